@@ -1,0 +1,30 @@
+# Shared by run.sh and test.sh: install what is missing, then build.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${QV_BUILD_DIR:-$ROOT/build}"
+
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev
+  libqt6sql6-sqlite libqt6sql6-psql libxlsxwriter-dev zlib1g-dev libsqlite3-dev libsodium-dev
+  postgresql poppler-utils fonts-dejavu-core fonts-liberation2"
+
+qv_install() {
+    local missing=""
+    for p in $PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" = 0 ]; then
+        apt-get update
+        DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    else
+        echo "These Debian packages are missing. Install them, then run this command again:"
+        echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends$missing"
+        exit 1
+    fi
+}
+
+qv_build() {
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-Release}" >/dev/null
+    cmake --build "$BUILD" -j"$(nproc)"
+}

@@ -1,0 +1,165 @@
+#include "db/Connection.h"
+#include "db/SqlError.h"
+#include "db/SqliteFunctions.h"
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace db {
+
+QString SiteConfig::describe() const
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("SQLite %1").arg(path);
+    QString s = QStringLiteral("PostgreSQL ");
+    if (!login.isEmpty())
+        s += login + QLatin1Char('@');
+    s += host.isEmpty() ? QStringLiteral("(default host)") : host;
+    if (port)
+        s += QLatin1Char(':') + QString::number(port);
+    s += QLatin1Char('/') + (database.isEmpty() ? QStringLiteral("(default database)") : database);
+    return s;
+}
+
+Connection::Connection() : m_auditUser(std::make_unique<QString>())
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("qv_connection_%1").arg(++counter);
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isOpen() const
+{
+    if (!QSqlDatabase::contains(m_name))
+        return false;
+    return QSqlDatabase::database(m_name, false).isOpen();
+}
+
+bool Connection::open(const SiteConfig& config)
+{
+    close();
+    m_config = config;
+    m_dialect = Dialect(config.engine);
+    m_lastError.clear();
+    m_depth = 0;
+
+    if (config.engine == Engine::SQLite) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(config.path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            m_lastError = db.lastError().text();
+            return false;
+        }
+        const QVariant h = db.driver()->handle();
+        sqlite3* handle = (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                              ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+        if (!handle || !registerSqliteFunctions(handle, m_auditUser.get())) {
+            m_lastError = QStringLiteral("The SQLite functions could not be registered.");
+            db.close();
+            return false;
+        }
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        return true;
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    if (!config.host.isEmpty())
+        db.setHostName(config.host);
+    if (config.port)
+        db.setPort(config.port);
+    if (!config.database.isEmpty())
+        db.setDatabaseName(config.database);
+    if (!config.login.isEmpty())
+        db.setUserName(config.login);
+    if (!config.password.isEmpty())
+        db.setPassword(config.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    // Times are local to the workstation on both engines: the server converts a
+    // bound time through the session's zone, so the session takes ours.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+    q.addBindValue(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    if (!q.exec()) {
+        // An id the server does not know: fall back to the offset from UTC now.
+        const int secs = QDateTime::currentDateTime().offsetFromUtc();
+        q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+        q.addBindValue(QString::number(-secs / 3600.0, 'f', 2).prepend(QStringLiteral("UTC")));
+        q.exec();
+    }
+    q.exec(QStringLiteral("SET client_min_messages = warning"));
+    return true;
+}
+
+void Connection::close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    m_depth = 0;
+}
+
+QString Connection::serverVersion() const
+{
+    if (!isOpen())
+        return {};
+    QSqlQuery q(database());
+    if (m_config.engine == Engine::SQLite) {
+        if (q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next())
+            return QStringLiteral("SQLite ") + q.value(0).toString();
+    } else if (q.exec(QStringLiteral("SHOW server_version")) && q.next()) {
+        return QStringLiteral("PostgreSQL ") + q.value(0).toString();
+    }
+    return {};
+}
+
+void Connection::setAuditUser(const QString& user)
+{
+    *m_auditUser = user;
+    if (isOpen() && m_config.engine == Engine::PostgreSQL) {
+        QSqlQuery q(database());
+        q.prepare(QStringLiteral("SELECT set_config('qv.user', ?, false)"));
+        q.addBindValue(user);
+        q.exec();
+    }
+}
+
+QString Connection::auditUser() const
+{
+    return *m_auditUser;
+}
+
+Connection& Cnxn(int site)
+{
+    // Never destroyed: the driver registry is gone by the time statics die; the
+    // program closes its connections before it ends.
+    static Connection* sites = new Connection[MaxSites];
+    if (site < 0 || site >= MaxSites)
+        throw qv::Error(QStringLiteral("There is no site %1.").arg(site));
+    return sites[site];
+}
+
+} // namespace db

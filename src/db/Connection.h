@@ -1,0 +1,66 @@
+#pragma once
+// A site connection: an SQLite database file (the embedded default) or a
+// PostgreSQL database. Cnxn(0) is the working site; 1 and 2 are further sites.
+#include "db/Dialect.h"
+#include "db/Engine.h"
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace db {
+
+struct SiteConfig {
+    Engine engine = Engine::SQLite;
+    QString path;      // SQLite: the database file
+    QString host;      // PostgreSQL: server name or socket folder; empty = libpq's PGHOST
+    int port = 0;      // 0 = libpq's default
+    QString database;  // PostgreSQL database; empty = libpq's PGDATABASE
+    QString login;     // empty = libpq's PGUSER
+    QString password;  // never logged or shown
+
+    // A description without the password, for messages and the about box.
+    QString describe() const;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the site; false with lastError() set when it cannot.
+    bool open(const SiteConfig& config);
+    void close();
+    bool isOpen() const;
+    QString lastError() const { return m_lastError; }
+
+    Engine engine() const { return m_config.engine; }
+    const Dialect& dialect() const { return m_dialect; }
+    const SiteConfig& config() const { return m_config; }
+    QSqlDatabase database() const;
+    QString connectionName() const { return m_name; }
+    QString serverVersion() const;
+
+    // The user the audit triggers record as the archiver of a changed row.
+    void setAuditUser(const QString& user);
+    QString auditUser() const;
+
+    // Transaction nesting (used by db::Transaction).
+    int& transactionDepth() { return m_depth; }
+
+private:
+    QString m_name;
+    SiteConfig m_config;
+    Dialect m_dialect{Engine::SQLite};
+    QString m_lastError;
+    std::unique_ptr<QString> m_auditUser; // stable address for the SQLite function
+    int m_depth = 0;
+};
+
+constexpr int MaxSites = 3;
+
+// The site connections (index 0 = the working site).
+Connection& Cnxn(int site = 0);
+
+} // namespace db

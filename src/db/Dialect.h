@@ -1,0 +1,50 @@
+#pragma once
+// What differs between the two engines. Everything else is written once, in the
+// SQL both understand: LIMIT, ON CONFLICT ... DO UPDATE, RETURNING, COALESCE,
+// IS NOT DISTINCT FROM, and the functions registered by the connection
+// (soundex on both; upper, lower and LIKE folding beyond ASCII on SQLite).
+#include "db/Engine.h"
+#include <QString>
+
+namespace db {
+
+class Dialect {
+public:
+    explicit Dialect(Engine e) : m_engine(e) {}
+    Engine engine() const { return m_engine; }
+    bool isSQLite() const { return m_engine == Engine::SQLite; }
+    bool isPostgres() const { return m_engine == Engine::PostgreSQL; }
+
+    // The server's current local time, to the second.
+    QString now() const;
+    // The server's current date at midnight.
+    QString today() const;
+    // Whole days from timestamp expression a to b (b - a), as an integer.
+    QString daysBetween(const QString& a, const QString& b) const;
+    // Minutes from timestamp expression a to b, as a number.
+    QString minutesBetween(const QString& a, const QString& b) const;
+    // A timestamp expression moved by a whole number of days (an SQL expression).
+    QString addDays(const QString& ts, const QString& days) const;
+    // A timestamp expression cut to its date (midnight).
+    QString dateOf(const QString& ts) const;
+    // Converts a text expression to an integer.
+    QString castInt(const QString& expr) const;
+    // Converts any expression to text.
+    QString castText(const QString& expr) const;
+    // Concatenation is || on both; kept here for the rare caller that wants it spelt out.
+    QString concat(const QString& a, const QString& b) const { return a + QStringLiteral(" || ") + b; }
+
+    // Column types for the schema module.
+    QString typeInteger() const;
+    QString typeBigInt() const;
+    QString typeDouble() const;
+    QString typeText(bool caseInsensitive) const;
+    QString typeDateTime() const;
+    QString typeBytes() const;
+    QString identityColumn() const; // a 64-bit key filled by the database
+
+private:
+    Engine m_engine;
+};
+
+} // namespace db

@@ -1,0 +1,384 @@
+#include "db/Sql.h"
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QTime>
+#include <cmath>
+
+namespace db {
+
+QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant nullInt() { return QVariant(QMetaType::fromType<qlonglong>()); }
+QVariant nullDouble() { return QVariant(QMetaType::fromType<double>()); }
+QVariant nullDateTime() { return QVariant(QMetaType::fromType<QDateTime>()); }
+
+namespace {
+
+QString trimSpaces(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+QString timestampText(const QDateTime& dt)
+{
+    const QTime t = dt.time();
+    return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString describeError(const QSqlError& e)
+{
+    QString s = e.databaseText().trimmed();
+    if (s.isEmpty())
+        s = e.text().trimmed();
+    if (s.isEmpty())
+        s = QStringLiteral("The statement failed.");
+    return s;
+}
+
+[[noreturn]] void raise(const QSqlError& e, const QString& sql, const Loc& loc)
+{
+    throw SqlError(describeError(e), sql, static_cast<int>(loc.line()));
+}
+
+void run(Connection& c, QSqlQuery& q, const QString& sql, const Params& params, const Loc& loc)
+{
+    if (!c.isOpen())
+        throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            raise(q.lastError(), sql, loc);
+        return;
+    }
+    if (!q.prepare(sql))
+        raise(q.lastError(), sql, loc);
+    for (const QVariant& v : params)
+        q.addBindValue(bindable(c.dialect(), v));
+    if (!q.exec())
+        raise(q.lastError(), sql, loc);
+}
+
+} // namespace
+
+QVariant bindable(const Dialect& d, const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    {
+        if (v.isNull())
+            return v; // a typed NULL (nullText())
+        const QString s = trimSpaces(v.toString());
+        return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s); // QString() is the empty text
+    }
+    case QMetaType::Bool:
+        return v.isNull() ? nullInt() : QVariant(qlonglong(v.toBool() ? 1 : 0));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return d.isSQLite() ? nullText() : nullDateTime();
+        if (d.isSQLite())
+            return timestampText(dt.toLocalTime());
+        return dt.toLocalTime();
+    }
+    case QMetaType::QDate: {
+        const QDate date = v.toDate();
+        if (!date.isValid())
+            return d.isSQLite() ? nullText() : nullDateTime();
+        const QDateTime dt(date, QTime(0, 0));
+        return d.isSQLite() ? QVariant(timestampText(dt)) : QVariant(dt);
+    }
+    case QMetaType::QTime:
+        return v.isNull() ? nullText() : QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss")));
+    default:
+        return v;
+    }
+}
+
+// ---- Field ----
+
+bool Field::isNull() const
+{
+    return !m_v.isValid() || m_v.isNull();
+}
+
+QString Field::toString() const
+{
+    if (isNull())
+        return {};
+    switch (m_v.typeId()) {
+    case QMetaType::QDateTime:
+        return timestampText(m_v.toDateTime());
+    case QMetaType::QDate:
+        return m_v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    case QMetaType::Bool:
+        return m_v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return m_v.toString();
+    }
+}
+
+qint64 Field::toLongLong() const
+{
+    if (isNull())
+        return 0;
+    switch (m_v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return qRound64(m_v.toDouble());
+    case QMetaType::QString: {
+        const QString s = m_v.toString().trimmed();
+        bool ok = false;
+        qint64 n = s.toLongLong(&ok);
+        if (ok)
+            return n;
+        const double d = s.toDouble(&ok);
+        return ok ? qRound64(d) : 0;
+    }
+    default:
+        return m_v.toLongLong();
+    }
+}
+
+int Field::toInt() const
+{
+    return static_cast<int>(toLongLong());
+}
+
+double Field::toDouble() const
+{
+    if (isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = m_v.typeId() == QMetaType::QString ? m_v.toString().trimmed().toDouble(&ok) : m_v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+bool Field::toBool() const
+{
+    if (isNull())
+        return false;
+    if (m_v.typeId() == QMetaType::QString) {
+        const QString s = m_v.toString().trimmed();
+        if (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        return ok && d != 0.0;
+    }
+    if (m_v.typeId() == QMetaType::Bool)
+        return m_v.toBool();
+    return m_v.toDouble() != 0.0;
+}
+
+QDateTime Field::toDateTime() const
+{
+    if (isNull())
+        return {};
+    switch (m_v.typeId()) {
+    case QMetaType::QDateTime:
+        return m_v.toDateTime().toLocalTime();
+    case QMetaType::QDate:
+        return m_v.toDate().startOfDay();
+    default:
+        break;
+    }
+    QString s = m_v.toString().trimmed();
+    if (s.isEmpty())
+        return {};
+    if (s.size() == 10)
+        return QDate::fromString(s, Qt::ISODate).startOfDay();
+    if (s.size() > 10 && s[10] == QLatin1Char(' '))
+        s[10] = QLatin1Char('T');
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    return dt.isValid() ? dt.toLocalTime() : dt;
+}
+
+QDate Field::toDate() const
+{
+    return toDateTime().date();
+}
+
+QByteArray Field::toByteArray() const
+{
+    return isNull() ? QByteArray() : m_v.toByteArray();
+}
+
+// ---- Row ----
+
+Row::Row(const QSqlRecord& r)
+{
+    m_names.reserve(r.count());
+    m_values.reserve(r.count());
+    for (int i = 0; i < r.count(); ++i) {
+        m_names.append(r.fieldName(i));
+        m_values.append(r.value(i));
+    }
+}
+
+Field Row::operator[](const QString& name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return Field(m_values[i]);
+    throw qv::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name: %1").arg(name));
+}
+
+Field Row::operator[](int index) const
+{
+    if (index < 0 || index >= m_values.size())
+        throw qv::Error(QStringLiteral("No field at position %1.").arg(index));
+    return Field(m_values[index]);
+}
+
+bool Row::has(const QString& name) const
+{
+    for (const QString& n : m_names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// ---- statements ----
+
+qint64 exec(Connection& c, const QString& sql, const Params& params, Loc loc)
+{
+    QSqlQuery q(c.database());
+    run(c, q, sql, params, loc);
+    return q.numRowsAffected();
+}
+
+qint64 exec(int site, const QString& sql, const Params& params, Loc loc)
+{
+    return exec(Cnxn(site), sql, params, loc);
+}
+
+Field scalar(Connection& c, const QString& sql, const Params& params, Loc loc)
+{
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    run(c, q, sql, params, loc);
+    if (q.next())
+        return Field(q.value(0));
+    return Field();
+}
+
+Field scalar(int site, const QString& sql, const Params& params, Loc loc)
+{
+    return scalar(Cnxn(site), sql, params, loc);
+}
+
+bool exists(Connection& c, const QString& sql, const Params& params, Loc loc)
+{
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    run(c, q, sql, params, loc);
+    return q.next();
+}
+
+bool exists(int site, const QString& sql, const Params& params, Loc loc)
+{
+    return exists(Cnxn(site), sql, params, loc);
+}
+
+QList<Row> rows(Connection& c, const QString& sql, const Params& params, Loc loc)
+{
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    run(c, q, sql, params, loc);
+    QList<Row> out;
+    while (q.next())
+        out.append(Row(q.record()));
+    return out;
+}
+
+QList<Row> rows(int site, const QString& sql, const Params& params, Loc loc)
+{
+    return rows(Cnxn(site), sql, params, loc);
+}
+
+void forEach(Connection& c, const QString& sql, const Params& params, const std::function<bool(const Row&)>& fn,
+             Loc loc)
+{
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    run(c, q, sql, params, loc);
+    while (q.next())
+        if (!fn(Row(q.record())))
+            break;
+}
+
+namespace {
+
+QString insertText(const QString& table, const Values& values, Params& params)
+{
+    QStringList cols, marks;
+    for (const auto& [name, value] : values) {
+        cols.append(name);
+        marks.append(QStringLiteral("?"));
+        params.append(value);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")),
+                                                                   marks.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+qint64 insert(Connection& c, const QString& table, const Values& values, Loc loc)
+{
+    Params params;
+    const QString sql = insertText(table, values, params);
+    return exec(c, sql, params, loc);
+}
+
+Field insertReturning(Connection& c, const QString& table, const Values& values, const QString& returning, Loc loc)
+{
+    Params params;
+    const QString sql = insertText(table, values, params) + QStringLiteral(" RETURNING ") + returning;
+    return scalar(c, sql, params, loc);
+}
+
+qint64 upsert(Connection& c, const QString& table, const QStringList& keyColumns, const Values& values,
+              const QStringList& updateOnly, Loc loc)
+{
+    Params params;
+    QString sql = insertText(table, values, params);
+    QStringList sets;
+    for (const auto& [name, value] : values) {
+        if (keyColumns.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (!updateOnly.isEmpty() && !updateOnly.contains(name, Qt::CaseInsensitive))
+            continue;
+        sets.append(QStringLiteral("%1 = excluded.%1").arg(name));
+    }
+    sql += QStringLiteral(" ON CONFLICT (%1) ").arg(keyColumns.join(QStringLiteral(", ")));
+    sql += sets.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+    return exec(c, sql, params, loc);
+}
+
+QString likeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+            out.append(QLatin1Char('\\'));
+        out.append(ch);
+    }
+    return out;
+}
+
+QString likeContains(const QString& text)
+{
+    return QLatin1Char('%') + likeLiteral(text.trimmed()) + QLatin1Char('%');
+}
+
+QString likeStarts(const QString& text)
+{
+    return likeLiteral(text.trimmed()) + QLatin1Char('%');
+}
+
+} // namespace db

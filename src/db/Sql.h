@@ -1,0 +1,118 @@
+#pragma once
+// Statements and queries with bound parameters. No value is ever spliced into
+// SQL text: write ? where a value goes and pass the values in order.
+//
+// Values are bound as the old program quoted them: a text loses its leading
+// and trailing spaces (tabs and line breaks stay); a bool binds as 0 or 1; a
+// QDate or QDateTime binds as a timestamp (local time; a QDate at midnight).
+// Every call raises db::SqlError, carrying the SQL text and the caller's line,
+// when the server refuses the statement.
+#include "db/Connection.h"
+#include "db/SqlError.h"
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <source_location>
+
+namespace db {
+
+using Params = QList<QVariant>;
+using Loc = std::source_location;
+
+// A NULL of a given type, for binding.
+QVariant nullText();
+QVariant nullInt();
+QVariant nullDouble();
+QVariant nullDateTime();
+
+// One value read from the database, with the conversions the screens need.
+// A NULL reads as an empty text, 0, false or an invalid date.
+class Field {
+public:
+    Field() = default;
+    explicit Field(QVariant v) : m_v(std::move(v)) {}
+    const QVariant& value() const { return m_v; }
+    bool isNull() const;
+    bool isEmpty() const { return isNull() || toString().isEmpty(); }
+    QString toString() const;        // dates as yyyy-MM-dd HH:mm:ss, numbers in their shortest form
+    QString trimmed() const { return toString().trimmed(); }
+    int toInt() const;
+    qint64 toLongLong() const;
+    double toDouble() const;
+    bool toBool() const;             // any non-zero number, "true" or "-1"
+    QDateTime toDateTime() const;
+    QDate toDate() const;
+    QByteArray toByteArray() const;
+    operator QVariant() const { return m_v; }
+
+private:
+    QVariant m_v;
+};
+
+// A row of a query, fields by name without regard to case.
+class Row {
+public:
+    Row() = default;
+    explicit Row(const QSqlRecord& r);
+    Row(QStringList names, QList<QVariant> values) : m_names(std::move(names)), m_values(std::move(values)) {}
+    Field operator[](const QString& name) const;
+    Field operator[](int index) const;
+    bool has(const QString& name) const;
+    int count() const { return m_values.size(); }
+    QString name(int index) const { return m_names.value(index); }
+    const QList<QVariant>& values() const { return m_values; }
+
+private:
+    QStringList m_names;
+    QList<QVariant> m_values;
+};
+
+// Converts a value to the form bound on the given engine.
+QVariant bindable(const Dialect& d, const QVariant& v);
+
+// Runs a statement; returns the number of rows it touched.
+qint64 exec(Connection& c, const QString& sql, const Params& params = {}, Loc loc = Loc::current());
+qint64 exec(int site, const QString& sql, const Params& params = {}, Loc loc = Loc::current());
+
+// The first column of the first row, or an invalid QVariant when there is no row.
+Field scalar(Connection& c, const QString& sql, const Params& params = {}, Loc loc = Loc::current());
+Field scalar(int site, const QString& sql, const Params& params = {}, Loc loc = Loc::current());
+
+// True when the query returns at least one row.
+bool exists(Connection& c, const QString& sql, const Params& params = {}, Loc loc = Loc::current());
+bool exists(int site, const QString& sql, const Params& params = {}, Loc loc = Loc::current());
+
+// All rows of a query.
+QList<Row> rows(Connection& c, const QString& sql, const Params& params = {}, Loc loc = Loc::current());
+QList<Row> rows(int site, const QString& sql, const Params& params = {}, Loc loc = Loc::current());
+
+// Calls fn for every row as it is read (for long reads); fn returns false to stop.
+void forEach(Connection& c, const QString& sql, const Params& params, const std::function<bool(const Row&)>& fn,
+             Loc loc = Loc::current());
+
+// Column/value pairs for the statement builders below (names from code, never from input).
+using Values = QList<QPair<QString, QVariant>>;
+
+// INSERT INTO table (columns) VALUES (...); returns the rows touched.
+qint64 insert(Connection& c, const QString& table, const Values& values, Loc loc = Loc::current());
+// INSERT ... RETURNING <returning>; returns the value of that column for the new row.
+Field insertReturning(Connection& c, const QString& table, const Values& values, const QString& returning,
+                      Loc loc = Loc::current());
+// One statement that inserts the row, or updates it when a row with the same key
+// exists (the key columns must carry a unique index or be the primary key).
+// updateOnly: the columns to change on an existing row (empty = every non-key column).
+qint64 upsert(Connection& c, const QString& table, const QStringList& keyColumns, const Values& values,
+              const QStringList& updateOnly = {}, Loc loc = Loc::current());
+
+// A LIKE pattern that matches `text` literally, with % or _ added where asked;
+// use it with "LIKE ? ESCAPE '\'".
+QString likeContains(const QString& text);
+QString likeStarts(const QString& text);
+QString likeLiteral(const QString& text);
+
+} // namespace db

@@ -1,0 +1,50 @@
+#include "db/Transaction.h"
+#include <QSqlQuery>
+
+namespace db {
+
+Transaction::Transaction(Connection& c, Loc loc) : m_conn(c), m_level(c.transactionDepth())
+{
+    if (m_level == 0)
+        exec(c, c.dialect().isSQLite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), {}, loc);
+    else
+        exec(c, QStringLiteral("SAVEPOINT qv_sp%1").arg(m_level), {}, loc);
+    ++c.transactionDepth();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        rollback();
+}
+
+void Transaction::commit(Loc loc)
+{
+    if (m_done)
+        return;
+    if (m_level == 0)
+        exec(m_conn, QStringLiteral("COMMIT"), {}, loc);
+    else
+        exec(m_conn, QStringLiteral("RELEASE SAVEPOINT qv_sp%1").arg(m_level), {}, loc);
+    m_done = true;
+    m_conn.transactionDepth() = m_level;
+}
+
+void Transaction::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_conn.transactionDepth() = m_level;
+    if (!m_conn.isOpen())
+        return;
+    QSqlQuery q(m_conn.database());
+    if (m_level == 0) {
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_sp%1").arg(m_level));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT qv_sp%1").arg(m_level));
+    }
+}
+
+} // namespace db

@@ -1,0 +1,32 @@
+#pragma once
+// A transaction on one connection that rolls back unless committed. Nested
+// transactions become savepoints of the outer one.
+//
+//   db::Transaction tx;            // the working site
+//   db::exec(0, "DELETE ...", {id});
+//   db::exec(0, "INSERT ...", {...});
+//   tx.commit();
+#include "db/Connection.h"
+#include "db/Sql.h"
+
+namespace db {
+
+class Transaction {
+public:
+    explicit Transaction(Connection& c = Cnxn(0), Loc loc = Loc::current());
+    explicit Transaction(int site, Loc loc = Loc::current()) : Transaction(Cnxn(site), loc) {}
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit(Loc loc = Loc::current());
+    void rollback();
+    Connection& connection() { return m_conn; }
+
+private:
+    Connection& m_conn;
+    int m_level;
+    bool m_done = false;
+};
+
+} // namespace db

@@ -1,0 +1,62 @@
+// Tables of the application frame: error log, options, users.
+#include "db/schema/Schema.h"
+
+namespace db::schema {
+
+void declareFrameTables(QList<Table>& out)
+{
+    auto table = [&](const QString& name) -> Table& {
+        out.append(Table{});
+        out.last().name = name;
+        out.last().area = QStringLiteral("frame");
+        return out.last();
+    };
+
+    table(QStringLiteral("ErrorLog"))
+        .guid(QStringLiteral("Guid")).notNull()
+        .text(QStringLiteral("ModuleName"))
+        .text(QStringLiteral("ProcedureName"))
+        .integer(QStringLiteral("ErrorLineNumber"))
+        .text(QStringLiteral("SQLStatement"))
+        .text(QStringLiteral("ErrorDescription"))
+        .text(QStringLiteral("UserName"))
+        .text(QStringLiteral("MachineName"))
+        .text(QStringLiteral("Eventdesc"))
+        .text(QStringLiteral("AppName"))
+        .text(QStringLiteral("AppVersion"))
+        .integer(QStringLiteral("EventCounter")).def(1)
+        .integer(QStringLiteral("eMailed")).def(0)
+        .dateTime(QStringLiteral("DateTime")).defNow()
+        .key({QStringLiteral("Guid")})
+        .unique({QStringLiteral("ModuleName"), QStringLiteral("ProcedureName"), QStringLiteral("ErrorLineNumber"),
+                 QStringLiteral("AppName"), QStringLiteral("AppVersion")})
+        .index({QStringLiteral("DateTime")});
+
+    table(QStringLiteral("Options"))
+        .identity(QStringLiteral("OptionID"))
+        .text(QStringLiteral("Description"))
+        .text(QStringLiteral("Contents"))
+        .text(QStringLiteral("UserName"))
+        .integer(QStringLiteral("ListOrder"))
+        .text(QStringLiteral("OptType"))
+        .text(QStringLiteral("optCategory"))
+        .text(QStringLiteral("Details"))
+        .text(QStringLiteral("OptionName"))
+        .index({QStringLiteral("Description"), QStringLiteral("UserName")});
+
+    table(QStringLiteral("Users"))
+        .text(QStringLiteral("Name")).notNull()
+        .text(QStringLiteral("Code"))
+        .textCS(QStringLiteral("PassWord"))
+        .text(QStringLiteral("MemberOf"))
+        .integer(QStringLiteral("InUse")).def(1)
+        .integer(QStringLiteral("LogOffDelay")).def(10)
+        .dateTime(QStringLiteral("PassDate"))
+        .integer(QStringLiteral("ListOrder")).def(999)
+        .dateTime(QStringLiteral("DateTimeOfRecord")).defNow()
+        .key({QStringLiteral("Name")})
+        .index({QStringLiteral("Code")})
+        .audit();
+}
+
+} // namespace db::schema

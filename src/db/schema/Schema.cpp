@@ -1,0 +1,321 @@
+#include "db/schema/Schema.h"
+#include "db/Catalogue.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include <QCryptographicHash>
+
+namespace db::schema {
+
+Table& Table::add(const QString& n, Type t)
+{
+    Column c;
+    c.name = n;
+    c.type = t;
+    columns.append(c);
+    return *this;
+}
+
+Table& Table::identity(const QString& n)
+{
+    add(n, Type::Identity);
+    primaryKey = {n};
+    return *this;
+}
+
+Table& Table::guid(const QString& n)
+{
+    add(n, Type::Guid);
+    columns.last().defaultKind = Column::Default::Guid;
+    return *this;
+}
+
+Table& Table::notNull()
+{
+    columns.last().notNull = true;
+    return *this;
+}
+
+Table& Table::def(const QVariant& v)
+{
+    columns.last().defaultKind = Column::Default::Value;
+    columns.last().defaultValue = v;
+    return *this;
+}
+
+Table& Table::defNow()
+{
+    columns.last().defaultKind = Column::Default::Now;
+    return *this;
+}
+
+Table& Table::key(const QStringList& cols)
+{
+    primaryKey = cols;
+    return *this;
+}
+
+Table& Table::unique(const QStringList& cols)
+{
+    indexes.append({cols, true});
+    return *this;
+}
+
+Table& Table::index(const QStringList& cols)
+{
+    indexes.append({cols, false});
+    return *this;
+}
+
+Table& Table::audit()
+{
+    audited = true;
+    return *this;
+}
+
+const Column* Table::column(const QString& n) const
+{
+    for (const Column& c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+const QList<Table>& tables()
+{
+    static const QList<Table> all = [] {
+        QList<Table> out;
+        declareFrameTables(out);
+        return out;
+    }();
+    return all;
+}
+
+Table auditTable(const Table& t)
+{
+    Table a;
+    a.name = t.name + QStringLiteral("Audit");
+    a.area = t.area;
+    for (Column c : t.columns) {
+        if (c.type == Type::Identity)
+            c.type = Type::BigInt;
+        c.notNull = false;
+        c.defaultKind = Column::Default::None;
+        a.columns.append(c);
+    }
+    a.text(QStringLiteral("ArchivedBy"));
+    a.dateTime(QStringLiteral("ArchiveDateTime"));
+    // Readers find the copies of one row by its key.
+    if (!t.primaryKey.isEmpty())
+        a.index(t.primaryKey);
+    return a;
+}
+
+const Table* find(const QString& name)
+{
+    static const QList<Table> audits = [] {
+        QList<Table> out;
+        for (const Table& t : tables())
+            if (t.audited)
+                out.append(auditTable(t));
+        return out;
+    }();
+    for (const Table& t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    for (const Table& t : audits)
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+static QString literal(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: {
+        QString s = v.toString();
+        s.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + s + QLatin1Char('\'');
+    }
+    }
+}
+
+static QString typeName(const Dialect& d, Type t)
+{
+    switch (t) {
+    case Type::Integer: return d.typeInteger();
+    case Type::BigInt: return d.typeBigInt();
+    case Type::Double: return d.typeDouble();
+    case Type::Text: return d.typeText(true);
+    case Type::TextCS: return d.typeText(false);
+    case Type::DateTime: return d.typeDateTime();
+    case Type::Bytes: return d.typeBytes();
+    case Type::Identity: return d.identityColumn();
+    case Type::Guid: return d.typeText(true);
+    }
+    return {};
+}
+
+static QString guidDefault(const Dialect& d)
+{
+    if (d.isPostgres())
+        return QStringLiteral("(gen_random_uuid()::text)");
+    return QStringLiteral("(lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)),2) || '-' || "
+                          "substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)),2) || '-' || hex(randomblob(6))))");
+}
+
+QString columnDefinition(const Dialect& d, const Column& c)
+{
+    QString s = c.name + QLatin1Char(' ') + typeName(d, c.type);
+    if (c.notNull && c.type != Type::Identity)
+        s += QStringLiteral(" NOT NULL");
+    switch (c.defaultKind) {
+    case Column::Default::None:
+        break;
+    case Column::Default::Value:
+        s += QStringLiteral(" DEFAULT ") + (d.isSQLite() ? QLatin1Char('(') + literal(c.defaultValue) + QLatin1Char(')')
+                                                          : literal(c.defaultValue));
+        break;
+    case Column::Default::Now:
+        s += QStringLiteral(" DEFAULT ") + (d.isSQLite() ? QLatin1Char('(') + d.now() + QLatin1Char(')') : d.now());
+        break;
+    case Column::Default::Guid:
+        s += QStringLiteral(" DEFAULT ") + guidDefault(d);
+        break;
+    }
+    return s;
+}
+
+static QString indexName(const QString& prefix, const QString& table, const QStringList& cols)
+{
+    QString n = prefix + QLatin1Char('_') + table + QLatin1Char('_') + cols.join(QLatin1Char('_'));
+    if (n.size() > 60) {
+        const QByteArray h = QCryptographicHash::hash(n.toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+        n = n.left(51) + QLatin1Char('_') + QString::fromLatin1(h);
+    }
+    return n.toLower();
+}
+
+QStringList createStatements(const Dialect& d, const Table& t)
+{
+    QStringList out;
+    QStringList defs;
+    bool identityKey = false;
+    for (const Column& c : t.columns) {
+        defs.append(columnDefinition(d, c));
+        if (c.type == Type::Identity)
+            identityKey = true;
+    }
+    if (!t.primaryKey.isEmpty() && !identityKey)
+        defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", "))));
+    out.append(QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, defs.join(QStringLiteral(",\n  "))));
+    for (const Index& ix : t.indexes) {
+        out.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                       .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                            indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, ix.columns), t.name,
+                            ix.columns.join(QStringLiteral(", "))));
+    }
+    if (t.audited) {
+        const Table a = auditTable(t);
+        out += createStatements(d, a);
+        QStringList cols, olds;
+        for (const Column& c : t.columns) {
+            cols.append(c.name);
+            olds.append(QStringLiteral("OLD.") + c.name);
+        }
+        if (d.isSQLite()) {
+            for (const char* ev : {"UPDATE", "DELETE"}) {
+                out.append(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN "
+                                          "INSERT INTO %4 (%5, ArchivedBy, ArchiveDateTime) VALUES (%6, qv_user(), %7); END")
+                               .arg(QStringLiteral("trg_%1_%2").arg(t.name.toLower(), QString::fromLatin1(ev).toLower()),
+                                    QString::fromLatin1(ev), t.name, a.name, cols.join(QStringLiteral(", ")),
+                                    olds.join(QStringLiteral(", ")), d.now()));
+            }
+        } else {
+            out.append(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION qv_audit()")
+                           .arg(QStringLiteral("trg_%1_audit").arg(t.name.toLower()), t.name));
+        }
+    }
+    return out;
+}
+
+QStringList supportStatements(const Dialect& d)
+{
+    if (d.isSQLite())
+        return {}; // soundex, folding and qv_user are registered by the connection
+    return {
+        QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION qv_user() RETURNS text LANGUAGE sql STABLE AS "
+                       "$$ SELECT COALESCE(current_setting('qv.user', true), '') $$"),
+        // The same soundex as on SQLite (db::soundex): H and W keep the previous code.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION soundex(input text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  s text := upper(COALESCE(input, ''));
+  out text := '';
+  last text := '';
+  ch text;
+  code text;
+  i int;
+BEGIN
+  IF input IS NULL THEN RETURN NULL; END IF;
+  FOR i IN 1..length(s) LOOP
+    ch := substr(s, i, 1);
+    IF ch !~ '^[A-Z]$' THEN CONTINUE; END IF;
+    code := CASE
+      WHEN ch IN ('B','F','P','V') THEN '1'
+      WHEN ch IN ('C','G','J','K','Q','S','X','Z') THEN '2'
+      WHEN ch IN ('D','T') THEN '3'
+      WHEN ch = 'L' THEN '4'
+      WHEN ch IN ('M','N') THEN '5'
+      WHEN ch = 'R' THEN '6'
+      WHEN ch IN ('H','W') THEN 'h'
+      ELSE '0' END;
+    IF out = '' THEN
+      out := ch; last := code; CONTINUE;
+    END IF;
+    IF code = 'h' THEN CONTINUE; END IF;
+    IF code <> '0' AND code <> last THEN out := out || code; END IF;
+    last := code;
+    EXIT WHEN length(out) = 4;
+  END LOOP;
+  IF out = '' THEN RETURN ''; END IF;
+  RETURN rpad(out, 4, '0');
+END $$)SQL"),
+        // Copies the old row into <table>Audit with who changed it and when.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_audit() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  EXECUTE format('INSERT INTO %I SELECT (jsonb_populate_record(NULL::%I, $1)).*',
+                 TG_TABLE_NAME || 'audit', TG_TABLE_NAME || 'audit')
+  USING to_jsonb(OLD) || jsonb_build_object('archivedby', qv_user(), 'archivedatetime', LOCALTIMESTAMP(0));
+  RETURN NULL;
+END $$)SQL"),
+    };
+}
+
+int createMissing(Connection& c)
+{
+    Transaction tx(c);
+    for (const QString& s : supportStatements(c.dialect()))
+        exec(c, s);
+    int created = 0;
+    for (const Table& t : tables()) {
+        if (tableExists(c, t.name))
+            continue;
+        for (const QString& s : createStatements(c.dialect(), t))
+            exec(c, s);
+        ++created;
+    }
+    tx.commit();
+    return created;
+}
+
+} // namespace db::schema

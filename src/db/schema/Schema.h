@@ -1,0 +1,92 @@
+#pragma once
+// The one declaration of every table of the system: columns, types, defaults,
+// keys, indexes and audit copies. A new database is created whole from it on
+// either engine; the schema upkeep at start-up adds what an older database lacks.
+//
+// Names are written exactly as the laboratory's database spells them and stay
+// unquoted in SQL, so that both engines compare them without regard to case.
+// Text columns compare without regard to case on both engines (citext on
+// PostgreSQL, a folding NOCASE collation on SQLite) unless declared with textCS.
+#include "db/Dialect.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace db {
+class Connection;
+}
+
+namespace db::schema {
+
+enum class Type { Integer, BigInt, Double, Text, TextCS, DateTime, Bytes, Identity, Guid };
+
+struct Column {
+    QString name;
+    Type type = Type::Text;
+    bool notNull = false;
+    enum class Default { None, Value, Now, Guid } defaultKind = Default::None;
+    QVariant defaultValue;
+};
+
+struct Index {
+    QStringList columns;
+    bool unique = false;
+};
+
+struct Table {
+    QString name;
+    QString area;
+    QList<Column> columns;
+    QStringList primaryKey;
+    QList<Index> indexes;
+    bool audited = false;
+
+    // Builders: each adds a column; notNull()/def*() apply to the last one added.
+    Table& integer(const QString& n) { return add(n, Type::Integer); }
+    Table& bigint(const QString& n) { return add(n, Type::BigInt); }
+    Table& real(const QString& n) { return add(n, Type::Double); }
+    Table& text(const QString& n) { return add(n, Type::Text); }
+    Table& textCS(const QString& n) { return add(n, Type::TextCS); }
+    Table& dateTime(const QString& n) { return add(n, Type::DateTime); }
+    Table& bytes(const QString& n) { return add(n, Type::Bytes); }
+    Table& identity(const QString& n); // 64-bit key filled by the database; also the primary key
+    Table& guid(const QString& n);     // text filled with a new unique identifier on insert
+    Table& notNull();
+    Table& def(const QVariant& v);     // a constant default
+    Table& defNow();                   // the server's local time on insert
+    Table& key(const QStringList& cols);    // primary key
+    Table& unique(const QStringList& cols); // unique index
+    Table& index(const QStringList& cols);  // search index
+    Table& audit();                    // keep <name>Audit filled by trigger
+
+    const Column* column(const QString& n) const;
+    bool hasColumn(const QString& n) const { return column(n) != nullptr; }
+
+private:
+    Table& add(const QString& n, Type t);
+};
+
+// Every table, in declaration order (audit copies are not listed; see auditTable).
+const QList<Table>& tables();
+// A table by name without regard to case, the audit copies included; null when unknown.
+const Table* find(const QString& name);
+// The audit copy of an audited table: its columns, then ArchivedBy and ArchiveDateTime.
+Table auditTable(const Table& t);
+
+// The SQL that creates one table with its indexes (and, when audited, its audit
+// copy and triggers) on the given engine.
+QStringList createStatements(const Dialect& d, const Table& t);
+// The column clause of one column ("Name type DEFAULT ..."), as ALTER TABLE ADD uses it.
+QString columnDefinition(const Dialect& d, const Column& c);
+// The functions the schema relies on (soundex, the audit trigger, citext on PostgreSQL).
+QStringList supportStatements(const Dialect& d);
+
+// Creates every table that is missing, with the support functions, in one transaction.
+// Returns the number of tables created.
+int createMissing(Connection& c);
+
+// Area declarations (one function per area; each appends its tables).
+void declareFrameTables(QList<Table>& out);
+
+} // namespace db::schema

@@ -1,0 +1,239 @@
+// The database layer on both engines: bound values, recordsets, optimistic
+// updates, transactions, text comparison, soundex, audit copies, catalogue.
+#include "db/Catalogue.h"
+#include "db/Recordset.h"
+#include "db/Soundex.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "db/schema/Schema.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using namespace db;
+
+class TestDb : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void hostileTextRoundTrips_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("apostrophe") << QStringLiteral("O'Neill");
+        QTest::newRow("injection") << QStringLiteral("x'); DROP TABLE Users; --");
+        QTest::newRow("backslash and quotes") << QStringLiteral("a\\b\"c''d");
+        QTest::newRow("non-ascii") << QStringLiteral("Ó Súilleabháin");
+    }
+    void hostileTextRoundTrips()
+    {
+        QFETCH(QString, text);
+        exec(0, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {text, "X1"});
+        QCOMPARE(scalar(0, "SELECT Name FROM Users WHERE Code = ?", {"X1"}).toString(), text);
+        QVERIFY(tableExists(Cnxn(0), "Users"));
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Users").toInt(), 1);
+    }
+
+    void boundTextLosesOnlyOuterSpaces()
+    {
+        exec(0, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {"  O'Neill  ", "\tA\n"});
+        Recordset rs;
+        RecOpenServer(0, rs, "SELECT Name, Code FROM Users");
+        QCOMPARE(rs["name"].toString(), QStringLiteral("O'Neill"));
+        QCOMPARE(rs["CODE"].toString(), QStringLiteral("\tA\n"));
+    }
+
+    void textComparesWithoutCase()
+    {
+        exec(0, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {"MicroCDiff", "1"});
+        exec(0, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {QStringLiteral("Ólaf"), "2"});
+        QCOMPARE(scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {"MICROCDIFF"}).toString(), QStringLiteral("1"));
+        QCOMPARE(scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {QStringLiteral("óLAF")}).toString(),
+                 QStringLiteral("2"));
+        QCOMPARE(scalar(0, "SELECT Contents FROM Options WHERE Description LIKE ? ESCAPE '\\'", {likeStarts("microc")}).toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(scalar(0, "SELECT Contents FROM Options WHERE upper(Description) = ?", {QStringLiteral("ÓLAF")}).toString(),
+                 QStringLiteral("2"));
+        // % and _ typed by a user match themselves only.
+        exec(0, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {"100%_done", "3"});
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Options WHERE Description LIKE ? ESCAPE '\\'", {likeContains("%_")}).toInt(), 1);
+    }
+
+    void soundexIsOneAlgorithm_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Robert") << "Robert" << "R163";
+        QTest::newRow("Rupert") << "Rupert" << "R163";
+        QTest::newRow("Ashcraft") << "Ashcraft" << "A261";
+        QTest::newRow("Tymczak") << "Tymczak" << "T522";
+        QTest::newRow("Pfister") << "Pfister" << "P236";
+        QTest::newRow("O'Brien") << "O'Brien" << "O165";
+        QTest::newRow("Lee") << "Lee" << "L000";
+        QTest::newRow("no letters") << "123" << "";
+    }
+    void soundexIsOneAlgorithm()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QCOMPARE(soundex(name), code);
+        QCOMPARE(scalar(0, "SELECT soundex(?)", {name}).toString(), code);
+    }
+
+    void emptyClientRecordsetIsAtEnd()
+    {
+        Recordset rs;
+        RecOpenClient(0, rs, "SELECT * FROM Users WHERE Name = ?", {"nobody"});
+        QVERIFY(rs.isOpen());
+        QVERIFY(rs.eof());
+        QCOMPARE(rs.recordCount(), 0);
+        QVERIFY(rs.hasField("MemberOf"));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, rs["Name"]);
+    }
+
+    void recordsetMovesAndTellsNullFromEmpty()
+    {
+        exec(0, "INSERT INTO Users (Name, Code, MemberOf) VALUES (?, ?, ?)", {"Ann", "A", QString()});
+        exec(0, "INSERT INTO Users (Name, Code, MemberOf) VALUES (?, ?, ?)", {"Bob", "B", nullText()});
+        Recordset rs;
+        RecOpenClient(0, rs, "SELECT * FROM Users ORDER BY Name");
+        QCOMPARE(rs.recordCount(), 2);
+        QVERIFY(!rs["MemberOf"].isNull());
+        QVERIFY(rs["MemberOf"].isEmpty());
+        rs.moveNext();
+        QVERIFY(rs["MemberOf"].isNull());
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        rs.moveFirst();
+        QCOMPARE(rs["Name"].toString(), QStringLiteral("Ann"));
+        rs.moveLast();
+        QCOMPARE(rs["Name"].toString(), QStringLiteral("Bob"));
+        rs.movePrevious();
+        rs.movePrevious();
+        QVERIFY(rs.bof());
+    }
+
+    void addNewAndUpdateInPlace()
+    {
+        Recordset rs;
+        RecOpenServer(0, rs, "SELECT * FROM Users WHERE Name = ?", {"Cara"});
+        QVERIFY(rs.eof());
+        rs.addNew();
+        rs.setValue("Name", "Cara");
+        rs.setValue("Code", "CC");
+        rs.setValue("PassDate", QDate(2024, 2, 29));
+        rs.update();
+        QCOMPARE(rs["InUse"].toInt(), 1); // the default came back
+        rs.setValue("Code", "CD");
+        rs.update();
+        QCOMPARE(scalar(0, "SELECT Code FROM Users WHERE Name = ?", {"cara"}).toString(), QStringLiteral("CD"));
+        QCOMPARE(scalar(0, "SELECT PassDate FROM Users WHERE Name = ?", {"cara"}).toDate(), QDate(2024, 2, 29));
+    }
+
+    void secondUpdateOfOneRowFails()
+    {
+        exec(0, "INSERT INTO Users (Name, Code, LogOffDelay) VALUES (?, ?, ?)", {"Dan", "D", 5});
+        Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        Recordset a, b;
+        RecOpenServer(0, a, "SELECT * FROM Users WHERE Name = ?", {"Dan"});
+        RecOpen(other, b, "SELECT * FROM Users WHERE Name = ?", {"Dan"});
+        a.setValue("LogOffDelay", 10);
+        a.update();
+        b.setValue("LogOffDelay", 20);
+        QVERIFY_THROWS_EXCEPTION(ConcurrencyError, b.update());
+        QCOMPARE(scalar(0, "SELECT LogOffDelay FROM Users WHERE Name = ?", {"Dan"}).toInt(), 10);
+        other.close();
+    }
+
+    void timesRoundTripInLocalTime()
+    {
+        const QDateTime t(QDate(2001, 5, 4), QTime(13, 45, 10));
+        exec(0, "INSERT INTO Users (Name, PassDate) VALUES (?, ?)", {"Eve", t});
+        QCOMPARE(scalar(0, "SELECT PassDate FROM Users WHERE Name = ?", {"Eve"}).toDateTime(), t);
+        // Whole-day ranges: a time late in the day stays inside.
+        exec(0, "UPDATE Users SET PassDate = ? WHERE Name = ?", {QDateTime(QDate(2001, 5, 4), QTime(23, 59, 30)), "Eve"});
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Users WHERE PassDate >= ? AND PassDate < ?",
+                        {QDate(2001, 5, 4), QDate(2001, 5, 5)}).toInt(), 1);
+        // The server's time is local like ours.
+        const QDateTime server = scalar(0, "SELECT " + Cnxn(0).dialect().now()).toDateTime();
+        QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        try {
+            Transaction tx;
+            exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Fay"});
+            {
+                Transaction inner;
+                exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Gus"});
+            } // inner rolled back
+            exec(0, "INSERT INTO NoSuchTable (x) VALUES (1)");
+            tx.commit();
+        } catch (const SqlError& e) {
+            QVERIFY(e.sql().contains("NoSuchTable"));
+        }
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Users").toInt(), 0);
+        {
+            Transaction tx;
+            exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Fay"});
+            {
+                Transaction inner;
+                exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Gus"});
+            }
+            tx.commit();
+        }
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Users").toInt(), 1);
+    }
+
+    void upsertAndInsertReturning()
+    {
+        upsert(Cnxn(0), "Users", {"Name"}, {{"Name", "Hal"}, {"Code", "H1"}});
+        upsert(Cnxn(0), "Users", {"Name"}, {{"Name", "HAL"}, {"Code", "H2"}});
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Users").toInt(), 1);
+        QCOMPARE(scalar(0, "SELECT Code FROM Users").toString(), QStringLiteral("H2"));
+        const qint64 a = insertReturning(Cnxn(0), "Options", {{"Description", "A"}}, "OptionID").toLongLong();
+        const qint64 b = insertReturning(Cnxn(0), "Options", {{"Description", "B"}}, "OptionID").toLongLong();
+        QVERIFY(a > 0);
+        QCOMPARE(b, a + 1);
+    }
+
+    void auditCopyKeepsTheOldRow()
+    {
+        exec(0, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {"Ivy", "I1"});
+        Cnxn(0).setAuditUser("Manager One");
+        exec(0, "UPDATE Users SET Code = ? WHERE Name = ?", {"I2", "Ivy"});
+        exec(0, "DELETE FROM Users WHERE Name = ?", {"Ivy"});
+        const auto rs = rows(0, "SELECT Code, ArchivedBy, ArchiveDateTime FROM UsersAudit ORDER BY Code");
+        QCOMPARE(rs.size(), 2);
+        QCOMPARE(rs[0]["Code"].toString(), QStringLiteral("I1"));
+        QCOMPARE(rs[1]["Code"].toString(), QStringLiteral("I2"));
+        QCOMPARE(rs[0]["ArchivedBy"].toString(), QStringLiteral("Manager One"));
+        QVERIFY(rs[0]["ArchiveDateTime"].toDateTime().isValid());
+    }
+
+    void catalogueKnowsTablesAndColumns()
+    {
+        QVERIFY(tableExists(Cnxn(0), "errorlog"));
+        QVERIFY(!tableExists(Cnxn(0), "NoSuchTable"));
+        const QStringList cols = columns(Cnxn(0), "Users");
+        QCOMPARE(cols.first().toLower(), QStringLiteral("name"));
+        QVERIFY(columnExists(Cnxn(0), "Users", "PASSDATE"));
+        QVERIFY(!columnExists(Cnxn(0), "Users", "Nothing"));
+    }
+
+    void refusedStatementCarriesItsText()
+    {
+        try {
+            exec(0, "SELECT nothing FROM Nowhere WHERE x = ?", {1});
+            QFAIL("no error raised");
+        } catch (const SqlError& e) {
+            QCOMPARE(e.sql(), QStringLiteral("SELECT nothing FROM Nowhere WHERE x = ?"));
+            QVERIFY(e.line() > 0);
+            QVERIFY(!e.description().isEmpty());
+        }
+    }
+};
+
+QV_TEST(TestDb)
+#include "tst_db.moc"

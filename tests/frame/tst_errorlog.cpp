@@ -1,0 +1,123 @@
+// The error logger, the error trap and AddTicks.
+#include "db/Recordset.h"
+#include "db/Sql.h"
+#include "frame/AppInfo.h"
+#include "frame/ErrorTrap.h"
+#include "frame/Globals.h"
+#include "frame/basLibrary.h"
+#include "frame/modErrorHandler.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+class TestErrorLog : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::overrideAppVersion({});
+    }
+
+    void addTicks_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("name") << "  O'Neill  " << "O''Neill";
+        QTest::newRow("spaces only") << "    " << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("two quotes") << "''" << "''''";
+        QTest::newRow("tabs stay") << "\tA B\n" << "\tA B\n";
+    }
+    void addTicks()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(qv::AddTicks(in), out);
+    }
+
+    void repeatsCountOnOneRowPerVersion()
+    {
+        qv::UserName = "First";
+        qv::LogError("frmX", "cmdGo_Click", 120, "Boom", "SELECT 1");
+        qv::LogError("frmX", "cmdGo_Click", 120, "Boom again", "SELECT 2");
+        qv::UserName = "Second";
+        qv::LogError("frmX", "cmdGo_Click", 120, "Boom 3", "SELECT 3");
+        auto rs = db::rows(0, "SELECT * FROM ErrorLog");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0]["EventCounter"].toInt(), 3);
+        QCOMPARE(rs[0]["UserName"].toString(), QStringLiteral("Second"));
+        QCOMPARE(rs[0]["ErrorDescription"].toString(), QStringLiteral("Boom 3"));
+        QCOMPARE(rs[0]["SQLStatement"].toString(), QStringLiteral("SELECT 3"));
+        QCOMPARE(rs[0]["AppVersion"].toString(), qv::appVersionText());
+        QVERIFY(!rs[0]["Guid"].isEmpty());
+        QVERIFY(rs[0]["DateTime"].toDateTime().isValid());
+
+        qv::overrideAppVersion("99-0-0");
+        qv::LogError("frmX", "cmdGo_Click", 120, "Boom", "SELECT 1");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 2);
+        // Another line is another place.
+        qv::LogError("frmX", "cmdGo_Click", 121, "Boom");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 3);
+    }
+
+    void descriptionsAreShortenedAndKept_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("server") << "[Microsoft][ODBC SQL Server Driver][SQL Server]Bad" << "[MSSQL]Bad";
+        QTest::newRow("driver") << "[Microsoft][ODBC SQL Server Driver]Timeout" << "[SQL]Timeout";
+        QTest::newRow("quote") << "Can't do it" << "Can't do it";
+    }
+    void descriptionsAreShortenedAndKept()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        qv::LogError("basX", "Proc", 1, in);
+        QCOMPARE(db::scalar(0, "SELECT ErrorDescription FROM ErrorLog").toString(), out);
+        QCOMPARE(db::scalar(0, "SELECT UserName FROM ErrorLog").toString(), QString());
+    }
+
+    void closedConnectionWritesNothing()
+    {
+        db::Connection& c = db::Cnxn(0);
+        c.close();
+        qv::LogError("basX", "Proc", 1, "lost"); // must neither crash nor throw
+        QVERIFY(c.open(qvtest::config()));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
+    void trapLogsTheStatementAndGoesOn()
+    {
+        bool after = false;
+        const bool ok = qv::trap("frmTest", "cmdSave_Click", [&] {
+            db::exec(0, "UPDATE NoSuchTable SET x = ? WHERE y = ?", {"secret value", 1});
+            after = true;
+        });
+        QVERIFY(!ok);
+        QVERIFY(!after);
+        auto rs = db::rows(0, "SELECT * FROM ErrorLog");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0]["ModuleName"].toString(), QStringLiteral("frmTest"));
+        QCOMPARE(rs[0]["ProcedureName"].toString(), QStringLiteral("cmdSave_Click"));
+        QCOMPARE(rs[0]["SQLStatement"].toString(), QStringLiteral("UPDATE NoSuchTable SET x = ? WHERE y = ?"));
+        QVERIFY(rs[0]["ErrorLineNumber"].toInt() > 0);
+        // Bound values are not logged.
+        QVERIFY(!rs[0]["SQLStatement"].toString().contains("secret"));
+        QVERIFY(!rs[0]["ErrorDescription"].toString().contains("secret"));
+        QVERIFY(qv::trap("frmTest", "Other", [] {}));
+    }
+
+    void recCloseOnAClosedRecordsetLogsOnce()
+    {
+        db::Recordset rs;
+        db::RecClose(rs);
+        QCOMPARE(db::scalar(0, "SELECT ProcedureName FROM ErrorLog").toString(), QStringLiteral("RecClose"));
+        db::RecOpenServer(0, rs, "SELECT * FROM Users");
+        db::RecClose(rs);
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(db::scalar(0, "SELECT EventCounter FROM ErrorLog").toInt(), 1);
+    }
+};
+
+QV_TEST(TestErrorLog)
+#include "tst_errorlog.moc"

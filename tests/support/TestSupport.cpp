@@ -1,0 +1,212 @@
+#include "support/TestSupport.h"
+#include "db/Catalogue.h"
+#include "db/Sql.h"
+#include "db/schema/Schema.h"
+#include "frame/Globals.h"
+#include "frame/modErrorHandler.h"
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+namespace qvtest {
+
+namespace {
+db::Engine g_engine = db::Engine::SQLite;
+db::SiteConfig g_config;
+QTemporaryDir* g_tmp = nullptr;
+QStringList g_tables;
+}
+
+std::vector<Registration>& registry()
+{
+    static std::vector<Registration> r;
+    return r;
+}
+
+db::Engine engine() { return g_engine; }
+QString engineName() { return db::engineName(g_engine); }
+db::Connection& conn() { return db::Cnxn(0); }
+db::SiteConfig config() { return g_config; }
+
+bool openSecond(db::Connection& c)
+{
+    return c.open(g_config);
+}
+
+QString tempDir()
+{
+    return g_tmp ? g_tmp->path() : QDir::tempPath();
+}
+
+QString artefactsDir()
+{
+    QString d = qEnvironmentVariable("QV_TEST_ARTEFACTS");
+    if (d.isEmpty())
+        d = QDir::currentPath() + QStringLiteral("/artefacts");
+    QDir().mkpath(d);
+    return d;
+}
+
+void clean()
+{
+    db::Connection& c = conn();
+    if (g_tables.isEmpty()) {
+        for (const auto& t : db::schema::tables()) {
+            g_tables.append(t.name);
+            if (t.audited)
+                g_tables.append(t.name + QStringLiteral("Audit"));
+        }
+    }
+    if (c.dialect().isSQLite()) {
+        for (const QString& t : g_tables)
+            db::exec(c, QStringLiteral("DELETE FROM %1").arg(t));
+        if (db::tableExists(c, QStringLiteral("sqlite_sequence")))
+            db::exec(c, QStringLiteral("DELETE FROM sqlite_sequence"));
+    } else {
+        db::exec(c, QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(g_tables.join(QStringLiteral(", "))));
+    }
+    qv::UserName.clear();
+    qv::UserCode.clear();
+    qv::UserMemberOf.clear();
+    qv::UserPassword.clear();
+    qv::LogOffDelay = 0;
+    qv::LogOffDelaySecs = 0;
+    c.setAuditUser(QString());
+}
+
+namespace {
+
+int runAll(const QStringList& args, const QString& only)
+{
+    int failures = 0;
+    for (const auto& reg : registry()) {
+        if (!only.isEmpty() && only != QLatin1String(reg.name))
+            continue;
+        std::unique_ptr<QObject> obj = reg.make();
+        failures += QTest::qExec(obj.get(), args);
+    }
+    return failures;
+}
+
+bool openRun(db::Engine e, QString* adminDbName)
+{
+    g_engine = e;
+    g_config = {};
+    g_config.engine = e;
+    if (e == db::Engine::SQLite) {
+        g_config.path = tempDir() + QStringLiteral("/test.db");
+        QFile::remove(g_config.path);
+    } else {
+        // A throwaway database named after this process.
+        const QString name = QStringLiteral("qvt_%1_%2")
+                                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toLower())
+                                 .arg(QCoreApplication::applicationPid());
+        {
+            db::Connection admin;
+            db::SiteConfig ac;
+            ac.engine = e;
+            ac.database = QStringLiteral("postgres");
+            if (!admin.open(ac)) {
+                std::fprintf(stderr, "PostgreSQL: cannot connect: %s\n", qPrintable(admin.lastError()));
+                return false;
+            }
+            db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            db::exec(admin, QStringLiteral("CREATE DATABASE %1").arg(name));
+        }
+        g_config.database = name;
+        *adminDbName = name;
+    }
+    if (!db::Cnxn(0).open(g_config)) {
+        std::fprintf(stderr, "%s: cannot open the test database: %s\n", qPrintable(db::engineName(e)),
+                     qPrintable(db::Cnxn(0).lastError()));
+        return false;
+    }
+    qv::installErrorLogger();
+    try {
+        db::schema::createMissing(db::Cnxn(0));
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "%s: cannot create the schema: %s\n", qPrintable(db::engineName(e)), ex.what());
+        return false;
+    }
+    return true;
+}
+
+void closeRun(const QString& pgName)
+{
+    db::Cnxn(0).close();
+    if (!pgName.isEmpty()) {
+        db::Connection admin;
+        db::SiteConfig ac;
+        ac.engine = db::Engine::PostgreSQL;
+        ac.database = QStringLiteral("postgres");
+        if (admin.open(ac)) {
+            try {
+                db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName));
+            } catch (...) {
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qvtest
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QTemporaryDir tmp;
+    qvtest::g_tmp = &tmp;
+
+    // Our own options: -engine sqlite|postgresql|both, -class Name. The rest goes to QTest.
+    QString engines = QStringLiteral("both"), only;
+    QStringList args{QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("-engine") && i + 1 < argc)
+            engines = QString::fromLocal8Bit(argv[++i]).toLower();
+        else if (a == QLatin1String("-class") && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
+        else
+            args.append(a);
+    }
+
+    int failures = 0;
+    const bool wantPg = engines == QLatin1String("both") || engines.startsWith(QLatin1String("p"));
+    const bool wantLite = engines == QLatin1String("both") || engines.startsWith(QLatin1String("s"));
+    if (wantLite) {
+        std::printf("********* Engine: SQLite *********\n");
+        QString none;
+        if (qvtest::openRun(db::Engine::SQLite, &none))
+            failures += qvtest::runAll(args, only);
+        else
+            ++failures;
+        qvtest::closeRun({});
+    }
+    if (wantPg) {
+        if (qEnvironmentVariable("QV_TEST_PG") != QLatin1String("1")) {
+            std::printf("********* Engine: PostgreSQL: not configured (QV_TEST_PG=1), skipped *********\n");
+            if (qEnvironmentVariable("QV_REQUIRE_PG") == QLatin1String("1"))
+                ++failures;
+        } else {
+            std::printf("********* Engine: PostgreSQL *********\n");
+            QString name;
+            if (qvtest::openRun(db::Engine::PostgreSQL, &name))
+                failures += qvtest::runAll(args, only);
+            else
+                ++failures;
+            qvtest::closeRun(name);
+        }
+    }
+    std::printf("********* %s *********\n", failures ? "FAILED" : "PASSED");
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Test support: every test class runs once on SQLite (a temporary file) and
+// once on PostgreSQL (a throwaway database on the server named by libpq's
+// PGHOST/PGPORT/PGUSER when QV_TEST_PG=1).
+//
+//   class TestThing : public QObject {
+//       Q_OBJECT
+//   private slots:
+//       void init() { qvtest::clean(); }
+//       void someCase();
+//   };
+//   QV_TEST(TestThing)
+#include "db/Connection.h"
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qvtest {
+
+// The engine of the current run.
+db::Engine engine();
+QString engineName();
+// The working connection of the current run (db::Cnxn(0)).
+db::Connection& conn();
+// The site configuration of the current run's database.
+db::SiteConfig config();
+// Opens another connection to the current run's database (a second workstation).
+bool openSecond(db::Connection& c);
+// Empties every table and forgets the logged-on user.
+void clean();
+// Where tests leave screenshots and files worth keeping.
+QString artefactsDir();
+// A fresh temporary folder for this test process.
+QString tempDir();
+
+using Factory = std::function<std::unique_ptr<QObject>()>;
+struct Registration {
+    const char* name;
+    Factory make;
+};
+std::vector<Registration>& registry();
+
+template <class T>
+struct Registrar {
+    explicit Registrar(const char* name)
+    {
+        registry().push_back({name, [] { return std::unique_ptr<QObject>(new T); }});
+    }
+};
+
+} // namespace qvtest
+
+#define QV_TEST(Class) static qvtest::Registrar<Class> qv_registrar_##Class(#Class);
