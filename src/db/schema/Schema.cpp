@@ -86,6 +86,16 @@ const QList<Table>& tables()
     static const QList<Table> all = [] {
         QList<Table> out;
         declareFrameTables(out);
+        declareResultsTables(out);
+        declareMicroTables(out);
+        declareOrdersTables(out);
+        declareHistologyTables(out);
+        declareHistoryTables(out);
+        declareMicroReportsTables(out);
+        declareDefinitionsTables(out);
+        declareReviewTables(out);
+        declareMicroBatchTables(out);
+        declareStatisticsTables(out);
         return out;
     }();
     return all;

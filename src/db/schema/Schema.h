@@ -88,5 +88,16 @@ int createMissing(Connection& c);
 
 // Area declarations (one function per area; each appends its tables).
 void declareFrameTables(QList<Table>& out);
+void declareResultsTables(QList<Table>& out);
+void declareMicroTables(QList<Table>& out);
+void declareOrdersTables(QList<Table>& out);
+void declareHistologyTables(QList<Table>& out);
+void declareHistoryTables(QList<Table>& out);
+void declareMicroReportsTables(QList<Table>& out);
+void declareDefinitionsTables(QList<Table>& out);
+void declareReviewTables(QList<Table>& out);
+void declareMicroBatchTables(QList<Table>& out);
+void declareStatisticsTables(QList<Table>& out);
+
 
 } // namespace db::schema
