@@ -59,18 +59,20 @@ void clean()
     db::Connection& c = conn();
     if (g_tables.isEmpty()) {
         for (const auto& t : db::schema::tables()) {
-            g_tables.append(t.name);
+            g_tables.prepend(t.name);
             if (t.audited)
                 g_tables.append(t.name + QStringLiteral("Audit"));
         }
     }
     if (c.dialect().isSQLite()) {
+        // Audit copies last: deleting a row fills its table's copy.
         for (const QString& t : g_tables)
             db::exec(c, QStringLiteral("DELETE FROM %1").arg(t));
         if (db::tableExists(c, QStringLiteral("sqlite_sequence")))
             db::exec(c, QStringLiteral("DELETE FROM sqlite_sequence"));
     } else {
-        db::exec(c, QStringLiteral("TRUNCATE %1 RESTART IDENTITY").arg(g_tables.join(QStringLiteral(", "))));
+        // Only tables that hold rows: a TRUNCATE of every table costs far more.
+        db::exec(c, QStringLiteral("SELECT qv_test_clean()"));
     }
     qv::UserName.clear();
     qv::UserCode.clear();
@@ -131,6 +133,16 @@ bool openRun(db::Engine e, QString* adminDbName)
     qv::installErrorLogger();
     try {
         db::schema::createMissing(db::Cnxn(0));
+        if (e == db::Engine::PostgreSQL)
+            db::exec(db::Cnxn(0), QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_test_clean() RETURNS void LANGUAGE plpgsql AS $$
+DECLARE t text; has_rows boolean;
+BEGIN
+  SET LOCAL session_replication_role = replica; -- no audit copies of the cleaning
+  FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = current_schema() LOOP
+    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I)', t) INTO has_rows;
+    IF has_rows THEN EXECUTE format('DELETE FROM %I', t); END IF;
+  END LOOP;
+END $$)SQL"));
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s: cannot create the schema: %s\n", qPrintable(db::engineName(e)), ex.what());
         return false;
