@@ -188,7 +188,7 @@ void Recordset::update(Loc loc)
         Params params;
         QStringList cols, marks;
         for (const auto& [n, v] : values) {
-            cols.append(n);
+            cols.append(ident(n));
             marks.append(QStringLiteral("?"));
             params.append(v);
         }
@@ -216,7 +216,7 @@ void Recordset::update(Loc loc)
     Params params, whereParams;
     const QString same = QStringLiteral("%1 IS NOT DISTINCT FROM ?");
     for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
-        sets.append(QStringLiteral("%1 = ?").arg(m_names[it.key()]));
+        sets.append(QStringLiteral("%1 = ?").arg(ident(m_names[it.key()])));
         params.append(it.value());
     }
     QList<int> whereCols;
@@ -234,7 +234,7 @@ void Recordset::update(Loc loc)
         const QVariant& old = m_rows[m_pos][i];
         if (old.typeId() == QMetaType::QByteArray)
             continue; // bytes are not compared
-        where.append(same.arg(m_names[i]));
+        where.append(same.arg(ident(m_names[i])));
         whereParams.append(old.isNull() ? QVariant() : old);
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
@@ -267,7 +267,7 @@ void Recordset::deleteCurrent(Loc loc)
         const QVariant& old = m_rows[m_pos][i];
         if (old.typeId() == QMetaType::QByteArray)
             continue;
-        where.append(QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(m_names[i]));
+        where.append(QStringLiteral("%1 IS NOT DISTINCT FROM ?").arg(ident(m_names[i])));
         params.append(old);
     }
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where.join(QStringLiteral(" AND ")));

@@ -1,6 +1,7 @@
 #include "db/Sql.h"
 #include <QSqlError>
 #include <QSqlField>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTime>
 #include <cmath>
@@ -311,13 +312,44 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
             break;
 }
 
+QString ident(const QString& name)
+{
+    static const QSet<QString> reserved = {
+        QStringLiteral("default"), QStringLiteral("index"), QStringLiteral("order"), QStringLiteral("group"),
+        QStringLiteral("user"), QStringLiteral("table"), QStringLiteral("check"), QStringLiteral("primary"),
+        QStringLiteral("references"), QStringLiteral("select"), QStringLiteral("from"), QStringLiteral("where"),
+        QStringLiteral("to"), QStringLiteral("desc"), QStringLiteral("asc"), QStringLiteral("limit"),
+        QStringLiteral("offset"), QStringLiteral("column"), QStringLiteral("constraint"), QStringLiteral("unique"),
+        QStringLiteral("key"), QStringLiteral("values"), QStringLiteral("end"), QStringLiteral("case"),
+        QStringLiteral("when"), QStringLiteral("then"), QStringLiteral("else"), QStringLiteral("and"),
+        QStringLiteral("or"), QStringLiteral("not"), QStringLiteral("null"), QStringLiteral("in"),
+        QStringLiteral("is"), QStringLiteral("on"), QStringLiteral("as"), QStringLiteral("all"),
+        QStringLiteral("any"), QStringLiteral("both"), QStringLiteral("cast"), QStringLiteral("collate"),
+        QStringLiteral("distinct"), QStringLiteral("do"), QStringLiteral("for"), QStringLiteral("foreign"),
+        QStringLiteral("having"), QStringLiteral("into"), QStringLiteral("join"), QStringLiteral("natural"),
+        QStringLiteral("only"), QStringLiteral("union"), QStringLiteral("using"), QStringLiteral("with"),
+        QStringLiteral("window"), QStringLiteral("analyse"), QStringLiteral("analyze"), QStringLiteral("array"),
+        QStringLiteral("current_date"), QStringLiteral("current_time"), QStringLiteral("current_user"),
+        QStringLiteral("leading"), QStringLiteral("trailing"), QStringLiteral("returning"), QStringLiteral("some"),
+        QStringLiteral("symmetric"), QStringLiteral("fetch"), QStringLiteral("grant"), QStringLiteral("placing"),
+        QStringLiteral("session_user"), QStringLiteral("variadic"), QStringLiteral("lateral"),
+        QStringLiteral("initially"), QStringLiteral("deferrable"), QStringLiteral("except"),
+        QStringLiteral("intersect"), QStringLiteral("create"), QStringLiteral("false"), QStringLiteral("true"),
+        QStringLiteral("localtime"), QStringLiteral("localtimestamp")};
+    if (name.isEmpty())
+        return name;
+    if (name[0].isDigit() || reserved.contains(name.toLower()))
+        return QLatin1Char('"') + name + QLatin1Char('"');
+    return name;
+}
+
 namespace {
 
 QString insertText(const QString& table, const Values& values, Params& params)
 {
     QStringList cols, marks;
     for (const auto& [name, value] : values) {
-        cols.append(name);
+        cols.append(ident(name));
         marks.append(QStringLiteral("?"));
         params.append(value);
     }
@@ -352,9 +384,12 @@ qint64 upsert(Connection& c, const QString& table, const QStringList& keyColumns
             continue;
         if (!updateOnly.isEmpty() && !updateOnly.contains(name, Qt::CaseInsensitive))
             continue;
-        sets.append(QStringLiteral("%1 = excluded.%1").arg(name));
+        sets.append(QStringLiteral("%1 = excluded.%1").arg(ident(name)));
     }
-    sql += QStringLiteral(" ON CONFLICT (%1) ").arg(keyColumns.join(QStringLiteral(", ")));
+    QStringList keys;
+    for (const QString& k : keyColumns)
+        keys.append(ident(k));
+    sql += QStringLiteral(" ON CONFLICT (%1) ").arg(keys.join(QStringLiteral(", ")));
     sql += sets.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
     return exec(c, sql, params, loc);
 }

@@ -95,6 +95,10 @@ QList<Row> rows(int site, const QString& sql, const Params& params = {}, Loc loc
 void forEach(Connection& c, const QString& sql, const Params& params, const std::function<bool(const Row&)>& fn,
              Loc loc = Loc::current());
 
+// A table or column name as SQL text: unquoted (so both engines fold it) unless
+// it is a reserved word or starts with a digit ("Default", "Index", "1sd").
+QString ident(const QString& name);
+
 // Column/value pairs for the statement builders below (names from code, never from input).
 using Values = QList<QPair<QString, QVariant>>;
 

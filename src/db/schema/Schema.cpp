@@ -185,7 +185,7 @@ static QString guidDefault(const Dialect& d)
 
 QString columnDefinition(const Dialect& d, const Column& c)
 {
-    QString s = c.name + QLatin1Char(' ') + typeName(d, c.type);
+    QString s = ident(c.name) + QLatin1Char(' ') + typeName(d, c.type);
     if (c.notNull && c.type != Type::Identity)
         s += QStringLiteral(" NOT NULL");
     switch (c.defaultKind) {
@@ -215,6 +215,14 @@ static QString indexName(const QString& prefix, const QString& table, const QStr
     return n.toLower();
 }
 
+static QString idents(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& n : names)
+        out.append(ident(n));
+    return out.join(QStringLiteral(", "));
+}
+
 QStringList createStatements(const Dialect& d, const Table& t)
 {
     QStringList out;
@@ -226,21 +234,21 @@ QStringList createStatements(const Dialect& d, const Table& t)
             identityKey = true;
     }
     if (!t.primaryKey.isEmpty() && !identityKey)
-        defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", "))));
+        defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(idents(t.primaryKey)));
     out.append(QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, defs.join(QStringLiteral(",\n  "))));
     for (const Index& ix : t.indexes) {
         out.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
                             indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, ix.columns), t.name,
-                            ix.columns.join(QStringLiteral(", "))));
+                            idents(ix.columns)));
     }
     if (t.audited) {
         const Table a = auditTable(t);
         out += createStatements(d, a);
         QStringList cols, olds;
         for (const Column& c : t.columns) {
-            cols.append(c.name);
-            olds.append(QStringLiteral("OLD.") + c.name);
+            cols.append(ident(c.name));
+            olds.append(QStringLiteral("OLD.") + ident(c.name));
         }
         if (d.isSQLite()) {
             for (const char* ev : {"UPDATE", "DELETE"}) {
