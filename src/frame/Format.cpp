@@ -411,10 +411,10 @@ bool isDateLetter(QChar c)
     }
 }
 
-// A pattern is a date pattern when it has date letters and no digit places.
-bool isDatePattern(const QString& p)
+// What a pattern holds outside quotes: date letters, digit places ("0", "#").
+void scanPattern(const QString& p, bool& letters, bool& digits)
 {
-    bool letters = false;
+    letters = digits = false;
     for (qsizetype i = 0; i < p.size(); ++i) {
         const QChar c = p[i];
         if (c == QLatin1Char('"')) {
@@ -423,12 +423,19 @@ bool isDatePattern(const QString& p)
         } else if (c == QLatin1Char('\\')) {
             ++i;
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
-            return false;
+            digits = true;
         } else if (isDateLetter(c)) {
             letters = true;
         }
     }
-    return letters;
+}
+
+// A pattern for dates alone: date letters and no digit places.
+bool isDatePattern(const QString& p)
+{
+    bool letters, digits;
+    scanPattern(p, letters, digits);
+    return letters && !digits;
 }
 
 struct DateToken {
@@ -925,9 +932,16 @@ QString Format(const QString& text, const QString& pattern)
 {
     if (pattern.isEmpty())
         return text;
-    if (isDatePattern(pattern)) {
+    // A date text takes a pattern with date letters, where "0" is a literal
+    // ("dd/mmm/yyyy 00:00:00"); a numeric text a number pattern.
+    bool letters, digits;
+    scanPattern(pattern, letters, digits);
+    if (letters) {
         const QDateTime dt = CDate(text);
-        return dt.isValid() ? formatDate(dt, pattern) : text;
+        if (dt.isValid())
+            return formatDate(dt, pattern);
+        if (!digits)
+            return text;
     }
     double v = 0;
     if (numericText(text, &v))

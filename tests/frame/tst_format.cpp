@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("not a date") << "tomorrow" << "dd/mm/yyyy" << "tomorrow";
         QTest::newRow("no pattern") << "12.50" << "" << "12.50";
         QTest::newRow("time text") << "9:5" << "hh:mm" << "09:05";
+        QTest::newRow("day start") << "04/05/2001 10:15" << "dd/mmm/yyyy 00:00:00" << "04/May/2001 00:00:00";
+        QTest::newRow("number, mixed pattern") << "5" << "0.0 \"mmol\"" << "5.0 mmol";
     }
     void texts()
     {
@@ -140,6 +142,7 @@ private slots:
         QTest::newRow("twelve hours") << "h:mm AM/PM" << "9:05 PM";
         QTest::newRow("twelve hours lower") << "hh:mm am/pm" << "09:05 pm";
         QTest::newRow("quoted") << "\"at\" hh:mm" << "at 21:05";
+        QTest::newRow("day end") << "dd/MMM/yyyy 23:59:59" << "04/Sep/2001 23:59:59";
         QTest::newRow("general") << "" << "04/09/2001 21:05:07";
     }
     void dates()
