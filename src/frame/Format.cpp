@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
