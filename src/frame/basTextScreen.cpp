@@ -1,0 +1,25 @@
+// Report pieces written into a rich text box.
+#include "frame/Colours.h"
+#include "frame/basText.h"
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+namespace qv {
+
+void AddFormattedText(QTextEdit* box, const QString& text, double size, bool bold, bool italic, bool underline,
+                      qint32 colour)
+{
+    QTextCharFormat f = box->currentCharFormat();
+    if (size > 0)
+        f.setFontPointSize(size);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(italic);
+    f.setFontUnderline(underline);
+    f.setForeground(StoredColour::fromValue(colour).toQColor());
+    box->setCurrentCharFormat(f);
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box->insertPlainText(t);
+}
+
+} // namespace qv
