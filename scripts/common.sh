@@ -25,6 +25,9 @@ qv_install() {
 }
 
 qv_build() {
+    # A source file added since the last build is scanned for Q_OBJECT only when
+    # the autogen stamps are gone.
+    rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp 2>/dev/null || true
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-Release}" >/dev/null
     cmake --build "$BUILD" -j"$(nproc)"
 }
