@@ -70,6 +70,20 @@ void declareFrameTables(QList<Table>& out)
         .text(QStringLiteral("\"Default\""))
         .unique({QStringLiteral("ListType"), QStringLiteral("Code")})
         .index({QStringLiteral("ListType"), QStringLiteral("ListOrder")});
+
+    // Logical printer names of the laboratory and the printers they go to
+    // (both upper case, trimmed).
+    table(QStringLiteral("printers"))
+        .text(QStringLiteral("MappedTo")).notNull()
+        .text(QStringLiteral("PrinterName"))
+        .unique({QStringLiteral("MappedTo")});
+
+    // Printers known to the printing program; those at Location 'Lab' may be
+    // forced. Read only here.
+    table(QStringLiteral("InstalledPrinters"))
+        .text(QStringLiteral("PrinterName"))
+        .text(QStringLiteral("Location"))
+        .index({QStringLiteral("Location")});
 }
 
 } // namespace db::schema
