@@ -127,6 +127,9 @@ void Screen::deactivate()
 bool Screen::event(QEvent* e)
 {
     switch (e->type()) {
+    case QEvent::Show:
+        nameFromClass();
+        break;
     case QEvent::WindowActivate:
         if (!m_unloaded)
             activate();
