@@ -2,6 +2,8 @@
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
+#include "frame/BoxHook.h"
+#include "frame/Clock.h"
 #include "frame/Globals.h"
 #include "frame/modErrorHandler.h"
 #include <QApplication>
@@ -81,6 +83,8 @@ void clean()
     qv::LogOffDelay = 0;
     qv::LogOffDelaySecs = 0;
     c.setAuditUser(QString());
+    qv::BoxHook::reset();
+    qv::Clock::setManual(false);
 }
 
 namespace {

@@ -28,7 +28,8 @@ db::Connection& conn();
 db::SiteConfig config();
 // Opens another connection to the current run's database (a second workstation).
 bool openSecond(db::Connection& c);
-// Empties every table and forgets the logged-on user.
+// Empties every table, forgets the logged-on user, the queued box answers and
+// the record of boxes shown, and puts the clock back to real time.
 void clean();
 // Where tests leave screenshots and files worth keeping.
 QString artefactsDir();

@@ -1,4 +1,5 @@
-// Tables of the application frame: error log, options, users.
+// Tables of the application frame: error log, options, users, code lists,
+// printers.
 #include "db/schema/Schema.h"
 
 namespace db::schema {
@@ -57,6 +58,32 @@ void declareFrameTables(QList<Table>& out)
         .key({QStringLiteral("Name")})
         .index({QStringLiteral("Code")})
         .audit();
+
+    // Every short code list, one row per list type and code. "Default" holds a
+    // per-row extra value (the "back|fore" colours of a colour list).
+    table(QStringLiteral("Lists"))
+        .text(QStringLiteral("ListType")).notNull()
+        .text(QStringLiteral("Code")).notNull()
+        .text(QStringLiteral("Text"))
+        .integer(QStringLiteral("ListOrder"))
+        .integer(QStringLiteral("InUse")).def(1)
+        .text(QStringLiteral("\"Default\""))
+        .unique({QStringLiteral("ListType"), QStringLiteral("Code")})
+        .index({QStringLiteral("ListType"), QStringLiteral("ListOrder")});
+
+    // Logical printer names of the laboratory and the printers they go to
+    // (both upper case, trimmed).
+    table(QStringLiteral("printers"))
+        .text(QStringLiteral("MappedTo")).notNull()
+        .text(QStringLiteral("PrinterName"))
+        .unique({QStringLiteral("MappedTo")});
+
+    // Printers known to the printing program; those at Location 'Lab' may be
+    // forced. Read only here.
+    table(QStringLiteral("InstalledPrinters"))
+        .text(QStringLiteral("PrinterName"))
+        .text(QStringLiteral("Location"))
+        .index({QStringLiteral("Location")});
 }
 
 } // namespace db::schema

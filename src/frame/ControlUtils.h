@@ -1,0 +1,63 @@
+#pragma once
+// Small procedures that give the screens a common behaviour: the user's font,
+// the program icon, tool tips switched off, a blinking label, combo and list
+// box sizes, type-ahead in combo boxes, values cycled by clicks and the key
+// filter of the text boxes.
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QWidget;
+
+namespace qv {
+
+// The user's font (option FONT) on the screen and every control on it; an
+// empty name changes nothing.
+void Set_Font(QWidget* screen, const QString& fontName);
+// The program's icon on the screen.
+void SetFormStyle(QWidget* screen);
+// show false: removes the tool tip of every control on the screen.
+void SetToolTip(bool show, QWidget* screen);
+// Blinks the label five times (0.1 s on, 0.1 s off); it ends hidden.
+void FlashNoPrevious(QLabel* label);
+
+// Drop-down width: the widest entry in the parent screen's font, plus 30
+// pixels. True when a width was set.
+bool SetComboDropWidth(QComboBox* cbo);
+namespace modComboWidth {
+// Drop-down width: the widest entry measured in the given screen's font, plus
+// 400 twips.
+void SetComboDropWidth(QComboBox* cbo, QWidget* measuredOn);
+}
+// The drop-down shows that many entries.
+void SetComboDropHeight(QComboBox* cbo, int entries);
+// A list box as tall as its entries plus one.
+void FitListHeight(QListWidget* lst);
+// The entry that matches the combo box's text exactly, ignoring case, as the
+// list spells it; empty when there is none.
+QString QueryCombo(QComboBox* cbo);
+// Type-ahead in an editable combo box; returns the key to pass on (0 =
+// handled). upper: the typed character is upper-cased.
+int AutoComplete(QComboBox* cbo, int keyAscii, bool upper);
+// Calls AutoComplete for every character typed into the combo box.
+void installAutoComplete(QComboBox* cbo, bool upper);
+
+// The control's value (a text box, a label or the current cell of a grid)
+// moves to the next of the texts (compared without regard to case), after the
+// last back to the first; a value not in the list stays.
+void CycleControlValue(const QStringList& values, QWidget* ctl);
+
+// The key filter of the text boxes: returns the character to keep, 0 to
+// reject it (with a beep). Enter (13) gives Tab (9) when enterIsTab; Backspace
+// (8) always passes. Classes:
+//   0 digits . - < >        1 letters, space, -        2 Y and N, upper-cased
+//   3 letters, digits, space, most signs and the accented letters (no ')
+//   4 letters, digits 1-9, space, . '    5 digits     6 class 3 and '
+int FilterKeyAscii(int keyAscii, int characterClass, bool enterIsTab);
+// Applies FilterKeyAscii to every key typed into the box.
+void installKeyFilter(QLineEdit* box, int characterClass, bool enterIsTab);
+
+} // namespace qv

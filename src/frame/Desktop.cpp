@@ -1,0 +1,27 @@
+#include "frame/Desktop.h"
+#include "frame/BoxHook.h"
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace qv {
+
+namespace {
+QStringList& opened()
+{
+    static QStringList l;
+    return l;
+}
+} // namespace
+
+bool openDocument(const QString& path)
+{
+    opened().append(path);
+    if (BoxHook::noPerson())
+        return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QStringList openedDocuments() { return opened(); }
+void clearOpenedDocuments() { opened().clear(); }
+
+} // namespace qv

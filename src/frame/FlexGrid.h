@@ -1,0 +1,245 @@
+#pragma once
+// The grid of the screens: fixed heading rows and columns, cells of text with
+// their own colours, alignment, font and picture, column widths in twips (0
+// hides a column), the current cell and a selection, sorting.
+//
+// Rows and columns count from 0 and include the fixed ones: with one fixed row,
+// row 0 is the heading and the data start at row 1.
+//
+//   g->setFormatString("<Sample Id |^H  |>Result   ");   // "<" left, "^" centre, ">" right
+//   ClearFGrid(g);
+//   for (...) g->addItem(id + "\t" + h + "\t" + result); // tab-joined cells
+//   FixG(g);
+//
+// What a cell means (a forced row, a test marked for printing) is kept in data:
+// cellData/rowData travel with the row when the grid sorts. Pictures are held
+// as a kind (tick, cross...) and are read back as that kind, never from pixels.
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+enum class GridPicture { None, Tick, Cross, SquareTick, SquareCross, Plus, Minus };
+
+// The sort orders, numbered as the screens store them.
+enum class GridSort {
+    None = 0,
+    GenericAscending = 1,   // numbers by value, other text as text (case ignored)
+    GenericDescending = 2,
+    NumericAscending = 3,   // every cell read as a number (text counts as 0)
+    NumericDescending = 4,
+    StringNoCaseAscending = 5,
+    StringNoCaseDescending = 6,
+    StringAscending = 7,
+    StringDescending = 8,
+    Custom = 9              // the caller's comparison (setCompare)
+};
+
+enum class GridSelection { Free, ByRow, ByColumn };
+
+class FlexGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int TwipsPerPixel = 15;
+
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    // --- shape
+    int rows() const { return int(m_rows.size()); }
+    int cols() const { return int(m_cols.size()); }
+    void setRows(int n);
+    void setCols(int n);
+    int fixedRows() const { return m_fixedRows; }
+    int fixedCols() const { return m_fixedCols; }
+    void setFixedRows(int n);
+    void setFixedCols(int n);
+
+    // "|" between columns; a leading "<", "^" or ">" aligns the column left,
+    // centre or right; the heading text (blanks included) sets the width. A part
+    // after ";" gives the headings of the fixed column, rows from 1.
+    void setFormatString(const QString& format);
+    QString formatString() const { return m_format; }
+
+    // --- text
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    // Adds a row (texts joined by tabs, from column 0) at index, or at the end.
+    void addItem(const QString& tabbedText, int index = -1);
+    // Removes a row; the last data row cannot be removed (raises an error).
+    void removeItem(int index);
+    // Empties every cell's text and look; the shape stays.
+    void clear();
+    // The text of the current cell.
+    QString text() const { return textMatrix(m_row, m_col); }
+    void setText(const QString& t) { setTextMatrix(m_row, m_col, t); }
+
+    // --- look of a cell (an invalid colour / nullopt means the grid's own)
+    QColor cellBackColor(int row, int col) const;
+    QColor cellForeColor(int row, int col) const;
+    void setCellBackColor(int row, int col, const QColor& c);
+    void setCellForeColor(int row, int col, const QColor& c);
+    // Back colour of a range of cells of one row (the row painted as a whole).
+    void setRowBackColor(int row, const QColor& c, int firstCol = 0, int lastCol = -1);
+    void setRowForeColor(int row, const QColor& c, int firstCol = 0, int lastCol = -1);
+    Qt::Alignment cellAlignment(int row, int col) const;   // 0: the column's
+    void setCellAlignment(int row, int col, Qt::Alignment a);
+    bool cellFontBold(int row, int col) const;
+    bool cellFontItalic(int row, int col) const;
+    bool cellFontUnderline(int row, int col) const;
+    QString cellFontName(int row, int col) const;
+    double cellFontSize(int row, int col) const;
+    void setCellFontBold(int row, int col, bool on);
+    void setCellFontItalic(int row, int col, bool on);
+    void setCellFontUnderline(int row, int col, bool on);
+    void setCellFontName(int row, int col, const QString& name);
+    void setCellFontSize(int row, int col, double points);
+    GridPicture cellPicture(int row, int col) const;
+    void setCellPicture(int row, int col, GridPicture p, Qt::Alignment a = Qt::AlignCenter);
+    QString cellToolTip(int row, int col) const;
+    void setCellToolTip(int row, int col, const QString& tip);
+
+    // --- meaning kept with the row
+    QVariant cellData(int row, int col) const;
+    void setCellData(int row, int col, const QVariant& v);
+    QVariant rowData(int row) const;
+    void setRowData(int row, const QVariant& v);
+
+    // --- columns and rows
+    int colWidth(int col) const;                  // twips
+    void setColWidth(int col, int twips);         // 0 hides the column; -1 the default
+    Qt::Alignment colAlignment(int col) const;    // 0: general (numbers right, text left)
+    void setColAlignment(int col, Qt::Alignment a);
+    int rowHeight(int row) const;                 // twips
+    void setRowHeight(int row, int twips);        // 0 hides the row; -1 the default
+    bool colHidden(int col) const { return colWidth(col) == 0; }
+
+    // --- current cell and selection
+    int row() const { return m_row; }
+    int col() const { return m_col; }
+    int rowSel() const { return m_rowSel; }
+    int colSel() const { return m_colSel; }
+    void setRow(int r);                           // also sets rowSel
+    void setCol(int c);                           // also sets colSel
+    void setRowSel(int r);
+    void setColSel(int c);
+    void setSelectionMode(GridSelection m) { m_selMode = m; viewport()->update(); }
+    // The cell under the mouse at the last mouse event (-1 outside the cells).
+    int mouseRow() const { return m_mouseRow; }
+    int mouseCol() const { return m_mouseCol; }
+    // The first data row on view; setting it scrolls.
+    int topRow() const { return m_topRow; }
+    void setTopRow(int r);
+    int leftCol() const { return m_leftCol; }
+    void setLeftCol(int c);
+
+    // --- sorting: rows row..rowSel (all data rows when they are equal), keys
+    // col..colSel, stable. The comparison of Custom is given two row numbers.
+    void sort(GridSort how);
+    void setCompare(std::function<int(int row1, int row2)> cmp) { m_compare = std::move(cmp); }
+
+    // --- look of the grid
+    void setBackColorFixed(const QColor& c) { m_backFixed = c; viewport()->update(); }
+    void setBackColorSel(const QColor& c) { m_backSel = c; viewport()->update(); }
+    void setForeColorSel(const QColor& c) { m_foreSel = c; viewport()->update(); }
+    void setGridBackColor(const QColor& c) { m_back = c; viewport()->update(); }
+    void setGridForeColor(const QColor& c) { m_fore = c; viewport()->update(); }
+    void setHighlight(bool on) { m_highlight = on; viewport()->update(); }
+    void setWordWrap(bool on) { m_wordWrap = on; viewport()->update(); }
+
+    // Where a cell stands in the viewport (pixels); empty when hidden.
+    QRect cellRect(int row, int col) const;
+    // Clicks a cell as the mouse would (press, release, click).
+    void clickCell(int row, int col, Qt::MouseButton button = Qt::LeftButton,
+                   Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void doubleClickCell(int row, int col);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+    void doubleClicked();
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+    void rowColChanged();
+    void selChanged();
+    void keyDown(int key, Qt::KeyboardModifiers mods);
+    void keyPressed(const QString& text);
+    void scrolled();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* e) override;
+
+private:
+    struct Cell {
+        QString text;
+        QColor fore, back;
+        Qt::Alignment align = {};
+        std::optional<bool> bold, italic, underline;
+        QString fontName;
+        double fontSize = 0;
+        GridPicture pic = GridPicture::None;
+        Qt::Alignment picAlign = Qt::AlignCenter;
+        QString tip;
+        QVariant data;
+    };
+    struct Row {
+        QList<Cell> cells;
+        int height = -1;
+        QVariant data;
+    };
+    struct Column {
+        int width = -1;
+        Qt::Alignment align = {};
+        Qt::Alignment fixedAlign = {};
+    };
+
+    const Cell& cell(int row, int col) const;
+    Cell& cellRef(int row, int col);
+    void checkRow(int row) const;
+    void checkCol(int col) const;
+    Row newRow() const;
+    int pxWidth(int col) const;
+    int pxHeight(int row) const;
+    int defaultRowTwips() const;
+    void updateScrollBars();
+    void cellAt(const QPoint& p, int* row, int* col) const;
+    void setCurrent(int r, int c, bool extend);
+    void ensureVisible(int r, int c);
+    QFont cellFont(const Cell& c) const;
+    void paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixed);
+    void paintPicture(QPainter& p, const QRect& rect, GridPicture pic, Qt::Alignment a, const QColor& fore) const;
+    bool inSelection(int r, int c) const;
+    void clampCurrent();
+
+    QList<Row> m_rows;
+    QList<Column> m_cols;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
+    QString m_format;
+    int m_row = 1, m_col = 1, m_rowSel = 1, m_colSel = 1;
+    int m_mouseRow = -1, m_mouseCol = -1;
+    int m_topRow = 1, m_leftCol = 1;
+    GridSelection m_selMode = GridSelection::Free;
+    std::function<int(int, int)> m_compare;
+    QColor m_back = Qt::white, m_fore = Qt::black;
+    QColor m_backFixed, m_backSel, m_foreSel;
+    bool m_highlight = true;
+    bool m_wordWrap = false;
+    bool m_pressed = false;
+};
+
+} // namespace qv

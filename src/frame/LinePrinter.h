@@ -1,0 +1,146 @@
+#pragma once
+// The printer behind the printouts: text printed line by line at a position in
+// twips (1/1440 inch) from the top left of the printable area, in a font of a
+// name, size, weight and colour, at character columns, with new pages,
+// orientation, pictures and formatted text documents.
+//
+//   auto& p = qv::Printer();          // the program's current printer
+//   p.setFontName("Courier New");     // a metric-compatible monospace font
+//   p.setFontSize(12);
+//   p.printLine("List of Wards.");
+//   p.tab(20); p.print("From "); p.printLine(from);
+//   p.endDoc();
+//
+// Printing starts with the first output and ends with endDoc. Where there is
+// no printer (and in tests) the document is written as a PDF file into
+// pdfFolder().
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+class QTextDocument;
+
+namespace qv {
+
+class LinePrinter {
+public:
+    enum Orientation { Portrait = 1, Landscape = 2 };
+
+    LinePrinter();
+    ~LinePrinter();
+    LinePrinter(const LinePrinter&) = delete;
+    LinePrinter& operator=(const LinePrinter&) = delete;
+
+    // --- which printer
+    QString deviceName() const { return m_device; }
+    // Makes the named printer this one's device; raises an error when no
+    // printer of that name is installed or a document is being printed.
+    void setDevice(const QString& name);
+    // The workstation's default printer (or the PDF writer when there is none).
+    void useDefault();
+
+    // --- font and colour
+    void setFontName(const QString& name);
+    QString fontName() const { return m_fontName; }
+    void setFontSize(double points) { m_fontSize = points > 0 ? points : m_fontSize; }
+    double fontSize() const { return m_fontSize; }
+    void setFontBold(bool on) { m_bold = on; }
+    void setFontItalic(bool on) { m_italic = on; }
+    void setFontUnderline(bool on) { m_underline = on; }
+    bool fontBold() const { return m_bold; }
+    bool fontItalic() const { return m_italic; }
+    bool fontUnderline() const { return m_underline; }
+    void setForeColor(const QColor& c) { m_colour = c; }
+    QColor foreColor() const { return m_colour; }
+    // The family actually used for a font name ("Courier New" -> Liberation Mono).
+    static QString familyFor(const QString& name);
+
+    // --- page
+    void setOrientation(Orientation o);
+    Orientation orientation() const { return m_orientation; }
+    double scaleWidth() const;   // printable width in twips
+    double scaleHeight() const;  // printable height in twips (the page height)
+    int page() const { return m_page; }
+
+    // --- position (twips)
+    double currentX() const { return m_x; }
+    double currentY() const { return m_y; }
+    void setCurrentX(double twips) { m_x = twips; }
+    void setCurrentY(double twips) { m_y = twips; }
+    double textWidth(const QString& text) const;
+    double textHeight(const QString& text = QStringLiteral("X")) const;
+    // Width of one character column (the average character of the font).
+    double columnWidth() const;
+
+    // --- output
+    // Prints at the current position and stays on the line ("Print x;").
+    void print(const QString& text);
+    // Prints and ends the line.
+    void printLine(const QString& text = QString());
+    void endLine();
+    // Moves to character column n (1 = the left edge); past it already, to the
+    // next line first.
+    void tab(int column);
+    void newPage();
+    // Draws a picture at a position, in a size (twips; <= 0: its own size).
+    void paintPicture(const QImage& picture, double x, double y, double width = 0, double height = 0);
+    // Prints a formatted text document from the current position, over as
+    // many pages as it needs.
+    void printDocument(const QTextDocument& doc);
+    // Ends the document: it goes to the printer (or the PDF file).
+    void endDoc();
+    // Throws the document away.
+    void killDoc();
+    bool isPrinting() const { return m_painter != nullptr; }
+
+    // The PDF file of the last document written as a file.
+    QString lastDocument() const { return m_lastFile; }
+
+    // --- the workstation's printers
+    static QStringList installedPrinters();
+    static QString defaultPrinterName();
+    // Tests stand in a list of printers; setDevice fails for those in `failing`.
+    static void setTestPrinters(const QStringList& names, const QString& defaultName = QString(),
+                                const QStringList& failing = QStringList());
+    static void clearTestPrinters();
+    // PDF instead of the printer (on by default where nobody is at the
+    // workstation, and wherever no printer is installed).
+    static void setForcePdf(bool on);
+    static bool writesPdf();
+    static QString pdfFolder();
+    static void setPdfFolder(const QString& folder);
+    // PDF files written, oldest first (for tests).
+    static QStringList pdfFiles();
+
+private:
+    void start();
+    QPrinter* device() const;
+    void ensureRoom(double lineTwips);
+    QFont currentFont() const;
+    double toDevice(double twips) const;
+    double toTwips(double dots) const;
+    void drawText(const QString& text);
+
+    QString m_device;
+    QString m_fontName = QStringLiteral("Arial");
+    double m_fontSize = 10;
+    bool m_bold = false, m_italic = false, m_underline = false;
+    QColor m_colour = Qt::black;
+    Orientation m_orientation = Portrait;
+    double m_x = 0, m_y = 0;
+    int m_page = 1;
+    bool m_pageUsed = false;
+    mutable std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPainter> m_painter;
+    QString m_file;
+    QString m_lastFile;
+};
+
+// The program's current printer.
+LinePrinter& Printer();
+
+} // namespace qv
