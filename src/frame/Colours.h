@@ -64,4 +64,20 @@ struct ColouredCell {
     QString compose() const;
 };
 
+// Colour numbers the screens name.
+inline constexpr long vbButtonFace = static_cast<long>(static_cast<qint32>(0x8000000F));
+inline constexpr long vbWindowBackground = static_cast<long>(static_cast<qint32>(0x80000005));
+inline constexpr long vbWindowText = static_cast<long>(static_cast<qint32>(0x80000008));
+inline constexpr long vbBlack = 0x000000;
+inline constexpr long vbWhite = 0xFFFFFF;
+inline constexpr long vbRed = 0x0000FF;
+inline constexpr long vbYellow = 0x00FFFF;
+inline constexpr long vbBlue = 0xFF0000;
+inline constexpr long vbGreen = 0x00FF00;
+
+// The QColor of a stored colour number (system colours from the palette).
+inline QColor colourFromStored(long stored) { return StoredColour::fromValue(qint32(stored)).toQColor(); }
+// The stored number of a colour (never a system colour).
+inline long storedFromColour(const QColor& c) { return StoredColour::fromQColor(c).value(); }
+
 } // namespace qv

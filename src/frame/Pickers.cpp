@@ -1,3 +1,4 @@
+#include "frame/basDates.h"
 #include "frame/Pickers.h"
 #include "frame/ErrorTrap.h"
 #include <QCalendarWidget>
@@ -21,27 +22,6 @@
 namespace qv {
 
 namespace {
-
-// A date of birth typed as six digits (ddmmyy) becomes "dd/mm/yyyy": years 00
-// to 29 read as 2000 to 2029, 30 to 99 as 1930 to 1999, and a date later than
-// today moves back a century. Any other text comes back unchanged.
-QString sixDigitDateOfBirth(const QString& text)
-{
-    if (text.size() != 6)
-        return text;
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const int d = text.mid(0, 2).toInt(&ok1);
-    const int m = text.mid(2, 2).toInt(&ok2);
-    const int yy = text.mid(4, 2).toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3)
-        return text;
-    QDate date(yy < 30 ? 2000 + yy : 1900 + yy, m, d);
-    if (!date.isValid())
-        return text;
-    if (date > QDate::currentDate())
-        date = date.addYears(-100);
-    return date.toString(QStringLiteral("dd/MM/yyyy"));
-}
 
 class ListOnlyFilter : public QObject {
 public:
@@ -208,7 +188,7 @@ void frmGetDoB::txtDoB_Change()
         cmdOK->setEnabled(false);
         const QString t = txtDoB->text();
         if (t.size() == 6) {
-            const QString converted = sixDigitDateOfBirth(t);
+            const QString converted = Convert62Date(t, 2);
             if (converted != t) {
                 const QSignalBlocker block(txtDoB);
                 txtDoB->setText(converted);

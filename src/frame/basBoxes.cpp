@@ -1,6 +1,6 @@
 #include "frame/basBoxes.h"
 #include "frame/BoxHook.h"
-#include "frame/ColourBridge.h"
+#include "frame/Colours.h"
 #include "frame/ErrorTrap.h"
 #include <QApplication>
 #include <QGridLayout>

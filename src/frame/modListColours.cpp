@@ -1,6 +1,6 @@
 #include "frame/modListColours.h"
 #include "db/Sql.h"
-#include "frame/ColourBridge.h"
+#include "frame/Colours.h"
 #include "frame/ErrorTrap.h"
 #include "frame/FlexGrid.h"
 #include <QLabel>

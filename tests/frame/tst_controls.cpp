@@ -2,7 +2,7 @@
 // coloured code lists, fonts and tool tips.
 #include "db/Sql.h"
 #include "frame/Clock.h"
-#include "frame/ColourBridge.h"
+#include "frame/Colours.h"
 #include "frame/ControlUtils.h"
 #include "frame/FlexGrid.h"
 #include "frame/modListColours.h"
