@@ -57,6 +57,104 @@ void declareFrameTables(QList<Table>& out)
         .key({QStringLiteral("Name")})
         .index({QStringLiteral("Code")})
         .audit();
+
+    table("LoggedOnUsers")
+        .text("MachineName").notNull()
+        .text("UserName")
+        .text("AppName").notNull()
+        .key({"MachineName", "AppName"});
+
+    table("UPDATEs")
+        .text("upd")
+        .dateTime("dtime");
+
+    // A user's recently opened samples (sample numbers as typed).
+    table("MRU")
+        .text("SampleID")
+        .dateTime("DateTime")
+        .text("UserCode")
+        .index({"UserCode", "DateTime"});
+
+    // One comment per sample and discipline.
+    table("Observations")
+        .bigint("SampleID").notNull()
+        .text("Discipline").notNull()
+        .text("Comment")
+        .text("UserName")
+        .dateTime("DateTimeOfRecord").defNow()
+        .key({"SampleID", "Discipline"})
+        .audit();
+
+    table("Comments")
+        .bigint("SampleID").notNull()
+        .text("Biochemistry")
+        .text("Haematology")
+        .text("Demographic")
+        .text("Coagulation")
+        .text("Immunology")
+        .text("Endocrinology")
+        .text("BloodGas")
+        .text("Semen")
+        .text("MicroCS")
+        .text("MicroIdent")
+        .text("MicroGeneral")
+        .text("MicroConsultant")
+        .text("Film")
+        .text("Histology")
+        .text("Cytology")
+        .text("CSFFluid")
+        .text("UserName")
+        .key({"SampleID"});
+
+    table("SexNames")
+        .text("Name").notNull()
+        .text("Sex")
+        .key({"Name"});
+
+    table("SampleIds")
+        .bigint("SID");
+
+    table("printers")
+        .text("MappedTo").notNull()
+        .text("PrinterName")
+        .key({"MappedTo"});
+
+    table("InstalledPrinters")
+        .text("PrinterName")
+        .text("Location");
+
+    // Inter-laboratory link messages; the sample number is held as text.
+    table("CorvexCommunication")
+        .text("SampleID").notNull()
+        .text("Department").notNull()
+        .text("SourceHospital")
+        .text("TargetHospital")
+        .text("MessageType")
+        .text("Status")
+        .integer("MessageState")
+        .dateTime("DateTimeOfRecord")
+        .identity("Counter")
+        .index({"SampleID", "Department"});
+
+    table("CorvexConnectionConfig")
+        .text("LabName")
+        .text("LocalIPAddress")
+        .text("LocalPort")
+        .text("RemoteIPAddress")
+        .text("RemotePortIN")
+        .text("RemotePortOut")
+        .text("RequestFolder")
+        .text("RequestFolderCopy")
+        .text("ResultFolder")
+        .text("ResultFolderCopy")
+        .identity("Counter");
+
+    table("CorvexMapping")
+        .text("MappingType")
+        .text("TargetHospital")
+        .text("SourceValue")
+        .text("TargetValue")
+        .identity("Counter");
 }
 
 } // namespace db::schema

@@ -73,6 +73,36 @@ Table& Table::audit()
     return *this;
 }
 
+Table& Table::addColumns(const QList<Column>& cols)
+{
+    columns += cols;
+    return *this;
+}
+
+QList<Column> columnsOf(const QList<Table>& declared, const QString& table)
+{
+    for (const Table& t : declared)
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+            return t.columns;
+    qFatal("schema: %s is used before it is declared", qPrintable(table));
+    return {};
+}
+
+QList<Column> archiveColumnsOf(const QList<Table>& declared, const QString& table)
+{
+    QList<Column> out = columnsOf(declared, table);
+    for (Column& c : out) {
+        if (c.type == Type::Identity)
+            c.type = Type::BigInt;
+        else if (c.type == Type::Guid)
+            c.type = Type::Text;
+        c.notNull = false;
+        c.defaultKind = Column::Default::None;
+        c.defaultValue = QVariant();
+    }
+    return out;
+}
+
 const Column* Table::column(const QString& n) const
 {
     for (const Column& c : columns)
@@ -115,9 +145,11 @@ Table auditTable(const Table& t)
     }
     a.text(QStringLiteral("ArchivedBy"));
     a.dateTime(QStringLiteral("ArchiveDateTime"));
-    // Readers find the copies of one row by its key.
+    // Readers find the copies of one row by its key (or by the table's first index).
     if (!t.primaryKey.isEmpty())
         a.index(t.primaryKey);
+    else if (!t.indexes.isEmpty())
+        a.index(t.indexes.first().columns);
     return a;
 }
 
@@ -223,6 +255,52 @@ static QString idents(const QStringList& names)
     return out.join(QStringLiteral(", "));
 }
 
+static QString sqliteTriggerName(const QString& table, const char* event)
+{
+    return QStringLiteral("trg_%1_%2").arg(table.toLower(), QString::fromLatin1(event).toLower());
+}
+
+// SQLite triggers name the columns they copy: the old row's values of `columns`,
+// then who changed it and when.
+static QStringList sqliteAuditTriggers(const Dialect& d, const QString& table, const QString& audit, const QStringList& columns)
+{
+    QStringList cols, olds, out;
+    for (const QString& c : columns) {
+        cols.append(ident(c));
+        olds.append(QStringLiteral("OLD.") + ident(c));
+    }
+    for (const char* ev : {"UPDATE", "DELETE"}) {
+        out.append(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN "
+                                  "INSERT INTO %4 (%5, ArchivedBy, ArchiveDateTime) VALUES (%6, qv_user(), %7); END")
+                       .arg(sqliteTriggerName(table, ev), QString::fromLatin1(ev), table, audit, cols.join(QStringLiteral(", ")),
+                            olds.join(QStringLiteral(", ")), d.now()));
+    }
+    return out;
+}
+
+void refreshAuditTriggers(Connection& c, const Table& t)
+{
+    if (!c.dialect().isSQLite() || !t.audited)
+        return;
+    const QString audit = t.name + QStringLiteral("Audit");
+    if (!tableExists(c, t.name) || !tableExists(c, audit))
+        return;
+    QStringList auditCols;
+    for (const QString& n : columns(c, audit))
+        auditCols.append(n.toLower());
+    QStringList common;
+    for (const QString& n : columns(c, t.name))
+        if (auditCols.contains(n.toLower()) && n.compare(QLatin1String("ArchivedBy"), Qt::CaseInsensitive) != 0
+            && n.compare(QLatin1String("ArchiveDateTime"), Qt::CaseInsensitive) != 0)
+            common.append(n);
+    Transaction tx(c);
+    for (const char* ev : {"UPDATE", "DELETE"})
+        exec(c, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqliteTriggerName(t.name, ev)));
+    for (const QString& s : sqliteAuditTriggers(c.dialect(), t.name, audit, common))
+        exec(c, s);
+    tx.commit();
+}
+
 QStringList createStatements(const Dialect& d, const Table& t)
 {
     QStringList out;
@@ -245,19 +323,11 @@ QStringList createStatements(const Dialect& d, const Table& t)
     if (t.audited) {
         const Table a = auditTable(t);
         out += createStatements(d, a);
-        QStringList cols, olds;
-        for (const Column& c : t.columns) {
-            cols.append(ident(c.name));
-            olds.append(QStringLiteral("OLD.") + ident(c.name));
-        }
         if (d.isSQLite()) {
-            for (const char* ev : {"UPDATE", "DELETE"}) {
-                out.append(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN "
-                                          "INSERT INTO %4 (%5, ArchivedBy, ArchiveDateTime) VALUES (%6, qv_user(), %7); END")
-                               .arg(QStringLiteral("trg_%1_%2").arg(t.name.toLower(), QString::fromLatin1(ev).toLower()),
-                                    QString::fromLatin1(ev), t.name, a.name, cols.join(QStringLiteral(", ")),
-                                    olds.join(QStringLiteral(", ")), d.now()));
-            }
+            QStringList names;
+            for (const Column& c : t.columns)
+                names.append(c.name);
+            out += sqliteAuditTriggers(d, t.name, a.name, names);
         } else {
             out.append(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION qv_audit()")
                            .arg(QStringLiteral("trg_%1_audit").arg(t.name.toLower()), t.name));
