@@ -1,6 +1,7 @@
 // Quorvane: laboratory information system.
 #include "db/Connection.h"
 #include "db/schema/Schema.h"
+#include "frame/modDbDesign.h"
 #include "frame/modErrorHandler.h"
 #include "frame/frmMain.h"
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         qv::LogError(QStringLiteral("main"), QStringLiteral("main"), 0, QString::fromLocal8Bit(e.what()));
     }
+    // An older database gets what this version needs (each step logs its own failure).
+    qv::RunSchemaUpkeep();
 
     frmMain w;
     w.show();

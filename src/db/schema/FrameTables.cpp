@@ -1,4 +1,5 @@
-// Tables of the application frame: error log, options, users.
+// Tables of the application frame: error log, options, users, comments, printers and
+// the inter-laboratory link.
 #include "db/schema/Schema.h"
 
 namespace db::schema {

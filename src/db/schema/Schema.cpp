@@ -301,6 +301,38 @@ void refreshAuditTriggers(Connection& c, const Table& t)
     tx.commit();
 }
 
+// The audit copy of a table and the triggers that fill it.
+static QStringList auditStatements(const Dialect& d, const Table& t)
+{
+    const Table a = auditTable(t);
+    QStringList out = createStatements(d, a);
+    if (d.isSQLite()) {
+        QStringList names;
+        for (const Column& c : t.columns)
+            names.append(c.name);
+        out += sqliteAuditTriggers(d, t.name, a.name, names);
+    } else {
+        out.append(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION qv_audit()")
+                       .arg(QStringLiteral("trg_%1_audit").arg(t.name.toLower()), t.name));
+    }
+    return out;
+}
+
+QStringList addColumnStatements(const Dialect& d, const Table& t, const Column& c)
+{
+    Column added = c;
+    added.notNull = false; // existing rows have no value
+    if (d.isSQLite() && c.defaultKind == Column::Default::Now) {
+        // SQLite adds no column whose default is an expression: a trigger fills it instead.
+        added.defaultKind = Column::Default::None;
+        return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(d, added)),
+                QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN "
+                               "UPDATE %2 SET %3 = %4 WHERE rowid = NEW.rowid; END")
+                    .arg(QStringLiteral("trg_%1_%2_now").arg(t.name.toLower(), c.name.toLower()), t.name, ident(c.name), d.now())};
+    }
+    return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(d, added))};
+}
+
 QStringList createStatements(const Dialect& d, const Table& t)
 {
     QStringList out;
@@ -320,19 +352,8 @@ QStringList createStatements(const Dialect& d, const Table& t)
                             indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, ix.columns), t.name,
                             idents(ix.columns)));
     }
-    if (t.audited) {
-        const Table a = auditTable(t);
-        out += createStatements(d, a);
-        if (d.isSQLite()) {
-            QStringList names;
-            for (const Column& c : t.columns)
-                names.append(c.name);
-            out += sqliteAuditTriggers(d, t.name, a.name, names);
-        } else {
-            out.append(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION qv_audit()")
-                           .arg(QStringLiteral("trg_%1_audit").arg(t.name.toLower()), t.name));
-        }
-    }
+    if (t.audited)
+        out += auditStatements(d, t);
     return out;
 }
 
@@ -396,8 +417,15 @@ int createMissing(Connection& c)
         exec(c, s);
     int created = 0;
     for (const Table& t : tables()) {
-        if (tableExists(c, t.name))
+        if (tableExists(c, t.name)) {
+            // An older database may lack an audit copy that is read now.
+            if (t.audited && !tableExists(c, t.name + QStringLiteral("Audit"))) {
+                for (const QString& s : auditStatements(c.dialect(), t))
+                    exec(c, s);
+                ++created;
+            }
             continue;
+        }
         for (const QString& s : createStatements(c.dialect(), t))
             exec(c, s);
         ++created;

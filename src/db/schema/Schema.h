@@ -85,8 +85,12 @@ Table auditTable(const Table& t);
 // The SQL that creates one table with its indexes (and, when audited, its audit
 // copy and triggers) on the given engine.
 QStringList createStatements(const Dialect& d, const Table& t);
-// The column clause of one column ("Name type DEFAULT ..."), as ALTER TABLE ADD uses it.
+// The column clause of one column ("Name type DEFAULT ...").
 QString columnDefinition(const Dialect& d, const Column& c);
+// The statements that add one declared column to an existing table of an older
+// database. The column accepts NULL (existing rows have no value); on SQLite, which
+// cannot add a column whose default is the time, a trigger fills it on insert.
+QStringList addColumnStatements(const Dialect& d, const Table& t, const Column& c);
 // The functions the schema relies on (soundex, the audit trigger, citext on PostgreSQL).
 QStringList supportStatements(const Dialect& d);
 // Remakes the audit triggers of an audited table so that they copy every column the
@@ -94,8 +98,9 @@ QStringList supportStatements(const Dialect& d);
 // database). Needed on SQLite only, whose triggers name the columns; a no-op elsewhere.
 void refreshAuditTriggers(Connection& c, const Table& t);
 
-// Creates every table that is missing, with the support functions, in one transaction.
-// Returns the number of tables created.
+// Creates every table that is missing (and the audit copy of an existing audited
+// table that lacks one), with the support functions, in one transaction. Returns the
+// number of tables created.
 int createMissing(Connection& c);
 
 // Area declarations (one function per area; each appends its tables).
