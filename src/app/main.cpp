@@ -20,6 +20,10 @@ int main(int argc, char** argv)
     db::SiteConfig site;
     site.engine = db::Engine::SQLite;
     site.path = folder + QStringLiteral("/quorvane.db");
+    // "--database FILE" opens another embedded database (./run.sh opens the example one).
+    const QStringList args = QApplication::arguments();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--database")); i >= 0 && i + 1 < args.size())
+        site.path = args[i + 1];
     if (!db::Cnxn(0).open(site)) {
         QMessageBox::critical(nullptr, QStringLiteral("Quorvane"),
                               QStringLiteral("The database %1 could not be opened.\n%2").arg(site.path, db::Cnxn(0).lastError()));
