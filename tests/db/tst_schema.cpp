@@ -103,6 +103,25 @@ private slots:
         }
     }
 
+    void sampleNumbersAreIndexed()
+    {
+        // Screens find rows by sample number everywhere: every table (audit copies
+        // included) that holds one has a key or an index led by it. The recently used
+        // lists are read per user.
+        QList<schema::Table> all = schema::tables();
+        for (const schema::Table& t : schema::tables())
+            if (t.audited)
+                all.append(schema::auditTable(t));
+        for (const schema::Table& t : all) {
+            if (!t.hasColumn("SampleID") || t.name == QLatin1String("MRU") || t.name == QLatin1String("HMRU"))
+                continue;
+            bool led = !t.primaryKey.isEmpty() && t.primaryKey.first().compare("SampleID", Qt::CaseInsensitive) == 0;
+            for (const schema::Index& ix : t.indexes)
+                led = led || ix.columns.first().compare("SampleID", Qt::CaseInsensitive) == 0;
+            QVERIFY2(led, qPrintable(t.name));
+        }
+    }
+
     void changedAndDeletedRowsGoToTheAuditCopy_data()
     {
         QTest::addColumn<QString>("table");

@@ -173,6 +173,25 @@ private slots:
         qvtest::dropScratch(older);
     }
 
+    void missingAuditCopyIsCreatedWithItsTriggers()
+    {
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("noaudit"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, Complete);
+            exec(c, "DROP TABLE ObservationsAudit");
+            QCOMPARE(schema::createMissing(c), 1 + qv::UpkeepTables().size());
+            c.setAuditUser(QStringLiteral("Tech"));
+            exec(c, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (1, 'Demographic', 'Old')");
+            exec(c, "UPDATE Observations SET Comment = 'New' WHERE SampleID = 1");
+            QCOMPARE(scalar(c, "SELECT Comment FROM ObservationsAudit WHERE ArchivedBy = 'Tech'").toString(), QStringLiteral("Old"));
+            c.setAuditUser(QString());
+        }
+        qvtest::dropScratch(older);
+    }
+
     void newDatabaseNeedsNoUpkeep()
     {
         const QStringList before = snapshot(Cnxn(0));

@@ -243,6 +243,7 @@ void declareOrdersTables(QList<Table>& out)
         .text("IgA")
         .text("IgG")
         .text("IgM")
+        .index({"SampleID"})
         .index({"PatientID", "SampleDate"});
 
     table("EResults")

@@ -550,7 +550,9 @@ void declareResultsTables(QList<Table>& out)
         .addColumns(archiveColumnsOf(out, "Demographics"))
         .dateTime("DateTimeOfArchive")
         .text("ArchiveOperator")
-        .index({"SampleID"});
+        .index({"SampleID"})
+        .index({"Chart"})
+        .index({"PatName"});
 
     table("ArcCoagResults")
         .addColumns(archiveColumnsOf(out, "CoagResults"))

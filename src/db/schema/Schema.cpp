@@ -420,6 +420,12 @@ int createMissing(Connection& c)
         if (tableExists(c, t.name)) {
             // An older database may lack an audit copy that is read now.
             if (t.audited && !tableExists(c, t.name + QStringLiteral("Audit"))) {
+                if (c.dialect().isSQLite()) {
+                    for (const char* ev : {"UPDATE", "DELETE"})
+                        exec(c, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqliteTriggerName(t.name, ev)));
+                } else {
+                    exec(c, QStringLiteral("DROP TRIGGER IF EXISTS trg_%1_audit ON %2").arg(t.name.toLower(), t.name));
+                }
                 for (const QString& s : auditStatements(c.dialect(), t))
                     exec(c, s);
                 ++created;

@@ -21,7 +21,8 @@ void declareStatisticsTables(QList<Table>& out)
         .dateTime("Dob")
         .text("Viewer")
         .text("Discipline")
-        .index({"DateTime"});
+        .index({"DateTime"})
+        .index({"SampleID"});
 
     // Older archive copy of ExtResults.
     table("ArcExtResults")
