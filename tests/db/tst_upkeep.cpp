@@ -13,17 +13,28 @@ using namespace db;
 
 namespace {
 
-enum Older { Complete = 0, NoWorksheet = 1, NoScreenTables = 2, DisablePrintingBlocked = 4 };
+enum Older { Complete = 0, NoWorksheet = 1, NoScreenTables = 2, DisablePrintingBlocked = 4, Whole = 8 };
 
-// An older database: every table but those the upkeep creates, without the columns
-// the upkeep adds (and their indexes).
+// The tables the upkeep works on, with the error log and the options.
+bool touchedByUpkeep(const QString& table)
+{
+    if (table == QLatin1String("ErrorLog") || table == QLatin1String("Options") || qv::ScreenTables().contains(table))
+        return true;
+    for (const qv::UpkeepColumn& u : qv::UpkeepColumns())
+        if (u.table.compare(table, Qt::CaseInsensitive) == 0 || u.table.compare(table + "Audit", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// An older database: the tables the upkeep works on (every table with Whole) but
+// not those it creates, without the columns it adds (and their indexes).
 void createOlderDatabase(Connection& c, int variant)
 {
     Transaction tx(c);
     for (const QString& s : schema::supportStatements(c.dialect()))
         exec(c, s);
     for (const schema::Table& declared : schema::tables()) {
-        if (qv::UpkeepTables().contains(declared.name))
+        if (qv::UpkeepTables().contains(declared.name) || (!(variant & Whole) && !touchedByUpkeep(declared.name)))
             continue;
         if ((variant & NoScreenTables) && qv::ScreenTables().contains(declared.name))
             continue;
@@ -180,7 +191,7 @@ private slots:
             qvtest::WorkingSiteSwap swap(older);
             QVERIFY(swap.ok());
             Connection& c = Cnxn(0);
-            createOlderDatabase(c, Complete);
+            createOlderDatabase(c, Whole);
             exec(c, "DROP TABLE ObservationsAudit");
             QCOMPARE(schema::createMissing(c), 1 + qv::UpkeepTables().size());
             c.setAuditUser(QStringLiteral("Tech"));
