@@ -1,6 +1,7 @@
 // Quorvane: laboratory information system.
 #include "db/Connection.h"
 #include "db/schema/Schema.h"
+#include "frame/modDbDesign.h"
 #include "frame/modErrorHandler.h"
 #include "frame/frmMain.h"
 #include <QApplication>
@@ -19,6 +20,10 @@ int main(int argc, char** argv)
     db::SiteConfig site;
     site.engine = db::Engine::SQLite;
     site.path = folder + QStringLiteral("/quorvane.db");
+    // "--database FILE" opens another embedded database (./run.sh opens the example one).
+    const QStringList args = QApplication::arguments();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--database")); i >= 0 && i + 1 < args.size())
+        site.path = args[i + 1];
     if (!db::Cnxn(0).open(site)) {
         QMessageBox::critical(nullptr, QStringLiteral("Quorvane"),
                               QStringLiteral("The database %1 could not be opened.\n%2").arg(site.path, db::Cnxn(0).lastError()));
@@ -30,6 +35,8 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         qv::LogError(QStringLiteral("main"), QStringLiteral("main"), 0, QString::fromLocal8Bit(e.what()));
     }
+    // An older database gets what this version needs (each step logs its own failure).
+    qv::RunSchemaUpkeep();
 
     frmMain w;
     w.show();
