@@ -290,36 +290,9 @@ void addPatients(db::Connection& c)
                     {"DateTimeAmended", now}});
 }
 
-void addUsers(db::Connection& c)
-{
-    // The older plain form of a password: upper case. The log-on accepts it and
-    // rewrites it in its hashed form at the first log-on.
-    const QDate today = QDate::currentDate();
-    db::insert(c, "Users",
-               {{"Name", ExampleScientistName()},
-                {"Code", "EXS"},
-                {"PassWord", "EXAMPLE1"},
-                {"MemberOf", "Managers"},
-                {"InUse", 1},
-                {"LogOffDelay", 60},
-                {"PassDate", today},
-                {"ListOrder", 1}});
-    db::insert(c, "Users",
-               {{"Name", ExampleAdministratorName()},
-                {"Code", "EXA"},
-                {"PassWord", "EXAMPLE2"},
-                {"MemberOf", "Administrators"},
-                {"InUse", 1},
-                {"LogOffDelay", 60},
-                {"PassDate", today},
-                {"ListOrder", 2}});
-}
-
 } // namespace
 
 QString ExampleSiteName() { return Site; }
-QString ExampleScientistName() { return QStringLiteral("Example Scientist"); }
-QString ExampleAdministratorName() { return QStringLiteral("Example Administrator"); }
 
 void loadExampleData(db::Connection& c)
 {
@@ -328,7 +301,6 @@ void loadExampleData(db::Connection& c)
     addSources(c);
     addDefinitions(c);
     addPatients(c);
-    addUsers(c);
     tx.commit();
 }
 

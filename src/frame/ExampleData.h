@@ -2,7 +2,7 @@
 // A small example data set for trying the system out and for tests: a site with
 // wards, clinicians and GPs, sample types and units, a few tests of every general
 // laboratory department (with age bands and male and female ranges), a few patients
-// in the patient-administration feed and two example users. Every name says
+// in the patient-administration feed; no users. Every name says
 // "Example". A real installation starts empty.
 #include <QString>
 
@@ -15,10 +15,6 @@ namespace qv {
 // The site of the example data: the hospital of its tests and the name the
 // working site must carry (HospName(0)) for its tests to be offered.
 QString ExampleSiteName();
-// The example users; their passwords are given in the README and are stored in the
-// older plain form, which the log-on replaces with its hashed form at the first log-on.
-QString ExampleScientistName();
-QString ExampleAdministratorName();
 
 // Loads the example data into a database that has the schema and no rows of its own,
 // in one transaction. Raises db::SqlError (and loads nothing) when a row exists already.

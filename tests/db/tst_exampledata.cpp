@@ -90,15 +90,12 @@ private slots:
             QVERIFY2(haem->hasColumn(r[0].toString()), qPrintable(r[0].toString()));
     }
 
-    void patientsAndUsers()
+    void patientsAndNoUsers()
     {
         QCOMPARE(scalar(0, "SELECT COUNT(*) FROM PatientIFs").toInt(), 4);
         QCOMPARE(scalar(0, "SELECT COUNT(*) FROM PatientIFs WHERE PatName LIKE '%EXAMPLE%' AND Dob IS NOT NULL").toInt(), 4);
-        const Row u = rows(0, "SELECT MemberOf, InUse, Code FROM Users WHERE Name = ?", {qv::ExampleScientistName()}).value(0);
-        QCOMPARE(u["MemberOf"].toString(), QStringLiteral("Managers"));
-        QVERIFY(u["InUse"].toBool());
-        QVERIFY(!u["Code"].isEmpty());
-        QVERIFY(exists(0, "SELECT 1 FROM Users WHERE Name = ? AND MemberOf = 'Administrators'", {qv::ExampleAdministratorName()}));
+        // No built-in user or password: the first log-on creates the administrator.
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Users").toInt(), 0);
     }
 
     void loadsOnlyIntoAnEmptyDatabase()
