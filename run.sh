@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Quorvane on an example database
-# (created with the example data set on the first run).
+# Installs what is missing, builds, and starts Quorvane. The first run sets the
+# program up on an embedded example database (with the example data set).
 source "$(dirname "$0")/scripts/common.sh"
 qv_install
 qv_build
-EXAMPLE_DB="${QV_EXAMPLE_DB:-${XDG_DATA_HOME:-$HOME/.local/share}/Quorvane/Quorvane/example.db}"
-if [ ! -e "$EXAMPLE_DB" ]; then
-    "$BUILD/src/quorvane-setup" --example "$EXAMPLE_DB"
+if [ ! -e "$BUILD/src/Quorvane.INI" ]; then
+    DATA="${XDG_DATA_HOME:-$HOME/.local/share}/Quorvane/Quorvane"
+    "$BUILD/src/quorvane-setup" --site "Example General Hospital" --sqlite "$DATA/example.db" --example
 fi
-exec "$BUILD/src/quorvane" --database "$EXAMPLE_DB" "$@"
+exec "$BUILD/src/quorvane"
