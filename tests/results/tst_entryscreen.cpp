@@ -486,6 +486,36 @@ private slots:
         QVERIFY(!f->cmdPrint->isVisible());
         QVERIFY(!f->bFAX->isVisible());
     }
+
+    void secretaryTabs()
+    {
+        logOn(QStringLiteral("Secretarys"));
+        qv::DEPTEXT.setAll(true);
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QStringLiteral("7"));
+        auto f = openScreen();
+        for (int t = qv::TabHaematology; t <= qv::TabImmunology; ++t)
+            QVERIFY(!f->ssTabAll->isTabVisible(t));
+        QVERIFY(f->ssTabAll->isTabVisible(qv::TabExternals));
+        QCOMPARE(f->currentTab(), int(qv::TabDemographics));
+    }
+
+    // F2 expands the code typed before the caret; characters that are no code stay.
+    void commentCodes()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("DE")}, {QStringLiteral("Code"), QStringLiteral("NF")},
+                    {QStringLiteral("Text"), QStringLiteral("Not fasting")}, {QStringLiteral("ListOrder"), 1}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("97"));
+        f->txtDemographicComment->setFocus();
+        QTest::keyClicks(f->txtDemographicComment, QStringLiteral("Seen nf"));
+        QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen Not fasting"));
+        QTest::keyClicks(f->txtDemographicComment, QStringLiteral(" zq"));
+        QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen Not fasting zq"));
+        QVERIFY(f->demographicsChanged());
+    }
 };
 
 QV_TEST(TestEntryScreen)
