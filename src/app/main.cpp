@@ -1,39 +1,22 @@
 // Quorvane: laboratory information system.
-#include "db/Connection.h"
-#include "db/schema/Schema.h"
-#include "frame/modErrorHandler.h"
 #include "frame/frmMain.h"
+#include "frame/frmSplash.h"
+#include "frame/modErrorHandler.h"
+#include "frame/modNoConstant.h"
 #include <QApplication>
-#include <QDir>
-#include <QMessageBox>
-#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
-
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
-    db::SiteConfig site;
-    site.engine = db::Engine::SQLite;
-    site.path = folder + QStringLiteral("/quorvane.db");
-    if (!db::Cnxn(0).open(site)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quorvane"),
-                              QStringLiteral("The database %1 could not be opened.\n%2").arg(site.path, db::Cnxn(0).lastError()));
-        return 1;
-    }
     qv::installErrorLogger();
-    try {
-        db::schema::createMissing(db::Cnxn(0));
-    } catch (const std::exception& e) {
-        qv::LogError(QStringLiteral("main"), QStringLiteral("main"), 0, QString::fromLocal8Bit(e.what()));
-    }
 
-    frmMain w;
-    w.show();
+    frmSplash splash;
+    frmMain* w = splash.Load();
+    if (!w)
+        return 0; // another copy runs on this workstation: end without a word
     const int rc = app.exec();
-    db::Cnxn(0).close();
+    qv::CloseConnections();
     return rc;
 }

@@ -5,6 +5,9 @@
 #include "frame/BoxHook.h"
 #include "frame/Clock.h"
 #include "frame/Globals.h"
+#include "frame/Installation.h"
+#include "frame/PlainMessage.h"
+#include "frame/Settings.h"
 #include "frame/modErrorHandler.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -182,6 +185,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QTemporaryDir tmp;
     qvtest::g_tmp = &tmp;
+    // No test reads or writes the user's own settings, configuration or data,
+    // and no plain message box waits for a person.
+    qv::setSettingsFile(tmp.path() + QStringLiteral("/settings/settings.ini"));
+    qv::setConfigFolder(tmp.path() + QStringLiteral("/config"));
+    qv::setDataFolder(tmp.path() + QStringLiteral("/data"));
+    qv::setPlainMessageHook([](const QString&) {});
 
     // Our own options: -engine sqlite|postgresql|both, -class Name. The rest goes to QTest.
     QString engines = QStringLiteral("both"), only;

@@ -1,0 +1,87 @@
+#pragma once
+// Where an installation keeps its configuration, and how its connection texts
+// read and are written.
+//
+// Files of the configuration folder (by default the program's own folder):
+//   Quorvane.INI      one section per site, in site order; keys N, D, T (with
+//                     the site's index for sites 1 and 2: N1, D1, N2...) hold
+//                     the server, the database and the transfusion database,
+//                     each scrambled by Obfuscate. A site whose server is
+//                     "SQLite" is an SQLite database file (D; a relative path
+//                     is taken from the configuration folder); any other
+//                     server is a PostgreSQL server ("host", "host:port" or a
+//                     socket folder; empty for the libpq default).
+//   Installation.INI  readable by its owner only: section [Installation] with
+//                     DbLogin, DbPassword and StatisticsCollectionSite, and
+//                     section [DataSources] naming connection texts (the data
+//                     source "Constant" is the site catalogue).
+//
+// A connection text names the engine: "Driver=SQLite;Database=<file>;" or
+// "Driver=PostgreSQL;Server=<host>;Port=<n>;Database=<name>;", optionally
+// "uid=...;pwd=...;"; "dsn=<name>;" stands for a data source's text. A value
+// holding ';' or braces or blanks at its ends is written between braces. The
+// login and password come from DbLogin and DbPassword unless the text names
+// them; the program never writes a password into a connection text.
+#include "db/Connection.h"
+#include <QFileDevice>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+// ---- paths ----
+QString ConfigFolder();
+void setConfigFolder(const QString& folder); // tests; empty restores the program folder
+QString ConfigFile();                        // <ConfigFolder>/Quorvane.INI
+QString InstallationFile();                  // <ConfigFolder>/Installation.INI
+// The user's data folder, where the embedded database lives.
+QString DataFolder();
+void setDataFolder(const QString& folder); // tests; empty restores the default
+QString EmbeddedDatabaseFile();            // <DataFolder>/quorvane.db
+
+// ---- installation settings (read at each use) ----
+QString InstallationSetting(const QString& key, const QString& def = {});
+QString DbLogin();
+QString DbPassword();
+// The site that collects statistics; "Dranwick" when not set.
+QString StatisticsCollectionSite();
+// The connection text of a data source, or an empty text when none has that name.
+QString DataSourceConnect(const QString& name);
+
+// ---- connection texts ----
+// The server name that marks an SQLite site in the configuration file.
+inline constexpr const char* SqliteServer = "SQLite";
+// The connection text of a configured site (server and database as stored, unscrambled).
+QString SiteConnect(const QString& server, const QString& database);
+QString ComposeConnect(const db::SiteConfig& config); // without login or password
+// Reads a connection text into a site configuration (data sources resolved,
+// the installation's login applied). False with `error` set when it cannot.
+bool ParseConnect(const QString& text, db::SiteConfig& config, QString* error = nullptr);
+
+// ---- writing (the setup command) ----
+struct SiteEntry {
+    QString name;        // the site's name (the section)
+    QString server;      // "SQLite", or the PostgreSQL server
+    QString database;    // the SQLite file or the PostgreSQL database
+    QString transfusion; // optional
+};
+// Writes the configuration file whole: one section per site, values scrambled.
+bool WriteConfigurationFile(const QString& file, const QList<SiteEntry>& sites, QString* error = nullptr);
+
+struct InstallationValues {
+    std::optional<QString> login;
+    std::optional<QString> password;
+    std::optional<QString> statisticsSite;
+    QList<QPair<QString, QString>> dataSources; // name, connection text
+};
+// Sets the given values in the installation settings file (others stay), which
+// is written readable by its owner only.
+bool WriteInstallationSettings(const QString& file, const InstallationValues& values, QString* error = nullptr);
+
+// Makes the site's database when it does not exist (an SQLite file, or a
+// PostgreSQL database on the server) and creates every missing table in it.
+bool CreateSiteDatabase(const db::SiteConfig& config, QString* error = nullptr);
+
+} // namespace qv

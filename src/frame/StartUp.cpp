@@ -1,0 +1,82 @@
+#include "frame/StartUp.h"
+#include "db/Connection.h"
+#include "db/schema/Schema.h"
+#include "frame/ErrorTrap.h"
+#include "frame/basOptions.h"
+#include "frame/modNoConstant.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <memory>
+
+namespace qv {
+
+namespace {
+std::unique_ptr<QLockFile>& heldLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+} // namespace
+
+void CheckIDE()
+{
+    InIDE = false;
+}
+
+QString SingleInstanceLockFile()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    // One lock per program file: another copy of the same file is refused.
+    const QByteArray id = QCryptographicHash::hash(QCoreApplication::applicationFilePath().toUtf8(),
+                                                   QCryptographicHash::Sha1)
+                              .toHex()
+                              .left(16);
+    return folder + QStringLiteral("/quorvane-") + QString::fromLatin1(id) + QStringLiteral(".lock");
+}
+
+bool ClaimSingleInstance(const QString& lockFile)
+{
+    const QString path = lockFile.isEmpty() ? SingleInstanceLockFile() : lockFile;
+    auto lock = std::make_unique<QLockFile>(path);
+    // A lock is never stale by age: only when the copy that holds it is gone.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    heldLock() = std::move(lock);
+    return true;
+}
+
+void ReleaseSingleInstance()
+{
+    heldLock().reset();
+}
+
+void CreateMissingTables()
+{
+    trap(QStringLiteral("modDbDesign"), QStringLiteral("CreateMissingTables"), [] {
+        if (db::Cnxn(0).isOpen())
+            db::schema::createMissing(db::Cnxn(0));
+    });
+}
+
+bool StartUp()
+{
+    if (!ClaimSingleInstance())
+        return false;
+    ConnectToDatabase();
+    // A new database (the embedded one on its first start) is made whole before
+    // anything reads it.
+    CreateMissingTables();
+    LoadOptions();
+    // INTEGRATION: the schema upkeep of older databases (added columns, the
+    // option rows that must exist), qv::UpdateSchema() of frame/modDbDesign.h,
+    // is called here, after the options are loaded.
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,622 @@
+// Start-up: configuration files, the settings store, site connections, the
+// single copy of the program, the setup writers and the splash screen.
+#include "db/Catalogue.h"
+#include "db/Sql.h"
+#include "db/schema/Schema.h"
+#include "frame/Globals.h"
+#include "frame/IniFile.h"
+#include "frame/Installation.h"
+#include "frame/PlainMessage.h"
+#include "frame/Settings.h"
+#include "frame/StartUp.h"
+#include "frame/frmSplash.h"
+#include "frame/modNoConstant.h"
+#include "support/TestSupport.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// The server and database that name the current run's database in the configuration file.
+qv::SiteEntry thisDatabase(const QString& name)
+{
+    const db::SiteConfig c = qvtest::config();
+    if (c.engine == db::Engine::SQLite)
+        return {name, QStringLiteral("SQLite"), c.path, {}};
+    const QString host = c.host.isEmpty() ? qEnvironmentVariable("PGHOST") : c.host;
+    return {name, host, c.database, {}};
+}
+
+// A new SQLite database file with every table.
+QString newSqliteDatabase(const QString& file)
+{
+    const QString path = qvtest::tempDir() + QLatin1Char('/') + file;
+    QFile::remove(path);
+    db::SiteConfig c;
+    c.engine = db::Engine::SQLite;
+    c.path = path;
+    QString error;
+    if (!qv::CreateSiteDatabase(c, &error))
+        qWarning("%s", qPrintable(error));
+    return path;
+}
+
+// Writes a configuration file by hand: section names as given, values scrambled.
+void writeRawIni(const QList<QPair<QString, QStringList>>& sections)
+{
+    QString text;
+    for (int i = 0; i < sections.size(); ++i) {
+        const QString index = i == 0 ? QString() : QString::number(i);
+        text += QStringLiteral("[%1]\n").arg(sections[i].first);
+        const QStringList& v = sections[i].second;
+        text += QStringLiteral("N%1=\"%2\"\n").arg(index, qv::Obfuscate(v.value(0)));
+        text += QStringLiteral("D%1=\"%2\"\n").arg(index, qv::Obfuscate(v.value(1)));
+    }
+    QDir().mkpath(qv::ConfigFolder());
+    QFile f(qv::ConfigFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+} // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+    QStringList m_messages;
+
+    void restore()
+    {
+        for (int i = 1; i < db::MaxSites; ++i)
+            db::Cnxn(i).close();
+        if (db::Cnxn(0).config().path != qvtest::config().path
+            || db::Cnxn(0).config().database != qvtest::config().database || !db::Cnxn(0).isOpen())
+            QVERIFY(db::Cnxn(0).open(qvtest::config()));
+        qv::HospName = {};
+        qv::MaxHospIndex = 0;
+        QFile::remove(qv::ConfigFile());
+        QFile::remove(qv::InstallationFile());
+        QFile::remove(qv::SettingsFile());
+        QDir(qv::DataFolder()).removeRecursively();
+    }
+
+private slots:
+    void init()
+    {
+        restore();
+        qvtest::clean();
+        m_messages.clear();
+        qv::setPlainMessageHook([this](const QString& t) { m_messages.append(t); });
+    }
+    void cleanup()
+    {
+        qv::setPlainMessageHook([](const QString&) {});
+        restore();
+    }
+
+    // ---- the scramble and the files ----
+
+    void obfuscateIsItsOwnInverse()
+    {
+        const QString chars = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789 ;=\"'\\ÄéΩ")
+                              + QString::fromUcs4(U"\U0001F600", 1);
+        const QList<uint> pool = chars.toUcs4();
+        for (int len = 0; len <= 50; ++len) {
+            QList<char32_t> points;
+            for (int i = 0; i < len; ++i)
+                points.append(pool[(i * 7) % pool.size()]);
+            const QString x = QString::fromUcs4(points.constData(), points.size());
+            const QString once = qv::Obfuscate(x);
+            QCOMPARE(once.size(), x.size());
+            QCOMPARE(qv::Obfuscate(once), x);
+            if (len >= 2)
+                QVERIFY2(once != x, qPrintable(QStringLiteral("length %1 left unscrambled").arg(len)));
+        }
+    }
+
+    void iniValuesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "Server01";
+        QTest::newRow("blanks around") << "  padded  ";
+        QTest::newRow("quotes") << "\"quoted\" and 'single'";
+        QTest::newRow("backslash") << "C:\\data\\new";
+        QTest::newRow("line breaks") << "one\ntwo\r\nthree\tfour";
+        QTest::newRow("comment sign first") << ";not a comment";
+        QTest::newRow("equals and brackets") << "a=b [c]";
+        QTest::newRow("empty") << "";
+    }
+    void iniValuesReadBackAsWritten()
+    {
+        QFETCH(QString, value);
+        const QString file = qvtest::tempDir() + QStringLiteral("/round.ini");
+        qv::IniFile w;
+        w.setValue("First", "Key", value);
+        w.setValue("Second", "Key", "x");
+        QVERIFY(w.save(file));
+        qv::IniFile r;
+        QVERIFY(r.load(file));
+        QCOMPARE(r.value("first", "KEY", "missing"), value);
+        QCOMPARE(r.sections(), (QStringList{"First", "Second"}));
+    }
+
+    void iniFileAsWrittenByHand()
+    {
+        qv::IniFile ini;
+        ini.parse("; a comment\r\nstray=before any section\r\n[Zeta]\r\n  N = server one  \r\nD='quoted'\r\n"
+                  "[Alpha]\nP=C:\\new\\path\n\n[zeta]\nN=second\n");
+        QCOMPARE(ini.sections(), (QStringList{"Zeta", "Alpha", "zeta"}));
+        QCOMPARE(ini.value("ZETA", "n"), QStringLiteral("server one"));
+        QCOMPARE(ini.value("Zeta", "D"), QStringLiteral("quoted"));
+        QCOMPARE(ini.value("Alpha", "P"), QStringLiteral("C:\\new\\path"));
+        QCOMPARE(ini.value("Alpha", "missing", "dflt"), QStringLiteral("dflt"));
+
+        int count = 7;
+        QVERIFY(qv::GetINISectionNames(qvtest::tempDir() + "/no-such.ini", count).isEmpty());
+        QCOMPARE(count, 7);
+    }
+
+    void settingsStoreKeepsValuesByCaseFreeNames()
+    {
+        QCOMPARE(qv::GetSetting("StartUp", "LastUsed", "1"), QStringLiteral("1"));
+        qv::SaveSetting("StartUp", "LastUsed", "12345");
+        qv::SaveSetting("startup", "Split", " Pri ");
+        QCOMPARE(qv::GetSetting("STARTUP", "lastused", "1"), QStringLiteral("12345"));
+        QCOMPARE(qv::GetSetting("StartUp", "Split"), QStringLiteral(" Pri "));
+        qv::DeleteSetting("StartUp", "LastUsed");
+        QCOMPARE(qv::GetSetting("StartUp", "LastUsed", "1"), QStringLiteral("1"));
+        QCOMPARE(qv::GetSetting("StartUp", "Split"), QStringLiteral(" Pri "));
+        qv::DeleteSetting("StartUp");
+        QCOMPARE(qv::GetSetting("StartUp", "Split", "All"), QStringLiteral("All"));
+    }
+
+    // ---- connection texts ----
+
+    void connectionTexts_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("name"); // file or database
+        QTest::newRow("sqlite") << "SQLite" << "/srv/lab/site.db" << int(db::Engine::SQLite) << "" << 0 << "/srv/lab/site.db";
+        QTest::newRow("sqlite any case") << "sqlite" << "/srv/a;b {c}.db" << int(db::Engine::SQLite) << "" << 0 << "/srv/a;b {c}.db";
+        QTest::newRow("sqlite relative") << "SQLite" << "sites/x.db" << int(db::Engine::SQLite) << "" << 0 << "@config/sites/x.db";
+        QTest::newRow("server") << "labdb01" << "quorvane" << int(db::Engine::PostgreSQL) << "labdb01" << 0 << "quorvane";
+        QTest::newRow("server and port") << "labdb01:5433" << "lab" << int(db::Engine::PostgreSQL) << "labdb01" << 5433 << "lab";
+        QTest::newRow("socket folder") << "/run/postgresql" << "lab" << int(db::Engine::PostgreSQL) << "/run/postgresql" << 0 << "lab";
+        QTest::newRow("ipv6 with port") << "[::1]:5432" << "lab" << int(db::Engine::PostgreSQL) << "::1" << 5432 << "lab";
+        QTest::newRow("default server") << "" << "" << int(db::Engine::PostgreSQL) << "" << 0 << "";
+    }
+    void connectionTexts()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, database);
+        QFETCH(int, engine);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, name);
+        name.replace("@config", qv::ConfigFolder());
+        qv::WriteInstallationSettings(qv::InstallationFile(), {QStringLiteral("labuser"), QStringLiteral("pa;ss{}"), {}, {}});
+        db::SiteConfig c;
+        QString error;
+        QVERIFY2(qv::ParseConnect(qv::SiteConnect(server, database), c, &error), qPrintable(error));
+        QCOMPARE(int(c.engine), engine);
+        if (c.engine == db::Engine::SQLite) {
+            QCOMPARE(c.path, name);
+        } else {
+            QCOMPARE(c.host, host);
+            QCOMPARE(c.port, port);
+            QCOMPARE(c.database, name);
+            // The installation's login, never part of the text itself.
+            QCOMPARE(c.login, QStringLiteral("labuser"));
+            QCOMPARE(c.password, QStringLiteral("pa;ss{}"));
+            QVERIFY(!qv::SiteConnect(server, database).contains("pa;ss"));
+        }
+    }
+
+    void connectionTextsWithLoginAndDataSources()
+    {
+        qv::WriteInstallationSettings(qv::InstallationFile(),
+                                      {QStringLiteral("labuser"), QStringLiteral("secret"), {},
+                                       {{"Main", "Driver=PostgreSQL;Server=db1;Database=lab;"}}});
+        db::SiteConfig c;
+        QVERIFY(qv::ParseConnect("uid={other};pwd={a;b}};c};dsn=Main;", c));
+        QCOMPARE(c.host, QStringLiteral("db1"));
+        QCOMPARE(c.database, QStringLiteral("lab"));
+        QCOMPARE(c.login, QStringLiteral("other"));
+        QCOMPARE(c.password, QStringLiteral("a;b};c"));
+        QVERIFY(!c.describe().contains("a;b"));
+
+        QString error;
+        QVERIFY(!qv::ParseConnect("dsn=Nowhere;", c, &error));
+        QVERIFY(error.contains("Nowhere"));
+        QVERIFY(!qv::ParseConnect("Driver={SQL Server};Server=x;", c, &error));
+        QVERIFY(error.contains("SQL Server"));
+        QVERIFY(!qv::ParseConnect("Driver=PostgreSQL;Port=http;", c, &error));
+    }
+
+    // ---- sites from the configuration file ----
+
+    void oneLocalSection_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("site");
+        QTest::newRow("prefix") << "LOCALVelmoor" << "Velmoor";
+        QTest::newRow("prefix any case") << "localVelmoor" << "Velmoor";
+        QTest::newRow("blank after prefix") << "Local Velmoor" << " Velmoor";
+        QTest::newRow("no prefix") << "Kestrel" << "Kestrel";
+    }
+    void oneLocalSection()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, site);
+        const qv::SiteEntry me = thisDatabase(section);
+        writeRawIni({{section, {me.server, me.database}}});
+        qv::ConnectToDatabase();
+        QCOMPARE(qv::HospName[0], site);
+        QCOMPARE(qv::HospName[1], QString());
+        QCOMPARE(qv::HospName[2], QString());
+        QVERIFY(db::Cnxn(0).isOpen());
+        QVERIFY(!db::Cnxn(1).isOpen());
+        QVERIFY(!db::Cnxn(2).isOpen());
+        QCOMPARE(qv::MaxHospIndex, 0);
+        QCOMPARE(qv::SiteSwitchCaption, site);
+        QVERIFY(qv::SiteSwitchConnect.startsWith("Driver="));
+        QVERIFY(m_messages.isEmpty());
+        // The working connection is the configured database.
+        QVERIFY(db::tableExists(db::Cnxn(0), "Options"));
+        QCOMPARE(db::Cnxn(0).config().engine, qvtest::engine());
+    }
+
+    void threeSitesEachToItsOwnDatabase()
+    {
+        const QString first = newSqliteDatabase("first.db");
+        const QString second = newSqliteDatabase("second.db");
+        QList<qv::SiteEntry> sites{{"Velmoor", "SQLite", first, "bloodbank"}, {"Kestrel", "SQLite", second, "bb2"}};
+        // The third is this run's database: PostgreSQL when the run is on PostgreSQL.
+        sites.append(qvtest::engine() == db::Engine::PostgreSQL ? thisDatabase("Brenlow")
+                                                                : qv::SiteEntry{"Brenlow", "SQLite", newSqliteDatabase("third.db"), {}});
+        // A fourth section is never read: were it tried, its failure would show.
+        sites.append({"Ignored", "SQLite", "/no/such/folder/fourth.db", {}});
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), sites));
+
+        qv::ConnectToDatabase();
+        QCOMPARE(qv::HospName, (std::array<QString, 3>{"Velmoor", "Kestrel", "Brenlow"}));
+        QCOMPARE(qv::MaxHospIndex, 2);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(db::Cnxn(i).isOpen());
+        QCOMPARE(db::Cnxn(0).config().path, first);
+        QCOMPARE(db::Cnxn(1).config().path, second);
+        QCOMPARE(db::Cnxn(2).config().engine, qvtest::engine());
+        if (qvtest::engine() == db::Engine::PostgreSQL)
+            QCOMPARE(db::Cnxn(2).config().database, qvtest::config().database);
+        QVERIFY(m_messages.isEmpty());
+        // Each connection reaches its own database.
+        db::exec(1, "INSERT INTO Options (Description, Contents) VALUES ('WhoAmI', 'Kestrel')");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE Description = 'WhoAmI'").toInt(), 0);
+        QCOMPARE(db::scalar(1, "SELECT Contents FROM Options WHERE Description = 'WhoAmI'").toString(), QStringLiteral("Kestrel"));
+        // Transfusion databases: composed on the site's server, never opened.
+        QVERIFY(qv::TransfusionConnect[0].contains("bloodbank"));
+        QVERIFY(qv::TransfusionConnect[1].contains("bb2"));
+        QVERIFY(qv::TransfusionConnect[2].isEmpty());
+    }
+
+    void aFailingSiteIsNamedAndTheOthersStillOpen_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::newRow("working site") << 0;
+        QTest::newRow("site 1") << 1;
+        QTest::newRow("site 2") << 2;
+    }
+    void aFailingSiteIsNamedAndTheOthersStillOpen()
+    {
+        QFETCH(int, failing);
+        QList<qv::SiteEntry> sites;
+        const QStringList names{"Velmoor", "Brokenham", "Kestrel"};
+        for (int i = 0; i < 3; ++i) {
+            if (i == failing)
+                sites.append({names[i], "SQLite", "/no/such/folder/site.db", {}});
+            else if (i == 0)
+                sites.append(thisDatabase(names[i]));
+            else
+                sites.append({names[i], "SQLite", newSqliteDatabase(QStringLiteral("site%1.db").arg(i)), {}});
+        }
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), sites));
+        qv::ConnectToDatabase();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(db::Cnxn(i).isOpen(), i != failing);
+        QCOMPARE(qv::MaxHospIndex, failing == 2 ? 1 : 2);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains(QStringLiteral("\"%1\"").arg(names[failing])));
+        QVERIFY(m_messages[0].contains("/no/such/folder/site.db"));
+        if (failing != 0) {
+            // Logged on the working site.
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'modNoConstant' "
+                                   "AND ProcedureName = 'ConnectToDatabase'").toInt(), 1);
+        }
+    }
+
+    void theDatabasePasswordIsNeverShownOrLogged()
+    {
+        if (qvtest::engine() != db::Engine::PostgreSQL)
+            QSKIP("needs a server");
+        qv::WriteInstallationSettings(qv::InstallationFile(), {{}, QStringLiteral("Sw0rdf1sh!"), {}, {}});
+        qv::SiteEntry bad = thisDatabase("Kestrel");
+        bad.database = "qv_no_such_database";
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), {thisDatabase("Velmoor"), bad}));
+        qv::ConnectToDatabase();
+        QVERIFY(db::Cnxn(0).isOpen());
+        QVERIFY(!db::Cnxn(1).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("Kestrel"));
+        QVERIFY(!m_messages[0].contains("Sw0rdf1sh"));
+        QVERIFY(!db::exists(0, "SELECT 1 FROM ErrorLog WHERE ErrorDescription LIKE ? OR SQLStatement LIKE ?",
+                            {db::likeContains("Sw0rdf1sh"), db::likeContains("Sw0rdf1sh")}));
+        QVERIFY(db::exists(0, "SELECT 1 FROM ErrorLog WHERE ErrorDescription LIKE ?", {db::likeContains("Kestrel")}));
+    }
+
+    void aFileWithoutSectionsIsReportedForEachLookUp()
+    {
+        QDir().mkpath(qv::ConfigFolder());
+        QFile f(qv::ConfigFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; nothing here\n");
+        f.close();
+        qv::ConnectToDatabase();
+        QCOMPARE(m_messages, QStringList(3, QStringLiteral("GetCurrentConnectInfo Error Line 40")));
+        // Then the fallbacks: here the embedded database.
+        QCOMPARE(db::Cnxn(0).config().path, qv::EmbeddedDatabaseFile());
+    }
+
+    // ---- without a configuration file ----
+
+    void theSettingsStoreGivesTheWorkingSite()
+    {
+        qv::SaveSetting("HospName", "Active", "LOCALKestrel");
+        const qv::SiteEntry me = thisDatabase("Kestrel");
+        qv::SaveSetting("Cnxn", "Active", qv::Obfuscate(qv::SiteConnect(me.server, me.database)));
+        qv::SaveSetting("Cnxn", "BB", qv::Obfuscate("Driver=SQLite;Database=/srv/bb.db;"));
+        qv::ConnectToDatabase();
+        QCOMPARE(qv::HospName[0], QStringLiteral("Kestrel"));
+        QVERIFY(db::Cnxn(0).isOpen());
+        QCOMPARE(db::Cnxn(0).config().engine, qvtest::engine());
+        QVERIFY(db::tableExists(db::Cnxn(0), "Options"));
+        QCOMPARE(qv::TransfusionConnect[0], QStringLiteral("Driver=SQLite;Database=/srv/bb.db;"));
+        QCOMPARE(qv::MaxHospIndex, 0);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void theCatalogueGivesTheWorkingSite()
+    {
+        // The catalogue is this run's database; its active row names the data source "Main".
+        const qv::SiteEntry me = thisDatabase({});
+        const QString mainFile = newSqliteDatabase("main.db");
+        qv::WriteInstallationSettings(qv::InstallationFile(),
+                                      {{}, {}, {},
+                                       {{"Constant", qv::SiteConnect(me.server, me.database)},
+                                        {"Main", QStringLiteral("Driver=SQLite;Database=%1;").arg(mainFile)}}});
+        // A blank connection text in the settings store does not count.
+        qv::SaveSetting("HospName", "Active", "Ignored");
+        qv::SaveSetting("Cnxn", "Active", "   ");
+        db::exec(0, "CREATE TABLE Constant (DSN varchar(50), DSNBB varchar(50), RemoteDSNbb varchar(50), "
+                    "Hosp varchar(50), active integer)");
+        auto dropCatalogue = qScopeGuard([] { db::exec(0, "DROP TABLE IF EXISTS Constant"); });
+        db::exec(0, "INSERT INTO Constant VALUES ('Old', '', '', 'Oldtown', 0)");
+        db::exec(0, "INSERT INTO Constant VALUES ('Main', 'BBMain', '', ' Velmoor ', 1)");
+
+        qv::ConnectToDatabase();
+        QCOMPARE(qv::HospName[0], QStringLiteral("Velmoor"));
+        QVERIFY(db::Cnxn(0).isOpen());
+        QCOMPARE(db::Cnxn(0).config().path, mainFile);
+        QCOMPARE(qv::TransfusionConnect[0], QStringLiteral("dsn=BBMain;"));
+        QVERIFY(m_messages.isEmpty());
+
+        // Back on this run's database: a catalogue without an active row.
+        restore();
+        qv::WriteInstallationSettings(qv::InstallationFile(), {{}, {}, {}, {{"Constant", qv::SiteConnect(me.server, me.database)}}});
+        db::exec(0, "UPDATE Constant SET active = 0");
+        qv::ConnectToDatabase();
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("Constant"));
+        QVERIFY(db::Cnxn(0).open(qvtest::config()));
+    }
+
+    void nothingConfiguredOpensTheEmbeddedDatabase()
+    {
+        QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
+        qv::ConnectToDatabase();
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(db::Cnxn(0).isOpen());
+        QCOMPARE(db::Cnxn(0).engine(), db::Engine::SQLite);
+        QCOMPARE(db::Cnxn(0).config().path, qv::EmbeddedDatabaseFile());
+        QCOMPARE(qv::HospName[0], QString());
+        QCOMPARE(qv::MaxHospIndex, 0);
+        // Made whole on its first start.
+        qv::CreateMissingTables();
+        for (const auto& t : db::schema::tables())
+            QVERIFY2(db::tableExists(db::Cnxn(0), t.name), qPrintable(t.name));
+    }
+
+    void statisticsCollectionShowsOnlyAtItsSite_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("default site") << "Dranwick" << "" << true;
+        QTest::newRow("any case") << "dRANWICK" << "" << true;
+        QTest::newRow("another site") << "Velmoor" << "" << false;
+        QTest::newRow("configured") << "Velmoor" << "VELMOOR" << true;
+        QTest::newRow("default no longer") << "Dranwick" << "Velmoor" << false;
+        QTest::newRow("no site name") << "" << "" << false;
+    }
+    void statisticsCollectionShowsOnlyAtItsSite()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, setting);
+        QFETCH(bool, shown);
+        if (!setting.isEmpty())
+            qv::WriteInstallationSettings(qv::InstallationFile(), {{}, {}, setting, {}});
+        qv::HospName[0] = site;
+        QCOMPARE(qv::StatisticsCollectionVisible(), shown);
+    }
+
+    // ---- the setup writers ----
+
+    void setupCreatesADatabaseAndItsConfiguration()
+    {
+        db::SiteConfig target;
+        target.engine = qvtest::engine();
+        QString server;
+        if (target.engine == db::Engine::SQLite) {
+            target.path = qvtest::tempDir() + "/setup/new site.db";
+            QFile::remove(target.path);
+            server = "SQLite";
+        } else {
+            target.database = QStringLiteral("qvt_setup_%1").arg(QCoreApplication::applicationPid());
+            server = qEnvironmentVariable("PGHOST");
+        }
+        auto dropDatabase = qScopeGuard([&] {
+            if (target.engine == db::Engine::PostgreSQL)
+                db::exec(0, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(target.database));
+        });
+        QString error;
+        QVERIFY2(qv::CreateSiteDatabase(target, &error), qPrintable(error));
+        // Running it again on the existing database is harmless.
+        QVERIFY2(qv::CreateSiteDatabase(target, &error), qPrintable(error));
+
+        const QString name = "Localton"; // begins with the prefix that reading drops
+        QVERIFY(qv::WriteConfigurationFile(
+            qv::ConfigFile(), {{name, server, target.engine == db::Engine::SQLite ? target.path : target.database, {}}}));
+        QVERIFY(qv::WriteInstallationSettings(qv::InstallationFile(), {QString(), QStringLiteral("Sw0rdf1sh!"), "Localton", {}}));
+        // Readable by its owner only.
+        const QFileDevice::Permissions p = QFile::permissions(qv::InstallationFile());
+        QVERIFY(p.testFlag(QFileDevice::ReadOwner));
+        QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+        // The configuration file holds nothing readable and no password.
+        QFile f(qv::ConfigFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(!text.contains(target.engine == db::Engine::SQLite ? "new site" : target.database));
+        QVERIFY(!text.contains("Sw0rdf1sh"));
+
+        qv::ConnectToDatabase();
+        QCOMPARE(qv::HospName[0], name);
+        QVERIFY(db::Cnxn(0).isOpen());
+        QVERIFY(db::tableExists(db::Cnxn(0), "ErrorLog"));
+        QVERIFY(qv::StatisticsCollectionVisible());
+        QVERIFY(m_messages.isEmpty());
+        restore();
+    }
+
+    void setupRefusesUnsafeNames()
+    {
+        db::SiteConfig target;
+        target.engine = db::Engine::PostgreSQL;
+        target.database = "lab\"; DROP TABLE Options; --";
+        QString error;
+        QVERIFY(!qv::CreateSiteDatabase(target, &error));
+        QVERIFY(error.contains("cannot be a database name"));
+        QVERIFY(!qv::WriteConfigurationFile(qv::ConfigFile(), {{"Bad]Name", "SQLite", "x.db", {}}}, &error));
+        QVERIFY(!QFileInfo::exists(qv::ConfigFile()));
+    }
+
+    // ---- one copy per workstation ----
+
+    void aSecondClaimIsRefused()
+    {
+        const QString lock = qvtest::tempDir() + "/single.lock";
+        QVERIFY(qv::ClaimSingleInstance(lock));
+        QVERIFY(!qv::ClaimSingleInstance(lock));
+        qv::ReleaseSingleInstance();
+        QVERIFY(qv::ClaimSingleInstance(lock));
+        qv::ReleaseSingleInstance();
+    }
+
+    void aSecondStartOfTheProgramEndsAtOnce()
+    {
+        if (qvtest::engine() != db::Engine::SQLite)
+            QSKIP("the program runs on its own embedded database: once is enough");
+        const QString built = QCoreApplication::applicationDirPath() + "/../src/quorvane";
+        if (!QFileInfo::exists(built))
+            QSKIP("the program is not built");
+        // A copy in a folder of its own: no configuration file beside it, and
+        // data, settings and lock in folders of the test's own.
+        QTemporaryDir dir;
+        const QString exe = dir.path() + "/quorvane";
+        QVERIFY(QFile::copy(built, exe));
+        for (const char* sub : {"data", "config", "home"})
+            QVERIFY(QDir(dir.path()).mkpath(sub));
+        QVERIFY(QDir(dir.path()).mkpath("run"));
+        QFile::setPermissions(dir.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+        env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
+        env.insert("HOME", dir.path() + "/home");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted(10000));
+        auto stopFirst = qScopeGuard([&] {
+            first.terminate();
+            if (!first.waitForFinished(5000)) {
+                first.kill();
+                first.waitForFinished(5000);
+            }
+        });
+        // The README's default: the embedded database, made whole on the first start.
+        const QString dbFile = dir.path() + "/data/Quorvane/Quorvane/quorvane.db";
+        bool ready = false;
+        for (int i = 0; i < 150 && !ready && first.state() == QProcess::Running; ++i) {
+            QThread::msleep(200);
+            if (!QFileInfo::exists(dbFile))
+                continue;
+            db::Connection c;
+            db::SiteConfig cfg;
+            cfg.path = dbFile;
+            ready = c.open(cfg) && db::tableExists(c, "Options") && db::tableExists(c, "ErrorLog");
+        }
+        QVERIFY2(ready, qPrintable(QString::fromLocal8Bit(first.readAllStandardError())));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(exe, {});
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    // ---- the splash ----
+
+    void theSplashShowsTheVersionAndClosesOnAKey()
+    {
+        frmSplash s;
+        s.show();
+        QCOMPARE(s.findChild<QLabel*>("lblVersion")->text(),
+                 QStringLiteral("Version %1.%2").arg(QV_VERSION_MAJOR).arg(QV_VERSION_MINOR));
+        QCOMPARE(s.findChild<QLabel*>("lblProductName")->text(),
+                 QStringLiteral("%1.%2.%3").arg(QV_VERSION_MAJOR).arg(QV_VERSION_MINOR).arg(QV_VERSION_PATCH));
+        QCOMPARE(s.findChild<QLabel*>("lblPlatform")->text(), QStringLiteral("Windows NT/Citrix/Windows XP"));
+        QTest::keyClick(&s, Qt::Key_Space);
+        QVERIFY(!s.isVisible());
+        s.show();
+        QTest::mouseClick(s.findChild<QWidget*>("Frame1"), Qt::LeftButton);
+        QVERIFY(!s.isVisible());
+    }
+};
+
+QV_TEST(TestStartUp)
+#include "tst_startup.moc"
