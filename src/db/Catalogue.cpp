@@ -7,8 +7,10 @@ bool tableExists(Connection& c, const QString& table)
 {
     if (c.dialect().isSQLite())
         return exists(c, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table});
-    return exists(c, QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
-                                    "AND table_name = lower(?)"),
+    // pg_catalog rather than information_schema: the same answer, many times faster.
+    return exists(c, QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                    "WHERE n.nspname = current_schema() AND c.relname = lower(?) "
+                                    "AND c.relkind IN ('r', 'p', 'v', 'f')"),
                   {table});
 }
 
@@ -17,8 +19,9 @@ QStringList columns(Connection& c, const QString& table)
     QStringList out;
     const QList<Row> rs = c.dialect().isSQLite()
         ? rows(c, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table})
-        : rows(c, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema() "
-                                 "AND table_name = lower(?) ORDER BY ordinal_position"),
+        : rows(c, QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                 "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                                 "AND c.relname = lower(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
                {table});
     for (const Row& r : rs)
         out.append(r[0].toString());
@@ -38,8 +41,8 @@ QStringList tableNames(Connection& c)
     QStringList out;
     const QList<Row> rs = c.dialect().isSQLite()
         ? rows(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"))
-        : rows(c, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                                 "AND table_type = 'BASE TABLE' ORDER BY table_name"));
+        : rows(c, QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') ORDER BY c.relname"));
     for (const Row& r : rs)
         out.append(r[0].toString());
     return out;

@@ -1,4 +1,5 @@
 #include "frame/StartUp.h"
+#include "frame/modDbDesign.h"
 #include "db/Connection.h"
 #include "db/schema/Schema.h"
 #include "frame/ErrorTrap.h"
@@ -73,9 +74,9 @@ bool StartUp()
     // anything reads it.
     CreateMissingTables();
     LoadOptions();
-    // INTEGRATION: the schema upkeep of older databases (added columns, the
-    // option rows that must exist), qv::UpdateSchema() of frame/modDbDesign.h,
-    // is called here, after the options are loaded.
+    // An older database gets the columns, option rows and tables this version
+    // needs; each step logs its own failure.
+    RunSchemaUpkeep();
     return true;
 }
 

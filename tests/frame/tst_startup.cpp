@@ -516,6 +516,59 @@ private slots:
         restore();
     }
 
+    void theSetupCommandPreparesASite()
+    {
+        const QString command = QCoreApplication::applicationDirPath() + "/../src/quorvane-setup";
+        if (!QFileInfo::exists(command))
+            QSKIP("the setup command is not built");
+        QTemporaryDir dir;
+        QStringList args{"--config-dir", dir.path(), "--site", "Velmoor", "--statistics-site", "Velmoor"};
+        QString dropName;
+        if (qvtest::engine() == db::Engine::SQLite) {
+            args << "--sqlite" << dir.path() + "/lab.db";
+        } else {
+            dropName = QStringLiteral("qvt_cmd_%1").arg(QCoreApplication::applicationPid());
+            args << "--server" << qEnvironmentVariable("PGHOST") << "--database" << dropName << "--login"
+                 << qEnvironmentVariable("PGUSER", "postgres") << "--password-stdin";
+        }
+        auto dropDatabase = qScopeGuard([&] {
+            restore();
+            if (!dropName.isEmpty())
+                db::exec(0, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dropName));
+        });
+        QProcess setup;
+        setup.start(command, args);
+        QVERIFY(setup.waitForStarted());
+        setup.write("Sw0rdf1sh!\n");
+        setup.closeWriteChannel();
+        QVERIFY(setup.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(setup.readAllStandardOutput() + setup.readAllStandardError());
+        QVERIFY2(setup.exitCode() == 0, qPrintable(out));
+        QVERIFY(out.contains("Velmoor"));
+        QVERIFY(!out.contains("Sw0rdf1sh"));
+
+        qv::setConfigFolder(dir.path());
+        auto back = qScopeGuard([] { qv::setConfigFolder(qvtest::tempDir() + "/config"); });
+        if (!dropName.isEmpty()) {
+            QCOMPARE(qv::DbPassword(), QStringLiteral("Sw0rdf1sh!"));
+            QVERIFY(!(QFile::permissions(qv::InstallationFile()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+        }
+        qv::ConnectToDatabase();
+        QCOMPARE(qv::HospName[0], QStringLiteral("Velmoor"));
+        QVERIFY(db::Cnxn(0).isOpen());
+        QCOMPARE(db::Cnxn(0).engine(), qvtest::engine());
+        QVERIFY(db::tableExists(db::Cnxn(0), "Options"));
+        QVERIFY(qv::StatisticsCollectionVisible());
+        QVERIFY(m_messages.isEmpty());
+
+        // Wrong use is refused with a word on what to give.
+        QProcess wrong;
+        wrong.start(command, {"--site", "X"});
+        QVERIFY(wrong.waitForFinished(10000));
+        QCOMPARE(wrong.exitCode(), 2);
+        QVERIFY(wrong.readAllStandardError().contains("--sqlite"));
+    }
+
     void setupRefusesUnsafeNames()
     {
         db::SiteConfig target;

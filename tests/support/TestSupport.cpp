@@ -91,6 +91,54 @@ void clean()
     qv::Clock::setManual(false);
 }
 
+db::SiteConfig createScratch(const QString& name)
+{
+    db::SiteConfig sc = g_config;
+    if (sc.engine == db::Engine::SQLite) {
+        sc.path = tempDir() + QStringLiteral("/") + name + QStringLiteral(".db");
+        QFile::remove(sc.path);
+        return sc;
+    }
+    sc.database = g_config.database + QStringLiteral("_") + name.toLower();
+    db::Connection admin;
+    db::SiteConfig ac = g_config;
+    ac.database = QStringLiteral("postgres");
+    if (admin.open(ac)) {
+        db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(sc.database));
+        db::exec(admin, QStringLiteral("CREATE DATABASE %1").arg(sc.database));
+    }
+    return sc;
+}
+
+void dropScratch(const db::SiteConfig& config)
+{
+    if (config.engine == db::Engine::SQLite) {
+        QFile::remove(config.path);
+        return;
+    }
+    db::Connection admin;
+    db::SiteConfig ac = config;
+    ac.database = QStringLiteral("postgres");
+    if (admin.open(ac)) {
+        try {
+            db::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(config.database));
+        } catch (...) {
+        }
+    }
+}
+
+WorkingSiteSwap::WorkingSiteSwap(const db::SiteConfig& other)
+{
+    db::Cnxn(0).close();
+    m_ok = db::Cnxn(0).open(other);
+}
+
+WorkingSiteSwap::~WorkingSiteSwap()
+{
+    db::Cnxn(0).close();
+    db::Cnxn(0).open(g_config);
+}
+
 namespace {
 
 int runAll(const QStringList& args, const QString& only)

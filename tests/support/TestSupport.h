@@ -31,6 +31,21 @@ bool openSecond(db::Connection& c);
 // Empties every table, forgets the logged-on user, the queued box answers and
 // the record of boxes shown, and puts the clock back to real time.
 void clean();
+// A new empty database beside the current run's (a file on SQLite, a database on
+// the same server on PostgreSQL), for tests that build a database of their own.
+db::SiteConfig createScratch(const QString& name);
+void dropScratch(const db::SiteConfig& config);
+// Points the working connection (Cnxn(0)) at another database until destroyed,
+// then back at the run's database.
+class WorkingSiteSwap {
+public:
+    explicit WorkingSiteSwap(const db::SiteConfig& other);
+    ~WorkingSiteSwap();
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
 // Where tests leave screenshots and files worth keeping.
 QString artefactsDir();
 // A fresh temporary folder for this test process.

@@ -1,5 +1,5 @@
-// Tables of the application frame: error log, options, users, code lists,
-// printers.
+// Tables of the application frame: error log, options, users, comments, printers and
+// the inter-laboratory link.
 #include "db/schema/Schema.h"
 
 namespace db::schema {
@@ -59,31 +59,103 @@ void declareFrameTables(QList<Table>& out)
         .index({QStringLiteral("Code")})
         .audit();
 
-    // Every short code list, one row per list type and code. "Default" holds a
-    // per-row extra value (the "back|fore" colours of a colour list).
-    table(QStringLiteral("Lists"))
-        .text(QStringLiteral("ListType")).notNull()
-        .text(QStringLiteral("Code")).notNull()
-        .text(QStringLiteral("Text"))
-        .integer(QStringLiteral("ListOrder"))
-        .integer(QStringLiteral("InUse")).def(1)
-        .text(QStringLiteral("\"Default\""))
-        .unique({QStringLiteral("ListType"), QStringLiteral("Code")})
-        .index({QStringLiteral("ListType"), QStringLiteral("ListOrder")});
+    table("LoggedOnUsers")
+        .text("MachineName").notNull()
+        .text("UserName")
+        .text("AppName").notNull()
+        .key({"MachineName", "AppName"});
 
-    // Logical printer names of the laboratory and the printers they go to
-    // (both upper case, trimmed).
-    table(QStringLiteral("printers"))
-        .text(QStringLiteral("MappedTo")).notNull()
-        .text(QStringLiteral("PrinterName"))
-        .unique({QStringLiteral("MappedTo")});
+    table("UPDATEs")
+        .text("upd")
+        .dateTime("dtime");
 
-    // Printers known to the printing program; those at Location 'Lab' may be
-    // forced. Read only here.
-    table(QStringLiteral("InstalledPrinters"))
-        .text(QStringLiteral("PrinterName"))
-        .text(QStringLiteral("Location"))
-        .index({QStringLiteral("Location")});
+    // A user's recently opened samples (sample numbers as typed).
+    table("MRU")
+        .text("SampleID")
+        .dateTime("DateTime")
+        .text("UserCode")
+        .index({"UserCode", "DateTime"});
+
+    // One comment per sample and discipline.
+    table("Observations")
+        .bigint("SampleID").notNull()
+        .text("Discipline").notNull()
+        .text("Comment")
+        .text("UserName")
+        .dateTime("DateTimeOfRecord").defNow()
+        .key({"SampleID", "Discipline"})
+        .audit();
+
+    table("Comments")
+        .bigint("SampleID").notNull()
+        .text("Biochemistry")
+        .text("Haematology")
+        .text("Demographic")
+        .text("Coagulation")
+        .text("Immunology")
+        .text("Endocrinology")
+        .text("BloodGas")
+        .text("Semen")
+        .text("MicroCS")
+        .text("MicroIdent")
+        .text("MicroGeneral")
+        .text("MicroConsultant")
+        .text("Film")
+        .text("Histology")
+        .text("Cytology")
+        .text("CSFFluid")
+        .text("UserName")
+        .key({"SampleID"});
+
+    table("SexNames")
+        .text("Name").notNull()
+        .text("Sex")
+        .key({"Name"});
+
+    table("SampleIds")
+        .bigint("SID");
+
+    table("printers")
+        .text("MappedTo").notNull()
+        .text("PrinterName")
+        .key({"MappedTo"});
+
+    table("InstalledPrinters")
+        .text("PrinterName")
+        .text("Location");
+
+    // Inter-laboratory link messages; the sample number is held as text.
+    table("CorvexCommunication")
+        .text("SampleID").notNull()
+        .text("Department").notNull()
+        .text("SourceHospital")
+        .text("TargetHospital")
+        .text("MessageType")
+        .text("Status")
+        .integer("MessageState")
+        .dateTime("DateTimeOfRecord")
+        .identity("Counter")
+        .index({"SampleID", "Department"});
+
+    table("CorvexConnectionConfig")
+        .text("LabName")
+        .text("LocalIPAddress")
+        .text("LocalPort")
+        .text("RemoteIPAddress")
+        .text("RemotePortIN")
+        .text("RemotePortOut")
+        .text("RequestFolder")
+        .text("RequestFolderCopy")
+        .text("ResultFolder")
+        .text("ResultFolderCopy")
+        .identity("Counter");
+
+    table("CorvexMapping")
+        .text("MappingType")
+        .text("TargetHospital")
+        .text("SourceValue")
+        .text("TargetValue")
+        .identity("Counter");
 }
 
 } // namespace db::schema

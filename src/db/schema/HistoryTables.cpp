@@ -11,7 +11,61 @@ void declareHistoryTables(QList<Table>& out)
         out.last().area = QStringLiteral("history");
         return out.last();
     };
-    Q_UNUSED(table);
+
+    // Printed pages stored by the printing program.
+    table("Reports")
+        .bigint("SampleID")
+        .text("Dept")
+        .text("Status")
+        .dateTime("PrintTime")
+        .integer("PageNumber")
+        .text("Report")
+        .text("Notes")
+        .text("Initiator")
+        .text("Printer")
+        .index({"SampleID", "Dept"});
+
+    // Calls made about a sample; Counter finds one call.
+    table("PhoneLog")
+        .bigint("SampleID")
+        .dateTime("DateTime")
+        .text("PhonedTo")
+        .text("PhonedBy")
+        .text("Comment")
+        .text("Discipline")
+        .text("Title")
+        .text("PersonName")
+        .identity("Counter")
+        .index({"SampleID"})
+        .index({"DateTime"});
+
+    // Copy recipients of a report; Counter finds one recipient.
+    table("SendCopyTo")
+        .bigint("SampleID")
+        .text("Ward")
+        .text("Clinician")
+        .text("GP")
+        .text("Device")
+        .text("Destination")
+        .identity("Counter")
+        .index({"SampleID"});
+
+    table("HbA1c")
+        .bigint("SampleID").notNull()
+        .text("hba1")
+        .text("hbf")
+        .text("block")
+        .key({"SampleID"});
+
+    table("PatientNotePad")
+        .bigint("SampleID").notNull()
+        .dateTime("DateTimeofRecord").notNull().defNow()
+        .text("Comment").notNull()
+        .text("UserName").notNull()
+        .text("Descipline")
+        .bigint("LabNo")
+        .index({"SampleID"})
+        .index({"LabNo"});
 }
 
 } // namespace db::schema

@@ -11,7 +11,56 @@ void declareMicroReportsTables(QList<Table>& out)
         out.last().area = QStringLiteral("microreports");
         return out.last();
     };
-    Q_UNUSED(table);
+
+    // Print rules of the microbiology printing program; the schema upkeep creates the table when missing.
+    table("PrintingRules")
+        .text("TestName")
+        .text("Criteria")
+        .text("Type")
+        .integer("Bold")
+        .integer("Italic")
+        .integer("Underline")
+        .identity("Counter")
+        .unique({"TestName"});
+
+    // Pages held for consultant release, written by the printing program.
+    table("UnauthorisedReports")
+        .bigint("Sampleid")
+        .text("Name")
+        .text("Dept")
+        .text("Initiator")
+        .dateTime("PrintTime")
+        .text("RepNo")
+        .text("PageOne")
+        .text("PageTwo")
+        .text("Printer")
+        .integer("Printed")
+        .text("PageThree")
+        .text("PageFour")
+        .integer("PageNumber")
+        .text("Report")
+        .text("Notes")
+        .integer("Year")
+        .index({"Sampleid", "Dept"});
+
+    // One row per microbiology sample sent to the consultant; Status 0 with the consultant, 1 authorised,
+    // 2 returned, 3 released.
+    table("ConsultantList")
+        .bigint("SampleID").notNull()
+        .text("Department")
+        .integer("Status")
+        .text("Username")
+        .integer("Ack")
+        .integer("ConAck")
+        .dateTime("DateTimeOfRecord").defNow()
+        .key({"SampleID"})
+        .index({"Status"});
+
+    table("CommentsArc")
+        .addColumns(archiveColumnsOf(out, "Comments"))
+        .dateTime("DateTimeOfArchive")
+        .text("ArchivedBy")
+        .index({"SampleID"});
 }
 
 } // namespace db::schema

@@ -11,7 +11,37 @@ void declareReviewTables(QList<Table>& out)
         out.last().area = QStringLiteral("review");
         return out.last();
     };
-    Q_UNUSED(table);
+
+    // Quality-control targets per material and test.
+    table("Controls")
+        .text("ControlName")
+        .text("Parameter")
+        .real("mean")
+        .real("1sd")
+        .unique({"ControlName", "Parameter"});
+
+    table("CoagControls")
+        .text("ControlName")
+        .text("Parameter")
+        .real("mean")
+        .real("1sd")
+        .unique({"ControlName", "Parameter"});
+
+    // Creatinine clearance, one row per serum and urine sample pair; values as shown.
+    table("Creatinine")
+        .bigint("SerumNumber").notNull()
+        .bigint("UrineNumber").notNull()
+        .text("urinevolume")
+        .text("serumcreat")
+        .text("urinecreat")
+        .text("urineprol")
+        .text("urinepro24hr")
+        .text("ccl")
+        .text("Name")
+        .text("Chart")
+        .dateTime("Dob")
+        .text("Comment")
+        .key({"SerumNumber", "UrineNumber"});
 }
 
 } // namespace db::schema

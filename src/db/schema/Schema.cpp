@@ -73,6 +73,36 @@ Table& Table::audit()
     return *this;
 }
 
+Table& Table::addColumns(const QList<Column>& cols)
+{
+    columns += cols;
+    return *this;
+}
+
+QList<Column> columnsOf(const QList<Table>& declared, const QString& table)
+{
+    for (const Table& t : declared)
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+            return t.columns;
+    qFatal("schema: %s is used before it is declared", qPrintable(table));
+    return {};
+}
+
+QList<Column> archiveColumnsOf(const QList<Table>& declared, const QString& table)
+{
+    QList<Column> out = columnsOf(declared, table);
+    for (Column& c : out) {
+        if (c.type == Type::Identity)
+            c.type = Type::BigInt;
+        else if (c.type == Type::Guid)
+            c.type = Type::Text;
+        c.notNull = false;
+        c.defaultKind = Column::Default::None;
+        c.defaultValue = QVariant();
+    }
+    return out;
+}
+
 const Column* Table::column(const QString& n) const
 {
     for (const Column& c : columns)
@@ -115,9 +145,11 @@ Table auditTable(const Table& t)
     }
     a.text(QStringLiteral("ArchivedBy"));
     a.dateTime(QStringLiteral("ArchiveDateTime"));
-    // Readers find the copies of one row by its key.
+    // Readers find the copies of one row by its key (or by the table's first index).
     if (!t.primaryKey.isEmpty())
         a.index(t.primaryKey);
+    else if (!t.indexes.isEmpty())
+        a.index(t.indexes.first().columns);
     return a;
 }
 
@@ -223,6 +255,84 @@ static QString idents(const QStringList& names)
     return out.join(QStringLiteral(", "));
 }
 
+static QString sqliteTriggerName(const QString& table, const char* event)
+{
+    return QStringLiteral("trg_%1_%2").arg(table.toLower(), QString::fromLatin1(event).toLower());
+}
+
+// SQLite triggers name the columns they copy: the old row's values of `columns`,
+// then who changed it and when.
+static QStringList sqliteAuditTriggers(const Dialect& d, const QString& table, const QString& audit, const QStringList& columns)
+{
+    QStringList cols, olds, out;
+    for (const QString& c : columns) {
+        cols.append(ident(c));
+        olds.append(QStringLiteral("OLD.") + ident(c));
+    }
+    for (const char* ev : {"UPDATE", "DELETE"}) {
+        out.append(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN "
+                                  "INSERT INTO %4 (%5, ArchivedBy, ArchiveDateTime) VALUES (%6, qv_user(), %7); END")
+                       .arg(sqliteTriggerName(table, ev), QString::fromLatin1(ev), table, audit, cols.join(QStringLiteral(", ")),
+                            olds.join(QStringLiteral(", ")), d.now()));
+    }
+    return out;
+}
+
+void refreshAuditTriggers(Connection& c, const Table& t)
+{
+    if (!c.dialect().isSQLite() || !t.audited)
+        return;
+    const QString audit = t.name + QStringLiteral("Audit");
+    if (!tableExists(c, t.name) || !tableExists(c, audit))
+        return;
+    QStringList auditCols;
+    for (const QString& n : columns(c, audit))
+        auditCols.append(n.toLower());
+    QStringList common;
+    for (const QString& n : columns(c, t.name))
+        if (auditCols.contains(n.toLower()) && n.compare(QLatin1String("ArchivedBy"), Qt::CaseInsensitive) != 0
+            && n.compare(QLatin1String("ArchiveDateTime"), Qt::CaseInsensitive) != 0)
+            common.append(n);
+    Transaction tx(c);
+    for (const char* ev : {"UPDATE", "DELETE"})
+        exec(c, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqliteTriggerName(t.name, ev)));
+    for (const QString& s : sqliteAuditTriggers(c.dialect(), t.name, audit, common))
+        exec(c, s);
+    tx.commit();
+}
+
+// The audit copy of a table and the triggers that fill it.
+static QStringList auditStatements(const Dialect& d, const Table& t)
+{
+    const Table a = auditTable(t);
+    QStringList out = createStatements(d, a);
+    if (d.isSQLite()) {
+        QStringList names;
+        for (const Column& c : t.columns)
+            names.append(c.name);
+        out += sqliteAuditTriggers(d, t.name, a.name, names);
+    } else {
+        out.append(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION qv_audit()")
+                       .arg(QStringLiteral("trg_%1_audit").arg(t.name.toLower()), t.name));
+    }
+    return out;
+}
+
+QStringList addColumnStatements(const Dialect& d, const Table& t, const Column& c)
+{
+    Column added = c;
+    added.notNull = false; // existing rows have no value
+    if (d.isSQLite() && c.defaultKind == Column::Default::Now) {
+        // SQLite adds no column whose default is an expression: a trigger fills it instead.
+        added.defaultKind = Column::Default::None;
+        return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(d, added)),
+                QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN "
+                               "UPDATE %2 SET %3 = %4 WHERE rowid = NEW.rowid; END")
+                    .arg(QStringLiteral("trg_%1_%2_now").arg(t.name.toLower(), c.name.toLower()), t.name, ident(c.name), d.now())};
+    }
+    return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(t.name, columnDefinition(d, added))};
+}
+
 QStringList createStatements(const Dialect& d, const Table& t)
 {
     QStringList out;
@@ -242,27 +352,8 @@ QStringList createStatements(const Dialect& d, const Table& t)
                             indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, ix.columns), t.name,
                             idents(ix.columns)));
     }
-    if (t.audited) {
-        const Table a = auditTable(t);
-        out += createStatements(d, a);
-        QStringList cols, olds;
-        for (const Column& c : t.columns) {
-            cols.append(ident(c.name));
-            olds.append(QStringLiteral("OLD.") + ident(c.name));
-        }
-        if (d.isSQLite()) {
-            for (const char* ev : {"UPDATE", "DELETE"}) {
-                out.append(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN "
-                                          "INSERT INTO %4 (%5, ArchivedBy, ArchiveDateTime) VALUES (%6, qv_user(), %7); END")
-                               .arg(QStringLiteral("trg_%1_%2").arg(t.name.toLower(), QString::fromLatin1(ev).toLower()),
-                                    QString::fromLatin1(ev), t.name, a.name, cols.join(QStringLiteral(", ")),
-                                    olds.join(QStringLiteral(", ")), d.now()));
-            }
-        } else {
-            out.append(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION qv_audit()")
-                           .arg(QStringLiteral("trg_%1_audit").arg(t.name.toLower()), t.name));
-        }
-    }
+    if (t.audited)
+        out += auditStatements(d, t);
     return out;
 }
 
@@ -326,8 +417,21 @@ int createMissing(Connection& c)
         exec(c, s);
     int created = 0;
     for (const Table& t : tables()) {
-        if (tableExists(c, t.name))
+        if (tableExists(c, t.name)) {
+            // An older database may lack an audit copy that is read now.
+            if (t.audited && !tableExists(c, t.name + QStringLiteral("Audit"))) {
+                if (c.dialect().isSQLite()) {
+                    for (const char* ev : {"UPDATE", "DELETE"})
+                        exec(c, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqliteTriggerName(t.name, ev)));
+                } else {
+                    exec(c, QStringLiteral("DROP TRIGGER IF EXISTS trg_%1_audit ON %2").arg(t.name.toLower(), t.name));
+                }
+                for (const QString& s : auditStatements(c.dialect(), t))
+                    exec(c, s);
+                ++created;
+            }
             continue;
+        }
         for (const QString& s : createStatements(c.dialect(), t))
             exec(c, s);
         ++created;

@@ -59,6 +59,7 @@ struct Table {
     Table& unique(const QStringList& cols); // unique index
     Table& index(const QStringList& cols);  // search index
     Table& audit();                    // keep <name>Audit filled by trigger
+    Table& addColumns(const QList<Column>& cols); // columns taken from another table
 
     const Column* column(const QString& n) const;
     bool hasColumn(const QString& n) const { return column(n) != nullptr; }
@@ -66,6 +67,13 @@ struct Table {
 private:
     Table& add(const QString& n, Type t);
 };
+
+// The columns of a table declared earlier in `declared`, as they are (for a table of
+// the same shape, such as a repeat table).
+QList<Column> columnsOf(const QList<Table>& declared, const QString& table);
+// The same columns as an archive copy holds them: no defaults, no NOT NULL, and an
+// identity or unique identifier as a plain value.
+QList<Column> archiveColumnsOf(const QList<Table>& declared, const QString& table);
 
 // Every table, in declaration order (audit copies are not listed; see auditTable).
 const QList<Table>& tables();
@@ -77,13 +85,22 @@ Table auditTable(const Table& t);
 // The SQL that creates one table with its indexes (and, when audited, its audit
 // copy and triggers) on the given engine.
 QStringList createStatements(const Dialect& d, const Table& t);
-// The column clause of one column ("Name type DEFAULT ..."), as ALTER TABLE ADD uses it.
+// The column clause of one column ("Name type DEFAULT ...").
 QString columnDefinition(const Dialect& d, const Column& c);
+// The statements that add one declared column to an existing table of an older
+// database. The column accepts NULL (existing rows have no value); on SQLite, which
+// cannot add a column whose default is the time, a trigger fills it on insert.
+QStringList addColumnStatements(const Dialect& d, const Table& t, const Column& c);
 // The functions the schema relies on (soundex, the audit trigger, citext on PostgreSQL).
 QStringList supportStatements(const Dialect& d);
+// Remakes the audit triggers of an audited table so that they copy every column the
+// table and its audit copy have in common (after columns were added to an older
+// database). Needed on SQLite only, whose triggers name the columns; a no-op elsewhere.
+void refreshAuditTriggers(Connection& c, const Table& t);
 
-// Creates every table that is missing, with the support functions, in one transaction.
-// Returns the number of tables created.
+// Creates every table that is missing (and the audit copy of an existing audited
+// table that lacks one), with the support functions, in one transaction. Returns the
+// number of tables created.
 int createMissing(Connection& c);
 
 // Area declarations (one function per area; each appends its tables).

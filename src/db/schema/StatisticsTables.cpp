@@ -11,7 +11,23 @@ void declareStatisticsTables(QList<Table>& out)
         out.last().area = QStringLiteral("statistics");
         return out.last();
     };
-    Q_UNUSED(table);
+
+    // Written by the outside ward enquiry program.
+    table("ViewedReports")
+        .dateTime("DateTime")
+        .text("Chart")
+        .bigint("SampleID")
+        .text("Name")
+        .dateTime("Dob")
+        .text("Viewer")
+        .text("Discipline")
+        .index({"DateTime"})
+        .index({"SampleID"});
+
+    // Older archive copy of ExtResults.
+    table("ArcExtResults")
+        .addColumns(archiveColumnsOf(out, "ExtResults"))
+        .index({"SampleID"});
 }
 
 } // namespace db::schema

@@ -1,0 +1,64 @@
+#pragma once
+// Schema upkeep of the working site's database. At every start the database gets
+// the columns, option rows and tables that this version of the program needs, each
+// added only when missing; nothing that exists is changed. Every step has its own
+// error trap: a failing step is logged (module "modDbDesign") and the next one runs.
+//
+// The columns and tables come from the schema declaration (db/schema), so an older
+// database ends up with the same definitions as a new one.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// One column the upkeep adds when missing.
+struct UpkeepColumn {
+    QString table;
+    QString column;
+};
+
+// The column steps in the order the upkeep runs them.
+const QList<UpkeepColumn>& UpkeepColumns();
+// The option rows made when missing (empty contents, user "System").
+const QStringList& UpkeepOptions();
+// The tables created at start-up when missing, in order; and those that their
+// screens create when they open.
+const QStringList& UpkeepTables();
+const QStringList& ScreenTables();
+
+// The start-up upkeep, on the working site (Cnxn(0)) only: the first 56 column
+// steps, the option rows, the remaining column steps, then the start-up tables.
+void RunSchemaUpkeep() noexcept;
+
+// Adds the declared column to the table when the table lacks it; true when it was added.
+bool EnsureColumnExists(const QString& table, const QString& column) noexcept;
+// Adds an Options row (Description, Contents, UserName "System") when no row has that
+// Description; true when the statement ran, whether or not a row was added.
+bool EnsureOptionExists(const QString& Description, const QString& Contents) noexcept;
+// True when the working site has the table; false when not or after an error.
+bool IsTableInDatabase(const QString& table) noexcept;
+
+// Table creators: each creates its table when it is missing.
+void CheckPrintingRulesInDb() noexcept;
+void CheckUnauthorisedReportsInDb() noexcept;
+void CheckBioDefIndexInDb() noexcept;
+void CheckEndDefIndexInDb() noexcept;
+void CheckImmDefIndexInDb() noexcept;
+void CheckCorvexCommunicationInDb() noexcept;
+void CheckCorvexConnectionConfigInDb() noexcept;
+void CheckCorvexMappingInDb() noexcept;
+void CheckDisablePrintingInDb() noexcept;
+void CheckBiomnisRequestsInDb() noexcept;
+// Called by the screens that use these tables, when they open.
+void CheckAutoCommentsInDb() noexcept;
+void CheckPatientNotepadInDb() noexcept;
+void CheckAnalyserTestCodeMappingInDb() noexcept;
+
+// The consultant release list: true when the sample's row of the department is with
+// the consultant (Status 0); true when the sample has any row of the department.
+// Both are false for a sample number that is not a number, and after an error.
+bool SampleRelasedtoConsultant(const QString& SampleID, const QString& Department) noexcept;
+bool SampleAddedtoConsultantList(const QString& SampleID, const QString& Department) noexcept;
+
+} // namespace qv

@@ -1,0 +1,129 @@
+// quorvane-setup: makes a site's database and writes the installation's
+// configuration for it. The program itself takes no arguments; installations
+// are set up with this command.
+#include "db/Sql.h"
+#include "frame/ExampleData.h"
+#include "frame/Installation.h"
+#include "frame/modErrorHandler.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& text, int code = 1)
+{
+    std::fprintf(stderr, "quorvane-setup: %s\n", qPrintable(text));
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral(
+        "Makes the database of a site (an SQLite file, or a PostgreSQL database on a server) with every table, "
+        "and writes the configuration file Quorvane.INI (and Installation.INI for the login) for it.\n\n"
+        "  quorvane-setup --site Velmoor --sqlite /srv/quorvane/velmoor.db\n"
+        "  quorvane-setup --site Velmoor --server dbhost:5432 --database quorvane --login lab --password-stdin\n"
+        "  quorvane-setup --site \"Example General Hospital\" --sqlite example.db --example"));
+    p.addHelpOption();
+    const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("The site's name."), QStringLiteral("name"));
+    const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("An SQLite database file."), QStringLiteral("file"));
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("The PostgreSQL server: host, host:port or a socket folder "
+                                                   "(default: libpq's PGHOST)."),
+                                    QStringLiteral("server"));
+    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("The PostgreSQL database."),
+                                      QStringLiteral("name"));
+    const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("The database login (DbLogin)."),
+                                   QStringLiteral("name"));
+    const QCommandLineOption password(QStringLiteral("password-stdin"),
+                                      QStringLiteral("Read the login's password (DbPassword) from the first line of "
+                                                     "standard input."));
+    const QCommandLineOption statistics(QStringLiteral("statistics-site"),
+                                        QStringLiteral("The site that collects statistics (StatisticsCollectionSite)."),
+                                        QStringLiteral("name"));
+    const QCommandLineOption folder(QStringLiteral("config-dir"),
+                                    QStringLiteral("Where to write the configuration (default: the program's folder)."),
+                                    QStringLiteral("folder"));
+    const QCommandLineOption example(QStringLiteral("example"),
+                                     QStringLiteral("Load the example data set into the new database (only into one "
+                                                    "that holds no tests yet). A real installation starts empty."));
+    p.addOptions({site, sqlite, server, database, login, password, statistics, folder, example});
+    p.process(app);
+
+    if (!p.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument %1 (see --help)").arg(p.positionalArguments().first()), 2);
+    if (!p.isSet(site) || p.value(site).trimmed().isEmpty())
+        return fail(QStringLiteral("name the site with --site (see --help)"), 2);
+    if (p.isSet(sqlite) == p.isSet(database))
+        return fail(QStringLiteral("give either --sqlite FILE or --database NAME (see --help)"), 2);
+    if (p.isSet(sqlite) && (p.isSet(server) || p.isSet(login) || p.isSet(password)))
+        return fail(QStringLiteral("--server, --login and --password-stdin belong to a PostgreSQL database"), 2);
+    if (p.isSet(folder))
+        qv::setConfigFolder(QFileInfo(p.value(folder)).absoluteFilePath());
+
+    qv::InstallationValues values;
+    if (p.isSet(login))
+        values.login = p.value(login);
+    if (p.isSet(password)) {
+        QTextStream in(stdin);
+        values.password = in.readLine();
+    }
+    if (p.isSet(statistics))
+        values.statisticsSite = p.value(statistics);
+
+    qv::SiteEntry entry;
+    entry.name = p.value(site).trimmed();
+    if (p.isSet(sqlite)) {
+        entry.server = QLatin1String(qv::SqliteServer);
+        entry.database = QFileInfo(p.value(sqlite)).absoluteFilePath();
+    } else {
+        entry.server = p.value(server).trimmed();
+        entry.database = p.value(database).trimmed();
+    }
+
+    db::SiteConfig config;
+    QString error;
+    if (!qv::ParseConnect(qv::SiteConnect(entry.server, entry.database), config, &error))
+        return fail(error);
+    if (values.login)
+        config.login = *values.login;
+    if (values.password)
+        config.password = *values.password;
+    if (!qv::CreateSiteDatabase(config, &error))
+        return fail(error);
+    if (p.isSet(example)) {
+        db::Connection& c = db::Cnxn(0);
+        if (!c.open(config))
+            return fail(c.lastError());
+        qv::installErrorLogger();
+        try {
+            if (db::exists(c, QStringLiteral("SELECT 1 FROM BioTestDefinitions")))
+                std::printf("The database holds tests already: the example data was not loaded.\n");
+            else
+                qv::loadExampleData(c);
+        } catch (const std::exception& e) {
+            c.close();
+            return fail(QString::fromLocal8Bit(e.what()));
+        }
+        c.close();
+    }
+    if (!qv::WriteConfigurationFile(qv::ConfigFile(), {entry}, &error))
+        return fail(QStringLiteral("%1: %2").arg(qv::ConfigFile(), error));
+    if ((values.login || values.password || values.statisticsSite)
+        && !qv::WriteInstallationSettings(qv::InstallationFile(), values, &error))
+        return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
+
+    std::printf("The database of %s is ready: %s\nConfiguration written to %s\n", qPrintable(entry.name),
+                qPrintable(config.describe()), qPrintable(qv::ConfigFile()));
+    return 0;
+}

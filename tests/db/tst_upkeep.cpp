@@ -1,0 +1,244 @@
+// The schema upkeep at start-up: an older database gets the columns, option rows
+// and tables it lacks; a database that has them is left as it is; a failing step is
+// logged and the others still run.
+#include "db/Catalogue.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "db/schema/Schema.h"
+#include "frame/modDbDesign.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using namespace db;
+
+namespace {
+
+enum Older { Complete = 0, NoWorksheet = 1, NoScreenTables = 2, DisablePrintingBlocked = 4, Whole = 8 };
+
+// The tables the upkeep works on, with the error log and the options.
+bool touchedByUpkeep(const QString& table)
+{
+    if (table == QLatin1String("ErrorLog") || table == QLatin1String("Options") || qv::ScreenTables().contains(table))
+        return true;
+    for (const qv::UpkeepColumn& u : qv::UpkeepColumns())
+        if (u.table.compare(table, Qt::CaseInsensitive) == 0 || u.table.compare(table + "Audit", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// An older database: the tables the upkeep works on (every table with Whole) but
+// not those it creates, without the columns it adds (and their indexes).
+void createOlderDatabase(Connection& c, int variant)
+{
+    Transaction tx(c);
+    for (const QString& s : schema::supportStatements(c.dialect()))
+        exec(c, s);
+    for (const schema::Table& declared : schema::tables()) {
+        if (qv::UpkeepTables().contains(declared.name) || (!(variant & Whole) && !touchedByUpkeep(declared.name)))
+            continue;
+        if ((variant & NoScreenTables) && qv::ScreenTables().contains(declared.name))
+            continue;
+        if ((variant & NoWorksheet) && declared.name == QLatin1String("FaecesWorksheet"))
+            continue;
+        schema::Table t = declared;
+        for (const qv::UpkeepColumn& u : qv::UpkeepColumns()) {
+            if (u.table.compare(t.name, Qt::CaseInsensitive) != 0)
+                continue;
+            t.columns.removeIf([&](const schema::Column& col) { return col.name.compare(u.column, Qt::CaseInsensitive) == 0; });
+            t.indexes.removeIf([&](const schema::Index& ix) {
+                return ix.columns.contains(u.column, Qt::CaseInsensitive);
+            });
+        }
+        for (const QString& s : schema::createStatements(c.dialect(), t))
+            exec(c, s);
+    }
+    if (variant & DisablePrintingBlocked) {
+        // Something else holds the name, so the table cannot be created.
+        exec(c, c.dialect().isSQLite() ? QStringLiteral("CREATE VIEW DisablePrinting AS SELECT 1 AS x")
+                                       : QStringLiteral("CREATE TYPE DisablePrinting AS (x integer)"));
+    }
+    tx.commit();
+}
+
+// Every table with its columns, and the option rows.
+QStringList snapshot(Connection& c)
+{
+    QStringList out;
+    for (const QString& t : tableNames(c))
+        out.append(t.toLower() + QLatin1Char(':') + columns(c, t).join(QLatin1Char(',')).toLower());
+    for (const Row& r : rows(c, "SELECT Description, Contents, UserName FROM Options ORDER BY Description"))
+        out.append(QStringLiteral("option:%1=%2/%3").arg(r[0].toString(), r[1].toString(), r[2].toString()));
+    return out;
+}
+
+QString errors(Connection& c)
+{
+    QStringList out;
+    for (const Row& r : rows(c, "SELECT ProcedureName, EventCounter, ErrorDescription FROM ErrorLog ORDER BY ProcedureName"))
+        out.append(QStringLiteral("%1 x%2: %3").arg(r[0].toString(), r[1].toString(), r[2].toString()));
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestSchemaUpkeep : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void olderDatabaseIsBroughtUpToDateOnce()
+    {
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("older"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, Complete);
+            exec(c, "INSERT INTO Options (Description, Contents, UserName) VALUES ('MicrobiologyEColi0157Comment', 'Keep me', 'Ann')");
+            QVERIFY(!columnExists(c, "Faeces", "GDH"));
+
+            qv::RunSchemaUpkeep();
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+            for (const qv::UpkeepColumn& u : qv::UpkeepColumns())
+                QVERIFY2(columnExists(c, u.table, u.column), qPrintable(u.table + "." + u.column));
+            for (const QString& t : qv::UpkeepTables()) {
+                QVERIFY2(tableExists(c, t), qPrintable(t));
+                QCOMPARE(columns(c, t).size(), schema::find(t)->columns.size());
+            }
+            // A row that exists keeps its text; the missing ones are made empty, by "System".
+            QCOMPARE(scalar(c, "SELECT Contents FROM Options WHERE Description = 'MicrobiologyEColi0157Comment'").toString(),
+                     QStringLiteral("Keep me"));
+            QCOMPARE(scalar(c, "SELECT UserName FROM Options WHERE Description = 'MicrobiologyEColi0157Comment'").toString(),
+                     QStringLiteral("Ann"));
+            for (const QString& key : qv::UpkeepOptions())
+                QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Options WHERE Description = ?", {key}).toInt(), 1);
+            QCOMPARE(scalar(c, "SELECT UserName FROM Options WHERE Description = 'MicrobiologyCDiffGDHNegativeComment'").toString(),
+                     QStringLiteral("System"));
+            QVERIFY(scalar(c, "SELECT Contents FROM Options WHERE Description = 'MicrobiologyCDiffGDHNegativeComment'").isEmpty());
+
+            // A second start changes nothing and logs nothing.
+            const QStringList before = snapshot(c);
+            qv::RunSchemaUpkeep();
+            QCOMPARE(snapshot(c), before);
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+
+            // Added columns behave as declared: the audit copy keeps their old values,
+            // and the database fills the time of a new consultant-list row.
+            c.setAuditUser(QStringLiteral("Tech"));
+            exec(c, "INSERT INTO Faeces (SampleID, GDH, Rota) VALUES (20000001, 'Positive', 'N')");
+            exec(c, "UPDATE Faeces SET GDH = 'Negative' WHERE SampleID = 20000001");
+            const Row a = rows(c, "SELECT GDH, Rota, ArchivedBy FROM FaecesAudit").value(0);
+            QCOMPARE(a["GDH"].toString(), QStringLiteral("Positive"));
+            QCOMPARE(a["Rota"].toString(), QStringLiteral("N"));
+            QCOMPARE(a["ArchivedBy"].toString(), QStringLiteral("Tech"));
+            exec(c, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (20000001, 'Micro', 0)");
+            QVERIFY(scalar(c, "SELECT DateTimeOfRecord FROM ConsultantList").toDateTime().isValid());
+            c.setAuditUser(QString());
+        }
+        qvtest::dropScratch(older);
+    }
+
+    void failingStepIsLoggedAndTheOthersRun()
+    {
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("broken"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, NoWorksheet | DisablePrintingBlocked);
+            qv::RunSchemaUpkeep();
+            // The six worksheet columns fail one by one, on one log row.
+            QCOMPARE(scalar(c, "SELECT EventCounter FROM ErrorLog WHERE ProcedureName = 'EnsureColumnExists'").toInt(), 6);
+            QVERIFY(scalar(c, "SELECT SQLStatement FROM ErrorLog WHERE ProcedureName = 'EnsureColumnExists'")
+                        .toString()
+                        .contains(QLatin1String("FaecesWorksheet")));
+            QVERIFY(exists(c, "SELECT 1 FROM ErrorLog WHERE ModuleName = 'modDbDesign' AND ProcedureName = 'CheckDisablePrintingInDb'"));
+            // The steps after them still ran.
+            QVERIFY(columnExists(c, "Faeces", "GDH"));
+            QVERIFY(columnExists(c, "ExternalDefinitions", "BiomnisCode"));
+            QVERIFY(tableExists(c, "BiomnisRequests"));
+        }
+        qvtest::dropScratch(older);
+    }
+
+    void screenCreatorsMakeTheirTablesWhenMissing()
+    {
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("screens"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, NoScreenTables);
+            for (int pass = 0; pass < 2; ++pass) {
+                qv::CheckAutoCommentsInDb();
+                qv::CheckPatientNotepadInDb();
+                qv::CheckAnalyserTestCodeMappingInDb();
+            }
+            for (const QString& t : qv::ScreenTables())
+                QVERIFY2(tableExists(c, t), qPrintable(t));
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+            // The note pad's time is the server's.
+            exec(c, "INSERT INTO PatientNotePad (SampleID, Comment, UserName) VALUES (5, 'Phoned ward', 'Ann')");
+            QVERIFY(scalar(c, "SELECT DateTimeofRecord FROM PatientNotePad").toDateTime().isValid());
+        }
+        qvtest::dropScratch(older);
+    }
+
+    void missingAuditCopyIsCreatedWithItsTriggers()
+    {
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("noaudit"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, Whole);
+            exec(c, "DROP TABLE ObservationsAudit");
+            QCOMPARE(schema::createMissing(c), 1 + qv::UpkeepTables().size());
+            c.setAuditUser(QStringLiteral("Tech"));
+            exec(c, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (1, 'Demographic', 'Old')");
+            exec(c, "UPDATE Observations SET Comment = 'New' WHERE SampleID = 1");
+            QCOMPARE(scalar(c, "SELECT Comment FROM ObservationsAudit WHERE ArchivedBy = 'Tech'").toString(), QStringLiteral("Old"));
+            c.setAuditUser(QString());
+        }
+        qvtest::dropScratch(older);
+    }
+
+    void newDatabaseNeedsNoUpkeep()
+    {
+        const QStringList before = snapshot(Cnxn(0));
+        qv::RunSchemaUpkeep();
+        QStringList after = snapshot(Cnxn(0));
+        // Only the three option rows are added.
+        QCOMPARE(after.size(), before.size() + qv::UpkeepOptions().size());
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
+    void consultantList_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<bool>("withConsultant");
+        QTest::addColumn<bool>("onList");
+        QTest::newRow("with the consultant") << "20000010" << "Micro" << true << true;
+        QTest::newRow("authorised") << "20000011" << "Micro" << false << true;
+        QTest::newRow("other department") << "20000010" << "Haem" << false << false;
+        QTest::newRow("not on the list") << "20000099" << "Micro" << false << false;
+        QTest::newRow("not a number") << "2000'0010" << "Micro" << false << false;
+    }
+
+    void consultantList()
+    {
+        QFETCH(QString, sample);
+        QFETCH(QString, department);
+        QFETCH(bool, withConsultant);
+        QFETCH(bool, onList);
+        exec(0, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (20000010, 'Micro', 0)");
+        exec(0, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (20000011, 'Micro', 1)");
+        QCOMPARE(qv::SampleRelasedtoConsultant(sample, department), withConsultant);
+        QCOMPARE(qv::SampleAddedtoConsultantList(sample, department), onList);
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+};
+
+QV_TEST(TestSchemaUpkeep)
+#include "tst_upkeep.moc"
