@@ -5,6 +5,7 @@
 #include "frame/BoxHook.h"
 #include "frame/Clock.h"
 #include "frame/Globals.h"
+#include "frame/Passwords.h"
 #include "frame/Installation.h"
 #include "frame/PlainMessage.h"
 #include "frame/Settings.h"
@@ -233,6 +234,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QTemporaryDir tmp;
     qvtest::g_tmp = &tmp;
+    // Stored passwords made by tests need not resist an attacker.
+    qv::setPasswordHashCost(qv::PasswordHashCost::Minimal);
     // No test reads or writes the user's own settings, configuration or data,
     // and no plain message box waits for a person.
     qv::setSettingsFile(tmp.path() + QStringLiteral("/settings/settings.ini"));

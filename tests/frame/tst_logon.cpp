@@ -1,0 +1,866 @@
+// Log-on, password expiry and change, user administration and the first
+// administrator.
+#include "db/Sql.h"
+#include "frame/BoxHook.h"
+#include "frame/Clock.h"
+#include "frame/FlexGrid.h"
+#include "frame/Globals.h"
+#include "frame/Passwords.h"
+#include "frame/ProgramEnd.h"
+#include "frame/UserStore.h"
+#include "frame/basBoxes.h"
+#include "frame/basOptions.h"
+#include "frame/frmManager.h"
+#include "support/TestSupport.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+using qv::BoxHook;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 30));
+
+void addUser(const QString& name, const QString& code, const QString& group, const QString& password,
+             const QDateTime& passDate = QDateTime(), int inUse = 1, int listOrder = 999, bool plain = false)
+{
+    db::insert(db::Cnxn(0), QStringLiteral("Users"),
+               {{QStringLiteral("Name"), name},
+                {QStringLiteral("Code"), code},
+                {QStringLiteral("MemberOf"), group},
+                {QStringLiteral("PassWord"), plain ? password : qv::HashPassword(password)},
+                {QStringLiteral("InUse"), inUse},
+                {QStringLiteral("LogOffDelay"), 7},
+                {QStringLiteral("ListOrder"), listOrder},
+                {QStringLiteral("PassDate"), passDate.isValid() ? QVariant(passDate) : db::nullDateTime()}});
+}
+
+QString storedPassword(const QString& name)
+{
+    return db::scalar(0, QStringLiteral("SELECT PassWord FROM Users WHERE Name = ?"), {name}).toString();
+}
+
+void offerAll(qv::frmManager& f)
+{
+    f.LookUp = f.Operator = f.Manager = f.Secretary = f.Administrator = f.HistoLookUp = f.Microbiologists = true;
+}
+
+void logOn(qv::frmManager& f, const QString& name, const QString& password)
+{
+    f.cmbUserName->setEditText(name);
+    f.txtPassword->setText(password);
+    f.cmdOK->click();
+}
+
+QStringList column(qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        out.append(g->textMatrix(r, col));
+    return out;
+}
+
+int rowOf(qv::FlexGrid* g, const QString& name)
+{
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (g->textMatrix(r, qv::frmManager::colName) == name)
+            return r;
+    return -1;
+}
+
+// Presses on one cell, moves over another with the button held and lets go.
+void drag(qv::FlexGrid* g, int fromRow, int toRow, int col)
+{
+    QWidget* vp = g->viewport();
+    const QPointF a = g->cellRect(fromRow, col).center();
+    const QPointF b = g->cellRect(toRow, col).center();
+    QMouseEvent press(QEvent::MouseButtonPress, a, vp->mapToGlobal(a), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move1(QEvent::MouseMove, a, vp->mapToGlobal(a), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move2(QEvent::MouseMove, b, vp->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, b, vp->mapToGlobal(b), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &press);
+    QApplication::sendEvent(vp, &move1);
+    QApplication::sendEvent(vp, &move2);
+    QApplication::sendEvent(vp, &release);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- stored passwords
+
+class TestPasswords : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void verify_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("matches");
+        const QString h = qv::HashPassword(QStringLiteral("Secret1"));
+        QTest::newRow("hash, same case") << h << "SECRET1" << true;
+        QTest::newRow("hash, any case") << h << "secret1" << true;
+        QTest::newRow("hash, wrong") << h << "secret2" << false;
+        QTest::newRow("hash, empty") << h << "" << false;
+        QTest::newRow("sharp s") << qv::HashPassword(QStringLiteral("Straße1")) << "STRASSE1" << true;
+        QTest::newRow("hash of non-ASCII, lower") << qv::HashPassword(QStringLiteral("ÆØÅ-bé")) << "æøå-BÉ" << true;
+        QTest::newRow("plain, any case") << "SECRET1" << "Secret1" << true;
+        QTest::newRow("plain, wrong") << "SECRET1" << "SECRET" << false;
+        QTest::newRow("damaged hash") << "$argon2id$v=19$m=65536,t=2,p=1$xx" << "$argon2id$v=19$m=65536,t=2,p=1$xx" << false;
+    }
+    void verify()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, matches);
+        QCOMPARE(qv::VerifyPassword(typed, stored), matches);
+    }
+
+    void hashesAreSaltedAndTagged()
+    {
+        const QString a = qv::HashPassword(QStringLiteral("secret1"));
+        const QString b = qv::HashPassword(QStringLiteral("SECRET1"));
+        QVERIFY(a.startsWith(QLatin1String(qv::PasswordSchemeTag)));
+        QVERIFY(qv::IsHashedPassword(a));
+        QVERIFY(!qv::IsHashedPassword(QStringLiteral("SECRET1")));
+        QVERIFY(a != b);
+        QVERIFY(!a.contains(QLatin1String("SECRET1"), Qt::CaseInsensitive));
+    }
+
+    void expiry_data()
+    {
+        QTest::addColumn<bool>("pne");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("off, old date") << false << 400 << false;
+        QTest::newRow("on, 45 days") << true << 45 << false;
+        QTest::newRow("on, 46 days") << true << 46 << true;
+        QTest::newRow("on, no date") << true << -1 << false;
+    }
+    void expiry()
+    {
+        QFETCH(bool, pne);
+        QFETCH(int, daysAgo);
+        QFETCH(bool, due);
+        // The time of day does not count: 46 days back late in the evening is 46 days.
+        const QDateTime pass = daysAgo < 0 ? QDateTime() : QDateTime(kNow.date().addDays(-daysAgo), QTime(23, 59));
+        QCOMPARE(qv::PasswordDue(pass, pne, 45, kNow.date()), due);
+    }
+
+    void reuse_data()
+    {
+        QTest::addColumn<QDateTime>("recorded");
+        QTest::addColumn<QString>("auditName");
+        QTest::addColumn<bool>("previouslyUsed");
+        // Today is 15 March 2026: the last 12 calendar months start on 1 March 2025.
+        QTest::newRow("last month") << QDateTime(QDate(2026, 2, 1), QTime(9, 0)) << "Ann Lee" << true;
+        QTest::newRow("12 calendar months") << QDateTime(QDate(2025, 3, 1), QTime(0, 0)) << "Ann Lee" << true;
+        QTest::newRow("13 calendar months") << QDateTime(QDate(2025, 2, 28), QTime(23, 59)) << "Ann Lee" << false;
+        QTest::newRow("another user's history") << QDateTime(QDate(2026, 2, 1), QTime(9, 0)) << "Bob Roe" << false;
+        QTest::newRow("name in other case") << QDateTime(QDate(2026, 2, 1), QTime(9, 0)) << "ANN LEE" << true;
+    }
+    void reuse()
+    {
+        QFETCH(QDateTime, recorded);
+        QFETCH(QString, auditName);
+        QFETCH(bool, previouslyUsed);
+        addUser(QStringLiteral("Ann Lee"), QStringLiteral("AL"), qv::GroupUsers, QStringLiteral("CURRENT1"));
+        // An older plain row and a hashed one, both holding the candidate.
+        for (const QString& pw : {QStringLiteral("CANDIDATE"), qv::HashPassword(QStringLiteral("candidate"))})
+            db::insert(db::Cnxn(0), QStringLiteral("UsersAudit"),
+                       {{QStringLiteral("Name"), auditName}, {QStringLiteral("PassWord"), pw},
+                        {QStringLiteral("DateTimeOfRecord"), recorded}});
+        const qv::PasswordReuse r = qv::CheckPasswordReuse(QStringLiteral("Ann Lee"), QStringLiteral("Candidate"), kNow.date());
+        QCOMPARE(r.previouslyUsed, previouslyUsed);
+        QVERIFY(!r.current);
+        QVERIFY(qv::CheckPasswordReuse(QStringLiteral("Ann Lee"), QStringLiteral("current1"), kNow.date()).current);
+    }
+
+    void otherUsersPasswordsAreNotLookedAt()
+    {
+        addUser(QStringLiteral("Ann Lee"), QStringLiteral("AL"), qv::GroupUsers, QStringLiteral("CURRENT1"));
+        addUser(QStringLiteral("Bob Roe"), QStringLiteral("BR"), qv::GroupUsers, QStringLiteral("BOBSPASS"));
+        QVERIFY(!qv::CheckPasswordReuse(QStringLiteral("Ann Lee"), QStringLiteral("bobspass"), kNow.date()).refused());
+    }
+
+    void verifyUserPassword()
+    {
+        addUser(QStringLiteral("Ann Lee"), QStringLiteral("AL"), qv::GroupUsers, QStringLiteral("CURRENT1"));
+        QVERIFY(!qv::VerifyUserPassword(QStringLiteral("CURRENT1"))); // nobody logged on
+        qv::UserName = QStringLiteral("Ann Lee");
+        QVERIFY(qv::VerifyUserPassword(QStringLiteral("CURRENT1")));
+        QVERIFY(qv::VerifyUserPassword(QStringLiteral("current1")));
+        QVERIFY(!qv::VerifyUserPassword(QStringLiteral("CURRENT2")));
+        QVERIFY(!qv::VerifyUserPassword(QString()));
+        // A row that holds no password verifies nothing, not even an empty answer.
+        db::exec(0, QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ?"), {QString(), QStringLiteral("Ann Lee")});
+        QVERIFY(!qv::VerifyUserPassword(QString()));
+    }
+};
+
+// ---------------------------------------------------------------- log-on screen
+
+class TestLogOn : public QObject {
+    Q_OBJECT
+private:
+    QList<int> m_exits;
+
+    // An administrator, so that the first-administrator screen does not come up.
+    void seedAdministrator()
+    {
+        addUser(QStringLiteral("Administrator"), QStringLiteral("ADM"), qv::GroupAdministrators, QStringLiteral("ADMINPASS"),
+                QDateTime::currentDateTime(), 1, 1);
+    }
+
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::InitOptions();
+        qv::clearExitRequest();
+        m_exits.clear();
+        qv::setExitHandler([this](int code) { m_exits.append(code); });
+        seedAdministrator();
+    }
+    void cleanup()
+    {
+        qv::setExitHandler({});
+        qv::clearExitRequest();
+        qv::InitOptions();
+        QCOMPARE(BoxHook::pending(), 0);
+    }
+
+    void nameBoxCompletes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("beginning") << "jo" << "John Smith" << QStringList();
+        QTest::newRow("upper case from the list") << "JOHN SMITH" << "John Smith" << QStringList();
+        QTest::newRow("McName") << "mary mc" << "Mary McCarthy" << QStringList();
+        QTest::newRow("LookUp refused") << "jane" << "" << QStringList{"User Name Jane is incorrect !"};
+        QTest::newRow("not in use") << "old" << "" << QStringList{"User Name Old is incorrect !"};
+        QTest::newRow("unknown") << "zed" << "" << QStringList{"User Name Zed is incorrect !"};
+        QTest::newRow("a wildcard is a letter") << "j%" << "" << QStringList{"User Name J% is incorrect !"};
+        QTest::newRow("blanks") << "   " << "   " << QStringList();
+    }
+    void nameBoxCompletes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, messages);
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("PASSWORD1"));
+        addUser(QStringLiteral("Mary McCarthy"), QStringLiteral("MM"), qv::GroupManagers, QStringLiteral("PASSWORD1"));
+        addUser(QStringLiteral("Jane Doe"), QStringLiteral("JD"), qv::GroupLookUp, QStringLiteral("PASSWORD1"));
+        addUser(QStringLiteral("Old Timer"), QStringLiteral("OT"), qv::GroupUsers, QStringLiteral("PASSWORD1"), {}, 0);
+        qv::frmManager f;
+        offerAll(f);
+        f.cmbUserName->setEditText(typed);
+        f.cmbUserName_LostFocus();
+        QCOMPARE(f.cmbUserName->currentText(), shown);
+        QCOMPARE(BoxHook::texts(), messages);
+    }
+
+    void leavingTheNameBoxCompletes()
+    {
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("PASSWORD1"));
+        qv::frmManager f;
+        offerAll(f);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.cmbUserName->setFocus();
+        QTest::keyClicks(f.cmbUserName, QStringLiteral("john"));
+        QTest::keyClick(f.cmbUserName, Qt::Key_Tab);
+        QTRY_COMPARE(f.cmbUserName->currentText(), QStringLiteral("John Smith"));
+        QTest::keyClicks(f.txtPassword, QStringLiteral("password1"));
+        f.cmdOK->setFocus();
+        QCOMPARE(f.txtPassword->text(), QStringLiteral("PASSWORD1"));
+        f.cmdOK->click();
+        QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
+        QVERIFY(BoxHook::texts().isEmpty());
+    }
+
+    void logOnList_data()
+    {
+        QTest::addColumn<bool>("alphabetical");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("list order") << false << QStringList{"ADMINISTRATOR", "ZOE ZHU", "ALAN AHERN", "MIKE MOORE"};
+        QTest::newRow("by name") << true << QStringList{"ADMINISTRATOR", "ALAN AHERN", "MIKE MOORE", "ZOE ZHU"};
+    }
+    void logOnList()
+    {
+        QFETCH(bool, alphabetical);
+        QFETCH(QStringList, names);
+        addUser(QStringLiteral("Zoe Zhu"), QStringLiteral("ZZ"), qv::GroupUsers, QStringLiteral("PASSWORD1"), {}, 1, 2);
+        addUser(QStringLiteral("Alan Ahern"), QStringLiteral("AA"), qv::GroupMicrobiologists, QStringLiteral("PASSWORD1"), {}, 1, 3);
+        addUser(QStringLiteral("Mike Moore"), QStringLiteral("MO"), qv::GroupLookUp, QStringLiteral("PASSWORD1"), {}, 1, 4);
+        addUser(QStringLiteral("Not Used"), QStringLiteral("NU"), qv::GroupUsers, QStringLiteral("PASSWORD1"), {}, 0, 5);
+        qv::ALPHAORDERTECHNICIANS.setAll(alphabetical);
+        qv::frmManager f;
+        offerAll(f);
+        f.cmbUserName->setEditText(QStringLiteral("typed"));
+        f.activate();
+        QStringList listed;
+        for (int k = 0; k < f.cmbUserName->count(); ++k)
+            listed.append(f.cmbUserName->itemText(k));
+        QCOMPARE(listed, names);
+        QCOMPARE(f.cmbUserName->currentText(), QStringLiteral("typed"));
+
+        // Only the groups offered.
+        f.LookUp = f.Microbiologists = false;
+        f.FillCombo();
+        QCOMPARE(f.cmbUserName->count(), 2);
+    }
+
+    void successfulLogOn()
+    {
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("PASSWORD1"),
+                QDateTime::currentDateTime());
+        db::insert(db::Cnxn(0), QStringLiteral("Options"),
+                   {{QStringLiteral("Description"), QStringLiteral("TOOLTIP")},
+                    {QStringLiteral("Contents"), QStringLiteral("0")},
+                    {QStringLiteral("UserName"), QStringLiteral("John Smith")}});
+        qv::frmManager f;
+        offerAll(f);
+        f.activate();
+        logOn(f, QStringLiteral("JOHN SMITH"), QStringLiteral("password1"));
+        QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
+        QCOMPARE(qv::UserCode, QStringLiteral("JS"));
+        QCOMPARE(qv::UserMemberOf, qv::GroupUsers);
+        QCOMPARE(qv::LogOffDelay, 7);
+        QCOMPARE(qv::LogOffDelaySecs, 420);
+        QCOMPARE(qv::UserPassword, QStringLiteral("PASSWORD1"));
+        QCOMPARE(db::Cnxn(0).auditUser(), QStringLiteral("John Smith"));
+        QVERIFY(!qv::TOOLTIP()); // the user's own options are loaded
+        QCOMPARE(f.result(), int(QDialog::Accepted)); // hidden, back to the opener
+        QVERIFY(!f.adminView());
+        QVERIFY(BoxHook::texts().isEmpty());
+    }
+
+    void threeFailuresEndTheProgram()
+    {
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("PASSWORD1"));
+        qv::frmManager f;
+        offerAll(f);
+        f.activate();
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        logOn(f, QStringLiteral("Nobody"), QStringLiteral("PASSWORD1"));
+        QCOMPARE(f.failedAttempts(), 2);
+        QVERIFY(f.txtPassword->text().isEmpty());
+        QVERIFY(m_exits.isEmpty());
+        QVERIFY(BoxHook::texts().isEmpty());
+
+        // A new activation starts the count again.
+        f.activate();
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        QVERIFY(m_exits.isEmpty());
+        BoxHook::push(qv::vbOK);
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        QCOMPARE(m_exits.size(), 1);
+        QVERIFY(qv::exitRequested());
+        QCOMPARE(BoxHook::texts(), QStringList{"3 Logins tried! Program will now close!\nContact System Administrator!"});
+        QCOMPARE(BoxHook::last().caption, QStringLiteral("Quorvane"));
+        QVERIFY(qv::UserName.isEmpty());
+    }
+
+    void failedQueryIsNoAttempt()
+    {
+        qv::frmManager f;
+        offerAll(f);
+        f.activate();
+        db::exec(0, QStringLiteral("ALTER TABLE Users RENAME TO UsersAway"));
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        db::exec(0, QStringLiteral("ALTER TABLE UsersAway RENAME TO Users"));
+        QCOMPARE(f.failedAttempts(), 0);
+        QVERIFY(qv::UserName.isEmpty());
+        QVERIFY(db::exists(0, QStringLiteral("SELECT 1 FROM ErrorLog WHERE ModuleName = ? AND ProcedureName = ?"),
+                           {QStringLiteral("frmManager"), QStringLiteral("cmdOK_Click")}));
+    }
+
+    void expiry_data()
+    {
+        QTest::addColumn<bool>("pne");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("expiry off, a year old") << false << 365 << false;
+        QTest::newRow("45 days") << true << 45 << false;
+        QTest::newRow("46 days") << true << 46 << true;
+    }
+    void expiry()
+    {
+        QFETCH(bool, pne);
+        QFETCH(int, daysAgo);
+        QFETCH(bool, forced);
+        qv::PNE.setAll(pne);
+        qv::SaveOptionSetting(QStringLiteral("PWDEXPIRYDAYS"), QStringLiteral("45"));
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("PASSWORD1"),
+                QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(8, 0)));
+        qv::frmManager f;
+        offerAll(f);
+        f.activate();
+        if (forced) {
+            BoxHook::push("newpass1");
+            BoxHook::push("newpass1");
+            BoxHook::push(qv::vbOK);
+        }
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
+        QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
+        if (!forced) {
+            QVERIFY(BoxHook::texts().isEmpty());
+            QCOMPARE(qv::UserPassword, QStringLiteral("PASSWORD1"));
+            return;
+        }
+        QCOMPARE(BoxHook::texts(), (QStringList{"Enter New PassWord", "Verify New PassWord",
+                                                "John Smith your Password is now Changed. Thank You!"}));
+        QCOMPARE(BoxHook::shown().at(0).flags, 1L); // asterisks
+        QCOMPARE(BoxHook::last().flags, qv::vbInformation);
+        QCOMPARE(qv::UserPassword, QStringLiteral("NEWPASS1"));
+        QVERIFY(qv::VerifyPassword(QStringLiteral("NEWPASS1"), storedPassword(QStringLiteral("John Smith"))));
+        const QDateTime passDate =
+            db::scalar(0, QStringLiteral("SELECT PassDate FROM Users WHERE Name = ?"), {QStringLiteral("John Smith")}).toDateTime();
+        QVERIFY(qAbs(passDate.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    void forcedChangeRefusals()
+    {
+        qv::PNE.setAll(true);
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("PASSWORD1"),
+                QDateTime::currentDateTime().addDays(-100));
+        addUser(QStringLiteral("Bob Roe"), QStringLiteral("BR"), qv::GroupUsers, QStringLiteral("BOBSPASS"));
+        db::insert(db::Cnxn(0), QStringLiteral("UsersAudit"),
+                   {{QStringLiteral("Name"), QStringLiteral("John Smith")},
+                    {QStringLiteral("PassWord"), qv::HashPassword(QStringLiteral("OLDPASS1"))},
+                    {QStringLiteral("DateTimeOfRecord"), QDateTime::currentDateTime().addMonths(-2)}});
+        qv::frmManager f;
+        offerAll(f);
+        f.activate();
+        for (const char* answer : {"abcde", "abcde", "abcdef", "abcdeg", "", "", "oldpass1", "OLDPASS1"})
+            BoxHook::push(answer);
+        BoxHook::push(qv::vbOK); // "Password previously used"
+        BoxHook::push("password1");
+        BoxHook::push("password1");
+        BoxHook::push(qv::vbOK); // "Password in use or been used!"
+        BoxHook::push("bobspass");
+        BoxHook::push("bobspass");
+        BoxHook::push(qv::vbOK);
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
+        const QString six = QStringLiteral("Password must be at least six Characters.\nEnter New PassWord");
+        const QString differ = QStringLiteral("Passwords don't match!\nEnter New PassWord");
+        QCOMPARE(BoxHook::texts(), (QStringList{"Enter New PassWord", "Verify New PassWord",
+                                                six, "Verify New PassWord",
+                                                differ, "Verify New PassWord",
+                                                six, "Verify New PassWord",
+                                                "Password previously used",
+                                                "Enter New PassWord", "Verify New PassWord",
+                                                "Password in use or been used!",
+                                                "Enter New PassWord", "Verify New PassWord",
+                                                "John Smith your Password is now Changed. Thank You!"}));
+        QCOMPARE(BoxHook::shown().at(8).flags, qv::vbExclamation);
+        QVERIFY(qv::VerifyPassword(QStringLiteral("BOBSPASS"), storedPassword(QStringLiteral("John Smith"))));
+        QCOMPARE(qv::UserPassword, QStringLiteral("BOBSPASS"));
+    }
+
+    void changeCannotBeSkipped()
+    {
+        // With nobody to answer, the change cannot finish and nobody is logged on.
+        qv::PNE.setAll(true);
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("PASSWORD1"),
+                QDateTime::currentDateTime().addDays(-100));
+        qv::frmManager f;
+        offerAll(f);
+        f.activate();
+        BoxHook::push("");
+        BoxHook::push("");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
+        QVERIFY(qv::UserName.isEmpty());
+        QVERIFY(qv::UserPassword.isEmpty());
+        QVERIFY(qv::VerifyPassword(QStringLiteral("PASSWORD1"), storedPassword(QStringLiteral("John Smith"))));
+        QCOMPARE(BoxHook::texts().first(), QStringLiteral("Enter New PassWord"));
+    }
+
+    void olderPlainRowIsRehashed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("upper") << "SECRET1";
+        QTest::newRow("lower") << "secret1";
+        QTest::newRow("mixed") << "Secret1";
+    }
+    void olderPlainRowIsRehashed()
+    {
+        QFETCH(QString, typed);
+        const QDateTime passDate(QDate(2025, 11, 2), QTime(9, 15));
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("SECRET1"), passDate, 1,
+                999, true);
+        // An earlier password, from before hashing, in the audit copies.
+        db::insert(db::Cnxn(0), QStringLiteral("UsersAudit"),
+                   {{QStringLiteral("Name"), QStringLiteral("John Smith")}, {QStringLiteral("PassWord"), QStringLiteral("OLDER1")},
+                    {QStringLiteral("DateTimeOfRecord"), QDateTime::currentDateTime().addMonths(-1)}});
+        qv::frmManager f;
+        offerAll(f);
+        f.activate();
+        logOn(f, QStringLiteral("John Smith"), typed);
+        QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
+        const QString stored = storedPassword(QStringLiteral("John Smith"));
+        QVERIFY(qv::IsHashedPassword(stored));
+        QVERIFY(qv::VerifyPassword(QStringLiteral("secret1"), stored));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT PassDate FROM Users WHERE Name = ?"), {QStringLiteral("John Smith")})
+                     .toDateTime(),
+                 passDate);
+        // No plain password is left in the audit copies, and the history still counts.
+        const auto audit = db::rows(0, QStringLiteral("SELECT PassWord FROM UsersAudit WHERE Name = ?"), {QStringLiteral("John Smith")});
+        QCOMPARE(audit.size(), 2);
+        for (const db::Row& r : audit)
+            QVERIFY2(qv::IsHashedPassword(r[0].toString()), qPrintable(r[0].toString()));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ArchivedBy FROM UsersAudit WHERE Name = ? AND ArchiveDateTime IS NOT NULL"),
+                            {QStringLiteral("John Smith")}).toString(),
+                 QStringLiteral("John Smith"));
+        QVERIFY(qv::CheckPasswordReuse(QStringLiteral("John Smith"), QStringLiteral("older1"), QDate::currentDate()).previouslyUsed);
+        QVERIFY(qv::CheckPasswordReuse(QStringLiteral("John Smith"), QStringLiteral("secret1"), QDate::currentDate()).current);
+
+        // It logs on again with the hash.
+        qv::UserName.clear();
+        logOn(f, QStringLiteral("John Smith"), QStringLiteral("SECRET1"));
+        QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
+    }
+
+    void firstAdministrator()
+    {
+        db::exec(0, QStringLiteral("DELETE FROM Users"));
+        qv::frmManager f;
+        offerAll(f);
+        BoxHook::pushAction([](QDialog& d) {
+            auto& a = static_cast<qv::frmFirstAdministrator&>(d);
+            a.txtName->setText(QStringLiteral("pat o'neill"));
+            a.txtCode->setText(QStringLiteral("po"));
+            a.txtPass->setText(QStringLiteral("short"));
+            a.txtConfirm->setText(QStringLiteral("short"));
+            a.cmdOK->click();
+            a.txtPass->setText(QStringLiteral("firstpass"));
+            a.txtConfirm->setText(QStringLiteral("FIRSTPASS"));
+            a.cmdOK->click();
+        });
+        f.activate();
+        // The message came up over the screen, which is recorded when it closes.
+        QCOMPARE(BoxHook::shown().size(), 2);
+        QCOMPARE(BoxHook::shown().at(0).text, QStringLiteral("Password must be at least six Characters."));
+        QCOMPARE(BoxHook::shown().at(1).kind, QStringLiteral("frmFirstAdministrator"));
+        const auto rows = db::rows(0, QStringLiteral("SELECT Name, Code, MemberOf, InUse, PassWord, PassDate FROM Users"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][QStringLiteral("Name")].toString(), QStringLiteral("Pat O'Neill"));
+        QCOMPARE(rows[0][QStringLiteral("Code")].toString(), QStringLiteral("PO"));
+        QCOMPARE(rows[0][QStringLiteral("MemberOf")].toString(), qv::GroupAdministrators);
+        QVERIFY(qv::IsHashedPassword(rows[0][QStringLiteral("PassWord")].toString()));
+        QCOMPARE(f.cmbUserName->currentText(), QStringLiteral("Pat O'Neill"));
+        QCOMPARE(f.cmbUserName->count(), 1);
+
+        // Asked once per showing; the new administrator logs on, with no change due.
+        qv::PNE.setAll(true);
+        f.activate();
+        logOn(f, QStringLiteral("Pat O'Neill"), QStringLiteral("firstpass"));
+        QCOMPARE(qv::UserMemberOf, qv::GroupAdministrators);
+        QVERIFY(f.adminView());
+        QCOMPARE(BoxHook::shown().size(), 2);
+    }
+
+    void noFirstAdministratorWhenOneExists()
+    {
+        // An administrator who may not log on still counts: nobody at a
+        // workstation can make himself administrator.
+        db::exec(0, QStringLiteral("UPDATE Users SET InUse = 0"));
+        qv::frmManager f;
+        offerAll(f);
+        f.activate();
+        QVERIFY(BoxHook::shown().isEmpty());
+
+        // Cancelled on a new database: nothing is created.
+        db::exec(0, QStringLiteral("DELETE FROM Users"));
+        qv::frmManager f2;
+        offerAll(f2);
+        BoxHook::pushAction([](QDialog& d) { static_cast<qv::frmFirstAdministrator&>(d).cmdCancel->click(); });
+        f2.activate();
+        QVERIFY(!db::exists(0, QStringLiteral("SELECT 1 FROM Users")));
+    }
+};
+
+// ---------------------------------------------------------------- administration
+
+class TestUserAdministration : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<qv::frmManager> f;
+
+    void openAsAdministrator()
+    {
+        f = std::make_unique<qv::frmManager>();
+        offerAll(*f);
+        f->show();
+        f->activate();
+        logOn(*f, QStringLiteral("Administrator"), QStringLiteral("adminpass"));
+        QVERIFY(f->adminView());
+        QVERIFY(f->g->isVisible());
+    }
+
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::InitOptions();
+        addUser(QStringLiteral("Administrator"), QStringLiteral("ADM"), qv::GroupAdministrators, QStringLiteral("ADMINPASS"),
+                QDateTime::currentDateTime(), 1, 1);
+        addUser(QStringLiteral("Ann Lee"), QStringLiteral("AL"), qv::GroupUsers, QStringLiteral("ANNSPASS"), {}, 1, 2);
+        addUser(QStringLiteral("Bob Roe"), QStringLiteral("BR"), qv::GroupManagers, QStringLiteral("BOBSPASS"), {}, 0, 3);
+        addUser(QStringLiteral("Cora Dunne"), QStringLiteral("CD"), qv::GroupMicrobiologists, QStringLiteral("CORASPASS"), {}, 1, 4);
+        addUser(QStringLiteral("Dan Ely"), QStringLiteral("DE"), qv::GroupLookUp, QStringLiteral("DANSPASS"), {}, 1, 5);
+        openAsAdministrator();
+    }
+    void cleanup()
+    {
+        f.reset();
+        qv::InitOptions();
+        QCOMPARE(BoxHook::pending(), 0);
+    }
+
+    void gridListsUsersButNeverMicrobiologists()
+    {
+        QCOMPARE(column(f->g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "ANN LEE", "BOB ROE", "DAN ELY"}));
+        QCOMPARE(column(f->g, qv::frmManager::colInUse), (QStringList{"Yes", "Yes", "No", "Yes"}));
+        QCOMPARE(column(f->g, qv::frmManager::colPassword), (QStringList{"*****", "*****", "*****", "*****"}));
+        QCOMPARE(column(f->g, qv::frmManager::colLogOffDelay), (QStringList{"7", "7", "7", "7"}));
+        QCOMPARE(f->g->colWidth(qv::frmManager::colGuard), 0);
+        // No stored value stands in any cell's text.
+        for (int r = 0; r < f->g->rows(); ++r)
+            for (int c = 0; c < f->g->cols(); ++c)
+                QVERIFY(!f->g->textMatrix(r, c).contains(QLatin1Char('$')));
+        QCOMPARE(f->g->cellToolTip(2, qv::frmManager::colInUse), QStringLiteral("Click to Toggle Yes/No"));
+        QCOMPARE(f->g->cellToolTip(2, qv::frmManager::colName), QStringLiteral("Drag to change List Order"));
+
+        // The "Show" boxes: at least one stays ticked.
+        for (QCheckBox* c : {f->chkLookUp, f->chkUsers, f->chkManagers, f->chkSecretarys, f->chkAdministrators, f->chkHistoLookUp})
+            c->click();
+        QVERIFY(f->chkAdministrators->isChecked());
+        QCOMPARE(column(f->g, qv::frmManager::colName), QStringList{"ADMINISTRATOR"});
+        f->chkUsers->click();
+        QCOMPARE(column(f->g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "ANN LEE"}));
+    }
+
+    void gridClicks()
+    {
+        qv::FlexGrid* g = f->g;
+        using M = qv::frmManager;
+        auto field = [](const QString& name, const char* col) {
+            return db::scalar(0, QStringLiteral("SELECT %1 FROM Users WHERE Name = ?").arg(QLatin1String(col)), {name});
+        };
+        // In use: toggled, but never for Administrator.
+        g->clickCell(rowOf(g, QStringLiteral("BOB ROE")), M::colInUse);
+        QCOMPARE(field(QStringLiteral("Bob Roe"), "InUse").toInt(), 1);
+        QCOMPARE(g->textMatrix(rowOf(g, QStringLiteral("BOB ROE")), M::colInUse), QStringLiteral("Yes"));
+        QCOMPARE(g->row(), rowOf(g, QStringLiteral("BOB ROE")));
+        g->clickCell(rowOf(g, QStringLiteral("ADMINISTRATOR")), M::colInUse);
+        QCOMPARE(field(QStringLiteral("Administrator"), "InUse").toInt(), 1);
+
+        // Group: Users -> Managers -> Secretarys -> LookUp -> Users; Administrators stay.
+        const int ann = rowOf(g, QStringLiteral("ANN LEE"));
+        QStringList seen;
+        for (int k = 0; k < 4; ++k) {
+            g->clickCell(ann, M::colMemberOf);
+            seen.append(field(QStringLiteral("Ann Lee"), "MemberOf").toString());
+        }
+        QCOMPARE(seen, (QStringList{"Managers", "Secretarys", "LookUp", "Users"}));
+        g->clickCell(rowOf(g, QStringLiteral("ADMINISTRATOR")), M::colMemberOf);
+        QCOMPARE(g->textMatrix(rowOf(g, QStringLiteral("ADMINISTRATOR")), M::colMemberOf), qv::GroupAdministrators);
+
+        // Log-off delay: empty changes nothing, a word stores 0.
+        BoxHook::push("");
+        g->clickCell(ann, M::colLogOffDelay);
+        QCOMPARE(field(QStringLiteral("Ann Lee"), "LogOffDelay").toInt(), 7);
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Log Off Delay. (Minutes)"));
+        QCOMPARE(BoxHook::last().answer.toString(), QString());
+        BoxHook::push("12");
+        g->clickCell(ann, M::colLogOffDelay);
+        QCOMPARE(field(QStringLiteral("Ann Lee"), "LogOffDelay").toInt(), 12);
+        QCOMPARE(g->textMatrix(ann, M::colLogOffDelay), QStringLiteral("12"));
+        BoxHook::push("soon");
+        g->clickCell(ann, M::colLogOffDelay);
+        QCOMPARE(field(QStringLiteral("Ann Lee"), "LogOffDelay").toInt(), 0);
+        QVERIFY(g->isEnabled());
+    }
+
+    void passwordReset()
+    {
+        qv::FlexGrid* g = f->g;
+        using M = qv::frmManager;
+        const int ann = rowOf(g, QStringLiteral("ANN LEE"));
+        BoxHook::push("");
+        g->clickCell(ann, M::colPassword);
+        QVERIFY(qv::VerifyPassword(QStringLiteral("ANNSPASS"), storedPassword(QStringLiteral("Ann Lee"))));
+        QCOMPARE(BoxHook::last().flags, 1L);
+
+        qv::SaveOptionSetting(QStringLiteral("PWDEXPIRYDAYS"), QStringLiteral("30"));
+        BoxHook::push("reset123");
+        g->clickCell(ann, M::colPassword);
+        QVERIFY(qv::VerifyPassword(QStringLiteral("RESET123"), storedPassword(QStringLiteral("Ann Lee"))));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT PassDate FROM Users WHERE Name = ?"), {QStringLiteral("Ann Lee")}).toDate(),
+                 QDate::currentDate().addDays(-35));
+
+        // Another workstation changed the password after the grid was read: left alone.
+        db::exec(0, QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ?"),
+                 {qv::HashPassword(QStringLiteral("ELSEWHERE")), QStringLiteral("Bob Roe")});
+        BoxHook::push("reset456");
+        g->clickCell(rowOf(g, QStringLiteral("BOB ROE")), M::colPassword);
+        QVERIFY(qv::VerifyPassword(QStringLiteral("ELSEWHERE"), storedPassword(QStringLiteral("Bob Roe"))));
+    }
+
+    void sortByHeader()
+    {
+        qv::FlexGrid* g = f->g;
+        g->clickCell(0, qv::frmManager::colCode);
+        QCOMPARE(column(g, qv::frmManager::colCode), (QStringList{"DE", "BR", "AL", "ADM"}));
+        g->clickCell(0, qv::frmManager::colCode);
+        QCOMPARE(column(g, qv::frmManager::colCode), (QStringList{"ADM", "AL", "BR", "DE"}));
+        g->clickCell(0, qv::frmManager::colCode);
+        QCOMPARE(column(g, qv::frmManager::colCode), (QStringList{"DE", "BR", "AL", "ADM"}));
+    }
+
+    void dragChangesListOrder_data()
+    {
+        QTest::addColumn<bool>("alphabetical");
+        QTest::newRow("list order") << false;
+        QTest::newRow("by name: nothing stored") << true;
+    }
+    void dragChangesListOrder()
+    {
+        QFETCH(bool, alphabetical);
+        qv::ALPHAORDERTECHNICIANS.setAll(alphabetical);
+        f->FillG();
+        qv::FlexGrid* g = f->g;
+        drag(g, rowOf(g, QStringLiteral("DAN ELY")), rowOf(g, QStringLiteral("ANN LEE")), qv::frmManager::colName);
+        QCOMPARE(column(g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "DAN ELY", "ANN LEE", "BOB ROE"}));
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Name FROM Users WHERE MemberOf <> ? ORDER BY ListOrder, Name"),
+                                         {qv::GroupMicrobiologists}))
+            stored.append(r[0].toString());
+        if (alphabetical)
+            QCOMPARE(stored, (QStringList{"Administrator", "Ann Lee", "Bob Roe", "Dan Ely"}));
+        else
+            QCOMPARE(stored, (QStringList{"Administrator", "Dan Ely", "Ann Lee", "Bob Roe"}));
+        // The guard of the password reset moved with its row.
+        BoxHook::push("moved123");
+        g->clickCell(rowOf(g, QStringLiteral("DAN ELY")), qv::frmManager::colPassword);
+        QVERIFY(qv::VerifyPassword(QStringLiteral("MOVED123"), storedPassword(QStringLiteral("Dan Ely"))));
+        QCOMPARE(g->cellToolTip(2, qv::frmManager::colName),
+                 alphabetical ? QString() : QStringLiteral("Drag to change List Order"));
+    }
+
+    void addPanelChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<long>("icon");
+        QTest::addColumn<QString>("nameAfter");
+        QTest::addColumn<QString>("codeAfter");
+        QTest::addColumn<QString>("passAfter");
+        QTest::newRow("no name") << " " << "x" << "p" << "p" << 4 << "Must have Name, Code,\nand Password." << qv::vbCritical
+                                 << "" << "X" << "P";
+        QTest::newRow("no code") << "Eve" << "" << "p" << "p" << 4 << "Must have Name, Code,\nand Password." << qv::vbCritical
+                                 << "Eve" << "" << "P";
+        QTest::newRow("no group") << "Eve" << "ev" << "p" << "p" << -1 << "Member Of ???" << qv::vbCritical << "Eve" << "EV" << "P";
+        QTest::newRow("mismatch") << "Eve" << "ev" << "pass1" << "pass2" << 4
+                                  << "Password/Confirm don't match.\nRetype Password and Confirmation" << qv::vbCritical
+                                  << "Eve" << "EV" << "";
+        QTest::newRow("name used") << " ann lee " << "ev" << "p" << "p" << 4 << "Name already used." << qv::vbExclamation
+                                   << "" << "EV" << "P";
+        QTest::newRow("code used") << "Eve" << "cd" << "p" << "p" << 4 << "Code already used." << qv::vbExclamation
+                                   << "Eve" << "" << "P";
+    }
+    void addPanelChecks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        QFETCH(QString, pass);
+        QFETCH(QString, confirm);
+        QFETCH(int, group);
+        QFETCH(QString, message);
+        QFETCH(long, icon);
+        QFETCH(QString, nameAfter);
+        QFETCH(QString, codeAfter);
+        QFETCH(QString, passAfter);
+        f->txtName->setText(name);
+        f->txtCode->setText(code);
+        f->txtPass->setText(pass);
+        f->txtConfirm->setText(confirm);
+        f->cmbMemberOf->setCurrentIndex(group);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList{message});
+        QCOMPARE(BoxHook::last().flags, icon);
+        QCOMPARE(f->txtName->text(), nameAfter);
+        QCOMPARE(f->txtCode->text(), codeAfter);
+        QCOMPARE(f->txtPass->text(), passAfter);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(), 5);
+    }
+
+    void addedUserChangesPasswordAtFirstLogOn()
+    {
+        QCOMPARE(f->cmbMemberOf->count(), 7);
+        QCOMPARE(f->cmbMemberOf->itemText(6), qv::GroupMicrobiologists);
+        f->txtName->setText(QStringLiteral("  eve mcnamara "));
+        f->txtCode->setText(QStringLiteral("em"));
+        // Another user's password is not refused: nobody learns a colleague's password.
+        f->txtPass->setText(QStringLiteral("annspass"));
+        f->txtConfirm->setText(QStringLiteral("ANNSPASS"));
+        f->cmbMemberOf->setCurrentIndex(6);
+        f->txtLogOff->setText(QStringLiteral("0"));
+        f->cmdSave->click();
+        QVERIFY(BoxHook::texts().isEmpty());
+        const auto rows = db::rows(0, QStringLiteral("SELECT Name, Code, PassWord, MemberOf, InUse, ListOrder, LogOffDelay, PassDate "
+                                                     "FROM Users WHERE Code = ?"),
+                                   {QStringLiteral("EM")});
+        QCOMPARE(rows.size(), 1);
+        const db::Row& r = rows[0];
+        QCOMPARE(r[QStringLiteral("Name")].toString(), QStringLiteral("Eve McNamara"));
+        QCOMPARE(r[QStringLiteral("MemberOf")].toString(), qv::GroupMicrobiologists);
+        QCOMPARE(r[QStringLiteral("InUse")].toInt(), 1);
+        QCOMPARE(r[QStringLiteral("ListOrder")].toInt(), 999);
+        QCOMPARE(r[QStringLiteral("LogOffDelay")].toInt(), 5);
+        QCOMPARE(r[QStringLiteral("PassDate")].toDate(), QDate::currentDate().addDays(-50));
+        QVERIFY(qv::VerifyPassword(QStringLiteral("annspass"), r[QStringLiteral("PassWord")].toString()));
+        QVERIFY(f->txtName->text().isEmpty());
+        QCOMPARE(f->txtLogOff->text(), QStringLiteral("5"));
+        QCOMPARE(f->cmbMemberOf->currentIndex(), -1);
+        QVERIFY(rowOf(f->g, QStringLiteral("EVE MCNAMARA")) < 0); // a microbiologist
+
+        // Cancel: back to the log-on view, nobody logged on.
+        f->cmdCancel->click();
+        QVERIFY(!f->adminView());
+        QVERIFY(qv::UserName.isEmpty());
+        QVERIFY(qv::UserPassword.isEmpty());
+        QVERIFY(f->cmbUserName->currentText().isEmpty());
+
+        // With expiry on, the new user must change the password at once.
+        qv::PNE.setAll(true);
+        f->activate();
+        BoxHook::push("mynewpass");
+        BoxHook::push("mynewpass");
+        BoxHook::push(qv::vbOK);
+        logOn(*f, QStringLiteral("Eve McNamara"), QStringLiteral("annspass"));
+        QCOMPARE(BoxHook::texts(), (QStringList{"Enter New PassWord", "Verify New PassWord",
+                                                "Eve McNamara your Password is now Changed. Thank You!"}));
+        QCOMPARE(qv::UserMemberOf, qv::GroupMicrobiologists);
+    }
+};
+
+QV_TEST(TestPasswords)
+QV_TEST(TestLogOn)
+QV_TEST(TestUserAdministration)
+#include "tst_logon.moc"
