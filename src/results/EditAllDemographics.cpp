@@ -15,7 +15,10 @@
 #include "frame/basText.h"
 #include "results/DemographicsStore.h"
 #include "results/EditAllHooks.h"
-#include "results/PendingShared.h"
+#include "frame/Observations.h"
+#include "frame/UserStore.h"
+#include "frame/basLibrary.h"
+#include "frame/basShared.h"
 #include "results/SampleNumber.h"
 #include "results/frmEditAll.h"
 #include <QCheckBox>
@@ -124,7 +127,16 @@ void setTimeBox(QLineEdit* box, const QDateTime& when)
 
 bool isSecretary()
 {
-    return UserMemberOf.trimmed().compare(QLatin1String("Secretarys"), Qt::CaseInsensitive) == 0;
+    return SameGroup(UserMemberOf, GroupSecretarys);
+}
+
+// The seven comment boxes' texts under their disciplines.
+QList<QPair<QString, QString>> commentPairs(const std::function<QPlainTextEdit*(int)>& box)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (int i = 0; i < commentDisciplines().size(); ++i)
+        pairs.append({commentDisciplines()[i], box(i)->toPlainText().trimmed()});
+    return pairs;
 }
 
 } // namespace
@@ -743,13 +755,9 @@ bool frmEditAll::SaveDemographics()
         // The row, the comments and the first-save stamp go together.
         db::Transaction tx;
         SaveDemographicsRecord(e, UserName);
-        SaveObservations(n, true, [&] {
-            QList<QPair<QString, QString>> pairs;
-            for (int i = 0; i < commentDisciplines().size(); ++i)
-                pairs.append({commentDisciplines()[i], commentBox(i)->toPlainText().trimmed()});
-            return pairs;
-        }());
-        LogTimeOfPrinting(n, QStringLiteral("D"));
+        if (Observations::Save(QString::number(n), true, commentPairs([this](int i) { return commentBox(i); })) != 0)
+            fail(QStringLiteral("The comments were not stored"));
+        LogTimeOfPrinting(QString::number(n), QStringLiteral("D"));
         tx.commit();
         saved = true;
     });
@@ -1000,7 +1008,7 @@ void frmEditAll::txtSex_LostFocus()
 {
     trap(kModule, QStringLiteral("txtSex_LostFocus"), [&] {
         if (!txtName->isReadOnly())
-            SexLostFocus(txtSex, txtName);
+            SexLostFocus(txtSex->text(), txtName->text());
     });
 }
 
@@ -1196,14 +1204,17 @@ void frmEditAll::LoadComments()
         lblDemographicComment->clear();
         if (txtSampleID->text().trimmed().isEmpty())
             return;
-        const QMap<QString, QString> found = LoadObservations(sampleID(), commentDisciplines());
-        for (int i = 0; i < commentDisciplines().size(); ++i) {
-            const QString c = found.value(commentDisciplines()[i]);
-            if (c.isEmpty())
-                continue;
-            commentBox(i)->setPlainText(Split_Comm(c));
-            if (i == 1)
-                lblDemographicComment->setText(commentBox(i)->toPlainText());
+        const std::optional<Observations> found = Observations::Load(double(sampleID()), commentDisciplines());
+        if (!found)
+            return;
+        for (const Observation& ob : *found) {
+            for (int i = 0; i < commentDisciplines().size(); ++i) {
+                if (ob.Discipline.trimmed().compare(commentDisciplines()[i], Qt::CaseInsensitive) != 0)
+                    continue;
+                commentBox(i)->setPlainText(Split_Comm(ob.Comment));
+                if (i == 1)
+                    lblDemographicComment->setText(commentBox(i)->toPlainText());
+            }
         }
     });
 }
@@ -1215,12 +1226,7 @@ void frmEditAll::SaveComments()
         if (n == 0)
             return;
         txtSampleID->setText(QString::number(n));
-        QList<QPair<QString, QString>> pairs;
-        for (int i = 0; i < commentDisciplines().size(); ++i)
-            pairs.append({commentDisciplines()[i], commentBox(i)->toPlainText().trimmed()});
-        db::Transaction tx;
-        SaveObservations(n, true, pairs);
-        tx.commit();
+        Observations::Save(QString::number(n), true, commentPairs([this](int i) { return commentBox(i); }));
     });
 }
 

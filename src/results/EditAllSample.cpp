@@ -6,7 +6,7 @@
 #include "frame/SiteRoles.h"
 #include "frame/basBoxes.h"
 #include "frame/basOptions.h"
-#include "results/PendingShared.h"
+#include "frame/basShared.h"
 #include "results/SampleNumber.h"
 #include "results/frmEditAll.h"
 #include <QComboBox>

@@ -7,7 +7,8 @@
 #include "frame/basDates.h"
 #include "frame/basOptions.h"
 #include "frame/basText.h"
-#include "results/PendingShared.h"
+#include "frame/basLibrary.h"
+#include "frame/basShared.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>

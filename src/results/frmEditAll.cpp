@@ -13,7 +13,8 @@
 #include "frame/basOptions.h"
 #include "frame/basText.h"
 #include "results/EditAllHooks.h"
-#include "results/PendingShared.h"
+#include "frame/basShared.h"
+#include "frame/UserStore.h"
 #include "results/SampleNumber.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +75,7 @@ void setBack(QWidget* w, const QString& css)
 
 bool isSecretary()
 {
-    return UserMemberOf.trimmed().compare(QLatin1String("Secretarys"), Qt::CaseInsensitive) == 0;
+    return SameGroup(UserMemberOf, GroupSecretarys);
 }
 
 } // namespace

@@ -6,14 +6,21 @@
 #include "frame/Clock.h"
 #include "frame/Globals.h"
 #include "frame/Settings.h"
+#include "frame/UserStore.h"
 #include "frame/basOptions.h"
 #include "support/TestSupport.h"
 #include <QDateTime>
 
 namespace entrytest {
 
+// The user "Tester" (password "secret") is logged on.
 inline void logOn(const QString& group = QStringLiteral("Users"))
 {
+    if (qv::UserNameExists(QStringLiteral("Tester")))
+        qv::SetUserGroup(QStringLiteral("Tester"), group);
+    else
+        qv::AddUser(QStringLiteral("Tester"), QStringLiteral("TE"), QStringLiteral("secret"), group, 10,
+                    qv::Clock::now().date());
     qv::UserName = QStringLiteral("Tester");
     qv::UserCode = QStringLiteral("TE");
     qv::UserMemberOf = group;
