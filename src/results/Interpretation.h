@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the department modules: the quick interpretation ladder, the
+// What the department modules share: the quick interpretation ladder, the
 // entry check of a typed test and the specimen-condition tests.
 #include "results/BIEResults.h"
 #include <QString>
