@@ -5,6 +5,7 @@
 #include "frame/ErrorTrap.h"
 #include "frame/Format.h"
 #include "frame/Globals.h"
+#include "frame/basShared.h"
 #include "frame/basOptions.h"
 
 namespace qv {
@@ -33,9 +34,7 @@ QString text(const std::optional<QString>& v)
 // Stamps the department's first print time on the sample's Demographics row.
 void stampFirstPrint(qint64 sampleId, const QString& letter)
 {
-    // LogTimeOfPrinting(sampleId, letter);
-    Q_UNUSED(sampleId);
-    Q_UNUSED(letter);
+    LogTimeOfPrinting(QString::number(sampleId), letter);
 }
 
 // The first print-row request every entry-screen button writes.

@@ -297,6 +297,49 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT Valid FROM HaemResults WHERE SampleID = 511").toInt(), 1);
     }
 
+    void firstPrintTimes_data()
+    {
+        QTest::addColumn<QString>("request"); // print, hold, fax, reprint
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("faxCom");
+        QTest::addColumn<QString>("stamped"); // the column stamped, empty for none
+        QTest::newRow("print, haematology") << "print" << 1 << false << "DateTimeHaemPrinted";
+        QTest::newRow("hold, biochemistry") << "hold" << 2 << false << "DateTimeBioPrinted";
+        QTest::newRow("print, coagulation") << "print" << 3 << false << "DateTimeCoagPrinted";
+        QTest::newRow("print, endocrinology") << "print" << 4 << false << "";
+        QTest::newRow("fax, coagulation") << "fax" << 3 << false << "DateTimeCoagPrinted";
+        QTest::newRow("combined fax") << "fax" << 3 << true << "";
+        QTest::newRow("biochemistry re-print") << "reprint" << 2 << false << "DateTimeBioPrinted";
+    }
+    void firstPrintTimes()
+    {
+        QFETCH(QString, request);
+        QFETCH(int, tab);
+        QFETCH(bool, faxCom);
+        QFETCH(QString, stamped);
+        qv::FAXCOM.setAll(faxCom);
+        addDemographics(530, "Ward 3", "Dr Example", "Dr Practice");
+        auto send = [&] {
+            if (request == "fax")
+                qv::QueueEntryFax({530, tab, "0123456", Sources, {}});
+            else if (request == "reprint")
+                qv::QueueBioReprint(530, Sources, {});
+            else
+                qv::QueueEntryPrint({530, tab, false, Sources, {}, request == "hold"});
+        };
+        send();
+        setTime(T2);
+        send(); // the first time stays
+        const db::Row demo = db::rows(0, "SELECT * FROM Demographics WHERE SampleID = 530").first();
+        for (const char* column : {"DateTimeHaemPrinted", "DateTimeBioPrinted", "DateTimeCoagPrinted"}) {
+            if (stamped == column)
+                QCOMPARE(demo[column].toDateTime(), T1);
+            else
+                QVERIFY2(demo[column].isNull(), column);
+        }
+        QCOMPARE(queue(530).size(), 1);
+    }
+
     // ---- fax ----
 
     void faxLetterAndPrinter_data()
