@@ -1,6 +1,12 @@
 #include "results/EntryDepartments.h"
 #include "db/Sql.h"
 #include "frame/basOptions.h"
+#include "results/basBiochemistry.h"
+#include "results/basBloodGas.h"
+#include "results/basCoagulation.h"
+#include "results/basEndocrinology.h"
+#include "results/basExternals.h"
+#include "results/basImmunology.h"
 #include <array>
 
 namespace qv {
@@ -79,11 +85,20 @@ bool DepartmentSwitchedOn(int tab)
 
 bool DepartmentHasResults(int tab, qint64 sampleId)
 {
-    const EntryDepartment* d = DepartmentOfTab(tab);
-    if (!d || sampleId <= 0)
+    if (sampleId <= 0)
         return false;
-    return db::exists(0, QStringLiteral("SELECT 1 FROM ") + d->resultTable + QStringLiteral(" WHERE SampleID = ?"),
-                      {sampleId});
+    const QString id = QString::number(sampleId);
+    switch (tab) {
+    case TabHaematology:
+        return db::exists(0, QStringLiteral("SELECT 1 FROM HaemResults WHERE SampleID = ?"), {sampleId});
+    case TabBiochemistry: return AreBioResultsPresent(id);
+    case TabCoagulation: return AreCoagResultsPresent(id);
+    case TabEndocrinology: return AreEndResultsPresent(id);
+    case TabBloodGas: return AreBgaResultsPresent(id);
+    case TabImmunology: return AreImmResultsPresent(id);
+    case TabExternals: return AreExtResultsPresent(id);
+    default: return false;
+    }
 }
 
 QString SampleSearchCaption(SampleSearch s)
