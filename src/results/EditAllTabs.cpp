@@ -1,6 +1,9 @@
 // The department tabs of the general entry screen. A department whose tab is
 // not built yet has a placeholder: a disabled page that carries the
 // department's comment box, so that its stored comment is kept by every save.
+#include "results/EditAllBga.h"
+#include "results/EditAllBio.h"
+#include "results/EditAllImm.h"
 #include "results/EditAllTab.h"
 #include "results/EntryDepartments.h"
 #include "results/frmEditAll.h"
@@ -38,11 +41,11 @@ std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& f)
 {
     std::vector<std::unique_ptr<EditAllTab>> tabs;
     tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabHaematology, f.txtHaemComment));
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabBiochemistry, f.txtBioComment));
+    tabs.push_back(std::make_unique<EditAllBio>(f));
     tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabCoagulation, f.txtCoagComment));
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabEndocrinology, f.txtImmComment[0]));
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabBloodGas, f.txtBGaComment));
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabImmunology, f.txtImmComment[1]));
+    tabs.push_back(std::make_unique<EditAllImm>(f, 0));
+    tabs.push_back(std::make_unique<EditAllBga>(f));
+    tabs.push_back(std::make_unique<EditAllImm>(f, 1));
     tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabExternals, nullptr));
     return tabs;
 }

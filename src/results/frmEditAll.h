@@ -135,6 +135,9 @@ public:
     void setFasting(bool on) { m_fasting = on; }
     // Disables every save button of the screen.
     void markAllClean();
+    // Asks about every unsaved change (demographics first, then the tabs),
+    // saving on Yes; false when a save was refused and the changes stay.
+    bool askToSaveChanges(bool demographicsToo);
     // Runs when another tab is chosen (also from the first paint).
     void ssTabAll_Click(int previousTab);
     // The first paint's work: the opening tab and focus.
@@ -249,9 +252,6 @@ private:
     void applyUserTabOrder();
     void applySiteLayout();
 
-    // Asks about every unsaved change (demographics first, then the tabs),
-    // saving on Yes; false when a save was refused and the changes stay.
-    bool askToSaveChanges(bool demographicsToo);
     // Moves to another sample, asking first about unsaved changes; the same
     // sample with unsaved changes is kept as it is.
     void gotoSample(qint64 n);

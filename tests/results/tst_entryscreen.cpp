@@ -477,12 +477,12 @@ private slots:
 
     void captionAndOpeningTab()
     {
-        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QStringLiteral("2"));
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QStringLiteral("1"));
         auto f = openScreen();
         // A department that is not built yet opens on the demographics tab.
         QCOMPARE(f->currentTab(), int(qv::TabDemographics));
         QCOMPARE(f->windowTitle(), QStringLiteral("Quorvane - Demographics"));
-        QVERIFY(!f->ssTabAll->isTabEnabled(qv::TabBiochemistry));
+        QVERIFY(!f->ssTabAll->isTabEnabled(qv::TabHaematology));
         QVERIFY(!f->cmdPrint->isVisible());
         QVERIFY(!f->bFAX->isVisible());
     }

@@ -1,0 +1,514 @@
+#include "results/ChemistryStore.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/ErrorTrap.h"
+#include "frame/Globals.h"
+#include "frame/basOptions.h"
+#include "frame/basShared.h"
+#include "results/ResultSupport.h"
+#include "results/basBiochemistry.h"
+#include "results/basBloodGas.h"
+#include "results/basEndocrinology.h"
+#include "results/basImmunology.h"
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("ChemistryStore");
+
+QString resultsTable(ChemTab t)
+{
+    return ChemPrefix(t) + QStringLiteral("Results");
+}
+
+QString definitionsTable(ChemTab t)
+{
+    return ChemPrefix(t) + QStringLiteral("TestDefinitions");
+}
+
+QString requestsTable(ChemTab t)
+{
+    return ChemPrefix(t) + QStringLiteral("Requests");
+}
+
+QString masksTable(ChemTab t)
+{
+    switch (t) {
+    case ChemTab::Bio: return QStringLiteral("Masks");
+    case ChemTab::End: return QStringLiteral("EndMasks");
+    case ChemTab::Imm: return QStringLiteral("ImmMasks");
+    case ChemTab::Bga: break;
+    }
+    fail(QStringLiteral("The blood gas tab has no specimen condition"));
+}
+
+const char* const kConditionColumns[6] = {"h", "s", "l", "o", "g", "J"};
+
+// "?, ?, ?" for n values.
+QString placeholders(qsizetype n)
+{
+    QStringList q;
+    for (qsizetype i = 0; i < n; ++i)
+        q.append(QStringLiteral("?"));
+    return q.join(QStringLiteral(", "));
+}
+
+// The sample's Demographics row: the columns a tab's save writes, the row added when missing.
+void writeSampleRow(db::Connection& c, qint64 sample, bool fasting, bool routine, const QDate& runDate,
+                    const QDateTime& sampleDate, bool keepRunDate, bool bloodGas)
+{
+    if (db::exists(c, QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ?"), {sample})) {
+        db::exec(c,
+                 QStringLiteral("UPDATE Demographics SET Fasting = ?, Faxed = 0, RooH = ?, SampleDate = ?, RunDate = %1 "
+                                "WHERE SampleID = ?")
+                     .arg(keepRunDate ? QStringLiteral("COALESCE(RunDate, ?)") : QStringLiteral("?")),
+                 {fasting, routine, sampleDate, runDate, sample});
+        return;
+    }
+    db::Values v{{"SampleID", sample},   {"Fasting", fasting},        {"Faxed", 0},
+                 {"RooH", routine},      {"RunDate", runDate},        {"SampleDate", sampleDate}};
+    if (bloodGas)
+        v.append({"ForESR", 0});
+    db::insert(c, QStringLiteral("Demographics"), v);
+}
+
+QDateTime sampleMoment(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time.isValid() ? QTime(time.hour(), time.minute()) : QTime(0, 0));
+}
+
+// The row identity of the engine, for deleting one of several equal rows.
+QString rowIdentity(db::Connection& c)
+{
+    return c.dialect().isPostgres() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+} // namespace
+
+QString SpecimenConditionCaption(int index)
+{
+    static const char* const captions[6] = {"Haemolysed", "Slightly Haemolysed", "Lipaemic",
+                                            "Old Sample", "Grossly Haemolysed", "Icteric"};
+    return index >= 0 && index < 6 ? QString::fromLatin1(captions[index]) : QString();
+}
+
+std::optional<SpecimenCondition> LoadSpecimenCondition(ChemTab tab, qint64 sample)
+{
+    const auto rs = db::rows(0, QStringLiteral("SELECT h, s, l, o, g, J FROM %1 WHERE SampleID = ?").arg(masksTable(tab)),
+                             {sample});
+    if (rs.isEmpty())
+        return std::nullopt;
+    SpecimenCondition m{};
+    for (int i = 0; i < 6; ++i)
+        m[size_t(i)] = rs.first()[i].toBool();
+    return m;
+}
+
+void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
+{
+    if (s.sample == 0)
+        return;
+    if (s.tab == ChemTab::Bga)
+        fail(QStringLiteral("The blood gas tab is saved by SaveBloodGas"));
+    db::Connection& c = db::Cnxn(0);
+    const QString results = resultsTable(s.tab);
+    const bool bio = s.tab == ChemTab::Bio;
+
+    db::Transaction tx(c);
+    if (s.validate) {
+        db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ?").arg(results),
+                 {userCode, s.sample});
+    } else if (s.withdraw) {
+        if (s.tab == ChemTab::Imm)
+            db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 0, HealthLink = 0, Operator = ? WHERE SampleID = ?").arg(results),
+                     {userCode, s.sample});
+        else
+            db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 0, HealthLink = 0 WHERE SampleID = ?").arg(results),
+                     {s.sample});
+    }
+
+    const QString masks = masksTable(s.tab);
+    const bool any = std::any_of(s.condition.begin(), s.condition.end(), [](bool b) { return b; });
+    if (!any) {
+        db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ?").arg(masks), {s.sample});
+    } else if (db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ?").arg(masks), {s.sample})) {
+        db::Params p;
+        for (bool b : s.condition)
+            p.append(b);
+        p.append(s.runDate);
+        p.append(s.sample);
+        db::exec(c,
+                 QStringLiteral("UPDATE %1 SET h = ?, s = ?, l = ?, o = ?, g = ?, J = ?, Rundate = %2 WHERE SampleID = ?")
+                     .arg(masks, bio ? QStringLiteral("COALESCE(Rundate, ?)") : QStringLiteral("?")),
+                 p);
+    } else {
+        db::Values v{{"SampleID", s.sample}, {"Rundate", s.runDate}};
+        for (int i = 0; i < 6; ++i)
+            v.append({QString::fromLatin1(kConditionColumns[i]), s.condition[size_t(i)]});
+        db::insert(c, masks, v);
+    }
+
+    writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, sampleMoment(s.sampleDate, s.sampleTime), bio, false);
+    tx.commit();
+}
+
+void SaveBloodGas(const BloodGasSave& s, const QString& userCode)
+{
+    if (s.sample == 0)
+        return;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    if (s.validate)
+        db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, s.sample});
+    writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, sampleMoment(s.sampleDate, s.sampleTime), true, true);
+    tx.commit();
+}
+
+void ValidateBloodGas(qint64 sample, const QString& userCode)
+{
+    if (sample == 0)
+        return;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, sample});
+    db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
+    tx.commit();
+}
+
+void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode)
+{
+    QString table, user = QStringLiteral("Operator");
+    const QString d = department.trimmed().toUpper();
+    if (d == QLatin1String("BIO"))
+        table = QStringLiteral("BioResults");
+    else if (d == QLatin1String("END"))
+        table = QStringLiteral("EndResults");
+    else if (d == QLatin1String("IMM"))
+        table = QStringLiteral("ImmResults");
+    else if (d == QLatin1String("COAG")) {
+        table = QStringLiteral("CoagResults");
+        user = QStringLiteral("UserName");
+    } else {
+        fail(QStringLiteral("No department \"%1\"").arg(department));
+    }
+    QStringList list;
+    for (const QString& code : codes)
+        if (!code.trimmed().isEmpty() && !list.contains(code.trimmed()))
+            list.append(code.trimmed());
+    if (list.isEmpty() || sample == 0)
+        return;
+    db::Connection& c = db::Cnxn(0);
+    const QString in = placeholders(list.size());
+    db::Transaction tx(c);
+    db::Params p{userCode, sample};
+    for (const QString& code : list)
+        p.append(code);
+    p.append(sample);
+    db::exec(c,
+             QStringLiteral("UPDATE %1 SET Valid = 1, %2 = ? WHERE SampleID = ? AND Code IN (%3) AND Code IN "
+                            "(SELECT Code FROM %1 WHERE SampleID = ? AND COALESCE(Valid, 0) = 0)")
+                 .arg(table, user, in),
+             p);
+    p.removeLast();
+    db::exec(c,
+             QStringLiteral("UPDATE %1 SET %2 = ? WHERE SampleID = ? AND Code IN (%3) AND (%2 IS NULL OR %2 = '')")
+                 .arg(table, user, in),
+             p);
+    tx.commit();
+}
+
+void AddTypedResult(const TypedResult& r)
+{
+    db::Connection& c = db::Cnxn(0);
+    const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
+    db::Transaction tx(c);
+    db::insert(c, resultsTable(r.tab),
+               {{"RunDate", r.runDate},
+                {"SampleID", r.sample},
+                {"Code", r.code},
+                {"Result", r.value},
+                {"RunTime", QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))},
+                {"Units", r.units},
+                {"SampleType", r.sampleType},
+                {"Valid", 0},
+                {"Printed", 0}});
+    if (r.tab == ChemTab::Bga)
+        db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {r.sample});
+    else
+        db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(requestsTable(r.tab)),
+                 {r.sample, r.code});
+    tx.commit();
+}
+
+void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode)
+{
+    db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Printed = 1, Operator = ? WHERE SampleID = ? AND Code = ?")
+                    .arg(resultsTable(tab)),
+             {userCode, sample, code});
+}
+
+void DeleteResult(ChemTab tab, qint64 sample, const QString& code)
+{
+    db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)), {sample, code});
+}
+
+void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark)
+{
+    db::exec(0, QStringLiteral("UPDATE %1 SET PC = ? WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)),
+             {mark, sample, code});
+}
+
+void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment)
+{
+    const QString stored = tab == ChemTab::Bio ? comment.left(100) : comment;
+    db::exec(0, QStringLiteral("UPDATE %1 SET Comment = ?, HealthLink = 0 WHERE SampleID = ? AND Code = ?")
+                    .arg(resultsTable(tab)),
+             {stored, sample, code});
+}
+
+void SetSampleCategory(qint64 sample, const QString& category)
+{
+    const QString cat = category.trimmed().compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ? QString() : category;
+    db::exec(0, QStringLiteral("UPDATE Demographics SET Category = ? WHERE SampleID = ?"), {cat, sample});
+}
+
+bool HasRepeats(ChemTab tab, qint64 sample)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM %1Repeats WHERE SampleID = ?").arg(ChemPrefix(tab)), {sample});
+}
+
+QList<OutstandingRequest> OutstandingRequests(ChemTab tab, qint64 sample)
+{
+    QList<OutstandingRequest> out;
+    if (tab == ChemTab::Bio) {
+        const auto rs = db::rows(0, QStringLiteral("SELECT DISTINCT D.ShortName, D.Code FROM BioTestDefinitions D "
+                                                   "JOIN BioRequests R ON R.Code = D.Code AND R.SampleType = D.SampleType "
+                                                   "WHERE R.SampleID = ? ORDER BY D.ShortName, D.Code"),
+                                 {sample});
+        QStringList seen;
+        for (const db::Row& r : rs) {
+            const QString name = r["ShortName"].trimmed();
+            if (seen.contains(name))
+                continue;
+            seen.append(name);
+            out.append({name, r["Code"].trimmed()});
+        }
+        return out;
+    }
+    if (tab == ChemTab::Bga)
+        return out;
+    const auto rs = db::rows(0, QStringLiteral("SELECT Code FROM %1 WHERE SampleID = ? ORDER BY DateTime, Code")
+                                    .arg(requestsTable(tab)),
+                             {sample});
+    for (const db::Row& r : rs) {
+        const QString code = r["Code"].trimmed();
+        out.append({tab == ChemTab::End ? EndShortNameFor(code) : ImmShortNameFor(code), code});
+    }
+    return out;
+}
+
+void RemoveRequest(ChemTab tab, qint64 sample, const QString& code)
+{
+    db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(requestsTable(tab)), {sample, code});
+}
+
+void RemoveAllRequests(ChemTab tab, qint64 sample)
+{
+    db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ?").arg(requestsTable(tab)), {sample});
+}
+
+QStringList SplitCodes(ChemTab tab, int split)
+{
+    QStringList codes;
+    if (tab == ChemTab::Bga || (split != 1 && split != 2))
+        return codes;
+    const auto rs = db::rows(0, QStringLiteral("SELECT Code, MIN(PrintPriority) AS P FROM %1 WHERE SplitList = ? "
+                                               "GROUP BY Code ORDER BY P, Code")
+                                    .arg(definitionsTable(tab)),
+                             {split});
+    for (const db::Row& r : rs)
+        codes.append(r["Code"].trimmed());
+    return codes;
+}
+
+bool IsControl(const QString& chart)
+{
+    const QString c = chart.trimmed().toUpper();
+    if (c.isEmpty())
+        return false;
+    for (const QString& name : ControlNames)
+        if (!name.trimmed().isEmpty() && name.trimmed().toUpper() == c)
+            return true;
+    return false;
+}
+
+std::optional<ControlLimits> ControlLimitsFor(const QString& controlName, const QString& code)
+{
+    const auto rs = db::rows(0, QStringLiteral("SELECT mean, \"1sd\" AS sd FROM Controls WHERE ControlName = ? AND Parameter = ?"),
+                             {controlName.trimmed(), code});
+    if (rs.isEmpty() || rs.first()["mean"].isEmpty() || rs.first()["sd"].isEmpty())
+        return std::nullopt;
+    const double mean = rs.first()["mean"].toDouble();
+    const double sd = rs.first()["sd"].toDouble();
+    return ControlLimits{mean - 2 * sd, mean + 2 * sd};
+}
+
+QString GetAnyFieldFromTestDefinitions(const QString& column, const QString& code, qint64 sample, ChemTab tab,
+                                       const QString& category)
+{
+    static const QStringList allowed{QStringLiteral("Hospital"), QStringLiteral("LongName"), QStringLiteral("ShortName"),
+                                     QStringLiteral("Units"), QStringLiteral("Printable"), QStringLiteral("Analyser")};
+    QString name;
+    for (const QString& a : allowed)
+        if (a.compare(column.trimmed(), Qt::CaseInsensitive) == 0)
+            name = a;
+    if (name.isEmpty())
+        fail(QStringLiteral("No definition column \"%1\"").arg(column));
+    const QString cat = (tab == ChemTab::Bio || tab == ChemTab::Bga) ? QString() : category;
+    const int age = results::patientOf(db::Cnxn(0), sample).ageDays;
+    const db::Field f = db::scalar(0,
+                                   QStringLiteral("SELECT %1 FROM %2 WHERE Code = ? AND Category = ? AND AgeFromDays <= ? "
+                                                  "AND AgeToDays >= ? ORDER BY %1 LIMIT 1")
+                                       .arg(name, definitionsTable(tab)),
+                                   {code, cat, age, age});
+    return f.trimmed();
+}
+
+bool TestOfThisSite(ChemTab tab, const QString& code, qint64 sample, const QString& category)
+{
+    const QString cat = (tab == ChemTab::Bio || tab == ChemTab::Bga) ? QString() : category;
+    const int age = results::patientOf(db::Cnxn(0), sample).ageDays;
+    return db::exists(0,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE Code = ? AND Category = ? AND AgeFromDays <= ? "
+                                     "AND AgeToDays >= ? AND upper(trim(Hospital)) = ?")
+                          .arg(definitionsTable(tab)),
+                      {code, cat, age, age, HospName[0].trimmed().toUpper()});
+}
+
+QStringList TestList(ChemTab tab, const QString& sampleTypeText)
+{
+    QStringList names;
+    auto addOnce = [&](const QString& n) {
+        if (!names.contains(n))
+            names.append(n);
+    };
+    switch (tab) {
+    case ChemTab::Bio: {
+        const auto rs = db::rows(0, QStringLiteral("SELECT DISTINCT D.ShortName, D.PrintPriority FROM BioTestDefinitions D "
+                                                   "JOIN Lists L ON D.SampleType = L.Code AND L.ListType = 'ST' "
+                                                   "WHERE L.Text LIKE ? ESCAPE '\\' AND D.InUse = 1 "
+                                                   "ORDER BY D.PrintPriority, D.ShortName"),
+                                 {db::likeStarts(sampleTypeText)});
+        for (const db::Row& r : rs)
+            names.append(r["ShortName"].trimmed());
+        break;
+    }
+    case ChemTab::End: {
+        const auto rs = db::rows(0, QStringLiteral("SELECT ShortName, MIN(PrintPriority) AS P FROM EndTestDefinitions "
+                                                   "WHERE InUse = 1 AND SampleType = ? GROUP BY ShortName ORDER BY P, ShortName"),
+                                 {ListCodeFor(QStringLiteral("ST"), sampleTypeText)});
+        for (const db::Row& r : rs)
+            addOnce(r["ShortName"].trimmed());
+        break;
+    }
+    case ChemTab::Imm: {
+        const auto rs = db::rows(0, QStringLiteral("SELECT DISTINCT ShortName FROM ImmTestDefinitions WHERE InUse = 1 "
+                                                   "AND SampleType = ? AND Hospital = ? ORDER BY ShortName"),
+                                 {ListCodeFor(QStringLiteral("ST"), sampleTypeText), HospName[0]});
+        for (const db::Row& r : rs)
+            addOnce(r["ShortName"].trimmed());
+        break;
+    }
+    case ChemTab::Bga: {
+        const auto rs = db::rows(0, QStringLiteral("SELECT DISTINCT ShortName FROM BgaTestDefinitions WHERE InUse = 1 "
+                                                   "AND SampleType = ? ORDER BY ShortName"),
+                                 {sampleTypeText.trimmed().left(1)});
+        for (const db::Row& r : rs)
+            addOnce(r["ShortName"].trimmed());
+        break;
+    }
+    }
+    return names;
+}
+
+QString CodeForShort(ChemTab tab, const QString& shortName)
+{
+    switch (tab) {
+    case ChemTab::Bio: return CodeForShortName(shortName);
+    case ChemTab::End: return eCodeForShortName(shortName);
+    case ChemTab::Imm: return ICodeForShortName(shortName);
+    case ChemTab::Bga: return BgaCodeForShortName(shortName);
+    }
+    return QStringLiteral("???");
+}
+
+QString UnitsForTest(ChemTab tab, const QString& shortName)
+{
+    const QString code = CodeForShort(tab, shortName);
+    return db::scalar(0, QStringLiteral("SELECT Units FROM %1 WHERE Code = ? ORDER BY COALESCE(InUse, 0) DESC LIMIT 1")
+                             .arg(definitionsTable(tab)),
+                      {code})
+        .trimmed();
+}
+
+void RemoveDuplicates(ChemTab tab, qint64 sample, const QStringList& codes)
+{
+    db::Connection& c = db::Cnxn(0);
+    const QString table = resultsTable(tab);
+    const QString id = rowIdentity(c);
+    QStringList done;
+    db::Transaction tx(c);
+    for (const QString& code : codes) {
+        if (code.isEmpty() || done.contains(code))
+            continue;
+        done.append(code);
+        const qint64 n = db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Code = ?").arg(table),
+                                    {sample, code})
+                             .toLongLong();
+        if (n < 2)
+            continue;
+        const qint64 remove = tab == ChemTab::Bio ? 1 : n - 1;
+        db::exec(c,
+                 QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %1 WHERE SampleID = ? AND Code = ? "
+                                "ORDER BY RunTime NULLS FIRST LIMIT ?)")
+                     .arg(table, id),
+                 {sample, code, remove});
+    }
+    tx.commit();
+}
+
+bool AnyAllergyTest(const QStringList& longNames)
+{
+    QStringList names;
+    for (const QString& n : longNames)
+        if (!n.trimmed().isEmpty())
+            names.append(n.trimmed());
+    if (names.isEmpty())
+        return false;
+    db::Params p;
+    for (const QString& n : names)
+        p.append(n);
+    return db::exists(0, QStringLiteral("SELECT 1 FROM ImmTestDefinitions WHERE IsAllergy = 1 AND LongName IN (%1)")
+                             .arg(placeholders(names.size())),
+                      p);
+}
+
+bool HasBioProteinResults(qint64 sample)
+{
+    QStringList codes;
+    for (const QString& c : {BIOCODEFORALB(), BIOCODEFORUPROT(), BIOCODEFORGLOB(), BIOCODEFOR24UPROT(), BIOCODEFORTPROT(),
+                             BIOCODEFOR24VOL()})
+        if (!c.trimmed().isEmpty())
+            codes.append(c.trimmed());
+    if (codes.isEmpty())
+        return false;
+    db::Params p{sample};
+    for (const QString& c : codes)
+        p.append(c);
+    return db::exists(0, QStringLiteral("SELECT 1 FROM BioResults WHERE SampleID = ? AND Code IN (%1)")
+                             .arg(placeholders(codes.size())),
+                      p);
+}
+
+} // namespace qv

@@ -1,0 +1,169 @@
+#pragma once
+// What the chemistry tabs of the general entry screen read and write besides
+// loading the result records (BIEResults): results typed in, deleted, marked
+// and commented; the save, validation and withdrawal of a tab with its
+// specimen condition and the sample's row; outstanding requests; split views;
+// control materials; the add rows' test lists; duplicate rows.
+//
+// Everything runs on the working site. Writes that belong together run in one
+// transaction; a failure raises (the screen's error trap logs it) and leaves
+// everything as it was. Rows are found by the test code, never by a short name
+// that two tests may share.
+#include "results/ChemistryView.h"
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace qv {
+
+// ---- specimen condition (Masks, EndMasks, ImmMasks) ----
+// Haemolysed, Slightly Haemolysed, Lipaemic, Old Sample, Grossly Haemolysed,
+// Icteric: the columns h, s, l, o, g, J.
+using SpecimenCondition = std::array<bool, 6>;
+QString SpecimenConditionCaption(int index);
+// The sample's row of the tab's table (biochemistry, endocrinology,
+// immunology); nothing when there is none.
+std::optional<SpecimenCondition> LoadSpecimenCondition(ChemTab tab, qint64 sample);
+
+// ---- save and validation ----
+struct ChemistrySave {
+    ChemTab tab = ChemTab::Bio;   // Bio, End or Imm
+    qint64 sample = 0;
+    bool validate = false;        // every result of the sample becomes valid under the user's code
+    bool withdraw = false;        // every result becomes unvalidated and is sent again (validate wins)
+    SpecimenCondition condition{};
+    bool fasting = false;
+    bool routine = false;         // the "Routine" option of the sample
+    QDate runDate;
+    QDate sampleDate;
+    QTime sampleTime;             // invalid: the sample date alone
+};
+// Validation or its withdrawal, the specimen-condition row (written when a box
+// is ticked, deleted when none is) and the sample's Demographics row (added
+// when missing), in one transaction. Biochemistry keeps a run date already
+// stored; endocrinology and immunology write it every time. A withdrawal on
+// immunology makes the withdrawing user the operator. Nothing for sample 0.
+void SaveChemistryTab(const ChemistrySave& s, const QString& userCode);
+
+// The blood gas save: with validate every row of the sample becomes valid
+// under the user's code; then the sample's Demographics row (added with
+// ForESR 0 when missing). Nothing for sample 0.
+struct BloodGasSave {
+    qint64 sample = 0;
+    bool validate = false;
+    bool fasting = false;
+    bool routine = false;
+    QDate runDate;
+    QDate sampleDate;
+    QTime sampleTime;
+};
+void SaveBloodGas(const BloodGasSave& s, const QString& userCode);
+// The blood gas validate button: every row of the sample valid under the
+// user's code, and the sample's ForBGA mark.
+void ValidateBloodGas(qint64 sample, const QString& userCode);
+
+// The validation of a print: the sample's rows of the listed codes in the
+// department's result table ("Bio", "End", "Imm", "Coag") that are not all
+// valid become valid under the user, then rows of those codes without an
+// operator get the user. Nothing for an empty list.
+void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode);
+
+// ---- results typed in, marked, commented, deleted ----
+struct TypedResult {
+    ChemTab tab = ChemTab::Bio;
+    qint64 sample = 0;
+    QString code;
+    QString value;
+    QString units;
+    QString sampleType;  // the code of list "ST"
+    QDate runDate;
+    QDateTime now;       // the run time (to the minute)
+};
+// Inserts the unvalidated, unprinted row and, in the same transaction, removes
+// the request it satisfies (blood gas: marks the sample's ForBGA instead).
+void AddTypedResult(const TypedResult& r);
+// The bad-sample result: valid and printed under the user's code.
+void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode);
+// Deletes the sample's result row of the code (its repeats stay).
+void DeleteResult(ChemTab tab, qint64 sample, const QString& code);
+// Stores the phone and check mark of the sample's result of the code.
+void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark);
+// Stores the comment of the sample's result of the code (biochemistry: its
+// first 100 characters); the results service sends the row again.
+void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment);
+// Stores the sample's category (the endocrinology category box); "Default"
+// is stored as no category.
+void SetSampleCategory(qint64 sample, const QString& category);
+
+// True when the sample has rows in the department's repeat table.
+bool HasRepeats(ChemTab tab, qint64 sample);
+
+// ---- outstanding requests ----
+struct OutstandingRequest {
+    QString shortName;
+    QString code;
+};
+// Biochemistry: the tests whose definition matches a request's code and sample
+// type, each once. Endocrinology and immunology: one row per request row, by
+// the short name of its code.
+QList<OutstandingRequest> OutstandingRequests(ChemTab tab, qint64 sample);
+// Deletes the sample's requests of the code.
+void RemoveRequest(ChemTab tab, qint64 sample, const QString& code);
+// Deletes every request of the sample in the department.
+void RemoveAllRequests(ChemTab tab, qint64 sample);
+
+// ---- split views ----
+// The codes of the tests of split 1 or 2 (Bio, End, Imm), in print order.
+QStringList SplitCodes(ChemTab tab, int split);
+
+// ---- control materials ----
+// True when the trimmed chart number is the name of a control material
+// (ControlNames, compared in upper case); false for a blank one.
+bool IsControl(const QString& chart);
+// The two-standard-deviation limits of the material's test; nothing unless
+// both mean and 1sd are stored.
+struct ControlLimits {
+    double low = 0;
+    double high = 0;
+};
+std::optional<ControlLimits> ControlLimitsFor(const QString& controlName, const QString& code);
+
+// ---- definitions ----
+// A column of the department's definition of the test for the patient's age
+// band (category ignored for Bio and Bga): "" when none. Age as the result
+// load takes it (the run date, 9125 days when the date of birth is unknown).
+QString GetAnyFieldFromTestDefinitions(const QString& column, const QString& code, qint64 sample,
+                                       ChemTab tab, const QString& category);
+// True when the test of the code belongs to this site (the definition's
+// Hospital, trimmed, equals HospName, any case).
+bool TestOfThisSite(ChemTab tab, const QString& code, qint64 sample, const QString& category);
+
+// The short names of the add row's test list for a sample type text (list
+// "ST"): biochemistry every in-use definition whose sample type's text begins
+// with it, in print order (a name with two print orders twice); endocrinology
+// the type's code, in print order; immunology of this site only, by name;
+// blood gas the type's first letter, by name. The last three each name once.
+QStringList TestList(ChemTab tab, const QString& sampleTypeText);
+// The units of the test of a short name; "" when none.
+QString UnitsForTest(ChemTab tab, const QString& shortName);
+// The code of a short name in the department's dictionary ("???" when none).
+QString CodeForShort(ChemTab tab, const QString& shortName);
+
+// ---- duplicates ----
+// Biochemistry: per code, the earliest of two or more rows goes. Others: all
+// but the latest row of each code go.
+void RemoveDuplicates(ChemTab tab, qint64 sample, const QStringList& codes);
+
+// ---- immunology ----
+// True when a test of the long names is an allergy test.
+bool AnyAllergyTest(const QStringList& longNames);
+// True when the sample has a biochemistry result of one of the protein codes
+// (options BIOCODEFORALB, BIOCODEFORUPROT, BIOCODEFORGLOB, BIOCODEFOR24UPROT,
+// BIOCODEFORTPROT, BIOCODEFOR24VOL).
+bool HasBioProteinResults(qint64 sample);
+
+} // namespace qv

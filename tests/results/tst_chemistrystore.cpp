@@ -1,0 +1,377 @@
+// What the chemistry tabs write and read besides the result records: the
+// save with validation and withdrawal, the specimen condition, the sample's
+// row, results typed in, comments, outstanding requests, duplicates, the
+// site of a test and the delta checks.
+#include "EntryFixture.h"
+#include "ResultFixtures.h"
+#include "frame/Globals.h"
+#include "results/ChemistryDelta.h"
+#include "results/ChemistryStore.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+namespace {
+
+const QDate Today(2024, 3, 5);
+
+qv::ChemistrySave saveOf(qv::ChemTab tab, qint64 sample)
+{
+    qv::ChemistrySave s;
+    s.tab = tab;
+    s.sample = sample;
+    s.runDate = Today;
+    s.sampleDate = Today;
+    s.sampleTime = QTime(9, 15);
+    return s;
+}
+
+db::Row row(const QString& sql, const db::Params& p)
+{
+    return db::rows(0, sql, p).value(0);
+}
+
+// A patient sample: chart, name, date of birth, sampled at the given time.
+void patientSample(qint64 id, const QDateTime& sampled, const QString& chart = QStringLiteral("C100"))
+{
+    db::insert(db::Cnxn(0), QStringLiteral("Demographics"),
+               {{"SampleID", id},
+                {"Chart", chart},
+                {"PatName", "Ann Other"},
+                {"Sex", "F"},
+                {"DoB", QDate(1960, 1, 1)},
+                {"SampleDate", sampled},
+                {"RunDate", sampled.date()}});
+}
+
+qv::DeltaPatient deltaPatient(qint64 id, const QDateTime& sampled, const QString& chart = QStringLiteral("C100"))
+{
+    qv::DeltaPatient p;
+    p.sample = id;
+    p.chart = chart;
+    p.name = QStringLiteral("Ann Other");
+    p.dob = QDate(1960, 1, 1);
+    p.sampleDate = sampled.date();
+    p.moment = sampled;
+    return p;
+}
+
+void creatinineDelta(const QVariant& checkTime)
+{
+    fx::definition("BioTestDefinitions", "CREA", {0, 43830, 45, 84, 45, 84});
+    db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET DoDelta = 1, DeltaLimit = 20, CheckTime = ?"), {checkTime});
+}
+
+} // namespace
+
+class TestChemistryStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        entrytest::reset();
+    }
+
+    // Validation stamps every row of the sample with the user; withdrawal clears
+    // Valid and HealthLink and keeps Printed (and, on immunology, names the
+    // withdrawing user).
+    void validateAndWithdraw_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("operatorAfterWithdraw");
+        QTest::newRow("biochemistry") << int(qv::ChemTab::Bio) << "BioResults" << "XX";
+        QTest::newRow("endocrinology") << int(qv::ChemTab::End) << "EndResults" << "XX";
+        QTest::newRow("immunology") << int(qv::ChemTab::Imm) << "ImmResults" << "TE";
+    }
+    void validateAndWithdraw()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, table);
+        fx::result(table, 10, "A", "1");
+        fx::result(table, 10, "B", "2");
+        fx::result(table, 11, "A", "3");
+        db::exec(0, QStringLiteral("UPDATE %1 SET Printed = 1, HealthLink = 1, Operator = 'XX'").arg(table));
+
+        qv::ChemistrySave s = saveOf(qv::ChemTab(tab), 10);
+        s.validate = true;
+        qv::SaveChemistryTab(s, QStringLiteral("TE"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = 10 AND Valid = 1 AND Operator = 'TE'")
+                               .arg(table)),
+                 2);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = 11 AND Valid = 1").arg(table)), 0);
+
+        db::exec(0, QStringLiteral("UPDATE %1 SET Operator = 'XX'").arg(table));
+        s.validate = false;
+        s.withdraw = true;
+        qv::SaveChemistryTab(s, QStringLiteral("TE"));
+        const db::Row a = row(QStringLiteral("SELECT * FROM %1 WHERE SampleID = 10 AND Code = 'A'").arg(table), {});
+        QCOMPARE(a["Valid"].toInt(), 0);
+        QCOMPARE(a["HealthLink"].toInt(), 0);
+        QCOMPARE(a["Printed"].toInt(), 1);
+        QTEST(a["Operator"].toString(), "operatorAfterWithdraw");
+        QCOMPARE(row(QStringLiteral("SELECT HealthLink FROM %1 WHERE SampleID = 11").arg(table), {})["HealthLink"].toInt(), 1);
+    }
+
+    // The condition row exists while a box is ticked; biochemistry keeps a run
+    // date already stored, the other departments write theirs every time.
+    void specimenCondition()
+    {
+        qv::ChemistrySave bio = saveOf(qv::ChemTab::Bio, 20);
+        bio.condition = {true, false, false, false, false, true};
+        qv::SaveChemistryTab(bio, QStringLiteral("TE"));
+        std::optional<qv::SpecimenCondition> c = qv::LoadSpecimenCondition(qv::ChemTab::Bio, 20);
+        QVERIFY(c);
+        QCOMPARE(*c, (qv::SpecimenCondition{true, false, false, false, false, true}));
+        QVERIFY(!qv::LoadSpecimenCondition(qv::ChemTab::Imm, 20));
+
+        bio.runDate = Today.addDays(3);
+        bio.condition = {false, true, false, false, false, false};
+        qv::SaveChemistryTab(bio, QStringLiteral("TE"));
+        QCOMPARE(row(QStringLiteral("SELECT Rundate FROM Masks WHERE SampleID = 20"), {})["Rundate"].toDate(), Today);
+        QCOMPARE(*qv::LoadSpecimenCondition(qv::ChemTab::Bio, 20), (qv::SpecimenCondition{false, true, false, false, false, false}));
+        QCOMPARE(row(QStringLiteral("SELECT RunDate FROM Demographics WHERE SampleID = 20"), {})["RunDate"].toDate(), Today);
+
+        qv::ChemistrySave end = saveOf(qv::ChemTab::End, 20);
+        end.condition = {false, false, true, false, false, false};
+        qv::SaveChemistryTab(end, QStringLiteral("TE"));
+        end.runDate = Today.addDays(3);
+        qv::SaveChemistryTab(end, QStringLiteral("TE"));
+        QCOMPARE(row(QStringLiteral("SELECT Rundate FROM EndMasks WHERE SampleID = 20"), {})["Rundate"].toDate(), Today.addDays(3));
+        QCOMPARE(row(QStringLiteral("SELECT RunDate FROM Demographics WHERE SampleID = 20"), {})["RunDate"].toDate(),
+                 Today.addDays(3));
+
+        bio.condition = {};
+        qv::SaveChemistryTab(bio, QStringLiteral("TE"));
+        QVERIFY(!qv::LoadSpecimenCondition(qv::ChemTab::Bio, 20));
+        QVERIFY(qv::LoadSpecimenCondition(qv::ChemTab::End, 20));
+    }
+
+    // The save makes the sample's row when it has none, with the sample date and time.
+    void sampleRow()
+    {
+        qv::ChemistrySave s = saveOf(qv::ChemTab::Imm, 30);
+        s.fasting = true;
+        s.routine = true;
+        qv::SaveChemistryTab(s, QStringLiteral("TE"));
+        const db::Row d = row(QStringLiteral("SELECT * FROM Demographics WHERE SampleID = 30"), {});
+        QCOMPARE(d["Fasting"].toInt(), 1);
+        QCOMPARE(d["RooH"].toInt(), 1);
+        QCOMPARE(d["Faxed"].toInt(), 0);
+        QCOMPARE(d["SampleDate"].toDateTime(), QDateTime(Today, QTime(9, 15)));
+
+        // Nothing at all for sample 0.
+        qv::SaveChemistryTab(saveOf(qv::ChemTab::Bio, 0), QStringLiteral("TE"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = 0")), 0);
+    }
+
+    void bloodGas()
+    {
+        fx::result(QStringLiteral("BgaResults"), 40, "PH", "7.4");
+        qv::ValidateBloodGas(40, QStringLiteral("TE"));
+        const db::Row r = row(QStringLiteral("SELECT Valid, Operator FROM BgaResults WHERE SampleID = 40"), {});
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["Operator"].toString(), QStringLiteral("TE"));
+
+        qv::BloodGasSave s{40, false, false, true, Today, Today, QTime()};
+        qv::SaveBloodGas(s, QStringLiteral("TE"));
+        const db::Row d = row(QStringLiteral("SELECT ForESR, SampleDate FROM Demographics WHERE SampleID = 40"), {});
+        QCOMPARE(d["ForESR"].toInt(), 0);
+        QCOMPARE(d["SampleDate"].toDateTime(), QDateTime(Today, QTime(0, 0)));
+    }
+
+    // Print validation: codes with a row not yet valid become valid; an empty
+    // operator is filled; other codes stay.
+    void validateTests()
+    {
+        fx::result(QStringLiteral("BioResults"), 50, "A", "1");
+        fx::result(QStringLiteral("BioResults"), 50, "B", "2");
+        fx::result(QStringLiteral("BioResults"), 50, "C", "3");
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = 'OLD' WHERE Code = 'B'"));
+        qv::ValidateTests(QStringLiteral("Bio"), 50, {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("TE"));
+        QCOMPARE(row(QStringLiteral("SELECT Valid, Operator FROM BioResults WHERE Code = 'A'"), {})["Operator"].toString(),
+                 QStringLiteral("TE"));
+        QCOMPARE(row(QStringLiteral("SELECT Operator FROM BioResults WHERE Code = 'B'"), {})["Operator"].toString(),
+                 QStringLiteral("OLD"));
+        QCOMPARE(row(QStringLiteral("SELECT Valid FROM BioResults WHERE Code = 'C'"), {})["Valid"].toInt(), 0);
+    }
+
+    // A typed result goes in unvalidated and takes its request away; a comment
+    // is cut to 100 characters on biochemistry and sends the row again.
+    void typedResultsAndComments()
+    {
+        db::insert(db::Cnxn(0), QStringLiteral("BioRequests"), {{"SampleID", 60}, {"Code", "NA"}, {"SampleType", "S"}});
+        db::insert(db::Cnxn(0), QStringLiteral("BioRequests"), {{"SampleID", 60}, {"Code", "K"}, {"SampleType", "S"}});
+        qv::TypedResult t{qv::ChemTab::Bio, 60, QStringLiteral("NA"), QStringLiteral("140"), QStringLiteral("mmol/L"),
+                          QStringLiteral("S"), Today, QDateTime(Today, QTime(10, 20, 33))};
+        qv::AddTypedResult(t);
+        const db::Row r = row(QStringLiteral("SELECT * FROM BioResults WHERE SampleID = 60"), {});
+        QCOMPARE(r["Result"].toString(), QStringLiteral("140"));
+        QCOMPARE(r["Valid"].toInt(), 0);
+        QCOMPARE(r["RunTime"].toDateTime(), QDateTime(Today, QTime(10, 20)));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 60")), 1);
+
+        db::exec(0, QStringLiteral("UPDATE BioResults SET HealthLink = 1"));
+        qv::SetResultComment(qv::ChemTab::Bio, 60, QStringLiteral("NA"), QString(120, QLatin1Char('x')));
+        const db::Row c = row(QStringLiteral("SELECT Comment, HealthLink FROM BioResults WHERE SampleID = 60"), {});
+        QCOMPARE(c["Comment"].toString().size(), 100);
+        QCOMPARE(c["HealthLink"].toInt(), 0);
+
+        // Blood gas marks the sample instead of removing a request.
+        entrytest::addSample(61, QStringLiteral("Gas Patient"));
+        qv::AddTypedResult({qv::ChemTab::Bga, 61, QStringLiteral("PH"), QStringLiteral("7.4"), QString(), QStringLiteral("A"),
+                            Today, QDateTime(Today, QTime(8, 0))});
+        QCOMPARE(row(QStringLiteral("SELECT ForBGA FROM Demographics WHERE SampleID = 61"), {})["ForBGA"].toInt(), 1);
+    }
+
+    // Requests by code and sample type (biochemistry) or one row per request row.
+    void outstanding()
+    {
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
+        fx::definition("BioTestDefinitions", "NA", {0, 365, 130, 150, 130, 150});
+        db::insert(db::Cnxn(0), QStringLiteral("BioRequests"), {{"SampleID", 70}, {"Code", "NA"}, {"SampleType", "S"}});
+        db::insert(db::Cnxn(0), QStringLiteral("BioRequests"), {{"SampleID", 70}, {"Code", "NA"}, {"SampleType", "U"}});
+        const QList<qv::OutstandingRequest> bio = qv::OutstandingRequests(qv::ChemTab::Bio, 70);
+        QCOMPARE(bio.size(), 1);
+        QCOMPARE(bio.first().shortName, QStringLiteral("NAs"));
+        QCOMPARE(bio.first().code, QStringLiteral("NA"));
+
+        fx::definition("EndTestDefinitions", "TSH", {0, 43830, 1, 4, 1, 4}, QStringLiteral("Default"));
+        db::insert(db::Cnxn(0), QStringLiteral("EndRequests"), {{"SampleID", 70}, {"Code", "TSH"}, {"AnalyserID", "1"}});
+        db::insert(db::Cnxn(0), QStringLiteral("EndRequests"), {{"SampleID", 70}, {"Code", "TSH"}, {"AnalyserID", "2"}});
+        QCOMPARE(qv::OutstandingRequests(qv::ChemTab::End, 70).size(), 2);
+        qv::RemoveRequest(qv::ChemTab::End, 70, QStringLiteral("TSH"));
+        QCOMPARE(qv::OutstandingRequests(qv::ChemTab::End, 70).size(), 0);
+    }
+
+    // Biochemistry removes one surplus row per click, the others keep only the latest.
+    void duplicates()
+    {
+        for (int m : {1, 2, 3}) {
+            fx::result(QStringLiteral("BioResults"), 80, "A", QString::number(m), "S", db::nullInt(),
+                       QDateTime(Today, QTime(10, m)));
+            fx::result(QStringLiteral("EndResults"), 80, "A", QString::number(m), "S", db::nullInt(),
+                       QDateTime(Today, QTime(10, m)));
+        }
+        qv::RemoveDuplicates(qv::ChemTab::Bio, 80, {QStringLiteral("A"), QStringLiteral("A")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 80")), 2);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 80 AND Result = '1'")), 0);
+        qv::RemoveDuplicates(qv::ChemTab::End, 80, {QStringLiteral("A")});
+        QCOMPARE(row(QStringLiteral("SELECT COUNT(*) AS N, MAX(Result) AS R FROM EndResults WHERE SampleID = 80"), {})["R"]
+                     .toString(),
+                 QStringLiteral("3"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE SampleID = 80")), 1);
+    }
+
+    void siteOfTest()
+    {
+        fx::demographics(90, QDate(1980, 1, 1), QStringLiteral("M"), Today);
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
+        fx::definition("BioTestDefinitions", "K", {0, 43830, 3, 5, 3, 5});
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Hospital = 'pellbrook ' WHERE Code = 'NA'"));
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Hospital = 'Elsewhere' WHERE Code = 'K'"));
+        QVERIFY(qv::TestOfThisSite(qv::ChemTab::Bio, QStringLiteral("NA"), 90, QString()));
+        QVERIFY(!qv::TestOfThisSite(qv::ChemTab::Bio, QStringLiteral("K"), 90, QString()));
+        QCOMPARE(qv::GetAnyFieldFromTestDefinitions(QStringLiteral("Hospital"), QStringLiteral("K"), 90, qv::ChemTab::Bio,
+                                                    QStringLiteral("Default")),
+                 QStringLiteral("Elsewhere"));
+    }
+
+    void splits()
+    {
+        fx::definition("ImmTestDefinitions", "B", {0, 43830, 1, 2, 1, 2}, "Default", "S", 2);
+        fx::definition("ImmTestDefinitions", "A", {0, 43830, 1, 2, 1, 2}, "Default", "S", 1);
+        fx::definition("ImmTestDefinitions", "C", {0, 43830, 1, 2, 1, 2}, "Default", "S", 3);
+        db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET SplitList = 1 WHERE Code IN ('A', 'B')"));
+        QCOMPARE(qv::SplitCodes(qv::ChemTab::Imm, 1), (QStringList{"A", "B"}));
+        QCOMPARE(qv::SplitCodes(qv::ChemTab::Imm, 2), QStringList());
+    }
+
+    // Creatinine 100 earlier, limit 20: 125 now gives a line, 115 none.
+    void biochemistryDelta_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<int>("daysBetween");
+        QTest::addColumn<QVariant>("checkTime");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("moved by more than the limit") << "125" << 10 << QVariant(db::nullInt()) << true;
+        QTest::newRow("within the limit") << "115" << 10 << QVariant(db::nullInt()) << false;
+        QTest::newRow("earlier sample beyond CheckTime") << "125" << 31 << QVariant(30) << false;
+        QTest::newRow("within CheckTime") << "125" << 10 << QVariant(30) << true;
+        QTest::newRow("no CheckTime: any age") << "125" << 4000 << QVariant(db::nullInt()) << true;
+    }
+    void biochemistryDelta()
+    {
+        QFETCH(QString, now);
+        QFETCH(int, daysBetween);
+        QFETCH(QVariant, checkTime);
+        QFETCH(bool, reported);
+        creatinineDelta(checkTime);
+        const QDateTime current(Today, QTime(9, 0));
+        patientSample(1, current.addDays(-daysBetween));
+        patientSample(2, current);
+        fx::result(QStringLiteral("BioResults"), 1, "CREA", "100");
+        fx::result(QStringLiteral("BioResults"), 2, "CREA", now);
+        const QString line = QStringLiteral("%1 (1) CREAs 100\r").arg(current.addDays(-daysBetween).toString("dd/MM/yyyy"));
+        QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, current)), reported ? line : QString());
+    }
+
+    // A later sample, a sample without biochemistry, an earlier value of 0 and a
+    // blank chart number give no line; with the time box empty the day starts
+    // at midnight, so a sample of the same morning is not earlier.
+    void biochemistryDeltaNotCompared()
+    {
+        creatinineDelta(db::nullInt());
+        const QDateTime current(Today, QTime(9, 0));
+        patientSample(1, current.addDays(-5));
+        patientSample(2, current);
+        patientSample(3, current.addSecs(3600));
+        patientSample(4, current.addDays(-1));
+        fx::result(QStringLiteral("BioResults"), 1, "CREA", "0");
+        fx::result(QStringLiteral("BioResults"), 2, "CREA", "125");
+        fx::result(QStringLiteral("BioResults"), 3, "CREA", "50");
+        QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, current)), QString());
+        patientSample(5, QDateTime(Today, QTime(8, 0)));
+        fx::result(QStringLiteral("BioResults"), 5, "CREA", "100");
+        QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, current, QString())), QString());
+        QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, QDateTime(Today, QTime(0, 0)))), QString());
+        QVERIFY(qv::DoDeltaCheckBio(deltaPatient(2, current)).contains(QLatin1String("(5) CREAs 100")));
+    }
+
+    void immunologyDelta_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("value"); // "-" for no line
+        QTest::newRow("numbers beyond the limit") << "30" << "10" << "10";
+        QTest::newRow("numbers within the limit") << "12" << "10" << "-";
+        QTest::newRow("number after a text: empty earlier value") << "12" << "Positive" << "";
+        QTest::newRow("two texts that differ") << "Negative" << "Positive" << "Positive";
+        QTest::newRow("two texts that agree, case aside") << "positive" << "Positive" << "-";
+        QTest::newRow("an earlier 0 is not compared") << "12" << "0" << "-";
+    }
+    void immunologyDelta()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, earlier);
+        QFETCH(QString, value);
+        qv::BIEResult r;
+        r.ShortName = QStringLiteral("IgG");
+        r.DoDelta = true;
+        r.DeltaLimit = 5;
+        r.CheckTime = 30;
+        const qv::EarlierResult e{7, QDateTime(Today.addDays(-3), QTime(8, 0)), earlier};
+        const std::optional<QString> line = qv::ImmDelta(r, shown, e, Today);
+        if (value == QLatin1String("-")) {
+            QVERIFY(!line);
+            return;
+        }
+        QVERIFY(line);
+        QCOMPARE(*line, QStringLiteral("%1 (7) IgG %2\r").arg(Today.addDays(-3).toString("dd/MM/yyyy"), value));
+        // Beyond CheckTime nothing is compared.
+        r.CheckTime = 2;
+        QVERIFY(!qv::ImmDelta(r, shown, e, Today));
+    }
+};
+
+QV_TEST(TestChemistryStore)
+#include "tst_chemistrystore.moc"
