@@ -349,6 +349,12 @@ void frmEditAll::Form_Load()
             ssTabAll->setTabVisible(t, DepartmentSwitchedOn(t));
         cmdPhone->setVisible(PhoneLog());
         applySiteLayout();
+        for (const char* key : {"Split", "EndSplit", "ImmSplit"}) {
+            const QString v = GetSetting(QStringLiteral("StartUp"), QLatin1String(key), QStringLiteral("All"));
+            // A value the tabs do not know leaves them on every test.
+            setSplitView(QLatin1String(key), v == QLatin1String("Pri") || v == QLatin1String("Sec") ? v
+                                                                                            : QStringLiteral("All"));
+        }
         for (const auto& t : m_tabs)
             t->restoreSettings();
         FillLists();
@@ -606,6 +612,8 @@ void frmEditAll::Form_Unload()
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QString::number(currentTab()));
         for (const auto& t : m_tabs)
             t->storeSettings();
+        for (const char* key : {"Split", "EndSplit", "ImmSplit"})
+            SaveSetting(QStringLiteral("StartUp"), QLatin1String(key), splitView(QLatin1String(key)));
         PrintToPrinter.clear();
         m_firstPaintDone = false;
     });
