@@ -10,6 +10,7 @@
 #include "frame/frmMaintenance.h"
 #include "frame/frmSystemFunctions.h"
 #include "frame/modErrorHandler.h"
+#include "RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -37,36 +38,6 @@ int rowsOf(const QString& table, qint64 id)
 {
     return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ?").arg(table), {id}).toInt();
 }
-
-// A table that refuses deletions while it lives (the failure half-way).
-class RefuseDeletes {
-public:
-    explicit RefuseDeletes(const QString& table) : m_table(table)
-    {
-        if (qvtest::engine() == db::Engine::SQLite) {
-            db::exec(0, QStringLiteral("CREATE TRIGGER qv_refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                            .arg(table));
-        } else {
-            db::exec(0, "CREATE OR REPLACE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; "
-                        "END $$ LANGUAGE plpgsql");
-            db::exec(0, QStringLiteral("CREATE TRIGGER qv_refuse BEFORE DELETE ON %1 FOR EACH ROW EXECUTE FUNCTION qv_refuse()")
-                            .arg(table));
-        }
-    }
-    ~RefuseDeletes()
-    {
-        try {
-            if (qvtest::engine() == db::Engine::SQLite)
-                db::exec(0, "DROP TRIGGER IF EXISTS qv_refuse");
-            else
-                db::exec(0, QStringLiteral("DROP TRIGGER IF EXISTS qv_refuse ON %1").arg(m_table));
-        } catch (...) {
-        }
-    }
-
-private:
-    QString m_table;
-};
 
 } // namespace
 
@@ -102,7 +73,7 @@ private slots:
     {
         fillSample(4711);
         {
-            RefuseDeletes refuse("CoagRequests"); // ninth of eleven
+            RefuseWrites refuse("CoagRequests", "DELETE"); // ninth of eleven
             qv::frmMaintenance f;
             f.txtSampleID->setText("4711");
             qv::BoxHook::push(qv::vbYes);
