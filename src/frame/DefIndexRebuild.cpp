@@ -16,6 +16,14 @@ QString checkedDiscipline(const QString& discipline)
     fail(QStringLiteral("No definition index for discipline \"%1\"").arg(discipline));
 }
 
+// A limit as the frozen range tables hold it: seven significant digits (the
+// precision of the single-precision columns the ranges were kept in), so that
+// equal limits are found again by equality on either engine, whoever froze them.
+double frozenLimit(double value)
+{
+    return QString::number(value, 'g', 7).toDouble();
+}
+
 double orDefault(const db::Field& f, double whenNull)
 {
     return f.isNull() ? whenNull : f.toDouble();
@@ -35,8 +43,11 @@ QList<qint64> DefIndexRebuildSamples(const QDate& from, const QDate& to, double 
     return out;
 }
 
-qint64 FindOrAddDefIndex(const QString& discipline, const FrozenRanges& v)
+qint64 FindOrAddDefIndex(const QString& discipline, const FrozenRanges& ranges)
 {
+    FrozenRanges v = ranges;
+    for (double* d : {&v.NormalLow, &v.NormalHigh, &v.FlagLow, &v.FlagHigh, &v.PlausibleLow, &v.PlausibleHigh})
+        *d = frozenLimit(*d);
     const QString table = checkedDiscipline(discipline) + QStringLiteral("DefIndex");
     const db::Params six = {v.NormalLow, v.NormalHigh, v.FlagLow, v.FlagHigh, v.PlausibleLow, v.PlausibleHigh};
     const db::Field found = db::scalar(0,

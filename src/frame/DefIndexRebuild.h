@@ -22,7 +22,7 @@ struct FrozenRanges {
 QList<qint64> DefIndexRebuildSamples(const QDate& from, const QDate& to, double semenOffset);
 
 // The DefIndex of the row of <discipline>DefIndex with exactly these six
-// values; a new row (automatic validation 0 to 9999) when there is none, its
+// values, each taken to seven significant digits; a new row (automatic validation 0 to 9999) when there is none, its
 // number taken from the insert itself. discipline: "Bio", "End" or "Imm".
 qint64 FindOrAddDefIndex(const QString& discipline, const FrozenRanges& ranges);
 

@@ -247,6 +247,10 @@ private slots:
         QVERIFY(defIndexOf("ImmResults", 5, "IGA") != igg);
         QCOMPARE(rangesOf("Imm", defIndexOf("ImmResults", 5, "IGA")).first(), 7.5);
         QCOMPARE(defIndexOf("ImmResults", 5, "KAPPA"), frozen);
+        // Limits are kept to seven significant digits, so equal limits meet again.
+        const qint64 fine = qv::FindOrAddDefIndex("Imm", {1.23456789, 2, 3, 4, 5, 6});
+        QCOMPARE(rangesOf("Imm", fine).first(), 1.234568);
+        QCOMPARE(qv::FindOrAddDefIndex("Imm", {1.234568, 2, 3, 4, 5, 6}), fine);
         QVERIFY(db::scalar(0, "SELECT DefIndex FROM ImmResults WHERE Code = ?", {"C3"}).isNull());
     }
 
