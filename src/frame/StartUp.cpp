@@ -65,6 +65,17 @@ void CreateMissingTables()
     });
 }
 
+static std::function<void()>& startUpLoaders()
+{
+    static std::function<void()> loaders;
+    return loaders;
+}
+
+void setStartUpLoaders(std::function<void()> loaders)
+{
+    startUpLoaders() = std::move(loaders);
+}
+
 bool StartUp()
 {
     if (!ClaimSingleInstance())
@@ -73,6 +84,8 @@ bool StartUp()
     // A new database (the embedded one on its first start) is made whole before
     // anything reads it.
     CreateMissingTables();
+    if (startUpLoaders())
+        startUpLoaders()();
     LoadOptions();
     // An older database gets the columns, option rows and tables this version
     // needs; each step logs its own failure.

@@ -2,6 +2,7 @@
 // The program's start-up, widget-free: what the main window's load runs before
 // it shows anything.
 #include <QString>
+#include <functional>
 
 namespace qv {
 
@@ -23,6 +24,11 @@ void ReleaseSingleInstance();
 // the working site's database up to date. Every failure after the first step is reported or
 // logged by the step itself, and the start-up goes on.
 bool StartUp();
+
+// The tables that the results screens load at start-up (the haematology
+// interpretation thresholds, the quality-control material names) belong to
+// areas above the frame: the program sets them here before StartUp runs.
+void setStartUpLoaders(std::function<void()> loaders);
 
 // Creates every missing table of the working site's database (the embedded
 // database is created whole on its first start); a failure is logged.
