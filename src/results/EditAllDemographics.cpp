@@ -195,8 +195,11 @@ QWidget* frmEditAll::buildDemographicsPage()
     lDoB = named(new QLabel, QStringLiteral("lDoB"));
     lAge = named(new QLabel, QStringLiteral("lAge"));
     lSex = named(new QLabel, QStringLiteral("lSex"));
-    for (QLabel* l : {lChart, lName, lDoB, lAge, lSex})
+    // They carry what the save stores; the boxes above show it.
+    for (QLabel* l : {lChart, lName, lDoB, lAge, lSex}) {
         copies->addWidget(l);
+        l->hide();
+    }
     copies->addStretch();
 
     fraDate = named(new QGroupBox(QStringLiteral("Sample Date")), QStringLiteral("fraDate"));

@@ -164,7 +164,6 @@ void frmEditAll::buildScreen()
     lblAandE = named(new QLabel(QStringLiteral("A and E          Name")), QStringLiteral("lblAandE"));
     txtAandE = named(new QLineEdit, QStringLiteral("txtAandE"));
     txtAandE->setToolTip(QStringLiteral("A & E Number"));
-    auto* lblName = new QLabel(QStringLiteral("Name"));
     txtName = named(new QLineEdit, QStringLiteral("txtName"));
     txtName->setToolTip(QStringLiteral("Patients Name"));
     txtDoB = named(new QLineEdit, QStringLiteral("txtDoB"));
@@ -186,8 +185,7 @@ void frmEditAll::buildScreen()
     lNoPrevious->hide();
     cmdDartViewer = button(QStringLiteral("cmdDartViewer"), QStringLiteral("Documents"));
     pg->addWidget(lblChartNumber, 0, 0);
-    pg->addWidget(lblAandE, 0, 1);
-    pg->addWidget(lblName, 0, 2);
+    pg->addWidget(lblAandE, 0, 1, 1, 2);
     pg->addWidget(new QLabel(QStringLiteral("D.o.B.")), 0, 3);
     pg->addWidget(new QLabel(QStringLiteral("Age")), 0, 4);
     pg->addWidget(new QLabel(QStringLiteral("Sex")), 0, 5);
@@ -206,7 +204,12 @@ void frmEditAll::buildScreen()
     pg->addWidget(lblSampledate, 2, 6);
     pg->addWidget(lblRundate, 2, 7);
     pg->addWidget(cmdDartViewer, 0, 8);
-    pg->setColumnStretch(2, 3);
+    txtChart->setMinimumWidth(110);
+    txtAandE->setMinimumWidth(110);
+    txtName->setMinimumWidth(240);
+    pg->setColumnStretch(2, 2);
+    pg->setColumnStretch(0, 1);
+    pg->setColumnStretch(1, 1);
 
     // Tabs.
     ssTabAll = named(new QTabWidget, QStringLiteral("ssTabAll"));
@@ -349,6 +352,12 @@ void frmEditAll::Form_Load()
             ssTabAll->setTabVisible(t, DepartmentSwitchedOn(t));
         cmdPhone->setVisible(PhoneLog());
         applySiteLayout();
+        for (const char* key : {"Split", "EndSplit", "ImmSplit"}) {
+            const QString v = GetSetting(QStringLiteral("StartUp"), QLatin1String(key), QStringLiteral("All"));
+            // A value the tabs do not know leaves them on every test.
+            setSplitView(QLatin1String(key), v == QLatin1String("Pri") || v == QLatin1String("Sec") ? v
+                                                                                            : QStringLiteral("All"));
+        }
         for (const auto& t : m_tabs)
             t->restoreSettings();
         FillLists();
@@ -606,6 +615,8 @@ void frmEditAll::Form_Unload()
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QString::number(currentTab()));
         for (const auto& t : m_tabs)
             t->storeSettings();
+        for (const char* key : {"Split", "EndSplit", "ImmSplit"})
+            SaveSetting(QStringLiteral("StartUp"), QLatin1String(key), splitView(QLatin1String(key)));
         PrintToPrinter.clear();
         m_firstPaintDone = false;
     });

@@ -11,6 +11,7 @@
 #include "results/EditAllTab.h"
 #include "results/EntryDepartments.h"
 #include "results/basPatient.h"
+#include <QMap>
 #include <QString>
 #include <array>
 #include <memory>
@@ -133,6 +134,11 @@ public:
     // The sample is a fasting sample (the chemistry tabs' label).
     bool fasting() const { return m_fasting; }
     void setFasting(bool on) { m_fasting = on; }
+    // The split view of the biochemistry ("Split"), endocrinology ("EndSplit")
+    // and immunology ("ImmSplit") tabs: "All", "Pri" or "Sec". Read when the
+    // screen opens, stored when it closes.
+    QString splitView(const QString& key) const { return m_splitViews.value(key, QStringLiteral("All")); }
+    void setSplitView(const QString& key, const QString& view) { m_splitViews.insert(key, view); }
     // Disables every save button of the screen.
     void markAllClean();
     // Asks about every unsaved change (demographics first, then the tabs),
@@ -282,6 +288,7 @@ private:
     bool m_chartForeign = false;
     bool m_demographicsCleared = false;
     QString m_aandeAtFocus;
+    QMap<QString, QString> m_splitViews;
 };
 
 } // namespace qv

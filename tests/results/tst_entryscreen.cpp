@@ -5,6 +5,7 @@
 #include "frame/Format.h"
 #include "frame/basBoxes.h"
 #include "results/frmEditAll.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -207,10 +208,19 @@ private slots:
         auto f = openScreen();
         loadSample(*f, QStringLiteral("20"));
         typePatient(*f, QStringLiteral("Close Me"));
+        // A save refused by its checks keeps the screen open with the changes.
+        f->dtRunDate->setDate(qv::Clock::now().date().addDays(-1));
+        qv::BoxHook::push(qv::vbYes);
+        f->bCancel->click();
+        QVERIFY(!f->isUnloaded());
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Sample Date After Run Date. Please Amend!"));
+        QVERIFY(f->demographicsChanged());
+        qv::BoxHook::reset();
         qv::BoxHook::push(qv::vbNo);
         f->bCancel->click();
         QVERIFY(f->isUnloaded());
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Demographic Details have changed!\nSave?")});
+        QVERIFY(demographics(20).values().isEmpty());
         QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed")), QStringLiteral("20"));
     }
 
@@ -219,6 +229,8 @@ private slots:
     {
         qv::LogOffDelaySecs = 60;
         qv::Clock::setManual(true);
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("Split"), QStringLiteral("Pri"));
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("ImmSplit"), QStringLiteral("Other"));
         auto f = openScreen();
         loadSample(*f, QStringLiteral("77"));
         f->ssTabAll->setCurrentIndex(qv::TabDemographics);
@@ -231,6 +243,8 @@ private slots:
         QCOMPARE(qv::BoxHook::shown().size(), 0);
         QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed")), QStringLiteral("77"));
         QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment")), QStringLiteral("0"));
+        QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("Split")), QStringLiteral("Pri"));
+        QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("ImmSplit")), QStringLiteral("All"));
         // The next opening shows that sample.
         auto g = openScreen();
         QCOMPARE(g->shownSample(), 77);
@@ -424,6 +438,22 @@ private slots:
         f->taddress[0]->setFocus();
         QTest::keyClicks(f->taddress[0], QStringLiteral("o'hara"));
         QCOMPARE(f->taddress[0]->text(), QStringLiteral("ohara"));
+    }
+
+    // Leaving a box for another runs its handler, as a user's Tab does.
+    void leavingBoxes()
+    {
+        addSample(120, QStringLiteral("Focus Patient"));
+        auto f = openScreen();
+        QApplication::setActiveWindow(f.get());
+        f->txtSampleID->setFocus();
+        f->txtSampleID->setText(QStringLiteral("0120"));
+        f->cmbWard->setFocus();
+        QCOMPARE(f->shownSample(), 120);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("120"));
+        f->cmbWard->setEditText(QStringLiteral("wa"));
+        f->txtName->setFocus();
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
     }
 
     void comments()
