@@ -65,7 +65,7 @@ void CreateMissingTables()
     });
 }
 
-bool StartUp()
+bool StartUp(const std::function<void()>& loaders)
 {
     if (!ClaimSingleInstance())
         return false;
@@ -73,6 +73,8 @@ bool StartUp()
     // A new database (the embedded one on its first start) is made whole before
     // anything reads it.
     CreateMissingTables();
+    if (loaders)
+        loaders();
     LoadOptions();
     // An older database gets the columns, option rows and tables this version
     // needs; each step logs its own failure.

@@ -2,6 +2,7 @@
 // The program's start-up, widget-free: what the main window's load runs before
 // it shows anything.
 #include <QString>
+#include <functional>
 
 namespace qv {
 
@@ -21,8 +22,9 @@ void ReleaseSingleInstance();
 // The start-up in its order: refuse a second copy (false: end at once, with no
 // message), connect the sites, create missing tables, load the options, bring
 // the working site's database up to date. Every failure after the first step is reported or
-// logged by the step itself, and the start-up goes on.
-bool StartUp();
+// logged by the step itself, and the start-up goes on. `loaders` run once the
+// sites are connected and their tables exist, before the options load.
+bool StartUp(const std::function<void()>& loaders = {});
 
 // Creates every missing table of the working site's database (the embedded
 // database is created whole on its first start); a failure is logged.

@@ -1,0 +1,42 @@
+#pragma once
+// What the main window opens: one opener per menu item, button or door,
+// named by the control's objectName ("mEditAll", "mnuCommentList_3",
+// "cmdUnvalidated"). The screens of every area are wired in one place, the
+// program's screen table (app/ScreenTable.cpp), which fills this registry at
+// start-up; adding a screen to the main window is one row there.
+//
+// An item that opens a screen is present but disabled while no opener is
+// registered for it. The main window's own checks (password gates, the
+// batch-screen locks, the log-on groups) run before the opener is called.
+//
+// Doors that are not menu items use these names:
+//   "grdUrg"              the general entry screen on a sample (arg: the sample number)
+//   "Image1"              the bulk printed-flag screen (after its password)
+//   "frmSystemFunctions"  the system functions screen (the about box's hidden door)
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qv {
+
+// Opens the screen; arg is the sample number for "grdUrg" and empty elsewhere.
+using ScreenOpener = std::function<void(const QString& arg)>;
+
+void setScreenOpener(const QString& item, ScreenOpener open);
+bool hasScreenOpener(const QString& item);
+// Calls the item's opener; false when there is none.
+bool openScreen(const QString& item, const QString& arg = {});
+// The items that have an opener.
+QStringList screenOpenerItems();
+// Forgets every opener (tests).
+void clearScreenOpeners();
+
+// Loaders that fill what other areas read from the start (tables kept in
+// memory); they run during the main window's load, after the sites are
+// connected and before the options are loaded. Each is trapped and logged on
+// its own.
+void addStartUpLoader(const QString& name, std::function<void()> load);
+void runStartUpLoaders();
+void clearStartUpLoaders();
+
+} // namespace qv
