@@ -25,6 +25,7 @@
 #include "frame/basBoxes.h"
 #include "frame/basNewEXE.h"
 #include "frame/basOptions.h"
+#include "frame/basShared.h"
 #include "frame/frmAbout.h"
 #include "frame/modNoConstant.h"
 #include <QAction>
@@ -54,26 +55,6 @@ using namespace qv;
 namespace {
 
 const QString kModule = QStringLiteral("frmMain");
-
-// ---- look-ups shared with other screens ----
-// Until the shared look-up module lands these two read the tables directly;
-// they are replaced by IsItemInList and getBatchOccultOpenStatus there.
-bool IsItemInList(const QString& text, const QString& listType)
-{
-    const QList<db::Row> r = db::rows(
-        0, QStringLiteral("SELECT Text FROM Lists WHERE InUse = 1 AND ListType = ? AND Text = ? LIMIT 1"), {listType, text});
-    return !r.isEmpty() && !r.first()[QStringLiteral("Text")].trimmed().isEmpty();
-}
-QString getBatchOccultOpenStatus(const QString& key)
-{
-    const QList<db::Row> r =
-        db::rows(0, QStringLiteral("SELECT Contents, UserName FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1"),
-                 {key});
-    if (r.isEmpty() || r.first()[QStringLiteral("Contents")].trimmed().isEmpty())
-        return {};
-    return r.first()[QStringLiteral("UserName")].trimmed();
-}
-// -------------------------------------------------------------------------
 
 // The words of the department rule, in the order they are looked for, and
 // the switch each stands for.
@@ -786,7 +767,9 @@ void frmMain::exitmenu_Click()
 void frmMain::BatchScreen_Click(const QString& name)
 {
     const QString key = batchLocks().value(name);
-    const QString holder = getBatchOccultOpenStatus(key);
+    // A lock of this workstation and user can only be left by a crash: the
+    // batch screens are modal, so none of them is open while the menu is used.
+    const QString holder = getBatchOccultOpenStatus(key, true);
     if (!holder.isEmpty()) {
         const QString what = key == QLatin1String("OPTBATCHENTRYOCCULTBLOOD")
                                  ? QStringLiteral(" - has the Occult Blood Batch Entry screen already opened.")

@@ -627,6 +627,7 @@ private slots:
             << "User - Tom Kane - has the Batch Entry screen already opened.\n"
                "Only one user can open the batch entry screen at a time.";
         QTest::newRow("another screen's lock") << "mnuBatERA" << "OPTBATCHENTRYOVA" << "LAB-PC" << "";
+        QTest::newRow("left by this user's crash here") << "mnuBatERA" << "OPTBATCHENTRYERA" << "mine" << "";
     }
     void batchScreensAreSingleUser()
     {
@@ -638,8 +639,8 @@ private slots:
         if (!key.isEmpty())
             db::insert(qvtest::conn(), QStringLiteral("Options"),
                        {{QStringLiteral("Description"), key},
-                        {QStringLiteral("Contents"), computer == QLatin1String("this") ? machineName() : computer},
-                        {QStringLiteral("UserName"), QStringLiteral("Tom Kane")}});
+                        {QStringLiteral("Contents"), computer == QLatin1String("this") || computer == QLatin1String("mine") ? machineName() : computer},
+                        {QStringLiteral("UserName"), computer == QLatin1String("mine") ? QStringLiteral("Mary Byrne") : QStringLiteral("Tom Kane")}});
         frmMain w;
         logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
         QVERIFY(w.choose(item));
