@@ -1,0 +1,522 @@
+#include "frame/OptionScreens.h"
+#include "db/SqlError.h"
+#include "db/Transaction.h"
+#include "frame/ControlUtils.h"
+#include "frame/ErrorTrap.h"
+#include "frame/FlexGrid.h"
+#include "frame/Globals.h"
+#include "frame/GridRoutines.h"
+#include "frame/OptionEdits.h"
+#include "frame/OptionPasswords.h"
+#include "frame/basBoxes.h"
+#include "frame/basOptions.h"
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kOption = QStringLiteral("frmOption");
+const QString kOptions = QStringLiteral("frmOptions");
+const QString kNotSaved = QStringLiteral("The options could not be saved. Nothing was changed.");
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ frmOption
+
+frmOption::frmOption(QWidget* parent) : Screen(parent)
+{
+    setObjectName(kOption);
+    setWindowTitle(QStringLiteral("Quorvane 6.9 - System Options"));
+
+    grdOpt = named(new FlexGrid(this), "grdOpt");
+    grdOpt->setFormatString(QStringLiteral("<Description|<Contents"));
+    grdOpt->setColWidth(0, 4200);
+    grdOpt->setColWidth(1, 4200);
+    cmdUpdate = named(new QPushButton(QStringLiteral("Update"), this), "cmdUpdate");
+    cmdUpdate->setEnabled(false);
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), "cmdCancel");
+    setCancelButton(cmdCancel);
+    Frame1 = named(new QGroupBox(QStringLiteral("Add Options"), this), "Frame1");
+    txtDescription = named(new QLineEdit(Frame1), "txtDescription");
+    txtContent = named(new QLineEdit(Frame1), "txtContent");
+    optSys[0] = named(new QRadioButton(QStringLiteral("System"), Frame1), "optSys_0");
+    optSys[1] = named(new QRadioButton(QStringLiteral("Users"), Frame1), "optSys_1");
+    cmdAdd = named(new QPushButton(QStringLiteral("Add"), Frame1), "cmdAdd");
+
+    auto* add = new QGridLayout(Frame1);
+    add->addWidget(new QLabel(QStringLiteral("Description"), Frame1), 0, 0);
+    add->addWidget(txtDescription, 0, 1, 1, 3);
+    add->addWidget(new QLabel(QStringLiteral("Content"), Frame1), 1, 0);
+    add->addWidget(txtContent, 1, 1, 1, 3);
+    add->addWidget(optSys[0], 2, 1);
+    add->addWidget(optSys[1], 2, 2);
+    add->addWidget(cmdAdd, 2, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(grdOpt, 1);
+    main->addWidget(Frame1);
+    main->addLayout(buttons);
+    resize(620, 600);
+
+    connect(grdOpt, &FlexGrid::clicked, this, [this] { grdOpt_Click(grdOpt->mouseRow(), grdOpt->mouseCol()); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    Load_Options();
+}
+
+void frmOption::Load_Options()
+{
+    trap(kOption, QStringLiteral("Load_Options"), [&] {
+        ClearFGrid(grdOpt);
+        for (const OptionLine& line : ReadSystemOptions()) {
+            grdOpt->addItem(QString());
+            const int r = grdOpt->rows() - 1;
+            grdOpt->setTextMatrix(r, 0, line.key);
+            grdOpt->setTextMatrix(r, 1, line.value);
+            grdOpt->setCellData(r, 1, line.value); // the value as read, to find what changed
+        }
+        FixG(grdOpt);
+    });
+}
+
+void frmOption::grdOpt_Click(int row, int col)
+{
+    trap(kOption, QStringLiteral("grdOpt_Click"), [&] {
+        if (row >= grdOpt->fixedRows() && row < grdOpt->rows() && col == 1) {
+            const QString key = grdOpt->textMatrix(row, 0);
+            const QString value = grdOpt->textMatrix(row, 1);
+            if (value == QLatin1String("True")) {
+                grdOpt->setTextMatrix(row, 1, QStringLiteral("False"));
+            } else if (value == QLatin1String("False")) {
+                grdOpt->setTextMatrix(row, 1, QStringLiteral("True"));
+            } else if (IsPasswordOption(key)) {
+                // A password is typed unseen and kept only in its stored form.
+                const QString answer = iBOX(QStringLiteral("Change"), QStringLiteral("Quorvane"), QString(), true);
+                if (!answer.isEmpty())
+                    grdOpt->setTextMatrix(row, 1, StoredOptionValue(key, answer));
+            } else {
+                const QString answer = iBOX(QStringLiteral("Change"), QStringLiteral("Quorvane"), value);
+                if (!answer.isEmpty())
+                    grdOpt->setTextMatrix(row, 1, answer);
+            }
+        }
+        cmdUpdate->setEnabled(true);
+    });
+}
+
+void frmOption::cmdUpdate_Click()
+{
+    trap(kOption, QStringLiteral("cmdUpdate_Click"), [&] {
+        QList<OptionLine> changed;
+        QList<int> changedRows;
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r) {
+            const QString key = grdOpt->textMatrix(r, 0);
+            if (key.isEmpty())
+                continue;
+            if (grdOpt->textMatrix(r, 1) != grdOpt->cellData(r, 1).toString()) {
+                changed.append({key, grdOpt->textMatrix(r, 1)});
+                changedRows.append(r);
+            }
+        }
+        try {
+            UpdateSystemOptions(changed);
+        } catch (const Error& e) {
+            LogError(kOption, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
+            iMsg(kNotSaved, vbExclamation);
+            return;
+        }
+        for (int r : changedRows)
+            grdOpt->setCellData(r, 1, grdOpt->textMatrix(r, 1));
+        LoadOptions();
+        StampOptionChange();
+    });
+}
+
+void frmOption::cmdAdd_Click()
+{
+    trap(kOption, QStringLiteral("cmdAdd_Click"), [&] {
+        if (txtDescription->text().trimmed().isEmpty() || txtContent->text().trimmed().isEmpty())
+            return;
+        if (optSys[1]->isChecked())
+            AddOptionForEveryUser(txtDescription->text(), txtContent->text());
+        else
+            AddSystemOption(txtDescription->text(), txtContent->text());
+        txtDescription->clear();
+        txtContent->clear();
+        Load_Options();
+    });
+}
+
+// ----------------------------------------------------------------- frmOptions
+
+frmOptions::frmOptions(QWidget* parent) : Screen(parent)
+{
+    setObjectName(kOptions);
+    setWindowTitle(QStringLiteral("Quorvane --- System Options"));
+
+    g = named(new FlexGrid(this), "g");
+    g->setFormatString(QStringLiteral("<     |<Description|<Option|<Value|<Description|<Type|<Category|<Created By"));
+    const int widths[colCount] = {300, 0, 2400, 2000, 3600, 1200, 2400, 1500};
+    for (int c = 0; c < colCount; ++c)
+        g->setColWidth(c, widths[c]);
+
+    fraFilter = named(new QGroupBox(this), "fraFilter");
+    cmbTypes = named(new DropDownCombo(fraFilter), "cmbTypes");
+    cmbCategories = named(new DropDownCombo(fraFilter), "cmbCategories");
+    auto* filter = new QGridLayout(fraFilter);
+    filter->addWidget(new QLabel(QStringLiteral("Type"), fraFilter), 0, 0);
+    filter->addWidget(cmbTypes, 0, 1);
+    filter->addWidget(new QLabel(QStringLiteral("Category"), fraFilter), 0, 2);
+    filter->addWidget(cmbCategories, 0, 3);
+
+    txtDescription = named(new QPlainTextEdit(this), "txtDescription");
+    txtDescription->setReadOnly(true);
+    txtDescription->setMaximumHeight(70);
+    txtText = named(new QLineEdit(g->viewport()), "txtText");
+    txtText->hide();
+    txtText->installEventFilter(this);
+    cmbCombo = named(new QComboBox(g->viewport()), "cmbCombo");
+    cmbCombo->setEditable(true);
+    cmbCombo->hide();
+    cmdUpdate = named(new QPushButton(QStringLiteral("&Update"), this), "cmdUpdate");
+
+    Frame1 = named(new QGroupBox(QStringLiteral("Add New Option"), this), "Frame1");
+    txtOptionName = named(new QLineEdit(Frame1), "txtOptionName");
+    txtOptionValue = named(new QLineEdit(Frame1), "txtOptionValue");
+    txtOptionDetail = named(new QLineEdit(Frame1), "txtOptionDetail");
+    cmbOptionType = named(new DropDownCombo(Frame1), "cmbOptionType");
+    cmbOptionType->setEditable(true);
+    cmbOptionCategory = named(new DropDownCombo(Frame1), "cmbOptionCategory");
+    cmbOptionCategory->setEditable(true);
+    txtOptionUsername = named(new QLineEdit(Frame1), "txtOptionUsername");
+    txtOptionUsername->setReadOnly(true);
+    cmdSave = named(new QPushButton(QStringLiteral("&Save"), Frame1), "cmdSave");
+    auto* add = new QGridLayout(Frame1);
+    const QList<QPair<const char*, QWidget*>> fields = {
+        {"Option Name", txtOptionName}, {"Value", txtOptionValue},         {"Details", txtOptionDetail},
+        {"Type", cmbOptionType},        {"Category", cmbOptionCategory},   {"Username", txtOptionUsername}};
+    for (int i = 0; i < fields.size(); ++i) {
+        add->addWidget(new QLabel(QLatin1String(fields[i].first), Frame1), i / 3 * 2, i % 3);
+        add->addWidget(fields[i].second, i / 3 * 2 + 1, i % 3);
+    }
+    add->addWidget(cmdSave, 3, 3);
+
+    fraProgress = named(new QGroupBox(this), "fraProgress");
+    pbProgress = named(new QProgressBar(fraProgress), "pbProgress");
+    lblProgress = named(new QLabel(QStringLiteral("Fetching results ..."), fraProgress), "lblProgress");
+    auto* progress = new QVBoxLayout(fraProgress);
+    progress->addWidget(lblProgress);
+    progress->addWidget(pbProgress);
+    fraProgress->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(fraFilter);
+    main->addWidget(g, 1);
+    main->addWidget(fraProgress);
+    main->addWidget(txtDescription);
+    main->addLayout(buttons);
+    main->addWidget(Frame1);
+    resize(980, 640);
+
+    cmbTypes->onDropDown = [this] { cmbTypes_DropDown(); };
+    cmbCategories->onDropDown = [this] { cmbCategories_DropDown(); };
+    cmbOptionType->onDropDown = [this] {
+        trap(kOptions, QStringLiteral("cmbOptionType_DropDown"), [&] {
+            cmbOptionType->clear();
+            cmbOptionType->addItems(OptionTypes());
+        });
+    };
+    cmbOptionCategory->onDropDown = [this] {
+        trap(kOptions, QStringLiteral("cmbOptionCategory_DropDown"), [&] {
+            cmbOptionCategory->clear();
+            cmbOptionCategory->addItems(OptionCategories());
+        });
+    };
+    connect(cmbCategories, &QComboBox::activated, this, [this] { cmbCategories_Click(); });
+    connect(g, &FlexGrid::clicked, this, [this] { LoadControls(); });
+    connect(g, &FlexGrid::rowColChanged, this, [this] { LoadControls(); });
+    connect(g, &FlexGrid::scrolled, this, [this] { LoadControls(); });
+    connect(txtText, &QLineEdit::textEdited, this, [this](const QString& t) { copyEditorText(t); });
+    connect(cmbCombo, &QComboBox::textActivated, this, [this](const QString& t) { copyEditorText(t); });
+    connect(cmbCombo, &QComboBox::editTextChanged, this, [this](const QString& t) {
+        if (cmbCombo->isVisible())
+            copyEditorText(t);
+    });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+}
+
+void frmOptions::ShowDocumentControlNumbers()
+{
+    auto& f = Screen::instance<frmOptions>();
+    f.EditDescription = false;
+    f.SelectedType = QStringLiteral("User");
+    f.SelectedCategory = QStringLiteral("Document Control Numbers");
+    f.fraFilter->hide();
+    f.showModal();
+}
+
+void frmOptions::showEvent(QShowEvent* e)
+{
+    if (!m_loaded)
+        Form_Load();
+    Screen::showEvent(e);
+}
+
+void frmOptions::Form_Load()
+{
+    m_loaded = true;
+    trap(kOptions, QStringLiteral("Form_Load"), [&] {
+        g->setColWidth(colKey, 0);
+        if (!SelectedType.isEmpty() && !SelectedCategory.isEmpty()) {
+            setWindowTitle(QStringLiteral("Quorvane --- System Options --> ") + SelectedCategory);
+            LoadAllOptions(SelectedType, SelectedCategory);
+        }
+        txtOptionUsername->setText(UserName);
+        SetComboDropWidth(cmbTypes);
+        SetComboDropWidth(cmbCategories);
+    });
+}
+
+void frmOptions::LoadAllOptions(const QString& type, const QString& category)
+{
+    hideEditors();
+    fraProgress->hide();
+    const bool ok = trap(kOptions, QStringLiteral("LoadAllOptions"), [&] {
+        g->setRows(2);
+        g->clear();
+        g->setFormatString(QStringLiteral("<     |<Description|<Option|<Value|<Description|<Type|<Category|<Created By"));
+        const int widths[colCount] = {300, 0, 2400, 2000, 3600, 1200, 2400, 1500};
+        for (int c = 0; c < colCount; ++c)
+            g->setColWidth(c, widths[c]);
+        g->update();
+
+        const bool byType = cmbTypes->currentText() != QLatin1String("All Types");
+        const bool byCategory = cmbCategories->currentText() != QLatin1String("All Categories");
+        const QList<db::Row> rows = ReadOptionsFiltered(byType, type, byCategory, category);
+        if (rows.isEmpty())
+            return;
+        g->hide();
+        fraProgress->show();
+        pbProgress->setRange(0, int(rows.size()) + 1);
+        pbProgress->setValue(1);
+        lblProgress->setText(QStringLiteral("Fetching results ... (0%)"));
+        for (const db::Row& r : rows) {
+            g->addItem(QString());
+            const int n = g->rows() - 1;
+            g->setTextMatrix(n, colKey, r[QStringLiteral("Description")].toString());
+            g->setTextMatrix(n, colOption, r[QStringLiteral("OptionName")].toString());
+            g->setTextMatrix(n, colValue, r[QStringLiteral("Contents")].toString());
+            g->setTextMatrix(n, colDetails, r[QStringLiteral("Details")].toString());
+            g->setTextMatrix(n, colType, r[QStringLiteral("OptType")].toString());
+            g->setTextMatrix(n, colCategory, r[QStringLiteral("optCategory")].toString());
+            g->setTextMatrix(n, colUser, r[QStringLiteral("UserName")].toString());
+            pbProgress->setValue(pbProgress->value() + 1);
+            lblProgress->setText(QStringLiteral("Fetching results ... (%1 %)")
+                                     .arg(100 * pbProgress->value() / pbProgress->maximum()));
+            lblProgress->repaint();
+        }
+        fraProgress->hide();
+        g->show();
+        if (g->rows() > 2)
+            g->removeItem(1);
+    });
+    if (!ok) {
+        fraProgress->hide();
+        g->show();
+    }
+}
+
+void frmOptions::hideEditors()
+{
+    txtText->hide();
+    txtText->clear();
+    cmbCombo->hide();
+    cmbCombo->clear();
+    m_editRow = m_editCol = -1;
+}
+
+void frmOptions::LoadControls()
+{
+    trap(kOptions, QStringLiteral("LoadControls"), [&] {
+        hideEditors();
+        const int r = g->row(), c = g->col();
+        if (r < g->fixedRows() || r >= g->rows())
+            return;
+        txtDescription->setPlainText(g->textMatrix(r, colDetails));
+        const QRect cell = g->cellRect(r, c);
+        if (cell.isEmpty())
+            return;
+        auto showText = [&](int maxLength) {
+            m_editRow = r;
+            m_editCol = c;
+            txtText->setMaxLength(maxLength);
+            txtText->setGeometry(cell);
+            txtText->setText(g->textMatrix(r, c));
+            txtText->show();
+            txtText->selectAll();
+            txtText->setFocus();
+        };
+        auto showCombo = [&](const QStringList& items) {
+            cmbCombo->blockSignals(true);
+            cmbCombo->addItems(items);
+            cmbCombo->setCurrentText(g->textMatrix(r, c));
+            cmbCombo->blockSignals(false);
+            m_editRow = r;
+            m_editCol = c;
+            cmbCombo->setGeometry(cell.x(), cell.y(), cell.width(), cmbCombo->sizeHint().height());
+            cmbCombo->show();
+            cmbCombo->lineEdit()->selectAll();
+            cmbCombo->setFocus();
+        };
+        if (c == colValue)
+            showText(50);
+        else if (c == colDetails && EditDescription)
+            showText(1000);
+        else if (c == colType && EditType)
+            showCombo(OptionTypes());
+        else if (c == colCategory && EditCategory)
+            showCombo(OptionCategories());
+    });
+}
+
+void frmOptions::copyEditorText(const QString& text)
+{
+    if (m_editRow < g->fixedRows() || m_editRow >= g->rows() || m_editCol < 0)
+        return;
+    g->setTextMatrix(m_editRow, m_editCol, text);
+    g->setCellForeColor(m_editRow, m_editCol, QColor(255, 0, 0));
+    g->setTextMatrix(m_editRow, colMark, QStringLiteral("*"));
+}
+
+bool frmOptions::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == txtText && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        switch (key) {
+        case Qt::Key_Up:
+            if (g->row() > g->fixedRows()) {
+                hideEditors();
+                g->setRow(g->row() - 1);
+                LoadControls();
+            }
+            return true;
+        case Qt::Key_Down:
+            if (g->row() < g->rows() - 1) {
+                hideEditors();
+                g->setRow(g->row() + 1);
+                LoadControls();
+            }
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            hideEditors();
+            cmdUpdate->setFocus();
+            return true;
+        default:
+            break;
+        }
+    }
+    return Screen::eventFilter(o, e);
+}
+
+void frmOptions::cmbTypes_DropDown()
+{
+    trap(kOptions, QStringLiteral("cmbTypes_DropDown"), [&] {
+        cmbTypes->clear();
+        cmbTypes->addItem(QStringLiteral("All Types"));
+        cmbTypes->addItems(OptionTypes());
+        SelectedType = cmbTypes->currentText();
+    });
+}
+
+void frmOptions::cmbCategories_DropDown()
+{
+    trap(kOptions, QStringLiteral("cmbCategories_DropDown"), [&] {
+        cmbCategories->clear();
+        cmbCategories->addItem(QStringLiteral("All Categories"));
+        cmbCategories->addItems(OptionCategories());
+    });
+}
+
+void frmOptions::cmbCategories_Click()
+{
+    trap(kOptions, QStringLiteral("cmbCategories_Click"), [&] {
+        if (cmbTypes->currentText().isEmpty()) {
+            iMsg(QStringLiteral("Please select option type first"), vbInformation);
+            cmbTypes->setFocus();
+            return;
+        }
+        if (cmbCategories->currentText().isEmpty())
+            return;
+        SelectedType = cmbTypes->currentText();
+        SelectedCategory = cmbCategories->currentText();
+        LoadAllOptions(SelectedType, SelectedCategory);
+    });
+}
+
+void frmOptions::cmdUpdate_Click()
+{
+    trap(kOptions, QStringLiteral("cmdUpdate_Click"), [&] {
+        hideEditors();
+        try {
+            db::Transaction tx(db::Cnxn(0));
+            for (int r = g->fixedRows(); r < g->rows(); ++r) {
+                if (g->textMatrix(r, colMark) != QLatin1String("*"))
+                    continue;
+                const QString key = g->textMatrix(r, colKey);
+                if (!SaveOptionSettingFull(key, StoredOptionValue(key, g->textMatrix(r, colValue)),
+                                           g->textMatrix(r, colDetails), g->textMatrix(r, colCategory),
+                                           g->textMatrix(r, colType), qint16(r - g->fixedRows() + 1)))
+                    fail(QStringLiteral("The option %1 could not be saved").arg(key));
+                g->setCellForeColor(r, colMark, QColor(0, 0, 0));
+            }
+            tx.commit();
+        } catch (const Error& e) {
+            LogError(kOptions, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
+            iMsg(kNotSaved, vbExclamation);
+            return;
+        }
+        LoadAllOptions(SelectedType, SelectedCategory);
+    });
+}
+
+void frmOptions::cmdSave_Click()
+{
+    trap(kOptions, QStringLiteral("cmdSave_Click"), [&] {
+        const QString key = txtOptionName->text();
+        SaveOptionSettingFull(key, StoredOptionValue(key, txtOptionValue->text()), txtOptionDetail->text(),
+                              cmbOptionCategory->currentText(), cmbOptionType->currentText(), 0);
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,583 @@
+#include "frame/UserOptionScreens.h"
+#include "db/SqlError.h"
+#include "db/Transaction.h"
+#include "frame/BoxHook.h"
+#include "frame/Colours.h"
+#include "frame/ControlUtils.h"
+#include "frame/ErrorTrap.h"
+#include "frame/FlexGrid.h"
+#include "frame/Globals.h"
+#include "frame/GridRoutines.h"
+#include "frame/OptionEdits.h"
+#include "frame/basBoxes.h"
+#include "frame/basOptions.h"
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QHash<QString, FormControlSource>& formSources()
+{
+    static QHash<QString, FormControlSource> sources;
+    return sources;
+}
+
+const QString kConfirm = QStringLiteral("frmConfirmMessages");
+const QString kUserOpt = QStringLiteral("frmUserOpt");
+const QString kFormOpt = QStringLiteral("frmFormOpt");
+const QString kEditAll = QStringLiteral("frmEditAll");
+const QString kEditHisto = QStringLiteral("frmEditHisto");
+
+} // namespace
+
+// ------------------------------------------------------------ control lists
+
+QList<FormControl> ControlsOf(QWidget* form)
+{
+    QList<FormControl> out;
+    if (!form)
+        return out;
+    int index = 0;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const int position = index++;
+        const bool inner = qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+        if (inner || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w)))
+            continue;
+        out.append({w->objectName(), w->property("Tag").toString(), position, w->isVisibleTo(form)});
+    }
+    return out;
+}
+
+void RegisterFormControls(const QString& form, FormControlSource source)
+{
+    formSources().insert(form, std::move(source));
+}
+
+QList<FormControl> FormControls(const QString& form)
+{
+    const auto it = formSources().constFind(form);
+    if (it == formSources().constEnd() || !it->controls)
+        return {};
+    return it->controls();
+}
+
+void CloseForm(const QString& form)
+{
+    const auto it = formSources().constFind(form);
+    if (it != formSources().constEnd() && it->close)
+        it->close();
+}
+
+// ------------------------------------------------------- frmConfirmMessages
+
+frmConfirmMessages::frmConfirmMessages(QWidget* parent) : Screen(parent)
+{
+    setObjectName(kConfirm);
+    setWindowTitle(QStringLiteral("Quorvane"));
+    lblInfo = named(new QLabel(QStringLiteral("Ask for confirmation when the following details of Patients "
+                                              "Demographics are changed"),
+                               this),
+                    "lblInfo");
+    lblInfo->setWordWrap(true);
+    chkName = named(new QCheckBox(QStringLiteral("Name"), this), "chkName");
+    chkDoB = named(new QCheckBox(QStringLiteral("Date of Birth"), this), "chkDoB");
+    chkChart = named(new QCheckBox(QStringLiteral("Chart"), this), "chkChart");
+    chkWard = named(new QCheckBox(QStringLiteral("Ward"), this), "chkWard");
+    chkClinician = named(new QCheckBox(QStringLiteral("Clinician"), this), "chkClinician");
+    cmdSave = named(new QPushButton(QStringLiteral("&Save"), this), "cmdSave");
+    cmdSave->hide();
+    cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel");
+    setCancelButton(cmdCancel);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(lblInfo);
+    for (QCheckBox* c : {chkName, chkDoB, chkChart, chkWard, chkClinician}) {
+        main->addWidget(c);
+        connect(c, &QCheckBox::clicked, this, [this] { cmdSave->show(); });
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    main->addLayout(buttons);
+    resize(380, 260);
+
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    Form_Load();
+}
+
+void frmConfirmMessages::Form_Load()
+{
+    trap(kConfirm, QStringLiteral("Form_Load"), [&] {
+        auto tick = [](QCheckBox* box, const char* key) {
+            box->setChecked(GetOptionSetting(QLatin1String(key), QStringLiteral("True")) == QLatin1String("True"));
+        };
+        tick(chkName, "MicroConfirmChangeName");
+        tick(chkDoB, "MicroConfirmChangeDoB");
+        tick(chkChart, "MicroConfirmChangeChart");
+        tick(chkWard, "MicroConfirmChangeWard");
+        tick(chkClinician, "MicroConfirmChangeClinician");
+    });
+}
+
+void frmConfirmMessages::cmdSave_Click()
+{
+    trap(kConfirm, QStringLiteral("cmdSave_Click"), [&] {
+        auto save = [](const char* key, QCheckBox* box) {
+            SaveOptionSetting(QLatin1String(key), box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+        };
+        save("MicroConfirmChangeName", chkName);
+        save("MicroConfirmChangeDoB", chkDoB);
+        save("MicroConfirmChangeChart", chkChart);
+        save("MicroConfirmChangeWard", chkWard);
+        save("MicroConfirmChangeClinician", chkClinician);
+        unload();
+    });
+}
+
+void frmConfirmMessages::cmdCancel_Click()
+{
+    trap(kConfirm, QStringLiteral("cmdCancel_Click"), [&] {
+        if (!cmdSave->isHidden()
+            && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbNo)
+            return;
+        unload();
+    });
+}
+
+// --------------------------------------------------------------- frmUserOpt
+
+frmUserOpt::frmUserOpt(QWidget* parent) : Screen(parent)
+{
+    setObjectName(kUserOpt);
+    grdOpt = named(new FlexGrid(this), "grdOpt");
+    grdOpt->setFormatString(QStringLiteral("<Description|<Option"));
+    grdOpt->setColWidth(0, 3600);
+    grdOpt->setColWidth(1, 3600);
+    cmdUpdate = named(new QPushButton(QStringLiteral("Save"), this), "cmdUpdate");
+    cmdUpdate->setEnabled(false);
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), "cmdCancel");
+    setCancelButton(cmdCancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(grdOpt, 1);
+    main->addLayout(buttons);
+    resize(540, 480);
+
+    connect(grdOpt, &FlexGrid::clicked, this, [this] { grdOpt_Click(grdOpt->mouseRow(), grdOpt->mouseCol()); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    Form_Load();
+}
+
+void frmUserOpt::Form_Load()
+{
+    trap(kUserOpt, QStringLiteral("Form_Load"), [&] {
+        Set_Font(this, FONT());
+        setWindowTitle(QStringLiteral("User Options for ") + UserName);
+        ClearFGrid(grdOpt);
+        for (const OptionLine& line : ReadUserOptions(UserName)) {
+            grdOpt->addItem(QString());
+            const int r = grdOpt->rows() - 1;
+            grdOpt->setTextMatrix(r, 0, line.key);
+            grdOpt->setTextMatrix(r, 1, line.value);
+        }
+        FixG(grdOpt);
+    });
+}
+
+void frmUserOpt::grdOpt_Click(int row, int col)
+{
+    trap(kUserOpt, QStringLiteral("grdOpt_Click"), [&] {
+        if (row >= grdOpt->fixedRows() && row < grdOpt->rows() && col == 1) {
+            const QString value = grdOpt->textMatrix(row, 1);
+            if (value == QLatin1String("True")) {
+                grdOpt->setTextMatrix(row, 1, QStringLiteral("False"));
+            } else if (value == QLatin1String("False")) {
+                grdOpt->setTextMatrix(row, 1, QStringLiteral("True"));
+            } else {
+                const QString answer = iBOX(QStringLiteral("Change"), QStringLiteral("Quorvane"), value);
+                if (!answer.isEmpty())
+                    grdOpt->setTextMatrix(row, 1, answer);
+            }
+        }
+        cmdUpdate->setEnabled(true);
+    });
+}
+
+void frmUserOpt::cmdUpdate_Click()
+{
+    trap(kUserOpt, QStringLiteral("cmdUpdate_Click"), [&] {
+        QList<OptionLine> lines;
+        for (int r = grdOpt->fixedRows(); r < grdOpt->rows(); ++r)
+            if (!grdOpt->textMatrix(r, 0).isEmpty())
+                lines.append({grdOpt->textMatrix(r, 0), grdOpt->textMatrix(r, 1)});
+        try {
+            UpdateUserOptions(UserName, lines);
+        } catch (const Error& e) {
+            LogError(kUserOpt, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
+            iMsg(QStringLiteral("The options could not be saved. Nothing was changed."), vbExclamation);
+            return;
+        }
+        LoadUserOpts();
+        StampOptionChange();
+        cmdUpdate->setEnabled(false);
+    });
+}
+
+// --------------------------------------------------------------- frmFormOpt
+
+frmFormOpt::frmFormOpt(QWidget* parent) : Screen(parent)
+{
+    setObjectName(kFormOpt);
+
+    optForm[0] = named(new QRadioButton(QStringLiteral("General Chemistry"), this), "optForm_0");
+    optForm[1] = named(new QRadioButton(QStringLiteral("Histology"), this), "optForm_1");
+    grdForm = named(new FlexGrid(this), "grdForm");
+    grdForm->setFixedCols(0);
+    grdForm->setFormatString(QStringLiteral("<Form|<Control|<What Is|>Tabindex|<Visible"));
+    const int widths[5] = {1500, 2200, 2600, 1000, 800};
+    for (int c = 0; c < 5; ++c)
+        grdForm->setColWidth(c, widths[c]);
+    cmdUp = named(new QPushButton(QStringLiteral("Up"), this), "cmdUp");
+    Command2 = named(new QPushButton(QStringLiteral("Down"), this), "Command2");
+    cmdUpdate = named(new QPushButton(QStringLiteral("Update Tab Order"), this), "cmdUpdate");
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), "cmdCancel");
+    setCancelButton(cmdCancel);
+
+    auto* fraFont = new QGroupBox(QStringLiteral("Font Selection"), this);
+    txtTest = named(new QLineEdit(QStringLiteral("Quorvane"), fraFont), "txtTest");
+    cmdFont = named(new QPushButton(QStringLiteral("Font Selection"), fraFont), "cmdFont");
+    cmdUpdFont = named(new QPushButton(QStringLiteral("Set Font"), fraFont), "cmdUpdFont");
+    auto* font = new QVBoxLayout(fraFont);
+    font->addWidget(txtTest);
+    font->addWidget(cmdFont);
+    font->addWidget(cmdUpdFont);
+
+    auto* fraColours = new QGroupBox(QStringLiteral("Range Colors"), this);
+    optCol[0] = named(new QRadioButton(QStringLiteral("Fore"), fraColours), "optCol_0");
+    optCol[1] = named(new QRadioButton(QStringLiteral("Back"), fraColours), "optCol_1");
+    optCol[0]->setChecked(true);
+    lblHigh = named(new QLabel(QStringLiteral("High"), fraColours), "lblHigh");
+    lblPlas = named(new QLabel(QStringLiteral("Inplausible"), fraColours), "lblPlas");
+    lblLow = named(new QLabel(QStringLiteral("Low"), fraColours), "lblLow");
+    cmdUpdateCol = named(new QPushButton(QStringLiteral("Update Color"), fraColours), "cmdUpdateCol");
+    auto* colours = new QGridLayout(fraColours);
+    colours->addWidget(optCol[0], 0, 0);
+    colours->addWidget(optCol[1], 0, 1);
+    int row = 1;
+    for (QLabel* l : {lblHigh, lblPlas, lblLow}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setAutoFillBackground(true);
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+        colours->addWidget(l, row++, 0, 1, 2);
+    }
+    colours->addWidget(cmdUpdateCol, row, 0, 1, 2);
+
+    auto* fraTip = new QGroupBox(QStringLiteral("Tool Tip Text"), this);
+    optTip[0] = named(new QRadioButton(QStringLiteral("Off"), fraTip), "optTip_0");
+    optTip[1] = named(new QRadioButton(QStringLiteral("On"), fraTip), "optTip_1");
+    auto* tip = new QHBoxLayout(fraTip);
+    tip->addWidget(optTip[0]);
+    tip->addWidget(optTip[1]);
+
+    auto* forms = new QHBoxLayout;
+    forms->addWidget(optForm[0]);
+    forms->addWidget(optForm[1]);
+    forms->addStretch();
+    auto* moves = new QVBoxLayout;
+    moves->addWidget(cmdUp);
+    moves->addWidget(Command2);
+    moves->addStretch();
+    moves->addWidget(cmdUpdate);
+    auto* listing = new QHBoxLayout;
+    listing->addWidget(grdForm, 1);
+    listing->addLayout(moves);
+    auto* side = new QVBoxLayout;
+    side->addWidget(fraFont);
+    side->addWidget(fraColours);
+    side->addWidget(fraTip);
+    side->addStretch();
+    side->addWidget(cmdCancel);
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addLayout(forms);
+    left->addLayout(listing, 1);
+    top->addLayout(left, 3);
+    top->addLayout(side, 1);
+    setLayout(top);
+    resize(1000, 560);
+
+    for (int i = 0; i < 2; ++i)
+        connect(optForm[i], &QRadioButton::clicked, this, [this, i] { optForm_Click(i); });
+    for (QRadioButton* o : optTip)
+        connect(o, &QRadioButton::clicked, this, [this] { optTip_Click(); });
+    connect(grdForm, &FlexGrid::clicked, this, [this] { grdForm_Click(); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { cmdUp_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdUpdateCol, &QPushButton::clicked, this, [this] { cmdUpdateCol_Click(); });
+    connect(cmdFont, &QPushButton::clicked, this, [this] { cmdFont_Click(); });
+    connect(cmdUpdFont, &QPushButton::clicked, this, [this] { cmdUpdFont_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    Form_Load();
+}
+
+void frmFormOpt::Form_Load()
+{
+    trap(kFormOpt, QStringLiteral("Form_Load"), [&] {
+        setWindowTitle(QStringLiteral("Form Tabbing Options for ") + UserName);
+        Set_Font(this, FONT());
+        const QList<std::tuple<QLabel*, QString, QString>> labels = {
+            {lblLow, LOWFORE(), LOWBACK()}, {lblPlas, PLASFORE(), PLASBACK()}, {lblHigh, HIGHFORE(), HIGHBACK()}};
+        for (const auto& [label, fore, back] : labels) {
+            if (!StoredColour::fromText(fore).isNumber() || !StoredColour::fromText(back).isNumber())
+                fail(QStringLiteral("Type mismatch"));
+            m_colours[label] = {fore, back};
+        }
+        for (const auto& [label, fore, back] : labels)
+            paintLabel(label);
+        if (TOOLTIP())
+            optTip[1]->setChecked(true);
+        else
+            optTip[0]->setChecked(true);
+        if (loggedOn())
+            optTip_Click(); // as a click on the button
+    });
+}
+
+void frmFormOpt::paintLabel(QLabel* label)
+{
+    const LabelColours c = m_colours.value(label);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, StoredColour::fromText(c.fore).toQColor());
+    p.setColor(QPalette::Window, StoredColour::fromText(c.back).toQColor());
+    label->setPalette(p);
+}
+
+QString frmFormOpt::storedColour(QLabel* label, bool fore) const
+{
+    const LabelColours c = m_colours.value(label);
+    return fore ? c.fore : c.back;
+}
+
+void frmFormOpt::optForm_Click(int index)
+{
+    trap(kFormOpt, QStringLiteral("optForm_Click"), [&] {
+        m_form = index;
+        ListControls();
+    });
+}
+
+void frmFormOpt::ListControls()
+{
+    ClearFGrid(grdForm);
+    auto line = [&](const QString& form, const FormControl& c, const QString& position, const QString& visible) {
+        grdForm->addItem(QString());
+        const int r = grdForm->rows() - 1;
+        grdForm->setTextMatrix(r, colForm, form);
+        grdForm->setTextMatrix(r, colControl, c.name);
+        grdForm->setTextMatrix(r, colWhatIs, c.tag);
+        grdForm->setTextMatrix(r, colTabIndex, position);
+        grdForm->setTextMatrix(r, colVisible, visible);
+    };
+    auto visibleText = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
+    if (m_form == 0) {
+        const QList<FormControl> controls = FormControls(kEditAll);
+        const QList<TabOrderRow> stored = ReadTabOrder(UserName, kEditAll);
+        if (stored.isEmpty()) {
+            for (const FormControl& c : controls)
+                line(kEditAll, c, QString::number(c.tabIndex), visibleText(c.visible));
+        } else {
+            for (const TabOrderRow& s : stored)
+                for (const FormControl& c : controls)
+                    if (c.name.compare(s.control, Qt::CaseInsensitive) == 0)
+                        line(s.form, c, QString::number(s.position), QString());
+        }
+    } else if (m_form == 1) {
+        for (const FormControl& c : FormControls(kEditHisto))
+            line(kEditHisto, c, QString::number(c.tabIndex), visibleText(c.visible));
+    }
+    grdForm->setRow(grdForm->fixedRows());
+    grdForm->setCol(colTabIndex);
+    grdForm->sort(GridSort::NumericAscending);
+    FixG(grdForm);
+}
+
+void frmFormOpt::grdForm_Click()
+{
+    trap(kFormOpt, QStringLiteral("grdForm_Click"), [&] {
+        const int r = grdForm->row();
+        if (r < grdForm->fixedRows() || grdForm->textMatrix(r, colControl).isEmpty())
+            return;
+        if (grdForm->col() == colTabIndex)
+            grdForm->setTextMatrix(r, colTabIndex,
+                                   iBOX(QStringLiteral("Set TabIndex"), QStringLiteral("Quorvane"),
+                                        grdForm->textMatrix(r, colTabIndex)));
+        MarkFlexGridRow(grdForm, r, 0, colVisible, QColor(255, 0, 0));
+    });
+}
+
+void frmFormOpt::moveLine(int from, int to)
+{
+    QStringList cells;
+    for (int c = 0; c <= colVisible; ++c)
+        cells.append(grdForm->textMatrix(from, c));
+    grdForm->removeItem(from);
+    grdForm->addItem(cells.join(QLatin1Char('\t')), to);
+    grdForm->setRow(to);
+    MarkFlexGridRow(grdForm, to, 0, colVisible, QColor(255, 255, 0));
+    grdForm->setTopRow(to);
+}
+
+void frmFormOpt::cmdUp_Click()
+{
+    trap(kFormOpt, QStringLiteral("cmdUp_Click"), [&] {
+        const int r = grdForm->row();
+        if (r > grdForm->fixedRows() && r < grdForm->rows())
+            moveLine(r, r - 1);
+    });
+}
+
+void frmFormOpt::Command2_Click()
+{
+    trap(kFormOpt, QStringLiteral("Command2_Click"), [&] {
+        const int r = grdForm->row();
+        if (r >= grdForm->fixedRows() && r < grdForm->rows() - 1)
+            moveLine(r, r + 1);
+    });
+}
+
+void frmFormOpt::cmdUpdate_Click()
+{
+    trap(kFormOpt, QStringLiteral("cmdUpdate_Click"), [&] {
+        QList<QPair<QString, QString>> order;
+        for (int r = grdForm->fixedRows(); r < grdForm->rows(); ++r)
+            if (!grdForm->textMatrix(r, colControl).isEmpty())
+                order.append({grdForm->textMatrix(r, colForm), grdForm->textMatrix(r, colControl)});
+        if (order.isEmpty())
+            return;
+        try {
+            SaveTabOrder(UserName, order);
+        } catch (const Error& e) {
+            LogError(kFormOpt, QStringLiteral("cmdUpdate_Click"), e.line(), e.description(), e.sql());
+            iMsg(QStringLiteral("The tab order could not be saved. Nothing was changed."), vbExclamation);
+            return;
+        }
+        ListControls();
+    });
+}
+
+bool frmFormOpt::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease)
+        for (QLabel* l : {lblHigh, lblPlas, lblLow})
+            if (o == l) {
+                lblColour_Click(l);
+                return true;
+            }
+    return Screen::eventFilter(o, e);
+}
+
+void frmFormOpt::lblColour_Click(QLabel* label)
+{
+    trap(kFormOpt, QStringLiteral("lblColour_Click"), [&] {
+        const bool fore = optCol[0]->isChecked();
+        QColorDialog dlgColor(StoredColour::fromText(storedColour(label, fore)).toQColor(), this);
+        dlgColor.setObjectName(QStringLiteral("dlgColor"));
+        if (runModal(dlgColor) != QDialog::Accepted)
+            return;
+        const QString stored = StoredColour::fromQColor(dlgColor.selectedColor()).text();
+        if (fore)
+            m_colours[label].fore = stored;
+        else
+            m_colours[label].back = stored;
+        paintLabel(label);
+    });
+}
+
+void frmFormOpt::cmdUpdateCol_Click()
+{
+    trap(kFormOpt, QStringLiteral("cmdUpdateCol_Click"), [&] {
+        {
+            db::Transaction tx(db::Cnxn(0));
+            const QList<std::tuple<const char*, QLabel*, bool>> keys = {
+                {"LOWFORE", lblLow, true},   {"LOWBACK", lblLow, false},   {"PLASFORE", lblPlas, true},
+                {"PLASBACK", lblPlas, false}, {"HIGHFORE", lblHigh, true}, {"HIGHBACK", lblHigh, false}};
+            for (const auto& [key, label, fore] : keys)
+                SetUserOption(UserName, QLatin1String(key), storedColour(label, fore));
+            tx.commit();
+        }
+        LoadUserOpts();
+    });
+}
+
+void frmFormOpt::cmdFont_Click()
+{
+    trap(kFormOpt, QStringLiteral("cmdFont_Click"), [&] {
+        QFontDialog dlgFonts(txtTest->font(), this);
+        dlgFonts.setObjectName(QStringLiteral("dlgFonts"));
+        dlgFonts.setOption(QFontDialog::ScalableFonts, true);
+        if (runModal(dlgFonts) != QDialog::Accepted)
+            return;
+        QFont f = txtTest->font();
+        f.setFamily(dlgFonts.selectedFont().family());
+        txtTest->setFont(f);
+    });
+}
+
+void frmFormOpt::cmdUpdFont_Click()
+{
+    trap(kFormOpt, QStringLiteral("cmdUpdFont_Click"), [&] {
+        SetUserOption(UserName, QStringLiteral("FONT"), txtTest->font().family());
+        LoadUserOpts();
+        Set_Font(this, FONT());
+    });
+}
+
+void frmFormOpt::optTip_Click()
+{
+    trap(kFormOpt, QStringLiteral("optTip_Click"), [&] {
+        ReplaceUserOption(UserName, QStringLiteral("TOOLTIP"),
+                          optTip[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    });
+}
+
+void frmFormOpt::cmdCancel_Click()
+{
+    trap(kFormOpt, QStringLiteral("cmdCancel_Click"), [&] {
+        LoadUserOpts();
+        CloseForm(kEditAll);
+        unload();
+    });
+}
+
+} // namespace qv

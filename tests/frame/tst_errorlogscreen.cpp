@@ -1,0 +1,233 @@
+// The error log screen: listing, filters, sorting, deleting a selection and
+// the export (read back from the file).
+#include "db/Sql.h"
+#include "frame/AppInfo.h"
+#include "frame/BoxHook.h"
+#include "frame/Desktop.h"
+#include "frame/FlexGrid.h"
+#include "frame/modErrorHandler.h"
+#include "frame/modExportExcel.h"
+#include "frame/frmSystemErrorLog.h"
+#include "XlsxRead.h"
+#include "support/TestSupport.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using qv::frmSystemErrorLog;
+
+namespace {
+
+// One ErrorLog row as another workstation's logger left it.
+void logged(const QString& module, const QString& procedure, int line, const QString& machine, const QDateTime& when)
+{
+    db::insert(db::Cnxn(0), "ErrorLog",
+               {{"ModuleName", module}, {"ProcedureName", procedure}, {"ErrorLineNumber", line},
+                {"ErrorDescription", QString("Failed at " + QString::number(line))}, {"UserName", "Ann"},
+                {"MachineName", machine}, {"AppName", "Quorvane"}, {"AppVersion", "1-0-0"},
+                {"DateTime", when}});
+}
+
+QDateTime day(int d, int h = 10)
+{
+    return QDateTime(QDate(2024, 3, d), QTime(h, 0));
+}
+
+QStringList column(const qv::FlexGrid* g, int c)
+{
+    QStringList out;
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        out.append(g->textMatrix(r, c));
+    return out;
+}
+
+QStringList comboItems(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out.append(c->itemText(i));
+    return out;
+}
+
+} // namespace
+
+class TestErrorLogScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::clearOpenedDocuments();
+    }
+
+    void listsTheLoggersRowsNewestFirst()
+    {
+        qv::LogError("frmOld", "cmdGo_Click", 12, "It's broken", "SELECT 1");
+        db::exec(0, "UPDATE ErrorLog SET DateTime = ?", {day(1)});
+        qv::LogError("basNew", "Load", 7, "Later");
+
+        frmSystemErrorLog f;
+        const qv::FlexGrid* g = f.grdErrors;
+        QCOMPARE(g->rows(), 3);
+        QCOMPARE(column(g, frmSystemErrorLog::colModule), (QStringList{"basNew", "frmOld"}));
+        QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colDateTime), QStringLiteral("01/03/2024 10:00:00"));
+        QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colProcedure), QStringLiteral("cmdGo_Click"));
+        QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colLine), QStringLiteral("12"));
+        QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colSql), QStringLiteral("SELECT 1"));
+        QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colDescription), QStringLiteral("It's broken"));
+        QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colApp), qv::appName());
+        QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colGuid),
+                 db::scalar(0, "SELECT Guid FROM ErrorLog WHERE ModuleName = ?", {"frmOld"}).toString());
+        QCOMPARE(g->colWidth(frmSystemErrorLog::colGuid), 0);
+        QCOMPARE(g->textMatrix(0, frmSystemErrorLog::colDescription), QStringLiteral("Error Description"));
+        QVERIFY(f.cmdDelete->isHidden());
+    }
+
+    void nothingToListShowsNoEntries()
+    {
+        frmSystemErrorLog f;
+        const qv::FlexGrid* g = f.grdErrors;
+        QCOMPARE(g->rows(), 2);
+        QCOMPARE(g->textMatrix(1, frmSystemErrorLog::colProcedure), QStringLiteral("No Entries"));
+        QCOMPARE(g->textMatrix(1, frmSystemErrorLog::colGuid), QString());
+        const QDateTime shown = g->cellData(1, frmSystemErrorLog::colDateTime).toDateTime();
+        QVERIFY(qAbs(shown.secsTo(QDateTime::currentDateTime())) < 60);
+        // Deleting that line deletes nothing and does not fail.
+        f.grdErrors->setRow(1);
+        f.grdErrors->setCol(1);
+        f.grdErrors->setColSel(3);
+        f.cmdDelete_Click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = ?", {"frmSystemErrorLog"}).toInt(), 0);
+    }
+
+    void oneFilterAtATime()
+    {
+        logged("frmB", "P1", 1, "WS1", day(1));
+        logged("frmA", "P2", 2, "WS2", day(2));
+        logged("frmA", "P1", 3, "WS1", day(3));
+        logged("frmC", "P3", 4, "WS2", day(4));
+
+        frmSystemErrorLog f;
+        QCOMPARE(comboItems(f.cmbModule), (QStringList{"", "frmA", "frmB", "frmC"}));
+        QCOMPARE(comboItems(f.cmbMachine), (QStringList{"", "WS1", "WS2"}));
+
+        f.cmbModule->setCurrentIndex(1);
+        f.cmbFilter_Click(f.cmbModule);
+        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"3", "2"}));
+
+        f.cmbMachine->setCurrentIndex(2);
+        f.cmbFilter_Click(f.cmbMachine);
+        QCOMPARE(f.cmbModule->currentText(), QString());
+        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"4", "2"}));
+
+        // A filter that matches nothing any more (rows deleted meanwhile).
+        db::exec(0, "DELETE FROM ErrorLog WHERE ProcedureName = ?", {"P3"});
+        f.cmbProcedure->setCurrentIndex(f.cmbProcedure->findText("P3"));
+        f.cmbFilter_Click(f.cmbProcedure);
+        QCOMPARE(f.cmbMachine->currentText(), QString());
+        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colProcedure), QStringList{"No Entries"});
+    }
+
+    void maxRecordsLimitsTheList()
+    {
+        for (int i = 1; i <= 60; ++i)
+            logged("frmX", "P", i, "WS", day(1).addSecs(i));
+        frmSystemErrorLog f;
+        QCOMPARE(f.udMaxRecords->value(), 50);
+        QCOMPARE(f.grdErrors->rows() - 1, 50);
+        QCOMPARE(f.grdErrors->textMatrix(1, frmSystemErrorLog::colLine), QStringLiteral("60"));
+        f.udMaxRecords->setValue(100);
+        QCOMPARE(f.grdErrors->rows() - 1, 60);
+    }
+
+    void headingClickSorts()
+    {
+        logged("frmB", "P", 1, "WS", day(2));
+        logged("frmA", "P", 2, "WS", day(3));
+        logged("frmC", "P", 3, "WS", day(1));
+        frmSystemErrorLog f;
+        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"2", "1", "3"}));
+
+        f.grdErrors_MouseUp(0, frmSystemErrorLog::colDateTime); // oldest first
+        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"3", "1", "2"}));
+        f.grdErrors_MouseUp(0, frmSystemErrorLog::colDateTime);
+        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"2", "1", "3"}));
+        f.grdErrors_MouseUp(0, frmSystemErrorLog::colModule); // the next click: descending
+        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colModule), (QStringList{"frmC", "frmB", "frmA"}));
+        QCOMPARE(f.grdErrors->row(), f.grdErrors->rowSel());
+        QCOMPARE(f.grdErrors->col(), f.grdErrors->colSel());
+        QVERIFY(f.cmdDelete->isHidden());
+        // The hidden identifier travelled with its row.
+        QCOMPARE(f.grdErrors->textMatrix(1, frmSystemErrorLog::colGuid),
+                 db::scalar(0, "SELECT Guid FROM ErrorLog WHERE ModuleName = ?", {"frmC"}).toString());
+    }
+
+    void deleteRemovesExactlyTheSelectedRows_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("downwards") << 3 << 7;
+        QTest::newRow("upwards") << 7 << 3;
+    }
+    void deleteRemovesExactlyTheSelectedRows()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        for (int i = 1; i <= 10; ++i)
+            logged("frmX", "P", i, "WS", day(1).addSecs(60 * i)); // line 10 is the newest, on grid row 1
+        frmSystemErrorLog f;
+        qv::FlexGrid* g = f.grdErrors;
+
+        // One cell selected: no Delete.
+        g->setRow(from);
+        g->setCol(2);
+        f.grdErrors_MouseUp(from, 2);
+        QVERIFY(f.cmdDelete->isHidden());
+
+        g->setRowSel(to);
+        g->setColSel(3);
+        f.grdErrors_MouseUp(to, 3);
+        QVERIFY(!f.cmdDelete->isHidden());
+        f.cmdDelete->click();
+
+        QCOMPARE(qv::BoxHook::shown().size(), 0); // no question
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 5);
+        QList<int> left;
+        for (const db::Row& r : db::rows(0, "SELECT ErrorLineNumber FROM ErrorLog ORDER BY ErrorLineNumber"))
+            left.append(r[0].toInt());
+        QCOMPARE(left, (QList<int>{1, 2, 3, 9, 10}));
+        QCOMPARE(column(g, frmSystemErrorLog::colLine), (QStringList{"10", "9", "3", "2", "1"}));
+        QVERIFY(f.cmdDelete->isHidden());
+    }
+
+    void exportWritesTheGrid()
+    {
+        QTemporaryDir dir;
+        qv::setExportFolder(dir.path());
+        logged("frmA", "cmdSave_Click", 5, "WS1", day(2));
+        logged("frmB", "Load", 6, "WS2", day(1));
+        frmSystemErrorLog f;
+        f.cmdExcel->click();
+        qv::setExportFolder({});
+
+        QCOMPARE(qv::openedDocuments().size(), 1);
+        const xlsxtest::Sheet s = xlsxtest::readSheet(qv::openedDocuments().first());
+        QVERIFY(s.merged.isEmpty()); // no title
+        QCOMPARE(s.text["B1"], QStringLiteral("Date/Time"));
+        QCOMPARE(s.text["C1"], QStringLiteral("Module Name"));
+        QVERIFY(s.bold["C1"]);
+        QCOMPARE(s.text["B2"], QStringLiteral("02/03/2024 10:00:00"));
+        QCOMPARE(s.text["C2"], QStringLiteral("frmA"));
+        QCOMPARE(s.text["D2"], QStringLiteral("cmdSave_Click"));
+        QCOMPARE(s.text["E2"], QStringLiteral("5"));
+        QCOMPARE(s.text["I2"], QStringLiteral("WS1"));
+        QCOMPARE(s.text["C3"], QStringLiteral("frmB"));
+        QVERIFY(!s.text.contains("C4"));
+        QVERIFY(f.lblExcelInfo->isHidden());
+    }
+};
+
+QV_TEST(TestErrorLogScreen)
+#include "tst_errorlogscreen.moc"

@@ -1,0 +1,521 @@
+// The system option screens and the user option and confirmation screens.
+#include "db/Sql.h"
+#include "frame/BoxHook.h"
+#include "frame/FlexGrid.h"
+#include "frame/Globals.h"
+#include "frame/OptionEdits.h"
+#include "frame/OptionPasswords.h"
+#include "frame/OptionScreens.h"
+#include "frame/Passwords.h"
+#include "frame/UserOptionScreens.h"
+#include "frame/basBoxes.h"
+#include "frame/basOptions.h"
+#include "RefuseWrites.h"
+#include "support/TestSupport.h"
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+qint64 option(const QString& key, const QString& contents, const QVariant& user = db::nullText(),
+              const QVariant& type = db::nullText(), const QVariant& category = db::nullText(),
+              const QVariant& listOrder = db::nullInt())
+{
+    return db::insertReturning(db::Cnxn(0), "Options",
+                               {{"Description", key}, {"Contents", contents}, {"UserName", user}, {"OptType", type},
+                                {"optCategory", category}, {"ListOrder", listOrder}},
+                               "OptionID")
+        .toLongLong();
+}
+
+db::Row optionRow(qint64 id)
+{
+    return db::rows(0, "SELECT * FROM Options WHERE OptionID = ?", {id}).value(0);
+}
+
+QString contentsOf(qint64 id)
+{
+    return optionRow(id)["Contents"].toString();
+}
+
+int rowOfKey(const qv::FlexGrid* g, int col, const QString& key)
+{
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (g->textMatrix(r, col) == key)
+            return r;
+    return -1;
+}
+
+QStringList columnTexts(const qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        out.append(g->textMatrix(r, col));
+    return out;
+}
+
+} // namespace
+
+class TestSystemOptionScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::InitOptions();
+    }
+    void cleanupTestCase() { qv::InitOptions(); }
+
+    void listsOnlySystemRows()
+    {
+        option(" depthaem ", "1");
+        option("HAEMAN1", "  ADVIA ");
+        option("DEPTBIO", "0", "");
+        option("FONT", "Arial", "Ann");
+        option("LOWBACK", "255", "System");
+        qv::frmOption f;
+        QCOMPARE(columnTexts(f.grdOpt, 0), (QStringList{"DEPTBIO", "DEPTHAEM", "HAEMAN1"}));
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"False", "True", "ADVIA"}));
+        QVERIFY(!f.cmdUpdate->isEnabled());
+        QVERIFY(!f.optSys[0]->isChecked() && !f.optSys[1]->isChecked());
+    }
+
+    void updateWritesChangedSystemRowsOnly()
+    {
+        qv::UserName = "Ann";
+        // The user's row of the key comes first in the table.
+        const qint64 annsHaem = option("DEPTHAEM", "1", "Ann");
+        const qint64 haem = option("DepthAem", "0");
+        const qint64 analyser = option("HAEMAN1", "ADVIA");
+        const qint64 annsAnalyser = option("HAEMAN1", "CELLDYN", "Ann");
+        const qint64 ana = option("MicroANA", "1");
+
+        qv::frmOption f;
+        f.resize(620, 600);
+        qv::FlexGrid* g = f.grdOpt;
+        g->clickCell(rowOfKey(g, 0, "DEPTHAEM"), 1);
+        QCOMPARE(g->textMatrix(rowOfKey(g, 0, "DEPTHAEM"), 1), QStringLiteral("True"));
+        QVERIFY(f.cmdUpdate->isEnabled());
+        qv::BoxHook::push("ADVIA60");
+        g->clickCell(rowOfKey(g, 0, "HAEMAN1"), 1);
+        const qv::ShownBox asked = qv::BoxHook::last();
+        QCOMPARE(asked.text, QStringLiteral("Change"));
+        QCOMPARE(asked.caption, QStringLiteral("Quorvane"));
+        QCOMPARE(g->textMatrix(rowOfKey(g, 0, "HAEMAN1"), 1), QStringLiteral("ADVIA60"));
+        // An empty answer changes nothing.
+        qv::BoxHook::push("");
+        g->clickCell(rowOfKey(g, 0, "HAEMAN1"), 1);
+        QCOMPARE(g->textMatrix(rowOfKey(g, 0, "HAEMAN1"), 1), QStringLiteral("ADVIA60"));
+
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(haem), QStringLiteral("1"));
+        QCOMPARE(optionRow(haem)["Description"].toString(), QStringLiteral("DEPTHAEM"));
+        QCOMPARE(contentsOf(analyser), QStringLiteral("ADVIA60"));
+        // The users' rows of the same keys are as they were.
+        QCOMPARE(contentsOf(annsHaem), QStringLiteral("1"));
+        QCOMPARE(contentsOf(annsAnalyser), QStringLiteral("CELLDYN"));
+        QCOMPARE(optionRow(annsAnalyser)["UserName"].toString(), QStringLiteral("Ann"));
+        // An unchanged row is not written.
+        QCOMPARE(optionRow(ana)["Description"].toString(), QStringLiteral("MicroANA"));
+        // The options were reloaded and the change stamped.
+        QCOMPARE(qv::HAEMAN1(), QStringLiteral("CELLDYN")); // the user's row, read last, wins as before
+        QVERIFY(qv::DEPTHAEM());
+        const auto stamp = db::rows(0, "SELECT upd, dtime FROM UPDATEs");
+        QCOMPARE(stamp.size(), 1);
+        QCOMPARE(stamp[0]["upd"].toString(), QStringLiteral("Option"));
+        QCOMPARE(stamp[0]["dtime"].toDateTime().time().second(), 0);
+    }
+
+    void failedUpdateChangesNothing()
+    {
+        const qint64 a = option("DEPTBIO", "0");
+        const qint64 b = option("DEPTHAEM", "0");
+        qv::frmOption f;
+        f.resize(620, 600);
+        f.grdOpt->clickCell(1, 1);
+        f.grdOpt->clickCell(2, 1);
+        {
+            // The second of the two rows cannot be written.
+            RefuseWrites refuse("Options", "UPDATE", "old.OptionID = " + QString::number(b));
+            qv::BoxHook::push(qv::vbOK);
+            f.cmdUpdate->click();
+        }
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The options could not be saved. Nothing was changed."));
+        QCOMPARE(contentsOf(a), QStringLiteral("0"));
+        QCOMPARE(contentsOf(b), QStringLiteral("0"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 0);
+    }
+
+    void addForEveryUserOrForTheSystem()
+    {
+        for (const char* name : {"Ann", "Bob", "Cy"})
+            db::insert(db::Cnxn(0), "Users", {{"Name", QString(name)}, {"MemberOf", QString("Users")}});
+        const qint64 bobs = option("GPCLIN", "False", "Bob");
+        qv::frmOption f;
+        f.txtDescription->setText("GPCLIN");
+        f.txtContent->setText("True");
+        f.optSys[1]->setChecked(true);
+        f.cmdAdd->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE Description = ?", {"GPCLIN"}).toInt(), 3);
+        QCOMPARE(contentsOf(bobs), QStringLiteral("True"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE Contents = ? AND UserName IN (?, ?, ?)",
+                            {"True", "Ann", "Bob", "Cy"}).toInt(),
+                 3);
+        QVERIFY(f.txtDescription->text().isEmpty() && f.txtContent->text().isEmpty());
+
+        // For the system: a row without a user; the users' rows stay.
+        f.txtDescription->setText("GPCLIN");
+        f.txtContent->setText("0");
+        f.optSys[0]->setChecked(true);
+        f.cmdAdd->click();
+        QCOMPARE(contentsOf(bobs), QStringLiteral("True"));
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ? AND UserName IS NULL", {"GPCLIN"})
+                     .toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(columnTexts(f.grdOpt, 0), QStringList{"GPCLIN"});
+
+        // Blank fields add nothing.
+        f.txtDescription->setText("   ");
+        f.txtContent->setText("x");
+        f.cmdAdd->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options").toInt(), 4);
+    }
+
+    void passwordsAreTypedUnseenAndStoredHashed()
+    {
+        const qint64 pass = option("OPTPASS", "OLD");
+        qv::frmOption f;
+        f.resize(620, 600);
+        qv::BoxHook::push("new one");
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, "OPTPASS"), 1);
+        QCOMPARE(qv::BoxHook::last().flags, 1L); // password mode
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Change"));
+        const QString shown = f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, "OPTPASS"), 1);
+        QVERIFY(qv::IsHashedPassword(shown));
+        f.cmdUpdate->click();
+        QVERIFY(qv::IsHashedPassword(contentsOf(pass)));
+        QVERIFY(qv::CheckOptionPassword("OPTPASS", "NEW ONE"));
+        QVERIFY(!qv::CheckOptionPassword("OPTPASS", "OLD"));
+
+        // Added through the options editor: hashed as well, a hash is kept as it is.
+        qv::frmOptions o;
+        o.txtOptionName->setText("PRINTALL");
+        o.txtOptionValue->setText("print");
+        o.cmdSave->click();
+        const QString stored = db::scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {"PRINTALL"}).toString();
+        QVERIFY(qv::IsHashedPassword(stored));
+        QVERIFY(qv::CheckOptionPassword("printall", "PRINT"));
+        QCOMPARE(qv::StoredOptionValue("PRINTALL", stored), stored);
+        QCOMPARE(qv::StoredOptionValue("PRINTALL", QString()), QString());
+        QCOMPARE(qv::StoredOptionValue("HAEMAN1", "plain"), QStringLiteral("plain"));
+    }
+
+    void optionPasswordCheck()
+    {
+        // No row: only the empty answer.
+        QVERIFY(qv::CheckOptionPassword("OPTPASS", ""));
+        QVERIFY(!qv::CheckOptionPassword("OPTPASS", "X"));
+        // A plain older value passes without regard to case and is rewritten hashed.
+        const qint64 id = option("OPTPASS", "Manager");
+        QVERIFY(!qv::CheckOptionPassword("OPTPASS", "MANAGERS"));
+        QCOMPARE(contentsOf(id), QStringLiteral("Manager"));
+        QVERIFY(qv::CheckOptionPassword("OPTPASS", "MANAGER"));
+        QVERIFY(qv::IsHashedPassword(contentsOf(id)));
+        QVERIFY(qv::CheckOptionPassword("OPTPASS", "manager"));
+        QVERIFY(!qv::CheckOptionPassword("OPTPASS", ""));
+    }
+
+    void documentControlNumbers()
+    {
+        qv::UserName = "Ann";
+        option("DCN1", "A-1", "Zed", "User", "Document Control Numbers", 2);
+        option("DCN2", "B-2", "Zed", "User", "Document Control Numbers", 1);
+        option("DCN3", "C-3", "Zed", "User", "Document Control Numbers", 3);
+        option("OTHER", "x", db::nullText(), "User", "Other");
+        option("SYS", "y", db::nullText(), "System", "Document Control Numbers");
+        db::exec(0, "UPDATE Options SET Details = ?, OptionName = ? WHERE Description = ?",
+                 {"Form number of the request", "Request form", "DCN1"});
+
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& f = static_cast<qv::frmOptions&>(d);
+            QCOMPARE(f.windowTitle(), QStringLiteral("Quorvane --- System Options --> Document Control Numbers"));
+            QVERIFY(f.fraFilter->isHidden());
+            QCOMPARE(columnTexts(f.g, qv::frmOptions::colKey), (QStringList{"DCN2", "DCN1", "DCN3"}));
+            QCOMPARE(f.g->textMatrix(2, qv::frmOptions::colOption), QStringLiteral("Request form"));
+            QCOMPARE(f.g->colWidth(qv::frmOptions::colKey), 0);
+            QCOMPARE(f.txtOptionUsername->text(), QStringLiteral("Ann"));
+            QVERIFY(f.fraProgress->isHidden());
+            QCOMPARE(f.lblProgress->text(), QStringLiteral("Fetching results ... (100 %)"));
+
+            // Details shown, never edited from here.
+            f.g->setRow(2);
+            f.g->setCol(qv::frmOptions::colDetails);
+            QCOMPARE(f.txtDescription->toPlainText(), QStringLiteral("Form number of the request"));
+            QVERIFY(f.txtText->isHidden());
+
+            // The value of the third row, typed into the cell.
+            f.g->setRow(3);
+            f.g->setCol(qv::frmOptions::colValue);
+            QVERIFY(f.txtText->isVisible());
+            QCOMPARE(f.txtText->maxLength(), 50);
+            QTest::keyClicks(f.txtText, "C-4");
+            QCOMPARE(f.g->textMatrix(3, qv::frmOptions::colValue), QStringLiteral("C-4"));
+            QCOMPARE(f.g->textMatrix(3, qv::frmOptions::colMark), QStringLiteral("*"));
+            QCOMPARE(f.g->cellForeColor(3, qv::frmOptions::colValue), QColor(255, 0, 0));
+            // Up moves the editor to the row above; Enter leaves it.
+            QTest::keyClick(f.txtText, Qt::Key_Up);
+            QCOMPARE(f.g->row(), 2);
+            QCOMPARE(f.txtText->text(), QStringLiteral("A-1"));
+            QTest::keyClick(f.txtText, Qt::Key_Return);
+            QVERIFY(f.txtText->isHidden());
+            QCOMPARE(f.g->textMatrix(2, qv::frmOptions::colMark), QString());
+
+            f.cmdUpdate->click();
+            f.unload();
+        });
+        qv::frmOptions::ShowDocumentControlNumbers();
+
+        const auto dcn3 = db::rows(0, "SELECT * FROM Options WHERE Description = ?", {"DCN3"}).value(0);
+        QCOMPARE(dcn3["Contents"].toString(), QStringLiteral("C-4"));
+        QCOMPARE(dcn3["ListOrder"].toInt(), 3);
+        QCOMPARE(dcn3["UserName"].toString(), QStringLiteral("Ann"));
+        QCOMPARE(dcn3["optCategory"].toString(), QStringLiteral("Document Control Numbers"));
+        const auto dcn1 = db::rows(0, "SELECT * FROM Options WHERE Description = ?", {"DCN1"}).value(0);
+        QCOMPARE(dcn1["UserName"].toString(), QStringLiteral("Zed"));
+        QCOMPARE(dcn1["ListOrder"].toInt(), 2);
+    }
+
+    void categoryBeforeType()
+    {
+        option("A", "1", db::nullText(), "User", "Cat A");
+        option("B", "2", db::nullText(), "Lab", "Cat B");
+        qv::frmOptions f;
+        f.Form_Load();
+        f.cmbCategories_DropDown();
+        QCOMPARE(f.cmbCategories->itemText(0), QStringLiteral("All Categories"));
+        f.cmbCategories->setCurrentIndex(2);
+        qv::BoxHook::push(qv::vbOK);
+        f.cmbCategories_Click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Please select option type first"));
+        QCOMPARE(qv::BoxHook::last().flags, qv::vbInformation);
+
+        f.cmbTypes_DropDown();
+        QCOMPARE(f.cmbTypes->currentText(), QStringLiteral("All Types"));
+        f.cmbCategories_Click();
+        QCOMPARE(f.SelectedCategory, QStringLiteral("Cat B"));
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colKey), QStringList{"B"});
+        f.cmbTypes->setCurrentIndex(f.cmbTypes->findText("User"));
+        f.cmbCategories->setCurrentIndex(0); // all categories
+        f.cmbCategories_Click();
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colKey), QStringList{"A"});
+    }
+
+    void typeAndCategoryEditedOnlyWhenAllowed()
+    {
+        option("A", "1", db::nullText(), "User", "Cat A");
+        option("B", "2", db::nullText(), "Lab", "Cat B");
+        qv::frmOptions f;
+        f.SelectedType = "User";
+        f.SelectedCategory = "Cat A";
+        f.EditCategory = true;
+        f.show();
+        f.g->setRow(1);
+        f.g->setCol(qv::frmOptions::colType);
+        QVERIFY(f.cmbCombo->isHidden());
+        f.g->setCol(qv::frmOptions::colCategory);
+        QVERIFY(f.cmbCombo->isVisible());
+        QCOMPARE(f.cmbCombo->count(), 2);
+        f.cmbCombo->setCurrentIndex(f.cmbCombo->findText("Cat B"));
+        f.cmbCombo->textActivated("Cat B");
+        QCOMPARE(f.g->textMatrix(1, qv::frmOptions::colCategory), QStringLiteral("Cat B"));
+        QCOMPARE(f.g->textMatrix(1, qv::frmOptions::colMark), QStringLiteral("*"));
+        f.cmdUpdate->click();
+        QCOMPARE(db::scalar(0, "SELECT optCategory FROM Options WHERE Description = ?", {"A"}).toString(),
+                 QStringLiteral("Cat B"));
+        // Reloaded with the screen's filter: the row has left it.
+        QCOMPARE(columnTexts(f.g, qv::frmOptions::colKey), QStringList{""});
+    }
+};
+
+class TestUserOptionScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::InitUserOpts();
+    }
+    void cleanupTestCase() { qv::InitUserOpts(); }
+
+    void confirmMessagesWithoutRows()
+    {
+        qv::frmConfirmMessages f;
+        for (QCheckBox* c : {f.chkName, f.chkDoB, f.chkChart, f.chkWard, f.chkClinician})
+            QVERIFY(c->isChecked());
+        QVERIFY(f.cmdSave->isHidden());
+        f.cmdCancel->click();
+        QVERIFY(qv::BoxHook::shown().isEmpty());
+        QVERIFY(f.isUnloaded());
+
+        qv::frmConfirmMessages g;
+        g.chkWard->click();
+        QVERIFY(!g.cmdSave->isHidden());
+        g.cmdSave->click();
+        QVERIFY(g.isUnloaded());
+        const auto rows = db::rows(0, "SELECT Description, Contents, UserName FROM Options ORDER BY OptionID");
+        QCOMPARE(rows.size(), 5);
+        QStringList keys;
+        for (const db::Row& r : rows) {
+            keys.append(r[0].toString() + "=" + r[1].toString());
+            QVERIFY(r[2].isNull());
+        }
+        QCOMPARE(keys, (QStringList{"MicroConfirmChangeName=True", "MicroConfirmChangeDoB=True",
+                                    "MicroConfirmChangeChart=True", "MicroConfirmChangeWard=False",
+                                    "MicroConfirmChangeClinician=True"}));
+    }
+
+    void confirmMessagesReadExactly()
+    {
+        option("MicroConfirmChangeWard", "true");
+        option("MicroConfirmChangeChart", "False");
+        option("MicroConfirmChangeName", "  ");
+        qv::frmConfirmMessages f;
+        QVERIFY(!f.chkWard->isChecked());
+        QVERIFY(!f.chkChart->isChecked());
+        QVERIFY(f.chkName->isChecked());
+        f.chkName->click();
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdCancel->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Cancel without Saving?"));
+        QVERIFY(!f.isUnloaded());
+        qv::BoxHook::push(qv::vbYes);
+        f.cmdCancel->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {"MicroConfirmChangeName"})
+                     .toString(),
+                 QString());
+    }
+
+    void userOptionsChangeOnlyTheUsersRows()
+    {
+        qv::UserName = "Ann";
+        const qint64 font = option("FONT", "Times New Roman", "Ann");
+        const qint64 tip = option("TOOLTIP", "1", "Ann");
+        const qint64 bobsTip = option("TOOLTIP", "1", "Bob");
+        const qint64 systemTip = option("TOOLTIP", "1");
+        qv::frmUserOpt f;
+        f.resize(540, 480);
+        QCOMPARE(f.windowTitle(), QStringLiteral("User Options for Ann"));
+        QCOMPARE(columnTexts(f.grdOpt, 0), (QStringList{"FONT", "TOOLTIP"}));
+        QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"Times New Roman", "True"}));
+        QVERIFY(!f.cmdUpdate->isEnabled());
+        f.grdOpt->clickCell(2, 1);
+        QCOMPARE(f.grdOpt->textMatrix(2, 1), QStringLiteral("False"));
+        f.cmdUpdate->click();
+        QCOMPARE(contentsOf(tip), QStringLiteral("0"));
+        QCOMPARE(contentsOf(font), QStringLiteral("Times New Roman"));
+        QCOMPARE(contentsOf(bobsTip), QStringLiteral("1"));
+        QCOMPARE(contentsOf(systemTip), QStringLiteral("1"));
+        QVERIFY(!qv::TOOLTIP());
+        QVERIFY(!f.cmdUpdate->isEnabled());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UPDATEs").toInt(), 1);
+    }
+
+    void tabOrderOfTheGeneralEntryScreen()
+    {
+        qv::UserName = "Ann";
+        // A stand-in for the general entry screen, as its area registers it.
+        QWidget form;
+        auto edit = [&](const char* name, const char* tag) {
+            auto* e = new QLineEdit(&form);
+            e->setObjectName(name);
+            e->setProperty("Tag", QString(tag));
+            return e;
+        };
+        edit("txtSampleID", "Sample number");
+        new QCheckBox("not listed", &form);
+        edit("txtName", "Patient name");
+        auto* save = new QPushButton("Save", &form);
+        save->setObjectName("cmdSave");
+        bool closed = false;
+        qv::RegisterFormControls("frmEditAll", {[&] { return qv::ControlsOf(&form); }, [&] { closed = true; }});
+
+        qv::frmFormOpt f;
+        f.resize(1000, 560);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Form Tabbing Options for Ann"));
+        QCOMPARE(f.grdForm->rows(), 2); // empty until a screen is chosen
+        f.optForm[0]->click();
+        QCOMPARE(columnTexts(f.grdForm, qv::frmFormOpt::colControl), (QStringList{"txtSampleID", "txtName", "cmdSave"}));
+        QCOMPARE(columnTexts(f.grdForm, qv::frmFormOpt::colTabIndex), (QStringList{"0", "2", "3"}));
+        QCOMPARE(f.grdForm->textMatrix(2, qv::frmFormOpt::colWhatIs), QStringLiteral("Patient name"));
+
+        // The save button to the top.
+        f.grdForm->setRow(3);
+        f.cmdUp->click();
+        f.cmdUp->click();
+        QCOMPARE(columnTexts(f.grdForm, qv::frmFormOpt::colControl), (QStringList{"cmdSave", "txtSampleID", "txtName"}));
+        f.cmdUpdate->click();
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ? AND UserName = ?",
+                            {"frmEditAll.cmdSave", "Ann"}).toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ? AND UserName = ?", {"SETFOC", "Ann"})
+                     .toString(),
+                 QStringLiteral("cmdSave"));
+
+        // With stored rows only the controls that have one are listed, in stored order.
+        db::exec(0, "DELETE FROM Options WHERE Description = ?", {"frmEditAll.txtName"});
+        f.optForm[0]->click();
+        QCOMPARE(columnTexts(f.grdForm, qv::frmFormOpt::colControl), (QStringList{"cmdSave", "txtSampleID"}));
+        QCOMPARE(columnTexts(f.grdForm, qv::frmFormOpt::colVisible), (QStringList{"", ""}));
+
+        f.cmdCancel->click();
+        QVERIFY(closed);
+        qv::RegisterFormControls("frmEditAll", {});
+    }
+
+    void rangeColoursAndToolTips()
+    {
+        qv::UserName = "Ann";
+        option("LOWFORE", "65535", "Ann");
+        option("TOOLTIP", "0", "Ann");
+        qv::LoadUserOpts();
+        qv::frmFormOpt f;
+        QVERIFY(f.optTip[0]->isChecked());
+        QCOMPARE(f.lblLow->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+
+        // Back chosen: the picked colour becomes the label's back colour.
+        f.optCol[1]->setChecked(true);
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& dlg = static_cast<QColorDialog&>(d);
+            dlg.setCurrentColor(QColor(0, 0, 255));
+            dlg.accept();
+        });
+        f.lblColour_Click(f.lblLow);
+        f.cmdUpdateCol->click();
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ? AND UserName = ?", {"LOWBACK", "Ann"})
+                     .toString(),
+                 QStringLiteral("16711680"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE UserName = ? AND Description IN "
+                               "(?, ?, ?, ?, ?, ?)",
+                            {"Ann", "LOWFORE", "LOWBACK", "PLASFORE", "PLASBACK", "HIGHFORE", "HIGHBACK"})
+                     .toInt(),
+                 6);
+        QCOMPARE(qv::LOWBACK(), QStringLiteral("16711680"));
+
+        f.optTip[1]->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE Description = ?", {"TOOLTIP"}).toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {"TOOLTIP"}).toString(),
+                 QStringLiteral("1"));
+    }
+};
+
+QV_TEST(TestSystemOptionScreens)
+QV_TEST(TestUserOptionScreens)
+#include "tst_optionscreens.moc"
