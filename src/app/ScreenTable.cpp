@@ -13,8 +13,11 @@
 // "grdUrg" receives the urgent sample's number; the main window sets the
 // user's default tab to the clicked department around the call.
 #include "app/ScreenTable.h"
+#include "frame/OptionScreens.h"
 #include "frame/Printers.h"
+#include "frame/frmMaintenance.h"
 #include "frame/frmManager.h"
+#include "frame/frmSystemErrorLog.h"
 #include "frame/Screen.h"
 #include "frame/ScreenTable.h"
 
@@ -45,8 +48,14 @@ void RegisterScreens()
         f.LookUp = f.Operator = f.Manager = f.Secretary = f.Administrator = f.HistoLookUp = f.Microbiologists = true;
         f.showModal();
     });
+    row("mshowerror", modal<frmSystemErrorLog>());
+    row("mnuMain", modal<frmMaintenance>()); // after the options password
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());
+    row("mnuDocumentControl", [](const QString&) { frmOptions::ShowDocumentControlNumbers(); });
+
+    // ---- Help
+    row("mnuOptions", modal<frmOption>()); // after the options password; the switches apply after it closes
 }
 
 } // namespace qv

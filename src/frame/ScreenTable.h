@@ -12,7 +12,6 @@
 // Doors that are not menu items use these names:
 //   "grdUrg"              the general entry screen on a sample (arg: the sample number)
 //   "Image1"              the bulk printed-flag screen (after its password)
-//   "frmSystemFunctions"  the system functions screen (the about box's hidden door)
 #include <QString>
 #include <QStringList>
 #include <functional>

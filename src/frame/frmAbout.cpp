@@ -4,8 +4,7 @@
 #include "frame/ControlUtils.h"
 #include "frame/ErrorTrap.h"
 #include "frame/Globals.h"
-#include "frame/OptionPassword.h"
-#include "frame/ScreenTable.h"
+#include "frame/frmSystemFunctions.h"
 #include "frame/basBoxes.h"
 #include <QApplication>
 #include <QFrame>
@@ -19,12 +18,6 @@
 namespace qv {
 
 namespace {
-PasswordAttempts& doorAttempts()
-{
-    static PasswordAttempts a;
-    return a;
-}
-
 QFrame* line(QWidget* parent)
 {
     auto* f = new QFrame(parent);
@@ -138,24 +131,12 @@ void frmAbout::Form_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modi
     if (keys != Qt::ControlModifier)
         return;
     trap(QStringLiteral("frmAbout"), QStringLiteral("Form_MouseDown"), [&] {
-        // The system functions are for a manager who knows the options password.
-        if (UserMemberOf.compare(QLatin1String("Managers"), Qt::CaseInsensitive) != 0)
+        // The door is there for managers only; nobody else learns of it.
+        if (!UserMemberOf.contains(QLatin1String("Managers"), Qt::CaseInsensitive))
             return;
-        if (doorAttempts().locked()) {
-            iMsg(TooManyPasswordsMessage, vbExclamation);
-            return;
-        }
-        if (OptionPasswordSet(QStringLiteral("OPTPASS"))) {
-            const QString typed = iBOX(QStringLiteral("Enter Password!"), QStringLiteral("Quorvane"), QString(), true);
-            if (!CheckOptionPassword(QStringLiteral("OPTPASS"), typed)) {
-                if (!typed.isEmpty())
-                    doorAttempts().failed();
-                return;
-            }
-            doorAttempts().succeeded();
-        }
         lblCtrl->setText(QStringLiteral("You pressed the CTRL key."));
-        openScreen(QStringLiteral("frmSystemFunctions"));
+        // Asks for the options password before it opens.
+        frmSystemFunctions::ShowForManager();
     });
 }
 

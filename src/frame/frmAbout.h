@@ -1,7 +1,8 @@
 #pragma once
 // The about box: the program's title and version, the system information
-// button and, for a manager who knows the options password, a door to the
-// system functions screen (a Ctrl-click on the box's background).
+// button and, for a manager, a door to the system functions screen (a
+// Ctrl-click on the box's background; the screen asks for the options
+// password).
 #include "frame/Screen.h"
 
 class QLabel;

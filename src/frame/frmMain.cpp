@@ -16,7 +16,7 @@
 #include "frame/LinePrinter.h"
 #include "frame/MainMenuTree.h"
 #include "frame/MainWorkLists.h"
-#include "frame/OptionPassword.h"
+#include "frame/OptionPasswords.h"
 #include "frame/PlainMessage.h"
 #include "frame/ProgramEnd.h"
 #include "frame/ScreenTable.h"

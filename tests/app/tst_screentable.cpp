@@ -56,8 +56,7 @@ private slots:
         for (const MainMenuRow& r : MainMenuRows())
             if (r.flags & mmScreen)
                 screenItems.insert(QLatin1String(r.name));
-        const QStringList doors{QStringLiteral("grdUrg"), QStringLiteral("Image1"), QStringLiteral("frmSystemFunctions"),
-                                QStringLiteral("cmdUnvalidated"), QStringLiteral("cmdConsultantList"),
+        const QStringList doors{QStringLiteral("grdUrg"), QStringLiteral("Image1"), QStringLiteral("cmdUnvalidated"), QStringLiteral("cmdConsultantList"),
                                 QStringLiteral("cmdMicroSurveillanceSearches"), QStringLiteral("mLogOn")};
         const QStringList rows = screenOpenerItems();
         QVERIFY(!rows.isEmpty());
@@ -88,16 +87,30 @@ private slots:
             Screen::instance<frmManager>().unload();
     }
 
-    void thePrintersItemOpensItsScreen()
+    void itemsOpenTheirScreens_data()
     {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("printers") << "mPrinters" << "frmPrinters";
+        QTest::newRow("error log") << "mshowerror" << "frmSystemErrorLog";
+        QTest::newRow("document control numbers") << "mnuDocumentControl" << "frmOptions";
+        QTest::newRow("maintenance") << "mnuMain" << "frmMaintenance";
+        QTest::newRow("system options") << "mnuOptions" << "frmOption";
+    }
+    void itemsOpenTheirScreens()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, screen);
         frmMain w;
         UserName = QStringLiteral("Mary Byrne");
         UserCode = QStringLiteral("MB");
         UserMemberOf = QStringLiteral("Managers");
         w.EnableMenus(true);
-        QVERIFY(w.reachable(QStringLiteral("mPrinters")));
-        QVERIFY(w.choose(QStringLiteral("mPrinters")));
-        QCOMPARE(BoxHook::last().kind, QStringLiteral("frmPrinters"));
+        QVERIFY(w.reachable(item));
+        QVERIFY(w.choose(item));
+        // No options password is set: a manager is not asked for one.
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QCOMPARE(BoxHook::last().kind, screen);
     }
 };
 

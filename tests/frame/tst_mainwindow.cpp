@@ -10,7 +10,7 @@
 #include "frame/Globals.h"
 #include "frame/MainMenuTree.h"
 #include "frame/MainWorkLists.h"
-#include "frame/OptionPassword.h"
+#include "frame/OptionPasswords.h"
 #include "frame/Passwords.h"
 #include "frame/ProgramEnd.h"
 #include "frame/ScreenTable.h"
@@ -62,8 +62,7 @@ void standInScreens()
                 g_opened << n;
                 g_openedArgs << arg;
             });
-    for (const char* door : {"cmdUnvalidated", "cmdConsultantList", "cmdMicroSurveillanceSearches", "Image1",
-                             "frmSystemFunctions"})
+    for (const char* door : {"cmdUnvalidated", "cmdConsultantList", "cmdMicroSurveillanceSearches", "Image1"})
         setScreenOpener(QLatin1String(door), [n = QLatin1String(door)](const QString& arg) {
             g_opened << n;
             g_openedArgs << arg;
@@ -759,19 +758,6 @@ private slots:
         QVERIFY(g_opened.contains(QStringLiteral("mnuMain")));
     }
 
-    void olderPlainPasswordIsRewritten()
-    {
-        option(QStringLiteral("OPTPASS"), QStringLiteral("LAB2024"));
-        QVERIFY(!CheckOptionPassword(QStringLiteral("OPTPASS"), QStringLiteral("lab")));
-        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Contents FROM Options")).toString(), QStringLiteral("LAB2024"));
-        QVERIFY(CheckOptionPassword(QStringLiteral("OPTPASS"), QStringLiteral("lab2024")));
-        const QString stored = db::scalar(0, QStringLiteral("SELECT Contents FROM Options")).toString();
-        QVERIFY(IsHashedPassword(stored));
-        QVERIFY(CheckOptionPassword(QStringLiteral("OPTPASS"), QStringLiteral("Lab2024")));
-        QVERIFY(!CheckOptionPassword(QStringLiteral("OPTPASS"), QString()));
-        QVERIFY(!CheckOptionPassword(QStringLiteral("PRINTALL"), QString()));
-    }
-
     void activityPictureGate()
     {
         option(QStringLiteral("PRINTALL"), HashPassword(QStringLiteral("flags")));
@@ -794,20 +780,22 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("opens");
         const int ctrl = int(Qt::ControlModifier);
-        QTest::newRow("manager, password") << "Managers" << ctrl << "Lab2024" << true;
-        QTest::newRow("manager, wrong password") << "Managers" << ctrl << "guess" << false;
-        QTest::newRow("manager, Ctrl+Shift") << "Managers" << int(Qt::ControlModifier | Qt::ShiftModifier) << "Lab2024" << false;
-        QTest::newRow("manager, no Ctrl") << "Managers" << int(Qt::NoModifier) << "Lab2024" << false;
-        QTest::newRow("user, password") << "Users" << ctrl << "Lab2024" << false;
-        QTest::newRow("nobody") << "" << ctrl << "Lab2024" << false;
+        QTest::newRow("manager, password") << "Managers" << ctrl << "Lab2024" << true << true;
+        QTest::newRow("manager, wrong password") << "Managers" << ctrl << "guess" << true << false;
+        QTest::newRow("manager, Ctrl+Shift") << "Managers" << int(Qt::ControlModifier | Qt::ShiftModifier) << "Lab2024" << false << false;
+        QTest::newRow("manager, no Ctrl") << "Managers" << int(Qt::NoModifier) << "Lab2024" << false << false;
+        QTest::newRow("user: nothing at all") << "Users" << ctrl << "Lab2024" << false << false;
+        QTest::newRow("nobody: nothing at all") << "" << ctrl << "Lab2024" << false << false;
     }
     void aboutBoxDoorToSystemFunctions()
     {
         QFETCH(QString, group);
         QFETCH(int, modifiers);
         QFETCH(QString, answer);
+        QFETCH(bool, asked);
         QFETCH(bool, opens);
         option(QStringLiteral("OPTPASS"), HashPassword(QStringLiteral("Lab2024")));
         UserName = group.isEmpty() ? QString() : QStringLiteral("Mary Byrne");
@@ -815,8 +803,14 @@ private slots:
         frmAbout box;
         BoxHook::push(answer);
         box.Form_MouseDown(Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(g_opened.contains(QStringLiteral("frmSystemFunctions")), opens);
-        QCOMPARE(box.lblCtrl->text(), opens ? QStringLiteral("You pressed the CTRL key.") : QString());
+        QStringList kinds;
+        for (const ShownBox& b : BoxHook::shown())
+            kinds << b.kind;
+        QCOMPARE(kinds.contains(QStringLiteral("iBOX")), asked);
+        QCOMPARE(kinds.contains(QStringLiteral("frmSystemFunctions")), opens);
+        QCOMPARE(box.lblCtrl->text(), asked ? QStringLiteral("You pressed the CTRL key.") : QString());
+        if (!asked)
+            QVERIFY(kinds.isEmpty());
     }
 
     void aboutBoxShowsOurOwnSystemInformation()
