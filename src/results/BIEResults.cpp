@@ -1,0 +1,285 @@
+#include "results/BIEResults.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/ErrorTrap.h"
+#include "frame/Format.h"
+#include "results/ResultSupport.h"
+
+namespace qv {
+
+using namespace results;
+
+namespace {
+
+const QString kModule = QStringLiteral("BIEResults");
+
+// The limit columns of a definition row for the patient's sex.
+struct SexColumns {
+    const char* low;
+    const char* high;
+    const char* flagLow;
+    const char* flagHigh;
+};
+
+SexColumns sexColumns(const QString& initial)
+{
+    if (initial == QLatin1String("M"))
+        return {"MaleLow", "MaleHigh", "FlagMaleLow", "FlagMaleHigh"};
+    if (initial == QLatin1String("F"))
+        return {"FemaleLow", "FemaleHigh", "FlagFemaleLow", "FlagFemaleHigh"};
+    // Any other sex, or none: the widest pair.
+    return {"FemaleLow", "MaleHigh", "FlagFemaleLow", "FlagMaleHigh"};
+}
+
+// The row filter of a load: v and p are 1 (only set), 2 (only clear) or anything else (either).
+QString filterClause(int v, int p)
+{
+    QString f;
+    if (p == 1)
+        f += QStringLiteral(" AND COALESCE(R.Printed, 0) <> 0");
+    else if (p == 2)
+        f += QStringLiteral(" AND COALESCE(R.Printed, 0) = 0");
+    if (v == 1)
+        f += QStringLiteral(" AND COALESCE(R.Valid, 0) <> 0");
+    else if (v == 2)
+        f += QStringLiteral(" AND COALESCE(R.Valid, 0) = 0");
+    return f;
+}
+
+double orDefault(const db::Field& f, double whenEmpty)
+{
+    return f.isEmpty() ? whenEmpty : f.toDouble();
+}
+
+QString dateText(const db::Field& f, const char* pattern)
+{
+    const QDateTime dt = f.toDateTime();
+    return dt.isValid() ? Format(dt, QLatin1String(pattern)) : QString();
+}
+
+// Freezes the range of one record: the limits that apply to the patient now are
+// copied into an index row (an existing one with the same limits is reused) and
+// the sample's unfrozen rows of the code point at it. Nothing happens when no
+// definition holds the patient's age.
+void freeze(db::Connection& c, Chemistry dept, const QString& table, const QString& category, const Patient& pt,
+            qint64 sampleId, BIEResult& rec)
+{
+    const QString pre = prefix(dept);
+    const SexColumns sx = sexColumns(pt.sexInitial);
+    // Of several rows in the band (one per sample type, say) the one of the result's own sample type.
+    const auto defs = db::rows(
+        c,
+        QStringLiteral("SELECT %1 AS Low, %2 AS High, %3 AS FlagLow, %4 AS FlagHigh, PlausibleLow, PlausibleHigh "
+                       "FROM %5TestDefinitions WHERE Category = ? AND Code = ? AND AgeFromDays <= ? AND AgeToDays >= ? "
+                       "ORDER BY CASE WHEN SampleType = ? THEN 0 ELSE 1 END, AgeFromDays, AgeToDays LIMIT 1")
+            .arg(QLatin1String(sx.low), QLatin1String(sx.high), QLatin1String(sx.flagLow), QLatin1String(sx.flagHigh), pre),
+        {category, rec.Code, pt.ageDays, pt.ageDays, rec.SampleType});
+    if (defs.isEmpty())
+        return;
+    const db::Row& d = defs.first();
+    // An empty limit is an open one.
+    const double low = frozenLimit(orDefault(d["Low"], 0));
+    const double high = frozenLimit(orDefault(d["High"], 9999));
+    const double flagLow = frozenLimit(orDefault(d["FlagLow"], 0));
+    const double flagHigh = frozenLimit(orDefault(d["FlagHigh"], 9999));
+    const double plausibleLow = frozenLimit(orDefault(d["PlausibleLow"], 0));
+    const double plausibleHigh = frozenLimit(orDefault(d["PlausibleHigh"], 9999));
+
+    db::Transaction tx(c);
+    // Equal rows may exist (two workstations froze the same limits at once): the
+    // lowest number is taken, so every later freeze agrees.
+    const db::Field found = db::scalar(c,
+                                       QStringLiteral("SELECT DefIndex FROM %1DefIndex WHERE NormalLow = ? AND NormalHigh = ? "
+                                                      "AND FlagLow = ? AND FlagHigh = ? AND PlausibleLow = ? "
+                                                      "AND PlausibleHigh = ? ORDER BY DefIndex LIMIT 1")
+                                           .arg(pre),
+                                       {low, high, flagLow, flagHigh, plausibleLow, plausibleHigh});
+    qint64 number = found.toLongLong();
+    if (found.isNull() || number == 0)
+        number = db::insertReturning(c, pre + QStringLiteral("DefIndex"),
+                                     {{"NormalLow", low},
+                                      {"NormalHigh", high},
+                                      {"FlagLow", flagLow},
+                                      {"FlagHigh", flagHigh},
+                                      {"PlausibleLow", plausibleLow},
+                                      {"PlausibleHigh", plausibleHigh},
+                                      {"AutoValLow", 0.0},
+                                      {"AutoValHigh", 9999.0}},
+                                     QStringLiteral("DefIndex"))
+                     .toLongLong();
+    // Only the rows without a range: a repeat frozen earlier keeps the range it was shown with.
+    db::exec(c,
+             QStringLiteral("UPDATE %1 SET DefIndex = ? WHERE SampleID = ? AND Code = ? AND COALESCE(DefIndex, 0) = 0")
+                 .arg(table),
+             {number, sampleId, rec.Code});
+    tx.commit();
+
+    rec.Low = low;
+    rec.High = high;
+    rec.FlagLow = flagLow;
+    rec.FlagHigh = flagHigh;
+    rec.PlausibleLow = plausibleLow;
+    rec.PlausibleHigh = plausibleHigh;
+    rec.DefIndex = number;
+}
+
+} // namespace
+
+BIEResultPtr BIEResults::Add(BIEResultPtr record)
+{
+    m_items.append(record);
+    return record;
+}
+
+BIEResultPtr BIEResults::Item(int position) const
+{
+    if (position < 1 || position > m_items.size())
+        return nullptr;
+    return m_items.at(position - 1);
+}
+
+void BIEResults::RemoveItem(int position)
+{
+    trap(kModule, QStringLiteral("RemoveItem"), [&] {
+        if (position < 1 || position > m_items.size())
+            fail(QStringLiteral("Invalid procedure call or argument"));
+        m_items.removeAt(position - 1);
+    });
+}
+
+std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QString& SampleID, const QString& ResultOrRepeat,
+                                           int v, int p, int cn, const QString& Cat, const QString& RunDate)
+{
+    Q_UNUSED(RunDate)
+    std::optional<BIEResults> out;
+    trap(kModule, QStringLiteral("Load"), [&] {
+        const std::optional<qint64> sample = sampleNumber(SampleID);
+        if (!sample)
+            return;
+        const Chemistry dept = chemistry(Discipline);
+        const QString pre = prefix(dept);
+        QString word;
+        if (ResultOrRepeat.trimmed().compare(QLatin1String("Results"), Qt::CaseInsensitive) == 0)
+            word = QStringLiteral("Results");
+        else if (ResultOrRepeat.trimmed().compare(QLatin1String("Repeats"), Qt::CaseInsensitive) == 0)
+            word = QStringLiteral("Repeats");
+        else
+            fail(QStringLiteral("Neither results nor repeats: \"%1\"").arg(ResultOrRepeat));
+        const QString table = pre + word;
+        // Biochemistry and blood gas definitions carry the empty category.
+        const QString category = (dept == Chemistry::Bio || dept == Chemistry::Bga) ? QString() : Cat;
+        db::Connection& c = db::Cnxn(cn);
+        const Patient pt = patientOf(c, *sample);
+        const bool mayFreeze = pt.dobKnown && !pt.sexInitial.isEmpty();
+        const bool imm = dept == Chemistry::Imm;
+
+        const QString sql =
+            QStringLiteral("SELECT COALESCE(R.DefIndex, 0) AS DefIndex, COALESCE(X.NormalLow, 0) AS Low, "
+                           "COALESCE(X.NormalHigh, 9999) AS High, COALESCE(X.FlagLow, 0) AS FlagLow, "
+                           "COALESCE(X.FlagHigh, 9999) AS FlagHigh, COALESCE(X.PlausibleLow, 0) AS PlausibleLow, "
+                           "COALESCE(X.PlausibleHigh, 9999) AS PlausibleHigh, D.LongName, D.ShortName, D.DoDelta, "
+                           "D.DeltaLimit, D.CheckTime, D.Printable, D.DP, D.PrintPriority, R.SampleID, R.Code, R.Result, "
+                           "COALESCE(R.Valid, 0) AS Valid, COALESCE(R.Printed, 0) AS Printed, R.RunTime, R.RunDate, "
+                           "R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, R.Comment, R.PC%1 "
+                           "FROM %2 R JOIN %3TestDefinitions D ON R.Code = D.Code "
+                           "LEFT JOIN %3DefIndex X ON R.DefIndex = X.DefIndex "
+                           "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= ? AND D.AgeToDays >= ? "
+                           "AND R.SampleType = D.SampleType%4 "
+                           "ORDER BY D.PrintPriority NULLS LAST, R.Code, R.RunTime NULLS FIRST, R.RunDate NULLS FIRST")
+                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p));
+        const auto rs = db::rows(c, sql, {*sample, category, pt.ageDays, pt.ageDays});
+
+        BIEResults list;
+        for (const db::Row& r : rs) {
+            auto rec = std::make_shared<BIEResult>();
+            rec->SampleID = r["SampleID"].trimmed();
+            rec->Code = r["Code"].trimmed();
+            rec->Result = r["Result"].trimmed();
+            rec->Operator = r["Operator"].trimmed();
+            rec->Units = r["Units"].trimmed();
+            rec->Flags = r["Flags"].trimmed();
+            rec->SampleType = r["SampleType"].trimmed();
+            rec->ShortName = r["ShortName"].trimmed();
+            rec->LongName = r["LongName"].trimmed();
+            rec->Analyser = r["Analyser"].trimmed();
+            rec->Comment = r["Comment"].trimmed();
+            rec->Pc = r["PC"].trimmed();
+            rec->DefIndex = r["DefIndex"].toLongLong();
+            rec->Rundate = dateText(r["RunDate"], "dd/mm/yyyy");
+            rec->RunTime = dateText(r["RunTime"], "dd/mm/yyyy hh:mm");
+            rec->Valid = r["Valid"].toBool() ? -1 : 0;
+            rec->Printed = r["Printed"].toBool() ? -1 : 0;
+            rec->Low = r["Low"].toDouble();
+            rec->High = r["High"].toDouble();
+            rec->FlagLow = r["FlagLow"].toDouble();
+            rec->FlagHigh = r["FlagHigh"].toDouble();
+            rec->PlausibleLow = r["PlausibleLow"].toDouble();
+            rec->PlausibleHigh = r["PlausibleHigh"].toDouble();
+            rec->Printformat = r["DP"].toInt();
+            rec->DoDelta = r["DoDelta"].toBool();
+            rec->DeltaLimit = orDefault(r["DeltaLimit"], 9999);
+            rec->CheckTime = r["CheckTime"].isEmpty() ? 1 : r["CheckTime"].toInt();
+            // A definition that does not say is printable.
+            rec->Printable = r["Printable"].isEmpty() || r["Printable"].toBool();
+            if (imm)
+                rec->PrnRR = r["PrnRR"].isEmpty() || r["PrnRR"].toBool();
+
+            if (rec->DefIndex == 0 && mayFreeze)
+                freeze(c, dept, table, category, pt, *sample, *rec);
+            list.Add(rec);
+        }
+        if (list.Count() > 0)
+            out = std::move(list);
+    });
+    return out;
+}
+
+void BIEResults::Save(const QString& Discipline, const BIEResults& records)
+{
+    trap(kModule, QStringLiteral("Save"), [&] {
+        const QString pre = prefix(chemistry(Discipline));
+        db::Connection& c = db::Cnxn(0);
+        for (const BIEResultPtr& rec : records) {
+            if (!rec)
+                continue;
+            const qint64 sample = leadingNumber(rec->SampleID);
+
+            QDate runDate;
+            if (IsDate(rec->Rundate))
+                runDate = CDate(rec->Rundate).date();
+            else if (IsDate(rec->RunTime))
+                runDate = CDate(rec->RunTime).date();
+            QVariant runTime = db::nullDateTime();
+            if (!rec->RunTime.trimmed().isEmpty()) {
+                if (!IsDate(rec->RunTime))
+                    fail(QStringLiteral("Type mismatch"));
+                QDateTime t = CDate(rec->RunTime);
+                t.setTime(QTime(t.time().hour(), t.time().minute()));
+                runTime = t;
+            }
+
+            // The row and its request go together.
+            db::Transaction tx(c);
+            const bool exists = db::exists(
+                c, QStringLiteral("SELECT 1 FROM %1Results WHERE SampleID = ? AND Code = ?").arg(pre), {sample, rec->Code});
+            const QString table = pre + (exists ? QStringLiteral("Repeats") : QStringLiteral("Results"));
+            db::insert(c, table,
+                       {{"SampleID", sample},
+                        {"RunDate", runDate.isValid() ? QVariant(runDate) : db::nullDateTime()},
+                        {"RunTime", runTime},
+                        {"Code", rec->Code},
+                        {"Result", rec->Result},
+                        {"Units", rec->Units},
+                        {"Printed", rec->Printed != 0 ? 1 : 0},
+                        {"Valid", rec->Valid != 0 ? 1 : 0},
+                        {"Faxed", 0},
+                        {"Analyser", rec->Analyser},
+                        {"SampleType", rec->SampleType}});
+            db::exec(c, QStringLiteral("DELETE FROM %1Requests WHERE SampleID = ? AND Code = ?").arg(pre),
+                     {sample, rec->Code});
+            tx.commit();
+        }
+    });
+}
+
+} // namespace qv

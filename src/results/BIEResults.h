@@ -1,0 +1,98 @@
+#pragma once
+// Results of biochemistry, immunology, endocrinology and blood gas: one record
+// per result of a sample and test code, with its frozen reference range and the
+// test-definition attributes the screens need to show, flag, delta-check and
+// print it; and the ordered collection that loads and stores them.
+//
+// Tables: <Prefix>Results holds the first result of a sample and code,
+// <Prefix>Repeats every further one (prefix "Bio", "Imm", "End", "Bga" in any
+// letter case). <Prefix>DefIndex holds frozen ranges: a result row points at one
+// by DefIndex, so later edits of the test definitions no longer change it.
+// Flags are worked out at every display and never stored here.
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace qv {
+
+struct BIEResult {
+    QString SampleID;
+    QString Code;
+    QString Result;        // as typed or sent: a number, "<5", ">100", or a text
+    QString Operator;
+    QString Units;
+    QString Rundate;       // "dd/mm/yyyy" when loaded
+    QString RunTime;       // "dd/mm/yyyy hh:mm" when loaded
+    QString Flags;         // the analyser's alarm code of the row
+    QString SampleType;
+    QString Analyser;
+    qint64 DefIndex = 0;   // frozen range row; 0 = none yet
+    // Limits (single-precision values held to seven significant digits).
+    double Low = 0;
+    double FlagLow = 0;
+    double PlausibleLow = 0;
+    double High = 0;
+    double FlagHigh = 0;
+    double PlausibleHigh = 0;
+    int Printformat = 0;   // decimals of the test
+    QString LongName;
+    QString ShortName;
+    bool DoDelta = false;
+    double DeltaLimit = 0;
+    QString Category;
+    QString Comment;
+    QString Pc;            // "P" phoned, "C" checked, "PC" both
+    int Valid = 0;         // -1 true, 0 false
+    int Printed = 0;       // -1 true, 0 false
+    bool Printable = false;
+    bool h = false, s = false, o = false, l = false, g = false, J = false;
+    bool PrnRR = false;    // immunology: print the reference range
+    double NormalLow = 0;
+    double NormalHigh = 0;
+    QString NormalUsed;
+    int CheckTime = 0;     // days back the delta check looks
+};
+
+using BIEResultPtr = std::shared_ptr<BIEResult>;
+
+// An ordered list of shared records, positions 1 to Count in the order added.
+class BIEResults {
+public:
+    // Appends the record (shared, not copied) and returns it.
+    BIEResultPtr Add(BIEResultPtr record);
+    int Count() const { return int(m_items.size()); }
+    // The record at a position from 1 to Count; null outside (nothing is logged).
+    BIEResultPtr Item(int position) const;
+    BIEResultPtr operator()(int position) const { return Item(position); }
+    void Clear() { m_items.clear(); }
+    // Removes the record at a position; outside the list the error is logged and nothing changes.
+    void RemoveItem(int position);
+
+    // Walking the records in list order: for (const BIEResultPtr& r : results).
+    QList<BIEResultPtr>::const_iterator begin() const { return m_items.cbegin(); }
+    QList<BIEResultPtr>::const_iterator end() const { return m_items.cend(); }
+
+    // The results ("Results") or repeats ("Repeats") of one sample and department
+    // on site cn, with their definitions for the patient's age band, the result's
+    // sample type and the category (immunology and endocrinology only), in the
+    // definitions' print order. A result without a frozen range has one frozen
+    // when the patient's date of birth and sex are known. v: 1 only valid rows,
+    // 2 only unvalidated, 0 either; p: the same for printed. RunDate is not used
+    // (the age is taken at the sample's own run date). Nothing when no row
+    // qualifies or the load fails (the failure is logged).
+    static std::optional<BIEResults> Load(const QString& Discipline, const QString& SampleID,
+                                          const QString& ResultOrRepeat, int v, int p, int cn = 0,
+                                          const QString& Cat = {}, const QString& RunDate = {});
+
+    // Stores every record as a new row on the working site: in the result table
+    // when the sample has no result of that code yet, else in the repeat table;
+    // then deletes the request row the result satisfies. Stops at the first
+    // record that fails (logged); the records before it stay stored.
+    static void Save(const QString& Discipline, const BIEResults& records);
+
+private:
+    QList<BIEResultPtr> m_items;
+};
+
+} // namespace qv

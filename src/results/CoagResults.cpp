@@ -1,0 +1,232 @@
+#include "results/CoagResults.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/ErrorTrap.h"
+#include "frame/Format.h"
+#include "results/ResultSupport.h"
+#include <algorithm>
+
+namespace qv {
+
+using namespace results;
+
+namespace {
+
+const QString kModule = QStringLiteral("CoagResults");
+
+QString filterClause(int valid, int printed)
+{
+    if (valid == 1 && printed == 2)
+        return QStringLiteral(" AND COALESCE(Valid, 0) <> 0 AND COALESCE(Printed, 0) = 0");
+    if (valid == 1 && printed == 0)
+        return QStringLiteral(" AND COALESCE(Valid, 0) <> 0");
+    if (valid == 2 && printed == 0)
+        return QStringLiteral(" AND COALESCE(Valid, 0) = 0");
+    return {};
+}
+
+QString dateText(const db::Field& f, const char* pattern)
+{
+    const QDateTime dt = f.toDateTime();
+    return dt.isValid() ? Format(dt, QLatin1String(pattern)) : QString();
+}
+
+qint64 requireSample(const QString& text)
+{
+    const std::optional<qint64> n = sampleNumber(text);
+    if (!n)
+        fail(QStringLiteral("Type mismatch"));
+    return *n;
+}
+
+// A date typed or loaded as text, or NULL for an empty one.
+QVariant dateValue(const QString& text, bool toMinute)
+{
+    if (text.trimmed().isEmpty())
+        return db::nullDateTime();
+    if (!IsDate(text))
+        fail(QStringLiteral("Type mismatch"));
+    QDateTime dt = CDate(text);
+    if (!toMinute)
+        return dt.date();
+    dt.setTime(QTime(dt.time().hour(), dt.time().minute()));
+    return dt;
+}
+
+} // namespace
+
+CoagResultPtr CoagResults::Add(CoagResultPtr record)
+{
+    m_items.append(record);
+    return record;
+}
+
+CoagResultPtr CoagResults::Item(int position) const
+{
+    CoagResultPtr found;
+    trap(kModule, QStringLiteral("Item"), [&] {
+        if (position < 1 || position > m_items.size())
+            fail(QStringLiteral("Subscript out of range"));
+        found = m_items.at(position - 1);
+    });
+    return found;
+}
+
+void CoagResults::Remove(int position)
+{
+    trap(kModule, QStringLiteral("Remove"), [&] {
+        if (position < 1 || position > m_items.size())
+            fail(QStringLiteral("Invalid procedure call or argument"));
+        m_items.removeAt(position - 1);
+    });
+}
+
+std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidFilter, int PrintedFilter,
+                                             const QString& UnitsMatching, int site)
+{
+    Q_UNUSED(UnitsMatching)
+    std::optional<CoagResults> out;
+    trap(kModule, QStringLiteral("Load"), [&] {
+        const std::optional<qint64> sample = sampleNumber(SampleID);
+        if (!sample)
+            return;
+        db::Connection& c = db::Cnxn(site);
+        const Patient pt = patientOf(c, *sample);
+        // Identical rows (an analyser that sent a result twice) show once.
+        const auto rs = db::rows(c,
+                                 QStringLiteral("SELECT DISTINCT * FROM CoagResults WHERE SampleID = ?%1 "
+                                                "ORDER BY Code, Units NULLS FIRST, RunTime NULLS FIRST")
+                                     .arg(filterClause(ValidFilter, PrintedFilter)),
+                                 {*sample});
+        struct Loaded {
+            CoagResultPtr rec;
+            std::optional<qint64> priority;
+        };
+        QList<Loaded> loaded;
+        for (const db::Row& r : rs) {
+            // One definition per result: the band that holds the patient's age; where
+            // no band holds it, the youngest band of the test. A result whose code
+            // or name has no definition at all is not shown.
+            const auto defs = db::rows(c,
+                                       QStringLiteral("SELECT PrintPriority, CheckTime, DoDelta, DeltaLimit "
+                                                      "FROM CoagTestDefinitions WHERE Code = ? OR TestName = ? "
+                                                      "ORDER BY CASE WHEN AgeFromDays <= ? AND AgeToDays >= ? THEN 0 "
+                                                      "ELSE 1 END, AgeFromDays, AgeToDays LIMIT 1"),
+                                       {r["Code"].toString(), r["Code"].toString(), pt.ageDays, pt.ageDays});
+            if (defs.isEmpty())
+                continue;
+            const db::Row& d = defs.first();
+            auto rec = std::make_shared<CoagResult>();
+            rec->SampleID = r["SampleID"].toString();
+            rec->Code = r["Code"].toString();
+            rec->Result = r["Result"].toString();
+            rec->Units = r["Units"].toString();
+            rec->Analyser = r["Analyser"].toString();
+            rec->Rundate = dateText(r["RunDate"], "dd/mm/yyyy");
+            rec->RunTime = dateText(r["RunTime"], "dd/mm/yyyy hh:mm");
+            rec->Printed = r["Printed"].toBool();
+            rec->Valid = r["Valid"].toBool();
+            rec->DoDelta = d["DoDelta"].toBool();
+            rec->DeltaLimit = d["DeltaLimit"].isEmpty() ? 9999 : d["DeltaLimit"].toDouble();
+            rec->CheckTime = d["CheckTime"].isEmpty() ? 1 : d["CheckTime"].toInt();
+            loaded.append({rec, d["PrintPriority"].isEmpty() ? std::nullopt
+                                                             : std::optional<qint64>(d["PrintPriority"].toLongLong())});
+        }
+        // Print order; a test without a print priority comes last.
+        std::stable_sort(loaded.begin(), loaded.end(), [](const Loaded& a, const Loaded& b) {
+            if (a.priority.has_value() != b.priority.has_value())
+                return a.priority.has_value();
+            return a.priority.has_value() && *a.priority < *b.priority;
+        });
+        CoagResults list;
+        for (const Loaded& l : loaded)
+            list.Add(l.rec);
+        if (list.Count() > 0)
+            out = std::move(list);
+    });
+    return out;
+}
+
+std::optional<CoagResults> CoagResults::LoadRepeats(const QString& SampleID, int ValidFilter, int PrintedFilter,
+                                                    const QString& UnitsMatching)
+{
+    Q_UNUSED(UnitsMatching)
+    std::optional<CoagResults> out;
+    trap(kModule, QStringLiteral("LoadRepeats"), [&] {
+        const std::optional<qint64> sample = sampleNumber(SampleID);
+        if (!sample)
+            return;
+        const auto rs = db::rows(0,
+                                 QStringLiteral("SELECT SampleID, Code, Result, Units, RunDate, Printed, Valid "
+                                                "FROM CoagRepeats WHERE SampleID = ?%1 "
+                                                "ORDER BY Code, Units NULLS FIRST, RunTime NULLS FIRST, RunDate NULLS FIRST")
+                                     .arg(filterClause(ValidFilter, PrintedFilter)),
+                                 {*sample});
+        CoagResults list;
+        for (const db::Row& r : rs) {
+            auto rec = std::make_shared<CoagResult>();
+            rec->SampleID = r["SampleID"].toString();
+            rec->Code = r["Code"].toString();
+            rec->Result = r["Result"].toString();
+            rec->Units = r["Units"].toString();
+            rec->Rundate = dateText(r["RunDate"], "dd/mm/yyyy");
+            rec->Printed = r["Printed"].toBool();
+            rec->Valid = r["Valid"].toBool();
+            list.Add(rec);
+        }
+        if (list.Count() > 0)
+            out = std::move(list);
+    });
+    return out;
+}
+
+void CoagResults::Save(const CoagResults& records)
+{
+    trap(kModule, QStringLiteral("Save"), [&] {
+        db::Connection& c = db::Cnxn(0);
+        for (const CoagResultPtr& rec : records) {
+            if (!rec || !IsNumeric(rec->Code))
+                continue;
+            const qint64 sample = CLng(Val(rec->SampleID));
+            const QString code = rec->Code.trimmed().left(4);
+            const QString result =
+                (IsNumeric(rec->Result) ? Format(CDbl(rec->Result)) : rec->Result).left(6);
+            const QVariant runDate = dateValue(rec->Rundate, false);
+            const QVariant runTime = dateValue(rec->RunTime, true);
+
+            db::Transaction tx(c);
+            const bool exists = db::exists(
+                c, QStringLiteral("SELECT 1 FROM CoagResults WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ?"),
+                {sample, code, rec->Units});
+            db::insert(c, exists ? QStringLiteral("CoagRepeats") : QStringLiteral("CoagResults"),
+                       {{"SampleID", sample},
+                        {"RunDate", runDate},
+                        {"RunTime", runTime},
+                        {"Code", code},
+                        {"Result", result},
+                        {"Printed", rec->Printed ? 1 : 0},
+                        {"Valid", rec->Valid ? 1 : 0},
+                        {"Units", rec->Units}});
+            db::exec(c, QStringLiteral("DELETE FROM CoagRequests WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ?"),
+                     {sample, code, rec->Units});
+            tx.commit();
+        }
+    });
+}
+
+void CoagResults::DELETE(const QString& SampleID, const QString& Code, const QString& Units)
+{
+    trap(kModule, QStringLiteral("DELETE"), [&] {
+        db::exec(0, QStringLiteral("DELETE FROM CoagResults WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ?"),
+                 {requireSample(SampleID), Code, Units});
+    });
+}
+
+void CoagResults::LogAsPrinted(int site, const QString& SampleID)
+{
+    trap(kModule, QStringLiteral("LogAsPrinted"), [&] {
+        db::exec(site, QStringLiteral("UPDATE CoagResults SET Printed = 1 WHERE SampleID = ?"), {requireSample(SampleID)});
+    });
+}
+
+} // namespace qv

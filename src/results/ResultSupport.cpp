@@ -1,0 +1,106 @@
+#include "results/ResultSupport.h"
+#include "db/Sql.h"
+#include "db/SqlError.h"
+#include "frame/ErrorTrap.h"
+#include "frame/Format.h"
+
+namespace qv::results {
+
+std::optional<qint64> sampleNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    for (QChar ch : t)
+        if (!ch.isDigit() || ch.unicode() > 127)
+            return std::nullopt;
+    return t.toLongLong();
+}
+
+qint64 leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && n < 18 && t[n].unicode() >= '0' && t[n].unicode() <= '9')
+        ++n;
+    return n == 0 ? 0 : t.left(n).toLongLong();
+}
+
+Chemistry chemistry(const QString& discipline)
+{
+    const QString d = discipline.trimmed();
+    if (d.compare(QLatin1String("Bio"), Qt::CaseInsensitive) == 0)
+        return Chemistry::Bio;
+    if (d.compare(QLatin1String("Imm"), Qt::CaseInsensitive) == 0)
+        return Chemistry::Imm;
+    if (d.compare(QLatin1String("End"), Qt::CaseInsensitive) == 0)
+        return Chemistry::End;
+    if (d.compare(QLatin1String("Bga"), Qt::CaseInsensitive) == 0)
+        return Chemistry::Bga;
+    fail(QStringLiteral("Unknown department \"%1\"").arg(discipline));
+}
+
+QString prefix(Chemistry d)
+{
+    switch (d) {
+    case Chemistry::Bio: return QStringLiteral("Bio");
+    case Chemistry::Imm: return QStringLiteral("Imm");
+    case Chemistry::End: return QStringLiteral("End");
+    case Chemistry::Bga: return QStringLiteral("Bga");
+    }
+    return {};
+}
+
+int ageInDays(const QDate& dob, const QDate& runDate, const QDate& sampleDate, const QDate& today)
+{
+    const QDate at = runDate.isValid() ? runDate : sampleDate.isValid() ? sampleDate : today;
+    const qint64 days = dob.daysTo(at);
+    if (days == 0)
+        return 1;
+    return static_cast<int>(qBound(qint64(-2147483647), days, qint64(2147483647)));
+}
+
+Patient patientOf(db::Connection& c, qint64 sampleId, const QDate& today)
+{
+    Patient p;
+    const auto rs = db::rows(c, QStringLiteral("SELECT DoB, Sex, RunDate, SampleDate FROM Demographics WHERE SampleID = ?"),
+                             {sampleId});
+    if (rs.isEmpty())
+        return p;
+    const db::Row& r = rs.first();
+    p.found = true;
+    const QDate dob = r["DoB"].toDate();
+    if (dob.isValid()) {
+        p.dobKnown = true;
+        p.ageDays = ageInDays(dob, r["RunDate"].toDate(), r["SampleDate"].toDate(), today);
+    }
+    p.sexInitial = r["Sex"].toString().trimmed().toUpper().left(1);
+    return p;
+}
+
+double frozenLimit(double value)
+{
+    return QString::number(value, 'g', 7).toDouble();
+}
+
+QString firstText(const QString& module, const QString& procedure, const QString& sql, const db::Params& params,
+                  const QString& miss)
+{
+    QString out = miss;
+    trap(module, procedure, [&] {
+        const auto rs = db::rows(0, sql, params);
+        if (!rs.isEmpty())
+            out = rs.first()[0].trimmed();
+    });
+    return out;
+}
+
+bool truthText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    return IsNumeric(t) && CDbl(t) != 0;
+}
+
+} // namespace qv::results

@@ -1,0 +1,63 @@
+#pragma once
+// Small rules shared by the result records, the dictionaries and the
+// interpretation rules: sample numbers typed as text, department prefixes,
+// the patient's age for the age bands of the test definitions, and limits as
+// the frozen range tables keep them.
+#include "db/Sql.h"
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace qv::results {
+
+// A sample number given as text ("123", " 00123 "): its whole number, or nothing
+// when the text (blanks around it aside) is not made of digits.
+std::optional<qint64> sampleNumber(const QString& text);
+
+// The number of the leading digits of a text ("00123" 123, "12.7" 12, "abc" 0).
+qint64 leadingNumber(const QString& text);
+
+// The chemistry departments, by the prefix of their table names.
+enum class Chemistry { Bio, Imm, End, Bga };
+// "Bio", "Imm", "End" or "Bga" in any letter case; raises qv::Error for any other text.
+Chemistry chemistry(const QString& discipline);
+// The prefix as the table names spell it ("Bio", "Imm", "End", "Bga").
+QString prefix(Chemistry d);
+
+// What the age bands of the test definitions are looked up with.
+struct Patient {
+    bool found = false;        // the sample has a Demographics row
+    bool dobKnown = false;     // the row holds a date of birth
+    QString sexInitial;        // first letter of the trimmed, upper-cased sex ("" when none)
+    int ageDays = 9125;        // age in whole days at the run date; 9125 when unknown
+};
+
+// The age in days from a date of birth to the day of analysis: calendar days, a
+// result run on the day of birth counts as one day old. Without a run date the
+// sample date stands in, then today.
+int ageInDays(const QDate& dob, const QDate& runDate, const QDate& sampleDate = {},
+              const QDate& today = QDate::currentDate());
+
+// The patient context of a sample from its Demographics row on the given connection.
+Patient patientOf(db::Connection& c, qint64 sampleId, const QDate& today = QDate::currentDate());
+
+// A limit as the frozen range tables hold it: seven significant digits, the
+// precision of the single-precision columns the ranges were always kept in.
+// Equal limits give equal values, and the value reads back unchanged from
+// either engine, so an index row is found again by equality.
+double frozenLimit(double value);
+
+// The single-precision value a result is compared in.
+inline float single(double v) { return static_cast<float>(v); }
+
+// A dictionary look-up on the working site: the first column of the first row,
+// trimmed (NULL as ""), or `miss` when no row matches. A failure is logged under
+// the module and procedure and gives `miss`.
+QString firstText(const QString& module, const QString& procedure, const QString& sql, const db::Params& params,
+                  const QString& miss);
+
+// True for a text that reads as true: "True" in any case or a non-zero number.
+bool truthText(const QString& text);
+
+} // namespace qv::results

@@ -1,0 +1,324 @@
+#include "results/basBiochemistry.h"
+#include "db/Sql.h"
+#include "frame/ErrorTrap.h"
+#include "frame/Format.h"
+#include "frame/basOptions.h"
+#include "results/Interpretation.h"
+#include "results/ResultSupport.h"
+
+namespace qv {
+
+using namespace results;
+
+namespace {
+
+const QString kModule = QStringLiteral("basBiochemistry");
+const QString kMiss = QStringLiteral("???");
+
+// The first definition that matches; rows in use before the others.
+QString definition(const char* procedure, const char* column, const char* where, const db::Params& params,
+                   const QString& miss = kMiss)
+{
+    return firstText(kModule, QLatin1String(procedure),
+                     QStringLiteral("SELECT %1 FROM BioTestDefinitions WHERE %2 "
+                                    "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END LIMIT 1")
+                         .arg(QLatin1String(column), QLatin1String(where)),
+                     params, miss);
+}
+
+// The definition rows the dormant range routines read: the row of that DefIndex,
+// or the code's rows in use; youngest band first (the last row in band decides).
+QList<db::Row> rangeRows(const QString& Code, qint64 DefIndex)
+{
+    const QString columns = QStringLiteral(
+        "SELECT DefIndex, AgeFromDays, AgeToDays, MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh "
+        "FROM BioTestDefinitions WHERE ");
+    const QString order = QStringLiteral(" ORDER BY AgeFromDays, AgeToDays");
+    if (DefIndex != 0)
+        return db::rows(0, columns + QStringLiteral("DefIndex = ?") + order, {DefIndex});
+    return db::rows(0, columns + QStringLiteral("Code = ? AND InUse = 1") + order, {Code});
+}
+
+bool inBand(const db::Row& r, int age)
+{
+    return !r["AgeFromDays"].isNull() && !r["AgeToDays"].isNull() && r["AgeFromDays"].toLongLong() <= age &&
+           r["AgeToDays"].toLongLong() >= age;
+}
+
+QString sexInitial(const QString& Sex)
+{
+    return Sex.trimmed().toUpper().left(1);
+}
+
+// The normal limits of a definition row for a sex: male, female, or the widest pair.
+std::pair<double, double> sexLimits(const db::Row& r, const QString& initial)
+{
+    if (initial == QLatin1String("M"))
+        return {r["MaleLow"].toDouble(), r["MaleHigh"].toDouble()};
+    if (initial == QLatin1String("F"))
+        return {r["FemaleLow"].toDouble(), r["FemaleHigh"].toDouble()};
+    return {r["FemaleLow"].toDouble(), r["MaleHigh"].toDouble()};
+}
+
+// The fastings row ("GLU", "CHO", "TRI") of a fasting sample's glucose,
+// cholesterol or triglyceride code; empty for any other code.
+QString fastingTest(const QString& Code)
+{
+    auto is = [&](const QString& option) { return !option.trimmed().isEmpty() && Code.trimmed().compare(option.trimmed(), Qt::CaseInsensitive) == 0; };
+    if (is(BIOCODEFORGLUCOSE()) || is(BIOCODEFORGLUCOSEP()))
+        return QStringLiteral("GLU");
+    if (is(BIOCODEFORCHOL()) || is(BIOCODEFORCHOLP()))
+        return QStringLiteral("CHO");
+    if (is(BIOCODEFORTRIG()) || is(BIOCODEFORTRIGP()))
+        return QStringLiteral("TRI");
+    return {};
+}
+
+} // namespace
+
+QString CodeForShortName(const QString& ShortName)
+{
+    return definition("CodeForShortName", "Code", "ShortName = ?", {ShortName});
+}
+
+QString CodeForLongName(const QString& LongName)
+{
+    return definition("CodeForLongName", "Code", "LongName = ?", {LongName});
+}
+
+QString LongNameforCode(const QString& Code)
+{
+    return definition("LongNameforCode", "LongName", "Code = ?", {Code});
+}
+
+QString TestCode2LongName(const QString& Code)
+{
+    return definition("TestCode2LongName", "LongName", "Code = ?", {Code});
+}
+
+QString ShortNameFor(const QString& Code)
+{
+    return definition("ShortNameFor", "ShortName", "Code = ?", {Code});
+}
+
+QString BioLongNameFor(const QString& Name)
+{
+    return definition("BioLongNameFor", "LongName", "(ShortName = ? OR LongName = ?)", {Name, Name});
+}
+
+QString BioShortNameFor(const QString& Name)
+{
+    return definition("BioShortNameFor", "ShortName", "(ShortName = ? OR LongName = ?)", {Name, Name});
+}
+
+QString BioAnalyserIDForCode(const QString& Code)
+{
+    return definition("BioAnalyserIDForCode", "Analyser", "Code = ?", {Code}, QString());
+}
+
+int BioPrintFormat(const QString& Code, qint64 DefIndex)
+{
+    const QString dp = DefIndex > 0
+                           ? definition("BioPrintFormat", "DP", "Code = ? AND DefIndex = ?", {Code, DefIndex}, QString())
+                           : definition("BioPrintFormat", "DP", "Code = ?", {Code}, QString());
+    return dp.isEmpty() ? 0 : dp.toInt();
+}
+
+bool AreBioResultsPresent(const QString& SampleID)
+{
+    return resultsPresent(kModule, QStringLiteral("AreBioResultsPresent"), QStringLiteral("BioResults"), SampleID);
+}
+
+QString Check_Bio(const QString& ShortName, const QString& Units, const QString& SampleTypeText)
+{
+    return checkEntry(kModule, QStringLiteral("Check_Bio"), QStringLiteral("BioTestDefinitions"), ShortName, Units,
+                      SampleTypeText);
+}
+
+void LogBioAsPrinted(const QString& SampleID, const QString& Code)
+{
+    trap(kModule, QStringLiteral("LogBioAsPrinted"), [&] {
+        const std::optional<qint64> n = sampleNumber(SampleID);
+        if (!n)
+            fail(QStringLiteral("Type mismatch"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1 WHERE SampleID = ? AND Code = ?"),
+                 {*n, Code});
+    });
+}
+
+void GetControlNames()
+{
+    ControlNames = QStringList{QString()};
+    trap(kModule, QStringLiteral("GetControlNames"), [&] {
+        int n = 0;
+        db::forEach(db::Cnxn(0), QStringLiteral("SELECT DISTINCT ControlName FROM Controls ORDER BY ControlName"), {},
+                    [&](const db::Row& r) {
+                        while (ControlNames.size() < n + 1)
+                            ControlNames.append(QString());
+                        ControlNames[n++] = r["ControlName"].toString();
+                        return true;
+                    });
+    });
+}
+
+QString QuickInterpBio(const BIEResult& br, const QString& Sign)
+{
+    QString out;
+    trap(kModule, QStringLiteral("QuickInterpBio"), [&] {
+        if (Sign.isEmpty()) {
+            out = IsNumeric(br.Result) ? ladder(CDbl(br.Result), br) : br.Result;
+            return;
+        }
+        QString rest = br.Result;
+        rest.remove(Sign);
+        out = ladder(Val(rest), br);
+    });
+    return out;
+}
+
+QString QuickInterpBioRes(const QString& Code, const QString& Result, int AgeInDays, const QString& Sex, qint64 DefIndex)
+{
+    QString out;
+    trap(kModule, QStringLiteral("QuickInterpBioRes"), [&] {
+        const QString sex = sexInitial(Sex);
+        const float v = single(Val(Result));
+        for (const db::Row& r : rangeRows(Code, DefIndex)) {
+            if (!inBand(r, AgeInDays))
+                continue;
+            const auto [low, high] = sexLimits(r, sex);
+            if (v < single(low))
+                out = QStringLiteral("Low ");
+            else if (v > single(high))
+                out = QStringLiteral("High");
+            else if (v > single(r["PlausibleHigh"].toDouble()) || v < single(r["PlausibleLow"].toDouble()))
+                out = QStringLiteral("*** ");
+            else
+                out = QStringLiteral("    ");
+        }
+    });
+    return out;
+}
+
+QString CheckBioFlag(const QString& Code, double Value, int AgeInDays, const QString& Sex, qint64 DefIndex,
+                     const QString& Fasting)
+{
+    QString flag;
+    trap(kModule, QStringLiteral("CheckBioFlag"), [&] {
+        const QString sex = sexInitial(Sex);
+        const float v = single(Value);
+        const QString fastingName = truthText(Fasting) ? fastingTest(Code) : QString();
+        for (const db::Row& r : rangeRows(Code, DefIndex)) {
+            if (inBand(r, AgeInDays)) {
+                const auto [low, high] = sexLimits(r, sex);
+                if (v > single(high))
+                    flag = QStringLiteral("H");
+                else if (v < single(low))
+                    flag = QStringLiteral("L");
+            }
+            if (v > single(r["PlausibleHigh"].toDouble()) || v < single(r["PlausibleLow"].toDouble())) {
+                flag = QStringLiteral("X");
+            } else if (!fastingName.isEmpty()) {
+                const auto f = db::rows(0, QStringLiteral("SELECT FastingLow, FastingHigh FROM fastings WHERE TestName = ?"),
+                                        {fastingName});
+                if (!f.isEmpty()) {
+                    if (v > single(f.first()["FastingHigh"].toDouble()))
+                        flag = QStringLiteral("H");
+                    else if (v < single(f.first()["FastingLow"].toDouble()))
+                        flag = QStringLiteral("L");
+                }
+            }
+        }
+    });
+    return flag;
+}
+
+QString CheckBioNR(const QString& Code, int AgeInDays, const QString& Sex, qint64 DefIndex, const QString& Fasting)
+{
+    QString out;
+    trap(kModule, QStringLiteral("CheckBioNR"), [&] {
+        const QString sex = sexInitial(Sex);
+        const QString fastingName = truthText(Fasting) ? fastingTest(Code) : QString();
+        for (const db::Row& r : rangeRows(Code, DefIndex)) {
+            if (!inBand(r, AgeInDays))
+                continue;
+            const auto [low, high] = sexLimits(r, sex);
+            out = Format(low) + QStringLiteral(" - ") + Format(high);
+        }
+        if (!fastingName.isEmpty()) {
+            const auto f = db::rows(0, QStringLiteral("SELECT FastingText FROM fastings WHERE TestName = ?"), {fastingName});
+            if (!f.isEmpty())
+                out = f.first()["FastingText"].toString();
+        }
+    });
+    return out;
+}
+
+qint64 GetDefIndex(const QString& Code, int AgeInDays, const QString& Sex)
+{
+    qint64 out = 0;
+    trap(kModule, QStringLiteral("GetDefIndex"), [&] {
+        const QString sex = sexInitial(Sex);
+        for (const db::Row& r : rangeRows(Code, 0))
+            if (inBand(r, AgeInDays))
+                out = (sex == QLatin1String("M") || sex == QLatin1String("F")) ? r["DefIndex"].toLongLong() : 0;
+    });
+    return out;
+}
+
+bool TestAffected(const BIEResult& br)
+{
+    bool affected = false;
+    trap(kModule, QStringLiteral("TestAffected"), [&] {
+        const std::optional<qint64> n = sampleNumber(br.SampleID);
+        if (!n)
+            return;
+        QStringList pairs;
+        for (const char* c : {"H", "S", "L", "O", "G", "J"})
+            pairs.append(QStringLiteral("(COALESCE(M.%1, 0) <> 0 AND COALESCE(D.%1, 0) <> 0)").arg(QLatin1String(c)));
+        affected = db::scalar(0,
+                              QStringLiteral("SELECT COUNT(*) FROM Masks M, BioTestDefinitions D "
+                                             "WHERE M.SampleID = ? AND D.Code = ? AND (%1)")
+                                  .arg(pairs.join(QStringLiteral(" OR "))),
+                              {*n, br.Code})
+                       .toLongLong() > 0;
+    });
+    return affected;
+}
+
+bool TestAffectedNew(const BIEResult& br)
+{
+    return conditionsAffect(kModule, QStringLiteral("TestAffectedNew"), QStringLiteral("BioTestDefinitions"), br,
+                            LongNameforCode(br.Code));
+}
+
+QString TextFor(const std::array<bool, 6>& Conditions)
+{
+    const auto& c = Conditions;
+    QString t;
+    if (c[1])
+        t = QStringLiteral("Sample slightly Haemolysed: Interference with this test.");
+    if (c[0])
+        t = QStringLiteral("Sample Haemolysed: Please Repeat.");
+    if (c[4])
+        t = QStringLiteral("Sample grossly haemolysed: Unsuitable for analysis.");
+    t += QStringLiteral("\n\r");
+    bool marked = false;
+    if (c[2]) {
+        t += QStringLiteral("!* Sample Lipaemic. ");
+        marked = true;
+    }
+    if (c[3]) {
+        if (!marked)
+            t += QStringLiteral("!* ");
+        t += QStringLiteral("Sample old:Unsuitable. ");
+        marked = true;
+    }
+    if (c[5]) {
+        if (!marked)
+            t += QStringLiteral("!* ");
+        t += QStringLiteral("Possible Bilirubin interference.");
+    }
+    return t;
+}
+
+} // namespace qv

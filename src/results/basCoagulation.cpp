@@ -1,0 +1,136 @@
+#include "results/basCoagulation.h"
+#include "db/Sql.h"
+#include "frame/ErrorTrap.h"
+#include "frame/Format.h"
+#include "results/Interpretation.h"
+#include "results/ResultSupport.h"
+
+namespace qv {
+
+using namespace results;
+
+namespace {
+
+const QString kModule = QStringLiteral("basCoagulation");
+const QString kMiss = QStringLiteral("???");
+// The stored form of micrograms per millilitre (a micro sign read in another code page).
+const QString kMicrogramsStored = QStringLiteral("\u00C6G/ML");
+
+QString definition(const char* procedure, const char* column, const char* where, const db::Params& params,
+                   const QString& miss)
+{
+    return firstText(kModule, QLatin1String(procedure),
+                     QStringLiteral("SELECT %1 FROM CoagTestDefinitions WHERE %2 "
+                                    "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END LIMIT 1")
+                         .arg(QLatin1String(column), QLatin1String(where)),
+                     params, miss);
+}
+
+} // namespace
+
+QString CoagCodeFor(const QString& TestName)
+{
+    return definition("CoagCodeFor", "Code", "TestName = ? AND InUse = 1", {TestName}, kMiss);
+}
+
+QString CoagNameFor(const QString& Code)
+{
+    return definition("CoagNameFor", "TestName", "Code = ?", {Code.trimmed()}, Code);
+}
+
+QString CoagUnitsFor(const QString& Code)
+{
+    return definition("CoagUnitsFor", "Units", "Code = ? AND InUse = 1", {Code}, kMiss);
+}
+
+QString ACoagUnitsFor(const QString& TestName)
+{
+    const QString units = definition("ACoagUnitsFor", "Units", "TestName = ?", {TestName.trimmed()}, kMiss);
+    return units == kMicrogramsStored ? QStringLiteral("ug/mL") : units;
+}
+
+int CoagPrintFormat(const QString& CodeOrName)
+{
+    const QString dp = definition("CoagPrintFormat", "DP", "(Code = ? OR TestName = ?)",
+                                  {CodeOrName.trimmed(), CodeOrName}, QString());
+    return dp.isEmpty() ? 1 : dp.toInt();
+}
+
+bool AreCoagResultsPresent(const QString& SampleID)
+{
+    return resultsPresent(kModule, QStringLiteral("AreCoagResultsPresent"), QStringLiteral("CoagResults"), SampleID);
+}
+
+QVariant UnitConv(const QString& Units)
+{
+    if (Units.isEmpty())
+        return {};
+    const QString t = Units.trimmed();
+    if (t.toUpper() == kMicrogramsStored)
+        return QStringLiteral("ug/ml");
+    if (t == QLatin1String("INR"))
+        return QString(QLatin1String(""));
+    return t;
+}
+
+QString InterpCoag(const QString& Sex, const QString& Code, const QString& Result, int AgeInDays, bool Greater, bool Less)
+{
+    QString flag;
+    trap(kModule, QStringLiteral("InterpCoag"), [&] {
+        if (!Greater && !Less && Val(Result) == 0)
+            return;
+        const auto defs = db::rows(0,
+                                   QStringLiteral("SELECT MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh "
+                                                  "FROM CoagTestDefinitions WHERE (Code = ? OR TestName = ?) "
+                                                  "AND AgeFromDays <= ? AND AgeToDays >= ? "
+                                                  "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END, AgeFromDays LIMIT 1"),
+                                   {Code, Code, AgeInDays, AgeInDays});
+        if (defs.isEmpty())
+            return;
+        const db::Row& d = defs.first();
+        // An empty limit is an open one.
+        auto limit = [&](const char* col, double open) { return d[col].isNull() ? single(open) : single(d[col].toDouble()); };
+        const QString sex = Sex.trimmed().toUpper().left(1);
+        float low, high;
+        if (sex == QLatin1String("M")) {
+            low = limit("MaleLow", 0);
+            high = limit("MaleHigh", 9999);
+        } else if (sex == QLatin1String("F")) {
+            low = limit("FemaleLow", 0);
+            high = limit("FemaleHigh", 9999);
+        } else {
+            low = limit("FemaleLow", 0);
+            high = limit("MaleHigh", 9999);
+        }
+        if (Greater || Less) {
+            QString rest = Result;
+            rest.remove(Greater ? QLatin1Char('>') : QLatin1Char('<'));
+            const float v = single(Val(rest));
+            if (v > high)
+                flag = QStringLiteral("H");
+            else if (v < low)
+                flag = QStringLiteral("L");
+            return;
+        }
+        const float v = single(Val(Result));
+        if (v > limit("PlausibleHigh", 9999) || v < limit("PlausibleLow", 0))
+            flag = QStringLiteral("X");
+        else if (v > high)
+            flag = QStringLiteral("H");
+        else if (v < low)
+            flag = QStringLiteral("L");
+    });
+    return flag;
+}
+
+QString InterC(float Value, float Low, float High)
+{
+    QString r;
+    if (Low > Value)
+        r = QStringLiteral("CL");
+    if (High != 0 && Value > High)
+        r = QStringLiteral("CH");
+    return r;
+}
+
+} // namespace qv

@@ -1,0 +1,111 @@
+#include "results/basEndocrinology.h"
+#include "frame/ErrorTrap.h"
+#include "frame/Format.h"
+#include "results/Interpretation.h"
+#include "results/ResultSupport.h"
+
+namespace qv {
+
+using namespace results;
+
+namespace {
+
+const QString kModule = QStringLiteral("basEndocrinology");
+const QString kMiss = QStringLiteral("???");
+
+QString definition(const char* procedure, const char* column, const char* where, const db::Params& params)
+{
+    return firstText(kModule, QLatin1String(procedure),
+                     QStringLiteral("SELECT %1 FROM EndTestDefinitions WHERE %2 "
+                                    "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END LIMIT 1")
+                         .arg(QLatin1String(column), QLatin1String(where)),
+                     params, kMiss);
+}
+
+} // namespace
+
+QString EndShortNameFor(const QString& Code)
+{
+    return definition("EndShortNameFor", "ShortName", "Code = ?", {Code});
+}
+
+QString EndLongNameFor(const QString& Code)
+{
+    return definition("EndLongNameFor", "LongName", "Code = ?", {Code});
+}
+
+QString eCodeForShortName(const QString& ShortName)
+{
+    return definition("eCodeForShortName", "Code", "ShortName = ?", {ShortName});
+}
+
+QString eCodeForLongName(const QString& LongName)
+{
+    return definition("eCodeForLongName", "Code", "LongName = ? AND InUse = 1", {LongName});
+}
+
+QString eAnylForCode(const QString& Code)
+{
+    return definition("eAnylForCode", "Analyser", "Code = ? AND InUse = 1", {Code});
+}
+
+QString eAnylForLong(const QString& Code)
+{
+    return definition("eAnylForLong", "AnalyserID", "Code = ?", {Code});
+}
+
+bool AreEndResultsPresent(const QString& SampleID)
+{
+    return resultsPresent(kModule, QStringLiteral("AreEndResultsPresent"), QStringLiteral("EndResults"), SampleID);
+}
+
+QString Check_End(const QString& ShortName, const QString& Units, const QString& SampleTypeText)
+{
+    return checkEntry(kModule, QStringLiteral("Check_End"), QStringLiteral("EndTestDefinitions"), ShortName, Units,
+                      SampleTypeText);
+}
+
+QString QuickInterpEnd(const BIEResult& br)
+{
+    QString out;
+    trap(kModule, QStringLiteral("QuickInterpEnd"), [&] {
+        const QString& r = br.Result;
+        if (r.startsWith(QLatin1Char('>')) || r.startsWith(QLatin1Char('<'))) {
+            out = ladder(Val(r.mid(1)), br);
+            if (out == QLatin1String("    "))
+                out.clear();
+            return;
+        }
+        out = ladder(Val(r), br);
+    });
+    return out;
+}
+
+QString TranslateEndResultVirology(const QString& Code, QString& Result)
+{
+    trap(kModule, QStringLiteral("TranslateEndResultVirology"), [&] {
+        const QString r = Result.trimmed();
+        if (r == QLatin1String("Negative") || r == QLatin1String("Positive") || r == QLatin1String("Inconclusive *"))
+            return;
+        if (!IsNumeric(r))
+            return;
+        const double v = CDbl(r);
+        const QString code = Code.trimmed();
+        const QString negative = QStringLiteral("Negative");
+        const QString inconclusive = QStringLiteral("Inconclusive *");
+        if (code == QLatin1String("106") || code == QLatin1String("841"))
+            Result = v < 1 ? negative : inconclusive;
+        else if (code == QLatin1String("118"))
+            Result = v < 10 ? negative : QStringLiteral("Positive");
+        else if (code == QLatin1String("126")) {
+            if (v >= 1.001 && v <= 3)
+                Result = negative;
+            else if (v >= 0 && v <= 1)
+                Result = inconclusive;
+        } else if (code == QLatin1String("817"))
+            Result = v < 0.9 ? negative : inconclusive;
+    });
+    return Result;
+}
+
+} // namespace qv

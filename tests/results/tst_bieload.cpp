@@ -1,0 +1,495 @@
+// Loading chemistry results with their definitions for the patient's age band,
+// and freezing the range that applies into the department's index table.
+#include "ResultFixtures.h"
+#include "results/BIEResults.h"
+#include "results/ResultSupport.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using fx::Band;
+
+namespace {
+
+const QDate Run(2024, 3, 5);
+
+// Bands of code AGE: male low/high, female low/high. The first band is the day of birth alone.
+void ageBands()
+{
+    fx::definition("BioTestDefinitions", "AGE", {0, 0, 10, 20, 11, 21});
+    fx::definition("BioTestDefinitions", "AGE", {1, 28, 30, 40, 31, 41});
+    fx::definition("BioTestDefinitions", "AGE", {29, 365, 50, 60, 51, 61});
+    fx::definition("BioTestDefinitions", "AGE", {366, 43830, 70, 80, 71, 81});
+}
+
+std::optional<qv::BIEResults> loadBio(qint64 sample, const QString& word = QStringLiteral("Results"), int v = 0, int p = 0)
+{
+    return qv::BIEResults::Load(QStringLiteral("Bio"), QString::number(sample), word, v, p, 0);
+}
+
+int indexRows(const QString& table = QStringLiteral("BioDefIndex"))
+{
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+}
+
+qint64 storedIndex(const QString& table, qint64 sample, const QString& code)
+{
+    return db::scalar(0, QStringLiteral("SELECT COALESCE(MAX(DefIndex), 0) FROM %1 WHERE SampleID = ? AND Code = ?").arg(table),
+                      {sample, code})
+        .toLongLong();
+}
+
+} // namespace
+
+class TestBIELoad : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void ageInDaysCountsTheDayOfBirthAsOne_data()
+    {
+        QTest::addColumn<QDate>("dob");
+        QTest::addColumn<QDate>("run");
+        QTest::addColumn<QDate>("sample");
+        QTest::addColumn<int>("days");
+        QTest::newRow("run on the day of birth") << Run << Run << QDate() << 1;
+        QTest::newRow("the next day") << Run.addDays(-1) << Run << QDate() << 1;
+        QTest::newRow("two days") << Run.addDays(-2) << Run << QDate() << 2;
+        QTest::newRow("no run date: the sample date") << Run.addDays(-40) << QDate() << Run << 40;
+        QTest::newRow("neither: today") << QDate::currentDate().addDays(-7) << QDate() << QDate() << 7;
+    }
+    void ageInDaysCountsTheDayOfBirthAsOne()
+    {
+        QFETCH(QDate, dob);
+        QFETCH(QDate, run);
+        QFETCH(QDate, sample);
+        QFETCH(int, days);
+        QCOMPARE(qv::results::ageInDays(dob, run, sample), days);
+    }
+
+    // The band that holds the age (both ends included) and the sex's pair are frozen.
+    void freezesTheBandOfTheAgeAndSex_data()
+    {
+        QTest::addColumn<QDate>("dob");
+        QTest::addColumn<QDate>("run");
+        QTest::addColumn<QDate>("sampleDate");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("run on the day of birth: 1 day old") << Run << Run << QDate() << "M" << 30.0 << 40.0;
+        QTest::newRow("28 days: last day of a band") << Run.addDays(-28) << Run << QDate() << "M" << 30.0 << 40.0;
+        QTest::newRow("29 days: first day of the next") << Run.addDays(-29) << Run << QDate() << "M" << 50.0 << 60.0;
+        QTest::newRow("365 days") << Run.addDays(-365) << Run << QDate() << "M" << 50.0 << 60.0;
+        QTest::newRow("366 days") << Run.addDays(-366) << Run << QDate() << "M" << 70.0 << 80.0;
+        QTest::newRow("female") << Run.addDays(-29) << Run << QDate() << "F" << 51.0 << 61.0;
+        QTest::newRow("sex written out, lower case") << Run.addDays(-29) << Run << QDate() << " female" << 51.0 << 61.0;
+        QTest::newRow("unknown sex: widest pair") << Run.addDays(-29) << Run << QDate() << "U" << 51.0 << 60.0;
+        QTest::newRow("no run date: sample date") << Run.addDays(-29) << QDate() << Run << "M" << 50.0 << 60.0;
+        QTest::newRow("no run or sample date: today") << QDate::currentDate().addDays(-400) << QDate() << QDate() << "M"
+                                                      << 70.0 << 80.0;
+    }
+    void freezesTheBandOfTheAgeAndSex()
+    {
+        QFETCH(QDate, dob);
+        QFETCH(QDate, run);
+        QFETCH(QDate, sampleDate);
+        QFETCH(QString, sex);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        ageBands();
+        fx::demographics(100, dob, sex, run, sampleDate);
+        fx::result("BioResults", 100, "AGE", "45");
+
+        const auto list = loadBio(100);
+        QVERIFY(list);
+        QCOMPARE(list->Count(), 1);
+        const qv::BIEResult& r = *list->Item(1);
+        QCOMPARE(r.Low, low);
+        QCOMPARE(r.High, high);
+        QCOMPARE(r.FlagLow, low - 1);
+        QCOMPARE(r.FlagHigh, high + 1);
+        QCOMPARE(r.PlausibleLow, 0.0);
+        QCOMPARE(r.PlausibleHigh, 1000.0);
+        QVERIFY(r.DefIndex > 0);
+        QCOMPARE(storedIndex("BioResults", 100, "AGE"), r.DefIndex);
+        const auto x = db::rows(0, "SELECT * FROM BioDefIndex WHERE DefIndex = ?", {r.DefIndex});
+        QCOMPARE(x.size(), 1);
+        QCOMPARE(x[0]["NormalLow"].toDouble(), low);
+        QCOMPARE(x[0]["NormalHigh"].toDouble(), high);
+        QCOMPARE(x[0]["FlagLow"].toDouble(), low - 1);
+        QCOMPARE(x[0]["FlagHigh"].toDouble(), high + 1);
+        QCOMPARE(x[0]["AutoValLow"].toDouble(), 0.0);
+        QCOMPARE(x[0]["AutoValHigh"].toDouble(), 9999.0);
+
+        // A second load reads the frozen row and adds none.
+        const auto again = loadBio(100);
+        QVERIFY(again);
+        QCOMPARE(again->Item(1)->DefIndex, r.DefIndex);
+        QCOMPARE(again->Item(1)->Low, low);
+        QCOMPARE(indexRows(), 1);
+    }
+
+    // Without a known date of birth and sex nothing is frozen: open limits now,
+    // frozen at the first load after the details are entered.
+    void freezesNothingWithoutBirthDateOrSex_data()
+    {
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<QDate>("dob");
+        QTest::addColumn<QString>("sex");
+        QTest::newRow("no demographics") << false << QDate() << "";
+        QTest::newRow("no date of birth") << true << QDate() << "M";
+        QTest::newRow("no sex") << true << Run.addDays(-20000) << "";
+        QTest::newRow("blank sex") << true << Run.addDays(-20000) << "   ";
+    }
+    void freezesNothingWithoutBirthDateOrSex()
+    {
+        QFETCH(bool, row);
+        QFETCH(QDate, dob);
+        QFETCH(QString, sex);
+        ageBands();
+        if (row)
+            db::insert(db::Cnxn(0), "Demographics",
+                       {{"SampleID", 7}, {"DoB", fx::dateOrNull(dob)}, {"Sex", QVariant(sex)}, {"RunDate", Run}});
+        // Bound texts lose their blanks; a blank sex written by another program keeps them.
+        if (sex == "   ")
+            db::exec(0, "UPDATE Demographics SET Sex = '   ' WHERE SampleID = 7");
+        fx::result("BioResults", 7, "AGE", "45");
+
+        const auto list = loadBio(7);
+        QVERIFY(list);
+        const qv::BIEResult& r = *list->Item(1);
+        QCOMPARE(r.DefIndex, 0);
+        QCOMPARE(r.Low, 0.0);
+        QCOMPARE(r.High, 9999.0);
+        QCOMPARE(r.PlausibleHigh, 9999.0);
+        QCOMPARE(indexRows(), 0);
+        QVERIFY(db::scalar(0, "SELECT DefIndex FROM BioResults WHERE SampleID = 7").isNull());
+
+        db::exec(0, "DELETE FROM Demographics");
+        fx::demographics(7, Run.addDays(-20000), "M", Run);
+        const auto later = loadBio(7);
+        QVERIFY(later);
+        QVERIFY(later->Item(1)->DefIndex > 0);
+        QCOMPARE(later->Item(1)->Low, 70.0);
+    }
+
+    // Equal limits share one index row, also limits that are no binary fractions,
+    // which must read back equal on both engines.
+    void equalLimitsShareOneIndexRow_data()
+    {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("storedLow"); // seven significant digits
+        QTest::newRow("whole numbers") << 135.0 << 145.0 << 135.0;
+        QTest::newRow("tenths") << 0.1 << 3.4 << 0.1;
+        QTest::newRow("a third") << 1.0 / 3.0 << 2.0 / 3.0 << 0.3333333;
+        QTest::newRow("more digits than a single holds") << 123456.789 << 999999.9 << 123456.8;
+        QTest::newRow("single-precision value of 3.4") << double(3.4f) << 5.3 << 3.4;
+    }
+    void equalLimitsShareOneIndexRow()
+    {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, storedLow);
+        for (const char* code : {"T1", "T2"})
+            fx::definition("BioTestDefinitions", code, {0, 43830, low, high, low, high});
+        fx::definition("BioTestDefinitions", "T3", {0, 43830, 1, 2, 1, 2});
+        fx::demographics(10, Run.addDays(-9000), "F", Run);
+        fx::demographics(11, Run.addDays(-9000), "M", Run);
+        for (qint64 s : {10, 11})
+            for (const char* code : {"T1", "T2", "T3"})
+                fx::result("BioResults", s, code, "1");
+
+        const auto first = loadBio(10);
+        QVERIFY(first);
+        QCOMPARE(first->Count(), 3);
+        QCOMPARE(indexRows(), 2);
+        QCOMPARE(first->Item(1)->DefIndex, first->Item(2)->DefIndex);
+        QVERIFY(first->Item(3)->DefIndex != first->Item(1)->DefIndex);
+        QCOMPARE(first->Item(1)->Low, storedLow);
+        QCOMPARE(db::scalar(0, "SELECT NormalLow FROM BioDefIndex WHERE DefIndex = ?", {first->Item(1)->DefIndex}).toDouble(),
+                 storedLow);
+
+        // Another sample, another load: the same rows again.
+        const auto second = loadBio(11);
+        QVERIFY(second);
+        QCOMPARE(second->Item(1)->DefIndex, first->Item(1)->DefIndex);
+        QCOMPARE(second->Item(3)->DefIndex, first->Item(3)->DefIndex);
+        QVERIFY(loadBio(10));
+        QCOMPARE(indexRows(), 2);
+    }
+
+    // A definition edited after freezing moves no frozen result; an unfrozen one takes the new limits.
+    void editedDefinitionLeavesFrozenResults()
+    {
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
+        fx::demographics(20, Run.addDays(-9000), "M", Run);
+        fx::demographics(21, Run.addDays(-9000), "M", Run);
+        fx::result("BioResults", 20, "NA", "140");
+        fx::result("BioResults", 21, "NA", "140");
+        const auto before = loadBio(20);
+        QVERIFY(before);
+        const qint64 frozen = before->Item(1)->DefIndex;
+
+        db::exec(0, "UPDATE BioTestDefinitions SET MaleLow = 133, MaleHigh = 146");
+        const auto after = loadBio(20);
+        QVERIFY(after);
+        QCOMPARE(after->Item(1)->DefIndex, frozen);
+        QCOMPARE(after->Item(1)->Low, 135.0);
+        QCOMPARE(after->Item(1)->High, 145.0);
+
+        const auto other = loadBio(21);
+        QVERIFY(other);
+        QCOMPARE(other->Item(1)->Low, 133.0);
+        QCOMPARE(other->Item(1)->High, 146.0);
+        QVERIFY(other->Item(1)->DefIndex != frozen);
+        // A frozen result keeps its range when the patient's details are corrected.
+        db::exec(0, "UPDATE Demographics SET Sex = 'F', DoB = ? WHERE SampleID = 20", {Run.addDays(-10)});
+        QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
+    }
+
+    // The repeat table: the unfrozen repeats of a code are frozen together; a repeat
+    // frozen at an earlier load keeps the range it was shown with.
+    void repeatsFreezeTogetherAndKeepEarlierRanges()
+    {
+        fx::definition("BioTestDefinitions", "K", {0, 43830, 3.5, 5.3, 3.5, 5.3});
+        fx::demographics(30, Run.addDays(-9000), "M", Run);
+        const qint64 old = db::insertReturning(db::Cnxn(0), "BioDefIndex",
+                                               {{"NormalLow", 3.4}, {"NormalHigh", 5.5}, {"FlagLow", 3.4},
+                                                {"FlagHigh", 5.5}, {"PlausibleLow", 0}, {"PlausibleHigh", 10}},
+                                               "DefIndex")
+                               .toLongLong();
+        fx::result("BioRepeats", 30, "K", "4.1", "S", old, QDateTime(Run, QTime(9, 0)));
+        fx::result("BioRepeats", 30, "K", "4.2", "S", db::nullInt(), QDateTime(Run, QTime(10, 0)));
+        fx::result("BioRepeats", 30, "K", "4.3", "S", 0, QDateTime(Run, QTime(11, 0)));
+
+        const auto list = loadBio(30, "Repeats");
+        QVERIFY(list);
+        QCOMPARE(list->Count(), 3);
+        QCOMPARE(list->Item(1)->DefIndex, old);
+        QCOMPARE(list->Item(1)->Low, 3.4);
+        const qint64 fresh = list->Item(2)->DefIndex;
+        QVERIFY(fresh > 0 && fresh != old);
+        QCOMPARE(list->Item(3)->DefIndex, fresh);
+        QCOMPARE(list->Item(2)->Low, 3.5);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioRepeats WHERE DefIndex = ?", {old}), 1);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioRepeats WHERE DefIndex = ?", {fresh}), 2);
+        QCOMPARE(indexRows(), 2);
+    }
+
+    // Which results load: category (immunology and endocrinology), sample type, age band.
+    void loadsOnlyMatchingDefinitions_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("defCategory");
+        QTest::addColumn<QString>("cat");
+        QTest::addColumn<QString>("resultType");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("biochemistry, empty category") << "Bio" << "" << "Default" << "S" << true;
+        QTest::newRow("biochemistry, category Default never matches") << "Bio" << "Default" << "Default" << "S" << false;
+        QTest::newRow("blood gas, department in lower case") << "bga" << "" << "" << "S" << true;
+        QTest::newRow("immunology, same category") << "Imm" << "Default" << "Default" << "S" << true;
+        QTest::newRow("immunology, category in another case") << "IMM" << "Default" << "default" << "S" << true;
+        QTest::newRow("immunology, other category") << "Imm" << "Default" << "Allergy" << "S" << false;
+        QTest::newRow("endocrinology, same category") << "End" << "Default" << "Default" << "S" << true;
+        QTest::newRow("endocrinology, empty category passed") << "End" << "Default" << "" << "S" << false;
+        QTest::newRow("other sample type") << "Bio" << "" << "" << "U" << false;
+    }
+    void loadsOnlyMatchingDefinitions()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, defCategory);
+        QFETCH(QString, cat);
+        QFETCH(QString, resultType);
+        QFETCH(bool, loaded);
+        const QString pre = qv::results::prefix(qv::results::chemistry(dept));
+        fx::definition(pre + "TestDefinitions", "X1", {0, 43830, 1, 2, 1, 2}, defCategory);
+        fx::demographics(40, Run.addDays(-9000), "M", Run);
+        fx::result(pre + "Results", 40, "X1", "1.5", resultType);
+        const auto list = qv::BIEResults::Load(dept, "40", "Results", 0, 0, 0, cat);
+        QCOMPARE(bool(list), loaded);
+        QCOMPARE(indexRows(pre + "DefIndex"), loaded ? 1 : 0);
+        QCOMPARE(storedIndex(pre + "Results", 40, "X1") > 0, loaded);
+    }
+
+    // Of several definitions in the band, the one of the result's sample type is frozen.
+    void freezesTheDefinitionOfTheResultsSampleType()
+    {
+        fx::definition("BioTestDefinitions", "CREA", {0, 43830, 20, 30, 20, 30}, {}, "U");
+        fx::definition("BioTestDefinitions", "CREA", {0, 43830, 60, 100, 60, 100}, {}, "S");
+        fx::definition("BioTestDefinitions", "CREA", {0, 43830, 5, 15, 5, 15}, {}, "PL");
+        fx::demographics(50, Run.addDays(-9000), "M", Run);
+        fx::demographics(51, Run.addDays(-9000), "M", Run);
+        fx::result("BioResults", 50, "CREA", "80", "S");
+        fx::result("BioResults", 51, "CREA", "25", "U");
+        QCOMPARE(loadBio(50)->Item(1)->Low, 60.0);
+        QCOMPARE(loadBio(51)->Item(1)->Low, 20.0);
+    }
+
+    // A date of birth without a run date, an empty limit or an empty printable
+    // switch do not hide a sample's results.
+    void emptyValuesDoNotHideResults()
+    {
+        fx::definition("BioTestDefinitions", "E1", {0, 43830, db::nullDouble(), db::nullDouble(), 1, 2}, {}, "S", 1,
+                       db::nullDouble(), db::nullDouble(), db::nullInt());
+        db::exec(0, "UPDATE BioTestDefinitions SET DP = NULL, DoDelta = NULL, DeltaLimit = NULL, CheckTime = NULL");
+        fx::demographics(60, Run.addDays(-9000), "M", QDate(), QDate());
+        fx::result("BioResults", 60, "E1", "7");
+        const auto list = loadBio(60);
+        QVERIFY(list);
+        const qv::BIEResult& r = *list->Item(1);
+        QVERIFY(r.DefIndex > 0);
+        QCOMPARE(r.Low, 0.0);
+        QCOMPARE(r.High, 9999.0);
+        QCOMPARE(r.FlagLow, 0.0);
+        QCOMPARE(r.FlagHigh, 9999.0);
+        QCOMPARE(r.PlausibleLow, 0.0);
+        QCOMPARE(r.PlausibleHigh, 9999.0);
+        QVERIFY(r.Printable);
+        QCOMPARE(r.Printformat, 0);
+        QVERIFY(!r.DoDelta);
+        QCOMPARE(r.DeltaLimit, 9999.0);
+        QCOMPARE(r.CheckTime, 1);
+        QCOMPARE(fx::errors("BIEResults", "Load"), 0);
+    }
+
+    void filtersByValidAndPrinted_data()
+    {
+        QTest::addColumn<int>("v");
+        QTest::addColumn<int>("p");
+        QTest::addColumn<QString>("codes"); // in print order
+        QTest::newRow("0 0: every row") << 0 << 0 << "VP,V,P,N,NUL";
+        QTest::newRow("valid") << 1 << 0 << "VP,V";
+        QTest::newRow("not valid (empty counts as not)") << 2 << 0 << "P,N,NUL";
+        QTest::newRow("printed") << 0 << 1 << "VP,P";
+        QTest::newRow("not printed") << 0 << 2 << "V,N,NUL";
+        QTest::newRow("valid and printed") << 1 << 1 << "VP";
+        QTest::newRow("valid, not printed") << 1 << 2 << "V";
+        QTest::newRow("not valid, printed") << 2 << 1 << "P";
+        QTest::newRow("neither") << 2 << 2 << "N,NUL";
+    }
+    void filtersByValidAndPrinted()
+    {
+        QFETCH(int, v);
+        QFETCH(int, p);
+        QFETCH(QString, codes);
+        struct R {
+            const char* code;
+            QVariant valid, printed;
+        };
+        int priority = 1;
+        for (const R& r : {R{"VP", 1, 1}, R{"V", 1, 0}, R{"P", 0, 1}, R{"N", 0, 0}, R{"NUL", db::nullInt(), db::nullInt()}}) {
+            fx::definition("BioTestDefinitions", r.code, {0, 43830, 1, 2, 1, 2}, {}, "S", priority++);
+            fx::result("BioResults", 70, r.code, "1");
+            db::exec(0, "UPDATE BioResults SET Valid = ?, Printed = ? WHERE Code = ?", {r.valid, r.printed, QString(r.code)});
+        }
+        const auto list = loadBio(70, "Results", v, p);
+        QVERIFY(list);
+        QStringList got;
+        for (const qv::BIEResultPtr& r : *list)
+            got.append(r->Code);
+        QCOMPARE(got.join(','), codes);
+    }
+
+    // The fields of a loaded record; records in print order.
+    void recordsInPrintOrderWithTheirFields()
+    {
+        fx::definition("ImmTestDefinitions", "IGA", {0, 43830, 0.8, 4, 0.8, 4}, "Default", "S", 2);
+        fx::definition("ImmTestDefinitions", "IGG", {0, 43830, 6, 16, 6, 16}, "Default", "S", 1);
+        db::exec(0, "UPDATE ImmTestDefinitions SET PrnRR = 0, DoDelta = 1, DeltaLimit = 2.5, CheckTime = 30 WHERE Code = 'IGG'");
+        fx::demographics(123, Run.addDays(-9000), "F", Run);
+        fx::result("ImmResults", 123, "IGA", " 2.1 ", "S", db::nullInt(), QDateTime(Run, QTime(14, 20)));
+        fx::result("ImmResults", 123, "IGG", "8", "S", db::nullInt(), QDateTime(Run, QTime(14, 25, 33)));
+        db::exec(0, "UPDATE ImmResults SET Valid = 1, Operator = 'AB', Flags = 'HL', Analyser = 'A', "
+                    "Comment = 'Repeated', PC = 'PC' WHERE Code = 'IGG'");
+        const auto list = qv::BIEResults::Load("imm", "00123", "results", 0, 0, 0, "Default");
+        QVERIFY(list);
+        QCOMPARE(list->Count(), 2);
+        const qv::BIEResult& g = *list->Item(1);
+        QCOMPARE(g.Code, "IGG");
+        QCOMPARE(g.SampleID, "123");
+        QCOMPARE(g.Result, "8");
+        QCOMPARE(g.Rundate, "05/03/2024");
+        QCOMPARE(g.RunTime, "05/03/2024 14:25");
+        QCOMPARE(g.Valid, -1);
+        QCOMPARE(g.Printed, 0);
+        QCOMPARE(g.Operator, "AB");
+        QCOMPARE(g.Flags, "HL");
+        QCOMPARE(g.Analyser, "A");
+        QCOMPARE(g.Comment, "Repeated");
+        QCOMPARE(g.Pc, "PC");
+        QCOMPARE(g.Units, "mmol/L");
+        QCOMPARE(g.SampleType, "S");
+        QCOMPARE(g.ShortName, "IGGs");
+        QCOMPARE(g.LongName, "IGG long");
+        QCOMPARE(g.Printformat, 1);
+        QVERIFY(g.DoDelta);
+        QCOMPARE(g.DeltaLimit, 2.5);
+        QCOMPARE(g.CheckTime, 30);
+        QVERIFY(!g.PrnRR);
+        const qv::BIEResult& a = *list->Item(2);
+        QCOMPARE(a.Code, "IGA");
+        QCOMPARE(a.Result, "2.1");
+        QVERIFY(a.PrnRR); // empty counts as print the range
+        QCOMPARE(a.Low, 0.8);
+    }
+
+    void nothingToLoad_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("empty sample number") << "Bio" << "" << "Results" << 0;
+        QTest::newRow("not a number") << "Bio" << "12a" << "Results" << 0;
+        QTest::newRow("sample without results") << "Bio" << "81" << "Results" << 0;
+        QTest::newRow("no repeats") << "Bio" << "80" << "Repeats" << 0;
+        QTest::newRow("unknown department") << "Haem" << "80" << "Results" << 1;
+        QTest::newRow("unknown table word") << "Bio" << "80" << "Requests" << 1;
+    }
+    void nothingToLoad()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, sample);
+        QFETCH(QString, word);
+        QFETCH(int, errors);
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 1, 2, 1, 2});
+        fx::result("BioResults", 80, "NA", "1");
+        QVERIFY(!qv::BIEResults::Load(dept, sample, word, 0, 0, 0));
+        QCOMPARE(fx::errors("BIEResults", "Load"), errors);
+    }
+
+    // Each result takes the number of its own index row, even when another
+    // workstation adds index rows at the same moment.
+    void takesTheNumberOfItsOwnInsert()
+    {
+        db::Connection& c = db::Cnxn(0);
+        const QString rival = "INSERT INTO BioDefIndex (NormalLow, NormalHigh, FlagLow, FlagHigh, PlausibleLow, PlausibleHigh) "
+                              "VALUES (-1, -1, -1, -1, -1, -1)";
+        if (c.dialect().isSQLite()) {
+            db::exec(c, "CREATE TRIGGER qv_test_rival AFTER INSERT ON BioDefIndex WHEN NEW.NormalLow <> -1 BEGIN " + rival +
+                            "; END");
+        } else {
+            db::exec(c, "CREATE FUNCTION qv_test_rival() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                        "IF NEW.NormalLow <> -1 THEN " +
+                            rival + "; END IF; RETURN NULL; END $$");
+            db::exec(c, "CREATE TRIGGER qv_test_rival AFTER INSERT ON BioDefIndex FOR EACH ROW EXECUTE FUNCTION qv_test_rival()");
+        }
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
+        fx::demographics(90, Run.addDays(-9000), "M", Run);
+        fx::result("BioResults", 90, "NA", "140");
+        const auto list = loadBio(90);
+        db::exec(c, "DROP TRIGGER qv_test_rival" + QString(c.dialect().isSQLite() ? "" : " ON BioDefIndex"));
+        if (!c.dialect().isSQLite())
+            db::exec(c, "DROP FUNCTION qv_test_rival()");
+
+        QVERIFY(list);
+        QCOMPARE(indexRows(), 2);
+        const qint64 n = list->Item(1)->DefIndex;
+        QCOMPARE(db::scalar(0, "SELECT NormalLow FROM BioDefIndex WHERE DefIndex = ?", {n}).toDouble(), 135.0);
+        QCOMPARE(storedIndex("BioResults", 90, "NA"), n);
+        QVERIFY(n < db::scalar(0, "SELECT MAX(DefIndex) FROM BioDefIndex").toLongLong());
+    }
+};
+
+QV_TEST(TestBIELoad)
+#include "tst_bieload.moc"

@@ -1,0 +1,186 @@
+// Storing chemistry results: the first result of a code is the result row, any
+// further one a repeat row; the request it satisfies goes. And the collection itself.
+#include "ResultFixtures.h"
+#include "results/BIEResults.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+namespace {
+
+qv::BIEResultPtr record(const QString& sample, const QString& code, const QString& value)
+{
+    auto r = std::make_shared<qv::BIEResult>();
+    r->SampleID = sample;
+    r->Code = code;
+    r->Result = value;
+    r->Units = QStringLiteral("mmol/L");
+    r->SampleType = QStringLiteral("S");
+    r->Analyser = QStringLiteral("Calc");
+    r->Rundate = QStringLiteral("05/03/2024");
+    r->RunTime = QStringLiteral("05/03/2024 14:20");
+    return r;
+}
+
+void save(const QString& dept, std::initializer_list<qv::BIEResultPtr> records)
+{
+    qv::BIEResults list;
+    for (const auto& r : records)
+        list.Add(r);
+    qv::BIEResults::Save(dept, list);
+}
+
+int rowsOf(const QString& table, qint64 sample, const QString& code)
+{
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Code = ?").arg(table), {sample, code});
+}
+
+} // namespace
+
+class TestBIESave : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void secondResultOfACodeIsARepeat_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::newRow("biochemistry") << "Bio";
+        QTest::newRow("biochemistry in lower case") << "bio";
+        QTest::newRow("immunology") << "Imm";
+        QTest::newRow("endocrinology") << "End";
+        QTest::newRow("blood gas") << "Bga";
+    }
+    void secondResultOfACodeIsARepeat()
+    {
+        QFETCH(QString, dept);
+        const QString pre = dept.left(1).toUpper() + dept.mid(1).toLower();
+        db::insert(db::Cnxn(0), pre + "Requests", {{"SampleID", 500}, {"Code", "PSAR"}});
+        db::insert(db::Cnxn(0), pre + "Requests", {{"SampleID", 500}, {"Code", "OTHER"}});
+
+        save(dept, {record("500", "PSAR", "0.25")});
+        QCOMPARE(rowsOf(pre + "Results", 500, "PSAR"), 1);
+        QCOMPARE(rowsOf(pre + "Repeats", 500, "PSAR"), 0);
+        QCOMPARE(rowsOf(pre + "Requests", 500, "PSAR"), 0);
+        QCOMPARE(rowsOf(pre + "Requests", 500, "OTHER"), 1);
+
+        save(dept, {record("500", "PSAR", "0.31")});
+        QCOMPARE(rowsOf(pre + "Results", 500, "PSAR"), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM %1Results WHERE SampleID = 500").arg(pre)).toString(), "0.25");
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM %1Repeats WHERE SampleID = 500").arg(pre)).toString(), "0.31");
+        QCOMPARE(fx::errors("BIEResults", "Save"), 0);
+    }
+
+    void twoRecordsOfOneCodeInOneCall()
+    {
+        save("Bio", {record("501", "CHR", "4.1"), record("501", "CHR", "4.2"), record("501", "NA", "140")});
+        QCOMPARE(db::scalar(0, "SELECT Result FROM BioResults WHERE Code = 'CHR'").toString(), "4.1");
+        QCOMPARE(db::scalar(0, "SELECT Result FROM BioRepeats WHERE Code = 'CHR'").toString(), "4.2");
+        QCOMPARE(rowsOf("BioResults", 501, "NA"), 1);
+    }
+
+    // What a stored row holds.
+    void storedColumns_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("rundate");
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<qint64>("storedSample");
+        QTest::addColumn<QDateTime>("storedRunDate");
+        QTest::addColumn<QDateTime>("storedRunTime");
+        const QDateTime day(QDate(2009, 3, 5), QTime(0, 0));
+        QTest::newRow("run date from the run time") << "502" << "" << "05/03/2009 14:20" << qint64(502) << day
+                                                    << QDateTime(QDate(2009, 3, 5), QTime(14, 20));
+        QTest::newRow("seconds are not kept") << "502" << "05/03/2009" << "05/03/2009 14:20:45" << qint64(502) << day
+                                              << QDateTime(QDate(2009, 3, 5), QTime(14, 20));
+        QTest::newRow("no run time") << "502" << "05/Mar/2009" << "  " << qint64(502) << day << QDateTime();
+        QTest::newRow("leading zeros") << "00123" << "05/03/2009" << "" << qint64(123) << day << QDateTime();
+        QTest::newRow("text after the number") << "124A" << "05/03/2009" << "" << qint64(124) << day << QDateTime();
+    }
+    void storedColumns()
+    {
+        QFETCH(QString, sample);
+        QFETCH(QString, rundate);
+        QFETCH(QString, runtime);
+        QFETCH(qint64, storedSample);
+        QFETCH(QDateTime, storedRunDate);
+        QFETCH(QDateTime, storedRunTime);
+        auto r = record(sample, "PSAR", "0.25");
+        r->Rundate = rundate;
+        r->RunTime = runtime;
+        r->Valid = -1;
+        r->Printed = 0;
+        save("Bio", {r});
+        const auto rs = db::rows(0, "SELECT * FROM BioResults");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0]["SampleID"].toLongLong(), storedSample);
+        QCOMPARE(rs[0]["RunDate"].toDateTime(), storedRunDate);
+        QCOMPARE(rs[0]["RunTime"].toDateTime(), storedRunTime);
+        QCOMPARE(rs[0]["RunTime"].isNull(), !storedRunTime.isValid());
+        QCOMPARE(rs[0]["Valid"].toInt(), 1);
+        QCOMPARE(rs[0]["Printed"].toInt(), 0);
+        QCOMPARE(rs[0]["Faxed"].toInt(), 0);
+        QCOMPARE(rs[0]["Units"].toString(), "mmol/L");
+        QCOMPARE(rs[0]["SampleType"].toString(), "S");
+        QCOMPARE(rs[0]["Analyser"].toString(), "Calc");
+        // Not written: no operator, no frozen range, not released.
+        QVERIFY(rs[0]["Operator"].isNull());
+        QVERIFY(rs[0]["DefIndex"].isNull());
+        QCOMPARE(rs[0]["HealthLink"].toInt(), 0);
+    }
+
+    // A record that cannot be stored ends the save: the records before it stay stored.
+    void stopsAtTheFirstFailure()
+    {
+        auto bad = record("503", "B", "1");
+        bad->RunTime = "not a time";
+        save("Bio", {record("503", "A", "1"), bad, record("503", "C", "1")});
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults"), 1);
+        QCOMPARE(rowsOf("BioResults", 503, "A"), 1);
+        QCOMPARE(fx::errors("BIEResults", "Save"), 1);
+
+        qv::BIEResults none;
+        qv::BIEResults::Save("Haem", none);
+        QCOMPARE(fx::errors("BIEResults", "Save"), 2);
+    }
+
+    void collectionPositions()
+    {
+        qv::BIEResults list;
+        QCOMPARE(list.Count(), 0);
+        list.Clear();
+        QVERIFY(!list.Item(1));
+        auto a = list.Add(record("1", "A", "1"));
+        auto b = list.Add(record("1", "B", "1"));
+        auto c = list.Add(record("1", "C", "1"));
+        QCOMPARE(list.Count(), 3);
+        QCOMPARE(list.Item(1), a);
+        QCOMPARE(list(3), c);
+        // Outside the list: nothing, and nothing logged.
+        QVERIFY(!list.Item(0));
+        QVERIFY(!list.Item(4));
+        QCOMPARE(fx::errors("BIEResults", "Item"), 0);
+        // Records are shared, not copied.
+        a->Result = "2";
+        QCOMPARE(list.Item(1)->Result, "2");
+
+        list.RemoveItem(2);
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(list.Item(2), c);
+        list.RemoveItem(5);
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(fx::errors("BIEResults", "RemoveItem"), 1);
+
+        QStringList codes;
+        for (const qv::BIEResultPtr& r : list)
+            codes.append(r->Code);
+        QCOMPARE(codes, QStringList({"A", "C"}));
+
+        list.Clear();
+        QCOMPARE(list.Count(), 0);
+        QVERIFY(!list.Item(1));
+        QCOMPARE(b->Code, "B"); // still alive where it is held
+    }
+};
+
+QV_TEST(TestBIESave)
+#include "tst_biesave.moc"
