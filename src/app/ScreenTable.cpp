@@ -18,6 +18,8 @@
 #include "frame/frmMaintenance.h"
 #include "frame/frmManager.h"
 #include "frame/frmSystemErrorLog.h"
+#include "results/frmEditAll.h"
+#include <QLineEdit>
 #include "frame/Screen.h"
 #include "frame/ScreenTable.h"
 
@@ -50,6 +52,16 @@ void RegisterScreens()
     });
     row("mshowerror", modal<frmSystemErrorLog>());
     row("mnuMain", modal<frmMaintenance>()); // after the options password
+    // ---- Edit
+    row("mEditAll", modal<frmEditAll>());
+    // An urgent sample: loaded as if its number had been typed, then shown.
+    row("grdUrg", [](const QString& sampleId) {
+        auto& f = Screen::instance<frmEditAll>();
+        f.txtSampleID->setText(sampleId);
+        f.txtSampleID_LostFocus();
+        f.showModal();
+    });
+
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());
     row("mnuDocumentControl", [](const QString&) { frmOptions::ShowDocumentControlNumbers(); });

@@ -10,6 +10,7 @@
 #include "frame/basOptions.h"
 #include "frame/frmMain.h"
 #include "frame/frmManager.h"
+#include "results/frmEditAll.h"
 #include "support/TestSupport.h"
 #include <QAction>
 #include <QComboBox>
@@ -96,6 +97,7 @@ private slots:
         QTest::newRow("document control numbers") << "mnuDocumentControl" << "frmOptions";
         QTest::newRow("maintenance") << "mnuMain" << "frmMaintenance";
         QTest::newRow("system options") << "mnuOptions" << "frmOption";
+        QTest::newRow("general entry") << "mEditAll" << "frmEditAll";
     }
     void itemsOpenTheirScreens()
     {
@@ -111,6 +113,18 @@ private slots:
         // No options password is set: a manager is not asked for one.
         QCOMPARE(BoxHook::shown().size(), 1);
         QCOMPARE(BoxHook::last().kind, screen);
+    }
+
+    void urgentSampleOpensTheEntryScreenOnIt()
+    {
+        db::insert(db::Cnxn(0), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 4711}, {QStringLiteral("PatName"), QStringLiteral("MURPHY ANN")}});
+        QString loaded;
+        BoxHook::pushAction([&](QDialog& d) { loaded = static_cast<frmEditAll&>(d).txtSampleID->text(); });
+        QVERIFY(openScreen(QStringLiteral("grdUrg"), QStringLiteral("4711")));
+        QCOMPARE(loaded, QStringLiteral("4711"));
+        QCOMPARE(Screen::instance<frmEditAll>().shownSample(), 4711);
+        Screen::instance<frmEditAll>().unload();
     }
 };
 
