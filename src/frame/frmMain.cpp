@@ -123,7 +123,9 @@ void fillList(QListWidget* l, const QList<qint64>& ids)
 // The window
 
 frmMain::frmMain(QWidget* parent)
-    : QMainWindow(parent), m_optPassAttempts(new PasswordAttempts), m_printAllAttempts(new PasswordAttempts)
+    : QMainWindow(parent),
+      m_optPassAttempts(std::make_unique<PasswordAttempts>()),
+      m_printAllAttempts(std::make_unique<PasswordAttempts>())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvane - Fernhollow"));
@@ -150,11 +152,7 @@ frmMain::frmMain(QWidget* parent)
     resize(1024, 720);
 }
 
-frmMain::~frmMain()
-{
-    delete m_optPassAttempts;
-    delete m_printAllAttempts;
-}
+frmMain::~frmMain() = default;
 
 void frmMain::buildMenus()
 {

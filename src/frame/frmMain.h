@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QStringList>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -182,6 +183,6 @@ private:
     QPoint m_lastMouse{-1, -1};
     Qt::MouseButtons m_lastButtons;
     Qt::KeyboardModifiers m_lastModifiers;
-    qv::PasswordAttempts* m_optPassAttempts;
-    qv::PasswordAttempts* m_printAllAttempts;
+    std::unique_ptr<qv::PasswordAttempts> m_optPassAttempts;
+    std::unique_ptr<qv::PasswordAttempts> m_printAllAttempts;
 };
