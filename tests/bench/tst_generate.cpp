@@ -1,7 +1,9 @@
 // The benchmark's data generator: a small year of samples that is consistent (each
 // result frozen to the range of its patient's age and sex, requests only where no
-// result came, repeats only beside a result) and repeatable from its seed.
+// result came, repeats only beside a result), repeatable from its seed, and a
+// database the benchmark's statements run on.
 #include "bench/Generator.h"
+#include "bench/Operations.h"
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
 #include "support/TestSupport.h"
@@ -198,6 +200,31 @@ private slots:
         QCOMPARE(scalar(*s.conn, "SELECT COUNT(*) FROM PatientIFs").toInt(), 1);
         s.conn.reset();
         qvtest::dropScratch(s.config);
+    }
+
+    void benchmarkStatementsRunOnTheData()
+    {
+        m_year.conn->close();
+        {
+            qvtest::WorkingSiteSwap swap(m_year.config);
+            QVERIFY(swap.ok());
+            const bench::Inputs in = bench::pickInputs(10, 3);
+            QCOMPARE(int(in.samples.size()), 10);
+            QCOMPARE(int(in.charts.size()), 10);
+            bench::Settings settings;
+            settings.warmup = 10;
+            settings.repetitions = 4;
+            for (const bench::Operation& op : bench::operations(in)) {
+                const bench::Measurement m = bench::measure(op, qvtest::engineName(), settings);
+                QVERIFY2(m.mismatches.isEmpty(), qPrintable(op.name + ": " + m.mismatches.join(", ")));
+                if (op.bare) {
+                    QVERIFY(m.bareRun);
+                    for (int i = 0; i < op.inputs; ++i)
+                        QVERIFY2(op.bare(i) > 1, qPrintable(op.name)); // the sample or patient and more
+                }
+            }
+        }
+        QVERIFY(m_year.conn->open(m_year.config));
     }
 };
 
