@@ -3,6 +3,8 @@
 #include "frame/frmMain.h"
 #include "frame/frmSplash.h"
 #include "frame/modErrorHandler.h"
+#include "frame/StartUp.h"
+#include "results/basBiochemistry.h"
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -11,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     qv::installErrorLogger();
+    qv::setStartUpLoaders([] { qv::GetControlNames(); });
     qv::RegisterScreens();
 
     frmSplash splash;

@@ -16,14 +16,6 @@ QString checkedDiscipline(const QString& discipline)
     fail(QStringLiteral("No definition index for discipline \"%1\"").arg(discipline));
 }
 
-// A limit as the frozen range tables hold it: seven significant digits (the
-// precision of the single-precision columns the ranges were kept in), so that
-// equal limits are found again by equality on either engine, whoever froze them.
-double frozenLimit(double value)
-{
-    return QString::number(value, 'g', 7).toDouble();
-}
-
 double orDefault(const db::Field& f, double whenNull)
 {
     return f.isNull() ? whenNull : f.toDouble();
@@ -41,34 +33,6 @@ QList<qint64> DefIndexRebuildSamples(const QDate& from, const QDate& to, double 
     for (const db::Row& r : rows)
         out.append(r[0].toLongLong());
     return out;
-}
-
-qint64 FindOrAddDefIndex(const QString& discipline, const FrozenRanges& ranges)
-{
-    FrozenRanges v = ranges;
-    for (double* d : {&v.NormalLow, &v.NormalHigh, &v.FlagLow, &v.FlagHigh, &v.PlausibleLow, &v.PlausibleHigh})
-        *d = frozenLimit(*d);
-    const QString table = checkedDiscipline(discipline) + QStringLiteral("DefIndex");
-    const db::Params six = {v.NormalLow, v.NormalHigh, v.FlagLow, v.FlagHigh, v.PlausibleLow, v.PlausibleHigh};
-    const db::Field found = db::scalar(0,
-                                       QStringLiteral("SELECT DefIndex FROM %1 WHERE NormalLow = ? AND NormalHigh = ? "
-                                                      "AND FlagLow = ? AND FlagHigh = ? AND PlausibleLow = ? "
-                                                      "AND PlausibleHigh = ? ORDER BY DefIndex LIMIT 1")
-                                           .arg(table),
-                                       six);
-    if (!found.isNull())
-        return found.toLongLong();
-    return db::insertReturning(db::Cnxn(0), table,
-                               {{QStringLiteral("NormalLow"), v.NormalLow},
-                                {QStringLiteral("NormalHigh"), v.NormalHigh},
-                                {QStringLiteral("FlagLow"), v.FlagLow},
-                                {QStringLiteral("FlagHigh"), v.FlagHigh},
-                                {QStringLiteral("PlausibleLow"), v.PlausibleLow},
-                                {QStringLiteral("PlausibleHigh"), v.PlausibleHigh},
-                                {QStringLiteral("AutoValLow"), 0.0},
-                                {QStringLiteral("AutoValHigh"), 9999.0}},
-                               QStringLiteral("DefIndex"))
-        .toLongLong();
 }
 
 int FreezeSampleRanges(const QString& discipline, qint64 sampleId, bool repeats, const QString& category)

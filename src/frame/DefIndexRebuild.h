@@ -3,6 +3,7 @@
 // endocrinology and immunology that have no frozen reference ranges get the
 // ranges of the second definition tables (<Dept>TestDefinitions2), frozen as a
 // row of <Dept>DefIndex that the result points to by DefIndex.
+#include "frame/DefIndex.h"
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -11,20 +12,11 @@
 namespace qv {
 
 // The six values that identify a frozen range row.
-struct FrozenRanges {
-    double NormalLow = 0, NormalHigh = 9999;
-    double FlagLow = 0, FlagHigh = 9999;
-    double PlausibleLow = 0, PlausibleHigh = 9999;
-};
 
 // The general laboratory samples (SampleID below semenOffset) whose RunDate
 // falls on one of the days from..to.
 QList<qint64> DefIndexRebuildSamples(const QDate& from, const QDate& to, double semenOffset);
 
-// The DefIndex of the row of <discipline>DefIndex with exactly these six
-// values, each taken to seven significant digits; a new row (automatic validation 0 to 9999) when there is none, its
-// number taken from the insert itself. discipline: "Bio", "End" or "Imm".
-qint64 FindOrAddDefIndex(const QString& discipline, const FrozenRanges& ranges);
 
 // Gives the sample's rows of <discipline>Results (or Repeats) whose DefIndex is
 // empty or 0 the frozen ranges of their definition (category as given; none

@@ -1,8 +1,5 @@
 #include "frame/ScreenTable.h"
-#include "frame/ErrorTrap.h"
 #include <QHash>
-#include <QList>
-#include <QPair>
 
 namespace qv {
 
@@ -11,11 +8,6 @@ QHash<QString, ScreenOpener>& openers()
 {
     static QHash<QString, ScreenOpener> h;
     return h;
-}
-QList<QPair<QString, std::function<void()>>>& loaders()
-{
-    static QList<QPair<QString, std::function<void()>>> l;
-    return l;
 }
 } // namespace
 
@@ -53,22 +45,6 @@ QStringList screenOpenerItems()
 void clearScreenOpeners()
 {
     openers().clear();
-}
-
-void addStartUpLoader(const QString& name, std::function<void()> load)
-{
-    loaders().append({name, std::move(load)});
-}
-
-void runStartUpLoaders()
-{
-    for (const auto& [name, load] : loaders())
-        trap(QStringLiteral("frmMain"), name, [&] { load(); });
-}
-
-void clearStartUpLoaders()
-{
-    loaders().clear();
 }
 
 } // namespace qv

@@ -30,12 +30,4 @@ QStringList screenOpenerItems();
 // Forgets every opener (tests).
 void clearScreenOpeners();
 
-// Loaders that fill what other areas read from the start (tables kept in
-// memory); they run during the main window's load, after the sites are
-// connected and before the options are loaded. Each is trapped and logged on
-// its own.
-void addStartUpLoader(const QString& name, std::function<void()> load);
-void runStartUpLoaders();
-void clearStartUpLoaders();
-
 } // namespace qv

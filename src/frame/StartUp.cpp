@@ -65,7 +65,18 @@ void CreateMissingTables()
     });
 }
 
-bool StartUp(const std::function<void()>& loaders)
+static std::function<void()>& startUpLoaders()
+{
+    static std::function<void()> loaders;
+    return loaders;
+}
+
+void setStartUpLoaders(std::function<void()> loaders)
+{
+    startUpLoaders() = std::move(loaders);
+}
+
+bool StartUp()
 {
     if (!ClaimSingleInstance())
         return false;
@@ -73,8 +84,8 @@ bool StartUp(const std::function<void()>& loaders)
     // A new database (the embedded one on its first start) is made whole before
     // anything reads it.
     CreateMissingTables();
-    if (loaders)
-        loaders();
+    if (startUpLoaders())
+        startUpLoaders()();
     LoadOptions();
     // An older database gets the columns, option rows and tables this version
     // needs; each step logs its own failure.

@@ -22,9 +22,13 @@ void ReleaseSingleInstance();
 // The start-up in its order: refuse a second copy (false: end at once, with no
 // message), connect the sites, create missing tables, load the options, bring
 // the working site's database up to date. Every failure after the first step is reported or
-// logged by the step itself, and the start-up goes on. `loaders` run once the
-// sites are connected and their tables exist, before the options load.
-bool StartUp(const std::function<void()>& loaders = {});
+// logged by the step itself, and the start-up goes on.
+bool StartUp();
+
+// The tables that the results screens load at start-up (the haematology
+// interpretation thresholds, the quality-control material names) belong to
+// areas above the frame: the program sets them here before StartUp runs.
+void setStartUpLoaders(std::function<void()> loaders);
 
 // Creates every missing table of the working site's database (the embedded
 // database is created whole on its first start); a failure is logged.

@@ -475,7 +475,7 @@ void frmMain::chooseItem(const QString& name)
 
 bool frmMain::Load()
 {
-    if (!StartUp(runStartUpLoaders))
+    if (!StartUp())
         return false;
     // The urinalysis work list only where the analyser is installed.
     if (!SHOWIQ200)

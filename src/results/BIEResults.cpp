@@ -1,4 +1,5 @@
 #include "results/BIEResults.h"
+#include "frame/DefIndex.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/ErrorTrap.h"
@@ -86,27 +87,8 @@ void freeze(db::Connection& c, Chemistry dept, const QString& table, const QStri
     const double plausibleHigh = frozenLimit(orDefault(d["PlausibleHigh"], 9999));
 
     db::Transaction tx(c);
-    // Equal rows may exist (two workstations froze the same limits at once): the
-    // lowest number is taken, so every later freeze agrees.
-    const db::Field found = db::scalar(c,
-                                       QStringLiteral("SELECT DefIndex FROM %1DefIndex WHERE NormalLow = ? AND NormalHigh = ? "
-                                                      "AND FlagLow = ? AND FlagHigh = ? AND PlausibleLow = ? "
-                                                      "AND PlausibleHigh = ? ORDER BY DefIndex LIMIT 1")
-                                           .arg(pre),
-                                       {low, high, flagLow, flagHigh, plausibleLow, plausibleHigh});
-    qint64 number = found.toLongLong();
-    if (found.isNull() || number == 0)
-        number = db::insertReturning(c, pre + QStringLiteral("DefIndex"),
-                                     {{"NormalLow", low},
-                                      {"NormalHigh", high},
-                                      {"FlagLow", flagLow},
-                                      {"FlagHigh", flagHigh},
-                                      {"PlausibleLow", plausibleLow},
-                                      {"PlausibleHigh", plausibleHigh},
-                                      {"AutoValLow", 0.0},
-                                      {"AutoValHigh", 9999.0}},
-                                     QStringLiteral("DefIndex"))
-                     .toLongLong();
+    const qint64 number =
+        FindOrAddDefIndex(pre, {low, high, flagLow, flagHigh, plausibleLow, plausibleHigh}, c);
     // Only the rows without a range: a repeat frozen earlier keeps the range it was shown with.
     db::exec(c,
              QStringLiteral("UPDATE %1 SET DefIndex = ? WHERE SampleID = ? AND Code = ? AND COALESCE(DefIndex, 0) = 0")

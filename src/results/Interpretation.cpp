@@ -1,3 +1,4 @@
+#include "frame/basShared.h"
 #include "results/Interpretation.h"
 #include "db/Sql.h"
 #include "frame/ErrorTrap.h"
@@ -33,10 +34,7 @@ QString checkEntry(const QString& module, const QString& procedure, const QStrin
             out = QStringLiteral("Test Name");
             return;
         }
-        const QString typeCode =
-            db::scalar(0, QStringLiteral("SELECT Code FROM Lists WHERE ListType = 'ST' AND Text = ? ORDER BY ListOrder LIMIT 1"),
-                       {SampleTypeText})
-                .trimmed();
+        const QString typeCode = ListCodeFor(QStringLiteral("ST"), SampleTypeText);
         if (defs.first()["SampleType"].trimmed().compare(typeCode, Qt::CaseInsensitive) != 0)
             out = QStringLiteral("Sample Type");
         else if (defs.first()["Units"].trimmed().compare(Units.trimmed(), Qt::CaseInsensitive) != 0)

@@ -78,10 +78,6 @@ Patient patientOf(db::Connection& c, qint64 sampleId, const QDate& today)
     return p;
 }
 
-double frozenLimit(double value)
-{
-    return QString::number(value, 'g', 7).toDouble();
-}
 
 QString firstText(const QString& module, const QString& procedure, const QString& sql, const db::Params& params,
                   const QString& miss)

@@ -3,6 +3,7 @@
 // interpretation rules: sample numbers typed as text, department prefixes,
 // the patient's age for the age bands of the test definitions, and limits as
 // the frozen range tables keep them.
+#include "frame/DefIndex.h"
 #include "db/Sql.h"
 #include <QDate>
 #include <QDateTime>
@@ -46,7 +47,7 @@ Patient patientOf(db::Connection& c, qint64 sampleId, const QDate& today = QDate
 // precision of the single-precision columns the ranges were always kept in.
 // Equal limits give equal values, and the value reads back unchanged from
 // either engine, so an index row is found again by equality.
-double frozenLimit(double value);
+
 
 // The single-precision value a result is compared in.
 inline float single(double v) { return static_cast<float>(v); }

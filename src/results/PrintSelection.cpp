@@ -1,0 +1,96 @@
+#include "results/PrintSelection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/Globals.h"
+#include "results/PrintQueue.h"
+#include <QSet>
+
+namespace qv {
+
+QString InhibitDiscipline(int tab)
+{
+    switch (tab) {
+    case 2:
+        return QStringLiteral("Bio");
+    case 3:
+        return QStringLiteral("Coa");
+    case 4:
+        return QStringLiteral("End");
+    case 6:
+        return QStringLiteral("Imm");
+    default:
+        return QString();
+    }
+}
+
+PrintSelectionOutcome SavePrintInhibit(qint64 SampleID, int tab, const QList<PrintSelectionRow>& rows,
+                                       const QString& comment)
+{
+    PrintSelectionOutcome out;
+    const QString discipline = InhibitDiscipline(tab);
+    if (discipline.isEmpty())
+        return out;
+
+    bool ticked = false;
+    db::Transaction tx;
+    db::exec(0, QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = ?"),
+             {SampleID, discipline});
+    for (const PrintSelectionRow& r : rows) {
+        if (r.mark == PrintMark::Cross)
+            db::exec(0, QStringLiteral("INSERT INTO PrintInhibit (SampleID, Discipline, Parameter) VALUES (?, ?, ?)"),
+                     {SampleID, discipline, r.Parameter});
+        else if (r.mark == PrintMark::Tick)
+            ticked = true;
+    }
+    tx.commit();
+
+    out.print = ticked || !comment.trimmed().isEmpty();
+    if (!out.print)
+        out.message = PrintMessages::NothingToPrint;
+    return out;
+}
+
+QList<PrintMark> InitialPrintMarks(const QString& discipline, const QList<PrintMarkRow>& rows, int site)
+{
+    QList<PrintMark> marks;
+    for (const PrintMarkRow& r : rows)
+        marks.append(r.mark);
+    if (rows.isEmpty() || rows.first().test.trimmed().isEmpty())
+        return marks;
+
+    const bool bio = discipline.compare(QLatin1String("Bio"), Qt::CaseInsensitive) == 0;
+    const bool imm = discipline.compare(QLatin1String("Imm"), Qt::CaseInsensitive) == 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PrintMarkRow& r = rows.at(i);
+        if (imm && r.mark != PrintMark::None)
+            continue;
+        const bool printed = r.status.contains(QLatin1Char('P'), Qt::CaseInsensitive);
+        marks[i] = printed || (bio && r.redPrintCell) ? PrintMark::Cross : PrintMark::Tick;
+    }
+    if (!imm)
+        return marks;
+
+    // A negative allergy screen leaves the single allergens of its panel off the report.
+    QSet<QString> allergens;
+    for (const PrintMarkRow& r : rows) {
+        if (!r.test.toUpper().contains(QLatin1Char('X')) || r.result.trimmed().toUpper() != QLatin1String("NEGATIVE"))
+            continue;
+        const QList<db::Row> panel =
+            db::rows(site,
+                     QStringLiteral("SELECT Content FROM IPanels WHERE PanelType = 'AL' AND PanelName = ? "
+                                    "AND Hospital = ?"),
+                     {r.longName, HospName[0]});
+        for (const db::Row& p : panel)
+            allergens.insert(p[QStringLiteral("Content")].trimmed().toUpper());
+    }
+    if (allergens.isEmpty())
+        return marks;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PrintMarkRow& r = rows.at(i);
+        if (!r.test.toUpper().contains(QLatin1Char('X')) && allergens.contains(r.longName.trimmed().toUpper()))
+            marks[i] = PrintMark::Cross;
+    }
+    return marks;
+}
+
+} // namespace qv
