@@ -32,8 +32,9 @@ bool wordBreak(QChar c)
     }
 }
 
-// First letter of every word upper case, the rest lower case.
-QString properCase(const QString& s)
+} // namespace
+
+QString ProperCase(const QString& s)
 {
     QString out = s;
     bool start = true;
@@ -44,8 +45,6 @@ QString properCase(const QString& s)
     return out;
 }
 
-} // namespace
-
 // ---- names ----
 
 QString initial2upper(const QString& name)
@@ -55,7 +54,7 @@ QString initial2upper(const QString& name)
         return {};
     const QString up = n.toUpper();
     if (!up.contains(QLatin1String("MAC")) && !up.contains(QLatin1String("MC")) && !n.contains(QLatin1Char('\'')))
-        return properCase(n);
+        return ProperCase(n);
     QString s = n.toLower();
     s[0] = s[0].toUpper();
     const qsizetype len = s.size();

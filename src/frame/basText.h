@@ -20,6 +20,10 @@ namespace qv {
 // John Smith-jones).
 QString initial2upper(const QString& name);
 
+// Every word with its first letter upper case and the rest lower case
+// (addresses, wards, clinicians).
+QString ProperCase(const QString& text);
+
 // The forename that tells the sex: upper case; "" for a baby not yet named
 // ("B/O", "BABY"), for a name of one word, or when the word is not two or more
 // letters A to Z. Of several forenames the second is taken; a one-letter

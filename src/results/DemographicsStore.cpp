@@ -1,0 +1,134 @@
+#include "results/DemographicsStore.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+
+namespace qv {
+
+namespace {
+
+QDateTime dateTimeOf(const db::Field& f)
+{
+    return f.isNull() ? QDateTime() : f.toDateTime();
+}
+
+QVariant dateOrNull(const QDateTime& d)
+{
+    return d.isValid() ? QVariant(d) : db::nullDateTime();
+}
+
+} // namespace
+
+std::optional<DemographicsRecord> LoadDemographicsRecord(qint64 sampleId)
+{
+    const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {sampleId});
+    if (rs.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rs.first();
+    DemographicsRecord d;
+    d.SampleID = r["SampleID"].toLongLong();
+    d.Chart = r["Chart"].trimmed();
+    d.AandE = r["AandE"].trimmed();
+    d.PatName = r["PatName"].trimmed();
+    d.DoB = dateTimeOf(r["DoB"]);
+    d.Age = r["Age"].trimmed();
+    d.Sex = r["Sex"].trimmed();
+    d.Addr0 = r["Addr0"].toString();
+    d.Addr1 = r["Addr1"].toString();
+    d.Ward = r["Ward"].trimmed();
+    d.Clinician = r["Clinician"].trimmed();
+    d.GP = r["GP"].trimmed();
+    d.ClDetails = r["ClDetails"].trimmed();
+    d.Hospital = r["Hospital"].trimmed();
+    d.Category = r["Category"].trimmed();
+    d.SampleDate = dateTimeOf(r["SampleDate"]);
+    d.RecDate = dateTimeOf(r["RecDate"]);
+    d.RunDate = dateTimeOf(r["RunDate"]);
+    if (!r["RooH"].isEmpty())
+        d.RooH = r["RooH"].toBool();
+    d.Fasting = r["Fasting"].toBool();
+    d.Urgent = r["Urgent"].toInt();
+    d.Valid = r["Valid"].toInt() != 0;
+    d.UserName = r["UserName"].trimmed();
+    return d;
+}
+
+void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user)
+{
+    db::Connection& c = db::Cnxn(0);
+    const QString now = c.dialect().now();
+    // The insert's columns in order; "now" marks the two creation times.
+    const QList<QPair<QString, QVariant>> values{
+        {QStringLiteral("SampleID"), e.SampleID},
+        {QStringLiteral("PatName"), e.PatName},
+        {QStringLiteral("Age"), e.Age},
+        {QStringLiteral("Sex"), e.Sex},
+        {QStringLiteral("RunDate"), e.RunDate.isValid() ? QVariant(e.RunDate) : db::nullDateTime()},
+        {QStringLiteral("DoB"), e.DoB.isValid() ? QVariant(e.DoB) : db::nullDateTime()},
+        {QStringLiteral("Addr0"), e.Addr0},
+        {QStringLiteral("Addr1"), e.Addr1},
+        {QStringLiteral("Ward"), e.Ward.left(DemographicsSourceWidth)},
+        {QStringLiteral("Clinician"), e.Clinician.left(DemographicsSourceWidth)},
+        {QStringLiteral("GP"), e.GP.left(DemographicsSourceWidth)},
+        {QStringLiteral("SampleDate"), dateOrNull(e.SampleDate)},
+        {QStringLiteral("ClDetails"), e.ClDetails.left(DemographicsClDetailsWidth)},
+        {QStringLiteral("Hospital"), e.Hospital},
+        {QStringLiteral("RooH"), e.RooH},
+        {QStringLiteral("FAXed"), 0},
+        {QStringLiteral("Fasting"), e.Fasting},
+        {QStringLiteral("DateTimeDemographics"), QVariant()},
+        {QStringLiteral("AandE"), e.AandE},
+        {QStringLiteral("Chart"), e.Chart},
+        {QStringLiteral("Category"), e.Category},
+        {QStringLiteral("RecDate"), dateOrNull(e.RecDate)},
+        {QStringLiteral("UserName"), user},
+        {QStringLiteral("Urgent"), e.Urgent},
+        {QStringLiteral("RecordDateTime"), QVariant()},
+        {QStringLiteral("Operator"), user},
+    };
+    // Left alone on an existing row.
+    static const QStringList insertOnly{QStringLiteral("SampleID"), QStringLiteral("FAXed"),
+                                        QStringLiteral("DateTimeDemographics"), QStringLiteral("RecordDateTime"),
+                                        QStringLiteral("Operator")};
+    QStringList cols, marks, sets;
+    db::Params params;
+    for (const auto& [name, value] : values) {
+        cols.append(name);
+        if (name == QLatin1String("DateTimeDemographics") || name == QLatin1String("RecordDateTime")) {
+            marks.append(now);
+        } else {
+            marks.append(QStringLiteral("?"));
+            params.append(value);
+        }
+        if (!insertOnly.contains(name))
+            sets.append(name + QStringLiteral(" = excluded.") + name);
+    }
+    const QString sql = QStringLiteral("INSERT INTO Demographics (") + cols.join(QStringLiteral(", "))
+                        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+                        + QStringLiteral(") ON CONFLICT (SampleID) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+    db::exec(c, sql, params);
+}
+
+bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user)
+{
+    return db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
+                    {valid ? 1 : 0, user, sampleId})
+           > 0;
+}
+
+void ClearDemographicsUrgent(qint64 sampleId)
+{
+    db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE SampleID = ?"), {sampleId});
+}
+
+QString DateOrderRefusal(const QDate& sampleDate, const QDate& recDate, const QDate& runDate)
+{
+    if (runDate < sampleDate)
+        return QStringLiteral("Sample Date After Run Date. Please Amend!");
+    if (runDate < recDate)
+        return QStringLiteral("Rec. Date After Run Date. Please Amend!");
+    if (recDate < sampleDate)
+        return QStringLiteral("Sample Date After Rec. Date. Please Amend!");
+    return {};
+}
+
+} // namespace qv

@@ -1,0 +1,64 @@
+#pragma once
+// The sample's row of Demographics as the general entry screen reads and
+// writes it: one row per sample (key SampleID). The screen stores what it
+// shows with one insert-or-update; validation and the urgent mark are single
+// updates of the row.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+// The columns the general entry screen shows.
+struct DemographicsRecord {
+    qint64 SampleID = 0;
+    QString Chart, AandE, PatName;
+    QDateTime DoB;           // invalid when not given
+    QString Age, Sex;        // Sex: "M", "F" or ""
+    QString Addr0, Addr1, Ward, Clinician, GP, ClDetails, Hospital, Category;
+    QDateTime SampleDate, RecDate, RunDate; // invalid when not given
+    std::optional<bool> RooH; // not given: the screen keeps its own choice
+    bool Fasting = false;
+    int Urgent = 0;
+    bool Valid = false;
+    QString UserName;
+};
+
+// The sample's row, or nothing when the sample has none.
+std::optional<DemographicsRecord> LoadDemographicsRecord(qint64 sampleId);
+
+// What the general entry screen stores.
+struct DemographicsEntry {
+    qint64 SampleID = 0;
+    QString Chart, AandE, PatName;
+    QDate DoB;               // invalid: stored as NULL
+    QString Age, Sex;        // Sex: one upper-case letter or ""
+    QString Addr0, Addr1, Ward, Clinician, GP, ClDetails, Hospital, Category;
+    QDateTime SampleDate, RecDate;
+    QDate RunDate;
+    bool RooH = true;
+    bool Fasting = false;
+    bool Urgent = false;
+};
+
+// Column widths the screen cuts before writing.
+inline constexpr int DemographicsSourceWidth = 50;   // Ward, Clinician, GP
+inline constexpr int DemographicsClDetailsWidth = 30;
+
+// Inserts the row, or updates the sample's row when it exists. An insert also
+// sets FAXed 0, DateTimeDemographics and RecordDateTime to the server's time
+// and Operator to the user; an update leaves those, Valid and the columns of
+// other departments as they are. UserName becomes the user either way.
+void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user);
+
+// Sets Valid (1 or 0) and UserName on the sample's row; false when there is none.
+bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user);
+// Clears the sample's urgent mark.
+void ClearDemographicsUrgent(qint64 sampleId);
+
+// The order of the sample, received and run dates (taken by day): the
+// refusal the demographic saves show, or an empty text when they are in order.
+QString DateOrderRefusal(const QDate& sampleDate, const QDate& recDate, const QDate& runDate);
+
+} // namespace qv

@@ -1,0 +1,86 @@
+#pragma once
+// A department tab of the general entry screen (frmEditAll). The screen owns
+// the frame (sample number, demographics, navigation, comments) and asks each
+// department tab, through this interface, to clear itself, load the sample,
+// say whether it holds unsaved changes and save them. A department plugs in by
+// implementing the interface in its own files and being named in
+// CreateDepartmentTabs (EditAllTabs.cpp).
+//
+// The sample on show is the screen's txtSampleID (sampleID()); the patient's
+// details are the screen's demographics controls; a tab's comment box is the
+// screen's (txtBioComment ...), which the tab places on its page.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace qv {
+
+class frmEditAll;
+
+class EditAllTab {
+public:
+    EditAllTab(frmEditAll& screen, int tab) : f(screen), m_tab(tab) {}
+    virtual ~EditAllTab() = default;
+    EditAllTab(const EditAllTab&) = delete;
+    EditAllTab& operator=(const EditAllTab&) = delete;
+
+    int tab() const { return m_tab; }
+
+    // The tab's page in ssTabAll (created once, owned by the tab control).
+    virtual QWidget* page() = 0;
+    // False while the department is not built: the tab stays present and disabled.
+    virtual bool isBuilt() const { return true; }
+
+    // A new sample is about to load: empty the tab (entry boxes, results,
+    // outstanding requests, flags). Runs before the demographics load.
+    virtual void clear() {}
+    // The tab's loader: show the sample's results. Run once per sample when the
+    // tab is first shown, and again by the tab's own buttons.
+    virtual void load() {}
+
+    // One question about unsaved changes: "<message>" and "Save?" on two lines;
+    // save() runs the tab's save button and returns false when its checks refused.
+    struct PendingSave {
+        QString message;
+        std::function<bool()> save;
+    };
+    // The unsaved changes of the tab (its save buttons that are enabled), in
+    // the order they are asked about.
+    virtual QList<PendingSave> pendingSaves() const { return {}; }
+    bool isDirty() const { return !pendingSaves().isEmpty(); }
+    // Loads and moves to another sample disable the tab's save buttons.
+    virtual void markClean() {}
+
+    // The tab's validate button reads "VALID".
+    virtual bool isValidated() const { return false; }
+
+    // The test codes of the split view on show (chemistry tabs), narrowing the
+    // previous/next arrows; empty for every test.
+    virtual QStringList navigationSplitCodes() const { return {}; }
+    // The same for "Find Last Record".
+    virtual QStringList lastRecordSplitCodes() const { return {}; }
+
+    // The patient's sex changed: tabs whose ranges depend on it reload.
+    virtual void sexChanged() {}
+
+    // Per-workstation values: read when the screen opens, written when it closes.
+    virtual void restoreSettings() {}
+    virtual void storeSettings() {}
+
+protected:
+    frmEditAll& f;
+
+private:
+    int m_tab;
+};
+
+// The department tabs 1 to 7, in tab order. A department not yet built is a
+// placeholder page that carries its comment box.
+std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& screen);
+
+} // namespace qv
