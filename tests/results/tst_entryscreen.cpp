@@ -208,10 +208,19 @@ private slots:
         auto f = openScreen();
         loadSample(*f, QStringLiteral("20"));
         typePatient(*f, QStringLiteral("Close Me"));
+        // A save refused by its checks keeps the screen open with the changes.
+        f->dtRunDate->setDate(qv::Clock::now().date().addDays(-1));
+        qv::BoxHook::push(qv::vbYes);
+        f->bCancel->click();
+        QVERIFY(!f->isUnloaded());
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Sample Date After Run Date. Please Amend!"));
+        QVERIFY(f->demographicsChanged());
+        qv::BoxHook::reset();
         qv::BoxHook::push(qv::vbNo);
         f->bCancel->click();
         QVERIFY(f->isUnloaded());
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Demographic Details have changed!\nSave?")});
+        QVERIFY(demographics(20).values().isEmpty());
         QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed")), QStringLiteral("20"));
     }
 
