@@ -1,8 +1,8 @@
 // Quorvane: laboratory information system.
+#include "app/ScreenTable.h"
 #include "frame/frmMain.h"
 #include "frame/frmSplash.h"
 #include "frame/modErrorHandler.h"
-#include "frame/modNoConstant.h"
 #include "frame/StartUp.h"
 #include "results/basBiochemistry.h"
 #include <QApplication>
@@ -14,12 +14,12 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     qv::installErrorLogger();
     qv::setStartUpLoaders([] { qv::GetControlNames(); });
+    qv::RegisterScreens();
 
     frmSplash splash;
     frmMain* w = splash.Load();
     if (!w)
         return 0; // another copy runs on this workstation: end without a word
-    const int rc = app.exec();
-    qv::CloseConnections();
-    return rc;
+    // Closing the main window closes the site connections and ends the program.
+    return app.exec();
 }

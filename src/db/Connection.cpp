@@ -54,6 +54,7 @@ bool Connection::open(const SiteConfig& config)
     m_dialect = Dialect(config.engine);
     m_lastError.clear();
     m_depth = 0;
+    m_statements.clear();
 
     if (config.engine == Engine::SQLite) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -109,8 +110,34 @@ bool Connection::open(const SiteConfig& config)
     return true;
 }
 
+QSqlQuery* Connection::prepared(const QString& sql, bool* fresh, QSqlError* error)
+{
+    if (auto it = m_statements.constFind(sql); it != m_statements.constEnd()) {
+        *fresh = false;
+        return it->get();
+    }
+    // Texts built with a varying part would grow the store without end.
+    if (m_statements.size() >= 1000)
+        m_statements.clear();
+    auto q = std::make_shared<QSqlQuery>(database());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        *error = q->lastError();
+        return nullptr;
+    }
+    *fresh = true;
+    m_statements.insert(sql, q);
+    return q.get();
+}
+
+void Connection::forget(const QString& sql)
+{
+    m_statements.remove(sql);
+}
+
 void Connection::close()
 {
+    m_statements.clear();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);

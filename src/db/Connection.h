@@ -5,7 +5,11 @@
 #include "db/Engine.h"
 #include <QSqlDatabase>
 #include <QString>
+#include <QHash>
+#include <QSqlError>
 #include <memory>
+
+class QSqlQuery;
 
 namespace db {
 
@@ -49,6 +53,13 @@ public:
     // Transaction nesting (used by db::Transaction).
     int& transactionDepth() { return m_depth; }
 
+    // Statements prepared once and kept for the connection's life, by their SQL
+    // text (used by db::exec and the other statement calls). `fresh` tells
+    // whether it was prepared just now; null, with `error` set, when the server
+    // refuses to prepare it.
+    QSqlQuery* prepared(const QString& sql, bool* fresh, QSqlError* error);
+    void forget(const QString& sql);
+
 private:
     QString m_name;
     SiteConfig m_config;
@@ -56,6 +67,7 @@ private:
     QString m_lastError;
     std::unique_ptr<QString> m_auditUser; // stable address for the SQLite function
     int m_depth = 0;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
 };
 
 constexpr int MaxSites = 3;

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <cmath>
+#include <optional>
 
 namespace db {
 
@@ -46,22 +47,59 @@ QString describeError(const QSqlError& e)
     throw SqlError(describeError(e), sql, static_cast<int>(loc.line()));
 }
 
-void run(Connection& c, QSqlQuery& q, const QString& sql, const Params& params, const Loc& loc)
-{
-    if (!c.isOpen())
-        throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
-    if (params.isEmpty()) {
-        if (!q.exec(sql))
-            raise(q.lastError(), sql, loc);
-        return;
+// Runs a statement: one with values through the connection's prepared
+// statements (prepared once per text), one without directly. The query it
+// returns stays valid until the next statement with the same text.
+class Statement {
+public:
+    Statement(Connection& c, const QString& sql, const Params& params, const Loc& loc)
+    {
+        if (!c.isOpen())
+            throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
+        if (params.isEmpty()) {
+            m_own.emplace(c.database());
+            m_own->setForwardOnly(true);
+            if (!m_own->exec(sql))
+                raise(m_own->lastError(), sql, loc);
+            m_q = &*m_own;
+            return;
+        }
+        for (;;) {
+            bool fresh = false;
+            QSqlError error;
+            QSqlQuery* q = c.prepared(sql, &fresh, &error);
+            if (!q)
+                raise(error, sql, loc);
+            for (int i = 0; i < params.size(); ++i)
+                q->bindValue(i, bindable(c.dialect(), params[i]));
+            if (q->exec()) {
+                m_q = q;
+                return;
+            }
+            error = q->lastError();
+            q->finish();
+            c.forget(sql);
+            // A statement kept from before a change of the table may fail where a
+            // new one would not: prepare it again once (not inside a transaction,
+            // which the failure has spoilt on PostgreSQL).
+            if (fresh || c.transactionDepth() > 0)
+                raise(error, sql, loc);
+        }
     }
-    if (!q.prepare(sql))
-        raise(q.lastError(), sql, loc);
-    for (const QVariant& v : params)
-        q.addBindValue(bindable(c.dialect(), v));
-    if (!q.exec())
-        raise(q.lastError(), sql, loc);
-}
+    ~Statement()
+    {
+        if (m_q && !m_own)
+            m_q->finish();
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    QSqlQuery& q() { return *m_q; }
+
+private:
+    std::optional<QSqlQuery> m_own;
+    QSqlQuery* m_q = nullptr;
+};
+
 
 } // namespace
 
@@ -247,9 +285,8 @@ bool Row::has(const QString& name) const
 
 qint64 exec(Connection& c, const QString& sql, const Params& params, Loc loc)
 {
-    QSqlQuery q(c.database());
-    run(c, q, sql, params, loc);
-    return q.numRowsAffected();
+    Statement st(c, sql, params, loc);
+    return st.q().numRowsAffected();
 }
 
 qint64 exec(int site, const QString& sql, const Params& params, Loc loc)
@@ -259,11 +296,9 @@ qint64 exec(int site, const QString& sql, const Params& params, Loc loc)
 
 Field scalar(Connection& c, const QString& sql, const Params& params, Loc loc)
 {
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    run(c, q, sql, params, loc);
-    if (q.next())
-        return Field(q.value(0));
+    Statement st(c, sql, params, loc);
+    if (st.q().next())
+        return Field(st.q().value(0));
     return Field();
 }
 
@@ -274,10 +309,8 @@ Field scalar(int site, const QString& sql, const Params& params, Loc loc)
 
 bool exists(Connection& c, const QString& sql, const Params& params, Loc loc)
 {
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    run(c, q, sql, params, loc);
-    return q.next();
+    Statement st(c, sql, params, loc);
+    return st.q().next();
 }
 
 bool exists(int site, const QString& sql, const Params& params, Loc loc)
@@ -287,12 +320,21 @@ bool exists(int site, const QString& sql, const Params& params, Loc loc)
 
 QList<Row> rows(Connection& c, const QString& sql, const Params& params, Loc loc)
 {
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    run(c, q, sql, params, loc);
+    Statement st(c, sql, params, loc);
     QList<Row> out;
-    while (q.next())
-        out.append(Row(q.record()));
+    if (!st.q().isActive())
+        return out;
+    const QSqlRecord names = st.q().record();
+    QStringList fieldNames;
+    for (int i = 0; i < names.count(); ++i)
+        fieldNames.append(names.fieldName(i));
+    while (st.q().next()) {
+        QList<QVariant> values;
+        values.reserve(fieldNames.size());
+        for (int i = 0; i < fieldNames.size(); ++i)
+            values.append(st.q().value(i));
+        out.append(Row(fieldNames, std::move(values)));
+    }
     return out;
 }
 
@@ -304,9 +346,19 @@ QList<Row> rows(int site, const QString& sql, const Params& params, Loc loc)
 void forEach(Connection& c, const QString& sql, const Params& params, const std::function<bool(const Row&)>& fn,
              Loc loc)
 {
+    // Its own statement: the callback may run other statements, the same text included.
+    if (!c.isOpen())
+        throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
-    run(c, q, sql, params, loc);
+    if (params.isEmpty() ? !q.exec(sql) : !q.prepare(sql))
+        raise(q.lastError(), sql, loc);
+    if (!params.isEmpty()) {
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, bindable(c.dialect(), params[i]));
+        if (!q.exec())
+            raise(q.lastError(), sql, loc);
+    }
     while (q.next())
         if (!fn(Row(q.record())))
             break;

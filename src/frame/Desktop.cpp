@@ -21,6 +21,14 @@ bool openDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+bool openAddress(const QString& url)
+{
+    opened().append(url);
+    if (BoxHook::noPerson())
+        return true;
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
 QStringList openedDocuments() { return opened(); }
 void clearOpenedDocuments() { opened().clear(); }
 

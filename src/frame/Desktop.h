@@ -7,6 +7,8 @@
 namespace qv {
 
 bool openDocument(const QString& path);
+// Opens a web address in the desktop's browser; false when none opens it.
+bool openAddress(const QString& url);
 // Documents opened (or recorded) since the last clear, oldest first.
 QStringList openedDocuments();
 void clearOpenedDocuments();

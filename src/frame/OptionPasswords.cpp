@@ -1,8 +1,22 @@
 #include "frame/OptionPasswords.h"
 #include "db/Sql.h"
+#include "frame/Clock.h"
+#include "frame/ErrorTrap.h"
 #include "frame/Passwords.h"
 
 namespace qv {
+
+namespace {
+// The system row of the key comes first, as the loaders read it.
+QList<db::Row> passwordRow(const QString& key)
+{
+    return db::rows(0,
+                    QStringLiteral("SELECT OptionID, Contents FROM Options WHERE UPPER(TRIM(Description)) = ? "
+                                   "ORDER BY CASE WHEN UserName IS NULL OR TRIM(UserName) = '' THEN 0 ELSE 1 END, "
+                                   "OptionID LIMIT 1"),
+                    {key.trimmed().toUpper()});
+}
+} // namespace
 
 bool IsPasswordOption(const QString& key)
 {
@@ -19,12 +33,7 @@ QString StoredOptionValue(const QString& key, const QString& typed)
 
 bool CheckOptionPassword(const QString& key, const QString& typed)
 {
-    // The system row of the key comes first, as the loaders read it.
-    const auto rows = db::rows(0,
-                               QStringLiteral("SELECT OptionID, Contents FROM Options WHERE UPPER(TRIM(Description)) = ? "
-                                              "ORDER BY CASE WHEN UserName IS NULL OR TRIM(UserName) = '' THEN 0 ELSE 1 END, "
-                                              "OptionID LIMIT 1"),
-                               {key.trimmed().toUpper()});
+    const auto rows = passwordRow(key);
     const QString stored = rows.isEmpty() ? QString() : rows[0][QStringLiteral("Contents")].toString();
     if (stored.trimmed().isEmpty())
         return typed.isEmpty();
@@ -36,6 +45,29 @@ bool CheckOptionPassword(const QString& key, const QString& typed)
                  {HashPassword(typed), rows[0][QStringLiteral("OptionID")].toLongLong(), stored});
     }
     return true;
+}
+
+bool OptionPasswordSet(const QString& key)
+{
+    bool set = false;
+    trap(QStringLiteral("OptionPasswords"), QStringLiteral("OptionPasswordSet"), [&] {
+        const QList<db::Row> r = passwordRow(key);
+        set = !r.isEmpty() && !r.first()[QStringLiteral("Contents")].trimmed().isEmpty();
+    });
+    return set;
+}
+
+bool PasswordAttempts::locked() const
+{
+    return m_lockedUntil >= 0 && Clock::msecs() < m_lockedUntil;
+}
+
+void PasswordAttempts::failed()
+{
+    if (++m_failures >= m_max) {
+        m_lockedUntil = Clock::msecs() + m_lockMs;
+        m_failures = 0;
+    }
 }
 
 } // namespace qv

@@ -66,9 +66,12 @@ frmMain* frmSplash::Load()
     qv::CheckIDE();
     show();
     QApplication::processEvents();
-    if (!qv::StartUp())
-        return nullptr;
+    // The main window's load runs the start-up while the splash is on view.
     auto* w = new frmMain;
+    if (!w->Load()) {
+        delete w;
+        return nullptr;
+    }
     w->setAttribute(Qt::WA_DeleteOnClose);
     close();
     w->show();

@@ -1,0 +1,73 @@
+// The screen table: one row per item of the main window that opens a screen,
+// keyed by the item's control name. An item without a row is shown disabled.
+// The main window runs its own checks (groups, password gates, batch-screen
+// locks) before it calls a row. Rows set a screen's public properties first,
+// then show it modally:
+//
+//   row("mnuCommentList_3", [](const QString&) {
+//       auto& f = Screen::instance<frmComments>();
+//       f.optType[3]->setChecked(true);
+//       f.showModal();
+//   });
+//
+// "grdUrg" receives the urgent sample's number; the main window sets the
+// user's default tab to the clicked department around the call.
+#include "app/ScreenTable.h"
+#include "frame/OptionScreens.h"
+#include "frame/Printers.h"
+#include "frame/frmMaintenance.h"
+#include "frame/frmManager.h"
+#include "frame/frmSystemErrorLog.h"
+#include "results/frmEditAll.h"
+#include <QLineEdit>
+#include "frame/Screen.h"
+#include "frame/ScreenTable.h"
+
+namespace qv {
+
+namespace {
+
+void row(const char* item, ScreenOpener open)
+{
+    setScreenOpener(QLatin1String(item), std::move(open));
+}
+
+// Opens the one instance of a screen, modally, with nothing to set first.
+template <class T>
+ScreenOpener modal()
+{
+    return [](const QString&) { Screen::instance<T>().showModal(); };
+}
+
+} // namespace
+
+void RegisterScreens()
+{
+    // ---- File
+    // The log-on screen offers every group.
+    row("mLogOn", [](const QString&) {
+        auto& f = Screen::instance<frmManager>();
+        f.LookUp = f.Operator = f.Manager = f.Secretary = f.Administrator = f.HistoLookUp = f.Microbiologists = true;
+        f.showModal();
+    });
+    row("mshowerror", modal<frmSystemErrorLog>());
+    row("mnuMain", modal<frmMaintenance>()); // after the options password
+    // ---- Edit
+    row("mEditAll", modal<frmEditAll>());
+    // An urgent sample: loaded as if its number had been typed, then shown.
+    row("grdUrg", [](const QString& sampleId) {
+        auto& f = Screen::instance<frmEditAll>();
+        f.txtSampleID->setText(sampleId);
+        f.txtSampleID_LostFocus();
+        f.showModal();
+    });
+
+    // ---- Lists
+    row("mPrinters", modal<frmPrinters>());
+    row("mnuDocumentControl", [](const QString&) { frmOptions::ShowDocumentControlNumbers(); });
+
+    // ---- Help
+    row("mnuOptions", modal<frmOption>()); // after the options password; the switches apply after it closes
+}
+
+} // namespace qv

@@ -1,0 +1,1131 @@
+#include "bench/Generator.h"
+#include "bench/BulkLoad.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/ExampleData.h"
+#include <QElapsedTimer>
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+// ---- Random numbers: the same stream for the same seed on every machine ----
+
+quint64 splitmix(quint64& x)
+{
+    quint64 z = (x += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+quint64 mix(quint64 a, quint64 b, quint64 c = 0)
+{
+    quint64 x = a * 0x100000001b3ULL ^ b;
+    splitmix(x);
+    x ^= c * 0xff51afd7ed558ccdULL;
+    return splitmix(x);
+}
+
+class Rng {
+public:
+    explicit Rng(quint64 seed)
+    {
+        for (quint64& w : m_s)
+            w = splitmix(seed);
+    }
+    quint64 next()
+    {
+        const quint64 result = rotl(m_s[1] * 5, 7) * 9;
+        const quint64 t = m_s[1] << 17;
+        m_s[2] ^= m_s[0];
+        m_s[3] ^= m_s[1];
+        m_s[1] ^= m_s[2];
+        m_s[0] ^= m_s[3];
+        m_s[2] ^= t;
+        m_s[3] = rotl(m_s[3], 45);
+        return result;
+    }
+    double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
+    qint64 below(qint64 n) { return n <= 1 ? 0 : qint64(uniform() * double(n)); }
+    bool chance(double p) { return uniform() < p; }
+    double normal()
+    {
+        double u1 = uniform();
+        if (u1 < 1e-300)
+            u1 = 1e-300;
+        return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * uniform());
+    }
+    template <class T>
+    const T& pick(const std::vector<T>& v) { return v[size_t(below(qint64(v.size())))]; }
+
+private:
+    static quint64 rotl(quint64 x, int k) { return (x << k) | (x >> (64 - k)); }
+    quint64 m_s[4];
+};
+
+// ---- Time: seconds of local wall-clock time from the start of the Julian day count ----
+
+using Stamp = qint64;
+constexpr qint64 Day = 86400;
+
+Stamp stampOf(const QDateTime& dt)
+{
+    return dt.date().toJulianDay() * Day + dt.time().msecsSinceStartOfDay() / 1000;
+}
+
+std::string stampText(Stamp s)
+{
+    int y, m, d;
+    QDate::fromJulianDay(s / Day).getDate(&y, &m, &d);
+    const int sec = int(s % Day);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, sec / 3600, sec / 60 % 60, sec % 60);
+    return buf;
+}
+
+std::string dateText(qint64 jd) { return stampText(jd * Day); }
+
+std::string toStd(const QString& s) { return s.toStdString(); }
+
+// The age as the entry screen writes it ("54Yr", "3M", "12D").
+std::string ageText(qint64 d)
+{
+    const float y = float(d) / 365.25f;
+    char buf[24];
+    if (y > 1)
+        std::snprintf(buf, sizeof buf, "%lldYr", qint64(y));
+    else if (d < 30.43)
+        std::snprintf(buf, sizeof buf, "%lldD", d);
+    else
+        std::snprintf(buf, sizeof buf, "%lldM", qint64(double(d) / 30.43));
+    return buf;
+}
+
+// ---- The catalogue ----
+
+constexpr int Newborn = 28;
+constexpr int Child = 6574;
+constexpr int Oldest = 43830;
+
+enum Dept { Bio, End, Imm, Bga, DeptCount };
+
+struct DeptNames {
+    const char* prefix;
+    const char* category; // of its definitions and of the load
+    const char* sampleType;
+};
+constexpr DeptNames Depts[DeptCount] = {{"Bio", "", "S"}, {"End", "Default", "S"}, {"Imm", "Default", "S"}, {"Bga", "", "A"}};
+
+QString table(Dept d, const char* suffix) { return QLatin1String(Depts[d].prefix) + QLatin1String(suffix); }
+
+struct Band {
+    int from, to;
+    double maleLow, maleHigh, femaleLow, femaleHigh;
+};
+
+// Tests the generator adds to the example data set's.
+struct ExtraTest {
+    Dept dept;
+    const char* code;
+    const char* shortName;
+    const char* longName;
+    const char* units;
+    int decimals;
+    double plausibleLow, plausibleHigh;
+    std::vector<Band> bands;
+};
+
+const std::vector<ExtraTest>& extraTests()
+{
+    static const std::vector<ExtraTest> tests{
+        {Bio, "CL", "Cl", "Chloride", "mmol/L", 0, 50, 150, {{0, Oldest, 95, 108, 95, 108}}},
+        {Bio, "HCO3", "Bicarb", "Bicarbonate", "mmol/L", 0, 2, 60, {{0, Oldest, 22, 29, 22, 29}}},
+        {Bio, "TBIL", "T.Bili", "Total Bilirubin", "umol/L", 0, 0, 1000, {{0, Newborn, 0, 200, 0, 200}, {Newborn + 1, Oldest, 0, 21, 0, 21}}},
+        {Bio, "ALP", "ALP", "Alkaline Phosphatase", "U/L", 0, 0, 5000, {{0, Child, 100, 390, 100, 390}, {Child + 1, Oldest, 30, 130, 30, 130}}},
+        {Bio, "ALT", "ALT", "Alanine Aminotransferase", "U/L", 0, 0, 10000, {{0, Child, 0, 40, 0, 40}, {Child + 1, Oldest, 0, 45, 0, 35}}},
+        {Bio, "AST", "AST", "Aspartate Aminotransferase", "U/L", 0, 0, 10000, {{0, Oldest, 0, 40, 0, 40}}},
+        {Bio, "GGT", "GGT", "Gamma Glutamyl Transferase", "U/L", 0, 0, 5000, {{0, Child, 0, 40, 0, 40}, {Child + 1, Oldest, 0, 55, 0, 38}}},
+        {Bio, "ALB", "Alb", "Albumin", "g/L", 0, 5, 70, {{0, Child, 30, 50, 30, 50}, {Child + 1, Oldest, 35, 50, 35, 50}}},
+        {Bio, "TP", "T.Prot", "Total Protein", "g/L", 0, 20, 150, {{0, Child, 55, 80, 55, 80}, {Child + 1, Oldest, 60, 80, 60, 80}}},
+        {Bio, "CA", "Ca", "Calcium", "mmol/L", 2, 0.5, 5, {{0, Child, 2.2, 2.7, 2.2, 2.7}, {Child + 1, Oldest, 2.2, 2.6, 2.2, 2.6}}},
+        {Bio, "PHOS", "Phos", "Phosphate", "mmol/L", 2, 0.1, 6, {{0, Child, 1.0, 1.8, 1.0, 1.8}, {Child + 1, Oldest, 0.8, 1.5, 0.8, 1.5}}},
+        {Bio, "MG", "Mg", "Magnesium", "mmol/L", 2, 0.1, 5, {{0, Oldest, 0.7, 1.0, 0.7, 1.0}}},
+        {Bio, "URATE", "Urate", "Urate", "umol/L", 0, 20, 2000, {{0, Child, 120, 330, 120, 330}, {Child + 1, Oldest, 200, 430, 140, 360}}},
+        {Bio, "CHOL", "Chol", "Cholesterol", "mmol/L", 1, 0.5, 30, {{0, Oldest, 0, 5.0, 0, 5.0}}},
+        {Bio, "TRIG", "Trig", "Triglyceride", "mmol/L", 1, 0.1, 100, {{0, Oldest, 0, 1.7, 0, 1.7}}},
+        {Bio, "HDL", "HDL", "HDL Cholesterol", "mmol/L", 2, 0.1, 10, {{0, Oldest, 1.0, 2.2, 1.2, 2.6}}},
+        {Bio, "LDL", "LDL", "LDL Cholesterol", "mmol/L", 1, 0.1, 20, {{0, Oldest, 0, 3.0, 0, 3.0}}},
+        {Bio, "CK", "CK", "Creatine Kinase", "U/L", 0, 0, 100000, {{0, Child, 0, 250, 0, 250}, {Child + 1, Oldest, 40, 320, 25, 200}}},
+        {Bio, "AMY", "Amyl", "Amylase", "U/L", 0, 0, 10000, {{0, Oldest, 28, 100, 28, 100}}},
+        {Bio, "LDH", "LDH", "Lactate Dehydrogenase", "U/L", 0, 0, 10000, {{0, Child, 120, 300, 120, 300}, {Child + 1, Oldest, 135, 225, 135, 225}}},
+        {Bio, "IRON", "Iron", "Iron", "umol/L", 0, 0, 150, {{0, Oldest, 11, 28, 7, 26}}},
+        {Bio, "FERR", "Ferr", "Ferritin", "ug/L", 0, 0, 100000, {{0, Child, 7, 140, 7, 140}, {Child + 1, Oldest, 30, 400, 13, 150}}},
+        {End, "FT3", "FT3", "Free Triiodothyronine", "pmol/L", 1, 0, 100, {{0, Oldest, 3.1, 6.8, 3.1, 6.8}}},
+        {End, "CORT", "Cort", "Cortisol", "nmol/L", 0, 0, 5000, {{0, Oldest, 133, 537, 133, 537}}},
+        {End, "B12", "B12", "Vitamin B12", "ng/L", 0, 0, 10000, {{0, Oldest, 197, 771, 197, 771}}},
+        {End, "FOL", "Folate", "Folate", "ug/L", 1, 0, 100, {{0, Oldest, 3.9, 26.8, 3.9, 26.8}}},
+        {Imm, "C3", "C3", "Complement C3", "g/L", 2, 0, 10, {{0, Oldest, 0.9, 1.8, 0.9, 1.8}}},
+        {Imm, "C4", "C4", "Complement C4", "g/L", 2, 0, 5, {{0, Oldest, 0.1, 0.4, 0.1, 0.4}}},
+        {Imm, "RF", "RF", "Rheumatoid Factor", "IU/mL", 0, 0, 5000, {{0, Oldest, 0, 14, 0, 14}}},
+        {Bga, "HCO3", "HCO3", "Bicarbonate", "mmol/L", 1, 0, 60, {{0, Oldest, 22, 26, 22, 26}}},
+        {Bga, "BE", "BE", "Base Excess", "mmol/L", 1, -30, 30, {{0, Oldest, -2, 2, -2, 2}}},
+        {Bga, "O2SAT", "O2Sat", "Oxygen Saturation", "%", 1, 0, 100, {{0, Oldest, 95, 100, 95, 100}}},
+        {Bga, "LACT", "Lact", "Lactate", "mmol/L", 1, 0, 30, {{0, Oldest, 0.5, 2.2, 0.5, 2.2}}},
+    };
+    return tests;
+}
+
+// Delta checks: the limit of a change worth showing and the days within which it counts.
+struct DeltaRule {
+    Dept dept;
+    const char* code;
+    double limit;
+    int days;
+};
+const DeltaRule DeltaRules[] = {{Bio, "NA", 8, 30},  {Bio, "K", 1.0, 30},   {Bio, "UREA", 6, 30},  {Bio, "CREA", 40, 30},
+                                {Bio, "CA", 0.3, 30}, {Bio, "ALB", 8, 30},  {Bio, "GLU", 6, 30},   {End, "TSH", 3, 90},
+                                {End, "FT4", 6, 90},  {Imm, "CRP", 50, 14}, {Bga, "PH", 0.1, 2},   {Bga, "PCO2", 2, 2}};
+
+// Ranges amended during the year: results frozen before the change keep these limits.
+struct Amendment {
+    Dept dept;
+    const char* code;
+    int daysAgo;
+    std::vector<Band> before;
+};
+const std::vector<Amendment>& amendments()
+{
+    static const std::vector<Amendment> a{
+        {Bio, "CREA", 200, {{0, Newborn, 27, 81, 27, 81}, {Newborn + 1, Child, 15, 60, 15, 60}, {Child + 1, Oldest, 62, 106, 44, 80}}},
+        {Bio, "ALP", 120, {{0, Child, 100, 390, 100, 390}, {Child + 1, Oldest, 40, 129, 35, 104}}},
+    };
+    return a;
+}
+
+// How a test's values fall: around the middle of the range, or (for tests whose
+// values cannot go below 0) around `centre` with a long tail upwards; values
+// under `lessThan` read "<lessThan".
+struct Model {
+    const char* code;
+    double centre; // 0: the middle of the range
+    double spread; // log-normal spread for one unit of the normal deviate
+    double lessThan;
+};
+const Model Models[] = {
+    {"TBIL", 9, 0.6, 3}, {"ALP", 80, 0.35, 0}, {"ALT", 22, 0.6, 0}, {"AST", 22, 0.5, 0},  {"GGT", 28, 0.8, 0},
+    {"CK", 110, 0.7, 0}, {"AMY", 55, 0.45, 0}, {"FERR", 100, 0.9, 0}, {"CHOL", 4.8, 0.3, 0}, {"TRIG", 1.3, 0.6, 0},
+    {"LDL", 2.8, 0.35, 0}, {"GLU", 5.5, 0.25, 0}, {"UREA", 5.0, 0.4, 0}, {"TSH", 1.6, 0.7, 0}, {"PRL", 200, 0.5, 0},
+    {"CRP", 4, 1.3, 5},  {"IGA", 1.8, 0.4, 0}, {"IGM", 1.0, 0.4, 0}, {"RF", 8, 0.8, 10},  {"B12", 400, 0.45, 0},
+    {"FOL", 9, 0.5, 0},  {"CORT", 300, 0.5, 0}, {"LACT", 1.2, 0.5, 0}, {"PO2", 10, 0.35, 0},
+};
+
+// Request panels: the tests of a panel are asked for together.
+struct Panel {
+    Dept dept;
+    double chance;
+    std::vector<const char*> codes;
+};
+const std::vector<Panel>& panels()
+{
+    static const std::vector<Panel> p{
+        {Bio, 0.88, {"NA", "K", "UREA", "CREA", "CL", "HCO3"}},
+        {Bio, 0.55, {"TBIL", "ALP", "ALT", "GGT", "ALB", "TP"}},
+        {Bio, 0.25, {"CA", "PHOS", "ALB", "ALP"}},
+        {Bio, 0.30, {"GLU"}},
+        {Bio, 0.12, {"MG"}},
+        {Bio, 0.07, {"URATE"}},
+        {Bio, 0.08, {"CK"}},
+        {Bio, 0.06, {"AMY"}},
+        {Bio, 0.08, {"AST"}},
+        {Bio, 0.05, {"LDH"}},
+        {Bio, 0.12, {"CHOL", "TRIG", "HDL", "LDL"}},
+        {Bio, 0.08, {"IRON", "FERR"}},
+        {End, 0.85, {"TSH", "FT4"}},
+        {End, 0.15, {"FT3"}},
+        {End, 0.05, {"PRL"}},
+        {End, 0.06, {"CORT"}},
+        {End, 0.25, {"B12", "FOL"}},
+        {Imm, 0.75, {"CRP"}},
+        {Imm, 0.25, {"IGG", "IGA", "IGM"}},
+        {Imm, 0.12, {"C3", "C4"}},
+        {Imm, 0.15, {"RF"}},
+        {Bga, 1.00, {"PH", "PCO2", "PO2", "HCO3", "BE", "O2SAT"}},
+        {Bga, 0.60, {"LACT"}},
+    };
+    return p;
+}
+// The admission profile: one sample in ten asks for all of these at once.
+const std::vector<const char*> AdmissionProfile{"NA", "K", "UREA", "CREA", "CL", "HCO3", "TBIL", "ALP", "ALT", "GGT", "ALB",
+                                                "TP", "CA", "PHOS", "GLU", "MG", "CK", "AMY", "AST", "LDH", "URATE"};
+// Tests that run high in the patients with kidney disease among the frequent attenders.
+const std::vector<const char*> RenalTests{"UREA", "CREA", "K", "PHOS"};
+
+const char* const Surnames[] = {
+    "MURPHY", "KELLY", "BYRNE", "RYAN", "WALSH", "OBRIEN", "DOYLE", "MCCARTHY", "GALLAGHER", "DOHERTY", "KENNEDY", "LYNCH",
+    "MURRAY", "QUINN", "MOORE", "MCLOUGHLIN", "CARROLL", "CONNOLLY", "DALY", "CONNELL", "WILSON", "DUNNE", "BRENNAN", "BURKE",
+    "COLLINS", "CAMPBELL", "CLARKE", "JOHNSTON", "HUGHES", "FARRELL", "FITZGERALD", "BROWN", "MARTIN", "MAGUIRE", "NOLAN",
+    "FLYNN", "THOMPSON", "CALLAGHAN", "BOYLE", "HEALY", "SHEA", "WHITE", "SWEENEY", "HAYES", "KAVANAGH", "POWER", "MCGRATH",
+    "MORAN", "BRADY", "STEWART", "CASEY", "FOLEY", "FITZPATRICK", "LEARY", "MCDONNELL", "MCMAHON", "DONNELLY", "REGAN",
+    "DONOVAN", "BURNS", "FLANAGAN", "MULLAN", "BARRY", "KANE", "ROBINSON", "CUNNINGHAM", "GRIFFIN", "KENNY", "SHEEHAN", "WARD",
+    "WHELAN", "LYONS", "REILLY", "SULLIVAN", "SMITH", "TAYLOR", "JONES", "WILLIAMS", "DAVIES", "EVANS", "THOMAS", "ROBERTS",
+    "WALKER", "WRIGHT", "GREEN", "HALL", "WOOD", "HARRIS", "LEWIS", "JACKSON", "CLARKSON", "TURNER", "HILL", "COOPER", "WARD",
+    "MORRIS", "KING", "BAKER", "HARRISON", "MORGAN", "PATEL", "ALLEN", "YOUNG", "MITCHELL", "PHILLIPS", "BELL", "PARKER",
+    "BENNETT", "COOK", "SHAW", "HOLMES", "PRICE", "GRAY", "ELLIS", "ADAMS", "MARSHALL", "OWEN", "LLOYD", "SCOTT", "REID",
+    "MACDONALD", "FRASER", "ROSS", "GRANT", "KOWALSKI", "NOWAK", "SILVA", "FERREIRA", "NGUYEN", "KHAN", "ALI", "SINGH", "CHEN",
+    "NEVILLE", "TIERNEY", "HARTE", "COSTELLO", "DEVLIN", "GAVIN", "HORGAN", "KEANE", "LARKIN", "MADDEN", "NAUGHTON", "PHELAN"};
+const char* const MaleNames[] = {
+    "JOHN", "MICHAEL", "PATRICK", "JAMES", "THOMAS", "DAVID", "SEAN", "DANIEL", "PAUL", "JOSEPH", "MARK", "BRIAN", "KEVIN",
+    "PETER", "DECLAN", "CIARAN", "CONOR", "EOIN", "NIALL", "LIAM", "AIDAN", "GERARD", "MARTIN", "DENIS", "FRANCIS", "ANTHONY",
+    "CHRISTOPHER", "STEPHEN", "ROBERT", "WILLIAM", "RICHARD", "EDWARD", "HUGH", "PHILIP", "SIMON", "ADAM", "JACK", "NOAH",
+    "OISIN", "TADHG", "DARRAGH", "CATHAL", "RONAN", "COLM", "DERMOT", "FERGAL", "KIERAN", "BARRY", "ALAN", "TOMASZ", "PIOTR",
+    "ANDREI", "MOHAMMED", "RAJ", "LUCAS", "MATEO", "ARTHUR", "GEORGE", "HARRY", "OLIVER"};
+const char* const FemaleNames[] = {
+    "MARY", "ANNE", "MARGARET", "CATHERINE", "BRIDGET", "ELIZABETH", "PATRICIA", "SIOBHAN", "AOIFE", "NIAMH", "SINEAD",
+    "CIARA", "ORLA", "EMMA", "SARAH", "LAURA", "RACHEL", "CLAIRE", "FIONA", "DEIRDRE", "EILEEN", "KATHLEEN", "NORA", "JOAN",
+    "HELEN", "JULIE", "KAREN", "LISA", "AISLING", "GRAINNE", "MAEVE", "ROISIN", "CAOIMHE", "SAOIRSE", "GRACE", "SOPHIE",
+    "CHLOE", "EMILY", "HANNAH", "LUCY", "AMY", "JESSICA", "REBECCA", "ALICE", "ROSE", "TERESA", "MONICA", "AGNIESZKA", "ANNA",
+    "OLGA", "FATIMA", "PRIYA", "MEI", "ISABELLA", "MIA", "AVA", "ELLA", "ZOE", "MAIRE", "UNA"};
+const char* const Streets[] = {"Main Street", "Church Road", "Station Road", "Mill Lane", "Park Avenue", "Green Road",
+                               "Bridge Street", "High Street", "Castle View", "Orchard Drive", "Meadow Close", "River Walk",
+                               "Hill Crescent", "Abbey Court", "Harbour Road", "Chapel Lane", "Oak Park", "Willow Grove"};
+const char* const Towns[] = {"Exampletown", "Ashvale", "Brookmere", "Carrowfield", "Dunhallow", "Elmbridge", "Fernhill",
+                             "Glenmore", "Hollybrook", "Kilbarran", "Lismara", "Northgate", "Rathmoy", "Westfield"};
+const char* const Operators[] = {"AM", "BK", "CD", "DF", "EG", "FH", "GJ", "HL"};
+
+template <class T, size_t N>
+const T& pickFrom(Rng& r, const T (&a)[N])
+{
+    return a[size_t(r.below(qint64(N)))];
+}
+
+// Samples taken per hour of the day (relative).
+constexpr double HourWeights[24] = {1, 1, 1, 1, 1, 1.5, 3, 6, 12, 14, 14, 12, 9, 8, 8, 7, 6, 4, 3, 3, 2, 2, 1.5, 1};
+
+// ---- Definitions as the database holds them ----
+
+struct Limits {
+    double normalLow, normalHigh, flagLow, flagHigh, plausibleLow, plausibleHigh;
+    auto key() const { return std::tie(normalLow, normalHigh, flagLow, flagHigh, plausibleLow, plausibleHigh); }
+    bool operator<(const Limits& o) const { return key() < o.key(); }
+};
+
+struct DefBand {
+    int from, to;
+    Limits male, female;
+};
+
+struct TestDef {
+    QString code;
+    std::string codeText, units, sampleType;
+    int decimals = 0;
+    std::vector<DefBand> bands;
+    // Value model
+    double centre = 0, spread = 0, lessThan = 0;
+    bool renal = false;
+    // Frozen range ids: per band, male and female; and before an amendment.
+    std::vector<std::array<qint64, 2>> frozen;
+    std::vector<std::array<qint64, 2>> frozenBefore;
+    std::vector<DefBand> bandsBefore;
+    qint64 amendedJd = 0; // results run before this day keep bandsBefore
+};
+
+struct Catalogue {
+    std::vector<TestDef> tests[DeptCount];
+    std::map<Limits, qint64> frozen[DeptCount]; // the rows of each definition-index table
+    std::vector<std::vector<int>> panelTests;   // per panel(), the test indexes present
+    std::vector<Dept> panelDept;
+    std::vector<double> panelChance;
+    std::vector<int> admission;                 // Bio test indexes of the admission profile
+};
+
+double orDefault(const db::Field& f, double d) { return f.isNull() ? d : f.toDouble(); }
+
+qint64 freeze(Catalogue& cat, Dept d, const Limits& l)
+{
+    auto& m = cat.frozen[d];
+    auto it = m.find(l);
+    if (it != m.end())
+        return it->second;
+    const qint64 id = qint64(m.size()) + 1;
+    m.emplace(l, id);
+    return id;
+}
+
+void addDefinitions(db::Connection& c, const QString& site)
+{
+    db::Transaction tx(c);
+    // Units the added tests use, for the unit picker.
+    int order = db::scalar(c, QStringLiteral("SELECT COALESCE(MAX(ListOrder), 0) FROM Lists")).toInt();
+    for (const auto& [code, text] : {std::pair{"UL", "U/L"}, std::pair{"UGL", "ug/L"}, std::pair{"NGL", "ng/L"},
+                                     std::pair{"NMOL", "nmol/L"}, std::pair{"IUML", "IU/mL"}, std::pair{"PCT", "%"}})
+        db::insert(c, QStringLiteral("Lists"),
+                   {{"ListType", "UN"}, {"Code", code}, {"Text", text}, {"ListOrder", ++order}, {"InUse", 1}});
+
+    for (const ExtraTest& t : extraTests()) {
+        const QString defs = table(t.dept, "TestDefinitions");
+        const int priority = db::scalar(c, QStringLiteral("SELECT COALESCE(MAX(PrintPriority), 0) + 1 FROM %1").arg(defs)).toInt();
+        for (const Band& b : t.bands) {
+            db::insert(c, defs,
+                       {{"Code", t.code},
+                        {"ShortName", t.shortName},
+                        {"LongName", t.longName},
+                        {"Units", t.units},
+                        {"SampleType", Depts[t.dept].sampleType},
+                        {"Analyser", "A"},
+                        {"DP", t.decimals},
+                        {"InUse", 1},
+                        {"AgeFromDays", b.from},
+                        {"AgeToDays", b.to},
+                        {"MaleLow", b.maleLow},
+                        {"MaleHigh", b.maleHigh},
+                        {"FemaleLow", b.femaleLow},
+                        {"FemaleHigh", b.femaleHigh},
+                        {"FlagMaleLow", b.maleLow},
+                        {"FlagMaleHigh", b.maleHigh},
+                        {"FlagFemaleLow", b.femaleLow},
+                        {"FlagFemaleHigh", b.femaleHigh},
+                        {"PlausibleLow", t.plausibleLow},
+                        {"PlausibleHigh", t.plausibleHigh},
+                        {"PrintPriority", priority},
+                        {"DoDelta", 0},
+                        {"CheckTime", 1},
+                        {"Printable", 1},
+                        {"KnownToAnalyser", 1},
+                        {"Hospital", site},
+                        {"Category", QString::fromLatin1(Depts[t.dept].category)}});
+        }
+    }
+    for (const DeltaRule& r : DeltaRules)
+        db::exec(c, QStringLiteral("UPDATE %1 SET DoDelta = 1, DeltaLimit = ?, CheckTime = ? WHERE Code = ?")
+                        .arg(table(r.dept, "TestDefinitions")),
+                 {r.limit, r.days, QString::fromLatin1(r.code)});
+    tx.commit();
+}
+
+Catalogue readCatalogue(db::Connection& c, qint64 untilJd)
+{
+    Catalogue cat;
+    for (int d = 0; d < DeptCount; ++d) {
+        const Dept dept = Dept(d);
+        const auto rows = db::rows(
+            c, QStringLiteral("SELECT Code, Units, DP, SampleType, AgeFromDays, AgeToDays, MaleLow, MaleHigh, FemaleLow, "
+                              "FemaleHigh, FlagMaleLow, FlagMaleHigh, FlagFemaleLow, FlagFemaleHigh, PlausibleLow, "
+                              "PlausibleHigh FROM %1 WHERE InUse = 1 AND Category = ? ORDER BY PrintPriority, Code, AgeFromDays")
+                   .arg(table(dept, "TestDefinitions")),
+            {QString::fromLatin1(Depts[d].category)});
+        auto& tests = cat.tests[d];
+        for (const db::Row& r : rows) {
+            const QString code = r["Code"].trimmed();
+            if (tests.empty() || tests.back().code.compare(code, Qt::CaseInsensitive) != 0) {
+                TestDef t;
+                t.code = code;
+                t.codeText = toStd(code);
+                t.units = toStd(r["Units"].trimmed());
+                t.sampleType = toStd(r["SampleType"].trimmed());
+                t.decimals = r["DP"].toInt();
+                tests.push_back(t);
+            }
+            const double pl = orDefault(r["PlausibleLow"], 0), ph = orDefault(r["PlausibleHigh"], 9999);
+            DefBand b;
+            b.from = r["AgeFromDays"].toInt();
+            b.to = r["AgeToDays"].toInt();
+            const double ml = r["MaleLow"].toDouble(), mh = r["MaleHigh"].toDouble();
+            const double fl = r["FemaleLow"].toDouble(), fh = r["FemaleHigh"].toDouble();
+            b.male = {ml, mh, orDefault(r["FlagMaleLow"], ml), orDefault(r["FlagMaleHigh"], mh), pl, ph};
+            b.female = {fl, fh, orDefault(r["FlagFemaleLow"], fl), orDefault(r["FlagFemaleHigh"], fh), pl, ph};
+            tests.back().bands.push_back(b);
+        }
+        for (TestDef& t : tests) {
+            for (const Model& m : Models)
+                if (t.code.compare(QLatin1String(m.code), Qt::CaseInsensitive) == 0) {
+                    t.centre = m.centre;
+                    t.spread = m.spread;
+                    t.lessThan = m.lessThan;
+                }
+            if (t.centre == 0 && !t.bands.empty() && t.bands.back().male.normalLow <= 0 && t.bands.back().male.normalHigh > 0) {
+                t.centre = t.bands.back().male.normalHigh / 2; // a range from 0: a long tail upwards
+                t.spread = 0.8;
+            }
+            t.renal = dept == Bio && std::any_of(RenalTests.begin(), RenalTests.end(), [&](const char* c) {
+                          return t.code.compare(QLatin1String(c), Qt::CaseInsensitive) == 0;
+                      });
+            for (const DefBand& b : t.bands)
+                t.frozen.push_back({freeze(cat, dept, b.male), freeze(cat, dept, b.female)});
+            for (const Amendment& a : amendments()) {
+                if (a.dept != dept || t.code.compare(QLatin1String(a.code), Qt::CaseInsensitive) != 0)
+                    continue;
+                t.amendedJd = untilJd - a.daysAgo;
+                const double pl = t.bands.front().male.plausibleLow, ph = t.bands.front().male.plausibleHigh;
+                for (const Band& old : a.before) {
+                    DefBand b{old.from, old.to, {old.maleLow, old.maleHigh, old.maleLow, old.maleHigh, pl, ph},
+                              {old.femaleLow, old.femaleHigh, old.femaleLow, old.femaleHigh, pl, ph}};
+                    t.bandsBefore.push_back(b);
+                    t.frozenBefore.push_back({freeze(cat, dept, b.male), freeze(cat, dept, b.female)});
+                }
+            }
+        }
+    }
+    auto indexOf = [&](Dept d, const char* code) {
+        const auto& tests = cat.tests[d];
+        for (size_t i = 0; i < tests.size(); ++i)
+            if (tests[i].code.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    for (const Panel& p : panels()) {
+        std::vector<int> idx;
+        for (const char* code : p.codes)
+            if (int i = indexOf(p.dept, code); i >= 0)
+                idx.push_back(i);
+        cat.panelTests.push_back(idx);
+        cat.panelDept.push_back(p.dept);
+        cat.panelChance.push_back(p.chance);
+    }
+    for (const char* code : AdmissionProfile)
+        if (int i = indexOf(Bio, code); i >= 0)
+            cat.admission.push_back(i);
+    return cat;
+}
+
+// ---- Patients ----
+
+struct Patient {
+    std::string chart, mrn, aande, name, dob, sex, address0, address1, amended;
+    qint64 dobJd = 0;
+    bool male = false;
+    bool frequent = false, renal = false;
+    int gp = 0;
+};
+
+std::vector<Patient> makePatients(qint64 count, quint64 seed, qint64 untilJd, Stamp until)
+{
+    std::vector<Patient> out(static_cast<size_t>(count));
+    const qint64 frequent = std::max<qint64>(1, count / 20);
+    for (qint64 i = 0; i < count; ++i) {
+        Rng r(mix(seed, 1, quint64(i)));
+        Patient& p = out[size_t(i)];
+        p.chart = std::to_string(2000000 + i);
+        p.mrn = "M" + p.chart;
+        if (r.chance(0.35))
+            p.aande = "AE" + std::to_string(5000000 + i);
+        p.male = r.chance(0.48);
+        p.sex = p.male ? "M" : "F";
+        p.name = std::string(pickFrom(r, Surnames)) + ", " + (p.male ? pickFrom(r, MaleNames) : pickFrom(r, FemaleNames));
+        // Ages: a few born during the year, some children, mostly adults and the old.
+        const double u = r.uniform();
+        double years;
+        if (u < 0.02)
+            years = r.uniform(); // born within the year
+        else if (u < 0.12)
+            years = 1 + r.uniform() * 17;
+        else if (u < 0.37)
+            years = 18 + r.uniform() * 27;
+        else if (u < 0.77)
+            years = 45 + r.uniform() * 25;
+        else
+            years = 70 + r.uniform() * 28;
+        p.dobJd = untilJd - qint64(years * 365.25) - 1;
+        p.dob = dateText(p.dobJd);
+        p.address0 = std::to_string(1 + r.below(120)) + " " + pickFrom(r, Streets);
+        p.address1 = pickFrom(r, Towns);
+        p.gp = int(r.below(2));
+        p.amended = stampText(until - Day - r.below(700 * Day));
+        p.frequent = i % 20 == 7 && i / 20 < frequent;
+        p.renal = p.frequent && (i / 20) % 2 == 0;
+    }
+    return out;
+}
+
+// ---- Samples ----
+
+struct DeptRun {
+    bool present = false;
+    std::vector<int> tests;      // test indexes in the department's catalogue
+    std::vector<std::string> values;
+    std::vector<char> resulted;  // 0: requested, no result yet
+    std::vector<char> repeated;
+    std::vector<std::string> repeatValues;
+    Stamp run = 0;
+    bool valid = false, printed = false, frozen = false;
+    std::string runText, runDate, repeatRunText, operatorCode;
+};
+
+struct Sample {
+    qint64 id = 0;
+    int patient = 0;
+    Stamp taken = 0, received = 0;
+    qint64 runJd = 0;
+    bool urgent = false, fasting = false, routine = false, bloodGas = false, gpSample = false, validDemographics = false;
+    int ward = 0, clinician = 0;
+    std::string operatorCode;
+    int mask = -1; // the specimen condition column set, or -1
+    DeptRun runs[DeptCount];
+};
+
+struct Context {
+    const Catalogue* cat;
+    const std::vector<Patient>* patients;
+    quint64 seed;
+    Stamp until;
+    qint64 untilJd;
+    qint64 frequentPool;
+};
+
+void addTests(DeptRun& run, const std::vector<int>& tests)
+{
+    run.present = true;
+    for (int t : tests)
+        if (std::find(run.tests.begin(), run.tests.end(), t) == run.tests.end())
+            run.tests.push_back(t);
+}
+
+std::string formatValue(const TestDef& t, double v)
+{
+    char buf[48];
+    if (t.lessThan > 0 && v < t.lessThan) {
+        std::snprintf(buf, sizeof buf, "<%g", t.lessThan);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.*f", t.decimals, v);
+    return buf;
+}
+
+// A value of the test for the patient: the patient's own level plus the day's variation.
+double valueFor(const Context& cx, const TestDef& t, const DefBand& band, const Patient& p, int patientIndex, Dept d, int test,
+                Rng& r)
+{
+    Rng own(mix(cx.seed, 2, quint64(patientIndex) * 4096 + quint64(d) * 256 + quint64(test)));
+    double z = 0.55 * own.normal() + 0.35 * r.normal();
+    if (p.renal && t.renal)
+        z += 1.6;
+    const Limits& l = p.male ? band.male : band.female;
+    double v;
+    if (t.spread > 0)
+        v = t.centre * std::exp(t.spread * z);
+    else
+        v = (l.normalLow + l.normalHigh) / 2 + (l.normalHigh - l.normalLow) / 2 * z;
+    if (r.chance(0.0005))
+        v = l.plausibleHigh * 1.2; // an implausible value
+    else
+        v = std::clamp(v, l.plausibleLow, l.plausibleHigh);
+    return v;
+}
+
+const DefBand* bandFor(const std::vector<DefBand>& bands, qint64 age)
+{
+    for (const DefBand& b : bands)
+        if (b.from <= age && b.to >= age)
+            return &b;
+    return nullptr;
+}
+
+void makeSample(const Context& cx, qint64 index, qint64 id, Stamp taken, Sample& s)
+{
+    const Catalogue& cat = *cx.cat;
+    const auto& patients = *cx.patients;
+    Rng r(mix(cx.seed, 3, quint64(index)));
+    s = Sample{};
+    s.id = id;
+    s.taken = taken;
+    s.received = taken + 600 + r.below(100 * 60);
+    if (s.received >= cx.until)
+        s.received = cx.until - 1;
+    s.runJd = s.received / Day;
+
+    // The patient: three samples in ten come from the frequent attenders.
+    const qint64 count = qint64(patients.size());
+    for (int tries = 0; tries < 50; ++tries) {
+        if (cx.frequentPool > 0 && r.chance(0.3))
+            s.patient = int(r.below(cx.frequentPool) * 20 + 7);
+        else
+            s.patient = int(r.below(count));
+        if (s.patient >= count)
+            s.patient = int(count - 1);
+        if (patients[size_t(s.patient)].dobJd <= taken / Day)
+            break;
+    }
+    const Patient& p = patients[size_t(s.patient)];
+
+    const int secOfDay = int(s.received % Day);
+    const int weekday = QDate::fromJulianDay(s.runJd).dayOfWeek();
+    s.routine = weekday <= 5 && secOfDay >= 8 * 3600 && secOfDay < 18 * 3600;
+    s.urgent = r.chance(s.routine ? 0.04 : 0.25);
+    s.gpSample = r.chance(0.4) && s.routine;
+    s.ward = int(r.below(1 << 16));
+    s.clinician = int(r.below(1 << 16));
+    s.operatorCode = pickFrom(r, Operators);
+    const double hours = double(cx.until - s.received) / 3600.0;
+    s.validDemographics = hours > 8;
+
+    s.bloodGas = r.chance(0.06);
+    for (size_t i = 0; i < cat.panelTests.size(); ++i) {
+        const Dept d = cat.panelDept[i];
+        if ((d == Bga) != s.bloodGas)
+            continue;
+        if (r.chance(cat.panelChance[i]))
+            addTests(s.runs[d], cat.panelTests[i]);
+    }
+    if (!s.bloodGas) {
+        // Biochemistry on nine chemistry samples in ten, endocrinology and immunology on fewer.
+        const bool bio = r.chance(0.90), end = r.chance(0.12), imm = r.chance(0.10);
+        if (!bio)
+            s.runs[Bio] = DeptRun{};
+        else if (r.chance(0.10))
+            addTests(s.runs[Bio], cat.admission);
+        if (!end)
+            s.runs[End] = DeptRun{};
+        if (!imm)
+            s.runs[Imm] = DeptRun{};
+        if (!s.runs[Bio].present && !s.runs[End].present && !s.runs[Imm].present && !cat.panelTests.empty()) {
+            for (size_t i = 0; i < cat.panelTests.size(); ++i)
+                if (cat.panelDept[i] == End) {
+                    addTests(s.runs[End], cat.panelTests[i]);
+                    break;
+                }
+        }
+        s.fasting = s.runs[Bio].present && r.chance(0.04);
+        if (s.runs[Bio].present && r.chance(0.02))
+            s.mask = int(r.below(6));
+    }
+
+    qint64 age = s.runJd - p.dobJd;
+    if (age <= 0)
+        age = 1;
+    for (int d = 0; d < DeptCount; ++d) {
+        DeptRun& run = s.runs[d];
+        if (!run.present)
+            continue;
+        const auto& tests = cat.tests[d];
+        // Tests without a band for the patient's age are not offered.
+        std::vector<int> kept;
+        for (int t : run.tests)
+            if (bandFor(tests[size_t(t)].bands, age))
+                kept.push_back(t);
+        run.tests = kept;
+        if (run.tests.empty()) {
+            run.present = false;
+            continue;
+        }
+        run.run = s.received + (d == Bga ? 120 + r.below(600) : 1200 + r.below(100 * 60));
+        if (run.run >= cx.until)
+            run.run = cx.until - 1;
+        run.runText = stampText(run.run);
+        run.runDate = dateText(run.run / Day);
+        const double h = double(cx.until - run.run) / 3600.0;
+        if (d == Bga) {
+            run.valid = h > 2 || r.chance(0.5);
+            run.printed = run.valid && h > 2;
+            run.frozen = run.valid || r.chance(0.5);
+        } else if (h > 48) {
+            run.valid = true;
+            run.printed = r.chance(0.99);
+            run.frozen = true;
+        } else if (h > 8) {
+            run.valid = r.chance(0.75);
+            run.printed = run.valid && r.chance(0.85);
+            run.frozen = run.valid || r.chance(0.5);
+        } else {
+            run.valid = false;
+            run.printed = false;
+            run.frozen = r.chance(0.3);
+        }
+        run.operatorCode = pickFrom(r, Operators);
+        const bool recent = h <= 8 && d != Bga;
+        const bool lostTube = !recent && d != Bga && r.chance(0.003);
+        const int lost = lostTube ? int(r.below(qint64(run.tests.size()))) : -1;
+        run.repeatRunText = stampText(std::min(run.run + 1800 + r.below(5400), cx.until - 1));
+        for (size_t i = 0; i < run.tests.size(); ++i) {
+            const int t = run.tests[i];
+            const TestDef& def = tests[size_t(t)];
+            const DefBand* band = bandFor(def.bands, age);
+            const bool resulted = recent ? r.chance(0.5) : int(i) != lost;
+            run.resulted.push_back(resulted);
+            run.values.push_back(formatValue(def, valueFor(cx, def, *band, p, s.patient, Dept(d), t, r)));
+            const bool repeat = resulted && r.chance(0.03);
+            run.repeated.push_back(repeat);
+            run.repeatValues.push_back(repeat ? formatValue(def, valueFor(cx, def, *band, p, s.patient, Dept(d), t, r))
+                                              : std::string());
+        }
+    }
+}
+
+// The frozen range of a result: the band of the patient's age and sex, as it stood
+// on the day of the run.
+qint64 frozenIndex(const TestDef& t, const Patient& p, const Sample& s)
+{
+    qint64 age = s.runJd - p.dobJd;
+    if (age <= 0)
+        age = 1;
+    const bool before = t.amendedJd && s.runJd < t.amendedJd;
+    const auto& bands = before ? t.bandsBefore : t.bands;
+    const auto& ids = before ? t.frozenBefore : t.frozen;
+    for (size_t i = 0; i < bands.size(); ++i)
+        if (bands[i].from <= age && bands[i].to >= age)
+            return ids[i][p.male ? 0 : 1];
+    return 0;
+}
+
+// Walks the year's samples in order of their numbers, calling fn for each.
+void forEachSample(const Context& cx, qint64 total, qint64 firstId, const std::function<void(const Sample&)>& fn)
+{
+    // The hours' share of a day's samples, and its running sum.
+    double hourSum[25] = {0};
+    for (int h = 0; h < 24; ++h)
+        hourSum[h + 1] = hourSum[h] + HourWeights[h];
+    auto dayShareBefore = [&](int secOfDay) {
+        const int h = secOfDay / 3600;
+        return (hourSum[h] + HourWeights[h] * double(secOfDay % 3600) / 3600.0) / hourSum[24];
+    };
+    auto timeAtShare = [&](double share) {
+        const double target = share * hourSum[24];
+        int h = 0;
+        while (h < 23 && hourSum[h + 1] < target)
+            ++h;
+        const double within = HourWeights[h] > 0 ? (target - hourSum[h]) / HourWeights[h] : 0;
+        return int(h * 3600 + std::clamp(within, 0.0, 0.9999) * 3600);
+    };
+
+    // Each day of the year before `until` (the first and last in part), weekends quieter.
+    const Stamp from = cx.until - 365 * Day;
+    const qint64 firstJd = from / Day, lastJd = cx.untilJd;
+    std::vector<double> lo, hi, weight;
+    double totalWeight = 0;
+    for (qint64 jd = firstJd; jd <= lastJd; ++jd) {
+        const double a = jd == firstJd ? dayShareBefore(int(from % Day)) : 0.0;
+        const double b = jd == lastJd ? dayShareBefore(int(cx.until % Day)) : 1.0;
+        const double w = (b - a) * (QDate::fromJulianDay(jd).dayOfWeek() >= 6 ? 0.45 : 1.0);
+        lo.push_back(a);
+        hi.push_back(b);
+        weight.push_back(w);
+        totalWeight += w;
+    }
+    Sample s;
+    qint64 index = 0;
+    double cumulative = 0;
+    std::vector<Stamp> times;
+    for (size_t day = 0; day < weight.size(); ++day) {
+        const qint64 before = qint64(std::llround(double(total) * cumulative / totalWeight));
+        cumulative += weight[day];
+        const qint64 upTo = day + 1 == weight.size() ? total : qint64(std::llround(double(total) * cumulative / totalWeight));
+        const qint64 n = upTo - before;
+        Rng r(mix(cx.seed, 4, quint64(firstJd + qint64(day))));
+        times.clear();
+        const qint64 jd = firstJd + qint64(day);
+        for (qint64 i = 0; i < n; ++i)
+            times.push_back(jd * Day + timeAtShare(lo[day] + (hi[day] - lo[day]) * r.uniform()));
+        std::sort(times.begin(), times.end());
+        for (Stamp t : times) {
+            makeSample(cx, index, firstId + index, t, s);
+            fn(s);
+            ++index;
+        }
+    }
+}
+
+// ---- Rows of each table ----
+
+struct Lookups {
+    QString site;
+    std::vector<std::string> wards, clinicians, gps;
+    std::string siteText;
+};
+
+using Emit = std::function<void(const Sample&, RowWriter&)>;
+
+struct TablePlan {
+    QString table;
+    QStringList columns;
+    Emit write;
+};
+
+const QStringList ResultColumns{"SampleID", "Code", "Result", "Units", "SampleType", "RunDate", "RunTime", "Analyser",
+                                "Valid", "Printed", "Faxed", "Operator", "DefIndex", "HealthLink"};
+
+void emitResult(RowWriter& w, const Sample& s, const DeptRun& run, const TestDef& t, const std::string& value,
+                const std::string& runText, bool repeat, qint64 defIndex)
+{
+    w.add(s.id).add(t.codeText).add(value).add(t.units).add(t.sampleType).add(run.runDate).add(runText).add("A");
+    const bool valid = run.valid && !repeat;
+    w.add(valid ? 1 : 0).add(run.printed && !repeat ? 1 : 0).add(0);
+    if (valid)
+        w.add(run.operatorCode);
+    else
+        w.null();
+    if (defIndex > 0)
+        w.add(defIndex);
+    else
+        w.null();
+    w.add(run.printed && !repeat ? 1 : 0).end();
+}
+
+std::vector<TablePlan> plans(const Context& cx, const Lookups& lk)
+{
+    const Catalogue& cat = *cx.cat;
+    const auto& patients = *cx.patients;
+    std::vector<TablePlan> out;
+
+    out.push_back({QStringLiteral("Demographics"),
+                   {"SampleID", "Chart", "AandE", "PatName", "DoB", "Age", "Sex", "Addr0", "Addr1", "Ward", "Clinician", "GP",
+                    "Hospital", "ClDetails", "SampleDate", "RecDate", "RunDate", "RooH", "Urgent", "Fasting", "Category",
+                    "Valid", "UserName", "Operator", "ForBGA", "DateTimeDemographics", "RecordDateTime", "sampledatetime",
+                    "MRN"},
+                   [&cx, &lk, &patients](const Sample& s, RowWriter& w) {
+                       const Patient& p = patients[size_t(s.patient)];
+                       w.add(s.id).add(p.chart);
+                       if (p.aande.empty())
+                           w.null();
+                       else
+                           w.add(p.aande);
+                       w.add(p.name).add(p.dob).add(ageText(std::max<qint64>(0, s.runJd - p.dobJd))).add(p.sex);
+                       w.add(p.address0).add(p.address1);
+                       if (s.gpSample || lk.wards.empty())
+                           w.add("GP").add("");
+                       else
+                           w.add(lk.wards[size_t(s.ward) % lk.wards.size()])
+                               .add(lk.clinicians.empty() ? std::string() : lk.clinicians[size_t(s.clinician) % lk.clinicians.size()]);
+                       w.add(lk.gps.empty() ? std::string() : lk.gps[size_t(p.gp) % lk.gps.size()]);
+                       w.add(lk.siteText);
+                       if (s.urgent)
+                           w.add("Example clinical details");
+                       else
+                           w.null();
+                       const std::string taken = stampText(s.taken);
+                       const std::string received = stampText(s.received);
+                       w.add(taken).add(received).add(dateText(s.runJd));
+                       w.add(s.routine ? 1 : 0).add(s.urgent ? 1 : 0).add(s.fasting ? 1 : 0).add("Default");
+                       w.add(s.validDemographics ? 1 : 0).add(s.operatorCode).add(s.operatorCode);
+                       w.add(s.bloodGas ? 1 : 0).add(stampText(std::min(s.received + 300, cx.until - 1))).add(received).add(taken);
+                       w.add(p.mrn).end();
+                   }});
+
+    for (int d = 0; d < DeptCount; ++d) {
+        const Dept dept = Dept(d);
+        out.push_back({table(dept, "Results"), ResultColumns, [&cat, &patients, d](const Sample& s, RowWriter& w) {
+                           const DeptRun& run = s.runs[d];
+                           if (!run.present)
+                               return;
+                           const Patient& p = patients[size_t(s.patient)];
+                           for (size_t i = 0; i < run.tests.size(); ++i) {
+                               if (!run.resulted[i])
+                                   continue;
+                               const TestDef& t = cat.tests[d][size_t(run.tests[i])];
+                               emitResult(w, s, run, t, run.values[i], run.runText, false, run.frozen ? frozenIndex(t, p, s) : 0);
+                           }
+                       }});
+        out.push_back({table(dept, "Repeats"), ResultColumns, [&cat, &patients, d](const Sample& s, RowWriter& w) {
+                           const DeptRun& run = s.runs[d];
+                           if (!run.present)
+                               return;
+                           const Patient& p = patients[size_t(s.patient)];
+                           for (size_t i = 0; i < run.tests.size(); ++i) {
+                               if (!run.repeated[i])
+                                   continue;
+                               const TestDef& t = cat.tests[d][size_t(run.tests[i])];
+                               emitResult(w, s, run, t, run.repeatValues[i], run.repeatRunText, true,
+                                          run.frozen ? frozenIndex(t, p, s) : 0);
+                           }
+                       }});
+    }
+
+    // Requests not yet resulted.
+    auto requests = [&cat, &cx, &lk](int d) {
+        return [&cat, &cx, &lk, d](const Sample& s, RowWriter& w) {
+            const DeptRun& run = s.runs[d];
+            if (!run.present)
+                return;
+            const std::string when = stampText(s.received);
+            for (size_t i = 0; i < run.tests.size(); ++i) {
+                if (run.resulted[i])
+                    continue;
+                const TestDef& t = cat.tests[d][size_t(run.tests[i])];
+                const int programmed = cx.until - s.received > 3600 ? 1 : 0;
+                if (d == Bio)
+                    w.add(s.id).add(t.codeText).add("A").add(t.sampleType).add(when).add(lk.siteText).add(programmed).end();
+                else
+                    w.add(s.id).add(t.codeText).add(when).add(lk.siteText).add(programmed).add(t.sampleType).add("A").end();
+            }
+        };
+    };
+    out.push_back({QStringLiteral("BioRequests"),
+                   {"SampleID", "Code", "AnalyserID", "SampleType", "DateTime", "Hospital", "Programmed"},
+                   requests(Bio)});
+    for (Dept d : {End, Imm})
+        out.push_back({table(d, "Requests"),
+                       {"SampleID", "Code", "DateTime", "Hospital", "Programmed", "SampleType", "AnalyserID"},
+                       requests(d)});
+
+    out.push_back({QStringLiteral("Masks"),
+                   {"SampleID", "Rundate", "h", "s", "l", "o", "g", "J"},
+                   [](const Sample& s, RowWriter& w) {
+                       if (s.mask < 0)
+                           return;
+                       w.add(s.id).add(dateText(s.runJd));
+                       for (int i = 0; i < 6; ++i)
+                           w.add(i == s.mask ? 1 : 0);
+                       w.end();
+                   }});
+    return out;
+}
+
+bool holdsData(db::Connection& c)
+{
+    for (const char* t : {"PatientIFs", "Demographics", "BioResults", "BioTestDefinitions"})
+        if (db::exists(c, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(QLatin1String(t))))
+            return true;
+    return false;
+}
+
+std::vector<std::string> texts(db::Connection& c, const QString& sql)
+{
+    std::vector<std::string> out;
+    for (const db::Row& r : db::rows(c, sql))
+        out.push_back(toStd(r[0].trimmed()));
+    return out;
+}
+
+} // namespace
+
+qint64 patientsFor(double scale) { return std::max<qint64>(1, std::llround(300000.0 * scale)); }
+qint64 samplesFor(double scale) { return std::max<qint64>(1, std::llround(1000000.0 * scale)); }
+
+GenerateReport generate(db::Connection& c, const GenerateOptions& options, const Progress& progress)
+{
+    auto say = [&](const QString& s) {
+        if (progress)
+            progress(s);
+    };
+    if (!(options.scale > 0) || options.scale > 100)
+        throw qv::Error(QStringLiteral("The scale must be above 0 and at most 100."));
+    if (holdsData(c))
+        throw qv::Error(QStringLiteral("The database holds patients, samples or tests already: generate into a new database."));
+
+    GenerateReport report;
+    QElapsedTimer phase;
+    auto endPhase = [&](const QString& name) {
+        report.phases.append({name, phase.elapsed() / 1000.0});
+        phase.restart();
+    };
+    phase.start();
+
+    const QDateTime until = options.until.isValid() ? options.until : QDateTime::currentDateTime();
+    Context cx;
+    cx.seed = options.seed;
+    cx.until = stampOf(until);
+    cx.untilJd = cx.until / Day;
+
+    // Definitions, site, wards and clinicians: the example data set, then the generator's tests.
+    say(QStringLiteral("Definitions"));
+    qv::loadExampleData(c);
+    addDefinitions(c, qv::ExampleSiteName());
+    const Catalogue cat = readCatalogue(c, cx.untilJd);
+    Lookups lk;
+    lk.site = qv::ExampleSiteName();
+    lk.siteText = toStd(lk.site);
+    lk.wards = texts(c, QStringLiteral("SELECT Text FROM Wards WHERE InUse = 1 ORDER BY ListOrder"));
+    lk.clinicians = texts(c, QStringLiteral("SELECT Text FROM Clinicians WHERE InUse = 1 ORDER BY ListOrder"));
+    lk.gps = texts(c, QStringLiteral("SELECT Text FROM GPs WHERE InUse = 1 ORDER BY ListOrder"));
+    cx.cat = &cat;
+    endPhase(QStringLiteral("definitions"));
+
+    const qint64 patientCount = patientsFor(options.scale);
+    const qint64 sampleCount = samplesFor(options.scale);
+    const std::vector<Patient> patients = makePatients(patientCount, options.seed, cx.untilJd, cx.until);
+    cx.patients = &patients;
+    cx.frequentPool = std::max<qint64>(1, patientCount / 20);
+    const qint64 firstId = 1000001;
+
+    const std::vector<TablePlan> perSample = plans(cx, lk);
+    QStringList bulkTables{QStringLiteral("PatientIFs")};
+    for (const TablePlan& t : perSample)
+        bulkTables.append(t.table);
+    for (int d = 0; d < DeptCount; ++d)
+        bulkTables.append(table(Dept(d), "DefIndex"));
+
+    BulkLoader loader(c);
+    loader.beginBulk(bulkTables);
+    auto count = [&](const QString& t, qint64 n) { report.counts.append({t, n}); };
+
+    say(QStringLiteral("PatientIFs: %1 patients").arg(patientCount));
+    {
+        auto w = loader.open(QStringLiteral("PatientIFs"),
+                             {"Chart", "AandE", "PatName", "Dob", "Address0", "Address1", "Mrn", "Sex", "Ward", "Clinician",
+                              "Entity", "DateTimeAmended"});
+        for (const Patient& p : patients) {
+            w->add(p.chart);
+            if (p.aande.empty())
+                w->null();
+            else
+                w->add(p.aande);
+            w->add(p.name).add(p.dob).add(p.address0).add(p.address1).add(p.mrn).add(p.sex);
+            w->null().null().add("01").add(p.amended).end();
+        }
+        w->finish();
+        count(QStringLiteral("PatientIFs"), w->rows());
+    }
+    endPhase(QStringLiteral("patients"));
+
+    // Frozen ranges.
+    for (int d = 0; d < DeptCount; ++d) {
+        const QString t = table(Dept(d), "DefIndex");
+        auto w = loader.open(t, {"DefIndex", "NormalLow", "NormalHigh", "FlagLow", "FlagHigh", "PlausibleLow", "PlausibleHigh",
+                                 "AutoValLow", "AutoValHigh"});
+        std::vector<std::pair<qint64, Limits>> rows;
+        for (const auto& [l, id] : cat.frozen[d])
+            rows.push_back({id, l});
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [id, l] : rows)
+            w->add(id).add(l.normalLow).add(l.normalHigh).add(l.flagLow).add(l.flagHigh).add(l.plausibleLow)
+                .add(l.plausibleHigh).add(0.0).add(9999.0).end();
+        w->finish();
+        count(t, w->rows());
+    }
+
+    // Samples: one walk writing every table (on PostgreSQL, one copy per table at once).
+    say(QStringLiteral("Samples: %1 from %2 to %3").arg(sampleCount).arg(QString::fromStdString(stampText(cx.until - 365 * Day)),
+                                                                            QString::fromStdString(stampText(cx.until))));
+    {
+        std::vector<std::unique_ptr<RowWriter>> writers;
+        for (const TablePlan& t : perSample)
+            writers.push_back(loader.open(t.table, t.columns));
+        qint64 n = 0;
+        forEachSample(cx, sampleCount, firstId, [&](const Sample& s) {
+            for (size_t i = 0; i < perSample.size(); ++i)
+                perSample[i].write(s, *writers[i]);
+            if (++n % 100000 == 0)
+                say(QStringLiteral("  %1 samples").arg(n));
+        });
+        for (size_t i = 0; i < perSample.size(); ++i) {
+            writers[i]->finish();
+            count(perSample[i].table, writers[i]->rows());
+        }
+    }
+    endPhase(QStringLiteral("samples and results"));
+
+    say(QStringLiteral("Indexes"));
+    loader.endBulk([&](const QString& sql) { say(QStringLiteral("  ") + sql); });
+    if (c.dialect().isPostgres()) {
+        // The next frozen range the entry screen adds follows the generated ones.
+        for (int d = 0; d < DeptCount; ++d) {
+            if (cat.frozen[d].empty())
+                continue;
+            db::scalar(c, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'defindex'), ?, true)"),
+                       {table(Dept(d), "DefIndex").toLower(), qint64(cat.frozen[d].size())});
+        }
+        for (const QString& t : bulkTables)
+            db::exec(c, QStringLiteral("ANALYZE %1").arg(t));
+    }
+    endPhase(QStringLiteral("indexes"));
+    return report;
+}
+
+} // namespace bench

@@ -1,0 +1,206 @@
+#include "frame/MainWorkLists.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+
+namespace qv {
+
+namespace {
+
+// The department tables the urgent grid looks at; names from code only.
+struct UrgentDept {
+    UrgentColumn column;
+    const char* results;
+    const char* requests; // null: the department takes no requests
+};
+constexpr UrgentDept kUrgentDepts[] = {
+    {UrgHaem, "HaemResults", "HaemRequests"}, {UrgBio, "BioResults", "BioRequests"},
+    {UrgCoag, "CoagResults", "CoagRequests"}, {UrgEnd, "EndResults", "EndRequests"},
+    {UrgBga, "BgaResults", nullptr},          {UrgImm, "ImmResults", "ImmRequests"},
+};
+
+UrgentMark lookAt(const UrgentDept& d, qint64 sampleId)
+{
+    const QList<db::Row> r =
+        db::rows(0,
+                 QStringLiteral("SELECT COUNT(*) AS n, SUM(CASE WHEN COALESCE(Valid, 0) = 0 THEN 1 ELSE 0 END) AS open "
+                                "FROM %1 WHERE SampleID = ?")
+                     .arg(QLatin1String(d.results)),
+                 {sampleId});
+    if (!r.isEmpty() && r.first()[QStringLiteral("n")].toLongLong() > 0)
+        return r.first()[QStringLiteral("open")].toLongLong() > 0 ? UrgentMark::Outstanding : UrgentMark::Done;
+    if (d.requests
+        && db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? LIMIT 1").arg(QLatin1String(d.requests)),
+                      {sampleId}))
+        return UrgentMark::Outstanding;
+    return UrgentMark::NotAsked;
+}
+
+// "later than the server's present time less `days` days", for a column.
+QString inPeriod(const QString& column)
+{
+    const db::Dialect& d = db::Cnxn(0).dialect();
+    return QStringLiteral("%1 > %2").arg(column, d.addDays(d.now(), QStringLiteral("CAST(? AS %1)").arg(d.typeDouble())));
+}
+
+QList<qint64> sampleIds(const QList<db::Row>& rows)
+{
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    for (const db::Row& r : rows)
+        ids.append(r[QStringLiteral("SampleID")].toLongLong());
+    return ids;
+}
+
+QList<qint64> requestsNewestFirst(const char* table)
+{
+    return sampleIds(db::rows(0, QStringLiteral("SELECT DISTINCT SampleID, DateTime FROM %1 "
+                                                "ORDER BY DateTime DESC NULLS LAST, SampleID DESC LIMIT 100")
+                                     .arg(QLatin1String(table))));
+}
+
+QList<qint64> unprintedNewestFirst(const char* table, const char* timeColumn, double days)
+{
+    const QString t = QLatin1String(timeColumn);
+    return sampleIds(db::rows(0,
+                              QStringLiteral("SELECT DISTINCT SampleID, %2 FROM %1 WHERE COALESCE(Printed, 0) = 0 AND %3 "
+                                             "ORDER BY %2 DESC, SampleID DESC LIMIT 100")
+                                  .arg(QLatin1String(table), t, inPeriod(t)),
+                              {-days}));
+}
+
+} // namespace
+
+bool UrgentSample::outstanding() const
+{
+    for (int c = UrgHaem; c < UrgColumns; ++c)
+        if (marks[static_cast<size_t>(c)] == UrgentMark::Outstanding)
+            return true;
+    return false;
+}
+
+QDateTime UrgentCutOff(const QDateTime& now, double autoValUrgentDays)
+{
+    return now.addMSecs(-qRound64(autoValUrgentDays * 86400000.0));
+}
+
+QList<UrgentSample> UrgentSamples(const QDateTime& cutOff, bool deptEnd, bool deptBga, bool deptImm)
+{
+    db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE Urgent = 1 AND RecDate < ?"), {cutOff});
+    // What stays marked was received after the cut-off or has no receive date.
+    const QList<db::Row> marked = db::rows(
+        0, QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 ORDER BY RunDate DESC NULLS LAST, SampleID DESC"));
+    QList<UrgentSample> out;
+    for (const db::Row& r : marked) {
+        UrgentSample s;
+        s.SampleID = r[QStringLiteral("SampleID")].toLongLong();
+        for (const UrgentDept& d : kUrgentDepts) {
+            const bool looked = !((d.column == UrgEnd && !deptEnd) || (d.column == UrgBga && !deptBga)
+                                  || (d.column == UrgImm && !deptImm));
+            s.marks[static_cast<size_t>(d.column)] = looked ? lookAt(d, s.SampleID) : UrgentMark::NotLooked;
+        }
+        if (s.outstanding())
+            out.append(s);
+    }
+    return out;
+}
+
+QString RequestAnalyserLabel(const QString& analyserId)
+{
+    const QString a = analyserId.trimmed().toUpper();
+    if (a == QLatin1String("4"))
+        return QStringLiteral("Immuno");
+    if (a == QLatin1String("A"))
+        return QStringLiteral("Bio (A)");
+    if (a == QLatin1String("B"))
+        return QStringLiteral("Bio (B)");
+    return QStringLiteral("General");
+}
+
+QString ResultAnalyserLabel(const QString& analyser, const QString& bion1, const QString& bion2)
+{
+    const QString a = analyser.trimmed().toUpper();
+    if (a == QLatin1String("P1"))
+        return bion1;
+    if (a == QLatin1String("P2"))
+        return bion2;
+    return RequestAnalyserLabel(a);
+}
+
+QList<WorkListEntry> BioNoResults(double days)
+{
+    QList<WorkListEntry> out;
+    const QList<db::Row> rows =
+        db::rows(0,
+                 QStringLiteral("SELECT SampleID, AnalyserID FROM BioRequests WHERE %1 "
+                                "GROUP BY SampleID, AnalyserID ORDER BY MAX(DateTime) DESC, SampleID DESC")
+                     .arg(inPeriod(QStringLiteral("DateTime"))),
+                 {-days});
+    for (const db::Row& r : rows)
+        out.append({r[QStringLiteral("SampleID")].toLongLong(), RequestAnalyserLabel(r[QStringLiteral("AnalyserID")].toString())});
+    return out;
+}
+
+QList<WorkListEntry> BioNotPrinted(const QString& bion1, const QString& bion2)
+{
+    QList<WorkListEntry> out;
+    const QList<db::Row> rows = db::rows(
+        0,
+        QStringLiteral("SELECT r.SampleID, r.Analyser FROM BioResults r "
+                       "WHERE COALESCE(r.Printed, 0) = 0 AND %1 "
+                       "AND EXISTS (SELECT 1 FROM BioTestDefinitions d WHERE d.Code = r.Code AND COALESCE(d.Printable, 0) = 1) "
+                       "GROUP BY r.SampleID, r.Analyser ORDER BY MAX(r.RunTime) DESC, r.SampleID DESC LIMIT 100")
+            .arg(inPeriod(QStringLiteral("r.RunTime"))),
+        {-14.0});
+    for (const db::Row& r : rows)
+        out.append({r[QStringLiteral("SampleID")].toLongLong(),
+                    ResultAnalyserLabel(r[QStringLiteral("Analyser")].toString(), bion1, bion2)});
+    return out;
+}
+
+QList<qint64> HaemNotPrinted(double days)
+{
+    return unprintedNewestFirst("HaemResults", "RunDateTime", days);
+}
+
+QList<qint64> CoagNoResults()
+{
+    return sampleIds(db::rows(0, QStringLiteral("SELECT DISTINCT SampleID FROM CoagRequests ORDER BY SampleID DESC LIMIT 100")));
+}
+
+QList<qint64> CoagNotPrinted(double days)
+{
+    return sampleIds(db::rows(0,
+                              QStringLiteral("SELECT SampleID FROM CoagResults WHERE SampleID > 20000 AND %1 "
+                                             "GROUP BY SampleID HAVING SUM(COALESCE(Printed, 0)) = 0 "
+                                             "ORDER BY MAX(RunTime) DESC, SampleID DESC")
+                                  .arg(inPeriod(QStringLiteral("RunTime"))),
+                              {-days}));
+}
+
+QList<qint64> ImmNoResults() { return requestsNewestFirst("ImmRequests"); }
+QList<qint64> ImmNotPrinted(double days) { return unprintedNewestFirst("ImmResults", "RunTime", days); }
+QList<qint64> EndNoResults() { return requestsNewestFirst("EndRequests"); }
+QList<qint64> EndNotPrinted(double days) { return unprintedNewestFirst("EndResults", "RunTime", days); }
+
+void UpdateLoggedOnUser(const QString& machineName, const QString& userName)
+{
+    db::upsert(db::Cnxn(0), QStringLiteral("LoggedOnUsers"), {QStringLiteral("MachineName"), QStringLiteral("AppName")},
+               {{QStringLiteral("MachineName"), machineName.toUpper()},
+                {QStringLiteral("UserName"), userName},
+                {QStringLiteral("AppName"), QStringLiteral("Quorvane")}});
+}
+
+void SaveUserOption(const QString& key, const QString& userName, const QString& contents)
+{
+    db::Transaction t(db::Cnxn(0));
+    const qint64 n = db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE Description = ? AND UserName = ?"),
+                              {contents, key, userName});
+    if (n == 0)
+        db::insert(db::Cnxn(0), QStringLiteral("Options"),
+                   {{QStringLiteral("Description"), key},
+                    {QStringLiteral("Contents"), contents},
+                    {QStringLiteral("UserName"), userName}});
+    t.commit();
+}
+
+} // namespace qv

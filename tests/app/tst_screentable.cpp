@@ -1,0 +1,132 @@
+// The program's screen table: every row names an item of the main window,
+// and the log-on wired through it logs a user on for real.
+#include "app/ScreenTable.h"
+#include "db/Sql.h"
+#include "frame/BoxHook.h"
+#include "frame/Globals.h"
+#include "frame/MainMenuTree.h"
+#include "frame/Passwords.h"
+#include "frame/ScreenTable.h"
+#include "frame/basOptions.h"
+#include "frame/frmMain.h"
+#include "frame/frmManager.h"
+#include "results/frmEditAll.h"
+#include "support/TestSupport.h"
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+void addUser(const QString& name, const QString& code, const QString& group, const QString& password)
+{
+    db::insert(db::Cnxn(0), QStringLiteral("Users"),
+               {{QStringLiteral("Name"), name},
+                {QStringLiteral("Code"), code},
+                {QStringLiteral("MemberOf"), group},
+                {QStringLiteral("PassWord"), HashPassword(password)},
+                {QStringLiteral("InUse"), 1},
+                {QStringLiteral("LogOffDelay"), 0},
+                {QStringLiteral("ListOrder"), 1}});
+}
+
+} // namespace
+
+class TestScreenTable : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        InitOptions();
+        InitUserOpts();
+        clearScreenOpeners();
+        RegisterScreens();
+    }
+    void cleanupTestCase() { clearScreenOpeners(); }
+
+    void everyRowNamesAnItemThatOpensAScreen()
+    {
+        frmMain w;
+        QSet<QString> screenItems;
+        for (const MainMenuRow& r : MainMenuRows())
+            if (r.flags & mmScreen)
+                screenItems.insert(QLatin1String(r.name));
+        const QStringList doors{QStringLiteral("grdUrg"), QStringLiteral("Image1"), QStringLiteral("cmdUnvalidated"), QStringLiteral("cmdConsultantList"),
+                                QStringLiteral("cmdMicroSurveillanceSearches"), QStringLiteral("mLogOn")};
+        const QStringList rows = screenOpenerItems();
+        QVERIFY(!rows.isEmpty());
+        for (const QString& item : rows)
+            QVERIFY2(screenItems.contains(item) || doors.contains(item), qPrintable(item));
+    }
+
+    void logOnThroughTheLogOnScreen()
+    {
+        addUser(QStringLiteral("Admin"), QStringLiteral("AD"), QStringLiteral("Administrators"), QStringLiteral("root99"));
+        addUser(QStringLiteral("Mary Byrne"), QStringLiteral("MB"), QStringLiteral("Managers"), QStringLiteral("secret1"));
+        frmMain w;
+        BoxHook::pushAction([](QDialog& d) {
+            auto& f = static_cast<frmManager&>(d);
+            QVERIFY(f.LookUp && f.Operator && f.Manager && f.Secretary && f.Administrator && f.HistoLookUp && f.Microbiologists);
+            f.cmbUserName->setEditText(QStringLiteral("Mary Byrne"));
+            f.txtPassword->setText(QStringLiteral("SECRET1"));
+            f.cmdOK->click();
+        });
+        QVERIFY(w.choose(QStringLiteral("mLogOn")));
+        QCOMPARE(UserName, QStringLiteral("Mary Byrne"));
+        QCOMPARE(UserMemberOf, QStringLiteral("Managers"));
+        QVERIFY(w.itemEnabled(QStringLiteral("mnuArc")));
+        QVERIFY(w.reachable(QStringLiteral("mLogOff")));
+        QCOMPARE(w.pb->maximum(), 10); // no log-off delay: ten seconds
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT UserName FROM LoggedOnUsers")).toString(), QStringLiteral("Mary Byrne"));
+        if (Screen::isLoaded<frmManager>())
+            Screen::instance<frmManager>().unload();
+    }
+
+    void itemsOpenTheirScreens_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("printers") << "mPrinters" << "frmPrinters";
+        QTest::newRow("error log") << "mshowerror" << "frmSystemErrorLog";
+        QTest::newRow("document control numbers") << "mnuDocumentControl" << "frmOptions";
+        QTest::newRow("maintenance") << "mnuMain" << "frmMaintenance";
+        QTest::newRow("system options") << "mnuOptions" << "frmOption";
+        QTest::newRow("general entry") << "mEditAll" << "frmEditAll";
+    }
+    void itemsOpenTheirScreens()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, screen);
+        frmMain w;
+        UserName = QStringLiteral("Mary Byrne");
+        UserCode = QStringLiteral("MB");
+        UserMemberOf = QStringLiteral("Managers");
+        w.EnableMenus(true);
+        QVERIFY(w.reachable(item));
+        QVERIFY(w.choose(item));
+        // No options password is set: a manager is not asked for one.
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QCOMPARE(BoxHook::last().kind, screen);
+    }
+
+    void urgentSampleOpensTheEntryScreenOnIt()
+    {
+        db::insert(db::Cnxn(0), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 4711}, {QStringLiteral("PatName"), QStringLiteral("MURPHY ANN")}});
+        QString loaded;
+        BoxHook::pushAction([&](QDialog& d) { loaded = static_cast<frmEditAll&>(d).txtSampleID->text(); });
+        QVERIFY(openScreen(QStringLiteral("grdUrg"), QStringLiteral("4711")));
+        QCOMPARE(loaded, QStringLiteral("4711"));
+        QCOMPARE(Screen::instance<frmEditAll>().shownSample(), 4711);
+        Screen::instance<frmEditAll>().unload();
+    }
+};
+
+QV_TEST(TestScreenTable)
+#include "tst_screentable.moc"

@@ -1,0 +1,232 @@
+// The benchmark's data generator: a small year of samples that is consistent (each
+// result frozen to the range of its patient's age and sex, requests only where no
+// result came, repeats only beside a result), repeatable from its seed, and a
+// database the benchmark's statements run on.
+#include "bench/Generator.h"
+#include "bench/Operations.h"
+#include "db/Sql.h"
+#include "db/schema/Schema.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using namespace db;
+
+namespace {
+
+const QDateTime Until(QDate(2026, 3, 4), QTime(14, 30)); // a Wednesday afternoon
+constexpr double Scale = 0.002;                          // 600 patients, 2,000 samples
+
+struct Scratch {
+    db::SiteConfig config;
+    std::unique_ptr<db::Connection> conn;
+};
+
+Scratch makeScratch(const QString& name)
+{
+    Scratch s;
+    s.config = qvtest::createScratch(name);
+    s.conn = std::make_unique<db::Connection>();
+    if (s.conn->open(s.config))
+        db::schema::createMissing(*s.conn);
+    return s;
+}
+
+bench::GenerateOptions options(quint64 seed)
+{
+    bench::GenerateOptions o;
+    o.scale = Scale;
+    o.seed = seed;
+    o.until = Until;
+    return o;
+}
+
+// A digest of the results: equal data give equal digests.
+QString digest(db::Connection& c)
+{
+    QStringList parts;
+    for (const char* t : {"PatientIFs", "Demographics", "BioResults", "EndResults", "BioRepeats", "BioRequests"})
+        parts << QString::number(db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toLongLong());
+    const Row r = db::rows(c, QStringLiteral("SELECT SUM(SampleID), SUM(LENGTH(Result)), SUM(COALESCE(DefIndex, 0)), "
+                                             "MIN(Result), MAX(Result) FROM BioResults")).first();
+    for (int i = 0; i < r.count(); ++i)
+        parts << r[i].toString();
+    parts << db::rows(c, QStringLiteral("SELECT PatName, Chart FROM Demographics ORDER BY SampleID LIMIT 1")).first()[0].toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestGenerator : public QObject {
+    Q_OBJECT
+
+    Scratch m_year;
+
+private slots:
+    void initTestCase()
+    {
+        m_year = makeScratch(QStringLiteral("year"));
+        QVERIFY2(m_year.conn->isOpen(), qPrintable(m_year.conn->lastError()));
+        bench::generate(*m_year.conn, options(11));
+    }
+
+    void cleanupTestCase()
+    {
+        m_year.conn.reset();
+        qvtest::dropScratch(m_year.config);
+    }
+
+    void init() { qvtest::clean(); }
+
+    void volumesFollowTheScale()
+    {
+        Connection& c = *m_year.conn;
+        // The example data set's four patients come with the definitions.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM PatientIFs").toLongLong(), bench::patientsFor(Scale) + 4);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics").toLongLong(), bench::samplesFor(Scale));
+        const double perSample = scalar(c, "SELECT COUNT(*) FROM BioResults").toDouble() / double(bench::samplesFor(Scale));
+        QVERIFY2(perSample > 8 && perSample < 12, qPrintable(QString::number(perSample)));
+        for (const char* t : {"EndResults", "ImmResults", "BgaResults", "BioRepeats", "BioRequests", "Masks"})
+            QVERIFY2(scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toLongLong() > 0, t);
+    }
+
+    void samplesBelongToKnownPatientsWithinTheYear()
+    {
+        Connection& c = *m_year.conn;
+        const QDateTime from = Until.addDays(-365);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE SampleDate < ? OR SampleDate > ? OR RecDate < SampleDate "
+                           "OR RecDate > ? OR DoB > SampleDate", {from, Until, Until}).toInt(), 0);
+        // Name, birth date and sex are the feed's for the chart.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics D WHERE NOT EXISTS (SELECT 1 FROM PatientIFs P "
+                           "WHERE P.Chart = D.Chart AND P.PatName = D.PatName AND P.Dob = D.DoB AND P.Sex = D.Sex)").toInt(), 0);
+        // Sample numbers follow the time of taking.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics A JOIN Demographics B ON B.SampleID = A.SampleID + 1 "
+                           "WHERE B.SampleDate < A.SampleDate").toInt(), 0);
+        // Patients come back: a delta check has an earlier sample to look at.
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM (SELECT Chart FROM Demographics GROUP BY Chart HAVING COUNT(*) >= 5) X").toInt() > 0);
+    }
+
+    void resultsAreFrozenToTheirPatientsRanges()
+    {
+        Connection& c = *m_year.conn;
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM (SELECT SampleID, Code FROM BioResults GROUP BY SampleID, Code "
+                           "HAVING COUNT(*) > 1) X").toInt(), 0);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM BioResults R WHERE R.DefIndex IS NOT NULL AND NOT EXISTS "
+                           "(SELECT 1 FROM BioDefIndex X WHERE X.DefIndex = R.DefIndex)").toInt(), 0);
+        // The frozen range is the definition's for the age at the run and the sex, as the
+        // entry screen freezes it; the two tests whose ranges changed during the year
+        // keep the older range on the results before the change.
+        const QString age = QStringLiteral("(CASE WHEN %1 < 1 THEN 1 ELSE %1 END)")
+                                .arg(c.dialect().daysBetween(QStringLiteral("D.DoB"), QStringLiteral("D.RunDate")));
+        const QString wrong = QStringLiteral(
+            "SELECT COUNT(*) FROM BioResults R JOIN Demographics D ON D.SampleID = R.SampleID "
+            "JOIN BioDefIndex X ON X.DefIndex = R.DefIndex WHERE R.Code NOT IN ('CREA', 'ALP') AND NOT EXISTS "
+            "(SELECT 1 FROM BioTestDefinitions T WHERE T.Code = R.Code AND T.AgeFromDays <= %1 AND T.AgeToDays >= %1 "
+            "AND ((D.Sex = 'M' AND T.MaleLow = X.NormalLow AND T.MaleHigh = X.NormalHigh AND T.FlagMaleLow = X.FlagLow) "
+            "OR (D.Sex = 'F' AND T.FemaleLow = X.NormalLow AND T.FemaleHigh = X.NormalHigh AND T.FlagFemaleLow = X.FlagLow)) "
+            "AND T.PlausibleHigh = X.PlausibleHigh)").arg(age);
+        QCOMPARE(scalar(c, wrong).toInt(), 0);
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM BioResults WHERE Code = 'CREA' AND DefIndex IS NOT NULL").toInt() > 0);
+        // Index rows are shared: far fewer than the results.
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM BioDefIndex").toInt() < 100);
+
+        // Some results lie outside their range, most inside.
+        int outside = 0, numeric = 0;
+        for (const Row& r : rows(c, "SELECT R.Result, X.NormalLow, X.NormalHigh FROM BioResults R "
+                                    "JOIN BioDefIndex X ON X.DefIndex = R.DefIndex")) {
+            bool ok = false;
+            const double v = r[0].toString().toDouble(&ok);
+            if (!ok)
+                continue;
+            ++numeric;
+            if (v < r[1].toDouble() || v > r[2].toDouble())
+                ++outside;
+        }
+        QVERIFY(numeric > 1000);
+        const double share = double(outside) / numeric;
+        QVERIFY2(share > 0.03 && share < 0.3, qPrintable(QString::number(share)));
+    }
+
+    void recentSamplesAreStillOpen()
+    {
+        Connection& c = *m_year.conn;
+        // A request stands only where its result has not come.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM BioRequests Q JOIN BioResults R ON R.SampleID = Q.SampleID "
+                           "AND R.Code = Q.Code").toInt(), 0);
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM BioRequests Q JOIN Demographics D ON D.SampleID = Q.SampleID "
+                          "WHERE D.RecDate > ?", {Until.addSecs(-8 * 3600)}).toInt() > 0);
+        // Older results are validated and frozen; today's are not all.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM BioResults WHERE RunTime < ? AND (Valid = 0 OR DefIndex IS NULL)",
+                        {Until.addDays(-3)}).toInt(), 0);
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM BioResults WHERE Valid = 0").toInt() > 0);
+        // A repeat stands beside its result.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM BioRepeats P WHERE NOT EXISTS (SELECT 1 FROM BioResults R "
+                           "WHERE R.SampleID = P.SampleID AND R.Code = P.Code)").toInt(), 0);
+    }
+
+    void theNextFrozenRangeFollowsTheGenerated()
+    {
+        // The entry screen adds index rows after the generated ones.
+        Connection& c = *m_year.conn;
+        const qint64 last = scalar(c, "SELECT MAX(DefIndex) FROM BioDefIndex").toLongLong();
+        const qint64 added = insertReturning(c, "BioDefIndex",
+                                             {{"NormalLow", 1.5}, {"NormalHigh", 2.5}, {"FlagLow", 1.5}, {"FlagHigh", 2.5},
+                                              {"PlausibleLow", 0}, {"PlausibleHigh", 10}, {"AutoValLow", 0}, {"AutoValHigh", 9999}},
+                                             "DefIndex").toLongLong();
+        QCOMPARE(added, last + 1);
+        exec(c, "DELETE FROM BioDefIndex WHERE DefIndex = ?", {added});
+    }
+
+    void theSameSeedGivesTheSameData()
+    {
+        Scratch again = makeScratch(QStringLiteral("again"));
+        Scratch other = makeScratch(QStringLiteral("other"));
+        bench::generate(*again.conn, options(11));
+        bench::generate(*other.conn, options(12));
+        const QString year = digest(*m_year.conn);
+        QCOMPARE(digest(*again.conn), year);
+        QVERIFY(digest(*other.conn) != year);
+        again.conn.reset();
+        other.conn.reset();
+        qvtest::dropScratch(again.config);
+        qvtest::dropScratch(other.config);
+    }
+
+    void refusesADatabaseWithData()
+    {
+        Scratch s = makeScratch(QStringLiteral("used"));
+        insert(*s.conn, "PatientIFs", {{"Chart", "123"}, {"PatName", "SOMEONE, ELSE"}});
+        QVERIFY_THROWS_EXCEPTION(qv::Error, bench::generate(*s.conn, options(1)));
+        QCOMPARE(scalar(*s.conn, "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), 0);
+        QCOMPARE(scalar(*s.conn, "SELECT COUNT(*) FROM PatientIFs").toInt(), 1);
+        s.conn.reset();
+        qvtest::dropScratch(s.config);
+    }
+
+    void benchmarkStatementsRunOnTheData()
+    {
+        m_year.conn->close();
+        {
+            qvtest::WorkingSiteSwap swap(m_year.config);
+            QVERIFY(swap.ok());
+            const bench::Inputs in = bench::pickInputs(10, 3);
+            QCOMPARE(int(in.samples.size()), 10);
+            QCOMPARE(int(in.charts.size()), 10);
+            bench::Settings settings;
+            settings.warmup = 10;
+            settings.repetitions = 4;
+            for (const bench::Operation& op : bench::operations(in)) {
+                const bench::Measurement m = bench::measure(op, qvtest::engineName(), settings);
+                QVERIFY2(m.mismatches.isEmpty(), qPrintable(op.name + ": " + m.mismatches.join(", ")));
+                if (op.bare) {
+                    QVERIFY(m.bareRun);
+                    for (int i = 0; i < op.inputs; ++i)
+                        QVERIFY2(op.bare(i) > 1, qPrintable(op.name)); // the sample or patient and more
+                }
+            }
+        }
+        QVERIFY(m_year.conn->open(m_year.config));
+    }
+};
+
+QV_TEST(TestGenerator)
+#include "tst_generate.moc"
