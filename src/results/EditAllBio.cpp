@@ -9,7 +9,6 @@
 #include "frame/Globals.h"
 #include "frame/GridRoutines.h"
 #include "frame/Pickers.h"
-#include "frame/Settings.h"
 #include "frame/basBoxes.h"
 #include "frame/basOptions.h"
 #include "frame/basShared.h"
@@ -264,12 +263,12 @@ void EditAllBio::sexChanged()
 
 void EditAllBio::restoreSettings()
 {
-    setSplit(lblViewSplit, GetSetting(QStringLiteral("StartUp"), QStringLiteral("Split"), QStringLiteral("All")));
+    setSplit(lblViewSplit, f.splitView(QStringLiteral("Split")));
 }
 
 void EditAllBio::storeSettings()
 {
-    SaveSetting(QStringLiteral("StartUp"), QStringLiteral("Split"), splitWord(lblViewSplit));
+    f.setSplitView(QStringLiteral("Split"), splitWord(lblViewSplit));
 }
 
 bool EditAllBio::fastingSample() const
@@ -656,6 +655,7 @@ void EditAllBio::grdOutstanding_Click()
 void EditAllBio::lblViewSplit_Click()
 {
     cycleSplit(lblViewSplit);
+    f.setSplitView(QStringLiteral("Split"), splitWord(lblViewSplit));
 }
 
 void EditAllBio::bremoveduplicates_Click()

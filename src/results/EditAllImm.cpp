@@ -9,7 +9,6 @@
 #include "frame/Globals.h"
 #include "frame/GridRoutines.h"
 #include "frame/Pickers.h"
-#include "frame/Settings.h"
 #include "frame/basBoxes.h"
 #include "frame/basOptions.h"
 #include "frame/basShared.h"
@@ -320,15 +319,12 @@ void EditAllImm::sexChanged()
 
 void EditAllImm::restoreSettings()
 {
-    setSplit(lblImmViewSplit, GetSetting(QStringLiteral("StartUp"), immunology() ? QStringLiteral("ImmSplit")
-                                                                                 : QStringLiteral("EndSplit"),
-                                         QStringLiteral("All")));
+    setSplit(lblImmViewSplit, f.splitView(splitKey()));
 }
 
 void EditAllImm::storeSettings()
 {
-    SaveSetting(QStringLiteral("StartUp"), immunology() ? QStringLiteral("ImmSplit") : QStringLiteral("EndSplit"),
-                splitWord(lblImmViewSplit));
+    f.setSplitView(splitKey(), splitWord(lblImmViewSplit));
 }
 
 QList<PrintSelectionRow> EditAllImm::printSelection() const
@@ -682,6 +678,7 @@ void EditAllImm::grdOutstandings_Click()
 void EditAllImm::lblImmViewSplit_Click()
 {
     cycleSplit(lblImmViewSplit);
+    f.setSplitView(splitKey(), splitWord(lblImmViewSplit));
 }
 
 void EditAllImm::cmdIremoveduplicates_Click()

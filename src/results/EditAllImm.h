@@ -95,6 +95,7 @@ private:
     void emptyAddRow();
     int printCol() const { return immunology() ? 9 : 8; }
     int commentCol() const { return immunology() ? 8 : 7; }
+    QString splitKey() const { return immunology() ? QStringLiteral("ImmSplit") : QStringLiteral("EndSplit"); }
     QString discipline() const { return immunology() ? QStringLiteral("Imm") : QStringLiteral("End"); }
 
     int m_index;

@@ -11,6 +11,7 @@
 #include "results/EditAllBga.h"
 #include "results/EditAllBio.h"
 #include "results/EditAllImm.h"
+#include "results/basBiochemistry.h"
 #include "results/frmComment.h"
 #include "results/frmEditAll.h"
 #include <QCheckBox>
@@ -526,6 +527,13 @@ private slots:
         QTest::mouseClick(t.cmdIAdd, Qt::LeftButton);
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Test already in List!")});
 
+        // An allergy test ticked for printing makes an allergy report.
+        QVERIFY(!t.IsAllergy());
+        db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET IsAllergy = 1 WHERE Code = 'IGA'"));
+        QVERIFY(t.IsAllergy());
+        t.gImm->clickCell(rowOf(t.gImm, QStringLiteral("IGAs")), 9);
+        QVERIFY(!t.IsAllergy());
+
         qv::BoxHook::reset();
         QTest::mouseClick(t.bValidateImm, Qt::LeftButton); // DEMOVAL off: no question
         QCOMPARE(qv::BoxHook::texts(), QStringList());
@@ -630,6 +638,120 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults")), 1);
         QCOMPARE(t.cIAdd_2->currentText(), QStringLiteral("PO2s"));
         QCOMPARE(t.tINewValue_2->text(), QStringLiteral("12"));
+    }
+
+    // A chart number naming a control material shows the run against the
+    // material's limits instead of the patient's ranges; the Roche haemolysis
+    // index ticks one condition box.
+    void controlRun()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("91"), 0, 1000);
+        db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('BioAn1', 'ROCHE')"));
+        db::insert(qvtest::conn(), QStringLiteral("Controls"),
+                   {{"ControlName", "QC LEVEL 1"}, {"Parameter", "NA"}, {"mean", 140.0}, {"1sd", 2.0}});
+        qv::GetControlNames();
+        addSample(500, QStringLiteral("Control Run"), QStringLiteral("M"), QStringLiteral("qc level 1"));
+        fx::result(QStringLiteral("BioResults"), 500, "NA", "150");
+        fx::result(QStringLiteral("BioResults"), 500, "91", "95");
+
+        auto f = openScreen();
+        loadSample(*f, 500);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        const int na = rowOf(t.gBio, QStringLiteral("NA long"));
+        QVERIFY(na > 0);
+        QCOMPARE(t.gBio->textMatrix(na, 1), QStringLiteral("150"));
+        QCOMPARE(t.gBio->textMatrix(na, 2), QStringLiteral("CH"));
+        QCOMPARE(t.gBio->textMatrix(na, 3), QStringLiteral("136  -  144"));
+        QVERIFY(!t.gBio->cellBackColor(na, 0).isValid());
+        QVERIFY(t.conditionBoxes[0]->isChecked());  // haemolysed: above 80
+        QVERIFY(!t.conditionBoxes[4]->isChecked()); // not grossly
+        QCOMPARE(t.ldelta->text(), QString());
+        qv::ControlNames = QStringList{QString()};
+    }
+
+    // The bad-sample test is stored valid and printed, may clear the requests,
+    // and its comment joins the biochemistry comment.
+    void badSample()
+    {
+        qv::BIOBAD.setAll(QStringLiteral("BAD"));
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("BAD"), 0, 0);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Bad Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 100}, {"Code", "NA"}, {"SampleType", "S"}});
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        typeTest(t.cAdd, t.tnewvalue, QStringLiteral("BADs"));
+        QTest::keyClicks(t.tnewvalue, QStringLiteral("Clotted"));
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(QStringLiteral("Sample clotted"));
+        QTest::mouseClick(t.bAddBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{"Do you wish all outstanding requests Deleted!", "Enter Bad Comment"}));
+        const db::Row bad = resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("BAD"));
+        QCOMPARE(bad["Valid"].toInt(), 1);
+        QCOMPARE(bad["Printed"].toInt(), 1);
+        QCOMPARE(bad["Operator"].toString(), QStringLiteral("TE"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests")), 0);
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("Sample clotted"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE Discipline = 'Biochemistry'")).toString(),
+                 QStringLiteral("Sample clotted"));
+    }
+
+    // The fasting label reloads the tab with the fasting ranges and reaches
+    // the sample's row at the next save.
+    void fastingLabel()
+    {
+        qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
+        db::insert(qvtest::conn(), QStringLiteral("fastings"),
+                   {{"TestName", "GLU"}, {"FastingLow", 3.5}, {"FastingHigh", 6.0}, {"FastingText", "3.5 - 6.0 (fasting)"}});
+        addSample(100, QStringLiteral("Fasting Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "GLU", "7.0");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        const int glu = rowOf(t.gBio, QStringLiteral("GLUs"));
+        QCOMPARE(t.lRandom->text(), QStringLiteral("Random Sample"));
+        QCOMPARE(t.gBio->textMatrix(glu, 4), QString());
+
+        QTest::mouseClick(t.lRandom, Qt::LeftButton);
+        QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
+        QCOMPARE(t.gBio->textMatrix(rowOf(t.gBio, QStringLiteral("GLUs")), 3), QStringLiteral("3.5 - 6.0 (fasting)"));
+        QCOMPARE(t.gBio->textMatrix(rowOf(t.gBio, QStringLiteral("GLUs")), 4), QStringLiteral("H"));
+        QVERIFY(t.cmdSaveBio->isEnabled());
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = 100")).toInt(), 1);
+        QVERIFY(f->fasting());
+
+        loadSample(*f, 101);
+        loadSample(*f, 100);
+        QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
+    }
+
+    // F2 expands the comment code before the caret; too little text changes nothing.
+    void commentCode()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{"ListType", "BI"}, {"Code", "hb"}, {"Text", "Haemolysed sample"}, {"ListOrder", 1}, {"InUse", 1}});
+        addSample(100, QStringLiteral("Comment Patient"));
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        f->txtBioComment->setFocus();
+        QTest::keyClick(f->txtBioComment, Qt::Key_F2);
+        QVERIFY(!t.cmdSaveBio->isEnabled());
+        QTest::keyClicks(f->txtBioComment, QStringLiteral("See hb"));
+        QTest::keyClick(f->txtBioComment, Qt::Key_F2);
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("See Haemolysed sample"));
+        QVERIFY(t.cmdSaveBio->isEnabled());
+        // The apostrophe is refused in comments.
+        QTest::keyClicks(f->txtBioComment, QStringLiteral("'"));
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("See Haemolysed sample"));
     }
 
     // The split views narrow the arrows and are kept for the next opening.
