@@ -12,6 +12,7 @@
 #include "frame/basShared.h"
 #include "results/EditAllBio.h"
 #include "results/EditAllHooks.h"
+#include "results/PrintQueue.h"
 #include "results/basBloodGas.h"
 #include "results/frmEditAll.h"
 #include <QComboBox>
@@ -98,9 +99,11 @@ void EditAllBga::buildPage()
     (new QVBoxLayout(deltaFrame))->addWidget(lBgaDelta);
     bViewBgaRepeat = button(QStringLiteral("bViewBgaRepeat"), QStringLiteral("View Repeat"));
     bViewBgaRepeat->hide();
+    bImmRePrint = button(QStringLiteral("bImmRePrint_2"), QStringLiteral("Re-Print"));
     auto* right = new QVBoxLayout;
     right->addWidget(lblBgaDate);
     right->addWidget(bViewBgaRepeat);
+    right->addWidget(bImmRePrint);
     right->addStretch();
 
     cmdSaveBGa = button(QStringLiteral("cmdSaveBGa"), QStringLiteral("Save Details"));
@@ -136,6 +139,7 @@ void EditAllBga::connectHandlers()
         if (!m_filling)
             FillcbAdd();
     });
+    QObject::connect(bImmRePrint, &QPushButton::clicked, m_page, [this] { f.bImmRePrint_Click(2); });
     installAutoComplete(cIAdd_2, false);
     onLostFocus(cIAdd_2, [this] { cIAdd_LostFocus(); });
     QObject::connect(cIAdd_2, qOverload<int>(&QComboBox::activated), m_page, [this] { cIAdd_Click(); });
@@ -458,6 +462,29 @@ void EditAllBga::cmdValBG_Click()
         ValidateBloodGas(n, UserCode);
         reload();
     });
+}
+
+// ------------------------------------------------------------------ print requests
+
+bool EditAllBga::saveForPrint(bool)
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return false;
+    if (cmdSaveBGa->isEnabled())
+        SaveBloodGas(m_valid);
+    if (!m_valid)
+        ValidateBloodGasForPrint(n, UserCode);
+    return true;
+}
+
+bool EditAllBga::saveForFax()
+{
+    if (sample() == 0)
+        return false;
+    if (cmdSaveBGa->isEnabled())
+        SaveBloodGas(m_valid);
+    return true;
 }
 
 } // namespace qv

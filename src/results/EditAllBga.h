@@ -21,6 +21,8 @@ public:
     void markClean() override;
     bool isValidated() const override { return m_valid; }
     void sexChanged() override;
+    bool saveForPrint(bool hold) override;
+    bool saveForFax() override;
 
     // ---- handlers ----
     void FillcbAdd();
@@ -48,6 +50,7 @@ public:
     QLabel* lBgaDelta;
     QLabel* lblBgaDate;
     QPushButton* bViewBgaRepeat;
+    QPushButton* bImmRePrint; // "Re-Print", bImmRePrint_2 (the frame's bImmRePrint_Click(2))
 
 protected:
     FlexGrid* resultGrid() const override { return gBga; }

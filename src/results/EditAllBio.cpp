@@ -135,6 +135,8 @@ void EditAllBio::buildPage()
     bViewBioRepeat->hide();
     cmdOrderPhoresis = button(QStringLiteral("cmdOrderPhoresis"), QStringLiteral("Order Phoresis"));
     cmdPhoresisComments = button(QStringLiteral("cmdPhoresisComments"), QStringLiteral("Phoresis Comments"));
+    bReprint = button(QStringLiteral("bReprint"), QStringLiteral("Re-Print"));
+    bReprint->setToolTip(QStringLiteral("Re Print already Printed Results"));
     auto* right = new QVBoxLayout;
     right->addWidget(grdOutstanding, 1);
     right->addWidget(lblViewSplit);
@@ -142,6 +144,8 @@ void EditAllBio::buildPage()
     right->addWidget(bViewBioRepeat);
     right->addWidget(cmdOrderPhoresis);
     right->addWidget(cmdPhoresisComments);
+    right->addWidget(bReprint);
+    right->addWidget(f.fraSelectPrint[1]);
 
     cmdSaveBio = button(QStringLiteral("cmdSaveBio"), QStringLiteral("Save Details"));
     bValidateBio = button(QStringLiteral("bValidateBio"), QStringLiteral("&Validate"));
@@ -190,6 +194,7 @@ void EditAllBio::connectHandlers()
     onClick(lblViewSplit, [this] { lblViewSplit_Click(); });
     QObject::connect(bremoveduplicates, &QPushButton::clicked, m_page, [this] { bremoveduplicates_Click(); });
     QObject::connect(bViewBioRepeat, &QPushButton::clicked, m_page, [this] { bViewBioRepeat_Click(); });
+    QObject::connect(bReprint, &QPushButton::clicked, m_page, [this] { f.bReprint_Click(); });
     QObject::connect(cmdOrderPhoresis, &QPushButton::clicked, m_page, [this] {
         if (ChemistrySideScreens::orderPhoresis)
             trap(kModule, QStringLiteral("cmdOrderPhoresis_Click"), [&] { ChemistrySideScreens::orderPhoresis(f); });
@@ -807,6 +812,37 @@ void EditAllBio::bValidateBio_Click()
         }
         reloadSample(next);
     });
+}
+
+// ------------------------------------------------------------------ print requests
+
+void EditAllBio::setPrintMarks(PrintMark mark)
+{
+    for (int row = gBio->fixedRows(); row < gBio->rows(); ++row)
+        if (recordOfRow(row))
+            gBio->setCellPicture(row, col::Print, mark == PrintMark::Tick    ? GridPicture::Tick
+                                                  : mark == PrintMark::Cross ? GridPicture::Cross
+                                                                             : GridPicture::None);
+}
+
+bool EditAllBio::saveForPrint(bool)
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return false;
+    if (cmdSaveBio->isEnabled())
+        SaveBiochemistry(true, false);
+    ValidateTests(QStringLiteral("Bio"), n, shownCodes(), UserCode);
+    return true;
+}
+
+bool EditAllBio::saveForFax()
+{
+    if (sample() == 0)
+        return false;
+    if (cmdSaveBio->isEnabled())
+        SaveBiochemistry(true, false);
+    return true;
 }
 
 } // namespace qv

@@ -30,7 +30,10 @@ public:
     void storeSettings() override;
 
     // What the print requests need of the tab.
-    QList<PrintSelectionRow> printSelection() const;
+    QList<PrintSelectionRow> printSelection() const override;
+    void setPrintMarks(PrintMark mark) override;
+    bool saveForPrint(bool hold) override;
+    bool saveForFax() override;
     // The fasting state the tab's label shows (the sample's stored one before the tab was loaded).
     bool fastingSample() const;
 
@@ -77,6 +80,7 @@ public:
     QPushButton* bViewBioRepeat;
     QPushButton* cmdOrderPhoresis;
     QPushButton* cmdPhoresisComments;
+    QPushButton* bReprint; // "Re-Print" (the frame's bReprint_Click)
 
 protected:
     FlexGrid* resultGrid() const override { return gBio; }

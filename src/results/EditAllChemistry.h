@@ -31,7 +31,7 @@ class FlexGrid;
 
 // Screens the chemistry tabs open that other parts of the program provide
 // (repeat viewers, transfers between departments, toxicology, the HbA1c view,
-// electrophoresis, re-prints) and the calculated results. Each is set by the
+// electrophoresis) and the calculated results. Each is set by the
 // module that provides it; a button whose screen is not set does nothing.
 struct ChemistrySideScreens {
     // The repeat viewer of a department ("Bio", "End", "Imm", "Bga").
@@ -44,8 +44,6 @@ struct ChemistrySideScreens {
     static inline std::function<void(frmEditAll&, qint64 sample)> hba1cView;
     static inline std::function<void(frmEditAll&)> orderPhoresis;
     static inline std::function<void(frmEditAll&)> phoresisComments;
-    // The Re-Print buttons of endocrinology (0) and immunology (1).
-    static inline std::function<void(frmEditAll&, int index)> reprint;
     // Results worked out from others when a tab loads ("Bio", "End", "Imm"):
     // true when results were stored and the tab must read them again.
     static inline std::function<bool(frmEditAll&, const QString& department, BIEResults& results)> calculated;

@@ -170,6 +170,7 @@ void EditAllImm::buildPage()
     right->addWidget(cmdIremoveduplicates);
     right->addWidget(bViewImmRepeat);
     right->addWidget(bImmRePrint);
+    right->addWidget(f.fraSelectPrint[immunology() ? 0 : 3]);
     right->addWidget(cmdGetBio);
 
     cmdSaveImm = button(indexed("cmdSaveImm", i), QStringLiteral("Save Details"));
@@ -229,10 +230,7 @@ void EditAllImm::connectHandlers()
     onClick(lblImmViewSplit, [this] { lblImmViewSplit_Click(); });
     QObject::connect(cmdIremoveduplicates, &QPushButton::clicked, m_page, [this] { cmdIremoveduplicates_Click(); });
     QObject::connect(bViewImmRepeat, &QPushButton::clicked, m_page, [this] { bViewImmRepeat_Click(); });
-    QObject::connect(bImmRePrint, &QPushButton::clicked, m_page, [this] {
-        if (ChemistrySideScreens::reprint)
-            trap(kModule, QStringLiteral("bImmRePrint_Click"), [&] { ChemistrySideScreens::reprint(f, m_index); });
-    });
+    QObject::connect(bImmRePrint, &QPushButton::clicked, m_page, [this] { f.bImmRePrint_Click(m_index); });
     QObject::connect(cmdGetBio, &QPushButton::clicked, m_page, [this] { cmdGetBio_Click(); });
     onClick(lImmRan, [this] { lImmRan_Click(); });
     for (int b = 0; b < 6; ++b)
@@ -860,6 +858,42 @@ void EditAllImm::bValidateImm_Click()
         }
         reloadSample(next);
     });
+}
+
+// ------------------------------------------------------------------ print requests
+
+void EditAllImm::setPrintMarks(PrintMark mark)
+{
+    for (int row = gImm->fixedRows(); row < gImm->rows(); ++row)
+        if (recordOfRow(row))
+            gImm->setCellPicture(row, printCol(), mark == PrintMark::Tick    ? GridPicture::Tick
+                                                  : mark == PrintMark::Cross ? GridPicture::Cross
+                                                                             : GridPicture::None);
+}
+
+bool EditAllImm::saveForPrint(bool)
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return false;
+    if (cmdSaveImm->isEnabled())
+        SaveTab(m_valid, false);
+    // Endocrinology validates the tests on show, immunology those ticked for printing.
+    QStringList codes;
+    for (int row = gImm->fixedRows(); row < gImm->rows(); ++row)
+        if (recordOfRow(row) && (!immunology() || gImm->cellPicture(row, printCol()) == GridPicture::Tick))
+            codes.append(codeOfRow(row));
+    ValidateTests(discipline(), n, codes, UserCode);
+    return true;
+}
+
+bool EditAllImm::saveForFax()
+{
+    if (sample() == 0)
+        return false;
+    if (cmdSaveImm->isEnabled())
+        SaveTab(m_valid, false);
+    return true;
 }
 
 } // namespace qv

@@ -36,7 +36,11 @@ public:
     void storeSettings() override;
 
     // What the print requests need of the tab.
-    QList<PrintSelectionRow> printSelection() const;
+    QList<PrintSelectionRow> printSelection() const override;
+    void setPrintMarks(PrintMark mark) override;
+    bool isAllergy() const override { return IsAllergy(); }
+    bool saveForPrint(bool hold) override;
+    bool saveForFax() override;
     // Immunology: true when a row ticked for printing is an allergy test.
     bool IsAllergy() const;
 

@@ -9,6 +9,7 @@
 // The sample on show is the screen's txtSampleID (sampleID()); the patient's
 // details are the screen's demographics controls; a tab's comment box is the
 // screen's (txtBioComment ...), which the tab places on its page.
+#include "results/PrintSelection.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,21 @@ public:
     // Per-workstation values: read when the screen opens, written when it closes.
     virtual void restoreSettings() {}
     virtual void storeSettings() {}
+
+    // ---- print requests (the frame's Print, Print && Hold and Fax) ----
+    // The tab's part of a print or print-and-hold: store its unsaved results and
+    // validate what the report prints. It runs inside the request's transaction,
+    // after the demographics and the print selection were stored; raising or
+    // returning false queues nothing and leaves the stored rows as they were.
+    virtual bool saveForPrint(bool hold) { return true; }
+    // The same for a fax: store what the fax reports.
+    virtual bool saveForFax() { return true; }
+    // The print selection: the result rows with their marks (empty on tabs
+    // without one), every row marked at once ("Select for Printing"), and
+    // whether a row ticked for printing is an allergy test.
+    virtual QList<PrintSelectionRow> printSelection() const { return {}; }
+    virtual void setPrintMarks(PrintMark mark) {}
+    virtual bool isAllergy() const { return false; }
 
 protected:
     frmEditAll& f;

@@ -7,8 +7,10 @@
 #include "results/EditAllTab.h"
 #include "results/EntryDepartments.h"
 #include "results/frmEditAll.h"
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -17,11 +19,15 @@ namespace {
 
 class PendingDepartmentTab final : public EditAllTab {
 public:
-    PendingDepartmentTab(frmEditAll& screen, int tab, QPlainTextEdit* comment) : EditAllTab(screen, tab)
+    // extras: the frame's controls that the tab will carry (print selection, report buttons).
+    PendingDepartmentTab(frmEditAll& screen, int tab, QPlainTextEdit* comment, const QList<QWidget*>& extras = {})
+        : EditAllTab(screen, tab)
     {
         m_page = new QWidget;
         m_page->setObjectName(QStringLiteral("ssTabAll_Page%1").arg(tab));
         auto* v = new QVBoxLayout(m_page);
+        for (QWidget* w : extras)
+            v->addWidget(w);
         v->addStretch();
         if (comment) {
             v->addWidget(new QLabel(QStringLiteral("Comments")));
@@ -40,9 +46,11 @@ private:
 std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& f)
 {
     std::vector<std::unique_ptr<EditAllTab>> tabs;
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabHaematology, f.txtHaemComment));
+    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabHaematology, f.txtHaemComment,
+                                                           QList<QWidget*>{f.cmdUnvalPrint}));
     tabs.push_back(std::make_unique<EditAllBio>(f));
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabCoagulation, f.txtCoagComment));
+    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabCoagulation, f.txtCoagComment,
+                                                           QList<QWidget*>{f.fraSelectPrint[2]}));
     tabs.push_back(std::make_unique<EditAllImm>(f, 0));
     tabs.push_back(std::make_unique<EditAllBga>(f));
     tabs.push_back(std::make_unique<EditAllImm>(f, 1));

@@ -299,6 +299,12 @@ EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare)
     return out;
 }
 
+void ValidateBloodGasForPrint(qint64 SampleID, const QString& userCode)
+{
+    db::exec(0, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
+             {userCode, SampleID});
+}
+
 EntryQueued QueueEntryFax(const EntryFax& f, const PrepareStep& prepare)
 {
     EntryQueued out;

@@ -165,6 +165,10 @@ using PrepareStep = std::function<bool()>;
 // print, the server's for print-and-hold). Nothing on tab 0.
 EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare = {});
 
+// The blood gas tab's validation before a print or print-and-hold: the
+// sample's rows not yet valid become valid under the user's code.
+void ValidateBloodGasForPrint(qint64 SampleID, const QString& userCode);
+
 // A fax request. The number must have passed CheckFaxNumber.
 struct EntryFax {
     qint64 SampleID = 0;

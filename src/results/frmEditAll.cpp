@@ -107,6 +107,8 @@ void frmEditAll::buildScreen()
     txtImmComment[0] = comment(QStringLiteral("txtImmComment_0"));
     txtImmComment[1] = comment(QStringLiteral("txtImmComment_1"));
     txtBGaComment = comment(QStringLiteral("txtBGaComment"));
+    // So are the print controls that the tabs place.
+    buildPrintControls();
 
     // Sample bar.
     auto* sampleBar = new QHBoxLayout;
@@ -338,6 +340,7 @@ void frmEditAll::connectHandlers()
         resetInactivity();
         unload();
     });
+    connectPrintHandlers();
 }
 
 // ------------------------------------------------------------------ opening

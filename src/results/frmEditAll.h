@@ -10,6 +10,7 @@
 #include "frame/Screen.h"
 #include "results/EditAllTab.h"
 #include "results/EntryDepartments.h"
+#include "results/PrintQueue.h"
 #include "results/basPatient.h"
 #include <QMap>
 #include <QString>
@@ -112,6 +113,29 @@ public:
     // ---- comments ----
     void LoadComments();
     void SaveComments();
+
+    // ---- print requests (EditAllPrint.cpp) ----
+    // Queue the sample's report of the current tab: print moves on to the next
+    // sample, print-and-hold stays; the demographics, the print selection and
+    // the tab's results are stored first, and a failure queues nothing.
+    void cmdPrint_Click();
+    void cmdPrintHold_Click();
+    void bFAX_Click();
+    // Re-Print of endocrinology (0), immunology (1) and blood gas (2).
+    void bImmRePrint_Click(int index);
+    // Re-Print of biochemistry.
+    void bReprint_Click();
+    // "Unvalidated Report".
+    void cmdUnvalPrint_Click();
+    // The forced printer of the screen's requests.
+    void cmdSetPrinter_Click();
+    // "Select for Printing" of index 0 immunology, 1 biochemistry, 2
+    // coagulation, 3 endocrinology: every row ticked, or every row crossed out.
+    void cmdGreenTick_Click(int index);
+    void cmdRedCross_Click(int index);
+    // Stores the current tab's print selection; false (after saying so) when
+    // nothing is left to print.
+    bool SavePrintInhibit();
 
     // ---- indicators ----
     void CheckIfPhoned();
@@ -225,6 +249,13 @@ public:
     QPlainTextEdit* txtCoagComment;
     std::array<QPlainTextEdit*, 2> txtImmComment; // 0 endocrinology, 1 immunology
     QPlainTextEdit* txtBGaComment;
+    // Print selection frames ("Select for Printing"), placed on the pages of
+    // their tabs: 0 immunology, 1 biochemistry, 2 coagulation, 3 endocrinology.
+    std::array<QGroupBox*, 4> fraSelectPrint;
+    std::array<QPushButton*, 4> cmdGreenTick;
+    std::array<QPushButton*, 4> cmdRedCross;
+    // "Unvalidated Report", placed on the haematology page.
+    QPushButton* cmdUnvalPrint;
     // Buttons outside the tabs.
     QPushButton* bOrderTests;
     QPushButton* cmdSetPrinter;
@@ -271,6 +302,15 @@ private:
     QString runDateText() const;
     QPlainTextEdit* commentBox(int index) const;
     void setPrintButtonsForTab(int tab);
+    // Print requests.
+    void buildPrintControls();
+    void connectPrintHandlers();
+    RequestSources requestSources() const;
+    bool printChecks(bool entriesOK);
+    bool validateDemographicsFirst(const QString& question, bool onlyWithOption);
+    void printRequest(bool hold);
+    void reloadTab(int tab);
+    void showForcedPrinter();
 
     std::vector<std::unique_ptr<EditAllTab>> m_tabs; // tabs 1 to 7
     std::array<bool, EntryTabCount> m_tabLoaded{};
