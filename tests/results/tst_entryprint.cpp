@@ -335,6 +335,81 @@ private slots:
         QCOMPARE(inhibited(100, QStringLiteral("Imm")), QStringList{"IGGs"});
     }
 
+    // Each chemistry tab queues its own letter and validates what it prints
+    // under the user; blood gas leaves rows already valid with their validator.
+    void eachTabQueuesItsLetter_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("endocrinology") << int(qv::TabEndocrinology) << QStringLiteral("EndResults") << QStringLiteral("E");
+        QTest::newRow("blood gas") << int(qv::TabBloodGas) << QStringLiteral("BgaResults") << QStringLiteral("Q");
+        QTest::newRow("immunology") << int(qv::TabImmunology) << QStringLiteral("ImmResults") << QStringLiteral("I");
+    }
+    void eachTabQueuesItsLetter()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, table);
+        QFETCH(QString, letter);
+        const bool bga = tab == qv::TabBloodGas;
+        for (const char* code : {"T1", "T2"}) {
+            chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 0, 100,
+                     bga ? QString() : QStringLiteral("Default"));
+            fx::result(table, 100, code, "50");
+        }
+        db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = 'XX' WHERE Code = 'T2'").arg(table));
+        auto f = openOn(100, tab);
+        f->cmdPrint->click();
+        QCOMPARE(queue(100), QStringList{letter + "//"});
+        QCOMPARE(marks(table, 100), (QStringList{"T1=1/0", "T2=1/0"}));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Operator FROM %1 WHERE Code = 'T1'").arg(table)).toString(),
+                 QStringLiteral("TE"));
+        if (bga)
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT Operator FROM %1 WHERE Code = 'T2'").arg(table)).toString(),
+                     QStringLiteral("XX"));
+        // Biochemistry, not on show, is left alone.
+        QCOMPARE(marks(QStringLiteral("BioResults"), 100), (QStringList{"K=0/0", "NA=0/0"}));
+        QCOMPARE(f->shownSample(), 101);
+    }
+
+    // With option DEMOVAL, unvalidated demographics are asked about first: No
+    // stops before anything is stored, Yes validates them and the print goes on.
+    void demographicsQuestion()
+    {
+        qv::DEMOVAL.setAll(true);
+        auto f = openOn(100, qv::TabBiochemistry);
+        qv::BoxHook::push(qv::vbNo);
+        f->cmdPrintHold->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"Do you wish to validate demographics?"});
+        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM PrintInhibit")), 0);
+
+        qv::BoxHook::push(qv::vbYes);
+        f->cmdPrintHold->click();
+        QCOMPARE(queue(100), QStringList{"B//"});
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = 100")).toInt(), 1);
+    }
+
+    // A sample whose details were never stored: print and hold refuses until
+    // the ward is given, then stores the details and queues.
+    void sampleWithoutDemographics()
+    {
+        fx::result(QStringLiteral("BioResults"), 500, "NA", "139");
+        auto f = openOn(500, qv::TabBiochemistry);
+        f->txtSex->setText(QStringLiteral("Female"));
+        f->cmdPrintHold->click(); // the ward of a new sample is "GP", without a GP
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"Must have Ward or GP entry."});
+        QCOMPARE(queue(500), QStringList());
+
+        f->cmbWard->setEditText(QStringLiteral("Ward A"));
+        f->cmdPrintHold->click();
+        QCOMPARE(queue(500), QStringList{"B//"});
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Ward FROM Demographics WHERE SampleID = 500")).toString(),
+                 QStringLiteral("Ward A"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Ward FROM PrintPending WHERE SampleID = 500")).toString(),
+                 QStringLiteral("Ward A"));
+    }
+
     // The forced printer goes into every request; "Automatic Selection" clears it.
     void forcedPrinter()
     {
