@@ -362,8 +362,24 @@ private slots:
 
     void loggedOnUsersFollowsLogOnAndLogOff()
     {
+        // Another workstation's row, and this workstation's row of another program.
+        db::insert(qvtest::conn(), QStringLiteral("LoggedOnUsers"),
+                   {{QStringLiteral("MachineName"), QStringLiteral("WARD-PC7")},
+                    {QStringLiteral("UserName"), QStringLiteral("Sean Doyle")},
+                    {QStringLiteral("AppName"), QStringLiteral("Quorvane")}});
+        db::insert(qvtest::conn(), QStringLiteral("LoggedOnUsers"),
+                   {{QStringLiteral("MachineName"), machineName().toUpper()},
+                    {QStringLiteral("UserName"), QStringLiteral("Sean Doyle")},
+                    {QStringLiteral("AppName"), QStringLiteral("WardEnquiry")}});
+        const auto othersUnchanged = [] {
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM LoggedOnUsers WHERE UserName = ?"),
+                                {QStringLiteral("Sean Doyle")})
+                         .toInt(),
+                     2);
+        };
         frmMain w;
         logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
+        othersUnchanged();
         QCOMPARE(loggedOnUserOfThisMachine(), QStringLiteral("Mary Byrne"));
         QVERIFY(w.choose(QStringLiteral("mLogOff")));
         QCOMPARE(loggedOnUserOfThisMachine(), QString());
@@ -372,7 +388,12 @@ private slots:
         QVERIFY(w.choose(QStringLiteral("mLogOn")));
         logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Administrators"));
         QCOMPARE(loggedOnUserOfThisMachine(), QStringLiteral("Tom Kane"));
-        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM LoggedOnUsers")).toInt(), 1);
+        // Still one row for this workstation and program.
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM LoggedOnUsers WHERE AppName = ?"),
+                            {QStringLiteral("Quorvane")})
+                     .toInt(),
+                 2);
+        othersUnchanged();
     }
 
     // ---- timers
