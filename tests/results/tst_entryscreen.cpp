@@ -293,6 +293,40 @@ private slots:
         QCOMPARE(f->txtChart->text(), QStringLiteral("C500"));
     }
 
+    // A chart known to the feed and to an earlier sample fills the patient from
+    // the newer of the two: the sample's row brings its GP, the feed has none.
+    void chartInFeedAndSamples_data()
+    {
+        QTest::addColumn<int>("feedDays");   // feed amended, days from now
+        QTest::addColumn<int>("sampleDays"); // sample row created
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("gp");
+        QTest::newRow("sample newer") << -2 << -1 << "Sample Patient" << "Dr Green";
+        QTest::newRow("feed newer") << -1 << -2 << "Feed Patient" << "";
+    }
+    void chartInFeedAndSamples()
+    {
+        QFETCH(int, feedDays);
+        QFETCH(int, sampleDays);
+        QFETCH(QString, name);
+        QFETCH(QString, gp);
+        qv::DEMOSHOW.setAll(true);
+        addFeed(QStringLiteral("C600"), QStringLiteral("FEED PATIENT"), QStringLiteral("F"),
+                qv::Clock::now().addDays(feedDays));
+        addSample(45, QStringLiteral("Sample Patient"), QStringLiteral("F"), QStringLiteral("C600"),
+                  qv::Clock::now().addDays(sampleDays));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET GP = 'Dr Green' WHERE SampleID = 45"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("46"));
+        f->txtChart->setText(QStringLiteral("C600"));
+        f->txtChart_LostFocus();
+        QCOMPARE(f->txtName->text(), name);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QCOMPARE(f->cmbGP->currentText(), gp);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("46"));
+        QVERIFY(demographics(46).values().isEmpty());
+    }
+
     // With the demographics validated, a wrong password changes nothing and
     // says nothing; the right one takes the validation back.
     void unvalidate()
