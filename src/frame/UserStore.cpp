@@ -167,11 +167,16 @@ QDate ReuseCutoff(const QDate& today)
 PasswordReuse CheckPasswordReuse(const QString& name, const QString& password, const QDate& today)
 {
     PasswordReuse out;
-    // Earlier passwords of this user only; each distinct stored value once.
+    // Earlier passwords of this user only; each distinct stored value once. An
+    // audit row holds the row as it was before a change: its password was in
+    // use from DateTimeOfRecord until the copy was made (ArchiveDateTime), so
+    // it counts when either lies within the period. Rows brought over from
+    // before the archive time was kept have only the first.
+    const QDate cutoff = ReuseCutoff(today);
     for (const db::Row& r :
-         db::rows(0, QStringLiteral("SELECT DISTINCT PassWord FROM UsersAudit WHERE Name = ? AND DateTimeOfRecord >= ? "
-                                    "AND PassWord IS NOT NULL"),
-                  {name, ReuseCutoff(today)})) {
+         db::rows(0, QStringLiteral("SELECT DISTINCT PassWord FROM UsersAudit WHERE Name = ? "
+                                    "AND (DateTimeOfRecord >= ? OR ArchiveDateTime >= ?) AND PassWord IS NOT NULL"),
+                  {name, cutoff, cutoff})) {
         const QString v = r[0].toString();
         if (!v.isEmpty() && VerifyPassword(password, v)) {
             out.previouslyUsed = true;

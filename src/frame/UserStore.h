@@ -69,7 +69,8 @@ double PasswordExpiryDays();
 bool PasswordDue(const QDateTime& passDate, bool expiryOn, double expiryDays, const QDate& today);
 
 // The passwords a user may not choose again: the current one and those held in
-// the user's own audit rows recorded within the last 12 calendar months.
+// the user's own audit rows of the last 12 calendar months (recorded, or
+// given up, within them).
 // Other users' passwords are never looked at.
 struct PasswordReuse {
     bool previouslyUsed = false; // in an audit row of the last 12 calendar months

@@ -181,6 +181,27 @@ private slots:
         QVERIFY(qv::CheckPasswordReuse(QStringLiteral("Ann Lee"), QStringLiteral("current1"), kNow.date()).current);
     }
 
+    void aPasswordGivenUpWithinTheYearCounts()
+    {
+        // Set 14 months ago and changed last week: it was in use within the
+        // last 12 calendar months, although its row was recorded before them.
+        const QDateTime set = QDateTime::currentDateTime().addMonths(-14);
+        db::insert(db::Cnxn(0), QStringLiteral("Users"),
+                   {{QStringLiteral("Name"), QStringLiteral("Ann Lee")}, {QStringLiteral("Code"), QStringLiteral("AL")},
+                    {QStringLiteral("MemberOf"), qv::GroupUsers},
+                    {QStringLiteral("PassWord"), qv::HashPassword(QStringLiteral("LONGHELD1"))},
+                    {QStringLiteral("InUse"), 1}, {QStringLiteral("PassDate"), set},
+                    {QStringLiteral("DateTimeOfRecord"), set}});
+        qv::ChangePassword(QStringLiteral("Ann Lee"), QStringLiteral("NEWPASS1"));
+        const QDate today = QDate::currentDate();
+        QVERIFY(qv::CheckPasswordReuse(QStringLiteral("Ann Lee"), QStringLiteral("longheld1"), today).previouslyUsed);
+        QVERIFY(qv::CheckPasswordReuse(QStringLiteral("Ann Lee"), QStringLiteral("newpass1"), today).current);
+        // Given up more than 12 calendar months ago: free again.
+        db::exec(0, QStringLiteral("UPDATE UsersAudit SET ArchiveDateTime = ? WHERE Name = ?"),
+                 {set.addDays(10), QStringLiteral("Ann Lee")});
+        QVERIFY(!qv::CheckPasswordReuse(QStringLiteral("Ann Lee"), QStringLiteral("longheld1"), today).refused());
+    }
+
     void otherUsersPasswordsAreNotLookedAt()
     {
         addUser(QStringLiteral("Ann Lee"), QStringLiteral("AL"), qv::GroupUsers, QStringLiteral("CURRENT1"));
@@ -406,8 +427,9 @@ private slots:
         offerAll(f);
         f.activate();
         if (forced) {
-            BoxHook::push("newpass1");
-            BoxHook::push("newpass1");
+            // Six characters are enough.
+            BoxHook::push("newpa1");
+            BoxHook::push("newpa1");
             BoxHook::push(qv::vbOK);
         }
         logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
@@ -421,8 +443,8 @@ private slots:
                                                 "John Smith your Password is now Changed. Thank You!"}));
         QCOMPARE(BoxHook::shown().at(0).flags, 1L); // asterisks
         QCOMPARE(BoxHook::last().flags, qv::vbInformation);
-        QCOMPARE(qv::UserPassword, QStringLiteral("NEWPASS1"));
-        QVERIFY(qv::VerifyPassword(QStringLiteral("NEWPASS1"), storedPassword(QStringLiteral("John Smith"))));
+        QCOMPARE(qv::UserPassword, QStringLiteral("NEWPA1"));
+        QVERIFY(qv::VerifyPassword(QStringLiteral("NEWPA1"), storedPassword(QStringLiteral("John Smith"))));
         const QDateTime passDate =
             db::scalar(0, QStringLiteral("SELECT PassDate FROM Users WHERE Name = ?"), {QStringLiteral("John Smith")}).toDateTime();
         QVERIFY(qAbs(passDate.secsTo(QDateTime::currentDateTime())) < 120);

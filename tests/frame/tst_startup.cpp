@@ -9,11 +9,14 @@
 #include "frame/PlainMessage.h"
 #include "frame/Settings.h"
 #include "frame/StartUp.h"
+#include "frame/basOptions.h"
+#include "frame/frmMain.h"
 #include "frame/frmSplash.h"
 #include "frame/modNoConstant.h"
 #include "support/TestSupport.h"
 #include <QDir>
 #include <QFile>
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -466,6 +469,59 @@ private slots:
             qv::WriteInstallationSettings(qv::InstallationFile(), {{}, {}, setting, {}});
         qv::HospName[0] = site;
         QCOMPARE(qv::StatisticsCollectionVisible(), shown);
+    }
+
+    void theMainWindowsLoadRunsTheStartUp_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("iq200");
+        QTest::addColumn<bool>("statistics");
+        QTest::newRow("the statistics site") << "LOCALdranwick" << false << true;
+        QTest::newRow("another site, urinalysis analyser") << "Velmoor" << true << false;
+    }
+    void theMainWindowsLoadRunsTheStartUp()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, iq200);
+        QFETCH(bool, statistics);
+        // The claim of the single copy goes into a runtime folder of the test's own.
+        const QString run = qvtest::tempDir() + "/run";
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray oldRun = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", run.toLocal8Bit());
+        auto back = qScopeGuard([&] {
+            qv::ReleaseSingleInstance();
+            qputenv("XDG_RUNTIME_DIR", oldRun);
+            qv::InitOptions();
+        });
+        QVERIFY(qv::SingleInstanceLockFile().startsWith(run));
+
+        const qv::SiteEntry me = thisDatabase(site);
+        writeRawIni({{site, {me.server, me.database}}});
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('DEPTHAEM', '1')");
+        if (iq200)
+            db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('SHOWIQ200', '1')");
+        db::Cnxn(0).close();
+
+        frmMain w;
+        QVERIFY(w.Load());
+        QCOMPARE(qv::HospName[0], qv::SiteNameOf(site));
+        QVERIFY(db::Cnxn(0).isOpen());
+        QVERIFY(qv::DEPTHAEM()); // the options are loaded
+        QCOMPARE(w.item("mnuStatsCol")->isVisible(), statistics);
+        QCOMPARE(w.item("mnuIQ200Worklist")->isVisible(), iq200);
+        QCOMPARE(w.item("mnuHospital_0")->text(), qv::SiteNameOf(site));
+        // The schema upkeep ran: its option rows are there.
+        QVERIFY(db::exists(0, "SELECT 1 FROM Options WHERE Description = 'MicrobiologyEColi0157Comment'"));
+        QVERIFY(m_messages.isEmpty());
+
+        // A second load while the first holds the claim ends at once, touching nothing.
+        db::Cnxn(0).close();
+        frmMain second;
+        QVERIFY(!second.Load());
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QVERIFY(m_messages.isEmpty());
     }
 
     // ---- the setup writers ----
