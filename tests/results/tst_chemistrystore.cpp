@@ -276,6 +276,19 @@ private slots:
                  QStringLiteral("Elsewhere"));
     }
 
+    // The sample type of the sample's first result.
+    void sampleTypeOfFirstResult()
+    {
+        fx::result(QStringLiteral("BioResults"), 95, "B", "1", "U", db::nullInt(), QDateTime(Today, QTime(11, 0)));
+        fx::result(QStringLiteral("BioResults"), 95, "A", "1", "S", db::nullInt(), QDateTime(Today, QTime(10, 0)));
+        QCOMPARE(qv::GetSampleType(QStringLiteral("Bio"), QStringLiteral("95")), QStringLiteral("S"));
+        QCOMPARE(qv::GetSampleType(QStringLiteral("bio"), QStringLiteral("96")), QString());
+        QCOMPARE(qv::GetSampleType(QStringLiteral("Bio"), QString()), QString());
+        QCOMPARE(fx::errors(QStringLiteral("ChemistryStore"), QStringLiteral("GetSampleType")), 0);
+        QCOMPARE(qv::GetSampleType(QStringLiteral("Haem"), QStringLiteral("95")), QString());
+        QCOMPARE(fx::errors(QStringLiteral("ChemistryStore"), QStringLiteral("GetSampleType")), 1);
+    }
+
     void splits()
     {
         fx::definition("ImmTestDefinitions", "B", {0, 43830, 1, 2, 1, 2}, "Default", "S", 2);
