@@ -273,6 +273,24 @@ void SetSampleCategory(qint64 sample, const QString& category)
     db::exec(0, QStringLiteral("UPDATE Demographics SET Category = ? WHERE SampleID = ?"), {cat, sample});
 }
 
+QString GetSampleType(const QString& department, const QString& sampleId)
+{
+    QString type;
+    trap(kModule, QStringLiteral("GetSampleType"), [&] {
+        const std::optional<qint64> n = results::sampleNumber(sampleId);
+        if (!n)
+            return;
+        const QString table = results::prefix(results::chemistry(department)) + QStringLiteral("Results");
+        type = db::scalar(0,
+                          QStringLiteral("SELECT SampleType FROM %1 WHERE SampleID = ? "
+                                         "ORDER BY RunTime NULLS FIRST, Code LIMIT 1")
+                              .arg(table),
+                          {*n})
+                   .trimmed();
+    });
+    return type;
+}
+
 bool HasRepeats(ChemTab tab, qint64 sample)
 {
     return db::exists(0, QStringLiteral("SELECT 1 FROM %1Repeats WHERE SampleID = ?").arg(ChemPrefix(tab)), {sample});

@@ -99,6 +99,10 @@ void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QSt
 // is stored as no category.
 void SetSampleCategory(qint64 sample, const QString& category);
 
+// The sample type of the sample's first result in the department's result
+// table ("Bio", "End", "Imm", "Bga"); "" when it has none.
+QString GetSampleType(const QString& department, const QString& sampleId);
+
 // True when the sample has rows in the department's repeat table.
 bool HasRepeats(ChemTab tab, qint64 sample);
 

@@ -7,6 +7,7 @@
 #include "results/EditAllTab.h"
 #include "results/EntryDepartments.h"
 #include "results/frmEditAll.h"
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -56,6 +57,21 @@ std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& f)
     tabs.push_back(std::make_unique<EditAllImm>(f, 1));
     tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabExternals, nullptr));
     return tabs;
+}
+
+void frmEditAll::SetDefaultSampleType()
+{
+    QComboBox* box = nullptr;
+    const int tab = currentTab();
+    if (auto* bio = dynamic_cast<EditAllBio*>(departmentTab(tab)))
+        box = bio->cISampleType_3;
+    else if (auto* imm = dynamic_cast<EditAllImm*>(departmentTab(tab)))
+        box = imm->cISampleType;
+    if (!box)
+        return;
+    const int i = box->findText(QStringLiteral("Serum"));
+    if (i >= 0)
+        box->setCurrentIndex(i);
 }
 
 } // namespace qv

@@ -152,6 +152,9 @@ public:
     void setTabLoaded(int tab, bool loaded);
     void setTabHasHistory(int tab, bool has);
     bool tabHasHistory(int tab) const;
+    // Shows "Serum" in the add row's sample type box of the biochemistry,
+    // endocrinology or immunology tab on show; other tabs keep theirs.
+    void SetDefaultSampleType();
     // The department tab of an index 1 to 7 (null for 0).
     EditAllTab* departmentTab(int tab) const;
     int currentTab() const;

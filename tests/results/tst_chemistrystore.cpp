@@ -274,6 +274,25 @@ private slots:
         QCOMPARE(qv::GetAnyFieldFromTestDefinitions(QStringLiteral("Hospital"), QStringLiteral("K"), 90, qv::ChemTab::Bio,
                                                     QStringLiteral("Default")),
                  QStringLiteral("Elsewhere"));
+        // Without a date of birth the age is the one the results were loaded with, so
+        // a test of this site defined for adults only can still be changed.
+        fx::demographics(91, QDate(), QStringLiteral("M"), Today);
+        fx::definition("BioTestDefinitions", "CL", {6575, 43830, 95, 105, 95, 105});
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Hospital = 'Pellbrook' WHERE Code = 'CL'"));
+        QVERIFY(qv::TestOfThisSite(qv::ChemTab::Bio, QStringLiteral("CL"), 91, QString()));
+    }
+
+    // The sample type of the sample's first result.
+    void sampleTypeOfFirstResult()
+    {
+        fx::result(QStringLiteral("BioResults"), 95, "B", "1", "U", db::nullInt(), QDateTime(Today, QTime(11, 0)));
+        fx::result(QStringLiteral("BioResults"), 95, "A", "1", "S", db::nullInt(), QDateTime(Today, QTime(10, 0)));
+        QCOMPARE(qv::GetSampleType(QStringLiteral("Bio"), QStringLiteral("95")), QStringLiteral("S"));
+        QCOMPARE(qv::GetSampleType(QStringLiteral("bio"), QStringLiteral("96")), QString());
+        QCOMPARE(qv::GetSampleType(QStringLiteral("Bio"), QString()), QString());
+        QCOMPARE(fx::errors(QStringLiteral("ChemistryStore"), QStringLiteral("GetSampleType")), 0);
+        QCOMPARE(qv::GetSampleType(QStringLiteral("Haem"), QStringLiteral("95")), QString());
+        QCOMPARE(fx::errors(QStringLiteral("ChemistryStore"), QStringLiteral("GetSampleType")), 1);
     }
 
     void splits()
@@ -335,6 +354,9 @@ private slots:
         QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, current, QString())), QString());
         QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, QDateTime(Today, QTime(0, 0)))), QString());
         QVERIFY(qv::DoDeltaCheckBio(deltaPatient(2, current)).contains(QLatin1String("(5) CREAs 100")));
+        // A test without any delta limit is not compared, and the check goes on without an error.
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET DeltaLimit = NULL"));
+        QCOMPARE(qv::DoDeltaCheckBio(deltaPatient(2, current)), QString());
     }
 
     void immunologyDelta_data()

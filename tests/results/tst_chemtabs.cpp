@@ -232,6 +232,9 @@ private slots:
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
         qv::EditAllBio& t = bioTab(*f);
         QCOMPARE(column(t.grdOutstanding, 0), QStringList{QStringLiteral("Ks")});
+        t.cISampleType_3->setCurrentIndex(t.cISampleType_3->findText(QStringLiteral("Arterial Blood")));
+        f->SetDefaultSampleType();
+        QCOMPARE(t.cISampleType_3->currentText(), QStringLiteral("Serum"));
 
         typeTest(t.cAdd, t.tnewvalue, QStringLiteral("NAs"));
         QCOMPARE(t.cAdd->currentText(), QStringLiteral("NAs"));
@@ -497,6 +500,70 @@ private slots:
         QVERIFY(g->cellPicture(naNow, 10) != before);
     }
 
+    // Two tests of one short name (a serum and a fluid glucose): the mark, the
+    // comment and the deletion reach the row clicked, found by its own code.
+    void sharedShortName()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLUF"), 2.5, 4.5);
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGE"), 0, 100, QStringLiteral("Default"));
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGEX"), 0, 100, QStringLiteral("Default"));
+        for (const char* table : {"BioTestDefinitions", "ImmTestDefinitions"})
+            db::exec(0, QStringLiteral("UPDATE %1 SET ShortName = 'Shared', PrintPriority = "
+                                       "CASE WHEN Code IN ('GLU', 'IGE') THEN 1 ELSE 2 END")
+                            .arg(QLatin1String(table)));
+        addSample(100, QStringLiteral("Shared Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "GLU", "5.0");
+        fx::result(QStringLiteral("BioResults"), 100, "GLUF", "3.0");
+        fx::result(QStringLiteral("ImmResults"), 100, "IGE", "20");
+        fx::result(QStringLiteral("ImmResults"), 100, "IGEX", "30");
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        qv::FlexGrid* g = t.gBio;
+        QCOMPARE(column(g, 0), (QStringList{"Shared", "Shared"}));
+        QCOMPARE(column(g, 1), (QStringList{"5.0", "3.0"}));
+        const int fluid = g->fixedRows() + 1;
+
+        g->clickCell(fluid, 7);
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLUF"))["PC"].toString(), QStringLiteral("P"));
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLU"))["PC"].toString(), QString());
+
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& c = static_cast<qv::frmComment&>(d);
+            c.txtComment->setPlainText(QStringLiteral("Fluid sample"));
+            c.cmdSave->click();
+        });
+        g->clickCell(fluid, 9);
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLUF"))["Comment"].toString(),
+                 QStringLiteral("Fluid sample"));
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLU"))["Comment"].toString(), QString());
+
+        qv::BoxHook::push(qv::vbYes);
+        g->clickCell(fluid, 1);
+        QVERIFY(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLUF")).values().isEmpty());
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLU"))["Result"].toString(), QStringLiteral("5.0"));
+        QCOMPARE(column(g, 1), QStringList{QStringLiteral("5.0")});
+
+        f->ssTabAll->setCurrentIndex(qv::TabImmunology);
+        qv::EditAllImm& imm = immTab(*f, 1);
+        QCOMPARE(column(imm.gImm, 0), (QStringList{"Shared", "Shared"}));
+        imm.gImm->clickCell(imm.gImm->fixedRows() + 1, 7);
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGEX"))["PC"].toString(), QStringLiteral("P"));
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGE"))["PC"].toString(), QString());
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& c = static_cast<qv::frmComment&>(d);
+            c.txtComment->setPlainText(QStringLiteral("Repeated"));
+            c.cmdSave->click();
+        });
+        imm.gImm->clickCell(imm.gImm->fixedRows() + 1, 8);
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGEX"))["Comment"].toString(),
+                 QStringLiteral("Repeated"));
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGE"))["Comment"].toString(), QString());
+    }
+
     // Immunology: flags by the mode, the less-than result against its own
     // limits, a duplicate add refused, validation and its withdrawal.
     void immunology()
@@ -504,8 +571,10 @@ private slots:
         qv::REALIMM.setAll(true);
         chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGG"), 10, 20, QStringLiteral("Default"));
         chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGA"), 1, 2, QStringLiteral("Default"));
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGM"), 0.5, 2, QStringLiteral("Default"));
         db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET PrnRR = 1"));
         addSample(200, QStringLiteral("Imm Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("ImmRequests"), {{"SampleID", 200}, {"Code", "IGM"}, {"SampleType", "S"}});
         fx::result(QStringLiteral("ImmResults"), 200, "IGG", "<5");
         fx::result(QStringLiteral("ImmResults"), 200, "IGA", "1.5");
         db::exec(0, QStringLiteral("UPDATE ImmResults SET HealthLink = 1"));
@@ -526,6 +595,21 @@ private slots:
         qv::BoxHook::push(qv::vbOK);
         QTest::mouseClick(t.cmdIAdd, Qt::LeftButton);
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Test already in List!")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults")), 2);
+
+        // A requested test typed in is stored and leaves the outstanding requests.
+        QCOMPARE(column(t.grdOutstandings, 0), QStringList{QStringLiteral("IGMs")});
+        t.cIAdd->setEditText(QString());
+        t.tINewValue->clear();
+        typeTest(t.cIAdd, t.tINewValue, QStringLiteral("IGMs"));
+        QTest::keyClicks(t.tINewValue, QStringLiteral("1.1"));
+        QTest::mouseClick(t.cmdIAdd, Qt::LeftButton);
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 200, QStringLiteral("IGM"))["Result"].toString(), QStringLiteral("1.1"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmRequests")), 0);
+        QCOMPARE(column(t.grdOutstandings, 0), QStringList{QString()});
+        QVERIFY(rowOf(t.gImm, QStringLiteral("IGMs")) > 0);
+        db::exec(0, QStringLiteral("DELETE FROM ImmResults WHERE Code = 'IGM'"));
+        t.load();
 
         // An allergy test ticked for printing makes an allergy report.
         QVERIFY(!t.IsAllergy());
@@ -542,6 +626,8 @@ private slots:
         QCOMPARE(t.bValidateImm->text(), QStringLiteral("VALID"));
         QVERIFY(f->txtImmComment[1]->isReadOnly());
         QVERIFY(!t.Frame12->isEnabled());
+        // Valid immunology rows fix the immunology condition, not the biochemistry one.
+        QVERIFY(bioTab(*f).Frame2->isEnabled());
 
         db::exec(0, QStringLiteral("UPDATE ImmResults SET Operator = 'XX'"));
         qv::BoxHook::push(QStringLiteral("secret"));
@@ -612,6 +698,8 @@ private slots:
         QCOMPARE(t.gBga->textMatrix(1, 4), QStringLiteral("H"));
 
         t.cISampleType_2->setCurrentIndex(t.cISampleType_2->findText(QStringLiteral("Arterial Blood")));
+        f->SetDefaultSampleType(); // not on the blood gas tab
+        QCOMPARE(t.cISampleType_2->currentText(), QStringLiteral("Arterial Blood"));
         typeTest(t.cIAdd_2, t.tINewValue_2, QStringLiteral("PO2s"));
         QTest::keyClicks(t.tINewValue_2, QStringLiteral("12"));
         QTest::mouseClick(t.cmdIAdd_2, Qt::LeftButton);

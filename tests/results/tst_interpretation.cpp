@@ -259,6 +259,10 @@ private slots:
         QCOMPARE(qv::QuickInterpBioRes("CREA", "50", 400, "M", 30), "    "); // the child band by its index
         QCOMPARE(qv::QuickInterpBioRes("CREA", "50", 9000, "M", 30), "");   // which does not hold an adult
         QCOMPARE(qv::QuickInterpBioRes("CREA", "50", -1, "M", 0), "");
+        // Inside the normal range but outside a narrower plausible one: "*** " (with its blank).
+        db::exec(0, "UPDATE BioTestDefinitions SET PlausibleHigh = 80 WHERE Code = 'CREA'");
+        QCOMPARE(qv::QuickInterpBioRes("CREA", "90", 9000, "M", 0), "*** ");
+        db::exec(0, "UPDATE BioTestDefinitions SET PlausibleHigh = 3000 WHERE Code = 'CREA'");
 
         QCOMPARE(qv::CheckBioFlag("CREA", 120, 9000, "M", 0, "False"), "H");
         QCOMPARE(qv::CheckBioFlag("CREA", 50, 9000, "M", 0, "False"), "L");
