@@ -262,7 +262,7 @@ void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString
 void SetResultComment(ChemTab tab, qint64 sample, const QString& code, const QString& comment)
 {
     const QString stored = tab == ChemTab::Bio ? comment.left(100) : comment;
-    db::exec(0, QStringLiteral("UPDATE %1 SET Comment = ?, HealthLink = 0 WHERE SampleID = ? AND Code = ?")
+    db::exec(0, QStringLiteral("UPDATE %1 SET Comment = ? WHERE SampleID = ? AND Code = ?")
                     .arg(resultsTable(tab)),
              {stored, sample, code});
 }

@@ -214,7 +214,9 @@ private slots:
         qv::SetResultComment(qv::ChemTab::Bio, 60, QStringLiteral("NA"), QString(120, QLatin1Char('x')));
         const db::Row c = row(QStringLiteral("SELECT Comment, HealthLink FROM BioResults WHERE SampleID = 60"), {});
         QCOMPARE(c["Comment"].toString().size(), 100);
-        QCOMPARE(c["HealthLink"].toInt(), 0);
+        // A comment edit leaves the electronic release as it was: only
+        // withdrawing validation sends the results again.
+        QCOMPARE(c["HealthLink"].toInt(), 1);
 
         // Blood gas marks the sample instead of removing a request.
         entrytest::addSample(61, QStringLiteral("Gas Patient"));

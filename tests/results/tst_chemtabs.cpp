@@ -454,10 +454,11 @@ private slots:
             c.txtComment->setPlainText(QString(120, QLatin1Char('c')));
             c.cmdSave->click();
         });
+        db::exec(0, QStringLiteral("UPDATE BioResults SET HealthLink = 1 WHERE SampleID = 100"));
         g->clickCell(na, 9);
         const db::Row stored = resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"));
         QCOMPARE(stored["Comment"].toString(), QString(100, QLatin1Char('c')));
-        QCOMPARE(stored["HealthLink"].toInt(), 0);
+        QCOMPARE(stored["HealthLink"].toInt(), 1); // a comment edit does not send the result again
         QCOMPARE(g->textMatrix(na, 9), QString(100, QLatin1Char('c')));
 
         // Exit leaves the comment as it was.
