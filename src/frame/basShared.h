@@ -136,6 +136,9 @@ QString GetLatestRunDateTime(const QString& Department, const QString& SampleID,
 // True when the phone log has a call about the sample.
 bool CheckPhoneLog(const QString& SampleID);
 
+// The workstation's computer name; "" when the system does not give one.
+QString vbGetComputerName();
+
 // ---- single-user locks of the batch-entry screens ----
 // Keys: "OPTBATCHENTRYOCCULTBLOOD", "OPTBATCHENTRYOVA", "OPTBATCHENTRYERA".
 // A lock is an Options row: Contents = the holding workstation, UserName = its

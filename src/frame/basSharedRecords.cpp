@@ -119,8 +119,11 @@ void LogTimeOfPrinting(const QString& SampleID, const QString& Dept)
         default: return;
         }
         // Only the first time: a reprint keeps the first print's time.
+        // The time to the second, as it has always been written.
+        QDateTime now = Clock::now();
+        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
         db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = ? AND %1 IS NULL").arg(column),
-                 {Clock::now(), sampleNumber(SampleID)});
+                 {now, sampleNumber(SampleID)});
     });
 }
 
@@ -210,6 +213,11 @@ bool CheckPhoneLog(const QString& SampleID)
     return found;
 }
 
+QString vbGetComputerName()
+{
+    return machineName().trimmed();
+}
+
 // ---------------------------------------------------------------- batch-entry locks
 
 namespace {
@@ -233,7 +241,7 @@ QString lockKey(const QString& key)
 // This workstation as a lock names it: never blank, or the lock would read as free.
 QString workstation()
 {
-    const QString m = machineName().trimmed();
+    const QString m = vbGetComputerName();
     return m.isEmpty() ? QStringLiteral("(unnamed workstation)") : m;
 }
 

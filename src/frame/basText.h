@@ -73,6 +73,19 @@ QString PadText(QString& text, int width, const QString& suffix, int align);
 void AddFormattedText(QTextEdit* box, const QString& text, double size, bool bold, bool italic, bool underline,
                       qint32 colour);
 
+// Where the print position goes after PrintFormattedText.
+enum class PrintEnd {
+    SameLine, // right after the text, on the same line
+    EndLine   // to the start of the next line
+};
+
+// Prints the text on the program's current printer (qv::Printer()), in its
+// current font name, with that size, bold, italic, underline and colour (a
+// stored colour value). The printer keeps these settings for what follows.
+// Errors are left to the caller.
+void PrintFormattedText(const QString& text, double size, bool bold, bool italic, bool underline, qint32 colour,
+                        PrintEnd end);
+
 // ---- control chart statistics ----
 
 // The arithmetic mean; 0 (logged) for no values.

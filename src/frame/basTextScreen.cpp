@@ -1,5 +1,6 @@
-// Report pieces written into a rich text box.
+// Report pieces written into a rich text box or on the printer.
 #include "frame/Colours.h"
+#include "frame/LinePrinter.h"
 #include "frame/basText.h"
 #include <QTextCharFormat>
 #include <QTextEdit>
@@ -20,6 +21,21 @@ void AddFormattedText(QTextEdit* box, const QString& text, double size, bool bol
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     box->insertPlainText(t);
+}
+
+void PrintFormattedText(const QString& text, double size, bool bold, bool italic, bool underline, qint32 colour,
+                        PrintEnd end)
+{
+    LinePrinter& p = Printer();
+    p.setFontSize(size);
+    p.setFontBold(bold);
+    p.setFontItalic(italic);
+    p.setFontUnderline(underline);
+    p.setForeColor(StoredColour::fromValue(colour).toQColor());
+    if (end == PrintEnd::EndLine)
+        p.printLine(text);
+    else
+        p.print(text);
 }
 
 } // namespace qv

@@ -5,12 +5,14 @@
 #include "frame/LinePrinter.h"
 #include "frame/Printers.h"
 #include "frame/basBoxes.h"
+#include "frame/basText.h"
 #include "support/TestSupport.h"
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,6 +169,37 @@ private slots:
             QCOMPARE(text.count(QStringLiteral("Line %1 of the report").arg(k)), 1);
         QVERIFY(text.contains("After the document"));
         QVERIFY(pagesOf(p.lastDocument(), m_dir->path()) >= 2);
+    }
+
+    void formattedPiecesOnALine()
+    {
+        auto& p = qv::Printer();
+        p.setFontName("Courier New");
+        // A piece that stays on the line, then one that ends it.
+        qv::PrintFormattedText("Name : ", 14, true, false, false, 0, qv::PrintEnd::SameLine);
+        const double y = p.currentY();
+        QVERIFY(p.currentX() > 0);
+        QCOMPARE(p.fontSize(), 14.0);
+        QVERIFY(p.fontBold());
+        qv::PrintFormattedText("Smith", 10, false, true, true, 255, qv::PrintEnd::EndLine);
+        QCOMPARE(p.currentX(), 0.0);
+        QVERIFY(p.currentY() > y);
+        // The printer keeps the last settings, in the font name it had.
+        QCOMPARE(p.fontName(), QStringLiteral("Courier New"));
+        QVERIFY(!p.fontBold() && p.fontItalic() && p.fontUnderline());
+        QCOMPARE(p.foreColor(), QColor(255, 0, 0));
+        qv::PrintFormattedText("Next line", 10, false, false, false, 0, qv::PrintEnd::EndLine);
+        QCOMPARE(p.foreColor(), QColor(0, 0, 0));
+        p.endDoc();
+
+        const QStringList lines = run("pdftotext", {"-layout", p.lastDocument(), "-"}).split('\n');
+        const QStringList name = lines.filter("Name :");
+        QCOMPARE(name.size(), 1);
+        QVERIFY2(QRegularExpression("Name :\\s+Smith").match(name.first()).hasMatch(), qPrintable(name.first()));
+        QVERIFY(!name.first().contains("Next line"));
+        QCOMPARE(lines.filter("Next line").size(), 1);
+        const QString fonts = run("pdffonts", {p.lastDocument()});
+        QVERIFY2(fonts.contains("LiberationMono-Bold") && fonts.contains("LiberationMono-Italic"), qPrintable(fonts));
     }
 
     void printerChosenByName()

@@ -65,7 +65,7 @@ private slots:
         addDemographics(4712);
         qv::Clock::setManual(true);
         const QDateTime first(QDate(2024, 5, 4), QTime(10, 15, 30));
-        qv::Clock::setNow(first);
+        qv::Clock::setNow(first.addMSecs(700)); // written to the second
         qv::LogTimeOfPrinting("4711", letter);
         qv::Clock::advance(3600'000);
         qv::LogTimeOfPrinting("4711", letter); // a reprint keeps the first time
