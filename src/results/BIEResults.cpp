@@ -216,10 +216,11 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
     return out;
 }
 
-void BIEResults::Save(const QString& Discipline, const BIEResults& records)
+bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
 {
-    trap(kModule, QStringLiteral("Save"), [&] {
-        const QString pre = prefix(chemistry(Discipline));
+    return trap(kModule, QStringLiteral("Save"), [&] {
+        const Chemistry dept = chemistry(Discipline);
+        const QString pre = prefix(dept);
         db::Connection& c = db::Cnxn(0);
         for (const BIEResultPtr& rec : records) {
             if (!rec)
@@ -240,8 +241,10 @@ void BIEResults::Save(const QString& Discipline, const BIEResults& records)
                 runTime = t;
             }
 
-            // The row and its request go together.
+            // The row and its request go together; the look for a first result and
+            // the insert are not split by another workstation's save of the code.
             db::Transaction tx(c);
+            holdResultCode(c, dept, sample, rec->Code);
             const bool exists = db::exists(
                 c, QStringLiteral("SELECT 1 FROM %1Results WHERE SampleID = ? AND Code = ?").arg(pre), {sample, rec->Code});
             const QString table = pre + (exists ? QStringLiteral("Repeats") : QStringLiteral("Results"));

@@ -88,8 +88,11 @@ public:
     // Stores every record as a new row on the working site: in the result table
     // when the sample has no result of that code yet, else in the repeat table;
     // then deletes the request row the result satisfies. Stops at the first
-    // record that fails (logged); the records before it stay stored.
-    static void Save(const QString& Discipline, const BIEResults& records);
+    // record that fails (logged); the records before it stay stored. True when
+    // every record was stored. Two workstations storing the first result of a
+    // code at once are taken one after the other: one row is the result, the
+    // other a repeat.
+    static bool Save(const QString& Discipline, const BIEResults& records);
 
 private:
     QList<BIEResultPtr> m_items;

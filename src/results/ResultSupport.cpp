@@ -99,4 +99,14 @@ bool truthText(const QString& text)
     return IsNumeric(t) && CDbl(t) != 0;
 }
 
+void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QString& code)
+{
+    if (!c.dialect().isPostgres())
+        return;
+    // The two-number form keeps these apart from the one-number batch-entry locks.
+    db::scalar(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))"),
+               {QString(QStringLiteral("quorvane results ") + prefix(dept)),
+                QStringLiteral("%1 %2").arg(sampleId).arg(code.trimmed().toLower())});
+}
+
 } // namespace qv::results

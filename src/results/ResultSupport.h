@@ -61,4 +61,13 @@ QString firstText(const QString& module, const QString& procedure, const QString
 // True for a text that reads as true: "True" in any case or a non-zero number.
 bool truthText(const QString& text);
 
+// Inside a transaction on c: waits while another workstation's transaction holds
+// the same department, sample and test code, and holds them until this
+// transaction ends, so that of two workstations storing the first result of a
+// code at once the second sees the first's row. On PostgreSQL a
+// transaction-scoped advisory lock of the three (the code without regard to
+// case, as the tables compare it); SQLite's write transaction (BEGIN IMMEDIATE)
+// already admits one writer at a time.
+void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QString& code);
+
 } // namespace qv::results

@@ -1,9 +1,15 @@
 // Storing chemistry results: the first result of a code is the result row, any
 // further one a repeat row; the request it satisfies goes. And the collection itself.
 #include "ResultFixtures.h"
+#include "db/Transaction.h"
 #include "results/BIEResults.h"
+#include "results/ResultSupport.h"
 #include "support/TestSupport.h"
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -21,12 +27,12 @@ qv::BIEResultPtr record(const QString& sample, const QString& code, const QStrin
     return r;
 }
 
-void save(const QString& dept, std::initializer_list<qv::BIEResultPtr> records)
+bool save(const QString& dept, std::initializer_list<qv::BIEResultPtr> records)
 {
     qv::BIEResults list;
     for (const auto& r : records)
         list.Add(r);
-    qv::BIEResults::Save(dept, list);
+    return qv::BIEResults::Save(dept, list);
 }
 
 int rowsOf(const QString& table, qint64 sample, const QString& code)
@@ -133,14 +139,49 @@ private slots:
     {
         auto bad = record("503", "B", "1");
         bad->RunTime = "not a time";
-        save("Bio", {record("503", "A", "1"), bad, record("503", "C", "1")});
+        QVERIFY(!save("Bio", {record("503", "A", "1"), bad, record("503", "C", "1")}));
         QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults"), 1);
         QCOMPARE(rowsOf("BioResults", 503, "A"), 1);
         QCOMPARE(fx::errors("BIEResults", "Save"), 1);
 
         qv::BIEResults none;
-        qv::BIEResults::Save("Haem", none);
+        QVERIFY(!qv::BIEResults::Save("Haem", none));
         QCOMPARE(fx::errors("BIEResults", "Save"), 2);
+        QVERIFY(save("Bio", {record("503", "C", "1")}));
+    }
+
+    // Another workstation is storing the first result of the code (its row is
+    // written, its transaction still open) when this one stores another: this one
+    // waits, and its result becomes the repeat instead of a second result row.
+    void anotherWorkstationStoringTheSameCode()
+    {
+        std::latch holding(1);
+        std::atomic<bool> opened{true};
+        std::thread other([&] {
+            db::Connection c;
+            if (!qvtest::openSecond(c)) {
+                opened = false;
+                holding.count_down();
+                return;
+            }
+            {
+                db::Transaction tx(c);
+                qv::results::holdResultCode(c, qv::results::Chemistry::Bio, 510, "crea");
+                db::insert(c, "BioResults", {{"SampleID", 510}, {"Code", "CREA"}, {"Result", "71"}});
+                holding.count_down();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                tx.commit();
+            }
+            c.close();
+        });
+        holding.wait();
+        const bool saved = save("Bio", {record("510", "CREA", "72")});
+        other.join();
+        QVERIFY(opened);
+        QVERIFY(saved);
+        QCOMPARE(rowsOf("BioResults", 510, "CREA"), 1);
+        QCOMPARE(db::scalar(0, "SELECT Result FROM BioResults WHERE SampleID = 510").toString(), "71");
+        QCOMPARE(db::scalar(0, "SELECT Result FROM BioRepeats WHERE SampleID = 510").toString(), "72");
     }
 
     void collectionPositions()
