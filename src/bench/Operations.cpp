@@ -134,15 +134,14 @@ int loadSampleProject(qint64 sampleId)
     QList<qv::PrintMarkRow> marks;
     if (results) {
         bool typeShown = false;
-        QHash<QString, QString> unitsTexts;
+        const QHash<QString, QString> unitsTexts = qv::ListTextsByCode(QStringLiteral("UN"));
         for (const qv::BIEResultPtr& r : *results) {
             if (!typeShown && !r->SampleType.isEmpty()) {
                 typeShown = true;
                 qv::ListText(QStringLiteral("ST"), r->SampleType);
             }
             const qv::ResultView v = qv::BioView(*r, sexKnown, d->Fasting, fastings);
-            if (!unitsTexts.contains(r->Units))
-                unitsTexts.insert(r->Units, qv::ListText(QStringLiteral("UN"), r->Units));
+            unitsTexts.value(qv::ListTextKey(r->Units));
             marks.append({r->ShortName, v.result, qv::StatusMarks(*r), !r->Printable, QString(), qv::PrintMark::None});
             ++items;
         }

@@ -395,8 +395,8 @@ void EditAllBio::showPatientResults(const BIEResults& results)
     bool typeShown = false;
     if (results.Count() > 0)
         f.ssTabAll->setTabText(tab(), QStringLiteral(">>Biochemistry<<"));
-    // The texts of the units codes, each read once per load.
-    QHash<QString, QString> unitsTexts;
+    // The texts of the units codes, read once per load.
+    const QHash<QString, QString> unitsTexts = ListTextsByCode(QStringLiteral("UN"));
     for (const BIEResultPtr& r : results) {
         if (!typeShown && !r->SampleType.isEmpty()) {
             typeShown = true;
@@ -406,10 +406,7 @@ void EditAllBio::showPatientResults(const BIEResults& results)
                 cISampleType_3->setCurrentIndex(i);
         }
         const ResultView v = BioView(*r, sex, fasting, fastings);
-        auto known = unitsTexts.constFind(r->Units);
-        if (known == unitsTexts.constEnd())
-            known = unitsTexts.insert(r->Units, ListText(QStringLiteral("UN"), r->Units));
-        const QString units = *known;
+        const QString units = unitsTexts.value(ListTextKey(r->Units));
         if (r->Valid != 0) {
             Frame2->setEnabled(false);
             lRandom->setEnabled(false);
