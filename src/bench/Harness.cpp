@@ -103,6 +103,8 @@ Measurement measure(const Operation& op, const QString& engine, const Settings& 
                 project.push_back(timeMs(op.project, i, items));
         }
     }
+    if (op.finish)
+        op.finish();
     m.projectRun = withProject && !project.empty();
     m.bareRun = withBare && !bare.empty();
     m.project = statsOf(project);

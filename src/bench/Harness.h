@@ -39,6 +39,7 @@ struct Operation {
     Target target;
     QString pending;
     QString note; // shown under the table (what the project side runs for now)
+    std::function<void()> finish; // after the last run: removes what the runs wrote
 };
 
 struct Settings {

@@ -1,5 +1,20 @@
 #include "bench/Operations.h"
+#include "db/Catalogue.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/Globals.h"
+#include "frame/Observations.h"
+#include "frame/basShared.h"
+#include "frame/basText.h"
+#include "results/BIEResults.h"
+#include "results/ChemistryDelta.h"
+#include "results/ChemistryStore.h"
+#include "results/ChemistryView.h"
+#include "results/DemographicsStore.h"
+#include "results/EntryDepartments.h"
+#include "results/PrintQueue.h"
+#include "results/PrintSelection.h"
+#include "results/basPatient.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -42,33 +57,138 @@ public:
         return rows;
     }
 
+    // Runs a statement that writes; returns the rows it touched.
+    int write(const db::Params& params)
+    {
+        run(params);
+        return m_q.numRowsAffected();
+    }
+
 private:
     QSqlQuery m_q;
     QString m_sql;
 };
 
-// ---- Loading a sample for the entry screen: demographics, the biochemistry tab with
-// frozen ranges, the delta check against the previous sample, outstanding requests ----
+// A transaction of the bare side, straight on the driver.
+class BareTransaction {
+public:
+    BareTransaction() : m_db(db::Cnxn(0).database())
+    {
+        if (!m_db.transaction())
+            throw db::SqlError(m_db.lastError().text(), QStringLiteral("BEGIN"), 0);
+    }
+    ~BareTransaction()
+    {
+        if (!m_done)
+            m_db.rollback();
+    }
+    void commit()
+    {
+        if (!m_db.commit())
+            throw db::SqlError(m_db.lastError().text(), QStringLiteral("COMMIT"), 0);
+        m_done = true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};
+
+// ---- Loading a sample for the entry screen: demographics, the biochemistry tab with its
+// frozen ranges and flags, the delta check against the previous sample, outstanding
+// requests, repeats and the specimen condition ----
+
+// The count both sides return: the sample's row, its biochemistry results, its
+// outstanding tests (each short name once), a repeat mark and a specimen condition.
+
+// The entry screen's load of a sample on the biochemistry tab, without the screen:
+// the frame's demographics, then the tab's own reads in the order the tab makes them.
+int loadSampleProject(qint64 sampleId)
+{
+    const std::optional<qv::DemographicsRecord> d = qv::LoadDemographicsRecord(sampleId);
+    if (!d)
+        return 0;
+    int items = 1;
+    // The patient as the screen's boxes hold it.
+    qv::DeltaPatient p;
+    p.sample = sampleId;
+    p.chart = d->Chart.trimmed();
+    p.aande = d->AandE.trimmed();
+    p.name = qv::initial2upper(d->PatName).trimmed();
+    p.dob = d->DoB.isValid() ? d->DoB.date() : QDate();
+    p.sampleDate = d->SampleDate.isValid() ? d->SampleDate.date()
+                   : d->RecDate.isValid()  ? d->RecDate.date()
+                   : d->RunDate.isValid()  ? d->RunDate.date()
+                                           : QDate::currentDate();
+    const QTime t = d->SampleDate.isValid() ? d->SampleDate.time() : QTime(0, 0);
+    p.moment = QDateTime(p.sampleDate, QTime(t.hour(), t.minute()));
+    const bool sexKnown = d->Sex == QLatin1String("M") || d->Sex == QLatin1String("F");
+
+    if (!p.name.isEmpty() && p.dob.isValid())
+        qv::HasHistory(qv::ChemTab::Bio, p);
+    const QString sampleText = QString::number(sampleId);
+    const std::optional<qv::BIEResults> results =
+        qv::BIEResults::Load(QStringLiteral("Bio"), sampleText, QStringLiteral("Results"), 0, 0, 0);
+    qv::IsControl(p.chart);
+    const qv::FastingRanges fastings = qv::FastingRanges::Load();
+    QList<qv::PrintMarkRow> marks;
+    if (results) {
+        bool typeShown = false;
+        const QHash<QString, QString> unitsTexts = qv::ListTextsByCode(QStringLiteral("UN"));
+        for (const qv::BIEResultPtr& r : *results) {
+            if (!typeShown && !r->SampleType.isEmpty()) {
+                typeShown = true;
+                qv::ListText(QStringLiteral("ST"), r->SampleType);
+            }
+            const qv::ResultView v = qv::BioView(*r, sexKnown, d->Fasting, fastings);
+            unitsTexts.value(qv::ListTextKey(r->Units));
+            marks.append({r->ShortName, v.result, qv::StatusMarks(*r), !r->Printable, QString(), qv::PrintMark::None});
+            ++items;
+        }
+        if (results->Count() > 0)
+            qv::GetLatestRunDateTime(QStringLiteral("Bio"), sampleText, results->Item(results->Count())->RunTime);
+    }
+    if (!p.chart.isEmpty())
+        qv::DoDeltaCheckBio(p);
+    QStringList names;
+    for (const qv::OutstandingRequest& o : qv::OutstandingRequests(qv::ChemTab::Bio, sampleId))
+        if (!names.contains(o.shortName))
+            names.append(o.shortName);
+    items += int(names.size());
+    items += qv::HasRepeats(qv::ChemTab::Bio, sampleId) ? 1 : 0;
+    items += qv::LoadSpecimenCondition(qv::ChemTab::Bio, sampleId) ? 1 : 0;
+    qv::InitialPrintMarks(QStringLiteral("Bio"), marks);
+    return items;
+}
 
 struct LoadSampleSql {
     Bare demographics{QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?")};
+    Bare history{QStringLiteral(
+        "SELECT 1 FROM Demographics D WHERE EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
+        "AND D.Chart = ? AND D.PatName = ? AND D.DoB = ? AND D.SampleID < ? LIMIT 1")};
+    Bare historyNoChart{QStringLiteral(
+        "SELECT 1 FROM Demographics D WHERE EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
+        "AND D.PatName = ? AND D.DoB = ? AND D.SampleID < ? LIMIT 1")};
     Bare results{QStringLiteral(
         "SELECT COALESCE(R.DefIndex, 0) AS DefIndex, COALESCE(X.NormalLow, 0) AS Low, COALESCE(X.NormalHigh, 9999) AS High, "
         "COALESCE(X.FlagLow, 0) AS FlagLow, COALESCE(X.FlagHigh, 9999) AS FlagHigh, COALESCE(X.PlausibleLow, 0) AS PlausibleLow, "
         "COALESCE(X.PlausibleHigh, 9999) AS PlausibleHigh, D.LongName, D.ShortName, D.DoDelta, D.DeltaLimit, D.CheckTime, "
         "D.Printable, D.DP, D.PrintPriority, R.SampleID, R.Code, R.Result, COALESCE(R.Valid, 0) AS Valid, "
         "COALESCE(R.Printed, 0) AS Printed, R.RunTime, R.RunDate, R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, "
-        "R.Faxed, R.Authorised, R.Comment, R.PC "
+        "R.Faxed, R.Authorised, R.Comment, R.PC, U.Text AS UnitsText "
         "FROM BioResults R JOIN BioTestDefinitions D ON R.Code = D.Code AND R.SampleType = D.SampleType "
         "LEFT JOIN BioDefIndex X ON R.DefIndex = X.DefIndex "
+        "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
         "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= ? AND D.AgeToDays >= ? "
         "ORDER BY D.PrintPriority")};
+    Bare fastings{QStringLiteral("SELECT TestName, FastingText, FastingLow, FastingHigh FROM fastings")};
     Bare previous{QStringLiteral(
-        "SELECT D.SampleID, D.SampleDate FROM Demographics D WHERE D.Chart = ? AND D.SampleDate < ? "
+        "SELECT D.SampleID, D.SampleDate FROM Demographics D WHERE D.Chart = ? AND D.SampleDate < ? AND D.SampleID <> ? "
         "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) ORDER BY D.SampleDate DESC LIMIT 1")};
     Bare previousAandE{QStringLiteral(
         "SELECT D.SampleID, D.SampleDate FROM Demographics D WHERE D.Chart = ? AND D.AandE = ? AND D.SampleDate < ? "
-        "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) ORDER BY D.SampleDate DESC LIMIT 1")};
+        "AND D.SampleID <> ? AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
+        "ORDER BY D.SampleDate DESC LIMIT 1")};
     Bare deltaPairs{QStringLiteral(
         "SELECT P.Code, P.Result AS OldV, C.Result AS NewV, MAX(T.DeltaLimit) AS DV, T.ShortName, T.CheckTime "
         "FROM BioResults P JOIN BioResults C ON C.SampleID = ? AND C.Code = P.Code "
@@ -78,7 +198,7 @@ struct LoadSampleSql {
         "SELECT DISTINCT D.ShortName FROM BioTestDefinitions D JOIN BioRequests R ON R.Code = D.Code "
         "AND R.SampleType = D.SampleType WHERE R.SampleID = ?")};
     Bare repeats{QStringLiteral("SELECT 1 FROM BioRepeats WHERE SampleID = ? LIMIT 1")};
-    Bare masks{QStringLiteral("SELECT * FROM Masks WHERE SampleID = ?")};
+    Bare masks{QStringLiteral("SELECT h, s, l, o, g, J FROM Masks WHERE SampleID = ?")};
     QSqlRecord demographicsColumns = db::Cnxn(0).database().record(QStringLiteral("Demographics"));
 };
 
@@ -94,20 +214,29 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
     };
     const QDate dob = field("DoB").toDate();
     const QDate run = field("RunDate").toDate();
+    const QString chart = field("Chart").trimmed();
+    const QString name = field("PatName").trimmed();
+    if (!name.isEmpty() && dob.isValid()) {
+        if (chart.isEmpty())
+            q.historyNoChart.run({name, dob, sampleId});
+        else
+            q.history.run({chart, name, dob, sampleId});
+    }
     qint64 age = 9125;
     if (dob.isValid() && run.isValid())
-        age = std::max<qint64>(1, dob.daysTo(run));
+        age = std::max<qint64>(1, dob.daysTo(run) + 1);
     items += q.results.run({sampleId, QString(), age, age});
+    q.fastings.run({});
 
-    const QString chart = field("Chart").trimmed();
     if (!chart.isEmpty()) {
         const QString aande = field("AandE").trimmed();
-        const QDateTime sampled = field("SampleDate").toDateTime();
+        QDateTime sampled = field("SampleDate").toDateTime();
+        sampled.setTime(QTime(sampled.time().hour(), sampled.time().minute()));
         QList<QVariant> prev;
-        const int found = aande.isEmpty() ? q.previous.run({chart, sampled}, &prev)
-                                          : q.previousAandE.run({chart, aande, sampled}, &prev);
+        const int found = aande.isEmpty() ? q.previous.run({chart, sampled, sampleId}, &prev)
+                                          : q.previousAandE.run({chart, aande, sampled, sampleId}, &prev);
         if (found)
-            items += q.deltaPairs.run({sampleId, prev.value(0)});
+            q.deltaPairs.run({sampleId, prev.value(0)});
     }
     items += q.outstanding.run({sampleId});
     items += q.repeats.run({sampleId});
@@ -115,71 +244,240 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
     return items;
 }
 
-// ---- Patient look-up by chart: the feed row or the latest sample, whichever is newer ----
+// ---- Saving and validating 20 results: the results typed in on the biochemistry tab,
+// then its validation (the tab's save with the sample's row, the comments and the
+// user's recent samples). Each run writes a new sample above the generated ones. ----
+
+struct NewResult {
+    QString code, units, sampleType, value;
+};
+
+struct SaveInputs {
+    std::vector<NewResult> results;
+    qint64 firstSample = 0; // the samples written are firstSample, firstSample + 1, ...
+    qint64 nextSample = 0;
+};
+
+int saveProject(SaveInputs& in)
+{
+    const qint64 sample = in.nextSample++;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const NewResult& r : in.results) {
+        qv::TypedResult t;
+        t.tab = qv::ChemTab::Bio;
+        t.sample = sample;
+        t.code = r.code;
+        t.value = r.value;
+        t.units = r.units;
+        t.sampleType = r.sampleType;
+        t.runDate = now.date();
+        t.now = now;
+        qv::AddTypedResult(t);
+    }
+    qv::ChemistrySave s;
+    s.tab = qv::ChemTab::Bio;
+    s.sample = sample;
+    s.validate = true;
+    s.routine = true;
+    s.runDate = now.date();
+    s.sampleDate = now.date();
+    s.sampleTime = QTime(now.time().hour(), now.time().minute());
+    qv::SaveChemistryTab(s, qv::UserCode);
+    QList<QPair<QString, QString>> comments;
+    for (const char* discipline :
+         {"Biochemistry", "Demographic", "Haematology", "Coagulation", "Immunology", "Endocrinology", "BloodGas"})
+        comments.append({QString::fromLatin1(discipline), QString()});
+    qv::Observations::Save(QString::number(sample), true, comments);
+    qv::RecordMRU(QString::number(sample));
+    return int(in.results.size());
+}
+
+struct SaveSql {
+    Bare result{QStringLiteral("INSERT INTO BioResults (RunDate, SampleID, Code, Result, RunTime, Units, SampleType, Valid, "
+                               "Printed) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0)")};
+    Bare requests{QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ?")};
+    Bare validate{QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ?")};
+    Bare masks{QStringLiteral("DELETE FROM Masks WHERE SampleID = ?")};
+    Bare sample{QStringLiteral("INSERT INTO Demographics (SampleID, Fasting, Faxed, RooH, RunDate, SampleDate) "
+                               "VALUES (?, 0, 0, 1, ?, ?)")};
+    Bare comments{QStringLiteral("DELETE FROM Observations WHERE SampleID = ?")};
+    Bare recent{QStringLiteral("INSERT INTO MRU (SampleID, DateTime, UserCode) VALUES (?, ?, ?)")};
+    Bare recentTrim{QStringLiteral("DELETE FROM MRU WHERE UserCode = ? AND SampleID NOT IN "
+                                   "(SELECT SampleID FROM MRU WHERE UserCode = ? ORDER BY DateTime DESC LIMIT 10)")};
+};
+
+int saveBare(SaveSql& q, SaveInputs& in)
+{
+    const qint64 sample = in.nextSample++;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    BareTransaction tx;
+    for (const NewResult& r : in.results)
+        q.result.write({now.date(), sample, r.code, r.value, minute, r.units, r.sampleType});
+    q.requests.write({sample});
+    q.validate.write({qv::UserCode, sample});
+    q.masks.write({sample});
+    q.sample.write({sample, now.date(), minute});
+    q.comments.write({sample});
+    q.recent.write({QString::number(sample), now, qv::UserCode});
+    q.recentTrim.write({qv::UserCode, qv::UserCode});
+    tx.commit();
+    return int(in.results.size());
+}
+
+// Twenty biochemistry tests of serum with a value inside their range, and the first
+// free sample number.
+SaveInputs saveInputs()
+{
+    SaveInputs in;
+    const auto defs = db::rows(0, QStringLiteral("SELECT Code, MIN(Units) AS Units, MIN(SampleType) AS SampleType, "
+                                                 "MIN(MaleLow) AS Low, MIN(MaleHigh) AS High FROM BioTestDefinitions "
+                                                 "WHERE InUse = 1 GROUP BY Code ORDER BY Code LIMIT 20"));
+    for (const db::Row& r : defs) {
+        const double low = r["Low"].toDouble(), high = r["High"].toDouble();
+        in.results.push_back({r["Code"].trimmed(), r["Units"].trimmed(), r["SampleType"].trimmed(),
+                              QString::number((low + high) / 2, 'f', 1)});
+    }
+    in.firstSample = db::scalar(0, QStringLiteral("SELECT COALESCE(MAX(SampleID), 0) + 1 FROM Demographics")).toLongLong();
+    in.nextSample = in.firstSample;
+    return in;
+}
+
+// Removes the samples the save wrote.
+void removeSaved(const SaveInputs& in)
+{
+    if (in.nextSample <= in.firstSample)
+        return;
+    db::Transaction tx;
+    for (const char* table : {"BioResults", "BioResultsAudit", "BioRepeats", "BioRequests", "Masks", "Observations",
+                              "Demographics", "DemographicsAudit"}) {
+        if (!db::tableExists(db::Cnxn(0), QString::fromLatin1(table)))
+            continue;
+        db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID >= ? AND SampleID < ?").arg(QLatin1String(table)),
+                 {in.firstSample, in.nextSample});
+    }
+    db::exec(0, QStringLiteral("DELETE FROM MRU WHERE UserCode = ?"), {qv::UserCode});
+    tx.commit();
+}
+
+// ---- Queueing a print request: the biochemistry tab's Print, with every test ticked:
+// the print selection, then in one transaction the validation of the tests on show,
+// the first print time and the request row. ----
+
+struct PrintInput {
+    qint64 sample = 0;
+    QStringList codes, names;
+    qv::RequestSources sources;
+};
+
+int printProject(const PrintInput& in)
+{
+    QList<qv::PrintSelectionRow> rows;
+    for (const QString& n : in.names)
+        rows.append({n, qv::PrintMark::Tick});
+    if (!qv::SavePrintInhibit(in.sample, qv::TabBiochemistry, rows, QString()).print)
+        return 0;
+    qv::EntryPrint p;
+    p.SampleID = in.sample;
+    p.tab = qv::TabBiochemistry;
+    p.sources = in.sources;
+    const qv::EntryQueued q = qv::QueueEntryPrint(p, [&] {
+        qv::ValidateTests(QStringLiteral("Bio"), in.sample, in.codes, qv::UserCode);
+        return true;
+    });
+    return q.queued() ? 1 : 0;
+}
+
+struct PrintSql {
+    Bare inhibit{QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = 'Bio'")};
+    Bare validate{QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND COALESCE(Valid, 0) = 0")};
+    Bare operatorOf{QStringLiteral("UPDATE BioResults SET Operator = ? WHERE SampleID = ? AND (Operator IS NULL OR Operator = '')")};
+    Bare firstPrint{QStringLiteral("UPDATE Demographics SET DateTimeBioPrinted = ? WHERE SampleID = ? "
+                                   "AND DateTimeBioPrinted IS NULL")};
+    Bare find{QStringLiteral("SELECT Counter FROM PrintPending WHERE SampleID = ? AND Department = 'B' "
+                             "AND COALESCE(FaxNumber, '') = '' ORDER BY Counter LIMIT 1")};
+    Bare update{QStringLiteral("UPDATE PrintPending SET Initiator = ?, Ward = ?, Clinician = ?, GP = ?, UsePrinter = ?, "
+                               "pTime = ? WHERE Counter = ?")};
+    Bare insert{QStringLiteral("INSERT INTO PrintPending (SampleID, Department, Initiator, Ward, Clinician, GP, UsePrinter, "
+                               "pTime) VALUES (?, 'B', ?, ?, ?, ?, ?, ?)")};
+};
+
+int printBare(PrintSql& q, const PrintInput& in)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    BareTransaction tx;
+    q.inhibit.write({in.sample});
+    q.validate.write({qv::UserCode, in.sample});
+    q.operatorOf.write({qv::UserCode, in.sample});
+    q.firstPrint.write({now, in.sample});
+    QList<QVariant> found;
+    if (q.find.run({in.sample}, &found))
+        q.update.write({qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now, found.value(0)});
+    else
+        q.insert.write({in.sample, qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now});
+    tx.commit();
+    return 1;
+}
+
+// The tests on show and the sources of each sample printed.
+std::vector<PrintInput> printInputs(const std::vector<qint64>& samples)
+{
+    std::vector<PrintInput> out;
+    for (qint64 id : samples) {
+        PrintInput in;
+        in.sample = id;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT R.Code, D.ShortName FROM BioResults R "
+                                                           "JOIN BioTestDefinitions D ON D.Code = R.Code "
+                                                           "WHERE R.SampleID = ? ORDER BY R.Code"),
+                                         {id})) {
+            in.codes.append(r["Code"].trimmed());
+            in.names.append(r["ShortName"].trimmed());
+        }
+        const auto d = db::rows(0, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"), {id});
+        if (!d.isEmpty())
+            in.sources = {d.first()["Ward"].trimmed(), d.first()["Clinician"].trimmed(), d.first()["GP"].trimmed()};
+        out.push_back(in);
+    }
+    return out;
+}
+
+// ---- Patient look-up by chart: the feed's newest row or the chart's latest sample,
+// whichever is newer, and the hospital of an earlier sample ----
 
 const QString OptionSql = QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1");
-const QString FeedAmendedSql = QStringLiteral("SELECT DateTimeAmended FROM PatientIFs WHERE Chart = ?");
-const QString LatestRecordSql =
-    QStringLiteral("SELECT RecordDateTime FROM Demographics WHERE Chart = ? ORDER BY RecordDateTime DESC LIMIT 1");
-const QString FeedRowSql = QStringLiteral("SELECT Chart, PatName, Sex, DoB, Clinician, Ward, '' AS GP, '' AS Age, Entity, "
-                                          "Address0 AS Addr0, Address1 AS Addr1 FROM PatientIFs WHERE Chart = ?");
-const QString SampleRowSql = QStringLiteral("SELECT Chart, PatName, Sex, DoB, Clinician, Ward, GP, Age, '' AS Entity, Addr0, "
-                                            "Addr1 FROM Demographics WHERE Chart = ? ORDER BY RunDate DESC LIMIT 1");
-const QString HospitalSql = QStringLiteral("SELECT Hospital FROM Demographics WHERE Chart = ? AND Hospital <> '' LIMIT 1");
-
-// The feed is taken when its last change falls in a later minute than the newest sample's record.
-bool feedIsNewer(const db::Field& amended, const db::Field& latest)
-{
-    if (amended.isNull())
-        return false;
-    if (latest.isNull())
-        return true;
-    const qint64 a = amended.toDateTime().toSecsSinceEpoch() / 60, l = latest.toDateTime().toSecsSinceEpoch() / 60;
-    return l - a < 0;
-}
 
 struct ChartSql {
     Bare option{OptionSql};
-    Bare amended{FeedAmendedSql};
-    Bare latest{LatestRecordSql};
-    Bare feed{FeedRowSql};
-    Bare sample{SampleRowSql};
-    Bare hospital{HospitalSql};
+    Bare feed{QStringLiteral("SELECT * FROM PatientIFs WHERE Chart = ? ORDER BY DateTimeAmended DESC NULLS LAST LIMIT 1")};
+    Bare sample{QStringLiteral(
+        "SELECT * FROM Demographics WHERE Chart = ? ORDER BY RunDate DESC NULLS LAST, SampleID DESC LIMIT 1")};
+    Bare created{QStringLiteral("SELECT MAX(RecordDateTime) FROM Demographics WHERE Chart = ?")};
+    Bare hospital{QStringLiteral(
+        "SELECT Hospital FROM Demographics WHERE Chart = ? AND Hospital <> '' ORDER BY SampleID DESC LIMIT 1")};
 };
 
+// The count both sides return: 1 when a source knows the chart, 2 when both do.
 int chartBare(ChartSql& q, const QString& chart)
 {
-    int items = q.option.run({QStringLiteral("EnableiPMSChart")});
-    QList<QVariant> amended, latest;
-    const bool inFeed = q.amended.run({chart}, &amended) > 0;
-    const bool inSamples = q.latest.run({chart}, &latest) > 0;
-    int rows = 0;
-    if (inFeed && (!inSamples || feedIsNewer(db::Field(amended.value(0)), db::Field(latest.value(0)))))
-        rows = q.feed.run({chart});
-    else if (inSamples)
-        rows = q.sample.run({chart});
-    items += rows;
-    if (rows)
-        items += q.hospital.run({chart});
-    return items;
+    q.option.run({QStringLiteral("EnableiPMSChart")});
+    const int inFeed = q.feed.run({chart});
+    const int inSamples = q.sample.run({chart});
+    if (inFeed && inSamples)
+        q.created.run({chart});
+    if (inFeed || inSamples)
+        q.hospital.run({chart});
+    return inFeed + inSamples;
 }
 
-// For now the project side of the look-up runs the same statements through the
-// project's database layer; it becomes the entry screen's chart look-up once that is in.
-int chartThroughDbLayer(const QString& chart)
+// The look-up as the entry screen makes it when a chart number is typed, without the screen.
+int chartProject(const QString& chart)
 {
-    int items = db::rows(0, OptionSql, {QStringLiteral("EnableiPMSChart")}).size();
-    const auto amended = db::rows(0, FeedAmendedSql, {chart});
-    const auto latest = db::rows(0, LatestRecordSql, {chart});
-    int rows = 0;
-    if (!amended.isEmpty() && (latest.isEmpty() || feedIsNewer(amended.first()[0], latest.first()[0])))
-        rows = db::rows(0, FeedRowSql, {chart}).size();
-    else if (!latest.isEmpty())
-        rows = db::rows(0, SampleRowSql, {chart}).size();
-    items += rows;
-    if (rows)
-        items += db::rows(0, HospitalSql, {chart}).size();
-    return items;
+    const bool feedOnly = qv::EnableiPMSChartOption();
+    const std::optional<qv::FoundPatient> p = qv::FindPatientByChart(chart, feedOnly);
+    if (!p || p->source == qv::FoundPatient::Source::None)
+        return 0;
+    qv::HospitalOfChart(p->Chart);
+    return p->bothKnown ? 2 : 1;
 }
 
 } // namespace
@@ -217,20 +515,21 @@ std::vector<Operation> operations(const Inputs& in)
         op.name = QStringLiteral("Load a sample for the entry screen");
         op.inputs = int(in.samples.size());
         op.bare = [sql, samples = in.samples](int i) { return loadSampleBare(*sql, samples[size_t(i)]); };
-        // Slot: the entry screen's load of a sample (demographics, the biochemistry tab
-        // through the result records with their frozen ranges, flags, delta lines and
-        // outstanding tests), without the screen.
-        op.project = nullptr;
-        op.pending = QStringLiteral("the project side waits for the result records and the entry screen's load");
+        op.project = [samples = in.samples](int i) { return loadSampleProject(samples[size_t(i)]); };
         op.target = {20, 50, 1.5};
         ops.push_back(op);
     }
     {
+        auto data = std::make_shared<SaveInputs>(saveInputs());
+        auto sql = std::make_shared<SaveSql>();
         Operation op;
         op.name = QStringLiteral("Save and validate 20 results");
-        op.inputs = 0;
-        // Slot: the chemistry tab's save and validate of 20 results, and its bare twin.
-        op.pending = QStringLiteral("waits for the chemistry tabs' save and validate");
+        op.inputs = data->results.size() == 20 ? 1 : 0;
+        op.project = [data](int) { return saveProject(*data); };
+        op.bare = [data, sql](int) { return saveBare(*sql, *data); };
+        op.finish = [data] { removeSaved(*data); };
+        op.note = QStringLiteral("each run types 20 results into a new sample and validates them; the samples are "
+                                 "removed afterwards");
         op.target = {50, 0, 0};
         ops.push_back(op);
     }
@@ -240,18 +539,19 @@ std::vector<Operation> operations(const Inputs& in)
         op.name = QStringLiteral("Patient look-up by chart");
         op.inputs = int(in.charts.size());
         op.bare = [sql, charts = in.charts](int i) { return chartBare(*sql, charts[size_t(i)]); };
-        op.project = [charts = in.charts](int i) { return chartThroughDbLayer(charts[size_t(i)]); };
-        op.note = QStringLiteral("the project side runs the look-up's statements through the database layer until the "
-                                 "entry screen's chart look-up is in");
+        op.project = [charts = in.charts](int i) { return chartProject(charts[size_t(i)]); };
         op.target = {5, 0, 0};
         ops.push_back(op);
     }
     {
+        auto data = std::make_shared<std::vector<PrintInput>>(printInputs(in.samples));
+        auto sql = std::make_shared<PrintSql>();
         Operation op;
         op.name = QStringLiteral("Queue a print request");
-        op.inputs = 0;
-        // Slot: the print queue's request for a sample, and its bare twin.
-        op.pending = QStringLiteral("waits for the print queue module");
+        op.inputs = int(data->size());
+        op.project = [data](int i) { return printProject((*data)[size_t(i)]); };
+        op.bare = [data, sql](int i) { return printBare(*sql, (*data)[size_t(i)]); };
+        op.note = QStringLiteral("validates the tests of the sample and writes its print row (reused after the first run)");
         ops.push_back(op);
     }
     return ops;

@@ -3,33 +3,154 @@
 #include "bench/Cli.h"
 #include "bench/Operations.h"
 #include "db/Sql.h"
-#include <QCoreApplication>
+#include "frame/Globals.h"
+#include "frame/basOptions.h"
+#include "results/EntryDepartments.h"
+#include "results/basBiochemistry.h"
+#include "results/frmEditAll.h"
+#include <QApplication>
+#include <QPushButton>
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
+#include <QTabWidget>
+#include <QLineEdit>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 const char* const Program = "quorvane-bench";
 
-// The peak resident memory of this process, in MB (0 where it cannot be read).
-double peakResidentMb()
+const char* const EntryScreenOption = "--entry-screen-memory";
+
+// A memory figure of this process from /proc/self/status ("VmRSS:" now, "VmHWM:" the
+// peak), in MB (0 where it cannot be read).
+double statusMb(const char* key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double peakResidentMb() { return statusMb("VmHWM:"); }
+
+// What the program sets up before its screens open: the options, the control
+// materials and a logged-on user.
+void startAsProgram()
+{
+    qv::LoadOptions();
+    qv::GetControlNames();
+    qv::HospName = {db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'HO' ORDER BY ListOrder LIMIT 1"))
+                        .trimmed(),
+                    QString(), QString()};
+    qv::UserName = QStringLiteral("Benchmark");
+    qv::UserCode = QStringLiteral("BM");
+    qv::UserMemberOf = QStringLiteral("Users");
+    qv::LogOffDelay = 60;
+    qv::LogOffDelaySecs = 3600;
+}
+
+// The memory mode (a child process of the benchmark): the entry screen open on the
+// biochemistry tab, offscreen, loading the given samples in turn; prints the resident
+// memory after the last one.
+int entryScreenMemory(const std::vector<qint64>& samples)
+{
+    startAsProgram();
+    auto f = std::make_unique<qv::frmEditAll>();
+    f->show();
+    f->activate();
+    f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+    QCoreApplication::processEvents();
+    for (qint64 id : samples) {
+        f->txtSampleID->setText(QString::number(id));
+        f->txtSampleID_LostFocus();
+        QCoreApplication::processEvents();
+    }
+    std::printf("entry-screen-memory %.1f %.1f %d\n", statusMb("VmRSS:"), statusMb("VmHWM:"), int(samples.size()));
+    std::fflush(stdout);
+    return 0;
+}
+
+struct MemoryFigure {
+    QString engine;
+    bool measured = false;
+    double rss = 0, peak = 0;
+    int samples = 0;
+    QString failure;
+};
+
+// Runs this program in its memory mode on site `index` of the command line.
+MemoryFigure measureEntryScreen(const QString& engine, int index)
+{
+    MemoryFigure m;
+    m.engine = engine;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    args << QString::fromLatin1(EntryScreenOption) << QString::number(index);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        m.failure = QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
+        if (m.failure.isEmpty())
+            m.failure = QStringLiteral("the entry screen could not be opened");
+        return m;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("entry-screen-memory "))
+            continue;
+        const QList<QByteArray> v = line.split(' ');
+        m.rss = v.value(1).toDouble();
+        m.peak = v.value(2).toDouble();
+        m.samples = v.value(3).toInt();
+        m.measured = true;
+    }
+    if (!m.measured)
+        m.failure = QStringLiteral("the entry screen reported no figure");
+    return m;
+}
+
+QString memoryTable(const std::vector<MemoryFigure>& figures)
+{
+    QString text = QStringLiteral("\nMemory: the entry screen open on the biochemistry tab (offscreen), after loading the "
+                                  "benchmark's samples one by one\n");
+    text += QStringLiteral("Engine      Resident MB  Peak MB  Samples  Target           \n");
+    text += QStringLiteral("----------  -----------  -------  -------  -----------------\n");
+    for (const MemoryFigure& m : figures) {
+        if (!m.measured) {
+            text += m.engine.leftJustified(10) + QStringLiteral("  not measured: ") + m.failure + QLatin1Char('\n');
+            continue;
+        }
+        text += m.engine.leftJustified(10) + QStringLiteral("  ") + QString::number(m.rss, 'f', 0).rightJustified(11)
+                + QStringLiteral("  ") + QString::number(m.peak, 'f', 0).rightJustified(7) + QStringLiteral("  ")
+                + QString::number(m.samples).rightJustified(7) + QStringLiteral("  resident < 200 MB  ")
+                + (m.rss < 200 && m.peak < 200 ? QStringLiteral("met") : QStringLiteral("NOT MET")) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The memory mode opens a screen: it needs the widget application.
+    bool screenMode = false;
+    for (int i = 1; i < argc; ++i)
+        screenMode = screenMode || std::strcmp(argv[i], EntryScreenOption) == 0;
+    if (screenMode && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        screenMode ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
 
@@ -51,7 +172,18 @@ int main(int argc, char** argv)
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The file the table is written to (default "
                                                                        "quorvane-bench.txt)."),
                                  QStringLiteral("file"), QStringLiteral("quorvane-bench.txt"));
-    p.addOptions({reps, warmup, seed, out});
+    const QCommandLineOption noMemory(QStringLiteral("no-memory"),
+                                      QStringLiteral("Leave out the memory figure of the entry screen."));
+    const QCommandLineOption only(QStringLiteral("only"),
+                                  QStringLiteral("Only the operations whose name contains this text (any case)."),
+                                  QStringLiteral("text"));
+    QCommandLineOption screenMemory(QString::fromLatin1(EntryScreenOption + 2),
+                                          QStringLiteral("(Used by the benchmark itself.) Opens the entry screen on "
+                                                         "the database of that place on the command line and prints "
+                                                         "its resident memory."),
+                                          QStringLiteral("index"));
+    screenMemory.setFlags(QCommandLineOption::HiddenFromHelp);
+    p.addOptions({reps, warmup, seed, out, noMemory, only, screenMemory});
     p.process(app);
 
     if (!p.positionalArguments().isEmpty())
@@ -67,14 +199,32 @@ int main(int argc, char** argv)
     if (!ok1 || !ok2 || !ok3 || settings.repetitions < 1 || settings.warmup < 0)
         return bench::fail(Program, QStringLiteral("--reps, --warmup and --seed take whole numbers (reps at least 1)"), 2);
 
+    if (p.isSet(screenMemory)) {
+        const int index = p.value(screenMemory).toInt();
+        if (index < 0 || index >= sites.size())
+            return bench::fail(Program, QStringLiteral("no database at that place"), 2);
+        db::Connection& c = db::Cnxn(0);
+        if (!c.open(sites[index]))
+            return bench::fail(Program, QStringLiteral("The database %1 could not be opened.\n%2")
+                                            .arg(sites[index].describe(), c.lastError()));
+        try {
+            return entryScreenMemory(bench::pickInputs(std::min(settings.repetitions, 200), pickSeed).samples);
+        } catch (const qv::Error& e) {
+            return bench::fail(Program, e.description());
+        }
+    }
+
     std::vector<bench::Measurement> rows;
+    std::vector<MemoryFigure> memory;
     QStringList databases;
-    for (const db::SiteConfig& site : sites) {
+    for (int siteIndex = 0; siteIndex < sites.size(); ++siteIndex) {
+        const db::SiteConfig& site = sites[siteIndex];
         db::Connection& c = db::Cnxn(0);
         if (!c.open(site))
             return bench::fail(Program, QStringLiteral("The database %1 could not be opened.\n%2").arg(site.describe(), c.lastError()));
         const QString engine = db::engineName(site.engine);
         try {
+            startAsProgram();
             const qint64 samples = db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM Demographics")).toLongLong();
             const qint64 results = db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM BioResults")).toLongLong();
             databases << QStringLiteral("%1: %2 (%3 samples, %4 biochemistry results)")
@@ -87,6 +237,8 @@ int main(int argc, char** argv)
                                                            "quorvane-generate first").arg(site.describe()));
             const std::vector<bench::Operation> ops = bench::operations(inputs);
             for (const bench::Operation& op : ops) {
+                if (p.isSet(only) && !op.name.contains(p.value(only), Qt::CaseInsensitive))
+                    continue;
                 std::printf("%s: %s\n", qPrintable(engine), qPrintable(op.name));
                 std::fflush(stdout);
                 rows.push_back(bench::measure(op, engine, settings));
@@ -99,6 +251,11 @@ int main(int argc, char** argv)
             return bench::fail(Program, text);
         }
         c.close();
+        if (!p.isSet(noMemory)) {
+            std::printf("%s: the entry screen's memory\n", qPrintable(engine));
+            std::fflush(stdout);
+            memory.push_back(measureEntryScreen(engine, siteIndex));
+        }
     }
 
     QString text = QStringLiteral("Quorvane benchmark, %1: %2 timed runs of each operation after %3 untimed\n")
@@ -108,6 +265,8 @@ int main(int argc, char** argv)
     for (const QString& d : databases)
         text += QStringLiteral("  ") + d + QLatin1Char('\n');
     text += QLatin1Char('\n') + bench::formatTable(rows);
+    if (!memory.empty())
+        text += memoryTable(memory);
     text += QStringLiteral("\nPeak resident memory of the benchmark: %1 MB\n").arg(peakResidentMb(), 0, 'f', 0);
     std::printf("\n%s", qPrintable(text));
 

@@ -260,8 +260,9 @@ Row::Row(const QSqlRecord& r)
 
 Field Row::operator[](const QString& name) const
 {
+    // Case folding keeps the length, so names of another length are passed over at once.
     for (int i = 0; i < m_names.size(); ++i)
-        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (m_names[i].size() == name.size() && m_names[i].compare(name, Qt::CaseInsensitive) == 0)
             return Field(m_values[i]);
     throw qv::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name: %1").arg(name));
 }

@@ -1,4 +1,5 @@
 #include "frame/modDbDesign.h"
+#include <algorithm>
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -138,6 +139,13 @@ const QStringList& ScreenTables()
     return names;
 }
 
+const QList<UpkeepIndex>& UpkeepIndexes()
+{
+    // The patient's samples by date: the previous sample of the delta checks.
+    static const QList<UpkeepIndex> indexes{{QStringLiteral("Demographics"), {QStringLiteral("Chart"), QStringLiteral("SampleDate")}}};
+    return indexes;
+}
+
 void RunSchemaUpkeep() noexcept
 {
     const QList<UpkeepColumn>& steps = UpkeepColumns();
@@ -160,6 +168,8 @@ void RunSchemaUpkeep() noexcept
     CheckCorvexMappingInDb();
     CheckDisablePrintingInDb();
     CheckBiomnisRequestsInDb();
+    for (const UpkeepIndex& ix : UpkeepIndexes())
+        EnsureIndexExists(ix.table, ix.columns);
 }
 
 bool EnsureColumnExists(const QString& table, const QString& column) noexcept
@@ -185,6 +195,21 @@ bool EnsureColumnExists(const QString& table, const QString& column) noexcept
             db::schema::refreshAuditTriggers(c, *b);
     });
     return added;
+}
+
+bool EnsureIndexExists(const QString& table, const QStringList& columns) noexcept
+{
+    return trap(Module, QStringLiteral("EnsureIndexExists"), [&] {
+        const db::schema::Table& t = declared(table);
+        const auto ix = std::find_if(t.indexes.begin(), t.indexes.end(), [&](const db::schema::Index& i) {
+            return i.columns.join(QLatin1Char(',')).compare(columns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0;
+        });
+        if (ix == t.indexes.end())
+            fail(QStringLiteral("The schema declares no index %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+        if (!IsTableInDatabase(t.name))
+            return;
+        db::exec(0, db::schema::createIndexStatement(t, *ix));
+    });
 }
 
 bool EnsureOptionExists(const QString& Description, const QString& Contents) noexcept

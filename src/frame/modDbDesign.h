@@ -27,12 +27,23 @@ const QStringList& UpkeepOptions();
 const QStringList& UpkeepTables();
 const QStringList& ScreenTables();
 
+// One search index the upkeep adds when missing (declared in the schema).
+struct UpkeepIndex {
+    QString table;
+    QStringList columns;
+};
+const QList<UpkeepIndex>& UpkeepIndexes();
+
 // The start-up upkeep, on the working site (Cnxn(0)) only: the first 56 column
-// steps, the option rows, the remaining column steps, then the start-up tables.
+// steps, the option rows, the remaining column steps, the start-up tables, then
+// the search indexes.
 void RunSchemaUpkeep() noexcept;
 
 // Adds the declared column to the table when the table lacks it; true when it was added.
 bool EnsureColumnExists(const QString& table, const QString& column) noexcept;
+// Creates the declared index of the table's columns when the database lacks it
+// (the table must exist); true when the statement ran.
+bool EnsureIndexExists(const QString& table, const QStringList& columns) noexcept;
 // Adds an Options row (Description, Contents, UserName "System") when no row has that
 // Description; true when the statement ran, whether or not a row was added.
 bool EnsureOptionExists(const QString& Description, const QString& Contents) noexcept;

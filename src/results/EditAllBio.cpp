@@ -395,6 +395,8 @@ void EditAllBio::showPatientResults(const BIEResults& results)
     bool typeShown = false;
     if (results.Count() > 0)
         f.ssTabAll->setTabText(tab(), QStringLiteral(">>Biochemistry<<"));
+    // The texts of the units codes, read once per load.
+    const QHash<QString, QString> unitsTexts = ListTextsByCode(QStringLiteral("UN"));
     for (const BIEResultPtr& r : results) {
         if (!typeShown && !r->SampleType.isEmpty()) {
             typeShown = true;
@@ -403,10 +405,8 @@ void EditAllBio::showPatientResults(const BIEResults& results)
             if (i >= 0)
                 cISampleType_3->setCurrentIndex(i);
         }
-        lBDate->setText(Format(GetLatestRunDateTime(QStringLiteral("Bio"), sampleText, r->RunTime),
-                               QStringLiteral("dd/MM/yyyy hh:mm:ss")));
         const ResultView v = BioView(*r, sex, fasting, fastings);
-        const QString units = ListText(QStringLiteral("UN"), r->Units);
+        const QString units = unitsTexts.value(ListTextKey(r->Units));
         if (r->Valid != 0) {
             Frame2->setEnabled(false);
             lRandom->setEnabled(false);
@@ -431,6 +431,11 @@ void EditAllBio::showPatientResults(const BIEResults& results)
             gBio->setCellToolTip(row, col::Comment, r->Comment);
         gBio->setCellToolTip(row, col::PC, PhoneMarkTip(r->Pc));
     }
+
+    // The run time shown is the last record's (or the sample's latest run, by option).
+    if (results.Count() > 0)
+        lBDate->setText(Format(GetLatestRunDateTime(QStringLiteral("Bio"), sampleText, results.Item(results.Count())->RunTime),
+                               QStringLiteral("dd/MM/yyyy hh:mm:ss")));
 
     if (!f.txtChart->text().trimmed().isEmpty())
         trap(kModule, QStringLiteral("DoDeltaCheckBio"), [&] {

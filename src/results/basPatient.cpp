@@ -189,6 +189,15 @@ std::optional<FoundPatient> FindPatientByChart(const QString& chart, bool feedOn
     return FoundPatient{};
 }
 
+QString HospitalOfChart(const QString& chart)
+{
+    return db::scalar(0,
+                      QStringLiteral("SELECT Hospital FROM Demographics WHERE Chart = ? AND Hospital <> '' "
+                                     "ORDER BY SampleID DESC LIMIT 1"),
+                      {chart})
+        .trimmed();
+}
+
 FoundPatient FindPatientByAandE(const QString& aande)
 {
     const QString a = aande.trimmed();
@@ -245,13 +254,9 @@ void LoadPatientFromChart(PatientLookupScreen& frm, bool /*flag*/)
         // The hospital of an earlier sample of the chart (none for a patient
         // that no source knows).
         if (!p->Chart.isEmpty()) {
-            const db::Field h = db::scalar(
-                0,
-                QStringLiteral("SELECT Hospital FROM Demographics WHERE Chart = ? AND Hospital <> '' "
-                               "ORDER BY SampleID DESC LIMIT 1"),
-                {p->Chart});
-            if (!h.isNull())
-                setComboText(c.cmbHospital, h.trimmed());
+            const QString h = HospitalOfChart(p->Chart);
+            if (!h.isEmpty())
+                setComboText(c.cmbHospital, h);
         }
         setText(c.taddress[0], ProperCase(p->Addr0));
         setText(c.taddress[1], ProperCase(p->Addr1));

@@ -68,6 +68,9 @@ struct FoundPatient {
 // patient (Source::None) when neither knows the chart.
 std::optional<FoundPatient> FindPatientByChart(const QString& chart, bool feedOnly);
 
+// The hospital of the chart's newest sample that names one; "" when none does.
+QString HospitalOfChart(const QString& chart);
+
 // The patient of an A and E number: the feed's newest row or the latest
 // sample (newest run date), the sample when the feed's last amendment falls in
 // an earlier clock hour than the sample's demographics were saved; Source::None

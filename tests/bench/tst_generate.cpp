@@ -214,15 +214,32 @@ private slots:
             bench::Settings settings;
             settings.warmup = 10;
             settings.repetitions = 4;
+            const auto count = [](const char* table) {
+                return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong();
+            };
+            const qint64 samples = count("Demographics"), results = count("BioResults");
             for (const bench::Operation& op : bench::operations(in)) {
+                QVERIFY2(op.project && op.bare && op.inputs > 0, qPrintable(op.name));
                 const bench::Measurement m = bench::measure(op, qvtest::engineName(), settings);
                 QVERIFY2(m.mismatches.isEmpty(), qPrintable(op.name + ": " + m.mismatches.join(", ")));
-                if (op.bare) {
-                    QVERIFY(m.bareRun);
-                    for (int i = 0; i < op.inputs; ++i)
-                        QVERIFY2(op.bare(i) > 1, qPrintable(op.name)); // the sample or patient and more
-                }
+                QVERIFY2(m.projectRun && m.bareRun, qPrintable(op.name));
+                QVERIFY2(m.pending.isEmpty(), qPrintable(op.name));
             }
+            // The load fetches the sample and its results on both sides.
+            const bench::Operation load = bench::operations(in).front();
+            for (int i = 0; i < load.inputs; ++i) {
+                QVERIFY(load.bare(i) > 1);
+                QCOMPARE(load.project(i), load.bare(i));
+            }
+            // The samples the save wrote are gone again.
+            QCOMPARE(count("Demographics"), samples);
+            QCOMPARE(count("BioResults"), results);
+            // Nothing met an error on the way (the project's code logs and carries on).
+            QStringList logged;
+            for (const db::Row& r : db::rows(0, QStringLiteral("SELECT ModuleName, ProcedureName, ErrorDescription FROM ErrorLog")))
+                logged.append(r["ModuleName"].toString() + QLatin1Char('.') + r["ProcedureName"].toString()
+                              + QStringLiteral(": ") + r["ErrorDescription"].toString());
+            QCOMPARE(logged, QStringList());
         }
         QVERIFY(m_year.conn->open(m_year.config));
     }

@@ -71,6 +71,19 @@ QStringList snapshot(Connection& c)
     return out;
 }
 
+// The names of a table's indexes, in lower case.
+QStringList indexNames(Connection& c, const QString& table)
+{
+    QStringList out;
+    const QString sql = c.dialect().isSQLite()
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?)")
+                            : QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() "
+                                             "AND tablename = lower(?)");
+    for (const Row& r : rows(c, sql, {table}))
+        out.append(r[0].toString().toLower());
+    return out;
+}
+
 QString errors(Connection& c)
 {
     QStringList out;
@@ -199,6 +212,36 @@ private slots:
             exec(c, "UPDATE Observations SET Comment = 'New' WHERE SampleID = 1");
             QCOMPARE(scalar(c, "SELECT Comment FROM ObservationsAudit WHERE ArchivedBy = 'Tech'").toString(), QStringLiteral("Old"));
             c.setAuditUser(QString());
+        }
+        qvtest::dropScratch(older);
+    }
+
+    void missingSearchIndexIsAdded()
+    {
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("noindex"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, Whole);
+            QVERIFY(!qv::UpkeepIndexes().isEmpty());
+            QMap<QString, QString> dropped; // table: index
+            for (const qv::UpkeepIndex& u : qv::UpkeepIndexes()) {
+                const QString name = QStringLiteral("ix_%1_%2").arg(u.table, u.columns.join(QLatin1Char('_'))).toLower();
+                QVERIFY2(indexNames(c, u.table).contains(name), qPrintable(name));
+                exec(c, QStringLiteral("DROP INDEX %1").arg(name));
+                dropped.insert(u.table, name);
+            }
+            qv::RunSchemaUpkeep();
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+            for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)
+                QVERIFY2(indexNames(c, it.key()).contains(it.value()), qPrintable(it.value()));
+            // Once there, a second start leaves it alone.
+            qv::RunSchemaUpkeep();
+            QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
+            // An index the schema does not declare is refused and logged.
+            QVERIFY(!qv::EnsureIndexExists(QStringLiteral("Demographics"), {QStringLiteral("Ward")}));
+            QVERIFY(errors(c).contains(QStringLiteral("EnsureIndexExists")));
         }
         qvtest::dropScratch(older);
     }

@@ -357,6 +357,14 @@ QStringList createStatements(const Dialect& d, const Table& t)
     return out;
 }
 
+QString createIndexStatement(const Table& t, const Index& ix)
+{
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+             indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, ix.columns), t.name,
+             idents(ix.columns));
+}
+
 QStringList supportStatements(const Dialect& d)
 {
     if (d.isSQLite())

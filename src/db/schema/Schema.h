@@ -85,6 +85,8 @@ Table auditTable(const Table& t);
 // The SQL that creates one table with its indexes (and, when audited, its audit
 // copy and triggers) on the given engine.
 QStringList createStatements(const Dialect& d, const Table& t);
+// The statement that creates one declared index of a table when it does not exist.
+QString createIndexStatement(const Table& t, const Index& ix);
 // The column clause of one column ("Name type DEFAULT ...").
 QString columnDefinition(const Dialect& d, const Column& c);
 // The statements that add one declared column to an existing table of an older
