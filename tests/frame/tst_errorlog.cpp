@@ -107,6 +107,59 @@ private slots:
         QVERIFY(qv::trap("frmTest", "Other", [] {}));
     }
 
+    void refusedOpenerLeavesTheRecordsetClosed()
+    {
+        // Either opener, given SQL text the server refuses, closes the recordset it was
+        // handed (one left open by an earlier read too) and raises into the caller's trap,
+        // whose row carries the text.
+        for (const bool client : {false, true}) {
+            qvtest::clean();
+            db::Recordset rs;
+            db::RecOpenServer(0, rs, "SELECT * FROM Users");
+            QVERIFY(rs.isOpen());
+            const QString sql = QStringLiteral("SELECT Name FROM NoSuchTable WHERE Code = ?");
+            const bool ok = qv::trap("frmTest", "FillList", [&] {
+                if (client)
+                    db::RecOpenClient(0, rs, sql, {"A"});
+                else
+                    db::RecOpenServer(0, rs, sql, {"A"});
+            });
+            QVERIFY(!ok);
+            QVERIFY(!rs.isOpen());
+            QVERIFY(rs.eof());
+            const auto logged = db::rows(0, "SELECT ProcedureName, SQLStatement FROM ErrorLog");
+            QCOMPARE(logged.size(), 1);
+            QCOMPARE(logged[0]["ProcedureName"].toString(), QStringLiteral("FillList"));
+            QCOMPARE(logged[0]["SQLStatement"].toString(), sql);
+        }
+    }
+
+    void updateOfARowChangedElsewhereIsLoggedAndWritesNothing()
+    {
+        // Two workstations read one row; the second one's update fails into its trap
+        // and the first one's value stays.
+        db::exec(0, "INSERT INTO Users (Name, Code, LogOffDelay) VALUES (?, ?, ?)", {"Dan", "D", 5});
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::Recordset mine, theirs;
+        db::RecOpenServer(0, mine, "SELECT * FROM Users WHERE Name = ?", {"Dan"});
+        db::RecOpen(other, theirs, "SELECT * FROM Users WHERE Name = ?", {"Dan"});
+        QVERIFY(qv::trap("frmA", "cmdSave_Click", [&] {
+            mine.setValue("LogOffDelay", 10);
+            mine.update();
+        }));
+        QVERIFY(!qv::trap("frmB", "cmdSave_Click", [&] {
+            theirs.setValue("LogOffDelay", 20);
+            theirs.update();
+        }));
+        other.close();
+        QCOMPARE(db::scalar(0, "SELECT LogOffDelay FROM Users WHERE Name = ?", {"Dan"}).toInt(), 10);
+        const auto logged = db::rows(0, "SELECT ModuleName, SQLStatement FROM ErrorLog");
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged[0]["ModuleName"].toString(), QStringLiteral("frmB"));
+        QVERIFY(logged[0]["SQLStatement"].toString().startsWith(QLatin1String("UPDATE Users SET")));
+    }
+
     void recCloseOnAClosedRecordsetLogsOnce()
     {
         db::Recordset rs;
