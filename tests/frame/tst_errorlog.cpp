@@ -1,6 +1,7 @@
 // The error logger, the error trap and AddTicks.
 #include "db/Recordset.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/AppInfo.h"
 #include "frame/ErrorTrap.h"
 #include "frame/Globals.h"
@@ -158,6 +159,26 @@ private slots:
         QCOMPARE(logged.size(), 1);
         QCOMPARE(logged[0]["ModuleName"].toString(), QStringLiteral("frmB"));
         QVERIFY(logged[0]["SQLStatement"].toString().startsWith(QLatin1String("UPDATE Users SET")));
+    }
+
+    void errorInsideATransactionIsStillLogged()
+    {
+        // A handler that traps a failure while a transaction is open (a save run inside
+        // a print request): the row is written once the transaction has ended, so the
+        // rollback does not take it away (on PostgreSQL the failed statement has spoilt
+        // the transaction for any other write).
+        {
+            db::Transaction tx;
+            db::exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Kim"});
+            QVERIFY(!qv::trap("frmTest", "SaveInside", [] { db::exec(0, "UPDATE NoSuchTable SET x = ?", {1}); }));
+            QCOMPARE(db::Cnxn(0).transactionDepth(), 1);
+        } // rolled back
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Users").toInt(), 0);
+        const auto logged = db::rows(0, "SELECT ProcedureName, SQLStatement, EventCounter FROM ErrorLog");
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged[0]["ProcedureName"].toString(), QStringLiteral("SaveInside"));
+        QCOMPARE(logged[0]["SQLStatement"].toString(), QStringLiteral("UPDATE NoSuchTable SET x = ?"));
+        QCOMPARE(logged[0]["EventCounter"].toInt(), 1);
     }
 
     void recCloseOnAClosedRecordsetLogsOnce()
