@@ -1,4 +1,5 @@
 #include "db/Connection.h"
+#include <utility>
 #include "db/SqlError.h"
 #include "db/SqliteFunctions.h"
 #include <QSqlDriver>
@@ -147,6 +148,25 @@ void Connection::close()
         QSqlDatabase::removeDatabase(m_name);
     }
     m_depth = 0;
+    m_afterTransaction.clear();
+}
+
+void Connection::afterTransaction(std::function<void()> work)
+{
+    if (m_depth > 0) {
+        m_afterTransaction.append(std::move(work));
+        return;
+    }
+    work();
+}
+
+void Connection::transactionEnded()
+{
+    if (m_depth > 0)
+        return;
+    const QList<std::function<void()>> waiting = std::exchange(m_afterTransaction, {});
+    for (const auto& work : waiting)
+        work();
 }
 
 QString Connection::serverVersion() const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QHash>
 #include <QSqlError>
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -53,6 +54,14 @@ public:
     // Transaction nesting (used by db::Transaction).
     int& transactionDepth() { return m_depth; }
 
+    // Work to run once the outermost transaction has ended, committed or rolled
+    // back (at once when none is open). The error log uses it so that its row does
+    // not share the fate of the transaction whose failure it records. The work
+    // must not raise.
+    void afterTransaction(std::function<void()> work);
+    // Runs the waiting work (used by db::Transaction when the outermost one ends).
+    void transactionEnded();
+
     // Statements prepared once and kept for the connection's life, by their SQL
     // text (used by db::exec and the other statement calls). `fresh` tells
     // whether it was prepared just now; null, with `error` set, when the server
@@ -68,6 +77,7 @@ private:
     std::unique_ptr<QString> m_auditUser; // stable address for the SQLite function
     int m_depth = 0;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QList<std::function<void()>> m_afterTransaction;
 };
 
 constexpr int MaxSites = 3;

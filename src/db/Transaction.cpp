@@ -28,6 +28,7 @@ void Transaction::commit(Loc loc)
         exec(m_conn, QStringLiteral("RELEASE SAVEPOINT qv_sp%1").arg(m_level), {}, loc);
     m_done = true;
     m_conn.transactionDepth() = m_level;
+    m_conn.transactionEnded();
 }
 
 void Transaction::rollback()
@@ -45,6 +46,8 @@ void Transaction::rollback()
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_sp%1").arg(m_level));
         q.exec(QStringLiteral("RELEASE SAVEPOINT qv_sp%1").arg(m_level));
     }
+    q.finish();
+    m_conn.transactionEnded();
 }
 
 } // namespace db

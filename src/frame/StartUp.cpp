@@ -1,6 +1,8 @@
 #include "frame/StartUp.h"
 #include "frame/modDbDesign.h"
 #include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "frame/ErrorTrap.h"
 #include "frame/basOptions.h"
@@ -59,10 +61,32 @@ void ReleaseSingleInstance()
 
 void CreateMissingTables()
 {
-    trap(QStringLiteral("modDbDesign"), QStringLiteral("CreateMissingTables"), [] {
-        if (db::Cnxn(0).isOpen())
-            db::schema::createMissing(db::Cnxn(0));
+    db::Connection& c = db::Cnxn(0);
+    if (!c.isOpen())
+        return;
+    // All in one transaction, as a new database is made; should that fail, table by
+    // table, so that one table that cannot be made (a name taken by another object
+    // of an older database) is logged and the others are still made.
+    try {
+        db::schema::createMissing(c);
+        return;
+    } catch (...) {
+    }
+    const QString module = QStringLiteral("modDbDesign"), procedure = QStringLiteral("CreateMissingTables");
+    const bool support = trap(module, procedure, [&] {
+        db::Transaction tx(c);
+        for (const QString& s : db::schema::supportStatements(c.dialect()))
+            db::exec(c, s);
+        tx.commit();
     });
+    if (!support)
+        return;
+    for (const db::schema::Table& t : db::schema::tables())
+        trap(module, procedure, [&] {
+            db::Transaction tx(c);
+            db::schema::createMissingTable(c, t);
+            tx.commit();
+        });
 }
 
 static std::function<void()>& startUpLoaders()

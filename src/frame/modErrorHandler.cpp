@@ -6,16 +6,20 @@
 
 namespace qv {
 
-void LogError(const QString& ModuleName, const QString& ProcedureName, int ErrorLineNumber,
-              const QString& ErrorDescription, const QString& SQLStatement, const QString& EventDesc) noexcept
+namespace {
+
+// One occurrence, as it was when it happened.
+struct Occurrence {
+    QString module, procedure, sql, description, user, machine, eventDesc, app, version;
+    int line = 0;
+};
+
+void writeRow(const Occurrence& o) noexcept
 {
     try {
         db::Connection& c = db::Cnxn(0);
         if (!c.isOpen())
             return;
-        QString description = ErrorDescription;
-        description.replace(QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]"), QStringLiteral("[MSSQL]"));
-        description.replace(QStringLiteral("[Microsoft][ODBC SQL Server Driver]"), QStringLiteral("[SQL]"));
         const QString sql = QStringLiteral(
             "INSERT INTO ErrorLog (ModuleName, ProcedureName, ErrorLineNumber, SQLStatement, ErrorDescription, UserName, "
             "MachineName, Eventdesc, AppName, AppVersion, EventCounter, eMailed) "
@@ -25,8 +29,37 @@ void LogError(const QString& ModuleName, const QString& ProcedureName, int Error
             "MachineName = excluded.MachineName, DateTime = %1, UserName = excluded.UserName, "
             "EventCounter = COALESCE(ErrorLog.EventCounter, 0) + 1").arg(c.dialect().now());
         db::exec(c, sql,
-                 {ModuleName, ProcedureName, ErrorLineNumber, SQLStatement, description, UserName, machineName(),
-                  EventDesc, appName(), appVersionText()});
+                 {o.module, o.procedure, o.line, o.sql, o.description, o.user, o.machine, o.eventDesc, o.app, o.version});
+    } catch (...) {
+        // Nothing is recorded and nothing is reported.
+    }
+}
+
+} // namespace
+
+void LogError(const QString& ModuleName, const QString& ProcedureName, int ErrorLineNumber,
+              const QString& ErrorDescription, const QString& SQLStatement, const QString& EventDesc) noexcept
+{
+    try {
+        db::Connection& c = db::Cnxn(0);
+        if (!c.isOpen())
+            return;
+        Occurrence o;
+        o.description = ErrorDescription;
+        o.description.replace(QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]"), QStringLiteral("[MSSQL]"));
+        o.description.replace(QStringLiteral("[Microsoft][ODBC SQL Server Driver]"), QStringLiteral("[SQL]"));
+        o.module = ModuleName;
+        o.procedure = ProcedureName;
+        o.line = ErrorLineNumber;
+        o.sql = SQLStatement;
+        o.user = UserName;
+        o.machine = machineName();
+        o.eventDesc = EventDesc;
+        o.app = appName();
+        o.version = appVersionText();
+        // Inside an open transaction the row waits for its end: a rollback would take
+        // it away, and on PostgreSQL a failed statement refuses every later one.
+        c.afterTransaction([o] { writeRow(o); });
     } catch (...) {
         // Nothing is recorded and nothing is reported.
     }

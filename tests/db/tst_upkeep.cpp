@@ -5,6 +5,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
+#include "frame/StartUp.h"
 #include "frame/modDbDesign.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -170,6 +171,30 @@ private slots:
             QVERIFY(columnExists(c, "Faeces", "GDH"));
             QVERIFY(columnExists(c, "ExternalDefinitions", "BiomnisCode"));
             QVERIFY(tableExists(c, "BiomnisRequests"));
+        }
+        qvtest::dropScratch(older);
+    }
+
+    void tableThatCannotBeMadeLeavesTheOthersMade()
+    {
+        // At start-up an older database gets every missing table; one whose name is
+        // taken by another object is logged, and the rest are still made.
+        const SiteConfig older = qvtest::createScratch(QStringLiteral("blocked"));
+        {
+            qvtest::WorkingSiteSwap swap(older);
+            QVERIFY(swap.ok());
+            Connection& c = Cnxn(0);
+            createOlderDatabase(c, DisablePrintingBlocked);
+            QVERIFY(!tableExists(c, "HMRU"));
+            qv::CreateMissingTables();
+            for (const schema::Table& t : schema::tables())
+                if (t.name != QLatin1String("DisablePrinting"))
+                    QVERIFY2(tableExists(c, t.name), qPrintable(t.name));
+            const auto logged = rows(c, "SELECT ModuleName, ProcedureName, EventCounter FROM ErrorLog");
+            QCOMPARE(logged.size(), 1);
+            QCOMPARE(logged[0]["ModuleName"].toString(), QStringLiteral("modDbDesign"));
+            QCOMPARE(logged[0]["ProcedureName"].toString(), QStringLiteral("CreateMissingTables"));
+            QCOMPARE(logged[0]["EventCounter"].toInt(), 1);
         }
         qvtest::dropScratch(older);
     }

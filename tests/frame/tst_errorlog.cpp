@@ -1,6 +1,7 @@
 // The error logger, the error trap and AddTicks.
 #include "db/Recordset.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/AppInfo.h"
 #include "frame/ErrorTrap.h"
 #include "frame/Globals.h"
@@ -105,6 +106,79 @@ private slots:
         QVERIFY(!rs[0]["SQLStatement"].toString().contains("secret"));
         QVERIFY(!rs[0]["ErrorDescription"].toString().contains("secret"));
         QVERIFY(qv::trap("frmTest", "Other", [] {}));
+    }
+
+    void refusedOpenerLeavesTheRecordsetClosed()
+    {
+        // Either opener, given SQL text the server refuses, closes the recordset it was
+        // handed (one left open by an earlier read too) and raises into the caller's trap,
+        // whose row carries the text.
+        for (const bool client : {false, true}) {
+            qvtest::clean();
+            db::Recordset rs;
+            db::RecOpenServer(0, rs, "SELECT * FROM Users");
+            QVERIFY(rs.isOpen());
+            const QString sql = QStringLiteral("SELECT Name FROM NoSuchTable WHERE Code = ?");
+            const bool ok = qv::trap("frmTest", "FillList", [&] {
+                if (client)
+                    db::RecOpenClient(0, rs, sql, {"A"});
+                else
+                    db::RecOpenServer(0, rs, sql, {"A"});
+            });
+            QVERIFY(!ok);
+            QVERIFY(!rs.isOpen());
+            QVERIFY(rs.eof());
+            const auto logged = db::rows(0, "SELECT ProcedureName, SQLStatement FROM ErrorLog");
+            QCOMPARE(logged.size(), 1);
+            QCOMPARE(logged[0]["ProcedureName"].toString(), QStringLiteral("FillList"));
+            QCOMPARE(logged[0]["SQLStatement"].toString(), sql);
+        }
+    }
+
+    void updateOfARowChangedElsewhereIsLoggedAndWritesNothing()
+    {
+        // Two workstations read one row; the second one's update fails into its trap
+        // and the first one's value stays.
+        db::exec(0, "INSERT INTO Users (Name, Code, LogOffDelay) VALUES (?, ?, ?)", {"Dan", "D", 5});
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::Recordset mine, theirs;
+        db::RecOpenServer(0, mine, "SELECT * FROM Users WHERE Name = ?", {"Dan"});
+        db::RecOpen(other, theirs, "SELECT * FROM Users WHERE Name = ?", {"Dan"});
+        QVERIFY(qv::trap("frmA", "cmdSave_Click", [&] {
+            mine.setValue("LogOffDelay", 10);
+            mine.update();
+        }));
+        QVERIFY(!qv::trap("frmB", "cmdSave_Click", [&] {
+            theirs.setValue("LogOffDelay", 20);
+            theirs.update();
+        }));
+        other.close();
+        QCOMPARE(db::scalar(0, "SELECT LogOffDelay FROM Users WHERE Name = ?", {"Dan"}).toInt(), 10);
+        const auto logged = db::rows(0, "SELECT ModuleName, SQLStatement FROM ErrorLog");
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged[0]["ModuleName"].toString(), QStringLiteral("frmB"));
+        QVERIFY(logged[0]["SQLStatement"].toString().startsWith(QLatin1String("UPDATE Users SET")));
+    }
+
+    void errorInsideATransactionIsStillLogged()
+    {
+        // A handler that traps a failure while a transaction is open (a save run inside
+        // a print request): the row is written once the transaction has ended, so the
+        // rollback does not take it away (on PostgreSQL the failed statement has spoilt
+        // the transaction for any other write).
+        {
+            db::Transaction tx;
+            db::exec(0, "INSERT INTO Users (Name) VALUES (?)", {"Kim"});
+            QVERIFY(!qv::trap("frmTest", "SaveInside", [] { db::exec(0, "UPDATE NoSuchTable SET x = ?", {1}); }));
+            QCOMPARE(db::Cnxn(0).transactionDepth(), 1);
+        } // rolled back
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Users").toInt(), 0);
+        const auto logged = db::rows(0, "SELECT ProcedureName, SQLStatement, EventCounter FROM ErrorLog");
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged[0]["ProcedureName"].toString(), QStringLiteral("SaveInside"));
+        QCOMPARE(logged[0]["SQLStatement"].toString(), QStringLiteral("UPDATE NoSuchTable SET x = ?"));
+        QCOMPARE(logged[0]["EventCounter"].toInt(), 1);
     }
 
     void recCloseOnAClosedRecordsetLogsOnce()

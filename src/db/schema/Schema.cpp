@@ -418,32 +418,35 @@ END $$)SQL"),
     };
 }
 
+int createMissingTable(Connection& c, const Table& t)
+{
+    if (tableExists(c, t.name)) {
+        // An older database may lack an audit copy that is read now.
+        if (!t.audited || tableExists(c, t.name + QStringLiteral("Audit")))
+            return 0;
+        if (c.dialect().isSQLite()) {
+            for (const char* ev : {"UPDATE", "DELETE"})
+                exec(c, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqliteTriggerName(t.name, ev)));
+        } else {
+            exec(c, QStringLiteral("DROP TRIGGER IF EXISTS trg_%1_audit ON %2").arg(t.name.toLower(), t.name));
+        }
+        for (const QString& s : auditStatements(c.dialect(), t))
+            exec(c, s);
+        return 1;
+    }
+    for (const QString& s : createStatements(c.dialect(), t))
+        exec(c, s);
+    return 1;
+}
+
 int createMissing(Connection& c)
 {
     Transaction tx(c);
     for (const QString& s : supportStatements(c.dialect()))
         exec(c, s);
     int created = 0;
-    for (const Table& t : tables()) {
-        if (tableExists(c, t.name)) {
-            // An older database may lack an audit copy that is read now.
-            if (t.audited && !tableExists(c, t.name + QStringLiteral("Audit"))) {
-                if (c.dialect().isSQLite()) {
-                    for (const char* ev : {"UPDATE", "DELETE"})
-                        exec(c, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(sqliteTriggerName(t.name, ev)));
-                } else {
-                    exec(c, QStringLiteral("DROP TRIGGER IF EXISTS trg_%1_audit ON %2").arg(t.name.toLower(), t.name));
-                }
-                for (const QString& s : auditStatements(c.dialect(), t))
-                    exec(c, s);
-                ++created;
-            }
-            continue;
-        }
-        for (const QString& s : createStatements(c.dialect(), t))
-            exec(c, s);
-        ++created;
-    }
+    for (const Table& t : tables())
+        created += createMissingTable(c, t);
     tx.commit();
     return created;
 }

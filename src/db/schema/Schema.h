@@ -104,6 +104,10 @@ void refreshAuditTriggers(Connection& c, const Table& t);
 // table that lacks one), with the support functions, in one transaction. Returns the
 // number of tables created.
 int createMissing(Connection& c);
+// The same for one declared table, without a transaction of its own (the support
+// functions must exist): the table when it is missing, else its missing audit copy.
+// Returns the number of tables created.
+int createMissingTable(Connection& c, const Table& t);
 
 // Area declarations (one function per area; each appends its tables).
 void declareFrameTables(QList<Table>& out);
