@@ -1,4 +1,6 @@
 #include "bench/Cli.h"
+#include "db/Sql.h"
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
@@ -39,6 +41,35 @@ bool validDatabaseName(const QString& name)
 {
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     return valid.match(name).hasMatch();
+}
+
+bool removeDatabase(const db::SiteConfig& config, QString* error)
+{
+    if (config.engine == db::Engine::SQLite) {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+            QFile f(config.path + suffix);
+            if (f.exists() && !f.remove()) {
+                *error = QStringLiteral("%1 could not be removed: %2").arg(f.fileName(), f.errorString());
+                return false;
+            }
+        }
+        return true;
+    }
+    db::SiteConfig admin = config;
+    admin.database = QStringLiteral("postgres");
+    db::Connection server;
+    if (!server.open(admin)) {
+        *error = QStringLiteral("The server %1 could not be reached.\n%2").arg(admin.describe(), server.lastError());
+        return false;
+    }
+    try {
+        // The name was checked to be a plain identifier.
+        db::exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(config.database));
+    } catch (const std::exception& e) {
+        *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
 }
 
 int fail(const char* program, const QString& text, int code)

@@ -27,6 +27,10 @@ struct DatabaseOptions {
 // A PostgreSQL database name that can stand in SQL text as an identifier.
 bool validDatabaseName(const QString& name);
 
+// Deletes the SQLite file (with its journal files) or drops the PostgreSQL
+// database of `config`, for --replace. False with `error` set when it failed.
+bool removeDatabase(const db::SiteConfig& config, QString* error);
+
 // Prints "<program>: <text>" on standard error and returns `code`.
 int fail(const char* program, const QString& text, int code = 1);
 

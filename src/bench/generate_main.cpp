@@ -14,37 +14,6 @@ namespace {
 
 const char* const Program = "quorvane-generate";
 
-bool removeSqlite(const QString& path, QString* error)
-{
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        QFile f(path + suffix);
-        if (f.exists() && !f.remove()) {
-            *error = QStringLiteral("%1 could not be removed: %2").arg(f.fileName(), f.errorString());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool dropPostgres(const db::SiteConfig& config, QString* error)
-{
-    db::SiteConfig admin = config;
-    admin.database = QStringLiteral("postgres");
-    db::Connection server;
-    if (!server.open(admin)) {
-        *error = QStringLiteral("The server %1 could not be reached.\n%2").arg(admin.describe(), server.lastError());
-        return false;
-    }
-    try {
-        // The name was checked to be a plain identifier.
-        db::exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(config.database));
-    } catch (const std::exception& e) {
-        *error = QString::fromLocal8Bit(e.what());
-        return false;
-    }
-    return true;
-}
-
 QString size(double bytes)
 {
     return bytes >= 1e9 ? QStringLiteral("%1 GB").arg(bytes / 1e9, 0, 'f', 2) : QStringLiteral("%1 MB").arg(bytes / 1e6, 0, 'f', 1);
@@ -99,7 +68,7 @@ int main(int argc, char** argv)
     total.start();
     QString error;
     if (p.isSet(replace)) {
-        if (config.engine == db::Engine::SQLite ? !removeSqlite(config.path, &error) : !dropPostgres(config, &error))
+        if (!bench::removeDatabase(config, &error))
             return bench::fail(Program, error);
     }
     if (!qv::CreateSiteDatabase(config, &error))
