@@ -47,8 +47,18 @@ QString describeError(const QSqlError& e)
     throw SqlError(describeError(e), sql, static_cast<int>(loc.line()));
 }
 
-// Runs a statement: one with values through the connection's prepared
-// statements (prepared once per text), one without directly. The query it
+// A read: the only statements without values that are kept prepared (other
+// statements without values, table changes among them, cannot all be prepared).
+bool isRead(const QString& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    return sql.mid(i, 7).compare(QLatin1String("SELECT "), Qt::CaseInsensitive) == 0;
+}
+
+// Runs a statement: a read or one with values through the connection's prepared
+// statements (prepared once per text), any other directly. The query it
 // returns stays valid until the next statement with the same text.
 class Statement {
 public:
@@ -56,7 +66,7 @@ public:
     {
         if (!c.isOpen())
             throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
-        if (params.isEmpty()) {
+        if (params.isEmpty() && !isRead(sql)) {
             m_own.emplace(c.database());
             m_own->setForwardOnly(true);
             if (!m_own->exec(sql))
