@@ -140,15 +140,9 @@ int loadSampleProject(qint64 sampleId)
     const qv::FastingRanges fastings = qv::FastingRanges::Load();
     QList<qv::PrintMarkRow> marks;
     if (results) {
-        bool typeShown = false;
-        const QHash<QString, QString> unitsTexts = qv::ListTextsByCode(QStringLiteral("UN"));
+        // The units and sample type texts come with the records.
         for (const qv::BIEResultPtr& r : *results) {
-            if (!typeShown && !r->SampleType.isEmpty()) {
-                typeShown = true;
-                qv::ListText(QStringLiteral("ST"), r->SampleType);
-            }
             const qv::ResultView v = qv::BioView(*r, sexKnown, d->Fasting, fastings);
-            unitsTexts.value(qv::ListTextKey(r->Units));
             marks.append({r->ShortName, v.result, qv::StatusMarks(*r), !r->Printable, QString(), qv::PrintMark::None});
             ++items;
         }
@@ -184,10 +178,11 @@ struct LoadSampleSql {
         "COALESCE(X.PlausibleHigh, 9999) AS PlausibleHigh, D.LongName, D.ShortName, D.DoDelta, D.DeltaLimit, D.CheckTime, "
         "D.Printable, D.DP, D.PrintPriority, R.SampleID, R.Code, R.Result, COALESCE(R.Valid, 0) AS Valid, "
         "COALESCE(R.Printed, 0) AS Printed, R.RunTime, R.RunDate, R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, "
-        "R.Faxed, R.Authorised, R.Comment, R.PC, U.Text AS UnitsText "
+        "R.Faxed, R.Authorised, R.Comment, R.PC, U.Text AS UnitsText, T.Text AS SampleTypeText "
         "FROM BioResults R JOIN BioTestDefinitions D ON R.Code = D.Code AND R.SampleType = D.SampleType "
         "LEFT JOIN BioDefIndex X ON R.DefIndex = X.DefIndex "
         "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
+        "LEFT JOIN Lists T ON T.ListType = 'ST' AND T.Code = R.SampleType "
         "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= ? AND D.AgeToDays >= ? "
         "ORDER BY D.PrintPriority")};
     Bare fastings{QStringLiteral("SELECT TestName, FastingText, FastingLow, FastingHigh FROM fastings")};

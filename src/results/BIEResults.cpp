@@ -165,9 +165,13 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                            "COALESCE(X.PlausibleHigh, 9999) AS PlausibleHigh, D.LongName, D.ShortName, D.DoDelta, "
                            "D.DeltaLimit, D.CheckTime, D.Printable, D.DP, D.PrintPriority, R.SampleID, R.Code, R.Result, "
                            "COALESCE(R.Valid, 0) AS Valid, COALESCE(R.Printed, 0) AS Printed, R.RunTime, R.RunDate, "
-                           "R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, R.Comment, R.PC%1 "
+                           "R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, R.Comment, R.PC%1, "
+                           "U.Text AS UnitsText, T.Text AS SampleTypeText "
                            "FROM %2 R JOIN %3TestDefinitions D ON R.Code = D.Code "
                            "LEFT JOIN %3DefIndex X ON R.DefIndex = X.DefIndex "
+                           // The texts of the units and sample type codes (one list row per code).
+                           "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
+                           "LEFT JOIN Lists T ON T.ListType = 'ST' AND T.Code = R.SampleType "
                            "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= ? AND D.AgeToDays >= ? "
                            "AND R.SampleType = D.SampleType%4 "
                            "ORDER BY D.PrintPriority NULLS LAST, R.Code, R.RunTime NULLS FIRST, R.RunDate NULLS FIRST")
@@ -178,12 +182,14 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
         enum Col {
             cSampleID, cCode, cResult, cOperator, cUnits, cFlags, cSampleType, cShortName, cLongName, cAnalyser,
             cComment, cPC, cDefIndex, cRunDate, cRunTime, cValid, cPrinted, cLow, cHigh, cFlagLow, cFlagHigh,
-            cPlausibleLow, cPlausibleHigh, cDP, cDoDelta, cDeltaLimit, cCheckTime, cPrintable, cPrnRR, cCount
+            cPlausibleLow, cPlausibleHigh, cDP, cDoDelta, cDeltaLimit, cCheckTime, cPrintable, cUnitsText,
+            cSampleTypeText, cPrnRR, cCount
         };
         static const char* const names[cCount] = {
             "SampleID", "Code", "Result", "Operator", "Units", "Flags", "SampleType", "ShortName", "LongName", "Analyser",
             "Comment", "PC", "DefIndex", "RunDate", "RunTime", "Valid", "Printed", "Low", "High", "FlagLow", "FlagHigh",
-            "PlausibleLow", "PlausibleHigh", "DP", "DoDelta", "DeltaLimit", "CheckTime", "Printable", "PrnRR"};
+            "PlausibleLow", "PlausibleHigh", "DP", "DoDelta", "DeltaLimit", "CheckTime", "Printable", "UnitsText",
+            "SampleTypeText", "PrnRR"};
         int at[cCount];
         if (!rs.isEmpty()) {
             const db::Row& first = rs.first();
@@ -217,6 +223,8 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
             rec->Analyser = f(cAnalyser).trimmed();
             rec->Comment = f(cComment).trimmed();
             rec->Pc = f(cPC).trimmed();
+            rec->UnitsText = f(cUnitsText).trimmed();
+            rec->SampleTypeText = f(cSampleTypeText).trimmed();
             rec->DefIndex = f(cDefIndex).toLongLong();
             rec->Rundate = dateText(f(cRunDate), false);
             rec->RunTime = dateText(f(cRunTime), true);
