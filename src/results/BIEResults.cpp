@@ -58,7 +58,29 @@ QString dateText(const db::Field& f, bool withTime)
     const QDateTime dt = f.toDateTime();
     if (!dt.isValid())
         return QString();
-    return dt.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+    const QDate d = dt.date();
+    if (d.year() < 0 || d.year() > 9999)
+        return dt.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+    // Written digit by digit: the general date formatter costs more than the rest of the record.
+    QString out(withTime ? 16 : 10, Qt::Uninitialized);
+    QChar* c = out.data();
+    auto put = [&](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            c[i] = QLatin1Char(char('0' + value % 10));
+        c += digits;
+    };
+    put(d.day(), 2);
+    *c++ = QLatin1Char('/');
+    put(d.month(), 2);
+    *c++ = QLatin1Char('/');
+    put(d.year(), 4);
+    if (withTime) {
+        *c++ = QLatin1Char(' ');
+        put(dt.time().hour(), 2);
+        *c++ = QLatin1Char(':');
+        put(dt.time().minute(), 2);
+    }
+    return out;
 }
 
 // Freezes the range of one record: the limits that apply to the patient now are
