@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "frame/Globals.h"
 #include "frame/Observations.h"
+#include "frame/basOptions.h"
 #include "frame/basShared.h"
 #include "frame/basText.h"
 #include "results/BIEResults.h"
@@ -44,6 +45,8 @@ public:
         if (!m_q.exec())
             throw db::SqlError(m_q.lastError().text(), m_sql, 0);
         const int columns = m_q.record().count();
+        if (first)
+            m_columns = m_q.record();
         int rows = 0;
         while (m_q.next()) {
             for (int c = 0; c < columns; ++c) {
@@ -57,6 +60,9 @@ public:
         return rows;
     }
 
+    // The columns of the last run that asked for its first row.
+    const QSqlRecord& columns() const { return m_columns; }
+
     // Runs a statement that writes; returns the rows it touched.
     int write(const db::Params& params)
     {
@@ -67,6 +73,7 @@ public:
 private:
     QSqlQuery m_q;
     QString m_sql;
+    QSqlRecord m_columns;
 };
 
 // A transaction of the bare side, straight on the driver.
@@ -133,15 +140,9 @@ int loadSampleProject(qint64 sampleId)
     const qv::FastingRanges fastings = qv::FastingRanges::Load();
     QList<qv::PrintMarkRow> marks;
     if (results) {
-        bool typeShown = false;
-        const QHash<QString, QString> unitsTexts = qv::ListTextsByCode(QStringLiteral("UN"));
+        // The units and sample type texts come with the records.
         for (const qv::BIEResultPtr& r : *results) {
-            if (!typeShown && !r->SampleType.isEmpty()) {
-                typeShown = true;
-                qv::ListText(QStringLiteral("ST"), r->SampleType);
-            }
             const qv::ResultView v = qv::BioView(*r, sexKnown, d->Fasting, fastings);
-            unitsTexts.value(qv::ListTextKey(r->Units));
             marks.append({r->ShortName, v.result, qv::StatusMarks(*r), !r->Printable, QString(), qv::PrintMark::None});
             ++items;
         }
@@ -163,22 +164,25 @@ int loadSampleProject(qint64 sampleId)
 
 struct LoadSampleSql {
     Bare demographics{QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?")};
+    // The earlier samples, or any other sample when the history view says so, as the program asks.
+    QString other = qv::HistView() ? QStringLiteral("<>") : QStringLiteral("<");
     Bare history{QStringLiteral(
         "SELECT 1 FROM Demographics D WHERE EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
-        "AND D.Chart = ? AND D.PatName = ? AND D.DoB = ? AND D.SampleID < ? LIMIT 1")};
+        "AND D.Chart = ? AND D.PatName = ? AND D.DoB = ? AND D.SampleID %1 ? LIMIT 1").arg(other)};
     Bare historyNoChart{QStringLiteral(
         "SELECT 1 FROM Demographics D WHERE EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
-        "AND D.PatName = ? AND D.DoB = ? AND D.SampleID < ? LIMIT 1")};
+        "AND D.PatName = ? AND D.DoB = ? AND D.SampleID %1 ? LIMIT 1").arg(other)};
     Bare results{QStringLiteral(
         "SELECT COALESCE(R.DefIndex, 0) AS DefIndex, COALESCE(X.NormalLow, 0) AS Low, COALESCE(X.NormalHigh, 9999) AS High, "
         "COALESCE(X.FlagLow, 0) AS FlagLow, COALESCE(X.FlagHigh, 9999) AS FlagHigh, COALESCE(X.PlausibleLow, 0) AS PlausibleLow, "
         "COALESCE(X.PlausibleHigh, 9999) AS PlausibleHigh, D.LongName, D.ShortName, D.DoDelta, D.DeltaLimit, D.CheckTime, "
         "D.Printable, D.DP, D.PrintPriority, R.SampleID, R.Code, R.Result, COALESCE(R.Valid, 0) AS Valid, "
         "COALESCE(R.Printed, 0) AS Printed, R.RunTime, R.RunDate, R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, "
-        "R.Faxed, R.Authorised, R.Comment, R.PC, U.Text AS UnitsText "
+        "R.Faxed, R.Authorised, R.Comment, R.PC, U.Text AS UnitsText, T.Text AS SampleTypeText "
         "FROM BioResults R JOIN BioTestDefinitions D ON R.Code = D.Code AND R.SampleType = D.SampleType "
         "LEFT JOIN BioDefIndex X ON R.DefIndex = X.DefIndex "
         "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
+        "LEFT JOIN Lists T ON T.ListType = 'ST' AND T.Code = R.SampleType "
         "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= ? AND D.AgeToDays >= ? "
         "ORDER BY D.PrintPriority")};
     Bare fastings{QStringLiteral("SELECT TestName, FastingText, FastingLow, FastingHigh FROM fastings")};
@@ -199,7 +203,6 @@ struct LoadSampleSql {
         "AND R.SampleType = D.SampleType WHERE R.SampleID = ?")};
     Bare repeats{QStringLiteral("SELECT 1 FROM BioRepeats WHERE SampleID = ? LIMIT 1")};
     Bare masks{QStringLiteral("SELECT h, s, l, o, g, J FROM Masks WHERE SampleID = ?")};
-    QSqlRecord demographicsColumns = db::Cnxn(0).database().record(QStringLiteral("Demographics"));
 };
 
 int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
@@ -208,12 +211,14 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
     int items = q.demographics.run({sampleId}, &demo);
     if (items == 0)
         return 0;
+    // By the statement's own columns (the table's catalogue name differs in case on PostgreSQL).
     auto field = [&](const char* name) {
-        const int i = q.demographicsColumns.indexOf(QLatin1String(name));
+        const int i = q.demographics.columns().indexOf(QLatin1String(name));
         return i >= 0 && i < demo.size() ? db::Field(demo[i]) : db::Field();
     };
     const QDate dob = field("DoB").toDate();
     const QDate run = field("RunDate").toDate();
+    const QDate sampleDay = field("SampleDate").toDate();
     const QString chart = field("Chart").trimmed();
     const QString name = field("PatName").trimmed();
     if (!name.isEmpty() && dob.isValid()) {
@@ -222,9 +227,12 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
         else
             q.history.run({chart, name, dob, sampleId});
     }
+    // The age at the run date (else the sample date, else today), as the definitions' bands take it.
     qint64 age = 9125;
-    if (dob.isValid() && run.isValid())
-        age = std::max<qint64>(1, dob.daysTo(run) + 1);
+    if (dob.isValid())
+        age = dob.daysTo(run.isValid() ? run : sampleDay.isValid() ? sampleDay : QDate::currentDate());
+    if (age == 0)
+        age = 1;
     items += q.results.run({sampleId, QString(), age, age});
     q.fastings.run({});
 

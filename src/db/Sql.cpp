@@ -47,8 +47,18 @@ QString describeError(const QSqlError& e)
     throw SqlError(describeError(e), sql, static_cast<int>(loc.line()));
 }
 
-// Runs a statement: one with values through the connection's prepared
-// statements (prepared once per text), one without directly. The query it
+// A read: the only statements without values that are kept prepared (other
+// statements without values, table changes among them, cannot all be prepared).
+bool isRead(const QString& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    return sql.mid(i, 7).compare(QLatin1String("SELECT "), Qt::CaseInsensitive) == 0;
+}
+
+// Runs a statement: a read or one with values through the connection's prepared
+// statements (prepared once per text), any other directly. The query it
 // returns stays valid until the next statement with the same text.
 class Statement {
 public:
@@ -56,7 +66,7 @@ public:
     {
         if (!c.isOpen())
             throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
-        if (params.isEmpty()) {
+        if (params.isEmpty() && !isRead(sql)) {
             m_own.emplace(c.database());
             m_own->setForwardOnly(true);
             if (!m_own->exec(sql))
@@ -213,6 +223,37 @@ bool Field::toBool() const
     return m_v.toDouble() != 0.0;
 }
 
+namespace {
+
+// The form both engines' timestamps are read back in as text, "yyyy-MM-dd HH:mm:ss"
+// (or with a T), taken without the general ISO parser: a local date and time, or
+// nothing when the text has another form or is not a real date and time.
+std::optional<QDateTime> plainTimestamp(const QString& s)
+{
+    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-')
+        || (s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')) || s[13] != QLatin1Char(':')
+        || s[16] != QLatin1Char(':'))
+        return std::nullopt;
+    bool ok = true;
+    auto number = [&](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t ch = s[i].unicode();
+            if (ch < u'0' || ch > u'9')
+                ok = false;
+            n = n * 10 + (ch - u'0');
+        }
+        return n;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!ok || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 QDateTime Field::toDateTime() const
 {
     if (isNull())
@@ -228,6 +269,8 @@ QDateTime Field::toDateTime() const
     QString s = m_v.toString().trimmed();
     if (s.isEmpty())
         return {};
+    if (const std::optional<QDateTime> plain = plainTimestamp(s))
+        return *plain;
     if (s.size() == 10)
         return QDate::fromString(s, Qt::ISODate).startOfDay();
     if (s.size() > 10 && s[10] == QLatin1Char(' '))

@@ -726,6 +726,30 @@ bool numericText(const QString& raw, double* value)
     const QString t = raw.trimmed();
     if (t.isEmpty())
         return false;
+    // The common case first, without the patterns: plain decimals such as "140" or
+    // "-4.25" (ASCII digits, at least one on each side of a point). The value is read
+    // from the same text the general form below would build.
+    {
+        qsizetype i = t[0] == QLatin1Char('-') ? 1 : 0;
+        qsizetype before = 0, after = 0;
+        bool point = false, plain = true;
+        for (; i < t.size(); ++i) {
+            const char16_t ch = t[i].unicode();
+            if (ch >= u'0' && ch <= u'9')
+                ++(point ? after : before);
+            else if (ch == u'.' && !point)
+                point = true;
+            else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && before > 0 && (!point || after > 0)) {
+            if (value)
+                *value = point ? t.toDouble() : QString(t + QLatin1String(".0")).toDouble();
+            return true;
+        }
+    }
     static const QRegularExpression hex(QStringLiteral(R"(^&[Hh]([0-9A-Fa-f]{1,8})$)"));
     static const QRegularExpression oct(QStringLiteral(R"(^&[Oo]([0-7]{1,11})$)"));
     if (const auto m = hex.match(t); m.hasMatch()) {

@@ -44,16 +44,6 @@ QString ListText(const QString& ListType, const QString& Code)
     return text;
 }
 
-QHash<QString, QString> ListTextsByCode(const QString& ListType)
-{
-    QHash<QString, QString> texts;
-    trap(Module, QStringLiteral("ListTextsByCode"), [&] {
-        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Text FROM Lists WHERE ListType = ?"), {ListType}))
-            texts.insert(ListTextKey(r[0].toString()), r[1].trimmed());
-    });
-    return texts;
-}
-
 bool IsItemInList(const QString& Text, const QString& ListType)
 {
     bool found = false;

@@ -29,10 +29,6 @@ namespace qv {
 QString ListCodeFor(const QString& ListType, const QString& Text);
 // The trimmed Text of the entry of that type and code; "" when there is none.
 QString ListText(const QString& ListType, const QString& Code);
-// The trimmed Texts of every entry of that type by code (the trimmed code in
-// upper case, as ListTextKey gives it): one read for many look-ups.
-QHash<QString, QString> ListTextsByCode(const QString& ListType);
-inline QString ListTextKey(const QString& Code) { return Code.trimmed().toUpper(); }
 // True when an entry of that type in use has that text, and the text is not blank.
 bool IsItemInList(const QString& Text, const QString& ListType);
 // The texts of a type in list order: every entry, or only those in use.

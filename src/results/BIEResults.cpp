@@ -52,10 +52,35 @@ double orDefault(const db::Field& f, double whenEmpty)
     return f.isEmpty() ? whenEmpty : f.toDouble();
 }
 
-QString dateText(const db::Field& f, const char* pattern)
+// A stored date as the records carry it: "dd/mm/yyyy", with " hh:mm" (24 hours) when asked.
+QString dateText(const db::Field& f, bool withTime)
 {
     const QDateTime dt = f.toDateTime();
-    return dt.isValid() ? Format(dt, QLatin1String(pattern)) : QString();
+    if (!dt.isValid())
+        return QString();
+    const QDate d = dt.date();
+    if (d.year() < 0 || d.year() > 9999)
+        return dt.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+    // Written digit by digit: the general date formatter costs more than the rest of the record.
+    QString out(withTime ? 16 : 10, Qt::Uninitialized);
+    QChar* c = out.data();
+    auto put = [&](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            c[i] = QLatin1Char(char('0' + value % 10));
+        c += digits;
+    };
+    put(d.day(), 2);
+    *c++ = QLatin1Char('/');
+    put(d.month(), 2);
+    *c++ = QLatin1Char('/');
+    put(d.year(), 4);
+    if (withTime) {
+        *c++ = QLatin1Char(' ');
+        put(dt.time().hour(), 2);
+        *c++ = QLatin1Char(':');
+        put(dt.time().minute(), 2);
+    }
+    return out;
 }
 
 // Freezes the range of one record: the limits that apply to the patient now are
@@ -162,49 +187,85 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                            "COALESCE(X.PlausibleHigh, 9999) AS PlausibleHigh, D.LongName, D.ShortName, D.DoDelta, "
                            "D.DeltaLimit, D.CheckTime, D.Printable, D.DP, D.PrintPriority, R.SampleID, R.Code, R.Result, "
                            "COALESCE(R.Valid, 0) AS Valid, COALESCE(R.Printed, 0) AS Printed, R.RunTime, R.RunDate, "
-                           "R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, R.Comment, R.PC%1 "
+                           "R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, R.Comment, R.PC%1, "
+                           "U.Text AS UnitsText, T.Text AS SampleTypeText "
                            "FROM %2 R JOIN %3TestDefinitions D ON R.Code = D.Code "
                            "LEFT JOIN %3DefIndex X ON R.DefIndex = X.DefIndex "
+                           // The texts of the units and sample type codes (one list row per code).
+                           "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
+                           "LEFT JOIN Lists T ON T.ListType = 'ST' AND T.Code = R.SampleType "
                            "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= ? AND D.AgeToDays >= ? "
                            "AND R.SampleType = D.SampleType%4 "
                            "ORDER BY D.PrintPriority NULLS LAST, R.Code, R.RunTime NULLS FIRST, R.RunDate NULLS FIRST")
                 .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p));
         const auto rs = db::rows(c, sql, {*sample, category, pt.ageDays, pt.ageDays});
 
+        // The columns' positions, found once for all rows.
+        enum Col {
+            cSampleID, cCode, cResult, cOperator, cUnits, cFlags, cSampleType, cShortName, cLongName, cAnalyser,
+            cComment, cPC, cDefIndex, cRunDate, cRunTime, cValid, cPrinted, cLow, cHigh, cFlagLow, cFlagHigh,
+            cPlausibleLow, cPlausibleHigh, cDP, cDoDelta, cDeltaLimit, cCheckTime, cPrintable, cUnitsText,
+            cSampleTypeText, cPrnRR, cCount
+        };
+        static const char* const names[cCount] = {
+            "SampleID", "Code", "Result", "Operator", "Units", "Flags", "SampleType", "ShortName", "LongName", "Analyser",
+            "Comment", "PC", "DefIndex", "RunDate", "RunTime", "Valid", "Printed", "Low", "High", "FlagLow", "FlagHigh",
+            "PlausibleLow", "PlausibleHigh", "DP", "DoDelta", "DeltaLimit", "CheckTime", "Printable", "UnitsText",
+            "SampleTypeText", "PrnRR"};
+        int at[cCount];
+        if (!rs.isEmpty()) {
+            const db::Row& first = rs.first();
+            for (int k = 0; k < cCount; ++k) {
+                at[k] = -1;
+                const QLatin1String name(names[k]);
+                for (int i = 0; i < first.count(); ++i)
+                    if (first.name(i).compare(name, Qt::CaseInsensitive) == 0) {
+                        at[k] = i;
+                        break;
+                    }
+                if (at[k] < 0 && (k != cPrnRR || imm))
+                    fail(QStringLiteral("Item cannot be found in the collection corresponding to the requested name: %1")
+                             .arg(name));
+            }
+        }
+
         BIEResults list;
         for (const db::Row& r : rs) {
+            auto f = [&](Col k) { return r[at[k]]; };
             auto rec = std::make_shared<BIEResult>();
-            rec->SampleID = r["SampleID"].trimmed();
-            rec->Code = r["Code"].trimmed();
-            rec->Result = r["Result"].trimmed();
-            rec->Operator = r["Operator"].trimmed();
-            rec->Units = r["Units"].trimmed();
-            rec->Flags = r["Flags"].trimmed();
-            rec->SampleType = r["SampleType"].trimmed();
-            rec->ShortName = r["ShortName"].trimmed();
-            rec->LongName = r["LongName"].trimmed();
-            rec->Analyser = r["Analyser"].trimmed();
-            rec->Comment = r["Comment"].trimmed();
-            rec->Pc = r["PC"].trimmed();
-            rec->DefIndex = r["DefIndex"].toLongLong();
-            rec->Rundate = dateText(r["RunDate"], "dd/mm/yyyy");
-            rec->RunTime = dateText(r["RunTime"], "dd/mm/yyyy hh:mm");
-            rec->Valid = r["Valid"].toBool() ? -1 : 0;
-            rec->Printed = r["Printed"].toBool() ? -1 : 0;
-            rec->Low = r["Low"].toDouble();
-            rec->High = r["High"].toDouble();
-            rec->FlagLow = r["FlagLow"].toDouble();
-            rec->FlagHigh = r["FlagHigh"].toDouble();
-            rec->PlausibleLow = r["PlausibleLow"].toDouble();
-            rec->PlausibleHigh = r["PlausibleHigh"].toDouble();
-            rec->Printformat = r["DP"].toInt();
-            rec->DoDelta = r["DoDelta"].toBool();
-            rec->DeltaLimit = orDefault(r["DeltaLimit"], 9999);
-            rec->CheckTime = r["CheckTime"].isEmpty() ? 1 : r["CheckTime"].toInt();
+            rec->SampleID = f(cSampleID).trimmed();
+            rec->Code = f(cCode).trimmed();
+            rec->Result = f(cResult).trimmed();
+            rec->Operator = f(cOperator).trimmed();
+            rec->Units = f(cUnits).trimmed();
+            rec->Flags = f(cFlags).trimmed();
+            rec->SampleType = f(cSampleType).trimmed();
+            rec->ShortName = f(cShortName).trimmed();
+            rec->LongName = f(cLongName).trimmed();
+            rec->Analyser = f(cAnalyser).trimmed();
+            rec->Comment = f(cComment).trimmed();
+            rec->Pc = f(cPC).trimmed();
+            rec->UnitsText = f(cUnitsText).trimmed();
+            rec->SampleTypeText = f(cSampleTypeText).trimmed();
+            rec->DefIndex = f(cDefIndex).toLongLong();
+            rec->Rundate = dateText(f(cRunDate), false);
+            rec->RunTime = dateText(f(cRunTime), true);
+            rec->Valid = f(cValid).toBool() ? -1 : 0;
+            rec->Printed = f(cPrinted).toBool() ? -1 : 0;
+            rec->Low = f(cLow).toDouble();
+            rec->High = f(cHigh).toDouble();
+            rec->FlagLow = f(cFlagLow).toDouble();
+            rec->FlagHigh = f(cFlagHigh).toDouble();
+            rec->PlausibleLow = f(cPlausibleLow).toDouble();
+            rec->PlausibleHigh = f(cPlausibleHigh).toDouble();
+            rec->Printformat = f(cDP).toInt();
+            rec->DoDelta = f(cDoDelta).toBool();
+            rec->DeltaLimit = orDefault(f(cDeltaLimit), 9999);
+            rec->CheckTime = f(cCheckTime).isEmpty() ? 1 : f(cCheckTime).toInt();
             // A definition that does not say is printable.
-            rec->Printable = r["Printable"].isEmpty() || r["Printable"].toBool();
+            rec->Printable = f(cPrintable).isEmpty() || f(cPrintable).toBool();
             if (imm)
-                rec->PrnRR = r["PrnRR"].isEmpty() || r["PrnRR"].toBool();
+                rec->PrnRR = f(cPrnRR).isEmpty() || f(cPrnRR).toBool();
 
             if (rec->DefIndex == 0 && mayFreeze)
                 freeze(c, dept, table, category, pt, *sample, *rec);

@@ -27,6 +27,8 @@ struct BIEResult {
     QString Flags;         // the analyser's alarm code of the row
     QString SampleType;
     QString Analyser;
+    QString UnitsText;      // when loaded: the text of the units code in the lists ("" when none)
+    QString SampleTypeText; // when loaded: the text of the sample type code in the lists ("" when none)
     qint64 DefIndex = 0;   // frozen range row; 0 = none yet
     // Limits (single-precision values held to seven significant digits).
     double Low = 0;

@@ -57,7 +57,7 @@ bool HasHistory(ChemTab tab, const DeltaPatient& p)
     params.append(p.sample);
     const QString other = HistView() ? QStringLiteral("D.SampleID <> ?") : QStringLiteral("D.SampleID < ?");
     return db::exists(0, QStringLiteral("SELECT 1 FROM Demographics D WHERE EXISTS (SELECT 1 FROM %1Results R "
-                                        "WHERE R.SampleID = D.SampleID)%2 AND %3")
+                                        "WHERE R.SampleID = D.SampleID)%2 AND %3 LIMIT 1")
                              .arg(ChemPrefix(tab), w.sql, other),
                       params);
 }

@@ -395,18 +395,16 @@ void EditAllBio::showPatientResults(const BIEResults& results)
     bool typeShown = false;
     if (results.Count() > 0)
         f.ssTabAll->setTabText(tab(), QStringLiteral(">>Biochemistry<<"));
-    // The texts of the units codes, read once per load.
-    const QHash<QString, QString> unitsTexts = ListTextsByCode(QStringLiteral("UN"));
     for (const BIEResultPtr& r : results) {
         if (!typeShown && !r->SampleType.isEmpty()) {
             typeShown = true;
-            const QString text = ListText(QStringLiteral("ST"), r->SampleType);
+            const QString text = r->SampleTypeText;
             const int i = cISampleType_3->findText(text);
             if (i >= 0)
                 cISampleType_3->setCurrentIndex(i);
         }
         const ResultView v = BioView(*r, sex, fasting, fastings);
-        const QString units = unitsTexts.value(ListTextKey(r->Units));
+        const QString units = r->UnitsText;
         if (r->Valid != 0) {
             Frame2->setEnabled(false);
             lRandom->setEnabled(false);

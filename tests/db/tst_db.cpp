@@ -159,6 +159,35 @@ private slots:
         QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
     }
 
+    void timestampTextsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime t(QDate(2024, 3, 5), QTime(14, 25, 7));
+        QTest::newRow("stored form") << QStringLiteral("2024-03-05 14:25:07") << t;
+        QTest::newRow("with T") << QStringLiteral("2024-03-05T14:25:07") << t;
+        QTest::newRow("blanks around") << QStringLiteral(" 2024-03-05 14:25:07 ") << t;
+        QTest::newRow("milliseconds") << QStringLiteral("2024-03-05 14:25:07.250")
+                                      << QDateTime(QDate(2024, 3, 5), QTime(14, 25, 7, 250));
+        QTest::newRow("date only") << QStringLiteral("2024-03-05") << QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+        QTest::newRow("no such day") << QStringLiteral("2024-02-30 10:00:00") << QDateTime();
+        QTest::newRow("no such hour") << QStringLiteral("2024-02-03 25:00:00") << QDateTime();
+        QTest::newRow("letters") << QStringLiteral("2024-0a-05 14:25:07") << QDateTime();
+        QTest::newRow("other form") << QStringLiteral("05/03/2024 14:25:07") << QDateTime();
+    }
+    // Dates kept as text (SQLite) read back as local times; anything else is no date.
+    void timestampTextsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime got = Field(QVariant(text)).toDateTime();
+        QCOMPARE(got.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(got, expected);
+            QCOMPARE(got.timeSpec(), Qt::LocalTime);
+        }
+    }
+
     void transactionRollsBackUnlessCommitted()
     {
         try {

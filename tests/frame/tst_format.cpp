@@ -251,6 +251,12 @@ private slots:
         QTest::newRow("trailing letter") << "12a" << false << 0.0;
         QTest::newRow("blank inside") << "1 2" << false << 0.0;
         QTest::newRow("less than") << "<5" << false << 0.0;
+        QTest::newRow("leading zeros") << "007.50" << true << 7.5;
+        QTest::newRow("plus sign") << "+4.25" << true << 4.25;
+        QTest::newRow("two points") << "1.2.3" << false << 0.0;
+        QTest::newRow("negative point") << "-.5" << true << -0.5;
+        QTest::newRow("two signs") << "--5" << false << 0.0;
+        QTest::newRow("many digits") << "123456789012345678901" << true << 123456789012345678901.0;
     }
     void isNumeric()
     {

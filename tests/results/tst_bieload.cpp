@@ -401,6 +401,11 @@ private slots:
         fx::result("ImmResults", 123, "IGG", "8", "S", db::nullInt(), QDateTime(Run, QTime(14, 25, 33)));
         db::exec(0, "UPDATE ImmResults SET Valid = 1, Operator = 'AB', Flags = 'HL', Analyser = 'A', "
                     "Comment = 'Repeated', PC = 'PC' WHERE Code = 'IGG'");
+        // The list texts of the codes, the code in any letter case; a code not in the lists has none.
+        db::exec(0, "UPDATE ImmResults SET Units = 'g/L' WHERE Code = 'IGA'");
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "UN"}, {"Code", "MMOL/L"}, {"Text", "millimoles per litre"}});
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "ST"}, {"Code", "S"}, {"Text", "Serum"}});
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "CD"}, {"Code", "g/L"}, {"Text", "not a unit"}});
         const auto list = qv::BIEResults::Load("imm", "00123", "results", 0, 0, 0, "Default");
         QVERIFY(list);
         QCOMPARE(list->Count(), 2);
@@ -418,7 +423,9 @@ private slots:
         QCOMPARE(g.Comment, "Repeated");
         QCOMPARE(g.Pc, "PC");
         QCOMPARE(g.Units, "mmol/L");
+        QCOMPARE(g.UnitsText, "millimoles per litre");
         QCOMPARE(g.SampleType, "S");
+        QCOMPARE(g.SampleTypeText, "Serum");
         QCOMPARE(g.ShortName, "IGGs");
         QCOMPARE(g.LongName, "IGG long");
         QCOMPARE(g.Printformat, 1);
@@ -430,6 +437,8 @@ private slots:
         QCOMPARE(a.Code, "IGA");
         QCOMPARE(a.Result, "2.1");
         QVERIFY(a.PrnRR); // empty counts as print the range
+        QCOMPARE(a.UnitsText, "");
+        QCOMPARE(a.SampleTypeText, "Serum");
         QCOMPARE(a.Low, 0.8);
     }
 
