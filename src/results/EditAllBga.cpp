@@ -431,20 +431,7 @@ void EditAllBga::SaveBloodGas(bool validate)
 
 bool EditAllBga::cmdSaveBGa_Click()
 {
-    bool saved = false;
-    trap(kModule, QStringLiteral("cmdSaveBGa_Click"), [&] {
-        f.resetInactivity();
-        const qint64 n = sample();
-        if (n == 0)
-            return;
-        f.txtSampleID->setText(QString::number(n));
-        SaveBloodGas(m_valid);
-        f.SaveComments();
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
-        setSaveEnabled(false);
-        saved = true;
-    });
-    return saved;
+    return saveButton(QStringLiteral("cmdSaveBGa_Click"), [&] { SaveBloodGas(m_valid); });
 }
 
 void EditAllBga::cmdValBG_Click()

@@ -58,7 +58,7 @@ protected:
 private:
     void buildPage();
     void connectHandlers();
-    void setSaveEnabled(bool on);
+    void setSaveEnabled(bool on) override;
     void emptyAddRow();
     bool fastingSample() const;
 

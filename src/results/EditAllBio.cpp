@@ -770,20 +770,7 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw)
 
 bool EditAllBio::cmdSaveBio_Click()
 {
-    bool saved = false;
-    trap(kModule, QStringLiteral("cmdSaveBio_Click"), [&] {
-        f.resetInactivity();
-        const qint64 n = sample();
-        if (n == 0)
-            return;
-        f.txtSampleID->setText(QString::number(n));
-        SaveBiochemistry(m_valid, false);
-        f.SaveComments();
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
-        setSaveEnabled(false);
-        saved = true;
-    });
-    return saved;
+    return saveButton(QStringLiteral("cmdSaveBio_Click"), [&] { SaveBiochemistry(m_valid, false); });
 }
 
 void EditAllBio::bValidateBio_Click()

@@ -90,7 +90,7 @@ private:
     void connectHandlers();
     void showControlRun(const BIEResults& results);
     void showPatientResults(const BIEResults& results);
-    void setSaveEnabled(bool on);
+    void setSaveEnabled(bool on) override;
     void emptyAddRow();
 
     bool m_valid = false;

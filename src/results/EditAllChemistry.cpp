@@ -10,6 +10,7 @@
 #include "frame/UserStore.h"
 #include "frame/basBoxes.h"
 #include "frame/basOptions.h"
+#include "frame/basShared.h"
 #include "results/EditAllHooks.h"
 #include "results/frmEditAll.h"
 #include <QCheckBox>
@@ -156,6 +157,24 @@ void ChemistryTab::paintRow(FlexGrid* g, int row, RowColour colour, int firstCol
         g->setCellBackColor(row, c, back);
         g->setCellForeColor(row, c, fore);
     }
+}
+
+bool ChemistryTab::saveButton(const QString& procedure, const std::function<void()>& save)
+{
+    bool saved = false;
+    trap(kModule, procedure, [&] {
+        f.resetInactivity();
+        const qint64 n = sample();
+        if (n == 0)
+            return;
+        f.txtSampleID->setText(QString::number(n));
+        save();
+        f.SaveComments();
+        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        setSaveEnabled(false);
+        saved = true;
+    });
+    return saved;
 }
 
 bool ChemistryTab::passwordAgain(const QString& prompt)

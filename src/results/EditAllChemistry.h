@@ -95,6 +95,11 @@ protected:
     QString category() const;
 
     void paintRow(FlexGrid* g, int row, RowColour colour, int firstCol, int lastCol) const;
+    // The tab's save button: stores the tab with `save`, then the comment
+    // boxes and the recently used samples, and disables the button; true when
+    // it was stored (false for no sample, or a failure the trap logged).
+    bool saveButton(const QString& procedure, const std::function<void()>& save);
+    virtual void setSaveEnabled(bool on) = 0;
     // Asks for the user's password again; true when it is the user's.
     static bool passwordAgain(const QString& prompt);
     static void setValidateCaption(QPushButton* b, bool valid);

@@ -812,20 +812,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw)
 
 bool EditAllImm::cmdSaveImm_Click()
 {
-    bool saved = false;
-    trap(kModule, QStringLiteral("cmdSaveImm_Click"), [&] {
-        f.resetInactivity();
-        const qint64 n = sample();
-        if (n == 0)
-            return;
-        f.txtSampleID->setText(QString::number(n));
-        SaveTab(m_valid, false);
-        f.SaveComments();
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
-        setSaveEnabled(false);
-        saved = true;
-    });
-    return saved;
+    return saveButton(QStringLiteral("cmdSaveImm_Click"), [&] { SaveTab(m_valid, false); });
 }
 
 void EditAllImm::bValidateImm_Click()

@@ -95,7 +95,7 @@ protected:
 private:
     void buildPage();
     void connectHandlers();
-    void setSaveEnabled(bool on);
+    void setSaveEnabled(bool on) override;
     void emptyAddRow();
     int printCol() const { return immunology() ? 9 : 8; }
     int commentCol() const { return immunology() ? 8 : 7; }
