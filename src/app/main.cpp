@@ -5,10 +5,12 @@
 #include "frame/modErrorHandler.h"
 #include "frame/StartUp.h"
 #include "results/basBiochemistry.h"
+#include "frame/Clock.h"
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    qv::PinLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));

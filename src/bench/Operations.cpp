@@ -203,6 +203,8 @@ struct LoadSampleSql {
         "AND R.SampleType = D.SampleType WHERE R.SampleID = ?")};
     Bare repeats{QStringLiteral("SELECT 1 FROM BioRepeats WHERE SampleID = ? LIMIT 1")};
     Bare masks{QStringLiteral("SELECT h, s, l, o, g, J FROM Masks WHERE SampleID = ?")};
+    // Whether the run date shown is the sample's latest run: the screen asks each time.
+    Bare latestRunOption{QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1")};
 };
 
 int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
@@ -233,7 +235,10 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
         age = dob.daysTo(run.isValid() ? run : sampleDay.isValid() ? sampleDay : QDate::currentDate());
     if (age == 0)
         age = 1;
-    items += q.results.run({sampleId, QString(), age, age});
+    const int results = q.results.run({sampleId, QString(), age, age});
+    items += results;
+    if (results > 0)
+        q.latestRunOption.run({QStringLiteral("GetLatestRunDate")});
     q.fastings.run({});
 
     if (!chart.isEmpty()) {

@@ -1,5 +1,6 @@
 // quorvane-bench: measures the operations of the main road on a generated
 // database, each beside its bare-SQL twin (see the README, "Benchmark").
+#include "frame/Clock.h"
 #include "bench/Cli.h"
 #include "bench/Operations.h"
 #include "db/Sql.h"
@@ -142,6 +143,8 @@ QString memoryTable(const std::vector<MemoryFigure>& figures)
 
 int main(int argc, char** argv)
 {
+    // As the program does (the operations run its code).
+    qv::PinLocalTimeZone();
     // The memory mode opens a screen: it needs the widget application.
     bool screenMode = false;
     for (int i = 1; i < argc; ++i)

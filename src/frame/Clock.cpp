@@ -2,7 +2,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
+#include <QTimeZone>
+#include <ctime>
 
 namespace qv {
 
@@ -20,6 +23,18 @@ bool g_manual = false;
 qint64 g_manualMs = 0;
 QDateTime g_manualNow;
 } // namespace
+
+void PinLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsEmpty("TZ"))
+        return;
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    // Only a zone the C library can find by its name.
+    if (id.isEmpty() || !QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(id)))
+        return;
+    qputenv("TZ", id);
+    tzset();
+}
 
 Clock& Clock::instance()
 {

@@ -11,6 +11,12 @@
 
 namespace qv {
 
+// Names the workstation's time zone in TZ when nothing does. Without it the C
+// library checks /etc/localtime again at every local-time conversion (dozens
+// for one sample on a screen); with it the zone is read once. The zone, and so
+// every time, stays the same. Call it first thing in main().
+void PinLocalTimeZone();
+
 class Clock : public QObject {
     Q_OBJECT
 public:

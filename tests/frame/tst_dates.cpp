@@ -1,6 +1,7 @@
 // Ages, age bands, six-digit dates of birth, routine hours, period presets and
 // the order of a sample's dates.
 #include "db/Sql.h"
+#include "frame/Clock.h"
 #include "frame/Format.h"
 #include "frame/basDates.h"
 #include "support/TestSupport.h"
@@ -8,7 +9,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimeZone>
+#include <ctime>
 #include <QWidget>
 
 namespace {
@@ -302,6 +306,34 @@ private slots:
         check(true);
         recTime->clear(); // an empty time box leaves the times out
         check(false);
+    }
+
+    // Naming the zone in TZ changes no local time, and a zone named already is kept.
+    void pinnedTimeZoneKeepsLocalTimes()
+    {
+        const QByteArray saved = qgetenv("TZ");
+        auto restore = qScopeGuard([&] {
+            qputenv("TZ", saved);
+            tzset();
+        });
+        const QDateTime instant = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        const QDateTime summer = QDateTime::fromSecsSinceEpoch(1'790'000'000, Qt::UTC);
+
+        qunsetenv("TZ");
+        tzset();
+        const QString before = instant.toLocalTime().toString(Qt::ISODate);
+        const QString beforeSummer = summer.toLocalTime().toString(Qt::ISODate);
+        qv::PinLocalTimeZone();
+        const QByteArray pinned = qgetenv("TZ");
+        if (!pinned.isEmpty())
+            QCOMPARE(pinned, QTimeZone::systemTimeZoneId());
+        QCOMPARE(instant.toLocalTime().toString(Qt::ISODate), before);
+        QCOMPARE(summer.toLocalTime().toString(Qt::ISODate), beforeSummer);
+
+        qputenv("TZ", "Europe/Dublin");
+        tzset();
+        qv::PinLocalTimeZone();
+        QCOMPARE(qgetenv("TZ"), QByteArray("Europe/Dublin"));
     }
 };
 
