@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <atomic>
+#include <sys/stat.h>
 
 namespace qv {
 
@@ -26,6 +28,9 @@ QString& dataOverride()
 }
 
 const QString kInstallation = QStringLiteral("Installation");
+
+// Counts this program's writes of the installation file.
+std::atomic<int> installationWrites{0};
 const QString kDataSources = QStringLiteral("DataSources");
 
 // A value of a connection text, between braces when it must be.
@@ -137,11 +142,59 @@ QString EmbeddedDatabaseFile()
 
 // ---- installation settings ----
 
+namespace {
+
+// The installation file as last read. Its settings are asked for on every sample
+// load, so the file is read again only when it changes on disk (or appears or goes).
+struct InstallationCache {
+    int writes = -1;
+    QString path;
+    bool known = false;
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    IniFile ini;
+};
+
+const IniFile& installationIni()
+{
+    thread_local InstallationCache cache;
+    const QString path = InstallationFile();
+    struct stat st {};
+    const bool present = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const int writes = installationWrites.load();
+    const bool same = cache.known && cache.writes == writes && cache.path == path && cache.present == present
+                      && (!present
+                          || (cache.device == st.st_dev && cache.inode == st.st_ino && cache.size == st.st_size
+                              && cache.modified.tv_sec == st.st_mtim.tv_sec
+                              && cache.modified.tv_nsec == st.st_mtim.tv_nsec
+                              && cache.changed.tv_sec == st.st_ctim.tv_sec
+                              && cache.changed.tv_nsec == st.st_ctim.tv_nsec));
+    if (!same) {
+        cache.writes = writes;
+        cache.path = path;
+        cache.known = true;
+        cache.present = present;
+        cache.device = present ? st.st_dev : 0;
+        cache.inode = present ? st.st_ino : 0;
+        cache.size = present ? st.st_size : 0;
+        cache.modified = present ? st.st_mtim : timespec{};
+        cache.changed = present ? st.st_ctim : timespec{};
+        cache.ini = IniFile();
+        if (present)
+            cache.ini.load(path);
+    }
+    return cache.ini;
+}
+
+} // namespace
+
 QString InstallationSetting(const QString& key, const QString& def)
 {
-    IniFile ini;
-    ini.load(InstallationFile());
-    return ini.value(kInstallation, key, def);
+    return installationIni().value(kInstallation, key, def);
 }
 
 QString DbLogin()
@@ -310,7 +363,9 @@ bool WriteInstallationSettings(const QString& file, const InstallationValues& v,
         ini.setValue(kInstallation, QStringLiteral("StatisticsCollectionSite"), *v.statisticsSite);
     for (const auto& ds : v.dataSources)
         ini.setValue(kDataSources, ds.first, ds.second);
-    return ini.save(file, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool saved = ini.save(file, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ++installationWrites; // a write in the same clock tick as the last read is still seen
+    return saved;
 }
 
 bool CreateSiteDatabase(const db::SiteConfig& config, QString* error)

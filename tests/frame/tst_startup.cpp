@@ -6,6 +6,7 @@
 #include "frame/Globals.h"
 #include "frame/IniFile.h"
 #include "frame/Installation.h"
+#include "frame/SiteRoles.h"
 #include "frame/PlainMessage.h"
 #include "frame/Settings.h"
 #include "frame/StartUp.h"
@@ -469,6 +470,31 @@ private slots:
             qv::WriteInstallationSettings(qv::InstallationFile(), {{}, {}, setting, {}});
         qv::HospName[0] = site;
         QCOMPARE(qv::StatisticsCollectionVisible(), shown);
+    }
+
+    // The file is read once and kept; a change on disk, by hand or by the program, is seen
+    // at the next look-up.
+    void anInstallationFileChangedOnDiskIsReadAgain()
+    {
+        auto byHand = [](const QByteArray& text) {
+            QDir().mkpath(qv::ConfigFolder());
+            QFile f(qv::InstallationFile());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        };
+        QCOMPARE(qv::SiteNameForRole(QStringLiteral("Dranwick")), QStringLiteral("Dranwick"));
+        byHand("[Installation]\nSiteDranwick=Aaaa\n");
+        QCOMPARE(qv::SiteNameForRole(QStringLiteral("Dranwick")), QStringLiteral("Aaaa"));
+        QTest::qSleep(20); // a later clock tick: the same size, written in place
+        byHand("[Installation]\nSiteDranwick=Bbbb\n");
+        QCOMPARE(qv::SiteNameForRole(QStringLiteral("Dranwick")), QStringLiteral("Bbbb"));
+        // Two writes of the program at once, of the same length.
+        QVERIFY(qv::WriteInstallationSettings(qv::InstallationFile(), {{}, {}, QStringLiteral("Velmoor1"), {}}));
+        QCOMPARE(qv::StatisticsCollectionSite(), QStringLiteral("Velmoor1"));
+        QVERIFY(qv::WriteInstallationSettings(qv::InstallationFile(), {{}, {}, QStringLiteral("Velmoor2"), {}}));
+        QCOMPARE(qv::StatisticsCollectionSite(), QStringLiteral("Velmoor2"));
+        QVERIFY(QFile::remove(qv::InstallationFile()));
+        QCOMPARE(qv::StatisticsCollectionSite(), QStringLiteral("Dranwick"));
     }
 
     void theMainWindowsLoadRunsTheStartUp_data()
