@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cctype>
+#include <charconv>
+#include <string_view>
 #include <cmath>
 #include <limits>
 
@@ -29,10 +31,20 @@ struct Decimal {
         if (!std::isfinite(v) || v == 0.0)
             return d;
         d.negative = v < 0;
-        const QString s = QString::number(std::fabs(v), 'e', 14); // d.dddddddddddddde+XX
-        const qsizetype e = s.indexOf(QLatin1Char('e'));
-        d.digits = s.left(1) + s.mid(2, e - 2);
-        d.point = s.mid(e + 1).toInt() + 1;
+        // Fifteen significant digits, d.dddddddddddddde+XX, correctly rounded.
+        char buf[40];
+        const std::to_chars_result r =
+            std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
+        const std::string_view s(buf, std::size_t(r.ptr - buf));
+        const std::size_t e = s.find('e');
+        d.digits.reserve(15);
+        d.digits.append(QLatin1Char(s[0]));
+        d.digits.append(QLatin1StringView(s.data() + 2, qsizetype(e - 2)));
+        int exponent = 0;
+        std::from_chars(s.data() + e + 2, s.data() + s.size(), exponent);
+        if (s[e + 1] == '-')
+            exponent = -exponent;
+        d.point = exponent + 1;
         d.trim();
         return d;
     }
@@ -745,8 +757,19 @@ bool numericText(const QString& raw, double* value)
             }
         }
         if (plain && before > 0 && (!point || after > 0)) {
-            if (value)
-                *value = point ? t.toDouble() : QString(t + QLatin1String(".0")).toDouble();
+            if (value) {
+                // ASCII alone: read in place, correctly rounded.
+                char buf[64];
+                double v = 0;
+                bool read = false;
+                if (t.size() < qsizetype(sizeof buf)) {
+                    for (qsizetype k = 0; k < t.size(); ++k)
+                        buf[k] = char(t[k].unicode());
+                    const std::from_chars_result r = std::from_chars(buf, buf + t.size(), v);
+                    read = r.ec == std::errc() && r.ptr == buf + t.size();
+                }
+                *value = read ? v : point ? t.toDouble() : QString(t + QLatin1String(".0")).toDouble();
+            }
             return true;
         }
     }
