@@ -111,11 +111,13 @@ bool Connection::open(const SiteConfig& config)
     return true;
 }
 
-QSqlQuery* Connection::prepared(const QString& sql, bool* fresh, QSqlError* error)
+QSqlQuery* Connection::prepared(const QString& sql, bool* fresh, QSqlError* error, QStringList** names)
 {
-    if (auto it = m_statements.constFind(sql); it != m_statements.constEnd()) {
+    if (auto it = m_statements.find(sql); it != m_statements.end()) {
         *fresh = false;
-        return it->get();
+        if (names)
+            *names = &it->names;
+        return it->query.get();
     }
     // Texts built with a varying part would grow the store without end.
     if (m_statements.size() >= 1000)
@@ -127,7 +129,9 @@ QSqlQuery* Connection::prepared(const QString& sql, bool* fresh, QSqlError* erro
         return nullptr;
     }
     *fresh = true;
-    m_statements.insert(sql, q);
+    auto it = m_statements.insert(sql, Kept{q, {}});
+    if (names)
+        *names = &it->names;
     return q.get();
 }
 

@@ -66,7 +66,7 @@ public:
     // text (used by db::exec and the other statement calls). `fresh` tells
     // whether it was prepared just now; null, with `error` set, when the server
     // refuses to prepare it.
-    QSqlQuery* prepared(const QString& sql, bool* fresh, QSqlError* error);
+    QSqlQuery* prepared(const QString& sql, bool* fresh, QSqlError* error, QStringList** names = nullptr);
     void forget(const QString& sql);
 
 private:
@@ -76,7 +76,12 @@ private:
     QString m_lastError;
     std::unique_ptr<QString> m_auditUser; // stable address for the SQLite function
     int m_depth = 0;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    // A kept statement and, once read, the names of its columns.
+    struct Kept {
+        std::shared_ptr<QSqlQuery> query;
+        QStringList names;
+    };
+    QHash<QString, Kept> m_statements;
     QList<std::function<void()>> m_afterTransaction;
 };
 

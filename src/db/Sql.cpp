@@ -77,12 +77,21 @@ public:
         for (;;) {
             bool fresh = false;
             QSqlError error;
-            QSqlQuery* q = c.prepared(sql, &fresh, &error);
+            QSqlQuery* q = c.prepared(sql, &fresh, &error, &m_names);
             if (!q)
                 raise(error, sql, loc);
             for (int i = 0; i < params.size(); ++i)
                 q->bindValue(i, bindable(c.dialect(), params[i]));
             if (q->exec()) {
+                // A read kept from before a column was added to its table gives the new
+                // column's name without its value on SQLite: prepared again, it reads it.
+                // (PostgreSQL refuses the kept statement instead; see below.)
+                if (!fresh && c.dialect().isSQLite() && !m_names->isEmpty()
+                    && q->record().count() != m_names->size()) {
+                    q->finish();
+                    c.forget(sql);
+                    continue;
+                }
                 m_q = q;
                 return;
             }
@@ -105,9 +114,26 @@ public:
     Statement& operator=(const Statement&) = delete;
     QSqlQuery& q() { return *m_q; }
 
+    // The names of the columns. A kept statement remembers them from its first run
+    // (one whose count has changed since is prepared again, above).
+    const QStringList& columnNames()
+    {
+        QStringList& names = m_names && !m_own ? *m_names : m_ownNames;
+        if (names.isEmpty()) {
+            const QSqlRecord record = m_q->record();
+            names.clear();
+            names.reserve(record.count());
+            for (int i = 0; i < record.count(); ++i)
+                names.append(record.fieldName(i));
+        }
+        return names;
+    }
+
 private:
     std::optional<QSqlQuery> m_own;
     QSqlQuery* m_q = nullptr;
+    QStringList* m_names = nullptr;
+    QStringList m_ownNames;
 };
 
 
@@ -228,7 +254,7 @@ namespace {
 // The form both engines' timestamps are read back in as text, "yyyy-MM-dd HH:mm:ss"
 // (or with a T), taken without the general ISO parser: a local date and time, or
 // nothing when the text has another form or is not a real date and time.
-std::optional<QDateTime> plainTimestamp(const QString& s)
+std::optional<std::pair<QDate, QTime>> plainParts(const QString& s)
 {
     if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-')
         || (s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')) || s[13] != QLatin1Char(':')
@@ -249,7 +275,14 @@ std::optional<QDateTime> plainTimestamp(const QString& s)
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (!ok || !date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return std::make_pair(date, time);
+}
+
+std::optional<QDateTime> plainTimestamp(const QString& s)
+{
+    if (const auto parts = plainParts(s))
+        return QDateTime(parts->first, parts->second);
+    return std::nullopt;
 }
 
 } // namespace
@@ -282,6 +315,18 @@ QDateTime Field::toDateTime() const
 QDate Field::toDate() const
 {
     return toDateTime().date();
+}
+
+std::pair<QDate, QTime> Field::toDateAndTime() const
+{
+    if (m_v.typeId() == QMetaType::QString && !isNull()) {
+        const QString s = m_v.toString();
+        if (s.size() == 19)
+            if (const auto parts = plainParts(s))
+                return *parts;
+    }
+    const QDateTime dt = toDateTime();
+    return {dt.date(), dt.time()};
 }
 
 QByteArray Field::toByteArray() const
@@ -368,10 +413,7 @@ QList<Row> rows(Connection& c, const QString& sql, const Params& params, Loc loc
     QList<Row> out;
     if (!st.q().isActive())
         return out;
-    const QSqlRecord names = st.q().record();
-    QStringList fieldNames;
-    for (int i = 0; i < names.count(); ++i)
-        fieldNames.append(names.fieldName(i));
+    const QStringList fieldNames = st.columnNames();
     while (st.q().next()) {
         QList<QVariant> values;
         values.reserve(fieldNames.size());

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // Statements and queries with bound parameters. No value is ever spliced into
 // SQL text: write ? where a value goes and pass the values in order.
 //
@@ -47,6 +48,9 @@ public:
     bool toBool() const;             // any non-zero number, "true" or "-1"
     QDateTime toDateTime() const;
     QDate toDate() const;
+    // The date and the time of day of toDateTime, read from a stored timestamp text
+    // without building the local date and time (both invalid when null).
+    std::pair<QDate, QTime> toDateAndTime() const;
     QByteArray toByteArray() const;
     operator QVariant() const { return m_v; }
 

@@ -251,6 +251,23 @@ private slots:
         QVERIFY(!columnExists(Cnxn(0), "Users", "Nothing"));
     }
 
+    // A read is kept prepared with its column names; a column added to the table
+    // since is read with the rest.
+    void aKeptReadSeesAColumnAddedSince()
+    {
+        exec(0, "CREATE TEMP TABLE KeptRead (K INTEGER, A TEXT)");
+        exec(0, "INSERT INTO KeptRead (K, A) VALUES (?, ?)", {1, "one"});
+        const QString sql = QStringLiteral("SELECT * FROM KeptRead WHERE K = ?");
+        QCOMPARE(rows(0, sql, {1}).first()["A"].toString(), QStringLiteral("one"));
+        exec(0, "ALTER TABLE KeptRead ADD COLUMN Extra TEXT");
+        exec(0, "UPDATE KeptRead SET Extra = ? WHERE K = ?", {"more", 1});
+        const auto again = rows(0, sql, {1});
+        QCOMPARE(again.first().count(), 3);
+        QCOMPARE(again.first()["Extra"].toString(), QStringLiteral("more"));
+        QCOMPARE(again.first()["A"].toString(), QStringLiteral("one"));
+        exec(0, "DROP TABLE KeptRead");
+    }
+
     void refusedStatementCarriesItsText()
     {
         try {
