@@ -55,12 +55,11 @@ double orDefault(const db::Field& f, double whenEmpty)
 // A stored date as the records carry it: "dd/mm/yyyy", with " hh:mm" (24 hours) when asked.
 QString dateText(const db::Field& f, bool withTime)
 {
-    const QDateTime dt = f.toDateTime();
-    if (!dt.isValid())
+    const auto [d, t] = f.toDateAndTime();
+    if (!d.isValid())
         return QString();
-    const QDate d = dt.date();
     if (d.year() < 0 || d.year() > 9999)
-        return dt.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
+        return QDateTime(d, t).toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy"));
     // Written digit by digit: the general date formatter costs more than the rest of the record.
     QString out(withTime ? 16 : 10, Qt::Uninitialized);
     QChar* c = out.data();
@@ -76,9 +75,9 @@ QString dateText(const db::Field& f, bool withTime)
     put(d.year(), 4);
     if (withTime) {
         *c++ = QLatin1Char(' ');
-        put(dt.time().hour(), 2);
+        put(t.hour(), 2);
         *c++ = QLatin1Char(':');
-        put(dt.time().minute(), 2);
+        put(t.minute(), 2);
     }
     return out;
 }
@@ -176,8 +175,9 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
         // Biochemistry and blood gas definitions carry the empty category.
         const QString category = (dept == Chemistry::Bio || dept == Chemistry::Bga) ? QString() : Cat;
         db::Connection& c = db::Cnxn(cn);
-        const Patient pt = patientOf(c, *sample);
-        const bool mayFreeze = pt.dobKnown && !pt.sexInitial.isEmpty();
+        // The patient is read only when a range is to be frozen; the age bands are
+        // chosen inside the results statement.
+        std::optional<Patient> pt;
         const bool imm = dept == Chemistry::Imm;
 
         const QString sql =
@@ -194,11 +194,13 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                            // The texts of the units and sample type codes (one list row per code).
                            "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
                            "LEFT JOIN Lists T ON T.ListType = 'ST' AND T.Code = R.SampleType "
-                           "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= ? AND D.AgeToDays >= ? "
+                           "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= %5 AND D.AgeToDays >= %5 "
                            "AND R.SampleType = D.SampleType%4 "
                            "ORDER BY D.PrintPriority NULLS LAST, R.Code, R.RunTime NULLS FIRST, R.RunDate NULLS FIRST")
-                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p));
-        const auto rs = db::rows(c, sql, {*sample, category, pt.ageDays, pt.ageDays});
+                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p), ageDaysSql(c));
+        const QDate today = QDate::currentDate();
+        const db::Params age = ageDaysValues(*sample, today);
+        const auto rs = db::rows(c, sql, db::Params{*sample, category} + age + age);
 
         // The columns' positions, found once for all rows.
         enum Col {
@@ -267,8 +269,12 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
             if (imm)
                 rec->PrnRR = f(cPrnRR).isEmpty() || f(cPrnRR).toBool();
 
-            if (rec->DefIndex == 0 && mayFreeze)
-                freeze(c, dept, table, category, pt, *sample, *rec);
+            if (rec->DefIndex == 0) {
+                if (!pt)
+                    pt = patientOf(c, *sample, today);
+                if (pt->dobKnown && !pt->sexInitial.isEmpty())
+                    freeze(c, dept, table, category, *pt, *sample, *rec);
+            }
             list.Add(rec);
         }
         if (list.Count() > 0)

@@ -311,6 +311,45 @@ private slots:
         QCOMPARE(storedIndex(pre + "Results", 40, "X1") > 0, loaded);
     }
 
+    // The definition row a result loads with is the one of the sample's age band, with the
+    // age as the frozen ranges take it; a result whose age has no band does not load.
+    void loadsTheDefinitionOfTheAgeBand_data()
+    {
+        QTest::addColumn<bool>("row");
+        QTest::addColumn<QDate>("dob");
+        QTest::addColumn<QDate>("run");
+        QTest::addColumn<QDate>("sampleDate");
+        QTest::addColumn<QString>("band"); // "" = not loaded
+        QTest::newRow("run on the day of birth: 1 day") << true << Run << Run << QDate() << "1";
+        QTest::newRow("28 days") << true << Run.addDays(-28) << Run << QDate() << "1";
+        QTest::newRow("29 days") << true << Run.addDays(-29) << Run << QDate() << "29";
+        QTest::newRow("366 days") << true << Run.addDays(-366) << Run << QDate() << "366";
+        QTest::newRow("no run date: the sample date") << true << Run.addDays(-40) << QDate() << Run << "29";
+        QTest::newRow("neither: today") << true << QDate::currentDate().addDays(-2) << QDate() << QDate() << "1";
+        QTest::newRow("no date of birth: 9125 days") << true << QDate() << Run << QDate() << "366";
+        QTest::newRow("no demographics: 9125 days") << false << QDate() << QDate() << QDate() << "366";
+        QTest::newRow("born after the run") << true << Run.addDays(3) << Run << QDate() << "";
+    }
+    void loadsTheDefinitionOfTheAgeBand()
+    {
+        QFETCH(bool, row);
+        QFETCH(QDate, dob);
+        QFETCH(QDate, run);
+        QFETCH(QDate, sampleDate);
+        QFETCH(QString, band);
+        ageBands();
+        db::exec(0, "UPDATE BioTestDefinitions SET LongName = ?", {QStringLiteral("band")});
+        for (int from : {0, 1, 29, 366})
+            db::exec(0, "UPDATE BioTestDefinitions SET LongName = ? WHERE AgeFromDays = ?",
+                     {QString::number(from), from});
+        if (row)
+            fx::demographics(70, dob, "M", run, sampleDate);
+        // Frozen already: nothing but the statement chooses the band.
+        fx::result("BioResults", 70, "AGE", "45", "S", 1);
+        const auto list = loadBio(70);
+        QCOMPARE(list ? list->Item(1)->LongName : QString(), band);
+    }
+
     // Of several definitions in the band, the one of the result's sample type is frozen.
     void freezesTheDefinitionOfTheResultsSampleType()
     {
