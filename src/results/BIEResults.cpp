@@ -111,6 +111,7 @@ void freeze(db::Connection& c, Chemistry dept, const QString& table, const QStri
     const double plausibleHigh = frozenLimit(orDefault(d["PlausibleHigh"], 9999));
 
     db::Transaction tx(c);
+    holdSampleRows(c, table, sampleId);
     const qint64 number =
         FindOrAddDefIndex(pre, {low, high, flagLow, flagHigh, plausibleLow, plausibleHigh}, c);
     // Only the rows without a range: a repeat frozen earlier keeps the range it was shown with.

@@ -116,6 +116,8 @@ void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
     const bool bio = s.tab == ChemTab::Bio;
 
     db::Transaction tx(c);
+    if (s.validate || s.withdraw)
+        results::holdSampleRows(c, results, s.sample);
     if (s.validate) {
         db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ?").arg(results),
                  {userCode, s.sample});
@@ -159,8 +161,10 @@ void SaveBloodGas(const BloodGasSave& s, const QString& userCode)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
-    if (s.validate)
+    if (s.validate) {
+        results::holdSampleRows(c, QStringLiteral("BgaResults"), s.sample);
         db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, s.sample});
+    }
     writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, sampleMoment(s.sampleDate, s.sampleTime), true, true);
     tx.commit();
 }
@@ -171,6 +175,7 @@ void ValidateBloodGas(qint64 sample, const QString& userCode)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    results::holdSampleRows(c, QStringLiteral("BgaResults"), sample);
     db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, sample});
     db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
     tx.commit();
@@ -201,6 +206,7 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
     db::Connection& c = db::Cnxn(0);
     const QString in = placeholders(list.size());
     db::Transaction tx(c);
+    results::holdSampleRows(c, table, sample);
     db::Params p{userCode, sample};
     for (const QString& code : list)
         p.append(code);

@@ -121,4 +121,12 @@ void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QS
                 QStringLiteral("%1 %2").arg(sampleId).arg(code.trimmed().toLower())});
 }
 
+void holdSampleRows(db::Connection& c, const QString& table, qint64 sampleId)
+{
+    if (!c.dialect().isPostgres())
+        return;
+    db::scalar(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))"),
+               {QString(QStringLiteral("quorvane sample ") + table.trimmed().toLower()), QString::number(sampleId)});
+}
+
 } // namespace qv::results

@@ -76,4 +76,12 @@ bool truthText(const QString& text);
 // already admits one writer at a time.
 void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QString& code);
 
+// Inside a transaction on c that changes several rows of one sample in a results
+// or repeats table (validation, frozen ranges): waits while another
+// workstation's transaction does the same to that sample's rows of the table and
+// holds them until this transaction ends. Two such changes of one sample then
+// follow each other instead of locking the rows in different orders, which on
+// PostgreSQL ended one of them as a deadlock. SQLite needs nothing (one writer).
+void holdSampleRows(db::Connection& c, const QString& table, qint64 sampleId);
+
 } // namespace qv::results

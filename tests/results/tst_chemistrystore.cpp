@@ -4,11 +4,16 @@
 // site of a test and the delta checks.
 #include "EntryFixture.h"
 #include "ResultFixtures.h"
+#include "db/Transaction.h"
 #include "frame/Globals.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
 #include "support/TestSupport.h"
+#include "results/ResultSupport.h"
 #include <QTest>
+#include <atomic>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -110,6 +115,53 @@ private slots:
         QCOMPARE(a["Printed"].toInt(), 1);
         QTEST(a["Operator"].toString(), "operatorAfterWithdraw");
         QCOMPARE(row(QStringLiteral("SELECT HealthLink FROM %1 WHERE SampleID = 11").arg(table), {})["HealthLink"].toInt(), 1);
+    }
+
+    // Another workstation changing the sample's rows one by one (freezing ranges,
+    // say) while this one validates: the validation waits for it instead of
+    // locking the rows in another order (on PostgreSQL a deadlock that ended one
+    // of the two).
+    void validationWaitsForAnotherChangeOfTheSample()
+    {
+        fx::result("BioResults", 12, "A", "1");
+        fx::result("BioResults", 12, "B", "2");
+        std::latch holding(1);
+        std::atomic<bool> opened{true}, committed{false};
+        std::thread other([&] {
+            db::Connection c;
+            if (!qvtest::openSecond(c)) {
+                opened = false;
+                holding.count_down();
+                return;
+            }
+            try {
+                db::Transaction tx(c);
+                qv::results::holdSampleRows(c, QStringLiteral("BioResults"), 12);
+                db::exec(c, "UPDATE BioResults SET DefIndex = 7 WHERE SampleID = 12 AND Code = 'B'");
+                holding.count_down();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                db::exec(c, "UPDATE BioResults SET DefIndex = 7 WHERE SampleID = 12 AND Code = 'A'");
+                tx.commit();
+                committed = true;
+            } catch (const std::exception&) {
+                holding.count_down();
+            }
+            c.close();
+        });
+        holding.wait();
+        bool validated = true;
+        qv::ChemistrySave s = saveOf(qv::ChemTab::Bio, 12);
+        s.validate = true;
+        try {
+            qv::SaveChemistryTab(s, QStringLiteral("TE"));
+        } catch (const std::exception&) {
+            validated = false;
+        }
+        other.join();
+        QVERIFY(opened);
+        QVERIFY(committed);
+        QVERIFY(validated);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults WHERE SampleID = 12 AND Valid = 1 AND DefIndex = 7"), 2);
     }
 
     // The condition row exists while a box is ticked; biochemistry keeps a run
