@@ -121,7 +121,6 @@ public:
         QStringList& names = m_names && !m_own ? *m_names : m_ownNames;
         if (names.isEmpty()) {
             const QSqlRecord record = m_q->record();
-            names.clear();
             names.reserve(record.count());
             for (int i = 0; i < record.count(); ++i)
                 names.append(record.fieldName(i));

@@ -111,22 +111,28 @@ bool truthText(const QString& text)
     return IsNumeric(t) && CDbl(t) != 0;
 }
 
-void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QString& code)
+namespace {
+
+// A transaction-scoped advisory lock of two texts on PostgreSQL. The two-number
+// form keeps these apart from the one-number batch-entry locks.
+void holdUntilCommit(db::Connection& c, const QString& kind, const QString& what)
 {
     if (!c.dialect().isPostgres())
         return;
-    // The two-number form keeps these apart from the one-number batch-entry locks.
-    db::scalar(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))"),
-               {QString(QStringLiteral("quorvane results ") + prefix(dept)),
-                QStringLiteral("%1 %2").arg(sampleId).arg(code.trimmed().toLower())});
+    db::scalar(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))"), {kind, what});
+}
+
+} // namespace
+
+void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QString& code)
+{
+    holdUntilCommit(c, QStringLiteral("quorvane results ") + prefix(dept),
+                    QStringLiteral("%1 %2").arg(sampleId).arg(code.trimmed().toLower()));
 }
 
 void holdSampleRows(db::Connection& c, const QString& table, qint64 sampleId)
 {
-    if (!c.dialect().isPostgres())
-        return;
-    db::scalar(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))"),
-               {QString(QStringLiteral("quorvane sample ") + table.trimmed().toLower()), QString::number(sampleId)});
+    holdUntilCommit(c, QStringLiteral("quorvane sample ") + table.trimmed().toLower(), QString::number(sampleId));
 }
 
 } // namespace qv::results
