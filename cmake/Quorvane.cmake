@@ -1,7 +1,8 @@
 # Helpers shared by every area.
 #
-# qv_area(<name> SOURCES ... DEPENDS ...) builds the static library qv_<name>
-# from src/<name>/, with the shared precompiled header.
+# qv_area(<name> [WIDGETS] SOURCES ... DEPENDS ...) builds the static library
+# qv_<name> with the shared precompiled header: WIDGETS takes the one with the
+# widget classes, for libraries of screens.
 set(QV_PCH_HEADERS
   <QString> <QStringList> <QVariant> <QDateTime> <QList> <QHash> <QMap>
   <QSqlDatabase> <QSqlQuery> <QSqlRecord> <QSqlError>
@@ -23,15 +24,20 @@ function(qv_area name)
   endif()
 endfunction()
 
-# qv_test(<area> SOURCES ... DEPENDS ...) builds test_<area> from tests/<area>/
-# with the shared test main; ctest runs it once, on SQLite and on PostgreSQL.
-function(qv_test area)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(test_${area} ${A_SOURCES})
-  target_link_libraries(test_${area} PRIVATE qv_testsupport ${A_DEPENDS})
-  target_precompile_headers(test_${area} PRIVATE ${QV_WIDGET_PCH_HEADERS} <QTest>)
-  add_test(NAME ${area} COMMAND test_${area})
-  set_tests_properties(${area} PROPERTIES
+# qv_test(<name> SOURCES ... DEPENDS ... [FOLDER dir]) builds test_<name> with the
+# shared test main; ctest runs it once, on SQLite and on PostgreSQL. FOLDER (the
+# test's folder) is on its include path, so fixtures beside the tests are found
+# from its subfolders too.
+function(qv_test name)
+  cmake_parse_arguments(A "" "FOLDER" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(test_${name} ${A_SOURCES})
+  target_link_libraries(test_${name} PRIVATE qv_testsupport ${A_DEPENDS})
+  if(A_FOLDER)
+    target_include_directories(test_${name} PRIVATE ${A_FOLDER})
+  endif()
+  target_precompile_headers(test_${name} PRIVATE ${QV_WIDGET_PCH_HEADERS} <QTest>)
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QV_TEST_ARTEFACTS=${PROJECT_BINARY_DIR}/artefacts"
     TIMEOUT 900)
 endfunction()

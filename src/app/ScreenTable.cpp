@@ -14,13 +14,13 @@
 // user's default tab to the clicked department around the call.
 #include "app/ScreenTable.h"
 #include "frame/OptionScreens.h"
-#include "frame/Printers.h"
+#include "frame/widgets/Printers.h"
 #include "frame/frmMaintenance.h"
 #include "frame/frmManager.h"
 #include "frame/frmSystemErrorLog.h"
-#include "results/frmEditAll.h"
+#include "results/screens/frmEditAll.h"
 #include <QLineEdit>
-#include "frame/Screen.h"
+#include "frame/widgets/Screen.h"
 #include "frame/ScreenTable.h"
 
 namespace qv {

@@ -2,10 +2,11 @@
 #include "app/ScreenTable.h"
 #include "frame/frmMain.h"
 #include "frame/frmSplash.h"
-#include "frame/modErrorHandler.h"
+#include "frame/core/modErrorHandler.h"
 #include "frame/StartUp.h"
 #include "results/basBiochemistry.h"
-#include "frame/Clock.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/PlainMessageBox.h"
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     qv::installErrorLogger();
+    qv::ShowPlainMessagesInBoxes();
     qv::setStartUpLoaders([] { qv::GetControlNames(); });
     qv::RegisterScreens();
 

@@ -2,7 +2,7 @@
 #include "bench/BulkLoad.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
-#include "frame/ExampleData.h"
+#include "frame/core/ExampleData.h"
 #include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>

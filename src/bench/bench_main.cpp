@@ -1,14 +1,14 @@
 // quorvane-bench: measures the operations of the main road on a generated
 // database, each beside its bare-SQL twin (see the README, "Benchmark").
-#include "frame/Clock.h"
+#include "frame/core/Clock.h"
 #include "bench/Cli.h"
 #include "bench/Operations.h"
 #include "db/Sql.h"
-#include "frame/Globals.h"
-#include "frame/basOptions.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
 #include "results/EntryDepartments.h"
 #include "results/basBiochemistry.h"
-#include "results/frmEditAll.h"
+#include "results/screens/frmEditAll.h"
 #include <QApplication>
 #include <QPushButton>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "bench/Cli.h"
 #include "bench/Generator.h"
 #include "db/Sql.h"
-#include "frame/Installation.h"
+#include "frame/core/Installation.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

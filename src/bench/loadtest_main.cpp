@@ -4,7 +4,7 @@
 #include "bench/Cli.h"
 #include "bench/LoadTest.h"
 #include "db/Sql.h"
-#include "frame/Installation.h"
+#include "frame/core/Installation.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 // in the cells; rows added with type, category and details. Lists > Document
 // Control Numbers opens it preset:
 //   qv::frmOptions::ShowDocumentControlNumbers();
-#include "frame/Screen.h"
+#include "frame/widgets/Screen.h"
 #include <QComboBox>
 #include <functional>
 

@@ -1,12 +1,12 @@
 #include "frame/StartUp.h"
-#include "frame/modDbDesign.h"
+#include "frame/core/modDbDesign.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
-#include "frame/ErrorTrap.h"
-#include "frame/basOptions.h"
-#include "frame/modNoConstant.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/modNoConstant.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>

@@ -8,7 +8,7 @@
 // histology screens, font, range colours and tool tips.
 // frmUserOpt: the logged-on user's own option rows.
 // Nothing in the program opens the last two; each opens the same way.
-#include "frame/Screen.h"
+#include "frame/widgets/Screen.h"
 #include <QColor>
 #include <QHash>
 #include <QList>

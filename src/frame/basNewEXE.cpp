@@ -1,6 +1,6 @@
 #include "frame/basNewEXE.h"
-#include "frame/AppInfo.h"
-#include "frame/ErrorTrap.h"
+#include "frame/core/AppInfo.h"
+#include "frame/core/ErrorTrap.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>

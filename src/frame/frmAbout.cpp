@@ -1,11 +1,11 @@
 #include "frame/frmAbout.h"
 #include "db/Connection.h"
-#include "frame/AppInfo.h"
-#include "frame/ControlUtils.h"
-#include "frame/ErrorTrap.h"
-#include "frame/Globals.h"
+#include "frame/core/AppInfo.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
 #include "frame/frmSystemFunctions.h"
-#include "frame/basBoxes.h"
+#include "frame/widgets/basBoxes.h"
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>

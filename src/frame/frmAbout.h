@@ -3,7 +3,7 @@
 // button and, for a manager, a door to the system functions screen (a
 // Ctrl-click on the box's background; the screen asks for the options
 // password).
-#include "frame/Screen.h"
+#include "frame/widgets/Screen.h"
 
 class QLabel;
 class QPushButton;

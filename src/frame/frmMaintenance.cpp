@@ -1,8 +1,8 @@
 #include "frame/frmMaintenance.h"
 #include "db/SqlError.h"
-#include "frame/ErrorTrap.h"
+#include "frame/core/ErrorTrap.h"
 #include "frame/Maintenance.h"
-#include "frame/basBoxes.h"
+#include "frame/widgets/basBoxes.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 //
 //   qv::Screen::instance<qv::frmMaintenance>().showModal();
 // (the main window asks for the options password first)
-#include "frame/Screen.h"
+#include "frame/widgets/Screen.h"
 
 class QGroupBox;
 class QLabel;

@@ -2,7 +2,7 @@
 // The log-on screen, which grows into the user administration view for a user
 // of group Administrators, and the screen that sets up the first
 // administrator of a new database.
-#include "frame/Screen.h"
+#include "frame/widgets/Screen.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,5 +1,5 @@
 #include "frame/frmSplash.h"
-#include "frame/AppInfo.h"
+#include "frame/core/AppInfo.h"
 #include "frame/StartUp.h"
 #include "frame/frmMain.h"
 #include <QApplication>

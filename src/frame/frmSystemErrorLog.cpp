@@ -1,10 +1,10 @@
 #include "frame/frmSystemErrorLog.h"
-#include "frame/Clock.h"
-#include "frame/ErrorTrap.h"
-#include "frame/FlexGrid.h"
-#include "frame/Format.h"
-#include "frame/GridRoutines.h"
-#include "frame/modExportExcel.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/core/Format.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/modExportExcel.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

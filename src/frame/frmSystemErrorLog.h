@@ -4,8 +4,8 @@
 // and exported to a spreadsheet.
 //
 //   qv::Screen::instance<qv::frmSystemErrorLog>().showModal();
-#include "frame/Screen.h"
-#include "frame/ErrorLogView.h"
+#include "frame/widgets/Screen.h"
+#include "frame/core/ErrorLogView.h"
 
 class QComboBox;
 class QLabel;

@@ -3,7 +3,7 @@
 // dates. Only a manager who gives the options password reaches it:
 //
 //   qv::frmSystemFunctions::ShowForManager();   // asks, then shows modally
-#include "frame/Screen.h"
+#include "frame/widgets/Screen.h"
 
 class QCheckBox;
 class QDateEdit;

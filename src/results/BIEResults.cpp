@@ -1,9 +1,9 @@
 #include "results/BIEResults.h"
-#include "frame/DefIndex.h"
+#include "frame/core/DefIndex.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
-#include "frame/ErrorTrap.h"
-#include "frame/Format.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
 #include "results/ResultSupport.h"
 
 namespace qv {

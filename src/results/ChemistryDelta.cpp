@@ -1,8 +1,8 @@
 #include "results/ChemistryDelta.h"
 #include "db/Sql.h"
-#include "frame/Format.h"
-#include "frame/SiteRoles.h"
-#include "frame/basOptions.h"
+#include "frame/core/Format.h"
+#include "frame/core/SiteRoles.h"
+#include "frame/core/basOptions.h"
 #include <cmath>
 
 namespace qv {

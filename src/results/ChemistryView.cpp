@@ -1,8 +1,8 @@
 #include "results/ChemistryView.h"
 #include "db/Sql.h"
-#include "frame/ErrorTrap.h"
-#include "frame/Format.h"
-#include "frame/basOptions.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
 #include <algorithm>
 #include <charconv>
 

@@ -1,8 +1,8 @@
 #include "results/CoagResults.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
-#include "frame/ErrorTrap.h"
-#include "frame/Format.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
 #include "results/ResultSupport.h"
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "results/EntryDepartments.h"
 #include "db/Sql.h"
-#include "frame/basOptions.h"
+#include "frame/core/basOptions.h"
 #include "results/basBiochemistry.h"
 #include "results/basBloodGas.h"
 #include "results/basCoagulation.h"

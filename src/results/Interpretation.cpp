@@ -1,7 +1,7 @@
-#include "frame/basShared.h"
+#include "frame/core/basShared.h"
 #include "results/Interpretation.h"
 #include "db/Sql.h"
-#include "frame/ErrorTrap.h"
+#include "frame/core/ErrorTrap.h"
 #include "results/ResultSupport.h"
 
 namespace qv::results {

@@ -1,12 +1,12 @@
 #include "results/PrintQueue.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
-#include "frame/Clock.h"
-#include "frame/ErrorTrap.h"
-#include "frame/Format.h"
-#include "frame/Globals.h"
-#include "frame/basShared.h"
-#include "frame/basOptions.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basShared.h"
+#include "frame/core/basOptions.h"
 
 namespace qv {
 

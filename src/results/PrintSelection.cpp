@@ -1,7 +1,7 @@
 #include "results/PrintSelection.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
-#include "frame/Globals.h"
+#include "frame/core/Globals.h"
 #include "results/PrintQueue.h"
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #include "results/ResultSupport.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
-#include "frame/ErrorTrap.h"
-#include "frame/Format.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
 
 namespace qv::results {
 

@@ -3,7 +3,7 @@
 // interpretation rules: sample numbers typed as text, department prefixes,
 // the patient's age for the age bands of the test definitions, and limits as
 // the frozen range tables keep them.
-#include "frame/DefIndex.h"
+#include "frame/core/DefIndex.h"
 #include "db/Sql.h"
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "results/SampleNumber.h"
-#include "frame/Format.h"
+#include "frame/core/Format.h"
 #include <cmath>
 
 namespace qv {

@@ -1,7 +1,7 @@
 #include "results/basCoagulation.h"
 #include "db/Sql.h"
-#include "frame/ErrorTrap.h"
-#include "frame/Format.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
 #include "results/Interpretation.h"
 #include "results/ResultSupport.h"
 

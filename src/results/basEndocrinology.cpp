@@ -1,6 +1,6 @@
 #include "results/basEndocrinology.h"
-#include "frame/ErrorTrap.h"
-#include "frame/Format.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
 #include "results/Interpretation.h"
 #include "results/ResultSupport.h"
 

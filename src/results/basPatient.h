@@ -3,52 +3,12 @@
 // an outside program and only read here) and in the patient's earlier samples
 // (Demographics), by chart number or by accident-and-emergency number.
 //
-// The look-ups fill whichever sample screen calls them through the controls it
-// hands over (PatientLookupScreen); a control the screen does not have is
-// null and is passed over.
+// A sample screen is filled from them by results/screens/PatientLookup.h.
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
-class QWidget;
-
 namespace qv {
-
-// The controls of a sample screen that the look-ups read and fill.
-struct PatientControls {
-    QLineEdit* txtChart = nullptr;
-    QLineEdit* txtName = nullptr;
-    QLineEdit* txtSex = nullptr;
-    QLineEdit* txtDoB = nullptr;
-    QLineEdit* txtAge = nullptr;
-    QComboBox* cmbWard = nullptr;
-    QComboBox* cmbClinician = nullptr;
-    QComboBox* cmbGP = nullptr;
-    QComboBox* cmbHospital = nullptr;
-    QLineEdit* taddress[2] = {nullptr, nullptr};
-    QWidget* bViewBB = nullptr;
-    // The A and E look-up also uses these.
-    QLineEdit* txtAandE = nullptr;
-    QDateEdit* dtRunDate = nullptr;
-    QLineEdit* txtSampleID = nullptr;
-    QRadioButton* cRooH[2] = {nullptr, nullptr}; // 0 Routine, 1 Out of Hours
-    QPlainTextEdit* txtDemographicComment = nullptr;
-    QLineEdit* tSampleTime = nullptr;
-};
-
-// A screen the look-ups can fill.
-class PatientLookupScreen {
-public:
-    virtual ~PatientLookupScreen() = default;
-    virtual PatientControls patientControls() = 0;
-};
-
-// ---- widget-free look-ups ----
 
 // One patient as a source gives it (texts as stored; DoB "dd/mm/yyyy" or "").
 struct FoundPatient {
@@ -80,14 +40,5 @@ FoundPatient FindPatientByAandE(const QString& aande);
 // The option EnableiPMSChart as a truth value (a number, non-zero true, or
 // True/False); raises qv::Error for any other text.
 bool EnableiPMSChartOption();
-
-// ---- the look-ups on a screen ----
-
-// Fills the screen from the chart number in its txtChart (the flag is unused).
-void LoadPatientFromChart(PatientLookupScreen& frm, bool flag = true);
-// Fills the screen from the A and E number in its txtAandE. flag True: the
-// routine/out-of-hours choice follows the present time; False: the earlier
-// sample's own choice when that sample is the one shown.
-void LoadPatientFromAandE(PatientLookupScreen& frm, bool flag = true);
 
 } // namespace qv

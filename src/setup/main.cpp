@@ -2,9 +2,9 @@
 // configuration for it. The program itself takes no arguments; installations
 // are set up with this command.
 #include "db/Sql.h"
-#include "frame/ExampleData.h"
-#include "frame/Installation.h"
-#include "frame/modErrorHandler.h"
+#include "frame/core/ExampleData.h"
+#include "frame/core/Installation.h"
+#include "frame/core/modErrorHandler.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>

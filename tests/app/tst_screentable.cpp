@@ -2,15 +2,15 @@
 // and the log-on wired through it logs a user on for real.
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
-#include "frame/BoxHook.h"
-#include "frame/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/core/Globals.h"
 #include "frame/MainMenuTree.h"
-#include "frame/Passwords.h"
+#include "frame/core/Passwords.h"
 #include "frame/ScreenTable.h"
-#include "frame/basOptions.h"
+#include "frame/core/basOptions.h"
 #include "frame/frmMain.h"
 #include "frame/frmManager.h"
-#include "results/frmEditAll.h"
+#include "results/screens/frmEditAll.h"
 #include "support/TestSupport.h"
 #include <QAction>
 #include <QComboBox>

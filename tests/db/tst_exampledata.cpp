@@ -3,7 +3,7 @@
 // both sexes, sample types and units exist, sources belong to the example site).
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
-#include "frame/ExampleData.h"
+#include "frame/core/ExampleData.h"
 #include "support/TestSupport.h"
 #include <QTest>
 

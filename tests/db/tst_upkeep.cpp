@@ -6,7 +6,7 @@
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "frame/StartUp.h"
-#include "frame/modDbDesign.h"
+#include "frame/core/modDbDesign.h"
 #include "support/TestSupport.h"
 #include <QTest>
 

@@ -1,14 +1,14 @@
 // The error log screen: listing, filters, sorting, deleting a selection and
 // the export (read back from the file).
 #include "db/Sql.h"
-#include "frame/AppInfo.h"
-#include "frame/BoxHook.h"
-#include "frame/Desktop.h"
-#include "frame/FlexGrid.h"
-#include "frame/modErrorHandler.h"
-#include "frame/modExportExcel.h"
+#include "frame/core/AppInfo.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/core/modErrorHandler.h"
+#include "frame/widgets/modExportExcel.h"
 #include "frame/frmSystemErrorLog.h"
-#include "XlsxRead.h"
+#include "support/XlsxRead.h"
 #include "support/TestSupport.h"
 #include <QComboBox>
 #include <QPushButton>

@@ -1,16 +1,16 @@
 // The maintenance screen (removing a sample) and the definition-index rebuild
 // of the system functions screen.
 #include "db/Sql.h"
-#include "frame/BoxHook.h"
-#include "frame/DefIndexRebuild.h"
-#include "frame/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/core/DefIndexRebuild.h"
+#include "frame/core/Globals.h"
 #include "frame/Maintenance.h"
-#include "frame/basBoxes.h"
-#include "frame/basOptions.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/core/basOptions.h"
 #include "frame/frmMaintenance.h"
 #include "frame/frmSystemFunctions.h"
-#include "frame/modErrorHandler.h"
-#include "RefuseWrites.h"
+#include "frame/core/modErrorHandler.h"
+#include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QCheckBox>
 #include <QDateEdit>

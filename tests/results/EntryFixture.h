@@ -2,12 +2,12 @@
 // What the entry screen tests share: a logged-on user, the options the screen
 // reads, and rows of Demographics and the patient feed.
 #include "db/Sql.h"
-#include "frame/BoxHook.h"
-#include "frame/Clock.h"
-#include "frame/Globals.h"
-#include "frame/Settings.h"
-#include "frame/UserStore.h"
-#include "frame/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Settings.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basOptions.h"
 #include "support/TestSupport.h"
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 #include "EntryFixture.h"
 #include "ResultFixtures.h"
 #include "db/Transaction.h"
-#include "frame/Globals.h"
+#include "frame/core/Globals.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // How the chemistry tabs show a result: formats, ranges, flags and the
 // colours they call for; the comment codes of the comment boxes; the clicks
 // that cycle marks and values.
-#include "frame/basOptions.h"
+#include "frame/core/basOptions.h"
 #include "results/ChemistryView.h"
 #include "support/TestSupport.h"
 #include <QTest>

@@ -2,7 +2,7 @@
 // units, analysers, decimals, "???" when nothing matches; presence tests, entry
 // checks, unit display and the control material names.
 #include "ResultFixtures.h"
-#include "frame/ExampleData.h"
+#include "frame/core/ExampleData.h"
 #include "results/basBiochemistry.h"
 #include "results/basBloodGas.h"
 #include "results/basCoagulation.h"

@@ -1,8 +1,8 @@
 // The rules that turn a result into a mark for display: quick interpretation
 // of chemistry results, coagulation flags, specimen conditions, virology words.
 #include "ResultFixtures.h"
-#include "frame/ExampleData.h"
-#include "frame/basOptions.h"
+#include "frame/core/ExampleData.h"
+#include "frame/core/basOptions.h"
 #include "results/basBiochemistry.h"
 #include "results/basCoagulation.h"
 #include "results/basEndocrinology.h"

@@ -1,9 +1,9 @@
 // The print queue: the rows the printing program reads, the reuse rule of each
 // writer, the department routines and the entry screen's requests.
 #include "db/Sql.h"
-#include "frame/Clock.h"
-#include "frame/Globals.h"
-#include "frame/basOptions.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
 #include "results/PrintQueue.h"
 #include "support/TestSupport.h"
 #include <QTest>

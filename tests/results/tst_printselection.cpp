@@ -1,7 +1,7 @@
 // The print selection: the PrintInhibit rows written at each print, the
 // "nothing to print" outcome, and the marks a loaded tab starts with.
 #include "db/Sql.h"
-#include "frame/Globals.h"
+#include "frame/core/Globals.h"
 #include "results/PrintSelection.h"
 #include "support/TestSupport.h"
 #include <QTest>

@@ -1,0 +1,307 @@
+#include "frame/core/ExampleData.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include <QDate>
+#include <QDateTime>
+
+namespace qv {
+
+namespace {
+
+const QString Site = QStringLiteral("Example General Hospital");
+const QString SiteCode = QStringLiteral("E");
+
+// Age bands in days: newborn, child, adult.
+constexpr int Newborn = 28;
+constexpr int Child = 6574; // eighteen years
+constexpr int Oldest = 43830;
+
+struct Range {
+    int fromDays, toDays;
+    double maleLow, maleHigh, femaleLow, femaleHigh;
+};
+
+struct Test {
+    const char* code;
+    const char* shortName;
+    const char* longName;
+    const char* units;
+    int decimals;
+    double plausibleLow, plausibleHigh;
+    QList<Range> bands;
+};
+
+// Biochemistry, endocrinology, immunology and blood gas share the definition layout.
+void addChemistry(db::Connection& c, const QString& table, const QString& sampleType, const QString& category,
+                  const QList<Test>& tests)
+{
+    int priority = 1;
+    for (const Test& t : tests) {
+        for (const Range& r : t.bands) {
+            db::Values v{{"Code", t.code},
+                         {"ShortName", t.shortName},
+                         {"LongName", t.longName},
+                         {"Units", t.units},
+                         {"SampleType", sampleType},
+                         {"Analyser", "A"},
+                         {"DP", t.decimals},
+                         {"InUse", 1},
+                         {"AgeFromDays", r.fromDays},
+                         {"AgeToDays", r.toDays},
+                         {"MaleLow", r.maleLow},
+                         {"MaleHigh", r.maleHigh},
+                         {"FemaleLow", r.femaleLow},
+                         {"FemaleHigh", r.femaleHigh},
+                         {"FlagMaleLow", r.maleLow},
+                         {"FlagMaleHigh", r.maleHigh},
+                         {"FlagFemaleLow", r.femaleLow},
+                         {"FlagFemaleHigh", r.femaleHigh},
+                         {"PlausibleLow", t.plausibleLow},
+                         {"PlausibleHigh", t.plausibleHigh},
+                         {"PrintPriority", priority},
+                         {"DoDelta", 0},
+                         {"CheckTime", 1},
+                         {"Printable", 1},
+                         {"KnownToAnalyser", 1},
+                         {"Hospital", Site},
+                         {"Category", category}};
+            db::insert(c, table, v);
+        }
+        ++priority;
+    }
+}
+
+void addLists(db::Connection& c)
+{
+    struct Item {
+        const char* type;
+        const char* code;
+        const char* text;
+    };
+    static const Item items[] = {
+        {"HO", "E", "Example General Hospital"},
+        {"ST", "S", "Serum"},
+        {"ST", "PL", "Plasma"},
+        {"ST", "U", "Urine"},
+        {"ST", "A", "Arterial Blood"},
+        {"ST", "B", "Whole Blood"},
+        {"UN", "MMOL", "mmol/L"},
+        {"UN", "UMOL", "umol/L"},
+        {"UN", "PMOL", "pmol/L"},
+        {"UN", "MU", "mU/L"},
+        {"UN", "GL", "g/L"},
+        {"UN", "GDL", "g/dL"},
+        {"UN", "MGL", "mg/L"},
+        {"UN", "KPA", "kPa"},
+        {"UN", "SECS", "secs"},
+        {"UN", "E9L", "x10^9/L"},
+        {"UN", "E12L", "x10^12/L"},
+        {"UN", "FL", "fL"},
+        {"UN", "LL", "L/L"},
+        {"CD", "EX1", "Example clinical details"},
+    };
+    int order = 1;
+    for (const Item& i : items)
+        db::insert(c, "Lists", {{"ListType", i.type}, {"Code", i.code}, {"Text", i.text}, {"ListOrder", order++}, {"InUse", 1}});
+    db::insert(c, "Categorys", {{"Cat", "Default"}, {"ListOrder", 1}});
+}
+
+void addSources(db::Connection& c)
+{
+    int order = 1;
+    for (const auto& [code, text] : {std::pair{"EXA", "Example Ward A"}, std::pair{"EXB", "Example Ward B"},
+                                     std::pair{"EXC", "Example Day Ward"}})
+        db::insert(c, "Wards", {{"Code", code}, {"Text", text}, {"HospitalCode", SiteCode}, {"InUse", 1}, {"ListOrder", order++}});
+    order = 1;
+    for (const auto& [code, text] : {std::pair{"EXP", "Dr Example Physician"}, std::pair{"EXS", "Dr Example Surgeon"}})
+        db::insert(c, "Clinicians",
+                   {{"Code", code}, {"Text", text}, {"HospitalCode", SiteCode}, {"InUse", 1}, {"ListOrder", order++}});
+    order = 1;
+    for (const auto& [code, text] : {std::pair{"EXG", "Dr Example Practitioner"}, std::pair{"EXF", "Dr Example Family"}})
+        db::insert(c, "GPs",
+                   {{"Code", code},
+                    {"Text", text},
+                    {"HospitalCode", SiteCode},
+                    {"InUse", 1},
+                    {"ListOrder", order++},
+                    {"Addr0", "Example Health Centre"},
+                    {"Addr1", "Example Road"}});
+}
+
+void addDefinitions(db::Connection& c)
+{
+    // Ranges: newborn, child, adult (male low and high, female low and high).
+    addChemistry(c, "BioTestDefinitions", "S", QString(),
+                 {{"NA", "Na", "Sodium", "mmol/L", 0, 100, 200,
+                   {{0, Newborn, 130, 145, 130, 145}, {Newborn + 1, Child, 133, 145, 133, 145}, {Child + 1, Oldest, 135, 145, 135, 145}}},
+                  {"K", "K", "Potassium", "mmol/L", 1, 1, 10,
+                   {{0, Newborn, 3.4, 6.0, 3.4, 6.0}, {Newborn + 1, Child, 3.4, 5.5, 3.4, 5.5}, {Child + 1, Oldest, 3.5, 5.3, 3.5, 5.3}}},
+                  {"UREA", "Urea", "Urea", "mmol/L", 1, 0, 100,
+                   {{0, Newborn, 0.8, 5.5, 0.8, 5.5}, {Newborn + 1, Child, 2.5, 6.5, 2.5, 6.5}, {Child + 1, Oldest, 2.5, 7.8, 2.5, 7.8}}},
+                  {"CREA", "Creat", "Creatinine", "umol/L", 0, 5, 3000,
+                   {{0, Newborn, 27, 81, 27, 81}, {Newborn + 1, Child, 15, 60, 15, 60}, {Child + 1, Oldest, 59, 104, 45, 84}}},
+                  {"GLU", "Gluc", "Glucose", "mmol/L", 1, 0, 60,
+                   {{0, Newborn, 2.6, 6.0, 2.6, 6.0}, {Newborn + 1, Child, 3.5, 7.8, 3.5, 7.8}, {Child + 1, Oldest, 3.5, 7.8, 3.5, 7.8}}}});
+    addChemistry(c, "EndTestDefinitions", "S", QStringLiteral("Default"),
+                 {{"TSH", "TSH", "Thyroid Stimulating Hormone", "mU/L", 2, 0, 500,
+                   {{0, Newborn, 0.7, 15.2, 0.7, 15.2}, {Newborn + 1, Child, 0.7, 6.0, 0.7, 6.0}, {Child + 1, Oldest, 0.27, 4.2, 0.27, 4.2}}},
+                  {"FT4", "FT4", "Free Thyroxine", "pmol/L", 1, 0, 200,
+                   {{0, Newborn, 12, 30, 12, 30}, {Newborn + 1, Child, 12, 25, 12, 25}, {Child + 1, Oldest, 12, 22, 12, 22}}},
+                  {"PRL", "Prol", "Prolactin", "mU/L", 0, 0, 100000,
+                   {{0, Child, 60, 400, 60, 400}, {Child + 1, Oldest, 86, 324, 102, 496}}}});
+    addChemistry(c, "ImmTestDefinitions", "S", QStringLiteral("Default"),
+                 {{"IGG", "IgG", "Immunoglobulin G", "g/L", 1, 0, 100,
+                   {{0, Child, 3.0, 12.0, 3.0, 12.0}, {Child + 1, Oldest, 6.0, 16.0, 6.0, 16.0}}},
+                  {"IGA", "IgA", "Immunoglobulin A", "g/L", 2, 0, 50,
+                   {{0, Child, 0.1, 2.5, 0.1, 2.5}, {Child + 1, Oldest, 0.8, 4.0, 0.8, 4.0}}},
+                  {"IGM", "IgM", "Immunoglobulin M", "g/L", 2, 0, 50,
+                   {{0, Child, 0.2, 1.8, 0.2, 1.8}, {Child + 1, Oldest, 0.5, 2.0, 0.5, 2.5}}},
+                  {"CRP", "CRP", "C-Reactive Protein", "mg/L", 0, 0, 1000, {{0, Oldest, 0, 5, 0, 5}}}});
+    addChemistry(c, "BgaTestDefinitions", "A", QString(),
+                 {{"PH", "pH", "pH", "", 2, 6.5, 8.0, {{0, Oldest, 7.35, 7.45, 7.35, 7.45}}},
+                  {"PCO2", "pCO2", "Partial Pressure of Carbon Dioxide", "kPa", 1, 1, 25,
+                   {{0, Oldest, 4.7, 6.0, 4.7, 6.0}}},
+                  {"PO2", "pO2", "Partial Pressure of Oxygen", "kPa", 1, 1, 80, {{0, Oldest, 11.0, 13.0, 11.0, 13.0}}}});
+
+    // Coagulation codes are digits; the test name stands beside them.
+    struct Coag {
+        const char* code;
+        const char* name;
+        const char* units;
+        int decimals;
+        QList<Range> bands;
+    };
+    const QList<Coag> coag{{"1", "PT", "secs", 1, {{0, Child, 11.0, 15.0, 11.0, 15.0}, {Child + 1, Oldest, 11.0, 14.0, 11.0, 14.0}}},
+                           {"2", "APTT", "secs", 1, {{0, Child, 28.0, 40.0, 28.0, 40.0}, {Child + 1, Oldest, 25.0, 35.0, 25.0, 35.0}}},
+                           {"3", "INR", "", 2, {{0, Oldest, 0.8, 1.2, 0.8, 1.2}}},
+                           {"4", "Fibrinogen", "g/L", 1, {{0, Oldest, 1.5, 4.0, 1.5, 4.0}}}};
+    int priority = 1;
+    for (const Coag& t : coag) {
+        for (const Range& r : t.bands)
+            db::insert(c, "CoagTestDefinitions",
+                       {{"Code", t.code},
+                        {"TestName", t.name},
+                        {"ShortName", t.name},
+                        {"Units", t.units},
+                        {"DP", t.decimals},
+                        {"InUse", 1},
+                        {"AgeFromDays", r.fromDays},
+                        {"AgeToDays", r.toDays},
+                        {"MaleLow", r.maleLow},
+                        {"MaleHigh", r.maleHigh},
+                        {"FemaleLow", r.femaleLow},
+                        {"FemaleHigh", r.femaleHigh},
+                        {"FlagMaleLow", r.maleLow},
+                        {"FlagMaleHigh", r.maleHigh},
+                        {"FlagFemaleLow", r.femaleLow},
+                        {"FlagFemaleHigh", r.femaleHigh},
+                        {"PlausibleLow", 0},
+                        {"PlausibleHigh", 999},
+                        {"PrintPriority", priority},
+                        {"CheckTime", 1},
+                        {"DoDelta", 0},
+                        {"Printable", 1},
+                        {"Hospital", Site},
+                        {"Category", ""}});
+        ++priority;
+    }
+
+    // Haematology analytes are the names of the HaemResults columns they range.
+    struct Haem {
+        const char* analyte;
+        const char* longName;
+        const char* decimals;
+        double plausibleHigh;
+        QList<Range> bands;
+    };
+    const QList<Haem> haem{
+        {"WBC", "White Cell Count", "1", 500,
+         {{0, Newborn, 9.0, 30.0, 9.0, 30.0}, {Newborn + 1, Child, 5.0, 15.0, 5.0, 15.0}, {Child + 1, Oldest, 4.0, 11.0, 4.0, 11.0}}},
+        {"RBC", "Red Cell Count", "2", 15,
+         {{0, Newborn, 4.0, 6.6, 4.0, 6.6}, {Newborn + 1, Child, 3.9, 5.3, 3.9, 5.3}, {Child + 1, Oldest, 4.5, 6.5, 3.8, 5.8}}},
+        {"Hgb", "Haemoglobin", "1", 30,
+         {{0, Newborn, 14.0, 22.0, 14.0, 22.0}, {Newborn + 1, Child, 11.0, 14.5, 11.0, 14.5}, {Child + 1, Oldest, 13.0, 18.0, 11.5, 16.5}}},
+        {"Hct", "Haematocrit", "2", 1,
+         {{0, Newborn, 0.45, 0.65, 0.45, 0.65}, {Newborn + 1, Child, 0.33, 0.45, 0.33, 0.45}, {Child + 1, Oldest, 0.40, 0.54, 0.37, 0.47}}},
+        {"MCV", "Mean Cell Volume", "0", 200,
+         {{0, Newborn, 95, 121, 95, 121}, {Newborn + 1, Child, 75, 95, 75, 95}, {Child + 1, Oldest, 76, 96, 76, 96}}},
+        {"Plt", "Platelet Count", "0", 3000,
+         {{0, Newborn, 150, 450, 150, 450}, {Newborn + 1, Child, 150, 450, 150, 450}, {Child + 1, Oldest, 150, 400, 150, 400}}}};
+    for (const Haem& t : haem)
+        for (const Range& r : t.bands)
+            db::insert(c, "HaemTestDefinitions",
+                       {{"AnalyteName", t.analyte},
+                        {"Code", t.analyte},
+                        {"LongName", t.longName},
+                        {"ShortName", t.analyte},
+                        {"AgeFromDays", r.fromDays},
+                        {"AgeToDays", r.toDays},
+                        {"MaleLow", r.maleLow},
+                        {"MaleHigh", r.maleHigh},
+                        {"FemaleLow", r.femaleLow},
+                        {"FemaleHigh", r.femaleHigh},
+                        {"PlausibleLow", 0},
+                        {"PlausibleHigh", t.plausibleHigh},
+                        {"Printformat", t.decimals},
+                        {"DoDelta", 0},
+                        {"CheckTime", 1},
+                        {"vward", 1},
+                        {"InUse", 1},
+                        {"Hospital", Site}});
+}
+
+void addPatients(db::Connection& c)
+{
+    struct Patient {
+        const char* chart;
+        const char* mrn;
+        const char* aande;
+        const char* name;
+        QDate dob;
+        const char* sex;
+        const char* address0;
+        const char* ward;
+        const char* clinician;
+    };
+    const QList<Patient> patients{
+        {"EX100001", "M100001", "AE100001", "EXAMPLE, ANNE", QDate(1958, 3, 14), "F", "1 Example Street", "Example Ward A",
+         "Dr Example Physician"},
+        {"EX100002", "M100002", "AE100002", "EXAMPLE, BRIAN", QDate(1984, 11, 2), "M", "2 Example Street", "Example Ward B",
+         "Dr Example Surgeon"},
+        {"EX100003", "M100003", "AE100003", "EXAMPLE, CIARA", QDate::currentDate().addYears(-6), "F", "3 Example Street",
+         "Example Day Ward", "Dr Example Physician"},
+        {"EX100004", "M100004", "AE100004", "SAMPLE-EXAMPLE, DECLAN", QDate(1941, 7, 30), "M", "4 Example Street",
+         "Example Ward A", "Dr Example Surgeon"},
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const Patient& p : patients)
+        db::insert(c, "PatientIFs",
+                   {{"Chart", p.chart},
+                    {"Mrn", p.mrn},
+                    {"AandE", p.aande},
+                    {"PatName", p.name},
+                    {"Dob", p.dob},
+                    {"Sex", p.sex},
+                    {"Address0", p.address0},
+                    {"Address1", "Exampletown"},
+                    {"Ward", p.ward},
+                    {"Clinician", p.clinician},
+                    {"Entity", "01"},
+                    {"DateTimeAmended", now}});
+}
+
+} // namespace
+
+QString ExampleSiteName() { return Site; }
+
+void loadExampleData(db::Connection& c)
+{
+    db::Transaction tx(c);
+    addLists(c);
+    addSources(c);
+    addDefinitions(c);
+    addPatients(c);
+    tx.commit();
+}
+
+} // namespace qv

@@ -1,0 +1,405 @@
+#include "frame/core/Installation.h"
+#include "db/Sql.h"
+#include "db/schema/Schema.h"
+#include "frame/core/IniFile.h"
+#include "frame/core/modNoConstant.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <atomic>
+#include <sys/stat.h>
+
+namespace qv {
+
+namespace {
+
+QString& configOverride()
+{
+    static QString s;
+    return s;
+}
+
+QString& dataOverride()
+{
+    static QString s;
+    return s;
+}
+
+const QString kInstallation = QStringLiteral("Installation");
+
+// Counts this program's writes of the installation file.
+std::atomic<int> installationWrites{0};
+const QString kDataSources = QStringLiteral("DataSources");
+
+// A value of a connection text, between braces when it must be.
+QString connectValue(const QString& v)
+{
+    if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('{')) || v.contains(QLatin1Char('}'))
+        || v != v.trimmed())
+        return QLatin1Char('{') + QString(v).replace(QStringLiteral("}"), QStringLiteral("}}")) + QLatin1Char('}');
+    return v;
+}
+
+// The key/value pairs of a connection text; keys lower-cased.
+QList<QPair<QString, QString>> connectPairs(const QString& text)
+{
+    QList<QPair<QString, QString>> out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
+        const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
+        if (eq < 0 || (semi >= 0 && semi < eq)) {
+            // A part without "=": skipped.
+            if (semi < 0)
+                break;
+            i = semi + 1;
+            continue;
+        }
+        const QString key = text.mid(i, eq - i).trimmed().toLower();
+        qsizetype j = eq + 1;
+        while (j < n && text[j] == QLatin1Char(' '))
+            ++j;
+        QString value;
+        if (j < n && text[j] == QLatin1Char('{')) {
+            ++j;
+            while (j < n) {
+                if (text[j] == QLatin1Char('}')) {
+                    if (j + 1 < n && text[j + 1] == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += text[j++];
+            }
+            const qsizetype end = text.indexOf(QLatin1Char(';'), j);
+            i = end < 0 ? n : end + 1;
+        } else {
+            const qsizetype end = text.indexOf(QLatin1Char(';'), eq + 1);
+            value = text.mid(eq + 1, (end < 0 ? n : end) - eq - 1).trimmed();
+            i = end < 0 ? n : end + 1;
+        }
+        if (!key.isEmpty())
+            out.append({key, value});
+    }
+    return out;
+}
+
+bool setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+// ---- paths ----
+
+QString ConfigFolder()
+{
+    if (!configOverride().isEmpty())
+        return configOverride();
+    return QCoreApplication::applicationDirPath();
+}
+
+void setConfigFolder(const QString& folder)
+{
+    configOverride() = folder;
+}
+
+QString ConfigFile()
+{
+    return ConfigFolder() + QStringLiteral("/Quorvane.INI");
+}
+
+QString InstallationFile()
+{
+    return ConfigFolder() + QStringLiteral("/Installation.INI");
+}
+
+QString DataFolder()
+{
+    if (!dataOverride().isEmpty())
+        return dataOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void setDataFolder(const QString& folder)
+{
+    dataOverride() = folder;
+}
+
+QString EmbeddedDatabaseFile()
+{
+    return DataFolder() + QStringLiteral("/quorvane.db");
+}
+
+// ---- installation settings ----
+
+namespace {
+
+// The installation file as last read. Its settings are asked for on every sample
+// load, so the file is read again only when it changes on disk (or appears or goes).
+struct InstallationCache {
+    int writes = -1;
+    QString path;
+    bool known = false;
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    IniFile ini;
+};
+
+const IniFile& installationIni()
+{
+    thread_local InstallationCache cache;
+    const QString path = InstallationFile();
+    struct stat st {};
+    const bool present = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const int writes = installationWrites.load();
+    const bool same = cache.known && cache.writes == writes && cache.path == path && cache.present == present
+                      && (!present
+                          || (cache.device == st.st_dev && cache.inode == st.st_ino && cache.size == st.st_size
+                              && cache.modified.tv_sec == st.st_mtim.tv_sec
+                              && cache.modified.tv_nsec == st.st_mtim.tv_nsec
+                              && cache.changed.tv_sec == st.st_ctim.tv_sec
+                              && cache.changed.tv_nsec == st.st_ctim.tv_nsec));
+    if (!same) {
+        cache.writes = writes;
+        cache.path = path;
+        cache.known = true;
+        cache.present = present;
+        cache.device = present ? st.st_dev : 0;
+        cache.inode = present ? st.st_ino : 0;
+        cache.size = present ? st.st_size : 0;
+        cache.modified = present ? st.st_mtim : timespec{};
+        cache.changed = present ? st.st_ctim : timespec{};
+        cache.ini = IniFile();
+        if (present)
+            cache.ini.load(path);
+    }
+    return cache.ini;
+}
+
+} // namespace
+
+QString InstallationSetting(const QString& key, const QString& def)
+{
+    return installationIni().value(kInstallation, key, def);
+}
+
+QString DbLogin()
+{
+    return InstallationSetting(QStringLiteral("DbLogin"));
+}
+
+QString DbPassword()
+{
+    return InstallationSetting(QStringLiteral("DbPassword"));
+}
+
+QString StatisticsCollectionSite()
+{
+    const QString s = InstallationSetting(QStringLiteral("StatisticsCollectionSite")).trimmed();
+    return s.isEmpty() ? QStringLiteral("Dranwick") : s;
+}
+
+QString DataSourceConnect(const QString& name)
+{
+    IniFile ini;
+    ini.load(InstallationFile());
+    return ini.value(kDataSources, name).trimmed();
+}
+
+// ---- connection texts ----
+
+QString SiteConnect(const QString& server, const QString& database)
+{
+    db::SiteConfig c;
+    if (server.trimmed().compare(QLatin1String(SqliteServer), Qt::CaseInsensitive) == 0) {
+        c.engine = db::Engine::SQLite;
+        c.path = database;
+    } else {
+        c.engine = db::Engine::PostgreSQL;
+        QString host = server.trimmed();
+        // "host:port" (not a socket folder, not a bare IPv6 address)
+        const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && host.count(QLatin1Char(':')) == 1 && !host.startsWith(QLatin1Char('/'))) {
+            bool ok = false;
+            const int port = host.mid(colon + 1).toInt(&ok);
+            if (ok) {
+                c.port = port;
+                host.truncate(colon);
+            }
+        } else if (host.startsWith(QLatin1Char('[')) && host.contains(QStringLiteral("]:"))) {
+            const qsizetype close = host.indexOf(QStringLiteral("]:"));
+            bool ok = false;
+            const int port = host.mid(close + 2).toInt(&ok);
+            if (ok) {
+                c.port = port;
+                host = host.mid(1, close - 1);
+            }
+        }
+        c.host = host;
+        c.database = database;
+    }
+    return ComposeConnect(c);
+}
+
+QString ComposeConnect(const db::SiteConfig& c)
+{
+    if (c.engine == db::Engine::SQLite)
+        return QStringLiteral("Driver=SQLite;Database=%1;").arg(connectValue(c.path));
+    QString s = QStringLiteral("Driver=PostgreSQL;Server=%1;").arg(connectValue(c.host));
+    if (c.port)
+        s += QStringLiteral("Port=%1;").arg(c.port);
+    s += QStringLiteral("Database=%1;").arg(connectValue(c.database));
+    return s;
+}
+
+bool ParseConnect(const QString& text, db::SiteConfig& config, QString* error)
+{
+    QList<QPair<QString, QString>> pairs = connectPairs(text);
+    auto get = [&](const char* key, bool* found = nullptr) {
+        QString v;
+        bool f = false;
+        for (const auto& p : pairs)
+            if (p.first == QLatin1String(key)) {
+                v = p.second;
+                f = true;
+            }
+        if (found)
+            *found = f;
+        return v;
+    };
+    bool hasDsn = false;
+    const QString dsn = get("dsn", &hasDsn);
+    if (hasDsn) {
+        const QString source = DataSourceConnect(dsn);
+        if (source.isEmpty())
+            return setError(error, QStringLiteral("There is no data source named \"%1\".").arg(dsn));
+        QList<QPair<QString, QString>> merged = connectPairs(source);
+        for (const auto& p : pairs)
+            if (p.first != QLatin1String("dsn"))
+                merged.append(p); // the text's own login wins over the data source's
+        pairs = merged;
+    }
+    const QString driver = get("driver").trimmed();
+    db::SiteConfig c;
+    if (driver.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
+        c.engine = db::Engine::SQLite;
+        c.path = get("database");
+        if (c.path.isEmpty())
+            return setError(error, QStringLiteral("The connection names no database file."));
+        if (QFileInfo(c.path).isRelative())
+            c.path = QDir(ConfigFolder()).absoluteFilePath(c.path);
+    } else if (driver.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+        c.engine = db::Engine::PostgreSQL;
+        c.host = get("server");
+        const QString port = get("port");
+        if (!port.isEmpty()) {
+            bool ok = false;
+            c.port = port.toInt(&ok);
+            if (!ok || c.port <= 0 || c.port > 65535)
+                return setError(error, QStringLiteral("The port \"%1\" is not a port number.").arg(port));
+        }
+        c.database = get("database");
+        bool hasUid = false, hasPwd = false;
+        const QString uid = get("uid", &hasUid);
+        const QString pwd = get("pwd", &hasPwd);
+        c.login = hasUid ? uid : DbLogin();
+        c.password = hasPwd ? pwd : DbPassword();
+    } else if (driver.isEmpty()) {
+        return setError(error, QStringLiteral("The connection names no driver."));
+    } else {
+        return setError(error, QStringLiteral("The driver \"%1\" is not known (SQLite or PostgreSQL).").arg(driver));
+    }
+    config = c;
+    return true;
+}
+
+// ---- writing ----
+
+bool WriteConfigurationFile(const QString& file, const QList<SiteEntry>& sites, QString* error)
+{
+    IniFile ini;
+    for (int i = 0; i < sites.size(); ++i) {
+        const SiteEntry& s = sites[i];
+        // A name that itself begins with "LOCAL" keeps it: the prefix is dropped when read.
+        QString section = s.name;
+        if (section.left(5).compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0)
+            section.prepend(QStringLiteral("LOCAL"));
+        if (section.trimmed().isEmpty() || section.contains(QLatin1Char('[')) || section.contains(QLatin1Char(']'))
+            || section.contains(QLatin1Char('\n')) || section != section.trimmed())
+            return setError(error, QStringLiteral("\"%1\" cannot be a site name.").arg(s.name));
+        const QString index = i == 0 ? QString() : QString::number(i);
+        ini.appendSection(section);
+        ini.setValue(section, QStringLiteral("N") + index, Obfuscate(s.server));
+        ini.setValue(section, QStringLiteral("D") + index, Obfuscate(s.database));
+        if (!s.transfusion.isEmpty())
+            ini.setValue(section, QStringLiteral("T") + index, Obfuscate(s.transfusion));
+    }
+    return ini.save(file, error);
+}
+
+bool WriteInstallationSettings(const QString& file, const InstallationValues& v, QString* error)
+{
+    IniFile ini;
+    ini.load(file);
+    if (v.login)
+        ini.setValue(kInstallation, QStringLiteral("DbLogin"), *v.login);
+    if (v.password)
+        ini.setValue(kInstallation, QStringLiteral("DbPassword"), *v.password);
+    if (v.statisticsSite)
+        ini.setValue(kInstallation, QStringLiteral("StatisticsCollectionSite"), *v.statisticsSite);
+    for (const auto& ds : v.dataSources)
+        ini.setValue(kDataSources, ds.first, ds.second);
+    const bool saved = ini.save(file, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ++installationWrites; // a write in the same clock tick as the last read is still seen
+    return saved;
+}
+
+bool CreateSiteDatabase(const db::SiteConfig& config, QString* error)
+{
+    try {
+        if (config.engine == db::Engine::SQLite) {
+            if (config.path.isEmpty())
+                return setError(error, QStringLiteral("No database file was named."));
+            QDir().mkpath(QFileInfo(config.path).absolutePath());
+        } else {
+            // The name goes into SQL text as an identifier: letters, digits and '_' only.
+            static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+            if (!valid.match(config.database).hasMatch())
+                return setError(error, QStringLiteral("\"%1\" cannot be a database name: use letters, digits and _ "
+                                                      "(at most 63, not starting with a digit).")
+                                           .arg(config.database));
+            db::SiteConfig admin = config;
+            admin.database = QStringLiteral("postgres");
+            db::Connection server;
+            if (!server.open(admin))
+                return setError(error, QStringLiteral("The server %1 could not be reached.\n%2")
+                                           .arg(admin.describe(), server.lastError()));
+            if (!db::exists(server, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {config.database}))
+                db::exec(server, QStringLiteral("CREATE DATABASE \"%1\"").arg(config.database));
+        }
+        db::Connection c;
+        if (!c.open(config))
+            return setError(error, QStringLiteral("The database %1 could not be opened.\n%2")
+                                       .arg(config.describe(), c.lastError()));
+        db::schema::createMissing(c);
+        return true;
+    } catch (const std::exception& e) {
+        return setError(error, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace qv

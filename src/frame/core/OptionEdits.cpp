@@ -1,0 +1,234 @@
+#include "frame/core/OptionEdits.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/core/OptionPasswords.h"
+
+namespace qv {
+
+namespace {
+
+// Finds a row's key as the loaders do: without regard to case or the blanks around it.
+const QString kSameKey = QStringLiteral("UPPER(TRIM(Description)) = ?");
+const QString kSystemRow = QStringLiteral("(UserName IS NULL OR TRIM(UserName) = '')");
+
+QString normalKey(const QString& key)
+{
+    return key.trimmed().toUpper();
+}
+
+// A user's row needs a user: without one it would become a system row.
+void requireUser(const QString& userName)
+{
+    if (userName.trimmed().isEmpty())
+        fail(QStringLiteral("No user is logged on"));
+}
+
+} // namespace
+
+QString OptionDisplayValue(const QString& contents)
+{
+    const QString t = contents.trimmed();
+    if (t == QLatin1String("1"))
+        return QStringLiteral("True");
+    if (t == QLatin1String("0"))
+        return QStringLiteral("False");
+    return t;
+}
+
+QString OptionStoredValue(const QString& display)
+{
+    if (display == QLatin1String("True"))
+        return QStringLiteral("1");
+    if (display == QLatin1String("False"))
+        return QStringLiteral("0");
+    return display;
+}
+
+QList<OptionLine> ReadSystemOptions()
+{
+    QList<OptionLine> out;
+    const auto rows = db::rows(0, QStringLiteral("SELECT Description, Contents FROM Options WHERE ") + kSystemRow +
+                                      QStringLiteral(" ORDER BY UPPER(TRIM(Description)), OptionID"));
+    for (const db::Row& r : rows)
+        out.append({normalKey(r[0].toString()), OptionDisplayValue(r[1].toString())});
+    return out;
+}
+
+void UpdateSystemOptions(const QList<OptionLine>& changed)
+{
+    db::Transaction tx(db::Cnxn(0));
+    for (const OptionLine& line : changed) {
+        const QString key = normalKey(line.key);
+        const QString contents = StoredOptionValue(key, OptionStoredValue(line.value));
+        db::exec(0,
+                 QStringLiteral("UPDATE Options SET Description = ?, Contents = ? WHERE ") + kSameKey +
+                     QStringLiteral(" AND ") + kSystemRow,
+                 {key, contents, key});
+    }
+    tx.commit();
+}
+
+void AddSystemOption(const QString& key, const QString& contents)
+{
+    const QString value = StoredOptionValue(key, contents);
+    db::Transaction tx(db::Cnxn(0));
+    const db::Field id = db::scalar(0,
+                                    QStringLiteral("SELECT OptionID FROM Options WHERE ") + kSameKey +
+                                        QStringLiteral(" AND ") + kSystemRow + QStringLiteral(" ORDER BY OptionID LIMIT 1"),
+                                    {normalKey(key)});
+    if (id.isNull())
+        db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, ?)"), {key, value});
+    else
+        db::exec(0, QStringLiteral("UPDATE Options SET Description = ?, Contents = ? WHERE OptionID = ?"),
+                 {key, value, id.toLongLong()});
+    tx.commit();
+}
+
+void AddOptionForEveryUser(const QString& key, const QString& contents)
+{
+    const QString value = StoredOptionValue(key, contents);
+    db::Transaction tx(db::Cnxn(0));
+    const auto users = db::rows(0, QStringLiteral("SELECT Name FROM Users ORDER BY Name"));
+    for (const db::Row& u : users)
+        SetUserOption(u[0].toString(), key, value);
+    tx.commit();
+}
+
+void StampOptionChange()
+{
+    QDateTime now = Clock::now();
+    now.setTime(QTime(now.time().hour(), now.time().minute()));
+    db::exec(0, QStringLiteral("INSERT INTO UPDATEs (upd, dtime) VALUES (?, ?)"), {QStringLiteral("Option"), now});
+}
+
+QList<db::Row> ReadOptionsFiltered(bool byType, const QString& type, bool byCategory, const QString& category)
+{
+    QString sql = QStringLiteral("SELECT * FROM Options");
+    db::Params params;
+    QStringList where;
+    if (byType) {
+        where.append(QStringLiteral("OptType = ?"));
+        params.append(type);
+    }
+    if (byCategory) {
+        where.append(QStringLiteral("optCategory = ?"));
+        params.append(category);
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += byCategory ? QStringLiteral(" ORDER BY CASE WHEN ListOrder IS NULL THEN 0 ELSE 1 END, ListOrder, OptionID")
+                      : QStringLiteral(" ORDER BY OptionID");
+    return db::rows(0, sql, params);
+}
+
+static QStringList distinctOf(const QString& column)
+{
+    QStringList out;
+    const auto rows = db::rows(0, QStringLiteral("SELECT DISTINCT %1 FROM Options WHERE COALESCE(%1, '') <> '' "
+                                                 "ORDER BY %1").arg(column));
+    for (const db::Row& r : rows)
+        out.append(r[0].toString());
+    return out;
+}
+
+QStringList OptionTypes()
+{
+    return distinctOf(QStringLiteral("OptType"));
+}
+
+QStringList OptionCategories()
+{
+    return distinctOf(QStringLiteral("optCategory"));
+}
+
+QList<OptionLine> ReadUserOptions(const QString& userName)
+{
+    QList<OptionLine> out;
+    const auto rows = db::rows(0,
+                               QStringLiteral("SELECT Description, Contents FROM Options WHERE UserName = ? "
+                                              "ORDER BY Description, OptionID"),
+                               {userName});
+    for (const db::Row& r : rows)
+        out.append({r[0].trimmed(), OptionDisplayValue(r[1].toString())});
+    return out;
+}
+
+void UpdateUserOptions(const QString& userName, const QList<OptionLine>& lines)
+{
+    requireUser(userName);
+    const QString user = userName.trimmed();
+    db::Transaction tx(db::Cnxn(0));
+    for (const OptionLine& line : lines)
+        db::exec(0,
+                 QStringLiteral("UPDATE Options SET Description = ?, Contents = ?, UserName = ? WHERE ") + kSameKey +
+                     QStringLiteral(" AND UserName = ?"),
+                 {line.key.trimmed(), OptionStoredValue(line.value), user, normalKey(line.key), user});
+    tx.commit();
+}
+
+void ReplaceUserOption(const QString& userName, const QString& key, const QString& contents)
+{
+    requireUser(userName);
+    db::Transaction tx(db::Cnxn(0));
+    db::exec(0, QStringLiteral("DELETE FROM Options WHERE ") + kSameKey + QStringLiteral(" AND UserName = ?"),
+             {normalKey(key), userName});
+    db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents, UserName) VALUES (?, ?, ?)"),
+             {key, contents, userName});
+    tx.commit();
+}
+
+void SetUserOption(const QString& userName, const QString& key, const QString& contents)
+{
+    requireUser(userName);
+    db::Transaction tx(db::Cnxn(0));
+    const db::Field id = db::scalar(0,
+                                    QStringLiteral("SELECT OptionID FROM Options WHERE ") + kSameKey +
+                                        QStringLiteral(" AND UserName = ? ORDER BY OptionID LIMIT 1"),
+                                    {normalKey(key), userName});
+    if (id.isNull())
+        db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents, UserName) VALUES (?, ?, ?)"),
+                 {key, contents, userName});
+    else
+        db::exec(0, QStringLiteral("UPDATE Options SET Description = ?, Contents = ?, UserName = ? WHERE OptionID = ?"),
+                 {key, contents, userName, id.toLongLong()});
+    tx.commit();
+}
+
+QList<TabOrderRow> ReadTabOrder(const QString& userName, const QString& form)
+{
+    QList<TabOrderRow> out;
+    const auto rows = db::rows(0,
+                               QStringLiteral("SELECT Description, Contents FROM Options WHERE Description LIKE ? "
+                                              "ESCAPE '\\' AND UserName = ? ORDER BY OptionID"),
+                               {db::likeStarts(form + QLatin1Char('.')), userName});
+    for (const db::Row& r : rows) {
+        const QString key = r[0].toString();
+        out.append({Link(key, 1), Link(key, 2), int(r[1].trimmed().toDouble())});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TabOrderRow& a, const TabOrderRow& b) { return a.position < b.position; });
+    return out;
+}
+
+void SaveTabOrder(const QString& userName, const QList<QPair<QString, QString>>& formAndControl)
+{
+    requireUser(userName);
+    db::Transaction tx(db::Cnxn(0));
+    for (int i = 0; i < formAndControl.size(); ++i) {
+        const QString key = formAndControl[i].first + QLatin1Char('.') + formAndControl[i].second;
+        ReplaceUserOption(userName, key, QString::number(i));
+    }
+    if (!formAndControl.isEmpty())
+        ReplaceUserOption(userName, QStringLiteral("SETFOC"), formAndControl.first().second);
+    tx.commit();
+}
+
+QString Link(const QString& key, int part)
+{
+    const QString k = key.trimmed();
+    const qsizetype dot = k.indexOf(QLatin1Char('.'));
+    if (part == 1)
+        return dot < 0 ? k : k.left(dot);
+    return dot < 0 ? QString() : k.mid(dot + 1);
+}
+
+} // namespace qv

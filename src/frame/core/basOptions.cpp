@@ -1,0 +1,249 @@
+#include "frame/core/basOptions.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/modErrorHandler.h"
+#include <QHash>
+#include <cmath>
+#include <functional>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("basOptions");
+
+enum class Kind { Flag, Text, Whole, WholeStrict, SmallWhole, Real, RealStrict, TruthStrict, AutoValUrgent, Colour, MinusOne };
+
+[[noreturn]] void badValue(const QString& why)
+{
+    throw Error(why);
+}
+
+qint64 whole(double v, qint64 lo, qint64 hi)
+{
+    const double r = RoundHalfEven(v, 0);
+    if (!std::isfinite(r) || r < double(lo) || r > double(hi))
+        badValue(QStringLiteral("Overflow"));
+    return qint64(r);
+}
+
+double strictNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || !IsNumeric(t))
+        badValue(QStringLiteral("Type mismatch"));
+    return CDbl(t);
+}
+
+bool truth(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return strictNumber(t) != 0;
+}
+
+// Converts one row's Contents into a site's element (raises qv::Error on a bad value).
+template <Kind K, class T>
+void convert(SiteOption<T>& o, int site, const QString& contents)
+{
+    if constexpr (K == Kind::Flag)
+        o.set(site, contents.trimmed() == QLatin1String("1"));
+    else if constexpr (K == Kind::Text)
+        o.set(site, contents.trimmed());
+    else if constexpr (K == Kind::Colour) {
+        if (!contents.trimmed().isEmpty())
+            o.set(site, contents.trimmed());
+    } else if constexpr (K == Kind::Whole)
+        o.set(site, T(whole(Val(contents), INT32_MIN, INT32_MAX)));
+    else if constexpr (K == Kind::SmallWhole)
+        o.set(site, T(whole(Val(contents), INT16_MIN, INT16_MAX)));
+    else if constexpr (K == Kind::WholeStrict)
+        o.set(site, T(whole(strictNumber(contents), INT32_MIN, INT32_MAX)));
+    else if constexpr (K == Kind::Real)
+        o.set(site, Val(contents));
+    else if constexpr (K == Kind::RealStrict)
+        o.set(site, strictNumber(contents));
+    else if constexpr (K == Kind::TruthStrict)
+        o.set(site, truth(contents));
+    else if constexpr (K == Kind::AutoValUrgent) {
+        const double v = Val(contents.trimmed());
+        o.set(site, v == 0 ? 0.042 : v);
+    }
+}
+
+using Apply = std::function<void(int site, const QString& contents)>;
+
+const QHash<QString, Apply>& systemKeys()
+{
+    static const QHash<QString, Apply> keys = [] {
+        QHash<QString, Apply> h;
+#define QV_KEY(name, kind, type, initial) \
+    h.insert(QStringLiteral(#name), [](int s, const QString& c) { convert<Kind::kind>(name, s, c); });
+        QV_SYSTEM_OPTIONS(QV_KEY)
+#undef QV_KEY
+        return h;
+    }();
+    return keys;
+}
+
+const QHash<QString, Apply>& userKeys()
+{
+    static const QHash<QString, Apply> keys = [] {
+        QHash<QString, Apply> h;
+#define QV_KEY(name, kind, type, initial) \
+    h.insert(QStringLiteral(#name), [](int s, const QString& c) { convert<Kind::kind>(name, s, c); });
+        QV_USER_OPTIONS(QV_KEY)
+#undef QV_KEY
+        return h;
+    }();
+    return keys;
+}
+
+// Reads the rows of one site in list order (rows without an order first, then
+// by order, ties in the order they were added) and converts each row of a
+// known key on its own: a bad value is logged and passed over.
+void loadRows(int site, const QString& procedure, const QHash<QString, Apply>& keys, const QString& where,
+              const db::Params& params)
+{
+    const QString sql = QStringLiteral("SELECT Description, Contents FROM Options%1 "
+                                       "ORDER BY CASE WHEN ListOrder IS NULL THEN 0 ELSE 1 END, ListOrder, OptionID")
+                            .arg(where);
+    QList<db::Row> rows;
+    try {
+        db::Connection& c = db::Cnxn(site);
+        if (!c.isOpen())
+            return; // a site that did not open keeps its defaults
+        rows = db::rows(c, sql, params);
+    } catch (const Error& e) {
+        LogError(kModule, procedure, e.line(), e.description(), e.sql());
+        return;
+    }
+    for (const db::Row& r : rows) {
+        const QString key = r[0].toString().trimmed().toUpper();
+        const auto it = keys.constFind(key);
+        if (it == keys.constEnd())
+            continue;
+        const QString contents = r[1].toString();
+        try {
+            (*it)(site, contents);
+        } catch (const Error& e) {
+            LogError(kModule, procedure, 0,
+                     QStringLiteral("%1: %2 (site %3, value \"%4\"); the option keeps its value.")
+                         .arg(e.description(), key)
+                         .arg(site)
+                         .arg(contents),
+                     sql);
+        }
+    }
+}
+
+} // namespace
+
+QString GetOptionSetting(const QString& Description, const QString& Default)
+{
+    const QString sql = QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1");
+    try {
+        const db::Field f = db::scalar(0, sql, {Description});
+        if (f.isNull() || f.toString().trimmed().isEmpty())
+            return Default;
+        return f.toString();
+    } catch (const Error& e) {
+        LogError(kModule, QStringLiteral("GetOptionSetting"), e.line(), e.description(), e.sql().isEmpty() ? sql : e.sql());
+    } catch (const std::exception& e) {
+        LogError(kModule, QStringLiteral("GetOptionSetting"), 0, QString::fromLocal8Bit(e.what()), sql);
+    }
+    return Default;
+}
+
+bool SaveOptionSetting(const QString& Description, const QString& Contents)
+{
+    try {
+        db::Transaction tx(db::Cnxn(0));
+        if (db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE Description = ?"), {Contents, Description}) == 0)
+            db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, ?)"), {Description, Contents});
+        tx.commit();
+        return true;
+    } catch (const Error& e) {
+        LogError(kModule, QStringLiteral("SaveOptionSetting"), e.line(), e.description(), e.sql());
+    } catch (const std::exception& e) {
+        LogError(kModule, QStringLiteral("SaveOptionSetting"), 0, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+bool SaveOptionSettingFull(const QString& Description, const QString& Contents, const QString& Details,
+                           const QString& optCategory, const QString& OptType, qint16 ListOrder)
+{
+    try {
+        db::Transaction tx(db::Cnxn(0));
+        const int order = ListOrder;
+        if (db::exec(0,
+                     QStringLiteral("UPDATE Options SET Contents = ?, UserName = ?, ListOrder = ?, OptType = ?, "
+                                    "Details = ?, optCategory = ? WHERE Description = ?"),
+                     {Contents, UserName, order, OptType, Details, optCategory, Description})
+            == 0)
+            db::exec(0,
+                     QStringLiteral("INSERT INTO Options (Description, Contents, UserName, ListOrder, OptType, Details, "
+                                    "optCategory) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {Description, Contents, UserName, order, OptType, Details, optCategory});
+        tx.commit();
+        return true;
+    } catch (const Error& e) {
+        LogError(kModule, QStringLiteral("SaveOptionSetting"), e.line(), e.description(), e.sql());
+    } catch (const std::exception& e) {
+        LogError(kModule, QStringLiteral("SaveOptionSetting"), 0, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void InitOptions()
+{
+#define QV_RESET(name, kind, type, initial) name.reset();
+    QV_SYSTEM_OPTIONS(QV_RESET)
+    QV_READ_OPTIONS(QV_RESET)
+#undef QV_RESET
+}
+
+void InitUserOpts()
+{
+#define QV_RESET(name, kind, type, initial) name.reset();
+    QV_USER_OPTIONS(QV_RESET)
+#undef QV_RESET
+}
+
+void LoadOptions()
+{
+    InitOptions();
+
+    // Read on the working site; every site's element takes its value.
+    auto flag = [](const char* key) { return GetOptionSetting(QLatin1String(key), QStringLiteral("1")) == QLatin1String("1"); };
+    ALLOWCOPYDEMOGRAPHICS.setAll(flag("ALLOWCOPYDEMOGRAPHICS"));
+    MicroANA.setAll(flag("MicroANA"));
+    BioMask.setAll(flag("BioMask"));
+    HistView.setAll(flag("HistView"));
+    MicroScreen.setAll(flag("MicroScreen") ? -1 : 0);
+    MicroSpecific.setAll(flag("MicroSpecific"));
+    BioValFore.setAll(flag("BioValFore"));
+    BioST.setAll(GetOptionSetting(QStringLiteral("BioST"), QString()));
+    RTFView.setAll(flag("RTFView"));
+    PhoneLog.setAll(flag("PhoneLog"));
+
+    for (int s = 0; s <= MaxHospIndex && s < db::MaxSites; ++s)
+        loadRows(s, QStringLiteral("LoadOptions"), systemKeys(), {}, {});
+}
+
+void LoadUserOpts()
+{
+    InitUserOpts();
+    if (UserName.trimmed().isEmpty())
+        return; // nobody logged on: the defaults
+    for (int s = 0; s <= MaxHospIndex && s < db::MaxSites; ++s)
+        loadRows(s, QStringLiteral("LoadUserOpts"), userKeys(), QStringLiteral(" WHERE UserName = ?"), {UserName});
+}
+
+} // namespace qv

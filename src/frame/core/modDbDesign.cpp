@@ -1,0 +1,293 @@
+#include "frame/core/modDbDesign.h"
+#include <algorithm>
+#include "db/Catalogue.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "db/schema/Schema.h"
+#include "frame/core/ErrorTrap.h"
+
+namespace qv {
+
+namespace {
+
+const QString Module = QStringLiteral("modDbDesign");
+
+// The declared table, or a failure naming it (a step without a declaration is a
+// fault of this program, logged like any other).
+const db::schema::Table& declared(const QString& table)
+{
+    const db::schema::Table* t = db::schema::find(table);
+    if (!t)
+        fail(QStringLiteral("The schema declares no table %1").arg(table));
+    return *t;
+}
+
+void createWhenMissing(const char* procedure, const QString& table) noexcept
+{
+    trap(Module, QString::fromLatin1(procedure), [&] {
+        if (IsTableInDatabase(table))
+            return;
+        db::Connection& c = db::Cnxn(0);
+        db::Transaction tx(c);
+        for (const QString& s : db::schema::createStatements(c.dialect(), declared(table)))
+            db::exec(c, s);
+        tx.commit();
+    });
+}
+
+bool sampleNumber(const QString& text, qint64* n)
+{
+    bool ok = false;
+    *n = text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+const QList<UpkeepColumn>& UpkeepColumns()
+{
+    static const QList<UpkeepColumn> steps{
+        {"BioTestDefinitionsArc", "ShowLessThan"},  // 1
+        {"BioTestDefinitionsArc", "ShowMoreThan"},
+        {"BioTestDefinitions", "ShowLessThan"},
+        {"BioTestDefinitions", "ShowMoreThan"},
+        {"ImmTestDefinitionsArc", "ShowLessThan"},  // 5
+        {"ImmTestDefinitionsArc", "ShowMoreThan"},
+        {"ImmTestDefinitions", "ShowLessThan"},
+        {"ImmTestDefinitions", "ShowMoreThan"},
+        {"EndTestDefinitionsArc", "ShowLessThan"},
+        {"EndTestDefinitionsArc", "ShowMoreThan"},  // 10
+        {"EndTestDefinitions", "ShowLessThan"},
+        {"EndTestDefinitions", "ShowMoreThan"},
+        {"ExternalDefinitions", "InUse"},
+        {"Options", "Details"},
+        {"Options", "optCategory"},                 // 15
+        {"Options", "OptionName"},
+        {"FaecesWorksheet", "Day141"},
+        {"FaecesWorksheet", "Day142"},
+        {"FaecesWorksheet", "Day143"},
+        {"FaecesWorksheet", "Day251"},              // 20
+        {"FaecesWorksheet", "Day252"},
+        {"FaecesWorksheet", "Day253"},
+        {"Faeces", "GDH"},
+        {"Faeces", "PCR"},
+        {"Faeces", "GiardiaLambila"},               // 25
+        {"FaecesAudit", "GDH"},
+        {"FaecesAudit", "PCR"},
+        {"FaecesAudit", "GiardiaLambila"},
+        {"AutoComments", "CommentType"},
+        {"PhoneLog", "Title"},                      // 30
+        {"PhoneLog", "PersonName"},
+        {"Faeces", "GDHDetail"},
+        {"Faeces", "PCRDetail"},
+        {"FaecesAudit", "GDHDetail"},
+        {"FaecesAudit", "PCRDetail"},               // 35
+        {"FaecalRequests", "GDH"},
+        {"FaecalRequests", "PCR"},
+        {"FaecalRequestsAudit", "GDH"},
+        {"FaecalRequestsAudit", "PCR"},
+        {"ConsultantList", "Department"},           // 40
+        {"ConsultantList", "Status"},
+        {"ConsultantList", "Username"},
+        {"ConsultantList", "DateTimeOfRecord"},
+        {"PrintPending", "PrintAction"},
+        {"EndResults", "DefIndex"},                 // 45
+        {"EndRepeats", "DefIndex"},
+        {"EndResultsAudit", "DefIndex"},
+        {"ImmResults", "DefIndex"},
+        {"ImmRepeats", "DefIndex"},
+        {"ImmResultsAudit", "DefIndex"},            // 50
+        {"QuillonResults", "Source"},
+        {"QuillonResults", "Department"},
+        {"QuillonResults", "TestName"},
+        {"BioRequests", "Hospital"},
+        {"EndRequests", "Hospital"},                // 55
+        {"ImmRequests", "Hospital"},
+        // The option rows come here.
+        {"FaecalRequests", "GL"},
+        {"Reports", "status"},
+        {"EndTestDefinitions", "HealthlinkPanel"},
+        {"ConsultantList", "ACK"},                  // 60
+        {"ConsultantList", "ConAck"},
+        {"ExternalDefinitions", "BiomnisCode"},
+    };
+    return steps;
+}
+
+const QStringList& UpkeepOptions()
+{
+    static const QStringList keys{QStringLiteral("MicrobiologyEColi0157Comment"),
+                                  QStringLiteral("MicrobiologyCDiffPCRNegativeComment"),
+                                  QStringLiteral("MicrobiologyCDiffGDHNegativeComment")};
+    return keys;
+}
+
+const QStringList& UpkeepTables()
+{
+    static const QStringList names{
+        QStringLiteral("PrintingRules"),       QStringLiteral("UnauthorisedReports"),    QStringLiteral("BioDefIndex"),
+        QStringLiteral("EndDefIndex"),         QStringLiteral("ImmDefIndex"),            QStringLiteral("CorvexCommunication"),
+        QStringLiteral("CorvexConnectionConfig"), QStringLiteral("CorvexMapping"),      QStringLiteral("DisablePrinting"),
+        QStringLiteral("BiomnisRequests")};
+    return names;
+}
+
+const QStringList& ScreenTables()
+{
+    static const QStringList names{QStringLiteral("AutoComments"), QStringLiteral("PatientNotePad"),
+                                   QStringLiteral("AnalyserTestCodeMapping")};
+    return names;
+}
+
+const QList<UpkeepIndex>& UpkeepIndexes()
+{
+    // The patient's samples by date: the previous sample of the delta checks.
+    static const QList<UpkeepIndex> indexes{{QStringLiteral("Demographics"), {QStringLiteral("Chart"), QStringLiteral("SampleDate")}}};
+    return indexes;
+}
+
+void RunSchemaUpkeep() noexcept
+{
+    const QList<UpkeepColumn>& steps = UpkeepColumns();
+    constexpr int BeforeOptions = 56;
+    for (int i = 0; i < BeforeOptions; ++i)
+        EnsureColumnExists(steps[i].table, steps[i].column);
+    for (const QString& key : UpkeepOptions())
+        EnsureOptionExists(key, QString());
+    for (int i = BeforeOptions; i < steps.size(); ++i)
+        EnsureColumnExists(steps[i].table, steps[i].column);
+    // Each creator has its own trap, the disable-printing one included: a failed
+    // CREATE is logged and the creators after it still run.
+    CheckPrintingRulesInDb();
+    CheckUnauthorisedReportsInDb();
+    CheckBioDefIndexInDb();
+    CheckEndDefIndexInDb();
+    CheckImmDefIndexInDb();
+    CheckCorvexCommunicationInDb();
+    CheckCorvexConnectionConfigInDb();
+    CheckCorvexMappingInDb();
+    CheckDisablePrintingInDb();
+    CheckBiomnisRequestsInDb();
+    for (const UpkeepIndex& ix : UpkeepIndexes())
+        EnsureIndexExists(ix.table, ix.columns);
+}
+
+bool EnsureColumnExists(const QString& table, const QString& column) noexcept
+{
+    bool added = false;
+    trap(Module, QStringLiteral("EnsureColumnExists"), [&] {
+        const db::schema::Table& t = declared(table);
+        const db::schema::Column* col = t.column(column);
+        if (!col)
+            fail(QStringLiteral("The schema declares no column %1.%2").arg(table, column));
+        db::Connection& c = db::Cnxn(0);
+        if (db::columnExists(c, table, column))
+            return;
+        // A missing table makes the ALTER fail, which is logged with its text.
+        db::Transaction tx(c);
+        for (const QString& s : db::schema::addColumnStatements(c.dialect(), t, *col))
+            db::exec(c, s);
+        tx.commit();
+        added = true;
+        // The audit triggers of an audited table copy the columns it shares with its copy.
+        const QString base = t.name.endsWith(QLatin1String("Audit"), Qt::CaseInsensitive) ? t.name.chopped(5) : t.name;
+        if (const db::schema::Table* b = db::schema::find(base); b && b->audited)
+            db::schema::refreshAuditTriggers(c, *b);
+    });
+    return added;
+}
+
+bool EnsureIndexExists(const QString& table, const QStringList& columns) noexcept
+{
+    return trap(Module, QStringLiteral("EnsureIndexExists"), [&] {
+        const db::schema::Table& t = declared(table);
+        const auto ix = std::find_if(t.indexes.begin(), t.indexes.end(), [&](const db::schema::Index& i) {
+            return i.columns.join(QLatin1Char(',')).compare(columns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0;
+        });
+        if (ix == t.indexes.end())
+            fail(QStringLiteral("The schema declares no index %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+        if (!IsTableInDatabase(t.name))
+            return;
+        db::exec(0, db::schema::createIndexStatement(t, *ix));
+    });
+}
+
+bool EnsureOptionExists(const QString& Description, const QString& Contents) noexcept
+{
+    return trap(Module, QStringLiteral("EnsureOptionExists"), [&] {
+        db::exec(0,
+                 QStringLiteral("INSERT INTO Options (Description, Contents, UserName) SELECT ?, ?, 'System' "
+                                "WHERE NOT EXISTS (SELECT 1 FROM Options WHERE Description = ?)"),
+                 {Description, Contents, Description});
+    });
+}
+
+bool IsTableInDatabase(const QString& table) noexcept
+{
+    bool found = false;
+    trap(Module, QStringLiteral("IsTableInDatabase"), [&] { found = db::tableExists(db::Cnxn(0), table); });
+    return found;
+}
+
+void CheckPrintingRulesInDb() noexcept { createWhenMissing("CheckPrintingRulesInDb", QStringLiteral("PrintingRules")); }
+void CheckUnauthorisedReportsInDb() noexcept
+{
+    createWhenMissing("CheckUnauthorisedReportsInDb", QStringLiteral("UnauthorisedReports"));
+}
+void CheckBioDefIndexInDb() noexcept { createWhenMissing("CheckBioDefIndexInDb", QStringLiteral("BioDefIndex")); }
+void CheckEndDefIndexInDb() noexcept { createWhenMissing("CheckEndDefIndexInDb", QStringLiteral("EndDefIndex")); }
+void CheckImmDefIndexInDb() noexcept { createWhenMissing("CheckImmDefIndexInDb", QStringLiteral("ImmDefIndex")); }
+void CheckCorvexCommunicationInDb() noexcept
+{
+    createWhenMissing("CheckCorvexCommunicationInDb", QStringLiteral("CorvexCommunication"));
+}
+void CheckCorvexConnectionConfigInDb() noexcept
+{
+    createWhenMissing("CheckCorvexConnectionConfigInDb", QStringLiteral("CorvexConnectionConfig"));
+}
+void CheckCorvexMappingInDb() noexcept { createWhenMissing("CheckCorvexMappingInDb", QStringLiteral("CorvexMapping")); }
+void CheckDisablePrintingInDb() noexcept
+{
+    createWhenMissing("CheckDisablePrintingInDb", QStringLiteral("DisablePrinting"));
+}
+void CheckBiomnisRequestsInDb() noexcept
+{
+    createWhenMissing("CheckBiomnisRequestsInDb", QStringLiteral("BiomnisRequests"));
+}
+void CheckAutoCommentsInDb() noexcept { createWhenMissing("CheckAutoCommentsInDb", QStringLiteral("AutoComments")); }
+void CheckPatientNotepadInDb() noexcept
+{
+    createWhenMissing("CheckPatientNotepadInDb", QStringLiteral("PatientNotePad"));
+}
+void CheckAnalyserTestCodeMappingInDb() noexcept
+{
+    createWhenMissing("CheckAnalyserTestCodeMappingInDb", QStringLiteral("AnalyserTestCodeMapping"));
+}
+
+bool SampleRelasedtoConsultant(const QString& SampleID, const QString& Department) noexcept
+{
+    bool found = false;
+    qint64 n = 0;
+    if (!sampleNumber(SampleID, &n))
+        return false;
+    trap(Module, QStringLiteral("SampleRelasedtoConsultant"), [&] {
+        found = db::exists(0, QStringLiteral("SELECT 1 FROM ConsultantList WHERE SampleID = ? AND Department = ? AND Status = 0"),
+                           {n, Department});
+    });
+    return found;
+}
+
+bool SampleAddedtoConsultantList(const QString& SampleID, const QString& Department) noexcept
+{
+    bool found = false;
+    qint64 n = 0;
+    if (!sampleNumber(SampleID, &n))
+        return false;
+    trap(Module, QStringLiteral("SampleAddedtoConsultantList"), [&] {
+        found = db::exists(0, QStringLiteral("SELECT 1 FROM ConsultantList WHERE SampleID = ? AND Department = ?"),
+                           {n, Department});
+    });
+    return found;
+}
+
+} // namespace qv

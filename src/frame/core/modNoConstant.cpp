@@ -1,0 +1,228 @@
+#include "frame/core/modNoConstant.h"
+#include "db/Sql.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/IniFile.h"
+#include "frame/core/Installation.h"
+#include "frame/core/PlainMessage.h"
+#include "frame/core/Settings.h"
+#include "frame/core/modErrorHandler.h"
+#include <QDir>
+#include <QFileInfo>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("modNoConstant");
+
+// Opens one site; on failure names it in a message and logs it.
+bool openSite(int site, const QString& connect)
+{
+    db::Connection& c = db::Cnxn(site);
+    c.close();
+    const QString who = HospName[site].isEmpty()
+                            ? (site == 0 ? QStringLiteral("the working site") : QStringLiteral("site %1").arg(site))
+                            : QStringLiteral("the site \"%1\"").arg(HospName[site]);
+    db::SiteConfig config;
+    QString error;
+    if (ParseConnect(connect, config, &error)) {
+        if (config.engine == db::Engine::SQLite && config.path == EmbeddedDatabaseFile())
+            QDir().mkpath(QFileInfo(config.path).absolutePath());
+        if (c.open(config))
+            return true;
+        error = config.describe() + QLatin1Char('\n') + c.lastError();
+    }
+    const QString text = QStringLiteral("The database of %1 could not be opened.\n%2").arg(who, error);
+    LogError(kModule, QStringLiteral("ConnectToDatabase"), 0, text);
+    PlainMessage(text);
+    return false;
+}
+
+// The site catalogue: the first active row of table Constant in the data source
+// "Constant" gives the working site's name and data source.
+bool readCatalogue(QString& site, QString& connect, QString& bbConnect)
+{
+    QString error;
+    try {
+        db::SiteConfig config;
+        if (ParseConnect(QStringLiteral("dsn=Constant;"), config, &error)) {
+            db::Connection catalogue;
+            if (catalogue.open(config)) {
+                const QList<db::Row> rs = db::rows(catalogue, QStringLiteral("SELECT * FROM Constant WHERE active = 1"));
+                if (!rs.isEmpty()) {
+                    const db::Row& r = rs.first();
+                    site = r[QStringLiteral("Hosp")].trimmed();
+                    connect = QStringLiteral("dsn=%1;").arg(r[QStringLiteral("DSN")].toString());
+                    const QString bb = r[QStringLiteral("DSNBB")].toString();
+                    if (!bb.isEmpty())
+                        bbConnect = QStringLiteral("dsn=%1;").arg(bb);
+                    return true;
+                }
+                error = QStringLiteral("It names no active site.");
+            } else {
+                error = config.describe() + QLatin1Char('\n') + catalogue.lastError();
+            }
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    const QString text = QStringLiteral("The site catalogue (data source \"Constant\") could not be read.\n%1").arg(error);
+    LogError(kModule, QStringLiteral("ConnectToDatabase"), 0, text);
+    PlainMessage(text);
+    return false;
+}
+
+} // namespace
+
+QString SiteNameOf(const QString& section)
+{
+    if (section.left(5).compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0)
+        return section.mid(5);
+    return section;
+}
+
+QString Obfuscate(const QString& Text)
+{
+    // Groups of five code points, each transposed by an order that is its own
+    // inverse (1st<->3rd, 2nd<->5th); a shorter last group is reversed.
+    static constexpr int order[5] = {2, 4, 0, 3, 1};
+    const QList<uint> in = Text.toUcs4();
+    QList<uint> out(in.size());
+    const qsizetype full = in.size() - in.size() % 5;
+    for (qsizetype g = 0; g < full; g += 5)
+        for (int i = 0; i < 5; ++i)
+            out[g + i] = in[g + order[i]];
+    for (qsizetype i = full; i < in.size(); ++i)
+        out[i] = in[in.size() - 1 - (i - full)];
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(out.constData()), out.size());
+}
+
+QStringList GetINISectionNames(const QString& FileName, int& Count)
+{
+    IniFile ini;
+    if (!ini.load(FileName))
+        return {};
+    const QStringList names = ini.sections();
+    if (!names.isEmpty())
+        Count = static_cast<int>(names.size());
+    return names;
+}
+
+QString ProfileGetItem(const QString& Section, const QString& Key, const QString& Default, const QString& FileName)
+{
+    IniFile ini;
+    ini.load(FileName);
+    return ini.value(Section, Key, Default);
+}
+
+QString GetcurrentConnectInfo(QString& Connect, QString& BBConnect, const QString& Index)
+{
+    const QString file = ConfigFile();
+    // No file is the ordinary case of an installation on the embedded database
+    // or the settings store: nothing to report.
+    if (!QFileInfo::exists(file))
+        return {};
+    int count = 0;
+    const QStringList sections = GetINISectionNames(file, count);
+    if (sections.isEmpty()) {
+        LogError(kModule, QStringLiteral("GetcurrentConnectInfo"), 40,
+                 QStringLiteral("The configuration file %1 has no section.").arg(file));
+        PlainMessage(QStringLiteral("GetCurrentConnectInfo Error Line 40"));
+        return {};
+    }
+    const int wanted = static_cast<int>(Val(Index));
+    if (wanted < 0 || wanted > count - 1)
+        return {};
+    const QString section = sections[wanted];
+    const QString site = SiteNameOf(section);
+    const QString server = Obfuscate(ProfileGetItem(section, QStringLiteral("N") + Index, {}, file));
+    const QString database = Obfuscate(ProfileGetItem(section, QStringLiteral("D") + Index, {}, file));
+    const QString transfusion = Obfuscate(ProfileGetItem(section, QStringLiteral("T") + Index, {}, file));
+    Connect = SiteConnect(server, database);
+    if (!transfusion.isEmpty())
+        BBConnect = SiteConnect(server, transfusion);
+    if (Index.isEmpty()) {
+        SiteSwitchCaption = site;
+        SiteSwitchConnect = Connect;
+    }
+    return site;
+}
+
+bool GetConnectInfo(const QString& Key, QString& Connect, QString* Site)
+{
+    if (Site)
+        *Site = SiteNameOf(GetSetting(QStringLiteral("HospName"), Key));
+    const QString raw = GetSetting(QStringLiteral("Cnxn"), Key);
+    if (raw.trimmed().isEmpty()) {
+        Connect = raw;
+        return false;
+    }
+    Connect = Obfuscate(raw);
+    return true;
+}
+
+void ConnectToDatabase()
+{
+    HospName = {};
+    MaxHospIndex = 0;
+    TransfusionConnect = {};
+    SiteSwitchCaption.clear();
+    SiteSwitchConnect.clear();
+
+    QString connect, bb;
+    HospName[0] = GetcurrentConnectInfo(connect, bb, {});
+    bool haveSite0 = !HospName[0].isEmpty();
+    if (!haveSite0) {
+        QString site;
+        connect.clear();
+        bb.clear();
+        if (GetConnectInfo(QStringLiteral("Active"), connect, &site)) {
+            HospName[0] = site;
+            QString remote;
+            GetConnectInfo(QStringLiteral("BB"), bb);
+            GetConnectInfo(QStringLiteral("RemoteBB"), remote);
+            if (bb.trimmed().isEmpty())
+                bb = remote.trimmed().isEmpty() ? QString() : remote;
+            haveSite0 = true;
+        } else if (!DataSourceConnect(QStringLiteral("Constant")).isEmpty()) {
+            haveSite0 = readCatalogue(site, connect, bb);
+            if (haveSite0)
+                HospName[0] = site;
+        } else {
+            // Nothing configured: the embedded database.
+            db::SiteConfig embedded;
+            embedded.engine = db::Engine::SQLite;
+            embedded.path = EmbeddedDatabaseFile();
+            connect = ComposeConnect(embedded);
+            haveSite0 = true;
+        }
+    }
+    TransfusionConnect[0] = bb;
+    if (haveSite0)
+        openSite(0, connect);
+    else
+        db::Cnxn(0).close();
+
+    for (int i = 1; i <= 2; ++i) {
+        QString c, b;
+        db::Cnxn(i).close();
+        HospName[i] = GetcurrentConnectInfo(c, b, QString::number(i));
+        TransfusionConnect[i] = b;
+        if (!HospName[i].isEmpty() && openSite(i, c))
+            MaxHospIndex = i;
+    }
+}
+
+void CloseConnections()
+{
+    for (int i = 0; i <= MaxHospIndex && i < db::MaxSites; ++i)
+        db::Cnxn(i).close();
+}
+
+bool StatisticsCollectionVisible()
+{
+    return !HospName[0].isEmpty() && HospName[0].compare(StatisticsCollectionSite(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace qv

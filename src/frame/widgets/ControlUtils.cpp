@@ -1,0 +1,298 @@
+#include "frame/widgets/ControlUtils.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FlexGrid.h"
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace qv {
+
+void Set_Font(QWidget* screen, const QString& fontName)
+{
+    trap(QStringLiteral("basShared"), QStringLiteral("Set_Font"), [&] {
+        if (fontName.trimmed().isEmpty())
+            return;
+        QFont f = screen->font();
+        f.setFamily(fontName);
+        screen->setFont(f);
+        for (QWidget* w : screen->findChildren<QWidget*>()) {
+            QFont cf = w->font();
+            cf.setFamily(fontName);
+            w->setFont(cf);
+        }
+    });
+}
+
+void SetFormStyle(QWidget* screen)
+{
+    screen->setWindowIcon(QApplication::windowIcon());
+}
+
+void SetToolTip(bool show, QWidget* screen)
+{
+    trap(QStringLiteral("basShared"), QStringLiteral("SetToolTip"), [&] {
+        if (show)
+            return;
+        for (QWidget* w : screen->findChildren<QWidget*>())
+            w->setToolTip(QString());
+    });
+}
+
+void FlashNoPrevious(QLabel* label)
+{
+    trap(QStringLiteral("basShared"), QStringLiteral("FlashNoPrevious"), [&] {
+        for (int k = 0; k < 5; ++k) {
+            label->setVisible(true);
+            label->repaint();
+            Clock::wait(100);
+            label->setVisible(false);
+            label->repaint();
+            Clock::wait(100);
+        }
+    });
+}
+
+namespace {
+int widestEntry(QComboBox* cbo, const QFont& font)
+{
+    const QFontMetrics fm(font);
+    int w = 0;
+    for (int k = 0; k < cbo->count(); ++k)
+        w = qMax(w, fm.horizontalAdvance(cbo->itemText(k)));
+    return w;
+}
+} // namespace
+
+bool SetComboDropWidth(QComboBox* cbo)
+{
+    bool ok = false;
+    trap(QStringLiteral("basShared"), QStringLiteral("SetComboDropWidth"), [&] {
+        const QWidget* screen = cbo->window();
+        const int px = widestEntry(cbo, screen ? screen->font() : cbo->font()) + 30;
+        cbo->view()->setMinimumWidth(px);
+        ok = px > 0;
+    });
+    return ok;
+}
+
+void modComboWidth::SetComboDropWidth(QComboBox* cbo, QWidget* measuredOn)
+{
+    trap(QStringLiteral("modComboWidth"), QStringLiteral("SetComboDropWidth"), [&] {
+        const int twips = widestEntry(cbo, measuredOn ? measuredOn->font() : cbo->font()) * FlexGrid::TwipsPerPixel + 400;
+        cbo->view()->setMinimumWidth((twips + FlexGrid::TwipsPerPixel / 2) / FlexGrid::TwipsPerPixel);
+    });
+}
+
+void SetComboDropHeight(QComboBox* cbo, int entries)
+{
+    trap(QStringLiteral("basShared"), QStringLiteral("SetComboDropHeight"),
+         [&] { cbo->setMaxVisibleItems(qMax(1, entries)); });
+}
+
+void FitListHeight(QListWidget* lst)
+{
+    trap(QStringLiteral("basShared"), QStringLiteral("FitListHeight"), [&] {
+        if (lst->count() == 0)
+            return;
+        const int item = qMax(lst->sizeHintForRow(0), QFontMetrics(lst->font()).height());
+        lst->setFixedHeight(item * (lst->count() + 1) + 2 * lst->frameWidth());
+    });
+}
+
+QString QueryCombo(QComboBox* cbo)
+{
+    QString out;
+    trap(QStringLiteral("basShared"), QStringLiteral("QueryCombo"), [&] {
+        const int k = cbo->findText(cbo->currentText(), Qt::MatchFixedString);
+        if (k >= 0)
+            out = cbo->itemText(k);
+    });
+    return out;
+}
+
+int AutoComplete(QComboBox* cbo, int keyAscii, bool upper)
+{
+    int result = keyAscii;
+    trap(QStringLiteral("basShared"), QStringLiteral("AutoComplete"), [&] {
+        if (keyAscii == 8 || keyAscii == 13)
+            return;
+        QLineEdit* le = cbo->lineEdit();
+        if (!le)
+            return;
+        const QString text = le->text();
+        const int caret = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+        const int selLen = le->hasSelectedText() ? int(le->selectedText().size()) : 0;
+        const char32_t u = char32_t(keyAscii);
+        QString ch = QString::fromUcs4(&u, 1);
+        if (upper)
+            ch = ch.toUpper();
+        const QString typed = text.left(caret) + ch + text.mid(caret + selLen);
+        int found = -1;
+        for (int k = 0; k < cbo->count(); ++k)
+            if (cbo->itemText(k).startsWith(typed, Qt::CaseInsensitive)) {
+                found = k;
+                break;
+            }
+        if (found < 0) {
+            le->setText(text);
+            le->setSelection(caret, int(text.size()) - caret);
+            return;
+        }
+        const QString rest = cbo->itemText(found).mid(typed.size());
+        le->setText(typed + rest);
+        le->setSelection(int(typed.size()), int(rest.size()));
+        result = 0;
+    });
+    return result;
+}
+
+namespace {
+
+// Runs a key handler that may change or swallow the typed character.
+class KeyHandler : public QObject {
+public:
+    KeyHandler(QObject* parent, std::function<int(int)> fn) : QObject(parent), m_fn(std::move(fn)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || m_busy)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        int code = 0;
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            code = 13;
+        else if (ke->key() == Qt::Key_Backspace)
+            code = 8;
+        else if (ke->text().size() == 1 && ke->text()[0].isPrint())
+            code = ke->text()[0].unicode();
+        else
+            return false; // navigation and editing keys are not filtered
+        const int kept = m_fn(code);
+        if (kept == code)
+            return false;
+        if (kept == 0)
+            return true;
+        m_busy = true;
+        if (kept == 9) {
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &tab);
+            }
+        } else {
+            QKeyEvent again(QEvent::KeyPress, kept == 13 ? Qt::Key_Return : 0, ke->modifiers(),
+                            QString(QChar(char16_t(kept))));
+            QCoreApplication::sendEvent(o, &again);
+        }
+        m_busy = false;
+        return true;
+    }
+
+private:
+    std::function<int(int)> m_fn;
+    bool m_busy = false;
+};
+
+bool inClass3(char16_t c)
+{
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u' ')
+        return true;
+    static const QString signs = QStringLiteral(".:/;\\->()<@%!+^~,?=*#\"`");
+    static const QString accented = QString::fromUtf8("Ç´ÃÁÂÈÉÊÌÍÎÒÓÔÕÙÚÛÜàáâãçèéêìíîòóôõöùúûüÆæ");
+    return signs.contains(QChar(c)) || accented.contains(QChar(c));
+}
+
+} // namespace
+
+void installAutoComplete(QComboBox* cbo, bool upper)
+{
+    if (!cbo->lineEdit())
+        return;
+    cbo->lineEdit()->installEventFilter(
+        new KeyHandler(cbo, [cbo, upper](int key) { return AutoComplete(cbo, key, upper); }));
+}
+
+void CycleControlValue(const QStringList& values, QWidget* ctl)
+{
+    trap(QStringLiteral("basShared"), QStringLiteral("CycleControlValue"), [&] {
+        auto* le = qobject_cast<QLineEdit*>(ctl);
+        auto* lbl = qobject_cast<QLabel*>(ctl);
+        auto* grid = qobject_cast<FlexGrid*>(ctl);
+        QString v;
+        if (le)
+            v = le->text();
+        else if (lbl)
+            v = lbl->text();
+        else if (grid)
+            v = grid->text();
+        for (int k = 0; k < values.size(); ++k)
+            if (values[k].compare(v, Qt::CaseInsensitive) == 0) {
+                v = values[(k + 1) % values.size()];
+                break;
+            }
+        if (le)
+            le->setText(v);
+        else if (lbl)
+            lbl->setText(v);
+        else if (grid)
+            grid->setText(v);
+    });
+}
+
+int FilterKeyAscii(int keyAscii, int characterClass, bool enterIsTab)
+{
+    if (keyAscii == 13)
+        return enterIsTab ? 9 : 13;
+    if (keyAscii == 8)
+        return 8;
+    const char16_t c = keyAscii > 0 && keyAscii < 0x10000 ? char16_t(keyAscii) : 0;
+    auto letter = [&] { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    auto digit = [&] { return c >= u'0' && c <= u'9'; };
+    int out = 0;
+    switch (characterClass) {
+    case 0:
+        if (digit() || c == u'.' || c == u'-' || c == u'<' || c == u'>')
+            out = keyAscii;
+        break;
+    case 1:
+        if (letter() || c == u' ' || c == u'-')
+            out = keyAscii;
+        break;
+    case 2:
+        if (c == u'Y' || c == u'y' || c == u'N' || c == u'n')
+            out = QChar(c).toUpper().unicode();
+        break;
+    case 3:
+        if (inClass3(c))
+            out = keyAscii;
+        break;
+    case 4:
+        if (letter() || (c >= u'1' && c <= u'9') || c == u' ' || c == u'.' || c == u'\'')
+            out = keyAscii;
+        break;
+    case 5:
+        if (digit())
+            out = keyAscii;
+        break;
+    case 6:
+        if (inClass3(c) || c == u'\'')
+            out = keyAscii;
+        break;
+    default:
+        break;
+    }
+    if (out == 0)
+        QApplication::beep();
+    return out;
+}
+
+void installKeyFilter(QLineEdit* box, int characterClass, bool enterIsTab)
+{
+    box->installEventFilter(new KeyHandler(box, [=](int key) { return FilterKeyAscii(key, characterClass, enterIsTab); }));
+}
+
+} // namespace qv

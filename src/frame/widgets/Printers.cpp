@@ -1,0 +1,309 @@
+#include "frame/widgets/Printers.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+// ------------------------------------------------------------ frmForcePrinter
+
+frmForcePrinter::frmForcePrinter(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmForcePrinter"));
+    setWindowTitle(QStringLiteral("Quorvane - Printer Options"));
+    lblNote = new QLabel(QStringLiteral("Choose your Printer from the list below.\n\n"
+                                        "NOTE: For normal operation, choose 'Automatic Selection'"),
+                         this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lstPrinters = new QListWidget(this);
+    lstPrinters->setObjectName(QStringLiteral("lstPrinters"));
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    setCancelButton(cmdExit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdExit);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(lblNote);
+    main->addWidget(lstPrinters);
+    main->addLayout(buttons);
+    resize(360, 320);
+
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(lstPrinters, &QListWidget::itemDoubleClicked, this, [this] { cmdSave_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmForcePrinter::showEvent(QShowEvent* e)
+{
+    if (!m_loaded)
+        Form_Load();
+    Screen::showEvent(e);
+}
+
+void frmForcePrinter::Form_Load()
+{
+    m_loaded = true;
+    trap(QStringLiteral("frmForcePrinter"), QStringLiteral("Form_Load"), [&] {
+        lstPrinters->clear();
+        lstPrinters->addItem(QStringLiteral("Automatic Selection"));
+        lstPrinters->addItem(QString());
+        const auto rows = db::rows(0, QStringLiteral("SELECT PrinterName FROM InstalledPrinters WHERE Location = ? "
+                                                     "ORDER BY PrinterName"),
+                                   {QStringLiteral("Lab")});
+        for (const db::Row& r : rows)
+            lstPrinters->addItem(r[QStringLiteral("PrinterName")].toString());
+    });
+}
+
+void frmForcePrinter::cmdSave_Click()
+{
+    trap(QStringLiteral("frmForcePrinter"), QStringLiteral("cmdSave_Click"), [&] {
+        const QString chosen = lstPrinters->currentItem() ? lstPrinters->currentItem()->text() : QString();
+        if (f) {
+            f->rememberForcedPrinter(chosen);
+            f->setPrintToPrinter(chosen);
+        }
+        unload();
+    });
+}
+
+// ------------------------------------------------------------ frmPrinters
+
+frmPrinters::frmPrinters(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmPrinters"));
+    setWindowTitle(QStringLiteral("Quorvane - Printers"));
+
+    auto* lblCurrentCaption = new QLabel(QStringLiteral("Current Default Printer"), this);
+    lblDefaultPrinter = new QLabel(this);
+    lblDefaultPrinter->setObjectName(QStringLiteral("lblDefaultPrinter"));
+    lblDefaultPrinter->setFrameShape(QFrame::Panel);
+    lblDefaultPrinter->setFrameShadow(QFrame::Sunken);
+    auto* lblAvailable = new QLabel(QStringLiteral("Available Printers"), this);
+    lstAvailable = new QListWidget(this);
+    lstAvailable->setObjectName(QStringLiteral("lstAvailable"));
+    grdPrinters = new FlexGrid(this);
+    grdPrinters->setObjectName(QStringLiteral("grdPrinters"));
+    grdPrinters->setFixedCols(0);
+    grdPrinters->setFormatString(QStringLiteral("<Mapped To                    |<Printer Name                                    "));
+    auto* lblEdit = new QLabel(QStringLiteral("Click on Specific Printer Name to Edit"), this);
+    auto* lblMapped = new QLabel(QStringLiteral("Mapped To"), this);
+    txtMappedTo = new QLineEdit(this);
+    txtMappedTo->setObjectName(QStringLiteral("txtMappedTo"));
+    auto* lblName = new QLabel(QStringLiteral("Printer Name"), this);
+    txtPrinterName = new QLineEdit(this);
+    txtPrinterName->setObjectName(QStringLiteral("txtPrinterName"));
+    lblCopy = new QLabel(QStringLiteral("<< Copy"), this);
+    lblCopy->setObjectName(QStringLiteral("lblCopy"));
+    lblCopy->setCursor(Qt::PointingHandCursor);
+    lblCopy->installEventFilter(this);
+    cmdAdd = new QPushButton(QStringLiteral("Add"), this);
+    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    cmdSave = new QPushButton(QStringLiteral("Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setEnabled(false);
+    cmdCheck = new QPushButton(QStringLiteral("Check Printers"), this);
+    cmdCheck->setObjectName(QStringLiteral("cmdCheck"));
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(lblEdit);
+    left->addWidget(grdPrinters, 1);
+    auto* entry = new QGridLayout;
+    entry->addWidget(lblMapped, 0, 0);
+    entry->addWidget(txtMappedTo, 0, 1);
+    entry->addWidget(lblName, 1, 0);
+    entry->addWidget(txtPrinterName, 1, 1);
+    entry->addWidget(lblCopy, 1, 2);
+    entry->addWidget(cmdAdd, 2, 1);
+    left->addLayout(entry);
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblCurrentCaption);
+    right->addWidget(lblDefaultPrinter);
+    right->addWidget(lblAvailable);
+    right->addWidget(lstAvailable, 1);
+    right->addWidget(cmdCheck);
+    auto* top = new QHBoxLayout;
+    top->addLayout(left, 3);
+    top->addLayout(right, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdExit);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top, 1);
+    main->addLayout(buttons);
+    resize(820, 480);
+
+    connect(grdPrinters, &FlexGrid::clicked, this, [this] { grdPrinters_Click(); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCheck, &QPushButton::clicked, this, [this] { cmdCheck_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+    Form_Load();
+}
+
+bool frmPrinters::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == lblCopy && e->type() == QEvent::MouseButtonRelease) {
+        lblCopy_Click();
+        return true;
+    }
+    return Screen::eventFilter(o, e);
+}
+
+void frmPrinters::Form_Load()
+{
+    trap(QStringLiteral("frmPrinters"), QStringLiteral("Form_Load"), [&] {
+        lblDefaultPrinter->setText(Printer().deviceName());
+        lstAvailable->clear();
+        lstAvailable->addItems(LinePrinter::installedPrinters());
+    });
+}
+
+void frmPrinters::Form_Activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    FillG();
+}
+
+void frmPrinters::FillG()
+{
+    trap(QStringLiteral("frmPrinters"), QStringLiteral("FillG"), [&] {
+        ClearFGrid(grdPrinters);
+        const auto rows = db::rows(0, QStringLiteral("SELECT MappedTo, PrinterName FROM printers ORDER BY MappedTo"));
+        for (const db::Row& r : rows)
+            grdPrinters->addItem(r[QStringLiteral("MappedTo")].trimmed() + QLatin1Char('\t') +
+                                 r[QStringLiteral("PrinterName")].trimmed());
+        FixG(grdPrinters);
+    });
+}
+
+void frmPrinters::grdPrinters_Click()
+{
+    trap(QStringLiteral("frmPrinters"), QStringLiteral("grdPrinters_Click"), [&] {
+        const int r = grdPrinters->mouseRow(), c = grdPrinters->mouseCol();
+        if (r < grdPrinters->fixedRows() || c < 1)
+            return;
+        const QString old = grdPrinters->textMatrix(r, 1);
+        const QString answer = iBOX(QStringLiteral("PROCEED WITH CAUTION\n\nNew Printer Name?"),
+                                    QStringLiteral("Quorvane"), old);
+        if (answer.trimmed().isEmpty())
+            return;
+        if (iMsg(QStringLiteral("Change \n") + old + QStringLiteral("\nto\n") + answer, vbYesNo + vbQuestion) == vbYes) {
+            grdPrinters->setTextMatrix(r, 1, answer);
+            cmdSave->setEnabled(true);
+        }
+    });
+}
+
+void frmPrinters::lblCopy_Click()
+{
+    trap(QStringLiteral("frmPrinters"), QStringLiteral("lblCopy_Click"), [&] {
+        const QList<QListWidgetItem*> sel = lstAvailable->selectedItems();
+        if (sel.isEmpty()) {
+            iMsg(QStringLiteral("Make a SELECTion from the available printers."), vbInformation);
+            return;
+        }
+        // The first selected in list order.
+        int first = lstAvailable->count();
+        for (QListWidgetItem* it : sel)
+            first = qMin(first, lstAvailable->row(it));
+        txtPrinterName->setText(lstAvailable->item(first)->text());
+        lstAvailable->clearSelection();
+    });
+}
+
+void frmPrinters::cmdAdd_Click()
+{
+    trap(QStringLiteral("frmPrinters"), QStringLiteral("cmdAdd_Click"), [&] {
+        txtMappedTo->setText(txtMappedTo->text().trimmed().toUpper());
+        txtPrinterName->setText(txtPrinterName->text().trimmed().toUpper());
+        if (txtMappedTo->text().isEmpty() || txtPrinterName->text().isEmpty())
+            return;
+        grdPrinters->addItem(txtMappedTo->text() + QLatin1Char('\t') + txtPrinterName->text());
+        txtMappedTo->clear();
+        txtPrinterName->clear();
+        cmdSave->setEnabled(true);
+    });
+}
+
+void frmPrinters::cmdSave_Click()
+{
+    trap(QStringLiteral("frmPrinters"), QStringLiteral("cmdSave_Click"), [&] {
+        {
+            db::Transaction t(db::Cnxn(0));
+            for (int r = grdPrinters->fixedRows(); r < grdPrinters->rows(); ++r) {
+                const QString mapped = grdPrinters->textMatrix(r, 0).trimmed().toUpper();
+                if (mapped.isEmpty())
+                    continue; // the empty row of an empty list is no mapping
+                db::upsert(db::Cnxn(0), QStringLiteral("printers"), {QStringLiteral("MappedTo")},
+                           {{QStringLiteral("MappedTo"), mapped},
+                            {QStringLiteral("PrinterName"), grdPrinters->textMatrix(r, 1).trimmed().toUpper()}});
+            }
+            t.commit();
+        }
+        FillG();
+        txtMappedTo->clear();
+        txtPrinterName->clear();
+        txtMappedTo->setFocus();
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frmPrinters::cmdCheck_Click()
+{
+    trap(QStringLiteral("frmPrinters"), QStringLiteral("cmdCheck_Click"), [&] {
+        LinePrinter& p = Printer();
+        const QString current = p.deviceName();
+        for (const QString& name : LinePrinter::installedPrinters()) {
+            try {
+                p.setDevice(name);
+                (void)p.deviceName();
+            } catch (const Error&) {
+                iMsg(QStringLiteral("problem with ") + name, vbOKOnly, QStringLiteral("Quorvane"));
+            }
+        }
+        // The program's printer stays the one it was.
+        try {
+            if (current.isEmpty())
+                p.useDefault();
+            else
+                p.setDevice(current);
+        } catch (const Error&) {
+            p.useDefault();
+        }
+        lblDefaultPrinter->setText(p.deviceName());
+    });
+}
+
+bool frmPrinters::Form_QueryUnload()
+{
+    bool leave = true;
+    trap(QStringLiteral("frmPrinters"), QStringLiteral("Form_QueryUnload"), [&] {
+        if (cmdSave->isEnabled())
+            leave = iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
+    });
+    return leave;
+}
+
+} // namespace qv

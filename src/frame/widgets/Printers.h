@@ -1,0 +1,82 @@
+#pragma once
+// The printer screens: the list of logical printer names and the printers
+// they map to (frmPrinters), and the forced printer of an entry screen
+// (frmForcePrinter).
+#include "frame/widgets/Screen.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace qv {
+
+class FlexGrid;
+
+// A screen whose reports may be forced to one printer. "Automatic Selection"
+// or an empty text means the automatic choice; the screen turns the first
+// into the second itself.
+class PrinterForcing {
+public:
+    virtual ~PrinterForcing() = default;
+    virtual QString PrintToPrinter() const = 0;
+    virtual void setPrintToPrinter(const QString& printer) = 0;
+    // Keeps the choice for the next run (only the histology entry screen does).
+    virtual void rememberForcedPrinter(const QString& printer) {}
+};
+
+class frmForcePrinter : public Screen {
+    Q_OBJECT
+public:
+    explicit frmForcePrinter(QWidget* parent = nullptr);
+    PrinterForcing* f = nullptr;
+
+    QLabel* lblNote;
+    QListWidget* lstPrinters;
+    QPushButton* cmdSave;
+    QPushButton* cmdExit;
+
+    void Form_Load();
+    void cmdSave_Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool m_loaded = false;
+};
+
+class frmPrinters : public Screen {
+    Q_OBJECT
+public:
+    explicit frmPrinters(QWidget* parent = nullptr);
+
+    QLabel* lblDefaultPrinter;   // the program's current printer
+    QListWidget* lstAvailable;   // the workstation's printers
+    FlexGrid* grdPrinters;       // "Mapped To", "Printer Name"
+    QLineEdit* txtMappedTo;
+    QLineEdit* txtPrinterName;
+    QLabel* lblCopy;
+    QPushButton* cmdAdd;
+    QPushButton* cmdSave;
+    QPushButton* cmdCheck;
+    QPushButton* cmdExit;
+
+    void Form_Load();
+    void grdPrinters_Click();
+    void lblCopy_Click();
+    void cmdAdd_Click();
+    void cmdSave_Click();
+    void cmdCheck_Click();
+
+protected:
+    void Form_Activate() override;
+    bool Form_QueryUnload() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void FillG();
+    bool m_activated = false;
+};
+
+} // namespace qv

@@ -1,0 +1,185 @@
+#include "frame/widgets/Screen.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/core/Globals.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QProgressBar>
+
+namespace qv {
+
+Screen::Screen(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    connect(&m_idle, &InactivityCount::ticked, this, [this](int n) {
+        if (m_idleBar)
+            m_idleBar->setValue(qMin(n, m_idleBar->maximum()));
+    });
+    connect(&m_idle, &InactivityCount::expired, this, [this] {
+        m_closedByInactivity = true;
+        m_forceUnload = true;
+        unload();
+    });
+}
+
+Screen::~Screen()
+{
+    qApp->removeEventFilter(this);
+}
+
+void Screen::nameFromClass()
+{
+    if (!objectName().isEmpty())
+        return;
+    QString n = QString::fromLatin1(metaObject()->className());
+    const qsizetype k = n.lastIndexOf(QLatin1String("::"));
+    if (k >= 0)
+        n = n.mid(k + 2);
+    setObjectName(n);
+}
+
+int Screen::showModal()
+{
+    nameFromClass();
+    m_unloaded = false;
+    using K = BoxHook::Answer::Kind;
+    const K k = BoxHook::nextKind();
+    if (k == K::Code || k == K::Text || k == K::Closed) {
+        const BoxHook::Answer a = BoxHook::take();
+        ShownBox rec;
+        rec.kind = objectName();
+        rec.caption = windowTitle();
+        rec.answered = true;
+        rec.answer = a.kind == K::Code ? QVariant(qlonglong(a.code)) : QVariant(a.text);
+        if (!answerFromHook(a.code, a.text, a.kind == K::Closed))
+            qWarning("A queued answer was given to %s, which takes only actions", qPrintable(objectName()));
+        BoxHook::record(rec);
+        return a.kind == K::Closed ? QDialog::Rejected : QDialog::Accepted;
+    }
+    return runModal(*this, objectName(), {}, windowTitle());
+}
+
+void Screen::hideScreen()
+{
+    done(QDialog::Accepted);
+}
+
+bool Screen::unload()
+{
+    if (m_unloaded)
+        return true;
+    return close();
+}
+
+void Screen::closeEvent(QCloseEvent* e)
+{
+    if (m_unloading) {
+        e->accept();
+        return;
+    }
+    if (!m_forceUnload && !Form_QueryUnload()) {
+        e->ignore();
+        return;
+    }
+    m_unloading = true;
+    m_idle.stop();
+    qApp->removeEventFilter(this);
+    Form_Unload();
+    m_unloaded = true;
+    QDialog::done(QDialog::Rejected);
+    m_unloading = false;
+    m_forceUnload = false;
+    e->accept();
+    if (m_deleteOnUnload)
+        deleteLater();
+}
+
+void Screen::reject()
+{
+    // Escape presses the cancel button; without one it does nothing.
+    if (m_cancel && m_cancel->isVisible() && m_cancel->isEnabled())
+        m_cancel->click();
+}
+
+void Screen::activate()
+{
+    m_active = true;
+    ++m_activations;
+    if (m_idleEnabled) {
+        m_idle.reset();
+        m_idle.start();
+        qApp->installEventFilter(this);
+    }
+    Form_Activate();
+}
+
+void Screen::deactivate()
+{
+    m_active = false;
+    if (m_idleEnabled) {
+        m_idle.stop();
+        m_idle.reset();
+        qApp->removeEventFilter(this);
+    }
+    Form_Deactivate();
+}
+
+bool Screen::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::Show:
+        nameFromClass();
+        break;
+    case QEvent::WindowActivate:
+        if (!m_unloaded)
+            activate();
+        break;
+    case QEvent::WindowDeactivate:
+        if (m_active)
+            deactivate();
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(e);
+}
+
+void Screen::enableInactivityClose(QProgressBar* bar, int seconds)
+{
+    m_idleEnabled = true;
+    m_idleBar = bar;
+    const int limit = seconds >= 0 ? seconds : LogOffDelaySecs;
+    m_idle.setLimit(limit);
+    if (bar) {
+        bar->setMaximum(qMax(1, limit));
+        bar->setValue(0);
+    }
+    if (m_active) {
+        m_idle.reset();
+        m_idle.start();
+        qApp->installEventFilter(this);
+    }
+}
+
+void Screen::resetInactivity()
+{
+    m_idle.reset();
+}
+
+bool Screen::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this)
+            m_idle.reset();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace qv

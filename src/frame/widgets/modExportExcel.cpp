@@ -1,0 +1,142 @@
+#include "frame/widgets/modExportExcel.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <xlsxwriter.h>
+
+namespace qv {
+
+namespace {
+
+QString g_folder;
+
+struct ExportError {
+    int number;
+    QString description;
+};
+
+void check(lxw_error e, const char* what)
+{
+    if (e != LXW_NO_ERROR)
+        throw ExportError{int(e), QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLatin1(lxw_strerror(e)))};
+}
+
+QString newFileName()
+{
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = QStringLiteral("Quorvane export %1.xlsx").arg(stamp);
+    for (int k = 2; QFile::exists(QDir(exportFolder()).filePath(name)); ++k)
+        name = QStringLiteral("Quorvane export %1 (%2).xlsx").arg(stamp).arg(k);
+    return QDir(exportFolder()).filePath(name);
+}
+
+} // namespace
+
+QString exportFolder()
+{
+    if (!g_folder.isEmpty())
+        return g_folder;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
+void setExportFolder(const QString& folder) { g_folder = folder; }
+
+QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title)
+{
+    QLabel* info = screen ? screen->findChild<QLabel*>(QStringLiteral("lblExcelInfo")) : nullptr;
+    if (info) {
+        info->setText(QStringLiteral("Exporting..."));
+        info->setVisible(true);
+        info->repaint();
+    }
+    QString path;
+    lxw_workbook* wb = nullptr;
+    try {
+        path = newFileName();
+        const QByteArray file = QFile::encodeName(path);
+        wb = workbook_new(file.constData());
+        if (!wb)
+            throw ExportError{int(LXW_ERROR_MEMORY_MALLOC_FAILED), QStringLiteral("The spreadsheet could not be started")};
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        lxw_format* titleFormat = workbook_add_format(wb);
+        format_set_bold(titleFormat);
+        format_set_align(titleFormat, LXW_ALIGN_CENTER);
+        lxw_format* bold = workbook_add_format(wb);
+        format_set_bold(bold);
+
+        const int cols = grid->cols();
+        QList<int> widths(qMax(cols, 1), 0);
+
+        // Title lines, each ended by a line break.
+        QStringList pieces;
+        if (!Title.isEmpty()) {
+            pieces = Title.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            pieces.removeLast(); // the text after the last line break
+        }
+        const int n = int(pieces.size());
+        for (int k = 0; k < n; ++k) {
+            const QByteArray t = pieces[k].toUtf8();
+            if (cols > 1)
+                check(worksheet_merge_range(ws, lxw_row_t(k), 0, lxw_row_t(k), lxw_col_t(cols - 1), t.constData(),
+                                            titleFormat),
+                      "merge_range");
+            else
+                check(worksheet_write_string(ws, lxw_row_t(k), 0, t.constData(), titleFormat), "write_string");
+        }
+
+        // The grid, every cell as text; the heading row bold.
+        for (int r = 0; r < grid->rows(); ++r)
+            for (int c = 0; c < cols; ++c) {
+                const QString text = grid->textMatrix(r, c);
+                widths[c] = qMax(widths[c], int(text.size()));
+                const QByteArray t = text.toUtf8();
+                check(worksheet_write_string(ws, lxw_row_t(r + n), lxw_col_t(c), t.constData(), r == 0 ? bold : nullptr),
+                      "write_string");
+            }
+        for (int c = 0; c < cols; ++c)
+            check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qMin(255, qMax(widths[c], 8) + 2), nullptr),
+                  "set_column");
+
+        const lxw_error closed = workbook_close(wb);
+        wb = nullptr;
+        check(closed, "save");
+        openDocument(path);
+        if (info)
+            info->setVisible(false);
+        return path;
+    } catch (const ExportError& e) {
+        if (wb)
+            workbook_close(wb);
+        QFile::remove(path);
+        LogError(QStringLiteral("modExportExcel"), QStringLiteral("ExportGridToExcel"), 0,
+                 QStringLiteral("Error %1: %2").arg(e.number).arg(e.description));
+        iMsg(QStringLiteral("The export to a spreadsheet failed.\n") + e.description, vbOKOnly, QStringLiteral("Quorvane"));
+        if (info) {
+            info->setText(QStringLiteral("Error %1").arg(e.number));
+            info->setVisible(true);
+            info->repaint();
+            Clock::wait(1000);
+            info->setVisible(false);
+        }
+    } catch (const std::exception& e) {
+        if (wb)
+            workbook_close(wb);
+        LogError(QStringLiteral("modExportExcel"), QStringLiteral("ExportGridToExcel"), 0, QString::fromLocal8Bit(e.what()));
+        iMsg(QStringLiteral("The export to a spreadsheet failed.\n") + QString::fromLocal8Bit(e.what()), vbOKOnly,
+             QStringLiteral("Quorvane"));
+        if (info)
+            info->setVisible(false);
+    }
+    return {};
+}
+
+} // namespace qv

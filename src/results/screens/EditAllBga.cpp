@@ -1,0 +1,477 @@
+// The blood gas tab of the general entry screen.
+#include "results/screens/EditAllBga.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/core/basShared.h"
+#include "results/screens/EditAllBio.h"
+#include "results/screens/EditAllHooks.h"
+#include "results/PrintQueue.h"
+#include "results/basBloodGas.h"
+#include "results/screens/frmEditAll.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace chemui;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditAll");
+
+namespace col {
+enum { Parameter, Result, Units, Range, Flag, V, P, Count };
+}
+
+} // namespace
+
+EditAllBga::EditAllBga(frmEditAll& screen) : ChemistryTab(screen, TabBloodGas, ChemTab::Bga)
+{
+    buildPage();
+    connectHandlers();
+    trap(kModule, QStringLiteral("FillcSampleType"), [&] {
+        m_filling = true;
+        cISampleType_2->addItems(ListTexts(QStringLiteral("ST"), false));
+        m_filling = false;
+        if (cISampleType_2->count() > 0) {
+            cISampleType_2->setCurrentIndex(0);
+            FillcbAdd();
+        }
+    });
+}
+
+void EditAllBga::buildPage()
+{
+    gBga = new FlexGrid;
+    gBga->setObjectName(QStringLiteral("gBga"));
+    gBga->setCols(col::Count);
+    gBga->setFixedCols(0);
+    gBga->setFormatString(QStringLiteral("<Parameter     |>Result    |<Units       |<Ref Range       |^Flag |^V  |^P  "));
+    gBga->setRows(2);
+
+    cISampleType_2 = combo(QStringLiteral("cISampleType_2"), false);
+    cIAdd_2 = combo(QStringLiteral("cIAdd_2"), true);
+    cIAdd_2->setMinimumWidth(120);
+    tINewValue_2 = new QLineEdit;
+    tINewValue_2->setObjectName(QStringLiteral("tINewValue_2"));
+    cIUnits_2 = combo(QStringLiteral("cIUnits_2"), true);
+    cIUnits_2->setEnabled(false);
+    cmdIAdd_2 = button(QStringLiteral("cmdIAdd_2"), QStringLiteral("Add Result"));
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(new QLabel(QStringLiteral("Sample Type")));
+    addRow->addWidget(cISampleType_2);
+    addRow->addWidget(new QLabel(QStringLiteral("Parameter")));
+    addRow->addWidget(cIAdd_2);
+    addRow->addWidget(new QLabel(QStringLiteral("Value")));
+    addRow->addWidget(tINewValue_2);
+    addRow->addWidget(new QLabel(QStringLiteral("Units")));
+    addRow->addWidget(cIUnits_2);
+    addRow->addWidget(cmdIAdd_2);
+    addRow->addStretch();
+
+    lblBgaDate = new QLabel;
+    lblBgaDate->setObjectName(QStringLiteral("lblBgaDate"));
+    auto* deltaFrame = new QGroupBox(QStringLiteral("Delta Check"));
+    lBgaDelta = new QLabel;
+    lBgaDelta->setObjectName(QStringLiteral("lBgaDelta"));
+    lBgaDelta->setStyleSheet(QStringLiteral("color: blue"));
+    lBgaDelta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    (new QVBoxLayout(deltaFrame))->addWidget(lBgaDelta);
+    bViewBgaRepeat = button(QStringLiteral("bViewBgaRepeat"), QStringLiteral("View Repeat"));
+    bViewBgaRepeat->hide();
+    bImmRePrint = button(QStringLiteral("bImmRePrint_2"), QStringLiteral("Re-Print"));
+    auto* right = new QVBoxLayout;
+    right->addWidget(lblBgaDate);
+    right->addWidget(bViewBgaRepeat);
+    right->addWidget(bImmRePrint);
+    right->addStretch();
+
+    cmdSaveBGa = button(QStringLiteral("cmdSaveBGa"), QStringLiteral("Save Details"));
+    cmdSaveBGa->setEnabled(false);
+    cmdValBG = button(QStringLiteral("cmdValBG"), QStringLiteral("&Validate"));
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdSaveBGa);
+    buttons->addWidget(cmdValBG);
+    buttons->addStretch();
+    auto* commentBox = new QVBoxLayout;
+    commentBox->addWidget(new QLabel(QStringLiteral("Blood Gas Comments")));
+    f.txtBGaComment->setMaximumHeight(70);
+    commentBox->addWidget(f.txtBGaComment);
+    auto* commentRow = new QHBoxLayout;
+    commentRow->addLayout(commentBox, 1);
+    commentRow->addLayout(buttons);
+
+    auto* grid = new QGridLayout(m_page);
+    grid->addWidget(gBga, 0, 0, 1, 2);
+    grid->addLayout(right, 0, 2);
+    grid->addLayout(addRow, 1, 0, 1, 3);
+    grid->addWidget(deltaFrame, 2, 0, 1, 3);
+    grid->addLayout(commentRow, 3, 0, 1, 3);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void EditAllBga::connectHandlers()
+{
+    listOnly(cISampleType_2);
+    listOnly(cIUnits_2);
+    QObject::connect(cISampleType_2, qOverload<int>(&QComboBox::currentIndexChanged), m_page, [this] {
+        if (!m_filling)
+            FillcbAdd();
+    });
+    QObject::connect(bImmRePrint, &QPushButton::clicked, m_page, [this] { f.bImmRePrint_Click(2); });
+    installAutoComplete(cIAdd_2, false);
+    onLostFocus(cIAdd_2, [this] { cIAdd_LostFocus(); });
+    QObject::connect(cIAdd_2, qOverload<int>(&QComboBox::activated), m_page, [this] { cIAdd_Click(); });
+    onLostFocus(tINewValue_2, [this] {
+        const QString v = tINewValue_2->text();
+        if (!IsNumeric(v) && v.trimmed() != v)
+            tINewValue_2->setText(v.trimmed());
+    });
+    QObject::connect(cmdIAdd_2, &QPushButton::clicked, m_page, [this] { cmdIAdd_Click(); });
+    QObject::connect(gBga, &FlexGrid::clicked, m_page, [this] { gBga_Click(gBga->mouseRow(), gBga->mouseCol()); });
+    QObject::connect(bViewBgaRepeat, &QPushButton::clicked, m_page, [this] { bViewBgaRepeat_Click(); });
+    hookCommentBox(
+        f.txtBGaComment,
+        [this](int key) {
+            if (key != Qt::Key_F2 && key != Qt::Key_F3)
+                return false;
+            txtBGaComment_KeyDown(key);
+            return true;
+        },
+        [] { return false; }, [this] { setSaveEnabled(true); });
+    QObject::connect(f.txtBGaComment, &QPlainTextEdit::textChanged, m_page, [this] {
+        if (f.txtBGaComment->hasFocus() && !f.txtBGaComment->isReadOnly())
+            setSaveEnabled(true);
+    });
+    QObject::connect(cmdSaveBGa, &QPushButton::clicked, m_page, [this] { cmdSaveBGa_Click(); });
+    QObject::connect(cmdValBG, &QPushButton::clicked, m_page, [this] { cmdValBG_Click(); });
+}
+
+// ------------------------------------------------------------------ the tab and the frame
+
+void EditAllBga::clear()
+{
+    // The add row keeps what it holds from sample to sample.
+    clearRecords();
+    lBgaDelta->clear();
+    lblBgaDate->clear();
+    m_valid = false;
+}
+
+QList<EditAllTab::PendingSave> EditAllBga::pendingSaves() const
+{
+    if (!cmdSaveBGa->isEnabled())
+        return {};
+    auto* self = const_cast<EditAllBga*>(this);
+    return {{QStringLiteral("Blood Gas Details have changed!"), [self] { return self->cmdSaveBGa_Click(); }}};
+}
+
+void EditAllBga::markClean()
+{
+    setSaveEnabled(false);
+}
+
+void EditAllBga::setSaveEnabled(bool on)
+{
+    cmdSaveBGa->setEnabled(on);
+}
+
+void EditAllBga::sexChanged()
+{
+    if (f.tabLoaded(tab()))
+        reload();
+}
+
+void EditAllBga::emptyAddRow()
+{
+    cIAdd_2->setCurrentIndex(-1);
+    cIAdd_2->setEditText(QString());
+    tINewValue_2->clear();
+    cIUnits_2->setCurrentIndex(-1);
+    cIUnits_2->setEditText(QString());
+}
+
+bool EditAllBga::fastingSample() const
+{
+    // The blood gas tab has no fasting label: the biochemistry tab's says.
+    if (const auto* bio = dynamic_cast<const EditAllBio*>(f.departmentTab(TabBiochemistry)))
+        return bio->fastingSample();
+    return f.fasting();
+}
+
+// ------------------------------------------------------------------ loading
+
+void EditAllBga::load()
+{
+    trap(kModule, QStringLiteral("LoadBloodGas"), [&] {
+        if (f.txtSampleID->text().trimmed().isEmpty())
+            return;
+        const qint64 n = sample();
+        const QString sampleText = QString::number(n);
+        lblBgaDate->clear();
+        lBgaDelta->clear();
+        clearRecords();
+        bViewBgaRepeat->hide();
+        f.ssTabAll->setTabText(tab(), QStringLiteral("Blood Gas"));
+        f.setTabHasHistory(tab(), false);
+        m_valid = false;
+        const DeltaPatient p = patient();
+        std::optional<EarlierSample> previous;
+        if (!p.name.isEmpty() && p.dob.isValid()) {
+            f.setTabHasHistory(tab(), HasHistory(ChemTab::Bga, p));
+            previous = PreviousBloodGasSample(p);
+        }
+
+        const std::optional<BIEResults> results =
+            BIEResults::Load(QStringLiteral("Bga"), sampleText, QStringLiteral("Results"), 0, 0, 0);
+        const bool sex = sexKnown();
+        QString lines;
+        if (results && results->Count() > 0)
+            f.ssTabAll->setTabText(tab(), QStringLiteral(">>Blood Gas<<"));
+        if (results) {
+            for (const BIEResultPtr& r : *results) {
+                lblBgaDate->setText(Format(GetLatestRunDateTime(QStringLiteral("Bga"), sampleText, r->RunTime),
+                                           QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+                const ResultView v = BgaView(*r, sex);
+                const QString listUnits = ListText(QStringLiteral("UN"), r->Units);
+                QStringList cells(col::Count);
+                cells[col::Parameter] = r->ShortName;
+                cells[col::Result] = v.result;
+                cells[col::Units] = listUnits.isEmpty() ? r->Units : listUnits;
+                cells[col::Range] = v.range;
+                cells[col::Flag] = v.flag;
+                cells[col::V] = r->Valid != 0 ? QStringLiteral("V") : QStringLiteral(" ");
+                cells[col::P] = r->Printed != 0 ? QStringLiteral("P") : QStringLiteral(" ");
+                const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
+                paintRow(gBga, row, v.colour, 0, col::Count - 1);
+                if (previous)
+                    if (const std::optional<QString> line = BgaDelta(*r, *previous))
+                        lines += *line;
+            }
+        }
+        lBgaDelta->setText(QString(lines).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
+        FixG(gBga);
+        m_valid = allShownValid();
+        setValidateCaption(cmdValBG, m_valid);
+        f.lblUrgent->setVisible(!m_valid && f.SampleUrgent);
+        bViewBgaRepeat->setVisible(HasRepeats(ChemTab::Bga, n));
+        f.bFAX->setEnabled(m_valid);
+    });
+}
+
+// ------------------------------------------------------------------ add row
+
+void EditAllBga::FillcbAdd()
+{
+    trap(kModule, QStringLiteral("FillcbAdd"), [&] {
+        cIAdd_2->clear();
+        cIAdd_2->addItems(TestList(ChemTab::Bga, cISampleType_2->currentText()));
+        cIAdd_2->setCurrentIndex(-1);
+        cIAdd_2->setEditText(QString());
+    });
+}
+
+void EditAllBga::cIAdd_Click()
+{
+    trap(kModule, QStringLiteral("cIAdd_Click"), [&] {
+        cIUnits_2->setEnabled(true);
+        cIUnits_2->setEditText(UnitsForTest(ChemTab::Bga, cIAdd_2->currentText()));
+        cIUnits_2->setEnabled(false);
+    });
+}
+
+void EditAllBga::cIAdd_LostFocus()
+{
+    trap(kModule, QStringLiteral("cIAdd_LostFocus"), [&] {
+        const QString typed = cIAdd_2->currentText();
+        const QString known = QueryCombo(cIAdd_2);
+        if (known.isEmpty()) {
+            cIAdd_2->setEditText(QString());
+            return;
+        }
+        if (known != typed || cIUnits_2->currentText().isEmpty()) {
+            cIAdd_2->setCurrentIndex(cIAdd_2->findText(known));
+            cIAdd_2->setEditText(known);
+            cIAdd_Click();
+        }
+    });
+}
+
+void EditAllBga::cmdIAdd_Click()
+{
+    trap(kModule, QStringLiteral("cmdIAdd_Click"), [&] {
+        f.resetInactivity();
+        const QString name = cIAdd_2->currentText().trimmed();
+        const QString value = tINewValue_2->text().trimmed();
+        if (name.isEmpty() || value.isEmpty() || f.txtSampleID->text().trimmed().isEmpty())
+            return;
+        for (int row = gBga->fixedRows(); row < gBga->rows(); ++row) {
+            if (recordOfRow(row) && gBga->textMatrix(row, col::Parameter).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                iMsg(QStringLiteral("Test already in List!"), vbExclamation);
+                return;
+            }
+        }
+        TypedResult t;
+        t.tab = ChemTab::Bga;
+        t.sample = sample();
+        t.code = BgaCodeForShortName(name);
+        t.value = value;
+        t.units = cIUnits_2->currentText();
+        // The sample type the test list was chosen by, so the result shows with its definition.
+        t.sampleType = cISampleType_2->currentText().trimmed().left(1);
+        t.runDate = f.dtRunDate->date();
+        t.now = Clock::now();
+        AddTypedResult(t);
+        reload();
+        emptyAddRow();
+    });
+}
+
+// ------------------------------------------------------------------ grid
+
+void EditAllBga::gBga_Click(int row, int column)
+{
+    trap(kModule, QStringLiteral("gBga_Click"), [&] {
+        f.resetInactivity();
+        const BIEResult* rec = recordOfRow(row);
+        if (!rec || column < 0)
+            return;
+        const QString test = gBga->textMatrix(row, col::Parameter);
+        if (iMsg(QStringLiteral("DELETE ") + test + QStringLiteral(" !"), vbYesNo + vbQuestion) != vbYes)
+            return;
+        if (gBga->textMatrix(row, col::V).contains(QLatin1Char('V'))
+            && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
+            return;
+        const QString value = rec->Result;
+        const QString units = gBga->textMatrix(row, col::Units);
+        DeleteResult(ChemTab::Bga, sample(), rec->Code);
+        reload();
+        tINewValue_2->setText(value);
+        cIUnits_2->setEditText(units);
+        cIAdd_2->setEditText(test);
+        if (tINewValue_2->isVisible() && tINewValue_2->isEnabled())
+            tINewValue_2->setFocus();
+    });
+}
+
+void EditAllBga::bViewBgaRepeat_Click()
+{
+    trap(kModule, QStringLiteral("bViewBgaRepeat_Click"), [&] {
+        f.resetInactivity();
+        if (ChemistrySideScreens::viewRepeats)
+            ChemistrySideScreens::viewRepeats(f, QStringLiteral("Bga"));
+    });
+}
+
+void EditAllBga::txtBGaComment_KeyDown(int key)
+{
+    trap(kModule, QStringLiteral("txtBGaComment_KeyDown"), [&] {
+        QPlainTextEdit* box = f.txtBGaComment;
+        if (box->isReadOnly())
+            return;
+        if (key == Qt::Key_F2) {
+            const auto e = ExpandBgaComment(box->toPlainText(), box->textCursor().position(),
+                                            [](const QString& code) { return ListText(QStringLiteral("BG"), code); });
+            if (!e)
+                return;
+            box->setPlainText(e->text);
+            box->moveCursor(QTextCursor::End);
+        } else if (key == Qt::Key_F3) {
+            frmMessages picker;
+            for (const QString& t : ListTexts(QStringLiteral("BG"), false))
+                picker.lstComm->addItem(t.trimmed());
+            picker.f = &f;
+            picker.T = box;
+            picker.showModal();
+        }
+        setSaveEnabled(true);
+    });
+}
+
+// ------------------------------------------------------------------ save and validation
+
+void EditAllBga::SaveBloodGas(bool validate)
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return;
+    f.txtSampleID->setText(QString::number(n));
+    BloodGasSave s;
+    s.sample = n;
+    s.validate = validate;
+    s.fasting = fastingSample();
+    s.routine = f.cRooH[0]->isChecked();
+    s.runDate = f.dtRunDate->date();
+    s.sampleDate = f.dtSampleDate->date();
+    s.sampleTime = QTime::fromString(f.tSampleTime->text(), QStringLiteral("HH:mm"));
+    qv::SaveBloodGas(s, UserCode);
+    f.setFasting(s.fasting);
+}
+
+bool EditAllBga::cmdSaveBGa_Click()
+{
+    return saveButton(QStringLiteral("cmdSaveBGa_Click"), [&] { SaveBloodGas(m_valid); });
+}
+
+void EditAllBga::cmdValBG_Click()
+{
+    trap(kModule, QStringLiteral("cmdValBG_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = sample();
+        if (n == 0)
+            return;
+        if (!f.demographicsValidated()) {
+            if (iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
+                return;
+            f.ValidateDemographics(true);
+        }
+        ValidateBloodGas(n, UserCode);
+        reload();
+    });
+}
+
+// ------------------------------------------------------------------ print requests
+
+bool EditAllBga::saveForPrint(bool)
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return false;
+    if (cmdSaveBGa->isEnabled())
+        SaveBloodGas(m_valid);
+    if (!m_valid)
+        ValidateBloodGasForPrint(n, UserCode);
+    return true;
+}
+
+bool EditAllBga::saveForFax()
+{
+    if (sample() == 0)
+        return false;
+    if (cmdSaveBGa->isEnabled())
+        SaveBloodGas(m_valid);
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,839 @@
+// The biochemistry tab of the general entry screen.
+#include "results/screens/EditAllBio.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "results/screens/EditAllHooks.h"
+#include "results/basBiochemistry.h"
+#include "results/basCoagulation.h"
+#include "results/screens/frmComment.h"
+#include "results/screens/frmEditAll.h"
+#include "frame/widgets/basSharedScreen.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace chemui;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditAll");
+
+namespace col {
+enum { Test, Result, Units, Range, Flag, Alarm, VP, PC, AL, Comment, Print, Count };
+}
+
+QString timeOfBox(const QLineEdit* box)
+{
+    return box->text();
+}
+
+} // namespace
+
+EditAllBio::EditAllBio(frmEditAll& screen) : ChemistryTab(screen, TabBiochemistry, ChemTab::Bio)
+{
+    buildPage();
+    connectHandlers();
+    // The add row's lists, filled once.
+    trap(kModule, QStringLiteral("FillcSampleType"), [&] {
+        m_filling = true;
+        cISampleType_3->addItems(ListTexts(QStringLiteral("ST"), false));
+        m_filling = false;
+        if (cISampleType_3->count() > 0) {
+            cISampleType_3->setCurrentIndex(0);
+            FillcAdd();
+        }
+    });
+    trap(kModule, QStringLiteral("FillUnits"), [&] {
+        cUnits->addItems(ListTexts(QStringLiteral("UN"), false));
+        cUnits->setCurrentIndex(-1);
+        cUnits->setEditText(QString());
+    });
+}
+
+void EditAllBio::buildPage()
+{
+    gBio = new FlexGrid;
+    gBio->setObjectName(QStringLiteral("gBio"));
+    gBio->setCols(col::Count);
+    gBio->setFixedCols(0);
+    gBio->setFormatString(QStringLiteral("<Test          |>Result    |<Units       |<Ref Range       |^H/L |^    |^VP  |^CP  "
+                                         "|<AL        |<Comment                 |^P  "));
+    gBio->setRows(2);
+    gBio->setToolTip(QStringLiteral("Biochemistry Results"));
+    gBio->setMouseTracking(true);
+
+    cISampleType_3 = combo(QStringLiteral("cISampleType_3"), false);
+    cAdd = combo(QStringLiteral("cAdd"), true);
+    cAdd->setMinimumWidth(120);
+    tnewvalue = new QLineEdit;
+    tnewvalue->setObjectName(QStringLiteral("tnewvalue"));
+    cUnits = combo(QStringLiteral("cUnits"), true);
+    cUnits->setEnabled(false);
+    bAddBio = button(QStringLiteral("bAddBio"), QStringLiteral("Add Result"));
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(new QLabel(QStringLiteral("Sample Type")));
+    addRow->addWidget(cISampleType_3);
+    addRow->addWidget(new QLabel(QStringLiteral("Test")));
+    addRow->addWidget(cAdd);
+    addRow->addWidget(new QLabel(QStringLiteral("Value")));
+    addRow->addWidget(tnewvalue);
+    addRow->addWidget(new QLabel(QStringLiteral("Units")));
+    addRow->addWidget(cUnits);
+    addRow->addWidget(bAddBio);
+    addRow->addStretch();
+
+    Frame2 = new QGroupBox(QStringLiteral("Specimen Condition"));
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    conditionBoxes = makeConditionBoxes(Frame2, {QStringLiteral("oH"), QStringLiteral("oS"), QStringLiteral("oL"),
+                                                 QStringLiteral("oO"), QStringLiteral("oG"), QStringLiteral("oJ")});
+    lRandom = makeFastingLabel(QStringLiteral("lRandom"));
+    lBDate = new QLabel;
+    lBDate->setObjectName(QStringLiteral("lBDate"));
+    lblAss = new QLabel(QStringLiteral("Associated  Glucose 1"));
+    lblAss->setObjectName(QStringLiteral("lblAss"));
+    lblAss->hide();
+    auto* deltaFrame = new QGroupBox(QStringLiteral("Delta Check"));
+    ldelta = new QLabel;
+    ldelta->setObjectName(QStringLiteral("ldelta"));
+    ldelta->setStyleSheet(QStringLiteral("color: blue"));
+    ldelta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    (new QVBoxLayout(deltaFrame))->addWidget(ldelta);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(lRandom);
+    middle->addWidget(lBDate);
+    middle->addWidget(lblAss);
+    middle->addStretch();
+
+    grdOutstanding = makeOutstandingGrid(QStringLiteral("grdOutstanding"));
+    lblViewSplit = makeSplitLabel(QStringLiteral("lblViewSplit"));
+    bremoveduplicates = button(QStringLiteral("bremoveduplicates"), QStringLiteral("Remove Duplicates"));
+    bViewBioRepeat = button(QStringLiteral("bViewBioRepeat"), QStringLiteral("View Repeat"));
+    bViewBioRepeat->hide();
+    cmdOrderPhoresis = button(QStringLiteral("cmdOrderPhoresis"), QStringLiteral("Order Phoresis"));
+    cmdPhoresisComments = button(QStringLiteral("cmdPhoresisComments"), QStringLiteral("Phoresis Comments"));
+    bReprint = button(QStringLiteral("bReprint"), QStringLiteral("Re-Print"));
+    bReprint->setToolTip(QStringLiteral("Re Print already Printed Results"));
+    auto* right = new QVBoxLayout;
+    right->addWidget(grdOutstanding, 1);
+    right->addWidget(lblViewSplit);
+    right->addWidget(bremoveduplicates);
+    right->addWidget(bViewBioRepeat);
+    right->addWidget(cmdOrderPhoresis);
+    right->addWidget(cmdPhoresisComments);
+    right->addWidget(bReprint);
+    right->addWidget(f.fraSelectPrint[1]);
+
+    cmdSaveBio = button(QStringLiteral("cmdSaveBio"), QStringLiteral("Save Details"));
+    bValidateBio = button(QStringLiteral("bValidateBio"), QStringLiteral("&Validate"));
+    cmdSaveBio->setEnabled(false);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdSaveBio);
+    buttons->addWidget(bValidateBio);
+    buttons->addStretch();
+    auto* commentRow = new QHBoxLayout;
+    auto* commentBox = new QVBoxLayout;
+    commentBox->addWidget(new QLabel(QStringLiteral("Biochemistry Comments")));
+    f.txtBioComment->setMaximumHeight(70);
+    commentBox->addWidget(f.txtBioComment);
+    commentRow->addLayout(commentBox, 1);
+    commentRow->addLayout(buttons);
+
+    auto* grid = new QGridLayout(m_page);
+    grid->addWidget(gBio, 0, 0, 1, 3);
+    grid->addLayout(right, 0, 3);
+    grid->addLayout(addRow, 1, 0, 1, 4);
+    grid->addWidget(Frame2, 2, 0);
+    grid->addLayout(middle, 2, 1);
+    grid->addWidget(deltaFrame, 2, 2, 1, 2);
+    grid->addLayout(commentRow, 3, 0, 1, 4);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+}
+
+void EditAllBio::connectHandlers()
+{
+    listOnly(cISampleType_3);
+    listOnly(cUnits);
+    QObject::connect(cISampleType_3, qOverload<int>(&QComboBox::currentIndexChanged), m_page, [this] {
+        if (!m_filling)
+            FillcAdd();
+    });
+    QObject::connect(cISampleType_3, qOverload<int>(&QComboBox::activated), m_page, [this] { cISampleType_Click(); });
+    installAutoComplete(cAdd, false);
+    onLostFocus(cAdd, [this] { cAdd_LostFocus(); });
+    QObject::connect(cAdd, qOverload<int>(&QComboBox::activated), m_page, [this] { cAdd_Click(); });
+    onClick(tnewvalue, [this] { tnewvalue_Click(); });
+    QObject::connect(bAddBio, &QPushButton::clicked, m_page, [this] { bAddBio_Click(); });
+    QObject::connect(gBio, &FlexGrid::clicked, m_page, [this] { gBio_Click(gBio->mouseRow(), gBio->mouseCol()); });
+    QObject::connect(gBio, &FlexGrid::mouseMoved, m_page, [this] { f.resetInactivity(); });
+    QObject::connect(grdOutstanding, &FlexGrid::clicked, m_page, [this] { grdOutstanding_Click(); });
+    onClick(lblViewSplit, [this] { lblViewSplit_Click(); });
+    QObject::connect(bremoveduplicates, &QPushButton::clicked, m_page, [this] { bremoveduplicates_Click(); });
+    QObject::connect(bViewBioRepeat, &QPushButton::clicked, m_page, [this] { bViewBioRepeat_Click(); });
+    QObject::connect(bReprint, &QPushButton::clicked, m_page, [this] { f.bReprint_Click(); });
+    QObject::connect(cmdOrderPhoresis, &QPushButton::clicked, m_page, [this] {
+        if (ChemistrySideScreens::orderPhoresis)
+            trap(kModule, QStringLiteral("cmdOrderPhoresis_Click"), [&] { ChemistrySideScreens::orderPhoresis(f); });
+    });
+    QObject::connect(cmdPhoresisComments, &QPushButton::clicked, m_page, [this] {
+        if (ChemistrySideScreens::phoresisComments)
+            trap(kModule, QStringLiteral("cmdPhoresisComments_Click"), [&] { ChemistrySideScreens::phoresisComments(f); });
+    });
+    onClick(lRandom, [this] { lRandom_Click(); });
+    for (int i = 0; i < 6; ++i)
+        QObject::connect(conditionBoxes[size_t(i)], &QCheckBox::clicked, m_page, [this, i] { conditionBox_Click(i); });
+    hookCommentBox(
+        f.txtBioComment,
+        [this](int key) {
+            if (key != Qt::Key_F2 && key != Qt::Key_F3)
+                return false;
+            txtBioComment_KeyDown(key);
+            return true;
+        },
+        [this] { return !m_valid; },
+        [this] {
+            if (!m_valid)
+                setSaveEnabled(true);
+        });
+    QObject::connect(f.txtBioComment, &QPlainTextEdit::textChanged, m_page, [this] {
+        // An edit by the user (a paste from the menu, say); loads come while the box has no focus.
+        if (f.txtBioComment->hasFocus() && !f.txtBioComment->isReadOnly() && !m_valid)
+            setSaveEnabled(true);
+    });
+    QObject::connect(cmdSaveBio, &QPushButton::clicked, m_page, [this] { cmdSaveBio_Click(); });
+    QObject::connect(bValidateBio, &QPushButton::clicked, m_page, [this] { bValidateBio_Click(); });
+}
+
+// ------------------------------------------------------------------ the tab and the frame
+
+void EditAllBio::clear()
+{
+    emptyAddRow();
+    frmEditAll::ClearOutstandingGrid(grdOutstanding);
+    clearRecords();
+    showCondition(conditionBoxes, SpecimenCondition{});
+    ldelta->clear();
+    lBDate->clear();
+    m_valid = false;
+    m_fastingShown = false;
+}
+
+QList<EditAllTab::PendingSave> EditAllBio::pendingSaves() const
+{
+    if (!cmdSaveBio->isEnabled())
+        return {};
+    auto* self = const_cast<EditAllBio*>(this);
+    return {{QStringLiteral("Biochemistry Details have changed!"), [self] { return self->cmdSaveBio_Click(); }}};
+}
+
+void EditAllBio::markClean()
+{
+    setSaveEnabled(false);
+}
+
+void EditAllBio::setSaveEnabled(bool on)
+{
+    cmdSaveBio->setEnabled(on);
+}
+
+void EditAllBio::sexChanged()
+{
+    if (f.tabLoaded(tab()))
+        reload();
+}
+
+void EditAllBio::restoreSettings()
+{
+    setSplit(lblViewSplit, f.splitView(QStringLiteral("Split")));
+}
+
+void EditAllBio::storeSettings()
+{
+    f.setSplitView(QStringLiteral("Split"), splitWord(lblViewSplit));
+}
+
+bool EditAllBio::fastingSample() const
+{
+    return m_fastingShown ? saysFasting(lRandom) : f.fasting();
+}
+
+QList<PrintSelectionRow> EditAllBio::printSelection() const
+{
+    QList<PrintSelectionRow> rows;
+    for (int r = gBio->fixedRows(); r < gBio->rows(); ++r) {
+        if (!recordOfRow(r))
+            continue;
+        const GridPicture p = gBio->cellPicture(r, col::Print);
+        rows.append({gBio->textMatrix(r, col::Test),
+                     p == GridPicture::Tick ? PrintMark::Tick : p == GridPicture::Cross ? PrintMark::Cross : PrintMark::None});
+    }
+    return rows;
+}
+
+void EditAllBio::emptyAddRow()
+{
+    cAdd->setCurrentIndex(-1);
+    cAdd->setEditText(QString());
+    tnewvalue->clear();
+    cUnits->setCurrentIndex(-1);
+    cUnits->setEditText(QString());
+}
+
+// ------------------------------------------------------------------ loading
+
+void EditAllBio::load()
+{
+    trap(kModule, QStringLiteral("LoadBiochemistry"), [&] {
+        const DeltaPatient p = patient();
+        f.setTabHasHistory(tab(), false);
+        if (!p.name.isEmpty() && p.dob.isValid())
+            f.setTabHasHistory(tab(), HasHistory(ChemTab::Bio, p));
+        if (f.txtSampleID->text().trimmed().isEmpty())
+            return;
+        if (!m_fastingShown) {
+            setFastingCaption(lRandom, f.fasting());
+            m_fastingShown = true;
+        }
+        Frame2->setEnabled(true);
+        lRandom->setEnabled(true);
+        f.txtBioComment->setReadOnly(false);
+        lblAss->hide();
+        clearRecords();
+        showCondition(conditionBoxes, SpecimenCondition{});
+        lBDate->clear();
+        ldelta->clear();
+        bViewBioRepeat->hide();
+        f.ssTabAll->setTabText(tab(), QStringLiteral("Biochemistry"));
+        m_valid = false;
+
+        std::optional<BIEResults> results =
+            BIEResults::Load(QStringLiteral("Bio"), QString::number(sample()), QStringLiteral("Results"), 0, 0, 0);
+        if (results && ChemistrySideScreens::calculated
+            && ChemistrySideScreens::calculated(f, QStringLiteral("Bio"), *results))
+            results = BIEResults::Load(QStringLiteral("Bio"), QString::number(sample()), QStringLiteral("Results"), 0, 0, 0);
+        const BIEResults none;
+        if (IsControl(p.chart)) {
+            showControlRun(results ? *results : none);
+            return;
+        }
+        showPatientResults(results ? *results : none);
+    });
+}
+
+void EditAllBio::showControlRun(const BIEResults& results)
+{
+    const bool roche = GetOptionSetting(QStringLiteral("BioAn1"), QString()).trimmed().toUpper() == QLatin1String("ROCHE");
+    const QString control = f.txtChart->text().trimmed();
+    for (const BIEResultPtr& r : results) {
+        if (roche && IsNumeric(r->Code) && CDbl(r->Code) == 91) {
+            const double index = Val(r->Result);
+            const int box = index > 200 ? 4 : index > 80 ? 0 : index > 30 ? 1 : -1;
+            if (box >= 0)
+                conditionBoxes[size_t(box)]->setChecked(true);
+        }
+        QStringList cells(col::Count);
+        cells[col::Test] = r->LongName;
+        cells[col::Result] = ControlResultText(r->Result);
+        if (const std::optional<ControlLimits> lim = ControlLimitsFor(control, r->Code)) {
+            if (IsNumeric(r->Result))
+                cells[col::Units] = InterC(float(CDbl(r->Result)), float(lim->low), float(lim->high));
+            cells[col::Range] = ShortestSingle(lim->low) + QStringLiteral("  -  ") + ShortestSingle(lim->high);
+        }
+        cells[col::PC] = r->Pc;
+        cells[col::AL] = AnalyserDisplayName(r->Analyser);
+        cells[col::Comment] = r->Comment;
+        const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
+        if (!r->Printable)
+            gBio->setCellBackColor(row, col::Print, colourFromStored(0x0000FF));
+    }
+    FixG(gBio);
+    m_valid = allShownValid();
+    setValidateCaption(bValidateBio, m_valid);
+    QList<PrintMarkRow> marks;
+    for (int row = gBio->fixedRows(); row < gBio->rows(); ++row) {
+        const BIEResult* r = recordOfRow(row);
+        marks.append({gBio->textMatrix(row, col::Test), gBio->textMatrix(row, col::Result), gBio->textMatrix(row, col::VP),
+                      r && !r->Printable, QString(), PrintMark::None});
+    }
+    const QList<PrintMark> initial = InitialPrintMarks(QStringLiteral("Bio"), marks);
+    for (int i = 0; i < initial.size(); ++i)
+        if (initial[i] != PrintMark::None)
+            gBio->setCellPicture(gBio->fixedRows() + i, col::Print,
+                                 initial[i] == PrintMark::Tick ? GridPicture::Tick : GridPicture::Cross);
+}
+
+void EditAllBio::showPatientResults(const BIEResults& results)
+{
+    const QString sampleText = QString::number(sample());
+    const FastingRanges fastings = FastingRanges::Load();
+    const bool fasting = saysFasting(lRandom);
+    const bool sex = sexKnown();
+    bool typeShown = false;
+    if (results.Count() > 0)
+        f.ssTabAll->setTabText(tab(), QStringLiteral(">>Biochemistry<<"));
+    for (const BIEResultPtr& r : results) {
+        if (!typeShown && !r->SampleType.isEmpty()) {
+            typeShown = true;
+            const QString text = r->SampleTypeText;
+            const int i = cISampleType_3->findText(text);
+            if (i >= 0)
+                cISampleType_3->setCurrentIndex(i);
+        }
+        const ResultView v = BioView(*r, sex, fasting, fastings);
+        const QString units = r->UnitsText;
+        if (r->Valid != 0) {
+            Frame2->setEnabled(false);
+            lRandom->setEnabled(false);
+            f.txtBioComment->setReadOnly(true);
+        }
+        QStringList cells(col::Count);
+        cells[col::Test] = r->ShortName;
+        cells[col::Result] = v.result;
+        cells[col::Units] = units.isEmpty() ? r->Units : units;
+        cells[col::Range] = v.range;
+        cells[col::Flag] = v.flag;
+        cells[col::Alarm] = r->Flags;
+        cells[col::VP] = StatusMarks(*r);
+        cells[col::PC] = r->Pc;
+        cells[col::AL] = AnalyserDisplayName(r->Analyser);
+        cells[col::Comment] = r->Comment;
+        const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
+        if (!r->Printable)
+            gBio->setCellBackColor(row, col::Print, colourFromStored(0x0000FF));
+        paintRow(gBio, row, v.colour, col::Test, col::Comment);
+        if (!r->Comment.trimmed().isEmpty())
+            gBio->setCellToolTip(row, col::Comment, r->Comment);
+        gBio->setCellToolTip(row, col::PC, PhoneMarkTip(r->Pc));
+    }
+
+    // The run time shown is the last record's (or the sample's latest run, by option).
+    if (results.Count() > 0)
+        lBDate->setText(Format(GetLatestRunDateTime(QStringLiteral("Bio"), sampleText, results.Item(results.Count())->RunTime),
+                               QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+
+    if (!f.txtChart->text().trimmed().isEmpty())
+        trap(kModule, QStringLiteral("DoDeltaCheckBio"), [&] {
+            ldelta->setText(DoDeltaCheckBio(patient()).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
+        });
+
+    FixG(gBio);
+    m_valid = allShownValid();
+    setValidateCaption(bValidateBio, m_valid);
+    f.lblUrgent->setVisible(!m_valid && f.SampleUrgent);
+
+    loadOutstanding(grdOutstanding);
+    bViewBioRepeat->setVisible(HasRepeats(ChemTab::Bio, sample()));
+    if (const std::optional<SpecimenCondition> c = LoadSpecimenCondition(ChemTab::Bio, sample()))
+        showCondition(conditionBoxes, *c);
+
+    QList<PrintMarkRow> marks;
+    for (int row = gBio->fixedRows(); row < gBio->rows(); ++row) {
+        const BIEResult* r = recordOfRow(row);
+        marks.append({gBio->textMatrix(row, col::Test), gBio->textMatrix(row, col::Result), gBio->textMatrix(row, col::VP),
+                      r && !r->Printable, QString(), PrintMark::None});
+    }
+    const QList<PrintMark> initial = InitialPrintMarks(QStringLiteral("Bio"), marks);
+    for (int i = 0; i < initial.size(); ++i)
+        if (initial[i] != PrintMark::None)
+            gBio->setCellPicture(gBio->fixedRows() + i, col::Print,
+                                 initial[i] == PrintMark::Tick ? GridPicture::Tick : GridPicture::Cross);
+    f.CheckAuditTrail();
+    f.EnableBarCodePrinting();
+    f.CheckCorvexStatus();
+    f.bFAX->setEnabled(m_valid);
+}
+
+// ------------------------------------------------------------------ add row
+
+void EditAllBio::FillcAdd()
+{
+    trap(kModule, QStringLiteral("FillcAdd"), [&] {
+        cAdd->clear();
+        cAdd->addItems(TestList(ChemTab::Bio, cISampleType_3->currentText()));
+        cAdd->setCurrentIndex(-1);
+        cAdd->setEditText(QString());
+    });
+}
+
+void EditAllBio::cISampleType_Click()
+{
+    trap(kModule, QStringLiteral("cISampleType_Click"), [&] {
+        if (ListCodeFor(QStringLiteral("ST"), cISampleType_3->currentText()).compare(QLatin1String("T"), Qt::CaseInsensitive)
+            != 0)
+            return;
+        emptyAddRow();
+        if (ChemistrySideScreens::toxicology)
+            ChemistrySideScreens::toxicology(f);
+        reload();
+    });
+}
+
+void EditAllBio::cAdd_Click()
+{
+    trap(kModule, QStringLiteral("cAdd_Click"), [&] {
+        cUnits->setEnabled(true);
+        cUnits->setEditText(UnitsForTest(ChemTab::Bio, cAdd->currentText()));
+        cUnits->setEnabled(false);
+        if (ChemistrySideScreens::addRowValue) {
+            const std::optional<QString> v =
+                ChemistrySideScreens::addRowValue(f, CodeForShortName(cAdd->currentText()));
+            if (v)
+                tnewvalue->setText(*v);
+        }
+    });
+}
+
+void EditAllBio::cAdd_LostFocus()
+{
+    trap(kModule, QStringLiteral("cAdd_LostFocus"), [&] {
+        const QString typed = cAdd->currentText();
+        const QString known = QueryCombo(cAdd);
+        if (known.isEmpty()) {
+            cAdd->setEditText(QString());
+            return;
+        }
+        // A name typed in full is a choice from the list: its units follow.
+        if (known != typed || cUnits->currentText().isEmpty()) {
+            cAdd->setCurrentIndex(cAdd->findText(known));
+            cAdd->setEditText(known);
+            cAdd_Click();
+        }
+    });
+}
+
+void EditAllBio::tnewvalue_Click()
+{
+    trap(kModule, QStringLiteral("tnewvalue_Click"), [&] {
+        if (cAdd->currentText().toUpper().contains(QLatin1String("PREG")))
+            tnewvalue->setText(NextPregnancyValue(tnewvalue->text()));
+    });
+}
+
+void EditAllBio::bAddBio_Click()
+{
+    trap(kModule, QStringLiteral("bAddBio_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = sample();
+        if (n > 0)
+            f.txtSampleID->setText(QString::number(n));
+        const QString name = cAdd->currentText().trimmed();
+        if (name.isEmpty() || n == 0)
+            return;
+        for (int row = gBio->fixedRows(); row < gBio->rows(); ++row) {
+            if (recordOfRow(row) && gBio->textMatrix(row, col::Test).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                iMsg(QStringLiteral("Test already Exists. Please delete before adding!"), vbExclamation);
+                return;
+            }
+        }
+        const QString bad = Check_Bio(name, cUnits->currentText(), cISampleType_3->currentText());
+        if (!bad.isEmpty()) {
+            iMsg(bad + QStringLiteral(" is incorrect!"), vbExclamation);
+            return;
+        }
+        if (cUnits->currentText().trimmed().isEmpty()
+            && iMsg(QStringLiteral("SELECT Units?"), vbYesNo + vbQuestion) == vbYes)
+            return;
+        TypedResult t;
+        t.tab = ChemTab::Bio;
+        t.sample = n;
+        t.code = CodeForShortName(name);
+        t.value = tnewvalue->text();
+        t.units = cUnits->currentText();
+        t.sampleType = ListCodeFor(QStringLiteral("ST"), cISampleType_3->currentText());
+        t.runDate = f.dtRunDate->date();
+        t.now = Clock::now();
+        AddTypedResult(t);
+        const QString badCode = BIOBAD().trimmed();
+        if (!badCode.isEmpty() && t.code.compare(badCode, Qt::CaseInsensitive) == 0) {
+            MarkResultValidPrinted(ChemTab::Bio, n, t.code, UserCode);
+            if (iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo + vbQuestion) == vbYes)
+                RemoveAllRequests(ChemTab::Bio, n);
+            const QString comment = iBOX(QStringLiteral("Enter Bad Comment")).trimmed();
+            f.txtBioComment->setPlainText(
+                QString(f.txtBioComment->toPlainText() + QLatin1Char(' ') + comment).trimmed());
+            f.SaveComments();
+        }
+        reload();
+        emptyAddRow();
+    });
+}
+
+// ------------------------------------------------------------------ grid
+
+void EditAllBio::gBio_Click(int row, int col)
+{
+    trap(kModule, QStringLiteral("gBio_Click"), [&] {
+        f.resetInactivity();
+        const BIEResult* rec = recordOfRow(row);
+        if (!rec || col < 0)
+            return;
+        const QString test = gBio->textMatrix(row, col::Test);
+        if (test.trimmed().isEmpty())
+            return;
+        if (test.trimmed().compare(QLatin1String("HbA1c"), Qt::CaseInsensitive) == 0) {
+            if (ChemistrySideScreens::hba1cView)
+                ChemistrySideScreens::hba1cView(f, sample());
+            return;
+        }
+        if (col == col::Print) {
+            if (gBio->cellBackColor(row, col::Print) != colourFromStored(0x0000FF))
+                gBio->setCellPicture(row, col::Print,
+                                     gBio->cellPicture(row, col::Print) == GridPicture::Tick ? GridPicture::Cross
+                                                                                        : GridPicture::Tick);
+            return;
+        }
+        if (col == col::Alarm) {
+            const QString code = gBio->textMatrix(row, col::Alarm);
+            if (!code.isEmpty())
+                iMsg(AlarmText(code), vbInformation);
+            return;
+        }
+        const QString code = rec->Code;
+        const int index = gBio->rowData(row).toInt();
+        if (!TestOfThisSite(ChemTab::Bio, code, sample(), QString())) {
+            iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
+            return;
+        }
+        if (gBio->textMatrix(row, col::VP).contains(QLatin1Char('V'))
+            && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
+            return;
+        if (col == col::PC) {
+            const QString mark = NextPhoneMark(gBio->textMatrix(row, col::PC), false);
+            SetPhoneMark(ChemTab::Bio, sample(), code, mark);
+            gBio->setTextMatrix(row, col::PC, mark);
+            gBio->setCellToolTip(row, col::PC, PhoneMarkTip(mark));
+            m_records[index].Pc = mark;
+        } else if (col == col::Comment) {
+            frmComment editor;
+            editor.Discipline = QStringLiteral("BIO");
+            editor.setComment(gBio->textMatrix(row, col::Comment));
+            editor.showModal();
+            if (!editor.saved())
+                return;
+            const QString comment = editor.Comment().left(100);
+            SetResultComment(ChemTab::Bio, sample(), code, comment);
+            gBio->setTextMatrix(row, col::Comment, comment);
+            gBio->setCellToolTip(row, col::Comment, comment.trimmed());
+            m_records[index].Comment = comment;
+        } else if (col == col::Result) {
+            if (iMsg(QStringLiteral("DELETE ") + test + QStringLiteral(" ?"), vbYesNo + vbQuestion) != vbYes)
+                return;
+            const QString value = rec->Result;
+            const QString units = gBio->textMatrix(row, col::Units);
+            DeleteResult(ChemTab::Bio, sample(), code);
+            Frame2->setEnabled(true);
+            reload();
+            cAdd->setEditText(test);
+            tnewvalue->setText(value);
+            cUnits->setEditText(units);
+        }
+    });
+}
+
+void EditAllBio::grdOutstanding_Click()
+{
+    f.resetInactivity();
+    outstandingClick(grdOutstanding);
+}
+
+void EditAllBio::lblViewSplit_Click()
+{
+    cycleSplit(lblViewSplit);
+    f.setSplitView(QStringLiteral("Split"), splitWord(lblViewSplit));
+}
+
+void EditAllBio::bremoveduplicates_Click()
+{
+    trap(kModule, QStringLiteral("bremoveduplicates_Click"), [&] {
+        f.resetInactivity();
+        if (m_records.size() < 2)
+            return;
+        RemoveDuplicates(ChemTab::Bio, sample(), shownCodes());
+        reload();
+    });
+}
+
+void EditAllBio::bViewBioRepeat_Click()
+{
+    trap(kModule, QStringLiteral("bViewBioRepeat_Click"), [&] {
+        f.resetInactivity();
+        if (ChemistrySideScreens::viewRepeats)
+            ChemistrySideScreens::viewRepeats(f, QStringLiteral("Bio"));
+        reload();
+    });
+}
+
+// ------------------------------------------------------------------ condition, fasting, comment
+
+void EditAllBio::lRandom_Click()
+{
+    trap(kModule, QStringLiteral("lRandom_Click"), [&] {
+        if (!lRandom->isEnabled())
+            return;
+        setFastingCaption(lRandom, lRandom->text() == QLatin1String("Random Sample"));
+        m_fastingShown = true;
+        reload();
+        setSaveEnabled(true);
+    });
+}
+
+void EditAllBio::conditionBox_Click(int index)
+{
+    trap(kModule, QStringLiteral("oH_MouseUp"), [&] {
+        QCheckBox* box = conditionBoxes[size_t(index)];
+        if (!box->isChecked()
+            && iMsg(QStringLiteral("Are you sure you want to unmask this sample?"), vbYesNo + vbQuestion) != vbYes) {
+            box->setChecked(true);
+            return;
+        }
+        setSaveEnabled(true);
+        const QString caption = SpecimenConditionCaption(index);
+        const QString comment = f.txtBioComment->toPlainText();
+        if (box->isChecked() && !comment.contains(caption))
+            f.txtBioComment->setPlainText(QString(comment.trimmed() + QLatin1Char(' ') + caption).trimmed());
+    });
+}
+
+void EditAllBio::txtBioComment_KeyDown(int key)
+{
+    trap(kModule, QStringLiteral("txtBioComment_KeyDown"), [&] {
+        if (m_valid || f.txtBioComment->isReadOnly())
+            return;
+        QPlainTextEdit* box = f.txtBioComment;
+        if (key == Qt::Key_F2) {
+            const auto e = ExpandBioComment(box->toPlainText(), box->textCursor().position(),
+                                            [](const QString& code) { return ListText(QStringLiteral("BI"), code); });
+            if (!e)
+                return;
+            box->setPlainText(e->text);
+            box->moveCursor(QTextCursor::End);
+            setSaveEnabled(true);
+        } else if (key == Qt::Key_F3) {
+            frmMessages picker;
+            for (const QString& t : ListTexts(QStringLiteral("BI"), false))
+                picker.lstComm->addItem(t.trimmed());
+            picker.f = &f;
+            picker.T = box;
+            picker.showModal();
+            setSaveEnabled(true);
+        }
+    });
+}
+
+// ------------------------------------------------------------------ save and validation
+
+void EditAllBio::SaveBiochemistry(bool validate, bool withdraw)
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return;
+    f.txtSampleID->setText(QString::number(n));
+    ChemistrySave s;
+    s.tab = ChemTab::Bio;
+    s.sample = n;
+    s.validate = validate;
+    s.withdraw = withdraw;
+    s.condition = conditionOf(conditionBoxes);
+    s.fasting = fastingSample();
+    s.routine = f.cRooH[0]->isChecked();
+    s.runDate = f.dtRunDate->date();
+    s.sampleDate = f.dtSampleDate->date();
+    s.sampleTime = QTime::fromString(timeOfBox(f.tSampleTime), QStringLiteral("HH:mm"));
+    SaveChemistryTab(s, UserCode);
+    // The demographics save writes the same fasting state.
+    f.setFasting(s.fasting);
+}
+
+bool EditAllBio::cmdSaveBio_Click()
+{
+    return saveButton(QStringLiteral("cmdSaveBio_Click"), [&] { SaveBiochemistry(m_valid, false); });
+}
+
+void EditAllBio::bValidateBio_Click()
+{
+    trap(kModule, QStringLiteral("bValidateBio_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = sample();
+        if (n == 0)
+            return;
+        f.txtSampleID->setText(QString::number(n));
+        qint64 next = n;
+        if (!m_valid) {
+            if (!f.demographicsValidated()) {
+                if (iMsg(QStringLiteral("Do you wish to validate demographics ?"), vbYesNo + vbQuestion) != vbYes)
+                    return;
+                f.ValidateDemographics(true);
+            }
+            SaveBiochemistry(true, false);
+            f.SaveComments();
+            trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            Frame2->setEnabled(false);
+            lRandom->setEnabled(false);
+            f.txtBioComment->setReadOnly(true);
+            if (BioValFore())
+                next = n + 1;
+        } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
+            SaveBiochemistry(false, true);
+            f.SaveComments();
+        }
+        reloadSample(next);
+    });
+}
+
+// ------------------------------------------------------------------ print requests
+
+void EditAllBio::setPrintMarks(PrintMark mark)
+{
+    for (int row = gBio->fixedRows(); row < gBio->rows(); ++row)
+        if (recordOfRow(row))
+            gBio->setCellPicture(row, col::Print, mark == PrintMark::Tick    ? GridPicture::Tick
+                                                  : mark == PrintMark::Cross ? GridPicture::Cross
+                                                                             : GridPicture::None);
+}
+
+bool EditAllBio::saveForPrint(bool)
+{
+    const qint64 n = sample();
+    if (n == 0)
+        return false;
+    if (cmdSaveBio->isEnabled())
+        SaveBiochemistry(true, false);
+    ValidateTests(QStringLiteral("Bio"), n, shownCodes(), UserCode);
+    return true;
+}
+
+bool EditAllBio::saveForFax()
+{
+    if (sample() == 0)
+        return false;
+    if (cmdSaveBio->isEnabled())
+        SaveBiochemistry(true, false);
+    return true;
+}
+
+} // namespace qv

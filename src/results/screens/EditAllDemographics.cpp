@@ -1,0 +1,1239 @@
+// The general entry screen: the demographics panel (patient details and the
+// demographics tab), its save and validation, and the comment boxes.
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/core/SiteRoles.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/core/basDates.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basText.h"
+#include "results/DemographicsStore.h"
+#include "results/screens/EditAllHooks.h"
+#include "frame/core/Observations.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basLibrary.h"
+#include "frame/core/basShared.h"
+#include "results/SampleNumber.h"
+#include "results/screens/frmEditAll.h"
+#include "frame/widgets/basDatesScreen.h"
+#include "frame/widgets/basSharedScreen.h"
+#include "frame/widgets/basLibraryScreen.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditAll");
+
+// The seven comment disciplines, in the order they are stored.
+const QStringList& commentDisciplines()
+{
+    static const QStringList d{QStringLiteral("Biochemistry"), QStringLiteral("Demographic"),
+                               QStringLiteral("Haematology"),  QStringLiteral("Coagulation"),
+                               QStringLiteral("Immunology"),   QStringLiteral("Endocrinology"),
+                               QStringLiteral("BloodGas")};
+    return d;
+}
+
+template <class T>
+T* named(T* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
+{
+    auto* b = named(new QToolButton, name);
+    b->setArrowType(a);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QDateEdit* picker(const QString& name)
+{
+    auto* d = named(new QDateEdit, name);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QLineEdit* timeBox(const QString& name)
+{
+    auto* t = named(new QLineEdit, name);
+    t->setInputMask(QStringLiteral("99:99;_"));
+    t->setMaximumWidth(60);
+    return t;
+}
+
+QComboBox* combo(const QString& name, bool editable = true)
+{
+    auto* c = named(new QComboBox, name);
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+// The time a masked time box holds ("" when it holds none or a part of one).
+QString timeText(const QLineEdit* box)
+{
+    const QString t = box->text();
+    return t.size() == 5 ? t : QString();
+}
+
+bool validTime(const QString& t)
+{
+    return QTime::fromString(t, QStringLiteral("HH:mm")).isValid();
+}
+
+void emptyTimeBox(QLineEdit* box)
+{
+    const QString mask = box->inputMask();
+    box->setInputMask(QString());
+    box->clear();
+    box->setInputMask(mask);
+}
+
+void setTimeBox(QLineEdit* box, const QDateTime& when)
+{
+    const QString t = Format(when.time(), QStringLiteral("hh:mm"));
+    if (t == QLatin1String("00:00"))
+        emptyTimeBox(box);
+    else
+        box->setText(t);
+}
+
+bool isSecretary()
+{
+    return SameGroup(UserMemberOf, GroupSecretarys);
+}
+
+// The seven comment boxes' texts under their disciplines.
+QList<QPair<QString, QString>> commentPairs(const std::function<QPlainTextEdit*(int)>& box)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (int i = 0; i < commentDisciplines().size(); ++i)
+        pairs.append({commentDisciplines()[i], box(i)->toPlainText().trimmed()});
+    return pairs;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ layout
+
+QWidget* frmEditAll::buildDemographicsPage()
+{
+    auto* page = named(new QWidget, QStringLiteral("ssTabAll_Page0"));
+    auto* grid = new QGridLayout(page);
+
+    Frame4 = named(new QGroupBox, QStringLiteral("Frame4"));
+    auto* sg = new QGridLayout(Frame4);
+    cmbHospital = combo(QStringLiteral("cmbHospital"));
+    cmbWard = combo(QStringLiteral("cmbWard"));
+    cmbClinician = combo(QStringLiteral("cmbClinician"));
+    cmbGP = combo(QStringLiteral("cmbGP"));
+    txtGpId = named(new QLineEdit, QStringLiteral("txtGpId"));
+    cClDetails = combo(QStringLiteral("cClDetails"));
+    cClDetails->setToolTip(QStringLiteral("Clinical Details"));
+    sg->addWidget(new QLabel(QStringLiteral("Hospital")), 0, 0);
+    sg->addWidget(cmbHospital, 0, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Ward")), 1, 0);
+    sg->addWidget(cmbWard, 1, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Clinician")), 2, 0);
+    sg->addWidget(cmbClinician, 2, 1);
+    sg->addWidget(new QLabel(QStringLiteral("GP")), 3, 0);
+    sg->addWidget(cmbGP, 3, 1);
+    sg->addWidget(new QLabel(QStringLiteral("GpID")), 4, 0);
+    sg->addWidget(txtGpId, 4, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Cl Details")), 5, 0);
+    sg->addWidget(cClDetails, 5, 1);
+    sg->setColumnStretch(1, 1);
+
+    auto* ag = new QGridLayout;
+    taddress[0] = named(new QLineEdit, QStringLiteral("taddress_0"));
+    taddress[0]->setToolTip(QStringLiteral("Address Line 1"));
+    taddress[1] = named(new QLineEdit, QStringLiteral("taddress_1"));
+    taddress[1]->setToolTip(QStringLiteral("Address Line 2"));
+    txtDemographicComment = named(new QPlainTextEdit, QStringLiteral("txtDemographicComment"));
+    txtDemographicComment->setTabChangesFocus(true);
+    txtDemographicComment->setMaximumHeight(70);
+    cmdCopyTo = named(new QPushButton(QStringLiteral("cc")), QStringLiteral("cmdCopyTo"));
+    cmdCopyTo->setAutoDefault(false);
+    ag->addWidget(new QLabel(QStringLiteral("Address")), 0, 0);
+    ag->addWidget(taddress[0], 0, 1);
+    ag->addWidget(taddress[1], 1, 1);
+    ag->addWidget(new QLabel(QStringLiteral("Comments")), 2, 0);
+    ag->addWidget(txtDemographicComment, 2, 1);
+    ag->addWidget(cmdCopyTo, 0, 2);
+
+    // Copies of the patient boxes.
+    auto* copies = new QHBoxLayout;
+    lChart = named(new QLabel, QStringLiteral("lChart"));
+    lName = named(new QLabel, QStringLiteral("lName"));
+    lDoB = named(new QLabel, QStringLiteral("lDoB"));
+    lAge = named(new QLabel, QStringLiteral("lAge"));
+    lSex = named(new QLabel, QStringLiteral("lSex"));
+    // They carry what the save stores; the boxes above show it.
+    for (QLabel* l : {lChart, lName, lDoB, lAge, lSex}) {
+        copies->addWidget(l);
+        l->hide();
+    }
+    copies->addStretch();
+
+    fraDate = named(new QGroupBox(QStringLiteral("Sample Date")), QStringLiteral("fraDate"));
+    auto* dg = new QGridLayout(fraDate);
+    dtRunDate = picker(QStringLiteral("dtRunDate"));
+    dtSampleDate = picker(QStringLiteral("dtSampleDate"));
+    dtRecDate = picker(QStringLiteral("dtRecDate"));
+    tSampleTime = timeBox(QStringLiteral("tSampleTime"));
+    tRecTime = timeBox(QStringLiteral("tRecTime"));
+    const QString prev = QStringLiteral("Previous Day"), next = QStringLiteral("Next Day");
+    iRunDate = {arrow(QStringLiteral("iRunDate_0"), Qt::LeftArrow, prev), arrow(QStringLiteral("iRunDate_1"), Qt::RightArrow, next)};
+    iSampleDate = {arrow(QStringLiteral("iSampleDate_0"), Qt::LeftArrow, prev),
+                   arrow(QStringLiteral("iSampleDate_1"), Qt::RightArrow, next)};
+    iRecDate = {arrow(QStringLiteral("iRecDate_0"), Qt::LeftArrow, prev), arrow(QStringLiteral("iRecDate_1"), Qt::RightArrow, next)};
+    for (int i = 0; i < 3; ++i) {
+        iToday[size_t(i)] = named(new QToolButton, QStringLiteral("iToday_%1").arg(i));
+        iToday[size_t(i)]->setText(QStringLiteral("T"));
+        iToday[size_t(i)]->setToolTip(QStringLiteral("Set to Today"));
+        iToday[size_t(i)]->setAutoRaise(true);
+    }
+    auto* lblRun = new QLabel(QStringLiteral("Run Date"));
+    lblDate[0] = named(new QLabel(QStringLiteral("Sample Date")), QStringLiteral("lblDate_0"));
+    lblDate[1] = named(new QLabel(QStringLiteral("Received in Lab")), QStringLiteral("lblDate_1"));
+    lblDateError = named(new QLabel(QStringLiteral("Date Sequence Error")), QStringLiteral("lblDateError"));
+    lblDateError->setStyleSheet(QStringLiteral("color: red"));
+    lblDateError->hide();
+    dg->addWidget(lblRun, 0, 0);
+    dg->addWidget(iRunDate[0], 0, 1);
+    dg->addWidget(dtRunDate, 0, 2);
+    dg->addWidget(iRunDate[1], 0, 3);
+    dg->addWidget(iToday[0], 0, 5);
+    dg->addWidget(lblDate[0], 1, 0);
+    dg->addWidget(iSampleDate[0], 1, 1);
+    dg->addWidget(dtSampleDate, 1, 2);
+    dg->addWidget(iSampleDate[1], 1, 3);
+    dg->addWidget(tSampleTime, 1, 4);
+    dg->addWidget(iToday[1], 1, 5);
+    dg->addWidget(lblDate[1], 2, 0);
+    dg->addWidget(iRecDate[0], 2, 1);
+    dg->addWidget(dtRecDate, 2, 2);
+    dg->addWidget(iRecDate[1], 2, 3);
+    dg->addWidget(tRecTime, 2, 4);
+    dg->addWidget(iToday[2], 2, 5);
+    dg->addWidget(lblDateError, 3, 0, 1, 6);
+
+    Frame5 = named(new QGroupBox, QStringLiteral("Frame5"));
+    auto* ug = new QVBoxLayout(Frame5);
+    chkUrgent = named(new QCheckBox(QStringLiteral("Urgent")), QStringLiteral("chkUrgent"));
+    cRooH = {named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0")),
+             named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"))};
+    ug->addWidget(chkUrgent);
+    ug->addWidget(cRooH[0]);
+    ug->addWidget(cRooH[1]);
+
+    Frame10_0 = named(new QGroupBox(QStringLiteral("Category")), QStringLiteral("Frame10_0"));
+    auto* cg = new QVBoxLayout(Frame10_0);
+    cCat_0 = combo(QStringLiteral("cCat_0"));
+    cg->addWidget(cCat_0);
+
+    auto* saves = new QHBoxLayout;
+    cmdSaveDemographics = named(new QPushButton(QStringLiteral("Save && &Hold")), QStringLiteral("cmdSaveDemographics"));
+    cmdSaveInc = named(new QPushButton(QStringLiteral("&Save")), QStringLiteral("cmdSaveInc"));
+    cmdDemoVal = named(new QPushButton(QStringLiteral("&Validate")), QStringLiteral("cmdDemoVal"));
+    for (QPushButton* b : {cmdSaveDemographics, cmdSaveInc, cmdDemoVal}) {
+        b->setAutoDefault(false);
+        saves->addWidget(b);
+    }
+    saves->addStretch();
+
+    grid->addWidget(Frame4, 0, 0, 2, 1);
+    grid->addLayout(ag, 0, 1);
+    grid->addLayout(copies, 1, 1);
+    grid->addWidget(fraDate, 2, 0);
+    auto* right = new QHBoxLayout;
+    right->addWidget(Frame5);
+    right->addWidget(Frame10_0);
+    grid->addLayout(right, 2, 1);
+    grid->addLayout(saves, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(1, 1);
+
+    // ---- handlers
+    auto marking = [this] {
+        if (!m_loading)
+            markDemographicsChanged();
+    };
+
+    // Patient boxes.
+    new EventHook(txtChart, [this](QEvent* e) {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool typing = !k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
+        if (!typing)
+            return false;
+        // A chart number is typed before a name, never after.
+        if (!txtName->text().isEmpty())
+            return true;
+        markDemographicsChanged();
+        return false;
+    });
+    onLostFocus(txtChart, [this] { txtChart_LostFocus(); });
+    connect(txtChart, &QLineEdit::textChanged, lChart, &QLabel::setText);
+    new EventHook(txtAandE, [this](QEvent* e) {
+        if (e->type() == QEvent::FocusIn)
+            m_aandeAtFocus = txtAandE->text();
+        return false;
+    });
+    onLostFocus(txtAandE, [this] { txtAandE_LostFocus(); });
+    installKeyFilter(txtName, 6, false);
+    connect(txtName, &QLineEdit::textEdited, this, marking);
+    connect(txtName, &QLineEdit::textChanged, lName, &QLabel::setText);
+    onLostFocus(txtName, [this] { txtName_LostFocus(); });
+    connect(txtDoB, &QLineEdit::textEdited, this, marking);
+    connect(txtDoB, &QLineEdit::textChanged, lDoB, &QLabel::setText);
+    onLostFocus(txtDoB, [this] { txtDoB_LostFocus(); });
+    connect(txtAge, &QLineEdit::textEdited, this, marking);
+    connect(txtAge, &QLineEdit::textChanged, lAge, &QLabel::setText);
+    connect(txtSex, &QLineEdit::textChanged, lSex, &QLabel::setText);
+    new EventHook(txtSex, [this](QEvent* e) {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+                return false;
+            // No key types into the sex box: each one moves it on, and the
+            // tabs whose ranges depend on the sex load again.
+            trap(kModule, QStringLiteral("txtSex_KeyPress"), [&] {
+                txtSex_Click();
+                for (const auto& t : m_tabs)
+                    t->sexChanged();
+            });
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonPress) {
+            txtSex_Click();
+            return true;
+        }
+        return false;
+    });
+    onLostFocus(txtSex, [this] { txtSex_LostFocus(); });
+    onClick(lblChartNumber, [this] { lblChartNumber_Click(); });
+    onClick(lblUrgent, [this] { lblUrgent_Click(); });
+
+    // Sources.
+    connect(cmbHospital, qOverload<int>(&QComboBox::activated), this, [this] { cmbHospital_Click(); });
+    onLostFocus(cmbHospital, [this] { cmbHospital_LostFocus(); });
+    connect(cmbWard, &QComboBox::editTextChanged, this, [this] {
+        if (!m_loading)
+            SetWardClinGP();
+    });
+    connect(cmbWard, qOverload<int>(&QComboBox::activated), this, [this] {
+        SetWardClinGP();
+        markDemographicsChanged();
+    });
+    connect(cmbWard->lineEdit(), &QLineEdit::textEdited, this, marking);
+    onLostFocus(cmbWard, [this] { cmbWard_LostFocus(); });
+    connect(cmbClinician, &QComboBox::editTextChanged, this, [this] {
+        if (!m_loading)
+            SetWardClinGP();
+    });
+    connect(cmbClinician, qOverload<int>(&QComboBox::activated), this, [this] { markDemographicsChanged(); });
+    connect(cmbClinician->lineEdit(), &QLineEdit::textEdited, this, marking);
+    onLostFocus(cmbClinician, [this] { cmbClinician_LostFocus(); });
+    connect(cmbGP->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        SetWardClinGP();
+        cmbWard->setEditText(QStringLiteral("GP"));
+        markDemographicsChanged();
+    });
+    connect(cmbGP, qOverload<int>(&QComboBox::activated), this, [this] { cmbGP_Click(); });
+    onLostFocus(cmbGP, [this] { cmbGP_LostFocus(); });
+    for (int i = 0; i < 2; ++i) {
+        installKeyFilter(taddress[size_t(i)], 3, false);
+        connect(taddress[size_t(i)], &QLineEdit::textEdited, this, marking);
+        connect(taddress[size_t(i)], &QLineEdit::textChanged, this, [this] {
+            if (!m_loading)
+                SetWardClinGP();
+        });
+        onLostFocus(taddress[size_t(i)], [this, i] { taddress_LostFocus(i); });
+    }
+    connect(cClDetails, qOverload<int>(&QComboBox::activated), this, [this] { markDemographicsChanged(); });
+    connect(cClDetails->lineEdit(), &QLineEdit::textEdited, this, marking);
+    onLostFocus(cClDetails, [this] { cClDetails_LostFocus(); });
+
+    // Comment.
+    new EventHook(txtDemographicComment, [this](QEvent* e) {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3) {
+            txtDemographicComment_KeyDown(k->key());
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Backspace
+            || k->key() == Qt::Key_Delete) {
+            markDemographicsChanged();
+            return false;
+        }
+        if (k->text().isEmpty() || k->text().at(0).unicode() < 32)
+            return false;
+        const int kept = FilterKeyAscii(k->text().at(0).unicode(), 3, false);
+        if (kept == 0)
+            return true;
+        markDemographicsChanged();
+        if (kept != k->text().at(0).unicode()) {
+            txtDemographicComment->insertPlainText(QString(QChar(kept)));
+            return true;
+        }
+        return false;
+    });
+    onLostFocus(txtDemographicComment, [this] { txtDemographicComment_LostFocus(); });
+
+    // Dates.
+    for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate}) {
+        connect(d, &QDateEdit::dateChanged, this, [this, d](const QDate& date) {
+            if (m_loading)
+                return;
+            resetInactivity();
+            markDemographicsChanged();
+            if (d == dtSampleDate)
+                lblSampledate->setText(Format(date, QStringLiteral("dd/mm/yyyy")));
+            if (d == dtRunDate)
+                lblRundate->setText(Format(date, QStringLiteral("dd/mm/yyyy")));
+        });
+        connect(d, &QDateEdit::editingFinished, this, [this] { SetDatesColour(this); });
+    }
+    for (QLineEdit* t : {tSampleTime, tRecTime}) {
+        connect(t, &QLineEdit::textEdited, this, marking);
+        onLostFocus(t, [this] { SetDatesColour(this); });
+    }
+    for (int i = 0; i < 2; ++i) {
+        connect(iRunDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtRunDate, i); });
+        connect(iSampleDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtSampleDate, i); });
+        connect(iRecDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtRecDate, i); });
+    }
+    for (int i = 0; i < 3; ++i)
+        connect(iToday[size_t(i)], &QToolButton::clicked, this, [this, i] { iToday_Click(i); });
+    for (QRadioButton* r : cRooH)
+        connect(r, &QRadioButton::clicked, this, [this] { markDemographicsChanged(); });
+    connect(chkUrgent, &QCheckBox::clicked, this, [this] { markDemographicsChanged(); });
+    connect(cCat_0, qOverload<int>(&QComboBox::activated), this, [this] { markDemographicsChanged(); });
+    connect(cCat_0->lineEdit(), &QLineEdit::textEdited, this, marking);
+
+    connect(cmdSaveDemographics, &QPushButton::clicked, this, [this] { cmdSaveDemographics_Click(); });
+    connect(cmdSaveInc, &QPushButton::clicked, this, [this] { cmdSaveInc_Click(); });
+    connect(cmdDemoVal, &QPushButton::clicked, this, [this] { cmdDemoVal_Click(); });
+    return page;
+}
+
+PatientControls frmEditAll::patientControls()
+{
+    PatientControls c;
+    c.txtChart = txtChart;
+    c.txtName = txtName;
+    c.txtSex = txtSex;
+    c.txtDoB = txtDoB;
+    c.txtAge = txtAge;
+    c.cmbWard = cmbWard;
+    c.cmbClinician = cmbClinician;
+    c.cmbGP = cmbGP;
+    c.cmbHospital = cmbHospital;
+    c.taddress[0] = taddress[0];
+    c.taddress[1] = taddress[1];
+    c.bViewBB = bViewBB;
+    c.txtAandE = txtAandE;
+    c.dtRunDate = dtRunDate;
+    c.txtSampleID = txtSampleID;
+    c.cRooH[0] = cRooH[0];
+    c.cRooH[1] = cRooH[1];
+    c.txtDemographicComment = txtDemographicComment;
+    c.tSampleTime = tSampleTime;
+    return c;
+}
+
+// ------------------------------------------------------------------ state
+
+QDate frmEditAll::today() const
+{
+    return Clock::now().date();
+}
+
+QString frmEditAll::runDateText() const
+{
+    return Format(dtRunDate->date(), QStringLiteral("dd/mm/yyyy"));
+}
+
+bool frmEditAll::demographicsChanged() const
+{
+    return cmdSaveDemographics->isEnabled();
+}
+
+void frmEditAll::markDemographicsChanged()
+{
+    setDemographicsSaveEnabled(true);
+}
+
+void frmEditAll::setDemographicsSaveEnabled(bool on)
+{
+    cmdSaveDemographics->setEnabled(on);
+    cmdSaveInc->setEnabled(on);
+}
+
+void frmEditAll::setDemoValidCaption(bool valid)
+{
+    m_demoValid = valid;
+    cmdDemoVal->setText(valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
+}
+
+void frmEditAll::setChartLabel(const QString& caption, bool foreign)
+{
+    m_chartForeign = foreign;
+    if (!caption.isEmpty())
+        lblChartNumber->setText(caption);
+    lblChartNumber->setStyleSheet(foreign ? QStringLiteral("background-color: red; color: yellow") : QString());
+}
+
+// ------------------------------------------------------------------ clearing and loading
+
+void frmEditAll::ClearDemographics()
+{
+    trap(kModule, QStringLiteral("ClearDemographics"), [&] {
+        m_loading = true;
+        lblUrgent->hide();
+        m_demographicsCleared = true;
+        dtRunDate->setDate(today());
+        dtSampleDate->setDate(today());
+        dtRecDate->setDate(today());
+        lblRundate->setText(runDateText());
+        lblSampledate->setText(Format(dtSampleDate->date(), QStringLiteral("dd/mm/yyyy")));
+        if (DEMOVAL())
+            setDemoValidCaption(false);
+        for (QLineEdit* b : {txtChart, txtName, taddress[0], taddress[1], txtAandE, txtSex, txtDoB, txtAge})
+            b->clear();
+        statusPanel[4]->clear();
+        lDoB->clear();
+        lAge->clear();
+        lSex->clear();
+        cmbWard->setEditText(QStringLiteral("GP"));
+        cmbClinician->setEditText(QString());
+        cmbGP->setEditText(QString());
+        cClDetails->setEditText(QString());
+        txtDemographicComment->clear();
+        emptyTimeBox(tSampleTime);
+        emptyTimeBox(tRecTime);
+        tRecTime->setText(Format(Clock::now().time(), QStringLiteral("HH:nn")));
+        setChartLabel(HospName[0] + QStringLiteral(" Chart #"), false);
+        cCat_0->setCurrentIndex(-1);
+        cCat_0->setEditText(QString());
+        m_loading = false;
+        if (cmbHospital->currentText().trimmed().isEmpty()) {
+            for (int i = 0; i < cmbHospital->count(); ++i) {
+                if (cmbHospital->itemText(i).toUpper() == HospName[0].toUpper()) {
+                    cmbHospital->setCurrentIndex(i);
+                    cmbHospital_Click();
+                    break;
+                }
+            }
+        }
+        SetWardClinGP();
+        EnableDemographicEntry(true);
+    });
+    m_loading = false;
+}
+
+void frmEditAll::EnableDemographicEntry(bool enabled)
+{
+    trap(kModule, QStringLiteral("EnableDemographicEntry"), [&] {
+        for (QWidget* w : {static_cast<QWidget*>(Frame4), static_cast<QWidget*>(Frame5),
+                           static_cast<QWidget*>(fraDate), static_cast<QWidget*>(Frame10_0)})
+            w->setEnabled(enabled);
+        txtChart->setReadOnly(false);
+        for (QLineEdit* b : {txtAandE, txtName, txtDoB, txtAge, txtSex})
+            b->setReadOnly(!enabled);
+        statusPanel[3]->setText(enabled ? QStringLiteral("Check Demographics") : QStringLiteral("Demographics Validated"));
+        statusPanel[3]->setFrameShadow(enabled ? QFrame::Raised : QFrame::Sunken);
+    });
+}
+
+void frmEditAll::FillLists()
+{
+    trap(kModule, QStringLiteral("FillLists"), [&] {
+        FillGPsClinWard(this, HospName[0]);
+        cClDetails->clear();
+        cmbHospital->clear();
+        const QList<db::Row> rs = db::rows(
+            0, QStringLiteral("SELECT ListType, Text FROM Lists WHERE ListType IN ('CD', 'HO') "
+                              "ORDER BY ListOrder, Text"));
+        for (const db::Row& r : rs) {
+            if (r["ListType"].trimmed().compare(QLatin1String("CD"), Qt::CaseInsensitive) == 0)
+                cClDetails->addItem(r["Text"].trimmed());
+            else
+                cmbHospital->addItem(r["Text"].trimmed());
+        }
+        cClDetails->setCurrentIndex(-1);
+        cmbHospital->setCurrentIndex(-1);
+        cClDetails->setEditText(QString());
+        cmbHospital->setEditText(QString());
+    });
+}
+
+void frmEditAll::FillCats()
+{
+    trap(kModule, QStringLiteral("FillCats"), [&] {
+        cCat_0->clear();
+        const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT Cat FROM Categorys ORDER BY ListOrder, Cat"));
+        for (const db::Row& r : rs)
+            cCat_0->addItem(r["Cat"].trimmed());
+        if (cCat_0->count() > 0)
+            cCat_0->setCurrentIndex(0);
+    });
+}
+
+void frmEditAll::SetWardClinGP()
+{
+    trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
+        const QString gp = cmbGP->currentText();
+        lblAddWardGP->setText(taddress[0]->text().trimmed() + QStringLiteral(" ") + taddress[1]->text().trimmed()
+                              + QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") + gp
+                              + QStringLiteral(":") + AddressOfGP(gp) + QStringLiteral(" ")
+                              + cmbClinician->currentText());
+    });
+}
+
+void frmEditAll::LoadDemographics()
+{
+    trap(kModule, QStringLiteral("LoadDemographics"), [&] {
+        m_loading = true;
+        SampleUrgent = false;
+        (IsRoutine(Clock::now()) ? cRooH[0] : cRooH[1])->setChecked(true);
+        bViewBB->setEnabled(false);
+        txtAge->clear();
+        lAge->clear();
+        if (txtSampleID->text().trimmed().isEmpty()) {
+            m_loading = false;
+            return;
+        }
+        m_fasting = false;
+        const std::optional<DemographicsRecord> row = LoadDemographicsRecord(sampleID());
+        if (row) {
+            const DemographicsRecord& d = *row;
+            if (!d.Hospital.isEmpty()) {
+                setChartLabel(d.Hospital.toUpper() + QStringLiteral(" Chart #"),
+                              d.Hospital.toUpper() != HospName[0].toUpper());
+            } else {
+                setChartLabel(HospName[0] + QStringLiteral(" Chart #"), false);
+            }
+            dtSampleDate->setDate(d.SampleDate.isValid() ? d.SampleDate.date() : today());
+            lblSampledate->setText(Format(dtSampleDate->date(), QStringLiteral("dd/mm/yyyy")));
+            dtRunDate->setDate(d.RunDate.isValid() ? d.RunDate.date() : today());
+            lblRundate->setText(runDateText());
+            statusPanel[4]->setText(runDateText());
+            m_demographicsCleared = false;
+            if (d.RooH)
+                (*d.RooH ? cRooH[0] : cRooH[1])->setChecked(true);
+            txtChart->setText(d.Chart);
+            txtName->setText(initial2upper(d.PatName));
+            txtAandE->setText(d.AandE);
+            taddress[0]->setText(d.Addr0);
+            taddress[1]->setText(d.Addr1);
+            const QString sex = d.Sex.toUpper().left(1);
+            txtSex->setText(sex == QLatin1String("M")   ? QStringLiteral("Male")
+                            : sex == QLatin1String("F") ? QStringLiteral("Female")
+                                                        : QString());
+            txtDoB->setText(d.DoB.isValid() ? Format(d.DoB.date(), QStringLiteral("dd/mm/yyyy")) : QString());
+            txtAge->setText(!d.Age.isEmpty() ? d.Age : CalcOldAge(txtDoB->text(), runDateText()));
+            cmbHospital->setEditText(d.Hospital.isEmpty() ? HospName[0] : d.Hospital);
+            cmbClinician->setEditText(d.Clinician);
+            cmbGP->setEditText(d.GP);
+            cmbWard->setEditText(d.Ward);
+            cClDetails->setEditText(d.ClDetails);
+            cCat_0->setEditText(d.Category.isEmpty() ? QStringLiteral("Default") : d.Category);
+            lAge->setText(txtAge->text());
+            lDoB->setText(txtDoB->text());
+            if (d.SampleDate.isValid()) {
+                dtSampleDate->setDate(d.SampleDate.date());
+                setTimeBox(tSampleTime, d.SampleDate);
+            } else {
+                if (d.RecDate.isValid())
+                    dtSampleDate->setDate(d.RecDate.date());
+                else if (d.RunDate.isValid())
+                    dtSampleDate->setDate(d.RunDate.date());
+                emptyTimeBox(tSampleTime);
+            }
+            if (DEMOVAL()) {
+                setDemoValidCaption(d.Valid);
+                EnableDemographicEntry(!d.Valid);
+            }
+            if (d.RecDate.isValid()) {
+                dtRecDate->setDate(d.RecDate.date());
+                setTimeBox(tRecTime, d.RecDate);
+            } else {
+                if (d.RunDate.isValid())
+                    dtRecDate->setDate(d.RunDate.date());
+                emptyTimeBox(tRecTime);
+            }
+            m_fasting = d.Fasting;
+            if (URGENT()) {
+                SampleUrgent = d.Urgent == 1;
+                lblUrgent->setVisible(SampleUrgent);
+                chkUrgent->setChecked(SampleUrgent);
+            }
+        }
+        m_loading = false;
+        SetWardClinGP();
+        setDemographicsSaveEnabled(false);
+        bViewBB->setVisible(VIEWBLOOD());
+        CheckCC();
+        CheckAuditTrail();
+        EnableBarCodePrinting();
+        CheckCorvexStatus();
+    });
+    m_loading = false;
+}
+
+// ------------------------------------------------------------------ saving
+
+bool frmEditAll::SaveDemographics()
+{
+    bool saved = false;
+    trap(kModule, QStringLiteral("SaveDemographics"), [&] {
+        const qint64 n = sampleID();
+        if (n == 0)
+            return;
+        txtSampleID->setText(QString::number(n));
+        const QString sampleTime = timeText(tSampleTime);
+        if (!sampleTime.isEmpty() && !validTime(sampleTime)) {
+            iMsg(QStringLiteral("Invalid Time"), vbExclamation);
+            return;
+        }
+        const QString recTime = timeText(tRecTime);
+        DemographicsEntry e;
+        e.SampleID = n;
+        e.Chart = txtChart->text();
+        e.AandE = txtAandE->text();
+        e.PatName = txtName->text();
+        e.DoB = IsDate(lDoB->text()) ? CDate(lDoB->text()).date() : QDate();
+        e.Age = lAge->text();
+        e.Sex = lSex->text().trimmed().left(1).toUpper();
+        e.Addr0 = taddress[0]->text();
+        e.Addr1 = taddress[1]->text();
+        e.Ward = ProperCase(cmbWard->currentText().left(DemographicsSourceWidth));
+        e.Clinician = cmbClinician->currentText();
+        e.GP = cmbGP->currentText();
+        e.ClDetails = cClDetails->currentText();
+        e.Hospital = cmbHospital->currentText();
+        e.Category = cCat_0->currentText().trimmed() == QLatin1String("Default") ? QString() : cCat_0->currentText();
+        e.RunDate = dtRunDate->date();
+        e.SampleDate = QDateTime(dtSampleDate->date(), validTime(sampleTime)
+                                                           ? QTime::fromString(sampleTime, QStringLiteral("HH:mm"))
+                                                           : QTime(0, 0));
+        const QTime now = Clock::now().time();
+        e.RecDate = QDateTime(dtRecDate->date(), validTime(recTime) ? QTime::fromString(recTime, QStringLiteral("HH:mm"))
+                                                                     : QTime(now.hour(), now.minute()));
+        e.RooH = cRooH[0]->isChecked();
+        e.Fasting = m_fasting;
+        e.Urgent = URGENT() && chkUrgent->isChecked();
+        // The row, the comments and the first-save stamp go together.
+        db::Transaction tx;
+        SaveDemographicsRecord(e, UserName);
+        if (Observations::Save(QString::number(n), true, commentPairs([this](int i) { return commentBox(i); })) != 0)
+            fail(QStringLiteral("The comments were not stored"));
+        LogTimeOfPrinting(QString::number(n), QStringLiteral("D"));
+        tx.commit();
+        saved = true;
+    });
+    return saved;
+}
+
+bool frmEditAll::cmdSaveDemographics_Click()
+{
+    bool saved = false;
+    trap(kModule, QStringLiteral("cmdSaveDemographics_Click"), [&] {
+        resetInactivity();
+        const qint64 n = sampleID();
+        if (n == 0)
+            return;
+        txtSampleID->setText(QString::number(n));
+        if (txtSex->text().trimmed().isEmpty()
+            && iMsg(QStringLiteral("Sex not entered.\nDo you want to enter sex now?"), vbYesNo + vbQuestion) == vbYes)
+            return;
+        if (!txtName->text().trimmed().isEmpty()) {
+            if (cmbWard->currentText().trimmed().isEmpty()) {
+                iMsg(QStringLiteral("Must have Ward entry."), vbCritical);
+                return;
+            }
+            if (cmbWard->currentText().trimmed() == QLatin1String("GP") && cmbGP->currentText().trimmed().isEmpty()) {
+                iMsg(QStringLiteral("Must have GP entry."), vbCritical);
+                return;
+            }
+        }
+        const QString order = DateOrderRefusal(dtSampleDate->date(), dtRecDate->date(), dtRunDate->date());
+        if (!order.isEmpty()) {
+            iMsg(order);
+            return;
+        }
+        if (dtRunDate->date() != today()
+            && iMsg(QStringLiteral("Rundate not today. Proceed ?"), vbYesNo + vbQuestion) == vbNo)
+            return;
+        cmdSaveDemographics->setText(QStringLiteral("Saving"));
+        const bool ok = SaveDemographics();
+        cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
+        if (!ok)
+            return;
+        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(txtSampleID->text(), cMRU); });
+        LoadDemographics();
+        setDemographicsSaveEnabled(false);
+        if (txtSampleID->isVisible() && txtSampleID->isEnabled())
+            txtSampleID->setFocus();
+        saved = true;
+    });
+    return saved;
+}
+
+void frmEditAll::cmdSaveInc_Click()
+{
+    trap(kModule, QStringLiteral("cmdSaveInc_Click"), [&] {
+        resetInactivity();
+        const qint64 n = sampleID();
+        if (n > 0)
+            txtSampleID->setText(QString::number(n));
+        // An empty or unreadable number is refused as no number at all.
+        if (!EntriesOK(n > 0 ? QString::number(n) : QString(), txtName->text(), txtSex->text(),
+                       cmbWard->currentText(), cmbGP->currentText()))
+            return;
+        if (!txtChart->text().trimmed().isEmpty() && m_chartForeign
+            && iMsg(QStringLiteral("Confirm this Patient has\n") + lblChartNumber->text(), vbYesNo + vbQuestion,
+                    QStringLiteral("Quorvane"), WarningColour, 12)
+                   == vbNo)
+            return;
+        const QString order = DateOrderRefusal(dtSampleDate->date(), dtRecDate->date(), dtRunDate->date());
+        if (!order.isEmpty()) {
+            iMsg(order);
+            return;
+        }
+        if (dtRunDate->date() != today()
+            && iMsg(QStringLiteral("Rundate not today. Proceed ?"), vbYesNo + vbQuestion) == vbNo)
+            return;
+        cmdSaveDemographics->setText(QStringLiteral("Saving"));
+        const bool ok = SaveDemographics();
+        cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
+        if (!ok)
+            return;
+        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(txtSampleID->text(), cMRU); });
+        setDemographicsSaveEnabled(false);
+        if (!askToSaveChanges(false))
+            return;
+        txtSampleID->setText(QString::number(n + 1));
+        LoadAllDetails();
+        markAllClean();
+        txtSampleID->selectAll();
+        txtSampleID->setFocus();
+    });
+}
+
+// ------------------------------------------------------------------ validation
+
+void frmEditAll::cmdDemoVal_Click()
+{
+    trap(kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
+        if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
+                       cmbGP->currentText()))
+            return;
+        const bool validate = !m_demoValid;
+        if (!validate && isSecretary()
+            && GetOptionSetting(QStringLiteral("DEMOUNVALIDATE"), QStringLiteral("0")).trimmed() == QLatin1String("1")) {
+            iMsg(QStringLiteral("You do not have permissions to unvalidate this record"));
+            return;
+        }
+        // Nothing is validated when the save before it was refused.
+        if (validate && !cmdSaveDemographics_Click())
+            return;
+        ValidateDemographics(validate);
+        const qint64 n = sampleID();
+        if (!askToSaveChanges(false))
+            return;
+        if (validate) {
+            if (GetOptionSetting(QStringLiteral("RollForward"), QStringLiteral("0")) == QLatin1String("1")) {
+                txtSampleID->setText(QString::number(n + 1));
+                txtSampleID->selectAll();
+                txtSampleID->setFocus();
+            } else {
+                txtSampleID->setText(isSecretary() ? QString() : QString::number(n + 1));
+            }
+        }
+        LoadAllDetails();
+        for (const auto& t : m_tabs)
+            t->markClean();
+    });
+}
+
+void frmEditAll::ValidateDemographics(bool validate)
+{
+    trap(kModule, QStringLiteral("ValidateDemographics"), [&] {
+        const qint64 n = sampleID();
+        if (validate) {
+            if (cmdSaveDemographics->isEnabled() && !SaveDemographics())
+                return;
+            if (!SetDemographicsValid(n, true, UserName))
+                return;
+            EnableDemographicEntry(false);
+            setDemoValidCaption(true);
+            setDemographicsSaveEnabled(false);
+            return;
+        }
+        const QString typed = iBOX(QStringLiteral("Enter password to unValidate ?"), QStringLiteral("Quorvane"),
+                                   QString(), true);
+        if (typed.isEmpty() || !VerifyUserPassword(typed))
+            return;
+        if (!SetDemographicsValid(n, false, UserName))
+            return;
+        EnableDemographicEntry(true);
+        setDemoValidCaption(false);
+    });
+}
+
+void frmEditAll::lblUrgent_Click()
+{
+    trap(kModule, QStringLiteral("lblUrgent_Click"), [&] {
+        lblUrgent->hide();
+        ClearDemographicsUrgent(sampleID());
+        // The box follows, so that the next save does not mark the sample urgent again.
+        chkUrgent->setChecked(false);
+        SampleUrgent = false;
+    });
+}
+
+// ------------------------------------------------------------------ patient boxes
+
+void frmEditAll::lblChartNumber_Click()
+{
+    trap(kModule, QStringLiteral("lblChartNumber_Click"), [&] {
+        setChartLabel(QString(), !lblChartNumber->text().contains(HospName[0]));
+        if (!txtChart->text().trimmed().isEmpty()) {
+            LoadPatientFromChart(*this, true);
+            markDemographicsChanged();
+        }
+    });
+}
+
+void frmEditAll::txtChart_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtChart_LostFocus"), [&] {
+        txtChart->setText(txtChart->text().trimmed().toUpper());
+        if (!txtChart->text().isEmpty() && txtName->text().isEmpty())
+            LoadPatientFromChart(*this, true);
+    });
+}
+
+void frmEditAll::txtAandE_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
+        const QString before = m_aandeAtFocus;
+        txtAandE->setText(txtAandE->text().trimmed().toUpper());
+        if (SiteIs(QStringLiteral("Dranwick")))
+            LoadPatientFromAandE(*this, true);
+        if (txtAandE->text() != before.trimmed().toUpper())
+            markDemographicsChanged();
+        m_aandeAtFocus = txtAandE->text();
+    });
+}
+
+void frmEditAll::txtName_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtName_LostFocus"), [&] {
+        if (m_demoValid)
+            return;
+        QString name = txtName->text();
+        QString sex = txtSex->text();
+        NameLostFocus(name, sex);
+        if (!name.isEmpty())
+            txtName->setText(name);
+        if (!sex.isEmpty())
+            txtSex->setText(sex);
+    });
+}
+
+void frmEditAll::txtDoB_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
+        if (txtDoB->isReadOnly())
+            return;
+        const QString typed = txtDoB->text().trimmed();
+        const QString dob = Convert62Date(typed, 2, Clock::now());
+        if (dob != txtDoB->text())
+            txtDoB->setText(dob);
+        if (IsDate(dob)) {
+            txtAge->setText(CalcAge(dob, runDateText()));
+            txtDoB->setStyleSheet(txtAge->text().isEmpty() ? QStringLiteral("background-color: red") : QString());
+        } else {
+            txtDoB->clear();
+            txtDoB->setStyleSheet(QString());
+        }
+    });
+}
+
+void frmEditAll::txtSex_Click()
+{
+    trap(kModule, QStringLiteral("txtSex_Click"), [&] {
+        if (txtName->isReadOnly())
+            return;
+        const QString s = txtSex->text();
+        txtSex->setText(s.isEmpty()                      ? QStringLiteral("Male")
+                        : s == QLatin1String("Male")     ? QStringLiteral("Female")
+                                                         : QString());
+        markDemographicsChanged();
+    });
+}
+
+void frmEditAll::txtSex_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtSex_LostFocus"), [&] {
+        if (!txtName->isReadOnly())
+            SexLostFocus(txtSex->text(), txtName->text());
+    });
+}
+
+// ------------------------------------------------------------------ sources
+
+void frmEditAll::cmbHospital_Click()
+{
+    trap(kModule, QStringLiteral("cmbHospital_Click"), [&] {
+        const QString ward = cmbWard->currentText();
+        const QString clin = cmbClinician->currentText();
+        const QString gp = cmbGP->currentText();
+        const bool loading = m_loading;
+        m_loading = true;
+        FillGPsClinWard(this, cmbHospital->currentText());
+        cmbWard->setEditText(ward);
+        cmbClinician->setEditText(clin);
+        cmbGP->setEditText(gp);
+        m_loading = loading;
+        if (!m_loading)
+            markDemographicsChanged();
+    });
+}
+
+void frmEditAll::cmbHospital_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
+        const QString typed = cmbHospital->currentText();
+        int found = -1;
+        for (int i = 0; i < cmbHospital->count(); ++i)
+            if (cmbHospital->itemText(i).left(typed.size()).compare(typed, Qt::CaseInsensitive) == 0)
+                found = i;
+        if (found >= 0) {
+            cmbHospital->setCurrentIndex(found);
+            cmbHospital_Click();
+        }
+    });
+}
+
+void frmEditAll::cmbWard_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        const QString typed = cmbWard->currentText().trimmed();
+        if (typed.isEmpty()) {
+            cmbWard->setEditText(QStringLiteral("GP"));
+            return;
+        }
+        const db::Field known = db::scalar(
+            0,
+            QStringLiteral("SELECT Text FROM Wards WHERE (Text = ? OR Code = ?) AND HospitalCode = ? AND InUse = 1 "
+                           "ORDER BY ListOrder LIMIT 1"),
+            {typed, typed, ListCodeFor(QStringLiteral("HO"), cmbHospital->currentText())});
+        cmbWard->setEditText(known.isNull() ? QStringLiteral("GP") : known.trimmed());
+    });
+}
+
+void frmEditAll::cmbClinician_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
+        resetInactivity();
+        cmbClinician->setEditText(
+            QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), cmbHospital->currentText().toUpper()));
+    });
+}
+
+void frmEditAll::cmbGP_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+        cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
+    });
+}
+
+void frmEditAll::cmbGP_Click()
+{
+    trap(kModule, QStringLiteral("cmbGP_Click"), [&] {
+        resetInactivity();
+        SetWardClinGP();
+        cmbWard->setEditText(QStringLiteral("GP"));
+        markDemographicsChanged();
+    });
+}
+
+void frmEditAll::cClDetails_LostFocus()
+{
+    trap(kModule, QStringLiteral("cClDetails_LostFocus"), [&] {
+        resetInactivity();
+        const QString t = cClDetails->currentText().trimmed();
+        if (t.isEmpty())
+            return;
+        const QString text = ListText(QStringLiteral("CD"), t);
+        if (!text.isEmpty())
+            cClDetails->setEditText(text);
+    });
+}
+
+void frmEditAll::taddress_LostFocus(int index)
+{
+    trap(kModule, QStringLiteral("taddress_LostFocus"), [&] {
+        QLineEdit* a = taddress[size_t(index)];
+        const QString p = ProperCase(a->text());
+        if (p != a->text())
+            a->setText(p);
+    });
+}
+
+// ------------------------------------------------------------------ dates
+
+void frmEditAll::DateArrow_Click(QDateEdit* d, int index)
+{
+    trap(kModule, QStringLiteral("DateArrow_Click"), [&] {
+        if (index == 0)
+            d->setDate(d->date().addDays(-1));
+        else if (d->date() < today())
+            d->setDate(d->date().addDays(1));
+        SetDatesColour(this);
+        markDemographicsChanged();
+    });
+}
+
+void frmEditAll::iToday_Click(int index)
+{
+    trap(kModule, QStringLiteral("iToday_Click"), [&] {
+        const QDate day = dtRunDate->date() < today() ? dtRunDate->date() : today();
+        if (index == 0)
+            dtRunDate->setDate(today());
+        else if (index == 1)
+            dtSampleDate->setDate(day);
+        else
+            dtRecDate->setDate(day);
+        SetDatesColour(this);
+        markDemographicsChanged();
+    });
+}
+
+// ------------------------------------------------------------------ comments
+
+void frmEditAll::txtDemographicComment_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtDemographicComment_LostFocus"), [&] {
+        const QString p = initial2upper(txtDemographicComment->toPlainText());
+        if (p != txtDemographicComment->toPlainText())
+            txtDemographicComment->setPlainText(p);
+        lblDemographicComment->setText(p);
+    });
+}
+
+void frmEditAll::txtDemographicComment_KeyDown(int key)
+{
+    trap(kModule, QStringLiteral("txtDemographicComment_KeyDown"), [&] {
+        if (key == Qt::Key_F2) {
+            const QString text = txtDemographicComment->toPlainText();
+            if (text.size() < 2)
+                return;
+            const int p = txtDemographicComment->textCursor().position();
+            // The code typed just before the caret: two characters and the one
+            // after the caret, two characters, or one.
+            struct Try {
+                int from;
+                int length;
+            };
+            const Try tries[3] = {{p - 2, 3}, {p - 2, 2}, {p - 1, 1}};
+            for (const Try& t : tries) {
+                if (t.from < 0 || t.from + t.length > text.size())
+                    continue;
+                const QString expanded = ListText(QStringLiteral("DE"), text.mid(t.from, t.length));
+                if (expanded.isEmpty())
+                    continue;
+                txtDemographicComment->setPlainText(text.left(t.from) + expanded);
+                txtDemographicComment->moveCursor(QTextCursor::End);
+                markDemographicsChanged();
+                return;
+            }
+            return;
+        }
+        if (key == Qt::Key_F3) {
+            frmMessages box;
+            const QList<db::Row> rs = db::rows(
+                0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' ORDER BY ListOrder, Text"));
+            for (const db::Row& r : rs)
+                box.lstComm->addItem(r["Text"].trimmed());
+            box.f = this;
+            box.T = txtDemographicComment;
+            box.showModal();
+            markDemographicsChanged();
+        }
+    });
+}
+
+void frmEditAll::LoadComments()
+{
+    trap(kModule, QStringLiteral("LoadComments"), [&] {
+        for (int i = 0; i < commentDisciplines().size(); ++i)
+            commentBox(i)->clear();
+        lblDemographicComment->clear();
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        const std::optional<Observations> found = Observations::Load(double(sampleID()), commentDisciplines());
+        if (!found)
+            return;
+        for (const Observation& ob : *found) {
+            for (int i = 0; i < commentDisciplines().size(); ++i) {
+                if (ob.Discipline.trimmed().compare(commentDisciplines()[i], Qt::CaseInsensitive) != 0)
+                    continue;
+                commentBox(i)->setPlainText(Split_Comm(ob.Comment));
+                if (i == 1)
+                    lblDemographicComment->setText(commentBox(i)->toPlainText());
+            }
+        }
+    });
+}
+
+void frmEditAll::SaveComments()
+{
+    trap(kModule, QStringLiteral("SaveComments"), [&] {
+        const qint64 n = sampleID();
+        if (n == 0)
+            return;
+        txtSampleID->setText(QString::number(n));
+        Observations::Save(QString::number(n), true, commentPairs([this](int i) { return commentBox(i); }));
+    });
+}
+
+} // namespace qv

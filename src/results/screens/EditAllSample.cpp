@@ -1,0 +1,222 @@
+// The general entry screen: sample entry, loading a sample and moving between
+// samples.
+#include "db/Sql.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/SiteRoles.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "results/SampleNumber.h"
+#include "results/screens/frmEditAll.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+const QString kModule = QStringLiteral("frmEditAll");
+}
+
+qint64 frmEditAll::sampleID() const
+{
+    return SampleNumberValue(txtSampleID->text());
+}
+
+void frmEditAll::txtSampleID_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
+        const std::optional<qint64> n = ParseSampleNumber(txtSampleID->text());
+        if (!n) {
+            txtSampleID->clear();
+            txtSampleID->setFocus();
+            return;
+        }
+        gotoSample(*n);
+    });
+}
+
+template <class F>
+bool frmEditAll::onShownSample(F&& fn)
+{
+    const QString typed = txtSampleID->text();
+    txtSampleID->setText(QString::number(m_shownSample));
+    const bool r = fn();
+    txtSampleID->setText(typed);
+    return r;
+}
+
+bool frmEditAll::askToSaveChanges(bool demographicsToo)
+{
+    auto ask = [](const QString& message) {
+        return iMsg(message + QStringLiteral("\nSave?"), vbYesNo + vbQuestion) == vbYes;
+    };
+    if (demographicsToo && demographicsChanged() && ask(QStringLiteral("Demographic Details have changed!"))) {
+        if (!onShownSample([&] { return cmdSaveDemographics_Click(); }))
+            return false;
+    }
+    for (const auto& t : m_tabs) {
+        for (const EditAllTab::PendingSave& p : t->pendingSaves()) {
+            if (ask(p.message) && !onShownSample([&] { return p.save(); }))
+                return false;
+        }
+    }
+    return true;
+}
+
+void frmEditAll::gotoSample(qint64 n)
+{
+    const bool changes = demographicsChanged()
+                         || std::any_of(m_tabs.begin(), m_tabs.end(), [](const auto& t) { return t->isDirty(); });
+    if (changes) {
+        if (n == m_shownSample) {
+            // The sample on show keeps its unsaved changes.
+            txtSampleID->setText(QString::number(n));
+            return;
+        }
+        if (!askToSaveChanges(true)) {
+            txtSampleID->setText(QString::number(m_shownSample));
+            txtSampleID->setFocus();
+            return;
+        }
+    }
+    txtSampleID->setText(QString::number(n));
+    LoadAllDetails();
+    markAllClean();
+}
+
+void frmEditAll::LoadAllDetails()
+{
+    trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
+        m_tabLoaded.fill(false);
+        for (const auto& t : m_tabs)
+            trap(kModule, QStringLiteral("LoadAllDetails"), [&] { t->clear(); });
+        ClearDemographics();
+        for (int t = TabHaematology; t <= TabExternals; ++t)
+            ssTabAll->setTabText(t, PlainTabCaption(t));
+        LoadDemographics();
+        CheckDepartments();
+        CheckIfPhoned();
+        if (EditAllTab* t = departmentTab(currentTab())) {
+            trap(kModule, QStringLiteral("TabLoad"), [&] { t->load(); });
+            setTabLoaded(t->tab(), true);
+        }
+        LoadComments();
+        CheckPatientNotePad();
+        SetViewHistory();
+        for (const auto& t : m_tabs)
+            trap(kModule, QStringLiteral("LoadAllDetails"), [&] { t->markClean(); });
+        CheckAuditTrail();
+        EnableBarCodePrinting();
+        CheckCorvexStatus();
+        m_shownSample = sampleID();
+    });
+}
+
+void frmEditAll::CheckDepartments()
+{
+    trap(kModule, QStringLiteral("CheckDepartments"), [&] {
+        const qint64 n = sampleID();
+        for (int t = TabHaematology; t <= TabExternals; ++t)
+            if (DepartmentSwitchedOn(t) && DepartmentHasResults(t, n))
+                ssTabAll->setTabText(t, MarkedTabCaption(t));
+    });
+}
+
+void frmEditAll::numLenWarning(qint64 n)
+{
+    const double len = NUMLEN();
+    if (len > 0 && QString::number(n).size() > len)
+        iMsg(QStringLiteral("Sample Id longer then recommended!"));
+}
+
+void frmEditAll::UpDown1_Click(bool up)
+{
+    trap(kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
+        resetInactivity();
+        const qint64 n = up ? sampleID() + 1 : sampleID() - 1;
+        if (n < 1 || (up && n > m_upDownMax))
+            return;
+        UpDown1->setEnabled(false);
+        numLenWarning(n);
+        UpDown1->setEnabled(true);
+        gotoSample(n);
+    });
+}
+
+void frmEditAll::cMRU_Click(int index)
+{
+    trap(kModule, QStringLiteral("cMRU_Click"), [&] {
+        resetInactivity();
+        const std::optional<qint64> n = ParseSampleNumber(cMRU->itemText(index));
+        if (n)
+            gotoSample(*n);
+    });
+}
+
+void frmEditAll::imgLast_Click()
+{
+    trap(kModule, QStringLiteral("imgLast_Click"), [&] {
+        resetInactivity();
+        const int t = currentTab();
+        if (t == TabDemographics) {
+            gotoSample(sampleID() + 1);
+            return;
+        }
+        const EditAllTab* d = departmentTab(t);
+        const std::optional<qint64> last = LastSampleOfDepartment(
+            t, d ? d->lastRecordSplitCodes() : QStringList(), SiteIs(QStringLiteral("Brenlow")));
+        gotoSample(last.value_or(sampleID()));
+    });
+}
+
+void frmEditAll::lblResultOrRequest_Click()
+{
+    trap(kModule, QStringLiteral("lblResultOrRequest_Click"), [&] {
+        const int t = currentTab();
+        if (t == TabDemographics)
+            return;
+        m_search = NextSampleSearch(m_search, t);
+        lblResultOrRequest->setText(SampleSearchCaption(m_search));
+    });
+}
+
+void frmEditAll::iRelevant_Click(int index)
+{
+    trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+        resetInactivity();
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        if (const EditAllTab* ext = departmentTab(TabExternals); ext && ext->isDirty()) {
+            iMsg(QStringLiteral("External Save Enabled!"));
+            return;
+        }
+        const bool previous = index == 0;
+        const qint64 cur = sampleID();
+        const int t = currentTab();
+        if (t == TabDemographics) {
+            const qint64 n = previous ? cur - 1 : cur + 1;
+            if (n < 1)
+                return;
+            numLenWarning(n);
+            gotoSample(n);
+            return;
+        }
+        if (m_search == SampleSearch::Film && t != TabHaematology) {
+            m_search = SampleSearch::Results;
+            lblResultOrRequest->setText(SampleSearchCaption(m_search));
+        }
+        const EditAllTab* d = departmentTab(t);
+        std::optional<qint64> found;
+        trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+            found = RelevantSample(t, m_search, previous, cur, d ? d->navigationSplitCodes() : QStringList());
+        });
+        gotoSample(found.value_or(cur));
+    });
+}
+
+} // namespace qv

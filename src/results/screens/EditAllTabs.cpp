@@ -1,0 +1,77 @@
+// The department tabs of the general entry screen. A department whose tab is
+// not built yet has a placeholder: a disabled page that carries the
+// department's comment box, so that its stored comment is kept by every save.
+#include "results/screens/EditAllBga.h"
+#include "results/screens/EditAllBio.h"
+#include "results/screens/EditAllImm.h"
+#include "results/screens/EditAllTab.h"
+#include "results/EntryDepartments.h"
+#include "results/screens/frmEditAll.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+class PendingDepartmentTab final : public EditAllTab {
+public:
+    // extras: the frame's controls that the tab will carry (print selection, report buttons).
+    PendingDepartmentTab(frmEditAll& screen, int tab, QPlainTextEdit* comment, const QList<QWidget*>& extras = {})
+        : EditAllTab(screen, tab)
+    {
+        m_page = new QWidget;
+        m_page->setObjectName(QStringLiteral("ssTabAll_Page%1").arg(tab));
+        auto* v = new QVBoxLayout(m_page);
+        for (QWidget* w : extras)
+            v->addWidget(w);
+        v->addStretch();
+        if (comment) {
+            v->addWidget(new QLabel(QStringLiteral("Comments")));
+            v->addWidget(comment);
+        }
+    }
+    QWidget* page() override { return m_page; }
+    bool isBuilt() const override { return false; }
+
+private:
+    QWidget* m_page;
+};
+
+} // namespace
+
+std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& f)
+{
+    std::vector<std::unique_ptr<EditAllTab>> tabs;
+    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabHaematology, f.txtHaemComment,
+                                                           QList<QWidget*>{f.cmdUnvalPrint}));
+    tabs.push_back(std::make_unique<EditAllBio>(f));
+    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabCoagulation, f.txtCoagComment,
+                                                           QList<QWidget*>{f.fraSelectPrint[2]}));
+    tabs.push_back(std::make_unique<EditAllImm>(f, 0));
+    tabs.push_back(std::make_unique<EditAllBga>(f));
+    tabs.push_back(std::make_unique<EditAllImm>(f, 1));
+    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabExternals, nullptr));
+    return tabs;
+}
+
+void frmEditAll::SetDefaultSampleType()
+{
+    QComboBox* box = nullptr;
+    const int tab = currentTab();
+    if (auto* bio = dynamic_cast<EditAllBio*>(departmentTab(tab)))
+        box = bio->cISampleType_3;
+    else if (auto* imm = dynamic_cast<EditAllImm*>(departmentTab(tab)))
+        box = imm->cISampleType;
+    if (!box)
+        return;
+    const int i = box->findText(QStringLiteral("Serum"));
+    if (i >= 0)
+        box->setCurrentIndex(i);
+}
+
+} // namespace qv

@@ -1,0 +1,55 @@
+#pragma once
+// The patient look-ups of results/basPatient.h on a sample screen. They fill
+// whichever sample screen calls them through the controls it hands over
+// (PatientLookupScreen); a control the screen does not have is null and is
+// passed over.
+#include "results/basPatient.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QWidget;
+
+namespace qv {
+
+// The controls of a sample screen that the look-ups read and fill.
+struct PatientControls {
+    QLineEdit* txtChart = nullptr;
+    QLineEdit* txtName = nullptr;
+    QLineEdit* txtSex = nullptr;
+    QLineEdit* txtDoB = nullptr;
+    QLineEdit* txtAge = nullptr;
+    QComboBox* cmbWard = nullptr;
+    QComboBox* cmbClinician = nullptr;
+    QComboBox* cmbGP = nullptr;
+    QComboBox* cmbHospital = nullptr;
+    QLineEdit* taddress[2] = {nullptr, nullptr};
+    QWidget* bViewBB = nullptr;
+    // The A and E look-up also uses these.
+    QLineEdit* txtAandE = nullptr;
+    QDateEdit* dtRunDate = nullptr;
+    QLineEdit* txtSampleID = nullptr;
+    QRadioButton* cRooH[2] = {nullptr, nullptr}; // 0 Routine, 1 Out of Hours
+    QPlainTextEdit* txtDemographicComment = nullptr;
+    QLineEdit* tSampleTime = nullptr;
+};
+
+// A screen the look-ups can fill.
+class PatientLookupScreen {
+public:
+    virtual ~PatientLookupScreen() = default;
+    virtual PatientControls patientControls() = 0;
+};
+
+// ---- the look-ups on a screen ----
+
+// Fills the screen from the chart number in its txtChart (the flag is unused).
+void LoadPatientFromChart(PatientLookupScreen& frm, bool flag = true);
+// Fills the screen from the A and E number in its txtAandE. flag True: the
+// routine/out-of-hours choice follows the present time; False: the earlier
+// sample's own choice when that sample is the one shown.
+void LoadPatientFromAandE(PatientLookupScreen& frm, bool flag = true);
+
+} // namespace qv

@@ -1,0 +1,337 @@
+#pragma once
+// The general laboratory results entry screen: a sample is loaded by number,
+// its demographics are shown and stored, and the results of seven departments
+// are entered on their tabs. The screen owns the frame (sample number,
+// navigation, demographics, comments, captions, status bar, inactivity close);
+// each department tab is an EditAllTab (EditAllTab.h).
+//
+// Other screens load a sample by setting txtSampleID and calling
+// txtSampleID_LostFocus() before they show the screen.
+#include "frame/widgets/Screen.h"
+#include "results/screens/EditAllTab.h"
+#include "results/EntryDepartments.h"
+#include "results/PrintQueue.h"
+#include "results/screens/PatientLookup.h"
+#include <QMap>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmEditAll : public Screen, public PatientLookupScreen {
+    Q_OBJECT
+public:
+    explicit frmEditAll(QWidget* parent = nullptr);
+    ~frmEditAll() override;
+
+    // Forced printer of the screen's print requests ("" = automatic).
+    QString PrintToPrinter;
+
+    // ---- the sample ----
+    // The number in the sample box as a number (0 when it holds none).
+    qint64 sampleID() const;
+    // The sample whose details are on show (the last one loaded).
+    qint64 shownSample() const { return m_shownSample; }
+    // Leaving the sample box: a valid number loads that sample, anything else
+    // empties the box. Other screens call this after setting txtSampleID.
+    void txtSampleID_LostFocus();
+    // Loads the sample in the sample box into the whole screen.
+    void LoadAllDetails();
+    // The tab captions of the departments that hold results: "<<Biochemistry>>".
+    void CheckDepartments();
+    void SetFormCaption();
+    // Leaves an outstanding-requests grid with its heading and one empty row.
+    static void ClearOutstandingGrid(FlexGrid* g);
+
+    // ---- navigation ----
+    void UpDown1_Click(bool up);
+    void cMRU_Click(int index);
+    void imgLast_Click();
+    void iRelevant_Click(int index);
+    void lblResultOrRequest_Click();
+    SampleSearch sampleSearch() const { return m_search; }
+
+    // ---- demographics ----
+    void ClearDemographics();
+    void LoadDemographics();
+    // Stores the shown demographics and comments; false when nothing was stored.
+    bool SaveDemographics();
+    void EnableDemographicEntry(bool enabled);
+    void FillLists();
+    void FillCats();
+    void SetWardClinGP();
+    // "Save && Hold"; true when the demographics were stored.
+    bool cmdSaveDemographics_Click();
+    // "Save": stores and moves to the next sample.
+    void cmdSaveInc_Click();
+    void cmdDemoVal_Click();
+    void ValidateDemographics(bool validate);
+    void lblUrgent_Click();
+    void lblChartNumber_Click();
+    bool demographicsValidated() const { return m_demoValid; }
+    bool demographicsChanged() const;
+    // An edit of the demographics: enables both demographic save buttons.
+    void markDemographicsChanged();
+    // Lost-focus handlers of the patient and source boxes.
+    void txtChart_LostFocus();
+    void txtAandE_LostFocus();
+    void txtName_LostFocus();
+    void txtDoB_LostFocus();
+    void txtSex_LostFocus();
+    void txtSex_Click();
+    void cmbHospital_Click();
+    void cmbHospital_LostFocus();
+    void cmbWard_LostFocus();
+    void cmbClinician_LostFocus();
+    void cmbGP_LostFocus();
+    void cmbGP_Click();
+    void cClDetails_LostFocus();
+    void taddress_LostFocus(int index);
+    void txtDemographicComment_LostFocus();
+    void txtDemographicComment_KeyDown(int key);
+    void DateArrow_Click(QDateEdit* picker, int index);
+    void iToday_Click(int index);
+
+    // ---- comments ----
+    void LoadComments();
+    void SaveComments();
+
+    // ---- print requests (EditAllPrint.cpp) ----
+    // Queue the sample's report of the current tab: print moves on to the next
+    // sample, print-and-hold stays; the demographics, the print selection and
+    // the tab's results are stored first, and a failure queues nothing.
+    void cmdPrint_Click();
+    void cmdPrintHold_Click();
+    void bFAX_Click();
+    // Re-Print of endocrinology (0), immunology (1) and blood gas (2).
+    void bImmRePrint_Click(int index);
+    // Re-Print of biochemistry.
+    void bReprint_Click();
+    // "Unvalidated Report".
+    void cmdUnvalPrint_Click();
+    // The forced printer of the screen's requests.
+    void cmdSetPrinter_Click();
+    // "Select for Printing" of index 0 immunology, 1 biochemistry, 2
+    // coagulation, 3 endocrinology: every row ticked, or every row crossed out.
+    void cmdGreenTick_Click(int index);
+    void cmdRedCross_Click(int index);
+    // Stores the current tab's print selection; false (after saying so) when
+    // nothing is left to print.
+    bool SavePrintInhibit();
+
+    // ---- indicators ----
+    void CheckIfPhoned();
+    void CheckPatientNotePad();
+    void CheckCC();
+    void CheckAuditTrail();
+    void EnableBarCodePrinting();
+    void CheckCorvexStatus();
+    void SetViewHistory();
+
+    // ---- state shared with the department tabs ----
+    bool SampleUrgent = false;
+    bool tabLoaded(int tab) const { return tab >= 1 && tab < EntryTabCount && m_tabLoaded[size_t(tab)]; }
+    void setTabLoaded(int tab, bool loaded);
+    void setTabHasHistory(int tab, bool has);
+    bool tabHasHistory(int tab) const;
+    // Shows "Serum" in the add row's sample type box of the biochemistry,
+    // endocrinology or immunology tab on show; other tabs keep theirs.
+    void SetDefaultSampleType();
+    // The department tab of an index 1 to 7 (null for 0).
+    EditAllTab* departmentTab(int tab) const;
+    int currentTab() const;
+    // The sample is a fasting sample (the chemistry tabs' label).
+    bool fasting() const { return m_fasting; }
+    void setFasting(bool on) { m_fasting = on; }
+    // The split view of the biochemistry ("Split"), endocrinology ("EndSplit")
+    // and immunology ("ImmSplit") tabs: "All", "Pri" or "Sec". Read when the
+    // screen opens, stored when it closes.
+    QString splitView(const QString& key) const { return m_splitViews.value(key, QStringLiteral("All")); }
+    void setSplitView(const QString& key, const QString& view) { m_splitViews.insert(key, view); }
+    // Disables every save button of the screen.
+    void markAllClean();
+    // Asks about every unsaved change (demographics first, then the tabs),
+    // saving on Yes; false when a save was refused and the changes stay.
+    bool askToSaveChanges(bool demographicsToo);
+    // Runs when another tab is chosen (also from the first paint).
+    void ssTabAll_Click(int previousTab);
+    // The first paint's work: the opening tab and focus.
+    void firstPaint();
+
+    PatientControls patientControls() override;
+
+    // ---- controls ----
+    // Sample bar.
+    QLineEdit* txtSampleID;
+    QWidget* UpDown1;
+    QToolButton* UpDown1_up;
+    QToolButton* UpDown1_down;
+    QComboBox* cMRU;
+    QLabel* lblResultOrRequest;
+    QToolButton* imgLast;
+    std::array<QToolButton*, 2> iRelevant;
+    std::array<QPushButton*, 2> cmdPatientNotePad;
+    // Patient details.
+    QGroupBox* Frame1;
+    QLabel* lblChartNumber;
+    QLineEdit* txtChart;
+    QLabel* lblAandE;
+    QLineEdit* txtAandE;
+    QLineEdit* txtName;
+    QLineEdit* txtDoB;
+    QLineEdit* txtAge;
+    QLineEdit* txtSex;
+    QPushButton* bDoB;
+    QPushButton* bsearch;
+    QLabel* lblUrgent;
+    QLabel* lblDemographicComment;
+    QLabel* lblSampledate;
+    QLabel* lblRundate;
+    QLabel* lblAddWardGP;
+    QLabel* lNoPrevious;
+    QPushButton* cmdDartViewer;
+    // Tabs.
+    QTabWidget* ssTabAll;
+    // Demographics tab.
+    QGroupBox* Frame4; // sources
+    QComboBox* cmbHospital;
+    QComboBox* cmbWard;
+    QComboBox* cmbClinician;
+    QComboBox* cmbGP;
+    QLineEdit* txtGpId;
+    std::array<QLineEdit*, 2> taddress;
+    QComboBox* cClDetails;
+    QPlainTextEdit* txtDemographicComment;
+    QLabel* lChart;
+    QLabel* lName;
+    QLabel* lDoB;
+    QLabel* lAge;
+    QLabel* lSex;
+    QPushButton* cmdCopyTo;
+    QGroupBox* fraDate;
+    QDateEdit* dtRunDate;
+    QDateEdit* dtSampleDate;
+    QDateEdit* dtRecDate;
+    QLineEdit* tSampleTime;
+    QLineEdit* tRecTime;
+    std::array<QToolButton*, 2> iRunDate;
+    std::array<QToolButton*, 2> iSampleDate;
+    std::array<QToolButton*, 2> iRecDate;
+    std::array<QToolButton*, 3> iToday;
+    std::array<QLabel*, 2> lblDate;
+    QLabel* lblDateError;
+    QGroupBox* Frame5; // urgency
+    QCheckBox* chkUrgent;
+    std::array<QRadioButton*, 2> cRooH;
+    QGroupBox* Frame10_0; // category
+    QComboBox* cCat_0;
+    QPushButton* cmdSaveDemographics;
+    QPushButton* cmdSaveInc;
+    QPushButton* cmdDemoVal;
+    // Comment boxes of the department tabs (placed on their pages).
+    QPlainTextEdit* txtHaemComment;
+    QPlainTextEdit* txtBioComment;
+    QPlainTextEdit* txtCoagComment;
+    std::array<QPlainTextEdit*, 2> txtImmComment; // 0 endocrinology, 1 immunology
+    QPlainTextEdit* txtBGaComment;
+    // Print selection frames ("Select for Printing"), placed on the pages of
+    // their tabs: 0 immunology, 1 biochemistry, 2 coagulation, 3 endocrinology.
+    std::array<QGroupBox*, 4> fraSelectPrint;
+    std::array<QPushButton*, 4> cmdGreenTick;
+    std::array<QPushButton*, 4> cmdRedCross;
+    // "Unvalidated Report", placed on the haematology page.
+    QPushButton* cmdUnvalPrint;
+    // Buttons outside the tabs.
+    QPushButton* bOrderTests;
+    QPushButton* cmdSetPrinter;
+    QPushButton* cmdPrintHold;
+    QPushButton* bViewBB;
+    QPushButton* bHistory;
+    QPushButton* cmdPrint;
+    QPushButton* bFAX;
+    QPushButton* bCancel;
+    QPushButton* cmdAudit;
+    QPushButton* cmdPhone;
+    QPushButton* cmdResend;
+    // Bottom.
+    QStatusBar* StatusBar1;
+    std::array<QLabel*, 7> statusPanel; // panels 1 to 6
+    QProgressBar* pBar;
+    QLabel* imgGreenTick;
+    QLabel* imgRedCross;
+
+protected:
+    void Form_Activate() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    bool event(QEvent* e) override;
+
+private:
+    void buildScreen();
+    QWidget* buildDemographicsPage();
+    void connectHandlers();
+    void Form_Load();
+    void applyUserTabOrder();
+    void applySiteLayout();
+
+    // Moves to another sample, asking first about unsaved changes; the same
+    // sample with unsaved changes is kept as it is.
+    void gotoSample(qint64 n);
+    // Runs fn with the shown sample's number in the sample box.
+    template <class F> bool onShownSample(F&& fn);
+    void setDemographicsSaveEnabled(bool on);
+    void setDemoValidCaption(bool valid);
+    void setChartLabel(const QString& hospital, bool foreign);
+    void numLenWarning(qint64 n);
+    QDate today() const;
+    QString runDateText() const;
+    QPlainTextEdit* commentBox(int index) const;
+    void setPrintButtonsForTab(int tab);
+    // Print requests.
+    void buildPrintControls();
+    void connectPrintHandlers();
+    RequestSources requestSources() const;
+    bool printChecks(bool entriesOK);
+    bool validateDemographicsFirst(const QString& question, bool onlyWithOption);
+    void printRequest(bool hold);
+    void reloadTab(int tab);
+    void showForcedPrinter();
+
+    std::vector<std::unique_ptr<EditAllTab>> m_tabs; // tabs 1 to 7
+    std::array<bool, EntryTabCount> m_tabLoaded{};
+    std::array<bool, EntryTabCount> m_tabHasHistory{};
+    std::array<QWidget*, EntryTabCount> m_pages{};
+    int m_currentTab = 0;
+    qint64 m_shownSample = 0;
+    SampleSearch m_search = SampleSearch::Results;
+    int m_upDownMax = 99999999;
+    bool m_loading = false;
+    bool m_inTabChange = false;
+    bool m_firstPaintDone = false;
+    bool m_demoValid = false;
+    bool m_fasting = false;
+    bool m_chartForeign = false;
+    bool m_demographicsCleared = false;
+    QString m_aandeAtFocus;
+    QMap<QString, QString> m_splitViews;
+};
+
+} // namespace qv

@@ -1,0 +1,438 @@
+// Message, input and time boxes, the pickers, the test hook and the screen base.
+#include "frame/widgets/BoxHook.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/Screen.h"
+#include "frame/widgets/basBoxes.h"
+#include "support/TestSupport.h"
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using qv::BoxHook;
+
+namespace {
+
+// Presses a key as a person would: on the widget that has the focus.
+void press(QDialog& d, Qt::Key key)
+{
+    QWidget* w = d.focusWidget() ? d.focusWidget() : &d;
+    QTest::keyClick(w, key);
+}
+
+QStringList visibleButtons(qv::fvqxMsgBox& box)
+{
+    QStringList out;
+    for (int k = 1; k <= 7; ++k)
+        if (box.b[k]->isVisible())
+            out.append(box.b[k]->text());
+    return out;
+}
+
+class frmIdle : public qv::Screen {
+    Q_OBJECT
+public:
+    frmIdle()
+    {
+        bar = new QProgressBar(this);
+        bar->setObjectName(QStringLiteral("pBar"));
+    }
+    QProgressBar* bar;
+    bool refuse = false;
+    int unloads = 0;
+    int activations = 0;
+
+protected:
+    void Form_Activate() override { ++activations; }
+    bool Form_QueryUnload() override { return !refuse; }
+    void Form_Unload() override { ++unloads; }
+};
+
+} // namespace
+
+class TestBoxes : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        BoxHook::reset();
+    }
+    void cleanup()
+    {
+        QCOMPARE(BoxHook::pending(), 0);
+        qv::Clock::setManual(false);
+    }
+
+    void buttonsReturnTheirCodes_data()
+    {
+        QTest::addColumn<long>("flags");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QList<long>>("codes");
+        QTest::addColumn<long>("escape"); // -1: Escape does nothing
+        QTest::addColumn<long>("enter");
+        QTest::newRow("OK") << 0L << QStringList{"O. K."} << QList<long>{1} << 1L << 1L;
+        QTest::newRow("OK Cancel") << 1L << QStringList{"O. K.", "&Cancel"} << QList<long>{1, 2} << 2L << 1L;
+        QTest::newRow("Abort Retry Ignore") << 2L << QStringList{"&Abort", "&Retry", "&Ignore"}
+                                            << QList<long>{3, 4, 5} << -1L << 3L;
+        QTest::newRow("Yes No Cancel") << 3L << QStringList{"&Cancel", "&Yes", "&No"} << QList<long>{6, 7, 2} << 2L
+                                       << 7L;
+        QTest::newRow("Yes No question") << 36L << QStringList{"&Yes", "&No"} << QList<long>{6, 7} << -1L << 7L;
+        QTest::newRow("Retry Cancel") << 5L << QStringList{"&Cancel", "&Retry"} << QList<long>{4, 2} << 2L << 2L;
+        QTest::newRow("Yes No, second default") << 292L << QStringList{"&Yes", "&No"} << QList<long>{6, 7} << -1L
+                                                << 7L;
+        QTest::newRow("Yes No Cancel, third default") << 515L << QStringList{"&Cancel", "&Yes", "&No"}
+                                                      << QList<long>{6, 7, 2} << 2L << 2L;
+        QTest::newRow("OK Cancel, second default") << 257L << QStringList{"O. K.", "&Cancel"} << QList<long>{1, 2}
+                                                   << 2L << 2L;
+    }
+    void buttonsReturnTheirCodes()
+    {
+        QFETCH(long, flags);
+        QFETCH(QStringList, captions);
+        QFETCH(QList<long>, codes);
+        QFETCH(long, escape);
+        QFETCH(long, enter);
+
+        for (long code : codes) {
+            BoxHook::pushAction([&](QDialog& d) {
+                auto& box = static_cast<qv::fvqxMsgBox&>(d);
+                QStringList shown = visibleButtons(box);
+                shown.sort();
+                QStringList want = captions;
+                want.sort();
+                QCOMPARE(shown, want);
+                box.b[code]->click();
+            });
+            QCOMPARE(qv::iMsg("Question?", flags), code);
+        }
+
+        BoxHook::pushAction([](QDialog& d) { press(d, Qt::Key_Escape); });
+        QCOMPARE(qv::iMsg("Escape?", flags), escape < 0 ? 0L : escape); // left open, then closed: 0
+
+        BoxHook::pushAction([](QDialog& d) { press(d, Qt::Key_Return); });
+        QCOMPARE(qv::iMsg("Enter?", flags), enter);
+
+        BoxHook::pushAction([](QDialog& d) { d.close(); });
+        QCOMPARE(qv::iMsg("Closed?", flags), 0L);
+    }
+
+    void escapeWithoutCancelLeavesTheBoxOpen()
+    {
+        bool stillOpen = false;
+        BoxHook::pushAction([&](QDialog& d) {
+            press(d, Qt::Key_Escape);
+            stillOpen = d.isVisible();
+            static_cast<qv::fvqxMsgBox&>(d).b[6]->click();
+        });
+        QCOMPARE(qv::iMsg("Sure?", qv::vbYesNo), qv::vbYes);
+        QVERIFY(stillOpen);
+    }
+
+    void boxShowsIconColourFontAndCaption()
+    {
+        BoxHook::pushAction([](QDialog& d) {
+            auto& box = static_cast<qv::fvqxMsgBox&>(d);
+            QVERIFY(box.i[48]->isVisible());
+            QVERIFY(!box.i[16]->isVisible() && !box.i[32]->isVisible() && !box.i[64]->isVisible());
+            QCOMPARE(box.windowTitle(), QStringLiteral("Warning"));
+            QCOMPARE(box.palette().color(QPalette::Window), QColor(255, 0, 0));
+            QCOMPARE(box.lblMessage->text(), QStringLiteral("Line one\nLine two"));
+            QCOMPARE(box.lblMessage->font().pointSize(), 18);
+            QCOMPARE(box.focusWidget(), box.b[1]);
+            box.b[1]->click();
+        });
+        QCOMPARE(qv::iMsg("Line one\nLine two", qv::vbExclamation, "Warning", qv::WarningColour, 18), qv::vbOK);
+        const qv::ShownBox r = BoxHook::last();
+        QCOMPARE(r.kind, QStringLiteral("iMsg"));
+        QCOMPARE(r.caption, QStringLiteral("Warning"));
+        QCOMPARE(r.flags, 48L);
+        QCOMPARE(r.answer.toLongLong(), 1LL);
+    }
+
+    void hookAnswersAndRecords()
+    {
+        BoxHook::push(qv::vbNo);
+        BoxHook::push("4711");
+        BoxHook::pushClosed();
+        QCOMPARE(qv::iMsg("Delete?", qv::vbYesNo + qv::vbQuestion, "Quorvane"), qv::vbNo);
+        QCOMPARE(qv::iBOX("Number?"), QStringLiteral("4711"));
+        QCOMPARE(qv::iBOX("Again?", "Quorvane", "default"), QString());
+        QCOMPARE(BoxHook::texts(), (QStringList{"Delete?", "Number?", "Again?"}));
+        QVERIFY(BoxHook::shown().at(0).answered);
+
+        // Nothing queued and nobody there: the box is not shown and gives what closing gives.
+        QVERIFY(BoxHook::noPerson());
+        QCOMPARE(qv::iMsg("Nobody?", qv::vbYesNo), 0L);
+        QCOMPARE(qv::iBOX("Nobody?"), QString());
+        QVERIFY(!BoxHook::last().answered);
+    }
+
+    void inputBoxReturnsTheTextAsTyped()
+    {
+        BoxHook::pushAction([](QDialog& d) {
+            auto& box = static_cast<qv::fvqxInputBox&>(d);
+            QCOMPARE(box.txtInput->text(), QStringLiteral("def"));
+            QCOMPARE(box.txtInput->selectedText(), QStringLiteral("def"));
+            QTest::keyClicks(box.txtInput, "  typed ");
+            press(d, Qt::Key_Return);
+        });
+        QCOMPARE(qv::iBOX("Prompt", "Quorvane", "def"), QStringLiteral("  typed "));
+
+        BoxHook::pushAction([](QDialog& d) {
+            QTest::keyClicks(static_cast<qv::fvqxInputBox&>(d).txtInput, "x");
+            press(d, Qt::Key_Escape);
+        });
+        QCOMPARE(qv::iBOX("Prompt", "Quorvane", "def"), QString());
+
+        BoxHook::pushAction([](QDialog& d) { d.close(); });
+        QCOMPARE(qv::iBOX("Prompt", "Quorvane", "def"), QString());
+    }
+
+    void passwordBoxEchoesStarsOnce()
+    {
+        BoxHook::pushAction([](QDialog& d) {
+            auto& box = static_cast<qv::fvqxInputBox&>(d);
+            QTest::keyClicks(box.txtInput, "secret");
+            QCOMPARE(box.txtInput->displayText(), QStringLiteral("******"));
+            box.cmdOK->click();
+        });
+        QCOMPARE(qv::iBOX("Enter Password!", "Quorvane", "", true), QStringLiteral("secret"));
+        QCOMPARE(BoxHook::last().flags, 1L);
+
+        BoxHook::pushAction([](QDialog& d) {
+            auto& box = static_cast<qv::fvqxInputBox&>(d);
+            QTest::keyClicks(box.txtInput, "plain");
+            QCOMPARE(box.txtInput->displayText(), QStringLiteral("plain"));
+            box.cmdOK->click();
+        });
+        QCOMPARE(qv::iBOX("Name?"), QStringLiteral("plain"));
+    }
+
+    void timeBoxAlwaysOpensEmpty()
+    {
+        BoxHook::pushAction([](QDialog& d) {
+            auto& box = static_cast<qv::frmvqxInputTime&>(d);
+            QCOMPARE(box.txtIP->displayText(), QStringLiteral("__:__"));
+            QTest::keyClicks(box.txtIP, "1435");
+            press(d, Qt::Key_Return);
+        });
+        QCOMPARE(qv::iTIME("Sample Time?", "Quorvane", "09:00"), QStringLiteral("14:35"));
+
+        BoxHook::pushAction([](QDialog& d) { static_cast<qv::frmvqxInputTime&>(d).cmdOK->click(); });
+        QCOMPARE(qv::iTIME("Received Time?"), QStringLiteral("__:__"));
+
+        BoxHook::pushAction([](QDialog& d) {
+            QTest::keyClicks(static_cast<qv::frmvqxInputTime&>(d).txtIP, "12");
+            press(d, Qt::Key_Escape);
+        });
+        QCOMPARE(qv::iTIME("Received Time?"), QString());
+    }
+
+    void confirmDemographicChange_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("OK accepts") << qv::vbOK << false;
+        QTest::newRow("Cancel refuses") << qv::vbCancel << true;
+        QTest::newRow("closing accepts") << 0L << false;
+    }
+    void confirmDemographicChange()
+    {
+        QFETCH(long, answer);
+        QFETCH(bool, refused);
+        if (answer == 0)
+            BoxHook::pushClosed();
+        else
+            BoxHook::push(answer);
+        QCOMPARE(qv::ConfirmDemographicChange("Ward", "", "Ward 7", "123"), refused);
+        const qv::ShownBox r = BoxHook::last();
+        QCOMPARE(r.text, QStringLiteral("Patients Ward has changed!\nWas '<Blank>'\nNow 'Ward 7'\n"
+                                        "To accept this change, Press 'OK'"));
+        QCOMPARE(r.caption, QStringLiteral("Critical Warning"));
+        QCOMPARE(r.flags, 17L);
+    }
+
+    void pickList()
+    {
+        qv::fvqxDBox box;
+        box.setOptions({"mmol/L", "g/L", "U/L"});
+        box.setPrompt("Select Units");
+        box.setListOrCombo("List");
+        BoxHook::pushAction([](QDialog& d) {
+            auto& b = static_cast<qv::fvqxDBox&>(d);
+            QCOMPARE(b.optOptions->count(), 3);
+            QTest::keyClicks(b.optOptions, "zz"); // swallowed in list mode
+            QCOMPARE(b.optOptions->currentText(), QStringLiteral("mmol/L"));
+            b.optOptions->setCurrentIndex(1);
+            b.bOK->click();
+        });
+        box.showModal();
+        QCOMPARE(box.ReturnValue(), QStringLiteral("g/L"));
+
+        qv::fvqxDBox free;
+        free.setOptions({"a"});
+        BoxHook::pushAction([](QDialog& d) {
+            auto& b = static_cast<qv::fvqxDBox&>(d);
+            b.optOptions->setEditText("  typed  ");
+            b.bOK->click();
+        });
+        free.showModal();
+        QCOMPARE(free.ReturnValue(), QStringLiteral("typed"));
+
+        BoxHook::pushAction([](QDialog& d) { press(d, Qt::Key_Escape); });
+        free.showModal();
+        QCOMPARE(free.ReturnValue(), QString());
+
+        BoxHook::push(" 7 ");
+        free.showModal();
+        QCOMPARE(free.ReturnValue(), QStringLiteral("7"));
+        QCOMPARE(free.dBOX("Enter number of items visible in 'GPs'"), QString());
+    }
+
+    void dateOfBirthPicker_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("six digits") << "010250" << "01/02/1950" << true;
+        QTest::newRow("typed in full") << "01/02/1950" << "01/02/1950" << false;
+        QTest::newRow("not a date") << "999999" << "999999" << true;
+        QTest::newRow("short") << "0102" << "0102" << false;
+    }
+    void dateOfBirthPicker()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, ok);
+        qv::frmGetDoB f;
+        QVERIFY(f.optFuzzy->isChecked());
+        QCOMPARE(f.tolerance(), 1);
+        QTest::keyClicks(f.txtDoB, typed);
+        QCOMPARE(f.txtDoB->text(), shown);
+        QCOMPARE(f.cmdOK->isEnabled(), ok);
+    }
+
+    void dateOfBirthOptions()
+    {
+        qv::frmGetDoB f;
+        f.udWithin->setValue(3);
+        QCOMPARE(f.lblYears->text(), QStringLiteral("Years"));
+        QCOMPARE(f.tolerance(), 3);
+        QVERIFY(f.lblSearch->font().bold());
+        f.optExact->setChecked(true);
+        QVERIFY(!f.lblWithin->isEnabled());
+        QVERIFY(!f.lblSearch->font().bold());
+        QCOMPARE(f.tolerance(), 0);
+        bool cancelled = false;
+        connect(&f, &qv::frmGetDoB::cancelled, this, [&] { cancelled = true; });
+        f.txtDoB->setText("01/02/1950");
+        f.cmdCancel->click();
+        QVERIFY(cancelled);
+        QCOMPARE(f.txtDoB->text(), QString());
+    }
+
+    void cannedCommentAppendsWithoutBlank()
+    {
+        QLineEdit target;
+        target.setText("See");
+        auto& m = qv::Screen::instance<qv::frmMessages>();
+        QCOMPARE(m.objectName(), QStringLiteral("frmMessages"));
+        m.T = &target;
+        m.lstComm->addItems({"note", "other"});
+        m.lstComm_Click(0);
+        QCOMPARE(target.text(), QStringLiteral("Seenote"));
+        QVERIFY(m.isUnloaded());
+        QVERIFY(!qv::Screen::isLoaded<qv::frmMessages>());
+    }
+
+    void enterDateKeepsItsValueOrTakesTheCalendar()
+    {
+        qv::frmEnterDate f;
+        f.DateVal = "03/04/2021 10:15";
+        f.activate();
+        QCOMPARE(f.cal->selectedDate(), QDate(2021, 4, 3));
+        QCOMPARE(f.dtTime->time(), QTime(10, 15));
+        f.dtTime->setTime(QTime(11, 30));
+        QCOMPARE(f.DateVal, QStringLiteral("03/04/2021 11:30"));
+    }
+
+    void screenNamesAndDefaultInstance()
+    {
+        auto& a = qv::Screen::instance<frmIdle>();
+        QCOMPARE(a.objectName(), QStringLiteral("frmIdle"));
+        QCOMPARE(&qv::Screen::instance<frmIdle>(), &a);
+        a.unload();
+        QVERIFY(!qv::Screen::isLoaded<frmIdle>());
+        auto& b = qv::Screen::instance<frmIdle>();
+        QVERIFY(!b.isUnloaded());
+        b.unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void unansweredScreenDoesNotBlock()
+    {
+        frmIdle s;
+        s.setObjectName("frmIdle");
+        QCOMPARE(s.showModal(), int(QDialog::Rejected));
+        QVERIFY(!BoxHook::last().answered);
+        QCOMPARE(BoxHook::last().kind, QStringLiteral("frmIdle"));
+    }
+
+    void inactivityClosesWithoutAsking()
+    {
+        qv::Clock::setManual(true);
+        qv::LogOffDelaySecs = 60;
+        frmIdle s;
+        s.refuse = true; // a person closing it would be asked and could refuse
+        s.enableInactivityClose(s.bar);
+        QVERIFY(!s.unload());
+        QCOMPARE(s.unloads, 0);
+        s.activate();
+        qv::Clock::advance(30'000);
+        QCOMPARE(s.bar->value(), 30);
+        // Activity on the screen starts the count again.
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(s.bar, &move);
+        QCOMPARE(s.inactivity().count(), 0);
+        qv::Clock::advance(59'000);
+        QVERIFY(!s.isUnloaded());
+        // Leaving the window stops and clears the count.
+        s.deactivate();
+        qv::Clock::advance(120'000);
+        QVERIFY(!s.isUnloaded());
+        s.activate();
+        qv::Clock::advance(59'999);
+        QVERIFY(!s.isUnloaded());
+        qv::Clock::advance(1);
+        QVERIFY(s.isUnloaded());
+        QVERIFY(s.closedByInactivity());
+        QCOMPARE(s.unloads, 1);
+    }
+
+    void screenShownForRealGetsActivated()
+    {
+        frmIdle s;
+        s.setObjectName("frmIdle");
+        int seen = 0;
+        BoxHook::pushAction([&](QDialog& d) {
+            seen = static_cast<frmIdle&>(d).activations;
+            static_cast<frmIdle&>(d).hideScreen();
+        });
+        QCOMPARE(s.showModal(), int(QDialog::Accepted));
+        QCOMPARE(seen, 1);
+        QVERIFY(!s.isUnloaded());
+    }
+};
+
+QV_TEST(TestBoxes)
+#include "tst_boxes.moc"

@@ -1,0 +1,223 @@
+// Screen and control utilities: key filter, type-ahead, cycled values and
+// coloured code lists, fonts and tool tips.
+#include "db/Sql.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/modListColours.h"
+#include "support/TestSupport.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+class TestControls : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void keyFilter_data()
+    {
+        QTest::addColumn<int>("cls");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept"); // empty: rejected
+        QTest::newRow("0 digit") << 0 << "7" << "7";
+        QTest::newRow("0 comparison") << 0 << "<" << "<";
+        QTest::newRow("0 letter") << 0 << "a" << "";
+        QTest::newRow("1 hyphen") << 1 << "-" << "-";
+        QTest::newRow("1 digit") << 1 << "1" << "";
+        QTest::newRow("2 y upper-cased") << 2 << "y" << "Y";
+        QTest::newRow("2 other letter") << 2 << "x" << "";
+        QTest::newRow("3 quote") << 3 << "'" << "";
+        QTest::newRow("3 accented") << 3 << QString::fromUtf8("é") << QString::fromUtf8("é");
+        QTest::newRow("3 sign") << 3 << "@" << "@";
+        QTest::newRow("3 not listed") << 3 << "&" << "";
+        QTest::newRow("4 zero") << 4 << "0" << "";
+        QTest::newRow("4 quote") << 4 << "'" << "'";
+        QTest::newRow("5 point") << 5 << "." << "";
+        QTest::newRow("6 quote") << 6 << "'" << "'";
+        QTest::newRow("unknown class") << 9 << "a" << "";
+    }
+    void keyFilter()
+    {
+        QFETCH(int, cls);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        const int got = qv::FilterKeyAscii(typed[0].unicode(), cls, false);
+        QCOMPARE(got, kept.isEmpty() ? 0 : int(kept[0].unicode()));
+    }
+
+    void keyFilterEnterAndBackspace()
+    {
+        QCOMPARE(qv::FilterKeyAscii(13, 5, true), 9);
+        QCOMPARE(qv::FilterKeyAscii(13, 5, false), 13);
+        QCOMPARE(qv::FilterKeyAscii(8, 5, false), 8);
+    }
+
+    void keyFilterOnABox()
+    {
+        QLineEdit box;
+        qv::installKeyFilter(&box, 2, false);
+        QTest::keyClicks(&box, "y1nQ");
+        QCOMPARE(box.text(), QStringLiteral("YN"));
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QCOMPARE(box.text(), QStringLiteral("Y"));
+    }
+
+    void typeAhead()
+    {
+        QComboBox cbo;
+        cbo.setEditable(true);
+        cbo.addItems({"Haematology", "Histology", "Biochemistry"});
+        cbo.setEditText(QString());
+        qv::installAutoComplete(&cbo, false);
+        QLineEdit* le = cbo.lineEdit();
+        QTest::keyClicks(le, "H");
+        QCOMPARE(le->text(), QStringLiteral("Haematology"));
+        QCOMPARE(le->selectedText(), QStringLiteral("aematology"));
+        QTest::keyClicks(le, "i");
+        QCOMPARE(le->text(), QStringLiteral("Histology"));
+        QCOMPARE(le->selectedText(), QStringLiteral("stology"));
+        // No entry starts so: the key is typed as it is.
+        QTest::keyClicks(le, "x");
+        QCOMPARE(le->text(), QStringLiteral("Hix"));
+        QCOMPARE(qv::AutoComplete(&cbo, 8, false), 8);
+        // Upper-casing.
+        cbo.setEditText(QString());
+        QCOMPARE(qv::AutoComplete(&cbo, 'b', true), 0);
+        QCOMPARE(le->text(), QStringLiteral("Biochemistry"));
+    }
+
+    void queryComboFindsTheListedSpelling()
+    {
+        QComboBox cbo;
+        cbo.setEditable(true);
+        cbo.addItems({"Haematology", "Histology"});
+        cbo.setEditText("histology");
+        QCOMPARE(qv::QueryCombo(&cbo), QStringLiteral("Histology"));
+        cbo.setEditText("histo");
+        QCOMPARE(qv::QueryCombo(&cbo), QString());
+    }
+
+    void cycledValues_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("next, case ignored") << "neg" << "Pos";
+        QTest::newRow("after the last, the first") << "Eq" << "Neg";
+        QTest::newRow("not listed stays") << "Maybe" << "Maybe";
+    }
+    void cycledValues()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QStringList values{"Neg", "Pos", "Eq"};
+        QLabel lbl(before);
+        qv::CycleControlValue(values, &lbl);
+        QCOMPARE(lbl.text(), after);
+        QLineEdit txt(before);
+        qv::CycleControlValue(values, &txt);
+        QCOMPARE(txt.text(), after);
+        qv::FlexGrid g;
+        g.setTextMatrix(1, 1, before);
+        g.setRow(1);
+        g.setCol(1);
+        qv::CycleControlValue(values, &g);
+        QCOMPARE(g.textMatrix(1, 1), after);
+    }
+
+    void colourListFromTheCodeList()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse, \"Default\") VALUES (?, ?, ?, ?, ?, ?)",
+                 {"HPylori", "P", "Positive", 2, 1, "255|16777215"});
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse, \"Default\") VALUES (?, ?, ?, ?, ?, ?)",
+                 {"HPylori", "N", "Negative", 1, 0, "65280"});
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES (?, ?, ?, ?, ?)",
+                 {"Other", "X", "Other", 1, 1});
+        qv::ColourList list;
+        qv::LoadListGenericColour(list, "hpylori");
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list[0].Text, QString());
+        QCOMPARE(list[0].BackColour, qv::vbButtonFace);
+        QCOMPARE(list[1].Text, QStringLiteral("Negative")); // list order, in use or not
+        QCOMPARE(list[1].BackColour, qv::vbButtonFace);    // one part only: button face and black
+        QCOMPARE(list[1].ForeColour, 0L);
+        QCOMPARE(list[2].BackColour, 255L);
+        QCOMPARE(list[2].ForeColour, 16777215L);
+
+        QLabel lbl("Negative");
+        qv::CycleLabel(list, &lbl);
+        QCOMPARE(lbl.text(), QStringLiteral("Positive"));
+        QCOMPARE(lbl.palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(lbl.palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        qv::CycleLabel(list, &lbl);
+        QCOMPARE(lbl.text(), QString());
+        lbl.setText("negative"); // case counts: not in the list, so the blank entry
+        qv::CycleLabel(list, &lbl);
+        QCOMPARE(lbl.text(), QString());
+        QCOMPARE(lbl.palette().color(QPalette::Window), qv::colourFromStored(qv::vbButtonFace));
+
+        qv::FlexGrid g;
+        g.setFormatString("Test|Result");
+        g.setTextMatrix(1, 1, "Positive");
+        qv::CycleGridCell(list, 1, 1, &g);
+        QCOMPARE(g.textMatrix(1, 1), QString());
+        qv::CycleGridCell(list, 1, 1, &g);
+        QCOMPARE(g.textMatrix(1, 1), QStringLiteral("Negative"));
+        QCOMPARE(g.row(), 1);
+        QCOMPARE(g.col(), 1);
+
+        QLineEdit txt;
+        qv::CycleTextBox(list, &txt);
+        QCOMPARE(txt.text(), QStringLiteral("Negative"));
+    }
+
+    void blinkEndsHidden()
+    {
+        qv::Clock::setManual(true);
+        QLabel lbl("No Previous Details");
+        const qint64 start = qv::Clock::msecs();
+        qv::FlashNoPrevious(&lbl);
+        QVERIFY(lbl.isHidden());
+        QCOMPARE(qv::Clock::msecs() - start, 1000);
+    }
+
+    void fontAndToolTips()
+    {
+        QWidget screen;
+        auto* lbl = new QLabel("x", &screen);
+        lbl->setToolTip("tip");
+        QFont bold = lbl->font();
+        bold.setBold(true);
+        lbl->setFont(bold);
+        const QString before = lbl->font().family();
+        qv::Set_Font(&screen, "");
+        QCOMPARE(lbl->font().family(), before);
+        qv::Set_Font(&screen, "Liberation Mono");
+        QCOMPARE(lbl->font().family(), QStringLiteral("Liberation Mono"));
+        QVERIFY(lbl->font().bold());
+        qv::SetToolTip(true, &screen);
+        QCOMPARE(lbl->toolTip(), QStringLiteral("tip"));
+        qv::SetToolTip(false, &screen);
+        QCOMPARE(lbl->toolTip(), QString());
+    }
+
+    void listAndComboSizes()
+    {
+        QListWidget lst;
+        lst.addItems({"a", "b", "c"});
+        qv::FitListHeight(&lst);
+        QVERIFY(lst.height() >= 4 * lst.sizeHintForRow(0));
+        QComboBox cbo;
+        cbo.addItems({"short", "a much longer entry of the list"});
+        QVERIFY(qv::SetComboDropWidth(&cbo));
+        QVERIFY(cbo.view()->minimumWidth() > QFontMetrics(cbo.font()).horizontalAdvance("short"));
+        qv::SetComboDropHeight(&cbo, 12);
+        QCOMPARE(cbo.maxVisibleItems(), 12);
+    }
+};
+
+QV_TEST(TestControls)
+#include "tst_controls.moc"

@@ -1,0 +1,202 @@
+// Spreadsheet export (read back from the file) and the compressed pictures.
+#include "db/Sql.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/core/basZLib.h"
+#include "frame/widgets/modExportExcel.h"
+#include "support/XlsxRead.h"
+#include "support/TestSupport.h"
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <zlib.h>
+
+using xlsxtest::Sheet;
+using xlsxtest::readSheet;
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::clearOpenedDocuments();
+        m_dir = std::make_unique<QTemporaryDir>();
+        qv::setExportFolder(m_dir->path());
+    }
+    void cleanupTestCase() { qv::setExportFolder({}); }
+
+    void exportWithATwoLineTitle()
+    {
+        QWidget screen;
+        auto* info = new QLabel("Exporting...", &screen);
+        info->setObjectName("lblExcelInfo");
+        info->hide();
+        qv::FlexGrid g(&screen);
+        g.setFormatString("<Code|<Name|>Count");
+        qv::ClearFGrid(&g);
+        g.addItem("007\tSmith, Ann\t12");
+        g.addItem("A1\t\t1.50");
+        qv::FixG(&g);
+
+        const QString path = qv::ExportGridToExcel(&g, &screen, "External History\rPatient Name: Smith\r");
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(qv::openedDocuments(), QStringList{path});
+        QVERIFY(info->isHidden());
+
+        const Sheet s = readSheet(path);
+        QCOMPARE(s.merged, (QStringList{"A1:C1", "A2:C2"}));
+        QCOMPARE(s.text["A1"], QStringLiteral("External History"));
+        QCOMPARE(s.text["A2"], QStringLiteral("Patient Name: Smith"));
+        QVERIFY(s.bold["A1"] && s.bold["A2"]);
+        // The heading row in row 3, bold.
+        QCOMPARE(s.text["A3"], QStringLiteral("Code"));
+        QCOMPARE(s.text["C3"], QStringLiteral("Count"));
+        QVERIFY(s.bold["A3"] && s.bold["B3"] && s.bold["C3"]);
+        // Every cell as text: 007 stays 007, 1.50 stays 1.50.
+        QCOMPARE(s.text["A4"], QStringLiteral("007"));
+        QVERIFY(s.isString["A4"]);
+        QVERIFY(!s.bold["A4"]);
+        QCOMPARE(s.text["C5"], QStringLiteral("1.50"));
+        QVERIFY(s.isString["C4"] && s.isString["C5"]);
+        QCOMPARE(s.text["B4"], QStringLiteral("Smith, Ann"));
+    }
+
+    void exportWithoutTitleStartsWithTheHeading_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("empty") << "";
+        QTest::newRow("no line break") << "Not written";
+    }
+    void exportWithoutTitleStartsWithTheHeading()
+    {
+        QFETCH(QString, title);
+        qv::FlexGrid g;
+        g.setFormatString("Code|Name");
+        g.setTextMatrix(1, 0, "1");
+        const QString path = qv::ExportGridToExcel(&g, nullptr, title);
+        const Sheet s = readSheet(path);
+        QVERIFY(s.merged.isEmpty());
+        QCOMPARE(s.text["A1"], QStringLiteral("Code"));
+        QVERIFY(s.bold["A1"]);
+        QCOMPARE(s.text["A2"], QStringLiteral("1"));
+    }
+
+    void failedExportIsShownAndLogged()
+    {
+        qv::Clock::setManual(true);
+        qv::setExportFolder(m_dir->path() + "/no/such/folder");
+        QWidget screen;
+        auto* info = new QLabel(&screen);
+        info->setObjectName("lblExcelInfo");
+        qv::FlexGrid g(&screen);
+        qv::BoxHook::push(qv::vbOK);
+        const qint64 start = qv::Clock::msecs();
+        QCOMPARE(qv::ExportGridToExcel(&g, &screen, "T\r"), QString());
+        QVERIFY(qv::Clock::msecs() - start >= 1000); // "Error n" stood for a second
+        QVERIFY(info->text().startsWith("Error "));
+        QVERIFY(info->text().mid(6).toInt() > 0);
+        QVERIFY(info->isHidden());
+        QCOMPARE(qv::BoxHook::last().caption, QStringLiteral("Quorvane"));
+        QVERIFY(qv::openedDocuments().isEmpty());
+        QCOMPARE(db::scalar(0, "SELECT ProcedureName FROM ErrorLog").toString(), QStringLiteral("ExportGridToExcel"));
+    }
+
+    void pictureRoundTrip_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("1000 bytes") << 1000;
+        QTest::newRow("odd stream") << 7;
+        QTest::newRow("large") << 300000;
+    }
+    void pictureRoundTrip()
+    {
+        QFETCH(int, size);
+        QByteArray bmp("BM");
+        for (int k = 2; k < size; ++k)
+            bmp.append(char((k * 7 + k / 13) % 251));
+        const QString file = m_dir->filePath("in.bmp");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bmp);
+        f.close();
+
+        const QString text = qv::CompressFile(file);
+        QCOMPARE(text.left(6), QStringLiteral("%1").arg(size, 6, 10, QLatin1Char('0')));
+        // The stream is zlib's level-9 one-shot compress, packed low byte first.
+        uLongf len = compressBound(uLong(bmp.size()));
+        QByteArray z(qsizetype(len), Qt::Uninitialized);
+        compress2(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(bmp.constData()),
+                  uLong(bmp.size()), 9);
+        z.resize(qsizetype(len));
+        QCOMPARE(qv::unpackText(text.mid(6)).left(z.size()), z);
+        QCOMPARE(text.size(), 6 + (z.size() + 1) / 2);
+
+        qv::setUncompressedImagePath(m_dir->filePath("UncompressedImage.bmp"));
+        QCOMPARE(qv::UnCompressToFile(text), qv::ImageResult::Written);
+        QFile out(qv::uncompressedImagePath());
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), bmp);
+    }
+
+    void damagedPictureIsRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stream byte changed") << "flip";
+        QTest::newRow("stream cut short") << "cut";
+        QTest::newRow("wrong length") << "length";
+        QTest::newRow("length not digits") << "digits";
+        QTest::newRow("no stream") << "nostream";
+    }
+    void damagedPictureIsRefused()
+    {
+        QFETCH(QString, how);
+        QByteArray bmp(2000, 'x');
+        for (int k = 0; k < bmp.size(); ++k)
+            bmp[k] = char(k % 97);
+        QString text = QStringLiteral("002000") + qv::packBytes(qv::CompressBytes(bmp));
+        if (how == "flip")
+            text[20] = QChar(char16_t(text[20].unicode() ^ 0x0101));
+        else if (how == "cut")
+            text.chop(5);
+        else if (how == "length")
+            text.replace(0, 6, "001999");
+        else if (how == "digits")
+            text.replace(0, 6, "2000  ");
+        else
+            text = "002000";
+
+        qv::setUncompressedImagePath(m_dir->filePath("UncompressedImage.bmp"));
+        // A picture of an earlier sample is on disk.
+        QFile old(qv::uncompressedImagePath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier picture");
+        old.close();
+
+        QVERIFY(!qv::UnCompressImage(text));
+        QCOMPARE(qv::UnCompressToFile(text), qv::ImageResult::Damaged);
+        QVERIFY(!QFile::exists(qv::uncompressedImagePath())); // nothing stale is left to show
+        QCOMPARE(db::scalar(0, "SELECT ProcedureName FROM ErrorLog").toString(), QStringLiteral("UnCompressToFile"));
+    }
+
+    void emptyPictureWritesNothing()
+    {
+        qv::setUncompressedImagePath(m_dir->filePath("UncompressedImage.bmp"));
+        QCOMPARE(qv::UnCompressToFile("   "), qv::ImageResult::Empty);
+        QVERIFY(!QFile::exists(qv::uncompressedImagePath()));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QV_TEST(TestExport)
+#include "tst_export.moc"

@@ -1,0 +1,361 @@
+// The grid: shape, fill protocol, look, selection, sorting and cell typing.
+#include "db/SqlError.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "support/TestSupport.h"
+#include <QDate>
+#include <QTest>
+
+using qv::FlexGrid;
+using qv::GridPicture;
+using qv::GridSort;
+
+Q_DECLARE_METATYPE(qv::GridSort)
+
+namespace {
+
+QStringList column(const FlexGrid& g, int c)
+{
+    QStringList out;
+    for (int r = g.fixedRows(); r < g.rows(); ++r)
+        out.append(g.textMatrix(r, c));
+    return out;
+}
+
+void fill(FlexGrid& g, const QStringList& rows)
+{
+    qv::ClearFGrid(&g);
+    for (const QString& r : rows)
+        g.addItem(r);
+    qv::FixG(&g);
+}
+
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void formatStringSetsHeadingsAlignmentAndWidths()
+    {
+        FlexGrid g;
+        g.setFormatString("<Sample Id      |^H  |>Result|Plain");
+        QCOMPARE(g.cols(), 4);
+        QCOMPARE(g.textMatrix(0, 0), QStringLiteral("Sample Id      "));
+        QCOMPARE(g.textMatrix(0, 1), QStringLiteral("H  "));
+        QCOMPARE(g.textMatrix(0, 3), QStringLiteral("Plain"));
+        QCOMPARE(g.colAlignment(0), Qt::Alignment(Qt::AlignLeft));
+        QCOMPARE(g.colAlignment(1), Qt::Alignment(Qt::AlignHCenter));
+        QCOMPARE(g.colAlignment(2), Qt::Alignment(Qt::AlignRight));
+        QCOMPARE(g.colAlignment(3), Qt::Alignment());
+        // Blanks widen a column.
+        QVERIFY(g.colWidth(0) > g.colWidth(3));
+        QVERIFY(g.colWidth(1) > 0);
+    }
+
+    void fillProtocolLeavesNoPlaceholder()
+    {
+        FlexGrid g;
+        g.setFormatString("<Id|<Name|<Hidden");
+        g.setColWidth(2, 0);
+        g.addItem("old\trow\tx");
+        g.setCellBackColor(1, 0, Qt::red);
+
+        qv::ClearFGrid(&g);
+        QVERIFY(g.isHidden());
+        QCOMPARE(g.rows(), 2);
+        QCOMPARE(g.textMatrix(1, 0), QString());
+        QVERIFY(!g.cellBackColor(1, 0).isValid());
+        qv::FixG(&g);
+        QVERIFY(!g.isHidden());
+        QCOMPARE(g.rows(), 2); // no records: the single empty row stays
+
+        fill(g, {"1\tAnn\th1", "2\tBob\th2"});
+        QCOMPARE(g.rows(), 3);
+        QCOMPARE(column(g, 0), (QStringList{"1", "2"}));
+        QCOMPARE(g.textMatrix(2, 2), QStringLiteral("h2"));
+        // A hidden column stays hidden through a refill.
+        QCOMPARE(g.colWidth(2), 0);
+        QVERIFY(g.colHidden(2));
+        QVERIFY(g.cellRect(1, 2).isEmpty());
+
+        fill(g, {"7\tCy"});
+        QCOMPARE(column(g, 0), QStringList{"7"});
+        QCOMPARE(g.colWidth(2), 0);
+    }
+
+    void addAndRemoveRows()
+    {
+        FlexGrid g;
+        g.setCols(3);
+        g.addItem("a\tb\tc\td-is-dropped");
+        QCOMPARE(g.rows(), 3);
+        QCOMPARE(g.textMatrix(2, 2), QStringLiteral("c"));
+        g.addItem("first", 1);
+        QCOMPARE(g.textMatrix(1, 0), QStringLiteral("first"));
+        g.removeItem(1);
+        g.removeItem(1);
+        QCOMPARE(g.rows(), 2);
+        // The last data row cannot go, and nothing outside the grid can be reached.
+        QVERIFY_THROWS_EXCEPTION(qv::Error, g.removeItem(1));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, g.textMatrix(2, 0));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, g.setTextMatrix(0, 3, "x"));
+    }
+
+    void sortOrders_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<GridSort>("how");
+        QTest::addColumn<QStringList>("sorted");
+        const QStringList nums{"9", "10", "2", "100", "-1", "2.5"};
+        QTest::newRow("generic ascending: numbers by value")
+            << nums << GridSort::GenericAscending << QStringList{"-1", "2", "2.5", "9", "10", "100"};
+        QTest::newRow("generic descending")
+            << nums << GridSort::GenericDescending << QStringList{"100", "10", "9", "2.5", "2", "-1"};
+        QTest::newRow("numeric ascending") << nums << GridSort::NumericAscending
+                                           << QStringList{"-1", "2", "2.5", "9", "10", "100"};
+        QTest::newRow("numeric: text counts as 0")
+            << QStringList{"5", "abc", "-2"} << GridSort::NumericAscending << QStringList{"-2", "abc", "5"};
+        QTest::newRow("string ascending: 10 before 9")
+            << QStringList{"9", "10", "b", "B", "a"} << GridSort::StringAscending
+            << QStringList{"10", "9", "B", "a", "b"};
+        QTest::newRow("no case descending")
+            << QStringList{"beta", "Alpha", "gamma"} << GridSort::StringNoCaseDescending
+            << QStringList{"gamma", "beta", "Alpha"};
+        QTest::newRow("generic: numbers before text, text without case")
+            << QStringList{"Smith", "12", "adams", "3", ""} << GridSort::GenericAscending
+            << QStringList{"3", "12", "", "adams", "Smith"};
+        QTest::newRow("generic descending: text first")
+            << QStringList{"Smith", "12", "adams", "3"} << GridSort::GenericDescending
+            << QStringList{"Smith", "adams", "12", "3"};
+    }
+    void sortOrders()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(GridSort, how);
+        QFETCH(QStringList, sorted);
+        FlexGrid g;
+        g.setFormatString("<Key|<Tag");
+        fill(g, {});
+        for (int k = 0; k < values.size(); ++k)
+            g.addItem(values[k] + "\t" + QString::number(k));
+        qv::FixG(&g);
+        g.setRow(1);
+        g.setCol(0);
+        g.sort(how);
+        QCOMPARE(column(g, 0), sorted);
+    }
+
+    void sortCarriesLookAndMeaningWithTheRow()
+    {
+        FlexGrid g;
+        g.setFormatString("<Test|^Print|<Result");
+        fill(g, {"Na\t\t140", "K\t\t4.1", "Cl\t\t101"});
+        g.setCellPicture(1, 1, GridPicture::Tick);
+        g.setCellPicture(2, 1, GridPicture::Cross);
+        g.setCellBackColor(3, 0, Qt::yellow);
+        g.setCellFontUnderline(2, 2, true);
+        g.setRowData(1, "forced");
+        g.setCellData(3, 2, 42);
+        g.setRowHeight(2, 600);
+
+        g.setRow(1);
+        g.setCol(0);
+        g.sort(GridSort::StringAscending); // Cl, K, Na
+        QCOMPARE(column(g, 0), (QStringList{"Cl", "K", "Na"}));
+        QCOMPARE(g.cellBackColor(1, 0), QColor(Qt::yellow));
+        QCOMPARE(g.cellData(1, 2).toInt(), 42);
+        QCOMPARE(g.cellPicture(2, 1), GridPicture::Cross);
+        QVERIFY(g.cellFontUnderline(2, 2));
+        QCOMPARE(g.rowHeight(2), 600);
+        QCOMPARE(g.cellPicture(3, 1), GridPicture::Tick);
+        QCOMPARE(g.rowData(3).toString(), QStringLiteral("forced"));
+        QVERIFY(!g.cellFontUnderline(3, 2));
+    }
+
+    void sortIsStableAndKeyedOnTheSelectedColumns()
+    {
+        FlexGrid g;
+        g.setFormatString("<A|<B|<C");
+        fill(g, {"x\t2\t1", "y\t1\t2", "x\t1\t3", "y\t2\t4"});
+        g.setRow(1);
+        g.setCol(0);
+        g.sort(GridSort::StringAscending);
+        QCOMPARE(column(g, 2), (QStringList{"1", "3", "2", "4"})); // ties keep their order
+        g.setCol(0);
+        g.setColSel(1);
+        g.sort(GridSort::GenericAscending);
+        QCOMPARE(column(g, 2), (QStringList{"3", "1", "2", "4"}));
+        // Only rows row..rowSel when a range of rows is selected.
+        g.setRow(3);
+        g.setRowSel(4);
+        g.setCol(2);
+        g.sort(GridSort::NumericDescending);
+        QCOMPARE(column(g, 2), (QStringList{"3", "1", "4", "2"}));
+    }
+
+    void customSortComparesRowsBothWays()
+    {
+        FlexGrid g;
+        g.setFormatString("<Sample|<Date");
+        fill(g, {"1\t03/02/2020", "2\t01/12/2019", "3\t", "4\t15/01/2020"});
+        auto byDate = [&g](int a, int b) {
+            const QDate x = QDate::fromString(g.textMatrix(a, 1), "dd/MM/yyyy");
+            const QDate y = QDate::fromString(g.textMatrix(b, 1), "dd/MM/yyyy");
+            if (!x.isValid() || !y.isValid())
+                return x.isValid() ? -1 : (y.isValid() ? 1 : 0);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        };
+        g.setCompare(byDate);
+        g.setRow(1);
+        g.setCol(1);
+        g.sort(GridSort::Custom);
+        QCOMPARE(column(g, 0), (QStringList{"2", "4", "1", "3"}));
+        g.setCompare([&](int a, int b) { return -byDate(a, b); });
+        g.sort(GridSort::Custom);
+        QCOMPARE(column(g, 0), (QStringList{"3", "1", "4", "2"}));
+    }
+
+    void headingClickSelectsTheColumnForSorting()
+    {
+        FlexGrid g;
+        g.resize(400, 300);
+        g.setFormatString("^Analyser |<Sample ID");
+        g.setFixedCols(0);
+        fill(g, {"A\t9", "B\t10", "C\t8"});
+        int clicks = 0;
+        connect(&g, &FlexGrid::clicked, this, [&] {
+            ++clicks;
+            if (g.mouseRow() == 0) // the screens sort on a heading click
+                g.sort(GridSort::GenericDescending);
+        });
+        g.clickCell(0, 1);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(g.mouseRow(), 0);
+        QCOMPARE(g.mouseCol(), 1);
+        QCOMPARE(g.col(), 1);
+        QCOMPARE(g.row(), 1);
+        QCOMPARE(g.rowSel(), 3);
+        QCOMPARE(column(g, 1), (QStringList{"10", "9", "8"}));
+
+        g.clickCell(2, 0);
+        QCOMPARE(g.row(), 2);
+        QCOMPARE(g.col(), 0);
+        QCOMPARE(g.rowSel(), 2);
+        QCOMPARE(g.mouseRow(), 2);
+
+        // With a fixed column, a click on it selects the row.
+        g.setFixedCols(1);
+        g.clickCell(3, 0);
+        QCOMPARE(g.row(), 3);
+        QCOMPARE(g.col(), 1);
+    }
+
+    void scrollingMovesTopRow()
+    {
+        FlexGrid g;
+        g.resize(300, 120);
+        g.show();
+        g.setFormatString("<Row");
+        g.setFixedCols(0);
+        QStringList many;
+        for (int k = 1; k <= 50; ++k)
+            many.append(QString::number(k));
+        fill(g, many);
+        QCOMPARE(g.topRow(), 1);
+        g.setTopRow(20);
+        QCOMPARE(g.topRow(), 20);
+        QVERIFY(g.cellRect(5, 0).isEmpty());
+        QVERIFY(!g.cellRect(0, 0).isEmpty()); // the heading stays
+        QCOMPARE(g.cellRect(20, 0).top(), g.cellRect(0, 0).bottom() + 1);
+        // Clicking a row further down brings it into view.
+        g.clickCell(50, 0);
+        QCOMPARE(g.row(), 50);
+        QVERIFY(!g.cellRect(50, 0).isEmpty());
+        // A hidden row takes no room.
+        g.setTopRow(1);
+        const int y3 = g.cellRect(3, 0).top();
+        g.setRowHeight(2, 0);
+        QCOMPARE(g.cellRect(3, 0).top(), g.cellRect(2, 0).isEmpty() ? g.cellRect(1, 0).bottom() + 1 : -1);
+        QVERIFY(g.cellRect(3, 0).top() < y3);
+    }
+
+    void cellTyping_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("letter") << "x" << int(Qt::Key_A) << int(Qt::NoModifier) << "xa" << true;
+        QTest::newRow("shifted letter") << "x" << int(Qt::Key_A) << int(Qt::ShiftModifier) << "xA" << true;
+        QTest::newRow("digit") << "1" << int(Qt::Key_7) << int(Qt::NoModifier) << "17" << true;
+        QTest::newRow("keypad digit") << "1" << int(Qt::Key_7) << int(Qt::KeypadModifier) << "1" << false;
+        QTest::newRow("full stop") << "1" << int(Qt::Key_Period) << int(Qt::NoModifier) << "1." << true;
+        QTest::newRow("keypad point") << "1" << int(Qt::Key_Period) << int(Qt::KeypadModifier) << "1." << true;
+        QTest::newRow("space") << "a" << int(Qt::Key_Space) << int(Qt::NoModifier) << "a " << true;
+        QTest::newRow("backspace") << "ab" << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "a" << true;
+        QTest::newRow("backspace on empty") << "" << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "" << false;
+        QTest::newRow("delete") << "ab" << int(Qt::Key_Delete) << int(Qt::NoModifier) << "ab" << false;
+        QTest::newRow("arrow") << "ab" << int(Qt::Key_Left) << int(Qt::NoModifier) << "ab" << false;
+    }
+    void cellTyping()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, after);
+        QFETCH(bool, changed);
+        FlexGrid g;
+        g.setFormatString("Code|Value");
+        g.setTextMatrix(1, 1, before);
+        g.setRow(1);
+        g.setCol(1);
+        QCOMPARE(qv::GridCellKeyDown(&g, key, Qt::KeyboardModifiers(mods)), changed);
+        QCOMPARE(g.textMatrix(1, 1), after);
+        // A fixed column takes no typing.
+        g.setCol(0);
+        QVERIFY(!qv::GridCellKeyDown(&g, Qt::Key_A, Qt::NoModifier));
+    }
+
+    void columnWidthsFitTheTexts()
+    {
+        FlexGrid g;
+        g.setFormatString("<A|<B|<C");
+        g.setColWidth(0, 150);
+        g.setColWidth(1, 30000);
+        g.setColWidth(2, 0);
+        fill(g, {"a rather long text\tx\tlong hidden text"});
+        qv::FixGridColWidth(&g, nullptr);
+        QVERIFY(g.colWidth(0) > 150);
+        QCOMPARE(g.colWidth(1), 30000); // never narrowed
+        QCOMPARE(g.colWidth(2), 0);     // hidden stays hidden
+    }
+
+    void markRowAndLookOfCells()
+    {
+        FlexGrid g;
+        g.setFormatString("<A|<B|<C|<D");
+        fill(g, {"1\t2\t3\t4"});
+        qv::MarkFlexGridRow(&g, 1, 1, 2, Qt::yellow);
+        QVERIFY(!g.cellBackColor(1, 0).isValid());
+        QCOMPARE(g.cellBackColor(1, 1), QColor(Qt::yellow));
+        QCOMPARE(g.cellBackColor(1, 2), QColor(Qt::yellow));
+        QVERIFY(!g.cellBackColor(1, 3).isValid());
+        g.setCellForeColor(1, 0, Qt::red);
+        g.setCellFontBold(1, 0, true);
+        g.setCellAlignment(1, 3, Qt::AlignRight);
+        g.setCellToolTip(1, 0, "Click to edit");
+        g.setCellPicture(1, 3, GridPicture::SquareTick, Qt::AlignRight | Qt::AlignVCenter);
+        QVERIFY(g.cellFontBold(1, 0));
+        QVERIFY(!g.cellFontBold(1, 1));
+        QCOMPARE(g.cellToolTip(1, 0), QStringLiteral("Click to edit"));
+        QCOMPARE(g.cellPicture(1, 3), GridPicture::SquareTick);
+        g.resize(400, 100);
+        g.grab().save(qvtest::artefactsDir() + "/grid.png");
+    }
+};
+
+QV_TEST(TestGrid)
+#include "tst_grid.moc"

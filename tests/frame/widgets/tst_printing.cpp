@@ -1,0 +1,377 @@
+// The line printer (to PDF, read back with poppler) and the printer screens.
+#include "db/Sql.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/Printers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/core/basText.h"
+#include "frame/widgets/basTextScreen.h"
+#include "support/TestSupport.h"
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+using qv::BoxHook;
+using qv::LinePrinter;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Pages of a PDF as pictures (pdftoppm), counted.
+int pagesOf(const QString& pdf, const QString& dir)
+{
+    const QString prefix = dir + "/page";
+    run("pdftoppm", {"-png", "-r", "20", pdf, prefix});
+    return int(QDir(dir).entryList({"page*.png"}, QDir::Files).size());
+}
+
+class EntryScreen : public QWidget, public qv::PrinterForcing {
+public:
+    QString forced = "unchanged";
+    QString remembered;
+    QString PrintToPrinter() const override { return forced; }
+    void setPrintToPrinter(const QString& p) override { forced = p; }
+    void rememberForcedPrinter(const QString& p) override { remembered = p; }
+};
+
+} // namespace
+
+class TestPrinting : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        m_dir = std::make_unique<QTemporaryDir>();
+        LinePrinter::setPdfFolder(m_dir->path());
+        LinePrinter::clearTestPrinters();
+        qv::Printer().killDoc();
+        qv::Printer().useDefault();
+        qv::Printer().setOrientation(LinePrinter::Portrait);
+    }
+    void cleanupTestCase()
+    {
+        LinePrinter::clearTestPrinters();
+        LinePrinter::setPdfFolder({});
+    }
+
+    void twoPagePrintoutToPdf()
+    {
+        QVERIFY(LinePrinter::writesPdf());
+        auto& p = qv::Printer();
+        p.setFontName("Courier New");
+        p.setFontSize(12);
+        p.setFontBold(true);
+        p.printLine("List of Wards. (Velmoor)");
+        p.setFontBold(false);
+        p.printLine();
+        p.print("WARD1");
+        p.tab(20);
+        p.printLine("Medical Ward");
+        QCOMPARE(p.page(), 1);
+        p.newPage();
+        QCOMPARE(p.page(), 2);
+        QCOMPARE(p.currentY(), 0.0);
+        p.printLine("Second page");
+        p.endDoc();
+        QCOMPARE(p.page(), 1);
+
+        const QString pdf = p.lastDocument();
+        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(LinePrinter::pdfFiles().last(), pdf);
+        QCOMPARE(pagesOf(pdf, m_dir->path()), 2);
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.contains("List of Wards. (Velmoor)"));
+        QVERIFY(text.contains("Second page"));
+        // "Courier New" prints in the metric-compatible monospace font.
+        QVERIFY(run("pdffonts", {pdf}).contains("LiberationMono"));
+        // Column 20 of a fixed-pitch line: 19 characters in.
+        const QString line = text.split('\n').filter("Medical Ward").value(0);
+        QCOMPARE(line.indexOf("Medical Ward") - line.indexOf("WARD1"), 19);
+    }
+
+    void positionsInTwips()
+    {
+        auto& p = qv::Printer();
+        p.setFontName("Courier New");
+        p.setFontSize(12);
+        // 12 point Courier: 7.2 points, 144 twips, to a character.
+        QVERIFY(qAbs(p.columnWidth() - 144.0) < 1.0);
+        p.tab(20);
+        QVERIFY(qAbs(p.currentX() - 19 * 144.0) < 1.0);
+        p.print("abc");
+        QVERIFY(qAbs(p.currentX() - 22 * 144.0) < 3.0);
+        const double y = p.currentY();
+        p.tab(5); // already past column 5: the next line
+        QVERIFY(p.currentY() > y);
+        QVERIFY(qAbs(p.currentX() - 4 * 144.0) < 1.0);
+        QVERIFY(qAbs(p.textWidth("0123456789") - 1440.0) < 5.0);
+
+        // Lines that run past the page start a new one by themselves.
+        const double lines = p.scaleHeight() / p.textHeight();
+        for (int k = 0; k < int(lines) + 5; ++k)
+            p.printLine(QString::number(k));
+        QCOMPARE(p.page(), 2);
+        p.endDoc();
+        QCOMPARE(pagesOf(p.lastDocument(), m_dir->path()), 2);
+    }
+
+    void orientationStaysAfterTheDocument()
+    {
+        auto& p = qv::Printer();
+        const double portraitWidth = p.scaleWidth();
+        QVERIFY(p.scaleHeight() > portraitWidth);
+        p.setOrientation(LinePrinter::Landscape);
+        QVERIFY(p.scaleWidth() > p.scaleHeight());
+        p.printLine("landscape");
+        p.endDoc();
+        QCOMPARE(p.orientation(), LinePrinter::Landscape);
+        QVERIFY(p.scaleWidth() > portraitWidth);
+        const QString info = run("pdfinfo", {p.lastDocument()});
+        QVERIFY2(info.contains("841.89 x 595.2") || info.contains("842 x 595"), qPrintable(info));
+    }
+
+    void formattedDocumentAndPicture()
+    {
+        QTextDocument doc;
+        QString html = "<p style='font-family:\"Liberation Mono\"'><b>Report</b></p>";
+        for (int k = 0; k < 150; ++k)
+            html += QStringLiteral("<p>Line %1 of the report <i>in italics</i></p>").arg(k);
+        doc.setHtml(html);
+        auto& p = qv::Printer();
+        p.printLine("Heading before the document");
+        QImage pic(40, 20, QImage::Format_RGB32);
+        pic.fill(Qt::red);
+        p.paintPicture(pic, 0, p.currentY(), 1440, 720);
+        p.printDocument(doc);
+        QVERIFY(p.page() >= 2);
+        p.printLine("After the document");
+        p.endDoc();
+        const QString text = run("pdftotext", {p.lastDocument(), "-"});
+        QVERIFY(text.contains("Heading before the document"));
+        // Every line once: none is cut at a page end or repeated on the next page.
+        for (int k = 0; k < 150; ++k)
+            QCOMPARE(text.count(QStringLiteral("Line %1 of the report").arg(k)), 1);
+        QVERIFY(text.contains("After the document"));
+        QVERIFY(pagesOf(p.lastDocument(), m_dir->path()) >= 2);
+    }
+
+    void formattedPiecesOnALine()
+    {
+        auto& p = qv::Printer();
+        p.setFontName("Courier New");
+        // A piece that stays on the line, then one that ends it.
+        qv::PrintFormattedText("Name : ", 14, true, false, false, 0, qv::PrintEnd::SameLine);
+        const double y = p.currentY();
+        QVERIFY(p.currentX() > 0);
+        QCOMPARE(p.fontSize(), 14.0);
+        QVERIFY(p.fontBold());
+        qv::PrintFormattedText("Smith", 10, false, true, true, 255, qv::PrintEnd::EndLine);
+        QCOMPARE(p.currentX(), 0.0);
+        QVERIFY(p.currentY() > y);
+        // The printer keeps the last settings, in the font name it had.
+        QCOMPARE(p.fontName(), QStringLiteral("Courier New"));
+        QVERIFY(!p.fontBold() && p.fontItalic() && p.fontUnderline());
+        QCOMPARE(p.foreColor(), QColor(255, 0, 0));
+        qv::PrintFormattedText("Next line", 10, false, false, false, 0, qv::PrintEnd::EndLine);
+        QCOMPARE(p.foreColor(), QColor(0, 0, 0));
+        p.endDoc();
+
+        const QStringList lines = run("pdftotext", {"-layout", p.lastDocument(), "-"}).split('\n');
+        const QStringList name = lines.filter("Name :");
+        QCOMPARE(name.size(), 1);
+        QVERIFY2(QRegularExpression("Name :\\s+Smith").match(name.first()).hasMatch(), qPrintable(name.first()));
+        QVERIFY(!name.first().contains("Next line"));
+        QCOMPARE(lines.filter("Next line").size(), 1);
+        const QString fonts = run("pdffonts", {p.lastDocument()});
+        QVERIFY2(fonts.contains("LiberationMono-Bold") && fonts.contains("LiberationMono-Italic"), qPrintable(fonts));
+    }
+
+    void printerChosenByName()
+    {
+        LinePrinter::setTestPrinters({"LAB1", "WARD"}, "WARD");
+        auto& p = qv::Printer();
+        p.useDefault();
+        QCOMPARE(p.deviceName(), QStringLiteral("WARD"));
+        p.setDevice("lab1");
+        QCOMPARE(p.deviceName(), QStringLiteral("LAB1"));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, p.setDevice("NOWHERE"));
+        QCOMPARE(p.deviceName(), QStringLiteral("LAB1"));
+        p.printLine("x");
+        QVERIFY_THROWS_EXCEPTION(qv::Error, p.setDevice("WARD")); // not during a document
+        p.endDoc();
+    }
+
+    void checkPrintersKeepsTheCurrentPrinter()
+    {
+        LinePrinter::setTestPrinters({"LAB1", "OFFICE", "WARD"}, "WARD", {"OFFICE"});
+        qv::Printer().setDevice("LAB1");
+        qv::frmPrinters f;
+        QCOMPARE(f.lblDefaultPrinter->text(), QStringLiteral("LAB1"));
+        QCOMPARE(f.lstAvailable->count(), 3);
+        BoxHook::push(qv::vbOK);
+        f.cmdCheck->click();
+        QCOMPARE(qv::Printer().deviceName(), QStringLiteral("LAB1"));
+        QCOMPARE(BoxHook::texts(), QStringList{"problem with OFFICE"});
+    }
+
+    void printerListSavesByLogicalName()
+    {
+        db::exec(0, "INSERT INTO printers (MappedTo, PrinterName) VALUES (?, ?)", {"HAEM", "OLDPRINTER"});
+        qv::frmPrinters f;
+        f.activate();
+        QCOMPARE(f.grdPrinters->rows(), 2);
+        QCOMPARE(f.grdPrinters->textMatrix(1, 0), QStringLiteral("HAEM"));
+        QVERIFY(!f.cmdSave->isEnabled());
+
+        f.txtMappedTo->setText(" haem ");
+        f.txtPrinterName->setText("newprinter");
+        f.cmdAdd->click();
+        QVERIFY(f.cmdSave->isEnabled());
+        QCOMPARE(f.txtMappedTo->text(), QString());
+        f.txtMappedTo->setText("BIO");
+        f.txtPrinterName->setText(""); // both are needed
+        f.cmdAdd->click();
+        QCOMPARE(f.grdPrinters->rows(), 3);
+        f.cmdSave->click();
+        QVERIFY(!f.cmdSave->isEnabled());
+        const auto rows = db::rows(0, "SELECT MappedTo, PrinterName FROM printers");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["PrinterName"].toString(), QStringLiteral("NEWPRINTER"));
+        QCOMPARE(f.grdPrinters->rows(), 2);
+    }
+
+    void emptyListSavesNoBlankMapping()
+    {
+        qv::frmPrinters f;
+        f.activate();
+        QCOMPARE(f.grdPrinters->rows(), 2); // the one empty row
+        f.txtMappedTo->setText("micro");
+        f.txtPrinterName->setText("lab2");
+        f.cmdAdd->click();
+        f.cmdSave->click();
+        const auto rows = db::rows(0, "SELECT MappedTo, PrinterName FROM printers");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["MappedTo"].toString(), QStringLiteral("MICRO"));
+    }
+
+    void editingAPrinterName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<long>("confirm"); // 0: not asked
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("saveEnabled");
+        QTest::newRow("blanks change nothing") << "   " << 0L << "OLD" << false;
+        QTest::newRow("confirmed") << "NEW" << qv::vbYes << "NEW" << true;
+        QTest::newRow("refused") << "NEW" << qv::vbNo << "OLD" << false;
+    }
+    void editingAPrinterName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(long, confirm);
+        QFETCH(QString, cell);
+        QFETCH(bool, saveEnabled);
+        db::exec(0, "INSERT INTO printers (MappedTo, PrinterName) VALUES (?, ?)", {"HAEM", "OLD"});
+        qv::frmPrinters f;
+        f.resize(820, 480);
+        f.activate();
+        BoxHook::push(typed);
+        if (confirm)
+            BoxHook::push(confirm);
+        f.grdPrinters->clickCell(1, 1);
+        QCOMPARE(BoxHook::shown().at(0).text, QStringLiteral("PROCEED WITH CAUTION\n\nNew Printer Name?"));
+        if (confirm)
+            QCOMPARE(BoxHook::last().text, QStringLiteral("Change \nOLD\nto\nNEW"));
+        QCOMPARE(f.grdPrinters->textMatrix(1, 1), cell);
+        QCOMPARE(f.cmdSave->isEnabled(), saveEnabled);
+        // The logical name is not edited this way.
+        const int before = BoxHook::shown().size();
+        f.grdPrinters->clickCell(1, 0);
+        QCOMPARE(BoxHook::shown().size(), before);
+    }
+
+    void copyAndLeaving()
+    {
+        LinePrinter::setTestPrinters({"LAB1", "WARD"}, "WARD");
+        qv::frmPrinters f;
+        BoxHook::push(qv::vbOK);
+        QTest::mouseClick(f.lblCopy, Qt::LeftButton);
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Make a SELECTion from the available printers."));
+        QCOMPARE(BoxHook::last().flags, qv::vbInformation);
+        f.lstAvailable->item(1)->setSelected(true);
+        QTest::mouseClick(f.lblCopy, Qt::LeftButton);
+        QCOMPARE(f.txtPrinterName->text(), QStringLiteral("WARD"));
+        QVERIFY(f.lstAvailable->selectedItems().isEmpty());
+
+        f.txtMappedTo->setText("X");
+        f.cmdAdd->click();
+        BoxHook::push(qv::vbNo);
+        QVERIFY(!f.unload());
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Cancel without saving?"));
+        BoxHook::push(qv::vbYes);
+        QVERIFY(f.unload());
+    }
+
+    void forcedPrinterChoice_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("forced");
+        QTest::newRow("automatic") << 0 << "Automatic Selection";
+        QTest::newRow("empty line") << 1 << "";
+        QTest::newRow("a laboratory printer") << 2 << "HAEMLASER";
+    }
+    void forcedPrinterChoice()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, forced);
+        db::exec(0, "INSERT INTO InstalledPrinters (PrinterName, Location) VALUES (?, ?)", {"WARDPRINTER", "Ward"});
+        db::exec(0, "INSERT INTO InstalledPrinters (PrinterName, Location) VALUES (?, ?)", {"HAEMLASER", "Lab"});
+        EntryScreen caller;
+        auto& f = qv::Screen::instance<qv::frmForcePrinter>();
+        f.f = &caller;
+        BoxHook::pushAction([&](QDialog& d) {
+            auto& s = static_cast<qv::frmForcePrinter&>(d);
+            QCOMPARE(s.windowTitle(), QStringLiteral("Quorvane - Printer Options"));
+            QCOMPARE(s.lstPrinters->count(), 3);
+            QCOMPARE(s.lstPrinters->item(0)->text(), QStringLiteral("Automatic Selection"));
+            s.lstPrinters->setCurrentRow(row);
+            s.cmdSave->click();
+        });
+        f.showModal();
+        QCOMPARE(caller.forced, forced);
+        QCOMPARE(caller.remembered, forced);
+        QVERIFY(!qv::Screen::isLoaded<qv::frmForcePrinter>());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Exit changes nothing.
+        auto& again = qv::Screen::instance<qv::frmForcePrinter>();
+        again.f = &caller;
+        caller.forced = "kept";
+        BoxHook::pushAction([](QDialog& d) { static_cast<qv::frmForcePrinter&>(d).cmdExit->click(); });
+        again.showModal();
+        QCOMPARE(caller.forced, QStringLiteral("kept"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QV_TEST(TestPrinting)
+#include "tst_printing.moc"

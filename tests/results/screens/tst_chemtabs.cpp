@@ -1,0 +1,883 @@
+// The chemistry tabs of the general entry screen, offscreen, driven with typed
+// keys and clicks: rows, flags and colours; delta lines; the add row; save,
+// validation and its withdrawal; the specimen condition; outstanding requests;
+// grid clicks; immunology, endocrinology and blood gas.
+#include "EntryFixture.h"
+#include "ResultFixtures.h"
+#include "frame/core/Colours.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/core/Format.h"
+#include "frame/widgets/basBoxes.h"
+#include "results/screens/EditAllBga.h"
+#include "results/screens/EditAllBio.h"
+#include "results/screens/EditAllImm.h"
+#include "results/basBiochemistry.h"
+#include "results/screens/frmComment.h"
+#include "results/screens/frmEditAll.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace entrytest;
+using qv::frmEditAll;
+
+namespace {
+
+// The screen as a user opens it: shown and the active window, so that focus
+// moves between its boxes.
+std::unique_ptr<frmEditAll> openScreen()
+{
+    auto f = std::make_unique<frmEditAll>();
+    f->show();
+    f->activateWindow();
+    if (!QTest::qWaitForWindowActive(f.get()))
+        qWarning("The entry screen did not become the active window");
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditAll& f, qint64 n)
+{
+    f.txtSampleID->setText(QString::number(n));
+    f.txtSampleID_LostFocus();
+}
+
+qv::EditAllBio& bioTab(frmEditAll& f)
+{
+    return dynamic_cast<qv::EditAllBio&>(*f.departmentTab(qv::TabBiochemistry));
+}
+
+qv::EditAllImm& immTab(frmEditAll& f, int index)
+{
+    return dynamic_cast<qv::EditAllImm&>(*f.departmentTab(index == 0 ? qv::TabEndocrinology : qv::TabImmunology));
+}
+
+qv::EditAllBga& bgaTab(frmEditAll& f)
+{
+    return dynamic_cast<qv::EditAllBga&>(*f.departmentTab(qv::TabBloodGas));
+}
+
+// A chemistry test of this site: normal limits low - high, flag limits one
+// outside, plausible 0 - 1000; short name = code + "s".
+void chemTest(const QString& table, const QString& code, double low, double high, const QString& category = QString(),
+              const QString& sampleType = QStringLiteral("S"))
+{
+    fx::definition(table, code, {0, 43830, low, high, low, high}, category, sampleType);
+    db::exec(0, QStringLiteral("UPDATE %1 SET Hospital = 'Pellbrook' WHERE Code = ?").arg(table), {code});
+}
+
+int rowOf(qv::FlexGrid* g, const QString& test)
+{
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (g->textMatrix(r, 0) == test)
+            return r;
+    return -1;
+}
+
+QStringList column(qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        out.append(g->textMatrix(r, col));
+    return out;
+}
+
+db::Row resultRow(const QString& table, qint64 sample, const QString& code)
+{
+    return db::rows(0, QStringLiteral("SELECT * FROM %1 WHERE SampleID = ? AND Code = ?").arg(table), {sample, code}).value(0);
+}
+
+// Types a test name into an add row's test box and leaves it, as a user does.
+void typeTest(QComboBox* box, QWidget* next, const QString& name)
+{
+    box->setFocus();
+    QTest::keyClicks(box, name);
+    next->setFocus();
+}
+
+} // namespace
+
+class TestChemistryTabs : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        addSources();
+        for (auto* o : {&qv::DEPTBIO, &qv::DEPTEND, &qv::DEPTBGA, &qv::DEPTIMM})
+            o->setAll(true);
+        int order = 1;
+        for (const auto& [code, text] : {std::pair{"S", "Serum"}, std::pair{"A", "Arterial Blood"}})
+            db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                       {{"ListType", "ST"}, {"Code", code}, {"Text", text}, {"ListOrder", order++}, {"InUse", 1}});
+        db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{"Cat", "Default"}, {"ListOrder", 1}});
+    }
+
+    // No handler met an error on the way (they log and carry on).
+    void cleanup()
+    {
+        QStringList logged;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT ModuleName, ProcedureName, ErrorDescription FROM ErrorLog")))
+            logged.append(r["ModuleName"].toString() + QLatin1Char('.') + r["ProcedureName"].toString() + QStringLiteral(": ")
+                          + r["ErrorDescription"].toString());
+        QCOMPARE(logged, QStringList());
+    }
+
+    // Each row shows its flag in the user's colours: low, high, implausible and
+    // normal; the marks of a valid and printed row; printed rows crossed out.
+    void rowsFlagsAndColours()
+    {
+        qv::HIGHBACK.setAll(QStringLiteral("65535")); // yellow: the user's own choice
+        for (const char* code : {"LO", "HI", "IMP", "NOR"})
+            chemTest(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code), 10, 20);
+        addSample(100, QStringLiteral("Flag Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "LO", "5");
+        fx::result(QStringLiteral("BioResults"), 100, "HI", "30");
+        fx::result(QStringLiteral("BioResults"), 100, "IMP", "1500");
+        fx::result(QStringLiteral("BioResults"), 100, "NOR", "15");
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1 WHERE Code = 'NOR'"));
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::FlexGrid* g = bioTab(*f).gBio;
+        QCOMPARE(f->ssTabAll->tabText(qv::TabBiochemistry), QStringLiteral(">>Biochemistry<<"));
+
+        struct Expect {
+            const char* test;
+            const char* flag;
+            long back;
+            long fore;
+        };
+        const Expect rows[] = {{"LOs", "L", 16711680, 65535},
+                               {"HIs", "H", 65535, 65535},
+                               {"IMPs", "X", 65280, 16777215},
+                               {"NORs", "", -1, -1}};
+        for (const Expect& e : rows) {
+            const int r = rowOf(g, QString::fromLatin1(e.test));
+            QVERIFY2(r > 0, e.test);
+            QCOMPARE(g->textMatrix(r, 4), QString::fromLatin1(e.flag));
+            for (int c : {0, 1, 9}) {
+                if (e.back < 0) {
+                    QVERIFY(!g->cellBackColor(r, c).isValid());
+                } else {
+                    QCOMPARE(g->cellBackColor(r, c), qv::colourFromStored(e.back));
+                    QCOMPARE(g->cellForeColor(r, c), qv::colourFromStored(e.fore));
+                }
+            }
+            QVERIFY(!g->cellBackColor(r, 10).isValid());
+        }
+        const int normal = rowOf(g, QStringLiteral("NORs"));
+        QCOMPARE(g->textMatrix(normal, 1), QStringLiteral("15.0"));
+        QCOMPARE(g->textMatrix(normal, 3), QStringLiteral("10 - 20"));
+        QCOMPARE(g->textMatrix(normal, 6), QStringLiteral("VP"));
+        QCOMPARE(g->textMatrix(rowOf(g, QStringLiteral("LOs")), 6), QStringLiteral("  "));
+        QCOMPARE(g->cellPicture(normal, 10), qv::GridPicture::Cross);
+        QCOMPARE(g->cellPicture(rowOf(g, QStringLiteral("LOs")), 10), qv::GridPicture::Tick);
+        QCOMPARE(bioTab(*f).bValidateBio->text(), QStringLiteral("&Validate"));
+        // One valid result fixes the specimen condition and the comment.
+        QVERIFY(!bioTab(*f).Frame2->isEnabled());
+        QVERIFY(f->txtBioComment->isReadOnly());
+    }
+
+    // Creatinine 100 on the patient's previous sample, limit 20: 125 shows the
+    // delta line, 115 does not.
+    void deltaLine_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("125 against 100") << "125" << true;
+        QTest::newRow("115 against 100") << "115" << false;
+    }
+    void deltaLine()
+    {
+        QFETCH(QString, now);
+        QFETCH(bool, shown);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CREA"), 45, 84);
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET DoDelta = 1, DeltaLimit = 20"));
+        addSample(1, QStringLiteral("Delta Patient"), QStringLiteral("M"), QStringLiteral("C100"));
+        addSample(2, QStringLiteral("Delta Patient"), QStringLiteral("M"), QStringLiteral("C100"));
+        const QDateTime earlier(qv::Clock::now().date().addDays(-10), QTime(8, 0));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET SampleDate = ? WHERE SampleID = 1"), {earlier});
+        fx::result(QStringLiteral("BioResults"), 1, "CREA", "100");
+        fx::result(QStringLiteral("BioResults"), 2, "CREA", now);
+
+        auto f = openScreen();
+        loadSample(*f, 2);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        const QString line = qv::Format(earlier.date(), QStringLiteral("dd/mm/yyyy")) + QStringLiteral(" (1) CREAs 100");
+        QCOMPARE(bioTab(*f).ldelta->text(), shown ? line : QString());
+    }
+
+    // A test already on the grid is refused; a new one typed into the add row
+    // is stored, shown and leaves the outstanding requests.
+    void addRow()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        addSample(100, QStringLiteral("Add Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 100}, {"Code", "K"}, {"SampleType", "S"}});
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        QCOMPARE(column(t.grdOutstanding, 0), QStringList{QStringLiteral("Ks")});
+        t.cISampleType_3->setCurrentIndex(t.cISampleType_3->findText(QStringLiteral("Arterial Blood")));
+        f->SetDefaultSampleType();
+        QCOMPARE(t.cISampleType_3->currentText(), QStringLiteral("Serum"));
+
+        typeTest(t.cAdd, t.tnewvalue, QStringLiteral("NAs"));
+        QCOMPARE(t.cAdd->currentText(), QStringLiteral("NAs"));
+        QCOMPARE(t.cUnits->currentText(), QStringLiteral("mmol/L"));
+        QTest::keyClicks(t.tnewvalue, QStringLiteral("141"));
+        qv::BoxHook::push(qv::vbOK);
+        QTest::mouseClick(t.bAddBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Test already Exists. Please delete before adding!")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults")), 1);
+
+        t.cAdd->setEditText(QString());
+        t.tnewvalue->clear();
+        typeTest(t.cAdd, t.tnewvalue, QStringLiteral("ks"));
+        QCOMPARE(t.cAdd->currentText(), QStringLiteral("Ks"));
+        QTest::keyClicks(t.tnewvalue, QStringLiteral("4.2"));
+        QTest::mouseClick(t.bAddBio, Qt::LeftButton);
+        const db::Row k = resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("K"));
+        QCOMPARE(k["Result"].toString(), QStringLiteral("4.2"));
+        QCOMPARE(k["Units"].toString(), QStringLiteral("mmol/L"));
+        QCOMPARE(k["SampleType"].toString(), QStringLiteral("S"));
+        QCOMPARE(k["Valid"].toInt(), 0);
+        QVERIFY(rowOf(t.gBio, QStringLiteral("Ks")) > 0);
+        QCOMPARE(column(t.grdOutstanding, 0), QStringList{QString()});
+        QCOMPARE(t.cAdd->currentText(), QString());
+        QCOMPARE(t.tnewvalue->text(), QString());
+    }
+
+    // Saving keeps the rows unvalidated; validating marks every row of the
+    // sample valid with the user's code; withdrawing asks the password again:
+    // a wrong one changes nothing, the right one clears Valid and HealthLink.
+    void saveValidateUnvalidate()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        addSample(100, QStringLiteral("Valid Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        fx::result(QStringLiteral("BioResults"), 100, "K", "4.1");
+        db::exec(0, QStringLiteral("UPDATE BioResults SET HealthLink = 1"));
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        f->txtBioComment->setFocus();
+        QTest::keyClicks(f->txtBioComment, QStringLiteral("Checked twice"));
+        QVERIFY(t.cmdSaveBio->isEnabled());
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QVERIFY(!t.cmdSaveBio->isEnabled());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), 0);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 100 AND Discipline = "
+                                              "'Biochemistry'"))
+                     .toString(),
+                 QStringLiteral("Checked twice"));
+
+        qv::BoxHook::push(qv::vbYes); // validate the demographics too
+        QTest::mouseClick(t.bValidateBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Do you wish to validate demographics ?")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1 AND Operator = 'TE'")), 2);
+        QCOMPARE(f->shownSample(), 100);
+        QCOMPARE(t.bValidateBio->text(), QStringLiteral("VALID"));
+        QVERIFY(t.isValidated());
+        QVERIFY(!t.Frame2->isEnabled());
+        QVERIFY(f->txtBioComment->isReadOnly());
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        QTest::mouseClick(t.bValidateBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Unvalidate ! Enter Password")});
+        QCOMPARE(qv::BoxHook::last().flags, 1L);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1 AND HealthLink = 1")), 2);
+        QCOMPARE(t.bValidateBio->text(), QStringLiteral("VALID"));
+
+        qv::BoxHook::push(QStringLiteral("secret"));
+        QTest::mouseClick(t.bValidateBio, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 0 AND HealthLink = 0")), 2);
+        QCOMPARE(t.bValidateBio->text(), QStringLiteral("&Validate"));
+        QVERIFY(t.Frame2->isEnabled());
+    }
+
+    // Answering No to the demographics question validates nothing.
+    void validationNeedsTheAnswer()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Valid Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::BoxHook::push(qv::vbNo);
+        bioTab(*f).bValidateBio->click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), 0);
+        // With option BioValFore validation moves on to the next sample.
+        qv::BioValFore.setAll(true);
+        qv::BoxHook::push(qv::vbYes);
+        bioTab(*f).bValidateBio->click();
+        QCOMPARE(f->shownSample(), 101);
+    }
+
+    // The specimen-condition row is written while a box is ticked and deleted
+    // with the last one; unticking asks first.
+    void specimenCondition()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Mask Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        QCheckBox* oH = t.conditionBoxes[0];
+        QCOMPARE(oH->objectName(), QStringLiteral("oH"));
+
+        QTest::mouseClick(oH, Qt::LeftButton);
+        QVERIFY(oH->isChecked());
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("Haemolysed"));
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT h FROM Masks WHERE SampleID = 100")).toInt(), 1);
+
+        loadSample(*f, 101);
+        loadSample(*f, 100);
+        QVERIFY(oH->isChecked());
+
+        qv::BoxHook::push(qv::vbNo);
+        QTest::mouseClick(oH, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Are you sure you want to unmask this sample?")});
+        QVERIFY(oH->isChecked());
+        QVERIFY(!t.cmdSaveBio->isEnabled());
+
+        qv::BoxHook::push(qv::vbYes);
+        QTest::mouseClick(oH, Qt::LeftButton);
+        QVERIFY(!oH->isChecked());
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Masks")), 0);
+    }
+
+    // Leaving the tab with unsaved changes asks, and Yes saves.
+    void leavingAsks()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Leave Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        QTest::mouseClick(bioTab(*f).conditionBoxes[2], Qt::LeftButton);
+        qv::BoxHook::push(qv::vbYes);
+        f->ssTabAll->setCurrentIndex(qv::TabDemographics);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Biochemistry Details have changed!\nSave?")});
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM Masks WHERE SampleID = 100")).toInt(), 1);
+    }
+
+    // Outstanding requests go as their results are stored; a click removes one.
+    void outstandingRequests()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CL"), 95, 105);
+        addSample(100, QStringLiteral("Request Patient"));
+        for (const char* code : {"NA", "K", "CL"})
+            db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 100}, {"Code", code}, {"SampleType", "S"}});
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        QCOMPARE(column(t.grdOutstanding, 0), (QStringList{"CLs", "Ks", "NAs"}));
+
+        // A result stored by the analyser programme's route.
+        qv::BIEResults rs;
+        auto r = std::make_shared<qv::BIEResult>();
+        r->SampleID = QStringLiteral("100");
+        r->Code = QStringLiteral("K");
+        r->Result = QStringLiteral("4.0");
+        r->SampleType = QStringLiteral("S");
+        r->RunTime = QStringLiteral("05/03/2024 10:00");
+        rs.Add(r);
+        qv::BIEResults::Save(QStringLiteral("Bio"), rs);
+        t.load();
+        QCOMPARE(column(t.grdOutstanding, 0), (QStringList{"CLs", "NAs"}));
+
+        qv::BoxHook::push(qv::vbYes);
+        t.grdOutstanding->clickCell(1, 0);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Remove CLs from Requests?")});
+        QCOMPARE(column(t.grdOutstanding, 0), QStringList{QStringLiteral("NAs")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 100")), 1);
+    }
+
+    // Grid clicks: the mark cycles and is stored; the comment editor's text is
+    // stored; a result is deleted into the add row; another site's test and a
+    // valid row without the password are left alone.
+    void gridClicks()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CL"), 95, 105);
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Hospital = 'Elsewhere' WHERE Code = 'CL'"));
+        addSample(100, QStringLiteral("Click Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        fx::result(QStringLiteral("BioResults"), 100, "K", "4.1");
+        fx::result(QStringLiteral("BioResults"), 100, "CL", "100");
+        db::exec(0, QStringLiteral("UPDATE BioResults SET HealthLink = 1"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1 WHERE Code = 'K'"));
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        qv::FlexGrid* g = t.gBio;
+
+        const int na = rowOf(g, QStringLiteral("NAs"));
+        for (const char* mark : {"P", "C", "PC", ""}) {
+            g->clickCell(na, 7);
+            QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["PC"].toString(), QString::fromLatin1(mark));
+        }
+        QCOMPARE(g->cellToolTip(na, 7), QString());
+
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& c = static_cast<qv::frmComment&>(d);
+            c.txtComment->setPlainText(QString(120, QLatin1Char('c')));
+            c.cmdSave->click();
+        });
+        db::exec(0, QStringLiteral("UPDATE BioResults SET HealthLink = 1 WHERE SampleID = 100"));
+        g->clickCell(na, 9);
+        const db::Row stored = resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"));
+        QCOMPARE(stored["Comment"].toString(), QString(100, QLatin1Char('c')));
+        QCOMPARE(stored["HealthLink"].toInt(), 1); // a comment edit does not send the result again
+        QCOMPARE(g->textMatrix(na, 9), QString(100, QLatin1Char('c')));
+
+        // Exit leaves the comment as it was.
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& c = static_cast<qv::frmComment&>(d);
+            c.txtComment->setPlainText(QStringLiteral("dropped"));
+            c.cmdExit->click();
+        });
+        g->clickCell(na, 9);
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["Comment"].toString(),
+                 QString(100, QLatin1Char('c')));
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        g->clickCell(rowOf(g, QStringLiteral("CLs")), 7);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("You are not authorised to change this test")});
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("CL"))["PC"].toString(), QString());
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        g->clickCell(rowOf(g, QStringLiteral("Ks")), 1);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Valid Result! Enter Password")});
+        QVERIFY(!resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("K")).values().isEmpty());
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("secret"));
+        qv::BoxHook::push(qv::vbYes);
+        g->clickCell(rowOf(g, QStringLiteral("Ks")), 1);
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{"Valid Result! Enter Password", "DELETE Ks ?"}));
+        QVERIFY(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("K")).values().isEmpty());
+        QCOMPARE(rowOf(g, QStringLiteral("Ks")), -1);
+        QCOMPARE(t.cAdd->currentText(), QStringLiteral("Ks"));
+        QCOMPARE(t.tnewvalue->text(), QStringLiteral("4.1"));
+        QCOMPARE(t.cUnits->currentText(), QStringLiteral("mmol/L"));
+
+        // The print column switches its mark.
+        const int naNow = rowOf(g, QStringLiteral("NAs"));
+        const qv::GridPicture before = g->cellPicture(naNow, 10);
+        g->clickCell(naNow, 10);
+        QVERIFY(g->cellPicture(naNow, 10) != before);
+    }
+
+    // Two tests of one short name (a serum and a fluid glucose): the mark, the
+    // comment and the deletion reach the row clicked, found by its own code.
+    void sharedShortName()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLUF"), 2.5, 4.5);
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGE"), 0, 100, QStringLiteral("Default"));
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGEX"), 0, 100, QStringLiteral("Default"));
+        for (const char* table : {"BioTestDefinitions", "ImmTestDefinitions"})
+            db::exec(0, QStringLiteral("UPDATE %1 SET ShortName = 'Shared', PrintPriority = "
+                                       "CASE WHEN Code IN ('GLU', 'IGE') THEN 1 ELSE 2 END")
+                            .arg(QLatin1String(table)));
+        addSample(100, QStringLiteral("Shared Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "GLU", "5.0");
+        fx::result(QStringLiteral("BioResults"), 100, "GLUF", "3.0");
+        fx::result(QStringLiteral("ImmResults"), 100, "IGE", "20");
+        fx::result(QStringLiteral("ImmResults"), 100, "IGEX", "30");
+
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        qv::FlexGrid* g = t.gBio;
+        QCOMPARE(column(g, 0), (QStringList{"Shared", "Shared"}));
+        QCOMPARE(column(g, 1), (QStringList{"5.0", "3.0"}));
+        const int fluid = g->fixedRows() + 1;
+
+        g->clickCell(fluid, 7);
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLUF"))["PC"].toString(), QStringLiteral("P"));
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLU"))["PC"].toString(), QString());
+
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& c = static_cast<qv::frmComment&>(d);
+            c.txtComment->setPlainText(QStringLiteral("Fluid sample"));
+            c.cmdSave->click();
+        });
+        g->clickCell(fluid, 9);
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLUF"))["Comment"].toString(),
+                 QStringLiteral("Fluid sample"));
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLU"))["Comment"].toString(), QString());
+
+        qv::BoxHook::push(qv::vbYes);
+        g->clickCell(fluid, 1);
+        QVERIFY(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLUF")).values().isEmpty());
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLU"))["Result"].toString(), QStringLiteral("5.0"));
+        QCOMPARE(column(g, 1), QStringList{QStringLiteral("5.0")});
+
+        f->ssTabAll->setCurrentIndex(qv::TabImmunology);
+        qv::EditAllImm& imm = immTab(*f, 1);
+        QCOMPARE(column(imm.gImm, 0), (QStringList{"Shared", "Shared"}));
+        imm.gImm->clickCell(imm.gImm->fixedRows() + 1, 7);
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGEX"))["PC"].toString(), QStringLiteral("P"));
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGE"))["PC"].toString(), QString());
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& c = static_cast<qv::frmComment&>(d);
+            c.txtComment->setPlainText(QStringLiteral("Repeated"));
+            c.cmdSave->click();
+        });
+        imm.gImm->clickCell(imm.gImm->fixedRows() + 1, 8);
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGEX"))["Comment"].toString(),
+                 QStringLiteral("Repeated"));
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGE"))["Comment"].toString(), QString());
+    }
+
+    // Immunology: flags by the mode, the less-than result against its own
+    // limits, a duplicate add refused, validation and its withdrawal.
+    void immunology()
+    {
+        qv::REALIMM.setAll(true);
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGG"), 10, 20, QStringLiteral("Default"));
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGA"), 1, 2, QStringLiteral("Default"));
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGM"), 0.5, 2, QStringLiteral("Default"));
+        db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET PrnRR = 1"));
+        addSample(200, QStringLiteral("Imm Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("ImmRequests"), {{"SampleID", 200}, {"Code", "IGM"}, {"SampleType", "S"}});
+        fx::result(QStringLiteral("ImmResults"), 200, "IGG", "<5");
+        fx::result(QStringLiteral("ImmResults"), 200, "IGA", "1.5");
+        db::exec(0, QStringLiteral("UPDATE ImmResults SET HealthLink = 1"));
+
+        auto f = openScreen();
+        loadSample(*f, 200);
+        f->ssTabAll->setCurrentIndex(qv::TabImmunology);
+        qv::EditAllImm& t = immTab(*f, 1);
+        QCOMPARE(t.gImm->objectName(), QStringLiteral("gImm_1"));
+        const int igg = rowOf(t.gImm, QStringLiteral("IGGs"));
+        QCOMPARE(t.gImm->textMatrix(igg, 4), QStringLiteral("L"));
+        QCOMPARE(t.gImm->textMatrix(igg, 10), QStringLiteral("IGG long"));
+        QCOMPARE(t.gImm->textMatrix(rowOf(t.gImm, QStringLiteral("IGAs")), 4), QString());
+        QCOMPARE(t.gImm->cellBackColor(igg, 8), qv::colourFromStored(16711680));
+
+        typeTest(t.cIAdd, t.tINewValue, QStringLiteral("IGAs"));
+        QTest::keyClicks(t.tINewValue, QStringLiteral("3"));
+        qv::BoxHook::push(qv::vbOK);
+        QTest::mouseClick(t.cmdIAdd, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Test already in List!")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults")), 2);
+
+        // A requested test typed in is stored and leaves the outstanding requests.
+        QCOMPARE(column(t.grdOutstandings, 0), QStringList{QStringLiteral("IGMs")});
+        t.cIAdd->setEditText(QString());
+        t.tINewValue->clear();
+        typeTest(t.cIAdd, t.tINewValue, QStringLiteral("IGMs"));
+        QTest::keyClicks(t.tINewValue, QStringLiteral("1.1"));
+        QTest::mouseClick(t.cmdIAdd, Qt::LeftButton);
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 200, QStringLiteral("IGM"))["Result"].toString(), QStringLiteral("1.1"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmRequests")), 0);
+        QCOMPARE(column(t.grdOutstandings, 0), QStringList{QString()});
+        QVERIFY(rowOf(t.gImm, QStringLiteral("IGMs")) > 0);
+        db::exec(0, QStringLiteral("DELETE FROM ImmResults WHERE Code = 'IGM'"));
+        t.load();
+
+        // An allergy test ticked for printing makes an allergy report.
+        QVERIFY(!t.IsAllergy());
+        db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET IsAllergy = 1 WHERE Code = 'IGA'"));
+        QVERIFY(t.IsAllergy());
+        t.gImm->clickCell(rowOf(t.gImm, QStringLiteral("IGAs")), 9);
+        QVERIFY(!t.IsAllergy());
+
+        qv::BoxHook::reset();
+        QTest::mouseClick(t.bValidateImm, Qt::LeftButton); // DEMOVAL off: no question
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults WHERE Valid = 1 AND Operator = 'TE'")), 2);
+        QCOMPARE(f->shownSample(), 200);
+        QCOMPARE(t.bValidateImm->text(), QStringLiteral("VALID"));
+        QVERIFY(f->txtImmComment[1]->isReadOnly());
+        QVERIFY(!t.Frame12->isEnabled());
+        // Valid immunology rows fix the immunology condition, not the biochemistry one.
+        QVERIFY(bioTab(*f).Frame2->isEnabled());
+
+        db::exec(0, QStringLiteral("UPDATE ImmResults SET Operator = 'XX'"));
+        qv::BoxHook::push(QStringLiteral("secret"));
+        QTest::mouseClick(t.bValidateImm, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults WHERE Valid = 0 AND HealthLink = 0 "
+                                          "AND Operator = 'TE'")),
+                 2);
+        QVERIFY(t.Frame12->isEnabled());
+
+        // Each tick of a condition box adds its caption to the comment, and the box is stored.
+        QTest::mouseClick(t.conditionBoxes[2], Qt::LeftButton);
+        QTest::mouseClick(t.conditionBoxes[2], Qt::LeftButton);
+        QTest::mouseClick(t.conditionBoxes[2], Qt::LeftButton);
+        QCOMPARE(f->txtImmComment[1]->toPlainText(), QStringLiteral("Lipaemic Lipaemic"));
+        QTest::mouseClick(t.cmdSaveImm, Qt::LeftButton);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM ImmMasks WHERE SampleID = 200")).toInt(), 1);
+    }
+
+    // Endocrinology: the ranges of the sample's category, a virology index in
+    // words and uncoloured, validation moving on to the next sample; the
+    // category chosen on the tab is stored at once.
+    void endocrinology()
+    {
+        chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 1, 4, QStringLiteral("Default"));
+        chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("106"), 0, 1, QStringLiteral("Default"));
+        db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{"Cat", "Pregnant"}, {"ListOrder", 2}});
+        addSample(300, QStringLiteral("End Patient"));
+        fx::result(QStringLiteral("EndResults"), 300, "TSH", "5.5");
+        fx::result(QStringLiteral("EndResults"), 300, "106", "5");
+        db::exec(0, QStringLiteral("UPDATE EndResults SET Analyser = 'VIROLOGY' WHERE Code = '106'"));
+
+        auto f = openScreen();
+        loadSample(*f, 300);
+        f->ssTabAll->setCurrentIndex(qv::TabEndocrinology);
+        qv::EditAllImm& t = immTab(*f, 0);
+        const int tsh = rowOf(t.gImm, QStringLiteral("TSHs"));
+        QCOMPARE(t.gImm->textMatrix(tsh, 4), QStringLiteral("H"));
+        QCOMPARE(t.gImm->cellBackColor(tsh, 7), qv::colourFromStored(255));
+        const int vir = rowOf(t.gImm, QStringLiteral("106s"));
+        QVERIFY(!qv::IsNumeric(t.gImm->textMatrix(vir, 1)));
+        QVERIFY(!t.gImm->cellBackColor(vir, 0).isValid());
+        QCOMPARE(t.cCat_1->currentText(), QStringLiteral("Default"));
+
+        t.cCat_1->setCurrentIndex(t.cCat_1->findText(QStringLiteral("Pregnant")));
+        t.cCat_1_Click();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Category FROM Demographics WHERE SampleID = 300")).toString(),
+                 QStringLiteral("Pregnant"));
+        QCOMPARE(f->cCat_0->currentText(), QStringLiteral("Pregnant"));
+
+        QTest::mouseClick(t.bValidateImm, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE Valid = 1 AND Operator = 'TE'")), 2);
+        QCOMPARE(f->shownSample(), 301);
+    }
+
+    // Blood gas: validation records the validator; a result added by hand
+    // shows with its definition; a validated one needs the password to go.
+    void bloodGas()
+    {
+        chemTest(QStringLiteral("BgaTestDefinitions"), QStringLiteral("PH"), 7.35, 7.45, QString(), QStringLiteral("A"));
+        chemTest(QStringLiteral("BgaTestDefinitions"), QStringLiteral("PO2"), 11, 13, QString(), QStringLiteral("A"));
+        addSample(400, QStringLiteral("Gas Patient"));
+        fx::result(QStringLiteral("BgaResults"), 400, "PH", "7.5", QStringLiteral("A"));
+
+        auto f = openScreen();
+        loadSample(*f, 400);
+        f->ssTabAll->setCurrentIndex(qv::TabBloodGas);
+        qv::EditAllBga& t = bgaTab(*f);
+        QCOMPARE(t.gBga->textMatrix(1, 4), QStringLiteral("H"));
+
+        t.cISampleType_2->setCurrentIndex(t.cISampleType_2->findText(QStringLiteral("Arterial Blood")));
+        f->SetDefaultSampleType(); // not on the blood gas tab
+        QCOMPARE(t.cISampleType_2->currentText(), QStringLiteral("Arterial Blood"));
+        typeTest(t.cIAdd_2, t.tINewValue_2, QStringLiteral("PO2s"));
+        QTest::keyClicks(t.tINewValue_2, QStringLiteral("12"));
+        QTest::mouseClick(t.cmdIAdd_2, Qt::LeftButton);
+        QCOMPARE(resultRow(QStringLiteral("BgaResults"), 400, QStringLiteral("PO2"))["SampleType"].toString(),
+                 QStringLiteral("A"));
+        QVERIFY(rowOf(t.gBga, QStringLiteral("PO2s")) > 0);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ForBGA FROM Demographics WHERE SampleID = 400")).toInt(), 1);
+
+        qv::BoxHook::push(qv::vbYes);
+        QTest::mouseClick(t.cmdValBG, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE Valid = 1 AND Operator = 'TE'")), 2);
+        QCOMPARE(t.cmdValBG->text(), QStringLiteral("VALID"));
+        QCOMPARE(t.gBga->textMatrix(1, 5), QStringLiteral("V"));
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        t.gBga->clickCell(rowOf(t.gBga, QStringLiteral("PO2s")), 0);
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{"DELETE PO2s !", "Valid Result! Enter Password"}));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults")), 2);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(QStringLiteral("secret"));
+        t.gBga->clickCell(rowOf(t.gBga, QStringLiteral("PO2s")), 0);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults")), 1);
+        QCOMPARE(t.cIAdd_2->currentText(), QStringLiteral("PO2s"));
+        QCOMPARE(t.tINewValue_2->text(), QStringLiteral("12"));
+    }
+
+    // A chart number naming a control material shows the run against the
+    // material's limits instead of the patient's ranges; the Roche haemolysis
+    // index ticks one condition box.
+    void controlRun()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("91"), 0, 1000);
+        db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('BioAn1', 'ROCHE')"));
+        db::insert(qvtest::conn(), QStringLiteral("Controls"),
+                   {{"ControlName", "QC LEVEL 1"}, {"Parameter", "NA"}, {"mean", 140.0}, {"1sd", 2.0}});
+        qv::GetControlNames();
+        addSample(500, QStringLiteral("Control Run"), QStringLiteral("M"), QStringLiteral("qc level 1"));
+        fx::result(QStringLiteral("BioResults"), 500, "NA", "150");
+        fx::result(QStringLiteral("BioResults"), 500, "91", "95");
+
+        auto f = openScreen();
+        loadSample(*f, 500);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        const int na = rowOf(t.gBio, QStringLiteral("NA long"));
+        QVERIFY(na > 0);
+        QCOMPARE(t.gBio->textMatrix(na, 1), QStringLiteral("150"));
+        QCOMPARE(t.gBio->textMatrix(na, 2), QStringLiteral("CH"));
+        QCOMPARE(t.gBio->textMatrix(na, 3), QStringLiteral("136  -  144"));
+        QVERIFY(!t.gBio->cellBackColor(na, 0).isValid());
+        QVERIFY(t.conditionBoxes[0]->isChecked());  // haemolysed: above 80
+        QVERIFY(!t.conditionBoxes[4]->isChecked()); // not grossly
+        QCOMPARE(t.ldelta->text(), QString());
+        qv::ControlNames = QStringList{QString()};
+    }
+
+    // The bad-sample test is stored valid and printed, may clear the requests,
+    // and its comment joins the biochemistry comment.
+    void badSample()
+    {
+        qv::BIOBAD.setAll(QStringLiteral("BAD"));
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("BAD"), 0, 0);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(100, QStringLiteral("Bad Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 100}, {"Code", "NA"}, {"SampleType", "S"}});
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        typeTest(t.cAdd, t.tnewvalue, QStringLiteral("BADs"));
+        QTest::keyClicks(t.tnewvalue, QStringLiteral("Clotted"));
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(QStringLiteral("Sample clotted"));
+        QTest::mouseClick(t.bAddBio, Qt::LeftButton);
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{"Do you wish all outstanding requests Deleted!", "Enter Bad Comment"}));
+        const db::Row bad = resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("BAD"));
+        QCOMPARE(bad["Valid"].toInt(), 1);
+        QCOMPARE(bad["Printed"].toInt(), 1);
+        QCOMPARE(bad["Operator"].toString(), QStringLiteral("TE"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests")), 0);
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("Sample clotted"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE Discipline = 'Biochemistry'")).toString(),
+                 QStringLiteral("Sample clotted"));
+    }
+
+    // The fasting label reloads the tab with the fasting ranges and reaches
+    // the sample's row at the next save.
+    void fastingLabel()
+    {
+        qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
+        db::insert(qvtest::conn(), QStringLiteral("fastings"),
+                   {{"TestName", "GLU"}, {"FastingLow", 3.5}, {"FastingHigh", 6.0}, {"FastingText", "3.5 - 6.0 (fasting)"}});
+        addSample(100, QStringLiteral("Fasting Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "GLU", "7.0");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        const int glu = rowOf(t.gBio, QStringLiteral("GLUs"));
+        QCOMPARE(t.lRandom->text(), QStringLiteral("Random Sample"));
+        QCOMPARE(t.gBio->textMatrix(glu, 4), QString());
+
+        QTest::mouseClick(t.lRandom, Qt::LeftButton);
+        QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
+        QCOMPARE(t.gBio->textMatrix(rowOf(t.gBio, QStringLiteral("GLUs")), 3), QStringLiteral("3.5 - 6.0 (fasting)"));
+        QCOMPARE(t.gBio->textMatrix(rowOf(t.gBio, QStringLiteral("GLUs")), 4), QStringLiteral("H"));
+        QVERIFY(t.cmdSaveBio->isEnabled());
+        QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = 100")).toInt(), 1);
+        QVERIFY(f->fasting());
+
+        loadSample(*f, 101);
+        loadSample(*f, 100);
+        QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
+    }
+
+    // F2 expands the comment code before the caret; too little text changes nothing.
+    void commentCode()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{"ListType", "BI"}, {"Code", "hb"}, {"Text", "Haemolysed sample"}, {"ListOrder", 1}, {"InUse", 1}});
+        addSample(100, QStringLiteral("Comment Patient"));
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        f->txtBioComment->setFocus();
+        QTest::keyClick(f->txtBioComment, Qt::Key_F2);
+        QVERIFY(!t.cmdSaveBio->isEnabled());
+        QTest::keyClicks(f->txtBioComment, QStringLiteral("See hb"));
+        QTest::keyClick(f->txtBioComment, Qt::Key_F2);
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("See Haemolysed sample"));
+        QVERIFY(t.cmdSaveBio->isEnabled());
+        // The apostrophe is refused in comments.
+        QTest::keyClicks(f->txtBioComment, QStringLiteral("'"));
+        QCOMPARE(f->txtBioComment->toPlainText(), QStringLiteral("See Haemolysed sample"));
+    }
+
+    // The split views narrow the arrows and are kept for the next opening.
+    void splitViews()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET SplitList = 1 WHERE Code = 'K'"));
+        addSample(10, QStringLiteral("Split One"));
+        addSample(20, QStringLiteral("Split Two"));
+        addSample(30, QStringLiteral("Split Three"));
+        fx::result(QStringLiteral("BioResults"), 10, "K", "4");
+        fx::result(QStringLiteral("BioResults"), 20, "NA", "140");
+        {
+            auto f = openScreen();
+            loadSample(*f, 30);
+            f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+            qv::EditAllBio& t = bioTab(*f);
+            QCOMPARE(t.lblViewSplit->text(), QStringLiteral("Viewing All"));
+            f->iRelevant[0]->click();
+            QCOMPARE(f->shownSample(), 20);
+            QTest::mouseClick(t.lblViewSplit, Qt::LeftButton);
+            QCOMPARE(t.lblViewSplit->text(), QStringLiteral("Viewing Primary Split"));
+            f->iRelevant[0]->click();
+            QCOMPARE(f->shownSample(), 10);
+            QTest::mouseClick(t.lblViewSplit, Qt::LeftButton);
+            QCOMPARE(t.lblViewSplit->text(), QStringLiteral("Viewing Secondary Split"));
+            QCOMPARE(t.navigationSplitCodes(), QStringList());
+            QTest::mouseClick(t.lblViewSplit, Qt::LeftButton);
+            QTest::mouseClick(t.lblViewSplit, Qt::LeftButton);
+            f->bCancel->click();
+        }
+        QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("Split")), QStringLiteral("Pri"));
+        auto f = openScreen();
+        QCOMPARE(bioTab(*f).lblViewSplit->text(), QStringLiteral("Viewing Primary Split"));
+    }
+};
+
+QV_TEST(TestChemistryTabs)
+#include "tst_chemtabs.moc"

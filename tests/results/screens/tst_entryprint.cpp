@@ -1,0 +1,524 @@
+// The entry screen's print requests, offscreen and driven through its buttons:
+// print and print-and-hold, the print selection, fax, the re-prints, the
+// unvalidated report and the forced printer. The rows checked are those the
+// printing program reads (PrintPending, PrintInhibit).
+#include "EntryFixture.h"
+#include "ResultFixtures.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Printers.h"
+#include "support/RefuseWrites.h"
+#include "frame/widgets/basBoxes.h"
+#include "results/screens/EditAllBga.h"
+#include "results/screens/EditAllBio.h"
+#include "results/screens/EditAllImm.h"
+#include "results/PrintQueue.h"
+#include "results/screens/frmEditAll.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace entrytest;
+using qv::frmEditAll;
+
+namespace {
+
+const QString kNotQueued = QStringLiteral("The request could not be stored. Nothing was queued.");
+
+std::unique_ptr<frmEditAll> openOn(qint64 sample, int tab)
+{
+    auto f = std::make_unique<frmEditAll>();
+    f->show();
+    f->activate();
+    f->txtSampleID->setText(QString::number(sample));
+    f->txtSampleID_LostFocus();
+    f->ssTabAll->setCurrentIndex(tab);
+    return f;
+}
+
+void loadSample(frmEditAll& f, qint64 n)
+{
+    f.txtSampleID->setText(QString::number(n));
+    f.txtSampleID_LostFocus();
+}
+
+qv::EditAllBio& bioTab(frmEditAll& f)
+{
+    return dynamic_cast<qv::EditAllBio&>(*f.departmentTab(qv::TabBiochemistry));
+}
+
+qv::EditAllImm& immTab(frmEditAll& f, int index)
+{
+    return dynamic_cast<qv::EditAllImm&>(*f.departmentTab(index == 0 ? qv::TabEndocrinology : qv::TabImmunology));
+}
+
+// A test of this site for every age, limits low - high; short name = code + "s".
+void chemTest(const QString& table, const QString& code, double low, double high, const QString& category = {})
+{
+    fx::definition(table, code, {0, 43830, low, high, low, high}, category);
+    db::exec(0, QStringLiteral("UPDATE %1 SET Hospital = 'Pellbrook' WHERE Code = ?").arg(table), {code});
+}
+
+// "letter/fax number/printer" of each queued row of the sample, oldest first.
+QStringList queue(qint64 sample)
+{
+    QStringList out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT * FROM PrintPending WHERE SampleID = ? ORDER BY Counter"), {sample}))
+        out << r["Department"].toString() + "/" + r["FaxNumber"].toString() + "/" + r["UsePrinter"].toString();
+    return out;
+}
+
+// The tests kept off the sample's report, by discipline.
+QStringList inhibited(qint64 sample, const QString& discipline)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0,
+                                     QStringLiteral("SELECT Parameter FROM PrintInhibit WHERE SampleID = ? AND "
+                                                    "Discipline = ? ORDER BY Parameter"),
+                                     {sample, discipline}))
+        out << r["Parameter"].toString();
+    return out;
+}
+
+// "code=valid/printed" of the sample's rows of a result table.
+QStringList marks(const QString& table, qint64 sample)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0,
+                                     QStringLiteral("SELECT Code, Valid, Printed FROM %1 WHERE SampleID = ? ORDER BY Code")
+                                         .arg(table),
+                                     {sample}))
+        out << r["Code"].toString() + "=" + QString::number(r["Valid"].toInt()) + "/"
+                   + QString::number(r["Printed"].toInt());
+    return out;
+}
+
+int rowOf(qv::FlexGrid* g, const QString& test)
+{
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (g->textMatrix(r, 0) == test)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestEntryPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        addSources();
+        for (auto* o : {&qv::DEPTBIO, &qv::DEPTEND, &qv::DEPTBGA, &qv::DEPTIMM})
+            o->setAll(true);
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{"ListType", "ST"}, {"Code", "S"}, {"Text", "Serum"}, {"ListOrder", 1}, {"InUse", 1}});
+        db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{"Cat", "Default"}, {"ListOrder", 1}});
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        addSample(100, QStringLiteral("Print Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+        fx::result(QStringLiteral("BioResults"), 100, "K", "4.1");
+    }
+
+    // No handler met an error on the way (they log and carry on), but where one is made to.
+    void cleanup()
+    {
+        if (QLatin1String(QTest::currentTestFunction()) == QLatin1String("aFailedSaveQueuesNothing"))
+            return;
+        QStringList logged;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT ProcedureName, ErrorDescription FROM ErrorLog")))
+            logged << r["ProcedureName"].toString() + ": " + r["ErrorDescription"].toString();
+        QCOMPARE(logged, QStringList());
+    }
+
+    // Print queues the tab's letter and goes on to the next sample; print and
+    // hold stays. Either way a second request reuses the pending row, leaves a
+    // pending fax of the sample alone, and the printed tests are validated
+    // under the user.
+    void printingTwiceLeavesOneRow_data()
+    {
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("print") << false;
+        QTest::newRow("print and hold") << true;
+    }
+    void printingTwiceLeavesOneRow()
+    {
+        QFETCH(bool, hold);
+        db::insert(qvtest::conn(), QStringLiteral("PrintPending"),
+                   {{"SampleID", 100}, {"Department", "B"}, {"FaxNumber", "5551234"}, {"UsePrinter", "Fax"}});
+        auto f = openOn(100, qv::TabBiochemistry);
+        QPushButton* button = hold ? f->cmdPrintHold : f->cmdPrint;
+        button->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(f->shownSample(), hold ? 100 : 101);
+        QCOMPARE(queue(100), (QStringList{"B/5551234/Fax", "B//"}));
+        QCOMPARE(marks(QStringLiteral("BioResults"), 100), (QStringList{"K=1/0", "NA=1/0"}));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Operator = 'TE'")), 2);
+        QVERIFY(!db::scalar(0, QStringLiteral("SELECT DateTimeBioPrinted FROM Demographics WHERE SampleID = 100")).isNull());
+
+        if (!hold)
+            loadSample(*f, 100);
+        qv::UserName = QStringLiteral("Second");
+        button->click();
+        QCOMPARE(queue(100), (QStringList{"B/5551234/Fax", "B//"}));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Initiator FROM PrintPending WHERE SampleID = 100 AND "
+                                              "COALESCE(FaxNumber, '') = ''"))
+                     .toString(),
+                 QStringLiteral("Second"));
+        if (hold) // still on the sample, shown validated
+            QCOMPARE(bioTab(*f).bValidateBio->text(), QStringLiteral("VALID"));
+    }
+
+    // Every test crossed out ("Select for Printing", red cross) and no comment:
+    // the selection is stored, nothing is queued, the user is told and the
+    // sample stays. With a comment the report is queued.
+    void allCrossedOut_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("no comment") << QString() << false;
+        QTest::newRow("a comment") << QStringLiteral("Sample haemolysed") << true;
+    }
+    void allCrossedOut()
+    {
+        QFETCH(QString, comment);
+        QFETCH(bool, queued);
+        auto f = openOn(100, qv::TabBiochemistry);
+        f->txtBioComment->setPlainText(comment);
+        f->cmdRedCross[1]->click();
+        f->cmdPrint->click();
+        QCOMPARE(inhibited(100, QStringLiteral("Bio")), (QStringList{"Ks", "NAs"}));
+        QCOMPARE(queue(100), queued ? QStringList{"B//"} : QStringList());
+        QCOMPARE(qv::BoxHook::texts(), queued ? QStringList() : QStringList{"Nothing to print"});
+        QCOMPARE(f->shownSample(), queued ? 101 : 100);
+        // Nothing queued: nothing validated either.
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), queued ? 2 : 0);
+    }
+
+    // The marks toggled on the print column are stored at each print: after a
+    // second print only the second print's crossed-out tests are kept off.
+    void inhibitRowsFollowTheLastPrint()
+    {
+        auto f = openOn(100, qv::TabBiochemistry);
+        qv::FlexGrid* g = bioTab(*f).gBio;
+        g->clickCell(rowOf(g, QStringLiteral("NAs")), 10);
+        QCOMPARE(g->cellPicture(rowOf(g, QStringLiteral("NAs")), 10), qv::GridPicture::Cross);
+        f->cmdPrintHold->click();
+        QCOMPARE(inhibited(100, QStringLiteral("Bio")), QStringList{"NAs"});
+
+        g->clickCell(rowOf(g, QStringLiteral("Ks")), 10);
+        f->cmdPrintHold->click();
+        QCOMPARE(inhibited(100, QStringLiteral("Bio")), QStringList{"Ks"});
+        QCOMPARE(queue(100), QStringList{"B//"});
+        // All ticked again: nothing kept off.
+        f->cmdGreenTick[1]->click();
+        f->cmdPrintHold->click();
+        QCOMPARE(inhibited(100, QStringLiteral("Bio")), QStringList());
+    }
+
+    // A tab whose save or validation fails queues nothing, keeps its results
+    // as they were, says so and stays on the sample (the demographics, stored
+    // before, stay stored).
+    void aFailedSaveQueuesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("print") << QStringLiteral("cmdPrint");
+        QTest::newRow("print and hold") << QStringLiteral("cmdPrintHold");
+        QTest::newRow("fax") << QStringLiteral("bFAX");
+    }
+    void aFailedSaveQueuesNothing()
+    {
+        QFETCH(QString, button);
+        const bool fax = button == QLatin1String("bFAX");
+        if (fax) // a fax is sent of validated results
+            db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = 'XX'"));
+        auto f = openOn(100, qv::TabBiochemistry);
+        // Unsaved biochemistry: the fax stores it with the validation.
+        bioTab(*f).cmdSaveBio->setEnabled(true);
+        f->txtName->setText(QStringLiteral("Print Patient Amended"));
+        {
+            RefuseWrites refuse(QStringLiteral("BioResults"), QStringLiteral("UPDATE"));
+            if (fax)
+                qv::BoxHook::push(QStringLiteral("0123456"));
+            f->findChild<QPushButton*>(button)->click();
+        }
+        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(qv::BoxHook::last().text, kNotQueued);
+        QCOMPARE(f->shownSample(), 100);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), fax ? 2 : 0);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Operator = 'TE'")), 0);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT PatName FROM Demographics WHERE SampleID = 100")).toString(),
+                 QStringLiteral("Print Patient Amended"));
+        QVERIFY(fx::count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog")) > 0);
+        // The failure past, the same button queues.
+        if (fax)
+            qv::BoxHook::push(QStringLiteral("0123456"));
+        f->findChild<QPushButton*>(button)->click();
+        QCOMPARE(queue(100).size(), 1);
+    }
+
+    // The fax number asked for: the ward's fax is offered; an empty, non-numeric
+    // or too short number is refused with its message and queues nothing; a
+    // good one (a leading zero kept) queues a fax row of its own.
+    void faxNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList kept{"B//"};
+        QTest::newRow("empty") << QString() << QStringList{"No Fax Number Entered!\nFax Cancelled!"} << kept;
+        QTest::newRow("letters") << QStringLiteral("01a2345")
+                                 << QStringList{"Incorrect Fax Number Entered!\nFax Cancelled!"} << kept;
+        QTest::newRow("three digits") << QStringLiteral("123")
+                                      << QStringList{"Incorrect Fax Number Entered!\nFax Cancelled!"} << kept;
+        QTest::newRow("good") << QStringLiteral(" 0123 ") << QStringList() << QStringList{"B//", "B/0123/Fax"};
+    }
+    void faxNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, rows);
+        db::exec(0, QStringLiteral("UPDATE Wards SET Fax = '0449876' WHERE Code = 'WA'"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+        db::insert(qvtest::conn(), QStringLiteral("PrintPending"), {{"SampleID", 100}, {"Department", "B"}});
+        auto f = openOn(100, qv::TabBiochemistry);
+        QVERIFY(f->bFAX->isEnabled());
+        qv::BoxHook::push(typed);
+        f->bFAX->click();
+        QCOMPARE(qv::BoxHook::shown().value(0).text, QStringLiteral("Faxnumber "));
+        QStringList told = qv::BoxHook::texts();
+        told.removeFirst();
+        QCOMPARE(told, messages);
+        QCOMPARE(queue(100), rows);
+        QCOMPARE(f->shownSample(), 100);
+    }
+
+    // Immunology: the letter is "I", "J" with option REALIMM and "W" when an
+    // allergy test is ticked for printing; a second print reuses the row of the
+    // letter written. Only the tests ticked for printing are validated.
+    void immunologyLetters_data()
+    {
+        QTest::addColumn<bool>("realImm");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("plain") << false << QStringLiteral("IGE") << QStringLiteral("I");
+        QTest::newRow("REALIMM") << true << QStringLiteral("IGE") << QStringLiteral("J");
+        QTest::newRow("allergy") << true << QStringLiteral("AXE") << QStringLiteral("W");
+    }
+    void immunologyLetters()
+    {
+        QFETCH(bool, realImm);
+        QFETCH(QString, code);
+        QFETCH(QString, letter);
+        qv::REALIMM.setAll(realImm);
+        chemTest(QStringLiteral("ImmTestDefinitions"), code, 0, 100, QStringLiteral("Default"));
+        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGG"), 0, 100, QStringLiteral("Default"));
+        fx::result(QStringLiteral("ImmResults"), 100, code, "50");
+        fx::result(QStringLiteral("ImmResults"), 100, "IGG", "60");
+        auto f = openOn(100, qv::TabImmunology);
+        qv::FlexGrid* g = immTab(*f, 1).gImm;
+        for (int i = 0; i < 2; ++i) { // the reload after each print ticks every test again
+            g->clickCell(rowOf(g, QStringLiteral("IGGs")), 9); // off the report
+            QCOMPARE(g->cellPicture(rowOf(g, QStringLiteral("IGGs")), 9), qv::GridPicture::Cross);
+            f->cmdPrintHold->click();
+        }
+        QCOMPARE(queue(100), QStringList{letter + "//"});
+        QCOMPARE(marks(QStringLiteral("ImmResults"), 100), (QStringList{code + "=1/0", "IGG=0/0"}));
+        QCOMPARE(inhibited(100, QStringLiteral("Imm")), QStringList{"IGGs"});
+    }
+
+    // Each chemistry tab queues its own letter and validates what it prints
+    // under the user; blood gas leaves rows already valid with their validator.
+    void eachTabQueuesItsLetter_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("endocrinology") << int(qv::TabEndocrinology) << QStringLiteral("EndResults") << QStringLiteral("E");
+        QTest::newRow("blood gas") << int(qv::TabBloodGas) << QStringLiteral("BgaResults") << QStringLiteral("Q");
+        QTest::newRow("immunology") << int(qv::TabImmunology) << QStringLiteral("ImmResults") << QStringLiteral("I");
+    }
+    void eachTabQueuesItsLetter()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, table);
+        QFETCH(QString, letter);
+        const bool bga = tab == qv::TabBloodGas;
+        for (const char* code : {"T1", "T2"}) {
+            chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 0, 100,
+                     bga ? QString() : QStringLiteral("Default"));
+            fx::result(table, 100, code, "50");
+        }
+        db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = 'XX' WHERE Code = 'T2'").arg(table));
+        auto f = openOn(100, tab);
+        f->cmdPrint->click();
+        QCOMPARE(queue(100), QStringList{letter + "//"});
+        QCOMPARE(marks(table, 100), (QStringList{"T1=1/0", "T2=1/0"}));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Operator FROM %1 WHERE Code = 'T1'").arg(table)).toString(),
+                 QStringLiteral("TE"));
+        if (bga)
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT Operator FROM %1 WHERE Code = 'T2'").arg(table)).toString(),
+                     QStringLiteral("XX"));
+        // Biochemistry, not on show, is left alone.
+        QCOMPARE(marks(QStringLiteral("BioResults"), 100), (QStringList{"K=0/0", "NA=0/0"}));
+        QCOMPARE(f->shownSample(), 101);
+    }
+
+    // With option DEMOVAL, unvalidated demographics are asked about first: No
+    // stops before anything is stored, Yes validates them and the print goes on.
+    void demographicsQuestion()
+    {
+        qv::DEMOVAL.setAll(true);
+        auto f = openOn(100, qv::TabBiochemistry);
+        qv::BoxHook::push(qv::vbNo);
+        f->cmdPrintHold->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"Do you wish to validate demographics?"});
+        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM PrintInhibit")), 0);
+
+        qv::BoxHook::push(qv::vbYes);
+        f->cmdPrintHold->click();
+        QCOMPARE(queue(100), QStringList{"B//"});
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = 100")).toInt(), 1);
+    }
+
+    // A sample whose details were never stored: print and hold refuses until
+    // the ward is given, then stores the details and queues.
+    void sampleWithoutDemographics()
+    {
+        fx::result(QStringLiteral("BioResults"), 500, "NA", "139");
+        auto f = openOn(500, qv::TabBiochemistry);
+        f->txtSex->setText(QStringLiteral("Female"));
+        f->cmdPrintHold->click(); // the ward of a new sample is "GP", without a GP
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"Must have Ward or GP entry."});
+        QCOMPARE(queue(500), QStringList());
+
+        f->cmbWard->setEditText(QStringLiteral("Ward A"));
+        f->cmdPrintHold->click();
+        QCOMPARE(queue(500), QStringList{"B//"});
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Ward FROM Demographics WHERE SampleID = 500")).toString(),
+                 QStringLiteral("Ward A"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Ward FROM PrintPending WHERE SampleID = 500")).toString(),
+                 QStringLiteral("Ward A"));
+    }
+
+    // The forced printer goes into every request; "Automatic Selection" clears it.
+    void forcedPrinter()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("InstalledPrinters"),
+                   {{"PrinterName", "Lab Laser"}, {"Location", "Lab"}});
+        auto f = openOn(100, qv::TabBiochemistry);
+        auto choose = [](const QString& printer) {
+            qv::BoxHook::pushAction([printer](QDialog& d) {
+                auto& s = static_cast<qv::frmForcePrinter&>(d);
+                s.lstPrinters->setCurrentItem(s.lstPrinters->findItems(printer, Qt::MatchExactly).value(0));
+                s.cmdSave->click();
+            });
+        };
+        choose(QStringLiteral("Lab Laser"));
+        f->cmdSetPrinter->click();
+        QCOMPARE(f->PrintToPrinter, QStringLiteral("Lab Laser"));
+        QCOMPARE(f->cmdSetPrinter->toolTip(), QStringLiteral("Print Forced to Lab Laser"));
+        f->cmdPrintHold->click();
+        QCOMPARE(queue(100), QStringList{"B//Lab Laser"});
+
+        choose(QStringLiteral("Automatic Selection"));
+        f->cmdSetPrinter->click();
+        QCOMPARE(f->PrintToPrinter, QString());
+        QCOMPARE(f->cmdSetPrinter->toolTip(), QStringLiteral("Printer Selected Automatically"));
+        f->cmdPrintHold->click();
+        QCOMPARE(queue(100), QStringList{"B//"});
+    }
+
+    // The Re-Print buttons ask about demographics not yet validated (No
+    // stops), mark the department's results for printing again and queue its
+    // letter; the tab then shows the new marks.
+    void reprints_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("biochemistry") << int(qv::TabBiochemistry) << QStringLiteral("bReprint")
+                                      << QStringLiteral("BioResults") << QStringLiteral("B");
+        QTest::newRow("endocrinology") << int(qv::TabEndocrinology) << QStringLiteral("bImmRePrint_0")
+                                       << QStringLiteral("EndResults") << QStringLiteral("E");
+        QTest::newRow("immunology") << int(qv::TabImmunology) << QStringLiteral("bImmRePrint_1")
+                                    << QStringLiteral("ImmResults") << QStringLiteral("I");
+        QTest::newRow("blood gas") << int(qv::TabBloodGas) << QStringLiteral("bImmRePrint_2")
+                                   << QStringLiteral("BgaResults") << QStringLiteral("Q");
+    }
+    void reprints()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, button);
+        QFETCH(QString, table);
+        QFETCH(QString, letter);
+        if (table != QLatin1String("BioResults")) {
+            const bool bga = table == QLatin1String("BgaResults");
+            chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 0, 100,
+                     bga ? QString() : QStringLiteral("Default"));
+            fx::result(table, 100, "T1", "50");
+        }
+        const QString code = table == QLatin1String("BioResults") ? QStringLiteral("K") : QStringLiteral("T1");
+        db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Printed = 1").arg(table));
+        auto f = openOn(100, tab);
+        auto* b = f->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        qv::BoxHook::push(qv::vbNo);
+        b->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"Do you wish to validate demographics !"});
+        QCOMPARE(queue(100), QStringList());
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        b->click();
+        QCOMPARE(queue(100), QStringList{letter + "//"});
+        QVERIFY(marks(table, 100).contains(code + "=1/0"));
+        QVERIFY(f->demographicsValidated());
+        QCOMPARE(f->shownSample(), 100);
+        // The grid shows the result no longer printed.
+        auto* grid = f->ssTabAll->widget(tab)->findChild<qv::FlexGrid*>(
+            tab == qv::TabBiochemistry ? QStringLiteral("gBio")
+            : tab == qv::TabBloodGas   ? QStringLiteral("gBga")
+                                       : QStringLiteral("gImm_%1").arg(tab == qv::TabImmunology ? 1 : 0));
+        QVERIFY(grid);
+        const int row = rowOf(grid, code + "s");
+        QVERIFY(row > 0);
+        for (int c = 0; c < grid->cols(); ++c) {
+            const QString cell = grid->textMatrix(row, c).trimmed();
+            QVERIFY2(cell != QLatin1String("P") && cell != QLatin1String("VP"), qPrintable(cell));
+        }
+    }
+
+    // "Unvalidated Report" refuses without a ward, or a GP for ward "GP", and
+    // otherwise queues "K" without saving or marking anything.
+    void unvalidatedReport()
+    {
+        auto f = openOn(100, qv::TabBiochemistry);
+        f->cmbWard->setEditText(QString());
+        f->cmdUnvalPrint_Click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"Must have Ward entry."});
+        f->cmbWard->setEditText(QStringLiteral("GP"));
+        f->cmbGP->setEditText(QString());
+        f->cmdUnvalPrint_Click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Must have Ward or GP entry."));
+        QCOMPARE(queue(100), QStringList());
+
+        f->cmbWard->setEditText(QStringLiteral("Ward A"));
+        f->cmdUnvalPrint_Click();
+        QCOMPARE(queue(100), QStringList{"K//"});
+        QCOMPARE(marks(QStringLiteral("BioResults"), 100), (QStringList{"K=0/0", "NA=0/0"}));
+    }
+};
+
+QV_TEST(TestEntryPrint)
+#include "tst_entryprint.moc"

@@ -1,0 +1,586 @@
+// The general entry screen, offscreen: sample numbers, navigation, the
+// demographics panel, its save and validation, the patient look-up, the tab
+// markers, closing and unsaved changes.
+#include "EntryFixture.h"
+#include "frame/core/Format.h"
+#include "frame/widgets/basBoxes.h"
+#include "results/screens/frmEditAll.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace entrytest;
+using qv::frmEditAll;
+
+namespace {
+
+// The screen as a user opens it: shown, active, on its last sample.
+std::unique_ptr<frmEditAll> openScreen()
+{
+    auto f = std::make_unique<frmEditAll>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditAll& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.txtSampleID_LostFocus();
+}
+
+db::Row demographics(qint64 id)
+{
+    return db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {id}).value(0);
+}
+
+// Fills the patient and source boxes as a user types them.
+void typePatient(frmEditAll& f, const QString& name)
+{
+    f.txtName->setFocus();
+    QTest::keyClicks(f.txtName, name);
+    f.txtSex->setText(QStringLiteral("Female"));
+    f.cmbWard->setEditText(QStringLiteral("Ward A"));
+    f.cmbGP->setEditText(QString());
+}
+
+} // namespace
+
+class TestEntryScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        addSources();
+        qv::DEPTBIO.setAll(true);
+        qv::DEPTHAEM.setAll(true);
+    }
+
+    void sampleBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("box");   // what the box holds afterwards
+        QTest::addColumn<qlonglong>("shown");
+        QTest::newRow("zero is refused") << "0" << "" << 1LL;
+        QTest::newRow("above the largest is refused") << "2147483648" << "" << 1LL;
+        QTest::newRow("the largest loads") << "2147483647" << "2147483647" << 2147483647LL;
+        QTest::newRow("leading zeros and a decimal part") << "00123.9" << "123" << 123LL;
+    }
+    void sampleBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, box);
+        QFETCH(qlonglong, shown);
+        addSample(2147483647, QStringLiteral("LARGEST SAMPLE"));
+        addSample(123, QStringLiteral("SMALL SAMPLE"));
+        auto f = openScreen();
+        QCOMPARE(f->shownSample(), 1);
+        loadSample(*f, typed);
+        QCOMPARE(f->txtSampleID->text(), box);
+        QCOMPARE(f->shownSample(), qint64(shown));
+        if (shown == 2147483647)
+            QCOMPARE(f->txtName->text(), QStringLiteral("Largest Sample"));
+        if (shown == 123)
+            QCOMPARE(f->txtName->text(), QStringLiteral("Small Sample"));
+        QVERIFY(!f->cmdSaveDemographics->isEnabled());
+    }
+
+    // Save on a new sample stores a whole row and offers the next number; the
+    // name with its apostrophe reads back as typed.
+    void saveNewSample()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("500"));
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("GP"));
+        typePatient(*f, QStringLiteral("O'Brien Mary"));
+        f->txtDoB->setText(QStringLiteral("020350"));
+        f->txtDoB_LostFocus();
+        QCOMPARE(f->txtDoB->text(), QStringLiteral("02/03/1950"));
+        QVERIFY(f->cmdSaveInc->isEnabled());
+        f->cmdSaveInc->click();
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("501"));
+        QCOMPARE(f->txtName->text(), QString());
+
+        const db::Row r = demographics(500);
+        QCOMPARE(r["PatName"].toString(), QStringLiteral("O'Brien Mary"));
+        QCOMPARE(r["Sex"].toString(), QStringLiteral("F"));
+        QCOMPARE(r["Ward"].toString(), QStringLiteral("Ward A"));
+        QCOMPARE(r["DoB"].toDate(), QDate(1950, 3, 2));
+        QCOMPARE(r["RunDate"].toDate(), qv::Clock::now().date());
+        QCOMPARE(r["Operator"].toString(), QStringLiteral("Tester"));
+        QCOMPARE(r["FAXed"].toInt(), 0);
+        QVERIFY(!r["DateTimeDemographics"].isNull());
+        QVERIFY(!r["RecordDateTime"].isNull());
+        QVERIFY(!r["RecDate"].isNull());
+        QCOMPARE(r["Hospital"].toString(), QStringLiteral("Pellbrook"));
+
+        loadSample(*f, QStringLiteral("500"));
+        QCOMPARE(f->txtName->text(), QStringLiteral("O'Brien Mary"));
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
+    }
+
+    void saveChecks()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("600"));
+        f->markDemographicsChanged();
+        // Save && Hold without a name needs no ward.
+        f->txtSex->setText(QStringLiteral("Male"));
+        f->cmbWard->setEditText(QString());
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QVERIFY(!demographics(600).values().isEmpty());
+        // Save refuses a sample without a name.
+        f->markDemographicsChanged();
+        f->cmdSaveInc_Click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Name not entered."));
+        QCOMPARE(f->shownSample(), 600);
+        // A run date of yesterday is asked about; No keeps the changes unsaved.
+        qv::BoxHook::reset();
+        typePatient(*f, QStringLiteral("Late Run"));
+        f->dtRunDate->setDate(qv::Clock::now().date().addDays(-1));
+        f->dtSampleDate->setDate(qv::Clock::now().date().addDays(-1));
+        f->dtRecDate->setDate(qv::Clock::now().date().addDays(-1));
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->cmdSaveDemographics_Click());
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Rundate not today. Proceed ?"));
+        QVERIFY(f->cmdSaveDemographics->isEnabled());
+        QCOMPARE(demographics(600)["PatName"].toString(), QString());
+    }
+
+    // A change typed on the demographics is asked about before another
+    // sample loads; the same number keeps it.
+    void unsavedChangesAsked()
+    {
+        addSample(10, QStringLiteral("Ten Patient"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("10"));
+        f->txtName->setFocus();
+        QTest::keyClicks(f->txtName, QStringLiteral("x"));
+        QVERIFY(f->demographicsChanged());
+
+        loadSample(*f, QStringLiteral("10"));
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        QCOMPARE(f->txtName->text(), QStringLiteral("Ten Patientx"));
+
+        qv::BoxHook::push(qv::vbNo);
+        loadSample(*f, QStringLiteral("11"));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Demographic Details have changed!\nSave?")});
+        QCOMPARE(f->shownSample(), 11);
+        QCOMPARE(demographics(10)["PatName"].toString(), QStringLiteral("Ten Patient"));
+
+        // Yes saves the sample that was on show, then moves.
+        loadSample(*f, QStringLiteral("10"));
+        f->txtName->setFocus();
+        QTest::keyClicks(f->txtName, QStringLiteral("y"));
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, QStringLiteral("12"));
+        QCOMPARE(f->shownSample(), 12);
+        QCOMPARE(demographics(10)["PatName"].toString(), QStringLiteral("Ten Patienty"));
+        QVERIFY(demographics(12).values().isEmpty());
+
+        // A refused save keeps the sample and its changes on show.
+        loadSample(*f, QStringLiteral("10"));
+        f->txtName->setFocus();
+        QTest::keyClicks(f->txtName, QStringLiteral("z"));
+        f->dtRunDate->setDate(qv::Clock::now().date().addDays(-1));
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, QStringLiteral("13"));
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Sample Date After Run Date. Please Amend!"));
+        QCOMPARE(f->shownSample(), 10);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("10"));
+        QCOMPARE(f->txtName->text(), QStringLiteral("Ten Patientyz"));
+    }
+
+    void closingAsks()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("20"));
+        typePatient(*f, QStringLiteral("Close Me"));
+        // A save refused by its checks keeps the screen open with the changes.
+        f->dtRunDate->setDate(qv::Clock::now().date().addDays(-1));
+        qv::BoxHook::push(qv::vbYes);
+        f->bCancel->click();
+        QVERIFY(!f->isUnloaded());
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Sample Date After Run Date. Please Amend!"));
+        QVERIFY(f->demographicsChanged());
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        f->bCancel->click();
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Demographic Details have changed!\nSave?")});
+        QVERIFY(demographics(20).values().isEmpty());
+        QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed")), QStringLiteral("20"));
+    }
+
+    // The inactivity close asks nothing and keeps the last number.
+    void inactivityClose()
+    {
+        qv::LogOffDelaySecs = 60;
+        qv::Clock::setManual(true);
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("Split"), QStringLiteral("Pri"));
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("ImmSplit"), QStringLiteral("Other"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("77"));
+        f->ssTabAll->setCurrentIndex(qv::TabDemographics);
+        f->markDemographicsChanged();
+        qv::Clock::advance(59'000);
+        QVERIFY(!f->isUnloaded());
+        qv::Clock::advance(1'000);
+        QVERIFY(f->isUnloaded());
+        QVERIFY(f->closedByInactivity());
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed")), QStringLiteral("77"));
+        QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment")), QStringLiteral("0"));
+        QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("Split")), QStringLiteral("Pri"));
+        QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("ImmSplit")), QStringLiteral("All"));
+        // The next opening shows that sample.
+        auto g = openScreen();
+        QCOMPARE(g->shownSample(), 77);
+    }
+
+    void tabMarkers()
+    {
+        qv::DEPTCOAG.setAll(false);
+        db::insert(qvtest::conn(), QStringLiteral("BioResults"),
+                   {{QStringLiteral("SampleID"), 30}, {QStringLiteral("Code"), QStringLiteral("NA")}});
+        db::insert(qvtest::conn(), QStringLiteral("CoagResults"), {{QStringLiteral("SampleID"), 30}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("30"));
+        QCOMPARE(f->ssTabAll->tabText(qv::TabBiochemistry), QStringLiteral("<<Biochemistry>>"));
+        QCOMPARE(f->ssTabAll->tabText(qv::TabHaematology), QStringLiteral("Haematology"));
+        QCOMPARE(f->ssTabAll->tabText(qv::TabCoagulation), QStringLiteral("Coagulation"));
+        QVERIFY(!f->ssTabAll->isTabVisible(qv::TabCoagulation));
+        loadSample(*f, QStringLiteral("31"));
+        QCOMPARE(f->ssTabAll->tabText(qv::TabBiochemistry), QStringLiteral("Biochemistry"));
+    }
+
+    void chartLookUpOnScreen()
+    {
+        qv::DEMOSHOW.setAll(true);
+        addFeed(QStringLiteral("C500"), QStringLiteral("O'NEILL, PATRICK"), QStringLiteral("M"),
+                qv::Clock::now().addDays(-1));
+        addFeed(QStringLiteral("C500"), QStringLiteral("O'NEILL, PADRAIG"), QStringLiteral("M"), qv::Clock::now());
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("40"));
+        f->txtChart->setText(QStringLiteral("c500"));
+        f->txtChart_LostFocus();
+        QCOMPARE(f->txtChart->text(), QStringLiteral("C500"));
+        QCOMPARE(f->txtName->text(), QStringLiteral("O'Neill, Padraig"));
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+        QCOMPARE(f->txtDoB->text(), QStringLiteral("03/02/1961"));
+        QCOMPARE(f->taddress[0]->text(), QStringLiteral("1 Main Street"));
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Feed Ward"));
+        QCOMPARE(f->cmbHospital->currentText(), QStringLiteral("DRANWICK"));
+        QVERIFY(!f->txtAge->text().isEmpty());
+        // Nothing is written into the feed.
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM PatientIFs")).toInt(), 2);
+
+        // Once a name is there, the chart box takes no keys.
+        f->txtChart->setFocus();
+        QTest::keyClicks(f->txtChart, QStringLiteral("9"));
+        QCOMPARE(f->txtChart->text(), QStringLiteral("C500"));
+    }
+
+    // A chart known to the feed and to an earlier sample fills the patient from
+    // the newer of the two: the sample's row brings its GP, the feed has none.
+    void chartInFeedAndSamples_data()
+    {
+        QTest::addColumn<int>("feedDays");   // feed amended, days from now
+        QTest::addColumn<int>("sampleDays"); // sample row created
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("gp");
+        QTest::newRow("sample newer") << -2 << -1 << "Sample Patient" << "Dr Green";
+        QTest::newRow("feed newer") << -1 << -2 << "Feed Patient" << "";
+    }
+    void chartInFeedAndSamples()
+    {
+        QFETCH(int, feedDays);
+        QFETCH(int, sampleDays);
+        QFETCH(QString, name);
+        QFETCH(QString, gp);
+        qv::DEMOSHOW.setAll(true);
+        addFeed(QStringLiteral("C600"), QStringLiteral("FEED PATIENT"), QStringLiteral("F"),
+                qv::Clock::now().addDays(feedDays));
+        addSample(45, QStringLiteral("Sample Patient"), QStringLiteral("F"), QStringLiteral("C600"),
+                  qv::Clock::now().addDays(sampleDays));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET GP = 'Dr Green' WHERE SampleID = 45"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("46"));
+        f->txtChart->setText(QStringLiteral("C600"));
+        f->txtChart_LostFocus();
+        QCOMPARE(f->txtName->text(), name);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QCOMPARE(f->cmbGP->currentText(), gp);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("46"));
+        QVERIFY(demographics(46).values().isEmpty());
+    }
+
+    // With the demographics validated, a wrong password changes nothing and
+    // says nothing; the right one takes the validation back.
+    void unvalidate()
+    {
+        qv::DEMOVAL.setAll(true);
+        addSample(50, QStringLiteral("Valid Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 50"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("50"));
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        QVERIFY(f->txtName->isReadOnly());
+
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        f->cmdDemoVal->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Enter password to unValidate ?")});
+        QCOMPARE(demographics(50)["Valid"].toInt(), 1);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        QVERIFY(f->txtName->isReadOnly());
+
+        qv::BoxHook::push(QStringLiteral("secret"));
+        f->cmdDemoVal->click();
+        QCOMPARE(demographics(50)["Valid"].toInt(), 0);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+        QVERIFY(!f->txtName->isReadOnly());
+        QCOMPARE(f->shownSample(), 50);
+    }
+
+    void secretaryCannotUnvalidate()
+    {
+        logOn(QStringLiteral("secretarys"));
+        qv::DEMOVAL.setAll(true);
+        db::insert(qvtest::conn(), QStringLiteral("Options"),
+                   {{QStringLiteral("Description"), QStringLiteral("DEMOUNVALIDATE")}, {QStringLiteral("Contents"), QStringLiteral("1")}});
+        addSample(51, QStringLiteral("Valid Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 51"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("51"));
+        f->cmdDemoVal->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("You do not have permissions to unvalidate this record"));
+        QCOMPARE(demographics(51)["Valid"].toInt(), 1);
+    }
+
+    // Validation stops when the save it runs first is refused.
+    void validateNeedsTheSave()
+    {
+        qv::DEMOVAL.setAll(true);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("60"));
+        typePatient(*f, QStringLiteral("Run Yesterday"));
+        const QDate yesterday = qv::Clock::now().date().addDays(-1);
+        f->dtRunDate->setDate(yesterday);
+        f->dtSampleDate->setDate(yesterday);
+        f->dtRecDate->setDate(yesterday);
+        qv::BoxHook::push(qv::vbNo);
+        f->cmdDemoVal->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Rundate not today. Proceed ?")});
+        QVERIFY(demographics(60).values().isEmpty());
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+        QCOMPARE(f->shownSample(), 60);
+
+        // Yes saves, validates and moves on.
+        qv::BoxHook::push(qv::vbYes);
+        f->cmdDemoVal->click();
+        QCOMPARE(demographics(60)["Valid"].toInt(), 1);
+        QCOMPARE(demographics(60)["UserName"].toString(), QStringLiteral("Tester"));
+        QCOMPARE(f->shownSample(), 61);
+    }
+
+    void urgentLabel()
+    {
+        qv::URGENT.setAll(true);
+        addSample(70, QStringLiteral("Urgent Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 1 WHERE SampleID = 70"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("70"));
+        QVERIFY(f->chkUrgent->isChecked());
+        QVERIFY(f->SampleUrgent);
+        f->lblUrgent_Click();
+        QCOMPARE(demographics(70)["Urgent"].toInt(), 0);
+        QVERIFY(!f->chkUrgent->isChecked());
+        // The next save keeps the sample not urgent.
+        f->markDemographicsChanged();
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QCOMPARE(demographics(70)["Urgent"].toInt(), 0);
+    }
+
+    void dateOfBirth_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("hasAge");
+        const QDate next = qv::Clock::now().date().addYears(1);
+        QTest::newRow("six digits") << "010190" << "01/01/1990" << true;
+        QTest::newRow("six digits in the future")
+            << qv::Format(next, "ddmmyy") << qv::Format(next.addYears(-100), "dd/mm/yyyy") << true;
+        QTest::newRow("with slashes") << "5/6/1971" << "5/6/1971" << true;
+        QTest::newRow("not a date") << "31/02/1990" << "" << false;
+    }
+    void dateOfBirth()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, hasAge);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("80"));
+        f->txtDoB->setText(typed);
+        f->txtDoB_LostFocus();
+        QCOMPARE(f->txtDoB->text(), shown);
+        QCOMPARE(!f->txtAge->text().isEmpty(), hasAge);
+    }
+
+    void sexAndSources()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("90"));
+        f->txtSex->setFocus();
+        QTest::keyClick(f->txtSex, Qt::Key_F);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+        QTest::keyClick(f->txtSex, Qt::Key_F);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QTest::keyClick(f->txtSex, Qt::Key_F);
+        QCOMPARE(f->txtSex->text(), QString());
+        QVERIFY(f->demographicsChanged());
+
+        f->cmbWard->setEditText(QStringLiteral("wa"));
+        f->cmbWard_LostFocus();
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
+        f->cmbWard->setEditText(QStringLiteral("Nowhere"));
+        f->cmbWard_LostFocus();
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("GP"));
+        f->cmbClinician->setEditText(QStringLiteral("dw"));
+        f->cmbClinician_LostFocus();
+        QCOMPARE(f->cmbClinician->currentText(), QStringLiteral("Dr Who"));
+        f->cmbClinician->setEditText(QStringLiteral("Dr Nobody"));
+        f->cmbClinician_LostFocus();
+        QCOMPARE(f->cmbClinician->currentText(), QString());
+        f->cmbGP->setEditText(QStringLiteral("gg"));
+        f->cmbGP_LostFocus();
+        QCOMPARE(f->cmbGP->currentText(), QStringLiteral("Dr Green"));
+        f->SetWardClinGP();
+        QVERIFY(f->lblAddWardGP->text().contains(QStringLiteral("Green Surgery")));
+        // An apostrophe goes into the name but not into an address line.
+        f->taddress[0]->setFocus();
+        QTest::keyClicks(f->taddress[0], QStringLiteral("o'hara"));
+        QCOMPARE(f->taddress[0]->text(), QStringLiteral("ohara"));
+    }
+
+    // Leaving a box for another runs its handler, as a user's Tab does.
+    void leavingBoxes()
+    {
+        addSample(120, QStringLiteral("Focus Patient"));
+        auto f = openScreen();
+        QApplication::setActiveWindow(f.get());
+        f->txtSampleID->setFocus();
+        f->txtSampleID->setText(QStringLiteral("0120"));
+        f->cmbWard->setFocus();
+        QCOMPARE(f->shownSample(), 120);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("120"));
+        f->cmbWard->setEditText(QStringLiteral("wa"));
+        f->txtName->setFocus();
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
+    }
+
+    void comments()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("95"));
+        typePatient(*f, QStringLiteral("Comment Patient"));
+        f->txtDemographicComment->setPlainText(QStringLiteral("Patient's own note"));
+        f->txtHaemComment->setPlainText(QStringLiteral("Film seen"));
+        f->txtBioComment->setPlainText(QStringLiteral("Haemolysed"));
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = 95")).toInt(), 3);
+        loadSample(*f, QStringLiteral("96"));
+        QCOMPARE(f->txtHaemComment->toPlainText(), QString());
+        loadSample(*f, QStringLiteral("95"));
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Patient's own note"));
+        QCOMPARE(f->lblDemographicComment->text(), QStringLiteral("Patient's own note"));
+        QCOMPARE(f->txtHaemComment->toPlainText(), QStringLiteral("Film seen"));
+        // Emptying one box and saving from anywhere removes that comment only.
+        f->txtHaemComment->clear();
+        f->SaveComments();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = 95")).toInt(), 2);
+    }
+
+    void navigation()
+    {
+        qv::NUMLEN.setAll(2);
+        db::insert(qvtest::conn(), QStringLiteral("BioResults"),
+                   {{QStringLiteral("SampleID"), 150}, {QStringLiteral("Code"), QStringLiteral("NA")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("99"));
+        f->iRelevant[1]->click();
+        QCOMPARE(f->shownSample(), 100);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Sample Id longer then recommended!"));
+        f->imgLast_Click();
+        QCOMPARE(f->shownSample(), 101);
+        f->UpDown1_Click(false);
+        QCOMPARE(f->shownSample(), 100);
+        // The search mode does not move on the demographics tab.
+        f->lblResultOrRequest_Click();
+        QCOMPARE(f->lblResultOrRequest->text(), QStringLiteral("Results"));
+        // A used sample comes back from the list.
+        f->markDemographicsChanged();
+        f->txtSex->setText(QStringLiteral("Male"));
+        QVERIFY(f->cmdSaveDemographics_Click());
+        QCOMPARE(f->cMRU->itemText(0), QStringLiteral("100"));
+        loadSample(*f, QStringLiteral("5"));
+        f->cMRU_Click(0);
+        QCOMPARE(f->shownSample(), 100);
+    }
+
+    void captionAndOpeningTab()
+    {
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QStringLiteral("1"));
+        auto f = openScreen();
+        // A department that is not built yet opens on the demographics tab.
+        QCOMPARE(f->currentTab(), int(qv::TabDemographics));
+        QCOMPARE(f->windowTitle(), QStringLiteral("Quorvane - Demographics"));
+        QVERIFY(!f->ssTabAll->isTabEnabled(qv::TabHaematology));
+        QVERIFY(!f->cmdPrint->isVisible());
+        QVERIFY(!f->bFAX->isVisible());
+    }
+
+    void secretaryTabs()
+    {
+        logOn(QStringLiteral("Secretarys"));
+        qv::DEPTEXT.setAll(true);
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QStringLiteral("7"));
+        auto f = openScreen();
+        for (int t = qv::TabHaematology; t <= qv::TabImmunology; ++t)
+            QVERIFY(!f->ssTabAll->isTabVisible(t));
+        QVERIFY(f->ssTabAll->isTabVisible(qv::TabExternals));
+        QCOMPARE(f->currentTab(), int(qv::TabDemographics));
+    }
+
+    // F2 expands the code typed before the caret; characters that are no code stay.
+    void commentCodes()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("DE")}, {QStringLiteral("Code"), QStringLiteral("NF")},
+                    {QStringLiteral("Text"), QStringLiteral("Not fasting")}, {QStringLiteral("ListOrder"), 1}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("97"));
+        f->txtDemographicComment->setFocus();
+        QTest::keyClicks(f->txtDemographicComment, QStringLiteral("Seen nf"));
+        QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen Not fasting"));
+        QTest::keyClicks(f->txtDemographicComment, QStringLiteral(" zq"));
+        QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen Not fasting zq"));
+        QVERIFY(f->demographicsChanged());
+    }
+};
+
+QV_TEST(TestEntryScreen)
+#include "tst_entryscreen.moc"
