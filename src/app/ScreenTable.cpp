@@ -1,5 +1,8 @@
 // The screen table: one row per item of the main window that opens a screen,
 // keyed by the item's control name. An item without a row is shown disabled.
+// Rows open a screen modally (modal<frmX>()) or beside the others
+// (modeless<frmX>()); an area's buttons that open another area's screens are
+// wired here too, into that area's table of openers.
 // The main window runs its own checks (groups, password gates, batch-screen
 // locks) before it calls a row. Rows set a screen's public properties first,
 // then show it modally:
@@ -30,13 +33,6 @@ namespace {
 void row(const char* item, ScreenOpener open)
 {
     setScreenOpener(QLatin1String(item), std::move(open));
-}
-
-// Opens the one instance of a screen, modally, with nothing to set first.
-template <class T>
-ScreenOpener modal()
-{
-    return [](const QString&) { Screen::instance<T>().showModal(); };
 }
 
 } // namespace

@@ -118,9 +118,9 @@ void frmOption::grdOpt_Click(int row, int col)
                 if (!answer.isEmpty())
                     grdOpt->setTextMatrix(row, 1, StoredOptionValue(key, answer));
             } else {
-                const QString answer = iBOX(QStringLiteral("Change"), QStringLiteral("Quorvane"), value);
-                if (!answer.isEmpty())
-                    grdOpt->setTextMatrix(row, 1, answer);
+                // Cancel leaves the value as it was; O. K. on an empty box empties it.
+                if (const auto answer = iBOXOrCancel(QStringLiteral("Change"), QStringLiteral("Quorvane"), value))
+                    grdOpt->setTextMatrix(row, 1, *answer);
             }
         }
         cmdUpdate->setEnabled(true);

@@ -223,9 +223,9 @@ void frmUserOpt::grdOpt_Click(int row, int col)
             } else if (value == QLatin1String("False")) {
                 grdOpt->setTextMatrix(row, 1, QStringLiteral("True"));
             } else {
-                const QString answer = iBOX(QStringLiteral("Change"), QStringLiteral("Quorvane"), value);
-                if (!answer.isEmpty())
-                    grdOpt->setTextMatrix(row, 1, answer);
+                // Cancel leaves the value as it was; O. K. on an empty box empties it.
+                if (const auto answer = iBOXOrCancel(QStringLiteral("Change"), QStringLiteral("Quorvane"), value))
+                    grdOpt->setTextMatrix(row, 1, *answer);
             }
         }
         cmdUpdate->setEnabled(true);

@@ -36,12 +36,6 @@ QString& folderOverride()
     return f;
 }
 
-ProgramStarter& starter()
-{
-    static ProgramStarter s;
-    return s;
-}
-
 struct CachedVersion {
     qint64 size = -1;
     QDateTime modified;
@@ -158,17 +152,10 @@ bool StartUpdater()
         if (updater.isEmpty())
             fail(QStringLiteral("The updater Fernstart is not in the program folder %1").arg(ProgramFolder()));
         const QStringList args{QStringLiteral("Quorvane")};
-        const bool started = starter() ? starter()(updater, args) : QProcess::startDetached(updater, args);
+        const bool started = StartProgram(updater, args);
         if (!started)
             fail(QStringLiteral("The updater %1 did not start").arg(updater));
     });
-}
-
-ProgramStarter setProgramStarter(ProgramStarter s)
-{
-    ProgramStarter old = std::move(starter());
-    starter() = std::move(s);
-    return old;
 }
 
 } // namespace qv

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include "frame/core/ProgramStarter.h"
 
 namespace qv {
 
@@ -43,10 +44,8 @@ void setProgramFolder(const QString& folder);
 QString CheckNewEXE(const QString& AppName);
 
 // Starts the updater of the program folder with the argument "Quorvane".
-// False (logged) when it is missing or does not start.
+// False (logged) when it is missing or does not start. The program is started
+// through StartProgram (frame/core/ProgramStarter.h), where tests stand in.
 bool StartUpdater();
-// Tests stand in for starting a program; the default starts it detached.
-using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
-ProgramStarter setProgramStarter(ProgramStarter starter);
 
 } // namespace qv

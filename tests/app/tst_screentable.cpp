@@ -35,6 +35,16 @@ void addUser(const QString& name, const QString& code, const QString& group, con
                 {QStringLiteral("ListOrder"), 1}});
 }
 
+// A screen of no area, for the ways the table opens screens.
+class frmOpenedByTable : public Screen {
+    Q_OBJECT
+public:
+    int activations = 0;
+
+protected:
+    void Form_Activate() override { ++activations; }
+};
+
 } // namespace
 
 class TestScreenTable : public QObject {
@@ -125,6 +135,36 @@ private slots:
         QCOMPARE(loaded, QStringLiteral("4711"));
         QCOMPARE(Screen::instance<frmEditAll>().shownSample(), 4711);
         Screen::instance<frmEditAll>().unload();
+    }
+
+    // A row opens its screen modally (the call returns when the screen is
+    // closed) or beside the others (the call returns with the screen on show).
+    void rowsOpenModallyOrModeless()
+    {
+        setScreenOpener(QStringLiteral("testModal"), modal<frmOpenedByTable>());
+        setScreenOpener(QStringLiteral("testModeless"), modeless<frmOpenedByTable>());
+
+        BoxHook::pushAction([](QDialog& d) {
+            QVERIFY(d.isModal());
+            QVERIFY(d.isVisible());
+            static_cast<Screen&>(d).hideScreen();
+        });
+        QVERIFY(openScreen(QStringLiteral("testModal")));
+        QCOMPARE(BoxHook::last().kind, QStringLiteral("frmOpenedByTable"));
+        QVERIFY(!Screen::instance<frmOpenedByTable>().isVisible());
+        Screen::instance<frmOpenedByTable>().unload();
+
+        QVERIFY(openScreen(QStringLiteral("testModeless")));
+        QVERIFY(Screen::isLoaded<frmOpenedByTable>());
+        auto& f = Screen::instance<frmOpenedByTable>();
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.isModal());
+        QCOMPARE(f.objectName(), QStringLiteral("frmOpenedByTable"));
+        // Opened again while on show: the same screen, still on show.
+        QVERIFY(openScreen(QStringLiteral("testModeless")));
+        QCOMPARE(&Screen::instance<frmOpenedByTable>(), &f);
+        QVERIFY(f.unload());
+        QVERIFY(!Screen::isLoaded<frmOpenedByTable>());
     }
 };
 

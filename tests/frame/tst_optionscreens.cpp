@@ -96,6 +96,7 @@ private slots:
         const qint64 analyser = option("HAEMAN1", "ADVIA");
         const qint64 annsAnalyser = option("HAEMAN1", "CELLDYN", "Ann");
         const qint64 ana = option("MicroANA", "1");
+        const qint64 second = option("HAEMAN2", "CELLDYN");
 
         qv::frmOption f;
         f.resize(620, 600);
@@ -109,15 +110,23 @@ private slots:
         QCOMPARE(asked.text, QStringLiteral("Change"));
         QCOMPARE(asked.caption, QStringLiteral("Quorvane"));
         QCOMPARE(g->textMatrix(rowOfKey(g, 0, "HAEMAN1"), 1), QStringLiteral("ADVIA60"));
-        // An empty answer changes nothing.
-        qv::BoxHook::push("");
+        // Cancel leaves the value as it was, closing the box too; O. K. on an
+        // emptied box empties it.
+        qv::BoxHook::pushCancel();
         g->clickCell(rowOfKey(g, 0, "HAEMAN1"), 1);
         QCOMPARE(g->textMatrix(rowOfKey(g, 0, "HAEMAN1"), 1), QStringLiteral("ADVIA60"));
+        qv::BoxHook::pushAction([](QDialog& d) { d.findChild<QPushButton*>("cmdCancel")->click(); });
+        g->clickCell(rowOfKey(g, 0, "HAEMAN1"), 1);
+        QCOMPARE(g->textMatrix(rowOfKey(g, 0, "HAEMAN1"), 1), QStringLiteral("ADVIA60"));
+        qv::BoxHook::push("");
+        g->clickCell(rowOfKey(g, 0, "HAEMAN2"), 1);
+        QCOMPARE(g->textMatrix(rowOfKey(g, 0, "HAEMAN2"), 1), QString());
 
         f.cmdUpdate->click();
         QCOMPARE(contentsOf(haem), QStringLiteral("1"));
         QCOMPARE(optionRow(haem)["Description"].toString(), QStringLiteral("DEPTHAEM"));
         QCOMPARE(contentsOf(analyser), QStringLiteral("ADVIA60"));
+        QCOMPARE(contentsOf(second), QString());
         // The users' rows of the same keys are as they were.
         QCOMPARE(contentsOf(annsHaem), QStringLiteral("1"));
         QCOMPARE(contentsOf(annsAnalyser), QStringLiteral("CELLDYN"));

@@ -2,6 +2,7 @@
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
+#include "frame/widgets/Beep.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
@@ -19,7 +20,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace qvtest {
 
@@ -60,9 +63,11 @@ QString artefactsDir()
     return d;
 }
 
-void clean()
+namespace {
+
+// Empties every table of the connection's database (the run's or the second site's).
+void cleanTables(db::Connection& c)
 {
-    db::Connection& c = conn();
     if (g_tables.isEmpty()) {
         for (const auto& t : db::schema::tables()) {
             g_tables.prepend(t.name);
@@ -80,6 +85,34 @@ void clean()
         // Only tables that hold rows: a TRUNCATE of every table costs far more.
         db::exec(c, QStringLiteral("SELECT qv_test_clean()"));
     }
+}
+
+// The PostgreSQL function behind cleanTables, made in each test database.
+void createCleaner(db::Connection& c)
+{
+    if (c.dialect().isSQLite())
+        return;
+    db::exec(c, QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_test_clean() RETURNS void LANGUAGE plpgsql AS $$
+DECLARE t text; has_rows boolean;
+BEGIN
+  SET LOCAL session_replication_role = replica; -- no audit copies of the cleaning
+  FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = current_schema() LOOP
+    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I)', t) INTO has_rows;
+    IF has_rows THEN EXECUTE format('DELETE FROM %I', t); END IF;
+  END LOOP;
+END $$)SQL"));
+}
+
+// The second site's database of this run: made with every table at its first
+// use, dropped when the run ends.
+std::optional<db::SiteConfig> g_secondSite;
+
+} // namespace
+
+void clean()
+{
+    db::Connection& c = conn();
+    cleanTables(c);
     qv::UserName.clear();
     qv::UserCode.clear();
     qv::UserMemberOf.clear();
@@ -88,6 +121,7 @@ void clean()
     qv::LogOffDelaySecs = 0;
     c.setAuditUser(QString());
     qv::BoxHook::reset();
+    qv::resetBeepCount();
     qv::Clock::setManual(false);
 }
 
@@ -137,6 +171,40 @@ WorkingSiteSwap::~WorkingSiteSwap()
 {
     db::Cnxn(0).close();
     db::Cnxn(0).open(g_config);
+}
+
+SecondSite::SecondSite()
+{
+    m_oldMaxHospIndex = qv::MaxHospIndex;
+    try {
+        if (!g_secondSite) {
+            const db::SiteConfig sc = createScratch(QStringLiteral("site1"));
+            db::Connection c;
+            if (!c.open(sc))
+                return;
+            db::schema::createMissing(c);
+            createCleaner(c);
+            g_secondSite = sc;
+        }
+        if (!db::Cnxn(1).open(*g_secondSite))
+            return;
+        cleanTables(db::Cnxn(1));
+        qv::MaxHospIndex = std::max(qv::MaxHospIndex, 1);
+        m_ok = true;
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "The second site could not be made: %s\n", ex.what());
+    }
+}
+
+SecondSite::~SecondSite()
+{
+    db::Cnxn(1).close();
+    qv::MaxHospIndex = m_oldMaxHospIndex;
+}
+
+db::Connection& SecondSite::conn()
+{
+    return db::Cnxn(1);
 }
 
 namespace {
@@ -189,16 +257,7 @@ bool openRun(db::Engine e, QString* adminDbName)
     qv::installErrorLogger();
     try {
         db::schema::createMissing(db::Cnxn(0));
-        if (e == db::Engine::PostgreSQL)
-            db::exec(db::Cnxn(0), QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_test_clean() RETURNS void LANGUAGE plpgsql AS $$
-DECLARE t text; has_rows boolean;
-BEGIN
-  SET LOCAL session_replication_role = replica; -- no audit copies of the cleaning
-  FOR t IN SELECT tablename FROM pg_tables WHERE schemaname = current_schema() LOOP
-    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I)', t) INTO has_rows;
-    IF has_rows THEN EXECUTE format('DELETE FROM %I', t); END IF;
-  END LOOP;
-END $$)SQL"));
+        createCleaner(db::Cnxn(0));
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s: cannot create the schema: %s\n", qPrintable(db::engineName(e)), ex.what());
         return false;
@@ -208,6 +267,11 @@ END $$)SQL"));
 
 void closeRun(const QString& pgName)
 {
+    db::Cnxn(1).close();
+    if (g_secondSite) {
+        dropScratch(*g_secondSite);
+        g_secondSite.reset();
+    }
     db::Cnxn(0).close();
     if (!pgName.isEmpty()) {
         db::Connection admin;

@@ -28,8 +28,8 @@ db::Connection& conn();
 db::SiteConfig config();
 // Opens another connection to the current run's database (a second workstation).
 bool openSecond(db::Connection& c);
-// Empties every table, forgets the logged-on user, the queued box answers and
-// the record of boxes shown, and puts the clock back to real time.
+// Empties every table, forgets the logged-on user, the queued box answers,
+// the record of boxes shown and the beeps, and puts the clock back to real time.
 void clean();
 // A new empty database beside the current run's (a file on SQLite, a database on
 // the same server on PostgreSQL), for tests that build a database of their own.
@@ -45,6 +45,28 @@ public:
 
 private:
     bool m_ok = false;
+};
+// A second site: Cnxn(1) open on a database of the current run's engine with
+// every table, emptied for each use, and MaxHospIndex at least 1, until
+// destroyed (then Cnxn(1) is closed and MaxHospIndex as it was). The database
+// is made at the first use and dropped when the run ends.
+//
+//   qvtest::SecondSite site1;
+//   QVERIFY(site1.ok());
+//   db::exec(1, "INSERT INTO Observations ...", {...});
+class SecondSite {
+public:
+    SecondSite();
+    ~SecondSite();
+    SecondSite(const SecondSite&) = delete;
+    SecondSite& operator=(const SecondSite&) = delete;
+    bool ok() const { return m_ok; }
+    static constexpr int index = 1;
+    db::Connection& conn();
+
+private:
+    bool m_ok = false;
+    int m_oldMaxHospIndex = 0;
 };
 // Where tests leave screenshots and files worth keeping.
 QString artefactsDir();

@@ -74,7 +74,7 @@ void Observations::Remove(long index)
     m_items.removeAt(index - 1);
 }
 
-std::optional<Observations> Observations::Load(double SampleID, const QStringList& Disciplines)
+std::optional<Observations> Observations::Load(double SampleID, const QStringList& Disciplines, int site)
 {
     Observations result;
     trap(Module, QStringLiteral("Load"), [&] {
@@ -90,7 +90,7 @@ std::optional<Observations> Observations::Load(double SampleID, const QStringLis
             QStringLiteral("SELECT SampleID, Discipline, Comment, DateTimeOfRecord, UserName FROM Observations "
                            "WHERE SampleID = ? AND Discipline IN (%1) ORDER BY Discipline")
                 .arg(marks.join(QStringLiteral(", ")));
-        for (const db::Row& r : db::rows(0, sql, params)) {
+        for (const db::Row& r : db::rows(site, sql, params)) {
             Observation ob;
             ob.SampleID = r[QStringLiteral("SampleID")].toDouble();
             ob.Discipline = r[QStringLiteral("Discipline")].toString();
@@ -108,7 +108,8 @@ std::optional<Observations> Observations::Load(double SampleID, const QStringLis
     return result;
 }
 
-long Observations::Save(const QString& SampleID, bool OverWrite, const QList<QPair<QString, QString>>& Pairs)
+long Observations::Save(const QString& SampleID, bool OverWrite, const QList<QPair<QString, QString>>& Pairs,
+                        int site)
 {
     const bool saved = trap(Module, QStringLiteral("Save"), [&] {
         const qint64 sample = sampleNumber(SampleID);
@@ -117,15 +118,15 @@ long Observations::Save(const QString& SampleID, bool OverWrite, const QList<QPa
             OverWrite ? QStringLiteral("excluded.Comment")
                       : QStringLiteral("CASE WHEN Observations.Comment IS NULL OR trim(Observations.Comment) = '' "
                                        "THEN excluded.Comment ELSE Observations.Comment || ' ' || excluded.Comment END");
-        db::Transaction tx;
+        db::Transaction tx(site);
         for (const auto& [discipline, comment] : Pairs) {
             const QString t = storedForm(comment);
             if (t.isEmpty()) {
-                db::exec(0, QStringLiteral("DELETE FROM Observations WHERE SampleID = ? AND Discipline = ?"),
+                db::exec(site, QStringLiteral("DELETE FROM Observations WHERE SampleID = ? AND Discipline = ?"),
                          {sample, discipline});
                 continue;
             }
-            db::exec(0,
+            db::exec(site,
                      QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment, UserName) "
                                     "VALUES (?, ?, ?, ?) ON CONFLICT (SampleID, Discipline) DO UPDATE SET Comment = %1")
                          .arg(update),

@@ -44,8 +44,9 @@ public:
 
     // The sample's comments of those disciplines, each without its leading line
     // breaks; empty comments are left out. Nothing (no collection at all) when
-    // none is found or the read fails (logged).
-    static std::optional<Observations> Load(double SampleID, const QStringList& Disciplines);
+    // none is found or the read fails (logged). site: the site index of the
+    // sample's database (0 the working site).
+    static std::optional<Observations> Load(double SampleID, const QStringList& Disciplines, int site = 0);
 
     // Stores each (discipline, comment) pair in the order given. A comment is
     // trimmed of blanks and of leading line breaks; one left empty (or holding
@@ -53,7 +54,8 @@ public:
     // replaces the stored comment; false appends to it after one blank. A new
     // row records the logged-on user; an update keeps who and when. All pairs
     // are written or none: 0 when saved, -1 when the save failed (logged).
-    static long Save(const QString& SampleID, bool OverWrite, const QList<QPair<QString, QString>>& Pairs);
+    static long Save(const QString& SampleID, bool OverWrite, const QList<QPair<QString, QString>>& Pairs,
+                     int site = 0);
 
 private:
     QList<Observation> m_items;

@@ -105,11 +105,13 @@ void LogTimeOfPrinting(const QString& SampleID, const QString& Dept);
 void ArchiveHaem(const QString& SampleID);
 // With option EnableAmendedTest "1": true when an archive copy of the sample's
 // haematology row differs in that column (trimmed, any case) from the row.
-bool IsHaemResultAmended(qint64 SampleID, const QString& Column);
+// site: the site index of the sample's database (0 the working site).
+bool IsHaemResultAmended(qint64 SampleID, const QString& Column, int site = 0);
 // With option EnableAmendedTest "1": true when an audit copy of the test's
 // result differs (trimmed, any case) from the current result of the
 // department ("Bio", "Imm", "End", "Bga", "Coag"). Shown plays no part.
-bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& Code, const QString& Shown);
+bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& Code, const QString& Shown,
+                     int site = 0);
 // With option GetLatestRunDate a number other than 0: the latest run time of
 // the sample's results of the department ("" when none); otherwise RunTime.
 QString GetLatestRunDateTime(const QString& Department, const QString& SampleID, const QString& RunTime);

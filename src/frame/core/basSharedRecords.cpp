@@ -145,7 +145,7 @@ void ArchiveHaem(const QString& SampleID)
     });
 }
 
-bool IsHaemResultAmended(qint64 SampleID, const QString& Column)
+bool IsHaemResultAmended(qint64 SampleID, const QString& Column, int site)
 {
     bool amended = false;
     trap(Module, QStringLiteral("IsHaemResultAmended"), [&] {
@@ -155,18 +155,18 @@ bool IsHaemResultAmended(qint64 SampleID, const QString& Column)
         const db::schema::Column* col = haem ? haem->column(Column.trimmed()) : nullptr;
         if (!col)
             fail(QStringLiteral("HaemResults has no column %1").arg(Column));
-        const db::Dialect& d = db::Cnxn(0).dialect();
+        const db::Dialect& d = db::Cnxn(site).dialect();
         const QString name = db::ident(col->name);
         const QString sql =
             QStringLiteral("SELECT COUNT(*) FROM ArcHaemResults a JOIN HaemResults h ON h.SampleID = a.SampleID "
                            "WHERE a.SampleID = ? AND %1 <> %2")
                 .arg(comparable(d, QStringLiteral("a.") + name), comparable(d, QStringLiteral("h.") + name));
-        amended = db::scalar(0, sql, {SampleID}).toLongLong() > 0;
+        amended = db::scalar(site, sql, {SampleID}).toLongLong() > 0;
     });
     return amended;
 }
 
-bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& Code, const QString& Shown)
+bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& Code, const QString& Shown, int site)
 {
     Q_UNUSED(Shown);
     bool amended = false;
@@ -176,12 +176,12 @@ bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& 
         const db::schema::Table& t = resultTable(Department);
         if (!t.audited)
             fail(QStringLiteral("%1 keeps no audit copies").arg(t.name));
-        const db::Dialect& d = db::Cnxn(0).dialect();
+        const db::Dialect& d = db::Cnxn(site).dialect();
         const QString sql =
             QStringLiteral("SELECT COUNT(*) FROM %1Audit a JOIN %1 r ON r.SampleID = a.SampleID AND r.Code = a.Code "
                            "WHERE a.SampleID = ? AND a.Code = ? AND %2 <> %3")
                 .arg(t.name, comparable(d, QStringLiteral("a.Result")), comparable(d, QStringLiteral("r.Result")));
-        amended = db::scalar(0, sql, {SampleID, Code}).toLongLong() > 0;
+        amended = db::scalar(site, sql, {SampleID, Code}).toLongLong() > 0;
     });
     return amended;
 }

@@ -7,6 +7,7 @@
 //   qv::BoxHook::push(qv::vbYes);        // the next iMsg returns vbYes
 //   qv::BoxHook::push("4711");           // the next iBOX/iTIME/fvqxDBox returns "4711"
 //   qv::BoxHook::pushClosed();           // the next box is closed with no button
+//   qv::BoxHook::pushCancel();           // the next input box is cancelled
 //   qv::BoxHook::pushAction([](QDialog& d) { ... });  // the next box or screen is
 //                                        // shown for real and the action drives it
 //
@@ -40,6 +41,8 @@ public:
     static void push(const QString& text);
     static void push(const char* text) { push(QString::fromUtf8(text)); }
     static void pushClosed();
+    // "Cancel" pressed: for a box, the same as closing it.
+    static void pushCancel() { pushClosed(); }
     static void pushAction(Action action);
 
     // Answers still waiting.

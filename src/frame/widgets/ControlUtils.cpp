@@ -1,4 +1,5 @@
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/Beep.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
@@ -286,7 +287,7 @@ int FilterKeyAscii(int keyAscii, int characterClass, bool enterIsTab)
         break;
     }
     if (out == 0)
-        QApplication::beep();
+        Beep();
     return out;
 }
 

@@ -59,6 +59,16 @@ int Screen::showModal()
     return runModal(*this, objectName(), {}, windowTitle());
 }
 
+void Screen::showModeless()
+{
+    nameFromClass();
+    m_unloaded = false;
+    setModal(false);
+    show();
+    raise();
+    activateWindow();
+}
+
 void Screen::hideScreen()
 {
     done(QDialog::Accepted);

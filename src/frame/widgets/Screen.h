@@ -21,7 +21,7 @@
 #include <QDialog>
 #include <QPointer>
 
-class QAbstractButton;
+#include <QAbstractButton> // the cancel button is held by a QPointer, which needs the whole class
 class QProgressBar;
 
 namespace qv {
@@ -35,7 +35,10 @@ public:
     // Shows the screen modally (answered by the test hook where no person is
     // there) and returns when it is hidden or unloaded.
     int showModal();
-    // Ends a modal show and keeps the screen with its values.
+    // Shows the screen beside the others (the user goes on working elsewhere)
+    // and returns at once; a screen already on show comes to the front.
+    void showModeless();
+    // Ends a modal show and keeps the screen with its values; hides a modeless one.
     void hideScreen();
     // Unloads: Form_QueryUnload may refuse (false is returned); Form_Unload
     // runs, the screen closes, and a default instance is deleted.

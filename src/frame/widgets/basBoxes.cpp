@@ -234,10 +234,12 @@ fvqxInputBox::fvqxInputBox(QWidget* parent) : Screen(parent)
 
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         RetVal = txtInput->text();
+        Answered = true;
         hideScreen();
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         RetVal.clear();
+        Answered = false;
         hideScreen();
     });
 }
@@ -258,9 +260,10 @@ void fvqxInputBox::showEvent(QShowEvent* e)
     Screen::showEvent(e);
 }
 
-QString iBOX(const QString& Prompt, const QString& Caption, const QString& Default, bool PassWord)
+std::optional<QString> iBOXOrCancel(const QString& Prompt, const QString& Caption, const QString& Default,
+                                    bool PassWord)
 {
-    QString result;
+    std::optional<QString> result;
     trap(QStringLiteral("basBoxes"), QStringLiteral("iBOX"), [&] {
         using K = BoxHook::Answer::Kind;
         const K k = BoxHook::nextKind();
@@ -268,10 +271,10 @@ QString iBOX(const QString& Prompt, const QString& Caption, const QString& Defau
             const BoxHook::Answer a = BoxHook::take();
             if (a.kind == K::Text)
                 result = a.text;
-            else if (a.kind == K::Code)
+            else if (a.kind == K::Code && a.code != vbCancel)
                 qWarning("A code was given to an input box: %s", qPrintable(Prompt));
             ShownBox r = recordOf(QStringLiteral("iBOX"), Prompt, Caption, PassWord ? 1 : 0);
-            r.answer = result;
+            r.answer = result.value_or(QString());
             BoxHook::record(r);
             return;
         }
@@ -281,13 +284,19 @@ QString iBOX(const QString& Prompt, const QString& Caption, const QString& Defau
         box.txtInput->setText(Default);
         box.PassWord = PassWord;
         runModal(box, QStringLiteral("iBOX"), Prompt, Caption);
-        result = box.RetVal;
+        if (box.Answered)
+            result = box.RetVal;
         if (ShownBox* r = BoxHook::lastRecord()) {
             r->flags = PassWord ? 1 : 0;
-            r->answer = result;
+            r->answer = result.value_or(QString());
         }
     });
     return result;
+}
+
+QString iBOX(const QString& Prompt, const QString& Caption, const QString& Default, bool PassWord)
+{
+    return iBOXOrCancel(Prompt, Caption, Default, PassWord).value_or(QString());
 }
 
 // ----------------------------------------------------------- frmvqxInputTime

@@ -6,6 +6,7 @@
 //   const QString pw = qv::iBOX("Enter Password!", "Quorvane", "", true);
 #include "frame/widgets/Screen.h"
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,12 @@ long iMsg(const QString& Message, long Flags = vbOKOnly, const QString& Caption 
 // PassWord echoes every character as "*".
 QString iBOX(const QString& Prompt, const QString& Caption = QStringLiteral("Quorvane"),
              const QString& Default = QString(), bool PassWord = false);
+// The input box for a caller that must tell "Cancel" from an empty answer: the
+// text as typed on "O. K." (possibly empty); nothing on "Cancel" or when the
+// box is closed, so the caller leaves its value as it was. Tests answer with
+// BoxHook::push(text) and BoxHook::pushCancel().
+std::optional<QString> iBOXOrCancel(const QString& Prompt, const QString& Caption = QStringLiteral("Quorvane"),
+                                    const QString& Default = QString(), bool PassWord = false);
 // The time box: the masked text ("14:35", or "__:__" when not filled in) on
 // "O. K.", empty on "Cancel". It always opens empty, whatever the default.
 QString iTIME(const QString& Prompt, const QString& Caption = QStringLiteral("Quorvane"),
@@ -95,6 +102,7 @@ public:
     explicit fvqxInputBox(QWidget* parent = nullptr);
     bool PassWord = false;
     QString RetVal;
+    bool Answered = false; // "O. K." was pressed
     QLabel* lblPrompt;
     QLineEdit* txtInput;
     QPushButton* cmdOK;

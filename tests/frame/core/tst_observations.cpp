@@ -168,6 +168,34 @@ private slots:
         obs.Clear();
         QCOMPARE(obs.Count(), 0L);
     }
+
+    // A sample of another site: its comments are read and written on that
+    // site's database, and the working site's comment of the same number is
+    // another sample's.
+    void anotherSitesComments()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        QCOMPARE(Observations::Save("5005", true, {{"Biochemistry", "Working site"}}), 0L);
+        QCOMPARE(Observations::Save("5005", true, {{"Biochemistry", "Haemolysed at Brenlow"}, {"Demographic", "Ward 3"}},
+                                    site1.index),
+                 0L);
+        QCOMPARE(db::scalar(1, "SELECT Comment FROM Observations WHERE SampleID = ? AND Discipline = ?",
+                            {5005, "Demographic"})
+                     .toString(),
+                 QStringLiteral("Ward 3"));
+        const auto there = Observations::Load(5005, {"Biochemistry", "Demographic"}, site1.index);
+        QVERIFY(there);
+        QCOMPARE(there->Count(), 2L);
+        QCOMPARE(there->Item(1).Comment, QStringLiteral("Haemolysed at Brenlow"));
+        QCOMPARE(there->Item(1).UserName, QStringLiteral("Anne Byrne"));
+        QCOMPARE(stored(5005, "Biochemistry"), QStringLiteral("Working site"));
+        QCOMPARE(rowsOf(5005), 1);
+        // Emptied on site 1: deleted there only.
+        QCOMPARE(Observations::Save("5005", true, {{"Biochemistry", ""}}, site1.index), 0L);
+        QCOMPARE(Observations::Load(5005, {"Biochemistry"}, site1.index).has_value(), false);
+        QCOMPARE(stored(5005, "Biochemistry"), QStringLiteral("Working site"));
+    }
 };
 
 QV_TEST(TestObservations)

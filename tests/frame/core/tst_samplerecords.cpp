@@ -227,6 +227,23 @@ private slots:
         QCOMPARE(errors("IsResultAmended"), 2);
     }
 
+    // The amended checks of another site's sample read that site's rows.
+    void amendedOnAnotherSite()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        setOption("EnableAmendedTest", "1");
+        db::exec(1, "INSERT INTO BioResults (SampleID, Code, Result) VALUES (88, 'NA', '140')");
+        db::exec(1, "UPDATE BioResults SET Result = '138' WHERE SampleID = 88 AND Code = 'NA'");
+        db::exec(1, "INSERT INTO HaemResults (SampleID, WBC) VALUES (77, '6.1')");
+        db::exec(1, "INSERT INTO ArcHaemResults (SampleID, WBC) VALUES (77, '5.0')");
+        QVERIFY(qv::IsResultAmended("Bio", 88, "NA", "138", site1.index));
+        QVERIFY(!qv::IsResultAmended("Bio", 88, "NA", "138"));
+        QVERIFY(qv::IsHaemResultAmended(77, "WBC", site1.index));
+        QVERIFY(!qv::IsHaemResultAmended(77, "WBC"));
+        QCOMPARE(errors("IsResultAmended") + errors("IsHaemResultAmended"), 0);
+    }
+
     void latestRunDateTime()
     {
         const QDateTime early(QDate(2024, 1, 10), QTime(9, 0)), late(QDate(2024, 1, 10), QTime(14, 45, 10));

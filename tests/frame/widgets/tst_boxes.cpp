@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using qv::BoxHook;
 
@@ -196,6 +197,36 @@ private slots:
 
         BoxHook::pushAction([](QDialog& d) { d.close(); });
         QCOMPARE(qv::iBOX("Prompt", "Quorvane", "def"), QString());
+    }
+
+    // The box that tells Cancel from an empty answer: shown for real (Cancel,
+    // Escape, closed, O. K. on an emptied box) and answered through the hook.
+    void inputBoxOrCancelTellsCancelFromEmpty()
+    {
+        using Answer = std::optional<QString>;
+        BoxHook::pushAction([](QDialog& d) { static_cast<qv::fvqxInputBox&>(d).cmdCancel->click(); });
+        QCOMPARE(qv::iBOXOrCancel("Prompt", "Quorvane", "def"), Answer());
+        BoxHook::pushAction([](QDialog& d) { press(d, Qt::Key_Escape); });
+        QCOMPARE(qv::iBOXOrCancel("Prompt", "Quorvane", "def"), Answer());
+        BoxHook::pushAction([](QDialog& d) { d.close(); });
+        QCOMPARE(qv::iBOXOrCancel("Prompt", "Quorvane", "def"), Answer());
+        BoxHook::pushAction([](QDialog& d) {
+            auto& box = static_cast<qv::fvqxInputBox&>(d);
+            box.txtInput->clear();
+            box.cmdOK->click();
+        });
+        QCOMPARE(qv::iBOXOrCancel("Prompt", "Quorvane", "def"), Answer(QString()));
+        BoxHook::pushAction([](QDialog& d) { static_cast<qv::fvqxInputBox&>(d).cmdOK->click(); });
+        QCOMPARE(qv::iBOXOrCancel("Prompt", "Quorvane", "def"), Answer(QStringLiteral("def")));
+
+        BoxHook::pushCancel();
+        QCOMPARE(qv::iBOXOrCancel("Prompt"), Answer());
+        BoxHook::push("");
+        QCOMPARE(qv::iBOXOrCancel("Prompt"), Answer(QString()));
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Prompt"));
+        // Nobody there: the box counts as closed.
+        QCOMPARE(qv::iBOXOrCancel("Nobody?"), Answer());
+        QVERIFY(!BoxHook::last().answered);
     }
 
     void passwordBoxEchoesStarsOnce()

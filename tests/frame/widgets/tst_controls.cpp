@@ -3,6 +3,7 @@
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
+#include "frame/widgets/Beep.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modListColours.h"
@@ -45,8 +46,11 @@ private slots:
         QFETCH(int, cls);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
+        qv::resetBeepCount();
         const int got = qv::FilterKeyAscii(typed[0].unicode(), cls, false);
         QCOMPARE(got, kept.isEmpty() ? 0 : int(kept[0].unicode()));
+        // A refused key beeps, a kept one does not.
+        QCOMPARE(qv::beepCount(), kept.isEmpty() ? 1 : 0);
     }
 
     void keyFilterEnterAndBackspace()
@@ -60,8 +64,10 @@ private slots:
     {
         QLineEdit box;
         qv::installKeyFilter(&box, 2, false);
+        qv::resetBeepCount();
         QTest::keyClicks(&box, "y1nQ");
         QCOMPARE(box.text(), QStringLiteral("YN"));
+        QCOMPARE(qv::beepCount(), 2);
         QTest::keyClick(&box, Qt::Key_Backspace);
         QCOMPARE(box.text(), QStringLiteral("Y"));
     }
