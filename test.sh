@@ -28,4 +28,4 @@ trap stop_pg EXIT
 
 # A zone other than UTC, so that time handling is tested.
 export QV_TEST_PG=1 QV_REQUIRE_PG=1 TZ="${TZ:-Europe/Dublin}"
-ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" "$@"
+ctest --test-dir "$BUILD" --output-on-failure -j"${QV_JOBS:-$(nproc)}" "$@"

@@ -29,5 +29,5 @@ qv_build() {
     # the autogen stamps are gone.
     rm -f "$BUILD"/src/*_autogen/timestamp "$BUILD"/tests/*_autogen/timestamp 2>/dev/null || true
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-Release}" >/dev/null
-    cmake --build "$BUILD" -j"$(nproc)"
+    cmake --build "$BUILD" -j"${QV_JOBS:-$(nproc)}"
 }
