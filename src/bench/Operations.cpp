@@ -15,7 +15,7 @@
 #include "results/EntryDepartments.h"
 #include "results/PrintQueue.h"
 #include "results/PrintSelection.h"
-#include "results/basPatient.h"
+#include "frame/core/basPatient.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -4,7 +4,7 @@
 #include "results/DemographicsStore.h"
 #include "results/EntryDepartments.h"
 #include "results/SampleNumber.h"
-#include "results/basPatient.h"
+#include "frame/core/basPatient.h"
 #include <QTest>
 
 using namespace entrytest;

@@ -11,7 +11,7 @@
 #include "results/screens/EditAllTab.h"
 #include "results/EntryDepartments.h"
 #include "results/PrintQueue.h"
-#include "results/screens/PatientLookup.h"
+#include "frame/widgets/PatientLookup.h"
 #include <QMap>
 #include <QString>
 #include <array>

@@ -1,9 +1,9 @@
 #pragma once
-// The patient look-ups of results/basPatient.h on a sample screen. They fill
+// The patient look-ups of frame/core/basPatient.h on a sample screen. They fill
 // whichever sample screen calls them through the controls it hands over
 // (PatientLookupScreen); a control the screen does not have is null and is
 // passed over.
-#include "results/basPatient.h"
+#include "frame/core/basPatient.h"
 
 class QComboBox;
 class QDateEdit;

@@ -1,6 +1,6 @@
 // The patient look-ups on a sample screen: the found patient written into the
 // controls the screen hands over.
-#include "results/screens/PatientLookup.h"
+#include "frame/widgets/PatientLookup.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"

@@ -1,4 +1,4 @@
-#include "results/basPatient.h"
+#include "frame/core/basPatient.h"
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"

@@ -3,7 +3,7 @@
 // an outside program and only read here) and in the patient's earlier samples
 // (Demographics), by chart number or by accident-and-emergency number.
 //
-// A sample screen is filled from them by results/screens/PatientLookup.h.
+// A sample screen is filled from them by frame/widgets/PatientLookup.h.
 #include <QDateTime>
 #include <QString>
 #include <optional>
