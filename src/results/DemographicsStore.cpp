@@ -131,4 +131,22 @@ QString DateOrderRefusal(const QDate& sampleDate, const QDate& recDate, const QD
     return {};
 }
 
+TypedTime ReadTimeBox(const QString& shown)
+{
+    TypedTime t;
+    for (const QChar c : shown)
+        if (c.isDigit())
+            t.empty = false;
+    if (t.empty)
+        return t;
+    const auto digit = [&](int i) { return shown.at(i).isDigit() ? shown.at(i).digitValue() : -1; };
+    if (shown.size() != 5 || shown.at(2) != QLatin1Char(':'))
+        return t;
+    const int h1 = digit(0), h2 = digit(1), m1 = digit(3), m2 = digit(4);
+    if (h1 < 0 || h2 < 0 || m1 < 0 || m2 < 0)
+        return t;
+    t.time = QTime(h1 * 10 + h2, m1 * 10 + m2);
+    return t;
+}
+
 } // namespace qv

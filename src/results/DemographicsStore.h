@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <optional>
 
 namespace qv {
@@ -56,6 +57,16 @@ void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user);
 bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user);
 // Clears the sample's urgent mark.
 void ClearDemographicsUrgent(qint64 sampleId);
+
+// What a time box ("__:__", blanks shown as "_") holds: nothing typed, a
+// time, or something that is not one (a part-typed "12:3_", or "25:00"),
+// which the save refuses with "Invalid Time" rather than store as no time.
+struct TypedTime {
+    bool empty = true; // no digit typed
+    QTime time;        // the time typed; invalid when it is not a time
+    bool invalid() const { return !empty && !time.isValid(); }
+};
+TypedTime ReadTimeBox(const QString& shown);
 
 // The order of the sample, received and run dates (taken by day): the
 // refusal the demographic saves show, or an empty text when they are in order.

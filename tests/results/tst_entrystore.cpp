@@ -110,6 +110,33 @@ private slots:
         QCOMPARE(qv::DateOrderRefusal(sample, received, run), refusal);
     }
 
+    // A time box as shown: blanks, a whole time, or something the save refuses.
+    void timeBox_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("blank mask") << "__:__" << true << QTime();
+        QTest::newRow("blanks as spaces") << "  :  " << true << QTime();
+        QTest::newRow("nothing at all") << "" << true << QTime();
+        QTest::newRow("whole time") << "12:30" << false << QTime(12, 30);
+        QTest::newRow("midnight") << "00:00" << false << QTime(0, 0);
+        QTest::newRow("minute part-typed") << "12:3_" << false << QTime();
+        QTest::newRow("hour part-typed") << "1_:30" << false << QTime();
+        QTest::newRow("no such hour") << "25:00" << false << QTime();
+        QTest::newRow("no such minute") << "23:60" << false << QTime();
+    }
+    void timeBox()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, empty);
+        QFETCH(QTime, time);
+        const qv::TypedTime t = qv::ReadTimeBox(shown);
+        QCOMPARE(t.empty, empty);
+        QCOMPARE(t.time, time);
+        QCOMPARE(t.invalid(), !empty && !time.isValid());
+    }
+
     void sampleSearches_data()
     {
         QTest::addColumn<QString>("search");

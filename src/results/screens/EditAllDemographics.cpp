@@ -99,18 +99,6 @@ QComboBox* combo(const QString& name, bool editable = true)
     return c;
 }
 
-// The time a masked time box holds ("" when it holds none or a part of one).
-QString timeText(const QLineEdit* box)
-{
-    const QString t = box->text();
-    return t.size() == 5 ? t : QString();
-}
-
-bool validTime(const QString& t)
-{
-    return QTime::fromString(t, QStringLiteral("HH:mm")).isValid();
-}
-
 void emptyTimeBox(QLineEdit* box)
 {
     const QString mask = box->inputMask();
@@ -726,12 +714,12 @@ bool frmEditAll::SaveDemographics()
         if (n == 0)
             return;
         txtSampleID->setText(QString::number(n));
-        const QString sampleTime = timeText(tSampleTime);
-        if (!sampleTime.isEmpty() && !validTime(sampleTime)) {
+        const TypedTime sampleTime = ReadTimeBox(tSampleTime->displayText());
+        const TypedTime recTime = ReadTimeBox(tRecTime->displayText());
+        if (sampleTime.invalid() || recTime.invalid()) {
             iMsg(QStringLiteral("Invalid Time"), vbExclamation);
             return;
         }
-        const QString recTime = timeText(tRecTime);
         DemographicsEntry e;
         e.SampleID = n;
         e.Chart = txtChart->text();
@@ -749,12 +737,9 @@ bool frmEditAll::SaveDemographics()
         e.Hospital = cmbHospital->currentText();
         e.Category = cCat_0->currentText().trimmed() == QLatin1String("Default") ? QString() : cCat_0->currentText();
         e.RunDate = dtRunDate->date();
-        e.SampleDate = QDateTime(dtSampleDate->date(), validTime(sampleTime)
-                                                           ? QTime::fromString(sampleTime, QStringLiteral("HH:mm"))
-                                                           : QTime(0, 0));
+        e.SampleDate = QDateTime(dtSampleDate->date(), sampleTime.empty ? QTime(0, 0) : sampleTime.time);
         const QTime now = Clock::now().time();
-        e.RecDate = QDateTime(dtRecDate->date(), validTime(recTime) ? QTime::fromString(recTime, QStringLiteral("HH:mm"))
-                                                                     : QTime(now.hour(), now.minute()));
+        e.RecDate = QDateTime(dtRecDate->date(), recTime.empty ? QTime(now.hour(), now.minute()) : recTime.time);
         e.RooH = cRooH[0]->isChecked();
         e.Fasting = m_fasting;
         e.Urgent = URGENT() && chkUrgent->isChecked();
@@ -892,13 +877,16 @@ void frmEditAll::cmdDemoVal_Click()
     });
 }
 
-void frmEditAll::ValidateDemographics(bool validate)
+bool frmEditAll::ValidateDemographics(bool validate)
 {
+    bool saveRefused = false;
     trap(kModule, QStringLiteral("ValidateDemographics"), [&] {
         const qint64 n = sampleID();
         if (validate) {
-            if (cmdSaveDemographics->isEnabled() && !SaveDemographics())
+            if (cmdSaveDemographics->isEnabled() && !SaveDemographics()) {
+                saveRefused = true;
                 return;
+            }
             if (!SetDemographicsValid(n, true, UserName))
                 return;
             EnableDemographicEntry(false);
@@ -915,6 +903,7 @@ void frmEditAll::ValidateDemographics(bool validate)
         EnableDemographicEntry(true);
         setDemoValidCaption(false);
     });
+    return !saveRefused;
 }
 
 void frmEditAll::lblUrgent_Click()

@@ -138,8 +138,7 @@ bool frmEditAll::validateDemographicsFirst(const QString& question, bool onlyWit
         return true;
     if (iMsg(question, onlyWithOption ? vbYesNo + vbQuestion : vbYesNo) != vbYes)
         return false;
-    ValidateDemographics(true);
-    return true;
+    return ValidateDemographics(true);
 }
 
 void frmEditAll::reloadTab(int tab)
@@ -295,8 +294,11 @@ void frmEditAll::bImmRePrint_Click(int index)
         if (!validateDemographicsFirst(PrintMessages::ValidateDemographicsReprint, false))
             return;
         const int tab = kReprintTab[size_t(index)];
-        // The tab shows the marks again afterwards: its own changes are asked about first.
-        if (EditAllTab* t = departmentTab(tab))
+        // Only the blood gas re-print shows its tab again afterwards, so only
+        // there are the tab's own changes asked about first; the endocrinology
+        // and immunology re-prints leave what is typed on their tabs alone.
+        const bool reload = tab == TabBloodGas;
+        if (EditAllTab* t = departmentTab(tab); t && reload)
             for (const EditAllTab::PendingSave& p : t->pendingSaves())
                 if (iMsg(p.message + QStringLiteral("\nSave?"), vbYesNo + vbQuestion) == vbYes && !p.save())
                     return;
@@ -308,7 +310,8 @@ void frmEditAll::bImmRePrint_Click(int index)
             iMsg(kNotQueued, vbExclamation);
             return;
         }
-        reloadTab(tab);
+        if (reload)
+            reloadTab(tab);
     });
 }
 

@@ -83,7 +83,8 @@ public:
     // "Save": stores and moves to the next sample.
     void cmdSaveInc_Click();
     void cmdDemoVal_Click();
-    void ValidateDemographics(bool validate);
+    // False only when the demographics save that comes before a validation was refused.
+    bool ValidateDemographics(bool validate);
     void lblUrgent_Click();
     void lblChartNumber_Click();
     bool demographicsValidated() const { return m_demoValid; }

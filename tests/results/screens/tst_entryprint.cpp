@@ -265,6 +265,43 @@ private slots:
         QCOMPARE(queue(100).size(), 1);
     }
 
+    // A part-typed sample time stops every request at the demographics save:
+    // "Invalid Time", nothing queued or validated, the stored time kept.
+    void aPartTypedTimeQueuesNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("print") << QStringLiteral("cmdPrint");
+        QTest::newRow("print and hold") << QStringLiteral("cmdPrintHold");
+        QTest::newRow("fax") << QStringLiteral("bFAX");
+        QTest::newRow("re-print") << QStringLiteral("bReprint");
+    }
+    void aPartTypedTimeQueuesNothing()
+    {
+        QFETCH(QString, button);
+        if (button == QLatin1String("bFAX")) // a fax is sent of validated results
+            db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
+        const QStringList resultMarks = marks(QStringLiteral("BioResults"), 100);
+        auto f = openOn(100, qv::TabBiochemistry);
+        f->tSampleTime->setFocus();
+        f->tSampleTime->clear();
+        f->tSampleTime->setCursorPosition(0);
+        QTest::keyClicks(f->tSampleTime, QStringLiteral("123"));
+        QCOMPARE(f->tSampleTime->displayText(), QStringLiteral("12:3_"));
+        if (button == QLatin1String("bFAX"))
+            qv::BoxHook::push(QStringLiteral("0123456"));
+        if (button == QLatin1String("bReprint"))
+            qv::BoxHook::push(qv::vbYes); // validate the demographics first
+        f->findChild<QPushButton*>(button)->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Invalid Time"));
+        QCOMPARE(qv::BoxHook::texts().count(QStringLiteral("Invalid Time")), 1);
+        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(f->shownSample(), 100);
+        QCOMPARE(marks(QStringLiteral("BioResults"), 100), resultMarks);
+        const db::Row d = db::rows(0, QStringLiteral("SELECT SampleDate, Valid FROM Demographics WHERE SampleID = 100")).value(0);
+        QCOMPARE(d["SampleDate"].toDateTime().time(), QTime(8, 30));
+        QCOMPARE(d["Valid"].toInt(), 0);
+    }
+
     // The fax number asked for: the ward's fax is offered; an empty, non-numeric
     // or too short number is refused with its message and queues nothing; a
     // good one (a leading zero kept) queues a fax row of its own.
@@ -447,14 +484,15 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("letter");
+        QTest::addColumn<bool>("reloads");
         QTest::newRow("biochemistry") << int(qv::TabBiochemistry) << QStringLiteral("bReprint")
-                                      << QStringLiteral("BioResults") << QStringLiteral("B");
+                                      << QStringLiteral("BioResults") << QStringLiteral("B") << true;
         QTest::newRow("endocrinology") << int(qv::TabEndocrinology) << QStringLiteral("bImmRePrint_0")
-                                       << QStringLiteral("EndResults") << QStringLiteral("E");
+                                       << QStringLiteral("EndResults") << QStringLiteral("E") << false;
         QTest::newRow("immunology") << int(qv::TabImmunology) << QStringLiteral("bImmRePrint_1")
-                                    << QStringLiteral("ImmResults") << QStringLiteral("I");
+                                    << QStringLiteral("ImmResults") << QStringLiteral("I") << false;
         QTest::newRow("blood gas") << int(qv::TabBloodGas) << QStringLiteral("bImmRePrint_2")
-                                   << QStringLiteral("BgaResults") << QStringLiteral("Q");
+                                   << QStringLiteral("BgaResults") << QStringLiteral("Q") << true;
     }
     void reprints()
     {
@@ -462,6 +500,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, table);
         QFETCH(QString, letter);
+        QFETCH(bool, reloads);
         if (table != QLatin1String("BioResults")) {
             const bool bga = table == QLatin1String("BgaResults");
             chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 0, 100,
@@ -485,6 +524,8 @@ private slots:
         QVERIFY(marks(table, 100).contains(code + "=1/0"));
         QVERIFY(f->demographicsValidated());
         QCOMPARE(f->shownSample(), 100);
+        if (!reloads)
+            return;
         // The grid shows the result no longer printed.
         auto* grid = f->ssTabAll->widget(tab)->findChild<qv::FlexGrid*>(
             tab == qv::TabBiochemistry ? QStringLiteral("gBio")
@@ -497,6 +538,53 @@ private slots:
             const QString cell = grid->textMatrix(row, c).trimmed();
             QVERIFY2(cell != QLatin1String("P") && cell != QLatin1String("VP"), qPrintable(cell));
         }
+    }
+
+    // The endocrinology and immunology re-prints queue their letter and leave
+    // the tab as it is: nothing typed on it is asked about, saved or lost.
+    void reprintKeepsWhatIsTyped_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("endocrinology") << 0 << QStringLiteral("E");
+        QTest::newRow("immunology") << 1 << QStringLiteral("I");
+    }
+    void reprintKeepsWhatIsTyped()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, letter);
+        const QString table = index == 0 ? QStringLiteral("EndResults") : QStringLiteral("ImmResults");
+        chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 0, 100,
+                 QStringLiteral("Default"));
+        for (const char* code : {"T2", "T3"})
+            chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QLatin1String(code), 0, 100,
+                     QStringLiteral("Default"));
+        fx::result(table, 100, "T1", "50");
+        db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Printed = 1").arg(table));
+        // A result still to validate leaves the tab open to changes.
+        fx::result(table, 100, "T3", "7");
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
+        qv::DEMOVAL.setAll(true);
+        auto f = openOn(100, index == 0 ? qv::TabEndocrinology : qv::TabImmunology);
+        qv::EditAllImm& t = immTab(*f, index);
+        // A second test typed but not yet added, and a comment typed but not saved.
+        t.cIAdd->setEditText(QStringLiteral("T2s"));
+        t.tINewValue->setFocus();
+        QTest::keyClicks(t.tINewValue, QStringLiteral("42"));
+        QPlainTextEdit* commentBox = f->txtImmComment[size_t(index)];
+        commentBox->setFocus();
+        QTest::keyClicks(commentBox, QStringLiteral("Query"));
+        QVERIFY(t.cmdSaveImm->isEnabled());
+
+        t.bImmRePrint->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(queue(100), QStringList{letter + "//"});
+        QCOMPARE(marks(table, 100), (QStringList{"T1=1/0", "T3=0/0"}));
+        QCOMPARE(t.tINewValue->text(), QStringLiteral("42"));
+        QCOMPARE(t.cIAdd->currentText(), QStringLiteral("T2s"));
+        QVERIFY(t.cmdSaveImm->isEnabled());
+        QCOMPARE(commentBox->toPlainText(), QStringLiteral("Query"));
+        QVERIFY(rowOf(t.gImm, QStringLiteral("T1s")) > 0);
     }
 
     // "Unvalidated Report" refuses without a ward, or a GP for ward "GP", and

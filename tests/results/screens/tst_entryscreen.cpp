@@ -159,6 +159,50 @@ private slots:
         QCOMPARE(demographics(600)["PatName"].toString(), QString());
     }
 
+    // A time box holding part of a time, or no time of day, refuses the save
+    // with "Invalid Time" instead of storing midnight (sample time) or the
+    // time now (received time); an empty sample box stores midnight.
+    void timeBoxes_data()
+    {
+        QTest::addColumn<QString>("sampleKeys");   // typed into the emptied box
+        QTest::addColumn<QString>("receivedKeys");
+        QTest::addColumn<QString>("stored");       // the stored sample time, "" when refused
+        QTest::newRow("part-typed sample time") << "123" << "0900" << "";
+        QTest::newRow("no hour of the day") << "2500" << "0900" << "";
+        QTest::newRow("part-typed received time") << "1230" << "09" << "";
+        QTest::newRow("empty sample time") << "" << "0900" << "00:00";
+        QTest::newRow("whole sample time") << "1230" << "0900" << "12:30";
+    }
+    void timeBoxes()
+    {
+        QFETCH(QString, sampleKeys);
+        QFETCH(QString, receivedKeys);
+        QFETCH(QString, stored);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("650"));
+        typePatient(*f, QStringLiteral("Time Patient"));
+        for (const auto& [box, keys] : {std::pair{f->tSampleTime, sampleKeys}, std::pair{f->tRecTime, receivedKeys}}) {
+            box->setFocus();
+            box->clear();
+            box->setCursorPosition(0);
+            QTest::keyClicks(box, keys);
+        }
+        const bool saved = f->cmdSaveDemographics_Click();
+        QCOMPARE(saved, !stored.isEmpty());
+        if (stored.isEmpty()) {
+            QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Invalid Time")});
+            QVERIFY(demographics(650).values().isEmpty());
+            QVERIFY(f->cmdSaveDemographics->isEnabled());
+            return;
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        const db::Row r = demographics(650);
+        QCOMPARE(qv::Format(r["SampleDate"].toDateTime(), QStringLiteral("hh:mm")), stored);
+        QCOMPARE(qv::Format(r["RecDate"].toDateTime(), QStringLiteral("hh:mm")), QStringLiteral("09:00"));
+        loadSample(*f, QStringLiteral("650"));
+        QCOMPARE(f->tSampleTime->text(), stored == QLatin1String("00:00") ? QStringLiteral(":") : stored);
+    }
+
     // A change typed on the demographics is asked about before another
     // sample loads; the same number keeps it.
     void unsavedChangesAsked()
