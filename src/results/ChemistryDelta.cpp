@@ -48,18 +48,24 @@ QString DeltaLine(const QDate& earlierDate, qint64 earlierSample, const QString&
            + QStringLiteral(") ") + shortName + QLatin1Char(' ') + earlierValue + QLatin1Char('\r');
 }
 
-bool HasHistory(ChemTab tab, const DeltaPatient& p)
+bool HasHistory(int tab, const DeltaPatient& p)
 {
-    if (p.name.trimmed().isEmpty() || !p.dob.isValid())
+    const EntryDepartment* d = DepartmentOfTab(tab);
+    if (!d || p.name.trimmed().isEmpty() || !p.dob.isValid())
         return false;
     const Where w = patientWhere(p, SiteIs(QStringLiteral("Dranwick")), true);
     db::Params params = w.params;
     params.append(p.sample);
     const QString other = HistView() ? QStringLiteral("D.SampleID <> ?") : QStringLiteral("D.SampleID < ?");
-    return db::exists(0, QStringLiteral("SELECT 1 FROM Demographics D WHERE EXISTS (SELECT 1 FROM %1Results R "
+    return db::exists(0, QStringLiteral("SELECT 1 FROM Demographics D WHERE EXISTS (SELECT 1 FROM %1 R "
                                         "WHERE R.SampleID = D.SampleID)%2 AND %3 LIMIT 1")
-                             .arg(ChemPrefix(tab), w.sql, other),
+                             .arg(d->resultTable, w.sql, other),
                       params);
+}
+
+bool HasHistory(ChemTab tab, const DeltaPatient& p)
+{
+    return HasHistory(ChemTabIndex(tab), p);
 }
 
 QString DoDeltaCheckBio(const DeltaPatient& p)
@@ -169,9 +175,10 @@ std::optional<QString> ImmDelta(const BIEResult& r, const QString& shown, const 
     return DeltaLine(earlier.sampleDate.date(), earlier.sample, r.ShortName, ShortestSingle(before));
 }
 
-std::optional<EarlierSample> PreviousBloodGasSample(const DeltaPatient& p)
+std::optional<EarlierSample> PreviousSample(int tab, const DeltaPatient& p)
 {
-    if (p.name.trimmed().isEmpty() || !p.dob.isValid())
+    const EntryDepartment* d = DepartmentOfTab(tab);
+    if (!d || p.name.trimmed().isEmpty() || !p.dob.isValid())
         return std::nullopt;
     const Where w = patientWhere(p, SiteIs(QStringLiteral("Dranwick")), true);
     db::Params params = w.params;
@@ -179,14 +186,19 @@ std::optional<EarlierSample> PreviousBloodGasSample(const DeltaPatient& p)
     params.append(p.moment);
     const auto rs = db::rows(0,
                              QStringLiteral("SELECT D.SampleID, D.RunDate FROM Demographics D WHERE EXISTS "
-                                            "(SELECT 1 FROM BgaResults R WHERE R.SampleID = D.SampleID)%1 "
+                                            "(SELECT 1 FROM %1 R WHERE R.SampleID = D.SampleID)%2 "
                                             "AND D.SampleID < ? AND D.SampleDate < ? "
                                             "ORDER BY D.RunDate DESC NULLS LAST, D.SampleID DESC LIMIT 1")
-                                 .arg(w.sql),
+                                 .arg(d->resultTable, w.sql),
                              params);
     if (rs.isEmpty())
         return std::nullopt;
     return EarlierSample{rs.first()["SampleID"].toLongLong(), rs.first()["RunDate"].toDate()};
+}
+
+std::optional<EarlierSample> PreviousBloodGasSample(const DeltaPatient& p)
+{
+    return PreviousSample(TabBloodGas, p);
 }
 
 std::optional<QString> BgaDelta(const BIEResult& r, const EarlierSample& earlier)

@@ -5,6 +5,7 @@
 // is stored; the lines are worked out at every load.
 #include "results/BIEResults.h"
 #include "results/ChemistryView.h"
+#include "results/EntryDepartments.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -30,6 +31,9 @@ QString DeltaLine(const QDate& earlierDate, qint64 earlierSample, const QString&
 // True when the patient (chart when given, A and E number at a site treated as
 // Dranwick, name and date of birth) has another sample with results in the
 // department: any other sample with option HistView, else a lower number.
+// Nothing without a name and a date of birth. The entry screen's tab (1 to 7)
+// names the department; any other tab has no history.
+bool HasHistory(int tab, const DeltaPatient& p);
 bool HasHistory(ChemTab tab, const DeltaPatient& p);
 
 // Biochemistry: the lines of every test with a delta limit whose result on the
@@ -66,6 +70,8 @@ struct EarlierSample {
     QDate runDate;
 };
 std::optional<EarlierSample> PreviousBloodGasSample(const DeltaPatient& p);
+// The same for the department of the entry screen's tab (1 to 7).
+std::optional<EarlierSample> PreviousSample(int tab, const DeltaPatient& p);
 // The line for one blood gas result against that sample's result of the code:
 // when the test takes part, both are numbers, the earlier one not 0, and they
 // differ by more than the limit.

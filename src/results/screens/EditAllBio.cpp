@@ -147,6 +147,7 @@ void EditAllBio::buildPage()
     right->addWidget(cmdPhoresisComments);
     right->addWidget(bReprint);
     right->addWidget(f.fraSelectPrint[1]);
+    right->addWidget(f.cmdViewBioReps);
 
     cmdSaveBio = button(QStringLiteral("cmdSaveBio"), QStringLiteral("Save Details"));
     bValidateBio = button(QStringLiteral("bValidateBio"), QStringLiteral("&Validate"));

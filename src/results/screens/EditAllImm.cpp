@@ -172,6 +172,7 @@ void EditAllImm::buildPage()
     right->addWidget(bViewImmRepeat);
     right->addWidget(bImmRePrint);
     right->addWidget(f.fraSelectPrint[immunology() ? 0 : 3]);
+    right->addWidget(immunology() ? f.cmdViewImmRep : f.cmdViewReports);
     right->addWidget(cmdGetBio);
 
     cmdSaveImm = button(indexed("cmdSaveImm", i), QStringLiteral("Save Details"));

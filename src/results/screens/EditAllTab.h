@@ -43,6 +43,8 @@ public:
     // The tab's loader: show the sample's results. Run once per sample when the
     // tab is first shown, and again by the tab's own buttons.
     virtual void load() {}
+    // Tests were ordered for the sample: show its outstanding requests again.
+    virtual void reloadOutstanding() {}
 
     // One question about unsaved changes: "<message>" and "Save?" on two lines;
     // save() runs the tab's save button and returns false when its checks refused.

@@ -48,14 +48,15 @@ std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& f)
 {
     std::vector<std::unique_ptr<EditAllTab>> tabs;
     tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabHaematology, f.txtHaemComment,
-                                                           QList<QWidget*>{f.cmdUnvalPrint}));
+                                                           QList<QWidget*>{f.cmdUnvalPrint, f.cmdViewHaemRep}));
     tabs.push_back(std::make_unique<EditAllBio>(f));
     tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabCoagulation, f.txtCoagComment,
-                                                           QList<QWidget*>{f.fraSelectPrint[2]}));
+                                                           QList<QWidget*>{f.fraSelectPrint[2], f.cmdViewCoagRep}));
     tabs.push_back(std::make_unique<EditAllImm>(f, 0));
     tabs.push_back(std::make_unique<EditAllBga>(f));
     tabs.push_back(std::make_unique<EditAllImm>(f, 1));
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabExternals, nullptr));
+    tabs.push_back(
+        std::make_unique<PendingDepartmentTab>(f, TabExternals, nullptr, QList<QWidget*>{f.cmdViewExtReport}));
     return tabs;
 }
 

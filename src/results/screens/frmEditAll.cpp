@@ -15,6 +15,7 @@
 #include "results/screens/EditAllHooks.h"
 #include "frame/core/basShared.h"
 #include "frame/core/UserStore.h"
+#include "results/EntrySideButtons.h"
 #include "results/SampleNumber.h"
 #include "frame/widgets/basSharedScreen.h"
 #include <QCheckBox>
@@ -108,8 +109,9 @@ void frmEditAll::buildScreen()
     txtImmComment[0] = comment(QStringLiteral("txtImmComment_0"));
     txtImmComment[1] = comment(QStringLiteral("txtImmComment_1"));
     txtBGaComment = comment(QStringLiteral("txtBGaComment"));
-    // So are the print controls that the tabs place.
+    // So are the print controls and report buttons that the tabs place.
     buildPrintControls();
+    buildSideControls();
 
     // Sample bar.
     auto* sampleBar = new QHBoxLayout;
@@ -342,6 +344,7 @@ void frmEditAll::connectHandlers()
         unload();
     });
     connectPrintHandlers();
+    connectSideHandlers();
 }
 
 // ------------------------------------------------------------------ opening
@@ -355,6 +358,9 @@ void frmEditAll::Form_Load()
         for (int t = TabHaematology; t <= TabExternals; ++t)
             ssTabAll->setTabVisible(t, DepartmentSwitchedOn(t));
         cmdPhone->setVisible(PhoneLog());
+        for (QPushButton* b : {cmdViewHaemRep, cmdViewBioReps, cmdViewCoagRep, cmdViewReports, cmdViewImmRep,
+                               cmdViewExtReport})
+            b->setVisible(RTFView());
         applySiteLayout();
         for (const char* key : {"Split", "EndSplit", "ImmSplit"}) {
             const QString v = GetSetting(QStringLiteral("StartUp"), QLatin1String(key), QStringLiteral("All"));
@@ -666,13 +672,12 @@ void frmEditAll::CheckAuditTrail()
     trap(kModule, QStringLiteral("CheckAuditTrail"), [&] {
         if (txtSampleID->text().trimmed().isEmpty())
             return;
-        const int t = currentTab();
-        const EntryDepartment* d = DepartmentOfTab(t);
-        if (!d || !(t == TabBiochemistry || t == TabCoagulation || t == TabEndocrinology || t == TabImmunology)) {
+        const QString table = AuditTableOfTab(currentTab(), true);
+        if (table.isEmpty()) {
             cmdAudit->hide();
             return;
         }
-        cmdAudit->setVisible(db::exists(0, QStringLiteral("SELECT 1 FROM ") + d->resultTable
+        cmdAudit->setVisible(db::exists(0, QStringLiteral("SELECT 1 FROM ") + table
                                                + QStringLiteral("Audit WHERE SampleID = ?"),
                                         {SampleNumberValue(txtSampleID->text())}));
     });
@@ -687,14 +692,10 @@ void frmEditAll::EnableBarCodePrinting()
 void frmEditAll::CheckCorvexStatus()
 {
     trap(kModule, QStringLiteral("CheckCorvexStatus"), [&] {
-        const int t = currentTab();
-        if (t != TabBiochemistry && t != TabEndocrinology && t != TabImmunology) {
-            cmdResend->hide();
+        if (txtSampleID->text().trimmed().isEmpty())
             return;
-        }
-        cmdResend->setVisible(db::exists(
-            0, QStringLiteral("SELECT 1 FROM CorvexCommunication WHERE SampleID = ? AND Department = ? AND MessageState = 4"),
-            {QString::number(SampleNumberValue(txtSampleID->text())), PlainTabCaption(t)}));
+        cmdResend->setVisible(
+            CorvexResendOffered(SampleNumberValue(txtSampleID->text()), CorvexDepartmentOfTab(currentTab())));
     });
 }
 
@@ -702,6 +703,8 @@ void frmEditAll::SetViewHistory()
 {
     const int t = currentTab();
     bHistory->setVisible(t != TabDemographics && tabHasHistory(t));
+    // Shown by the flag, usable once the department's history screen is there.
+    bHistory->setEnabled(bool(EntrySideScreens::history(t)));
 }
 
 } // namespace qv

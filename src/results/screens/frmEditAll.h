@@ -9,6 +9,7 @@
 // txtSampleID_LostFocus() before they show the screen.
 #include "frame/widgets/Screen.h"
 #include "results/screens/EditAllTab.h"
+#include "results/screens/EntrySideScreens.h"
 #include "results/EntryDepartments.h"
 #include "results/PrintQueue.h"
 #include "frame/widgets/PatientLookup.h"
@@ -138,6 +139,24 @@ public:
     // nothing is left to print.
     bool SavePrintInhibit();
 
+    // ---- side buttons: other areas' screens, the document viewer, the link ----
+    void bOrderTests_Click();
+    // 0 the note pad, 1 the barcode label.
+    void cmdPatientNotePad_Click(int index);
+    void cmdPhone_Click();
+    void cmdCopyTo_Click();
+    // A "Reports" button: the stored printed reports of a department letter.
+    void ViewPrintedReports(const QString& dept);
+    void cmdAudit_Click();
+    void bViewBB_Click();
+    void cmdDartViewer_Click();
+    void bHistory_Click();
+    void cmdResend_Click();
+    // What the barcode label screen is given for the sample on show.
+    BarcodeLabelFields barcodeLabelFields() const;
+    // What the cumulative history screen of a tab is given.
+    HistoryPatient historyPatient(int tab) const;
+
     // ---- indicators ----
     void CheckIfPhoned();
     void CheckPatientNotePad();
@@ -260,6 +279,15 @@ public:
     std::array<QPushButton*, 4> cmdRedCross;
     // "Unvalidated Report", placed on the haematology page.
     QPushButton* cmdUnvalPrint;
+    // The "Reports" buttons (stored printed reports), placed on the pages of
+    // haematology, biochemistry, coagulation, endocrinology, immunology and
+    // externals; shown with option RTFView.
+    QPushButton* cmdViewHaemRep;
+    QPushButton* cmdViewBioReps;
+    QPushButton* cmdViewCoagRep;
+    QPushButton* cmdViewReports;
+    QPushButton* cmdViewImmRep;
+    QPushButton* cmdViewExtReport;
     // Buttons outside the tabs.
     QPushButton* bOrderTests;
     QPushButton* cmdSetPrinter;
@@ -306,6 +334,9 @@ private:
     QString runDateText() const;
     QPlainTextEdit* commentBox(int index) const;
     void setPrintButtonsForTab(int tab);
+    // Side buttons.
+    void buildSideControls();
+    void connectSideHandlers();
     // Print requests.
     void buildPrintControls();
     void connectPrintHandlers();

@@ -1,0 +1,67 @@
+#pragma once
+// The screens of other areas that the general entry screen's side buttons open
+// (ordering, labels, phone log, note pad, copies, printed reports, audit trail,
+// transfusion details, referred tests, cumulative histories, haematology
+// graphs). The program's screen table fills them; a button whose screen is
+// not set is disabled. Each takes what the opened screen is given first and
+// returns when that screen has closed; the entry screen then does its own
+// follow-up (indicators, reloads).
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace qv {
+
+// The fields of the barcode label screen.
+struct BarcodeLabelFields {
+    QString lblDepartment; // the tab's caption as shown ("<<Biochemistry>>")
+    QString lblSampleID;
+    QString lblPatName;
+    QString lblSampledate; // "dd/MM/yyyy HH:mm:ss"
+    QString lblAgeSexDoB;  // "A/S/DOB: 45 M 19800131"
+};
+
+// The patient handed to a cumulative history screen; A and E number and sex
+// only for the screens that take them (empty otherwise).
+struct HistoryPatient {
+    QString lblChart, lblName, lblDoB, lblAandE, lblSex;
+    QString Tn; // "0" for every screen that takes it, empty for the biochemistry one
+};
+
+// The referred-test order screen's properties.
+struct ReferredTestOrder {
+    QString sex, SampleID, ClinDetails, SampleDate, SampleTime;
+    QString Department = QStringLiteral("General");
+    QString Ward, Clinician, GP;
+};
+
+struct EntrySideScreens {
+    // frmNewOrder opened from the entry screen (FromEdit), on the sample.
+    static inline std::function<void(qint64 sampleId)> newOrder;
+    static inline std::function<void(const BarcodeLabelFields&)> printBarcodeLabel;
+    // frmPhoneLog: Caller "General"; GP and WardOrGP ("GP" or "Ward").
+    static inline std::function<void(qint64 sampleId, const QString& caller, const QString& gp, const QString& wardOrGP)>
+        phoneLog;
+    static inline std::function<void(qint64 sampleId, const QString& caller)> patientNotePad;
+    // frmCopyTo: the entry screen (EditScreen), the original recipients
+    // (lblOriginal) and the sample (lblSampleID).
+    static inline std::function<void(QWidget* editScreen, const QString& original, qint64 sampleId)> copyTo;
+    // frmRFT, the stored printed reports of a department letter ("H", "B", "C", "E", "I", "X").
+    static inline std::function<void(qint64 sampleId, const QString& dept)> printedReports;
+    // frmAudit of a results table ("BioResults"...).
+    static inline std::function<void(const QString& tableName, qint64 sampleId)> audit;
+    // frmViewBB: the chart number (lChart).
+    static inline std::function<void(const QString& chart)> viewBB;
+    static inline std::function<void(const ReferredTestOrder&)> addToTests;
+    // The cumulative histories, one per department tab.
+    static inline std::function<void(const HistoryPatient&)> fullHaem, fullBio, fullCoag, fullEnd, fullBga, fullImm,
+        fullExt;
+    // frmHaemGraphs: the sample number as text.
+    static inline std::function<void(const QString& sampleId)> haemGraphs;
+
+    // The history screen of an entry tab (1 to 7); an unset one for any other.
+    static const std::function<void(const HistoryPatient&)>& history(int tab);
+};
+
+} // namespace qv

@@ -1,0 +1,306 @@
+// The entry screen's side buttons, offscreen, with stand-in screens of the
+// other areas: what each is given, the indicators and reloads afterwards, the
+// buttons disabled without their screen, the document viewer and the link's
+// resend.
+#include "EntryFixture.h"
+#include "ResultFixtures.h"
+#include "frame/core/IniFile.h"
+#include "frame/core/Installation.h"
+#include "frame/core/ProgramStarter.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "results/screens/EditAllBio.h"
+#include "results/screens/EntrySideScreens.h"
+#include "results/screens/frmEditAll.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace entrytest;
+using qv::EntrySideScreens;
+using qv::frmEditAll;
+
+namespace {
+
+std::unique_ptr<frmEditAll> openOn(qint64 sample, int tab)
+{
+    auto f = std::make_unique<frmEditAll>();
+    f->show();
+    f->activate();
+    f->txtSampleID->setText(QString::number(sample));
+    f->txtSampleID_LostFocus();
+    f->ssTabAll->setCurrentIndex(tab);
+    return f;
+}
+
+void forgetOpeners()
+{
+    EntrySideScreens::newOrder = {};
+    EntrySideScreens::printBarcodeLabel = {};
+    EntrySideScreens::phoneLog = {};
+    EntrySideScreens::patientNotePad = {};
+    EntrySideScreens::copyTo = {};
+    EntrySideScreens::printedReports = {};
+    EntrySideScreens::audit = {};
+    EntrySideScreens::viewBB = {};
+    EntrySideScreens::addToTests = {};
+    for (auto* h : {&EntrySideScreens::fullHaem, &EntrySideScreens::fullBio, &EntrySideScreens::fullCoag,
+                    &EntrySideScreens::fullEnd, &EntrySideScreens::fullBga, &EntrySideScreens::fullImm,
+                    &EntrySideScreens::fullExt})
+        *h = {};
+    EntrySideScreens::haemGraphs = {};
+}
+
+void viewerSetting(const QString& path)
+{
+    qv::IniFile ini;
+    ini.load(qv::InstallationFile());
+    ini.setValue(QStringLiteral("Installation"), QStringLiteral("DocumentViewerPath"), path);
+    QVERIFY(ini.save(qv::InstallationFile()));
+}
+
+} // namespace
+
+class TestEntrySideButtons : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        addSources();
+        forgetOpeners();
+        qv::DEPTBIO.setAll(true);
+        qv::DEPTEND.setAll(true);
+        qv::DEPTCOAG.setAll(true);
+        qv::PhoneLog.setAll(true);
+        fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), {0, 43830, 135, 145, 135, 145});
+        fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), {0, 43830, 3.5, 5.3, 3.5, 5.3});
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Hospital = 'Pellbrook'"));
+        addSample(100, QStringLiteral("Side Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
+    }
+    void cleanup()
+    {
+        forgetOpeners();
+        qv::setProgramStarter({});
+        QFile::remove(qv::InstallationFile());
+    }
+
+    // Without the other areas' screens their buttons cannot be pressed.
+    void buttonsWithoutTheirScreen()
+    {
+        auto f = openOn(100, qv::TabBiochemistry);
+        for (QPushButton* b : {f->bOrderTests, f->cmdPhone, f->cmdCopyTo, f->cmdAudit, f->bViewBB,
+                               f->cmdPatientNotePad[0], f->cmdPatientNotePad[1], f->cmdViewBioReps})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        EntrySideScreens::phoneLog = [](qint64, const QString&, const QString&, const QString&) {};
+        EntrySideScreens::printedReports = [](qint64, const QString&) {};
+        auto g = openOn(100, qv::TabBiochemistry);
+        QVERIFY(g->cmdPhone->isEnabled());
+        QVERIFY(g->cmdViewBioReps->isEnabled());
+    }
+
+    // The phone log and copy screens turn their indicators at once when they
+    // close; a note pad entry shows only at the next load.
+    void indicatorsAfterTheirScreens()
+    {
+        QStringList phoneArgs;
+        EntrySideScreens::phoneLog = [&](qint64 n, const QString& caller, const QString& gp, const QString& wardOrGP) {
+            phoneArgs << QString::number(n) << caller << gp << wardOrGP;
+            db::insert(qvtest::conn(), QStringLiteral("PhoneLog"), {{"SampleID", n}, {"PhonedTo", "Ward A"}});
+        };
+        QString original;
+        EntrySideScreens::copyTo = [&](QWidget* screen, const QString& o, qint64 n) {
+            QCOMPARE(screen->objectName(), QStringLiteral("frmEditAll"));
+            original = o;
+            db::insert(qvtest::conn(), QStringLiteral("SendCopyTo"), {{"SampleID", n}, {"Ward", "Ward B"}});
+        };
+        EntrySideScreens::patientNotePad = [](qint64 n, const QString& caller) {
+            QCOMPARE(caller, QStringLiteral("General"));
+            db::insert(qvtest::conn(), QStringLiteral("PatientNotePad"),
+                       {{"SampleID", n}, {"Comment", "Rang ward"}, {"UserName", "Tester"}});
+        };
+        auto f = openOn(100, qv::TabBiochemistry);
+        QCOMPARE(f->cmdPhone->text(), QStringLiteral("Phone Results"));
+        f->cmdPhone->click();
+        QCOMPARE(phoneArgs, (QStringList{"100", "General", "Ward A", "Ward"}));
+        QCOMPARE(f->cmdPhone->text(), QStringLiteral("Results Phoned"));
+        QVERIFY(f->cmdPhone->styleSheet().contains(QStringLiteral("yellow")));
+
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("cc"));
+        f->cmdCopyTo->click();
+        QCOMPARE(original, QStringLiteral("Ward A Dr Who"));
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++"));
+
+        f->cmdPatientNotePad[0]->click();
+        QVERIFY(!f->cmdPatientNotePad[0]->property("hasNotes").toBool());
+        f->txtSampleID->setText(QStringLiteral("100"));
+        f->LoadAllDetails();
+        QVERIFY(f->cmdPatientNotePad[0]->property("hasNotes").toBool());
+    }
+
+    // The audit trail of the tab's results table; the tab reads its results
+    // again afterwards. The haematology tab has none.
+    void auditReloadsTheTab()
+    {
+        QStringList asked;
+        EntrySideScreens::audit = [&](const QString& table, qint64 n) {
+            asked << table + "/" + QString::number(n);
+            fx::result(QStringLiteral("BioResults"), 100, "K", "4.0");
+        };
+        db::insert(qvtest::conn(), QStringLiteral("BioResultsAudit"), {{"SampleID", 100}, {"Code", "NA"}});
+        auto f = openOn(100, qv::TabBiochemistry);
+        QVERIFY(f->cmdAudit->isVisibleTo(f.get()));
+        auto& bio = dynamic_cast<qv::EditAllBio&>(*f->departmentTab(qv::TabBiochemistry));
+        const int before = bio.gBio->rows();
+        f->cmdAudit->click();
+        QCOMPARE(asked, QStringList{"BioResults/100"});
+        QCOMPARE(bio.gBio->rows(), before + 1);
+        f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+        QVERIFY(!f->cmdAudit->isVisibleTo(f.get()));
+        f->cmdAudit_Click();
+        QCOMPARE(asked.size(), 1);
+    }
+
+    // The barcode label: the tab's caption as shown, the sample's time, the age
+    // without its unit, the sex letter and the birth date as yyyyMMdd.
+    void barcodeLabel()
+    {
+        std::optional<qv::BarcodeLabelFields> label;
+        EntrySideScreens::printBarcodeLabel = [&](const qv::BarcodeLabelFields& l) { label = l; };
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Age = '45Yr', DoB = ? WHERE SampleID = 100"),
+                 {QDateTime(QDate(1979, 3, 9), QTime(0, 0))});
+        auto f = openOn(100, qv::TabBiochemistry);
+        QVERIFY(f->cmdPatientNotePad[1]->isVisibleTo(f.get()));
+        f->cmdPatientNotePad[1]->click();
+        QVERIFY(label);
+        QCOMPARE(label->lblDepartment, QStringLiteral(">>Biochemistry<<")); // as the loaded tab shows it
+        QCOMPARE(label->lblSampleID, QStringLiteral("100"));
+        QCOMPARE(label->lblPatName, QStringLiteral("Side Patient"));
+        QVERIFY(label->lblSampledate.endsWith(QStringLiteral(" 08:30:00")));
+        QCOMPARE(label->lblAgeSexDoB, QStringLiteral("A/S/DOB: 45 M 19790309"));
+        // No name: no label.
+        label.reset();
+        f->txtName->clear();
+        f->cmdPatientNotePad[1]->click();
+        QVERIFY(!label);
+        f->ssTabAll->setCurrentIndex(qv::TabExternals);
+        QVERIFY(!f->cmdPatientNotePad[1]->isVisibleTo(f.get()));
+    }
+
+    // Order Tests: unsaved demographics are asked about; a save refused by its
+    // checks opens nothing and keeps what was typed; afterwards the tabs show
+    // the new requests.
+    void orderTests()
+    {
+        int opened = 0;
+        EntrySideScreens::newOrder = [&](qint64 n) {
+            ++opened;
+            db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", n}, {"Code", "K"}, {"SampleType", "S"}});
+        };
+        auto f = openOn(100, qv::TabBiochemistry);
+        auto& bio = dynamic_cast<qv::EditAllBio&>(*f->departmentTab(qv::TabBiochemistry));
+        f->txtName->setText(QStringLiteral("Side Patient Amended"));
+        f->cmbWard->setEditText(QString());
+        f->markDemographicsChanged();
+        qv::BoxHook::push(qv::vbYes);
+        f->bOrderTests->click();
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{"Save Demographics!", "Must have Ward entry."}));
+        QCOMPARE(opened, 0);
+        QCOMPARE(f->txtName->text(), QStringLiteral("Side Patient Amended"));
+
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbNo);
+        f->bOrderTests->click();
+        QCOMPARE(opened, 1);
+        QCOMPARE(bio.grdOutstanding->textMatrix(1, 0).trimmed().isEmpty(), false);
+        // The demographics are read again: the unsaved name is gone.
+        QCOMPARE(f->txtName->text(), QStringLiteral("Side Patient"));
+    }
+
+    // The History button shows by the tab's flag; it hands the tab's history
+    // screen the patient, with the A and E number on biochemistry only.
+    void historyButton()
+    {
+        addSample(90, QStringLiteral("Side Patient"));
+        fx::result(QStringLiteral("BioResults"), 90, "NA", "139");
+        auto f = openOn(100, qv::TabBiochemistry);
+        QVERIFY(f->bHistory->isVisibleTo(f.get()));
+        QVERIFY(!f->bHistory->isEnabled());
+
+        std::optional<qv::HistoryPatient> given;
+        EntrySideScreens::fullBio = [&](const qv::HistoryPatient& h) { given = h; };
+        auto g = openOn(100, qv::TabBiochemistry);
+        g->txtAandE->setText(QStringLiteral("AE1"));
+        QVERIFY(g->bHistory->isEnabled());
+        g->bHistory->click();
+        QVERIFY(given);
+        QCOMPARE(given->lblName, QStringLiteral("Side Patient"));
+        QCOMPARE(given->lblDoB, QStringLiteral("01/05/1970"));
+        QCOMPARE(given->lblAandE, QStringLiteral("AE1"));
+        QCOMPARE(given->lblSex, QStringLiteral("Male"));
+        QCOMPARE(given->Tn, QString());
+        const qv::HistoryPatient coag = g->historyPatient(qv::TabCoagulation);
+        QCOMPARE(coag.lblAandE, QString());
+        QCOMPARE(coag.lblSex, QString());
+        QCOMPARE(coag.Tn, QStringLiteral("0"));
+        QCOMPARE(g->historyPatient(qv::TabImmunology).lblSex, QStringLiteral("Male"));
+    }
+
+    // Resend Results shows on the biochemistry tab for a message waiting in
+    // state 4, not on the coagulation or endocrinology tab; pressing it hands
+    // back the biochemistry messages only and hides it.
+    void linkResend()
+    {
+        for (const auto& [dept, state] : {std::pair{"Biochemistry", 4}, std::pair{"Biochemistry", 2},
+                                          std::pair{"Endocrinology", 1}})
+            db::insert(qvtest::conn(), QStringLiteral("CorvexCommunication"),
+                       {{"SampleID", "100"}, {"Department", dept}, {"MessageState", state}});
+        auto f = openOn(100, qv::TabBiochemistry);
+        QVERIFY(f->cmdResend->isVisibleTo(f.get()));
+        for (int tab : {qv::TabCoagulation, qv::TabEndocrinology}) {
+            f->ssTabAll->setCurrentIndex(tab);
+            QVERIFY(!f->cmdResend->isVisibleTo(f.get()));
+        }
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        f->cmdResend->click();
+        QVERIFY(!f->cmdResend->isVisibleTo(f.get()));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CorvexCommunication WHERE MessageState = 3 AND "
+                                          "Status = 'Request Received' AND Department = 'Biochemistry'")),
+                 2);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CorvexCommunication WHERE MessageState = 1")), 1);
+    }
+
+    // The document viewer is started with the sample number as its one
+    // argument; a viewer that is not there is said so.
+    void documentViewer()
+    {
+        QStringList started;
+        qv::setProgramStarter([&](const QString& program, const QStringList& args) {
+            started << program << args;
+            return true;
+        });
+        viewerSetting(qvtest::tempDir() + QStringLiteral("/no-such-viewer"));
+        auto f = openOn(100, qv::TabBiochemistry);
+        f->cmdDartViewer->click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 QStringList{"Dart client not installed on this machine. Please contact you system administrator"});
+        QVERIFY(started.isEmpty());
+
+        const QString viewer = qvtest::tempDir() + QStringLiteral("/viewer");
+        QFile file(viewer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        viewerSetting(viewer);
+        f->cmdDartViewer->click();
+        QCOMPARE(started, (QStringList{viewer, "100"}));
+    }
+};
+
+QV_TEST(TestEntrySideButtons)
+#include "tst_entrysidebuttons.moc"
