@@ -1,5 +1,6 @@
 // The microbiology sample screen, tab 0: the patient and request details,
 // their save, check and validation, the patient look-ups and the specimen site.
+#include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
@@ -25,6 +26,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +151,16 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     cmbGP = editableCombo(QStringLiteral("cmbGP"));
     cmbHospital = editableCombo(QStringLiteral("cmbHospital"));
     txtClinDetails = named(new QLineEdit, QStringLiteral("txtClinDetails"));
+    cmbClinDetails = editableCombo(QStringLiteral("cmbClinDetails"));
+    cmbDemogComment = editableCombo(QStringLiteral("cmbDemogComment"));
+    for (int i = 0; i < 3; ++i)
+        iToday[size_t(i)] = named(new QPushButton(QStringLiteral("Today")), QStringLiteral("iToday_%1").arg(i));
+    for (int i = 0; i < 2; ++i) {
+        const QString arrowText = i == 0 ? QStringLiteral("<") : QStringLiteral(">");
+        iRunDate[size_t(i)] = named(new QPushButton(arrowText), QStringLiteral("iRunDate_%1").arg(i));
+        iSampleDate[size_t(i)] = named(new QPushButton(arrowText), QStringLiteral("iSampleDate_%1").arg(i));
+        iRecDate[size_t(i)] = named(new QPushButton(arrowText), QStringLiteral("iRecDate_%1").arg(i));
+    }
     txtDemographicComment = named(new QPlainTextEdit, QStringLiteral("txtDemographicComment"));
     txtDemographicComment->setTabChangesFocus(true);
     dtRunDate = datePicker(QStringLiteral("dtRunDate"));
@@ -210,7 +222,8 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     g->addWidget(new QLabel(QStringLiteral("Hospital")), r, 0);
     g->addWidget(cmbHospital, r, 1);
     g->addWidget(new QLabel(QStringLiteral("Clinical Details")), r, 2);
-    g->addWidget(txtClinDetails, r++, 3, 1, 4);
+    g->addWidget(txtClinDetails, r, 3, 1, 4);
+    g->addWidget(cmbClinDetails, r++, 7);
     g->addWidget(new QLabel(QStringLiteral("Run")), r, 0);
     g->addWidget(dtRunDate, r, 1);
     g->addWidget(new QLabel(QStringLiteral("Sample")), r, 2);
@@ -219,6 +232,16 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     g->addWidget(new QLabel(QStringLiteral("Received")), r, 5);
     g->addWidget(dtRecDate, r, 6);
     g->addWidget(tRecTime, r++, 7);
+    {
+        auto* arrows = new QHBoxLayout;
+        for (QPushButton* b : {iRunDate[0], iRunDate[1], iToday[0], iSampleDate[0], iSampleDate[1], iToday[1],
+                               iRecDate[0], iRecDate[1], iToday[2]}) {
+            b->setAutoDefault(false);
+            b->setMaximumWidth(50);
+            arrows->addWidget(b);
+        }
+        g->addLayout(arrows, r++, 0, 1, 8);
+    }
     g->addWidget(cRooH[0], r, 0);
     g->addWidget(cRooH[1], r, 1);
     g->addWidget(chkPregnant, r, 2);
@@ -234,7 +257,8 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     g->addWidget(lstABsInUse, r, 1, 1, 2);
     g->addWidget(lblABsInUse, r++, 3, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Comment")), r, 0);
-    g->addWidget(txtDemographicComment, r++, 1, 1, 6);
+    g->addWidget(txtDemographicComment, r, 1, 1, 6);
+    g->addWidget(cmbDemogComment, r++, 7);
     g->addWidget(lblAddWardGP, r++, 0, 1, 8);
     for (int i = 0; i < 3; ++i)
         g->addWidget(cmdObserva[size_t(i)], r, i);
@@ -278,6 +302,68 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     new OnLostFocus(txtName, [this] { txtName_LostFocus(); });
     new OnLostFocus(txtDoB, [this] { txtDoB_LostFocus(); });
     new OnLostFocus(cmbWard, [this] { cmbWard_LostFocus(); });
+    new OnLostFocus(cmbClinician, [this] {
+        resetInactivity();
+        cmbClinician->setEditText(QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(),
+                                             cmbHospital->currentText()));
+    });
+    new OnLostFocus(cmbGP, [this] {
+        cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
+    });
+    connect(cmbHospital, qOverload<int>(&QComboBox::activated), this, [this] { cmbHospital_Click(); });
+    connect(cmbHospital, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        lblChartNumber->setText(text.trimmed() + QStringLiteral(" Chart #"));
+    });
+    new OnLostFocus(cmbHospital, [this] { cmbHospital_LostFocus(); });
+    connect(cmbClinDetails, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        txtClinDetails->setText(txtClinDetails->text() + cmbClinDetails->itemText(i) + QStringLiteral(" "));
+        cmbClinDetails->setCurrentIndex(-1);
+        cmbClinDetails->setEditText(QString());
+        markDemographicsChanged();
+    });
+    new OnLostFocus(cmbClinDetails, [this] {
+        resetInactivity();
+        const QString typed = cmbClinDetails->currentText().trimmed();
+        if (typed.isEmpty())
+            return;
+        const QString text = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'CD' AND Code = ?"),
+                                        {typed})
+                                 .toString();
+        if (!text.isEmpty())
+            cmbClinDetails->setEditText(text);
+    });
+    connect(cmbDemogComment, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        appendDemographicComment(cmbDemogComment->itemText(i));
+        markDemographicsChanged();
+    });
+    new OnLostFocus(cmbDemogComment, [this] {
+        const QString typed = cmbDemogComment->currentText();
+        if (typed.trimmed().isEmpty())
+            return;
+        const QString text = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' AND Code = ?"),
+                                        {typed.trimmed()})
+                                 .toString();
+        appendDemographicComment(text.isEmpty() ? typed : text);
+    });
+    // The date arrows move a date a day, never past today; "Today" sets it.
+    auto stepDate = [this](QDateEdit* d, int days) {
+        const QDate moved = d->date().addDays(days);
+        if (days < 0 || d->date() < Clock::now().date())
+            d->setDate(moved);
+        markDemographicsChanged();
+    };
+    const std::array<QDateEdit*, 3> pickers{dtRunDate, dtSampleDate, dtRecDate};
+    const std::array<std::array<QPushButton*, 2>*, 3> arrows{&iRunDate, &iSampleDate, &iRecDate};
+    for (size_t p = 0; p < 3; ++p) {
+        connect((*arrows[p])[0], &QPushButton::clicked, this, [=] { stepDate(pickers[p], -1); });
+        connect((*arrows[p])[1], &QPushButton::clicked, this, [=] { stepDate(pickers[p], 1); });
+    }
+    connect(iToday[0], &QPushButton::clicked, this, [this] { dtRunDate->setDate(Clock::now().date()); });
+    connect(iToday[1], &QPushButton::clicked, this, [this] {
+        const QDate today = Clock::now().date();
+        dtSampleDate->setDate(dtRunDate->date() < today ? dtRunDate->date() : today);
+    });
+    connect(iToday[2], &QPushButton::clicked, this, [this] { dtRecDate->setDate(Clock::now().date()); });
     new OnLostFocus(cmbSite, [this] { cmbSite_LostFocus(); });
     // The sex box is chosen by clicks (blank, Male, Female) and keys act as clicks.
     txtSex->installEventFilter(this);
@@ -646,6 +732,60 @@ void frmEditMicrobiologyNew::SetWardClinGP()
                           QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") +
                           cmbGP->currentText() + QStringLiteral(":") + AddressOfGP(cmbGP->currentText()) +
                           QStringLiteral(" ") + cmbClinician->currentText());
+}
+
+void frmEditMicrobiologyNew::appendDemographicComment(const QString& text)
+{
+    txtDemographicComment->setPlainText(
+        QString(txtDemographicComment->toPlainText() + QStringLiteral(" ") + text).trimmed());
+    cmbDemogComment->setCurrentIndex(-1);
+    cmbDemogComment->setEditText(QString());
+}
+
+void frmEditMicrobiologyNew::cmbHospital_Click()
+{
+    trap(kModule, QStringLiteral("cmbHospital_Click"), [&] {
+        lblChartNumber->setText(cmbHospital->currentText().trimmed() + QStringLiteral(" Chart #"));
+        FillGPsClinWard(this, cmbHospital->currentText());
+        markDemographicsChanged();
+    });
+}
+
+// The typed beginning of a hospital is completed to its list entry.
+void frmEditMicrobiologyNew::cmbHospital_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
+        const QString typed = cmbHospital->currentText();
+        if (cmbHospital->count() == 0)
+            return;
+        QString found;
+        for (int i = 0; i < cmbHospital->count() && found.isEmpty(); ++i)
+            if (cmbHospital->itemText(i).left(typed.size()).compare(typed, Qt::CaseInsensitive) == 0)
+                found = cmbHospital->itemText(i);
+        if (found.isEmpty())
+            return;
+        for (int i = 0; i < cmbHospital->count(); ++i)
+            if (cmbHospital->itemText(i) != found &&
+                cmbHospital->itemText(i).left(found.size()).compare(found, Qt::CaseInsensitive) == 0)
+                found = cmbHospital->itemText(i);
+        cmbHospital->setEditText(found);
+    });
+}
+
+void frmEditMicrobiologyNew::FillDemographicLists()
+{
+    trap(kModule, QStringLiteral("FillDemographicComments"), [&] {
+        LoadListGeneric(cmbHospital, QStringLiteral("HO"));
+        cmbHospital->setEditText(HospName[0]);
+        FillGPsClinWard(this, HospName[0]);
+        cmbDemogComment->clear();
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' "
+                                                           "ORDER BY COALESCE(ListOrder, 0), Code")))
+            cmbDemogComment->addItem(r[0].toString());
+        cmbDemogComment->setEditText(QString());
+        LoadListGeneric(cmbClinDetails, QStringLiteral("CD"));
+        cmbClinDetails->setEditText(QString());
+    });
 }
 
 // ------------------------------------------------------------------ patient look-ups

@@ -17,6 +17,8 @@
 #include "micro/basMicro.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QTimer>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -188,6 +190,9 @@ void frmEditMicrobiologyNew::buildScreen()
 void frmEditMicrobiologyNew::connectHandlers()
 {
     new LostFocus(txtSampleID, [this] { txtSampleID_LostFocus(); });
+    m_pointerHelp = {txtSampleID->parentWidget(), txtSampleID, UpDown1_up, UpDown1_down, iRelevant[0], iRelevant[1]};
+    for (QObject* o : m_pointerHelp)
+        o->installEventFilter(this);
     connect(txtSampleID, &QLineEdit::returnPressed, this, [this] { txtSampleID_LostFocus(); });
     connect(UpDown1_up, &QToolButton::clicked, this, [this] { UpDown1_Click(true); });
     connect(UpDown1_down, &QToolButton::clicked, this, [this] { UpDown1_Click(false); });
@@ -236,7 +241,7 @@ void frmEditMicrobiologyNew::Form_Load()
             b->setVisible(ObservaEnabled);
         applySiteLayout();
         FillSites();
-        FillGPsClinWard(this, HospName[0]);
+        FillDemographicLists();
         FillMRU(cMRU);
         dtRunDate->setDate(Clock::now().date());
         dtSampleDate->setDate(Clock::now().date());
@@ -269,6 +274,15 @@ void frmEditMicrobiologyNew::Form_Activate()
     }
 }
 
+// Unsaved results: a pointer that comes to the sample number is taken to
+// "Save Details", which lights up for half a second.
+void frmEditMicrobiologyNew::MoveCursorToSaveButton()
+{
+    QCursor::setPos(cmdSaveMicro->mapToGlobal(QPoint(cmdSaveMicro->width() / 2, cmdSaveMicro->height() / 2)));
+    cmdSaveMicro->setStyleSheet(QStringLiteral("background-color: yellow"));
+    QTimer::singleShot(500, cmdSaveMicro, [b = cmdSaveMicro] { b->setStyleSheet(QString()); });
+}
+
 void frmEditMicrobiologyNew::Form_Deactivate()
 {
     resetInactivity();
@@ -276,6 +290,8 @@ void frmEditMicrobiologyNew::Form_Deactivate()
 
 bool frmEditMicrobiologyNew::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Enter && m_pointerHelp.contains(watched) && cmdSaveMicro->isEnabled())
+        MoveCursorToSaveButton();
     if (watched == txtSex && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)) {
         txtSex_Click();
         return true;

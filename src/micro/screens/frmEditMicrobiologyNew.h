@@ -98,6 +98,7 @@ public:
     void cmdSaveHold_Click();
     // An edit of a result section: enables both result save buttons.
     void markResultsChanged();
+    void MoveCursorToSaveButton();
     bool resultsChanged() const;
     // An edit of the demographics: enables both demographic save buttons.
     void markDemographicsChanged();
@@ -133,6 +134,10 @@ public:
     void txtDoB_LostFocus();
     void txtSex_Click();
     void cmbWard_LostFocus();
+    void cmbHospital_Click();
+    void cmbHospital_LostFocus();
+    void FillDemographicLists();
+    void appendDemographicComment(const QString& text);
     bool demographicsValidated() const { return m_demoValid; }
     micro::MicroDemographics shownDemographics() const;
 
@@ -170,6 +175,12 @@ public:
     QComboBox* cmbGP;
     QComboBox* cmbHospital;
     QLineEdit* txtClinDetails;
+    QComboBox* cmbClinDetails;
+    QComboBox* cmbDemogComment;
+    std::array<QPushButton*, 3> iToday;
+    std::array<QPushButton*, 2> iRunDate;
+    std::array<QPushButton*, 2> iSampleDate;
+    std::array<QPushButton*, 2> iRecDate;
     QPlainTextEdit* txtDemographicComment;
     QDateEdit* dtRunDate;
     QDateEdit* dtSampleDate;
@@ -240,6 +251,7 @@ private:
     bool m_demoValid = false;
     bool m_loading = false;
     bool m_forcedShown = false;
+    QList<QObject*> m_pointerHelp; // the sample-number controls of the pointer help
 };
 
 } // namespace qv

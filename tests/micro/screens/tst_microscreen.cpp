@@ -6,6 +6,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -268,6 +269,42 @@ private slots:
         loadSample(*f, QStringLiteral("51")); // no row: nothing happens
         f->ValidateDemographics(true);
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+    }
+
+    void wardsAndDates()
+    {
+        entrytest::addSources();
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("60"));
+        for (const auto& [typed, shown] : {std::pair{"wa", "Ward A"}, std::pair{"Nowhere", "GP"}, std::pair{"", "GP"}}) {
+            f->cmbWard->setEditText(QLatin1String(typed));
+            f->cmbWard_LostFocus();
+            QCOMPARE(f->cmbWard->currentText(), QLatin1String(shown));
+        }
+        // The forward arrow stops at today; the back arrow does not.
+        const QDate today = qv::Clock::now().date();
+        f->iRunDate[1]->click();
+        QCOMPARE(f->dtRunDate->date(), today);
+        f->iRunDate[0]->click();
+        QCOMPARE(f->dtRunDate->date(), today.addDays(-1));
+        QVERIFY(f->cmdSaveInc->isEnabled());
+    }
+
+    // Ten minutes without activity close the screen without a question.
+    void inactivityCloses()
+    {
+        qv::Clock::setManual(true);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("61"));
+        f->markResultsChanged();
+        qv::Clock::advance(599'000);
+        f->inactivity().poll();
+        QVERIFY(!f->isUnloaded());
+        qv::Clock::advance(1'000);
+        f->inactivity().poll();
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        qv::Clock::setManual(false);
     }
 
     void lastUsedNumberIsKept()
