@@ -22,6 +22,7 @@
 #include "frame/frmManager.h"
 #include "frame/frmSystemErrorLog.h"
 #include "results/screens/frmEditAll.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QLineEdit>
 #include "frame/widgets/Screen.h"
 #include "frame/ScreenTable.h"
@@ -57,6 +58,7 @@ void RegisterScreens()
         f.txtSampleID_LostFocus();
         f.showModal();
     });
+    row("mnuEditMicrobiology", modal<frmEditMicrobiologyNew>());
 
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());

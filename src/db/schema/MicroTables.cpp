@@ -165,6 +165,7 @@ void declareMicroTables(QList<Table>& out)
         .text("PCA3")
         .key({"SampleID"})
         .index({"Site"})
+        .index({"Site", "SampleID"})
         .audit();
 
     table("MicroSiteDetailsArc")

@@ -1,0 +1,215 @@
+#include "micro/MicroDemographics.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/core/basText.h"
+
+namespace qv::micro {
+
+namespace {
+
+QString sexWord(const QString& stored)
+{
+    const QString s = stored.trimmed().toUpper().left(1);
+    if (s == QLatin1String("M"))
+        return QStringLiteral("Male");
+    if (s == QLatin1String("F"))
+        return QStringLiteral("Female");
+    return {};
+}
+
+QString dmy(const QDate& d)
+{
+    return d.isValid() ? Format(d, QStringLiteral("dd/mm/yyyy")) : QString();
+}
+
+QTime shownTime(const QDateTime& dt)
+{
+    if (!dt.isValid() || dt.time() == QTime(0, 0))
+        return {};
+    return QTime(dt.time().hour(), dt.time().minute());
+}
+
+bool textDiffers(const QString& a, const QString& b)
+{
+    return a.trimmed() != b.trimmed();
+}
+
+bool differsIgnoringCase(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) != 0;
+}
+
+// Undoes the doubling of single quotes that the feed leaves in a name.
+QString singleQuotes(const QString& text)
+{
+    QString t = text;
+    const int at = t.indexOf(QStringLiteral("''"));
+    if (at >= 0)
+        t.remove(at, 1);
+    return t;
+}
+
+} // namespace
+
+std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
+{
+    const QList<db::Row> rows = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {storedId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    StoredMicroDemographics s;
+    MicroDemographics& d = s.shown;
+    d.Chart = r["Chart"].toString();
+    d.AandE = r["AandE"].trimmed();
+    d.PatName = r["PatName"].trimmed();
+    s.DoBDateTime = r["DoB"].toDateTime();
+    d.DoB = s.DoBDateTime.date();
+    d.Age = r["Age"].toString();
+    s.Sex = r["Sex"].toString();
+    d.Sex = sexWord(s.Sex);
+    d.Addr0 = r["Addr0"].toString();
+    d.Addr1 = r["Addr1"].toString();
+    d.Ward = r["Ward"].toString();
+    d.Clinician = r["Clinician"].toString();
+    d.GP = r["GP"].toString();
+    d.ClDetails = r["ClDetails"].toString();
+    d.Hospital = r["Hospital"].trimmed();
+    s.SampleDateTime = r["SampleDate"].toDateTime();
+    s.RecDateTime = r["RecDate"].toDateTime();
+    s.RunDateTime = r["RunDate"].toDateTime();
+    d.SampleDate = s.SampleDateTime.date();
+    d.SampleTime = shownTime(s.SampleDateTime);
+    d.RecDate = s.RecDateTime.isValid() ? s.RecDateTime.date() : d.SampleDate;
+    d.RecTime = shownTime(s.RecDateTime);
+    d.RunDate = s.RunDateTime.date();
+    if (!r["RooH"].isNull()) {
+        s.RooH = r["RooH"].toBool();
+        d.Routine = *s.RooH;
+    }
+    d.Pregnant = r["Pregnant"].toBool();
+    d.PenicillinAllergy = r["PenicillinAllergy"].toBool();
+    s.Valid = r["Valid"].toBool();
+    s.UserName = r["UserName"].toString();
+    s.DateTimeDemographics = r["DateTimeDemographics"].toDateTime();
+    return s;
+}
+
+bool MicroDemographicsChanged(const MicroDemographics& d, const std::optional<StoredMicroDemographics>& stored)
+{
+    if (!stored)
+        return true;
+    const StoredMicroDemographics& s = *stored;
+    const MicroDemographics& o = s.shown;
+    auto timeDiffers = [](const QTime& shown, const QDateTime& st) {
+        return shown.isValid() && (!st.isValid() || Format(shown, QStringLiteral("HH:nn")) !=
+                                                        Format(st.time(), QStringLiteral("HH:nn")));
+    };
+    if (d.Routine != s.RooH.value_or(false))
+        return true;
+    if (timeDiffers(d.RecTime, s.RecDateTime) || d.RecDate != s.RecDateTime.date())
+        return true;
+    if (d.RunDate != s.RunDateTime.date())
+        return true;
+    if (timeDiffers(d.SampleTime, s.SampleDateTime) || d.SampleDate != s.SampleDateTime.date())
+        return true;
+    const std::pair<QString, QString> texts[] = {
+        {d.Chart, o.Chart},   {d.PatName, o.PatName}, {d.AandE, o.AandE}, {d.Age, o.Age},
+        {d.Addr0, o.Addr0},   {d.Addr1, o.Addr1},     {d.Ward, o.Ward},   {d.Clinician, o.Clinician},
+        {d.GP, o.GP},         {d.ClDetails, o.ClDetails}, {d.Hospital, o.Hospital}};
+    for (const auto& [shown, st] : texts)
+        if (textDiffers(shown, st))
+            return true;
+    if (s.DoBDateTime.isValid() ? d.DoB != s.DoBDateTime.date() : d.DoB.isValid())
+        return true;
+    if (d.Sex.trimmed().left(1).toUpper() != s.Sex.trimmed().left(1).toUpper())
+        return true;
+    return d.Pregnant != o.Pregnant || d.PenicillinAllergy != o.PenicillinAllergy;
+}
+
+QList<ConfirmChange> ChangesToConfirm(const MicroDemographics& d, const StoredMicroDemographics& s)
+{
+    QList<ConfirmChange> out;
+    auto asks = [](const char* key) {
+        return GetOptionSetting(QLatin1String(key), QStringLiteral("True")) == QLatin1String("True");
+    };
+    auto check = [&](const char* key, const QString& field, const QString& stored, const QString& shown) {
+        if (asks(key) && !stored.trimmed().isEmpty() && differsIgnoringCase(stored, shown))
+            out.append({field, stored, shown});
+    };
+    check("MicroConfirmChangeName", QStringLiteral("Name"), s.shown.PatName.trimmed(), d.PatName);
+    check("MicroConfirmChangeDoB", QStringLiteral("DoB"), dmy(s.DoBDateTime.date()), dmy(d.DoB));
+    check("MicroConfirmChangeChart", QStringLiteral("Chart"), s.shown.Chart, d.Chart);
+    check("MicroConfirmChangeWard", QStringLiteral("Ward"), s.shown.Ward, d.Ward);
+    check("MicroConfirmChangeClinician", QStringLiteral("Clinician"), s.shown.Clinician, d.Clinician);
+    return out;
+}
+
+void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QString& user, const QDateTime& now)
+{
+    const QString sex = d.Sex.trimmed().left(1).toUpper();
+    const QDateTime sampleDate(d.SampleDate, d.SampleTime.isValid() ? d.SampleTime : QTime(0, 0));
+    const QTime recTime = d.RecTime.isValid() ? d.RecTime : QTime(now.time().hour(), now.time().minute());
+    db::Transaction t;
+    db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")},
+               {{QStringLiteral("SampleID"), storedId},
+                {QStringLiteral("Chart"), d.Chart},
+                {QStringLiteral("AandE"), d.AandE},
+                {QStringLiteral("PatName"), d.PatName.trimmed()},
+                {QStringLiteral("DoB"), d.DoB.isValid() ? QVariant(d.DoB) : db::nullDateTime()},
+                {QStringLiteral("Age"), d.Age},
+                {QStringLiteral("Sex"), sex},
+                {QStringLiteral("Addr0"), d.Addr0},
+                {QStringLiteral("Addr1"), d.Addr1},
+                {QStringLiteral("Ward"), d.Ward.left(50)},
+                {QStringLiteral("Clinician"), d.Clinician.left(50)},
+                {QStringLiteral("GP"), d.GP.left(50)},
+                {QStringLiteral("ClDetails"), d.ClDetails.left(50)},
+                {QStringLiteral("Hospital"), d.Hospital},
+                {QStringLiteral("SampleDate"), d.SampleDate.isValid() ? QVariant(sampleDate) : db::nullDateTime()},
+                {QStringLiteral("RecDate"),
+                 d.RecDate.isValid() ? QVariant(QDateTime(d.RecDate, recTime)) : db::nullDateTime()},
+                {QStringLiteral("RunDate"), d.RunDate.isValid() ? QVariant(d.RunDate) : db::nullDateTime()},
+                {QStringLiteral("RooH"), d.Routine},
+                {QStringLiteral("Pregnant"), d.Pregnant},
+                {QStringLiteral("PenicillinAllergy"), d.PenicillinAllergy},
+                {QStringLiteral("Operator"), user.left(20)}});
+    t.commit();
+    LogTimeOfPrinting(QString::number(storedId), QStringLiteral("D"));
+}
+
+bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user)
+{
+    return db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
+                    {valid ? 1 : 0, user, storedId}) > 0;
+}
+
+std::optional<FeedPatient> FindFeedPatient(const QString& kind, const QString& number)
+{
+    const QString column = kind.compare(QLatin1String("AandE"), Qt::CaseInsensitive) == 0 ? QStringLiteral("AandE")
+                                                                                          : QStringLiteral("Chart");
+    const QList<db::Row> rows = db::rows(
+        0,
+        QStringLiteral("SELECT Chart, Mrn, PatName, Dob, Sex, Address0, Address1, Ward, Clinician FROM PatientIFs "
+                       "WHERE %1 = ? ORDER BY DateTimeAmended DESC LIMIT 1")
+            .arg(column),
+        {number});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    FeedPatient p;
+    p.Chart = r["Chart"].trimmed().isEmpty() ? r["Mrn"].toString() : r["Chart"].toString();
+    p.PatName = initial2upper(singleQuotes(r["PatName"].toString()));
+    p.DoB = r["Dob"].isNull() ? QString() : dmy(r["Dob"].toDateTime().date());
+    p.Sex = sexWord(r["Sex"].toString());
+    p.Addr0 = initial2upper(singleQuotes(r["Address0"].toString()).trimmed());
+    p.Addr1 = initial2upper(r["Address1"].trimmed());
+    p.Ward = initial2upper(r["Ward"].toString());
+    p.Clinician = initial2upper(r["Clinician"].toString());
+    return p;
+}
+
+} // namespace qv::micro

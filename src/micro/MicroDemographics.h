@@ -1,0 +1,76 @@
+#pragma once
+// The Demographics row of a microbiology sample as the microbiology sample
+// screen reads and writes it (keyed by the stored number). The screen writes
+// only its own columns: Urgent, Fasting, Category, the print stamps and the
+// release columns are never touched. Valid and UserName are written by
+// validation only; DateTimeDemographics is stamped by the first save and kept.
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qv::micro {
+
+// What the screen shows (texts as in their boxes).
+struct MicroDemographics {
+    QString Chart, AandE, PatName;
+    QDate DoB;                  // invalid: no date of birth
+    QString Age, Sex;           // Sex: "Male", "Female", a letter or ""
+    QString Addr0, Addr1, Ward, Clinician, GP, ClDetails, Hospital;
+    QDate SampleDate, RecDate, RunDate;
+    QTime SampleTime, RecTime;  // invalid: the box holds no valid time
+    bool Routine = true;
+    bool Pregnant = false, PenicillinAllergy = false;
+};
+
+// The stored row as the screen loads it.
+struct StoredMicroDemographics {
+    MicroDemographics shown;  // SampleTime/RecTime invalid when stored at 00:00
+    QDateTime SampleDateTime, RecDateTime, RunDateTime, DoBDateTime;
+    std::optional<bool> RooH; // null: the screen keeps its own choice
+    QString Sex;              // as stored
+    bool Valid = false;
+    QString UserName;
+    QDateTime DateTimeDemographics;
+};
+
+std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId);
+
+// True when there is no row or a shown value differs from it (texts trimmed;
+// times only when the box holds a valid time).
+bool MicroDemographicsChanged(const MicroDemographics& shown, const std::optional<StoredMicroDemographics>& stored);
+
+// A stored patient detail that the save would overwrite and that the
+// laboratory asks to confirm (options MicroConfirmChangeName, ...DoB,
+// ...Chart, ...Ward, ...Clinician at "True", their default).
+struct ConfirmChange {
+    QString field;     // "Name", "DoB", "Chart", "Ward", "Clinician"
+    QString stored;    // as stored (DoB "dd/mm/yyyy", name trimmed)
+    QString shown;
+};
+// The changes to confirm, in the order they are asked: only a stored value
+// that is not blank and differs from the shown one other than in letter case
+// or surrounding blanks.
+QList<ConfirmChange> ChangesToConfirm(const MicroDemographics& shown, const StoredMicroDemographics& stored);
+
+// Inserts or updates the sample's row with the screen's columns (Ward,
+// Clinician, GP and ClDetails cut to 50 characters, Operator to 20), and then
+// stamps DateTimeDemographics when it is still empty. The received time is
+// the present time when the box holds none.
+void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QString& user,
+                           const QDateTime& now = QDateTime::currentDateTime());
+
+// Sets Valid and UserName of the sample's row; false when there is none.
+bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user);
+
+// The patient of a chart or A and E number in the patient feed, as the
+// screen's look-up shows it: a doubled single quote in the name or the first
+// address line is shown as one (the feed's own row stays as it is).
+struct FeedPatient {
+    QString Chart, PatName, DoB, Sex, Addr0, Addr1, Ward, Clinician; // DoB "dd/mm/yyyy" or ""
+};
+// kind: "CHART" or "AandE".
+std::optional<FeedPatient> FindFeedPatient(const QString& kind, const QString& number);
+
+} // namespace qv::micro

@@ -1,0 +1,108 @@
+#include "micro/basMicro.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+const QString Module = QStringLiteral("basMicro");
+
+qint64 typedNumber(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    return IsNumeric(t) ? qint64(std::floor(CDbl(t))) : 0;
+}
+
+} // namespace
+
+QString LeftOfBar(const QString& text)
+{
+    return text.section(QLatin1Char('|'), 0, 0).trimmed();
+}
+
+bool IsFluid(const QString& site)
+{
+    bool found = false;
+    trap(Module, QStringLiteral("IsFluid"), [&] {
+        found = db::exists(0, QStringLiteral("SELECT 1 FROM Lists WHERE ListType = 'FF' AND Text = ?"), {site});
+    });
+    return found;
+}
+
+bool IsAnyRecordPresent(const QString& table, qint64 sampleId)
+{
+    static const QStringList tables{
+        QStringLiteral("Urine"),         QStringLiteral("Faeces"),         QStringLiteral("Isolates"),
+        QStringLiteral("Sensitivities"), QStringLiteral("UrineIdent"),     QStringLiteral("GenericResults"),
+        QStringLiteral("BloodCultureResults"), QStringLiteral("FaecesWorksheet"), QStringLiteral("MicroSiteDetails"),
+        QStringLiteral("Demographics")};
+    bool found = false;
+    trap(Module, QStringLiteral("IsAnyRecordPresent"), [&] {
+        const auto it = std::find_if(tables.begin(), tables.end(),
+                                     [&](const QString& t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
+        if (it == tables.end())
+            fail(QStringLiteral("No microbiology table is named %1").arg(table));
+        found = db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ?").arg(*it), {sampleId});
+    });
+    return found;
+}
+
+void SaveInitialMicroSiteDetails(const QString& site, qint64 sampleId, const QString& siteDetails)
+{
+    trap(Module, QStringLiteral("SaveInitialMicroSiteDetails"), [&] {
+        db::upsert(db::Cnxn(0), QStringLiteral("MicroSiteDetails"), {QStringLiteral("SampleID")},
+                   {{QStringLiteral("SampleID"), sampleId},
+                    {QStringLiteral("Site"), site},
+                    {QStringLiteral("SiteDetails"), siteDetails},
+                    {QStringLiteral("UserName"), UserName}});
+    });
+}
+
+QString GetMicroSite(qint64 sampleId)
+{
+    QString site;
+    trap(Module, QStringLiteral("GetMicroSite"), [&] {
+        site = db::scalar(0, QStringLiteral("SELECT Site FROM MicroSiteDetails WHERE SampleID = ?"), {sampleId})
+                   .trimmed()
+                   .toUpper();
+    });
+    return site;
+}
+
+void OrderOnObserva(const QString& typedSampleId)
+{
+    const qint64 n = typedNumber(typedSampleId);
+    if (n == 0)
+        return;
+    trap(Module, QStringLiteral("OrderOnObserva"), [&] {
+        db::Transaction t;
+        const QString now = db::Cnxn(0).dialect().now();
+        const qint64 reset = db::exec(
+            0, QStringLiteral("UPDATE BactOrders SET Programmed = 0, DateTimeOfRecord = %1 WHERE SampleID = ?").arg(now),
+            {n});
+        if (reset == 0)
+            db::exec(0,
+                     QStringLiteral("INSERT INTO BactOrders (SampleID, Analyser, TestRequested, Programmed, "
+                                    "DateTimeOfRecord) VALUES (?, 'Observa', '', 0, %1)")
+                         .arg(now),
+                     {n});
+        t.commit();
+    });
+}
+
+bool IsObservaOrdered(const QString& typedSampleId)
+{
+    bool found = false;
+    trap(Module, QStringLiteral("CheckObserva"), [&] {
+        found = db::exists(0, QStringLiteral("SELECT 1 FROM BactOrders WHERE SampleID = ?"), {typedNumber(typedSampleId)});
+    });
+    return found;
+}
+
+} // namespace qv

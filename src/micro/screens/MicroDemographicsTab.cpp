@@ -1,0 +1,1002 @@
+// The microbiology sample screen, tab 0: the patient and request details,
+// their save, check and validation, the patient look-ups and the specimen site.
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/SiteRoles.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basDates.h"
+#include "frame/core/basLibrary.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/core/basText.h"
+#include "frame/widgets/Openers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basLibraryScreen.h"
+#include "frame/widgets/basSharedScreen.h"
+#include "micro/MicroSite.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
+const QString DemographicDiscipline = QStringLiteral("Demographic");
+
+// A time box holds "hh:mm" or nothing.
+QTime typedTime(const QLineEdit* box)
+{
+    const QString t = box->text().trimmed();
+    QTime v = QTime::fromString(t, QStringLiteral("HH:mm"));
+    if (!v.isValid())
+        v = QTime::fromString(t, QStringLiteral("H:mm"));
+    return v;
+}
+
+bool timeBoxEmpty(const QLineEdit* box)
+{
+    const QString t = box->text().trimmed();
+    return t.isEmpty() || t == QLatin1String("__:__") || t == QLatin1String(":");
+}
+
+QString timeText(const QTime& t)
+{
+    return t.isValid() ? Format(t, QStringLiteral("hh:mm")) : QString();
+}
+
+template <class T>
+T* named(T* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+QComboBox* editableCombo(const QString& name)
+{
+    auto* c = named(new QComboBox, name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QDateEdit* datePicker(const QString& name)
+{
+    auto* d = named(new QDateEdit, name);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+// Runs fn when the control loses the focus to another control of its window.
+class OnLostFocus : public QObject {
+public:
+    OnLostFocus(QObject* target, std::function<void()> fn) : QObject(target), m_fn(std::move(fn))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_fn();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+void setComboText(QComboBox* box, const QString& text)
+{
+    if (box->isEditable()) {
+        box->setEditText(text);
+        return;
+    }
+    int i = box->findText(text, Qt::MatchFixedString);
+    if (i < 0) {
+        box->addItem(text);
+        i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+}
+
+} // namespace
+
+QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
+{
+    auto* page = named(new QWidget, QStringLiteral("fraDemographics"));
+    auto* g = new QGridLayout(page);
+
+    lblChartNumber = named(new QLabel(HospName[0] + QStringLiteral(" Chart #")), QStringLiteral("lblChartNumber"));
+    txtChart = named(new QLineEdit, QStringLiteral("txtChart"));
+    lblAandE = named(new QLabel(QStringLiteral("A and E")), QStringLiteral("lblAandE"));
+    txtAandE = named(new QLineEdit, QStringLiteral("txtAandE"));
+    lblNameTitle = named(new QLabel(QStringLiteral("Name")), QStringLiteral("lblNameTitle"));
+    txtName = named(new QLineEdit, QStringLiteral("txtName"));
+    txtDoB = named(new QLineEdit, QStringLiteral("txtDoB"));
+    txtAge = named(new QLineEdit, QStringLiteral("txtAge"));
+    txtSex = named(new QLineEdit, QStringLiteral("txtSex"));
+    txtSex->setReadOnly(true);
+    tAddress[0] = named(new QLineEdit, QStringLiteral("tAddress_0"));
+    tAddress[1] = named(new QLineEdit, QStringLiteral("tAddress_1"));
+    cmbWard = editableCombo(QStringLiteral("cmbWard"));
+    cmbClinician = editableCombo(QStringLiteral("cmbClinician"));
+    cmbGP = editableCombo(QStringLiteral("cmbGP"));
+    cmbHospital = editableCombo(QStringLiteral("cmbHospital"));
+    txtClinDetails = named(new QLineEdit, QStringLiteral("txtClinDetails"));
+    cmbClinDetails = editableCombo(QStringLiteral("cmbClinDetails"));
+    cmbDemogComment = editableCombo(QStringLiteral("cmbDemogComment"));
+    for (int i = 0; i < 3; ++i)
+        iToday[size_t(i)] = named(new QPushButton(QStringLiteral("Today")), QStringLiteral("iToday_%1").arg(i));
+    for (int i = 0; i < 2; ++i) {
+        const QString arrowText = i == 0 ? QStringLiteral("<") : QStringLiteral(">");
+        iRunDate[size_t(i)] = named(new QPushButton(arrowText), QStringLiteral("iRunDate_%1").arg(i));
+        iSampleDate[size_t(i)] = named(new QPushButton(arrowText), QStringLiteral("iSampleDate_%1").arg(i));
+        iRecDate[size_t(i)] = named(new QPushButton(arrowText), QStringLiteral("iRecDate_%1").arg(i));
+    }
+    txtDemographicComment = named(new QPlainTextEdit, QStringLiteral("txtDemographicComment"));
+    txtDemographicComment->setTabChangesFocus(true);
+    dtRunDate = datePicker(QStringLiteral("dtRunDate"));
+    dtSampleDate = datePicker(QStringLiteral("dtSampleDate"));
+    dtRecDate = datePicker(QStringLiteral("dtRecDate"));
+    tSampleTime = named(new QLineEdit, QStringLiteral("tSampleTime"));
+    tRecTime = named(new QLineEdit, QStringLiteral("tRecTime"));
+    cRooH[0] = named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0"));
+    cRooH[1] = named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"));
+    chkPregnant = named(new QCheckBox(QStringLiteral("Pregnant")), QStringLiteral("chkPregnant"));
+    chkPenicillin = named(new QCheckBox(QStringLiteral("Penicillin Allergy")), QStringLiteral("chkPenicillin"));
+    cmbSite = editableCombo(QStringLiteral("cmbSite"));
+    txtSiteDetails = named(new QLineEdit, QStringLiteral("txtSiteDetails"));
+    lblSiteDetails = named(new QLabel, QStringLiteral("lblSiteDetails"));
+    lstABsInUse = named(new QListWidget, QStringLiteral("lstABsInUse"));
+    lstABsInUse->setMaximumHeight(70);
+    lblABsInUse = named(new QLabel, QStringLiteral("lblABsInUse"));
+    lblAddWardGP = named(new QLabel, QStringLiteral("lblAddWardGP"));
+    cmdOrderTests = named(new QPushButton(QStringLiteral("Order Tests")), QStringLiteral("cmdOrderTests"));
+    bsearch = named(new QPushButton(QStringLiteral("Searc&h")), QStringLiteral("bsearch"));
+    bDoB = named(new QPushButton(QStringLiteral("Search")), QStringLiteral("bDoB"));
+    cmdDemoVal = named(new QPushButton(QStringLiteral("&Validate")), QStringLiteral("cmdDemoVal"));
+    txtWhoSaved = named(new QLineEdit, QStringLiteral("txtWhoSaved"));
+    txtWhoSaved->setReadOnly(true);
+    txtWhoSaved->setVisible(false);
+    txtNoCopies = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("txtNoCopies"));
+    for (int i = 0; i < 3; ++i)
+        cmdObserva[size_t(i)] = named(new QPushButton(QStringLiteral("Observa")), QStringLiteral("cmdObserva_%1").arg(i));
+    cmdBloodCulture_1 = named(new QPushButton(QStringLiteral("Identification")), QStringLiteral("cmdBloodCulture_1"));
+    cmdSaveDemographics = named(new QPushButton(QStringLiteral("Save && &Hold")), QStringLiteral("cmdSaveDemographics"));
+    cmdSaveInc = named(new QPushButton(QStringLiteral("&Save")), QStringLiteral("cmdSaveInc"));
+    for (QPushButton* b : {cmdOrderTests, bsearch, bDoB, cmdDemoVal, cmdSaveDemographics, cmdSaveInc})
+        b->setAutoDefault(false);
+
+    int r = 0;
+    g->addWidget(lblChartNumber, r, 0);
+    g->addWidget(txtChart, r, 1);
+    g->addWidget(lblAandE, r, 2);
+    g->addWidget(txtAandE, r, 3);
+    g->addWidget(lblNameTitle, r, 4);
+    g->addWidget(txtName, r, 5);
+    g->addWidget(bsearch, r++, 6);
+    g->addWidget(new QLabel(QStringLiteral("D.o.B.")), r, 0);
+    g->addWidget(txtDoB, r, 1);
+    g->addWidget(bDoB, r, 2);
+    g->addWidget(new QLabel(QStringLiteral("Age")), r, 3);
+    g->addWidget(txtAge, r, 4);
+    g->addWidget(new QLabel(QStringLiteral("Sex")), r, 5);
+    g->addWidget(txtSex, r++, 6);
+    g->addWidget(new QLabel(QStringLiteral("Address")), r, 0);
+    g->addWidget(tAddress[0], r, 1, 1, 3);
+    g->addWidget(tAddress[1], r++, 4, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Ward")), r, 0);
+    g->addWidget(cmbWard, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("Clinician")), r, 2);
+    g->addWidget(cmbClinician, r, 3);
+    g->addWidget(new QLabel(QStringLiteral("GP")), r, 4);
+    g->addWidget(cmbGP, r++, 5, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Hospital")), r, 0);
+    g->addWidget(cmbHospital, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("Clinical Details")), r, 2);
+    g->addWidget(txtClinDetails, r, 3, 1, 4);
+    g->addWidget(cmbClinDetails, r++, 7);
+    g->addWidget(new QLabel(QStringLiteral("Run")), r, 0);
+    g->addWidget(dtRunDate, r, 1);
+    g->addWidget(new QLabel(QStringLiteral("Sample")), r, 2);
+    g->addWidget(dtSampleDate, r, 3);
+    g->addWidget(tSampleTime, r, 4);
+    g->addWidget(new QLabel(QStringLiteral("Received")), r, 5);
+    g->addWidget(dtRecDate, r, 6);
+    g->addWidget(tRecTime, r++, 7);
+    {
+        auto* arrows = new QHBoxLayout;
+        for (QPushButton* b : {iRunDate[0], iRunDate[1], iToday[0], iSampleDate[0], iSampleDate[1], iToday[1],
+                               iRecDate[0], iRecDate[1], iToday[2]}) {
+            b->setAutoDefault(false);
+            b->setMaximumWidth(50);
+            arrows->addWidget(b);
+        }
+        g->addLayout(arrows, r++, 0, 1, 8);
+    }
+    g->addWidget(cRooH[0], r, 0);
+    g->addWidget(cRooH[1], r, 1);
+    g->addWidget(chkPregnant, r, 2);
+    g->addWidget(chkPenicillin, r, 3);
+    g->addWidget(new QLabel(QStringLiteral("Copies")), r, 4);
+    g->addWidget(txtNoCopies, r++, 5);
+    g->addWidget(new QLabel(QStringLiteral("Site")), r, 0);
+    g->addWidget(cmbSite, r, 1);
+    g->addWidget(txtSiteDetails, r, 2, 1, 2);
+    g->addWidget(cmdOrderTests, r, 4);
+    g->addWidget(lblSiteDetails, r++, 5, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Patients Current Antibiotics")), r, 0);
+    g->addWidget(lstABsInUse, r, 1, 1, 2);
+    g->addWidget(lblABsInUse, r++, 3, 1, 4);
+    g->addWidget(new QLabel(QStringLiteral("Comment")), r, 0);
+    g->addWidget(txtDemographicComment, r, 1, 1, 6);
+    g->addWidget(cmbDemogComment, r++, 7);
+    g->addWidget(lblAddWardGP, r++, 0, 1, 8);
+    for (int i = 0; i < 3; ++i)
+        g->addWidget(cmdObserva[size_t(i)], r, i);
+    g->addWidget(cmdBloodCulture_1, r, 3);
+    g->addWidget(txtWhoSaved, r, 4, 1, 4);
+    ++r;
+    g->addWidget(cmdDemoVal, r, 4);
+    g->addWidget(cmdSaveDemographics, r, 5);
+    g->addWidget(cmdSaveInc, r, 6);
+
+    // Edits mark the demographics as unsaved.
+    auto marking = [this] { markDemographicsChanged(); };
+    for (QLineEdit* e : {txtChart, txtAandE, txtName, txtDoB, txtAge, tAddress[0], tAddress[1], txtClinDetails,
+                         tSampleTime, tRecTime, txtSiteDetails})
+        connect(e, &QLineEdit::textEdited, this, marking);
+    for (QComboBox* c : {cmbWard, cmbClinician, cmbGP, cmbHospital})
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, marking);
+    for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate})
+        connect(d, &QDateEdit::dateChanged, this, marking);
+    connect(txtDemographicComment, &QPlainTextEdit::textChanged, this, marking);
+    connect(cRooH[0], &QRadioButton::toggled, this, marking);
+    connect(chkPregnant, &QCheckBox::clicked, this, [this] {
+        if (chkPregnant->isChecked() && !txtClinDetails->text().contains(QLatin1String("Pregnant")))
+            txtClinDetails->setText(txtClinDetails->text() + QStringLiteral(" Pregnant;"));
+        cmdSaveDemographics->setEnabled(!m_demoValid);
+    });
+    connect(chkPenicillin, &QCheckBox::clicked, this, marking);
+    connect(cmbWard, &QComboBox::editTextChanged, this, [this] { SetWardClinGP(); });
+    connect(cmbGP, qOverload<int>(&QComboBox::activated), this, [this] {
+        resetInactivity();
+        cmbWard->setEditText(QStringLiteral("GP"));
+        SetWardClinGP();
+        markDemographicsChanged();
+    });
+    connect(txtSiteDetails, &QLineEdit::textChanged, this, [this] {
+        lblSiteDetails->setText(cmbSite->currentText() + QStringLiteral(" ") + txtSiteDetails->text());
+    });
+
+    new OnLostFocus(txtChart, [this] { txtChart_LostFocus(); });
+    new OnLostFocus(txtAandE, [this] { txtAandE_LostFocus(); });
+    new OnLostFocus(txtName, [this] { txtName_LostFocus(); });
+    new OnLostFocus(txtDoB, [this] { txtDoB_LostFocus(); });
+    new OnLostFocus(cmbWard, [this] { cmbWard_LostFocus(); });
+    new OnLostFocus(cmbClinician, [this] {
+        resetInactivity();
+        cmbClinician->setEditText(QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(),
+                                             cmbHospital->currentText()));
+    });
+    new OnLostFocus(cmbGP, [this] {
+        cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
+    });
+    connect(cmbHospital, qOverload<int>(&QComboBox::activated), this, [this] { cmbHospital_Click(); });
+    connect(cmbHospital, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        lblChartNumber->setText(text.trimmed() + QStringLiteral(" Chart #"));
+    });
+    new OnLostFocus(cmbHospital, [this] { cmbHospital_LostFocus(); });
+    connect(cmbClinDetails, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        txtClinDetails->setText(txtClinDetails->text() + cmbClinDetails->itemText(i) + QStringLiteral(" "));
+        cmbClinDetails->setCurrentIndex(-1);
+        cmbClinDetails->setEditText(QString());
+        markDemographicsChanged();
+    });
+    new OnLostFocus(cmbClinDetails, [this] {
+        resetInactivity();
+        const QString typed = cmbClinDetails->currentText().trimmed();
+        if (typed.isEmpty())
+            return;
+        const QString text = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'CD' AND Code = ?"),
+                                        {typed})
+                                 .toString();
+        if (!text.isEmpty())
+            cmbClinDetails->setEditText(text);
+    });
+    connect(cmbDemogComment, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        appendDemographicComment(cmbDemogComment->itemText(i));
+        markDemographicsChanged();
+    });
+    new OnLostFocus(cmbDemogComment, [this] {
+        const QString typed = cmbDemogComment->currentText();
+        if (typed.trimmed().isEmpty())
+            return;
+        const QString text = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' AND Code = ?"),
+                                        {typed.trimmed()})
+                                 .toString();
+        appendDemographicComment(text.isEmpty() ? typed : text);
+    });
+    // The date arrows move a date a day, never past today; "Today" sets it.
+    auto stepDate = [this](QDateEdit* d, int days) {
+        const QDate moved = d->date().addDays(days);
+        if (days < 0 || d->date() < Clock::now().date())
+            d->setDate(moved);
+        markDemographicsChanged();
+    };
+    const std::array<QDateEdit*, 3> pickers{dtRunDate, dtSampleDate, dtRecDate};
+    const std::array<std::array<QPushButton*, 2>*, 3> arrows{&iRunDate, &iSampleDate, &iRecDate};
+    for (size_t p = 0; p < 3; ++p) {
+        connect((*arrows[p])[0], &QPushButton::clicked, this, [=] { stepDate(pickers[p], -1); });
+        connect((*arrows[p])[1], &QPushButton::clicked, this, [=] { stepDate(pickers[p], 1); });
+    }
+    connect(iToday[0], &QPushButton::clicked, this, [this] { dtRunDate->setDate(Clock::now().date()); });
+    connect(iToday[1], &QPushButton::clicked, this, [this] {
+        const QDate today = Clock::now().date();
+        dtSampleDate->setDate(dtRunDate->date() < today ? dtRunDate->date() : today);
+    });
+    connect(iToday[2], &QPushButton::clicked, this, [this] { dtRecDate->setDate(Clock::now().date()); });
+    new OnLostFocus(cmbSite, [this] { cmbSite_LostFocus(); });
+    // The sex box is chosen by clicks (blank, Male, Female) and keys act as clicks.
+    txtSex->installEventFilter(this);
+
+    connect(cmbSite, qOverload<int>(&QComboBox::activated), this, [this] { cmbSite_Click(); });
+    connect(cmbSite, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        lblSiteDetails->setText(text + QStringLiteral(" ") + txtSiteDetails->text());
+        if (m_loading)
+            return;
+        cmdOrderTests->setEnabled(true);
+        setComboText(cmbSiteSearch, text);
+        txtNoCopies->setText(text.toUpper().contains(QLatin1String("MRSA")) ? QStringLiteral("2") : QStringLiteral("1"));
+    });
+    connect(cmdOrderTests, &QPushButton::clicked, this, [this] { cmdOrderTests_Click(); });
+    connect(cmdSaveDemographics, &QPushButton::clicked, this, [this] { cmdSaveDemographics_Click(); });
+    connect(cmdSaveInc, &QPushButton::clicked, this, [this] { cmdSaveInc_Click(); });
+    connect(cmdDemoVal, &QPushButton::clicked, this, [this] { cmdDemoVal_Click(); });
+    enableForOpener(bsearch, MicroSideScreens::patientSearch);
+    enableForOpener(bDoB, MicroSideScreens::patientSearch);
+    connect(bsearch, &QPushButton::clicked, this, [this] {
+        resetInactivity();
+        callOpener(MicroSideScreens::patientSearch, *this, txtName->text().trimmed(), false);
+    });
+    connect(bDoB, &QPushButton::clicked, this, [this] {
+        resetInactivity();
+        callOpener(MicroSideScreens::patientSearch, *this, txtDoB->text(), true);
+    });
+    return page;
+}
+
+PatientControls frmEditMicrobiologyNew::patientControls()
+{
+    PatientControls c;
+    c.txtChart = txtChart;
+    c.txtName = txtName;
+    c.txtSex = txtSex;
+    c.txtDoB = txtDoB;
+    c.txtAge = txtAge;
+    c.cmbWard = cmbWard;
+    c.cmbClinician = cmbClinician;
+    c.cmbGP = cmbGP;
+    c.cmbHospital = cmbHospital;
+    c.taddress[0] = tAddress[0];
+    c.taddress[1] = tAddress[1];
+    c.txtAandE = txtAandE;
+    c.dtRunDate = dtRunDate;
+    c.txtSampleID = txtSampleID;
+    c.cRooH[0] = cRooH[0];
+    c.cRooH[1] = cRooH[1];
+    c.txtDemographicComment = txtDemographicComment;
+    c.tSampleTime = tSampleTime;
+    return c;
+}
+
+// ------------------------------------------------------------------ loading
+
+void frmEditMicrobiologyNew::setChartLabel(const QString& hospital, bool foreign)
+{
+    lblChartNumber->setText(hospital + QStringLiteral(" Chart #"));
+    lblChartNumber->setStyleSheet(foreign ? QStringLiteral("background-color: red; color: yellow") : QString());
+}
+
+void frmEditMicrobiologyNew::ClearDemographics()
+{
+    const QDate today = Clock::now().date();
+    dtRunDate->setDate(today);
+    dtSampleDate->setDate(today);
+    dtRecDate->setDate(today);
+    tRecTime->setText(Format(Clock::now(), QStringLiteral("HH:nn")));
+    tSampleTime->clear();
+    for (QLineEdit* e : {txtChart, txtAandE, txtName, tAddress[0], tAddress[1], txtSex, txtDoB, txtAge, txtClinDetails})
+        e->clear();
+    cmbWard->setEditText(QStringLiteral("GP"));
+    cmbClinician->setEditText(QString());
+    cmbGP->setEditText(QString());
+    cmbHospital->setEditText(HospName[0]);
+    txtDemographicComment->clear();
+    setChartLabel(HospName[0], false);
+    chkPregnant->setChecked(false);
+    chkPenicillin->setChecked(false);
+    lblAddWardGP->clear();
+    EnableDemographicEntry(true);
+}
+
+void frmEditMicrobiologyNew::LoadDemographics()
+{
+    trap(kModule, QStringLiteral("LoadDemographics"), [&] {
+        (IsRoutine(Clock::now()) ? cRooH[0] : cRooH[1])->setChecked(true);
+        lstABsInUse->clear();
+        lblABsInUse->clear();
+        cmbSite->setEditText(QString());
+        txtSiteDetails->clear();
+        cmdDemoVal->setText(QStringLiteral("&Validate"));
+        m_demoValid = false;
+        EnableDemographicEntry(true);
+        cmbSite->setEnabled(true);
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        GetSampleIDWithOffset();
+        if (const auto site = LoadMicroSiteDetails(SampleIDWithOffset)) {
+            cmbSite->setEditText(site->Site);
+            txtSiteDetails->setText(site->SiteDetails);
+            lstABsInUse->addItems(site->antibiotics);
+        }
+        QString abs;
+        for (int i = 0; i < lstABsInUse->count(); ++i)
+            abs += lstABsInUse->item(i)->text() + QStringLiteral(" ");
+        lblABsInUse->setText(abs);
+        setComboText(cmbSiteSearch, cmbSite->currentText());
+
+        const auto stored = LoadMicroDemographics(SampleIDWithOffset);
+        if (stored) {
+            const MicroDemographics& d = stored->shown;
+            if (d.Hospital.isEmpty()) {
+                cmbHospital->setEditText(HospName[0]);
+                setChartLabel(HospName[0], false);
+            } else {
+                cmbHospital->setEditText(d.Hospital);
+                setChartLabel(d.Hospital, d.Hospital.toUpper() != HospName[0].toUpper());
+            }
+            if (d.RunDate.isValid())
+                dtRunDate->setDate(d.RunDate);
+            if (d.SampleDate.isValid())
+                dtSampleDate->setDate(d.SampleDate);
+            if (d.RecDate.isValid())
+                dtRecDate->setDate(d.RecDate);
+            if (stored->RooH)
+                (d.Routine ? cRooH[0] : cRooH[1])->setChecked(true);
+            txtChart->setText(d.Chart);
+            txtAandE->setText(d.AandE);
+            txtName->setText(d.PatName);
+            tAddress[0]->setText(d.Addr0);
+            tAddress[1]->setText(d.Addr1);
+            txtSex->setText(d.Sex);
+            txtDoB->setText(d.DoB.isValid() ? Format(d.DoB, QStringLiteral("dd/mm/yyyy")) : QString());
+            txtAge->setText(d.Age);
+            cmbClinician->setEditText(d.Clinician);
+            cmbGP->setEditText(d.GP);
+            cmbWard->setEditText(d.Ward);
+            txtClinDetails->setText(d.ClDetails);
+            tSampleTime->setText(timeText(d.SampleTime));
+            tRecTime->setText(timeText(d.RecTime));
+            chkPregnant->setChecked(d.Pregnant);
+            chkPenicillin->setChecked(d.PenicillinAllergy);
+            if (stored->Valid) {
+                cmdDemoVal->setText(QStringLiteral("VALID"));
+                m_demoValid = true;
+                EnableDemographicEntry(false);
+            }
+        }
+        if (const auto comments = Observations::Load(double(SampleIDWithOffset), {DemographicDiscipline}))
+            for (const Observation& o : *comments)
+                txtDemographicComment->setPlainText(o.Comment);
+        SetWardClinGP();
+        setDemographicButtons(false);
+    });
+}
+
+micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const
+{
+    MicroDemographics d;
+    d.Chart = txtChart->text();
+    d.AandE = txtAandE->text();
+    d.PatName = txtName->text();
+    if (IsDate(txtDoB->text()))
+        d.DoB = CDate(txtDoB->text()).date();
+    d.Age = txtAge->text();
+    d.Sex = txtSex->text();
+    d.Addr0 = tAddress[0]->text();
+    d.Addr1 = tAddress[1]->text();
+    d.Ward = cmbWard->currentText();
+    d.Clinician = cmbClinician->currentText();
+    d.GP = cmbGP->currentText();
+    d.ClDetails = txtClinDetails->text();
+    d.Hospital = cmbHospital->currentText();
+    d.SampleDate = dtSampleDate->date();
+    d.RecDate = dtRecDate->date();
+    d.RunDate = dtRunDate->date();
+    d.SampleTime = typedTime(tSampleTime);
+    d.RecTime = typedTime(tRecTime);
+    d.Routine = cRooH[0]->isChecked();
+    d.Pregnant = chkPregnant->isChecked();
+    d.PenicillinAllergy = chkPenicillin->isChecked();
+    return d;
+}
+
+// ------------------------------------------------------------------ saving
+
+bool frmEditMicrobiologyNew::SaveDemographics()
+{
+    bool saved = false;
+    trap(kModule, QStringLiteral("SaveDemographics"), [&] {
+        txtSampleID->setText(QString::number(typedNumber()));
+        GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0)
+            return;
+        if (!timeBoxEmpty(tSampleTime) && !typedTime(tSampleTime).isValid()) {
+            iMsg(QStringLiteral("Invalid Time"), vbExclamation);
+            return;
+        }
+        QStringList abs;
+        for (int i = 0; i < lstABsInUse->count(); ++i)
+            abs.append(lstABsInUse->item(i)->text());
+        const auto stored = LoadMicroDemographics(SampleIDWithOffset);
+        const bool changed = MicroDemographicsChanged(shownDemographics(), stored);
+        // The questions come first, so that what is stored is written at once.
+        if (changed && stored) {
+            for (const ConfirmChange& c : ChangesToConfirm(shownDemographics(), *stored)) {
+                if (!ConfirmDemographicChange(c.field, c.stored, c.shown, QString::number(SampleIDWithOffset)))
+                    continue;
+                if (c.field == QLatin1String("Name"))
+                    txtName->setText(c.stored);
+                else if (c.field == QLatin1String("DoB"))
+                    txtDoB->setText(c.stored);
+                else if (c.field == QLatin1String("Chart"))
+                    txtChart->setText(c.stored);
+                else if (c.field == QLatin1String("Ward"))
+                    cmbWard->setEditText(c.stored);
+                else
+                    cmbClinician->setEditText(c.stored);
+            }
+        }
+        db::Transaction t;
+        Observations::Save(QString::number(SampleIDWithOffset), true,
+                           {{DemographicDiscipline, txtDemographicComment->toPlainText()}});
+        SaveMicroSiteDetails(SampleIDWithOffset, cmbSite->currentText(), txtSiteDetails->text(), abs, UserName);
+        if (changed)
+            SaveMicroDemographics(SampleIDWithOffset, shownDemographics(), UserName, Clock::now());
+        t.commit();
+        saved = true;
+    });
+    return saved;
+}
+
+bool frmEditMicrobiologyNew::CheckTimes()
+{
+    if (HospName[0] != QLatin1String("Pellbrook"))
+        return true;
+    if (!typedTime(tSampleTime).isValid() &&
+        !txtDemographicComment->toPlainText().contains(QLatin1String("Sample Time Unknown."))) {
+        if (iMsg(QStringLiteral("Is Sample Time unknown?"), vbYesNo + vbQuestion) == vbYes) {
+            txtDemographicComment->setPlainText(txtDemographicComment->toPlainText() +
+                                                QStringLiteral(" Sample Time Unknown."));
+        } else {
+            const QString answer = iTIME(QStringLiteral("Sample Time?"), QStringLiteral("Quorvane"),
+                                         QStringLiteral("__:__"));
+            if (!QTime::fromString(answer, QStringLiteral("HH:mm")).isValid())
+                return false;
+            tSampleTime->setText(answer);
+        }
+    }
+    if (!typedTime(tRecTime).isValid()) {
+        const QString answer = iTIME(QStringLiteral("Received Time?"), QStringLiteral("Quorvane"),
+                                     QStringLiteral("__:__"));
+        if (!QTime::fromString(answer, QStringLiteral("HH:mm")).isValid())
+            return false;
+        tRecTime->setText(answer);
+    }
+    return true;
+}
+
+void frmEditMicrobiologyNew::cmdSaveDemographics_Click()
+{
+    trap(kModule, QStringLiteral("cmdSaveDemographics_Click"), [&] {
+        resetInactivity();
+        if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
+                       cmbGP->currentText()) ||
+            !CheckTimes())
+            return;
+        cmdSaveDemographics->setText(QStringLiteral("Saving"));
+        GetSampleIDWithOffset();
+        SaveDemographics();
+        UPDATEMRU(txtSampleID->text(), cMRU);
+        txtSampleID->setFocus();
+        cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
+        setDemographicButtons(false);
+    });
+}
+
+void frmEditMicrobiologyNew::cmdSaveInc_Click()
+{
+    trap(kModule, QStringLiteral("cmdSaveInc_Click"), [&] {
+        resetInactivity();
+        if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
+                       cmbGP->currentText()) ||
+            !CheckTimes())
+            return;
+        GetSampleIDWithOffset();
+        SaveDemographics();
+        UPDATEMRU(txtSampleID->text(), cMRU);
+        setDemographicButtons(false);
+        txtSampleID->setText(QString::number(typedNumber() + 1));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        txtSampleID->selectAll();
+        txtSampleID->setFocus();
+        setResultButtons(false);
+    });
+}
+
+// ------------------------------------------------------------------ validation
+
+void frmEditMicrobiologyNew::cmdDemoVal_Click()
+{
+    ValidateDemographics(!m_demoValid);
+}
+
+void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
+{
+    trap(kModule, QStringLiteral("ValidateDemographics"), [&] {
+        GetSampleIDWithOffset();
+        if (validate) {
+            if (cmdSaveDemographics->isEnabled())
+                SaveDemographics();
+            if (!SetMicroDemographicsValid(SampleIDWithOffset, true, UserName))
+                return;
+            m_demoValid = true;
+            EnableDemographicEntry(false);
+            cmdDemoVal->setText(QStringLiteral("VALID"));
+            setDemographicButtons(false);
+            return;
+        }
+        const QString typed = iBOX(QStringLiteral("Enter password to unValidate ?"), QStringLiteral("Quorvane"),
+                                   QString(), true);
+        if (!VerifyUserPassword(typed))
+            return;
+        if (!SetMicroDemographicsValid(SampleIDWithOffset, false, UserName))
+            return;
+        m_demoValid = false;
+        EnableDemographicEntry(true);
+        cmdDemoVal->setText(QStringLiteral("&Validate"));
+    });
+}
+
+void frmEditMicrobiologyNew::EnableDemographicEntry(bool enable)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             lblChartNumber, txtChart, txtAandE, txtName, txtDoB, txtAge, txtSex, lblABsInUse, lblAddWardGP,
+             lblSiteDetails, bsearch, bDoB, cmbWard, cmbClinician, cmbGP, cmbHospital, txtDemographicComment,
+             chkPregnant, chkPenicillin, txtNoCopies, dtRunDate, dtSampleDate, dtRecDate, tSampleTime, tRecTime,
+             cRooH[0], cRooH[1], cmbSite, txtSiteDetails, lstABsInUse, txtClinDetails})
+        w->setEnabled(enable);
+    if (enable) {
+        enableForOpener(bsearch, MicroSideScreens::patientSearch);
+        enableForOpener(bDoB, MicroSideScreens::patientSearch);
+    }
+    StatusBar1_3->setText(enable ? QStringLiteral("Check Demographics") : QStringLiteral("Demographics Validated"));
+}
+
+void frmEditMicrobiologyNew::FillNameDemographics()
+{
+    trap(kModule, QStringLiteral("FillNameDemographics"), [&] {
+        txtWhoSaved->setVisible(false);
+        const auto stored = LoadMicroDemographics(SampleIDWithOffset);
+        if (!stored || stored->UserName.trimmed().isEmpty())
+            return;
+        txtWhoSaved->setText(QStringLiteral("Saved By ") + stored->UserName.trimmed() + QStringLiteral(" On ") +
+                             Format(stored->DateTimeDemographics, QStringLiteral("dd/mm/yyyy hh:mm:ss")));
+        txtWhoSaved->setVisible(true);
+    });
+}
+
+void frmEditMicrobiologyNew::SetWardClinGP()
+{
+    lblAddWardGP->setText(tAddress[0]->text().trimmed() + QStringLiteral(" ") + tAddress[1]->text().trimmed() +
+                          QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") +
+                          cmbGP->currentText() + QStringLiteral(":") + AddressOfGP(cmbGP->currentText()) +
+                          QStringLiteral(" ") + cmbClinician->currentText());
+}
+
+void frmEditMicrobiologyNew::appendDemographicComment(const QString& text)
+{
+    txtDemographicComment->setPlainText(
+        QString(txtDemographicComment->toPlainText() + QStringLiteral(" ") + text).trimmed());
+    cmbDemogComment->setCurrentIndex(-1);
+    cmbDemogComment->setEditText(QString());
+}
+
+void frmEditMicrobiologyNew::cmbHospital_Click()
+{
+    trap(kModule, QStringLiteral("cmbHospital_Click"), [&] {
+        lblChartNumber->setText(cmbHospital->currentText().trimmed() + QStringLiteral(" Chart #"));
+        FillGPsClinWard(this, cmbHospital->currentText());
+        markDemographicsChanged();
+    });
+}
+
+// The typed beginning of a hospital is completed to its list entry.
+void frmEditMicrobiologyNew::cmbHospital_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
+        const QString typed = cmbHospital->currentText();
+        if (cmbHospital->count() == 0)
+            return;
+        QString found;
+        for (int i = 0; i < cmbHospital->count() && found.isEmpty(); ++i)
+            if (cmbHospital->itemText(i).left(typed.size()).compare(typed, Qt::CaseInsensitive) == 0)
+                found = cmbHospital->itemText(i);
+        if (found.isEmpty())
+            return;
+        for (int i = 0; i < cmbHospital->count(); ++i)
+            if (cmbHospital->itemText(i) != found &&
+                cmbHospital->itemText(i).left(found.size()).compare(found, Qt::CaseInsensitive) == 0)
+                found = cmbHospital->itemText(i);
+        cmbHospital->setEditText(found);
+    });
+}
+
+void frmEditMicrobiologyNew::FillDemographicLists()
+{
+    trap(kModule, QStringLiteral("FillDemographicComments"), [&] {
+        LoadListGeneric(cmbHospital, QStringLiteral("HO"));
+        cmbHospital->setEditText(HospName[0]);
+        FillGPsClinWard(this, HospName[0]);
+        cmbDemogComment->clear();
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' "
+                                                           "ORDER BY COALESCE(ListOrder, 0), Code")))
+            cmbDemogComment->addItem(r[0].toString());
+        cmbDemogComment->setEditText(QString());
+        LoadListGeneric(cmbClinDetails, QStringLiteral("CD"));
+        cmbClinDetails->setEditText(QString());
+    });
+}
+
+// ------------------------------------------------------------------ patient look-ups
+
+void frmEditMicrobiologyNew::showPatient(const micro::FeedPatient& p)
+{
+    txtChart->setText(p.Chart);
+    txtName->setText(p.PatName);
+    txtDoB->setText(p.DoB);
+    txtAge->setText(p.DoB.isEmpty() ? QString()
+                                    : CalcAge(p.DoB, Format(dtRunDate->date(), QStringLiteral("dd/mm/yyyy"))));
+    txtSex->setText(p.Sex);
+    tAddress[0]->setText(p.Addr0);
+    tAddress[1]->setText(p.Addr1);
+    cmbWard->setEditText(p.Ward);
+    cmbClinician->setEditText(p.Clinician);
+}
+
+void frmEditMicrobiologyNew::LoadDemo(const QString& number)
+{
+    trap(kModule, QStringLiteral("LoadDemo"), [&] {
+        const QString kind = CheckDemographics(number);
+        if (kind.isEmpty())
+            return;
+        if (const auto p = FindFeedPatient(kind, number))
+            showPatient(*p);
+    });
+}
+
+void frmEditMicrobiologyNew::lblChartNumber_Click()
+{
+    trap(kModule, QStringLiteral("lblChartNumber_Click"), [&] {
+        lblChartNumber->setStyleSheet(QString());
+        if (txtChart->text().trimmed().isEmpty())
+            return;
+        LoadPatientFromChart(*this);
+        setDemographicButtons(true);
+    });
+}
+
+void frmEditMicrobiologyNew::txtChart_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtChart_LostFocus"), [&] {
+        txtChart->setText(txtChart->text().trimmed().toUpper());
+        if (!txtChart->text().isEmpty() && txtName->text().trimmed().isEmpty())
+            LoadPatientFromChart(*this);
+    });
+}
+
+void frmEditMicrobiologyNew::txtAandE_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
+        if (m_demoValid)
+            return;
+        txtAandE->setText(txtAandE->text().trimmed().toUpper());
+        if (SiteIs(QStringLiteral("Dranwick")))
+            LoadPatientFromAandE(*this);
+        if (txtName->text().trimmed().isEmpty())
+            LoadDemo(txtAandE->text());
+        setDemographicButtons(true);
+    });
+}
+
+void frmEditMicrobiologyNew::txtName_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtName_LostFocus"), [&] {
+        QString name = txtName->text();
+        QString sex = txtSex->text();
+        NameLostFocus(name, sex);
+        if (name != txtName->text())
+            txtName->setText(name);
+        if (sex != txtSex->text())
+            txtSex->setText(sex);
+    });
+}
+
+void frmEditMicrobiologyNew::txtDoB_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
+        if (!txtDoB->isEnabled())
+            return;
+        const QString dob = Convert62Date(txtDoB->text().trimmed(), 2, Clock::now());
+        if (IsDate(dob)) {
+            txtDoB->setText(dob);
+            txtAge->setText(CalcAge(dob, Format(dtRunDate->date(), QStringLiteral("dd/mm/yyyy"))));
+            txtDoB->setStyleSheet(txtAge->text().isEmpty() ? QStringLiteral("background-color: red") : QString());
+        } else {
+            txtDoB->clear();
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::txtSex_Click()
+{
+    if (!txtSex->isEnabled())
+        return;
+    const QString s = txtSex->text();
+    if (s.isEmpty())
+        txtSex->setText(QStringLiteral("Male"));
+    else if (s == QLatin1String("Male"))
+        txtSex->setText(QStringLiteral("Female"));
+    else if (s == QLatin1String("Female"))
+        txtSex->clear();
+    markDemographicsChanged();
+}
+
+void frmEditMicrobiologyNew::cmbWard_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        const QString typed = cmbWard->currentText().trimmed();
+        if (typed.isEmpty()) {
+            cmbWard->setEditText(QStringLiteral("GP"));
+            return;
+        }
+        const QString code = ListCodeFor(QStringLiteral("HO"), cmbHospital->currentText());
+        const QString text = db::scalar(0,
+                                        QStringLiteral("SELECT Text FROM Wards WHERE InUse = 1 AND HospitalCode = ? "
+                                                       "AND (Text = ? OR Code = ?)"),
+                                        {code, typed, typed})
+                                 .trimmed();
+        cmbWard->setEditText(text.isEmpty() ? QStringLiteral("GP") : text);
+    });
+}
+
+// ------------------------------------------------------------------ the specimen site
+
+void frmEditMicrobiologyNew::FillSites()
+{
+    trap(kModule, QStringLiteral("FillSites"), [&] {
+        const QStringList sites = MicroSites();
+        cmbSite->clear();
+        cmbSite->addItems(sites);
+        cmbSiteSearch->clear();
+        cmbSiteSearch->addItem(QString());
+        cmbSiteSearch->addItems(sites);
+    });
+}
+
+void frmEditMicrobiologyNew::cmbSite_Click()
+{
+    trap(kModule, QStringLiteral("cmbSite_Click"), [&] {
+        if (cmbSite->currentText().toUpper() == QLatin1String("BLOOD CULTURE") && Bactek3DEnabled &&
+            iMsg(QStringLiteral("Order Blood Culture?"), vbYesNo + vbQuestion) == vbYes) {
+            if (txtName->text().isEmpty() || txtDoB->text().isEmpty() || txtSex->text().isEmpty()) {
+                iMsg(QStringLiteral("Must have patient Name, DoB, and Sex"));
+                cmbSite->setCurrentIndex(-1);
+                return;
+            }
+            SaveDemographics();
+            callOpener(MicroScreenHooks::bloodCultureRequest, *this);
+        }
+        cmbSiteEffects();
+        setComboText(cmbSiteSearch, cmbSite->currentText());
+    });
+}
+
+void frmEditMicrobiologyNew::cmbSiteEffects()
+{
+    trap(kModule, QStringLiteral("cmbSiteEffects"), [&] {
+        const QString site = cmbSite->currentText();
+        GetTabsFromSetUp();
+        cmdOrderTests->setEnabled(false);
+        if (Val(GetOptionSetting(QStringLiteral("EnablePatHistoryMicro"), QStringLiteral("0"))) == 1)
+            callOpener(MicroSideScreens::siteHistory, site);
+        if (site.contains(QLatin1String("Faeces"))) {
+            callOpener(MicroScreenHooks::orderFaeces, *this);
+            txtSiteDetails->clear();
+        } else if (site == QLatin1String("Urine") && MicroScreenHooks::orderUrine) {
+            const auto [details, redSub] = MicroScreenHooks::orderUrine(txtSampleID->text());
+            txtSiteDetails->setText(details);
+            if (redSub)
+                setTabVisible(TabRedSub, true);
+        }
+        lblSiteDetails->setText(site + QStringLiteral(" ") + txtSiteDetails->text());
+        setDemographicButtons(true);
+    });
+}
+
+void frmEditMicrobiologyNew::cmbSite_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbSite_LostFocus"), [&] {
+        const QString typed = cmbSite->currentText();
+        if (typed.trimmed().isEmpty())
+            return;
+        if (!IsKnownSite(typed)) {
+            cmbSite->setEditText(QString());
+            txtSiteDetails->clear();
+        }
+        setComboText(cmbSiteSearch, cmbSite->currentText());
+    });
+}
+
+void frmEditMicrobiologyNew::cmdOrderTests_Click()
+{
+    trap(kModule, QStringLiteral("cmdOrderTests_Click"), [&] {
+        resetInactivity();
+        const QString site = cmbSite->currentText();
+        if (site == QLatin1String("Urine")) {
+            if (MicroScreenHooks::orderUrine) {
+                const auto [details, redSub] = MicroScreenHooks::orderUrine(txtSampleID->text());
+                if (!details.isEmpty())
+                    txtSiteDetails->setText(details);
+                if (redSub)
+                    setTabVisible(TabRedSub, true);
+            }
+        } else if (site.contains(QLatin1String("Faeces"))) {
+            callOpener(MicroScreenHooks::orderFaeces, *this);
+        } else {
+            callOpener(MicroScreenHooks::orderTests, txtSampleID->text());
+        }
+    });
+}
+
+} // namespace qv

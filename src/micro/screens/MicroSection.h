@@ -1,0 +1,51 @@
+#pragma once
+// A result section of the microbiology sample screen (tabs 1 to 13). The
+// screen owns the frame (number, demographics, site, tabs, save buttons) and
+// asks each section, through this interface, to empty itself, load the
+// sample (answering whether it holds data) and save. A section not yet built
+// is a stand-in page: it loads nothing, and its edits still mark the result
+// save buttons so that the frame's questions about unsaved edits hold.
+//
+// Whether a section's edits are unsaved is the frame's result save buttons
+// (enabled by an edit); a section is validated when the print-validation log
+// says so for its letter.
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace qv {
+
+class frmEditMicrobiologyNew;
+
+class MicroSection {
+public:
+    MicroSection(frmEditMicrobiologyNew& screen, int tab) : f(screen), m_tab(tab) {}
+    virtual ~MicroSection() = default;
+    MicroSection(const MicroSection&) = delete;
+    MicroSection& operator=(const MicroSection&) = delete;
+
+    int tab() const { return m_tab; }
+    // The tab's page (created once, owned by the tab control).
+    virtual QWidget* page() = 0;
+    // A new sample is about to load: empty the section.
+    virtual void clear() {}
+    // Shows the sample's results; true when the section holds data.
+    virtual bool load() { return false; }
+    // Stores the section's results of the sample on show.
+    virtual void save() {}
+    // The section's results are validated (its print-validation log row).
+    virtual bool isValidated() const;
+
+protected:
+    frmEditMicrobiologyNew& f;
+
+private:
+    int m_tab;
+};
+
+// The sections of tabs 1 to 13, in tab order.
+std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen);
+
+} // namespace qv

@@ -1,0 +1,81 @@
+// The result sections of the microbiology sample screen. Sections not yet
+// built are stand-ins: a page that says so, whose edits mark the result save
+// buttons like any other section's.
+#include "micro/screens/MicroSection.h"
+#include "micro/MicroSample.h"
+#include "micro/basMicro.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace qv {
+
+bool MicroSection::isValidated() const
+{
+    const QChar letter = micro::microTab(m_tab).letter;
+    return !letter.isNull() && !micro::LoadPrintValid(f.SampleIDWithOffset, letter).valid.isEmpty();
+}
+
+namespace {
+
+QString tableOf(int tab)
+{
+    switch (tab) {
+    case micro::TabUrine: return QStringLiteral("Urine");
+    case micro::TabIdentification: return QStringLiteral("UrineIdent");
+    case micro::TabFaeces: return QStringLiteral("FaecesWorksheet");
+    case micro::TabCS: return QStringLiteral("Isolates");
+    case micro::TabBloodCulture: return QStringLiteral("BloodCultureResults");
+    default: return {};
+    }
+}
+
+class StandInSection : public MicroSection {
+public:
+    using MicroSection::MicroSection;
+
+    QWidget* page() override
+    {
+        if (!m_page) {
+            m_page = new QWidget;
+            m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
+            auto* v = new QVBoxLayout(m_page);
+            v->addWidget(new QLabel(QStringLiteral("This section is not available yet.")));
+            m_notes = new QLineEdit;
+            m_notes->setObjectName(QStringLiteral("txtStandIn_%1").arg(tab()));
+            QObject::connect(m_notes, &QLineEdit::textEdited, m_page, [this] { f.markResultsChanged(); });
+            v->addWidget(m_notes);
+            v->addStretch();
+        }
+        return m_page;
+    }
+    void clear() override
+    {
+        if (m_notes)
+            m_notes->clear();
+    }
+    // Until the section is built, a sample holds data in it when its own
+    // table has a row of the sample.
+    bool load() override
+    {
+        const QString table = tableOf(tab());
+        return !table.isEmpty() && IsAnyRecordPresent(table, f.SampleIDWithOffset);
+    }
+
+private:
+    QWidget* m_page = nullptr;
+    QLineEdit* m_notes = nullptr;
+};
+
+} // namespace
+
+std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen)
+{
+    std::vector<std::unique_ptr<MicroSection>> out;
+    for (int tab = 1; tab < micro::MicroTabCount; ++tab)
+        out.push_back(std::make_unique<StandInSection>(screen, tab));
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,685 @@
+// The microbiology sample screen: layout, opening, the sample number, tabs,
+// loading a sample, the result save buttons and stepping through numbers.
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Settings.h"
+#include "frame/core/SiteRoles.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/core/basText.h"
+#include "frame/widgets/Openers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basSharedScreen.h"
+#include "micro/MicroSite.h"
+#include "micro/basMicro.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QTimer>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
+
+// The single-test tabs: leaving one with unsaved edits saves all six.
+bool isSingleTestTab(int tab)
+{
+    return tab == TabFOB || tab == TabRotaAdeno || tab == TabRSV || tab == TabCDiff || tab == TabOP ||
+           tab == TabHPylori;
+}
+
+// Tabs whose validate button shows.
+bool showsValidate(int tab)
+{
+    return tab != TabDemographics && tab != TabIdentification && tab != TabFaeces && tab != TabBloodCulture;
+}
+
+QPushButton* button(const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    if (a != Qt::NoArrow)
+        b->setArrowType(a);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// Runs fn when the control loses the focus to another control of its window.
+class LostFocus : public QObject {
+public:
+    LostFocus(QObject* target, std::function<void()> fn) : QObject(target), m_fn(std::move(fn))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_fn();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+} // namespace
+
+frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmEditMicrobiologyNew"));
+    setWindowTitle(QStringLiteral("Quorvane - Microbiology"));
+    m_sections = CreateMicroSections(*this);
+    buildScreen();
+    connectHandlers();
+    Form_Load();
+}
+
+frmEditMicrobiologyNew::~frmEditMicrobiologyNew() = default;
+
+// ------------------------------------------------------------------ layout
+
+void frmEditMicrobiologyNew::buildScreen()
+{
+    auto* top = new QVBoxLayout(this);
+
+    auto* fraSampleID = new QWidget;
+    fraSampleID->setObjectName(QStringLiteral("fraSampleID"));
+    auto* bar = new QHBoxLayout(fraSampleID);
+    bar->setContentsMargins(0, 0, 0, 0);
+    txtSampleID = new QLineEdit;
+    txtSampleID->setObjectName(QStringLiteral("txtSampleID"));
+    txtSampleID->setMaxLength(8);
+    txtSampleID->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtSampleID));
+    UpDown1_up = arrow(QStringLiteral("UpDown1_up"), Qt::UpArrow, QString());
+    UpDown1_down = arrow(QStringLiteral("UpDown1_down"), Qt::DownArrow, QString());
+    cMRU = new QComboBox;
+    cMRU->setObjectName(QStringLiteral("cMRU"));
+    cMRU->setMinimumWidth(110);
+    cmbSiteSearch = new QComboBox;
+    cmbSiteSearch->setObjectName(QStringLiteral("cmbSiteSearch"));
+    imgLast = arrow(QStringLiteral("imgLast"), Qt::NoArrow, QStringLiteral("Latest sample of this site"));
+    imgLast->setText(QStringLiteral(">|"));
+    iRelevant[0] = arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow, QStringLiteral("Previous sample of this site"));
+    iRelevant[1] = arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow, QStringLiteral("Next sample of this site"));
+    bar->addWidget(new QLabel(QStringLiteral("Sample ID")));
+    bar->addWidget(txtSampleID);
+    bar->addWidget(UpDown1_up);
+    bar->addWidget(UpDown1_down);
+    bar->addWidget(new QLabel(QStringLiteral("MRU")));
+    bar->addWidget(cMRU);
+    bar->addWidget(cmbSiteSearch);
+    bar->addWidget(iRelevant[0]);
+    bar->addWidget(iRelevant[1]);
+    bar->addWidget(imgLast);
+    bar->addStretch();
+    top->addWidget(fraSampleID);
+
+    SSTab1 = new QTabWidget;
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    m_pages[0] = buildDemographicsTab();
+    SSTab1->addTab(m_pages[0], microTab(0).caption);
+    for (const auto& s : m_sections) {
+        m_pages[size_t(s->tab())] = s->page();
+        SSTab1->addTab(s->page(), microTab(s->tab()).caption);
+    }
+    SSTab1->setTabText(TabOP, QStringLiteral("O/P"));
+    m_visible.fill(true);
+    top->addWidget(SSTab1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    cmdSaveMicro = button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save Details"));
+    cmdSaveHold = button(QStringLiteral("cmdSaveHold"), QStringLiteral("Save && Hold"));
+    cmdValidateMicro = button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
+    mnuListsTabSetup = button(QStringLiteral("mnuListsTabSetup"), QStringLiteral("Tab S&etup"));
+    mnuListsMessages = button(QStringLiteral("mnuListsMessages"), QStringLiteral("&Messages"));
+    bCancel = button(QStringLiteral("bCancel"), QStringLiteral("&Cancel"));
+    pBar = new QProgressBar;
+    pBar->setObjectName(QStringLiteral("pBar"));
+    pBar->setTextVisible(false);
+    pBar->setMaximumWidth(120);
+    for (QWidget* w : std::initializer_list<QWidget*>{mnuListsTabSetup, mnuListsMessages, cmdValidateMicro, cmdSaveHold,
+                                                      cmdSaveMicro, pBar, bCancel})
+        buttons->addWidget(w);
+    top->addLayout(buttons);
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1_3 = new QLabel;
+    StatusBar1_3->setObjectName(QStringLiteral("StatusBar1_3"));
+    StatusBar1->addWidget(StatusBar1_3);
+    top->addWidget(StatusBar1);
+    setCancelButton(bCancel);
+}
+
+void frmEditMicrobiologyNew::connectHandlers()
+{
+    new LostFocus(txtSampleID, [this] { txtSampleID_LostFocus(); });
+    m_pointerHelp = {txtSampleID->parentWidget(), txtSampleID, UpDown1_up, UpDown1_down, iRelevant[0], iRelevant[1]};
+    for (QObject* o : m_pointerHelp)
+        o->installEventFilter(this);
+    connect(txtSampleID, &QLineEdit::returnPressed, this, [this] { txtSampleID_LostFocus(); });
+    connect(UpDown1_up, &QToolButton::clicked, this, [this] { UpDown1_Click(true); });
+    connect(UpDown1_down, &QToolButton::clicked, this, [this] { UpDown1_Click(false); });
+    connect(cMRU, qOverload<int>(&QComboBox::activated), this, [this](int i) { cMRU_Click(i); });
+    connect(imgLast, &QToolButton::clicked, this, [this] { imgLast_Click(); });
+    connect(iRelevant[0], &QToolButton::clicked, this, [this] { iRelevant_Click(0); });
+    connect(iRelevant[1], &QToolButton::clicked, this, [this] { iRelevant_Click(1); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_loading)
+            return;
+        const int previous = m_shownTab;
+        m_shownTab = currentTab();
+        SSTab1_Click(previous);
+    });
+    connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
+    connect(cmdSaveHold, &QPushButton::clicked, this, [this] { cmdSaveHold_Click(); });
+    connect(bCancel, &QPushButton::clicked, this, [this] {
+        resetInactivity();
+        unload();
+    });
+    enableForOpener(mnuListsTabSetup, MicroSideScreens::tabSetup);
+    connect(mnuListsTabSetup, &QPushButton::clicked, this, [] { callOpener(MicroSideScreens::tabSetup); });
+    enableForOpener(mnuListsMessages, MicroSideScreens::confirmMessages);
+    connect(mnuListsMessages, &QPushButton::clicked, this, [] { callOpener(MicroSideScreens::confirmMessages); });
+    for (int i = 0; i < 3; ++i)
+        connect(cmdObserva[size_t(i)], &QPushButton::clicked, this, [this] {
+            trap(kModule, QStringLiteral("cmdObserva_Click"), [&] {
+                OrderOnObserva(txtSampleID->text());
+                for (QPushButton* b : cmdObserva)
+                    b->setText(IsObservaOrdered(txtSampleID->text()) ? QStringLiteral("Requested")
+                                                                    : QStringLiteral("Observa"));
+            });
+        });
+}
+
+// ------------------------------------------------------------------ opening and closing
+
+void frmEditMicrobiologyNew::Form_Load()
+{
+    trap(kModule, QStringLiteral("Form_Load"), [&] {
+        ObservaEnabled = GetOptionSetting(QStringLiteral("ObservaInUse"), QStringLiteral("0")) != QLatin1String("0");
+        HealthlinkOnValidate =
+            GetOptionSetting(QStringLiteral("ReleaseToHealthlinkOnValidate"), QStringLiteral("0")) != QLatin1String("0");
+        Bactek3DEnabled = GetOptionSetting(QStringLiteral("Bactek3DInUse"), QStringLiteral("0")) != QLatin1String("0");
+        for (QPushButton* b : cmdObserva)
+            b->setVisible(ObservaEnabled);
+        applySiteLayout();
+        FillSites();
+        FillDemographicLists();
+        FillMRU(cMRU);
+        dtRunDate->setDate(Clock::now().date());
+        dtSampleDate->setDate(Clock::now().date());
+        // The opening number: a forced one, else the workstation's last used.
+        m_forcedShown = ForcedSID != 0;
+        txtSampleID->setText(ForcedSID != 0 ? Format(ForcedSID)
+                                            : GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro"),
+                                                         QStringLiteral("1")));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        setResultButtons(false);
+        setDemographicButtons(false);
+        cmdValidateMicro->setEnabled(true);
+        cmdValidateMicro->setVisible(currentTab() != TabDemographics);
+        enableInactivityClose(pBar, 600);
+    });
+}
+
+void frmEditMicrobiologyNew::Form_Activate()
+{
+    resetInactivity();
+    // A number forced by the outstanding-work list after the screen was made.
+    if (ForcedSID != 0 && !m_forcedShown) {
+        m_forcedShown = true;
+        txtSampleID->setText(Format(ForcedSID));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        setResultButtons(false);
+        setDemographicButtons(false);
+    }
+}
+
+// Unsaved results: a pointer that comes to the sample number is taken to
+// "Save Details", which lights up for half a second.
+void frmEditMicrobiologyNew::MoveCursorToSaveButton()
+{
+    QCursor::setPos(cmdSaveMicro->mapToGlobal(QPoint(cmdSaveMicro->width() / 2, cmdSaveMicro->height() / 2)));
+    cmdSaveMicro->setStyleSheet(QStringLiteral("background-color: yellow"));
+    QTimer::singleShot(500, cmdSaveMicro, [b = cmdSaveMicro] { b->setStyleSheet(QString()); });
+}
+
+void frmEditMicrobiologyNew::Form_Deactivate()
+{
+    resetInactivity();
+}
+
+bool frmEditMicrobiologyNew::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Enter && m_pointerHelp.contains(watched) && cmdSaveMicro->isEnabled())
+        MoveCursorToSaveButton();
+    if (watched == txtSex && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)) {
+        txtSex_Click();
+        return true;
+    }
+    return Screen::eventFilter(watched, e);
+}
+
+bool frmEditMicrobiologyNew::Form_QueryUnload()
+{
+    // The inactivity close goes without asking: nobody is there to answer.
+    if (closedByInactivity())
+        return true;
+    return askToSaveChanges();
+}
+
+void frmEditMicrobiologyNew::Form_Unload()
+{
+    SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedMicro"), txtSampleID->text());
+    PrintToPrinter.clear();
+    ForcedSID = 0;
+}
+
+void frmEditMicrobiologyNew::applySiteLayout()
+{
+    const bool brenlowLike = SiteIs(QStringLiteral("Brenlow")) ||
+                             HospName[0].toUpper() == QLatin1String("DEMONSTRATION");
+    const bool dranwickLike = SiteIs(QStringLiteral("Dranwick")) || SiteIs(QStringLiteral("Velmoor"));
+    if (brenlowLike || dranwickLike)
+        lblChartNumber->setText(initial2upper(HospName[0]) + QStringLiteral(" Chart #"));
+    lblAandE->setVisible(!brenlowLike);
+    txtAandE->setVisible(!brenlowLike);
+}
+
+// ------------------------------------------------------------------ the sample number
+
+qint64 frmEditMicrobiologyNew::typedNumber() const
+{
+    return TypedMicroNumber(txtSampleID->text());
+}
+
+void frmEditMicrobiologyNew::GetSampleIDWithOffset()
+{
+    SampleIDWithOffset = StoredMicroNumber(txtSampleID->text());
+}
+
+void frmEditMicrobiologyNew::txtSampleID_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
+        const qint64 typed = typedNumber();
+        txtSampleID->setText(QString::number(typed));
+        if (typed == 0 || StoredMicroNumber(txtSampleID->text()) == 0)
+            return;
+        if (typed + qint64(MICROOFFSET()) == SampleIDWithOffset && !resultsChanged() && !demographicsChangedMark())
+            return;
+        if (!askToSaveChanges())
+            return;
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        setResultButtons(false);
+        setDemographicButtons(false);
+    });
+}
+
+int frmEditMicrobiologyNew::currentTab() const
+{
+    return SSTab1->currentIndex();
+}
+
+MicroSection* frmEditMicrobiologyNew::section(int tab) const
+{
+    if (tab < 1 || tab >= MicroTabCount)
+        return nullptr;
+    return m_sections[size_t(tab - 1)].get();
+}
+
+void frmEditMicrobiologyNew::setTabVisible(int tab, bool visible)
+{
+    m_visible[size_t(tab)] = visible;
+    SSTab1->setTabVisible(tab, visible);
+}
+
+bool frmEditMicrobiologyNew::tabVisible(int tab) const
+{
+    return m_visible[size_t(tab)];
+}
+
+void frmEditMicrobiologyNew::GetTabsFromSetUp()
+{
+    trap(kModule, QStringLiteral("GetTabsFromSetUp"), [&] {
+        const auto shown = TabsForSite(cmbSite->currentText());
+        for (int t = 1; t < MicroTabCount; ++t)
+            setTabVisible(t, shown[size_t(t)]);
+    });
+}
+
+// A section is loaded when the site uses its tab; its data shows the tab and
+// fixes the site.
+void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
+{
+    trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
+        if (!TabExistsForSite(cmbSite->currentText(), tab) && !tabVisible(tab))
+            return;
+        MicroSection* s = section(tab);
+        const bool hasData = s->load();
+        if (tab == TabIdentification) {
+            m_loaded[size_t(tab)] = hasData;
+            return;
+        }
+        if (!hasData)
+            return;
+        SSTab1->setTabText(tab, CaptionWithData(tab, LoadPrintValid(SampleIDWithOffset, microTab(tab).letter)));
+        if (tab != TabFluids)
+            setTabVisible(tab, true);
+        if (setsFlag)
+            m_loaded[size_t(tab)] = true;
+        cmbSite->setEnabled(false);
+    });
+}
+
+void frmEditMicrobiologyNew::LoadAllDetails()
+{
+    if (SampleIDWithOffset == 0)
+        return;
+    m_loading = true;
+    trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
+        const int remembered = currentTab();
+        for (int t = 1; t < MicroTabCount; ++t)
+            SSTab1->setTabText(t, microTab(t).caption);
+        ClearDemographics();
+        LoadDemographics();
+        for (QPushButton* b : cmdObserva)
+            b->setText(IsObservaOrdered(txtSampleID->text()) ? QStringLiteral("Requested") : QStringLiteral("Observa"));
+        GetTabsFromSetUp();
+        m_loaded.fill(false);
+        for (const auto& s : m_sections)
+            s->clear();
+
+        loadSection(TabUrine, false); // loaded again when the tab is first opened
+        loadSection(TabFOB, true);
+        loadSection(TabRotaAdeno, true);
+        loadSection(TabCDiff, true);
+        loadSection(TabOP, true);
+        loadSection(TabFaeces, true);
+        loadSection(TabHPylori, true);
+        loadSection(TabFluids, false);
+        cmdBloodCulture_1->setVisible(SiteIs(QStringLiteral("Brenlow")));
+        loadSection(TabBloodCulture, false);
+        loadSection(TabIdentification, true);
+        loadSection(TabCS, true);
+        callOpener(MicroScreenHooks::loadComments, *this);
+        loadSection(TabRSV, false);
+        loadSection(TabRedSub, false);
+
+        if (remembered >= 0 && tabVisible(remembered))
+            SSTab1->setCurrentIndex(remembered);
+        else
+            SSTab1->setCurrentIndex(TabDemographics);
+        m_shownTab = currentTab();
+        setResultButtons(false);
+        if (m_shownTab == TabDemographics)
+            FillNameDemographics();
+        txtSampleID->selectAll();
+
+        for (QPushButton* b : cmdObserva)
+            b->setVisible(false);
+        if (ObservaEnabled) {
+            const bool urine = cmbSite->currentText().toUpper() == QLatin1String("URINE");
+            cmdObserva[1]->setVisible(urine);
+            cmdObserva[0]->setVisible(!urine);
+            cmdObserva[2]->setVisible(!urine);
+        }
+        txtNoCopies->setText(cmbSite->currentText().toUpper().contains(QLatin1String("MRSA"))
+                                 ? GetOptionSetting(QStringLiteral("MRSADefaultCopies"), QStringLiteral("1"))
+                                 : QStringLiteral("1"));
+    });
+    m_loading = false;
+}
+
+// ------------------------------------------------------------------ tabs
+
+void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
+{
+    trap(kModule, QStringLiteral("SSTab1_Click"), [&] {
+        if (resultsChanged()) {
+            if (isSingleTestTab(previousTab)) {
+                if (MicroScreenHooks::saveSingleTests)
+                    MicroScreenHooks::saveSingleTests(*this);
+                else
+                    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
+                        section(t)->save();
+                resetInactivity();
+            } else if (MicroSection* s = section(previousTab)) {
+                // Edits on the other result tabs are not saved by leaving
+                // them; the user is asked rather than losing them.
+                if (iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
+                    if (s->isValidated())
+                        iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
+                    else
+                        s->save();
+                }
+            }
+            setResultButtons(false);
+        }
+        GetSampleIDWithOffset();
+        if (previousTab == TabDemographics && demographicsChangedMark())
+            SaveDemographics();
+        const int tab = currentTab();
+        cmdValidateMicro->setVisible(showsValidate(tab));
+        MicroSection* s = section(tab);
+        if (s) {
+            const bool everyTime = tab == TabRedSub || tab == TabRSV || tab == TabFluids;
+            if (everyTime || !m_loaded[size_t(tab)]) {
+                const bool hasData = s->load();
+                if (tab == TabUrine && hasData)
+                    SSTab1->setTabText(tab, CaptionWithData(tab, LoadPrintValid(SampleIDWithOffset, QChar('U'))));
+                if (!everyTime && tab != TabBloodCulture)
+                    m_loaded[size_t(tab)] = true;
+            }
+        }
+        if (tab == TabDemographics)
+            FillNameDemographics();
+        setResultButtons(false);
+    });
+}
+
+// ------------------------------------------------------------------ saving
+
+void frmEditMicrobiologyNew::SaveMicro()
+{
+    trap(kModule, QStringLiteral("SaveMicro"), [&] {
+        resetInactivity();
+        GetSampleIDWithOffset();
+        SaveDemographics();
+        if (MicroSection* s = section(currentTab()))
+            s->save();
+        callOpener(MicroScreenHooks::saveComments, *this);
+        UPDATEMRU(txtSampleID->text(), cMRU);
+        setResultButtons(false);
+        cmbSite->setEnabled(false);
+    });
+}
+
+void frmEditMicrobiologyNew::cmdSaveMicro_Click()
+{
+    trap(kModule, QStringLiteral("cmdSaveMicro_Click"), [&] {
+        resetInactivity();
+        GetSampleIDWithOffset();
+        if (MicroSection* s = section(currentTab()); s && s->isValidated()) {
+            iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
+            return;
+        }
+        SaveMicro();
+        txtSampleID->setText(QString::number(typedNumber() + 1));
+        GetSampleIDWithOffset();
+        setResultButtons(false);
+        setDemographicButtons(false);
+        LoadAllDetails();
+    });
+}
+
+void frmEditMicrobiologyNew::cmdSaveHold_Click()
+{
+    trap(kModule, QStringLiteral("cmdSaveHold_Click"), [&] {
+        resetInactivity();
+        GetSampleIDWithOffset();
+        // A validated section is not rewritten; validation must be withdrawn first.
+        if (MicroSection* s = section(currentTab()); s && s->isValidated()) {
+            iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
+            return;
+        }
+        SaveMicro();
+    });
+}
+
+void frmEditMicrobiologyNew::setResultButtons(bool on)
+{
+    cmdSaveMicro->setEnabled(on);
+    cmdSaveHold->setEnabled(on);
+}
+
+void frmEditMicrobiologyNew::setDemographicButtons(bool on)
+{
+    cmdSaveDemographics->setEnabled(on);
+    cmdSaveInc->setEnabled(on);
+}
+
+void frmEditMicrobiologyNew::markResultsChanged()
+{
+    if (!m_loading)
+        setResultButtons(true);
+}
+
+bool frmEditMicrobiologyNew::resultsChanged() const
+{
+    return cmdSaveMicro->isEnabled() || cmdSaveHold->isEnabled();
+}
+
+void frmEditMicrobiologyNew::markDemographicsChanged()
+{
+    if (!m_loading && !m_demoValid)
+        setDemographicButtons(true);
+}
+
+bool frmEditMicrobiologyNew::demographicsChangedMark() const
+{
+    return cmdSaveDemographics->isEnabled() || cmdSaveInc->isEnabled();
+}
+
+bool frmEditMicrobiologyNew::askToSaveChanges()
+{
+    bool go = true;
+    trap(kModule, QStringLiteral("askToSaveChanges"), [&] {
+        if (demographicsChangedMark()) {
+            if (iMsg(QStringLiteral("Save Details"), vbYesNo + vbQuestion) == vbYes) {
+                GetSampleIDWithOffset();
+                SaveDemographics();
+                setDemographicButtons(false);
+            }
+        }
+        if (resultsChanged()) {
+            const int tab = currentTab();
+            MicroSection* s = section(tab);
+            if (s && iMsg(QStringLiteral("Save changes?"), vbYesNo + vbQuestion) == vbYes) {
+                if (s->isValidated()) {
+                    iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
+                    go = false;
+                    return;
+                }
+                SaveMicro();
+            }
+            setResultButtons(false);
+        }
+    });
+    return go;
+}
+
+// ------------------------------------------------------------------ stepping
+
+void frmEditMicrobiologyNew::UpDown1_Click(bool up)
+{
+    trap(kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
+        resetInactivity();
+        const qint64 n = std::clamp<qint64>(typedNumber() + (up ? 1 : -1), 0, 99999999);
+        if (!askToSaveChanges())
+            return;
+        txtSampleID->setText(QString::number(n));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        setResultButtons(false);
+        setDemographicButtons(false);
+    });
+}
+
+void frmEditMicrobiologyNew::cMRU_Click(int index)
+{
+    trap(kModule, QStringLiteral("cMRU_Click"), [&] {
+        const QString chosen = cMRU->itemText(index);
+        if (chosen.trimmed().isEmpty() || !askToSaveChanges())
+            return;
+        txtSampleID->setText(chosen);
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        setResultButtons(false);
+        setDemographicButtons(false);
+    });
+}
+
+void frmEditMicrobiologyNew::imgLast_Click()
+{
+    iRelevant_Click(-1);
+}
+
+// The search by site: -1 the latest sample, 0 the one before, 1 the one after.
+void frmEditMicrobiologyNew::iRelevant_Click(int index)
+{
+    trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+        resetInactivity();
+        if (!askToSaveChanges())
+            return;
+        GetSampleIDWithOffset();
+        const SiteStep step = index < 0 ? SiteStep::Latest : index == 0 ? SiteStep::Previous : SiteStep::Next;
+        if (const auto found = FindSampleOfSite(cmbSiteSearch->currentText(), step, SampleIDWithOffset))
+            txtSampleID->setText(QString::number(*found - qint64(MICROOFFSET())));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        setResultButtons(false);
+        setDemographicButtons(false);
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,257 @@
+#pragma once
+// The microbiology sample screen: one microbiology sample at a time is
+// registered and its results entered. The typed number is shown; every row is
+// stored under the typed number plus the microbiology offset. Tab 0 holds the
+// demographics and the specimen site; the result tabs that the site uses are
+// shown, each a MicroSection (MicroSection.h).
+//
+// Other screens load a sample by setting txtSampleID and calling
+// txtSampleID_LostFocus(); the report opens its own instance to do so.
+#include "frame/widgets/PatientLookup.h"
+#include "frame/widgets/Screen.h"
+#include "micro/MicroDemographics.h"
+#include "micro/MicroSample.h"
+#include "micro/screens/MicroSection.h"
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+namespace qv {
+
+// Screens of other areas that this screen opens (filled by the screen table);
+// while one is unset its control is disabled and nothing happens.
+struct MicroSideScreens {
+    // The tab set-up of the sites.
+    static inline std::function<void()> tabSetup;
+    // The five confirm-change options.
+    static inline std::function<void()> confirmMessages;
+    // The patient search by name (byDoB false) or date of birth, handing back
+    // into this screen's patient controls; false when it found nothing.
+    static inline std::function<bool(PatientLookupScreen&, const QString& text, bool byDoB)> patientSearch;
+    // The site's history of the patient.
+    static inline std::function<void(const QString& site)> siteHistory;
+};
+
+// Work of later sections that the frame runs at its points (unset: nothing).
+struct MicroScreenHooks {
+    // Choosing "Urine": the urine order screen for the typed number; answers
+    // the site details chosen there ("" none) and whether it asked for
+    // reducing substances.
+    static inline std::function<std::pair<QString, bool>(const QString& typed)> orderUrine;
+    // Choosing a faeces site: the faecal order of the sample.
+    static inline std::function<void(frmEditMicrobiologyNew&)> orderFaeces;
+    // "Order Tests" for other sites.
+    static inline std::function<void(const QString& typed)> orderTests;
+    // A blood culture ordered by choosing its site.
+    static inline std::function<void(frmEditMicrobiologyNew&)> bloodCultureRequest;
+    // The sample's comments: loaded after the sections, saved with the demographics.
+    static inline std::function<void(frmEditMicrobiologyNew&)> loadComments;
+    static inline std::function<void(frmEditMicrobiologyNew&)> saveComments;
+    // The six single tests saved together when one of their tabs is left.
+    static inline std::function<void(frmEditMicrobiologyNew&)> saveSingleTests;
+};
+
+class frmEditMicrobiologyNew : public Screen, public PatientLookupScreen {
+    Q_OBJECT
+public:
+    explicit frmEditMicrobiologyNew(QWidget* parent = nullptr);
+    ~frmEditMicrobiologyNew() override;
+
+    // A typed number to open instead of the last used one.
+    double ForcedSID = 0;
+    // Printer forced for this screen's report requests.
+    QString PrintToPrinter;
+
+    // ---- the sample ----
+    qint64 SampleIDWithOffset = 0;
+    void GetSampleIDWithOffset();
+    // The typed number of the box (0 when none).
+    qint64 typedNumber() const;
+    void txtSampleID_LostFocus();
+    void LoadAllDetails();
+    void GetTabsFromSetUp();
+    void SaveMicro();
+    bool tabLoaded(int tab) const { return m_loaded[size_t(tab)]; }
+    MicroSection* section(int tab) const;
+    int currentTab() const;
+    void SSTab1_Click(int previousTab);
+
+    // The result save buttons.
+    void cmdSaveMicro_Click();
+    void cmdSaveHold_Click();
+    // An edit of a result section: enables both result save buttons.
+    void markResultsChanged();
+    void MoveCursorToSaveButton();
+    bool resultsChanged() const;
+    // An edit of the demographics: enables both demographic save buttons.
+    void markDemographicsChanged();
+    bool demographicsChangedMark() const;
+    // Unsaved edits before another sample loads or the screen closes: the
+    // demographics asks "Save Details", the result section "Save changes?";
+    // Yes saves. False when a save was refused and the sample must stay.
+    bool askToSaveChanges();
+
+    // ---- stepping ----
+    void UpDown1_Click(bool up);
+    void cMRU_Click(int index);
+    void imgLast_Click();
+    void iRelevant_Click(int index);
+
+    // ---- demographics ----
+    void ClearDemographics();
+    void LoadDemographics();
+    bool SaveDemographics();
+    bool CheckTimes();
+    void ValidateDemographics(bool validate);
+    void EnableDemographicEntry(bool enable);
+    void cmdSaveDemographics_Click();
+    void cmdSaveInc_Click();
+    void cmdDemoVal_Click();
+    void FillNameDemographics();
+    void SetWardClinGP();
+    void LoadDemo(const QString& number);
+    void lblChartNumber_Click();
+    void txtChart_LostFocus();
+    void txtAandE_LostFocus();
+    void txtName_LostFocus();
+    void txtDoB_LostFocus();
+    void txtSex_Click();
+    void cmbWard_LostFocus();
+    void cmbHospital_Click();
+    void cmbHospital_LostFocus();
+    void FillDemographicLists();
+    void appendDemographicComment(const QString& text);
+    bool demographicsValidated() const { return m_demoValid; }
+    micro::MicroDemographics shownDemographics() const;
+
+    // ---- site ----
+    void FillSites();
+    void cmbSite_Click();
+    void cmbSiteEffects();
+    void cmbSite_LostFocus();
+    void cmdOrderTests_Click();
+
+    PatientControls patientControls() override;
+
+    // ---- controls ----
+    QLineEdit* txtSampleID;
+    QToolButton* UpDown1_up;
+    QToolButton* UpDown1_down;
+    QComboBox* cMRU;
+    QComboBox* cmbSiteSearch;
+    QToolButton* imgLast;
+    std::array<QToolButton*, 2> iRelevant;
+    QTabWidget* SSTab1;
+    // Tab 0.
+    QLabel* lblChartNumber;
+    QLineEdit* txtChart;
+    QLabel* lblAandE;
+    QLineEdit* txtAandE;
+    QLabel* lblNameTitle;
+    QLineEdit* txtName;
+    QLineEdit* txtDoB;
+    QLineEdit* txtAge;
+    QLineEdit* txtSex;
+    std::array<QLineEdit*, 2> tAddress;
+    QComboBox* cmbWard;
+    QComboBox* cmbClinician;
+    QComboBox* cmbGP;
+    QComboBox* cmbHospital;
+    QLineEdit* txtClinDetails;
+    QComboBox* cmbClinDetails;
+    QComboBox* cmbDemogComment;
+    std::array<QPushButton*, 3> iToday;
+    std::array<QPushButton*, 2> iRunDate;
+    std::array<QPushButton*, 2> iSampleDate;
+    std::array<QPushButton*, 2> iRecDate;
+    QPlainTextEdit* txtDemographicComment;
+    QDateEdit* dtRunDate;
+    QDateEdit* dtSampleDate;
+    QDateEdit* dtRecDate;
+    QLineEdit* tSampleTime;
+    QLineEdit* tRecTime;
+    std::array<QRadioButton*, 2> cRooH;
+    QCheckBox* chkPregnant;
+    QCheckBox* chkPenicillin;
+    QComboBox* cmbSite;
+    QLineEdit* txtSiteDetails;
+    QLabel* lblSiteDetails;
+    QListWidget* lstABsInUse;
+    QLabel* lblABsInUse;
+    QLabel* lblAddWardGP;
+    QPushButton* cmdOrderTests;
+    QPushButton* bsearch;
+    QPushButton* bDoB;
+    QPushButton* cmdDemoVal;
+    QLineEdit* txtWhoSaved;
+    QLineEdit* txtNoCopies;
+    std::array<QPushButton*, 3> cmdObserva;
+    QPushButton* cmdBloodCulture_1;
+    // Buttons of the frame.
+    QPushButton* cmdSaveMicro;
+    QPushButton* cmdSaveHold;
+    QPushButton* cmdSaveDemographics;
+    QPushButton* cmdSaveInc;
+    QPushButton* cmdValidateMicro;
+    QPushButton* bCancel;
+    QPushButton* mnuListsTabSetup;
+    QPushButton* mnuListsMessages;
+    QProgressBar* pBar;
+    QStatusBar* StatusBar1;
+    QLabel* StatusBar1_3; // "Check Demographics" / "Demographics Validated"
+
+    bool ObservaEnabled = false;
+    bool Bactek3DEnabled = false;
+    bool HealthlinkOnValidate = false;
+
+protected:
+    void Form_Activate() override;
+    void Form_Deactivate() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildScreen();
+    QWidget* buildDemographicsTab();
+    void connectHandlers();
+    void Form_Load();
+    void applySiteLayout();
+    void setResultButtons(bool on);
+    void setDemographicButtons(bool on);
+    void setTabVisible(int tab, bool visible);
+    bool tabVisible(int tab) const;
+    void loadSection(int tab, bool setsFlag);
+    void setChartLabel(const QString& hospital, bool foreign);
+    void showPatient(const micro::FeedPatient& p);
+    bool closedQuietly() const;
+
+    std::vector<std::unique_ptr<MicroSection>> m_sections; // tabs 1 to 13
+    std::array<QWidget*, micro::MicroTabCount> m_pages{};
+    std::array<bool, micro::MicroTabCount> m_visible{};
+    std::array<bool, micro::MicroTabCount> m_loaded{};
+    int m_shownTab = 0;
+    bool m_demoValid = false;
+    bool m_loading = false;
+    bool m_forcedShown = false;
+    QList<QObject*> m_pointerHelp; // the sample-number controls of the pointer help
+};
+
+} // namespace qv

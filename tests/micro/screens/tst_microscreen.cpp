@@ -1,0 +1,323 @@
+// The microbiology sample screen, offscreen: the number and its offset, tabs
+// per site, the demographics save and its questions, the site details, the
+// search by site, unsaved result edits and the patient feed look-up.
+#include "MicroFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+
+namespace {
+
+std::unique_ptr<frmEditMicrobiologyNew> openScreen()
+{
+    auto f = std::make_unique<frmEditMicrobiologyNew>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.txtSampleID_LostFocus();
+}
+
+QList<int> visibleTabs(const frmEditMicrobiologyNew& f)
+{
+    QList<int> out;
+    for (int t = 0; t < f.SSTab1->count(); ++t)
+        if (f.SSTab1->isTabVisible(t))
+            out << t;
+    return out;
+}
+
+db::Row demographics(qint64 id)
+{
+    return row(QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {id});
+}
+
+void addPatient(qint64 stored, const QString& name)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+               {{QStringLiteral("SampleID"), stored}, {QStringLiteral("PatName"), name},
+                {QStringLiteral("Sex"), QStringLiteral("M")}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                {QStringLiteral("Hospital"), QStringLiteral("Pellbrook")},
+                {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                {QStringLiteral("SampleDate"), QDateTime(QDate(2026, 3, 2), QTime(8, 30))},
+                {QStringLiteral("RecDate"), QDateTime(QDate(2026, 3, 2), QTime(9, 45))},
+                {QStringLiteral("RooH"), 1}});
+}
+
+} // namespace
+
+class TestMicroScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("U"), QStringLiteral("Urine"), 1);
+        addSite(QStringLiteral("W"), QStringLiteral("Wound"), 2);
+        setUpSite(QStringLiteral("Urine"), {1, 2, 4, 7});
+    }
+    void cleanup() { qv::BoxHook::reset(); }
+
+    void typedNumberLoadsTheStoredSample()
+    {
+        addPatient(10000042, QStringLiteral("Smith John"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("0042"));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("42"));
+        QCOMPARE(f->SampleIDWithOffset, 10000042);
+        QCOMPARE(f->txtName->text(), QStringLiteral("Smith John"));
+
+        // An empty box becomes "0" and the sample stays.
+        loadSample(*f, QString());
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("0"));
+        QCOMPARE(f->txtName->text(), QStringLiteral("Smith John"));
+    }
+
+    void tabsFollowTheSite()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        QCOMPARE(visibleTabs(*f), (QList<int>{0, 4}));
+        f->cmbSite->setEditText(QStringLiteral("Urine"));
+        f->cmbSite_Click();
+        QCOMPARE(visibleTabs(*f), (QList<int>{0, 1, 2, 4, 7}));
+        QVERIFY(f->cmdSaveDemographics->isEnabled());
+    }
+
+    // Data of a section whose tab the site does not use is not loaded.
+    void sectionsOfOtherSitesStayUnloaded()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000006LL}});
+        addSiteDetails(10000006, QStringLiteral("Wound"));
+        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000007LL}});
+        addSiteDetails(10000007, QStringLiteral("Urine"));
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("Department"), QStringLiteral("U")},
+                    {QStringLiteral("Valid"), 1}, {QStringLiteral("Printed"), 1}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("6"));
+        QCOMPARE(visibleTabs(*f), (QList<int>{0, 4}));
+        QCOMPARE(f->SSTab1->tabText(1), QStringLiteral("Urine"));
+        QVERIFY(f->cmbSite->isEnabled());
+        loadSample(*f, QStringLiteral("7"));
+        QCOMPARE(f->SSTab1->tabText(1), QStringLiteral("<<Urine>>VP"));
+        QVERIFY(!f->cmbSite->isEnabled());
+    }
+
+    void firstSaveStampsTheDemographicsTime()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("8"));
+        f->txtName->setText(QStringLiteral("New Patient"));
+        f->markDemographicsChanged();
+        QVERIFY(f->SaveDemographics());
+        const QDateTime first = demographics(10000008)["DateTimeDemographics"].toDateTime();
+        QVERIFY(first.isValid());
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Demographics SET DateTimeDemographics = ? WHERE SampleID = ?"),
+                 {QDateTime(QDate(2020, 1, 1), QTime(7, 0)), 10000008LL});
+        f->txtName->setText(QStringLiteral("New Patient Two"));
+        qv::BoxHook::push(qv::vbOK); // the name change is accepted
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(demographics(10000008)["PatName"].toString(), QStringLiteral("New Patient Two"));
+        QCOMPARE(demographics(10000008)["DateTimeDemographics"].toDateTime(),
+                 QDateTime(QDate(2020, 1, 1), QTime(7, 0)));
+    }
+
+    void nameChangeAsksOnlyForRealChanges()
+    {
+        qv::SaveOptionSetting(QStringLiteral("MicroConfirmChangeName"), QStringLiteral("True"));
+        addPatient(10000009, QStringLiteral("Smith"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("9"));
+        f->txtName->setText(QStringLiteral("smith "));
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        QCOMPARE(demographics(10000009)["PatName"].toString(), QStringLiteral("smith"));
+
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Demographics SET PatName = 'Smith'"));
+        loadSample(*f, QStringLiteral("9"));
+        f->txtName->setText(QStringLiteral("Smyth"));
+        qv::BoxHook::push(qv::vbCancel);
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(qv::BoxHook::shown().size(), 1);
+        QCOMPARE(f->txtName->text(), QStringLiteral("Smith"));
+        QCOMPARE(demographics(10000009)["PatName"].toString(), QStringLiteral("Smith"));
+    }
+
+    void unchangedSaveStoresOnlyTheSite()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("10"));
+        QVERIFY(f->SaveDemographics()); // a new sample with nothing to store
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroSiteDetails"), {}), 0);
+
+        addPatient(10000011, QStringLiteral("Jones Ann"));
+        loadSample(*f, QStringLiteral("11"));
+        f->cmbSite->setEditText(QStringLiteral("Wound"));
+        f->txtSiteDetails->setText(QStringLiteral("left leg"));
+        for (const char* ab : {"Amoxil", "Cipro", "Fluclox", "Genta", "Vanco"})
+            f->lstABsInUse->addItem(QLatin1String(ab));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Demographics SET Operator = 'Before' WHERE SampleID = ?"),
+                 {10000011LL});
+        QVERIFY(f->SaveDemographics());
+        QCOMPARE(demographics(10000011)["Operator"].toString(), QStringLiteral("Before"));
+        const db::Row site = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000011LL});
+        QCOMPARE(site["Site"].toString(), QStringLiteral("Wound"));
+        QCOMPARE(site["PCA3"].toString(), QStringLiteral("Genta"));
+    }
+
+    // The previous arrow at a site's first sample finds nothing and reloads it.
+    void siteSearchArrows()
+    {
+        addSiteDetails(10000020, QStringLiteral("Wound"));
+        addSiteDetails(10000025, QStringLiteral("Wound"));
+        addSiteDetails(10000022, QStringLiteral("Urine"));
+        addPatient(10000020, QStringLiteral("First Wound"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("20"));
+        QCOMPARE(f->cmbSiteSearch->currentText(), QStringLiteral("Wound"));
+        f->txtName->setText(QStringLiteral("Edited"));
+        f->iRelevant_Click(0);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("20"));
+        QCOMPARE(f->txtName->text(), QStringLiteral("First Wound"));
+        f->iRelevant_Click(1);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("25"));
+        f->imgLast_Click();
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("25"));
+    }
+
+    // Unsaved edits of a result section are asked about before another
+    // sample loads; a validated section is not rewritten by "Save && Hold".
+    void unsavedResultEdits()
+    {
+        addSiteDetails(10000030, QStringLiteral("Urine"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("30"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        auto* edit = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtStandIn_1"));
+        QVERIFY(edit);
+        QTest::keyClicks(edit, "x");
+        QVERIFY(f->cmdSaveHold->isEnabled());
+        qv::BoxHook::push(qv::vbNo);
+        loadSample(*f, QStringLiteral("31"));
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Save changes?")}));
+        QCOMPARE(f->SampleIDWithOffset, 10000031);
+        QVERIFY(!f->cmdSaveHold->isEnabled());
+
+        loadSample(*f, QStringLiteral("30"));
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000030LL}, {QStringLiteral("Department"), QStringLiteral("U")},
+                    {QStringLiteral("Valid"), 1}});
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        qv::BoxHook::reset();
+        f->markResultsChanged();
+        qv::BoxHook::push(qv::vbOK);
+        qv::BoxHook::push(qv::vbOK);
+        f->cmdSaveHold_Click();
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{QStringLiteral("Validated Result - Cannot Save")}));
+        QVERIFY(f->cmdSaveHold->isEnabled());
+        // "Save Details" refuses too and keeps the sample on show.
+        f->cmdSaveMicro_Click();
+        QCOMPARE(f->SampleIDWithOffset, 10000030);
+    }
+
+    void feedNameShowsOneQuote()
+    {
+        entrytest::addFeed(QStringLiteral("C55"), QStringLiteral("O''BRIEN"), QStringLiteral("F"), qv::Clock::now());
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("40"));
+        f->LoadDemo(QStringLiteral("C55"));
+        QCOMPARE(f->txtName->text(), QStringLiteral("O'Brien"));
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Female"));
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT PatName FROM PatientIFs")).toString(),
+                 QStringLiteral("O''BRIEN"));
+    }
+
+    void validationLocksAndAPasswordUnlocks()
+    {
+        addPatient(10000050, QStringLiteral("Valid Person"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("50"));
+        f->ValidateDemographics(true);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        QVERIFY(!f->txtName->isEnabled());
+        QCOMPARE(demographics(10000050)["Valid"].toInt(), 1);
+        qv::BoxHook::push("wrong");
+        f->ValidateDemographics(false);
+        QCOMPARE(demographics(10000050)["Valid"].toInt(), 1);
+        qv::BoxHook::push("secret");
+        f->ValidateDemographics(false);
+        QCOMPARE(demographics(10000050)["Valid"].toInt(), 0);
+        QVERIFY(f->txtName->isEnabled());
+
+        loadSample(*f, QStringLiteral("51")); // no row: nothing happens
+        f->ValidateDemographics(true);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("&Validate"));
+    }
+
+    void wardsAndDates()
+    {
+        entrytest::addSources();
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("60"));
+        for (const auto& [typed, shown] : {std::pair{"wa", "Ward A"}, std::pair{"Nowhere", "GP"}, std::pair{"", "GP"}}) {
+            f->cmbWard->setEditText(QLatin1String(typed));
+            f->cmbWard_LostFocus();
+            QCOMPARE(f->cmbWard->currentText(), QLatin1String(shown));
+        }
+        // The forward arrow stops at today; the back arrow does not.
+        const QDate today = qv::Clock::now().date();
+        f->iRunDate[1]->click();
+        QCOMPARE(f->dtRunDate->date(), today);
+        f->iRunDate[0]->click();
+        QCOMPARE(f->dtRunDate->date(), today.addDays(-1));
+        QVERIFY(f->cmdSaveInc->isEnabled());
+    }
+
+    // Ten minutes without activity close the screen without a question.
+    void inactivityCloses()
+    {
+        qv::Clock::setManual(true);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("61"));
+        f->markResultsChanged();
+        qv::Clock::advance(599'000);
+        f->inactivity().poll();
+        QVERIFY(!f->isUnloaded());
+        qv::Clock::advance(1'000);
+        f->inactivity().poll();
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        qv::Clock::setManual(false);
+    }
+
+    void lastUsedNumberIsKept()
+    {
+        {
+            auto f = openScreen();
+            loadSample(*f, QStringLiteral("77"));
+            f->unload();
+        }
+        auto g = openScreen();
+        QCOMPARE(g->txtSampleID->text(), QStringLiteral("77"));
+    }
+};
+
+QV_TEST(TestMicroScreen)
+#include "tst_microscreen.moc"

@@ -1,0 +1,258 @@
+// The widget-free microbiology sample code: stored numbers, tabs per site,
+// the site details, the demographics row and the shared procedures.
+#include "MicroFixture.h"
+#include "micro/MicroDemographics.h"
+#include "micro/MicroSample.h"
+#include "micro/MicroSite.h"
+#include "micro/basMicro.h"
+#include "results/GenericResults.h"
+#include "db/Catalogue.h"
+#include "frame/core/basOptions.h"
+#include <QTest>
+
+using namespace microtest;
+using namespace qv::micro;
+
+class TestMicroStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { reset(); }
+
+    void storedNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qlonglong>("stored"); // 0: nothing is loaded
+        QTest::newRow("leading zeros") << "0042" << 10000042LL;
+        QTest::newRow("empty box") << "" << 0LL;
+        QTest::newRow("zero") << "0" << 0LL;
+        QTest::newRow("not a number") << "12a" << 0LL;
+        QTest::newRow("largest storable") << "2137483647" << 2147483647LL;
+        QTest::newRow("above the largest once offset") << "2137483648" << 0LL;
+    }
+    void storedNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qlonglong, stored);
+        QCOMPARE(StoredMicroNumber(typed), qint64(stored));
+    }
+
+    void tabsFollowTheSiteSetUp()
+    {
+        setUpSite(QStringLiteral("Urine"), {1, 2, 4, 7});
+        auto tabs = TabsForSite(QStringLiteral("urine"));
+        QList<int> shown;
+        for (int t = 0; t < MicroTabCount; ++t)
+            if (tabs[size_t(t)])
+                shown << t;
+        QCOMPARE(shown, (QList<int>{0, 1, 2, 4, 7}));
+
+        // No set-up row, a blank site included: demographics and culture only.
+        for (const QString& site : {QStringLiteral("Wound"), QString()}) {
+            tabs = TabsForSite(site);
+            shown.clear();
+            for (int t = 0; t < MicroTabCount; ++t)
+                if (tabs[size_t(t)])
+                    shown << t;
+            QCOMPARE(shown, (QList<int>{0, 4}));
+        }
+    }
+
+    void captionsCarryTheSectionMarks()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000001LL}, {QStringLiteral("Department"), QStringLiteral("U")},
+                    {QStringLiteral("Valid"), 1}, {QStringLiteral("Printed"), 1}});
+        QCOMPARE(CaptionWithData(TabUrine, LoadPrintValid(10000001, QChar('U'))), QStringLiteral("<<Urine>>VP"));
+        QCOMPARE(CaptionWithData(TabFluids, LoadPrintValid(10000001, QChar('C'))), QStringLiteral("<<Fluids>>"));
+        QCOMPARE(CaptionWithData(TabFaeces, {QStringLiteral("V"), QStringLiteral("P")}), QStringLiteral("<<Faeces>>"));
+    }
+
+    // Nothing blank is stored, only four antibiotics are kept, an unchanged
+    // row is not rewritten and a cleared one stays, emptied.
+    void siteDetailsSave()
+    {
+        QVERIFY(!SaveMicroSiteDetails(10000001, QStringLiteral(" "), QString(), {}, QStringLiteral("Tester")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroSiteDetails"), {}), 0);
+
+        const QStringList five{QStringLiteral("Amoxil"), QStringLiteral("Cipro"), QStringLiteral("Fluclox"),
+                               QStringLiteral("Genta"), QStringLiteral("Vanco")};
+        QVERIFY(SaveMicroSiteDetails(10000001, QStringLiteral("Urine"), QStringLiteral("MSU"), five,
+                                     QStringLiteral("Tester")));
+        db::Row r = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000001LL});
+        QCOMPARE(r["PCA3"].toString(), QStringLiteral("Genta"));
+        QCOMPARE(LoadMicroSiteDetails(10000001)->antibiotics, five.mid(0, 4));
+
+        QVERIFY(!SaveMicroSiteDetails(10000001, QStringLiteral("Urine"), QStringLiteral("MSU"), five.mid(0, 4),
+                                      QStringLiteral("Other")));
+        QVERIFY(SaveMicroSiteDetails(10000001, QString(), QString(), {}, QStringLiteral("Tester")));
+        r = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000001LL});
+        QVERIFY(r.count() > 0);
+        QCOMPARE(r["Site"].toString(), QString());
+        QCOMPARE(r["PCA0"].toString(), QString());
+    }
+
+    // The search by site compares the site whole: a "%" in it is no wildcard.
+    void siteSearch()
+    {
+        addSiteDetails(10000005, QStringLiteral("Urine"));
+        addSiteDetails(10000007, QStringLiteral("Urine"));
+        addSiteDetails(10000009, QStringLiteral("Urine"));
+        addSiteDetails(10000008, QStringLiteral("Sputum"));
+        addSiteDetails(10000010, QString());
+        QCOMPARE(FindSampleOfSite(QStringLiteral("urine"), SiteStep::Latest, 0).value_or(0), 10000009);
+        QCOMPARE(FindSampleOfSite(QStringLiteral("Urine"), SiteStep::Previous, 10000009).value_or(0), 10000007);
+        QCOMPARE(FindSampleOfSite(QStringLiteral("Urine"), SiteStep::Next, 10000005).value_or(0), 10000007);
+        QVERIFY(!FindSampleOfSite(QStringLiteral("Urine"), SiteStep::Previous, 10000005));
+        QVERIFY(!FindSampleOfSite(QStringLiteral("%"), SiteStep::Latest, 0));
+        QCOMPARE(FindSampleOfSite(QString(), SiteStep::Latest, 0).value_or(0), 10000010);
+    }
+
+    void demographicsChangesToConfirm()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 10000001LL}, {QStringLiteral("PatName"), QStringLiteral("Smith")},
+                    {QStringLiteral("Chart"), QString()}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                    {QStringLiteral("DoB"), QDateTime(QDate(1970, 5, 1), QTime(0, 0))}});
+        const StoredMicroDemographics stored = *LoadMicroDemographics(10000001);
+        MicroDemographics shown = stored.shown;
+        shown.PatName = QStringLiteral("smith ");
+        shown.Chart = QStringLiteral("C123"); // a blank stored chart is overwritten without a question
+        QVERIFY(ChangesToConfirm(shown, stored).isEmpty());
+        shown.PatName = QStringLiteral("Smyth");
+        shown.DoB = QDate(1970, 5, 2);
+        QList<ConfirmChange> asks = ChangesToConfirm(shown, stored);
+        QCOMPARE(asks.size(), 2);
+        QCOMPARE(asks[0].field, QStringLiteral("Name"));
+        QCOMPARE(asks[1].stored, QStringLiteral("01/05/1970"));
+        qv::SaveOptionSetting(QStringLiteral("MicroConfirmChangeName"), QStringLiteral("False"));
+        QCOMPARE(ChangesToConfirm(shown, stored).size(), 1);
+    }
+
+    // The save writes the screen's columns only, cut to their widths, and the
+    // first save's time stays.
+    void demographicsSave()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("Urgent"), 1},
+                    {QStringLiteral("Fasting"), 1}, {QStringLiteral("Valid"), 1},
+                    {QStringLiteral("UserName"), QStringLiteral("Validator")}});
+        MicroDemographics d;
+        d.PatName = QStringLiteral(" O'Brien Mary ");
+        d.Sex = QStringLiteral("Female");
+        d.Ward = QString(60, QLatin1Char('w'));
+        d.ClDetails = QString(60, QLatin1Char('c'));
+        d.RunDate = d.SampleDate = d.RecDate = QDate(2026, 3, 1);
+        d.SampleTime = QTime(9, 15);
+        const QString longUser(30, QLatin1Char('u'));
+        SaveMicroDemographics(10000002, d, longUser, QDateTime(QDate(2026, 3, 1), QTime(10, 40)));
+        db::Row r = row(QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {10000002LL});
+        QCOMPARE(r["PatName"].toString(), QStringLiteral("O'Brien Mary"));
+        QCOMPARE(r["Sex"].toString(), QStringLiteral("F"));
+        QCOMPARE(r["Ward"].toString().size(), 50);
+        QCOMPARE(r["ClDetails"].toString().size(), 50);
+        QCOMPARE(r["Operator"].toString().size(), 20);
+        QCOMPARE(r["Urgent"].toInt(), 1);
+        QCOMPARE(r["Fasting"].toInt(), 1);
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["UserName"].toString(), QStringLiteral("Validator"));
+        QCOMPARE(r["SampleDate"].toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(9, 15)));
+        QCOMPARE(r["RecDate"].toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 40)));
+        const QDateTime first = r["DateTimeDemographics"].toDateTime();
+        QVERIFY(first.isValid());
+
+        const std::optional<StoredMicroDemographics> stored = LoadMicroDemographics(10000002);
+        MicroDemographics again = stored->shown;
+        QVERIFY(!MicroDemographicsChanged(again, stored));
+        again.Pregnant = true;
+        QVERIFY(MicroDemographicsChanged(again, stored));
+        QVERIFY(MicroDemographicsChanged(again, std::nullopt));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Demographics SET DateTimeDemographics = ? WHERE SampleID = ?"),
+                 {QDateTime(QDate(2020, 1, 1), QTime(8, 0)), 10000002LL});
+        SaveMicroDemographics(10000002, again, QStringLiteral("Tester"));
+        r = row(QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {10000002LL});
+        QCOMPARE(r["DateTimeDemographics"].toDateTime(), QDateTime(QDate(2020, 1, 1), QTime(8, 0)));
+        QCOMPARE(r["Pregnant"].toInt(), 1);
+    }
+
+    // The feed's doubled quote is shown single; the feed row is not corrected.
+    void feedPatientKeepsTheFeedRow()
+    {
+        entrytest::addFeed(QStringLiteral("C77"), QStringLiteral("O''BRIEN PAT"), QStringLiteral("M"),
+                           qv::Clock::now());
+        const std::optional<FeedPatient> p = FindFeedPatient(QStringLiteral("CHART"), QStringLiteral("c77"));
+        QVERIFY(p);
+        QCOMPARE(p->PatName, QStringLiteral("O'Brien Pat"));
+        QCOMPARE(p->Sex, QStringLiteral("Male"));
+        QCOMPARE(p->DoB, QStringLiteral("03/02/1961"));
+        QCOMPARE(db::scalar(qvtest::conn(), QStringLiteral("SELECT PatName FROM PatientIFs WHERE Chart = 'C77'"))
+                     .toString(),
+                 QStringLiteral("O''BRIEN PAT"));
+    }
+
+    void leftOfBar_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("value and colours") << " Positive |255|-2147483633" << "Positive";
+        QTest::newRow("blanks, no bar") << "  Nil " << "Nil";
+        QTest::newRow("empty") << "" << "";
+    }
+    void leftOfBar()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QCOMPARE(qv::LeftOfBar(text), value);
+    }
+
+    void sharedProcedures()
+    {
+        QCOMPARE(qv::GetMicroSite(10000003), QString());
+        addSiteDetails(10000003, QStringLiteral(" Urine "), QString(), {QStringLiteral("Amoxil")});
+        QCOMPARE(qv::GetMicroSite(10000003), QStringLiteral("URINE"));
+
+        qv::SaveInitialMicroSiteDetails(QStringLiteral("Mid'stream"), 10000003, QStringLiteral("it's cloudy"));
+        db::Row r = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000003LL});
+        QCOMPARE(r["Site"].toString(), QStringLiteral("Mid'stream"));
+        QCOMPARE(r["SiteDetails"].toString(), QStringLiteral("it's cloudy"));
+        QCOMPARE(r["PCA0"].toString(), QStringLiteral("Amoxil"));
+        qv::SaveInitialMicroSiteDetails(QStringLiteral("Sputum"), 10000004, QString());
+        QCOMPARE(qv::GetMicroSite(10000004), QStringLiteral("SPUTUM"));
+
+        QVERIFY(qv::IsAnyRecordPresent(QStringLiteral("MicroSiteDetails"), 10000003));
+        QVERIFY(!qv::IsAnyRecordPresent(QStringLiteral("Urine"), 10000003));
+        QVERIFY(!qv::IsAnyRecordPresent(QStringLiteral("Users; DROP TABLE Urine"), 10000003));
+        QVERIFY(db::tableExists(qvtest::conn(), QStringLiteral("Urine")));
+    }
+
+    void observaOrders()
+    {
+        qv::OrderOnObserva(QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BactOrders"), {}), 0);
+        qv::OrderOnObserva(QStringLiteral("42"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE BactOrders SET Programmed = 1"));
+        qv::OrderOnObserva(QStringLiteral("42"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BactOrders WHERE SampleID = 42"), {}), 1);
+        db::Row r = row(QStringLiteral("SELECT * FROM BactOrders WHERE SampleID = ?"), {42});
+        QCOMPARE(r["Programmed"].toInt(), 0);
+        QCOMPARE(r["Analyser"].toString(), QStringLiteral("Observa"));
+        QVERIFY(qv::IsObservaOrdered(QStringLiteral("42")));
+        QVERIFY(!qv::IsObservaOrdered(QStringLiteral("43")));
+    }
+
+    void genericResult()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("GenericResults"),
+                   {{QStringLiteral("SampleID"), 77LL}, {QStringLiteral("TestName"), QStringLiteral("Viscosity37")},
+                    {QStringLiteral("Result"), QStringLiteral("1.8")}, {QStringLiteral("Valid"), db::nullInt()},
+                    {QStringLiteral("Printed"), 1}});
+        const qv::GenericResult g = qv::LoadGenericResult(QStringLiteral("77"), QStringLiteral("viscosity37"));
+        QCOMPARE(g.Result, QStringLiteral("1.8"));
+        QVERIFY(!g.Valid);
+        QVERIFY(g.Printed);
+        const qv::GenericResult none = qv::LoadGenericResult(QStringLiteral("78"), QStringLiteral("Viscosity37"));
+        QVERIFY(none.Result.isEmpty() && none.TestName.isEmpty() && !none.Printed);
+    }
+};
+
+QV_TEST(TestMicroStore)
+#include "tst_microstore.moc"
