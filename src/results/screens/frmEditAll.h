@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,17 @@ class QToolButton;
 namespace qv {
 
 class FlexGrid;
+
+class frmEditAll;
+
+// Screens of other parts that the frame opens; the program's screen table
+// fills them in, and a button whose screen is unset stays disabled.
+struct EditAllSideScreens {
+    // The patient search over earlier samples by name (searchFor 0) or date of
+    // birth (2), prepared for this screen and run before it shows; true when it
+    // found something (it was then shown and may have copied a patient here).
+    static inline std::function<bool(frmEditAll&, int searchFor, const QString& text)> patientSearch;
+};
 
 class frmEditAll : public Screen, public PatientLookupScreen {
     Q_OBJECT
@@ -177,6 +189,10 @@ public:
     void firstPaint();
 
     PatientControls patientControls() override;
+    void patientDetailsCopied() override { markDemographicsChanged(); }
+    // The patient search by name (bsearch) or date of birth (bDoB).
+    void bsearch_Click();
+    void bDoB_Click();
 
     // ---- controls ----
     // Sample bar.
