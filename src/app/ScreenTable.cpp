@@ -23,7 +23,9 @@
 #include "frame/frmSystemErrorLog.h"
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "history/screens/frmPatHistoryNew.h"
 #include <QLineEdit>
+#include <QRadioButton>
 #include "frame/widgets/Screen.h"
 #include "frame/ScreenTable.h"
 
@@ -59,6 +61,21 @@ void RegisterScreens()
         f.showModal();
     });
     row("mnuEditMicrobiology", modal<frmEditMicrobiologyNew>());
+
+    // ---- Search: Name, Chart, Date of Birth, Name && Date of Birth
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray item = i < 3 ? QByteArray("msearchmore_") + QByteArray::number(i) : QByteArray("msearchmore1_3");
+        row(item.constData(), [i](const QString&) {
+            auto& f = Screen::instance<frmPatHistoryNew>();
+            f.oFor[size_t(i)]->setChecked(true);
+            f.oFor_Click(i);
+            f.FromEdit = false;
+            f.showModal();
+        });
+    }
+    EntrySideScreens::patientSearch = [](frmEditAll& f, int searchFor, const QString& text) {
+        return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
+    };
 
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());

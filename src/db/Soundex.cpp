@@ -20,7 +20,10 @@ QString soundex(const QString& text)
 {
     QString out;
     char last = 0;
-    for (QChar c : text) {
+    // Accented letters count as their plain letter (Ó Súilleabháin sounds as
+    // O Suilleabhain): decomposed, the accents are marks that are passed over.
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    for (QChar c : decomposed) {
         const ushort u = c.toUpper().unicode();
         if (u < 'A' || u > 'Z')
             continue;

@@ -16,17 +16,7 @@ namespace entrytest {
 // The user "Tester" (password "secret") is logged on.
 inline void logOn(const QString& group = QStringLiteral("Users"))
 {
-    if (qv::UserNameExists(QStringLiteral("Tester")))
-        qv::SetUserGroup(QStringLiteral("Tester"), group);
-    else
-        qv::AddUser(QStringLiteral("Tester"), QStringLiteral("TE"), QStringLiteral("secret"), group, 10,
-                    qv::Clock::now().date());
-    qv::UserName = QStringLiteral("Tester");
-    qv::UserCode = QStringLiteral("TE");
-    qv::UserMemberOf = group;
-    qv::UserPassword = QStringLiteral("SECRET");
-    qv::LogOffDelay = 10;
-    qv::LogOffDelaySecs = 600;
+    qvtest::logOnTester(group);
 }
 
 // A clean database, default options, nothing kept from an earlier screen.

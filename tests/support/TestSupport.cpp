@@ -10,6 +10,7 @@
 #include "frame/core/Installation.h"
 #include "frame/core/PlainMessage.h"
 #include "frame/core/Settings.h"
+#include "frame/core/UserStore.h"
 #include "frame/core/modErrorHandler.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -288,6 +289,22 @@ void closeRun(const QString& pgName)
 }
 
 } // namespace
+
+void logOnTester(const QString& group)
+{
+    if (qv::UserNameExists(QStringLiteral("Tester")))
+        qv::SetUserGroup(QStringLiteral("Tester"), group);
+    else
+        qv::AddUser(QStringLiteral("Tester"), QStringLiteral("TE"), QStringLiteral("secret"), group, 10,
+                    qv::Clock::now().date());
+    qv::UserName = QStringLiteral("Tester");
+    qv::UserCode = QStringLiteral("TE");
+    qv::UserMemberOf = group;
+    qv::UserPassword = QStringLiteral("SECRET");
+    qv::LogOffDelay = 10;
+    qv::LogOffDelaySecs = 600;
+}
+
 } // namespace qvtest
 
 int main(int argc, char** argv)

@@ -68,6 +68,9 @@ private:
     bool m_ok = false;
     int m_oldMaxHospIndex = 0;
 };
+// The user "Tester" (code "TE", password "secret") of that group, created
+// when missing, is logged on with a ten-minute log-off delay.
+void logOnTester(const QString& group = QStringLiteral("Users"));
 // Where tests leave screenshots and files worth keeping.
 QString artefactsDir();
 // A fresh temporary folder for this test process.

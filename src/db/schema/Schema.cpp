@@ -373,10 +373,11 @@ QStringList supportStatements(const Dialect& d)
         QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
         QStringLiteral("CREATE OR REPLACE FUNCTION qv_user() RETURNS text LANGUAGE sql STABLE AS "
                        "$$ SELECT COALESCE(current_setting('qv.user', true), '') $$"),
-        // The same soundex as on SQLite (db::soundex): H and W keep the previous code.
+        // The same soundex as on SQLite (db::soundex): H and W keep the previous code,
+        // accented letters count as their plain letter.
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION soundex(input text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-  s text := upper(COALESCE(input, ''));
+  s text := COALESCE(input, '');
   out text := '';
   last text := '';
   ch text;
@@ -384,6 +385,10 @@ DECLARE
   i int;
 BEGIN
   IF input IS NULL THEN RETURN NULL; END IF;
+  -- Accented letters count as their plain letter: decomposed, the accents are
+  -- marks that the loop passes over.
+  IF current_setting('server_encoding') = 'UTF8' THEN s := normalize(s, NFD); END IF;
+  s := upper(s);
   FOR i IN 1..length(s) LOOP
     ch := substr(s, i, 1);
     IF ch !~ '^[A-Z]$' THEN CONTINUE; END IF;

@@ -41,6 +41,9 @@ class PatientLookupScreen {
 public:
     virtual ~PatientLookupScreen() = default;
     virtual PatientControls patientControls() = 0;
+    // Details were written into the controls from elsewhere (the patient
+    // search's copy): the screen treats them as typed, to be saved by the user.
+    virtual void patientDetailsCopied() {}
 };
 
 // ---- the look-ups on a screen ----

@@ -1225,4 +1225,26 @@ void frmEditAll::SaveComments()
     });
 }
 
+// ------------------------------------------------------------------ patient search
+
+// The search runs before it shows: only when it finds earlier details does
+// the user see it; otherwise "No Previous Details" blinks here.
+void frmEditAll::bsearch_Click()
+{
+    trap(kModule, QStringLiteral("bsearch_Click"), [&] {
+        resetInactivity();
+        if (EntrySideScreens::patientSearch && !EntrySideScreens::patientSearch(*this, 0, txtName->text().trimmed()))
+            FlashNoPrevious(lNoPrevious);
+    });
+}
+
+void frmEditAll::bDoB_Click()
+{
+    trap(kModule, QStringLiteral("bDoB_Click"), [&] {
+        resetInactivity();
+        if (EntrySideScreens::patientSearch && !EntrySideScreens::patientSearch(*this, 2, txtDoB->text().trimmed()))
+            FlashNoPrevious(lNoPrevious);
+    });
+}
+
 } // namespace qv

@@ -12,6 +12,10 @@
 class QWidget;
 
 namespace qv {
+class frmEditAll;
+}
+
+namespace qv {
 
 // The fields of the barcode label screen.
 struct BarcodeLabelFields {
@@ -57,6 +61,10 @@ struct EntrySideScreens {
     // The cumulative histories, one per department tab.
     static inline std::function<void(const HistoryPatient&)> fullHaem, fullBio, fullCoag, fullEnd, fullBga, fullImm,
         fullExt;
+    // The patient search over earlier samples by name (searchFor 0) or date of
+    // birth (2), prepared for this screen and run before it shows; true when it
+    // found something (it was then shown and may have copied a patient here).
+    static inline std::function<bool(frmEditAll&, int searchFor, const QString& text)> patientSearch;
     // frmHaemGraphs: the sample number as text.
     static inline std::function<void(const QString& sampleId)> haemGraphs;
 

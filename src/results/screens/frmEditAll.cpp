@@ -1,6 +1,7 @@
 // The general entry screen: layout, opening, activation, tabs, closing and
 // the sample indicators.
 #include "results/screens/frmEditAll.h"
+#include "frame/widgets/Openers.h"
 #include "db/Sql.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/core/ErrorTrap.h"
@@ -312,6 +313,10 @@ void frmEditAll::connectHandlers()
     connect(iRelevant[0], &QToolButton::clicked, this, [this] { iRelevant_Click(0); });
     connect(iRelevant[1], &QToolButton::clicked, this, [this] { iRelevant_Click(1); });
     onClick(lblResultOrRequest, [this] { lblResultOrRequest_Click(); });
+    enableForOpener(bsearch, EntrySideScreens::patientSearch);
+    enableForOpener(bDoB, EntrySideScreens::patientSearch);
+    connect(bsearch, &QPushButton::clicked, this, [this] { bsearch_Click(); });
+    connect(bDoB, &QPushButton::clicked, this, [this] { bDoB_Click(); });
 
     // Tabs.
     connect(ssTabAll, &QTabWidget::currentChanged, this, [this](int) {

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -197,6 +198,10 @@ public:
     void firstPaint();
 
     PatientControls patientControls() override;
+    void patientDetailsCopied() override { markDemographicsChanged(); }
+    // The patient search by name (bsearch) or date of birth (bDoB).
+    void bsearch_Click();
+    void bDoB_Click();
 
     // ---- controls ----
     // Sample bar.

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include "results/screens/EditAllHooks.h"
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -58,6 +59,44 @@ void typePatient(frmEditAll& f, const QString& name)
 class TestEntryScreen : public QObject {
     Q_OBJECT
 private slots:
+
+    // The search buttons hand the patient's name or date of birth to the
+    // patient search; when it finds nothing "No Previous Details" blinks.
+    void patientSearchButtons()
+    {
+        qv::EntrySideScreens::patientSearch = nullptr;
+        {
+            auto f = openScreen();
+            QVERIFY(!f->bsearch->isEnabled());
+            QVERIFY(!f->bDoB->isEnabled());
+        }
+        QList<QPair<int, QString>> asked;
+        bool found = false;
+        qv::EntrySideScreens::patientSearch = [&](frmEditAll&, int searchFor, const QString& text) {
+            asked.append({searchFor, text});
+            return found;
+        };
+        auto f = openScreen();
+        f->txtName->setText(QStringLiteral(" Kelly Ann "));
+        f->txtDoB->setText(QStringLiteral("01/05/1970"));
+        int shown = 0;
+        new qv::EventHook(f->lNoPrevious, [&shown](QEvent* e) {
+            shown += e->type() == QEvent::Show;
+            return false;
+        });
+        f->bsearch->click();
+        QCOMPARE(shown, 5);
+        QVERIFY(f->lNoPrevious->isHidden());
+        found = true;
+        f->bDoB->click();
+        QCOMPARE(shown, 5);
+        QCOMPARE(asked, (QList<QPair<int, QString>>{{0, QStringLiteral("Kelly Ann")}, {2, QStringLiteral("01/05/1970")}}));
+        // A patient copied in is an unsaved change of the demographics.
+        QVERIFY(!f->cmdSaveDemographics->isEnabled());
+        f->patientDetailsCopied();
+        QVERIFY(f->cmdSaveDemographics->isEnabled());
+        qv::EntrySideScreens::patientSearch = nullptr;
+    }
     void init()
     {
         reset();

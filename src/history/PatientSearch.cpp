@@ -1,0 +1,376 @@
+#include "history/PatientSearch.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/SqlError.h"
+#include "db/Transaction.h"
+#include "frame/core/CaseNumbers.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/basDates.h"
+#include "frame/core/basLibrary.h"
+#include "frame/core/basOptions.h"
+
+namespace qv::history {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmPatHistoryNew");
+
+QString dateText(const db::Field& f, const QString& pattern)
+{
+    return f.isNull() ? QString() : Format(f.toDateTime(), pattern);
+}
+
+// A whole day, or a window of whole years either side of it.
+void addDayRange(SqlCondition& c, const QString& column, const QDate& day, int years)
+{
+    c.sql += QStringLiteral(" %1 >= ? AND %1 < ?").arg(column);
+    c.params << QDateTime(day.addYears(-years), QTime(0, 0)) << QDateTime(day.addYears(years).addDays(1), QTime(0, 0));
+}
+
+std::optional<QDate> typedDate(const QString& text)
+{
+    if (!IsDate(text))
+        return std::nullopt;
+    return CDate(text).date();
+}
+
+SqlCondition nameCondition(const SearchCriteria& c, const QString& column)
+{
+    if (c.soundex) {
+        // Apostrophes are dropped from the stored name and read as a blank in
+        // the typed one, as the laboratory has always searched by sound.
+        QString typed = c.text.trimmed();
+        typed.replace(QLatin1Char('\''), QLatin1Char(' '));
+        return {QStringLiteral(" soundex(replace(%1, '''', '')) = soundex(?)").arg(column), {typed}};
+    }
+    SqlCondition n = SearchForIrishNames(c.text, int(c.how));
+    return n;
+}
+
+// The samples of one site, newest first.
+void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where, int limit, SearchOutcome& out)
+{
+    QList<QVariant> params = where.params;
+    params << limit;
+    const QList<db::Row> found = db::rows(
+        site,
+        QStringLiteral("SELECT SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, "
+                       "Addr0, Addr1, Age, Sex, Hospital, DoB FROM Demographics WHERE") +
+            where.sql + QStringLiteral(" ORDER BY SampleDate DESC NULLS LAST, SampleID DESC LIMIT ?"),
+        params);
+    Q_UNUSED(c);
+    for (const db::Row& r : found) {
+        HistoricRow h;
+        h.site = site;
+        h.siteName = HospName[size_t(site)];
+        h.sampleID = r["SampleID"].toLongLong();
+        h.runNumber = QString::number(h.sampleID);
+        h.sampleDate = dateText(r["SampleDate"], QStringLiteral("dd/mm/yy"));
+        h.aandE = r["AandE"].toString();
+        h.storedChart = r["Chart"].toString();
+        h.hospital = r["Hospital"].toString();
+        h.chart = h.storedChart;
+        // Another hospital's numeric chart carries the hospital's initial, so
+        // that the same number of two hospitals is not taken for one patient.
+        if (!h.chart.trimmed().isEmpty() && h.hospital.compare(HospName[0], Qt::CaseInsensitive) != 0 &&
+            h.chart.at(0).isDigit())
+            h.chart = h.hospital.left(1) + h.chart;
+        h.name = initial2upper(r["PatName"].toString());
+        h.dob = dateText(r["DoB"], QStringLiteral("dd/mm/yyyy"));
+        h.age = r["Age"].toString();
+        if (h.age.trimmed().isEmpty() && !h.dob.isEmpty())
+            h.age = CalcOldAge(h.dob, dateText(r["RunDate"], QStringLiteral("dd/mm/yyyy")));
+        h.sex = r["Sex"].toString();
+        h.addr0 = r["Addr0"].toString();
+        h.addr1 = r["Addr1"].toString();
+        h.ward = r["Ward"].toString().trimmed();
+        h.clinician = initial2upper(r["Clinician"].toString());
+        h.gp = r["GP"].toString();
+        h.year = r["HYear"].toString().trimmed();
+        MarkDepartments(h);
+        out.historic.append(h);
+    }
+}
+
+void searchDownload(int site, const SqlCondition& where, int limit, SearchOutcome& out)
+{
+    QList<QVariant> params = where.params;
+    params << limit;
+    const QList<db::Row> found = db::rows(
+        site,
+        QStringLiteral("SELECT Chart, PatName, Dob, Sex, Address0, Address1, Ward, Clinician FROM PatientIFs WHERE") +
+            where.sql + QStringLiteral(" ORDER BY DateTimeAmended DESC NULLS LAST LIMIT ?"),
+        params);
+    for (const db::Row& r : found) {
+        DownloadRow d;
+        d.site = site;
+        d.siteName = HospName[size_t(site)];
+        d.chart = r["Chart"].toString();
+        d.name = initial2upper(r["PatName"].toString());
+        d.dob = dateText(r["Dob"], QStringLiteral("dd/mm/yyyy"));
+        d.sex = r["Sex"].toString();
+        d.addr0 = initial2upper(r["Address0"].toString());
+        d.addr1 = initial2upper(r["Address1"].toString());
+        d.ward = initial2upper(r["Ward"].toString());
+        d.clinician = initial2upper(r["Clinician"].toString());
+        out.download.append(d);
+    }
+}
+
+} // namespace
+
+QString SearchTextRefusal(const QString& text)
+{
+    if (text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_')) || text == QLatin1String("'"))
+        return InvalidCriteriaMessage;
+    return {};
+}
+
+int RecordsLimit(const QString& records)
+{
+    const double n = Val(records.trimmed());
+    if (n < 1)
+        return 0;
+    return n > 1e9 ? 1000000000 : int(n);
+}
+
+std::optional<SqlCondition> SearchCondition(const SearchCriteria& c)
+{
+    const QString dobColumn = c.source == SearchSource::Download ? QStringLiteral("Dob") : QStringLiteral("DoB");
+    switch (c.searchFor) {
+    case SearchFor::Name:
+        return nameCondition(c, QStringLiteral("PatName"));
+    case SearchFor::Chart:
+        return SqlCondition{QStringLiteral(" Chart = ?"), {c.text.trimmed().toUpper()}};
+    case SearchFor::DoB: {
+        const auto day = typedDate(Convert62Date(c.text.trimmed(), 2));
+        if (!day)
+            return std::nullopt;
+        SqlCondition cond;
+        addDayRange(cond, dobColumn, *day, 0);
+        return cond;
+    }
+    case SearchFor::NameDoB: {
+        const auto day = typedDate(c.dob.trimmed());
+        if (!day)
+            return std::nullopt;
+        SqlCondition cond = nameCondition(c, QStringLiteral("PatName"));
+        cond.sql += QStringLiteral(" AND");
+        addDayRange(cond, dobColumn, *day, qMax(0, c.dobWindowYears));
+        return cond;
+    }
+    }
+    return std::nullopt;
+}
+
+SearchOutcome RunSearch(const SearchCriteria& c)
+{
+    SearchOutcome out;
+    out.refusal = SearchTextRefusal(c.text);
+    if (!out.refusal.isEmpty()) {
+        out.refusalTitle = QStringLiteral("Quorvane");
+        return out;
+    }
+    const std::optional<SqlCondition> where = SearchCondition(c);
+    if (!where) {
+        out.refusal = QStringLiteral("Invalid Date");
+        out.refusalTitle = QStringLiteral("Date of Birth Search");
+        return out;
+    }
+    const int limit = RecordsLimit(c.records);
+    const int lastSite = c.otherSites ? qMin(MaxHospIndex, db::MaxSites - 1) : 0;
+    for (int site = 0; site <= lastSite; ++site) {
+        if (!db::Cnxn(site).isOpen())
+            continue;
+        const qsizetype before = out.historic.size() + out.download.size();
+        const bool ok = trap(kModule, QStringLiteral("LocalFillG"), [&] {
+            if (c.source == SearchSource::Historic)
+                searchHistoric(site, c, *where, limit, out);
+            else
+                searchDownload(site, *where, limit, out);
+        });
+        if (!ok)
+            out.failedSites << (HospName[size_t(site)].isEmpty() ? QStringLiteral("site %1").arg(site)
+                                                                 : HospName[size_t(site)]);
+        if (out.historic.size() + out.download.size() > before)
+            out.noPreviousDetails = false;
+    }
+    return out;
+}
+
+void MarkDepartments(HistoricRow& row)
+{
+    const int site = row.site;
+    const qint64 n = row.sampleID;
+
+    // Comments of the sample, on its own site.
+    static const QStringList disciplines{
+        QStringLiteral("MicroGeneral"), QStringLiteral("BloodGas"),    QStringLiteral("Immunology"),
+        QStringLiteral("Endocrinology"), QStringLiteral("Biochemistry"), QStringLiteral("Haematology"),
+        QStringLiteral("Semen"),         QStringLiteral("Histology"),    QStringLiteral("Cytology"),
+        QStringLiteral("Coagulation")};
+    QStringList commented;
+    if (const auto obs = Observations::Load(double(n), disciplines, site))
+        for (const Observation& ob : *obs)
+            commented << ob.Discipline.toLower();
+    auto hasComment = [&](const char* discipline) { return commented.contains(QString::fromLatin1(discipline).toLower()); };
+
+    const db::Row counts =
+        db::rows(site,
+                 QStringLiteral("SELECT (SELECT COUNT(*) FROM HaemResults WHERE SampleID = ?) AS HaemCount, "
+                                "(SELECT COUNT(*) FROM BioResults WHERE SampleID = ?) AS BioCount, "
+                                "(SELECT COUNT(*) FROM CoagResults WHERE SampleID = ?) AS CoagCount, "
+                                "(SELECT COUNT(*) FROM EndResults WHERE SampleID = ?) AS EndCount, "
+                                "(SELECT COUNT(*) FROM ImmResults WHERE SampleID = ?) AS ImmCount, "
+                                "(SELECT COUNT(*) FROM BgaResults WHERE SampleID = ?) AS BGACount, "
+                                "(SELECT COUNT(*) FROM ExtResults WHERE SampleID = ?) AS ExtCount"),
+                 {n, n, n, n, n, n, n})
+            .value(0);
+    auto& m = row.marks;
+    const QString stored = QString::number(n);
+
+    // The number ranges of the departments that keep their own numbering,
+    // read from the options of the sample's site.
+    const double semen = SEMENOFFSET(site), micro = MICROOFFSET(site);
+    const qint64 histo = HISTOOFFSET(site), cyto = CYTOOFFSET(site);
+
+    // An offset of 0 is not set: no number is taken for that department.
+    if (DEPTSEMEN() && semen > 0 && double(n) > semen && double(n) < micro) {
+        row.runNumber = QString::number(qint64(double(n) - semen));
+        m[DeptSemen].red = true;
+        m[DeptSemen].comment = hasComment("Semen");
+    }
+    auto caseNumber = [&](qint64 offset, const char* letter) {
+        row.samp = stored;
+        const qint64 caseNo = n - (offset + 1000 * SwappedYearValue(row.year));
+        row.runNumber = row.year + QLatin1Char('/') + QString::number(caseNo) + QLatin1Char('/') + QLatin1String(letter);
+    };
+    if (DEPTHISTO() && histo > 0 && n > histo && n < cyto) {
+        caseNumber(histo, "H");
+        m[DeptHisto].red = true;
+        m[DeptHisto].comment = hasComment("Histology");
+    }
+    if (DEPTCYTO() && cyto > 0 && n > cyto && n < 49999999) {
+        caseNumber(cyto, "C");
+        m[DeptCyto].red = true;
+        m[DeptCyto].comment = hasComment("Cytology");
+    }
+    // A coagulation comment alone marks the cell red as well.
+    if (counts["CoagCount"].toLongLong() > 0 || hasComment("Coagulation")) {
+        m[DeptCoag].red = true;
+        m[DeptCoag].comment = hasComment("Coagulation");
+    }
+    auto general = [&](Department d, bool on, const char* count, const char* discipline) {
+        if (!on)
+            return;
+        m[d].red = counts[QLatin1String(count)].toLongLong() > 0;
+        m[d].comment = hasComment(discipline);
+    };
+    general(DeptHaem, true, "HaemCount", "Haematology");
+    general(DeptBio, true, "BioCount", "Biochemistry");
+    general(DeptEnd, DEPTEND(), "EndCount", "Endocrinology");
+    general(DeptImm, DEPTIMM(), "ImmCount", "Immunology");
+    general(DeptBga, DEPTBGA(), "BGACount", "BloodGas");
+    if (DEPTEXT() && counts["ExtCount"].toLongLong() > 0)
+        m[DeptExt].red = true;
+    // Microbiology numbers lie above the microbiology offset and below the
+    // histology range.
+    if (micro > 0 && double(n) > micro && (histo <= micro || double(n) < double(histo))) {
+        row.samp = stored;
+        row.runNumber = QString::number(qint64(double(n) - micro));
+        m[DeptMicro].red = true;
+        m[DeptMicro].comment = hasComment("MicroGeneral");
+    }
+}
+
+// ---- chart number correction ----
+
+bool MayChangeChart(const QString& memberOf)
+{
+    return memberOf.compare(QLatin1String("LookUp"), Qt::CaseInsensitive) != 0 &&
+           memberOf.compare(QLatin1String("HistoLookUp"), Qt::CaseInsensitive) != 0;
+}
+
+namespace {
+SqlCondition patientOf(const QString& name, const QDate& dob)
+{
+    SqlCondition c{QStringLiteral(" PatName = ? AND"), {name.trimmed()}};
+    addDayRange(c, QStringLiteral("DoB"), dob, 0);
+    return c;
+}
+} // namespace
+
+int ChartSampleCount(int site, const QString& name, const QDate& dob)
+{
+    const SqlCondition c = patientOf(name, dob);
+    return db::scalar(site, QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE") + c.sql, c.params).toInt();
+}
+
+int ChangeChart(int site, const QString& name, const QDate& dob, const QString& newChart)
+{
+    if (newChart.trimmed().isEmpty() || name.trimmed().isEmpty() || !dob.isValid())
+        return 0;
+    const SqlCondition c = patientOf(name, dob);
+    db::Transaction tx(site);
+    QList<QVariant> params{newChart.trimmed()};
+    params += c.params;
+    const qint64 changed = db::exec(site, QStringLiteral("UPDATE Demographics SET Chart = ? WHERE") + c.sql, params);
+    tx.commit();
+    return int(changed);
+}
+
+// ---- copy into an entry screen ----
+
+CopiedPatient CopyFromHistoric(const HistoricRow& row)
+{
+    CopiedPatient p;
+    p.aandE = row.aandE;
+    if (Val(GetOptionSetting(QStringLiteral("EnableiPMSChart"), QStringLiteral("0"))) == 0)
+        p.chart = row.storedChart;
+    p.name = initial2upper(row.name);
+    p.dob = row.dob;
+    const QString sex = row.sex.trimmed().toUpper();
+    if (sex.isEmpty()) {
+        QString name = row.name, found;
+        NameLostFocus(name, found);
+        if (found == QLatin1String("Male") || found == QLatin1String("Female"))
+            p.sex = found;
+    } else if (sex == QLatin1String("M")) {
+        p.sex = QStringLiteral("Male");
+    } else if (sex == QLatin1String("F")) {
+        p.sex = QStringLiteral("Female");
+    }
+    p.addr0 = initial2upper(row.addr0);
+    p.addr1 = initial2upper(row.addr1);
+    if (DEMOSHOW()) {
+        QString ward = initial2upper(row.ward);
+        const QString gp = initial2upper(row.gp);
+        if (ward.trimmed().isEmpty() && !gp.trimmed().isEmpty())
+            ward = QStringLiteral("GP");
+        p.ward = ward;
+        p.gp = gp;
+        p.clinician = initial2upper(row.clinician);
+    }
+    return p;
+}
+
+CopiedPatient CopyFromDownload(const DownloadRow& row)
+{
+    CopiedPatient p;
+    p.chart = row.chart;
+    p.name = initial2upper(row.name);
+    p.dob = row.dob;
+    p.sex = row.sex;
+    p.addr0 = initial2upper(row.addr0);
+    p.addr1 = initial2upper(row.addr1);
+    if (DEMOSHOW()) {
+        p.ward = initial2upper(row.ward);
+        p.clinician = initial2upper(row.clinician);
+    }
+    return p;
+}
+
+} // namespace qv::history

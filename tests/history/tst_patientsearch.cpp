@@ -1,0 +1,444 @@
+// The patient search without its screen: conditions, the sites searched, the
+// department marks of an earlier sample, the chart correction and the copy.
+#include "HistoryFixture.h"
+#include "db/Soundex.h"
+#include "frame/core/CaseNumbers.h"
+#include "frame/core/Observations.h"
+#include "history/PatientSearch.h"
+#include <QTest>
+
+using namespace historytest;
+using namespace qv::history;
+
+namespace {
+
+SearchCriteria byName(const QString& text, NameMatch how = NameMatch::Leading, bool soundex = false)
+{
+    SearchCriteria c;
+    c.text = text;
+    c.how = how;
+    c.soundex = soundex;
+    return c;
+}
+
+QList<qint64> foundSamples(const SearchOutcome& out)
+{
+    QList<qint64> ids;
+    for (const HistoricRow& r : out.historic)
+        ids << r.sampleID;
+    return ids;
+}
+
+} // namespace
+
+class TestPatientSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { reset(); }
+
+    void refusedSearchTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("per cent") << "Smi%" << true;
+        QTest::newRow("underscore") << "S_ith" << true;
+        QTest::newRow("lone apostrophe") << "'" << true;
+        QTest::newRow("apostrophe after O") << "O'Brien" << false;
+        QTest::newRow("plain name") << "Smith" << false;
+    }
+    void refusedSearchTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        const SearchOutcome out = RunSearch(byName(text));
+        QCOMPARE(out.refusal, refused ? InvalidCriteriaMessage : QString());
+    }
+
+    // The forms of an O surname find one another, with and without sound.
+    void irishNamesFindOneAnother_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("soundex");
+        for (bool sx : {false, true}) {
+            const char* how = sx ? " by sound" : " by letters";
+            QTest::newRow(qPrintable(QStringLiteral("O'Brien") + how)) << "O'Brien" << sx;
+            QTest::newRow(qPrintable(QStringLiteral("O Brien") + how)) << "O Brien" << sx;
+            QTest::newRow(qPrintable(QStringLiteral("OBrien") + how)) << "OBrien" << sx;
+        }
+        QTest::newRow("no accents typed, accents stored") << "O Suilleabhain" << true;
+        QTest::newRow("accents typed, none stored") << "Ó Súilleabháin" << true;
+    }
+    void irishNamesFindOneAnother()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, soundex);
+        addSample({.id = 1, .name = QStringLiteral("O'BRIEN MARY")});
+        addSample({.id = 2, .name = QStringLiteral("O BRIEN MARY")});
+        addSample({.id = 3, .name = QStringLiteral("OBRIEN MARY")});
+        addSample({.id = 4, .name = QStringLiteral("Ó SÚILLEABHÁIN SEÁN")});
+        addSample({.id = 5, .name = QStringLiteral("O SUILLEABHAIN PADRAIG")});
+        addSample({.id = 6, .name = QStringLiteral("SMITH JOHN")});
+        SearchCriteria c = byName(typed, NameMatch::Leading, soundex);
+        const QList<qint64> ids = foundSamples(RunSearch(c));
+        if (typed.contains(QStringLiteral("Brien"))) {
+            QVERIFY2(ids.contains(1) && ids.contains(2) && ids.contains(3), qPrintable(typed));
+        } else {
+            QVERIFY(ids.contains(4) && ids.contains(5));
+        }
+        QVERIFY(!ids.contains(6));
+    }
+
+    void accentsSoundAsTheirLetters()
+    {
+        QCOMPARE(db::soundex(QStringLiteral("Súilleabháin")), db::soundex(QStringLiteral("Suilleabhain")));
+        // The database's soundex gives the program's code.
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT soundex(?)"), {QStringLiteral("Ó Súilleabháin")}).toString(),
+                 db::soundex(QStringLiteral("O Suilleabhain")));
+    }
+
+    void nameMatching_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<qint64>>("found");
+        QTest::newRow("exact") << int(NameMatch::Exact) << "smith john" << QList<qint64>{1};
+        QTest::newRow("leading") << int(NameMatch::Leading) << "SMITH" << QList<qint64>{2, 1};
+        QTest::newRow("trailing") << int(NameMatch::Trailing) << "JOHN" << QList<qint64>{3, 1};
+    }
+    void nameMatching()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, typed);
+        QFETCH(QList<qint64>, found);
+        addSample({.id = 1, .name = QStringLiteral("SMITH JOHN"), .sampleDate = QDate(2024, 1, 1)});
+        addSample({.id = 2, .name = QStringLiteral("SMITHERS ANN"), .sampleDate = QDate(2024, 2, 1)});
+        addSample({.id = 3, .name = QStringLiteral("JONES JOHN"), .sampleDate = QDate(2024, 3, 1)});
+        QCOMPARE(foundSamples(RunSearch(byName(typed, NameMatch(how)))),
+                 (how == int(NameMatch::Trailing) ? QList<qint64>{3, 1} : found));
+    }
+
+    // Dates of birth are whole days; six digits are a past date.
+    void dateOfBirthSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QList<qint64>>("found");
+        QTest::newRow("six digits") << "010203" << false << QList<qint64>{1};
+        QTest::newRow("a date typed") << "01/02/2003" << false << QList<qint64>{1};
+        QTest::newRow("six digits of a future date go back a century") << "010299" << false << QList<qint64>{2};
+        QTest::newRow("no such day") << "31/02/2001" << true << QList<qint64>{};
+    }
+    void dateOfBirthSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QList<qint64>, found);
+        addSample({.id = 1, .name = QStringLiteral("A B"), .dob = QDate(2003, 2, 1)});
+        addSample({.id = 2, .name = QStringLiteral("C D"), .dob = QDate(1999, 2, 1)});
+        // Born late on the day still counts.
+        db::exec(0, QStringLiteral("UPDATE Demographics SET DoB = ? WHERE SampleID = 1"),
+                 {QDateTime(QDate(2003, 2, 1), QTime(23, 59, 30))});
+        SearchCriteria c;
+        c.searchFor = SearchFor::DoB;
+        c.text = typed;
+        const SearchOutcome out = RunSearch(c);
+        QCOMPARE(out.refusal, refused ? QStringLiteral("Invalid Date") : QString());
+        QCOMPARE(foundSamples(out), found);
+    }
+
+    void dateOfBirthWindow()
+    {
+        addSample({.id = 1, .name = QStringLiteral("KELLY ANN"), .dob = QDate(1970, 5, 1)});
+        addSample({.id = 2, .name = QStringLiteral("KELLY ANN"), .dob = QDate(1972, 5, 1)});
+        addSample({.id = 3, .name = QStringLiteral("KELLY ANN"), .dob = QDate(1973, 5, 1)});
+        addSample({.id = 4, .name = QStringLiteral("KELLY ANN"), .dob = QDate(1968, 5, 2)});
+        SearchCriteria c = byName(QStringLiteral("KELLY"));
+        c.searchFor = SearchFor::NameDoB;
+        c.dob = QStringLiteral("01/05/1970");
+        c.dobWindowYears = 2;
+        QCOMPARE(foundSamples(RunSearch(c)), (QList<qint64>{4, 2, 1}));
+        c.dobWindowYears = 0;
+        QCOMPARE(foundSamples(RunSearch(c)), (QList<qint64>{1}));
+    }
+
+    void chartSearchAndRecordsLimit()
+    {
+        for (int i = 1; i <= 3; ++i)
+            addSample({.id = i, .name = QStringLiteral("X Y"), .chart = QStringLiteral("AB123"),
+                       .sampleDate = QDate(2024, 1, i)});
+        SearchCriteria c;
+        c.searchFor = SearchFor::Chart;
+        c.text = QStringLiteral("ab123");
+        c.records = QStringLiteral("2");
+        QCOMPARE(foundSamples(RunSearch(c)), (QList<qint64>{3, 2}));
+        c.records = QStringLiteral("abc");
+        const SearchOutcome none = RunSearch(c);
+        QVERIFY(none.historic.isEmpty());
+        QVERIFY(none.noPreviousDetails);
+    }
+
+    void downloadNewestAmendmentFirst()
+    {
+        for (int i = 1; i <= 2; ++i)
+            db::exec(0,
+                     QStringLiteral("INSERT INTO PatientIFs (Chart, PatName, Dob, Sex, Address0, Ward, "
+                                    "DateTimeAmended) VALUES (?, 'BROWN TOM', ?, 'M', '2 HIGH ST', 'WARD B', ?)"),
+                     {QStringLiteral("C%1").arg(i), QDateTime(QDate(1960, 1, 1), QTime(0, 0)),
+                      QDateTime(QDate(2024, 1, i), QTime(10, 0))});
+        SearchCriteria c = byName(QStringLiteral("brown"));
+        c.source = SearchSource::Download;
+        const SearchOutcome out = RunSearch(c);
+        QCOMPARE(out.download.size(), 2);
+        QCOMPARE(out.download[0].chart, QStringLiteral("C2"));
+        QCOMPARE(out.download[0].name, QStringLiteral("Brown Tom"));
+        QCOMPARE(out.download[0].dob, QStringLiteral("01/01/1960"));
+        QCOMPARE(out.download[0].addr0, QStringLiteral("2 High St"));
+        QCOMPARE(out.download[0].siteName, QStringLiteral("Pellbrook"));
+    }
+
+    // Each site's rows come from that site, with its own comments and counts.
+    void otherSitesKeepTheirOwnDetails()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        addSample({.id = 500, .name = QStringLiteral("WALSH EVE"), .chart = QStringLiteral("12345")});
+        addSample({.id = 500, .name = QStringLiteral("WALSH EVE"), .chart = QStringLiteral("12345"),
+                   .hospital = QStringLiteral("Dranmore")},
+                  1);
+        addSample({.id = 501, .name = QStringLiteral("WALSH EVE"), .chart = QStringLiteral("A123"),
+                   .hospital = QStringLiteral("Dranmore")},
+                  1);
+        addComment(500, QStringLiteral("Biochemistry"), 0);
+        addComment(500, QStringLiteral("Haematology"), 1);
+        addResult(QStringLiteral("CoagResults"), 500, 1);
+
+        SearchCriteria c = byName(QStringLiteral("walsh"));
+        QCOMPARE(RunSearch(c).historic.size(), 1);
+        c.otherSites = true;
+        const SearchOutcome out = RunSearch(c);
+        QCOMPARE(out.historic.size(), 3);
+        const HistoricRow& here = out.historic[0];
+        QCOMPARE(here.site, 0);
+        QCOMPARE(here.siteName, QStringLiteral("Pellbrook"));
+        QCOMPARE(here.chart, QStringLiteral("12345"));
+        QVERIFY(here.marks[DeptBio].comment && !here.marks[DeptHaem].comment && !here.marks[DeptCoag].red);
+        QCOMPARE(out.historic[1].sampleID, 501); // newest number first on a day
+        QCOMPARE(out.historic[1].chart, QStringLiteral("A123"));
+        const HistoricRow& there = out.historic[2];
+        QCOMPARE(there.site, 1);
+        QCOMPARE(there.siteName, QStringLiteral("Dranmore"));
+        QCOMPARE(there.chart, QStringLiteral("D12345"));
+        QCOMPARE(there.storedChart, QStringLiteral("12345"));
+        QVERIFY(!there.marks[DeptBio].comment && there.marks[DeptHaem].comment && there.marks[DeptCoag].red);
+    }
+
+    // A site that fails is named; the sites after it are still searched.
+    void failingSiteIsNamedAndPassedOver()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        addSample({.id = 7, .name = QStringLiteral("HAYES JO")}, 1);
+        qv::MaxHospIndex = 2; // site 2 is not open: passed over
+        db::exec(0, QStringLiteral("ALTER TABLE Demographics RENAME TO DemographicsAway"));
+        SearchCriteria c = byName(QStringLiteral("hayes"));
+        c.otherSites = true;
+        const SearchOutcome out = RunSearch(c);
+        db::exec(0, QStringLiteral("ALTER TABLE DemographicsAway RENAME TO Demographics"));
+        QCOMPARE(out.failedSites, QStringList{QStringLiteral("Pellbrook")});
+        QCOMPARE(foundSamples(out), QList<qint64>{7});
+        QVERIFY(!out.noPreviousDetails);
+    }
+
+    void departmentMarks_data()
+    {
+        QTest::addColumn<QString>("table");      // results held ("" none)
+        QTest::addColumn<QString>("discipline"); // comment held ("" none)
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("red");
+        QTest::addColumn<bool>("comment");
+        QTest::newRow("coagulation comment only: red C") << "" << "Coagulation" << int(DeptCoag) << true << true;
+        QTest::newRow("biochemistry comment only: plain C") << "" << "Biochemistry" << int(DeptBio) << false << true;
+        QTest::newRow("biochemistry results") << "BioResults" << "" << int(DeptBio) << true << false;
+        QTest::newRow("haematology results and comment") << "HaemResults" << "haematology" << int(DeptHaem) << true
+                                                         << true;
+        QTest::newRow("endocrinology results") << "EndResults" << "" << int(DeptEnd) << true << false;
+        QTest::newRow("immunology comment") << "" << "Immunology" << int(DeptImm) << false << true;
+        QTest::newRow("blood gas results") << "BgaResults" << "BloodGas" << int(DeptBga) << true << true;
+        QTest::newRow("referred tests") << "ExtResults" << "" << int(DeptExt) << true << false;
+    }
+    void departmentMarks()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, discipline);
+        QFETCH(int, column);
+        QFETCH(bool, red);
+        QFETCH(bool, comment);
+        qv::DEPTEND.setAll(true);
+        qv::DEPTIMM.setAll(true);
+        qv::DEPTBGA.setAll(true);
+        qv::DEPTEXT.setAll(true);
+        addSample({.id = 42, .name = QStringLiteral("LEE AMY")});
+        if (!table.isEmpty())
+            addResult(table, 42);
+        if (!discipline.isEmpty())
+            addComment(42, discipline);
+        const SearchOutcome out = RunSearch(byName(QStringLiteral("lee")));
+        QCOMPARE(out.historic.size(), 1);
+        const HistoricRow& r = out.historic[0];
+        for (int c = 0; c < DepartmentCount; ++c) {
+            const DepartmentMark& m = r.marks[size_t(c)];
+            QCOMPARE(m.red, c == column && red);
+            QCOMPARE(m.comment, c == column && comment);
+        }
+        QCOMPARE(r.runNumber, QStringLiteral("42"));
+    }
+
+    // Departments with their own numbering show the number the laboratory knows.
+    void numberedDepartments_data()
+    {
+        QTest::addColumn<qlonglong>("stored");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("column"); // -1 none
+        QTest::addColumn<QString>("samp");
+        QTest::newRow("general sample starting 2") << 2345LL << "" << "2345" << -1 << "";
+        QTest::newRow("microbiology") << 500123LL << "" << "123" << int(DeptMicro) << "500123";
+        QTest::newRow("semen") << 300077LL << "" << "77" << int(DeptSemen) << "";
+        QTest::newRow("histology 2005 case 123") << (1000000LL + 1000LL * 5002 + 123) << "2005" << "2005/123/H"
+                                                 << int(DeptHisto) << "6002123";
+        QTest::newRow("cytology 2010 case 9") << (20000000LL + 1000LL * 102 + 9) << "2010" << "2010/9/C"
+                                              << int(DeptCyto) << "20102009";
+    }
+    void numberedDepartments()
+    {
+        QFETCH(qlonglong, stored);
+        QFETCH(QString, year);
+        QFETCH(QString, run);
+        QFETCH(int, column);
+        QFETCH(QString, samp);
+        qv::SEMENOFFSET.setAll(300000);
+        qv::MICROOFFSET.setAll(500000);
+        qv::HISTOOFFSET.setAll(1000000);
+        qv::CYTOOFFSET.setAll(20000000);
+        qv::DEPTSEMEN.setAll(true);
+        qv::DEPTHISTO.setAll(true);
+        qv::DEPTCYTO.setAll(true);
+        addSample({.id = stored, .name = QStringLiteral("RYAN TIM"), .hyear = year});
+        const SearchOutcome out = RunSearch(byName(QStringLiteral("ryan")));
+        QCOMPARE(out.historic.size(), 1);
+        const HistoricRow& r = out.historic[0];
+        QCOMPARE(r.runNumber, run);
+        QCOMPARE(r.samp, samp);
+        for (int c : {int(DeptMicro), int(DeptSemen), int(DeptHisto), int(DeptCyto)})
+            QCOMPARE(r.marks[size_t(c)].red, c == column);
+    }
+
+    void microbiologyWithoutOffsetMarksNothing()
+    {
+        addSample({.id = 20000123, .name = QStringLiteral("RYAN TIM")});
+        const SearchOutcome out = RunSearch(byName(QStringLiteral("ryan")));
+        QVERIFY(!out.historic[0].marks[DeptMicro].red);
+        QCOMPARE(out.historic[0].runNumber, QStringLiteral("20000123"));
+    }
+
+    void swapYear_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("swapped");
+        QTest::addColumn<qlonglong>("value");
+        QTest::newRow("2026") << "2026" << "6202" << 6202LL;
+        QTest::newRow("2010") << "2010" << "0102" << 102LL;
+        QTest::newRow("two characters") << "26" << "662" << 662LL;
+        QTest::newRow("five characters") << "20261" << "1202" << 1202LL;
+        QTest::newRow("empty") << "" << "" << 0LL;
+    }
+    void swapYear()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, swapped);
+        QFETCH(qlonglong, value);
+        QCOMPARE(qv::Swap_Year(year), swapped);
+        QCOMPARE(qv::SwappedYearValue(year), qint64(value));
+    }
+
+    void ageFromDateOfBirthWhenNoneStored()
+    {
+        addSample({.id = 1, .name = QStringLiteral("NEW BABY"), .dob = QDate(2024, 2, 20),
+                   .sampleDate = QDate(2024, 3, 1)});
+        const SearchOutcome out = RunSearch(byName(QStringLiteral("new")));
+        QCOMPARE(out.historic[0].age, QStringLiteral("10D"));
+        QCOMPARE(out.historic[0].sampleDate, QStringLiteral("01/03/24"));
+    }
+
+    // The chart change touches the row's own site and that patient only.
+    void chartChangeOnTheRowsSite()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        for (int i = 1; i <= 3; ++i)
+            addSample({.id = i, .name = QStringLiteral("BYRNE JOE"), .chart = QStringLiteral("111")}, 1);
+        addSample({.id = 4, .name = QStringLiteral("BYRNE JOE"), .dob = QDate(1980, 1, 1),
+                   .chart = QStringLiteral("222")},
+                  1);
+        addSample({.id = 1, .name = QStringLiteral("BYRNE JOE"), .chart = QStringLiteral("111")}, 0);
+        QCOMPARE(ChartSampleCount(1, QStringLiteral("Byrne Joe"), QDate(1970, 5, 1)), 3);
+        QCOMPARE(ChangeChart(1, QStringLiteral("Byrne Joe"), QDate(1970, 5, 1), QStringLiteral(" ")), 0);
+        QCOMPARE(ChangeChart(1, QStringLiteral("Byrne Joe"), QDate(1970, 5, 1), QStringLiteral("999")), 3);
+        QCOMPARE(db::scalar(1, QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE Chart = '999'")).toInt(), 3);
+        QCOMPARE(db::scalar(1, QStringLiteral("SELECT Chart FROM Demographics WHERE SampleID = 4")).toString(),
+                 QStringLiteral("222"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Chart FROM Demographics WHERE SampleID = 1")).toString(),
+                 QStringLiteral("111"));
+        QVERIFY(!MayChangeChart(QStringLiteral("LOOKUP")));
+        QVERIFY(!MayChangeChart(QStringLiteral("HistoLookUp")));
+        QVERIFY(MayChangeChart(QStringLiteral("Users")));
+    }
+
+    void copyFromAnEarlierSample_data()
+    {
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<QString>("iPMS");
+        QTest::addColumn<bool>("demoShow");
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<QString>("gp");
+        QTest::addColumn<QString>("copiedSex");    // "-" left as it is
+        QTest::addColumn<QString>("copiedChart");  // "-" left as it is
+        QTest::addColumn<QString>("copiedWard");   // "-" not written
+        QTest::newRow("M") << "M" << "0" << false << "Ward A" << "" << "Male" << "AB1" << "-";
+        QTest::newRow("F") << "f" << "0" << false << "Ward A" << "" << "Female" << "AB1" << "-";
+        QTest::newRow("other sex kept") << "U" << "0" << false << "Ward A" << "" << "-" << "AB1" << "-";
+        QTest::newRow("blank sex, no name look-up") << "" << "0" << false << "Ward A" << "" << "-" << "AB1" << "-";
+        QTest::newRow("feed charts kept") << "M" << "1" << false << "Ward A" << "" << "Male" << "-" << "-";
+        QTest::newRow("GP without ward") << "M" << "0" << true << "" << "DR GP" << "Male" << "AB1" << "GP";
+        QTest::newRow("ward shown") << "M" << "0" << true << "WARD B" << "DR GP" << "Male" << "AB1" << "Ward B";
+    }
+    void copyFromAnEarlierSample()
+    {
+        QFETCH(QString, sex);
+        QFETCH(QString, iPMS);
+        QFETCH(bool, demoShow);
+        QFETCH(QString, ward);
+        QFETCH(QString, gp);
+        QFETCH(QString, copiedSex);
+        QFETCH(QString, copiedChart);
+        QFETCH(QString, copiedWard);
+        db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('EnableiPMSChart', ?)"), {iPMS});
+        qv::DEMOSHOW.setAll(demoShow);
+        HistoricRow r;
+        r.name = QStringLiteral("Ryan Tim");
+        r.storedChart = QStringLiteral("AB1");
+        r.chart = QStringLiteral("PAB1");
+        r.sex = sex;
+        r.ward = ward;
+        r.gp = gp;
+        r.dob = QStringLiteral("01/05/1970");
+        const CopiedPatient p = CopyFromHistoric(r);
+        QCOMPARE(p.sex.value_or(QStringLiteral("-")), copiedSex);
+        QCOMPARE(p.chart.value_or(QStringLiteral("-")), copiedChart);
+        QCOMPARE(p.ward.value_or(QStringLiteral("-")), copiedWard);
+        QCOMPARE(p.name, QStringLiteral("Ryan Tim"));
+    }
+};
+
+QV_TEST(TestPatientSearch)
+#include "tst_patientsearch.moc"
