@@ -3,6 +3,7 @@
 // unvalidated report and the forced printer. The rows checked are those the
 // printing program reads (PrintPending, PrintInhibit).
 #include "EntryFixture.h"
+#include "EntryScreenFixture.h"
 #include "ResultFixtures.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Printers.h"
@@ -29,17 +30,6 @@ using qv::frmEditAll;
 namespace {
 
 const QString kNotQueued = QStringLiteral("The request could not be stored. Nothing was queued.");
-
-std::unique_ptr<frmEditAll> openOn(qint64 sample, int tab)
-{
-    auto f = std::make_unique<frmEditAll>();
-    f->show();
-    f->activate();
-    f->txtSampleID->setText(QString::number(sample));
-    f->txtSampleID_LostFocus();
-    f->ssTabAll->setCurrentIndex(tab);
-    return f;
-}
 
 void loadSample(frmEditAll& f, qint64 n)
 {

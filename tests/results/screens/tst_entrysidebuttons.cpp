@@ -3,6 +3,7 @@
 // buttons disabled without their screen, the document viewer and the link's
 // resend.
 #include "EntryFixture.h"
+#include "EntryScreenFixture.h"
 #include "ResultFixtures.h"
 #include "frame/core/IniFile.h"
 #include "frame/core/Installation.h"
@@ -26,17 +27,6 @@ using qv::EntrySideScreens;
 using qv::frmEditAll;
 
 namespace {
-
-std::unique_ptr<frmEditAll> openOn(qint64 sample, int tab)
-{
-    auto f = std::make_unique<frmEditAll>();
-    f->show();
-    f->activate();
-    f->txtSampleID->setText(QString::number(sample));
-    f->txtSampleID_LostFocus();
-    f->ssTabAll->setCurrentIndex(tab);
-    return f;
-}
 
 void forgetOpeners()
 {
