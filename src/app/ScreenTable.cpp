@@ -22,6 +22,7 @@
 #include "frame/frmManager.h"
 #include "frame/frmSystemErrorLog.h"
 #include "results/screens/frmEditAll.h"
+#include "orders/screens/frmNewOrder.h"
 #include <QLineEdit>
 #include "frame/widgets/Screen.h"
 #include "frame/ScreenTable.h"
@@ -57,6 +58,19 @@ void RegisterScreens()
         f.txtSampleID_LostFocus();
         f.showModal();
     });
+
+    // ---- Order
+    row("morder", [](const QString&) {
+        auto& f = Screen::instance<frmNewOrder>();
+        f.FromEdit = false;
+        f.showModal();
+    });
+    EntrySideScreens::orderTests = [](qint64 sample) {
+        auto& f = Screen::instance<frmNewOrder>();
+        f.FromEdit = true;
+        f.SampleID = QString::number(sample);
+        f.showModal();
+    };
 
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());

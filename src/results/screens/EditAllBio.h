@@ -20,6 +20,7 @@ public:
 
     void clear() override;
     void load() override;
+    void requestsChanged() override { loadOutstanding(grdOutstanding); }
     QList<PendingSave> pendingSaves() const override;
     void markClean() override;
     bool isValidated() const override { return m_valid; }

@@ -7,6 +7,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
+#include "frame/widgets/Openers.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/core/SiteRoles.h"
 #include "frame/widgets/basBoxes.h"
@@ -447,6 +448,8 @@ QWidget* frmEditAll::buildDemographicsPage()
 
     connect(cmdSaveDemographics, &QPushButton::clicked, this, [this] { cmdSaveDemographics_Click(); });
     connect(cmdSaveInc, &QPushButton::clicked, this, [this] { cmdSaveInc_Click(); });
+    enableForOpener(bOrderTests, EntrySideScreens::orderTests);
+    connect(bOrderTests, &QPushButton::clicked, this, [this] { bOrderTests_Click(); });
     connect(cmdDemoVal, &QPushButton::clicked, this, [this] { cmdDemoVal_Click(); });
     return page;
 }
@@ -813,6 +816,22 @@ bool frmEditAll::cmdSaveDemographics_Click()
         saved = true;
     });
     return saved;
+}
+
+void frmEditAll::bOrderTests_Click()
+{
+    trap(kModule, QStringLiteral("bOrderTests_Click"), [&] {
+        resetInactivity();
+        if ((cmdSaveDemographics->isEnabled() || cmdSaveInc->isEnabled())
+            && iMsg(QStringLiteral("Save Demographics!"), vbYesNo + vbQuestion) == vbYes)
+            cmdSaveDemographics_Click();
+        if (!callOpener(EntrySideScreens::orderTests, sampleID()))
+            return;
+        for (int t = TabBiochemistry; t < EntryTabCount; ++t)
+            if (EditAllTab* d = departmentTab(t); d && tabLoaded(t))
+                d->requestsChanged();
+        LoadDemographics();
+    });
 }
 
 void frmEditAll::cmdSaveInc_Click()

@@ -25,6 +25,7 @@ public:
 
     void clear() override;
     void load() override;
+    void requestsChanged() override { loadOutstanding(grdOutstandings); }
     QList<PendingSave> pendingSaves() const override;
     void markClean() override;
     bool isValidated() const override { return m_valid; }

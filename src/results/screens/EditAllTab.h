@@ -43,6 +43,9 @@ public:
     // The tab's loader: show the sample's results. Run once per sample when the
     // tab is first shown, and again by the tab's own buttons.
     virtual void load() {}
+    // The sample's request rows were written by another screen (the order
+    // screen): show its outstanding requests again.
+    virtual void requestsChanged() {}
 
     // One question about unsaved changes: "<message>" and "Save?" on two lines;
     // save() runs the tab's save button and returns false when its checks refused.

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,13 @@ class QToolButton;
 namespace qv {
 
 class FlexGrid;
+
+// Screens of other areas that the entry screen opens (filled by the screen table).
+struct EntrySideScreens {
+    // The test order screen for the sample, opened from "Order Tests"; it has
+    // written the sample's request rows when it returns.
+    static inline std::function<void(qint64 sample)> orderTests;
+};
 
 class frmEditAll : public Screen, public PatientLookupScreen {
     Q_OBJECT
@@ -82,6 +90,9 @@ public:
     bool cmdSaveDemographics_Click();
     // "Save": stores and moves to the next sample.
     void cmdSaveInc_Click();
+    // "Order Tests": offers to store changed demographics, opens the order
+    // screen for the sample, then shows its requests and demographics again.
+    void bOrderTests_Click();
     void cmdDemoVal_Click();
     void ValidateDemographics(bool validate);
     void lblUrgent_Click();
