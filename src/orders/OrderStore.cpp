@@ -545,20 +545,33 @@ bool SaveOrderComments(qint64 sample, const OrderComments& c)
            == 0;
 }
 
+namespace {
+
+// The list text of a comment code; a candidate that begins with a blank is no
+// code (the database would otherwise match it trimmed).
+QString commentText(const QString& listType, const QString& code)
+{
+    if (code.isEmpty() || code.at(0).isSpace())
+        return {};
+    return ListText(listType, code);
+}
+
+} // namespace
+
 std::optional<QString> ExpandBioComment(const QString& text, int n)
 {
     if (text.trimmed().isEmpty() || n < 3 || n > text.size())
         return std::nullopt;
     int keep = n - 2;
-    QString expansion = ListText(QStringLiteral("BI"), text.mid(n - 2, 2));
+    QString expansion = commentText(QStringLiteral("BI"), text.mid(n - 2, 2));
     if (expansion.isEmpty() && text.size() > 2) {
         keep = n - 3;
-        expansion = ListText(QStringLiteral("BI"), text.mid(n - 3, 3));
+        expansion = commentText(QStringLiteral("BI"), text.mid(n - 3, 3));
     }
     if (expansion.isEmpty()) {
         keep = n - 1;
         const QString pair = text.mid(n - 1, 2);
-        expansion = ListText(QStringLiteral("BI"), pair);
+        expansion = commentText(QStringLiteral("BI"), pair);
         if (expansion.isEmpty())
             expansion = pair;
     }
@@ -570,15 +583,15 @@ std::optional<QString> ExpandEndComment(const QString& text, int n)
     if (text.trimmed().size() < 3 || n < 3 || n > text.size())
         return std::nullopt;
     int keep = n - 3;
-    QString expansion = ListText(QStringLiteral("EN"), text.mid(n - 3, 4));
+    QString expansion = commentText(QStringLiteral("EN"), text.mid(n - 3, 4));
     if (expansion.isEmpty()) {
         keep = n - 2;
-        expansion = ListText(QStringLiteral("EN"), text.mid(n - 2, 2));
+        expansion = commentText(QStringLiteral("EN"), text.mid(n - 2, 2));
     }
     if (expansion.isEmpty()) {
         keep = n - 1;
         const QString one = text.mid(n - 1, 1);
-        expansion = ListText(QStringLiteral("EN"), one);
+        expansion = commentText(QStringLiteral("EN"), one);
         if (expansion.isEmpty())
             expansion = one;
     }
