@@ -448,8 +448,6 @@ QWidget* frmEditAll::buildDemographicsPage()
 
     connect(cmdSaveDemographics, &QPushButton::clicked, this, [this] { cmdSaveDemographics_Click(); });
     connect(cmdSaveInc, &QPushButton::clicked, this, [this] { cmdSaveInc_Click(); });
-    enableForOpener(bOrderTests, EntrySideScreens::orderTests);
-    connect(bOrderTests, &QPushButton::clicked, this, [this] { bOrderTests_Click(); });
     connect(cmdDemoVal, &QPushButton::clicked, this, [this] { cmdDemoVal_Click(); });
     return page;
 }

@@ -1,6 +1,7 @@
 // The general entry screen: layout, opening, activation, tabs, closing and
 // the sample indicators.
 #include "results/screens/frmEditAll.h"
+#include "frame/widgets/Openers.h"
 #include "db/Sql.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/core/ErrorTrap.h"
@@ -310,6 +311,8 @@ void frmEditAll::connectHandlers()
     connect(iRelevant[0], &QToolButton::clicked, this, [this] { iRelevant_Click(0); });
     connect(iRelevant[1], &QToolButton::clicked, this, [this] { iRelevant_Click(1); });
     onClick(lblResultOrRequest, [this] { lblResultOrRequest_Click(); });
+    enableForOpener(bOrderTests, EntrySideScreens::orderTests);
+    connect(bOrderTests, &QPushButton::clicked, this, [this] { bOrderTests_Click(); });
 
     // Tabs.
     connect(ssTabAll, &QTabWidget::currentChanged, this, [this](int) {
