@@ -22,6 +22,8 @@
 #include "frame/frmManager.h"
 #include "frame/frmSystemErrorLog.h"
 #include "results/screens/frmEditAll.h"
+#include "orders/screens/AllergyScreens.h"
+#include "orders/screens/PanelScreens.h"
 #include "orders/screens/frmNewOrder.h"
 #include <QLineEdit>
 #include "frame/widgets/Screen.h"
@@ -71,6 +73,20 @@ void RegisterScreens()
         f.SampleID = QString::number(sample);
         f.showModal();
     };
+
+    // The panel editors of each department, the panel barcodes and the allergy editors.
+    for (const auto& [item, department] : {std::pair<const char*, const char*>{"mPanels", "Biochemistry"},
+                                           {"mnuEndPanels", "Endocrinology"},
+                                           {"mnuImmPanel", "Immunology"}})
+        row(item, [department = QString::fromLatin1(department)](const QString&) {
+            auto& f = Screen::instance<frmPanels>();
+            f.Department = department;
+            f.Form_Load();
+            f.showModal();
+        });
+    row("mPanelBarCodes", modal<frmPanelsBarcodeSelection>());
+    row("mnuAllergyPanels", modal<frmAllergyPanels>());
+    row("mnuAllergyMethods", modal<frmAllergyMethods>());
 
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());
