@@ -556,46 +556,41 @@ QString commentText(const QString& listType, const QString& code)
     return ListText(listType, code);
 }
 
+// The codes tried, each `back` characters before the cursor and `length`
+// long; the last one stands for itself when the list has no text for it.
+struct CodeTry {
+    int back, length;
+};
+
+std::optional<QString> expandComment(const QString& listType, const QString& text, int n,
+                                     std::initializer_list<CodeTry> tries)
+{
+    const CodeTry* last = tries.end() - 1;
+    for (const CodeTry* t = tries.begin(); t != tries.end(); ++t) {
+        const QString code = text.mid(n - t->back, t->length);
+        QString expansion = commentText(listType, code);
+        if (expansion.isEmpty() && t == last)
+            expansion = code;
+        if (!expansion.isEmpty())
+            return text.left(n - t->back) + expansion;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<QString> ExpandBioComment(const QString& text, int n)
 {
     if (text.trimmed().isEmpty() || n < 3 || n > text.size())
         return std::nullopt;
-    int keep = n - 2;
-    QString expansion = commentText(QStringLiteral("BI"), text.mid(n - 2, 2));
-    if (expansion.isEmpty() && text.size() > 2) {
-        keep = n - 3;
-        expansion = commentText(QStringLiteral("BI"), text.mid(n - 3, 3));
-    }
-    if (expansion.isEmpty()) {
-        keep = n - 1;
-        const QString pair = text.mid(n - 1, 2);
-        expansion = commentText(QStringLiteral("BI"), pair);
-        if (expansion.isEmpty())
-            expansion = pair;
-    }
-    return text.left(keep) + expansion;
+    return expandComment(QStringLiteral("BI"), text, n, {{2, 2}, {3, 3}, {1, 2}});
 }
 
 std::optional<QString> ExpandEndComment(const QString& text, int n)
 {
     if (text.trimmed().size() < 3 || n < 3 || n > text.size())
         return std::nullopt;
-    int keep = n - 3;
-    QString expansion = commentText(QStringLiteral("EN"), text.mid(n - 3, 4));
-    if (expansion.isEmpty()) {
-        keep = n - 2;
-        expansion = commentText(QStringLiteral("EN"), text.mid(n - 2, 2));
-    }
-    if (expansion.isEmpty()) {
-        keep = n - 1;
-        const QString one = text.mid(n - 1, 1);
-        expansion = commentText(QStringLiteral("EN"), one);
-        if (expansion.isEmpty())
-            expansion = one;
-    }
-    return text.left(keep) + expansion;
+    return expandComment(QStringLiteral("EN"), text, n, {{3, 4}, {2, 2}, {1, 1}});
 }
 
 } // namespace qv::orders

@@ -1,4 +1,5 @@
 #include "orders/screens/AllergyScreens.h"
+#include "orders/screens/OrderControls.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -15,23 +16,12 @@
 
 namespace qv {
 
+using orderui::button;
+using orderui::named;
+
 namespace {
 
 const QColor kMarked(255, 255, 0);
-
-template <class W>
-W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QPushButton* button(const QString& name, const QString& caption)
-{
-    auto* b = named(new QPushButton(caption), name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Marks or unmarks the row's cells from the column given on.
 void paintRow(FlexGrid* g, int row, int fromCol, bool on)
@@ -296,13 +286,7 @@ void frmAllergyPanels::cmdAddItem_Click()
 void frmAllergyPanels::cmdRemoveItem_Click()
 {
     trap(QStringLiteral("frmAllergyPanels"), QStringLiteral("cmdRemoveItem_Click"), [&] {
-        QTreeWidgetItem* node = tvPanels->currentItem();
-        if (!node || !node->parent())
-            fail(QStringLiteral("The node chosen is not a member of a panel"));
-        const QString panel = node->parent()->text(0);
-        orders::RemoveAllergyMember(panel, node->text(0));
-        FillTree();
-        SelectPanelNode(tvPanels, panel);
+        RemoveChosenMember(tvPanels, orders::RemoveAllergyMember, [&] { FillTree(); });
         cmdRemoveItem->setEnabled(false);
     });
 }

@@ -1,4 +1,5 @@
 #include "orders/screens/PanelScreens.h"
+#include "orders/screens/OrderControls.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -14,23 +15,8 @@
 
 namespace qv {
 
-namespace {
-
-template <class W>
-W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QPushButton* button(const QString& name, const QString& caption)
-{
-    auto* b = named(new QPushButton(caption), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
+using orderui::button;
+using orderui::named;
 
 void SortGridByHeading(FlexGrid* g, bool& descendingNext)
 {
@@ -169,6 +155,18 @@ void frmPanels::cmdAddNewPanel_Click()
     });
 }
 
+void RemoveChosenMember(QTreeWidget* tree, const std::function<void(const QString&, const QString&)>& remove,
+                        const std::function<void()>& refill)
+{
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node || !node->parent())
+        fail(QStringLiteral("The node chosen is not a member of a panel"));
+    const QString panel = node->parent()->text(0);
+    remove(panel, node->text(0));
+    refill();
+    SelectPanelNode(tree, panel);
+}
+
 void SelectPanelNode(QTreeWidget* tree, const QString& name)
 {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -204,13 +202,12 @@ void frmPanels::cmdAddItem_Click()
 void frmPanels::cmdRemoveItem_Click()
 {
     trap(QStringLiteral("frmPanels"), QStringLiteral("cmdRemoveItem_Click"), [&] {
-        QTreeWidgetItem* node = Tree->currentItem();
-        if (!node || !node->parent())
-            fail(QStringLiteral("The node chosen is not a test of a panel"));
-        const QString panel = node->parent()->text(0);
-        orders::RemovePanelItem(m_tables.panels, panel, node->text(0), typeCode());
-        FillTree();
-        SelectPanelNode(Tree, panel);
+        RemoveChosenMember(
+            Tree,
+            [&](const QString& panel, const QString& member) {
+                orders::RemovePanelItem(m_tables.panels, panel, member, typeCode());
+            },
+            [&] { FillTree(); });
         cmdRemoveItem->setEnabled(false);
     });
 }

@@ -5,6 +5,7 @@
 #include "frame/widgets/Screen.h"
 #include "orders/PanelStore.h"
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QListWidget;
@@ -21,6 +22,11 @@ class FlexGrid;
 void SortGridByHeading(FlexGrid* g, bool& descendingNext);
 // Selects the panel node of that name and shows its first member.
 void SelectPanelNode(QTreeWidget* tree, const QString& name);
+// Removes the chosen member node of a panel tree through remove(panel,
+// member), refills the tree and selects the panel again; a panel node is
+// refused as a failure (logged by the caller's trap, nothing removed).
+void RemoveChosenMember(QTreeWidget* tree, const std::function<void(const QString&, const QString&)>& remove,
+                        const std::function<void()>& refill);
 
 class frmPanels : public Screen {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "orders/screens/frmNewOrder.h"
 #include "db/Sql.h"
+#include "orders/screens/OrderControls.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -26,16 +27,12 @@
 
 namespace qv {
 
+using orderui::button;
+using orderui::named;
+
 namespace {
 
 const QString kModule = QStringLiteral("frmNewOrder");
-
-template <class W>
-W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QStringList selectedTexts(const QListWidget* l)
 {
