@@ -24,6 +24,9 @@
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "orders/screens/AllergyScreens.h"
+#include "orders/screens/PanelScreens.h"
+#include "orders/screens/frmNewOrder.h"
 #include <QLineEdit>
 #include <QRadioButton>
 #include "frame/widgets/Screen.h"
@@ -76,6 +79,33 @@ void RegisterScreens()
     EntrySideScreens::patientSearch = [](frmEditAll& f, int searchFor, const QString& text) {
         return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
     };
+
+    // ---- Order
+    row("morder", [](const QString&) {
+        auto& f = Screen::instance<frmNewOrder>();
+        f.FromEdit = false;
+        f.showModal();
+    });
+    EntrySideScreens::newOrder = [](qint64 sample) {
+        auto& f = Screen::instance<frmNewOrder>();
+        f.FromEdit = true;
+        f.SampleID = QString::number(sample);
+        f.showModal();
+    };
+
+    // The panel editors of each department, the panel barcodes and the allergy editors.
+    for (const auto& [item, department] : {std::pair<const char*, const char*>{"mPanels", "Biochemistry"},
+                                           {"mnuEndPanels", "Endocrinology"},
+                                           {"mnuImmPanel", "Immunology"}})
+        row(item, [department = QString::fromLatin1(department)](const QString&) {
+            auto& f = Screen::instance<frmPanels>();
+            f.Department = department;
+            f.Form_Load();
+            f.showModal();
+        });
+    row("mPanelBarCodes", modal<frmPanelsBarcodeSelection>());
+    row("mnuAllergyPanels", modal<frmAllergyPanels>());
+    row("mnuAllergyMethods", modal<frmAllergyMethods>());
 
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());

@@ -7,6 +7,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
+#include "frame/widgets/Openers.h"
 #include "frame/widgets/Pickers.h"
 #include "frame/core/SiteRoles.h"
 #include "frame/widgets/basBoxes.h"

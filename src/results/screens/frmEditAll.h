@@ -84,6 +84,8 @@ public:
     bool cmdSaveDemographics_Click();
     // "Save": stores and moves to the next sample.
     void cmdSaveInc_Click();
+    // "Order Tests": offers to store changed demographics, opens the order
+    // screen for the sample, then shows its requests and demographics again.
     void cmdDemoVal_Click();
     // False only when the demographics save that comes before a validation was refused.
     bool ValidateDemographics(bool validate);

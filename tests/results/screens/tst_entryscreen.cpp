@@ -663,6 +663,30 @@ private slots:
         QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen Not fasting zq"));
         QVERIFY(f->demographicsChanged());
     }
+
+    // Order Tests: offers to store changed demographics, opens the order
+    // screen for the sample and shows the demographics again afterwards.
+    void orderTests()
+    {
+        QVERIFY(!openScreen()->bOrderTests->isEnabled());
+        qint64 opened = 0;
+        qv::EntrySideScreens::newOrder = [&](qint64 sample) {
+            opened = sample;
+            db::exec(0, QStringLiteral("UPDATE Demographics SET Ward = 'Ordered Ward' WHERE SampleID = ?"), {sample});
+        };
+        addSample(98, QStringLiteral("ORDER PATIENT"));
+        auto f = openScreen();
+        QVERIFY(f->bOrderTests->isEnabled());
+        loadSample(*f, QStringLiteral("98"));
+        f->markDemographicsChanged();
+        qv::BoxHook::push(qv::vbNo);
+        f->bOrderTests->click();
+        qv::EntrySideScreens::newOrder = nullptr;
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Save Demographics!"));
+        QCOMPARE(opened, 98);
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ordered Ward"));
+        QVERIFY(!f->demographicsChanged());
+    }
 };
 
 QV_TEST(TestEntryScreen)

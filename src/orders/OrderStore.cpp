@@ -1,0 +1,596 @@
+#include "orders/OrderStore.h"
+#include "db/Connection.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/core/basText.h"
+#include "results/basBiochemistry.h"
+#include "results/basCoagulation.h"
+#include "results/basEndocrinology.h"
+#include "results/basImmunology.h"
+
+namespace qv::orders {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmNewOrder");
+const QString kUnknown = QStringLiteral("???");
+
+QDate today()
+{
+    return Clock::now().date();
+}
+
+// Request times are kept to the minute, as the analyser programs read them.
+QDateTime requestTime()
+{
+    const QDateTime t = Clock::now();
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+}
+
+bool isUnknown(const QString& code)
+{
+    return code.trimmed().isEmpty() || code.trimmed() == kUnknown;
+}
+
+// Runs one department's writes in one transaction; a failure is logged under
+// the department's saver and leaves its rows as they were.
+bool saveDepartment(const QString& procedure, const std::function<void()>& writes)
+{
+    bool ok = false;
+    trap(kModule, procedure, [&] {
+        db::Transaction tx;
+        writes();
+        tx.commit();
+        ok = true;
+    });
+    return ok;
+}
+
+// The sample's Demographics row: created with these columns when missing, else
+// only Urgent changes.
+void stampUrgent(const OrderSelection& s, bool withFaxedAndRooH)
+{
+    db::Values v{{QStringLiteral("SampleID"), s.sample},
+                 {QStringLiteral("RunDate"), today()},
+                 {QStringLiteral("Urgent"), s.urgent ? 1 : 0}};
+    if (withFaxedAndRooH)
+        v << qMakePair(QStringLiteral("Faxed"), QVariant(0)) << qMakePair(QStringLiteral("RooH"), QVariant(0));
+    db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")}, v, {QStringLiteral("Urgent")});
+}
+
+QStringList glucoseCodes()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Contents FROM Options WHERE Description LIKE ? ESCAPE '\\'"),
+                                     {db::likeStarts(QStringLiteral("GlucoseCode"))}))
+        out << r["Contents"].toString().trimmed().toUpper();
+    return out;
+}
+
+void deleteShown(const QString& table, qint64 sample, const QSet<QString>& shown)
+{
+    // Table names come from the fixed list of the callers.
+    for (const QString& key : shown) {
+        const QString code = key.section(QLatin1Char('|'), 0, 0);
+        const QString type = key.section(QLatin1Char('|'), 1);
+        db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Programmed = 0 AND Code = ? "
+                                   "AND COALESCE(SampleType, '') = ?")
+                        .arg(table),
+                 {sample, code, type});
+    }
+}
+
+struct BioRow {
+    QString code, sampleType, analyser, hospital;
+    QVariant gBottle; // invalid: not written
+};
+
+void insertBio(const OrderSelection& s, const BioRow& r)
+{
+    // A row of this test and sample type still waiting for the analyser (one
+    // the screen did not show) is not written twice.
+    if (db::exists(0, QStringLiteral("SELECT 1 FROM BioRequests WHERE SampleID = ? AND Code = ? AND Programmed = 0 "
+                                     "AND COALESCE(SampleType, '') = ?"),
+                   {s.sample, r.code, r.sampleType}))
+        return;
+    db::Values v{{QStringLiteral("SampleID"), s.sample},       {QStringLiteral("Code"), r.code},
+                 {QStringLiteral("DateTime"), requestTime()},  {QStringLiteral("SampleType"), r.sampleType},
+                 {QStringLiteral("Programmed"), 0},            {QStringLiteral("AnalyserID"), r.analyser}};
+    if (r.gBottle.isValid()) {
+        v << qMakePair(QStringLiteral("GBottle"), r.gBottle);
+        v << qMakePair(QStringLiteral("Hospital"), QVariant(r.hospital));
+    }
+    db::insert(db::Cnxn(0), QStringLiteral("BioRequests"), v);
+}
+
+QString bioCode(const OrderSelection& s, const QString& name)
+{
+    return s.longNames ? CodeForLongName(name) : CodeForShortName(name);
+}
+
+void writeRemisolPatient(const OrderSelection& s)
+{
+    const db::Row d = db::rows(0, QStringLiteral("SELECT Chart, PatName, DoB, Sex FROM Demographics WHERE SampleID = ?"),
+                               {s.sample})
+                          .value(0);
+    const bool hasRow = !d["Chart"].isNull() || !d["PatName"].isNull() || !d["DoB"].isNull() || !d["Sex"].isNull();
+    const QDateTime dob = d["DoB"].toDateTime();
+    db::exec(0,
+             QStringLiteral("INSERT INTO RemisolPatientDetails (SampleID, Chart, PatName, Dob, sex, username) "
+                            "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (SampleID) DO NOTHING"),
+             {s.sample, d["Chart"].toString(), d["PatName"].toString(),
+              dob.isValid() ? QVariant(dob) : db::nullDateTime(), hasRow ? d["Sex"].toString() : QStringLiteral("U"),
+              UserName});
+}
+
+void writeBiochemistry(const OrderSelection& s, SaveOutcome& outcome)
+{
+    const QStringList glucose = glucoseCodes();
+    auto add = [&](const QStringList& names, const QString& sampleType, bool bottleCounts) {
+        for (const QString& name : names) {
+            const QString code = bioCode(s, name);
+            if (isUnknown(code)) {
+                outcome.unknownTests << name;
+                continue;
+            }
+            const bool bottle = bottleCounts && s.glucoseBottle && glucose.contains(code.trimmed().toUpper());
+            insertBio(s, {code, sampleType, BioAnalyserIDForCode(code), GetHospitalName(code, QStringLiteral("Bio")),
+                          QVariant(bottle ? 1 : 0)});
+        }
+    };
+    if (s.serum)
+        add(s.serumTests, BioST(), true);
+    else
+        add(s.plasmaTests, QStringLiteral("PL"), true);
+    add(s.urineTests, QStringLiteral("U"), false);
+    add(s.csfTests, QStringLiteral("C"), false);
+    add(s.fluidTests, QStringLiteral("FL"), false);
+}
+
+void writeEndocrinology(const OrderSelection& s, SaveOutcome& outcome)
+{
+    deleteShown(QStringLiteral("EndRequests"), s.sample, s.shown.end);
+    const QStringList& names = s.serum ? s.endSerumTests : s.endPlasmaTests;
+    for (const QString& name : names) {
+        const QString code = s.longNames ? eCodeForLongName(name) : eCodeForShortName(name);
+        if (isUnknown(code)) {
+            outcome.unknownTests << name;
+            continue;
+        }
+        // A row of the same test and analyser already taken by the analyser is
+        // brought up to date (when it is of the definition's site) instead of repeated.
+        db::exec(0,
+                 QStringLiteral("INSERT INTO EndRequests (SampleID, Code, Programmed, DateTime, SampleType, AnalyserID, "
+                                "Hospital) VALUES (?, ?, 0, ?, ?, ?, ?) "
+                                "ON CONFLICT (SampleID, Code, AnalyserID) DO UPDATE SET DateTime = excluded.DateTime, "
+                                "SampleType = excluded.SampleType "
+                                "WHERE EndRequests.Hospital IS NOT DISTINCT FROM excluded.Hospital"),
+                 {s.sample, code, requestTime(), s.serum ? QStringLiteral("S") : QStringLiteral("PL"),
+                  s.adm ? QStringLiteral("ADM") : eAnylForCode(code), GetHospitalName(code, QStringLiteral("End"))});
+    }
+}
+
+void writeImmunology(const OrderSelection& s, SaveOutcome& outcome)
+{
+    deleteShown(QStringLiteral("ImmRequests"), s.sample, s.shown.imm);
+    for (const QString& name : s.immTests) {
+        const QString code = s.longNames ? iCodeForLongName(name) : ICodeForShortName(name);
+        if (isUnknown(code)) {
+            outcome.unknownTests << name;
+            continue;
+        }
+        const db::Row def = db::rows(0, QStringLiteral("SELECT Analyser, Method FROM ImmTestDefinitions WHERE Code = ? "
+                                                       "ORDER BY PrintPriority LIMIT 1"),
+                                     {code})
+                                .value(0);
+        db::exec(0,
+                 QStringLiteral("INSERT INTO ImmRequests (SampleID, Code, Programmed, DateTime, SampleType, AnalyserID, "
+                                "Method, Hospital) VALUES (?, ?, 0, ?, 'S', ?, ?, ?) "
+                                "ON CONFLICT (SampleID, Code, AnalyserID) DO UPDATE SET DateTime = excluded.DateTime, "
+                                "SampleType = excluded.SampleType, Method = excluded.Method, "
+                                "Hospital = excluded.Hospital"),
+                 {s.sample, code, requestTime(), def["Analyser"].toString().trimmed(), def["Method"].toString(),
+                  GetHospitalName(code, QStringLiteral("Imm"))});
+    }
+}
+
+} // namespace
+
+QString ShownRequests::key(const QString& code, const QString& sampleType)
+{
+    return code.trimmed().toUpper() + QLatin1Char('|') + sampleType.trimmed().toUpper();
+}
+
+QString SaveOutcome::message() const
+{
+    QStringList lines;
+    if (!failedDepartments.isEmpty())
+        lines << QStringLiteral("These orders could not be saved; the sample's earlier orders of them are kept: %1.")
+                     .arg(failedDepartments.join(QStringLiteral(", ")));
+    if (!unknownTests.isEmpty())
+        lines << QStringLiteral("These tests have no definition and were not ordered: %1.")
+                     .arg(unknownTests.join(QStringLiteral(", ")));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool SaveCoag(const OrderSelection& s, SaveOutcome& outcome)
+{
+    return saveDepartment(QStringLiteral("SaveCoag"), [&] {
+        db::exec(0, QStringLiteral("DELETE FROM CoagRequests WHERE SampleID = ? AND COALESCE(Analyser, '') = ?"),
+                 {s.sample, s.coagAnalyser});
+        for (const QString& name : s.coagTests) {
+            const QString code = CoagCodeFor(name);
+            if (isUnknown(code)) {
+                outcome.unknownTests << name;
+                continue;
+            }
+            db::insert(db::Cnxn(0), QStringLiteral("CoagRequests"),
+                       {{QStringLiteral("SampleID"), s.sample},
+                        {QStringLiteral("Code"), code},
+                        {QStringLiteral("AnalyserID"), s.adm ? QStringLiteral("ADM") : QString()},
+                        {QStringLiteral("Units"), CoagUnitsFor(code)},
+                        {QStringLiteral("Analyser"), s.coagAnalyser},
+                        {QStringLiteral("Programmed"), 0}});
+        }
+        stampUrgent(s, false);
+    });
+}
+
+bool SaveHaem(const OrderSelection& s)
+{
+    return saveDepartment(QStringLiteral("SaveHaem"), [&] {
+        const auto& h = s.haem;
+        const bool bad = BADRES() && h[Bad];
+        const bool anyFlag = h[Esr] || h[Retics] || h[Monospot] || h[Malaria] || h[Sickledex] || h[Asot] || bad;
+        const bool anyOrder = h[Fbc] || anyFlag;
+        db::exec(0, QStringLiteral("DELETE FROM HaemRequests WHERE SampleID = ?"), {s.sample});
+        if (anyOrder) {
+            stampUrgent(s, false);
+            if (HAEMAN1().trimmed().toUpper() == QLatin1String("ADVIA") && (h[Fbc] || h[Retics])) {
+                QString orders, code;
+                if (h[Fbc] && h[Retics]) {
+                    orders = QStringLiteral("B");
+                    code = QStringLiteral("^^^HAEHGB\\^^^HAENEUTA\\^^^HAERETA");
+                } else if (h[Fbc]) {
+                    orders = QStringLiteral("F");
+                    code = QStringLiteral("^^^HAEHGB\\^^^HAENEUTA");
+                } else {
+                    orders = QStringLiteral("R");
+                    code = QStringLiteral("^^^HAERETA");
+                }
+                db::insert(db::Cnxn(0), QStringLiteral("HaemRequests"),
+                           {{QStringLiteral("SampleID"), s.sample},
+                            {QStringLiteral("Anl1"), 0},
+                            {QStringLiteral("Anl2"), 0},
+                            {QStringLiteral("Orders"), orders},
+                            {QStringLiteral("Code"), code},
+                            {QStringLiteral("AnalyserID"), s.adm ? QStringLiteral("ADM") : QString()}});
+            }
+        }
+        if (anyFlag)
+            db::exec(0,
+                     QStringLiteral("INSERT INTO HaemResults (SampleID, RunDate, RunDateTime, FAXed, Printed, cCoag, "
+                                    "Valid) VALUES (?, ?, ?, 0, 0, 0, 0) ON CONFLICT (SampleID) DO NOTHING"),
+                     {s.sample, today(), requestTime()});
+        // A test whose result is already in keeps its flag, so the outstanding
+        // lists and the workload counts still see it ordered. The "?" a
+        // missing result shows is put in or taken out with the tick.
+        const int esr = h[Esr], ret = h[Retics];
+        QString sql = QStringLiteral(
+            "UPDATE HaemResults SET "
+            "cESR = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(ESR, '') NOT IN ('', '?') THEN cESR ELSE 0 END, "
+            "cRetics = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(RetA, '') NOT IN ('', '?') THEN cRetics ELSE 0 END, "
+            "cMonospot = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(MonoSpot, '') <> '' THEN cMonospot ELSE 0 END, "
+            "cASot = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(tASOt, '') <> '' THEN cASot ELSE 0 END, "
+            "cMalaria = ?, cSickledex = ?, "
+            "ESR = CASE WHEN ? = 1 AND COALESCE(ESR, '') = '' THEN '?' WHEN ? = 0 AND ESR = '?' THEN '' ELSE ESR END, "
+            "RetA = CASE WHEN ? = 1 AND COALESCE(RetA, '') = '' THEN '?' WHEN ? = 0 AND RetA = '?' THEN '' "
+            "ELSE RetA END, "
+            "RetP = CASE WHEN ? = 1 AND COALESCE(RetP, '') = '' THEN '?' WHEN ? = 0 AND RetP = '?' THEN '' "
+            "ELSE RetP END");
+        db::Params p{esr, ret, int(h[Monospot]), int(h[Asot]), int(h[Malaria]), int(h[Sickledex]), esr, esr,
+                     ret, ret,  ret,           ret};
+        if (BADRES()) {
+            sql += QStringLiteral(", cbad = ?");
+            p << int(bad);
+        }
+        sql += QStringLiteral(" WHERE SampleID = ?");
+        p << s.sample;
+        db::exec(0, sql, p);
+    });
+}
+
+bool SaveBio(const OrderSelection& s, SaveOutcome& outcome)
+{
+    SaveOutcome local;
+    const bool ok = saveDepartment(QStringLiteral("SaveBio"), [&] {
+        if (OptionTruth(GetOptionSetting(QStringLiteral("RemisolInterfaceInUse"), QStringLiteral("0"))))
+            writeRemisolPatient(s);
+        deleteShown(QStringLiteral("BioRequests"), s.sample, s.shown.bio);
+        writeBiochemistry(s, local);
+        if (DEPTEND())
+            writeEndocrinology(s, local);
+        if (DEPTIMM())
+            writeImmunology(s, local);
+        else {
+            // Without immunology the list holds the site's analyser-4
+            // biochemistry tests; they are ordered as such whatever the
+            // endocrinology switch says.
+            for (const QString& name : s.immTests) {
+                const QString code = bioCode(s, name);
+                if (isUnknown(code)) {
+                    local.unknownTests << name;
+                    continue;
+                }
+                insertBio(s, {code, QStringLiteral("S"), QStringLiteral("4"), {}, {}});
+            }
+        }
+        db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")},
+                   {{QStringLiteral("SampleID"), s.sample},
+                    {QStringLiteral("Fasting"), s.fasting ? 1 : 0},
+                    {QStringLiteral("RunDate"), today()},
+                    {QStringLiteral("Urgent"), s.urgent ? 1 : 0},
+                    {QStringLiteral("UserName"), UserName}},
+                   {QStringLiteral("Fasting"), QStringLiteral("RunDate"), QStringLiteral("Urgent"),
+                    QStringLiteral("UserName")});
+    });
+    if (ok)
+        outcome.unknownTests << local.unknownTests;
+    return ok;
+}
+
+bool SaveHae(const OrderSelection& s)
+{
+    return saveDepartment(QStringLiteral("SaveHae"), [&] {
+        db::exec(0, QStringLiteral("DELETE FROM HaeRequests WHERE SampleId = ?"), {s.sample});
+        const QString now = db::Cnxn(0).dialect().now();
+        for (const QString& panel : s.haePanels)
+            db::exec(0,
+                     QStringLiteral("INSERT INTO HaeRequests (SampleId, Code, DateTimeOfRecord, SampleType, Units, "
+                                    "UserName, Analyser, Programmed) VALUES (?, ?, %1, 'Blood EDTA', '', ?, 'IPU', 0)")
+                         .arg(now),
+                     {s.sample, panel, UserName});
+        stampUrgent(s, true);
+    });
+}
+
+SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks)
+{
+    SaveOutcome outcome;
+    if (URGENT() && s.urgent)
+        trap(kModule, QStringLiteral("bsave_Click"), [&] {
+            db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 1 WHERE SampleID = ?"), {s.sample});
+        });
+    if (marks.coag && !SaveCoag(s, outcome))
+        outcome.failedDepartments << QStringLiteral("Coagulation");
+    if (marks.haem && !SaveHaem(s))
+        outcome.failedDepartments << QStringLiteral("Haematology");
+    if (marks.bio && !SaveBio(s, outcome))
+        outcome.failedDepartments << QStringLiteral("Biochemistry");
+    if (marks.hae && !SaveHae(s))
+        outcome.failedDepartments << QStringLiteral("Extended Haematology");
+    outcome.unknownTests.removeDuplicates();
+    return outcome;
+}
+
+// ---------------------------------------------------------------- loading
+
+namespace {
+
+// Selects in the list the entries named by the rows' Name; records the rows
+// (Code, SampleType) that selected something. True when one did.
+bool selectFrom(const QList<db::Row>& rows, const QStringList& list, QStringList& selected, QSet<QString>* shown)
+{
+    bool any = false;
+    for (const db::Row& r : rows) {
+        const QString name = r["Name"].toString().trimmed();
+        for (const QString& entry : list)
+            if (entry.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                if (!selected.contains(entry))
+                    selected << entry;
+                if (shown)
+                    shown->insert(ShownRequests::key(r["Code"].toString(), r["SampleType"].toString()));
+                any = true;
+                break;
+            }
+    }
+    return any;
+}
+
+} // namespace
+
+KnownBioOrders LoadKnownBioOrders(qint64 sample, bool longNames, const OrderLists& lists)
+{
+    KnownBioOrders k;
+    trap(kModule, QStringLiteral("FillKnownBioOrders"), [&] {
+        const db::Field fasting = db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = ?"),
+                                             {sample});
+        k.fasting = !fasting.isNull() && fasting.toInt() != 0;
+        const QString name = longNames ? QStringLiteral("d.LongName") : QStringLiteral("d.ShortName");
+        auto bioOfType = [&](const QString& type) {
+            return db::rows(0,
+                            QStringLiteral("SELECT DISTINCT %1 AS Name, r.Code, r.SampleType FROM BioRequests r "
+                                           "JOIN BioTestDefinitions d ON d.Code = r.Code "
+                                           "WHERE r.SampleID = ? AND r.SampleType = ? AND d.SampleType = ?")
+                                .arg(name),
+                            {sample, type, type});
+        };
+        bool any = selectFrom(bioOfType(BioST()), lists.serumTests, k.serum, &k.shown.bio);
+        const std::pair<QString, std::pair<const QStringList*, QStringList*>> others[] = {
+            {QStringLiteral("PL"), {&lists.plasmaTests, &k.plasma}},
+            {QStringLiteral("U"), {&lists.urineTests, &k.urine}},
+            {QStringLiteral("FL"), {&lists.fluidTests, &k.fluid}},
+            {QStringLiteral("C"), {&lists.csfTests, &k.csf}}};
+        for (const auto& [type, target] : others)
+            if (!any)
+                any = selectFrom(bioOfType(type), *target.first, *target.second, &k.shown.bio);
+        if (!any)
+            selectFrom(db::rows(0,
+                                QStringLiteral("SELECT DISTINCT %1 AS Name, r.Code, r.SampleType FROM BioRequests r "
+                                               "JOIN BioTestDefinitions d ON d.Code = r.Code WHERE r.SampleID = ?")
+                                    .arg(name),
+                                {sample}),
+                       lists.immTests, k.imm, &k.shown.bio);
+        if (DEPTIMM())
+            selectFrom(db::rows(0,
+                                QStringLiteral("SELECT DISTINCT %1 AS Name, r.Code, r.SampleType FROM ImmRequests r "
+                                               "JOIN ImmTestDefinitions d ON d.Code = r.Code WHERE r.SampleID = ?")
+                                    .arg(name),
+                                {sample}),
+                       lists.immTests, k.imm, &k.shown.imm);
+        if (DEPTEND()) {
+            const QString sql = QStringLiteral("SELECT DISTINCT %1 AS Name, r.Code, r.SampleType FROM EndRequests r "
+                                               "JOIN EndTestDefinitions d ON d.Code = r.Code "
+                                               "WHERE r.SampleID = ? AND COALESCE(d.SampleType, '') %2 'PL'")
+                                    .arg(name);
+            selectFrom(db::rows(0, sql.arg(QStringLiteral("<>")), {sample}), lists.endSerumTests, k.endSerum,
+                       &k.shown.end);
+            selectFrom(db::rows(0, sql.arg(QStringLiteral("=")), {sample}), lists.endPlasmaTests, k.endPlasma,
+                       &k.shown.end);
+        }
+    });
+    return k;
+}
+
+std::array<bool, HaemItemCount> LoadKnownHaemOrders(qint64 sample)
+{
+    std::array<bool, HaemItemCount> h{};
+    trap(kModule, QStringLiteral("FillKnownHaemOrders"), [&] {
+        const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT cESR, ESR, cRetics, RetA, cMonospot, MonoSpot, "
+                                                             "cMalaria, cSickledex, cASot, tASOt, cbad "
+                                                             "FROM HaemResults WHERE SampleID = ?"),
+                                           {sample});
+        if (!rs.isEmpty()) {
+            const db::Row& r = rs.first();
+            auto flag = [&](const char* c) { return !r[QLatin1String(c)].isNull() && r[QLatin1String(c)].toInt() != 0; };
+            auto missing = [&](const char* c, bool questionToo) {
+                const QString v = r[QLatin1String(c)].toString().trimmed();
+                return v.isEmpty() || (questionToo && v == QLatin1String("?"));
+            };
+            h[Esr] = flag("cESR") && missing("ESR", true);
+            h[Retics] = flag("cRetics") && missing("RetA", true);
+            h[Monospot] = flag("cMonospot") && missing("MonoSpot", false);
+            h[Malaria] = flag("cMalaria");
+            h[Sickledex] = flag("cSickledex");
+            h[Asot] = flag("cASot") && missing("tASOt", false);
+            h[Bad] = BADRES() && flag("cbad");
+        }
+        h[Fbc] = db::exists(0, QStringLiteral("SELECT 1 FROM HaemRequests WHERE SampleID = ? AND Orders IN ('F', 'B')"),
+                            {sample});
+    });
+    return h;
+}
+
+QStringList LoadKnownCoagOrders(qint64 sample, const QString& analyser)
+{
+    QStringList out;
+    trap(kModule, QStringLiteral("FillKnownCoagOrders"), [&] {
+        if (sample == 0)
+            return;
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM CoagRequests WHERE SampleID = ? "
+                                                           "AND COALESCE(Analyser, '') = ?"),
+                                         {sample, analyser}))
+            out << CoagNameFor(r["Code"].toString()).trimmed();
+    });
+    return out;
+}
+
+QStringList LoadKnownHaeOrders(qint64 sample)
+{
+    QStringList out;
+    trap(kModule, QStringLiteral("FillKnownHaeOrders"), [&] {
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM HaeRequests WHERE SampleId = ?"), {sample}))
+            out << r["Code"].toString().trimmed();
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------- comments
+
+OrderComments LoadOrderComments(qint64 sample)
+{
+    OrderComments c;
+    trap(kModule, QStringLiteral("LoadComments"), [&] {
+        if (sample == 0)
+            return;
+        const auto obs = Observations::Load(
+            double(sample), {QStringLiteral("Biochemistry"), QStringLiteral("Demographic"), QStringLiteral("Haematology"),
+                             QStringLiteral("Coagulation"), QStringLiteral("Immunology"),
+                             QStringLiteral("Endocrinology"), QStringLiteral("BloodGas")});
+        if (!obs)
+            return;
+        for (const Observation& o : *obs) {
+            const QString d = o.Discipline.toUpper();
+            if (d == QLatin1String("BIOCHEMISTRY"))
+                c.bio = Split_Comm(o.Comment);
+            else if (d == QLatin1String("ENDOCRINOLOGY"))
+                c.end = Split_Comm(o.Comment);
+        }
+    });
+    return c;
+}
+
+bool SaveOrderComments(qint64 sample, const OrderComments& c)
+{
+    if (sample == 0)
+        return true;
+    return Observations::Save(QString::number(sample), true,
+                              {{QStringLiteral("Biochemistry"), c.bio.trimmed()},
+                               {QStringLiteral("Endocrinology"), c.end.trimmed()}})
+           == 0;
+}
+
+namespace {
+
+// The list text of a comment code; a candidate that begins with a blank is no
+// code (the database would otherwise match it trimmed).
+QString commentText(const QString& listType, const QString& code)
+{
+    if (code.isEmpty() || code.at(0).isSpace())
+        return {};
+    return ListText(listType, code);
+}
+
+// The codes tried, each `back` characters before the cursor and `length`
+// long; the last one stands for itself when the list has no text for it.
+struct CodeTry {
+    int back, length;
+};
+
+std::optional<QString> expandComment(const QString& listType, const QString& text, int n,
+                                     std::initializer_list<CodeTry> tries)
+{
+    const CodeTry* last = tries.end() - 1;
+    for (const CodeTry* t = tries.begin(); t != tries.end(); ++t) {
+        const QString code = text.mid(n - t->back, t->length);
+        QString expansion = commentText(listType, code);
+        if (expansion.isEmpty() && t == last)
+            expansion = code;
+        if (!expansion.isEmpty())
+            return text.left(n - t->back) + expansion;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> ExpandBioComment(const QString& text, int n)
+{
+    if (text.trimmed().isEmpty() || n < 3 || n > text.size())
+        return std::nullopt;
+    return expandComment(QStringLiteral("BI"), text, n, {{2, 2}, {3, 3}, {1, 2}});
+}
+
+std::optional<QString> ExpandEndComment(const QString& text, int n)
+{
+    if (text.trimmed().size() < 3 || n < 3 || n > text.size())
+        return std::nullopt;
+    return expandComment(QStringLiteral("EN"), text, n, {{3, 4}, {2, 2}, {1, 1}});
+}
+
+} // namespace qv::orders

@@ -1,0 +1,97 @@
+#pragma once
+// The request rows of a general-laboratory sample as the order screen writes
+// and reads them back. The analyser programs read the request tables
+// (BioRequests, EndRequests, ImmRequests, CoagRequests, HaeRequests,
+// HaemRequests) and take only rows at Programmed 0; the biochemistry
+// middleware reads RemisolPatientDetails. The haematology request ticks are
+// flags on the sample's HaemResults row.
+//
+// Each department's save is one transaction: a failure leaves that
+// department's earlier rows as they were and the other departments still
+// save. A test without a definition is never written; the save names it.
+#include "orders/OrderLists.h"
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace qv::orders {
+
+// A request row the screen showed: the table's test code and sample type.
+struct ShownRequests {
+    QSet<QString> bio, end, imm; // "code|sample type", folded to capitals
+    static QString key(const QString& code, const QString& sampleType);
+};
+
+// What the screen has selected, read from its controls at Save.
+struct OrderSelection {
+    qint64 sample = 0;
+    bool longNames = true;
+    bool serum = true;       // Serum chosen (else Plasma)
+    bool fasting = false;
+    bool urgent = false;     // the Urgent box ticked
+    bool adm = false;        // the ADM box ticked
+    bool glucoseBottle = true;
+    QStringList serumTests, plasmaTests, urineTests, csfTests, fluidTests;
+    QStringList endSerumTests, endPlasmaTests, immTests;
+    QStringList coagTests;
+    QString coagAnalyser;
+    std::array<bool, HaemItemCount> haem{};
+    QStringList haePanels;
+    // The unprogrammed rows the loader showed: only these are replaced.
+    ShownRequests shown;
+};
+
+struct ChangeMarks {
+    bool coag = false, haem = false, bio = false, hae = false;
+};
+
+// What a save could not do, for the message to the user.
+struct SaveOutcome {
+    QStringList failedDepartments; // "Coagulation", "Haematology", "Biochemistry", "Extended Haematology"
+    QStringList unknownTests;      // list entries without a definition, not ordered
+    bool ok() const { return failedDepartments.isEmpty() && unknownTests.isEmpty(); }
+    QString message() const;
+};
+
+// Steps 3 and 4 of the save: the urgent mark, then the departments whose mark is set.
+SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks);
+
+// Each department on its own (true when written; unknown tests are added to outcome).
+bool SaveCoag(const OrderSelection& s, SaveOutcome& outcome);
+bool SaveHaem(const OrderSelection& s);
+bool SaveBio(const OrderSelection& s, SaveOutcome& outcome);
+bool SaveHae(const OrderSelection& s);
+
+// ---- loading what the sample already has on order ----
+
+struct KnownBioOrders {
+    bool fasting = false;
+    QStringList serum, plasma, urine, fluid, csf, imm, endSerum, endPlasma;
+    ShownRequests shown;
+};
+// Entries of the lists (as filled for the name display) that the sample's
+// biochemistry, endocrinology and immunology requests select.
+KnownBioOrders LoadKnownBioOrders(qint64 sample, bool longNames, const OrderLists& lists);
+std::array<bool, HaemItemCount> LoadKnownHaemOrders(qint64 sample);
+// The coagulation test names ordered for the analyser shown.
+QStringList LoadKnownCoagOrders(qint64 sample, const QString& analyser);
+QStringList LoadKnownHaeOrders(qint64 sample);
+
+// ---- order comments ----
+
+struct OrderComments {
+    QString bio, end;
+};
+OrderComments LoadOrderComments(qint64 sample);
+// Both boxes, trimmed: an empty one deletes the sample's comment. False when the save failed.
+bool SaveOrderComments(qint64 sample, const OrderComments& c);
+
+// F2 in a comment box: the box's text with the code before the cursor
+// expanded from list "BI" (biochemistry) or "EN" (endocrinology); nothing
+// when the box is too short for a code.
+std::optional<QString> ExpandBioComment(const QString& text, int cursor);
+std::optional<QString> ExpandEndComment(const QString& text, int cursor);
+
+} // namespace qv::orders

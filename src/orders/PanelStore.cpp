@@ -1,0 +1,246 @@
+#include "orders/PanelStore.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basShared.h"
+
+namespace qv::orders {
+
+namespace {
+
+QString site()
+{
+    return HospName[0];
+}
+
+// Table names come only from this list.
+const QStringList kPanelTables{QStringLiteral("Panels"), QStringLiteral("EndPanels"), QStringLiteral("IPanels")};
+
+QString checkedTable(const QString& table)
+{
+    for (const QString& t : kPanelTables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return t;
+    fail(QStringLiteral("No panel table %1").arg(table));
+    return {};
+}
+
+bool panelRowExists(const QString& table, const QString& panel, const QString& member, const QString& typeCode)
+{
+    return db::exists(0,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE PanelType = ? AND Hospital = ? AND Content = ? "
+                                     "AND PanelName = ?")
+                          .arg(checkedTable(table)),
+                      {typeCode, site(), member, panel});
+}
+
+const QString kAllergyPanelCode = QStringLiteral("upper(substr(Code, 2, 1)) = 'X'");
+
+} // namespace
+
+std::optional<PanelTables> PanelTablesFor(const QString& department)
+{
+    const QString d = department.trimmed().toLower();
+    if (d == QLatin1String("biochemistry"))
+        return PanelTables{QStringLiteral("Panels"), QStringLiteral("BioTestDefinitions"), QStringLiteral("Biochemestry")};
+    if (d == QLatin1String("endocrinology"))
+        return PanelTables{QStringLiteral("EndPanels"), QStringLiteral("EndTestDefinitions"),
+                           QStringLiteral("Endocrinology")};
+    if (d == QLatin1String("immunology"))
+        return PanelTables{QStringLiteral("IPanels"), QStringLiteral("ImmTestDefinitions"), QStringLiteral("Immunology")};
+    return std::nullopt;
+}
+
+std::optional<QString> PanelTableNamed(const QString& name)
+{
+    for (const QString& t : kPanelTables)
+        if (t.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return t;
+    return std::nullopt;
+}
+
+QStringList SampleTypeTexts()
+{
+    QStringList out;
+    for (const QString& t : ListTexts(QStringLiteral("ST"), false))
+        out << t.trimmed();
+    return out;
+}
+
+QString SampleTypeCode(const QString& text)
+{
+    return ListCodeFor(QStringLiteral("ST"), text);
+}
+
+QStringList PanelTestNames(const PanelTables& t, const QString& typeCode)
+{
+    const QString defs = t.definitions == QLatin1String("EndTestDefinitions")   ? QStringLiteral("EndTestDefinitions")
+                         : t.definitions == QLatin1String("ImmTestDefinitions") ? QStringLiteral("ImmTestDefinitions")
+                                                                                : QStringLiteral("BioTestDefinitions");
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT LongName FROM %1 WHERE SampleType = ? AND InUse = 1 "
+                                                       "GROUP BY LongName ORDER BY MIN(PrintPriority), LongName")
+                                            .arg(defs),
+                                     {typeCode}))
+        out << r["LongName"].toString().trimmed();
+    return out;
+}
+
+QList<PanelNode> PanelTree(const QString& table, const QString& typeCode)
+{
+    QList<PanelNode> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT PanelName, Content FROM %1 WHERE PanelType = ? "
+                                                       "AND Hospital = ? GROUP BY PanelName, Content "
+                                                       "ORDER BY PanelName, Content")
+                                            .arg(checkedTable(table)),
+                                     {typeCode, site()})) {
+        const QString name = r["PanelName"].toString();
+        if (out.isEmpty() || out.last().name != name)
+            out.append({name, {}});
+        out.last().members << r["Content"].toString();
+    }
+    return out;
+}
+
+bool AddPanelItem(const QString& table, const QString& panel, const QString& member, const QString& typeCode)
+{
+    const QString t = checkedTable(table);
+    db::Transaction tx;
+    if (panelRowExists(t, panel, member, typeCode))
+        return false;
+    const QList<db::Row> first = db::rows(0,
+                                          QStringLiteral("SELECT BarCode, ListOrder FROM %1 WHERE PanelType = ? "
+                                                         "AND Hospital = ? AND PanelName = ? ORDER BY Content LIMIT 1")
+                                              .arg(t),
+                                          {typeCode, site(), panel});
+    QString barCode;
+    int order = 0;
+    if (!first.isEmpty()) {
+        barCode = first[0]["BarCode"].toString();
+        order = first[0]["ListOrder"].isNull() ? 999 : first[0]["ListOrder"].toInt();
+    }
+    db::insert(db::Cnxn(0), t,
+               {{QStringLiteral("PanelName"), panel},
+                {QStringLiteral("BarCode"), barCode},
+                {QStringLiteral("ListOrder"), order},
+                {QStringLiteral("Content"), member},
+                {QStringLiteral("PanelType"), typeCode},
+                {QStringLiteral("Hospital"), site()}});
+    tx.commit();
+    return true;
+}
+
+void RemovePanelItem(const QString& table, const QString& panel, const QString& member, const QString& typeCode)
+{
+    db::exec(0, QStringLiteral("DELETE FROM %1 WHERE Hospital = ? AND PanelType = ? AND PanelName = ? AND Content = ?")
+                    .arg(checkedTable(table)),
+             {site(), typeCode, panel, member});
+}
+
+void RemovePanel(const QString& table, const QString& panel, const QString& typeCode)
+{
+    db::exec(0, QStringLiteral("DELETE FROM %1 WHERE PanelType = ? AND PanelName = ? AND Hospital = ?")
+                    .arg(checkedTable(table)),
+             {typeCode, panel, site()});
+}
+
+QList<PanelBarCode> PanelBarCodes(const QString& table, const QString& typeCode)
+{
+    QList<PanelBarCode> out;
+    QStringList seen;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT PanelName, BarCode FROM %1 WHERE PanelType = ? "
+                                                       "ORDER BY PanelName, Hospital")
+                                            .arg(checkedTable(table)),
+                                     {typeCode})) {
+        const QString name = r["PanelName"].toString().trimmed();
+        if (seen.contains(name))
+            continue;
+        seen << name;
+        out.append({name, r["BarCode"].toString().trimmed()});
+    }
+    return out;
+}
+
+void SetPanelBarCode(const QString& table, const QString& panel, const QString& typeCode, const QString& barCode)
+{
+    db::exec(0, QStringLiteral("UPDATE %1 SET BarCode = ? WHERE PanelName = ? AND PanelType = ?").arg(checkedTable(table)),
+             {barCode, panel, typeCode});
+}
+
+// ---------------------------------------------------------------- allergy
+
+QStringList ConjugateMethods()
+{
+    return ListTexts(QStringLiteral("Conjugate"), false);
+}
+
+QList<AllergyTest> ImmunoCapTests()
+{
+    QList<AllergyTest> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Code, LongName, ShortName, Method, "
+                                                       "COALESCE(IsAllergy, 0) AS IsAllergy FROM ImmTestDefinitions "
+                                                       "WHERE Analyser = 'ImmunoCAP' ORDER BY Code, LongName")))
+        out.append({r["Code"].toString(), r["LongName"].toString(), r["ShortName"].toString(), r["Method"].toString(),
+                    r["IsAllergy"].toInt() != 0});
+    return out;
+}
+
+void SaveAllergyMethods(const QList<AllergyTest>& tests)
+{
+    db::Transaction tx;
+    for (const AllergyTest& t : tests)
+        db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET Method = ?, IsAllergy = ? WHERE LongName = ?"),
+                 {t.method, t.allergy ? 1 : 0, t.longName});
+    tx.commit();
+}
+
+QList<ImmTest> AllergyMemberTests()
+{
+    QList<ImmTest> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Code, ShortName, LongName FROM ImmTestDefinitions "
+                                                       "WHERE NOT (%1) ORDER BY ShortName, Code")
+                                            .arg(kAllergyPanelCode)))
+        out.append({r["Code"].toString(), r["ShortName"].toString(), r["LongName"].toString()});
+    return out;
+}
+
+QList<PanelNode> AllergyPanels()
+{
+    QList<PanelNode> out;
+    for (const db::Row& p : db::rows(0, QStringLiteral("SELECT LongName FROM ImmTestDefinitions WHERE %1 AND Hospital = ? "
+                                                       "ORDER BY PrintPriority, Code")
+                                            .arg(kAllergyPanelCode),
+                                     {site()})) {
+        PanelNode n{p["LongName"].toString(), {}};
+        for (const db::Row& m : db::rows(0, QStringLiteral("SELECT Content FROM IPanels WHERE PanelType = 'AL' "
+                                                           "AND PanelName = ? AND Hospital = ? ORDER BY Content"),
+                                         {n.name, site()}))
+            n.members << m["Content"].toString();
+        out.append(n);
+    }
+    return out;
+}
+
+bool AddAllergyMember(const QString& panel, const QString& member)
+{
+    db::Transaction tx;
+    if (panelRowExists(QStringLiteral("IPanels"), panel, member, QStringLiteral("AL")))
+        return false;
+    db::insert(db::Cnxn(0), QStringLiteral("IPanels"),
+               {{QStringLiteral("PanelName"), panel},
+                {QStringLiteral("Content"), member},
+                {QStringLiteral("PanelType"), QStringLiteral("AL")},
+                {QStringLiteral("Hospital"), site()},
+                {QStringLiteral("ListOrder"), 999}});
+    tx.commit();
+    return true;
+}
+
+void RemoveAllergyMember(const QString& panel, const QString& member)
+{
+    RemovePanelItem(QStringLiteral("IPanels"), panel, member, QStringLiteral("AL"));
+}
+
+} // namespace qv::orders

@@ -1,0 +1,79 @@
+#pragma once
+// Order panels: named groups of one department's tests of one sample type,
+// which the order screen orders with one click or one scanned barcode. One
+// row per panel and member test in Panels (biochemistry), EndPanels
+// (endocrinology) or IPanels (immunology): PanelName, BarCode and ListOrder
+// (the same on every row of the panel), Content (the member's long name),
+// PanelType (the sample type's code; "AL" for allergy panels) and Hospital
+// (the site). Panels are built per site; barcodes are listed and set across
+// every site. Allergy tests are the immunology definitions of the ImmunoCAP
+// analyser; an allergy panel is an immunology definition whose code has "X"
+// as its second character.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qv::orders {
+
+// The tables of a department ("Biochemistry", "Endocrinology", "Immunology").
+struct PanelTables {
+    QString panels;      // Panels, EndPanels, IPanels
+    QString definitions; // BioTestDefinitions, EndTestDefinitions, ImmTestDefinitions
+    QString heading;     // the barcode screen's heading
+};
+std::optional<PanelTables> PanelTablesFor(const QString& department);
+// The panel table named as the barcode screen is given it ("PANELS", "ENDPANELS", "IPANELS").
+std::optional<QString> PanelTableNamed(const QString& name);
+
+// The sample types (Lists "ST") in list order, and the code of one.
+QStringList SampleTypeTexts();
+QString SampleTypeCode(const QString& text);
+
+// The long names of the department's tests of the sample type in use, by print priority.
+QStringList PanelTestNames(const PanelTables& t, const QString& typeCode);
+
+struct PanelNode {
+    QString name;
+    QStringList members;
+};
+// The site's panels of the sample type with their members, by name and member.
+QList<PanelNode> PanelTree(const QString& table, const QString& typeCode);
+
+// Adds a member: the first test of a panel gets no barcode and list order 0,
+// later ones copy the panel's (999 for a missing order). False when the test
+// is already in the panel (nothing is written).
+bool AddPanelItem(const QString& table, const QString& panel, const QString& member, const QString& typeCode);
+void RemovePanelItem(const QString& table, const QString& panel, const QString& member, const QString& typeCode);
+void RemovePanel(const QString& table, const QString& panel, const QString& typeCode);
+
+struct PanelBarCode {
+    QString panel, barCode;
+};
+// Every site's panels of the sample type, each name once.
+QList<PanelBarCode> PanelBarCodes(const QString& table, const QString& typeCode);
+// Sets the barcode on every row of the panel name and type, at every site.
+void SetPanelBarCode(const QString& table, const QString& panel, const QString& typeCode, const QString& barCode);
+
+// ---- allergy ----
+
+struct AllergyTest {
+    QString code, longName, shortName, method;
+    bool allergy = false;
+};
+QStringList ConjugateMethods();
+QList<AllergyTest> ImmunoCapTests();
+// Method and IsAllergy on every definition row of each long name, in one transaction.
+void SaveAllergyMethods(const QList<AllergyTest>& tests);
+
+struct ImmTest {
+    QString code, shortName, longName;
+};
+// The immunology tests that are not allergy panels, by short name.
+QList<ImmTest> AllergyMemberTests();
+// The site's allergy panels by print priority (one node per definition row) with their members.
+QList<PanelNode> AllergyPanels();
+bool AddAllergyMember(const QString& panel, const QString& member);
+void RemoveAllergyMember(const QString& panel, const QString& member);
+
+} // namespace qv::orders

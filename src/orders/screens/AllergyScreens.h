@@ -1,0 +1,76 @@
+#pragma once
+// The allergy editors (orders/PanelStore.h): frmAllergyMethods gives each
+// ImmunoCAP test its conjugate and allergy mark; frmAllergyPanels fills the
+// allergy panels. A marked grid row is kept as the row's data; its yellow
+// back colour is only the look.
+#include "frame/widgets/Screen.h"
+#include <QString>
+#include <functional>
+
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qv {
+
+class FlexGrid;
+
+// Screens of other areas that the allergy editors open (filled by the screen table).
+struct AllergySideScreens {
+    // The generic list editor of one list type (type, name, plural name).
+    static inline std::function<void(const QString& listType, const QString& name, const QString& names)> listEditor;
+};
+
+class frmAllergyMethods : public Screen {
+    Q_OBJECT
+public:
+    explicit frmAllergyMethods(QWidget* parent = nullptr);
+
+    FlexGrid* g;
+    QListWidget* lstMethods;
+    QPushButton* cmdAssign;
+    QPushButton* cmdAddMethod;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+
+    void FillList();
+    void FillG();
+    void g_Click();
+    void cmdAssign_Click();
+    void cmdAddMethod_Click();
+    void cmdSave_Click();
+    bool isMarked(int row) const;
+
+protected:
+    bool Form_QueryUnload() override;
+
+private:
+    void mark(int row, bool on);
+    bool m_descendingNext = true;
+};
+
+class frmAllergyPanels : public Screen {
+    Q_OBJECT
+public:
+    explicit frmAllergyPanels(QWidget* parent = nullptr);
+
+    FlexGrid* g;
+    QTreeWidget* tvPanels;
+    QPushButton* cmdAddItem;
+    QPushButton* cmdRemoveItem;
+    QPushButton* cmdCancel;
+
+    void FillList();
+    void FillTree();
+    void g_MouseUp();
+    void tvPanels_Click(QTreeWidgetItem* node);
+    void cmdAddItem_Click();
+    void cmdRemoveItem_Click();
+    bool isMarked(int row) const;
+
+private:
+    bool m_descendingNext = true;
+};
+
+} // namespace qv

@@ -1,0 +1,694 @@
+#include "orders/screens/frmNewOrder.h"
+#include "db/Sql.h"
+#include "orders/screens/OrderControls.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/basBoxes.h"
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using orderui::button;
+using orderui::named;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmNewOrder");
+
+QStringList selectedTexts(const QListWidget* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->isSelected())
+            out << l->item(i)->text();
+    return out;
+}
+
+void fill(QListWidget* l, const QStringList& entries)
+{
+    l->clear();
+    l->addItems(entries);
+}
+
+// Selects the first entry of each name (compared trimmed, without regard to case).
+void selectNamed(QListWidget* l, const QStringList& names)
+{
+    for (const QString& n : names)
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->text().trimmed().compare(n.trimmed(), Qt::CaseInsensitive) == 0) {
+                l->item(i)->setSelected(true);
+                break;
+            }
+}
+
+QGroupBox* frame(const QString& name, const QString& caption, const QList<QWidget*>& widgets)
+{
+    auto* g = named(new QGroupBox(caption), name);
+    auto* v = new QVBoxLayout(g);
+    for (QWidget* w : widgets)
+        v->addWidget(w);
+    return g;
+}
+
+} // namespace
+
+frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Test Order"));
+
+    tSampleID = named(new QLineEdit, QStringLiteral("tSampleID"));
+    UpDown1 = named(new QSpinBox, QStringLiteral("UpDown1"));
+    UpDown1->setRange(0, 99999999);
+    UpDown1->setFixedWidth(20);
+    tinput = named(new QLineEdit, QStringLiteral("tinput"));
+
+    list(QStringLiteral("lstHaem"), &lstHaem);
+    list(QStringLiteral("lstCoag"), &lstCoag);
+    lblCoagAnalyserName = named(new QLabel, QStringLiteral("lblCoagAnalyserName"));
+    list(QStringLiteral("LstHaePanel"), &LstHaePanel);
+    list(QStringLiteral("lSerumPanel"), &lSerumPanel);
+    list(QStringLiteral("lSerumTests"), &lSerumTests);
+    list(QStringLiteral("lPlasmaPanel"), &lPlasmaPanel);
+    list(QStringLiteral("lPlasmaTests"), &lPlasmaTests);
+    list(QStringLiteral("lUrinePanel"), &lUrinePanel);
+    list(QStringLiteral("lUrineTests"), &lUrineTests);
+    list(QStringLiteral("lCSFTests"), &lCSFTests);
+    list(QStringLiteral("lstFluid"), &lstFluid);
+    list(QStringLiteral("lEndoPanel"), &lEndoPanel);
+    list(QStringLiteral("lstEndoTests"), &lstEndoTests);
+    list(QStringLiteral("lEndoPanelPlasma"), &lEndoPanelPlasma);
+    list(QStringLiteral("lEndoTestsPlasma"), &lEndoTestsPlasma);
+    list(QStringLiteral("lImmunoPanel"), &lImmunoPanel);
+    list(QStringLiteral("lstImmunoTests"), &lstImmunoTests);
+
+    optSerum = named(new QRadioButton(QStringLiteral("Serum")), QStringLiteral("optSerum"));
+    optPlasma = named(new QRadioButton(QStringLiteral("Plasma")), QStringLiteral("optPlasma"));
+    optLong = named(new QRadioButton(QStringLiteral("Long")), QStringLiteral("optLong"));
+    optShort = named(new QRadioButton(QStringLiteral("Short")), QStringLiteral("optShort"));
+    oSorF[0] = named(new QRadioButton(QStringLiteral("Random")), QStringLiteral("oSorF_0"));
+    oSorF[1] = named(new QRadioButton(QStringLiteral("Fasting")), QStringLiteral("oSorF_1"));
+    chkUrgent = named(new QCheckBox(QStringLiteral("Urgent")), QStringLiteral("chkUrgent"));
+    chkADM = named(new QCheckBox(QStringLiteral("ADM")), QStringLiteral("chkADM"));
+    chkGBottle = named(new QCheckBox(QStringLiteral("Glucose bottle is in use")), QStringLiteral("chkGBottle"));
+    lAnalyserID = named(new QLabel(QStringLiteral("B")), QStringLiteral("lAnalyserID"));
+    auto* ACLTop500 = named(new QLabel(QStringLiteral("ACL Top 500")), QStringLiteral("ACLTop500"));
+    auto* Label13 = named(new QLabel(QStringLiteral("Extended IPU")), QStringLiteral("Label13"));
+    txtBioComment = named(new QPlainTextEdit, QStringLiteral("txtBioComment"));
+    txtImmComment = named(new QPlainTextEdit, QStringLiteral("txtImmComment_0"));
+    bsave = named(new QPushButton(QStringLiteral("&Save")), QStringLiteral("bsave"));
+    bclear = named(new QPushButton(QStringLiteral("Cle&ar")), QStringLiteral("bclear"));
+    bcancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("bcancel"));
+    pBar = named(new QProgressBar, QStringLiteral("pBar"));
+    pBar->setTextVisible(false);
+    pBar->setMaximumHeight(8);
+    for (QPushButton* b : {bsave, bclear, bcancel})
+        b->setAutoDefault(false);
+
+    // Separate groups, so each pair of options is chosen on its own.
+    auto group = [this](QRadioButton* a, QRadioButton* b) {
+        auto* g = new QButtonGroup(this);
+        g->addButton(a);
+        g->addButton(b);
+    };
+    group(optSerum, optPlasma);
+    group(optLong, optShort);
+    group(oSorF[0], oSorF[1]);
+
+    // Layout.
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Sample Number")));
+    top->addWidget(tSampleID);
+    top->addWidget(UpDown1);
+    top->addWidget(new QLabel(QStringLiteral("Test Code")));
+    top->addWidget(tinput);
+    top->addWidget(chkUrgent);
+    top->addWidget(chkADM);
+    top->addWidget(lAnalyserID);
+    top->addStretch();
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(frame(QStringLiteral("fraHaem"), QStringLiteral("Haematology"), {lstHaem}), 0, 0);
+    grid->addWidget(frame(QStringLiteral("fraCoag"), QString(), {ACLTop500, lblCoagAnalyserName, lstCoag}), 0, 1);
+    grid->addWidget(frame(QStringLiteral("fraHae"), QString(), {Label13, LstHaePanel}), 0, 2);
+    grid->addWidget(frame(QStringLiteral("fraSerum"), QStringLiteral("Serum"),
+                          {lSerumPanel, lSerumTests, lPlasmaPanel, lPlasmaTests}),
+                    1, 0);
+    grid->addWidget(frame(QStringLiteral("fraUrine"), QStringLiteral("Urine"), {lUrinePanel, lUrineTests}), 1, 1);
+    grid->addWidget(frame(QStringLiteral("fraCSF"), QStringLiteral("CSF"), {lCSFTests}), 1, 2);
+    grid->addWidget(frame(QStringLiteral("fraFluid"), QStringLiteral("Fluids"), {lstFluid}), 1, 3);
+    grid->addWidget(frame(QStringLiteral("fraEndo"), QStringLiteral("Endo"),
+                          {lEndoPanel, lstEndoTests, lEndoPanelPlasma, lEndoTestsPlasma}),
+                    0, 3);
+    grid->addWidget(frame(QStringLiteral("fraImmuno"), QStringLiteral("Immuno"), {lImmunoPanel, lstImmunoTests}), 0, 4);
+
+    auto* opts = new QVBoxLayout;
+    opts->addWidget(frame(QStringLiteral("fraSampleType"), QString(), {optSerum, optPlasma}));
+    opts->addWidget(frame(QStringLiteral("fraNames"), QStringLiteral("Test Names"), {optLong, optShort}));
+    opts->addWidget(frame(QStringLiteral("fraFasting"), QString(), {oSorF[0], oSorF[1]}));
+    opts->addWidget(chkGBottle);
+    opts->addStretch();
+    grid->addLayout(opts, 1, 4);
+
+    auto* comments = new QHBoxLayout;
+    comments->addWidget(frame(QStringLiteral("fraBioComment"), QStringLiteral("Biochemistry Comments"), {txtBioComment}));
+    comments->addWidget(
+        frame(QStringLiteral("fraImmComment"), QStringLiteral("Endocrinology Comments"), {txtImmComment}));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {bsave, bclear, bcancel})
+        buttons->addWidget(b);
+
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addLayout(grid, 1);
+    root->addLayout(comments);
+    root->addLayout(buttons);
+    root->addWidget(pBar);
+    setCancelButton(bcancel);
+
+    // Load: Serum, Long and Random, the glucose bottle ticked.
+    optSerum->setChecked(true);
+    optLong->setChecked(true);
+    oSorF[0]->setChecked(true);
+    chkGBottle->setChecked(true);
+    setGlucoseBottleLook();
+    chkUrgent->hide();
+
+    // Handlers.
+    connect(bsave, &QPushButton::clicked, this, [this] { bsave_Click(); });
+    connect(bclear, &QPushButton::clicked, this, [this] { bclear_Click(); });
+    connect(bcancel, &QPushButton::clicked, this, [this] { unload(); });
+    connect(optSerum, &QRadioButton::clicked, this, [this] { optSampleType_Click(); });
+    connect(optPlasma, &QRadioButton::clicked, this, [this] { optSampleType_Click(); });
+    connect(optLong, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optDisplay_Click(true);
+    });
+    connect(optShort, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optDisplay_Click(false);
+    });
+    connect(chkGBottle, &QCheckBox::toggled, this, [this] { setGlucoseBottleLook(); });
+    connect(tSampleID, &QLineEdit::returnPressed, this, [this] { tinput->setFocus(); });
+    connect(tSampleID, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty())
+            ClearRequests();
+    });
+    connect(UpDown1, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+        if (v != tSampleID->text().trimmed().toLongLong()) {
+            tSampleID->setText(QString::number(v));
+            UpDown1_MouseUp();
+        }
+    });
+
+    auto mark = [this](QListWidget* l, bool* flag) {
+        connect(l, &QListWidget::itemClicked, this, [flag] { *flag = true; });
+    };
+    mark(lstCoag, &changes.coag);
+    mark(lstHaem, &changes.haem);
+    mark(LstHaePanel, &changes.hae);
+    for (QListWidget* l : bioSideLists())
+        mark(l, &changes.bio);
+    // The idle count starts again on a click in a test list or a panel.
+    for (QListWidget* l : bioSideLists())
+        if (l != lstEndoTests)
+            connect(l, &QListWidget::itemClicked, this, [this] { resetInactivity(); });
+    connect(lstCoag, &QListWidget::itemClicked, this, [this] { resetInactivity(); });
+
+    const std::pair<QListWidget*, std::pair<orders::PanelList, QListWidget*>> panels[] = {
+        {lSerumPanel, {orders::PanelList::Serum, lSerumTests}},
+        {lPlasmaPanel, {orders::PanelList::Plasma, lPlasmaTests}},
+        {lUrinePanel, {orders::PanelList::Urine, lUrineTests}},
+        {lEndoPanel, {orders::PanelList::EndSerum, lstEndoTests}},
+        {lEndoPanelPlasma, {orders::PanelList::EndPlasma, lEndoTestsPlasma}},
+        {lImmunoPanel, {orders::PanelList::Imm, lstImmunoTests}}};
+    for (const auto& [p, target] : panels) {
+        QListWidget* panelList = p;
+        const orders::PanelList kind = target.first;
+        QListWidget* tests = target.second;
+        connect(panelList, &QListWidget::itemClicked, this,
+                [this, panelList, kind, tests] { panelClicked(panelList, kind, tests); });
+    }
+
+    for (QObject* o : {static_cast<QObject*>(tSampleID), static_cast<QObject*>(txtBioComment),
+                       static_cast<QObject*>(txtImmComment), static_cast<QObject*>(lblCoagAnalyserName),
+                       static_cast<QObject*>(lAnalyserID)})
+        o->installEventFilter(this);
+
+    // Load.
+    trap(kModule, QStringLiteral("Form_Load"), [&] {
+        const bool adm = GetOptionSetting(QStringLiteral("EnableADM"), QStringLiteral("0")).trimmed() != QLatin1String("0");
+        chkADM->setChecked(false);
+        chkADM->setVisible(adm);
+        showSampleTypeLists();
+        FillLists();
+        m_immNames = orders::ReadNameTable(QStringLiteral("Imm"));
+        m_endNames = orders::ReadNameTable(QStringLiteral("End"));
+        FillCoagAnalyser();
+    });
+    enableInactivityClose(pBar, 600);
+}
+
+QListWidget* frmNewOrder::list(const QString& name, QListWidget** slot)
+{
+    auto* l = named(new QListWidget, name);
+    l->setSelectionMode(QAbstractItemView::MultiSelection);
+    if (slot)
+        *slot = l;
+    return l;
+}
+
+QList<QListWidget*> frmNewOrder::bioSideLists() const
+{
+    return {lSerumPanel, lSerumTests, lPlasmaPanel,   lPlasmaTests,     lUrinePanel,      lUrineTests,
+            lCSFTests,   lstFluid,    lEndoPanel,     lstEndoTests,     lEndoPanelPlasma, lEndoTestsPlasma,
+            lImmunoPanel, lstImmunoTests};
+}
+
+QList<QListWidget*> frmNewOrder::allLists() const
+{
+    return QList<QListWidget*>{lstHaem, lstCoag, LstHaePanel} + bioSideLists();
+}
+
+void frmNewOrder::showSampleTypeLists()
+{
+    const bool serum = optSerum->isChecked();
+    for (QWidget* w : {lSerumPanel, lSerumTests, lstEndoTests, lEndoPanel})
+        w->setVisible(serum);
+    for (QWidget* w : {lPlasmaPanel, lPlasmaTests, lEndoTestsPlasma, lEndoPanelPlasma})
+        w->setVisible(!serum);
+}
+
+void frmNewOrder::setGlucoseBottleLook()
+{
+    const bool on = chkGBottle->isChecked();
+    chkGBottle->setText(on ? QStringLiteral("Glucose bottle is in use") : QStringLiteral("Glucose bottle is NOT in use"));
+    chkGBottle->setStyleSheet(on ? QString() : QStringLiteral("background-color: red"));
+}
+
+void frmNewOrder::FillLists()
+{
+    trap(kModule, QStringLiteral("FillLists"), [&] {
+        m_lists = orders::ReadOrderLists(optLong->isChecked());
+        fill(lstCoag, m_lists.coag);
+        fill(lstHaem, orders::HaemEntries());
+        if (ALWAYSREQUESTFBC())
+            lstHaem->item(orders::Fbc)->setSelected(true);
+        fill(LstHaePanel, m_lists.haePanels);
+        fill(lSerumPanel, m_lists.serumPanels);
+        fill(lPlasmaPanel, m_lists.plasmaPanels);
+        fill(lUrinePanel, m_lists.urinePanels);
+        fill(lImmunoPanel, m_lists.immPanels);
+        fill(lEndoPanel, m_lists.endSerumPanels);
+        fill(lEndoPanelPlasma, m_lists.endPlasmaPanels);
+        fill(lSerumTests, m_lists.serumTests);
+        fill(lPlasmaTests, m_lists.plasmaTests);
+        fill(lUrineTests, m_lists.urineTests);
+        fill(lstFluid, m_lists.fluidTests);
+        fill(lCSFTests, m_lists.csfTests);
+        fill(lstEndoTests, m_lists.endSerumTests);
+        fill(lEndoTestsPlasma, m_lists.endPlasmaTests);
+        fill(lstImmunoTests, m_lists.immTests);
+        m_shown = {};
+    });
+}
+
+void frmNewOrder::FillCoagAnalyser()
+{
+    trap(kModule, QStringLiteral("FillCoagAnalyser"), [&] {
+        m_coagAnalysers = orders::CoagAnalyserNames();
+        lblCoagAnalyserName->setText(orders::CoagAnalyserShown(m_coagAnalysers));
+        lblCoagAnalyserName->setVisible(!m_coagAnalysers.isEmpty());
+    });
+}
+
+void frmNewOrder::Form_Activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+        Set_Font(this, FONT());
+        tSampleID->setText(SampleID);
+        tSampleID->setFocus();
+        if (URGENT())
+            chkUrgent->show();
+        if (!SampleID.trimmed().isEmpty()) {
+            tinput->setFocus();
+            tSampleID_LostFocus();
+        }
+        if (ALWAYSREQUESTFBC())
+            lstHaem->item(orders::Fbc)->setSelected(true);
+        if (LONGORSHORTBIONAMES() == QLatin1String("Long"))
+            optLong->setChecked(true);
+        else
+            optShort->setChecked(true);
+        changes = {};
+        if (GetOptionSetting(QStringLiteral("DisableGBottleDetection"), QStringLiteral("0")).trimmed()
+            != QLatin1String("1"))
+            chkGBottle->setChecked(true);
+    });
+}
+
+void frmNewOrder::Form_Unload()
+{
+    trap(kModule, QStringLiteral("Form_Unload"), [&] {
+        m_activated = false;
+        SampleID.clear();
+        if (!m_coagAnalysers.isEmpty())
+            orders::StoreCoagAnalyser(lblCoagAnalyserName->text());
+    });
+}
+
+bool frmNewOrder::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == tSampleID) {
+        if (e->type() == QEvent::FocusIn && tSampleID->text().isEmpty()) {
+            ClearRequests();
+            if (ALWAYSREQUESTFBC())
+                lstHaem->item(orders::Fbc)->setSelected(true);
+        } else if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                tSampleID_LostFocus();
+        }
+    } else if ((watched == lblCoagAnalyserName || watched == lAnalyserID) && e->type() == QEvent::MouseButtonRelease) {
+        if (watched == lblCoagAnalyserName)
+            lblCoagAnalyserName_Click();
+        else
+            lAnalyserID->setText(lAnalyserID->text() == QLatin1String("A") ? QStringLiteral("B") : QStringLiteral("A"));
+        return true;
+    } else if ((watched == txtBioComment || watched == txtImmComment) && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* box = static_cast<QPlainTextEdit*>(watched);
+        if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3) {
+            if (box == txtBioComment)
+                txtBioComment_KeyDown(k->key());
+            else
+                txtImmComment_KeyDown(k->key());
+            return true;
+        }
+        if (!k->text().isEmpty() && k->text().at(0).unicode() >= 32) {
+            const int kept = FilterKeyAscii(k->text().at(0).unicode(), 3, false);
+            if (kept == 0)
+                return true;
+            if (kept != k->text().at(0).unicode()) {
+                box->insertPlainText(QString(QChar(kept)));
+                return true;
+            }
+        }
+    }
+    return Screen::eventFilter(watched, e);
+}
+
+void frmNewOrder::tSampleID_LostFocus()
+{
+    trap(kModule, QStringLiteral("tSampleID_LostFocus"), [&] {
+        const QString t = tSampleID->text().trimmed();
+        if (t.isEmpty())
+            return;
+        if (!IsNumeric(t)) {
+            iMsg(QStringLiteral("Sample Id must be Numeric!"), vbOKOnly);
+            tSampleID->clear();
+            tSampleID->setFocus();
+            return;
+        }
+        tSampleID->setText(QString::number(qint64(CDbl(t))));
+        loadSample();
+    });
+}
+
+void frmNewOrder::UpDown1_MouseUp()
+{
+    trap(kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
+        ClearRequests();
+        loadSample();
+    });
+}
+
+void frmNewOrder::loadSample()
+{
+    const qint64 sample = tSampleID->text().trimmed().toLongLong();
+    if (URGENT() && orders::SampleIsUrgent(sample))
+        chkUrgent->setChecked(true);
+    SampleID = QString::number(sample);
+    {
+        const QSignalBlocker block(UpDown1);
+        if (sample <= UpDown1->maximum())
+            UpDown1->setValue(int(sample));
+    }
+    loadAllOrders();
+    LoadComments();
+    changes = {};
+}
+
+void frmNewOrder::loadAllOrders()
+{
+    FillKnownBioOrders();
+    FillKnownCoagOrders();
+    FillKnownHaemOrders();
+    FillKnownHaeOrders();
+}
+
+void frmNewOrder::FillKnownBioOrders()
+{
+    const orders::KnownBioOrders k =
+        orders::LoadKnownBioOrders(SampleID.toLongLong(), optLong->isChecked(), m_lists);
+    oSorF[k.fasting ? 1 : 0]->setChecked(true);
+    selectNamed(lSerumTests, k.serum);
+    selectNamed(lPlasmaTests, k.plasma);
+    selectNamed(lUrineTests, k.urine);
+    selectNamed(lstFluid, k.fluid);
+    selectNamed(lCSFTests, k.csf);
+    selectNamed(lstImmunoTests, k.imm);
+    selectNamed(lstEndoTests, k.endSerum);
+    selectNamed(lEndoTestsPlasma, k.endPlasma);
+    m_shown = k.shown;
+}
+
+void frmNewOrder::FillKnownHaemOrders()
+{
+    const auto h = orders::LoadKnownHaemOrders(SampleID.toLongLong());
+    for (int i = 0; i < lstHaem->count(); ++i)
+        lstHaem->item(i)->setSelected(i < orders::HaemItemCount && h[size_t(i)]);
+}
+
+void frmNewOrder::FillKnownCoagOrders()
+{
+    lstCoag->clearSelection();
+    selectNamed(lstCoag, orders::LoadKnownCoagOrders(SampleID.toLongLong(), lblCoagAnalyserName->text()));
+}
+
+void frmNewOrder::FillKnownHaeOrders()
+{
+    LstHaePanel->clearSelection();
+    for (const QString& code : orders::LoadKnownHaeOrders(SampleID.toLongLong()))
+        for (int i = 0; i < LstHaePanel->count(); ++i)
+            if (LstHaePanel->item(i)->text() == code) {
+                LstHaePanel->item(i)->setSelected(true);
+                break;
+            }
+}
+
+void frmNewOrder::LoadComments()
+{
+    const orders::OrderComments c = orders::LoadOrderComments(SampleID.toLongLong());
+    txtBioComment->setPlainText(c.bio);
+    txtImmComment->setPlainText(c.end);
+}
+
+void frmNewOrder::SaveComments()
+{
+    trap(kModule, QStringLiteral("SaveComments"), [&] {
+        tSampleID->setText(SampleID);
+        orders::SaveOrderComments(SampleID.toLongLong(), {txtBioComment->toPlainText(), txtImmComment->toPlainText()});
+    });
+}
+
+void frmNewOrder::ClearRequests()
+{
+    chkUrgent->setChecked(false);
+    for (QListWidget* l : allLists())
+        l->clearSelection();
+    txtBioComment->clear();
+    txtImmComment->clear();
+}
+
+void frmNewOrder::bclear_Click()
+{
+    resetInactivity();
+    ClearRequests();
+}
+
+void frmNewOrder::SetDisplay(const QString& choice)
+{
+    trap(kModule, QStringLiteral("SetDisplay"), [&] {
+        if (LONGORSHORTBIONAMES() == choice)
+            return;
+        if (iMsg(QStringLiteral("Do you want to reset the Default Display to ") + choice + QStringLiteral(" Names?"),
+                 vbQuestion + vbYesNo)
+            != vbYes)
+            return;
+        SaveOptionSetting(QStringLiteral("LongOrShortBioNames"), choice);
+        LONGORSHORTBIONAMES.setAll(choice);
+    });
+}
+
+void frmNewOrder::optDisplay_Click(bool longNames)
+{
+    trap(kModule, QStringLiteral("optLong_Click"), [&] {
+        SetDisplay(longNames ? QStringLiteral("Long") : QStringLiteral("Short"));
+        FillLists();
+        // Every list was filled afresh: the sample's orders of every
+        // department are shown again, so a save does not drop them.
+        if (!SampleID.trimmed().isEmpty())
+            loadAllOrders();
+    });
+}
+
+void frmNewOrder::optSampleType_Click()
+{
+    showSampleTypeLists();
+    chkGBottle->show();
+}
+
+void frmNewOrder::panelClicked(QListWidget* panels, orders::PanelList kind, QListWidget* tests)
+{
+    trap(kModule, panels->objectName() + QStringLiteral("_Click"), [&] {
+        resetInactivity();
+        changes.bio = true;
+        QListWidgetItem* it = panels->currentItem();
+        if (!it)
+            return;
+        QStringList entries;
+        for (int i = 0; i < tests->count(); ++i)
+            entries << tests->item(i)->text();
+        const QList<int> rows = orders::EntriesForMembers(kind, entries, orders::PanelMembers(kind, it->text()),
+                                                          optLong->isChecked(), m_immNames, m_endNames);
+        for (int r : rows)
+            tests->item(r)->setSelected(true);
+    });
+}
+
+void frmNewOrder::lblCoagAnalyserName_Click()
+{
+    trap(kModule, QStringLiteral("lblCoagAnalyserName_Click"), [&] {
+        lblCoagAnalyserName->setText(orders::NextCoagAnalyser(m_coagAnalysers, lblCoagAnalyserName->text()));
+        FillKnownCoagOrders();
+    });
+}
+
+orders::OrderSelection frmNewOrder::selection() const
+{
+    orders::OrderSelection s;
+    s.sample = tSampleID->text().trimmed().toLongLong();
+    s.longNames = optLong->isChecked();
+    s.serum = optSerum->isChecked();
+    s.fasting = oSorF[1]->isChecked();
+    s.urgent = chkUrgent->isChecked();
+    s.adm = chkADM->isChecked();
+    s.glucoseBottle = chkGBottle->isChecked();
+    s.serumTests = selectedTexts(lSerumTests);
+    s.plasmaTests = selectedTexts(lPlasmaTests);
+    s.urineTests = selectedTexts(lUrineTests);
+    s.csfTests = selectedTexts(lCSFTests);
+    s.fluidTests = selectedTexts(lstFluid);
+    s.endSerumTests = selectedTexts(lstEndoTests);
+    s.endPlasmaTests = selectedTexts(lEndoTestsPlasma);
+    s.immTests = selectedTexts(lstImmunoTests);
+    s.coagTests = selectedTexts(lstCoag);
+    s.coagAnalyser = lblCoagAnalyserName->text();
+    for (int i = 0; i < lstHaem->count() && i < orders::HaemItemCount; ++i)
+        s.haem[size_t(i)] = lstHaem->item(i)->isSelected();
+    s.haePanels = selectedTexts(LstHaePanel);
+    // Rows shown for another sample are not this one's.
+    if (QString::number(s.sample) == SampleID)
+        s.shown = m_shown;
+    return s;
+}
+
+void frmNewOrder::bsave_Click()
+{
+    trap(kModule, QStringLiteral("bsave_Click"), [&] {
+        resetInactivity();
+        if (tSampleID->text().trimmed().isEmpty()) {
+            iMsg(QStringLiteral("Sample Number Required."), vbCritical + vbOKOnly);
+            return;
+        }
+        const orders::OrderSelection s = selection();
+        const orders::SaveOutcome outcome = orders::SaveOrder(s, changes);
+        if (changes.coag)
+            lstCoag->clearSelection();
+        if (SampleID.trimmed().isEmpty())
+            SampleID = QString::number(s.sample);
+        SaveComments();
+        if (!outcome.ok())
+            iMsg(outcome.message(), vbExclamation + vbOKOnly);
+        ClearRequests();
+        m_shown = {};
+        tSampleID->setText(QString::number(s.sample + 1));
+        tSampleID->selectAll();
+        if (FromEdit) {
+            FromEdit = false;
+            unload();
+            return;
+        }
+        tSampleID->setFocus();
+    });
+}
+
+void frmNewOrder::commentKey(QPlainTextEdit* box, int key, bool biochemistry)
+{
+    trap(kModule, biochemistry ? QStringLiteral("txtBioComment_KeyDown") : QStringLiteral("txtImmComment_KeyDown"),
+         [&] {
+             if (key == Qt::Key_F2) {
+                 const QString text = box->toPlainText();
+                 const int n = box->textCursor().position();
+                 const std::optional<QString> expanded =
+                     biochemistry ? orders::ExpandBioComment(text, n) : orders::ExpandEndComment(text, n);
+                 if (!expanded)
+                     return;
+                 box->setPlainText(*expanded);
+                 box->moveCursor(QTextCursor::End);
+             } else if (key == Qt::Key_F3) {
+                 frmMessages picker;
+                 for (const QString& t : ListTexts(biochemistry ? QStringLiteral("BI") : QStringLiteral("EN"), false))
+                     picker.lstComm->addItem(t.trimmed());
+                 picker.f = this;
+                 picker.T = box;
+                 picker.showModal();
+             }
+         });
+}
+
+void frmNewOrder::txtBioComment_KeyDown(int key)
+{
+    commentKey(txtBioComment, key, true);
+}
+
+void frmNewOrder::txtImmComment_KeyDown(int key)
+{
+    commentKey(txtImmComment, key, false);
+}
+
+} // namespace qv

@@ -1,0 +1,122 @@
+#pragma once
+// The test order screen: the tests and panels of a general-laboratory sample
+// are picked in the lists and Save writes the request rows the analysers take
+// (orders/OrderStore.h). Opened from the main menu (no sample; after each save
+// the next number is offered) or from the entry screen's "Order Tests"
+// (SampleID set and FromEdit true; it closes after one save).
+#include "frame/widgets/Screen.h"
+#include "orders/OrderLists.h"
+#include "orders/OrderStore.h"
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace qv {
+
+class frmNewOrder : public Screen {
+    Q_OBJECT
+public:
+    explicit frmNewOrder(QWidget* parent = nullptr);
+
+    // Set by the opener before showing.
+    QString SampleID;
+    bool FromEdit = false;
+
+    QLineEdit* tSampleID;
+    QSpinBox* UpDown1;
+    QLineEdit* tinput;
+    QListWidget* lstHaem;
+    QListWidget* lstCoag;
+    QLabel* lblCoagAnalyserName;
+    QListWidget* LstHaePanel;
+    QListWidget* lSerumPanel;
+    QListWidget* lSerumTests;
+    QListWidget* lPlasmaPanel;
+    QListWidget* lPlasmaTests;
+    QListWidget* lUrinePanel;
+    QListWidget* lUrineTests;
+    QListWidget* lCSFTests;
+    QListWidget* lstFluid;
+    QListWidget* lEndoPanel;
+    QListWidget* lstEndoTests;
+    QListWidget* lEndoPanelPlasma;
+    QListWidget* lEndoTestsPlasma;
+    QListWidget* lImmunoPanel;
+    QListWidget* lstImmunoTests;
+    QRadioButton* optSerum;
+    QRadioButton* optPlasma;
+    QRadioButton* optLong;
+    QRadioButton* optShort;
+    QRadioButton* oSorF[2]; // 0 Random, 1 Fasting
+    QCheckBox* chkUrgent;
+    QCheckBox* chkADM;
+    QCheckBox* chkGBottle;
+    QLabel* lAnalyserID;
+    QPlainTextEdit* txtBioComment;
+    QPlainTextEdit* txtImmComment;
+    QPushButton* bsave;
+    QPushButton* bclear;
+    QPushButton* bcancel;
+    QProgressBar* pBar;
+
+    // The change marks: a save writes only the departments whose mark is set.
+    orders::ChangeMarks changes;
+
+    void FillLists();
+    void ClearRequests();
+    void SetDisplay(const QString& choice);
+    void FillCoagAnalyser();
+
+    void tSampleID_LostFocus();
+    void UpDown1_MouseUp();
+    void bsave_Click();
+    void bclear_Click();
+    void optDisplay_Click(bool longNames);
+    void optSampleType_Click();
+    void lblCoagAnalyserName_Click();
+    // F2 expands the comment code before the caret, F3 offers the comment list.
+    void txtBioComment_KeyDown(int key);
+    void txtImmComment_KeyDown(int key);
+
+    // The loaders of the sample's existing orders.
+    void FillKnownBioOrders();
+    void FillKnownHaemOrders();
+    void FillKnownCoagOrders();
+    void FillKnownHaeOrders();
+    void LoadComments();
+    void SaveComments();
+
+protected:
+    void Form_Activate() override;
+    void Form_Unload() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QListWidget* list(const QString& name, QListWidget** slot = nullptr);
+    QList<QListWidget*> allLists() const;
+    QList<QListWidget*> bioSideLists() const;
+    void showSampleTypeLists();
+    void panelClicked(QListWidget* panels, orders::PanelList kind, QListWidget* tests);
+    void loadSample();
+    void loadAllOrders();
+    orders::OrderSelection selection() const;
+    void setGlucoseBottleLook();
+    void commentKey(QPlainTextEdit* box, int key, bool biochemistry);
+
+    orders::OrderLists m_lists;
+    orders::NameTable m_immNames, m_endNames;
+    orders::ShownRequests m_shown;
+    QStringList m_coagAnalysers;
+    bool m_activated = false;
+    bool m_settingDisplay = false;
+};
+
+} // namespace qv

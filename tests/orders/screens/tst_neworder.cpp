@@ -1,0 +1,235 @@
+// The test order screen, offscreen: entries clicked as a user does, the
+// sample box, Clear, the name display, panels, the comment boxes, the
+// analyser label, closing after a save from the entry screen and the idle close.
+#include "OrderFixture.h"
+#include "frame/widgets/basBoxes.h"
+#include "orders/screens/frmNewOrder.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+using namespace ordertest;
+using qv::frmNewOrder;
+
+namespace {
+
+std::unique_ptr<frmNewOrder> openScreen(const QString& sample = {}, bool fromEdit = false)
+{
+    auto f = std::make_unique<frmNewOrder>();
+    f->SampleID = sample;
+    f->FromEdit = fromEdit;
+    f->show();
+    f->activateWindow();
+    QApplication::setActiveWindow(f.get());
+    f->activate();
+    return f;
+}
+
+void loadSample(frmNewOrder& f, const QString& typed)
+{
+    f.tSampleID->setText(typed);
+    f.tSampleID_LostFocus();
+}
+
+QListWidgetItem* entry(QListWidget* l, const QString& text)
+{
+    const auto found = l->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void click(QListWidget* l, const QString& text)
+{
+    QListWidgetItem* it = entry(l, text);
+    QVERIFY2(it, qPrintable(text));
+    l->scrollToItem(it);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
+}
+
+QStringList selected(QListWidget* l)
+{
+    QStringList out;
+    for (QListWidgetItem* it : l->selectedItems())
+        out << it->text();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestNewOrder : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::DEPTEND.setAll(true);
+        qv::DEPTIMM.setAll(true);
+    }
+
+    // Asot alone: the flag on the results row and Urgent from the box; the
+    // next number is offered.
+    void asotWithUrgentBox()
+    {
+        qv::URGENT.setAll(true);
+        auto f = openScreen();
+        loadSample(*f, "5001");
+        click(f->lstHaem, "Asot");
+        f->chkUrgent->setChecked(true);
+        f->bsave->click();
+        QCOMPARE(db::scalar(0, "SELECT cASot FROM HaemResults WHERE SampleID = 5001").toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT Urgent FROM Demographics WHERE SampleID = 5001").toInt(), 1);
+        QCOMPARE(f->tSampleID->text(), QString("5002"));
+        QVERIFY(f->lstHaem->selectedItems().isEmpty());
+        QVERIFY(!f->isUnloaded());
+    }
+
+    void sampleBox()
+    {
+        db::insert(qvtest::conn(), "HaePanels", {{"PanelName", "Retic Panel"}, {"ListOrder", 1}, {"Hospital", Site}});
+        db::insert(qvtest::conn(), "HaeRequests", {{"SampleId", 7}, {"Code", "Retic Panel"}});
+        auto f = openScreen();
+        loadSample(*f, "007");
+        QCOMPARE(f->tSampleID->text(), QString("7"));
+        QCOMPARE(selected(f->LstHaePanel), QStringList{"Retic Panel"});
+
+        qv::BoxHook::push(qv::vbOK);
+        qv::BoxHook::push(qv::vbOK);
+        loadSample(*f, "abc");
+        QCOMPARE(qv::BoxHook::last().text, QString("Sample Id must be Numeric!"));
+        QCOMPARE(f->tSampleID->text(), QString());
+
+        f->bsave->click();
+        QCOMPARE(qv::BoxHook::last().text, QString("Sample Number Required."));
+    }
+
+    void fbcAfterClear()
+    {
+        qv::ALWAYSREQUESTFBC.setAll(true);
+        auto f = openScreen();
+        QCOMPARE(selected(f->lstHaem), QStringList{"FBC"});
+        f->tinput->setFocus();
+        f->bclear->click();
+        QVERIFY(f->lstHaem->selectedItems().isEmpty());
+        f->tSampleID->setFocus();
+        QCOMPARE(selected(f->lstHaem), QStringList{"FBC"});
+    }
+
+    // Switching to short names shows the biochemistry orders by short name
+    // and keeps the coagulation and haematology orders on show.
+    void longToShortKeepsOrders()
+    {
+        addBio("NA", "Na", "Sodium");
+        addCoag("1", "PT");
+        db::insert(qvtest::conn(), "BioRequests", {{"SampleID", 9}, {"Code", "NA"}, {"SampleType", "S"}});
+        db::insert(qvtest::conn(), "CoagRequests", {{"SampleID", 9}, {"Code", "1"}, {"Analyser", ""}});
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 9}, {"cMalaria", 1}});
+        auto f = openScreen();
+        loadSample(*f, "9");
+        QCOMPARE(selected(f->lSerumTests), QStringList{"Sodium"});
+        qv::BoxHook::push(qv::vbNo);
+        f->optShort->click();
+        QCOMPARE(qv::BoxHook::last().text, QString("Do you want to reset the Default Display to Short Names?"));
+        QCOMPARE(qv::LONGORSHORTBIONAMES(), QString("Long"));
+        QCOMPARE(selected(f->lSerumTests), QStringList{"Na"});
+        QCOMPARE(selected(f->lstCoag), QStringList{"PT"});
+        QCOMPARE(selected(f->lstHaem), QStringList{"Malaria"});
+    }
+
+    // Without a stored display the first activation chooses short names and
+    // offers to keep that.
+    void firstActivationStoresShort()
+    {
+        qv::LONGORSHORTBIONAMES.setAll(QString());
+        qv::BoxHook::push(qv::vbYes);
+        auto f = openScreen();
+        QVERIFY(f->optShort->isChecked());
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'LongOrShortBioNames'").toString(),
+                 QString("Short"));
+    }
+
+    void serumPanelSelectsMembers()
+    {
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        addBio("CA", "Ca", "Calcium");
+        addPanel("Panels", "U&E", "S", "sodium");
+        addPanel("Panels", "U&E", "S", "Potassium");
+        addPanel("Panels", "U&E", "S", "Not Listed");
+        auto f = openScreen();
+        loadSample(*f, "11");
+        click(f->lSerumPanel, "U&E");
+        QCOMPARE(selected(f->lSerumTests), (QStringList{"Potassium", "Sodium"}));
+        click(f->lSerumPanel, "U&E"); // deselects the panel, selects the members again
+        QCOMPARE(selected(f->lSerumTests), (QStringList{"Potassium", "Sodium"}));
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 11"), 2);
+    }
+
+    void commentBoxes()
+    {
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "BI"}, {"Code", "hl"}, {"Text", "Haemolysed"}});
+        db::insert(qvtest::conn(), "Observations",
+                   {{"SampleID", 12}, {"Discipline", "Biochemistry"}, {"Comment", "Old comment"}});
+        auto f = openScreen();
+        loadSample(*f, "12");
+        QCOMPARE(f->txtBioComment->toPlainText(), QString("Old comment"));
+        f->txtBioComment->clear();
+        f->txtBioComment->setFocus();
+        QTest::keyClicks(f->txtBioComment, "it's hl");
+        QTest::keyClick(f->txtBioComment, Qt::Key_F2);
+        QCOMPARE(f->txtBioComment->toPlainText(), QString("its Haemolysed"));
+        f->txtBioComment->clear();
+        f->bsave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE SampleID = 12"), 0);
+    }
+
+    void coagulationAnalyserLabel()
+    {
+        option("CoagAnalyserName1", "ACL");
+        option("CoagAnalyserName2", "STA");
+        addCoag("1", "PT");
+        db::insert(qvtest::conn(), "CoagRequests", {{"SampleID", 13}, {"Code", "1"}, {"Analyser", "STA"}});
+        auto f = openScreen();
+        loadSample(*f, "13");
+        QCOMPARE(f->lblCoagAnalyserName->text(), QString("ACL"));
+        QVERIFY(f->lstCoag->selectedItems().isEmpty());
+        QTest::mouseClick(f->lblCoagAnalyserName, Qt::LeftButton);
+        QCOMPARE(f->lblCoagAnalyserName->text(), QString("STA"));
+        QCOMPARE(selected(f->lstCoag), QStringList{"PT"});
+        f->bcancel->click();
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'CoagAnalyserDefault'").toString(),
+                 QString("STA"));
+    }
+
+    void fromEntryScreenClosesAfterSave()
+    {
+        addCoag("1", "PT");
+        auto f = openScreen("14", true);
+        QCOMPARE(f->tSampleID->text(), QString("14"));
+        click(f->lstCoag, "PT");
+        f->bsave->click();
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests WHERE SampleID = 14"), 1);
+    }
+
+    void idleClose()
+    {
+        qv::Clock::setManual(true);
+        auto f = openScreen();
+        qv::Clock::advance(599'000);
+        QVERIFY(!f->isUnloaded());
+        qv::Clock::advance(1'000);
+        QVERIFY(f->isUnloaded());
+        QVERIFY(f->closedByInactivity());
+    }
+};
+
+QV_TEST(TestNewOrder)
+#include "tst_neworder.moc"

@@ -1,0 +1,316 @@
+// The panel editors and the allergy editors, offscreen: panels built per
+// site, their barcodes set across sites, a new panel ordered from the order
+// screen, ImmunoCAP methods and allergy panel members.
+#include "OrderFixture.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "orders/PanelStore.h"
+#include "orders/screens/AllergyScreens.h"
+#include "orders/screens/PanelScreens.h"
+#include "orders/screens/frmNewOrder.h"
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace ordertest;
+using namespace qv;
+
+namespace {
+
+void addSampleTypes()
+{
+    db::insert(qvtest::conn(), "Lists", {{"ListType", "ST"}, {"Code", "S"}, {"Text", "Serum"}, {"ListOrder", 1}});
+    db::insert(qvtest::conn(), "Lists", {{"ListType", "ST"}, {"Code", "U"}, {"Text", "Urine"}, {"ListOrder", 2}});
+}
+
+std::unique_ptr<frmPanels> openPanels(const QString& department = "Biochemistry")
+{
+    auto f = std::make_unique<frmPanels>();
+    f->Department = department;
+    f->Form_Load();
+    f->show();
+    f->activate();
+    return f;
+}
+
+QStringList tree(QTreeWidget* t)
+{
+    QStringList out;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QStringList members;
+        for (int c = 0; c < t->topLevelItem(i)->childCount(); ++c)
+            members << t->topLevelItem(i)->child(c)->text(0);
+        out << t->topLevelItem(i)->text(0) + ":" + members.join(",");
+    }
+    return out;
+}
+
+void chooseTest(frmPanels& f, const QString& name)
+{
+    QListWidgetItem* it = f.List1->findItems(name, Qt::MatchExactly).value(0);
+    QVERIFY(it);
+    f.List1->setCurrentItem(it);
+    f.List1_Click();
+}
+
+void choosePanel(QTreeWidget* t, const QString& name)
+{
+    QTreeWidgetItem* it = t->findItems(name, Qt::MatchExactly).value(0);
+    QVERIFY(it);
+    t->setCurrentItem(it);
+    emit t->itemClicked(it, 0);
+}
+
+int gridRow(FlexGrid* g, int col, const QString& text)
+{
+    for (int r = 1; r < g->rows(); ++r)
+        if (g->textMatrix(r, col) == text)
+            return r;
+    return -1;
+}
+
+void addImmunoCap(const QString& code, const QString& longName, const QString& analyser = "ImmunoCAP",
+                  const QString& hospital = Site, int priority = 1)
+{
+    db::insert(qvtest::conn(), "ImmTestDefinitions",
+               {{"Code", code}, {"LongName", longName}, {"ShortName", code}, {"Analyser", analyser},
+                {"InUse", 1}, {"Hospital", hospital}, {"PrintPriority", priority}, {"SampleType", "S"}});
+}
+
+} // namespace
+
+class TestPanelScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        addSampleTypes();
+    }
+
+    void panelRowsCopyTheFirst()
+    {
+        QVERIFY(orders::AddPanelItem("Panels", "Bone", "Calcium", "S"));
+        db::exec(0, "UPDATE Panels SET BarCode = 'P07' WHERE PanelName = 'Bone'");
+        QVERIFY(orders::AddPanelItem("Panels", "Bone", "Phosphate", "S"));
+        QVERIFY(!orders::AddPanelItem("Panels", "Bone", "Phosphate", "S"));
+        db::exec(0, "UPDATE Panels SET ListOrder = NULL WHERE PanelName = 'Bone'");
+        QVERIFY(orders::AddPanelItem("Panels", "Bone", "Albumin", "S"));
+        QStringList rows;
+        for (const db::Row& r : db::rows(0, "SELECT Content, BarCode, ListOrder FROM Panels ORDER BY Content"))
+            rows << r["Content"].toString() + "/" + r["BarCode"].toString() + "/" + r["ListOrder"].toString();
+        QCOMPARE(rows, (QStringList{"Albumin/P07/999", "Calcium/P07/", "Phosphate/P07/"}));
+        QVERIFY(!orders::PanelTableNamed("Users").has_value());
+    }
+
+    // Built on the screen: the first test stores no barcode and order 0; a
+    // second click on the same test changes nothing; an empty new panel is
+    // gone at the next fill; another site's panels are not shown.
+    void definePanels()
+    {
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        addPanel("Panels", "Far Panel", "S", "Sodium", "Elsewhere");
+        auto f = openPanels();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Define Biochemistry Panels"));
+        QVERIFY(tree(f->Tree).isEmpty());
+        BoxHook::push("  U&E ");
+        f->cmdAddNewPanel->click();
+        QCOMPARE(frmPanels::nodeKey(f->Tree->currentItem()), QString("newkey1"));
+        chooseTest(*f, "Sodium");
+        QVERIFY(f->cmdAddItem->isEnabled());
+        f->cmdAddItem->click();
+        QCOMPARE(tree(f->Tree), QStringList{"U&E:Sodium"});
+        QCOMPARE(frmPanels::nodeKey(f->Tree->topLevelItem(0)), QString("key0"));
+        choosePanel(f->Tree, "U&E");
+        chooseTest(*f, "Sodium");
+        f->cmdAddItem->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM Panels WHERE Hospital = ?", {Site}), 1);
+        QVERIFY(!f->cmdAddItem->isEnabled());
+        const db::Row r = db::rows(0, "SELECT BarCode, ListOrder FROM Panels WHERE Hospital = ?", {Site}).value(0);
+        QCOMPARE(r["BarCode"].toString(), QString());
+        QCOMPARE(r["ListOrder"].toInt(), 0);
+
+        BoxHook::push("Empty One");
+        f->cmdAddNewPanel->click();
+        QCOMPARE(f->Tree->topLevelItemCount(), 2);
+        f->FillTree();
+        QCOMPARE(tree(f->Tree), QStringList{"U&E:Sodium"});
+        QCOMPARE(BoxHook::shown().size(), 2); // the two names asked, nothing else
+
+        // Removing a test, then the panel.
+        choosePanel(f->Tree, "U&E");
+        chooseTest(*f, "Potassium");
+        f->cmdAddItem->click();
+        f->Tree->setCurrentItem(f->Tree->topLevelItem(0)->child(0));
+        emit f->Tree->itemClicked(f->Tree->currentItem(), 0);
+        f->cmdRemoveItem->click();
+        QCOMPARE(tree(f->Tree), QStringList{"U&E:Sodium"});
+        choosePanel(f->Tree, "U&E");
+        f->cmdRemovePanel->click();
+        QVERIFY(tree(f->Tree).isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM Panels"), 1); // the other site's
+    }
+
+    // The barcode of "U&E" reaches every row of that type at every site;
+    // Cancel keeps it, a blank answer clears it.
+    void panelBarCodes()
+    {
+        addPanel("Panels", "U&E", "S", "Sodium");
+        addPanel("Panels", "U&E", "S", "Potassium");
+        addPanel("Panels", "U&E", "S", "Sodium", "Elsewhere");
+        addPanel("Panels", "U&E", "U", "Urine Sodium");
+        addPanel("Panels", "Far Panel", "S", "Sodium", "Elsewhere");
+        frmPanelBarCodes f;
+        f.Tabelname = "PANELS";
+        f.frmHeading = "Biochemestry";
+        f.Form_Load();
+        f.show();
+        QCOMPARE(f.windowTitle(), QString("Quorvane - Panel Bar Codes Biochemestry"));
+        QCOMPARE(f.g->rows(), 3); // heading, Far Panel, U&E
+        const int row = gridRow(f.g, 0, "U&E");
+        QVERIFY(row > 0);
+
+        auto codes = [] {
+            QStringList out;
+            for (const db::Row& r : db::rows(0, "SELECT DISTINCT PanelType, BarCode FROM Panels "
+                                                "WHERE PanelName = 'U&E' ORDER BY PanelType"))
+                out << r["PanelType"].toString() + "=" + r["BarCode"].toString();
+            return out;
+        };
+        BoxHook::push("P01");
+        f.g->clickCell(row, 1);
+        QCOMPARE(codes(), (QStringList{"S=P01", "U="}));
+        QCOMPARE(f.g->textMatrix(row, 1), QString("P01"));
+        BoxHook::pushCancel();
+        f.g->clickCell(row, 1);
+        QCOMPARE(codes(), (QStringList{"S=P01", "U="}));
+        QCOMPARE(f.g->textMatrix(row, 1), QString("P01"));
+        BoxHook::push("");
+        f.g->clickCell(row, 1);
+        QCOMPARE(codes(), (QStringList{"S=", "U="}));
+
+        // The heading sorts descending first.
+        f.g->clickCell(0, 0);
+        QCOMPARE(f.g->textMatrix(1, 0), QString("U&E"));
+        f.g->clickCell(0, 0);
+        QCOMPARE(f.g->textMatrix(1, 0), QString("Far Panel"));
+    }
+
+    // A serum panel made on the editor is listed by the order screen and its
+    // click selects the members.
+    void panelReachesTheOrderScreen()
+    {
+        addBio("NA", "Na", "Sodium");
+        addBio("K", "K", "Potassium");
+        addBio("CA", "Ca", "Calcium");
+        {
+            auto p = openPanels();
+            BoxHook::push("U&E");
+            p->cmdAddNewPanel->click();
+            for (const QString& t : {"Sodium", "Potassium"}) {
+                choosePanel(p->Tree, "U&E");
+                chooseTest(*p, t);
+                p->cmdAddItem->click();
+            }
+        }
+        frmNewOrder f;
+        f.show();
+        f.activate();
+        QCOMPARE(f.lSerumPanel->count(), 1);
+        QListWidgetItem* panel = f.lSerumPanel->item(0);
+        QCOMPARE(panel->text(), QString("U&E"));
+        QTest::mouseClick(f.lSerumPanel->viewport(), Qt::LeftButton, {}, f.lSerumPanel->visualItemRect(panel).center());
+        QStringList chosen;
+        for (QListWidgetItem* it : f.lSerumTests->selectedItems())
+            chosen << it->text();
+        chosen.sort();
+        QCOMPARE(chosen, (QStringList{"Potassium", "Sodium"}));
+    }
+
+    void allergyMethods()
+    {
+        addImmunoCap("A1", "Cat Dander");
+        addImmunoCap("A1B", "Cat Dander", "Other Analyser");
+        addImmunoCap("A2", "House Dust Mite");
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "Conjugate"}, {"Code", "C1"}, {"Text", "Anti-IgE"}});
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "Conjugate"}, {"Code", "C2"}, {"Text", "Anti-IgG"}});
+        frmAllergyMethods f;
+        f.show();
+        f.activate();
+        QCOMPARE(f.g->rows(), 3);
+        QVERIFY(!f.cmdAddMethod->isEnabled()); // no list editor wired here
+        const int cat = gridRow(f.g, 1, "Cat Dander");
+        f.g->clickCell(cat, 1);
+        QVERIFY(f.isMarked(cat));
+        // No method, then two methods: nothing happens.
+        f.cmdAssign->click();
+        f.lstMethods->item(0)->setSelected(true);
+        f.lstMethods->item(1)->setSelected(true);
+        f.cmdAssign->click();
+        QCOMPARE(f.g->textMatrix(cat, 3), QString());
+        QVERIFY(!f.cmdSave->isEnabled());
+        f.lstMethods->item(1)->setSelected(false);
+        f.cmdAssign->click();
+        QCOMPARE(f.g->textMatrix(cat, 3), QString("Anti-IgE"));
+        QVERIFY(!f.isMarked(cat));
+        f.g->clickCell(cat, 4);
+        QCOMPARE(f.g->textMatrix(cat, 4), QString("Yes"));
+
+        BoxHook::push(vbNo);
+        QVERIFY(!f.unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+
+        f.cmdSave->click();
+        QVERIFY(!f.cmdSave->isEnabled());
+        for (const db::Row& r : db::rows(0, "SELECT Method, IsAllergy FROM ImmTestDefinitions WHERE LongName = 'Cat Dander'")) {
+            QCOMPARE(r["Method"].toString(), QString("Anti-IgE"));
+            QCOMPARE(r["IsAllergy"].toInt(), 1);
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM ImmTestDefinitions WHERE IsAllergy = 1"), 2);
+        QVERIFY(f.unload());
+    }
+
+    void allergyPanels()
+    {
+        addImmunoCap("AX1", "Pollen Panel", "ImmunoCAP", Site, 1);
+        addImmunoCap("AX1", "Pollen Panel", "ImmunoCAP", Site, 2);
+        addImmunoCap("BX9", "Far Panel", "ImmunoCAP", "Elsewhere");
+        addImmunoCap("G6", "Timothy Grass");
+        addImmunoCap("T3", "Birch");
+        addPanel("IPanels", "Pollen Panel", "AL", "Birch", "Elsewhere");
+        addPanel("IPanels", "Pollen Panel", "S", "Birch");
+        frmAllergyPanels f;
+        f.show();
+        f.activate();
+        QCOMPARE(f.g->rows(), 3); // the two tests that are no panels
+        QCOMPARE(f.tvPanels->topLevelItemCount(), 2);
+
+        choosePanel(f.tvPanels, "Pollen Panel");
+        for (const QString& t : {"Timothy Grass", "Birch"}) {
+            f.g->clickCell(gridRow(f.g, 2, t), 2);
+            QVERIFY(f.cmdAddItem->isEnabled());
+            f.cmdAddItem->click();
+            choosePanel(f.tvPanels, "Pollen Panel");
+        }
+        QCOMPARE(tree(f.tvPanels), (QStringList{"Pollen Panel:Birch,Timothy Grass", "Pollen Panel:Birch,Timothy Grass"}));
+        const db::Row r = db::rows(0, "SELECT ListOrder, BarCode FROM IPanels WHERE PanelType = 'AL' AND Hospital = ? "
+                                      "AND Content = 'Birch'",
+                                   {Site}).value(0);
+        QCOMPARE(r["ListOrder"].toInt(), 999);
+        QVERIFY(r["BarCode"].isNull());
+
+        f.tvPanels->setCurrentItem(f.tvPanels->topLevelItem(0)->child(0));
+        f.tvPanels_Click(f.tvPanels->currentItem());
+        QVERIFY(f.cmdRemoveItem->isEnabled());
+        f.cmdRemoveItem->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM IPanels WHERE Content = 'Birch'"), 2); // another site's, and the serum row
+        QCOMPARE(count("SELECT COUNT(*) FROM IPanels WHERE PanelType = 'AL' AND Hospital = ?", {Site}), 1);
+    }
+};
+
+QV_TEST(TestPanelScreens)
+#include "tst_panelscreens.moc"

@@ -1,0 +1,488 @@
+// The request rows a save writes and the loaders read back: the haematology
+// flags and analyser order, biochemistry, endocrinology and immunology rows
+// with their re-save rules, the middleware's patient row, one transaction per
+// department, and the order comments.
+#include "OrderFixture.h"
+#include "db/Transaction.h"
+#include "orders/OrderStore.h"
+#include "support/RefuseWrites.h"
+#include <QTest>
+
+using namespace ordertest;
+using namespace qv::orders;
+
+namespace {
+
+constexpr qint64 Sample = 5001;
+
+OrderSelection selectionFor(qint64 sample = Sample)
+{
+    OrderSelection s;
+    s.sample = sample;
+    return s;
+}
+
+OrderSelection haem(const QStringList& items, bool urgent = false)
+{
+    OrderSelection s = selectionFor();
+    s.urgent = urgent;
+    const QStringList names = HaemEntries();
+    for (const QString& i : items)
+        s.haem[size_t(names.indexOf(i))] = true;
+    return s;
+}
+
+db::Row haemRow()
+{
+    return db::rows(0, "SELECT * FROM HaemResults WHERE SampleID = ?", {Sample}).value(0);
+}
+
+QStringList bioRows(qint64 sample = Sample)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, "SELECT Code, SampleType, Programmed, GBottle, AnalyserID FROM BioRequests "
+                                        "WHERE SampleID = ? ORDER BY Code, SampleType, Programmed",
+                                     {sample}))
+        out << QStringLiteral("%1/%2/%3/%4/%5")
+                   .arg(r["Code"].toString(), r["SampleType"].toString(), r["Programmed"].toString(),
+                        r["GBottle"].toString(), r["AnalyserID"].toString());
+    return out;
+}
+
+void addBioRequest(const QString& code, const QString& type, int programmed, qint64 sample = Sample)
+{
+    db::insert(qvtest::conn(), "BioRequests",
+               {{"SampleID", sample}, {"Code", code}, {"SampleType", type}, {"Programmed", programmed}});
+}
+
+} // namespace
+
+class TestOrderStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::DEPTEND.setAll(true);
+        qv::DEPTIMM.setAll(true);
+    }
+
+    void haematologySave_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("analyser");
+        QTest::addColumn<QString>("orders");   // HaemRequests.Orders, "" none
+        QTest::addColumn<bool>("resultsRow");  // a HaemResults row
+        QTest::newRow("FBC and Retics on the ADVIA") << QStringList{"FBC", "Retics"} << "ADVIA" << "B" << true;
+        QTest::newRow("FBC alone on the ADVIA") << QStringList{"FBC"} << "ADVIA" << "F" << false;
+        QTest::newRow("Retics alone on the ADVIA") << QStringList{"Retics"} << "ADVIA" << "R" << true;
+        QTest::newRow("another analyser gets no order row") << QStringList{"FBC", "Retics"} << "SYSMEX" << "" << true;
+        QTest::newRow("Asot alone") << QStringList{"Asot"} << "ADVIA" << "" << true;
+    }
+    void haematologySave()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, analyser);
+        QFETCH(QString, orders);
+        QFETCH(bool, resultsRow);
+        qv::HAEMAN1.setAll(analyser);
+        QVERIFY(SaveHaem(haem(items, true)));
+        QCOMPARE(db::scalar(0, "SELECT Orders FROM HaemRequests WHERE SampleID = ?", {Sample}).toString(), orders);
+        QCOMPARE(count("SELECT COUNT(*) FROM HaemResults WHERE SampleID = ?", {Sample}) == 1, resultsRow);
+        QCOMPARE(db::scalar(0, "SELECT Urgent FROM Demographics WHERE SampleID = ?", {Sample}).toInt(), 1);
+        if (resultsRow) {
+            const db::Row r = haemRow();
+            QCOMPARE(r["cRetics"].toInt(), items.contains("Retics") ? 1 : 0);
+            QCOMPARE(r["RetA"].toString(), items.contains("Retics") ? QString("?") : QString());
+            QCOMPARE(r["RetP"].toString(), items.contains("Retics") ? QString("?") : QString());
+            QCOMPARE(r["cASot"].toInt(), items.contains("Asot") ? 1 : 0);
+            QCOMPARE(r["Valid"].toInt(), 0);
+        }
+        if (orders == "B")
+            QCOMPARE(db::scalar(0, "SELECT Code FROM HaemRequests").toString(),
+                     QString("^^^HAEHGB\\^^^HAENEUTA\\^^^HAERETA"));
+    }
+
+    // A re-save without ESR: a waiting "?" goes, a result and its flag stay.
+    void deselectedEsr_data()
+    {
+        QTest::addColumn<QString>("esrBefore");
+        QTest::addColumn<QString>("esrAfter");
+        QTest::addColumn<int>("flagAfter");
+        QTest::newRow("placeholder emptied") << "?" << "" << 0;
+        QTest::newRow("result kept with its flag") << "12" << "12" << 1;
+    }
+    void deselectedEsr()
+    {
+        QFETCH(QString, esrBefore);
+        QFETCH(QString, esrAfter);
+        QFETCH(int, flagAfter);
+        QVERIFY(SaveHaem(haem({"ESR", "Malaria"})));
+        db::exec(0, "UPDATE HaemResults SET ESR = ? WHERE SampleID = ?", {esrBefore, Sample});
+        QVERIFY(SaveHaem(haem({"Malaria"})));
+        QCOMPARE(haemRow()["ESR"].toString(), esrAfter);
+        QCOMPARE(haemRow()["cESR"].toInt(), flagAfter);
+        QCOMPARE(haemRow()["cMalaria"].toInt(), 1);
+    }
+
+    void badSampleFlag_data()
+    {
+        QTest::addColumn<bool>("badres");
+        QTest::addColumn<int>("cbadAfter");
+        QTest::newRow("listed: cleared with the others") << true << 0;
+        QTest::newRow("not listed: left alone") << false << 1;
+    }
+    void badSampleFlag()
+    {
+        QFETCH(bool, badres);
+        QFETCH(int, cbadAfter);
+        qv::BADRES.setAll(badres);
+        QVERIFY(SaveHaem(haem({"Sickledex"})));
+        db::exec(0, "UPDATE HaemResults SET cbad = 1 WHERE SampleID = ?", {Sample});
+        QVERIFY(SaveHaem(haem({})));
+        QCOMPARE(haemRow()["cbad"].toInt(), cbadAfter);
+        QCOMPARE(haemRow()["cSickledex"].toInt(), 0);
+    }
+
+    void haematologyLoader()
+    {
+        QVERIFY(SaveHaem(haem({"ESR", "Retics", "Malaria"})));
+        db::exec(0, "UPDATE HaemResults SET ESR = '12' WHERE SampleID = ?", {Sample});
+        db::insert(qvtest::conn(), "HaemRequests", {{"SampleID", Sample}, {"Orders", "R"}});
+        const auto h = LoadKnownHaemOrders(Sample);
+        QVERIFY(!h[Esr]);     // its result is in
+        QVERIFY(h[Retics]);
+        QVERIFY(h[Malaria]);
+        QVERIFY(!h[Fbc]);     // an "R" order is not a full blood count
+    }
+
+    void glucoseBottle_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("serum, bottle in use") << "serum" << true << "GLU/S/0/1/1";
+        QTest::newRow("serum, no bottle") << "serum" << false << "GLU/S/0/0/1";
+        QTest::newRow("plasma, bottle in use") << "plasma" << true << "GLU/PL/0/1/1";
+        QTest::newRow("urine never") << "urine" << true << "GLU/U/0/0/1";
+    }
+    void glucoseBottle()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, ticked);
+        QFETCH(QString, row);
+        addBio("GLU", "Glu", "Glucose", "S");
+        option("GlucoseCode1", "glu");
+        OrderSelection s = selectionFor();
+        s.glucoseBottle = ticked;
+        if (list == "serum")
+            s.serumTests = {"Glucose"};
+        else if (list == "plasma") {
+            s.serum = false;
+            s.plasmaTests = {"Glucose"};
+        } else
+            s.urineTests = {"Glucose"};
+        SaveOutcome out;
+        QVERIFY(SaveBio(s, out));
+        QCOMPARE(bioRows(), QStringList{row});
+    }
+
+    // A programmed biochemistry row is repeated at 0; a programmed
+    // endocrinology row is brought up to date, one of another site untouched.
+    void programmedRows()
+    {
+        addBio("NA", "Na", "Sodium");
+        addEnd("TSH", "Tsh", "Thyroid Stimulating Hormone");
+        addEnd("FT4", "Ft4", "Free T4");
+        addBioRequest("NA", "S", 1);
+        const QDateTime old(QDate(2020, 1, 1), QTime(9, 0));
+        for (const auto& [code, hospital] : {std::pair<QString, QString>{"TSH", Site}, {"FT4", "Elsewhere"}})
+            db::insert(qvtest::conn(), "EndRequests",
+                       {{"SampleID", Sample}, {"Code", code}, {"AnalyserID", "E1"}, {"Programmed", 1},
+                        {"SampleType", "X"}, {"Hospital", hospital}, {"DateTime", old}});
+        OrderSelection s = selectionFor();
+        s.serumTests = {"Sodium"};
+        s.endSerumTests = {"Thyroid Stimulating Hormone", "Free T4"};
+        SaveOutcome out;
+        QVERIFY(SaveBio(s, out));
+        QCOMPARE(bioRows(), (QStringList{"NA/S/0/0/1", "NA/S/1//"}));
+        const db::Row tsh = db::rows(0, "SELECT * FROM EndRequests WHERE Code = 'TSH'").value(0);
+        QCOMPARE(tsh["Programmed"].toInt(), 1);
+        QCOMPARE(tsh["SampleType"].toString(), QString("S"));
+        QVERIFY(tsh["DateTime"].toDateTime() > old);
+        QCOMPARE(count("SELECT COUNT(*) FROM EndRequests WHERE Code = 'FT4'"), 1);
+        QCOMPARE(db::scalar(0, "SELECT SampleType FROM EndRequests WHERE Code = 'FT4'").toString(), QString("X"));
+        QCOMPARE(count("SELECT COUNT(*) FROM EndRequests"), 2);
+    }
+
+    void immunologyRows()
+    {
+        addImm("IGG", "IgG", "Immunoglobulin G");
+        OrderSelection s = selectionFor();
+        s.immTests = {"Immunoglobulin G"};
+        SaveOutcome out;
+        QVERIFY(SaveBio(s, out));
+        QVERIFY(SaveBio(s, out));
+        const QList<db::Row> rs = db::rows(0, "SELECT * FROM ImmRequests");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0]["AnalyserID"].toString(), QString("I1"));
+        QCOMPARE(rs[0]["Method"].toString(), QString("ELISA"));
+        QCOMPARE(rs[0]["Hospital"].toString(), Site);
+    }
+
+    // Without immunology the list's analyser-4 tests are ordered as
+    // biochemistry whatever the endocrinology switch says.
+    void analyserFourWithoutImmunology_data()
+    {
+        QTest::addColumn<bool>("endocrinology");
+        QTest::newRow("endocrinology off") << false;
+        QTest::newRow("endocrinology on") << true;
+    }
+    void analyserFourWithoutImmunology()
+    {
+        QFETCH(bool, endocrinology);
+        qv::DEPTIMM.setAll(false);
+        qv::DEPTEND.setAll(endocrinology);
+        addBio("ANA", "Ana", "Antinuclear Antibody", "S", "4");
+        QCOMPARE(ReadOrderLists(true).immTests, QStringList{"Antinuclear Antibody"});
+        OrderSelection s = selectionFor();
+        s.immTests = {"Antinuclear Antibody"};
+        SaveOutcome out;
+        QVERIFY(SaveBio(s, out));
+        QCOMPARE(bioRows(), QStringList{"ANA/S/0//4"});
+        // Loaded back into the immunology list.
+        QCOMPARE(LoadKnownBioOrders(Sample, true, ReadOrderLists(true)).imm, QStringList{"Antinuclear Antibody"});
+    }
+
+    void plasmaIgnoresHiddenSerumPicks()
+    {
+        addBio("NA", "Na", "Sodium", "S");
+        addBio("K", "K", "Potassium", "PL");
+        OrderSelection s = selectionFor();
+        s.serum = false;
+        s.serumTests = {"Sodium"};
+        s.plasmaTests = {"Potassium"};
+        SaveOutcome out;
+        QVERIFY(SaveBio(s, out));
+        QCOMPARE(bioRows(), QStringList{"K/PL/0/0/1"});
+    }
+
+    // Serum and urine requests: the serum ones are shown and replaced, the
+    // urine ones (not shown) stay and are not written twice.
+    void rowsNotShownStay()
+    {
+        addBio("NA", "Na", "Sodium", "S");
+        addBio("UNA", "UNa", "Urine Sodium", "U");
+        addBio("CA", "Ca", "Calcium", "S");
+        addBioRequest("NA", "S", 0);
+        addBioRequest("UNA", "U", 0);
+        const OrderLists lists = ReadOrderLists(true);
+        const KnownBioOrders k = LoadKnownBioOrders(Sample, true, lists);
+        QCOMPARE(k.serum, QStringList{"Sodium"});
+        QVERIFY(k.urine.isEmpty());
+        OrderSelection s = selectionFor();
+        s.serumTests = {"Calcium"};
+        s.urineTests = {"Urine Sodium"};
+        s.shown = k.shown;
+        SaveOutcome out;
+        QVERIFY(SaveBio(s, out));
+        QCOMPARE(bioRows(), (QStringList{"CA/S/0/0/1", "UNA/U/0//"}));
+    }
+
+    void testWithoutDefinitionIsNamed()
+    {
+        addBio("NA", "Na", "Sodium");
+        addCoag("1", "PT");
+        OrderSelection s = selectionFor();
+        s.serumTests = {"Sodium", "Vanished"};
+        s.coagTests = {"PT", "Gone"};
+        ChangeMarks marks;
+        marks.bio = marks.coag = true;
+        const SaveOutcome out = SaveOrder(s, marks);
+        QCOMPARE(out.unknownTests, (QStringList{"Gone", "Vanished"}));
+        QVERIFY(out.failedDepartments.isEmpty());
+        QVERIFY(out.message().contains("Vanished"));
+        QCOMPARE(bioRows(), QStringList{"NA/S/0/0/1"});
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests WHERE Code <> '???'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests"), 1);
+    }
+
+    // A department whose save fails keeps its earlier rows; the others save.
+    void failedDepartmentKeepsItsRows()
+    {
+        addBio("NA", "Na", "Sodium");
+        addBio("CA", "Ca", "Calcium");
+        addCoag("1", "PT");
+        addBioRequest("NA", "S", 0);
+        OrderSelection s = selectionFor();
+        s.shown.bio.insert(ShownRequests::key("NA", "S"));
+        s.serumTests = {"Calcium"};
+        s.coagTests = {"PT"};
+        s.haem[Asot] = true;
+        ChangeMarks marks;
+        marks.bio = marks.coag = marks.haem = true;
+        SaveOutcome out;
+        {
+            RefuseWrites refuse("BioRequests", "INSERT");
+            out = SaveOrder(s, marks);
+        }
+        QCOMPARE(out.failedDepartments, QStringList{"Biochemistry"});
+        QCOMPARE(bioRows(), QStringList{"NA/S/0//"});
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests WHERE SampleID = ?", {Sample}), 1);
+        QCOMPARE(haemRow()["cASot"].toInt(), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM ErrorLog WHERE ProcedureName = 'SaveBio'"), 1);
+    }
+
+    // Coagulation and biochemistry on a sample without demographics: the
+    // middleware's patient row has no date of birth, and is written once.
+    void middlewarePatientRow()
+    {
+        option("RemisolInterfaceInUse", "1");
+        addBio("NA", "Na", "Sodium");
+        addCoag("1", "PT");
+        OrderSelection s = selectionFor();
+        s.serumTests = {"Sodium"};
+        s.coagTests = {"PT"};
+        ChangeMarks marks;
+        marks.bio = marks.coag = true;
+        QVERIFY(SaveOrder(s, marks).ok());
+        QVERIFY(SaveOrder(s, marks).ok());
+        const QList<db::Row> rs = db::rows(0, "SELECT * FROM RemisolPatientDetails");
+        QCOMPARE(rs.size(), 1);
+        QVERIFY(rs[0]["Dob"].isNull());
+        QCOMPARE(rs[0]["username"].toString(), QString("Tester"));
+        QCOMPARE(bioRows(), QStringList{"NA/S/0/0/1"});
+    }
+
+    void demographicsStamp()
+    {
+        db::insert(qvtest::conn(), "Demographics",
+                   {{"SampleID", Sample}, {"PatName", "KEEP ME"}, {"Urgent", 1}, {"Fasting", 0}});
+        OrderSelection s = selectionFor();
+        s.fasting = true;
+        s.urgent = false;
+        SaveOutcome out;
+        QVERIFY(SaveBio(s, out));
+        const db::Row d = db::rows(0, "SELECT * FROM Demographics WHERE SampleID = ?", {Sample}).value(0);
+        QCOMPARE(d["Fasting"].toInt(), 1);
+        QCOMPARE(d["Urgent"].toInt(), 0);
+        QCOMPARE(d["UserName"].toString(), QString("Tester"));
+        QCOMPARE(d["PatName"].toString(), QString("KEEP ME"));
+        QCOMPARE(d["RunDate"].toDateTime().date(), qv::Clock::now().date());
+        QVERIFY(LoadKnownBioOrders(Sample, true, ReadOrderLists(true)).fasting);
+    }
+
+    void extendedHaematology()
+    {
+        db::insert(qvtest::conn(), "HaePanels", {{"PanelName", "Reticulocyte Panel"}, {"ListOrder", 1}, {"Hospital", Site}});
+        OrderSelection s = selectionFor();
+        s.haePanels = {"Reticulocyte Panel"};
+        QVERIFY(SaveHae(s));
+        QVERIFY(SaveHae(s));
+        const QList<db::Row> rs = db::rows(0, "SELECT * FROM HaeRequests");
+        QCOMPARE(rs.size(), 1);
+        QCOMPARE(rs[0]["Analyser"].toString(), QString("IPU"));
+        QCOMPARE(rs[0]["SampleType"].toString(), QString("Blood EDTA"));
+        QVERIFY(rs[0]["DateTimeOfRecord"].toDateTime().isValid());
+        QCOMPARE(LoadKnownHaeOrders(Sample), QStringList{"Reticulocyte Panel"});
+        QCOMPARE(db::scalar(0, "SELECT RooH FROM Demographics").toInt(), 0);
+    }
+
+    void coagulationPerAnalyser()
+    {
+        addCoag("1", "PT");
+        addCoag("2", "APTT");
+        OrderSelection s = selectionFor();
+        s.coagAnalyser = "ACL";
+        s.coagTests = {"PT"};
+        SaveOutcome out;
+        QVERIFY(SaveCoag(s, out));
+        s.coagAnalyser = "STA";
+        s.coagTests = {"APTT"};
+        QVERIFY(SaveCoag(s, out));
+        QCOMPARE(LoadKnownCoagOrders(Sample, "ACL"), QStringList{"PT"});
+        QCOMPARE(LoadKnownCoagOrders(Sample, "STA"), QStringList{"APTT"});
+    }
+
+    void lists()
+    {
+        addBio("NA", "Na", "Sodium", "S", "1", 2);
+        addBio("K", "K", "Potassium", "S", "1", 1);
+        addBio("UNA", "UNa", "Urine Sodium", "U");
+        addBio("CSFG", "CGlu", "CSF Glucose", "C");
+        addCoag("1", "PT");
+        addCoag("9", " fib ");
+        addCoag("3", "TT", "Elsewhere");
+        addPanel("Panels", "U&E", "S", "Sodium");
+        addPanel("Panels", "Urine Panel", "U", "Urine Sodium");
+        addPanel("Panels", "Far Panel", "S", "Sodium", "Elsewhere");
+        const OrderLists l = ReadOrderLists(true);
+        QCOMPARE(l.serumTests, (QStringList{"Potassium", "Sodium"}));
+        QCOMPARE(l.urineTests, QStringList{"Urine Sodium"});
+        QCOMPARE(l.csfTests, QStringList{"CSF Glucose"});
+        QCOMPARE(l.coag, QStringList{"PT"});
+        QCOMPARE(l.serumPanels, QStringList{"U&E"});
+        QCOMPARE(l.urinePanels, QStringList{"Urine Panel"});
+        QCOMPARE(ReadOrderLists(false).serumTests, (QStringList{"K", "Na"}));
+    }
+
+    void coagAnalysers()
+    {
+        QCOMPARE(CoagAnalyserShown({}), QString());
+        option("CoagAnalyserName1", "ACL");
+        option("CoagAnalyserName2", "STA");
+        const QStringList names = CoagAnalyserNames();
+        QCOMPARE(names, (QStringList{"ACL", "STA"}));
+        QCOMPARE(CoagAnalyserShown(names), QString("ACL"));
+        StoreCoagAnalyser("STA");
+        QCOMPARE(CoagAnalyserShown(names), QString("STA"));
+        QCOMPARE(NextCoagAnalyser(names, "STA"), QString("ACL"));
+        QCOMPARE(NextCoagAnalyser({"ACL"}, "ACL"), QString("ACL"));
+        QCOMPARE(NextCoagAnalyser(names, "OTHER"), QString("OTHER"));
+    }
+
+    // ---- comments ----
+
+    void bioCommentCode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("two-letter code at the end") << "Sample hl" << 9 << "Sample Haemolysed";
+        QTest::newRow("three-letter code on the second try") << "Note xlp" << 8 << "Note Lipaemic sample";
+        QTest::newRow("text after the cursor dropped") << "A hl and more" << 4 << "A Haemolysed";
+        QTest::newRow("no code keeps the text") << "abc" << 3 << "abc";
+    }
+    void bioCommentCode()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(QString, result);
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "BI"}, {"Code", "hl"}, {"Text", "Haemolysed"}});
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "BI"}, {"Code", "xlp"}, {"Text", "Lipaemic sample"}});
+        QCOMPARE(ExpandBioComment(text, cursor).value_or("(nothing)"), result);
+    }
+
+    void endCommentCode()
+    {
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "EN"}, {"Code", "ab"}, {"Text", "Abnormal"}});
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "EN"}, {"Code", "repx"}, {"Text", "Repeat advised"}});
+        QCOMPARE(ExpandEndComment("See ab", 6).value(), QString("See Abnormal"));
+        QCOMPARE(ExpandEndComment("See repx", 7).value(), QString("See Repeat advised"));
+        QVERIFY(!ExpandEndComment("ab", 2).has_value());
+    }
+
+    void commentsRoundTrip()
+    {
+        QVERIFY(SaveOrderComments(Sample, {"  Bio note\r\n\r\n\r\nsecond  ", "End note"}));
+        const OrderComments c = LoadOrderComments(Sample);
+        QCOMPARE(c.bio, QString("Bio note\r\nsecond"));
+        QCOMPARE(c.end, QString("End note"));
+        QVERIFY(SaveOrderComments(Sample, {QString(), "End note"}));
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE Discipline = 'Biochemistry'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE Discipline = 'Endocrinology'"), 1);
+    }
+};
+
+QV_TEST(TestOrderStore)
+#include "tst_orderstore.moc"
