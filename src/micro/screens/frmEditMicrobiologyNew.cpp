@@ -1,6 +1,7 @@
 // The microbiology sample screen: layout, opening, the sample number, tabs,
 // loading a sample, the result save buttons and stepping through numbers.
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "micro/screens/MicroEvents.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -75,29 +76,6 @@ QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
     b->setAutoRaise(true);
     return b;
 }
-
-// Runs fn when the control loses the focus to another control of its window.
-class LostFocus : public QObject {
-public:
-    LostFocus(QObject* target, std::function<void()> fn) : QObject(target), m_fn(std::move(fn))
-    {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                m_fn();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_fn;
-};
 
 } // namespace
 
@@ -189,7 +167,7 @@ void frmEditMicrobiologyNew::buildScreen()
 
 void frmEditMicrobiologyNew::connectHandlers()
 {
-    new LostFocus(txtSampleID, [this] { txtSampleID_LostFocus(); });
+    onLostFocus(txtSampleID, [this] { txtSampleID_LostFocus(); });
     m_pointerHelp = {txtSampleID->parentWidget(), txtSampleID, UpDown1_up, UpDown1_down, iRelevant[0], iRelevant[1]};
     for (QObject* o : m_pointerHelp)
         o->installEventFilter(this);
@@ -630,18 +608,24 @@ bool frmEditMicrobiologyNew::askToSaveChanges()
 
 // ------------------------------------------------------------------ stepping
 
+// Another number: unsaved edits are asked about first.
+void frmEditMicrobiologyNew::loadNumber(const QString& typed)
+{
+    if (!askToSaveChanges())
+        return;
+    txtSampleID->setText(typed);
+    GetSampleIDWithOffset();
+    LoadAllDetails();
+    setResultButtons(false);
+    setDemographicButtons(false);
+}
+
 void frmEditMicrobiologyNew::UpDown1_Click(bool up)
 {
     trap(kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
         resetInactivity();
         const qint64 n = std::clamp<qint64>(typedNumber() + (up ? 1 : -1), 0, 99999999);
-        if (!askToSaveChanges())
-            return;
-        txtSampleID->setText(QString::number(n));
-        GetSampleIDWithOffset();
-        LoadAllDetails();
-        setResultButtons(false);
-        setDemographicButtons(false);
+        loadNumber(QString::number(n));
     });
 }
 
@@ -649,13 +633,8 @@ void frmEditMicrobiologyNew::cMRU_Click(int index)
 {
     trap(kModule, QStringLiteral("cMRU_Click"), [&] {
         const QString chosen = cMRU->itemText(index);
-        if (chosen.trimmed().isEmpty() || !askToSaveChanges())
-            return;
-        txtSampleID->setText(chosen);
-        GetSampleIDWithOffset();
-        LoadAllDetails();
-        setResultButtons(false);
-        setDemographicButtons(false);
+        if (!chosen.trimmed().isEmpty())
+            loadNumber(chosen);
     });
 }
 

@@ -234,6 +234,7 @@ private:
     void connectHandlers();
     void Form_Load();
     void applySiteLayout();
+    void loadNumber(const QString& typed);
     void setResultButtons(bool on);
     void setDemographicButtons(bool on);
     void setTabVisible(int tab, bool visible);
