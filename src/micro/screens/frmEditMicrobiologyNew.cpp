@@ -15,6 +15,9 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroSite.h"
+#include "micro/PrintValidLog.h"
+#include "db/Transaction.h"
+#include "frame/core/UserStore.h"
 #include "micro/basMicro.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,6 +190,7 @@ void frmEditMicrobiologyNew::connectHandlers()
     });
     connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
     connect(cmdSaveHold, &QPushButton::clicked, this, [this] { cmdSaveHold_Click(); });
+    connect(cmdValidateMicro, &QPushButton::clicked, this, [this] { cmdValidateMicro_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] {
         resetInactivity();
         unload();
@@ -429,6 +433,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
             SSTab1->setCurrentIndex(TabDemographics);
         m_shownTab = currentTab();
         setResultButtons(false);
+        CheckValidStatus(m_shownTab);
         if (m_shownTab == TabDemographics)
             FillNameDemographics();
         txtSampleID->selectAll();
@@ -489,9 +494,77 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
                     m_loaded[size_t(tab)] = true;
             }
         }
+        CheckValidStatus(tab);
         if (tab == TabDemographics)
             FillNameDemographics();
         setResultButtons(false);
+    });
+}
+
+bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
+{
+    cmdValidateMicro->setText(QStringLiteral("&Validate"));
+    if (tab == TabBloodCulture || !IsMicroValid(SampleIDWithOffset, tab))
+        return false;
+    cmdValidateMicro->setText(QStringLiteral("Un&Validate"));
+    return true;
+}
+
+void frmEditMicrobiologyNew::cmdValidateMicro_Click()
+{
+    trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+        static const char* const names[] = {"DEMOGRAPHICS", "URINE", "IDENTIFICATION", "FAECES", "CANDS",
+                                            "FOB",          "ROTAADENO", "REDSUB", "RSV", "CSF", "CDIFF",
+                                            "OP",           "BLOODCULTURE", "HPYLORI"};
+        GetSampleIDWithOffset();
+        const int tab = currentTab();
+        MicroSection* s = section(tab);
+        if (!s || SampleIDWithOffset == 0)
+            return;
+        const QString name = QLatin1String(names[tab]);
+        const bool validating = cmdValidateMicro->text() == QLatin1String("&Validate");
+        if (validating) {
+            if (!m_demoValid && iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) == vbYes)
+                ValidateDemographics(true);
+            if (name == QLatin1String("CANDS") && MicroScreenHooks::queryGentamicin &&
+                MicroScreenHooks::queryGentamicin(*this))
+                return;
+        } else {
+            const QString typed = iBOX(QStringLiteral("Password Required"), QStringLiteral("Quorvane"), QString(), true);
+            if (!VerifyUserPassword(typed))
+                return;
+        }
+        // The section is stored first and marked in the log only when it
+        // was: both or neither, so "validated" never stands over unsaved results.
+        const bool stored = trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+            db::Transaction t;
+            s->save();
+            UpdatePrintValidLog(SampleIDWithOffset, name, validating ? LogSet : LogClear, LogLeave, UserName);
+            t.commit();
+        });
+        if (!stored) {
+            iMsg(QStringLiteral("The results could not be saved, so the section was not ") +
+                     (validating ? QStringLiteral("validated.") : QStringLiteral("un-validated.")),
+                 vbExclamation);
+            return;
+        }
+        if (validating)
+            callOpener(MicroScreenHooks::releaseOnValidate, *this);
+        if (HealthlinkOnValidate)
+            ReleaseMicro(QString::number(SampleIDWithOffset), 2);
+        callOpener(MicroScreenHooks::saveComments, *this);
+        setResultButtons(false);
+        UPDATEMRU(txtSampleID->text(), cMRU);
+        const int remembered = tab;
+        if (validating && name != QLatin1String("CANDS") && name != QLatin1String("CSF") &&
+            name != QLatin1String("RSV"))
+            txtSampleID->setText(QString::number(typedNumber() + 1));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        if (remembered > 0 && tabVisible(remembered))
+            SSTab1->setCurrentIndex(remembered);
+        setResultButtons(false);
+        setDemographicButtons(false);
     });
 }
 

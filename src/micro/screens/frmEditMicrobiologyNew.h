@@ -64,6 +64,10 @@ struct MicroScreenHooks {
     // The sample's comments: loaded after the sections, saved with the demographics.
     static inline std::function<void(frmEditMicrobiologyNew&)> loadComments;
     static inline std::function<void(frmEditMicrobiologyNew&)> saveComments;
+    // The gentamicin question before a culture is validated: true stops it.
+    static inline std::function<bool(frmEditMicrobiologyNew&)> queryGentamicin;
+    // The re-release to consultant or ward after a section is validated.
+    static inline std::function<void(frmEditMicrobiologyNew&)> releaseOnValidate;
     // The six single tests saved together when one of their tabs is left.
     static inline std::function<void(frmEditMicrobiologyNew&)> saveSingleTests;
 };
@@ -96,6 +100,11 @@ public:
     // The result save buttons.
     void cmdSaveMicro_Click();
     void cmdSaveHold_Click();
+    // Validates the section of the current tab, or withdraws its validation
+    // after the user's password.
+    void cmdValidateMicro_Click();
+    // The validate button's caption from the log; true when validated.
+    bool CheckValidStatus(int tab);
     // An edit of a result section: enables both result save buttons.
     void markResultsChanged();
     void MoveCursorToSaveButton();
