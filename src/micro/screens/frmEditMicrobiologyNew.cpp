@@ -16,6 +16,7 @@
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroSite.h"
 #include "micro/PrintValidLog.h"
+#include "micro/LockStatus.h"
 #include "db/Transaction.h"
 #include "frame/core/UserStore.h"
 #include "micro/basMicro.h"
@@ -86,6 +87,13 @@ frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
 {
     setObjectName(QStringLiteral("frmEditMicrobiologyNew"));
     setWindowTitle(QStringLiteral("Quorvane - Microbiology"));
+    for (int t = 1; t < MicroTabCount; ++t)
+        if (t != TabFaeces) {
+            cmdLock[size_t(t)] = button(QStringLiteral("cmdLock_%1").arg(t), t == TabRedSub
+                                                                              ? QStringLiteral("Un&lock Result")
+                                                                              : QStringLiteral("Unlock Result"));
+            connect(cmdLock[size_t(t)], &QPushButton::clicked, this, [this, t] { cmdLock_Click(t); });
+        }
     m_sections = CreateMicroSections(*this);
     buildScreen();
     connectHandlers();
@@ -377,7 +385,14 @@ void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
         if (!TabExistsForSite(cmbSite->currentText(), tab) && !tabVisible(tab))
             return;
         MicroSection* s = section(tab);
+        if (cmdLock[size_t(tab)])
+            cmdLock[size_t(tab)]->setVisible(false);
+        s->setEntryEnabled(true);
         const bool hasData = s->load();
+        if (hasData && cmdLock[size_t(tab)] && tab != TabFluids) {
+            cmdLock[size_t(tab)]->setVisible(true);
+            LoadLockStatus(tab);
+        }
         if (tab == TabIdentification) {
             m_loaded[size_t(tab)] = hasData;
             return;
@@ -494,11 +509,51 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
                     m_loaded[size_t(tab)] = true;
             }
         }
+        LoadLockStatus(tab);
         CheckValidStatus(tab);
         if (tab == TabDemographics)
             FillNameDemographics();
         setResultButtons(false);
     });
+}
+
+bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
+{
+    bool locked = false;
+    if (tab == TabDemographics || tab == TabFaeces || tab == TabBloodCulture || !section(tab))
+        return false;
+    trap(kModule, QStringLiteral("LoadLockStatus"), [&] {
+        locked = IsSectionLocked(SampleIDWithOffset, tab);
+        cmdLock[size_t(tab)]->setText(locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        section(tab)->setEntryEnabled(!locked);
+    });
+    return locked;
+}
+
+void frmEditMicrobiologyNew::UpdateLockStatus(qint64 sampleId, bool lock, int tab)
+{
+    trap(kModule, QStringLiteral("UpdateLockStatus"), [&] {
+        StoreSectionLock(sampleId, tab, lock);
+        cmdLock[size_t(tab)]->setText(lock ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        section(tab)->setEntryEnabled(!lock);
+    });
+}
+
+// A press locks when the button offers to lock; a button still showing its
+// design caption stores the unlocked state.
+void frmEditMicrobiologyNew::cmdLock_Click(int tab)
+{
+    if (!cmdLock[size_t(tab)] || SampleIDWithOffset == 0)
+        return;
+    UpdateLockStatus(StoredMicroNumber(txtSampleID->text()),
+                     cmdLock[size_t(tab)]->text() == QLatin1String("&Lock Result"), tab);
+}
+
+void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)
+{
+    for (int t : {1, 4, 5, 6, 7, 8, 9, 10, 11})
+        cmdLock[size_t(t)]->setVisible(!validated);
+    section(TabCS)->setEntryEnabled(!validated);
 }
 
 bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
@@ -550,6 +605,7 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         }
         if (validating)
             callOpener(MicroScreenHooks::releaseOnValidate, *this);
+        SetUnlockButtons(validating);
         if (HealthlinkOnValidate)
             ReleaseMicro(QString::number(SampleIDWithOffset), 2);
         callOpener(MicroScreenHooks::saveComments, *this);

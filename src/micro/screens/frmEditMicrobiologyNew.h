@@ -103,6 +103,13 @@ public:
     // Validates the section of the current tab, or withdraws its validation
     // after the user's password.
     void cmdValidateMicro_Click();
+    // Section locks: the stored state of a tab shown on its button and
+    // entry (true when locked), a new state stored and shown, and a press.
+    bool LoadLockStatus(int tab);
+    void UpdateLockStatus(qint64 sampleId, bool lock, int tab);
+    void cmdLock_Click(int tab);
+    // Validated: the lock buttons of tabs 1 and 4 to 11 are hidden.
+    void SetUnlockButtons(bool validated);
     // The validate button's caption from the log; true when validated.
     bool CheckValidStatus(int tab);
     // An edit of a result section: enables both result save buttons.
@@ -214,6 +221,7 @@ public:
     std::array<QPushButton*, 3> cmdObserva;
     QPushButton* cmdBloodCulture_1;
     // Buttons of the frame.
+    std::array<QPushButton*, micro::MicroTabCount> cmdLock{}; // none for tabs 0 and 3
     QPushButton* cmdSaveMicro;
     QPushButton* cmdSaveHold;
     QPushButton* cmdSaveDemographics;

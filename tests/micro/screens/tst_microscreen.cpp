@@ -363,6 +363,29 @@ private slots:
         QVERIFY(qv::BoxHook::texts().last().startsWith(QStringLiteral("The results could not be saved")));
     }
 
+    void sectionLocks()
+    {
+        addSiteDetails(10000090, QStringLiteral("Urine"));
+        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000090LL}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("90"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabIdentification);
+        QCOMPARE(f->cmdLock[2]->text(), QStringLiteral("&Lock Result")); // no row: unlocked
+        f->cmdLock[1]->setText(QStringLiteral("Unlock Result")); // the design caption
+        f->cmdLock_Click(1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LockStatus WHERE SampleID = 10000090 AND DeptIndex = 1 "
+                                      "AND Lock = 0"),
+                       {}),
+                 1);
+        f->cmdLock_Click(1);
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
+        loadSample(*f, QStringLiteral("91"));
+        loadSample(*f, QStringLiteral("90"));
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
+        auto* entry = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtStandIn_1"));
+        QVERIFY(!entry->isEnabled());
+    }
+
     void lastUsedNumberIsKept()
     {
         {
