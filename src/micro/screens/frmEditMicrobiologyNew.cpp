@@ -334,8 +334,6 @@ void frmEditMicrobiologyNew::txtSampleID_LostFocus()
         txtSampleID->setText(QString::number(typed));
         if (typed == 0 || StoredMicroNumber(txtSampleID->text()) == 0)
             return;
-        if (typed + qint64(MICROOFFSET()) == SampleIDWithOffset && !resultsChanged() && !demographicsChangedMark())
-            return;
         if (!askToSaveChanges())
             return;
         GetSampleIDWithOffset();
