@@ -152,6 +152,8 @@ void declareMicroTables(QList<Table>& out)
 
     table("PrintValidLogArc")
         .addColumns(archiveColumnsOf(out, "PrintValidLog"))
+        .text("ArchivedBy")
+        .dateTime("ArchiveDateTime")
         .index({"SampleID", "Department"});
 
     table("MicroSiteDetails")

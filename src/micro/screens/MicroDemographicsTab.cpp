@@ -20,6 +20,7 @@
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroSite.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "micro/screens/MicroEvents.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -89,29 +90,6 @@ QDateEdit* datePicker(const QString& name)
     d->setCalendarPopup(true);
     return d;
 }
-
-// Runs fn when the control loses the focus to another control of its window.
-class OnLostFocus : public QObject {
-public:
-    OnLostFocus(QObject* target, std::function<void()> fn) : QObject(target), m_fn(std::move(fn))
-    {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                m_fn();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_fn;
-};
 
 void setComboText(QComboBox* box, const QString& text)
 {
@@ -297,31 +275,31 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
         lblSiteDetails->setText(cmbSite->currentText() + QStringLiteral(" ") + txtSiteDetails->text());
     });
 
-    new OnLostFocus(txtChart, [this] { txtChart_LostFocus(); });
-    new OnLostFocus(txtAandE, [this] { txtAandE_LostFocus(); });
-    new OnLostFocus(txtName, [this] { txtName_LostFocus(); });
-    new OnLostFocus(txtDoB, [this] { txtDoB_LostFocus(); });
-    new OnLostFocus(cmbWard, [this] { cmbWard_LostFocus(); });
-    new OnLostFocus(cmbClinician, [this] {
+    onLostFocus(txtChart, [this] { txtChart_LostFocus(); });
+    onLostFocus(txtAandE, [this] { txtAandE_LostFocus(); });
+    onLostFocus(txtName, [this] { txtName_LostFocus(); });
+    onLostFocus(txtDoB, [this] { txtDoB_LostFocus(); });
+    onLostFocus(cmbWard, [this] { cmbWard_LostFocus(); });
+    onLostFocus(cmbClinician, [this] {
         resetInactivity();
         cmbClinician->setEditText(QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(),
                                              cmbHospital->currentText()));
     });
-    new OnLostFocus(cmbGP, [this] {
+    onLostFocus(cmbGP, [this] {
         cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
     connect(cmbHospital, qOverload<int>(&QComboBox::activated), this, [this] { cmbHospital_Click(); });
     connect(cmbHospital, &QComboBox::editTextChanged, this, [this](const QString& text) {
         lblChartNumber->setText(text.trimmed() + QStringLiteral(" Chart #"));
     });
-    new OnLostFocus(cmbHospital, [this] { cmbHospital_LostFocus(); });
+    onLostFocus(cmbHospital, [this] { cmbHospital_LostFocus(); });
     connect(cmbClinDetails, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         txtClinDetails->setText(txtClinDetails->text() + cmbClinDetails->itemText(i) + QStringLiteral(" "));
         cmbClinDetails->setCurrentIndex(-1);
         cmbClinDetails->setEditText(QString());
         markDemographicsChanged();
     });
-    new OnLostFocus(cmbClinDetails, [this] {
+    onLostFocus(cmbClinDetails, [this] {
         resetInactivity();
         const QString typed = cmbClinDetails->currentText().trimmed();
         if (typed.isEmpty())
@@ -336,7 +314,7 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
         appendDemographicComment(cmbDemogComment->itemText(i));
         markDemographicsChanged();
     });
-    new OnLostFocus(cmbDemogComment, [this] {
+    onLostFocus(cmbDemogComment, [this] {
         const QString typed = cmbDemogComment->currentText();
         if (typed.trimmed().isEmpty())
             return;
@@ -364,7 +342,7 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
         dtSampleDate->setDate(dtRunDate->date() < today ? dtRunDate->date() : today);
     });
     connect(iToday[2], &QPushButton::clicked, this, [this] { dtRecDate->setDate(Clock::now().date()); });
-    new OnLostFocus(cmbSite, [this] { cmbSite_LostFocus(); });
+    onLostFocus(cmbSite, [this] { cmbSite_LostFocus(); });
     // The sex box is chosen by clicks (blank, Male, Female) and keys act as clicks.
     txtSex->installEventFilter(this);
 

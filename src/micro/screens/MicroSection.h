@@ -37,6 +37,8 @@ public:
     virtual void save() {}
     // The section's results are validated (its print-validation log row).
     virtual bool isValidated() const;
+    // A lock disables the section's entry controls.
+    virtual void setEntryEnabled(bool enabled) {}
 
 protected:
     frmEditMicrobiologyNew& f;

@@ -7,6 +7,7 @@
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -46,9 +47,16 @@ public:
             m_notes->setObjectName(QStringLiteral("txtStandIn_%1").arg(tab()));
             QObject::connect(m_notes, &QLineEdit::textEdited, m_page, [this] { f.markResultsChanged(); });
             v->addWidget(m_notes);
+            if (QPushButton* lock = f.cmdLock[size_t(tab())])
+                v->addWidget(lock);
             v->addStretch();
         }
         return m_page;
+    }
+    void setEntryEnabled(bool enabled) override
+    {
+        if (m_notes)
+            m_notes->setEnabled(enabled);
     }
     void clear() override
     {

@@ -1,6 +1,7 @@
 // The microbiology sample screen: layout, opening, the sample number, tabs,
 // loading a sample, the result save buttons and stepping through numbers.
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "micro/screens/MicroEvents.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -14,6 +15,10 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroSite.h"
+#include "micro/PrintValidLog.h"
+#include "micro/LockStatus.h"
+#include "db/Transaction.h"
+#include "frame/core/UserStore.h"
 #include "micro/basMicro.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,35 +81,19 @@ QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
     return b;
 }
 
-// Runs fn when the control loses the focus to another control of its window.
-class LostFocus : public QObject {
-public:
-    LostFocus(QObject* target, std::function<void()> fn) : QObject(target), m_fn(std::move(fn))
-    {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusOut) {
-            const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                m_fn();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_fn;
-};
-
 } // namespace
 
 frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
 {
     setObjectName(QStringLiteral("frmEditMicrobiologyNew"));
     setWindowTitle(QStringLiteral("Quorvane - Microbiology"));
+    for (int t = 1; t < MicroTabCount; ++t)
+        if (t != TabFaeces) {
+            cmdLock[size_t(t)] = button(QStringLiteral("cmdLock_%1").arg(t), t == TabRedSub
+                                                                              ? QStringLiteral("Un&lock Result")
+                                                                              : QStringLiteral("Unlock Result"));
+            connect(cmdLock[size_t(t)], &QPushButton::clicked, this, [this, t] { cmdLock_Click(t); });
+        }
     m_sections = CreateMicroSections(*this);
     buildScreen();
     connectHandlers();
@@ -189,7 +178,7 @@ void frmEditMicrobiologyNew::buildScreen()
 
 void frmEditMicrobiologyNew::connectHandlers()
 {
-    new LostFocus(txtSampleID, [this] { txtSampleID_LostFocus(); });
+    onLostFocus(txtSampleID, [this] { txtSampleID_LostFocus(); });
     m_pointerHelp = {txtSampleID->parentWidget(), txtSampleID, UpDown1_up, UpDown1_down, iRelevant[0], iRelevant[1]};
     for (QObject* o : m_pointerHelp)
         o->installEventFilter(this);
@@ -209,6 +198,7 @@ void frmEditMicrobiologyNew::connectHandlers()
     });
     connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
     connect(cmdSaveHold, &QPushButton::clicked, this, [this] { cmdSaveHold_Click(); });
+    connect(cmdValidateMicro, &QPushButton::clicked, this, [this] { cmdValidateMicro_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] {
         resetInactivity();
         unload();
@@ -344,8 +334,6 @@ void frmEditMicrobiologyNew::txtSampleID_LostFocus()
         txtSampleID->setText(QString::number(typed));
         if (typed == 0 || StoredMicroNumber(txtSampleID->text()) == 0)
             return;
-        if (typed + qint64(MICROOFFSET()) == SampleIDWithOffset && !resultsChanged() && !demographicsChangedMark())
-            return;
         if (!askToSaveChanges())
             return;
         GetSampleIDWithOffset();
@@ -395,7 +383,14 @@ void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
         if (!TabExistsForSite(cmbSite->currentText(), tab) && !tabVisible(tab))
             return;
         MicroSection* s = section(tab);
+        if (cmdLock[size_t(tab)])
+            cmdLock[size_t(tab)]->setVisible(false);
+        s->setEntryEnabled(true);
         const bool hasData = s->load();
+        if (hasData && cmdLock[size_t(tab)] && tab != TabFluids) {
+            cmdLock[size_t(tab)]->setVisible(true);
+            LoadLockStatus(tab);
+        }
         if (tab == TabIdentification) {
             m_loaded[size_t(tab)] = hasData;
             return;
@@ -451,6 +446,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
             SSTab1->setCurrentIndex(TabDemographics);
         m_shownTab = currentTab();
         setResultButtons(false);
+        CheckValidStatus(m_shownTab);
         if (m_shownTab == TabDemographics)
             FillNameDemographics();
         txtSampleID->selectAll();
@@ -511,9 +507,118 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
                     m_loaded[size_t(tab)] = true;
             }
         }
+        LoadLockStatus(tab);
+        CheckValidStatus(tab);
         if (tab == TabDemographics)
             FillNameDemographics();
         setResultButtons(false);
+    });
+}
+
+bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
+{
+    bool locked = false;
+    if (tab == TabDemographics || tab == TabFaeces || tab == TabBloodCulture || !section(tab))
+        return false;
+    trap(kModule, QStringLiteral("LoadLockStatus"), [&] {
+        locked = IsSectionLocked(SampleIDWithOffset, tab);
+        cmdLock[size_t(tab)]->setText(locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        section(tab)->setEntryEnabled(!locked);
+    });
+    return locked;
+}
+
+void frmEditMicrobiologyNew::UpdateLockStatus(qint64 sampleId, bool lock, int tab)
+{
+    trap(kModule, QStringLiteral("UpdateLockStatus"), [&] {
+        StoreSectionLock(sampleId, tab, lock);
+        cmdLock[size_t(tab)]->setText(lock ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        section(tab)->setEntryEnabled(!lock);
+    });
+}
+
+// A press locks when the button offers to lock; a button still showing its
+// design caption stores the unlocked state.
+void frmEditMicrobiologyNew::cmdLock_Click(int tab)
+{
+    if (!cmdLock[size_t(tab)] || SampleIDWithOffset == 0)
+        return;
+    UpdateLockStatus(StoredMicroNumber(txtSampleID->text()),
+                     cmdLock[size_t(tab)]->text() == QLatin1String("&Lock Result"), tab);
+}
+
+void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)
+{
+    for (int t : {1, 4, 5, 6, 7, 8, 9, 10, 11})
+        cmdLock[size_t(t)]->setVisible(!validated);
+    section(TabCS)->setEntryEnabled(!validated);
+}
+
+bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
+{
+    cmdValidateMicro->setText(QStringLiteral("&Validate"));
+    if (tab == TabBloodCulture || !IsMicroValid(SampleIDWithOffset, tab))
+        return false;
+    cmdValidateMicro->setText(QStringLiteral("Un&Validate"));
+    return true;
+}
+
+void frmEditMicrobiologyNew::cmdValidateMicro_Click()
+{
+    trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+        static const char* const names[] = {"DEMOGRAPHICS", "URINE", "IDENTIFICATION", "FAECES", "CANDS",
+                                            "FOB",          "ROTAADENO", "REDSUB", "RSV", "CSF", "CDIFF",
+                                            "OP",           "BLOODCULTURE", "HPYLORI"};
+        GetSampleIDWithOffset();
+        const int tab = currentTab();
+        MicroSection* s = section(tab);
+        if (!s || SampleIDWithOffset == 0)
+            return;
+        const QString name = QLatin1String(names[tab]);
+        const bool validating = cmdValidateMicro->text() == QLatin1String("&Validate");
+        if (validating) {
+            if (!m_demoValid && iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) == vbYes)
+                ValidateDemographics(true);
+            if (name == QLatin1String("CANDS") && MicroScreenHooks::queryGentamicin &&
+                MicroScreenHooks::queryGentamicin(*this))
+                return;
+        } else {
+            const QString typed = iBOX(QStringLiteral("Password Required"), QStringLiteral("Quorvane"), QString(), true);
+            if (!VerifyUserPassword(typed))
+                return;
+        }
+        // The section is stored first and marked in the log only when it
+        // was: both or neither, so "validated" never stands over unsaved results.
+        const bool stored = trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+            db::Transaction t;
+            s->save();
+            UpdatePrintValidLog(SampleIDWithOffset, name, validating ? LogSet : LogClear, LogLeave, UserName);
+            t.commit();
+        });
+        if (!stored) {
+            iMsg(QStringLiteral("The results could not be saved, so the section was not ") +
+                     (validating ? QStringLiteral("validated.") : QStringLiteral("un-validated.")),
+                 vbExclamation);
+            return;
+        }
+        if (validating)
+            callOpener(MicroScreenHooks::releaseOnValidate, *this);
+        SetUnlockButtons(validating);
+        if (HealthlinkOnValidate)
+            ReleaseMicro(QString::number(SampleIDWithOffset), 2);
+        callOpener(MicroScreenHooks::saveComments, *this);
+        setResultButtons(false);
+        UPDATEMRU(txtSampleID->text(), cMRU);
+        const int remembered = tab;
+        if (validating && name != QLatin1String("CANDS") && name != QLatin1String("CSF") &&
+            name != QLatin1String("RSV"))
+            txtSampleID->setText(QString::number(typedNumber() + 1));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        if (remembered > 0 && tabVisible(remembered))
+            SSTab1->setCurrentIndex(remembered);
+        setResultButtons(false);
+        setDemographicButtons(false);
     });
 }
 
@@ -630,18 +735,24 @@ bool frmEditMicrobiologyNew::askToSaveChanges()
 
 // ------------------------------------------------------------------ stepping
 
+// Another number: unsaved edits are asked about first.
+void frmEditMicrobiologyNew::loadNumber(const QString& typed)
+{
+    if (!askToSaveChanges())
+        return;
+    txtSampleID->setText(typed);
+    GetSampleIDWithOffset();
+    LoadAllDetails();
+    setResultButtons(false);
+    setDemographicButtons(false);
+}
+
 void frmEditMicrobiologyNew::UpDown1_Click(bool up)
 {
     trap(kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
         resetInactivity();
         const qint64 n = std::clamp<qint64>(typedNumber() + (up ? 1 : -1), 0, 99999999);
-        if (!askToSaveChanges())
-            return;
-        txtSampleID->setText(QString::number(n));
-        GetSampleIDWithOffset();
-        LoadAllDetails();
-        setResultButtons(false);
-        setDemographicButtons(false);
+        loadNumber(QString::number(n));
     });
 }
 
@@ -649,13 +760,8 @@ void frmEditMicrobiologyNew::cMRU_Click(int index)
 {
     trap(kModule, QStringLiteral("cMRU_Click"), [&] {
         const QString chosen = cMRU->itemText(index);
-        if (chosen.trimmed().isEmpty() || !askToSaveChanges())
-            return;
-        txtSampleID->setText(chosen);
-        GetSampleIDWithOffset();
-        LoadAllDetails();
-        setResultButtons(false);
-        setDemographicButtons(false);
+        if (!chosen.trimmed().isEmpty())
+            loadNumber(chosen);
     });
 }
 

@@ -64,6 +64,10 @@ struct MicroScreenHooks {
     // The sample's comments: loaded after the sections, saved with the demographics.
     static inline std::function<void(frmEditMicrobiologyNew&)> loadComments;
     static inline std::function<void(frmEditMicrobiologyNew&)> saveComments;
+    // The gentamicin question before a culture is validated: true stops it.
+    static inline std::function<bool(frmEditMicrobiologyNew&)> queryGentamicin;
+    // The re-release to consultant or ward after a section is validated.
+    static inline std::function<void(frmEditMicrobiologyNew&)> releaseOnValidate;
     // The six single tests saved together when one of their tabs is left.
     static inline std::function<void(frmEditMicrobiologyNew&)> saveSingleTests;
 };
@@ -96,6 +100,18 @@ public:
     // The result save buttons.
     void cmdSaveMicro_Click();
     void cmdSaveHold_Click();
+    // Validates the section of the current tab, or withdraws its validation
+    // after the user's password.
+    void cmdValidateMicro_Click();
+    // Section locks: the stored state of a tab shown on its button and
+    // entry (true when locked), a new state stored and shown, and a press.
+    bool LoadLockStatus(int tab);
+    void UpdateLockStatus(qint64 sampleId, bool lock, int tab);
+    void cmdLock_Click(int tab);
+    // Validated: the lock buttons of tabs 1 and 4 to 11 are hidden.
+    void SetUnlockButtons(bool validated);
+    // The validate button's caption from the log; true when validated.
+    bool CheckValidStatus(int tab);
     // An edit of a result section: enables both result save buttons.
     void markResultsChanged();
     void MoveCursorToSaveButton();
@@ -205,6 +221,7 @@ public:
     std::array<QPushButton*, 3> cmdObserva;
     QPushButton* cmdBloodCulture_1;
     // Buttons of the frame.
+    std::array<QPushButton*, micro::MicroTabCount> cmdLock{}; // none for tabs 0 and 3
     QPushButton* cmdSaveMicro;
     QPushButton* cmdSaveHold;
     QPushButton* cmdSaveDemographics;
@@ -234,6 +251,7 @@ private:
     void connectHandlers();
     void Form_Load();
     void applySiteLayout();
+    void loadNumber(const QString& typed);
     void setResultButtons(bool on);
     void setDemographicButtons(bool on);
     void setTabVisible(int tab, bool visible);

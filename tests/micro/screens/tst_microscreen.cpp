@@ -5,6 +5,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -305,6 +306,84 @@ private slots:
         QVERIFY(f->isUnloaded());
         QCOMPARE(qv::BoxHook::shown().size(), 0);
         qv::Clock::setManual(false);
+    }
+
+    // Validating the urine tab moves on to the next number; the culture tab
+    // stays on the sample; un-validating needs the password.
+    void validateButton()
+    {
+        addSiteDetails(10000070, QStringLiteral("Urine"));
+        addSiteDetails(10000072, QStringLiteral("Urine"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("70"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        QVERIFY(f->cmdValidateMicro->isVisible());
+        qv::BoxHook::push(qv::vbNo); // demographics question
+        f->cmdValidateMicro_Click();
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("71"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE SampleID = 10000070 AND "
+                                      "Department = 'U' AND Valid = 1"),
+                       {}),
+                 1);
+
+        loadSample(*f, QStringLiteral("72"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        qv::BoxHook::push(qv::vbNo);
+        f->cmdValidateMicro_Click();
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("72"));
+        QCOMPARE(f->SSTab1->currentIndex(), int(qv::micro::TabCS));
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+
+        qv::BoxHook::push("wrong");
+        f->cmdValidateMicro_Click();
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLogArc"), {}), 0);
+        qv::BoxHook::push("secret");
+        f->cmdValidateMicro_Click();
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("&Validate"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLogArc WHERE ArchivedBy = 'Tester'"), {}), 1);
+    }
+
+    // When the section cannot be stored with its mark, neither is written
+    // and the user is told.
+    void failedValidationWritesNothing()
+    {
+        addSiteDetails(10000080, QStringLiteral("Urine"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("80"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        {
+            RefuseWrites refuse(QStringLiteral("PrintValidLog"), QStringLiteral("INSERT"));
+            qv::BoxHook::push(qv::vbNo);
+            qv::BoxHook::push(qv::vbOK);
+            f->cmdValidateMicro_Click();
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog"), {}), 0);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("80"));
+        QVERIFY(qv::BoxHook::texts().last().startsWith(QStringLiteral("The results could not be saved")));
+    }
+
+    void sectionLocks()
+    {
+        addSiteDetails(10000090, QStringLiteral("Urine"));
+        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000090LL}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("90"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabIdentification);
+        QCOMPARE(f->cmdLock[2]->text(), QStringLiteral("&Lock Result")); // no row: unlocked
+        f->cmdLock[1]->setText(QStringLiteral("Unlock Result")); // the design caption
+        f->cmdLock_Click(1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LockStatus WHERE SampleID = 10000090 AND DeptIndex = 1 "
+                                      "AND Lock = 0"),
+                       {}),
+                 1);
+        f->cmdLock_Click(1);
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
+        loadSample(*f, QStringLiteral("91"));
+        loadSample(*f, QStringLiteral("90"));
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
+        auto* entry = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtStandIn_1"));
+        QVERIFY(!entry->isEnabled());
     }
 
     void lastUsedNumberIsKept()

@@ -1,0 +1,21 @@
+#include "micro/LockStatus.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+
+namespace qv {
+
+bool IsSectionLocked(qint64 sampleId, int tab)
+{
+    return db::scalar(0, QStringLiteral("SELECT Lock FROM LockStatus WHERE SampleID = ? AND DeptIndex = ?"),
+                      {sampleId, tab})
+        .toBool();
+}
+
+void StoreSectionLock(qint64 sampleId, int tab, bool locked)
+{
+    db::upsert(db::Cnxn(0), QStringLiteral("LockStatus"), {QStringLiteral("SampleID"), QStringLiteral("DeptIndex")},
+               {{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("DeptIndex"), tab},
+                {QStringLiteral("Lock"), locked}});
+}
+
+} // namespace qv

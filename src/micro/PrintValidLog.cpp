@@ -1,0 +1,90 @@
+#include "micro/PrintValidLog.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+
+namespace qv {
+
+namespace {
+
+const QString LogColumns = QStringLiteral(
+    "SampleID, Department, Valid, ValidatedBy, ValidatedDateTime, Printed, PrintedBy, PrintedDateTime");
+
+// The time as it is stored: to the second.
+QDateTime toSecond(const QDateTime& t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+} // namespace
+
+QString SectionLetter(const QString& section)
+{
+    static const QHash<QString, QString> letters{
+        {QStringLiteral("URINE"), QStringLiteral("U")},    {QStringLiteral("CANDS"), QStringLiteral("D")},
+        {QStringLiteral("FOB"), QStringLiteral("F")},      {QStringLiteral("ROTAADENO"), QStringLiteral("A")},
+        {QStringLiteral("REDSUB"), QStringLiteral("R")},   {QStringLiteral("RSV"), QStringLiteral("V")},
+        {QStringLiteral("CSF"), QStringLiteral("C")},      {QStringLiteral("CDIFF"), QStringLiteral("G")},
+        {QStringLiteral("OP"), QStringLiteral("O")},       {QStringLiteral("BLOODCULTURE"), QStringLiteral("B")},
+        {QStringLiteral("HPYLORI"), QStringLiteral("Y")},  {QStringLiteral("SEMEN"), QStringLiteral("Z")}};
+    return letters.value(section.toUpper());
+}
+
+QString GetMicroSection(int tab)
+{
+    static const char* const letters[] = {"", "U", "", "", "D", "F", "A", "R", "V", "C", "G", "O", "B", "Y"};
+    if (tab < 0 || tab > 13)
+        return {};
+    return QLatin1String(letters[tab]);
+}
+
+void UpdatePrintValidLog(qint64 sampleId, const QString& section, int valid, int printed, const QString& user,
+                         const QDateTime& now)
+{
+    const QString letter = SectionLetter(section);
+    if (letter.isEmpty())
+        return;
+    const QDateTime at = toSecond(now);
+    db::Transaction t;
+    const bool exists = db::exists(0, QStringLiteral("SELECT 1 FROM PrintValidLog WHERE SampleID = ? AND Department = ?"),
+                                   {sampleId, letter});
+    if (exists)
+        db::exec(0,
+                 QStringLiteral("INSERT INTO PrintValidLogArc (%1, ArchivedBy, ArchiveDateTime) SELECT %1, ?, ? "
+                                "FROM PrintValidLog WHERE SampleID = ? AND Department = ?")
+                     .arg(LogColumns),
+                 {user, at, sampleId, letter});
+    else
+        db::insert(db::Cnxn(0), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), sampleId}, {QStringLiteral("Department"), letter}});
+    auto state = [&](int how, const QString& flag, const QString& by, const QString& when) {
+        if (how == LogSet)
+            db::exec(0, QStringLiteral("UPDATE PrintValidLog SET %1 = 1, %2 = ?, %3 = ? WHERE SampleID = ? AND "
+                                       "Department = ?")
+                            .arg(flag, by, when),
+                     {user, at, sampleId, letter});
+        else if (how == LogClear)
+            db::exec(0, QStringLiteral("UPDATE PrintValidLog SET %1 = 0, %2 = '', %3 = NULL WHERE SampleID = ? AND "
+                                       "Department = ?")
+                            .arg(flag, by, when),
+                     {sampleId, letter});
+    };
+    state(printed, QStringLiteral("Printed"), QStringLiteral("PrintedBy"), QStringLiteral("PrintedDateTime"));
+    state(valid, QStringLiteral("Valid"), QStringLiteral("ValidatedBy"), QStringLiteral("ValidatedDateTime"));
+    t.commit();
+}
+
+bool ValidStatus4MicroDept(qint64 sampleId, const QString& letter)
+{
+    return db::scalar(0, QStringLiteral("SELECT Valid FROM PrintValidLog WHERE SampleID = ? AND Department = ?"),
+                      {sampleId, letter})
+        .toBool();
+}
+
+bool IsMicroValid(qint64 sampleId, int tab)
+{
+    const QString letter = GetMicroSection(tab);
+    return !letter.isEmpty() && ValidStatus4MicroDept(sampleId, letter);
+}
+
+} // namespace qv

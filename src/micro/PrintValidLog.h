@@ -1,0 +1,40 @@
+#pragma once
+// The print-validation log: one PrintValidLog row per microbiology sample
+// (stored number) and section letter with its validated and printed state,
+// who set each and when. Every change of an existing row first copies it into
+// PrintValidLogArc with who changed it and when; the copy and the change are
+// written together or not at all. Batch entry, the reports and the
+// blood-culture screen use these procedures as the sample screen does.
+#include <QDateTime>
+#include <QString>
+
+namespace qv {
+
+// What UpdatePrintValidLog does with a state: set it (with the user and the
+// time), clear it (no user, no time) or leave it as it is.
+inline constexpr int LogClear = 0;
+inline constexpr int LogSet = 1;
+inline constexpr int LogLeave = 2;
+
+// The letter of a section name (any case): URINE U, CANDS D, FOB F,
+// ROTAADENO A, REDSUB R, RSV V, CSF C, CDIFF G, OP O, BLOODCULTURE B,
+// HPYLORI Y, SEMEN Z; "" for DEMOGRAPHICS, IDENTIFICATION, FAECES and any
+// other name.
+QString SectionLetter(const QString& section);
+
+// The letter of a tab of the sample screen (1 U, 4 D, 5 F, 6 A, 7 R, 8 V,
+// 9 C, 10 G, 11 O, 12 B, 13 Y); "" for the others.
+QString GetMicroSection(int tab);
+
+// Sets the section's row: valid and printed each LogSet, LogClear or any
+// other value to leave. A section without a letter writes nothing. Raises
+// on a database failure, having written nothing.
+void UpdatePrintValidLog(qint64 sampleId, const QString& section, int valid, int printed, const QString& user,
+                         const QDateTime& now = QDateTime::currentDateTime());
+
+// The section's Valid (a missing value reads 0); false without a row.
+bool ValidStatus4MicroDept(qint64 sampleId, const QString& letter);
+// The same for the letter of a tab of the sample screen.
+bool IsMicroValid(qint64 sampleId, int tab);
+
+} // namespace qv

@@ -1,0 +1,29 @@
+#pragma once
+// What the validate-all confirmation offers for a microbiology sample: one
+// box per section, enabled when the section holds results, ticked (and
+// disabled) when its log row is validated.
+#include <QString>
+#include <array>
+
+namespace qv {
+
+inline constexpr int ValidateAllSections = 11;
+
+struct ValidateAllBox {
+    QString caption;   // as shown ("C && S" shows one "&")
+    QString section;   // the section name given to UpdatePrintValidLog
+    bool enabled = false;
+    bool ticked = false;
+    bool visible = true;
+};
+
+// The boxes for the stored sample. bloodCultureTabShown: the sample screen
+// shows the blood-culture tab (a culture of a blood-culture site is then
+// offered as blood culture, else as C && S).
+std::array<ValidateAllBox, ValidateAllSections> ValidateAllOffer(qint64 sampleId, bool bloodCultureTabShown);
+
+// Validates the ticked sections that are offered, clearing their printed mark.
+void ValidateTickedSections(qint64 sampleId, const std::array<ValidateAllBox, ValidateAllSections>& boxes,
+                            const QString& user);
+
+} // namespace qv

@@ -1,0 +1,82 @@
+// The validate-all confirmation: which sections it offers and what it writes.
+#include "MicroFixture.h"
+#include "micro/ValidateAll.h"
+#include "micro/PrintValidLog.h"
+#include "micro/screens/frmValidateAll.h"
+#include <QCheckBox>
+#include <QTest>
+
+using namespace microtest;
+
+class TestValidateAll : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { reset(); }
+
+    void offers()
+    {
+        // Urine with only bookkeeping columns filled offers nothing.
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000001LL}, {QStringLiteral("Healthlink"), 1},
+                    {QStringLiteral("UserName"), QStringLiteral("Tester")}});
+        auto b = qv::ValidateAllOffer(10000001, true);
+        QVERIFY(!b[0].enabled);
+
+        // A culture of a blood-culture site with the tab hidden is offered as C && S.
+        addSiteDetails(10000002, QStringLiteral("Blood Culture"));
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("IsolateNumber"), 1}});
+        b = qv::ValidateAllOffer(10000002, false);
+        QVERIFY(b[1].enabled && b[1].visible);
+        QVERIFY(!b[10].enabled && !b[10].visible);
+        b = qv::ValidateAllOffer(10000002, true);
+        QVERIFY(b[10].enabled && !b[1].visible);
+
+        db::insert(qvtest::conn(), QStringLiteral("GenericResults"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("TestName"), QStringLiteral("CSFGlucose")}});
+        db::insert(qvtest::conn(), QStringLiteral("GenericResults"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("TestName"), QStringLiteral("rsv")}});
+        b = qv::ValidateAllOffer(10000003, false);
+        QVERIFY(b[6].enabled && b[5].enabled && !b[4].enabled);
+    }
+
+    void screenValidatesTheTickedSections()
+    {
+        addSiteDetails(10000002, QStringLiteral("Blood Culture"));
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("IsolateNumber"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("Department"), QStringLiteral("D")},
+                    {QStringLiteral("Printed"), 1}, {QStringLiteral("PrintedBy"), QStringLiteral("Printer")}});
+        {
+            qv::frmValidateAll f;
+            f.SampleIDToValidate = 10000002;
+            f.show();
+            f.activate();
+            QVERIFY(!f.isUnloaded());
+            f.cmdValidateMicro_Click(); // nothing ticked
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLogArc"), {}), 0);
+        }
+        qv::frmValidateAll f;
+        f.SampleIDToValidate = 10000002;
+        f.show();
+        f.activate();
+        f.chkSections[1]->setChecked(true);
+        f.cmdValidateMicro_Click();
+        const db::Row r = row(QStringLiteral("SELECT * FROM PrintValidLog WHERE SampleID = ? AND Department = 'D'"),
+                              {10000002LL});
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["Printed"].toInt(), 0);
+        QCOMPARE(r["PrintedBy"].toString(), QString());
+
+        // Everything validated: the screen closes as soon as it is shown.
+        qv::frmValidateAll g;
+        g.SampleIDToValidate = 10000002;
+        g.show();
+        g.activate();
+        QVERIFY(g.isUnloaded());
+    }
+};
+
+QV_TEST(TestValidateAll)
+#include "tst_validateall.moc"
