@@ -68,16 +68,16 @@ QString where(const BandSetKey& key, db::Params& params)
     }
     if (t.category) {
         parts << QStringLiteral("COALESCE(Category, '') = ?");
-        params << (key.department == BandDepartment::Immunology && key.category.trimmed().isEmpty()
+        params << (key.department == BandDepartment::Immunology && key.category.trimmed().isEmpty() && !key.hospital
                        ? QStringLiteral("Default")
                        : key.category);
     }
-    if (t.analyser) {
+    if (t.analyser && key.byAnalyser) {
         parts << QStringLiteral("COALESCE(Analyser, '') = ?");
         params << key.analyser;
     }
     parts << QStringLiteral("COALESCE(Hospital, '') = ?");
-    params << HospName.at(size_t(key.site));
+    params << key.hospital.value_or(HospName.at(size_t(key.site)));
     if (t.versions)
         parts << QStringLiteral("NOT (COALESCE(InUse, 0) = 0 AND ActiveToDate IS NOT NULL)");
     return parts.join(QStringLiteral(" AND "));

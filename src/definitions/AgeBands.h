@@ -12,6 +12,7 @@
 // and BandsChanged is raised.
 #include <QList>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 namespace qv {
@@ -32,6 +33,10 @@ struct BandSetKey {
     QString category;   // biochemistry, endocrinology, blood gas (empty matches empty); immunology ("Default" when empty)
     QString analyser;   // immunology
     int site = 0;       // whose rows (Hospital = that site's name)
+    // The band editor of one test version names the hospital and category
+    // itself and does not key immunology on the analyser.
+    std::optional<QString> hospital;
+    bool byAnalyser = true;
 };
 
 struct AgeBand {
@@ -56,6 +61,8 @@ int DaysFromYmd(int years, int months, int days, bool dropFraction = false);
 struct Ymd {
     int years = 0, months = 0, days = 0;
 };
+// Whole 365-day years and 30-day months: the band editor of one test version.
+inline int DaysFrom365(int years, int months, int days) { return years * 365 + months * 30 + days; }
 // The pickers' preset of a band's upper bound: 365-day years, 30-day months,
 // the rest less 30.42 a month (it can come out negative).
 Ymd YmdPreset(int days);

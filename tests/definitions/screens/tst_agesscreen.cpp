@@ -2,6 +2,7 @@
 // the pickers, saving, adding and removing.
 #include "db/Sql.h"
 #include "definitions/screens/frmAges.h"
+#include "definitions/screens/frmBioMultiAddAge.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
@@ -15,11 +16,11 @@ using namespace qv;
 
 namespace {
 
-void bioBand(int from, int to)
+void bioBand(int from, int to, const QString& hospital = HospName[0])
 {
     db::insert(qvtest::conn(), "BioTestDefinitions",
                {{"LongName", "Sodium"}, {"SampleType", "S"}, {"AgeFromDays", from}, {"AgeToDays", to},
-                {"Hospital", HospName[0]}, {"InUse", 1}});
+                {"Hospital", hospital}, {"InUse", 1}});
 }
 
 std::unique_ptr<frmAges> openAges(const QString& discipline = "Biochemistry")
@@ -39,7 +40,8 @@ void choose(QComboBox* c, int value)
     emit c->activated(c->currentIndex());
 }
 
-QString bandsText(const frmAges& f)
+template <class Screen>
+QString bandsText(const Screen& f)
 {
     QStringList out;
     for (const AgeBand& b : f.bands())
@@ -139,5 +141,62 @@ private slots:
     }
 };
 
+class TestVersionAgesScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void savesIn365DayYearsOnTheSelectionsRows()
+    {
+        bioBand(0, 365, "Velmoor");
+        bioBand(366, 43830, "Velmoor");
+        // Another hospital's rows and a retired version are not the selection's.
+        db::insert(qvtest::conn(), "BioTestDefinitions",
+                   {{"LongName", "Sodium"}, {"SampleType", "S"}, {"AgeFromDays", 0}, {"AgeToDays", 365},
+                    {"Hospital", "Another Site"}, {"InUse", 1}});
+        db::insert(qvtest::conn(), "BioTestDefinitions",
+                   {{"LongName", "Sodium"}, {"SampleType", "S"}, {"AgeFromDays", 0}, {"AgeToDays", 365},
+                    {"Hospital", "Velmoor"}, {"InUse", 0},
+                    {"ActiveToDate", QDateTime(QDate(2024, 1, 1), QTime(0, 0))}});
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Biochemistry"; // no category: biochemistry's is the empty one
+        f.show();
+        f.activate();
+        QVERIFY(BoxHook::texts().isEmpty());
+        QCOMPARE(bandsText(f), QString("0-365 366-43830"));
+
+        f.grdAges->clickCell(1, 0);
+        QCOMPARE(f.cY->currentText(), QString("1"));
+        choose(f.cY, 0);
+        choose(f.cM, 0);
+        choose(f.cD, 0);
+        f.cmdSave->click(); // nothing
+        QCOMPARE(bandsText(f), QString("0-365 366-43830"));
+        choose(f.cY, 2);
+        f.cmdSave->click();
+        QCOMPARE(bandsText(f), QString("0-730 731-43830"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioTestDefinitions WHERE AgeToDays = 365").toInt(), 2);
+        QVERIFY(f.cmdSave->isHidden());
+        QVERIFY(f.unload());
+    }
+
+    void otherDepartmentsNeedACategory()
+    {
+        frmBioMultiAddAge f;
+        f.Analyte = "IgE";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Immunology";
+        BoxHook::push(vbOK);
+        f.show();
+        f.activate();
+        QCOMPARE(BoxHook::last().text, QString("Define Category"));
+    }
+};
+
 QV_TEST(TestAgesScreen)
+QV_TEST(TestVersionAgesScreen)
 #include "tst_agesscreen.moc"
