@@ -1,4 +1,5 @@
 #include "definitions/screens/CodeListScreen.h"
+#include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
@@ -48,15 +49,6 @@ void HeldRepeat::tick()
 
 // ---- the screen ----
 
-namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 CodeListScreen::CodeListScreen(const QString& module, const Design& design, QWidget* parent)
     : Screen(parent), m_module(module), m_design(design), m_model(design.rules)
@@ -78,7 +70,7 @@ CodeListScreen::CodeListScreen(const QString& module, const Design& design, QWid
     txtText = new QLineEdit(fraAdd);
     txtText->setObjectName(QStringLiteral("txtText"));
     txtText->setMaxLength(design.textLength);
-    cmdAdd = button(fraAdd, "cmdAdd", design.add);
+    cmdAdd = namedButton(fraAdd, "cmdAdd", design.add);
     auto* addLayout = new QVBoxLayout(fraAdd);
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(new QLabel(QStringLiteral("Code"), fraAdd));
@@ -88,11 +80,11 @@ CodeListScreen::CodeListScreen(const QString& module, const Design& design, QWid
     codeRow->addWidget(cmdAdd);
     addLayout->addLayout(codeRow);
 
-    cmdMoveUp = button(this, "cmdMoveUp", design.moveUp);
-    cmdMoveDown = button(this, "cmdMoveDown", design.moveDown);
-    cmdSave = button(this, "cmdSave", design.save);
-    cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"));
-    cmdExit = button(this, "cmdExit", design.exit);
+    cmdMoveUp = namedButton(this, "cmdMoveUp", design.moveUp);
+    cmdMoveDown = namedButton(this, "cmdMoveDown", design.moveDown);
+    cmdSave = namedButton(this, "cmdSave", design.save);
+    cmdPrint = namedButton(this, "cmdPrint", QStringLiteral("&Print"));
+    cmdExit = namedButton(this, "cmdExit", design.exit);
 
     auto* side = m_side = new QVBoxLayout;
     side->addWidget(cmdMoveUp);

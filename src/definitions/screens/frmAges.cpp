@@ -1,4 +1,5 @@
 #include "definitions/screens/frmAges.h"
+#include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basDates.h"
@@ -19,26 +20,6 @@ namespace qv {
 namespace {
 
 const QString kModule = QStringLiteral("frmAges");
-
-QComboBox* picker(QWidget* parent, const char* name, int last)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    // Editable only so that a preset outside the items (a negative day) shows; nothing can be typed.
-    c->setEditable(true);
-    c->lineEdit()->setReadOnly(true);
-    for (int i = 0; i <= last; ++i)
-        c->addItem(QString::number(i));
-    return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The short names of the procedures, as the error log has always named them.
 QString prefixOf(const QString& discipline)
@@ -62,24 +43,17 @@ QString prefixOf(const QString& discipline)
 frmAges::frmAges(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Ages"));
-    lblParameter = new QLabel(this);
-    lblParameter->setObjectName(QStringLiteral("lblParameter"));
-    lblSampleType = new QLabel(this);
-    lblSampleType->setObjectName(QStringLiteral("lblSampleType"));
-    grdAge = new FlexGrid(this);
-    grdAge->setObjectName(QStringLiteral("grdAge"));
-    grdAge->setFixedCols(0);
-    grdAge->setCols(2);
-    grdAge->setFormatString(QStringLiteral("<Age From (YMD)     |<Age To (YMD)       "));
-    grdAge->setMinimumSize(320, 240);
-    cmbYear = picker(this, "cmbYear", 120);
-    cmbMonth = picker(this, "cmbMonth", 11);
-    cmbDay = picker(this, "cmbDay", 30);
-    cmdAdd = button(this, "cmdAdd", QStringLiteral("&Add Age Range"));
-    cmdRemove = button(this, "cmdRemove", QStringLiteral("&Remove Age Range"));
-    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
-    cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("Exit"));
+    lblParameter = namedLabel(this, "lblParameter");
+    lblSampleType = namedLabel(this, "lblSampleType");
+    grdAge = ageGrid(this, "grdAge");
+    cmbYear = numberPicker(this, "cmbYear", 120, true);
+    cmbMonth = numberPicker(this, "cmbMonth", 11, true);
+    cmbDay = numberPicker(this, "cmbDay", 30, true);
+    cmdAdd = namedButton(this, "cmdAdd", QStringLiteral("&Add Age Range"));
+    cmdRemove = namedButton(this, "cmdRemove", QStringLiteral("&Remove Age Range"));
+    cmdSave = namedButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdPrint = namedButton(this, "cmdPrint", QStringLiteral("&Print"));
+    cmdCancel = namedButton(this, "cmdCancel", QStringLiteral("Exit"));
 
     auto* pickers = new QHBoxLayout;
     pickers->addWidget(cmbYear);
@@ -156,12 +130,7 @@ void frmAges::listBands()
 
 void frmAges::showBands()
 {
-    ClearFGrid(grdAge);
-    for (const AgeBand& b : m_bands)
-        grdAge->addItem(dmyFromCount(b.from) + QLatin1Char('\t') + dmyFromCount(b.to));
-    FixG(grdAge);
-    if (m_selected >= 0 && m_selected < m_bands.size())
-        grdAge->setCellBackColor(m_selected + 1, 0, colourFromStored(vbYellow));
+    showAgeBands(grdAge, m_bands, m_selected);
     cmdRemove->setEnabled(m_bands.size() >= 2);
 }
 

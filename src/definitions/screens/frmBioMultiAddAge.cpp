@@ -1,4 +1,5 @@
 #include "definitions/screens/frmBioMultiAddAge.h"
+#include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basDates.h"
@@ -17,45 +18,21 @@ namespace {
 
 const QString kModule = QStringLiteral("frmBioMultiAddAge");
 
-QComboBox* combo(QWidget* parent, const char* name, int last)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    for (int i = 0; i <= last; ++i)
-        c->addItem(QString::number(i));
-    return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 frmBioMultiAddAge::frmBioMultiAddAge(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Ages"));
-    lblParameter = new QLabel(this);
-    lblParameter->setObjectName(QStringLiteral("lblParameter"));
-    lblDiscipline = new QLabel(this);
-    lblDiscipline->setObjectName(QStringLiteral("lblDiscipline"));
-    grdAges = new FlexGrid(this);
-    grdAges->setObjectName(QStringLiteral("grdAges"));
-    grdAges->setFixedCols(0);
-    grdAges->setCols(2);
-    grdAges->setFormatString(QStringLiteral("<Age From (YMD)     |<Age To (YMD)       "));
-    grdAges->setMinimumSize(320, 240);
-    cY = combo(this, "cY", 120);
-    cM = combo(this, "cM", 11);
-    cD = combo(this, "cD", 30);
-    cmdAdd = button(this, "cmdAdd", QStringLiteral("&Add Age Range"));
-    cmdRemove = button(this, "cmdRemove", QStringLiteral("&Remove Age Range"));
-    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"));
+    lblParameter = namedLabel(this, "lblParameter");
+    lblDiscipline = namedLabel(this, "lblDiscipline");
+    grdAges = ageGrid(this, "grdAges");
+    cY = numberPicker(this, "cY", 120);
+    cM = numberPicker(this, "cM", 11);
+    cD = numberPicker(this, "cD", 30);
+    cmdAdd = namedButton(this, "cmdAdd", QStringLiteral("&Add Age Range"));
+    cmdRemove = namedButton(this, "cmdRemove", QStringLiteral("&Remove Age Range"));
+    cmdSave = namedButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdCancel = namedButton(this, "cmdCancel", QStringLiteral("&Cancel"));
 
     auto* combos = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{cY, cM, cD, cmdSave})
@@ -159,12 +136,7 @@ void frmBioMultiAddAge::fill()
 
 void frmBioMultiAddAge::showBands()
 {
-    ClearFGrid(grdAges);
-    for (const AgeBand& b : m_bands)
-        grdAges->addItem(dmyFromCount(b.from) + QLatin1Char('\t') + dmyFromCount(b.to));
-    FixG(grdAges);
-    if (m_highlighted >= 0 && m_highlighted < m_bands.size())
-        grdAges->setCellBackColor(m_highlighted + 1, 0, colourFromStored(vbYellow));
+    showAgeBands(grdAges, m_bands, m_highlighted);
     cmdRemove->setEnabled(m_bands.size() >= 2);
 }
 

@@ -1,4 +1,5 @@
 #include "definitions/screens/frmComments.h"
+#include "definitions/screens/DefinitionControls.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/LinePrinter.h"
@@ -76,9 +77,7 @@ frmComments::frmComments(QWidget* parent) : CodeListScreen(QStringLiteral("frmCo
     optType[0]->setChecked(true);
     static_cast<QBoxLayout*>(this->layout())->insertWidget(0, options);
 
-    cmdDelete = new QPushButton(QStringLiteral("Delete"), fraAdd);
-    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
-    cmdDelete->setAutoDefault(false);
+    cmdDelete = namedButton(fraAdd, "cmdDelete", QStringLiteral("Delete"));
     static_cast<QVBoxLayout*>(fraAdd->layout())->addWidget(cmdDelete, 0, Qt::AlignRight);
     connect(cmdDelete, &QPushButton::clicked, this, &frmComments::cmdDelete_Click);
 }

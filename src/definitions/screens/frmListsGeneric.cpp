@@ -1,4 +1,5 @@
 #include "definitions/screens/frmListsGeneric.h"
+#include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
@@ -35,13 +36,9 @@ constexpr long kStoredBlack = 1;
 GenericListScreen::GenericListScreen(const QString& module, const Design& design, QWidget* parent)
     : CodeListScreen(module, design, parent)
 {
-    cmdDelete = new QPushButton(QStringLiteral("&Delete"), this);
-    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
-    cmdDelete->setAutoDefault(false);
+    cmdDelete = namedButton(this, "cmdDelete", QStringLiteral("&Delete"));
     cmdDelete->setEnabled(false);
-    cmdXL = new QPushButton(QStringLiteral("Export to Excel"), this);
-    cmdXL->setObjectName(QStringLiteral("cmdXL"));
-    cmdXL->setAutoDefault(false);
+    cmdXL = namedButton(this, "cmdXL", QStringLiteral("Export to Excel"));
     insertButtonBefore(cmdDelete, cmdPrint);
     insertButtonBefore(cmdXL, cmdExit);
     setWindowTitle(QStringLiteral("Quorvane - List of Generic"));
