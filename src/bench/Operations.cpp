@@ -184,6 +184,10 @@ struct LoadSampleSql {
         "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
         "LEFT JOIN Lists T ON T.ListType = 'ST' AND T.Code = R.SampleType "
         "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= ? AND D.AgeToDays >= ? "
+        "AND NOT (COALESCE(D.InUse, 0) = 0 AND D.ActiveToDate IS NOT NULL) "
+        "AND NOT (COALESCE(D.Hospital, '') <> ? AND EXISTS (SELECT 1 FROM BioTestDefinitions O WHERE O.Code = D.Code "
+        "AND O.SampleType = D.SampleType AND O.Category = D.Category AND O.AgeFromDays <= ? AND O.AgeToDays >= ? "
+        "AND COALESCE(O.Hospital, '') = ? AND NOT (COALESCE(O.InUse, 0) = 0 AND O.ActiveToDate IS NOT NULL))) "
         "ORDER BY D.PrintPriority")};
     Bare fastings{QStringLiteral("SELECT TestName, FastingText, FastingLow, FastingHigh FROM fastings")};
     Bare previous{QStringLiteral(
@@ -235,7 +239,8 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
         age = dob.daysTo(run.isValid() ? run : sampleDay.isValid() ? sampleDay : QDate::currentDate());
     if (age == 0)
         age = 1;
-    const int results = q.results.run({sampleId, QString(), age, age});
+    const QString site = qv::HospName[0];
+    const int results = q.results.run({sampleId, QString(), age, age, site, age, age, site});
     items += results;
     if (results > 0)
         q.latestRunOption.run({QStringLiteral("GetLatestRunDate")});

@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/Globals.h"
 #include "results/ResultSupport.h"
 
 namespace qv {
@@ -47,6 +48,16 @@ QString filterClause(int v, int p)
     return f;
 }
 
+// Definition rows that count for a result: not a retired version (InUse 0
+// with ActiveToDate set; blood gas keeps no versions). A test switched out of
+// use still shows its results.
+QString currentDefinition(Chemistry dept, const QString& alias)
+{
+    if (dept == Chemistry::Bga)
+        return QString();
+    return QStringLiteral(" AND NOT (COALESCE(%1.InUse, 0) = 0 AND %1.ActiveToDate IS NOT NULL)").arg(alias);
+}
+
 double orDefault(const db::Field& f, double whenEmpty)
 {
     return f.isEmpty() ? whenEmpty : f.toDouble();
@@ -87,18 +98,21 @@ QString dateText(const db::Field& f, bool withTime)
 // the sample's unfrozen rows of the code point at it. Nothing happens when no
 // definition holds the patient's age.
 void freeze(db::Connection& c, Chemistry dept, const QString& table, const QString& category, const Patient& pt,
-            qint64 sampleId, BIEResult& rec)
+            qint64 sampleId, BIEResult& rec, const QString& siteName)
 {
     const QString pre = prefix(dept);
     const SexColumns sx = sexColumns(pt.sexInitial);
-    // Of several rows in the band (one per sample type, say) the one of the result's own sample type.
+    // Of several rows in the band (one per sample type, say) the one of the
+    // result's own sample type, then the one of the site read.
     const auto defs = db::rows(
         c,
         QStringLiteral("SELECT %1 AS Low, %2 AS High, %3 AS FlagLow, %4 AS FlagHigh, PlausibleLow, PlausibleHigh "
-                       "FROM %5TestDefinitions WHERE Category = ? AND Code = ? AND AgeFromDays <= ? AND AgeToDays >= ? "
-                       "ORDER BY CASE WHEN SampleType = ? THEN 0 ELSE 1 END, AgeFromDays, AgeToDays LIMIT 1")
-            .arg(QLatin1String(sx.low), QLatin1String(sx.high), QLatin1String(sx.flagLow), QLatin1String(sx.flagHigh), pre),
-        {category, rec.Code, pt.ageDays, pt.ageDays, rec.SampleType});
+                       "FROM %5TestDefinitions D WHERE Category = ? AND Code = ? AND AgeFromDays <= ? AND AgeToDays >= ?%6 "
+                       "ORDER BY CASE WHEN SampleType = ? THEN 0 ELSE 1 END, "
+                       "CASE WHEN COALESCE(Hospital, '') = ? THEN 0 ELSE 1 END, AgeFromDays, AgeToDays LIMIT 1")
+            .arg(QLatin1String(sx.low), QLatin1String(sx.high), QLatin1String(sx.flagLow), QLatin1String(sx.flagHigh), pre,
+                 currentDefinition(dept, QStringLiteral("D"))),
+        {category, rec.Code, pt.ageDays, pt.ageDays, rec.SampleType, siteName});
     if (defs.isEmpty())
         return;
     const db::Row& d = defs.first();
@@ -196,12 +210,19 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                            "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
                            "LEFT JOIN Lists T ON T.ListType = 'ST' AND T.Code = R.SampleType "
                            "WHERE R.SampleID = ? AND D.Category = ? AND D.AgeFromDays <= %5 AND D.AgeToDays >= %5 "
-                           "AND R.SampleType = D.SampleType%4 "
+                           "AND R.SampleType = D.SampleType%4%6 "
+                           // One definition row per result: where two sites' rows hold the band, the read site's.
+                           "AND NOT (COALESCE(D.Hospital, '') <> ? AND EXISTS (SELECT 1 FROM %3TestDefinitions O "
+                           "WHERE O.Code = D.Code AND O.SampleType = D.SampleType AND O.Category = D.Category "
+                           "AND O.AgeFromDays <= %5 AND O.AgeToDays >= %5 AND COALESCE(O.Hospital, '') = ?%7)) "
                            "ORDER BY D.PrintPriority NULLS LAST, R.Code, R.RunTime NULLS FIRST, R.RunDate NULLS FIRST")
-                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p), ageDaysSql(c));
+                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p), ageDaysSql(c),
+                     currentDefinition(dept, QStringLiteral("D")), currentDefinition(dept, QStringLiteral("O")));
         const QDate today = QDate::currentDate();
         const db::Params age = ageDaysValues(*sample, today);
-        const auto rs = db::rows(c, sql, db::Params{*sample, category} + age + age);
+        const QString siteName = HospName.at(size_t(cn));
+        const auto rs = db::rows(c, sql, db::Params{*sample, category} + age + age + db::Params{siteName} + age + age
+                                             + db::Params{siteName});
 
         // The columns' positions, found once for all rows.
         enum Col {
@@ -274,7 +295,7 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                 if (!pt)
                     pt = patientOf(c, *sample, today);
                 if (pt->dobKnown && !pt->sexInitial.isEmpty())
-                    freeze(c, dept, table, category, *pt, *sample, *rec);
+                    freeze(c, dept, table, category, *pt, *sample, *rec, HospName.at(size_t(cn)));
             }
             list.Add(rec);
         }

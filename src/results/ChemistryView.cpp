@@ -416,7 +416,8 @@ std::optional<CodeExpansion> ExpandImmComment(const QString& text, int caret, co
         return std::nullopt;
     const QString code = text.mid(p - 3, 3).toUpper();
     const QString expansion = lookup(code);
-    return CodeExpansion{text.left(p - 3) + (expansion.isEmpty() ? code : expansion)};
+    const QString head = text.left(p - 3) + (expansion.isEmpty() ? code : expansion);
+    return CodeExpansion{head + text.mid(p), int(head.size())};
 }
 
 std::optional<CodeExpansion> ExpandEndComment(const QString& text, int caret, const CodeLookup& lookup)

@@ -98,7 +98,8 @@ QString PhoneMarkTip(const QString& mark); // "Phoned", "Checked", "Checked & Ph
 // A code's text of the comment list, "" when the code has none.
 using CodeLookup = std::function<QString(const QString& code)>;
 struct CodeExpansion {
-    QString text;   // the box's new text; the caret goes to its end
+    QString text;   // the box's new text
+    int caret = -1; // where the caret goes; -1: to the end
 };
 // Biochemistry comment: nothing (nullopt) when the trimmed text is empty or
 // fewer than 3 characters stand before the caret. Otherwise the two, else the
@@ -111,7 +112,8 @@ std::optional<CodeExpansion> ExpandBioComment(const QString& text, int caret, co
 std::optional<CodeExpansion> ExpandBgaComment(const QString& text, int caret, const CodeLookup& lookup);
 // Immunology comment (and the comment editor): the three characters before the
 // caret, upper-cased, or their text; nothing when the trimmed text is shorter
-// than 2 characters or fewer than 3 stand before the caret.
+// than 2 characters or fewer than 3 stand before the caret. The text after the
+// caret is kept; the caret goes after the replacement.
 std::optional<CodeExpansion> ExpandImmComment(const QString& text, int caret, const CodeLookup& lookup);
 // Endocrinology comment: the longest code of 3, 2 or 1 characters before the
 // caret is replaced by its text; with none, the text up to the caret is kept.

@@ -1,8 +1,10 @@
 // Loading chemistry results with their definitions for the patient's age band,
 // and freezing the range that applies into the department's index table.
 #include "ResultFixtures.h"
+#include "definitions/AgeBands.h"
 #include "results/BIEResults.h"
 #include "results/ResultSupport.h"
+#include "frame/core/Globals.h"
 #include "support/TestSupport.h"
 #include <QTest>
 
@@ -25,6 +27,14 @@ std::optional<qv::BIEResults> loadBio(qint64 sample, const QString& word = QStri
 {
     return qv::BIEResults::Load(QStringLiteral("Bio"), QString::number(sample), word, v, p, 0);
 }
+
+// The working site's name while a test lives; definitions without a hospital become that site's.
+struct WorkingSiteNamed {
+    explicit WorkingSiteNamed(const QString& name) : saved(qv::HospName[0]) { qv::HospName[0] = name; }
+    ~WorkingSiteNamed() { qv::HospName[0] = saved; }
+    void ownRows() { db::exec(0, "UPDATE BioTestDefinitions SET Hospital = ? WHERE Hospital IS NULL", {qv::HospName[0]}); }
+    QString saved;
+};
 
 int indexRows(const QString& table = QStringLiteral("BioDefIndex"))
 {
@@ -245,6 +255,57 @@ private slots:
         // A frozen result keeps its range when the patient's details are corrected.
         db::exec(0, "UPDATE Demographics SET Sex = 'F', DoB = ? WHERE SampleID = 20", {Run.addDays(-10)});
         QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
+    }
+
+    // Moving the age bands changes only what results not yet shown will take.
+    void bandMoveLeavesFrozenResults()
+    {
+        fx::definition("BioTestDefinitions", "NA", {0, 8000, 130, 140, 130, 140});
+        fx::definition("BioTestDefinitions", "NA", {8001, 43830, 135, 145, 135, 145});
+        fx::demographics(20, Run.addDays(-9000), "M", Run);
+        fx::demographics(21, Run.addDays(-9000), "M", Run);
+        fx::result("BioResults", 20, "NA", "140");
+        fx::result("BioResults", 21, "NA", "140");
+        WorkingSiteNamed site("Velmoor");
+        site.ownRows();
+        QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
+
+        qv::BandSetKey key;
+        key.analyte = "NA long";
+        key.sampleType = "S";
+        const qv::AgeBands listed = qv::ListBands(key);
+        qv::SaveUpperBound(key, listed, 0, 9500);
+        QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
+        QCOMPARE(loadBio(21)->Item(1)->Low, 130.0);
+    }
+
+    // One definition row per result: retired versions are left out, and of two
+    // sites' rows for the band the site's own is read.
+    void eachResultShowsOnce()
+    {
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 100, 200, 100, 200});
+        db::exec(0, "UPDATE BioTestDefinitions SET InUse = 0, ActiveToDate = ? WHERE MaleLow = 100",
+                 {QDateTime(QDate(2023, 1, 1), QTime(0, 0))});
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 120, 160, 120, 160});
+        db::exec(0, "UPDATE BioTestDefinitions SET Hospital = 'Another Site' WHERE MaleLow = 120");
+        fx::definition("BioTestDefinitions", "K", {0, 43830, 3, 5, 3, 5});
+        db::exec(0, "UPDATE BioTestDefinitions SET Hospital = 'Another Site' WHERE Code = 'K'");
+        fx::demographics(20, Run.addDays(-9000), "M", Run);
+        fx::result("BioResults", 20, "NA", "140");
+        fx::result("BioResults", 20, "K", "4");
+        WorkingSiteNamed site("Velmoor");
+        site.ownRows();
+        const auto loaded = loadBio(20);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->Count(), 2);
+        for (int i = 1; i <= 2; ++i) {
+            const auto r = loaded->Item(i);
+            QCOMPARE(r->Low, r->Code == "NA" ? 135.0 : 3.0); // another site's row serves when it is the only one
+        }
+        // A test switched out of use still shows its results.
+        db::exec(0, "UPDATE BioTestDefinitions SET InUse = 0 WHERE ActiveToDate IS NULL");
+        QCOMPARE(loadBio(20)->Count(), 2);
     }
 
     // The repeat table: the unfrozen repeats of a code are frozen together; a repeat

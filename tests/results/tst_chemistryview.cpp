@@ -245,6 +245,8 @@ private slots:
         QTest::newRow("blood gas: one character") << "bga" << "a" << 1 << false << "";
         QTest::newRow("immunology: three characters") << "imm" << "See lip" << 7 << true << "See Lipaemic sample";
         QTest::newRow("immunology: unknown upper-cased") << "imm" << "See abc" << 7 << true << "See ABC";
+        QTest::newRow("immunology: text after the caret kept") << "imm" << "See lip today" << 7 << true
+                                                               << "See Lipaemic sample today";
         QTest::newRow("endocrinology: the two-letter code") << "end" << "Xip" << 3 << true << "X[lipid]";
         QTest::newRow("endocrinology: none kept to the caret") << "end" << "abcdef" << 3 << true << "abc";
         QTest::newRow("endocrinology: too short") << "end" << "ab" << 2 << false << "";

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QObject>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <functional>
 
 namespace qv {
@@ -45,6 +47,18 @@ inline void onClick(QObject* control, std::function<void()> fn)
         }
         return false;
     });
+}
+
+// Puts a comment box's caret where a code expansion says (-1: at the end).
+inline void placeCaret(QPlainTextEdit* box, int caret)
+{
+    if (caret < 0) {
+        box->moveCursor(QTextCursor::End);
+        return;
+    }
+    QTextCursor c = box->textCursor();
+    c.setPosition(std::min(caret, int(box->toPlainText().size())));
+    box->setTextCursor(c);
 }
 
 } // namespace qv

@@ -763,7 +763,7 @@ void EditAllImm::txtImmComment_KeyDown(int key)
             if (!e)
                 return;
             box->setPlainText(e->text);
-            box->moveCursor(QTextCursor::End);
+            placeCaret(box, e->caret);
         } else if (key == Qt::Key_F3) {
             frmMessages picker;
             for (const QString& t : ListTexts(list, false))

@@ -77,16 +77,18 @@ void frmComment::setComment(const QString& text)
 void frmComment::txtComment_KeyDown(int key)
 {
     trap(kModule, QStringLiteral("txtComment_KeyDown"), [&] {
-        if (Discipline.trimmed().toUpper() != QLatin1String("IMM"))
-            return;
+        const bool immunology = Discipline.trimmed().toUpper() == QLatin1String("IMM");
         if (key == Qt::Key_F2) {
+            // Only immunology codes expand; in the other disciplines the code is upper-cased.
             const auto e = ExpandImmComment(txtComment->toPlainText(), txtComment->textCursor().position(),
-                                            [](const QString& code) { return ListText(QStringLiteral("IM"), code); });
+                                            [immunology](const QString& code) {
+                                                return immunology ? ListText(QStringLiteral("IM"), code) : QString();
+                                            });
             if (!e)
                 return;
             txtComment->setPlainText(e->text);
-            txtComment->moveCursor(QTextCursor::End);
-        } else if (key == Qt::Key_F3) {
+            placeCaret(txtComment, e->caret);
+        } else if (key == Qt::Key_F3 && immunology) {
             frmMessages box;
             for (const QString& t : ListTexts(QStringLiteral("IM"), false))
                 box.lstComm->addItem(t.trimmed());

@@ -23,8 +23,9 @@ public:
     // True when the editor was left with "Save".
     bool saved() const { return m_saved; }
 
-    // F2 expands the immunology comment code before the caret; F3 offers the
-    // immunology comments (both only for "IMM").
+    // F2 upper-cases the three characters before the caret, and for "IMM"
+    // expands them when they are an immunology comment code; F3 offers the
+    // immunology comments ("IMM" only).
     void txtComment_KeyDown(int key);
 
     QPlainTextEdit* txtComment;

@@ -1,0 +1,98 @@
+#pragma once
+// The laboratory's short code lists (sample types, units, analysers, comment
+// codes, hospitals...): rows of Lists, one per list type and code. Every list
+// editor keeps its edits in a grid (CodeListGrid) until the user saves; the
+// save writes the whole grid in one transaction (SaveCodeList), so a failure
+// stores nothing.
+//
+// A colour list carries its value's back and text colours in Lists.[Default]
+// as "back|fore" (signed decimal colour numbers, black stored as 1); other
+// lists never write that column, so a row keeps its own.
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+struct ListColours {
+    long back = 0;
+    long fore = 0;
+    bool operator==(const ListColours&) const = default;
+};
+
+// "back|fore"; nothing when the stored value has no bar. A part that is no
+// whole number counts as 0.
+std::optional<ListColours> ParseListColours(const QString& stored);
+QString ComposeListColours(const ListColours& c);
+
+struct CodeListItem {
+    QString Code;
+    QString Text;
+    std::optional<ListColours> Colours; // colour lists only; none: [Default] is left alone
+    bool Marked = false;                // the yellow mark of the row clicked last
+    bool isBlank() const { return Code.isEmpty() && Text.isEmpty(); }
+};
+
+// The rows of a list type in list order (code and text trimmed); with
+// colours, each row's pair from [Default].
+QList<CodeListItem> LoadCodeList(const QString& listType, bool withColours = false);
+
+// Writes every row with a code: one row per type and code, ListOrder = the
+// row's place in the grid (1 for the first, blank rows counted), InUse 1; a
+// code that stands twice is written twice, so the lower row prevails. With
+// writeColours the rows' colour pairs go into [Default]. One transaction:
+// raises and stores nothing when a statement fails.
+void SaveCodeList(const QString& listType, const QList<CodeListItem>& rows, bool writeColours = false);
+
+// Removes the row of the type and code at once.
+void DeleteListItem(const QString& listType, const QString& code);
+
+// How the grid of one list editor behaves.
+struct CodeListRules {
+    bool blankStaysOnAdd = false; // the blank row of an empty list stays above new rows
+    bool sortChanges = false;     // a heading sort counts as a change to save
+    bool replaceSameCode = false; // adding a code already present takes the old row out first
+};
+
+// The grid of a list editor without its widget.
+class CodeListGrid {
+public:
+    using Rules = CodeListRules;
+    CodeListGrid() = default;
+    explicit CodeListGrid(Rules rules) : m_rules(rules) {}
+
+    // The rows read from the database; an empty list is one blank row.
+    void load(const QList<CodeListItem>& rows);
+    const QList<CodeListItem>& rows() const { return m_rows; }
+    int count() const { return int(m_rows.size()); }
+    const CodeListItem& at(int i) const { return m_rows.at(i); }
+
+    // Trims the code (upper-cased) and the text, writing them back; false
+    // when either is empty. Otherwise the row goes to the end.
+    bool add(QString& code, QString& text, std::optional<ListColours> colours = std::nullopt);
+    // Marks the row (clearing the earlier mark); -1 clears it.
+    void mark(int i);
+    int marked() const;
+    // Moves a row one place; its new index, or -1 at the top / bottom.
+    int moveUp(int i);
+    int moveDown(int i);
+    // Takes a row out for editing; an only row leaves one blank row.
+    CodeListItem takeOut(int i);
+    // Sorts by a column (0 code, 1 text): descending at the first sort after
+    // loading, then ascending, alternately.
+    void sortBy(int col);
+
+    // True from the first edit that the user would save until the next load.
+    bool changed() const { return m_changed; }
+    void setChanged(bool on) { m_changed = on; }
+
+private:
+    void dropLeadingBlank();
+
+    Rules m_rules;
+    QList<CodeListItem> m_rows;
+    bool m_changed = false;
+    bool m_nextDescending = true;
+};
+
+} // namespace qv

@@ -1,0 +1,296 @@
+#include "definitions/screens/CodeListScreen.h"
+#include "definitions/screens/DefinitionControls.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+// ---- held move buttons ----
+
+HeldRepeat::HeldRepeat(QPushButton* button, std::function<void()> step) : QObject(button), m_step(std::move(step))
+{
+    connect(button, &QPushButton::pressed, this, &HeldRepeat::press);
+    connect(button, &QPushButton::released, this, &HeldRepeat::release);
+    connect(&m_slow, &ClockTimer::timeout, this, &HeldRepeat::tick);
+    connect(&m_fast, &ClockTimer::timeout, this, &HeldRepeat::tick);
+}
+
+void HeldRepeat::press()
+{
+    m_repeats = 0;
+    m_step();
+    m_slow.start();
+}
+
+void HeldRepeat::release()
+{
+    m_slow.stop();
+    m_fast.stop();
+}
+
+void HeldRepeat::tick()
+{
+    ++m_repeats;
+    m_step();
+    if (m_repeats == 5) {
+        m_slow.stop();
+        m_fast.start();
+    }
+}
+
+// ---- the screen ----
+
+
+CodeListScreen::CodeListScreen(const QString& module, const Design& design, QWidget* parent)
+    : Screen(parent), m_module(module), m_design(design), m_model(design.rules)
+{
+    g = new FlexGrid(this);
+    g->setObjectName(QStringLiteral("g"));
+    g->setFixedCols(0);
+    g->setCols(2);
+    g->setFormatString(QStringLiteral("<Code            |<Text                                        "));
+    for (int c = 0; c < 2; ++c)
+        g->setCellFontBold(0, c, true);
+    g->setMinimumSize(420, 300);
+
+    fraAdd = new QGroupBox(QStringLiteral("Add New "), this);
+    fraAdd->setObjectName(QStringLiteral("fraAdd"));
+    txtCode = new QLineEdit(fraAdd);
+    txtCode->setObjectName(QStringLiteral("txtCode"));
+    txtCode->setMaxLength(design.codeLength);
+    txtText = new QLineEdit(fraAdd);
+    txtText->setObjectName(QStringLiteral("txtText"));
+    txtText->setMaxLength(design.textLength);
+    cmdAdd = namedButton(fraAdd, "cmdAdd", design.add);
+    auto* addLayout = new QVBoxLayout(fraAdd);
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(new QLabel(QStringLiteral("Code"), fraAdd));
+    codeRow->addWidget(txtCode);
+    codeRow->addWidget(new QLabel(design.textLabel, fraAdd));
+    codeRow->addWidget(txtText, 1);
+    codeRow->addWidget(cmdAdd);
+    addLayout->addLayout(codeRow);
+
+    cmdMoveUp = namedButton(this, "cmdMoveUp", design.moveUp);
+    cmdMoveDown = namedButton(this, "cmdMoveDown", design.moveDown);
+    cmdSave = namedButton(this, "cmdSave", design.save);
+    cmdPrint = namedButton(this, "cmdPrint", QStringLiteral("&Print"));
+    cmdExit = namedButton(this, "cmdExit", design.exit);
+
+    auto* side = m_side = new QVBoxLayout;
+    side->addWidget(cmdMoveUp);
+    side->addWidget(cmdMoveDown);
+    side->addStretch();
+    side->addWidget(cmdSave);
+    side->addWidget(cmdPrint);
+    side->addWidget(cmdExit);
+    auto* top = new QHBoxLayout;
+    top->addWidget(g, 1);
+    top->addLayout(side);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top, 1);
+    main->addWidget(fraAdd);
+    setCancelButton(cmdExit);
+
+    setMoveEnabled(false);
+    updateButtons();
+
+    if (design.heldMoves) {
+        new HeldRepeat(cmdMoveUp, [this] { moveMarked(true); });
+        new HeldRepeat(cmdMoveDown, [this] { moveMarked(false); });
+    } else {
+        connect(cmdMoveUp, &QPushButton::clicked, this, [this] { moveMarked(true); });
+        connect(cmdMoveDown, &QPushButton::clicked, this, [this] { moveMarked(false); });
+    }
+    connect(g, &FlexGrid::clicked, this, &CodeListScreen::gridClick);
+    connect(g, &FlexGrid::doubleClicked, this, &CodeListScreen::gridDoubleClick);
+    connect(cmdAdd, &QPushButton::clicked, this, &CodeListScreen::cmdAdd_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &CodeListScreen::cmdSave_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &CodeListScreen::cmdPrint_Click);
+    connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void CodeListScreen::LoadList()
+{
+    trap(m_module, QStringLiteral("LoadList"), [&] {
+        m_model.load(LoadCodeList(listType(), writesColours()));
+        showGrid();
+        updateButtons();
+    });
+}
+
+void CodeListScreen::showGrid()
+{
+    const QColor yellow = colourFromStored(vbYellow);
+    g->setRows(1);
+    for (const CodeListItem& item : m_model.rows()) {
+        g->addItem(item.Code + QLatin1Char('\t') + item.Text);
+        const int r = g->rows() - 1;
+        if (item.Colours) {
+            g->setCellBackColor(r, 1, colourFromStored(item.Colours->back));
+            g->setCellForeColor(r, 1, colourFromStored(item.Colours->fore));
+        }
+        if (item.Marked)
+            g->setRowBackColor(r, yellow, 0, m_design.markWholeRow ? 1 : 0);
+    }
+    const int marked = m_model.marked();
+    if (marked >= 0) {
+        const int r = marked + 1;
+        if (r < g->topRow())
+            g->setTopRow(r);
+        else if (g->cellRect(r, 0).isEmpty() || r == g->rows() - 1)
+            g->setTopRow(std::max(1, r - std::max(1, g->viewport()->height() / std::max(1, g->cellRect(1, 0).height())) + 1));
+    }
+}
+
+void CodeListScreen::updateButtons()
+{
+    if (m_design.saveHidden)
+        cmdSave->setVisible(m_model.changed());
+    else
+        cmdSave->setEnabled(m_model.changed());
+}
+
+void CodeListScreen::setMoveEnabled(bool on)
+{
+    cmdMoveUp->setEnabled(on);
+    cmdMoveDown->setEnabled(on);
+}
+
+void CodeListScreen::insertButtonBefore(QPushButton* b, QPushButton* before)
+{
+    m_side->insertWidget(m_side->indexOf(before), b);
+}
+
+void CodeListScreen::clearBoxes()
+{
+    txtCode->clear();
+    txtText->clear();
+}
+
+void CodeListScreen::gridClick()
+{
+    trap(m_module, QStringLiteral("g_Click"), [&] {
+        const int r = g->mouseRow();
+        if (r < 0)
+            return;
+        if (r == 0) {
+            m_model.sortBy(std::max(0, g->mouseCol()));
+            showGrid();
+            updateButtons();
+            return;
+        }
+        m_model.mark(r - 1);
+        showGrid();
+        setMoveEnabled(true);
+        rowClicked(r - 1);
+    });
+}
+
+void CodeListScreen::gridDoubleClick()
+{
+    trap(m_module, QStringLiteral("g_DblClick"), [&] {
+        const int r = g->mouseRow();
+        if (!m_design.takeOutOnDoubleClick || r < 1 || g->mouseCol() != 1)
+            return;
+        const CodeListItem item = m_model.takeOut(r - 1);
+        txtCode->setText(item.Code);
+        txtText->setText(item.Text);
+        showGrid();
+        updateButtons();
+    });
+}
+
+void CodeListScreen::moveMarked(bool up)
+{
+    trap(m_module, up ? QStringLiteral("FireUp") : QStringLiteral("FireDown"), [&] {
+        const int i = m_model.marked();
+        if (i < 0)
+            return;
+        if ((up ? m_model.moveUp(i) : m_model.moveDown(i)) < 0)
+            return;
+        showGrid();
+        updateButtons();
+    });
+}
+
+void CodeListScreen::cmdAdd_Click()
+{
+    trap(m_module, QStringLiteral("cmdAdd_Click"), [&] {
+        QString code = txtCode->text().trimmed().toUpper();
+        QString text = txtText->text();
+        if (!code.isEmpty() && !checkCode(code)) {
+            txtCode->setText(code);
+            txtText->setText(text.trimmed());
+            return;
+        }
+        const bool added = m_model.add(code, text, addColours());
+        txtCode->setText(code);
+        txtText->setText(text);
+        if (!added)
+            return;
+        clearBoxes();
+        showGrid();
+        updateButtons();
+        afterAdd();
+    });
+}
+
+void CodeListScreen::cmdSave_Click()
+{
+    trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
+        SaveCodeList(listType(), m_model.rows(), writesColours());
+        m_model.load(LoadCodeList(listType(), writesColours()));
+        showGrid();
+        clearBoxes();
+        txtCode->setFocus();
+        setMoveEnabled(false);
+        updateButtons();
+        afterSave();
+    });
+}
+
+void CodeListScreen::printTitle()
+{
+    LinePrinter& p = Printer();
+    p.printLine();
+    p.printLine(QStringLiteral("List of ") + printHeading());
+}
+
+void CodeListScreen::printRow(const CodeListItem& item)
+{
+    LinePrinter& p = Printer();
+    p.print(item.Code);
+    p.tab(m_design.codeLength + 3);
+    p.printLine(item.Text);
+}
+
+void CodeListScreen::cmdPrint_Click()
+{
+    trap(m_module, QStringLiteral("cmdPrint_Click"), [&] {
+        if (!printable())
+            return;
+        printTitle();
+        for (const CodeListItem& item : m_model.rows())
+            printRow(item);
+        Printer().endDoc();
+    });
+}
+
+bool CodeListScreen::Form_QueryUnload()
+{
+    if (!m_model.changed())
+        return true;
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+} // namespace qv

@@ -1,0 +1,124 @@
+#pragma once
+// What the list editors share: a grid of code and text with the yellow mark
+// of the row clicked last, an add frame, move buttons, Save shown while there
+// are edits to store, and the question "Cancel without Saving?" at closing.
+// Each editor says which list it edits and how its buttons behave; the rows
+// themselves live in a CodeListGrid and are written by SaveCodeList.
+#include "definitions/CodeLists.h"
+#include "frame/core/ClockTimer.h"
+#include "frame/widgets/Screen.h"
+
+class QGroupBox;
+class QLineEdit;
+class QVBoxLayout;
+class QPushButton;
+
+namespace qv {
+
+class FlexGrid;
+
+// A move button held down: one move at the press, then one every 250 ms, and
+// every 100 ms from the sixth repeat, until it is released.
+class HeldRepeat : public QObject {
+    Q_OBJECT
+public:
+    HeldRepeat(QPushButton* button, std::function<void()> step);
+    int repeats() const { return m_repeats; }
+
+private:
+    void press();
+    void release();
+    void tick();
+
+    std::function<void()> m_step;
+    ClockTimer m_slow{250};
+    ClockTimer m_fast{100};
+    int m_repeats = 0;
+};
+
+class CodeListScreen : public Screen {
+    Q_OBJECT
+public:
+    struct Design {
+        CodeListGrid::Rules rules;
+        int codeLength = 15;
+        int textLength = 50;
+        bool saveHidden = true;     // "Save" shown / hidden; otherwise enabled / disabled
+        bool heldMoves = false;     // the move buttons repeat while held
+        bool markWholeRow = true;   // the mark on every cell, or on the code only
+        bool takeOutOnDoubleClick = false;
+        QString moveUp = QStringLiteral("Move Up");
+        QString moveDown = QStringLiteral("Move Down");
+        QString save = QStringLiteral("Save");
+        QString add = QStringLiteral("Add");
+        QString exit = QStringLiteral("Exit");
+        QString textLabel = QStringLiteral("Text");
+    };
+    CodeListScreen(const QString& module, const Design& design, QWidget* parent = nullptr);
+
+    FlexGrid* g;
+    QGroupBox* fraAdd;
+    QLineEdit* txtCode;
+    QLineEdit* txtText;
+    QPushButton* cmdAdd;
+    QPushButton* cmdMoveUp;
+    QPushButton* cmdMoveDown;
+    QPushButton* cmdSave;
+    QPushButton* cmdPrint;
+    QPushButton* cmdExit;
+
+    const CodeListGrid& model() const { return m_model; }
+    // True while there are edits that "Save" would store.
+    bool savePending() const { return m_model.changed(); }
+
+    void LoadList();
+    void cmdAdd_Click();
+    void cmdSave_Click();
+    void cmdPrint_Click();
+
+protected:
+    // The list type in edit ("" when none).
+    virtual QString listType() const = 0;
+    virtual bool writesColours() const { return false; }
+    // The heading printed after "List of ".
+    virtual QString printHeading() const = 0;
+    // The colours a row added now takes (colour lists).
+    virtual std::optional<ListColours> addColours() { return std::nullopt; }
+    // After a data row is clicked.
+    virtual void rowClicked(int index) { Q_UNUSED(index); }
+    // A trimmed, upper-cased code about to be added: false refuses it.
+    virtual bool checkCode(const QString& code) { Q_UNUSED(code); return true; }
+    // After an add that stored nothing yet.
+    virtual void afterAdd() {}
+    // After a save and reload.
+    virtual void afterSave() {}
+    // Prints one row; by default the cells separated by a tab stop.
+    virtual void printRow(const CodeListItem& item);
+    virtual void printTitle();
+    // False when "&Print" has nothing to print.
+    virtual bool printable() const { return true; }
+
+    bool Form_QueryUnload() override;
+
+    // Shows the model in the grid.
+    void showGrid();
+    void updateButtons();
+    void setMoveEnabled(bool on);
+    CodeListGrid& editModel() { return m_model; }
+    const QString& module() const { return m_module; }
+    void clearBoxes();
+    void moveMarked(bool up);
+    // Places a further button of the screen's side column before another.
+    void insertButtonBefore(QPushButton* b, QPushButton* before);
+
+private:
+    void gridClick();
+    void gridDoubleClick();
+
+    QString m_module;
+    Design m_design;
+    CodeListGrid m_model;
+    QVBoxLayout* m_side = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,228 @@
+#include "definitions/screens/frmBioMultiAddAge.h"
+#include "definitions/screens/DefinitionControls.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/basDates.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmBioMultiAddAge");
+
+} // namespace
+
+frmBioMultiAddAge::frmBioMultiAddAge(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Ages"));
+    lblParameter = namedLabel(this, "lblParameter");
+    lblDiscipline = namedLabel(this, "lblDiscipline");
+    grdAges = ageGrid(this, "grdAges");
+    cY = numberPicker(this, "cY", 120);
+    cM = numberPicker(this, "cM", 11);
+    cD = numberPicker(this, "cD", 30);
+    cmdAdd = namedButton(this, "cmdAdd", QStringLiteral("&Add Age Range"));
+    cmdRemove = namedButton(this, "cmdRemove", QStringLiteral("&Remove Age Range"));
+    cmdSave = namedButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdCancel = namedButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+
+    auto* combos = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{cY, cM, cD, cmdSave})
+        combos->addWidget(w);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdAdd, cmdRemove, cmdCancel})
+        buttons->addWidget(b);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(lblParameter);
+    main->addWidget(lblDiscipline);
+    main->addWidget(grdAges, 1);
+    main->addLayout(combos);
+    main->addLayout(buttons);
+    setCancelButton(cmdCancel);
+    showCombos(false);
+
+    for (QComboBox* c : {cY, cM, cD})
+        connect(c, &QComboBox::activated, this, &frmBioMultiAddAge::comboChosen);
+    connect(grdAges, &FlexGrid::clicked, this, &frmBioMultiAddAge::grdAges_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmBioMultiAddAge::cmdSave_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &frmBioMultiAddAge::cmdAdd_Click);
+    connect(cmdRemove, &QPushButton::clicked, this, &frmBioMultiAddAge::cmdRemove_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+bool frmBioMultiAddAge::checks(bool withCategory)
+{
+    if (SampleType.trimmed().isEmpty()) {
+        iMsg(QStringLiteral("Define Sample Type"));
+        return false;
+    }
+    if (Hospital.trimmed().isEmpty()) {
+        iMsg(QStringLiteral("Define Hospital"));
+        return false;
+    }
+    // Biochemistry definitions carry no category: theirs is the empty one.
+    const bool biochemistry = Discipline.left(3).compare(QLatin1String("Bio"), Qt::CaseInsensitive) == 0;
+    if (withCategory && !biochemistry && Category.trimmed().isEmpty()) {
+        iMsg(QStringLiteral("Define Category"));
+        return false;
+    }
+    return true;
+}
+
+bool frmBioMultiAddAge::keyOf(BandSetKey* key) const
+{
+    const QString prefix = Discipline.left(3).toLower();
+    if (prefix == QLatin1String("bio"))
+        key->department = BandDepartment::Biochemistry;
+    else if (prefix == QLatin1String("imm"))
+        key->department = BandDepartment::Immunology;
+    else if (prefix == QLatin1String("end"))
+        key->department = BandDepartment::Endocrinology;
+    else
+        return false;
+    key->analyte = Analyte;
+    key->sampleType = SampleType;
+    key->category = Category;
+    key->hospital = Hospital;
+    key->byAnalyser = false;
+    return true;
+}
+
+void frmBioMultiAddAge::Form_Activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    lblParameter->setText(Analyte);
+    lblDiscipline->setText(Discipline);
+    fill();
+    if (!m_bands.isEmpty()) {
+        m_highlighted = 0;
+        showBands();
+    }
+}
+
+bool frmBioMultiAddAge::Form_QueryUnload()
+{
+    if (cmdSave->isHidden())
+        return true;
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+void frmBioMultiAddAge::Form_Unload()
+{
+    m_activated = false;
+}
+
+void frmBioMultiAddAge::fill()
+{
+    trap(kModule, QStringLiteral("FillAges"), [&] {
+        m_highlighted = -1;
+        BandSetKey key;
+        if (!checks(true) || !keyOf(&key))
+            return;
+        m_bands = ListBands(key);
+        showBands();
+    });
+}
+
+void frmBioMultiAddAge::showBands()
+{
+    showAgeBands(grdAges, m_bands, m_highlighted);
+    cmdRemove->setEnabled(m_bands.size() >= 2);
+}
+
+void frmBioMultiAddAge::showCombos(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{cY, cM, cD, cmdSave})
+        w->setVisible(on);
+}
+
+void frmBioMultiAddAge::grdAges_Click()
+{
+    trap(kModule, QStringLiteral("grdAges_Click"), [&] {
+        const int r = grdAges->mouseRow();
+        // The last band's upper age is the top age and is not moved here.
+        if (r < 1 || r >= m_bands.size())
+            return;
+        m_highlighted = r - 1;
+        showBands();
+        const int days = m_bands[m_highlighted].to;
+        cY->setCurrentIndex(days / 365);
+        cM->setCurrentIndex(std::min(11, (days % 365) / 30));
+        cD->setCurrentIndex(std::min(30, (days % 365) % 30));
+        showCombos(true);
+    });
+}
+
+void frmBioMultiAddAge::comboChosen()
+{
+    cmdSave->setVisible(true);
+    cmdAdd->setVisible(false);
+}
+
+void frmBioMultiAddAge::cmdSave_Click()
+{
+    trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+        BandSetKey key;
+        if (!checks(false) || !keyOf(&key) || m_bands.isEmpty())
+            return;
+        const int index = m_highlighted >= 0 && m_highlighted < m_bands.size() - 1 ? m_highlighted : 0;
+        const int days = DaysFrom365(cY->currentIndex(), cM->currentIndex(), cD->currentIndex());
+        if (days == 0)
+            return;
+        if (days < m_bands[index].from) {
+            iMsg(BoundBelowStartMessage);
+            return;
+        }
+        try {
+            m_bands = SaveUpperBound(key, m_bands, index, days);
+        } catch (const BandsChanged&) {
+            iMsg(BandsChangedMessage);
+            fill();
+        }
+        showBands();
+        showCombos(false);
+        cmdAdd->setVisible(true);
+    });
+}
+
+void frmBioMultiAddAge::cmdAdd_Click()
+{
+    trap(kModule, QStringLiteral("cmdAdd_Click"), [&] {
+        BandSetKey key;
+        if (!checks(true) || !keyOf(&key))
+            return;
+        AddBand(key);
+        fill();
+    });
+}
+
+void frmBioMultiAddAge::cmdRemove_Click()
+{
+    trap(kModule, QStringLiteral("cmdRemove_Click"), [&] {
+        BandSetKey key;
+        if (!checks(true) || !keyOf(&key) || m_bands.isEmpty())
+            return;
+        const int index =
+            m_highlighted >= 0 && m_highlighted < m_bands.size() - 1 ? m_highlighted : int(m_bands.size()) - 1;
+        if (index == 0)
+            return;
+        try {
+            RemoveBand(key, m_bands, index);
+        } catch (const BandsChanged&) {
+            iMsg(BandsChangedMessage);
+        }
+        fill();
+    });
+}
+
+} // namespace qv

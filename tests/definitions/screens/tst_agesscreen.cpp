@@ -1,0 +1,202 @@
+// The age-band editor as a user works it: picking a band, choosing an age in
+// the pickers, saving, adding and removing.
+#include "db/Sql.h"
+#include "definitions/screens/frmAges.h"
+#include "definitions/screens/frmBioMultiAddAge.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "support/TestSupport.h"
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+void bioBand(int from, int to, const QString& hospital = HospName[0])
+{
+    db::insert(qvtest::conn(), "BioTestDefinitions",
+               {{"LongName", "Sodium"}, {"SampleType", "S"}, {"AgeFromDays", from}, {"AgeToDays", to},
+                {"Hospital", hospital}, {"InUse", 1}});
+}
+
+std::unique_ptr<frmAges> openAges(const QString& discipline = "Biochemistry")
+{
+    auto f = std::make_unique<frmAges>();
+    f->Discipline = discipline;
+    f->Analyte = "Sodium";
+    f->SampleType = "S";
+    f->show();
+    f->activate();
+    return f;
+}
+
+void choose(QComboBox* c, int value)
+{
+    c->setCurrentIndex(c->findText(QString::number(value)));
+    emit c->activated(c->currentIndex());
+}
+
+template <class Screen>
+QString bandsText(const Screen& f)
+{
+    QStringList out;
+    for (const AgeBand& b : f.bands())
+        out.append(QString("%1-%2").arg(b.from).arg(b.to));
+    return out.join(' ');
+}
+
+} // namespace
+
+class TestAgesScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void pickAndSaveMovesTheLaterBands()
+    {
+        bioBand(0, 30);
+        bioBand(31, 60);
+        bioBand(61, 43830);
+        auto f = openAges();
+        QCOMPARE(f->selected(), 0);
+        QVERIFY(f->cmbYear->isHidden());
+        f->grdAge->clickCell(1, 0);
+        QCOMPARE(f->cmbYear->currentText(), QString("0"));
+        QCOMPARE(f->cmbMonth->currentText(), QString("1"));
+        QCOMPARE(f->cmbDay->currentText(), QString("0"));
+        choose(f->cmbMonth, 3);
+        f->cmdSave->click();
+        QCOMPARE(bandsText(*f), QString("0-91 92-92 93-43830"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioTestDefinitions WHERE AgeFromDays = 92 AND AgeToDays = 92").toInt(), 1);
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(f->grdAge->cellBackColor(1, 0), QColor(Qt::yellow)); // biochemistry keeps the selection
+    }
+
+    void untouchedPresetAndZeroSaveNothing()
+    {
+        bioBand(0, 365);
+        bioBand(366, 43830);
+        auto f = openAges();
+        f->grdAge->clickCell(2, 0);
+        QCOMPARE(f->cmbYear->currentText(), QString("120"));
+        QCOMPARE(f->cmbMonth->currentText(), QString("1"));
+        f->cmdSave->click(); // the preset would be 43860
+        choose(f->cmbYear, 0);
+        choose(f->cmbMonth, 0);
+        choose(f->cmbDay, 0);
+        f->cmdSave->click();
+        QCOMPARE(bandsText(*f), QString("0-365 366-43830"));
+        QCOMPARE(db::scalar(0, "SELECT MAX(AgeToDays) FROM BioTestDefinitions").toInt(), 43830);
+    }
+
+    void boundBelowTheBandsStartIsRefused()
+    {
+        bioBand(0, 365);
+        bioBand(366, 43830);
+        auto f = openAges();
+        f->grdAge->clickCell(2, 0);
+        choose(f->cmbYear, 0);
+        choose(f->cmbMonth, 2);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, BoundBelowStartMessage);
+        QCOMPARE(bandsText(*f), QString("0-365 366-43830"));
+    }
+
+    void elevenYearsClearsMonthsAndDays()
+    {
+        bioBand(0, 30);
+        bioBand(31, 43830);
+        auto f = openAges();
+        f->grdAge->clickCell(1, 0);
+        choose(f->cmbMonth, 4);
+        choose(f->cmbDay, 5);
+        choose(f->cmbYear, 11);
+        QCOMPARE(f->cmbMonth->currentText(), QString("0"));
+        QCOMPARE(f->cmbDay->currentText(), QString("0"));
+        choose(f->cmbMonth, 6);
+        QCOMPARE(f->cmbYear->currentText(), QString("11"));
+    }
+
+    void oneBandCannotBePickedOrRemoved()
+    {
+        bioBand(0, 43830);
+        auto f = openAges();
+        QVERIFY(!f->cmdRemove->isEnabled());
+        f->grdAge->clickCell(1, 0);
+        QVERIFY(f->cmbYear->isHidden());
+        f->cmdAdd->click();
+        QCOMPARE(bandsText(*f), QString("0-43830 43831-43831"));
+        QVERIFY(f->cmdRemove->isEnabled());
+        QCOMPARE(f->selected(), -1);
+        BoxHook::push(vbOK);
+        f->cmdRemove->click();
+        QCOMPARE(BoxHook::last().text, QString("No row select for deletion!"));
+        f->grdAge->clickCell(2, 0);
+        f->cmdRemove->click();
+        QCOMPARE(bandsText(*f), QString("0-43831"));
+    }
+};
+
+class TestVersionAgesScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void savesIn365DayYearsOnTheSelectionsRows()
+    {
+        bioBand(0, 365, "Velmoor");
+        bioBand(366, 43830, "Velmoor");
+        // Another hospital's rows and a retired version are not the selection's.
+        db::insert(qvtest::conn(), "BioTestDefinitions",
+                   {{"LongName", "Sodium"}, {"SampleType", "S"}, {"AgeFromDays", 0}, {"AgeToDays", 365},
+                    {"Hospital", "Another Site"}, {"InUse", 1}});
+        db::insert(qvtest::conn(), "BioTestDefinitions",
+                   {{"LongName", "Sodium"}, {"SampleType", "S"}, {"AgeFromDays", 0}, {"AgeToDays", 365},
+                    {"Hospital", "Velmoor"}, {"InUse", 0},
+                    {"ActiveToDate", QDateTime(QDate(2024, 1, 1), QTime(0, 0))}});
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Biochemistry"; // no category: biochemistry's is the empty one
+        f.show();
+        f.activate();
+        QVERIFY(BoxHook::texts().isEmpty());
+        QCOMPARE(bandsText(f), QString("0-365 366-43830"));
+
+        f.grdAges->clickCell(1, 0);
+        QCOMPARE(f.cY->currentText(), QString("1"));
+        choose(f.cY, 0);
+        choose(f.cM, 0);
+        choose(f.cD, 0);
+        f.cmdSave->click(); // nothing
+        QCOMPARE(bandsText(f), QString("0-365 366-43830"));
+        choose(f.cY, 2);
+        f.cmdSave->click();
+        QCOMPARE(bandsText(f), QString("0-730 731-43830"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioTestDefinitions WHERE AgeToDays = 365").toInt(), 2);
+        QVERIFY(f.cmdSave->isHidden());
+        QVERIFY(f.unload());
+    }
+
+    void otherDepartmentsNeedACategory()
+    {
+        frmBioMultiAddAge f;
+        f.Analyte = "IgE";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Immunology";
+        BoxHook::push(vbOK);
+        f.show();
+        f.activate();
+        QCOMPARE(BoxHook::last().text, QString("Define Category"));
+    }
+};
+
+QV_TEST(TestAgesScreen)
+QV_TEST(TestVersionAgesScreen)
+#include "tst_agesscreen.moc"

@@ -1,0 +1,388 @@
+// The list editors as a user works them: adding, marking, moving, saving,
+// deleting and closing, read back from the database.
+#include "db/Sql.h"
+#include "definitions/screens/frmComments.h"
+#include "definitions/screens/frmHospital.h"
+#include "definitions/screens/frmLists.h"
+#include "definitions/screens/frmListsGeneric.h"
+#include "frame/core/Clock.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/Desktop.h"
+#include "support/RefuseWrites.h"
+#include "support/TestSupport.h"
+#include "support/XlsxRead.h"
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+template <class T>
+std::unique_ptr<T> openScreen(std::function<void(T&)> before = {})
+{
+    auto f = std::make_unique<T>();
+    if (before)
+        before(*f);
+    f->show();
+    f->activate();
+    return f;
+}
+
+std::unique_ptr<frmListsGeneric> openGeneric(const QString& type = "BioAnalysers")
+{
+    return openScreen<frmListsGeneric>([&](frmListsGeneric& f) {
+        f.ListType = type;
+        f.ListTypeName = "Biochemistry Analyser";
+        f.ListTypeNames = "Biochemistry Analysers";
+    });
+}
+
+void addRow(const QString& type, const QString& code, const QString& text, int order,
+            const QVariant& colours = db::nullText())
+{
+    db::insert(qvtest::conn(), "Lists",
+               {{"ListType", type}, {"Code", code}, {"Text", text}, {"ListOrder", order}, {"InUse", 1},
+                {"Default", colours}});
+}
+
+void typeItem(CodeListScreen& f, const QString& code, const QString& text)
+{
+    f.txtCode->setText(code);
+    f.txtText->setText(text);
+    f.cmdAdd->click();
+}
+
+QStringList gridCodes(const FlexGrid* g)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out.append(g->textMatrix(r, 0));
+    return out;
+}
+
+// Code = ListOrder of the type, in list order.
+QStringList storedOrder(const QString& type)
+{
+    QStringList out;
+    for (const db::Row& r :
+         db::rows(0, "SELECT Code, ListOrder FROM Lists WHERE ListType = ? ORDER BY ListOrder, Code", {type}))
+        out.append(r["Code"].toString() + "=" + r["ListOrder"].toString());
+    return out;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestGenericListScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+    void cleanup() { Clock::setManual(false); }
+
+    void emptyListKeepsItsBlankRowAboveTheFirstItem()
+    {
+        auto f = openGeneric();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - List of Biochemistry Analysers"));
+        QCOMPARE(f->fraAdd->title(), QString("Add New Biochemistry Analyser"));
+        QCOMPARE(f->g->rows(), 2);
+        QVERIFY(f->g->textMatrix(1, 0).isEmpty());
+        QVERIFY(f->cmdSave->isHidden());
+        QVERIFY(!f->cmdMoveUp->isEnabled() && !f->cmdDelete->isEnabled());
+
+        typeItem(*f, " ab1 ", " Analyser 'one' ");
+        QVERIFY(f->txtCode->text().isEmpty());
+        QVERIFY(!f->cmdSave->isHidden());
+        typeItem(*f, "", "ignored");
+        QCOMPARE(f->g->rows(), 3);
+        f->cmdSave->click();
+        QCOMPARE(storedOrder("BioAnalysers"), QStringList{"AB1=2"});
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE Code = 'AB1'").toString(), QString("Analyser 'one'"));
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(gridCodes(f->g), QStringList{"AB1"});
+    }
+
+    void codeAddedAgainIsStoredOnceWithTheLaterTextAndPlace()
+    {
+        addRow("BioAnalysers", "A1", "Old", 1);
+        addRow("BioAnalysers", "B2", "Other", 2);
+        auto f = openGeneric();
+        typeItem(*f, "a1", "New");
+        f->cmdSave->click();
+        QCOMPARE(storedOrder("BioAnalysers"), (QStringList{"B2=2", "A1=3"}));
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE Code = 'A1'").toString(), QString("New"));
+        QCOMPARE(gridCodes(f->g), (QStringList{"B2", "A1"}));
+    }
+
+    void unsetPropertiesAreNamed()
+    {
+        BoxHook::push(vbOK);
+        BoxHook::push(vbOK);
+        BoxHook::push(vbOK);
+        auto f = openScreen<frmListsGeneric>();
+        QCOMPARE(BoxHook::texts(),
+                 (QStringList{"pListType not set", "pListTypeName not set", "pListTypeNames not set"}));
+        QCOMPARE(f->g->rows(), 2);
+    }
+
+    void deleteAsksAndNoOnlyReloads()
+    {
+        addRow("BioAnalysers", "A1", "First", 1);
+        addRow("BioAnalysers", "B2", "Second", 2);
+        auto f = openGeneric();
+        typeItem(*f, "C3", "Unsaved");
+        f->g->clickCell(1, 1);
+        QVERIFY(f->cmdDelete->isEnabled());
+        BoxHook::push(vbNo);
+        f->cmdDelete->click();
+        QCOMPARE(BoxHook::last().text, QString("Delete First\nFrom Biochemistry Analysers ?"));
+        QCOMPARE(gridCodes(f->g), (QStringList{"A1", "B2"}));
+        QVERIFY(!f->cmdDelete->isEnabled());
+        QVERIFY(f->cmdSave->isHidden());
+
+        f->g->clickCell(2, 0);
+        BoxHook::push(vbYes);
+        f->cmdDelete->click();
+        QCOMPARE(storedOrder("BioAnalysers"), QStringList{"A1=1"});
+        QCOMPARE(gridCodes(f->g), QStringList{"A1"});
+    }
+
+    void closingWithUnsavedMovesAsks_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Yes closes and stores nothing") << long(vbYes) << true;
+        QTest::newRow("No keeps the screen") << long(vbNo) << false;
+    }
+    void closingWithUnsavedMovesAsks()
+    {
+        addRow("BioAnalysers", "A1", "First", 1);
+        addRow("BioAnalysers", "B2", "Second", 2);
+        auto f = openGeneric();
+        f->g->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        QCOMPARE(gridCodes(f->g), (QStringList{"B2", "A1"}));
+        QVERIFY(!f->cmdSave->isHidden());
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        QTEST(f->unload(), "closed");
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(storedOrder("BioAnalysers"), (QStringList{"A1=1", "B2=2"}));
+    }
+
+    void heldMoveRepeatsFasterFromTheSixthRepeat()
+    {
+        for (int i = 0; i < 12; ++i)
+            addRow("BioAnalysers", QString("C%1").arg(i, 2, 10, QChar('0')), "Item", i + 1);
+        Clock::setManual(true);
+        auto f = openGeneric();
+        f->g->clickCell(1, 0);
+        auto place = [&] { return f->model().marked(); };
+        QTest::mousePress(f->cmdMoveDown, Qt::LeftButton);
+        QCOMPARE(place(), 1); // at the press
+        Clock::advance(249);
+        QCOMPARE(place(), 1);
+        Clock::advance(1);
+        QCOMPARE(place(), 2);
+        Clock::advance(4 * 250); // repeats 2 to 5
+        QCOMPARE(place(), 6);
+        Clock::advance(99);
+        QCOMPARE(place(), 6);
+        Clock::advance(1); // the sixth repeat, 100 ms on
+        QCOMPARE(place(), 7);
+        Clock::advance(200);
+        QCOMPARE(place(), 9);
+        QTest::mouseRelease(f->cmdMoveDown, Qt::LeftButton);
+        Clock::advance(1000);
+        QCOMPARE(place(), 9);
+        QCOMPARE(f->g->textMatrix(10, 0), QString("C00"));
+        QCOMPARE(f->g->cellBackColor(10, 1), QColor(Qt::yellow));
+    }
+
+    void printsAndExportsTheList()
+    {
+        addRow("BioAnalysers", "A1", "First analyser", 1);
+        auto f = openGeneric();
+        f->cmdPrint->click();
+        const QString text = pdfText(Printer().lastDocument());
+        QVERIFY2(text.contains("List of Biochemistry Analysers"), qPrintable(text));
+        QVERIFY(text.contains("First analyser"));
+
+        const int before = int(openedDocuments().size());
+        f->cmdXL->click();
+        QCOMPARE(openedDocuments().size(), before + 1);
+        const xlsxtest::Sheet s = xlsxtest::readSheet(openedDocuments().last());
+        QCOMPARE(s.text.value("A1").trimmed(), QString("Code"));
+        QCOMPARE(s.text.value("B2"), QString("First analyser"));
+    }
+
+    void colourItemsSaveTheirPairs()
+    {
+        auto f = openScreen<frmListsGenericColour>([](frmListsGenericColour& f) {
+            f.ListType = "WW";
+            f.ListTypeName = "WCC Entry";
+            f.ListTypeNames = "WCC Entries";
+        });
+        typeItem(*f, "n", "None seen");
+        typeItem(*f, "f", "Few");
+        f->cmdBack[5]->click(); // red
+        f->cmdFore[9]->click(); // black
+        typeItem(*f, "m", "Many");
+        QCOMPARE(f->g->rows(), 4); // no blank row left above
+        f->cmdSave->click();
+        const auto defaults = [] {
+            QStringList out;
+            for (const db::Row& r :
+                 db::rows(0, "SELECT Code, \"Default\" FROM Lists WHERE ListType = 'WW' ORDER BY ListOrder"))
+                out.append(r["Code"].toString() + " " + r["Default"].toString());
+            return out;
+        };
+        QCOMPARE(defaults(), (QStringList{"N 16777215|1", "F -2147483633|1", "M 255|1"}));
+
+        // Clicking a row and adding it again moves it last with its colours.
+        f->g->clickCell(1, 0);
+        QCOMPARE(f->txtCode->text(), QString("N"));
+        f->cmdAdd->click();
+        QCOMPARE(gridCodes(f->g), (QStringList{"F", "M", "N"}));
+        f->cmdSave->click();
+        QCOMPARE(defaults(), (QStringList{"F -2147483633|1", "M 255|1", "N 16777215|1"}));
+    }
+};
+
+class TestListingsScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        for (SiteOption<bool>* o : {&DEPTBIO, &DEPTCOAG, &DEPTEND, &DEPTBGA, &DEPTIMM, &DEPTMICRO, &DEPTSEMEN,
+                                    &DEPTHISTO, &DEPTCYTO})
+            o->setAll(true);
+    }
+    void cleanupTestCase() { InitOptions(); }
+
+    void unitsOpenedByItsOptionAndAddsSaveAtOnce()
+    {
+        addRow("UN", "MG", "mg/l", 1);
+        auto f = openScreen<frmLists>([](frmLists& f) { f.optList[5]->setChecked(true); });
+        QCOMPARE(f->fraAdd->title(), QString("Add New "));
+        QCOMPARE(gridCodes(f->g), QStringList{"MG"});
+        f->optList[5]->click();
+        QCOMPARE(f->fraAdd->title(), QString("Add New Unit"));
+        typeItem(*f, "gl", "g/l");
+        QCOMPARE(storedOrder("UN"), (QStringList{"MG=1", "GL=2"}));
+        QVERIFY(f->cmdSave->isHidden());
+
+        // A double click takes a row out; closing without saving leaves it stored.
+        f->g->doubleClickCell(1, 1);
+        QCOMPARE(f->txtCode->text(), QString("MG"));
+        QCOMPARE(gridCodes(f->g), QStringList{"GL"});
+        BoxHook::push(vbYes);
+        QVERIFY(f->unload());
+        QCOMPARE(storedOrder("UN"), (QStringList{"MG=1", "GL=2"}));
+    }
+
+    void commentCodesNeedThreeCharacters()
+    {
+        auto f = openScreen<frmComments>([](frmComments& f) { f.optType[8]->setChecked(true); });
+        BoxHook::push(vbOK);
+        typeItem(*f, "ab", "Too short");
+        QCOMPARE(BoxHook::last().text, QString("Please Make Code 3 to 5 Characters"));
+        QCOMPARE(f->g->rows(), 2);
+        typeItem(*f, "abc", "Accepted");
+        QVERIFY(f->cmdSave->isEnabled());
+        f->cmdSave->click();
+        QCOMPARE(storedOrder("IM"), QStringList{"ABC=1"});
+        QCOMPARE(f->txtText->maxLength(), 320);
+        f->optType[4]->click();
+        QCOMPARE(f->txtText->maxLength(), 160);
+        QCOMPARE(f->fraAdd->title(), QString("Add New Demographic Comment"));
+
+        // Delete removes the code in the box at once, without reloading.
+        f->optType[8]->click();
+        f->txtCode->setText("ABC");
+        f->cmdDelete->click();
+        QVERIFY(storedOrder("IM").isEmpty());
+        QCOMPARE(gridCodes(f->g), QStringList{"ABC"});
+    }
+
+    void departmentsSwitchedOffCannotBeChosen()
+    {
+        DEPTIMM.setAll(false);
+        auto f = openScreen<frmComments>();
+        for (int i : {8, 13})
+            QVERIFY(!f->optType[size_t(i)]->isEnabled());
+        for (int i : {4, 6, 12, 15, 16})
+            QVERIFY(f->optType[size_t(i)]->isEnabled());
+        QVERIFY(f->optType[0]->isEnabled());
+    }
+
+    void commentListPrintsItsHeading()
+    {
+        addRow("ConsComment", "AAA", "See consultant", 1);
+        auto f = openScreen<frmComments>([](frmComments& f) { f.optType[15]->setChecked(true); });
+        f->cmdPrint->click();
+        const QString text = pdfText(Printer().lastDocument());
+        QVERIFY2(text.contains("List of B/C Consultant Comment"), qPrintable(text));
+        QVERIFY(text.contains("AAA") && text.contains("See consultant"));
+        const int before = LinePrinter::pdfFiles().size();
+        f->optType[1]->click(); // an empty list prints nothing
+        f->cmdPrint->click();
+        QCOMPARE(LinePrinter::pdfFiles().size(), before);
+    }
+
+    void hospitalsSortWithoutSaving()
+    {
+        addRow("HO", "A", "Aldmoor", 1);
+        addRow("HO", "B", "Brenlow", 2);
+        auto f = openScreen<frmHospital>();
+        QCOMPARE(f->txtText->maxLength(), 30);
+        QVERIFY(!f->cmdSave->isEnabled());
+        f->g->clickCell(0, 1);
+        QCOMPARE(gridCodes(f->g), (QStringList{"B", "A"}));
+        QVERIFY(!f->cmdSave->isEnabled());
+        QVERIFY(f->unload()); // nothing asked
+
+        f = openScreen<frmHospital>();
+        f->g->clickCell(2, 0);
+        f->cmdMoveUp->click();
+        QVERIFY(f->cmdSave->isEnabled());
+        f->cmdSave->click();
+        QCOMPARE(storedOrder("HO"), (QStringList{"B=1", "A=2"}));
+        f->cmdPrint->click();
+        QVERIFY(pdfText(Printer().lastDocument()).contains("List of Hospitals"));
+    }
+
+    void failedSaveLeavesGridAndSave()
+    {
+        addRow("HO", "A", "Aldmoor", 1);
+        auto f = openScreen<frmHospital>();
+        typeItem(*f, "z", "Zenith");
+        {
+            RefuseWrites refuse("Lists", "INSERT", "new.Code = 'Z'");
+            f->cmdSave->click();
+        }
+        QCOMPARE(storedOrder("HO"), QStringList{"A=1"});
+        QCOMPARE(gridCodes(f->g), (QStringList{"A", "Z"}));
+        QVERIFY(f->cmdSave->isEnabled());
+    }
+};
+
+QV_TEST(TestGenericListScreens)
+QV_TEST(TestListingsScreens)
+#include "tst_listscreens.moc"

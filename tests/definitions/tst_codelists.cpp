@@ -1,0 +1,207 @@
+// The code lists: the grid the editors keep their edits in, and the save that
+// writes it.
+#include "db/Sql.h"
+#include "definitions/CodeLists.h"
+#include "support/RefuseWrites.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using qv::CodeListGrid;
+using qv::CodeListItem;
+
+namespace {
+
+struct StoredItem {
+    QString code, text;
+    int order;
+    QString colours;
+};
+
+QList<StoredItem> stored(const QString& type)
+{
+    QList<StoredItem> out;
+    for (const db::Row& r : db::rows(0, "SELECT Code, Text, ListOrder, \"Default\" FROM Lists WHERE ListType = ? "
+                                        "ORDER BY ListOrder, Code",
+                                     {type}))
+        out.append({r["Code"].toString(), r["Text"].toString(), r["ListOrder"].toInt(), r["Default"].toString()});
+    return out;
+}
+
+void addRow(const QString& type, const QString& code, const QString& text, int order,
+            const QVariant& colours = db::nullText())
+{
+    db::insert(qvtest::conn(), "Lists",
+               {{"ListType", type}, {"Code", code}, {"Text", text}, {"ListOrder", order}, {"InUse", 1},
+                {"Default", colours}});
+}
+
+QStringList codes(const CodeListGrid& g)
+{
+    QStringList out;
+    for (const CodeListItem& i : g.rows())
+        out.append(i.Code);
+    return out;
+}
+
+} // namespace
+
+class TestCodeLists : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void addTrimsAndRefusesEmpty_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("codeAfter");
+        QTest::addColumn<QString>("textAfter");
+        QTest::newRow("code upper-cased, both trimmed") << " ab1 " << "  Analyser one " << true << "AB1" << "Analyser one";
+        QTest::newRow("empty code") << "   " << "Text" << false << "" << "Text";
+        QTest::newRow("empty text") << "x" << " " << false << "X" << "";
+    }
+    void addTrimsAndRefusesEmpty()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        CodeListGrid g;
+        g.load({});
+        QTEST(g.add(code, text), "added");
+        QTEST(code, "codeAfter");
+        QTEST(text, "textAfter");
+        QTEST(g.changed(), "added");
+    }
+
+    // The generic editor keeps the blank row of an empty list above new rows, so
+    // the first item is stored in place 2; the other editors drop it.
+    void emptyListBlankRow_data()
+    {
+        QTest::addColumn<bool>("blankStays");
+        QTest::addColumn<int>("order");
+        QTest::newRow("generic editor") << true << 2;
+        QTest::newRow("other editors") << false << 1;
+    }
+    void emptyListBlankRow()
+    {
+        QFETCH(bool, blankStays);
+        CodeListGrid g({blankStays, false, false});
+        g.load(qv::LoadCodeList("BioAnalysers"));
+        QCOMPARE(g.count(), 1);
+        QVERIFY(g.at(0).isBlank());
+        QString code = "an1", text = "Analyser";
+        QVERIFY(g.add(code, text));
+        qv::SaveCodeList("BioAnalysers", g.rows());
+        const auto s = stored("BioAnalysers");
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(s[0].code, QString("AN1"));
+        QTEST(s[0].order, "order");
+    }
+
+    void saveWritesGridOrderAndLaterDuplicateWins()
+    {
+        addRow("UN", "MG", "mg/l", 1);
+        addRow("UN", "GL", "g/l", 2);
+        CodeListGrid g;
+        g.load(qv::LoadCodeList("UN"));
+        QString code = "mg", text = "O'Brien's mg";
+        QVERIFY(g.add(code, text));
+        QCOMPARE(g.moveUp(1), 0); // g/l first
+        qv::SaveCodeList("UN", g.rows());
+        const auto s = stored("UN");
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s[0].code, QString("GL"));
+        QCOMPARE(s[0].order, 1);
+        QCOMPARE(s[1].code, QString("MG"));
+        QCOMPARE(s[1].text, QString("O'Brien's mg"));
+        QCOMPARE(s[1].order, 3);
+        QCOMPARE(db::scalar(0, "SELECT InUse FROM Lists WHERE ListType = 'UN' AND Code = 'MG'").toInt(), 1);
+    }
+
+    // The rows before the refused one were written already: all go back.
+    void failedSaveStoresNothing()
+    {
+        addRow("BioAnalysers", "A1", "First", 1);
+        addRow("BioAnalysers", "C3", "Third", 2);
+        CodeListGrid g;
+        g.load(qv::LoadCodeList("BioAnalysers"));
+        QCOMPARE(g.moveDown(0), 1);
+        QString code = "B2", text = "Second";
+        QVERIFY(g.add(code, text));
+        {
+            RefuseWrites refuse("Lists", "INSERT", "new.Code = 'B2'");
+            QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::SaveCodeList("BioAnalysers", g.rows()));
+        }
+        const auto s = stored("BioAnalysers");
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s[0].code, QString("A1"));
+        QCOMPARE(s[1].code, QString("C3"));
+    }
+
+    void gridMovesSortsAndTakesOut()
+    {
+        CodeListGrid g;
+        g.load({{"B", "beta", {}}, {"A", "alpha", {}}, {"C", "gamma", {}}});
+        QCOMPARE(g.moveUp(0), -1);
+        QCOMPARE(g.moveDown(2), -1);
+        QVERIFY(!g.changed());
+        g.mark(1);
+        g.sortBy(0);
+        QCOMPARE(codes(g), (QStringList{"C", "B", "A"}));
+        QCOMPARE(g.marked(), 2); // the mark travels with its row
+        QVERIFY(!g.changed());   // a sort alone is not a change here
+        g.sortBy(1);
+        QCOMPARE(codes(g), (QStringList{"A", "B", "C"}));
+
+        CodeListGrid one;
+        one.load({{"X", "only", {}}});
+        QCOMPARE(one.takeOut(0).Code, QString("X"));
+        QCOMPARE(one.count(), 1);
+        QVERIFY(one.at(0).isBlank());
+        QVERIFY(one.changed());
+    }
+
+    void colourPairs_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("hasPair");
+        QTest::addColumn<qlonglong>("back");
+        QTest::addColumn<qlonglong>("fore");
+        QTest::newRow("white on red") << "255|16777215" << true << 255LL << 16777215LL;
+        QTest::newRow("button face on black") << "-2147483633|1" << true << -2147483633LL << 1LL;
+        QTest::newRow("no number counts 0") << "x|1" << true << 0LL << 1LL;
+        QTest::newRow("no bar") << "255" << false << 0LL << 0LL;
+        QTest::newRow("empty") << "" << false << 0LL << 0LL;
+    }
+    void colourPairs()
+    {
+        QFETCH(QString, stored);
+        const auto c = qv::ParseListColours(stored);
+        QTEST(c.has_value(), "hasPair");
+        if (c) {
+            QTEST(qlonglong(c->back), "back");
+            QTEST(qlonglong(c->fore), "fore");
+            QCOMPARE(qv::ComposeListColours(*c), stored.startsWith('x') ? QString("0|1") : stored);
+        }
+    }
+
+    // A colour row loaded without a pair and saved unchanged keeps its
+    // [Default] (the generic editor never writes it either).
+    void rowsWithoutColoursKeepTheirDefault()
+    {
+        addRow("WW", "N", "None seen", 1, "odd value");
+        addRow("WW", "F", "Few", 2, "255|1");
+        CodeListGrid g;
+        g.load(qv::LoadCodeList("WW", true));
+        QVERIFY(!g.at(0).Colours);
+        QCOMPARE(g.at(1).Colours->back, 255L);
+        qv::SaveCodeList("WW", g.rows(), true);
+        qv::SaveCodeList("WW", g.rows(), false);
+        const auto s = stored("WW");
+        QCOMPARE(s[0].colours, QString("odd value"));
+        QCOMPARE(s[1].colours, QString("255|1"));
+    }
+};
+
+QV_TEST(TestCodeLists)
+#include "tst_codelists.moc"
