@@ -21,6 +21,7 @@
 #include "frame/frmMaintenance.h"
 #include "frame/frmManager.h"
 #include "frame/frmSystemErrorLog.h"
+#include "histology/screens/frmEditHisto.h"
 #include "results/screens/frmEditAll.h"
 #include <QLineEdit>
 #include "frame/widgets/Screen.h"
@@ -57,6 +58,7 @@ void RegisterScreens()
         f.txtSampleID_LostFocus();
         f.showModal();
     });
+    row("mnuOther", modal<frmEditHisto>());
 
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());

@@ -312,3 +312,45 @@ void RecordRecentCase(const QString& key, const QString& userCode, const QDateTi
 }
 
 } // namespace qv
+
+namespace qv {
+
+bool HasCopyRecipients(qint64 stored)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM SendCopyTo WHERE SampleID = ?"), {stored});
+}
+
+QString KnownWard(const QString& typed, const QString& hospital)
+{
+    const QString code = ListCodeFor(QStringLiteral("HO"), hospital);
+    const db::Field f = db::scalar(0, QStringLiteral("SELECT Text FROM Wards WHERE (Text = ? OR Code = ?) "
+                                                     "AND HospitalCode = ? AND InUse = 1 ORDER BY Text LIMIT 1"),
+                                   {typed.trimmed(), typed.trimmed(), code});
+    return f.isNull() ? QStringLiteral("GP") : f.trimmed();
+}
+
+std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType)
+{
+    for (int n = 3; n >= 1; --n) {
+        if (beforeCursor.size() < n)
+            continue;
+        const QString text = ListText(listType, beforeCursor.right(n));
+        if (!text.isEmpty())
+            return beforeCursor.left(beforeCursor.size() - n) + text;
+    }
+    return std::nullopt;
+}
+
+QString NormaliseListWords(const QString& text, const QString& listType)
+{
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& w : words) {
+        const db::Field f = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? AND Text = ? LIMIT 1"),
+                                       {listType, w});
+        if (!f.isNull())
+            w = f.trimmed();
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace qv

@@ -133,3 +133,23 @@ QStringList ReadRecentCases(const QString& userCode);
 void RecordRecentCase(const QString& key, const QString& userCode, const QDateTime& now);
 
 } // namespace qv
+
+namespace qv {
+
+// ---- look-ups of the demographics boxes ----
+
+// True when the case has copy recipients (SendCopyTo).
+bool HasCopyRecipients(qint64 stored);
+
+// The trimmed Text of the in-use ward of the hospital (a name of list "HO")
+// whose Text or Code is the typed text; "GP" when there is none.
+QString KnownWard(const QString& typed, const QString& hospital);
+// The comment box's F2: the last three, two or one characters before the
+// cursor tried as a code of the list; the text before the code followed by its
+// text, or nothing when no code matches.
+std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType);
+// Every word that is the text of an entry of the list, as the list spells it;
+// the words joined by single blanks.
+QString NormaliseListWords(const QString& text, const QString& listType);
+
+} // namespace qv
