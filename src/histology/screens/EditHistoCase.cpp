@@ -269,6 +269,8 @@ bool frmEditHisto::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (key) {
         resetInactivity();
+        if (reportShortcut(k))
+            return true;
         if (watched == txtSex && typed) {
             txtSex_Click();
             return true;

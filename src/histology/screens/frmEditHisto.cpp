@@ -457,20 +457,26 @@ void frmEditHisto::Form_Unload()
 void frmEditHisto::keyPressEvent(QKeyEvent* e)
 {
     resetInactivity();
-    if (e->modifiers() == Qt::AltModifier && (e->key() == Qt::Key_D || e->key() == Qt::Key_W)) {
-        QPlainTextEdit* box = ssTab1->currentIndex() == TabHistoReport ? t
-                              : ssTab1->currentIndex() == TabCytology  ? txtCyto
-                                                                       : nullptr;
-        if (box) {
-            if (e->key() == Qt::Key_D)
-                insertDate(box);
-            else
-                box->setFocus();
-            e->accept();
-            return;
-        }
-    }
+    if (reportShortcut(e))
+        return;
     Screen::keyPressEvent(e);
+}
+
+bool frmEditHisto::reportShortcut(QKeyEvent* e)
+{
+    if (e->modifiers() != Qt::AltModifier || (e->key() != Qt::Key_D && e->key() != Qt::Key_W))
+        return false;
+    QPlainTextEdit* box = ssTab1->currentIndex() == TabHistoReport ? t
+                          : ssTab1->currentIndex() == TabCytology  ? txtCyto
+                                                                   : nullptr;
+    if (!box)
+        return false;
+    if (e->key() == Qt::Key_D)
+        insertDate(box);
+    else
+        box->setFocus();
+    e->accept();
+    return true;
 }
 
 void frmEditHisto::insertDate(QPlainTextEdit* box)

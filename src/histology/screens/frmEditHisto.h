@@ -245,6 +245,9 @@ private:
     bool leaveCase();
     void rememberShownCase();
     void insertDate(QPlainTextEdit* box);
+    // Alt+D (today's date into the report text) and Alt+W (into the report
+    // text) on the report tabs; true when the key was used.
+    bool reportShortcut(QKeyEvent* e);
 
     QString m_printer;
     QString m_histocomment; // the case comment of a histology case, kept as loaded

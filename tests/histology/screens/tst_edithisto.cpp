@@ -294,6 +294,21 @@ private slots:
         QCOMPARE(f->t->toPlainText(), QString());
     }
 
+    // Alt+D puts one date into the report text of the tab on show; on the
+    // Demographics tab it does nothing.
+    void altDInsertsTheDate()
+    {
+        auto f = openScreen();
+        f->ssTab1->setCurrentIndex(0);
+        QTest::keyClick(f.get(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(f->t->toPlainText(), QString());
+        f->ssTab1->setCurrentIndex(2);
+        f->t->setFocus();
+        QTest::keyClick(f->t, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(f->t->toPlainText(), qv::Format(qv::Clock::now().date(), QStringLiteral("dd/mm/yyyy")));
+        QVERIFY(f->cmdSaveHisto[0]->isEnabled());
+    }
+
     void idleCloseAsksNothing()
     {
         qv::Clock::setManual(true);
