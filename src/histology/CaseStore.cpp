@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Observations.h"
+#include "frame/core/UserStore.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include "results/DemographicsStore.h"
@@ -264,9 +265,35 @@ void SaveCase(const CaseSave& s)
                      {*s.demographicsValid ? 1 : 0, s.user, s.stored}) == 0)
             fail(QStringLiteral("The case has no demographics to validate"));
     }
+    if (s.reportValid) {
+        const bool cyto = s.dept == CaseDept::Cytology;
+        const QString mark = cyto ? QStringLiteral("cytovalid") : QStringLiteral("histovalid");
+        db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = ? AND HYear = ?").arg(mark),
+                 {*s.reportValid ? 1 : 0, s.stored, s.year});
+        const QString table = CaseReportTable(s.dept);
+        if (*s.reportValid) {
+            QDateTime now = Clock::now();
+            now.setTime(QTime(now.time().hour(), now.time().minute()));
+            db::exec(0, QStringLiteral("UPDATE %1 SET ValidDate = ?, UserName = ? WHERE SampleID = ? AND Hyear = ?")
+                            .arg(table),
+                     {now, s.userCode, s.stored, s.year});
+        } else {
+            db::exec(0, QStringLiteral("UPDATE %1 SET UserName = ? WHERE SampleID = ? AND Hyear = ?").arg(table),
+                     {cyto ? s.userCode : QString(), s.stored, s.year});
+        }
+    }
     if (s.recordRecent)
         RecordRecentCase(CaseKey(s.year, CaseNumberOf(s.stored, s.year, s.dept), s.dept), s.userCode, Clock::now());
     t.commit();
+}
+
+QString ValidationRefusal(const QString& group, bool validate)
+{
+    if (SameGroup(group, QStringLiteral("Users")))
+        return QStringLiteral("You are not allowed to change validation status.");
+    if (validate && SameGroup(group, GroupSecretarys))
+        return QStringLiteral("You are not allowed to validate results.");
+    return {};
 }
 
 QStringList ReadRecentCases(const QString& userCode)

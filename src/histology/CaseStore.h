@@ -115,11 +115,20 @@ struct CaseSave {
     std::optional<std::pair<QString, QString>> comments;
     // Valid set (or cleared) on the Demographics row with the user's name.
     std::optional<bool> demographicsValid;
+    // The report of the department validated (true) or un-validated (false),
+    // after every other step: histovalid / cytovalid on the Demographics row
+    // of the number and year, and on the report row the time (validation
+    // only) and the user's code (histology un-validation empties it).
+    std::optional<bool> reportValid;
     QString user;
     // The user's recent-case entry (case key and user code).
     bool recordRecent = false;
     QString userCode;
 };
+// Who may change a report's validation: the refusal to show, or "".
+// "Users" may do neither; "Secretarys" may only un-validate.
+QString ValidationRefusal(const QString& group, bool validate);
+
 // Writes every step of the save or none; raises when a step failed.
 void SaveCase(const CaseSave& s);
 

@@ -267,10 +267,20 @@ bool frmEditHisto::eventFilter(QObject* watched, QEvent* e)
             txtSex_Click();
             return true;
         }
+        if (watched == lblStatus) {
+            lblStatus_Click();
+            return true;
+        }
     } else if (key) {
         resetInactivity();
         if (reportShortcut(k))
             return true;
+        for (int i = 0; i < 6; ++i)
+            if (watched == tInput[size_t(i)]) {
+                tInput_KeyDown(i, k->key());
+                if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F6 || k->key() == Qt::Key_F7)
+                    return true;
+            }
         if (watched == txtSex && typed) {
             txtSex_Click();
             return true;
@@ -829,6 +839,8 @@ void frmEditHisto::LockRecord(bool locked)
 {
     m_histoLocked = locked;
     fraNature->setEnabled(!locked);
+    for (QGroupBox* g : fraSpec)
+        g->setEnabled(!locked);
     txtHistoComment->setReadOnly(locked);
     t->setReadOnly(locked);
     chkNCRI[0]->setEnabled(!locked);
@@ -862,6 +874,7 @@ void frmEditHisto::LoadHisto()
         const QString y = txtYear->text();
         const bool valid = LoadCaseValidity(n, y).histovalid;
         LockRecord(valid);
+        Clear_HistoWork();
         if (const auto r = LoadHistoReport(n, y)) {
             m_histocomment = r->histocomment;
             for (int i = 0; i < 6; ++i)
@@ -878,6 +891,9 @@ void frmEditHisto::LoadHisto()
             if (valid)
                 lblVal->setText(QStringLiteral("Validated by ") + r->UserName);
         }
+        LoadHistoWorkTab();
+    } else {
+        Clear_HistoWork();
     }
     enableHistoSaves(false);
 }
@@ -1000,8 +1016,9 @@ void frmEditHisto::cmdSaveHisto_Click(int index)
             s.demographics = demographicsEntry();
         }
         s.histology = histoReportEntry();
+        s.work = workStep(s);
         s.comments = commentPair();
-        if (!runSave(s))
+        if (!workAccepted() || !runSave(s))
             return;
         enableDemographicSaves(false);
         enableHistoSaves(false);
@@ -1018,8 +1035,9 @@ void frmEditHisto::cmdSaveHHold_Click(int index)
     trap(kModule, QStringLiteral("cmdSaveHHold_Click"), [&] {
         CaseSave s = caseSave(CaseDept::Histology);
         s.histology = histoReportEntry();
+        s.work = workStep(s);
         s.comments = commentPair();
-        if (!runSave(s))
+        if (!workAccepted() || !runSave(s))
             return;
         enableHistoSaves(false);
         txtSampleID->setFocus();

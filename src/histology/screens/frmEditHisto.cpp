@@ -408,9 +408,7 @@ void frmEditHisto::buildReportTabs()
         cb->addWidget(b);
     cv->addLayout(cb);
     ssTab1->addTab(cyto, QStringLiteral("Cytology"));
-    // Validation of the reports comes with the bench work.
-    cmdHVal->setEnabled(false);
-    cmdCVal->setEnabled(false);
+    buildWorkTab(work);
 }
 
 // ------------------------------------------------------------------ the frame
@@ -606,8 +604,9 @@ bool frmEditHisto::leaveCase()
         && iMsg(QStringLiteral("Histology Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes) {
         CaseSave s = caseSave(CaseDept::Histology);
         s.histology = histoReportEntry();
+        s.work = workStep(s);
         s.comments = commentPair();
-        ok = runSave(s);
+        ok = workAccepted() && runSave(s);
     }
     if (ok && cmdSaveCyto->isEnabled()
         && iMsg(QStringLiteral("Cytology Details have changed!\nSave?"), vbYesNo + vbQuestion) == vbYes) {

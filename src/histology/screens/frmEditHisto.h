@@ -8,6 +8,7 @@
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/Screen.h"
 #include "histology/CaseStore.h"
+#include "histology/HistoWork.h"
 #include <QString>
 #include <array>
 #include <functional>
@@ -25,6 +26,10 @@ class QRadioButton;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+
+namespace qv {
+class FlexGrid;
+}
 
 namespace qv {
 
@@ -106,6 +111,20 @@ public:
     void bSave_Click();
     void bSaveHold_Click();
     void SaveInc_Click();
+    void cmdHVal_Click();
+    void cmdCVal_Click();
+    // ---- the bench work (Histology Work Screen) ----
+    void Clear_HistoWork();
+    void LoadHistoWorkTab();
+    void c_Changed(int i);
+    void upBlck_Click(int i, bool up);
+    void upFS_Click(int i, bool up);
+    void lblStatus_Click();
+    void grdSpec_Click(int i);
+    void tInput_Change(int i);
+    void tInput_KeyDown(int i, int key);
+    void cmbStain_Click(int i);
+    const HistoWork& work() const { return m_work; }
     void LockRecord(bool locked);
     void LockCRecord(bool locked);
     bool anyUnsaved() const;
@@ -175,6 +194,15 @@ public:
     QPushButton* bSaveHold;
     // Histology work and report tabs.
     QGroupBox* fraNature;
+    QLabel* lblStatus;
+    std::array<QLabel*, 6> lblBlock{};
+    std::array<QLabel*, 6> lblFS{};
+    std::array<QToolButton*, 6> upBlck_up{}, upBlck_down{}, upFS_up{}, upFS_down{};
+    std::array<QGroupBox*, 6> fraSpec{};
+    std::array<FlexGrid*, 6> grdSpec{};
+    std::array<QLineEdit*, 6> tInput{};
+    std::array<QComboBox*, 6> cmbStain{};
+    std::array<QLineEdit*, 6> txtHist{};
     std::array<QComboBox*, 14> c{}; // 0-5 histology natures, 6-9 cytology natures, 13 case comment
     std::array<QPushButton*, 2> cmdSaveHisto;
     std::array<QPushButton*, 2> cmdSaveHHold;
@@ -245,11 +273,19 @@ private:
     bool leaveCase();
     void rememberShownCase();
     void insertDate(QPlainTextEdit* box);
+    void buildWorkTab(QWidget* page);
+    void showSpecimen(int i);
+    void validateReport(CaseDept d);
+    // The bench work's step of a histology save (the natures as the boxes
+    // hold them), and its check: false (after saying why) when it is refused.
+    std::function<void()> workStep(const CaseSave& s);
+    bool workAccepted();
     // Alt+D (today's date into the report text) and Alt+W (into the report
     // text) on the report tabs; true when the key was used.
     bool reportShortcut(QKeyEvent* e);
 
     QString m_printer;
+    HistoWork m_work;
     QString m_histocomment; // the case comment of a histology case, kept as loaded
     bool m_histoLoaded = false;
     bool m_cytoLoaded = false;
