@@ -368,6 +368,35 @@ std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString
     return std::nullopt;
 }
 
+QString lastword(const QString& text, int caret)
+{
+    int start = std::clamp(caret, 0, int(text.size()));
+    const int end = start;
+    while (start > 0 && text.at(start - 1) != QLatin1Char(' ') && text.at(start - 1) != QLatin1Char('\n'))
+        --start;
+    return text.mid(start, end - start);
+}
+
+std::optional<ExpandedText> ExpandPhrase(const QString& text, int caret)
+{
+    const QString word = lastword(text, caret);
+    if (word.isEmpty() || word.size() >= 5)
+        return std::nullopt;
+    const QString phrase = ListText(QStringLiteral("PH"), word);
+    if (phrase.isEmpty())
+        return std::nullopt;
+    const QString before = text.left(caret - int(word.size()));
+    return ExpandedText{before + phrase + text.mid(caret), int(before.size() + phrase.size())};
+}
+
+std::optional<QString> ExpandCommentCode(const QString& text, int caret, const QString& listType)
+{
+    const QString before = text.left(caret);
+    if (before.size() < 3)
+        return std::nullopt;
+    return ExpandListCode(before, listType).value_or(before);
+}
+
 QString NormaliseListWords(const QString& text, const QString& listType)
 {
     QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -157,6 +157,20 @@ QString KnownWard(const QString& typed, const QString& hospital);
 // cursor tried as a code of the list; the text before the code followed by its
 // text, or nothing when no code matches.
 std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType);
+// The word before the caret: back to a space, a line feed or the start.
+QString lastword(const QString& text, int caret);
+// A space typed after a phrase code (list "PH", fewer than 5 characters): the
+// text with the code replaced by its phrase, the text after the caret kept,
+// and the caret after the phrase; nothing when the word is no code.
+struct ExpandedText {
+    QString text;
+    int caret = 0;
+};
+std::optional<ExpandedText> ExpandPhrase(const QString& text, int caret);
+// F2 in a comment box (list "HI" or "CI"): the text before the caret with its
+// code (of three, two or one characters) replaced by its comment, what stood
+// after the caret dropped; nothing with fewer than three characters before it.
+std::optional<QString> ExpandCommentCode(const QString& text, int caret, const QString& listType);
 // Every word that is the text of an entry of the list, as the list spells it;
 // the words joined by single blanks.
 QString NormaliseListWords(const QString& text, const QString& listType);

@@ -341,6 +341,41 @@ private slots:
         QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = 77"), 1LL);
     }
 
+    void phrases_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expanded"); // "" when nothing expands
+        QTest::addColumn<int>("newCaret");
+        QTest::newRow("a code keeps the text after the caret") << "See ma today" << 6 << "See malignant today" << 13;
+        QTest::newRow("any case") << "MA" << 2 << "malignant" << 9;
+        QTest::newRow("after a line feed") << "Line\nma" << 7 << "Line\nmalignant" << 14;
+        QTest::newRow("five letters never expand") << "benig" << 5 << "" << 0;
+        QTest::newRow("not a code") << "xy" << 2 << "" << 0;
+    }
+    void phrases()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, expanded);
+        QFETCH(int, newCaret);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('PH', 'ma', 'malignant', 1), "
+                    "('PH', 'benig', 'benign lesion', 1)");
+        const auto x = qv::ExpandPhrase(text, caret);
+        QCOMPARE(x ? x->text : QString(), expanded);
+        QCOMPARE(x ? x->caret : 0, newCaret);
+    }
+
+    void commentCodes()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('CI', 'ABC', 'Atypical cells', 1), "
+                    "('CI', 'N', 'Normal', 1)");
+        QCOMPARE(qv::ExpandCommentCode("Seen ABC later", 8, "CI").value_or("-"), QStringLiteral("Seen Atypical cells"));
+        QCOMPARE(qv::ExpandCommentCode("xxN", 3, "CI").value_or("-"), QStringLiteral("xxNormal"));
+        QCOMPARE(qv::ExpandCommentCode("zz", 2, "CI").value_or("-"), QStringLiteral("-"));
+        QCOMPARE(qv::ExpandCommentCode("zzz tail", 3, "CI").value_or("-"), QStringLiteral("zzz"));
+    }
+
     void recentCases()
     {
         const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0));

@@ -298,14 +298,47 @@ bool frmEditHisto::eventFilter(QObject* watched, QEvent* e)
         } else if (watched == cmbWard || watched == cmbGP || watched == cmbClinician) {
             if (typed)
                 enableDemographicSaves(true);
-        } else if (watched == t && typed && !t->isReadOnly()) {
-            enableHistoSaves(true);
-        } else if (watched == txtHistoComment && typed && !txtHistoComment->isReadOnly()) {
-            enableHistoSaves(true);
-        } else if (watched == txtCyto && typed && !txtCyto->isReadOnly()) {
-            enableCytoSaves(true);
-        } else if (watched == txtCytoComment && typed && !txtCytoComment->isReadOnly()) {
-            enableCytoSaves(true);
+        } else if (watched == t || watched == txtCyto) {
+            auto* box = static_cast<QPlainTextEdit*>(watched);
+            if (box->isReadOnly())
+                return true;
+            if (typed)
+                (box == t ? enableHistoSaves(true) : enableCytoSaves(true));
+            if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
+                if (const auto x = ExpandPhrase(box->toPlainText(), box->textCursor().position())) {
+                    box->setPlainText(x->text);
+                    QTextCursor cur = box->textCursor();
+                    cur.setPosition(x->caret);
+                    box->setTextCursor(cur);
+                    return true;
+                }
+            }
+        } else if (watched == txtHistoComment || watched == txtCytoComment) {
+            auto* box = static_cast<QPlainTextEdit*>(watched);
+            if (box->isReadOnly())
+                return k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3;
+            const bool histo = box == txtHistoComment;
+            if (typed || k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3)
+                (histo ? enableHistoSaves(true) : enableCytoSaves(true));
+            const QString list = histo ? QStringLiteral("HI") : QStringLiteral("CI");
+            if (k->key() == Qt::Key_F2) {
+                if (const auto x = ExpandCommentCode(box->toPlainText(), box->textCursor().position(), list)) {
+                    box->setPlainText(*x);
+                    box->moveCursor(QTextCursor::End);
+                }
+                return true;
+            }
+            if (k->key() == Qt::Key_F3) {
+                frmMessages picker;
+                picker.setDeleteOnUnload(false);
+                for (const QString& text : ListTexts(list, false))
+                    picker.lstComm->addItem(text.trimmed());
+                picker.f = this;
+                picker.T = box;
+                picker.showModal();
+                picker.unload();
+                return true;
+            }
         } else if (watched == c[13] && typed) {
             enableHistoSaves(true);
         } else if (watched == c[6] || watched == c[7] || watched == c[8] || watched == c[9]) {

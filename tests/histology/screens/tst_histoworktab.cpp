@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 #include <memory>
 
@@ -167,6 +168,38 @@ private slots:
         (tab == 2 ? f->cmdHVal : f->cmdCVal)->click();
         QCOMPARE(qv::BoxHook::texts().value(0), message);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Demographics").toInt(), 0);
+    }
+
+    // A validated report takes no date, phrase or comment code.
+    void lockedTextsTakeNothing()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('CI', 'ABC', 'Atypical cells', 1)");
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, cytovalid) VALUES (?, '2026', 1)",
+                 {stored(11, qv::CaseDept::Cytology)});
+        db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear, cytoreport) VALUES (?, '2026', 'Benign')",
+                 {stored(11, qv::CaseDept::Cytology)});
+        db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'Cytology', 'ABC')",
+                 {stored(11, qv::CaseDept::Cytology)});
+        auto f = openCase("11", 0, "Managers");
+        f->lblDisp_Click();
+        f->ssTab1->setCurrentIndex(3);
+        QVERIFY(f->txtCytoComment->isReadOnly());
+        f->txtCytoComment->moveCursor(QTextCursor::End);
+        QTest::keyClick(f->txtCytoComment, Qt::Key_F2);
+        QCOMPARE(f->txtCytoComment->toPlainText(), QStringLiteral("ABC"));
+        QTest::keyClick(f->txtCyto, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(f->txtCyto->toPlainText(), QStringLiteral("Benign"));
+        QVERIFY(!f->cmdSaveCyto->isEnabled());
+    }
+
+    void phraseTypedInTheReport()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('PH', 'ma', 'malignant', 1)");
+        auto f = openCase("12", 2, "Managers");
+        f->t->setFocus();
+        QTest::keyClicks(f->t, "ma ");
+        QCOMPARE(f->t->toPlainText(), QStringLiteral("malignant"));
+        QVERIFY(f->cmdSaveHisto[0]->isEnabled());
     }
 
     // Validation saves the case first; the marks go on only when that worked.
