@@ -96,30 +96,28 @@ void writeCytoReport(qint64 stored, const QString& year, const CytoReport& r)
 
 std::optional<CaseDemographicsRow> LoadCaseDemographics(qint64 stored)
 {
-    const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?"), {stored});
-    if (rs.isEmpty())
+    const std::optional<DemographicsRecord> r = LoadDemographicsRecord(stored);
+    if (!r)
         return std::nullopt;
-    const db::Row& r = rs.first();
     CaseDemographicsRow d;
-    d.HYear = r["HYear"].trimmed();
-    d.Chart = r["Chart"].trimmed();
-    d.PatName = r["PatName"].trimmed();
-    d.Age = r["Age"].toString();
-    d.Sex = r["Sex"].toString();
-    d.DoB = dateTimeOf(r["DoB"]);
-    d.Addr0 = r["Addr0"].trimmed();
-    d.Addr1 = r["Addr1"].trimmed();
-    d.Ward = r["Ward"].toString();
-    d.Clinician = r["Clinician"].toString();
-    d.GP = r["GP"].toString();
-    d.ClDetails = r["ClDetails"].toString();
-    d.Hospital = r["Hospital"].toString();
-    d.SampleDate = dateTimeOf(r["SampleDate"]);
-    d.RecDate = dateTimeOf(r["RecDate"]);
-    d.RunDate = dateTimeOf(r["RunDate"]);
-    if (!r["RooH"].isNull())
-        d.RooH = r["RooH"].toBool();
-    d.Valid = r["Valid"].toBool();
+    d.HYear = db::scalar(0, QStringLiteral("SELECT HYear FROM Demographics WHERE SampleID = ?"), {stored}).trimmed();
+    d.Chart = r->Chart;
+    d.PatName = r->PatName;
+    d.Age = r->Age;
+    d.Sex = r->Sex;
+    d.DoB = r->DoB;
+    d.Addr0 = r->Addr0.trimmed();
+    d.Addr1 = r->Addr1.trimmed();
+    d.Ward = r->Ward;
+    d.Clinician = r->Clinician;
+    d.GP = r->GP;
+    d.ClDetails = r->ClDetails;
+    d.Hospital = r->Hospital;
+    d.SampleDate = r->SampleDate;
+    d.RecDate = r->RecDate;
+    d.RunDate = r->RunDate;
+    d.RooH = r->RooH;
+    d.Valid = r->Valid;
     return d;
 }
 
