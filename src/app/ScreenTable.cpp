@@ -25,6 +25,7 @@
 #include "definitions/screens/frmHospital.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
+#include "histology/screens/frmEditHisto.h"
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
@@ -132,6 +133,7 @@ void RegisterScreens()
     row("mPanelBarCodes", modal<frmPanelsBarcodeSelection>());
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
+    row("mnuOther", modal<frmEditHisto>());
 
     // ---- Lists
     row("mListHospitals", modal<frmHospital>());

@@ -27,7 +27,8 @@ void declareHistologyTables(QList<Table>& out)
         .integer("ncri")
         .dateTime("ValidDate")
         .text("UserName")
-        .key({"SampleID", "Hyear"});
+        .key({"SampleID", "Hyear"})
+        .index({"Hyear", "SampleID"}); // the case screen's previous, next and last case
 
     table("CytoResults")
         .bigint("SampleID").notNull()
@@ -41,7 +42,8 @@ void declareHistologyTables(QList<Table>& out)
         .integer("ncri")
         .dateTime("ValidDate")
         .text("UserName")
-        .key({"SampleID", "Hyear"});
+        .key({"SampleID", "Hyear"})
+        .index({"Hyear", "SampleID"});
 
     table("HistoSpecimen")
         .bigint("SampleID").notNull()

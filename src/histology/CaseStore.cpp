@@ -1,0 +1,410 @@
+#include "histology/CaseStore.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Observations.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basShared.h"
+#include "frame/core/basText.h"
+#include "results/DemographicsStore.h"
+#include <QRegularExpression>
+
+namespace qv {
+
+namespace {
+
+QDateTime dateTimeOf(const db::Field& f)
+{
+    return f.isNull() ? QDateTime() : f.toDateTime();
+}
+
+QVariant dateOrNull(const QDateTime& d)
+{
+    return d.isValid() ? QVariant(d) : db::nullDateTime();
+}
+
+QTime typedTime(const QString& text)
+{
+    return QTime::fromString(text.trimmed(), QStringLiteral("HH:mm"));
+}
+
+void writeDemographics(const CaseDemographics& e)
+{
+    const QDateTime now = Clock::now();
+    db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")},
+               {{QStringLiteral("SampleID"), e.SampleID},
+                {QStringLiteral("PatName"), e.PatName.trimmed()},
+                {QStringLiteral("Age"), e.Age},
+                {QStringLiteral("Sex"), e.Sex.left(1)},
+                {QStringLiteral("RunDate"), e.RunDate.isValid() ? QVariant(e.RunDate.startOfDay()) : db::nullDateTime()},
+                {QStringLiteral("DoB"), e.DoB.isValid() ? QVariant(e.DoB.startOfDay()) : db::nullDateTime()},
+                {QStringLiteral("Addr0"), e.Addr0},
+                {QStringLiteral("Addr1"), e.Addr1},
+                {QStringLiteral("Ward"), ProperCase(e.Ward.left(50))},
+                {QStringLiteral("Clinician"), e.Clinician.left(50)},
+                {QStringLiteral("GP"), e.GP.left(50)},
+                {QStringLiteral("ClDetails"), e.ClDetails.left(50)},
+                {QStringLiteral("SampleDate"), dateOrNull(CaseSampleDateTime(e))},
+                {QStringLiteral("Hospital"), e.Hospital},
+                {QStringLiteral("RooH"), e.RooH},
+                {QStringLiteral("Chart"), e.Chart},
+                {QStringLiteral("RecDate"), dateOrNull(CaseRecDateTime(e, now))},
+                {QStringLiteral("HYear"), e.HYear}});
+    // The first time the case's details were stored.
+    QDateTime stamp = now;
+    stamp.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    db::exec(0, QStringLiteral("UPDATE Demographics SET DateTimeDemographics = ? "
+                               "WHERE SampleID = ? AND DateTimeDemographics IS NULL"),
+             {stamp, e.SampleID});
+}
+
+void writeHistoReport(qint64 stored, const QString& year, const HistoReport& r)
+{
+    db::upsert(db::Cnxn(0), QStringLiteral("HistoResults"), {QStringLiteral("SampleID"), QStringLiteral("Hyear")},
+               {{QStringLiteral("SampleID"), stored},
+                {QStringLiteral("Hyear"), year},
+                {QStringLiteral("histocomment"), r.histocomment},
+                {QStringLiteral("NatureOfSpecimen"), r.nature[0]},
+                {QStringLiteral("natureofspecimenB"), r.nature[1].trimmed()},
+                {QStringLiteral("natureofspecimenC"), r.nature[2]},
+                {QStringLiteral("natureofspecimenD"), r.nature[3]},
+                {QStringLiteral("natureofspecimene"), r.nature[4]},
+                {QStringLiteral("natureofspecimenf"), r.nature[5]},
+                {QStringLiteral("historeport"), r.historeport.trimmed()},
+                {QStringLiteral("ncri"), r.ncri ? 1 : 0}});
+}
+
+void writeCytoReport(qint64 stored, const QString& year, const CytoReport& r)
+{
+    // A cytology case always has a Demographics row, if only its number and year.
+    db::exec(0, QStringLiteral("INSERT INTO Demographics (SampleID, HYear) VALUES (?, ?) "
+                               "ON CONFLICT (SampleID) DO NOTHING"),
+             {stored, year});
+    db::upsert(db::Cnxn(0), QStringLiteral("CytoResults"), {QStringLiteral("SampleID"), QStringLiteral("Hyear")},
+               {{QStringLiteral("SampleID"), stored},
+                {QStringLiteral("Hyear"), year},
+                {QStringLiteral("cytocomment"), r.cytocomment},
+                {QStringLiteral("NatureOfSpecimen"), r.nature[0]},
+                {QStringLiteral("natureofspecimenB"), r.nature[1]},
+                {QStringLiteral("natureofspecimenC"), r.nature[2]},
+                {QStringLiteral("natureofspecimenD"), r.nature[3]},
+                {QStringLiteral("cytoreport"), r.cytoreport},
+                {QStringLiteral("ncri"), r.ncri.value_or(false) ? 1 : 0}});
+}
+
+} // namespace
+
+std::optional<CaseDemographicsRow> LoadCaseDemographics(qint64 stored)
+{
+    const std::optional<DemographicsRecord> r = LoadDemographicsRecord(stored);
+    if (!r)
+        return std::nullopt;
+    CaseDemographicsRow d;
+    d.HYear = db::scalar(0, QStringLiteral("SELECT HYear FROM Demographics WHERE SampleID = ?"), {stored}).trimmed();
+    d.Chart = r->Chart;
+    d.PatName = r->PatName;
+    d.Age = r->Age;
+    d.Sex = r->Sex;
+    d.DoB = r->DoB;
+    d.Addr0 = r->Addr0.trimmed();
+    d.Addr1 = r->Addr1.trimmed();
+    d.Ward = r->Ward;
+    d.Clinician = r->Clinician;
+    d.GP = r->GP;
+    d.ClDetails = r->ClDetails;
+    d.Hospital = r->Hospital;
+    d.SampleDate = r->SampleDate;
+    d.RecDate = r->RecDate;
+    d.RunDate = r->RunDate;
+    d.RooH = r->RooH;
+    d.Valid = r->Valid;
+    return d;
+}
+
+TypedTime ClassifyTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("__:__") || t == QLatin1String(":"))
+        return TypedTime::None;
+    return typedTime(t).isValid() ? TypedTime::Valid : TypedTime::Invalid;
+}
+
+QDateTime CaseSampleDateTime(const CaseDemographics& e)
+{
+    if (!e.SampleDate.isValid())
+        return {};
+    if (ClassifyTime(e.SampleTime) == TypedTime::Valid)
+        return QDateTime(e.SampleDate, typedTime(e.SampleTime));
+    return e.SampleDate.startOfDay();
+}
+
+QDateTime CaseRecDateTime(const CaseDemographics& e, const QDateTime& now)
+{
+    if (ClassifyTime(e.RecTime) == TypedTime::Valid) {
+        const QDate day = (e.SampleDate.isValid() && e.RecDate > e.SampleDate) || !e.SampleDate.isValid()
+                              ? e.RecDate
+                              : e.SampleDate;
+        if (!day.isValid())
+            return {};
+        return QDateTime(day, typedTime(e.RecTime));
+    }
+    if (!e.RecDate.isValid())
+        return {};
+    return QDateTime(e.RecDate, QTime(now.time().hour(), now.time().minute()));
+}
+
+QString CaseDemographicsRefusal(const QString& caseNumberText, const CaseDemographics& e)
+{
+    if (caseNumberText.trimmed().isEmpty())
+        return QStringLiteral("Must have Lab Number.");
+    if (!e.PatName.trimmed().isEmpty()) {
+        if (e.Ward.trimmed().isEmpty())
+            return QStringLiteral("Must have Ward entry.");
+        if (e.Ward.trimmed().compare(QLatin1String("GP"), Qt::CaseInsensitive) == 0 && e.GP.trimmed().isEmpty())
+            return QStringLiteral("Must have GP entry.");
+    }
+    return DateOrderRefusal(e.SampleDate, e.RecDate, e.RunDate);
+}
+
+std::optional<HistoReport> LoadHistoReport(qint64 stored, const QString& year)
+{
+    const QList<db::Row> rs =
+        db::rows(0, QStringLiteral("SELECT * FROM HistoResults WHERE SampleID = ? AND Hyear = ?"), {stored, year});
+    if (rs.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rs.first();
+    HistoReport h;
+    h.histocomment = r["histocomment"].toString();
+    const char* natures[] = {"NatureOfSpecimen",  "natureofspecimenB", "natureofspecimenC",
+                             "natureofspecimenD", "natureofspecimene", "natureofspecimenf"};
+    for (int i = 0; i < 6; ++i)
+        h.nature[size_t(i)] = r[QLatin1String(natures[i])].toString();
+    h.historeport = r["historeport"].toString();
+    h.ncri = r["ncri"].toInt() != 0;
+    h.ValidDate = dateTimeOf(r["ValidDate"]);
+    h.UserName = r["UserName"].toString();
+    return h;
+}
+
+std::optional<CytoReport> LoadCytoReport(qint64 stored, const QString& year)
+{
+    const QList<db::Row> rs =
+        db::rows(0, QStringLiteral("SELECT * FROM CytoResults WHERE SampleID = ? AND Hyear = ?"), {stored, year});
+    if (rs.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rs.first();
+    CytoReport c;
+    c.cytocomment = r["cytocomment"].toString();
+    const char* natures[] = {"NatureOfSpecimen", "natureofspecimenB", "natureofspecimenC", "natureofspecimenD"};
+    for (int i = 0; i < 4; ++i)
+        c.nature[size_t(i)] = r[QLatin1String(natures[i])].toString();
+    c.cytoreport = r["cytoreport"].toString();
+    if (!r["ncri"].isNull())
+        c.ncri = r["ncri"].toInt() != 0;
+    c.ValidDate = dateTimeOf(r["ValidDate"]);
+    c.UserName = r["UserName"].toString();
+    return c;
+}
+
+CaseValidity LoadCaseValidity(qint64 stored, const QString& year)
+{
+    CaseValidity v;
+    const QList<db::Row> rs = db::rows(
+        0, QStringLiteral("SELECT histovalid, cytovalid FROM Demographics WHERE SampleID = ? AND HYear = ?"),
+        {stored, year});
+    if (!rs.isEmpty()) {
+        v.histovalid = rs.first()["histovalid"].toBool();
+        v.cytovalid = rs.first()["cytovalid"].toBool();
+    }
+    return v;
+}
+
+CaseComments LoadCaseComments(qint64 stored)
+{
+    CaseComments c;
+    const auto obs = Observations::Load(double(stored), {QStringLiteral("Demographic"), QStringLiteral("Histology"),
+                                                         QStringLiteral("Cytology")});
+    if (!obs)
+        return c;
+    for (const Observation& ob : *obs) {
+        const QString word = ob.Discipline.trimmed().toUpper();
+        const QString text = Split_Comm(ob.Comment);
+        if (word == QLatin1String("HISTOLOGY"))
+            c.histology = text;
+        else if (word == QLatin1String("CYTOLOGY"))
+            c.cytology = text;
+        else if (word == QLatin1String("DEMOGRAPHIC"))
+            c.demographic = text;
+    }
+    return c;
+}
+
+void SaveCase(const CaseSave& s)
+{
+    db::Transaction t(0);
+    if (s.demographics)
+        writeDemographics(*s.demographics);
+    if (s.histology) {
+        if (s.work)
+            s.work();
+        writeHistoReport(s.stored, s.year, *s.histology);
+    }
+    if (s.cytology)
+        writeCytoReport(s.stored, s.year, *s.cytology);
+    if (s.comments) {
+        const QString word = s.dept == CaseDept::Cytology ? QStringLiteral("Cytology") : QStringLiteral("Histology");
+        if (Observations::Save(QString::number(s.stored), true,
+                               {{QStringLiteral("Demographic"), s.comments->first.trimmed()},
+                                {word, s.comments->second.trimmed()}}) != 0)
+            fail(QStringLiteral("The case's comments could not be stored"));
+    }
+    if (s.demographicsValid) {
+        if (db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
+                     {*s.demographicsValid ? 1 : 0, s.user, s.stored}) == 0)
+            fail(QStringLiteral("The case has no demographics to validate"));
+    }
+    if (s.reportValid) {
+        const bool cyto = s.dept == CaseDept::Cytology;
+        const QString mark = cyto ? QStringLiteral("cytovalid") : QStringLiteral("histovalid");
+        db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = ? AND HYear = ?").arg(mark),
+                 {*s.reportValid ? 1 : 0, s.stored, s.year});
+        const QString table = CaseReportTable(s.dept);
+        if (*s.reportValid) {
+            QDateTime now = Clock::now();
+            now.setTime(QTime(now.time().hour(), now.time().minute()));
+            db::exec(0, QStringLiteral("UPDATE %1 SET ValidDate = ?, UserName = ? WHERE SampleID = ? AND Hyear = ?")
+                            .arg(table),
+                     {now, s.userCode, s.stored, s.year});
+        } else {
+            db::exec(0, QStringLiteral("UPDATE %1 SET UserName = ? WHERE SampleID = ? AND Hyear = ?").arg(table),
+                     {cyto ? s.userCode : QString(), s.stored, s.year});
+        }
+    }
+    if (s.recordRecent)
+        RecordRecentCase(CaseKey(s.year, CaseNumberOf(s.stored, s.year, s.dept), s.dept), s.userCode, Clock::now());
+    t.commit();
+}
+
+QString ValidationRefusal(const QString& group, bool validate)
+{
+    if (SameGroup(group, QStringLiteral("Users")))
+        return QStringLiteral("You are not allowed to change validation status.");
+    if (validate && SameGroup(group, GroupSecretarys))
+        return QStringLiteral("You are not allowed to validate results.");
+    return {};
+}
+
+QStringList ReadRecentCases(const QString& userCode)
+{
+    QStringList keys;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID FROM HMRU WHERE UserCode = ? "
+                                                       "ORDER BY DateTime DESC LIMIT 10"),
+                                     {userCode}))
+        keys << r["SampleID"].trimmed();
+    return keys;
+}
+
+void RecordRecentCase(const QString& key, const QString& userCode, const QDateTime& now)
+{
+    QDateTime stamp = now;
+    stamp.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    db::Transaction t(0);
+    const QList<db::Row> kept = db::rows(0, QStringLiteral("SELECT SampleID, DateTime FROM HMRU WHERE UserCode = ? "
+                                                           "ORDER BY DateTime DESC LIMIT 10"),
+                                         {userCode});
+    bool listed = false;
+    for (const db::Row& r : kept)
+        listed = listed || r["SampleID"].trimmed().compare(key, Qt::CaseInsensitive) == 0;
+    if (listed) {
+        db::exec(0, QStringLiteral("UPDATE HMRU SET DateTime = ? WHERE SampleID = ? AND UserCode = ?"),
+                 {stamp, key, userCode});
+    } else {
+        db::exec(0, QStringLiteral("DELETE FROM HMRU WHERE UserCode = ?"), {userCode});
+        int again = 0;
+        for (const db::Row& r : kept) {
+            if (again == 9)
+                break;
+            if (r["SampleID"].trimmed().isEmpty())
+                continue;
+            db::exec(0, QStringLiteral("INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES (?, ?, ?)"),
+                     {r["SampleID"].trimmed(), dateOrNull(dateTimeOf(r["DateTime"])), userCode});
+            ++again;
+        }
+        db::exec(0, QStringLiteral("INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES (?, ?, ?)"),
+                 {key, stamp, userCode});
+    }
+    t.commit();
+}
+
+} // namespace qv
+
+namespace qv {
+
+bool HasCopyRecipients(qint64 stored)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM SendCopyTo WHERE SampleID = ?"), {stored});
+}
+
+QString KnownWard(const QString& typed, const QString& hospital)
+{
+    const QString code = ListCodeFor(QStringLiteral("HO"), hospital);
+    const db::Field f = db::scalar(0, QStringLiteral("SELECT Text FROM Wards WHERE (Text = ? OR Code = ?) "
+                                                     "AND HospitalCode = ? AND InUse = 1 ORDER BY Text LIMIT 1"),
+                                   {typed.trimmed(), typed.trimmed(), code});
+    return f.isNull() ? QStringLiteral("GP") : f.trimmed();
+}
+
+std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType)
+{
+    for (int n = 3; n >= 1; --n) {
+        if (beforeCursor.size() < n)
+            continue;
+        const QString text = ListText(listType, beforeCursor.right(n));
+        if (!text.isEmpty())
+            return beforeCursor.left(beforeCursor.size() - n) + text;
+    }
+    return std::nullopt;
+}
+
+QString lastword(const QString& text, int caret)
+{
+    int start = std::clamp(caret, 0, int(text.size()));
+    const int end = start;
+    while (start > 0 && text.at(start - 1) != QLatin1Char(' ') && text.at(start - 1) != QLatin1Char('\n'))
+        --start;
+    return text.mid(start, end - start);
+}
+
+std::optional<ExpandedText> ExpandPhrase(const QString& text, int caret)
+{
+    const QString word = lastword(text, caret);
+    if (word.isEmpty() || word.size() >= 5)
+        return std::nullopt;
+    const QString phrase = ListText(QStringLiteral("PH"), word);
+    if (phrase.isEmpty())
+        return std::nullopt;
+    const QString before = text.left(caret - int(word.size()));
+    return ExpandedText{before + phrase + text.mid(caret), int(before.size() + phrase.size())};
+}
+
+std::optional<QString> ExpandCommentCode(const QString& text, int caret, const QString& listType)
+{
+    const QString before = text.left(caret);
+    if (before.size() < 3)
+        return std::nullopt;
+    return ExpandListCode(before, listType).value_or(before);
+}
+
+QString NormaliseListWords(const QString& text, const QString& listType)
+{
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& w : words) {
+        const db::Field f = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? AND Text = ? LIMIT 1"),
+                                       {listType, w});
+        if (!f.isNull())
+            w = f.trimmed();
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace qv

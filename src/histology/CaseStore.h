@@ -1,0 +1,178 @@
+#pragma once
+// What the histology and cytology case screen reads and writes for a case
+// (stored number and case year, CaseNumbers.h): the case's Demographics row
+// (with its case year HYear), the report row of HistoResults or CytoResults,
+// the case's comments (Observations: "Demographic", "Histology", "Cytology")
+// and the validation marks histovalid / cytovalid of Demographics.
+//
+// A save button's steps (demographics, report, comments, recent case) are one
+// CaseSave, written in one transaction: a failure leaves every row as it was.
+#include "histology/CaseNumbers.h"
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+// ---- demographics ----
+
+// The Demographics row of a case as the screen shows it.
+struct CaseDemographicsRow {
+    QString HYear;
+    QString Chart, PatName, Age, Sex; // Sex as stored
+    QDateTime DoB;                    // invalid when not given
+    QString Addr0, Addr1, Ward, Clinician, GP, ClDetails, Hospital;
+    QDateTime SampleDate, RecDate, RunDate; // invalid when not a date
+    std::optional<bool> RooH;              // not stored: the screen keeps its choice
+    bool Valid = false;
+};
+std::optional<CaseDemographicsRow> LoadCaseDemographics(qint64 stored);
+
+// A typed time: none (empty, or the untouched mask "__:__"), a valid hh:mm,
+// or anything else.
+enum class TypedTime { None, Valid, Invalid };
+TypedTime ClassifyTime(const QString& text);
+
+// What the screen stores for a case.
+struct CaseDemographics {
+    qint64 SampleID = 0;
+    QString HYear;
+    QString PatName, Age, Sex; // Sex: "M", "F" or ""
+    QDate RunDate, DoB;        // DoB invalid: NULL
+    QString Addr0, Addr1, Ward, Clinician, GP, ClDetails, Hospital, Chart;
+    bool RooH = true;
+    QDate SampleDate;
+    QString SampleTime; // as typed in the masked box
+    QDate RecDate;
+    QString RecTime;
+};
+// The stored sample time: the date, with the typed time when it is valid.
+QDateTime CaseSampleDateTime(const CaseDemographics& e);
+// The stored received time: with a valid received time, the received date when
+// it is after the sample date, else the sample date, with that time; without
+// one, the received date with the time now (to the minute).
+QDateTime CaseRecDateTime(const CaseDemographics& e, const QDateTime& now);
+
+// The checks of the demographics save, in order: no case number, then (with a
+// name) no ward or ward "GP" without a GP, then the order of the dates. The
+// message to show, or "" when the details may be stored. The sex question is
+// asked by the screen before these.
+QString CaseDemographicsRefusal(const QString& caseNumberText, const CaseDemographics& e);
+
+// ---- reports ----
+
+struct HistoReport {
+    QString histocomment;
+    std::array<QString, 6> nature; // specimens A to F
+    QString historeport;
+    bool ncri = false;
+    QDateTime ValidDate;           // invalid when not validated
+    QString UserName;
+};
+struct CytoReport {
+    QString cytocomment;
+    std::array<QString, 4> nature; // specimens A to D
+    QString cytoreport;
+    std::optional<bool> ncri;      // not stored: the tick stays as it was
+    QDateTime ValidDate;
+    QString UserName;
+};
+std::optional<HistoReport> LoadHistoReport(qint64 stored, const QString& year);
+std::optional<CytoReport> LoadCytoReport(qint64 stored, const QString& year);
+
+// The validation marks of the case's Demographics row (of that number and year).
+struct CaseValidity {
+    bool histovalid = false;
+    bool cytovalid = false;
+};
+CaseValidity LoadCaseValidity(qint64 stored, const QString& year);
+
+// ---- comments ----
+
+struct CaseComments {
+    QString demographic, histology, cytology;
+};
+// Every run of line breaks becomes one; empty comments stay empty.
+CaseComments LoadCaseComments(qint64 stored);
+
+// ---- saving a case ----
+
+struct CaseSave {
+    CaseDept dept = CaseDept::Histology;
+    qint64 stored = 0; // with the department's offset
+    QString year;
+    std::optional<CaseDemographics> demographics;
+    // The histology report, after the bench work (work, when set, writes it).
+    std::optional<HistoReport> histology;
+    std::function<void()> work;
+    // The cytology report; the case gets a bare Demographics row when it has none.
+    std::optional<CytoReport> cytology;
+    // The demographic comment and the comment of the department (Histology or
+    // Cytology); an empty text deletes its row.
+    std::optional<std::pair<QString, QString>> comments;
+    // Valid set (or cleared) on the Demographics row with the user's name.
+    std::optional<bool> demographicsValid;
+    // The report of the department validated (true) or un-validated (false),
+    // after every other step: histovalid / cytovalid on the Demographics row
+    // of the number and year, and on the report row the time (validation
+    // only) and the user's code (histology un-validation empties it).
+    std::optional<bool> reportValid;
+    QString user;
+    // The user's recent-case entry (case key and user code).
+    bool recordRecent = false;
+    QString userCode;
+};
+// Who may change a report's validation: the refusal to show, or "".
+// "Users" may do neither; "Secretarys" may only un-validate.
+QString ValidationRefusal(const QString& group, bool validate);
+
+// Writes every step of the save or none; raises when a step failed.
+void SaveCase(const CaseSave& s);
+
+// ---- recent cases (HMRU): ten per user ----
+
+// The user's case keys, newest first, at most 10.
+QStringList ReadRecentCases(const QString& userCode);
+// Records the case key as the user's newest entry: a listed key gets the time
+// now; another takes the place of the user's oldest when ten are listed. Other
+// users' entries stay. One transaction.
+void RecordRecentCase(const QString& key, const QString& userCode, const QDateTime& now);
+
+} // namespace qv
+
+namespace qv {
+
+// ---- look-ups of the demographics boxes ----
+
+// True when the case has copy recipients (SendCopyTo).
+bool HasCopyRecipients(qint64 stored);
+
+// The trimmed Text of the in-use ward of the hospital (a name of list "HO")
+// whose Text or Code is the typed text; "GP" when there is none.
+QString KnownWard(const QString& typed, const QString& hospital);
+// The comment box's F2: the last three, two or one characters before the
+// cursor tried as a code of the list; the text before the code followed by its
+// text, or nothing when no code matches.
+std::optional<QString> ExpandListCode(const QString& beforeCursor, const QString& listType);
+// The word before the caret: back to a space, a line feed or the start.
+QString lastword(const QString& text, int caret);
+// A space typed after a phrase code (list "PH", fewer than 5 characters): the
+// text with the code replaced by its phrase, the text after the caret kept,
+// and the caret after the phrase; nothing when the word is no code.
+struct ExpandedText {
+    QString text;
+    int caret = 0;
+};
+std::optional<ExpandedText> ExpandPhrase(const QString& text, int caret);
+// F2 in a comment box (list "HI" or "CI"): the text before the caret with its
+// code (of three, two or one characters) replaced by its comment, what stood
+// after the caret dropped; nothing with fewer than three characters before it.
+std::optional<QString> ExpandCommentCode(const QString& text, int caret, const QString& listType);
+// Every word that is the text of an entry of the list, as the list spells it;
+// the words joined by single blanks.
+QString NormaliseListWords(const QString& text, const QString& listType);
+
+} // namespace qv

@@ -1,0 +1,300 @@
+#pragma once
+// The histology and cytology case screen: a case is chosen by number, year
+// and department letter (H or C), its patient and dates are registered on the
+// Demographics tab, and its report is typed on the Histology Report or
+// Cytology tab. The screen remembers no stored number: every action works it
+// out afresh from the three case controls.
+#include "frame/widgets/PatientLookup.h"
+#include "frame/widgets/Printers.h"
+#include "frame/widgets/Screen.h"
+#include "histology/CaseStore.h"
+#include "histology/HistoWork.h"
+#include <QString>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+namespace qv {
+class FlexGrid;
+}
+
+namespace qv {
+
+class frmEditHisto;
+
+// Screens of other areas that the case screen opens; a button whose screen is
+// not set is disabled.
+struct HistologySideScreens {
+    // The patient search by "Name" or "D.o.B.": true when it found earlier
+    // details (and was shown, able to copy them into the screen).
+    static inline std::function<bool(frmEditHisto&, const QString& searchFor, const QString& text)> patientSearch;
+    // The copy recipients of a case (stored number, the present recipients).
+    static inline std::function<void(frmEditHisto&, qint64 stored, const QString& original)> copyTo;
+    // The stored printed reports of a case (stored number, department letter).
+    static inline std::function<void(qint64 stored, const QString& dept)> storedReports;
+};
+
+class frmEditHisto : public Screen, public PatientLookupScreen, public PrinterForcing {
+    Q_OBJECT
+public:
+    explicit frmEditHisto(QWidget* parent = nullptr);
+
+    // ---- the case ----
+    CaseDept mode() const;
+    void setMode(CaseDept d);            // the letter and the tabs of the department
+    qint64 storedNumber(CaseDept d) const; // from the three case controls
+    qint64 storedNumber() const { return storedNumber(mode()); }
+    void LoadAllDetails();
+    void CheckDepartments();
+    void ClearAll();
+
+    // ---- the case controls ----
+    void txtSampleID_LostFocus();
+    void txtYear_LostFocus();
+    void lblDisp_Click();
+    void UpDown1_Click(bool up);
+    void iRelevant_Click(int index);
+    void imgLast_Click();
+    void cMRU_Click(int index);
+    // The user's recent cases, newest first (filled at the first save).
+    void FillMRU();
+
+    // ---- demographics ----
+    void LoadDemographics();
+    // The demographics save with its checks; true when the row was stored.
+    bool SaveDemographics_Click();
+    void Set_Demo(bool enabled);
+    void cmdDemoVal_Click();
+    void LoadDemo(const QString& number);
+    void txtChart_LostFocus();
+    void txtAandE_LostFocus();
+    void txtNOPAS_LostFocus();
+    void txtName_LostFocus();
+    void txtDoB_LostFocus();
+    void txtSex_Click();
+    void cmbWard_LostFocus();
+    void cmbGP_LostFocus();
+    void cmbClinician_LostFocus();
+    void cmbHospital_Click();
+    void cClDetails_LostFocus();
+    void taddress_LostFocus(int index);
+    void txtDemographicComment_KeyDown(int key);
+    void txtDemographicComment_LostFocus();
+    void lblChartNumber_Click();
+    void DateArrow_Click(QDateEdit* picker, int index);
+    void iToday_Click(int index);
+    void SetWardClinGP();
+    void CheckCC();
+
+    // ---- reports and comments ----
+    void LoadHisto();
+    void LoadCyto();
+    void LoadComments();
+    void ssTab1_Click(int tab);
+    void cmdSaveHisto_Click(int index);
+    void cmdSaveHHold_Click(int index);
+    void cmdSaveCyto_Click();
+    void cmdSaveCHold_Click();
+    void bSave_Click();
+    void bSaveHold_Click();
+    void SaveInc_Click();
+    void cmdHVal_Click();
+    void cmdCVal_Click();
+    // ---- the bench work (Histology Work Screen) ----
+    void Clear_HistoWork();
+    void LoadHistoWorkTab();
+    void c_Changed(int i);
+    void upBlck_Click(int i, bool up);
+    void upFS_Click(int i, bool up);
+    void lblStatus_Click();
+    void grdSpec_Click(int i);
+    void tInput_Change(int i);
+    void tInput_KeyDown(int i, int key);
+    void cmbStain_Click(int i);
+    const HistoWork& work() const { return m_work; }
+    void LockRecord(bool locked);
+    void LockCRecord(bool locked);
+    bool anyUnsaved() const;
+
+    PatientControls patientControls() override;
+    QString PrintToPrinter() const override { return m_printer; }
+    void setPrintToPrinter(const QString& p) override { m_printer = p; }
+    void rememberForcedPrinter(const QString& p) override;
+
+    // ---- controls ----
+    QGroupBox* Frame1;
+    QLineEdit* txtSampleID;
+    QLineEdit* txtYear;
+    QLabel* lblDisp;
+    QToolButton* UpDown1_up;
+    QToolButton* UpDown1_down;
+    std::array<QToolButton*, 2> iRelevant;
+    QToolButton* imgLast;
+    QComboBox* cMRU;
+    QLabel* lblChartNumber;
+    QLineEdit* txtChart;
+    QLabel* lblAandE;
+    QLineEdit* txtAandE;
+    QLabel* lblNOPAS;
+    QLineEdit* txtNOPAS;
+    QLabel* lblName;
+    QLineEdit* txtName;
+    QLineEdit* txtDoB;
+    QLineEdit* txtAge;
+    QLineEdit* txtSex;
+    QPushButton* bsearch;
+    QPushButton* bDoB;
+    QLabel* lblDemographicComment;
+    QLabel* lAddWardGP;
+    QLabel* lNoPrevious;
+
+    QTabWidget* ssTab1;
+    // Demographics tab.
+    QGroupBox* Frame4;
+    QGroupBox* Frame5;
+    QGroupBox* Frame7;
+    QComboBox* cmbHospital;
+    QComboBox* cmbWard;
+    QComboBox* cmbClinician;
+    QComboBox* cmbGP;
+    QComboBox* cClDetails;
+    std::array<QLineEdit*, 2> taddress;
+    QPlainTextEdit* txtDemographicComment;
+    QPushButton* cmdCopyTo;
+    std::array<QRadioButton*, 2> cRooH;
+    QDateEdit* dtRunDate;
+    QDateEdit* dtSampleDate;
+    QDateEdit* dtRecDate;
+    QLineEdit* tSampleTime;
+    QLineEdit* tRecTime;
+    std::array<QToolButton*, 2> iRunDate;
+    std::array<QToolButton*, 2> iSampleDate;
+    std::array<QToolButton*, 2> iRecDate;
+    std::array<QPushButton*, 3> iToday;
+    QLabel* lChart;
+    QLabel* lName;
+    QLabel* lDoB;
+    QLabel* lAge;
+    QLabel* lSex;
+    QPushButton* cmdDemoVal;
+    QPushButton* bSave;
+    QPushButton* bSaveHold;
+    // Histology work and report tabs.
+    QGroupBox* fraNature;
+    QLabel* lblStatus;
+    std::array<QLabel*, 6> lblBlock{};
+    std::array<QLabel*, 6> lblFS{};
+    std::array<QToolButton*, 6> upBlck_up{}, upBlck_down{}, upFS_up{}, upFS_down{};
+    std::array<QGroupBox*, 6> fraSpec{};
+    std::array<FlexGrid*, 6> grdSpec{};
+    std::array<QLineEdit*, 6> tInput{};
+    std::array<QComboBox*, 6> cmbStain{};
+    std::array<QLineEdit*, 6> txtHist{};
+    std::array<QComboBox*, 14> c{}; // 0-5 histology natures, 6-9 cytology natures, 13 case comment
+    std::array<QPushButton*, 2> cmdSaveHisto;
+    std::array<QPushButton*, 2> cmdSaveHHold;
+    QPlainTextEdit* t;
+    QPlainTextEdit* txtHistoComment;
+    std::array<QCheckBox*, 2> chkNCRI;
+    QLabel* lblA;
+    QLabel* lblB;
+    QLabel* lblC;
+    QLabel* lblD;
+    QLabel* lblVal;
+    QPushButton* cmdHVal;
+    QPushButton* cmdViewHistoRep;
+    // Cytology tab.
+    QGroupBox* Frame3;
+    QPlainTextEdit* txtCyto;
+    QPlainTextEdit* txtCytoComment;
+    QPushButton* cmdCVal;
+    QPushButton* cmdSaveCyto;
+    QPushButton* cmdSaveCHold;
+    QPushButton* cmdViewMicroRep;
+    // Below the tabs.
+    QPushButton* bHistory;
+    QPushButton* bPrint;
+    QPushButton* bPrintHold;
+    QPushButton* bFAX;
+    QPushButton* bCancel;
+    QPushButton* cmdSetPrinter;
+    QPushButton* bViewBB;
+    QProgressBar* pBar;
+    QStatusBar* StatusBar1;
+    std::array<QLabel*, 6> statusPanel{}; // 1 to 5
+
+protected:
+    void Form_Activate() override;
+    void Form_Deactivate() override;
+    void Form_Unload() override;
+    bool Form_QueryUnload() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void buildTop();
+    void buildDemographicsTab();
+    void buildReportTabs();
+    void wire();
+    void FillLists();
+    void applySiteLayout();
+    void showDepartmentTabs(CaseDept d);
+    void setChartLabel(const QString& hospital);
+    void enableDemographicSaves(bool on);
+    void enableHistoSaves(bool on);
+    void enableCytoSaves(bool on);
+    void disableAllSaves();
+    CaseDemographics demographicsEntry() const;
+    HistoReport histoReportEntry() const;
+    CytoReport cytoReportEntry() const;
+    // The checks of the demographics save (the sex question, the refusals, the
+    // sample time); true when the details may be stored.
+    bool demographicsChecksPass();
+    // Runs the save; on a failure says so and keeps the case on show.
+    bool runSave(const CaseSave& s);
+    CaseSave caseSave(CaseDept d) const;
+    std::optional<std::pair<QString, QString>> commentPair() const;
+    void nextCase();
+    // Before another case is shown: asks about unsaved changes of the case on
+    // show (saving on Yes); false when a save was refused and the case stays.
+    bool leaveCase();
+    void rememberShownCase();
+    void insertDate(QPlainTextEdit* box);
+    void buildWorkTab(QWidget* page);
+    void showSpecimen(int i);
+    void validateReport(CaseDept d);
+    // The bench work's step of a histology save (the natures as the boxes
+    // hold them), and its check: false (after saying why) when it is refused.
+    std::function<void()> workStep(const CaseSave& s);
+    bool workAccepted();
+    // Alt+D (today's date into the report text) and Alt+W (into the report
+    // text) on the report tabs; true when the key was used.
+    bool reportShortcut(QKeyEvent* e);
+
+    QString m_printer;
+    HistoWork m_work;
+    QString m_histocomment; // the case comment of a histology case, kept as loaded
+    bool m_histoLoaded = false;
+    bool m_cytoLoaded = false;
+    bool m_firstPaint = false;
+    bool m_loading = false;
+    bool m_histoLocked = false;
+    bool m_cytoLocked = false;
+    QString m_shownNumber, m_shownYear;
+    CaseDept m_shownDept = CaseDept::Histology;
+};
+
+} // namespace qv

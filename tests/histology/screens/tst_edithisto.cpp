@@ -1,0 +1,331 @@
+// The histology and cytology case screen, offscreen: choosing a case, the
+// tabs, the demographics and their checks, validation, the recent cases, the
+// saves and the idle close.
+#include "results/EntryFixture.h"
+#include "frame/core/Format.h"
+#include "frame/widgets/basBoxes.h"
+#include "histology/CaseNumbers.h"
+#include "histology/screens/frmEditHisto.h"
+#include "support/RefuseWrites.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace entrytest;
+using qv::frmEditHisto;
+
+namespace {
+
+std::unique_ptr<frmEditHisto> openScreen()
+{
+    auto f = std::make_unique<frmEditHisto>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadCase(frmEditHisto& f, const QString& year, const QString& number)
+{
+    f.txtYear->setText(year);
+    f.txtSampleID->setText(number);
+    f.txtSampleID_LostFocus();
+}
+
+qint64 count(const QString& sql, const db::Params& params = {})
+{
+    return db::scalar(0, sql, params).toLongLong();
+}
+
+void typePatient(frmEditHisto& f)
+{
+    f.txtName->setFocus();
+    QTest::keyClicks(f.txtName, "Ann Byrne");
+    f.txtSex->setText(QStringLiteral("Female"));
+    f.cmbWard->setEditText(QStringLiteral("Ward A"));
+}
+
+} // namespace
+
+class TestEditHisto : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        addSources();
+        qv::DEPTHISTO.setAll(true);
+        qv::DEPTCYTO.setAll(true);
+        qv::HISTOSAMPS.setAll(5);
+        qv::HISTOOFFSET.setAll(10000000);
+        qv::CYTOOFFSET.setAll(40000000);
+        qv::SaveSetting("StartUp", "LastYear", "2026");
+    }
+
+    void numberBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("leading zeros go") << "007" << "7";
+        QTest::newRow("zero empties the box") << "0" << "";
+        QTest::newRow("above the largest empties the box") << "2147483648" << "";
+    }
+    void numberBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, box);
+        auto f = openScreen();
+        loadCase(*f, "2026", typed);
+        QCOMPARE(f->txtSampleID->text(), box);
+    }
+
+    // The mode shows the histology tabs even where the department is switched off.
+    void opensInHistologyMode()
+    {
+        qv::DEPTHISTO.setAll(false);
+        auto f = openScreen();
+        QCOMPARE(f->lblDisp->text(), QStringLiteral("H"));
+        QVERIFY(f->ssTab1->isTabVisible(1));
+        QVERIFY(f->ssTab1->isTabVisible(2));
+        QVERIFY(!f->ssTab1->isTabVisible(3));
+        QVERIFY(!f->bSave->isEnabled());
+        QVERIFY(f->windowTitle().endsWith(QStringLiteral("Fernhollow")));
+    }
+
+    void secretariesOpenOnDemographics()
+    {
+        logOn(QStringLiteral("Secretarys"));
+        auto f = openScreen();
+        for (int tab : {1, 2, 3})
+            QVERIFY(!f->ssTab1->isTabVisible(tab));
+        f->lblDisp_Click();
+        QCOMPARE(f->lblDisp->text(), QStringLiteral("C"));
+        QVERIFY(f->ssTab1->isTabVisible(3));
+    }
+
+    void newCaseAndForeignHospital()
+    {
+        auto f = openScreen();
+        loadCase(*f, "2026", "31");
+        QCOMPARE(f->cmbWard->currentText(), QStringLiteral("GP"));
+        QCOMPARE(f->dtSampleDate->date(), qv::Clock::now().date());
+        QCOMPARE(f->dtRecDate->date(), qv::Clock::now().date());
+        QCOMPARE(f->lblChartNumber->text(), QStringLiteral("Pellbrook Chart #"));
+        QVERIFY(f->lblChartNumber->palette().color(QPalette::Window) != QColor(Qt::red));
+
+        const qint64 id = qv::StoredCaseNumber(32, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Hospital) VALUES (?, '2026', 'Ann', 'Dranwick')",
+                 {id});
+        loadCase(*f, "2026", "32");
+        QCOMPARE(f->lblChartNumber->text(), QStringLiteral("Dranwick Chart #"));
+        QCOMPARE(f->lblChartNumber->palette().color(QPalette::Window), QColor(Qt::red));
+        QCOMPARE(f->lblChartNumber->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+    }
+
+    // A row without a case year keeps the year typed.
+    void rowWithoutYear()
+    {
+        const qint64 id = qv::StoredCaseNumber(40, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName) VALUES (?, 'Ann')", {id});
+        auto f = openScreen();
+        loadCase(*f, "2026", "40");
+        QCOMPARE(f->txtName->text(), QStringLiteral("Ann"));
+        QCOMPARE(f->txtYear->text(), QStringLiteral("2026"));
+    }
+
+    void saveAndHold()
+    {
+        auto f = openScreen();
+        loadCase(*f, "2026", "12");
+        typePatient(*f);
+        f->tSampleTime->setText(QStringLiteral("09:15"));
+        f->tRecTime->setText(QStringLiteral("10:30"));
+        QVERIFY(f->bSaveHold->isEnabled());
+        f->bSaveHold->click();
+        const qint64 id = qv::StoredCaseNumber(12, "2026", qv::CaseDept::Histology);
+        const db::Row r = db::rows(0, "SELECT * FROM Demographics WHERE SampleID = ?", {id}).value(0);
+        QCOMPARE(r["PatName"].toString(), QStringLiteral("Ann Byrne"));
+        QCOMPARE(r["HYear"].toString(), QStringLiteral("2026"));
+        QCOMPARE(r["RecDate"].toDateTime(), QDateTime(qv::Clock::now().date(), QTime(10, 30)));
+        QVERIFY(!f->bSaveHold->isEnabled());
+        QCOMPARE(f->cMRU->itemText(0), QStringLiteral("2026H12"));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("12"));
+    }
+
+    void refusedSaves_data()
+    {
+        QTest::addColumn<QString>("sampleTime");
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sample time 25:00") << "25:00" << "Ward A" << "Invalid Time";
+        QTest::newRow("no ward") << "" << "" << "Must have Ward entry.";
+    }
+    void refusedSaves()
+    {
+        QFETCH(QString, sampleTime);
+        QFETCH(QString, ward);
+        QFETCH(QString, message);
+        auto f = openScreen();
+        loadCase(*f, "2026", "13");
+        typePatient(*f);
+        f->cmbWard->setEditText(ward);
+        f->tSampleTime->setText(sampleTime);
+        f->bSaveHold->click();
+        QCOMPARE(qv::BoxHook::texts().value(0), message);
+        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(count("SELECT COUNT(*) FROM HMRU"), 0LL);
+        // Validation runs the same checks first: nothing changes.
+        f->cmdDemoVal->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("Validate"));
+    }
+
+    void validation()
+    {
+        qv::DEMOVAL.setAll(true);
+        auto f = openScreen();
+        loadCase(*f, "2026", "14");
+        typePatient(*f);
+        f->cmdDemoVal->click();
+        const qint64 id = qv::StoredCaseNumber(14, "2026", qv::CaseDept::Histology);
+        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 1LL);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        QVERIFY(f->txtName->isReadOnly());
+        // A wrong password changes nothing.
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        f->cmdDemoVal->click();
+        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 1LL);
+        QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
+        qv::BoxHook::push(QStringLiteral("secret"));
+        f->cmdDemoVal->click();
+        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 0LL);
+        QVERIFY(!f->txtName->isReadOnly());
+    }
+
+    void recentCaseOfTheOtherDepartment()
+    {
+        db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear, cytoreport) VALUES (?, '2026', 'Benign cells')",
+                 {qv::StoredCaseNumber(45, "2026", qv::CaseDept::Cytology)});
+        db::exec(0, "INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES ('2026C45', ?, 'TE')", {qv::Clock::now()});
+        auto f = openScreen();
+        f->FillMRU();
+        f->cMRU_Click(0);
+        QCOMPARE(f->lblDisp->text(), QStringLiteral("C"));
+        QVERIFY(f->ssTab1->isTabVisible(3));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("45"));
+        f->ssTab1->setCurrentIndex(3);
+        QCOMPARE(f->txtCyto->toPlainText(), QStringLiteral("Benign cells"));
+    }
+
+    void previousFromTheFirstCase()
+    {
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear) VALUES (?, '2026')",
+                 {qv::StoredCaseNumber(1, "2026", qv::CaseDept::Histology)});
+        auto f = openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "1");
+        f->iRelevant[0]->click();
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("1"));
+    }
+
+    void histologySaveMovesOn()
+    {
+        auto f = openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "20");
+        f->t->setFocus();
+        QTest::keyClicks(f->t, "Benign");
+        f->txtHistoComment->setPlainText(QStringLiteral("See me"));
+        QVERIFY(f->cmdSaveHisto[0]->isEnabled());
+        f->cmdSaveHisto[0]->click();
+        const qint64 id = qv::StoredCaseNumber(20, "2026", qv::CaseDept::Histology);
+        QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("Benign"));
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE SampleID = ?", {id}), 1LL);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("21"));
+        QCOMPARE(f->ssTab1->currentIndex(), 0);
+    }
+
+    // A failed save keeps nothing and the case stays on show.
+    void failedSaveKeepsTheCase()
+    {
+        auto f = openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "22");
+        f->t->setFocus();
+        QTest::keyClicks(f->t, "Malignant");
+        f->txtHistoComment->setPlainText(QStringLiteral("Urgent"));
+        {
+            RefuseWrites refuse(QStringLiteral("HistoResults"), QStringLiteral("INSERT"));
+            f->cmdSaveHisto[0]->click();
+        }
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("The case could not be saved. Nothing was stored."));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("22"));
+        QCOMPARE(f->t->toPlainText(), QStringLiteral("Malignant"));
+        QVERIFY(f->cmdSaveHisto[0]->isEnabled());
+        QCOMPARE(count("SELECT COUNT(*) FROM HistoResults"), 0LL);
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations"), 0LL);
+    }
+
+    // Moving to another case with unsaved changes asks first; Yes stores the
+    // case that was on show.
+    void changingCaseAsks()
+    {
+        auto f = openScreen();
+        f->ssTab1->setCurrentIndex(2);
+        loadCase(*f, "2026", "23");
+        f->t->setFocus();
+        QTest::keyClicks(f->t, "Report");
+        qv::BoxHook::push(qv::vbYes);
+        loadCase(*f, "2026", "24");
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Histology Details have changed!\nSave?"));
+        QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?",
+                            {qv::StoredCaseNumber(23, "2026", qv::CaseDept::Histology)})
+                     .toString(),
+                 QStringLiteral("Report"));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("24"));
+        QCOMPARE(f->t->toPlainText(), QString());
+    }
+
+    // Alt+D puts one date into the report text of the tab on show; on the
+    // Demographics tab it does nothing.
+    void altDInsertsTheDate()
+    {
+        auto f = openScreen();
+        f->ssTab1->setCurrentIndex(0);
+        QTest::keyClick(f.get(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(f->t->toPlainText(), QString());
+        f->ssTab1->setCurrentIndex(2);
+        f->t->setFocus();
+        QTest::keyClick(f->t, Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(f->t->toPlainText(), qv::Format(qv::Clock::now().date(), QStringLiteral("dd/mm/yyyy")));
+        QVERIFY(f->cmdSaveHisto[0]->isEnabled());
+    }
+
+    void idleCloseAsksNothing()
+    {
+        qv::Clock::setManual(true);
+        auto f = openScreen();
+        loadCase(*f, "2026", "25");
+        f->t->setFocus();
+        QTest::keyClicks(f->t, "x");
+        qv::Clock::advance(599'000);
+        QVERIFY(!f->isUnloaded());
+        qv::Clock::advance(1'000);
+        QVERIFY(f->isUnloaded());
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        QCOMPARE(qv::GetSetting("StartUp", "LastHisto"), QStringLiteral("25"));
+        QCOMPARE(qv::GetSetting("StartUp", "LastYear"), QStringLiteral("2026"));
+        QCOMPARE(qv::GetSetting("StartUp", "LastDisp"), QStringLiteral("H"));
+    }
+};
+
+QV_TEST(TestEditHisto)
+#include "tst_edithisto.moc"

@@ -1,0 +1,403 @@
+// Case numbers, and what a case's saves write: demographics, reports,
+// comments and the recent-case list.
+#include "results/EntryFixture.h"
+#include "histology/CaseNumbers.h"
+#include "histology/CaseStore.h"
+#include "support/RefuseWrites.h"
+#include <QTest>
+
+using namespace entrytest;
+
+namespace {
+
+qint64 count(const QString& sql, const db::Params& params = {})
+{
+    return db::scalar(0, sql, params).toLongLong();
+}
+
+qv::CaseDemographics newCase(qint64 stored, const QString& year)
+{
+    qv::CaseDemographics e;
+    e.SampleID = stored;
+    e.HYear = year;
+    e.PatName = QStringLiteral("Mary Byrne");
+    e.Sex = QStringLiteral("F");
+    e.Ward = QStringLiteral("GP");
+    e.GP = QStringLiteral("Dr Gray");
+    e.RunDate = QDate(2026, 3, 5);
+    e.SampleDate = QDate(2026, 3, 4);
+    e.RecDate = QDate(2026, 3, 4);
+    return e;
+}
+
+} // namespace
+
+class TestCaseStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::HISTOOFFSET.set(0, 0);
+        qv::CYTOOFFSET.set(0, 0);
+    }
+
+    void reversedYear_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("swapped");
+        QTest::addColumn<qlonglong>("part");
+        QTest::newRow("four digits") << "2026" << "6202" << 6202000LL;
+        QTest::newRow("a leading zero after reversing") << "2010" << "0102" << 102000LL;
+        QTest::newRow("year 2000") << "2000" << "0002" << 2000LL;
+        QTest::newRow("empty") << "" << "" << 0LL;
+        QTest::newRow("two digits: the missing third contributes nothing") << "26" << "662" << 662000LL;
+        QTest::newRow("five digits") << "20261" << "1202" << 1202000LL;
+    }
+    void reversedYear()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, swapped);
+        QFETCH(qlonglong, part);
+        QCOMPARE(qv::Swap_Year(year), swapped);
+        QCOMPARE(qv::YearPart(year), qint64(part));
+    }
+
+    void storedNumbers()
+    {
+        qv::HISTOOFFSET.set(0, 10000000);
+        qv::CYTOOFFSET.set(0, 40000000);
+        // Numbers of 100000 and above can meet a case of another year.
+        QCOMPARE(qv::StoredCaseNumber(5, "2026", qv::CaseDept::Histology),
+                 qv::StoredCaseNumber(100005, "2016", qv::CaseDept::Histology));
+        QCOMPARE(qv::StoredCaseNumber(123, "2026", qv::CaseDept::Histology), 10000000 + 6202123LL);
+        QCOMPARE(qv::StoredCaseNumber(123, "2026", qv::CaseDept::Cytology), 40000000 + 6202123LL);
+        // The largest number typed, with offset and year part, stays exact.
+        const qint64 big = qv::StoredCaseNumber(2147483647, "2029", qv::CaseDept::Cytology);
+        QCOMPARE(big, 2147483647LL + 40000000 + 9202000);
+        QCOMPARE(qv::CaseNumberOf(big, "2029", qv::CaseDept::Cytology), 2147483647LL);
+        QCOMPARE(qv::CaseNumberOf(10000000 + 6202123LL, "2026", qv::CaseDept::Histology), 123LL);
+    }
+
+    void labelsAndKeys()
+    {
+        QCOMPARE(qv::CaseLabel("2026", 123, qv::CaseDept::Histology), QStringLiteral("2026/123H"));
+        QCOMPARE(qv::CaseLabelSlashed("2026", 123, qv::CaseDept::Cytology), QStringLiteral("2026/123/C"));
+        QCOMPARE(qv::CaseKey("2026", 123, qv::CaseDept::Histology), QStringLiteral("2026H123"));
+        const qv::CaseKeyParts p = qv::ParseCaseKey(QStringLiteral("2026C45"));
+        QCOMPARE(p.year, QStringLiteral("2026"));
+        QVERIFY(p.dept == qv::CaseDept::Cytology);
+        QCOMPARE(p.number, QStringLiteral("45"));
+    }
+
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("blank");
+        QTest::addColumn<qlonglong>("number"); // 0: refused
+        QTest::newRow("leading zeros go") << "007" << false << 7LL;
+        QTest::newRow("zero is refused") << "0" << false << 0LL;
+        QTest::newRow("above the largest is refused") << "2147483648" << false << 0LL;
+        QTest::newRow("the largest") << "2147483647" << false << 2147483647LL;
+        QTest::newRow("blank does nothing") << "  " << true << 0LL;
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, blank);
+        QFETCH(qlonglong, number);
+        const qv::TypedCaseNumber t = qv::ParseTypedCaseNumber(typed);
+        QCOMPARE(t.blank, blank);
+        QCOMPARE(t.number.value_or(0), qint64(number));
+    }
+
+    // Only cases with a report row of the year are visited.
+    void previousNextAndLast()
+    {
+        qv::HISTOOFFSET.set(0, 10000000);
+        for (auto [n, y] : {std::pair{1, "2026"}, {3, "2026"}, {7, "2026"}, {5, "2025"}})
+            db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear) VALUES (?, ?)",
+                     {qv::StoredCaseNumber(n, y, qv::CaseDept::Histology), QString::fromLatin1(y)});
+        QCOMPARE(qv::AdjacentCase(qv::CaseDept::Histology, "2026", 3, true).value_or(-1), 7LL);
+        QCOMPARE(qv::AdjacentCase(qv::CaseDept::Histology, "2026", 7, false).value_or(-1), 3LL);
+        QCOMPARE(qv::AdjacentCase(qv::CaseDept::Histology, "2026", 5, false).value_or(-1), 3LL);
+        QVERIFY(!qv::AdjacentCase(qv::CaseDept::Histology, "2026", 7, true));
+        QVERIFY(!qv::AdjacentCase(qv::CaseDept::Histology, "2026", 1, false));
+        QVERIFY(!qv::AdjacentCase(qv::CaseDept::Cytology, "2026", 3, true));
+
+        const auto last = qv::LastCase(qv::CaseDept::Histology, qv::CaseDept::Histology);
+        QVERIFY(last);
+        QCOMPARE(last->year, QStringLiteral("2026"));
+        QCOMPARE(last->number, 7LL);
+        QVERIFY(!qv::LastCase(qv::CaseDept::Cytology, qv::CaseDept::Cytology));
+
+        QCOMPARE(qv::AreHistoResultsPresent(3, "2026"), 1);
+        QCOMPARE(qv::AreHistoResultsPresent(3, "2025"), 0);
+        QCOMPARE(qv::AreHistoResultsPresent(0, "2026"), 0);
+        QCOMPARE(qv::AreCytoResultsPresent(3, "2026"), 0);
+    }
+
+    void lastCaseOfPreviousYear()
+    {
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear) VALUES (?, ?)",
+                 {qv::StoredCaseNumber(912, "2025", qv::CaseDept::Histology), QStringLiteral("2025")});
+        const auto last = qv::LastCase(qv::CaseDept::Histology, qv::CaseDept::Histology);
+        QVERIFY(last);
+        QCOMPARE(last->year, QStringLiteral("2025"));
+        QCOMPARE(last->number, 912LL);
+    }
+
+    void times_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("untouched mask") << "__:__" << int(qv::TypedTime::None);
+        QTest::newRow("empty") << "" << int(qv::TypedTime::None);
+        QTest::newRow("a time") << "09:45" << int(qv::TypedTime::Valid);
+        QTest::newRow("hour 25") << "25:00" << int(qv::TypedTime::Invalid);
+        QTest::newRow("half typed") << "1_:__" << int(qv::TypedTime::Invalid);
+    }
+    void times()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QCOMPARE(int(qv::ClassifyTime(text)), kind);
+    }
+
+    void receivedTime_data()
+    {
+        QTest::addColumn<QDate>("rec");
+        QTest::addColumn<QString>("recTime");
+        QTest::addColumn<QDateTime>("stored");
+        QTest::newRow("same day as the sample: the sample date with the time")
+            << QDate(2026, 3, 4) << "10:30" << QDateTime(QDate(2026, 3, 4), QTime(10, 30));
+        QTest::newRow("before the sample: the sample date with the time")
+            << QDate(2026, 3, 1) << "10:30" << QDateTime(QDate(2026, 3, 4), QTime(10, 30));
+        QTest::newRow("after the sample: itself")
+            << QDate(2026, 3, 5) << "08:00" << QDateTime(QDate(2026, 3, 5), QTime(8, 0));
+        QTest::newRow("no time: the date with the time of the save")
+            << QDate(2026, 3, 5) << "__:__" << QDateTime(QDate(2026, 3, 5), QTime(14, 7));
+    }
+    void receivedTime()
+    {
+        QFETCH(QDate, rec);
+        QFETCH(QString, recTime);
+        QFETCH(QDateTime, stored);
+        qv::CaseDemographics e = newCase(1, "2026");
+        e.RecDate = rec;
+        e.RecTime = recTime;
+        QCOMPARE(qv::CaseRecDateTime(e, QDateTime(QDate(2026, 3, 6), QTime(14, 7, 33))), stored);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ward");
+        QTest::addColumn<QString>("gp");
+        QTest::addColumn<QDate>("runDate");
+        QTest::addColumn<QString>("message");
+        const QDate run(2026, 3, 5);
+        QTest::newRow("no number") << "" << "Ann" << "GP" << "Dr Gray" << run << "Must have Lab Number.";
+        QTest::newRow("no ward") << "4" << "Ann" << "" << "" << run << "Must have Ward entry.";
+        QTest::newRow("GP ward without a GP") << "4" << "Ann" << "GP" << "" << run << "Must have GP entry.";
+        QTest::newRow("no name: no source checks") << "4" << "" << "" << "" << run << "";
+        QTest::newRow("sample after run") << "4" << "Ann" << "Ward 1" << "" << QDate(2026, 3, 3)
+                                          << "Sample Date After Run Date. Please Amend!";
+    }
+    void refusals()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        QFETCH(QString, ward);
+        QFETCH(QString, gp);
+        QFETCH(QDate, runDate);
+        QFETCH(QString, message);
+        qv::CaseDemographics e = newCase(4, "2026");
+        e.PatName = name;
+        e.Ward = ward;
+        e.GP = gp;
+        e.RunDate = runDate;
+        QCOMPARE(qv::CaseDemographicsRefusal(number, e), message);
+    }
+
+    void demographicsWrite()
+    {
+        const qint64 id = qv::StoredCaseNumber(12, "2026", qv::CaseDept::Histology);
+        qv::CaseDemographics e = newCase(id, "2026");
+        e.SampleTime = QStringLiteral("09:15");
+        e.Ward = QStringLiteral("st mary's ward");
+        qv::CaseSave s;
+        s.stored = id;
+        s.year = "2026";
+        s.demographics = e;
+        qv::SaveCase(s);
+        const db::Row r = db::rows(0, "SELECT * FROM Demographics WHERE SampleID = ?", {id}).value(0);
+        QCOMPARE(r["HYear"].toString(), QStringLiteral("2026"));
+        QCOMPARE(r["Ward"].toString(), QStringLiteral("St Mary's Ward"));
+        QCOMPARE(r["SampleDate"].toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
+        QVERIFY(!r["DateTimeDemographics"].isNull());
+        QCOMPARE(count("SELECT COUNT(*) FROM HistoResults"), 0LL);
+        // A row whose year went missing reads back without one.
+        db::exec(0, "UPDATE Demographics SET HYear = NULL WHERE SampleID = ?", {id});
+        QCOMPARE(qv::LoadCaseDemographics(id)->HYear, QString());
+    }
+
+    void reportsRoundTrip()
+    {
+        const qint64 h = qv::StoredCaseNumber(8, "2026", qv::CaseDept::Histology);
+        qv::HistoReport hr;
+        hr.histocomment = QStringLiteral("Case comment kept");
+        hr.nature = {"Skin", "Colon", "", "", "", "Lymph node"};
+        hr.historeport = QStringLiteral("  Benign naevus.  ");
+        hr.ncri = true;
+        qv::CaseSave s;
+        s.stored = h;
+        s.year = "2026";
+        s.histology = hr;
+        qv::SaveCase(s);
+        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL); // a histology save adds none
+        const auto back = qv::LoadHistoReport(h, "2026");
+        QVERIFY(back);
+        QCOMPARE(back->historeport, QStringLiteral("Benign naevus."));
+        QCOMPARE(back->nature[5], QStringLiteral("Lymph node"));
+        QCOMPARE(back->histocomment, hr.histocomment);
+        QVERIFY(back->ncri);
+        QVERIFY(!qv::LoadHistoReport(h, "2025"));
+
+        qv::CYTOOFFSET.set(0, 40000000);
+        const qint64 c = qv::StoredCaseNumber(45, "2026", qv::CaseDept::Cytology);
+        qv::CytoReport cr;
+        cr.cytoreport = QStringLiteral("Negative for malignancy");
+        cr.nature = {"Pleural fluid", "", "", ""};
+        qv::CaseSave cs;
+        cs.dept = qv::CaseDept::Cytology;
+        cs.stored = c;
+        cs.year = "2026";
+        cs.cytology = cr;
+        qv::SaveCase(cs);
+        // The cytology save gives the case a bare Demographics row.
+        QCOMPARE(count("SELECT COUNT(*) FROM Demographics WHERE SampleID = ? AND HYear = ?", {c, QStringLiteral("2026")}),
+                 1LL);
+        QCOMPARE(qv::LoadCytoReport(c, "2026")->nature[0], QStringLiteral("Pleural fluid"));
+        // NULL ncri reads as not stored.
+        db::exec(0, "UPDATE CytoResults SET ncri = NULL");
+        QVERIFY(!qv::LoadCytoReport(c, "2026")->ncri);
+    }
+
+    void comments()
+    {
+        const qint64 id = qv::StoredCaseNumber(3, "2026", qv::CaseDept::Histology);
+        qv::CaseSave s;
+        s.stored = id;
+        s.year = "2026";
+        s.comments = std::pair{QStringLiteral("Demo note"), QStringLiteral("Line one\r\n\r\n\r\nLine two")};
+        qv::SaveCase(s);
+        qv::CaseComments c = qv::LoadCaseComments(id);
+        QCOMPARE(c.demographic, QStringLiteral("Demo note"));
+        QCOMPARE(c.histology, QStringLiteral("Line one\r\nLine two"));
+        // An empty histology comment deletes its row.
+        s.comments = std::pair{QStringLiteral("Demo note"), QString()};
+        qv::SaveCase(s);
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE SampleID = ? AND Discipline = 'Histology'", {id}), 0LL);
+        QCOMPARE(qv::LoadCaseComments(id).histology, QString());
+    }
+
+    // A failing step keeps nothing: demographics, comments and recent cases
+    // stay as they were.
+    void aFailedSaveKeepsNothing()
+    {
+        const qint64 id = qv::StoredCaseNumber(9, "2026", qv::CaseDept::Histology);
+        qv::CaseSave s;
+        s.stored = id;
+        s.year = "2026";
+        s.demographics = newCase(id, "2026");
+        s.histology = qv::HistoReport{};
+        s.comments = std::pair{QStringLiteral("Demo"), QStringLiteral("Histo")};
+        s.recordRecent = true;
+        s.userCode = QStringLiteral("TE");
+        {
+            RefuseWrites refuse(QStringLiteral("HistoResults"), QStringLiteral("INSERT"));
+            QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveCase(s));
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(count("SELECT COUNT(*) FROM HistoResults"), 0LL);
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations"), 0LL);
+        QCOMPARE(count("SELECT COUNT(*) FROM HMRU"), 0LL);
+        qv::SaveCase(s);
+        QCOMPARE(qv::ReadRecentCases("TE"), QStringList{QStringLiteral("2026H9")});
+    }
+
+    void validationNeedsARow()
+    {
+        qv::CaseSave s;
+        s.stored = 77;
+        s.year = "2026";
+        s.demographicsValid = true;
+        s.user = QStringLiteral("Tester");
+        QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveCase(s));
+        s.demographics = newCase(77, "2026");
+        qv::SaveCase(s);
+        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = 77"), 1LL);
+    }
+
+    void phrases_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expanded"); // "" when nothing expands
+        QTest::addColumn<int>("newCaret");
+        QTest::newRow("a code keeps the text after the caret") << "See ma today" << 6 << "See malignant today" << 13;
+        QTest::newRow("any case") << "MA" << 2 << "malignant" << 9;
+        QTest::newRow("after a line feed") << "Line\nma" << 7 << "Line\nmalignant" << 14;
+        QTest::newRow("five letters never expand") << "benig" << 5 << "" << 0;
+        QTest::newRow("not a code") << "xy" << 2 << "" << 0;
+    }
+    void phrases()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, expanded);
+        QFETCH(int, newCaret);
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('PH', 'ma', 'malignant', 1), "
+                    "('PH', 'benig', 'benign lesion', 1)");
+        const auto x = qv::ExpandPhrase(text, caret);
+        QCOMPARE(x ? x->text : QString(), expanded);
+        QCOMPARE(x ? x->caret : 0, newCaret);
+    }
+
+    void commentCodes()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('CI', 'ABC', 'Atypical cells', 1), "
+                    "('CI', 'N', 'Normal', 1)");
+        QCOMPARE(qv::ExpandCommentCode("Seen ABC later", 8, "CI").value_or("-"), QStringLiteral("Seen Atypical cells"));
+        QCOMPARE(qv::ExpandCommentCode("xxN", 3, "CI").value_or("-"), QStringLiteral("xxNormal"));
+        QCOMPARE(qv::ExpandCommentCode("zz", 2, "CI").value_or("-"), QStringLiteral("-"));
+        QCOMPARE(qv::ExpandCommentCode("zzz tail", 3, "CI").value_or("-"), QStringLiteral("zzz"));
+    }
+
+    void recentCases()
+    {
+        const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0));
+        qv::RecordRecentCase("2025H1", "XX", t0);
+        for (int i = 1; i <= 10; ++i)
+            qv::RecordRecentCase(QStringLiteral("2026H%1").arg(i), "TE", t0.addSecs(i * 60));
+        QCOMPARE(qv::ReadRecentCases("TE").size(), 10);
+        // The same case again moves to the top, once.
+        qv::RecordRecentCase("2026H3", "TE", t0.addSecs(3600));
+        QStringList keys = qv::ReadRecentCases("TE");
+        QCOMPARE(keys.first(), QStringLiteral("2026H3"));
+        QCOMPARE(keys.count(QStringLiteral("2026H3")), 1);
+        // An eleventh drops only this user's oldest.
+        qv::RecordRecentCase("2026C11", "TE", t0.addSecs(7200));
+        keys = qv::ReadRecentCases("TE");
+        QCOMPARE(keys.size(), 10);
+        QCOMPARE(keys.first(), QStringLiteral("2026C11"));
+        QVERIFY(!keys.contains(QStringLiteral("2026H1")));
+        QVERIFY(keys.contains(QStringLiteral("2026H2")));
+        QCOMPARE(qv::ReadRecentCases("XX"), QStringList{QStringLiteral("2025H1")});
+    }
+};
+
+QV_TEST(TestCaseStore)
+#include "tst_casestore.moc"
