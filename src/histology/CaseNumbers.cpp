@@ -27,24 +27,9 @@ QString CaseReportTable(CaseDept d)
     return d == CaseDept::Cytology ? QStringLiteral("CytoResults") : QStringLiteral("HistoResults");
 }
 
-QString Swap_Year(const QString& year)
-{
-    auto at = [&](int pos) { return pos >= 1 && pos <= year.size() ? QString(year.at(pos - 1)) : QString(); };
-    if (year.isEmpty())
-        return {};
-    return at(year.size()) + at(3) + at(2) + at(1);
-}
-
 qint64 YearPart(const QString& year)
 {
-    const QString swapped = Swap_Year(year);
-    qint64 value = 0;
-    for (QChar ch : swapped) {
-        if (!ch.isDigit())
-            break;
-        value = value * 10 + ch.digitValue();
-    }
-    return value * 1000;
+    return SwappedYearValue(year) * 1000;
 }
 
 qint64 StoredCaseNumber(qint64 caseNumber, const QString& year, CaseDept d)

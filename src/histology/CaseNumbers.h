@@ -7,6 +7,7 @@
 // 1000). The year itself is kept beside the number (Demographics.HYear and the
 // Hyear of the histology and cytology tables), and a stored number is turned
 // back into a case number with the row's own year.
+#include "frame/core/CaseNumbers.h" // Swap_Year
 #include <QString>
 #include <optional>
 
@@ -23,9 +24,6 @@ qint64 CaseOffset(CaseDept d);
 // The report table of the department: "HistoResults" or "CytoResults".
 QString CaseReportTable(CaseDept d);
 
-// The year's last, 3rd, 2nd and 1st characters ("2026" gives "6202", "26"
-// gives "662"); "" for an empty year.
-QString Swap_Year(const QString& year);
 // The reversed year's leading digits as a number, times 1000 (2026: 6202000,
 // 2010: 102000, "": 0).
 qint64 YearPart(const QString& year);

@@ -25,7 +25,7 @@ QVariant dateOrNull(const QDateTime& d)
 
 QTime typedTime(const QString& text)
 {
-    return QTime::fromString(text.trimmed(), QStringLiteral("HH:mm"));
+    return ReadTimeBox(text.trimmed()).time;
 }
 
 void writeDemographics(const CaseDemographics& e)
@@ -121,26 +121,26 @@ std::optional<CaseDemographicsRow> LoadCaseDemographics(qint64 stored)
     return d;
 }
 
-TypedTime ClassifyTime(const QString& text)
+TimeBoxState ClassifyTime(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == QLatin1String("__:__") || t == QLatin1String(":"))
-        return TypedTime::None;
-    return typedTime(t).isValid() ? TypedTime::Valid : TypedTime::Invalid;
+    const TypedTime t = ReadTimeBox(text.trimmed());
+    if (t.empty)
+        return TimeBoxState::None;
+    return t.invalid() ? TimeBoxState::Invalid : TimeBoxState::Valid;
 }
 
 QDateTime CaseSampleDateTime(const CaseDemographics& e)
 {
     if (!e.SampleDate.isValid())
         return {};
-    if (ClassifyTime(e.SampleTime) == TypedTime::Valid)
+    if (ClassifyTime(e.SampleTime) == TimeBoxState::Valid)
         return QDateTime(e.SampleDate, typedTime(e.SampleTime));
     return e.SampleDate.startOfDay();
 }
 
 QDateTime CaseRecDateTime(const CaseDemographics& e, const QDateTime& now)
 {
-    if (ClassifyTime(e.RecTime) == TypedTime::Valid) {
+    if (ClassifyTime(e.RecTime) == TimeBoxState::Valid) {
         const QDate day = (e.SampleDate.isValid() && e.RecDate > e.SampleDate) || !e.SampleDate.isValid()
                               ? e.RecDate
                               : e.SampleDate;

@@ -31,10 +31,10 @@ struct CaseDemographicsRow {
 };
 std::optional<CaseDemographicsRow> LoadCaseDemographics(qint64 stored);
 
-// A typed time: none (empty, or the untouched mask "__:__"), a valid hh:mm,
-// or anything else.
-enum class TypedTime { None, Valid, Invalid };
-TypedTime ClassifyTime(const QString& text);
+// A typed time as the demographics saves read it (ReadTimeBox): none (nothing
+// typed, or the untouched mask "__:__"), a valid hh:mm, or anything else.
+enum class TimeBoxState { None, Valid, Invalid };
+TimeBoxState ClassifyTime(const QString& text);
 
 // What the screen stores for a case.
 struct CaseDemographics {

@@ -151,11 +151,11 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
-        QTest::newRow("untouched mask") << "__:__" << int(qv::TypedTime::None);
-        QTest::newRow("empty") << "" << int(qv::TypedTime::None);
-        QTest::newRow("a time") << "09:45" << int(qv::TypedTime::Valid);
-        QTest::newRow("hour 25") << "25:00" << int(qv::TypedTime::Invalid);
-        QTest::newRow("half typed") << "1_:__" << int(qv::TypedTime::Invalid);
+        QTest::newRow("untouched mask") << "__:__" << int(qv::TimeBoxState::None);
+        QTest::newRow("empty") << "" << int(qv::TimeBoxState::None);
+        QTest::newRow("a time") << "09:45" << int(qv::TimeBoxState::Valid);
+        QTest::newRow("hour 25") << "25:00" << int(qv::TimeBoxState::Invalid);
+        QTest::newRow("half typed") << "1_:__" << int(qv::TimeBoxState::Invalid);
     }
     void times()
     {

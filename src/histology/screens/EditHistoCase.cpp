@@ -820,7 +820,7 @@ bool frmEditHisto::demographicsChecksPass()
         iMsg(refusal, refusal.startsWith(QLatin1String("Must")) ? vbCritical : vbOKOnly);
         return false;
     }
-    if (ClassifyTime(e.SampleTime) == TypedTime::Invalid) {
+    if (ClassifyTime(e.SampleTime) == TimeBoxState::Invalid) {
         iMsg(QStringLiteral("Invalid Time"), vbExclamation);
         return false;
     }
@@ -1042,7 +1042,7 @@ void frmEditHisto::cmdSaveHisto_Click(int index)
     trap(kModule, QStringLiteral("cmdSaveHisto_Click"), [&] {
         CaseSave s = caseSave(CaseDept::Histology);
         if (bSave->isEnabled()) {
-            if (ClassifyTime(tSampleTime->text()) == TypedTime::Invalid) {
+            if (ClassifyTime(tSampleTime->text()) == TimeBoxState::Invalid) {
                 iMsg(QStringLiteral("Invalid Time"), vbExclamation);
                 return;
             }
