@@ -24,6 +24,7 @@
 #include "results/screens/frmEditAll.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/PanelScreens.h"
+#include "orders/screens/frmBarCodes.h"
 #include "orders/screens/frmNewOrder.h"
 #include <QLineEdit>
 #include "frame/widgets/Screen.h"
@@ -87,6 +88,9 @@ void RegisterScreens()
     row("mPanelBarCodes", modal<frmPanelsBarcodeSelection>());
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
+    // The control barcodes of the order screen, from the biochemistry and the haematology defaults.
+    row("mBarCode", modal<frmBarCodes>());
+    row("mBarCodesH", modal<frmBarCodes>());
 
     // ---- Lists
     row("mPrinters", modal<frmPrinters>());

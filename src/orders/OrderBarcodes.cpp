@@ -1,5 +1,6 @@
 #include "orders/OrderBarcodes.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 
@@ -174,6 +175,30 @@ CodeAction CheckLater(const QString& code, bool longNames)
         return a;
     }
     return a;
+}
+
+QStringList EditedControlRows()
+{
+    return {QStringLiteral("ctlCancel"), QStringLiteral("ctlSave"),   QStringLiteral("ctlClear"),
+            QStringLiteral("ctlRandom"), QStringLiteral("ctlFasting"), QStringLiteral("ctlA"),
+            QStringLiteral("ctlB"),      QStringLiteral("ctlFBC"),     QStringLiteral("ctlESR"),
+            QStringLiteral("ctlRetics"), QStringLiteral("ctlMonoSpot")};
+}
+
+QMap<QString, QString> ReadControlCodes()
+{
+    QMap<QString, QString> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text, Code FROM BarCodeControl ORDER BY Text")))
+        out.insert(r["Text"].toString().trimmed().toUpper(), r["Code"].toString());
+    return out;
+}
+
+void SaveControlCodes(const QList<QPair<QString, QString>>& codes)
+{
+    db::Transaction tx;
+    for (const auto& [row, code] : codes)
+        db::exec(0, QStringLiteral("UPDATE BarCodeControl SET Code = ? WHERE Text = ?"), {code, row});
+    tx.commit();
 }
 
 } // namespace qv::orders

@@ -5,6 +5,8 @@
 // control and table codes first, then panels, then single tests.
 #include "orders/OrderLists.h"
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -56,5 +58,15 @@ CodeAction CheckCodes(const QList<BarCodeEntry>& table, const QString& code, con
                       const QStringList& immList);
 // The later checks, in order, until one recognises the code.
 CodeAction CheckLater(const QString& code, bool longNames);
+
+// ---- the control barcode editor ----
+
+// The BarCodeControl rows the editor shows, in the order it saves them.
+QStringList EditedControlRows();
+// Each row's Code by its Text, trimmed and upper-cased; rows missing stay out.
+QMap<QString, QString> ReadControlCodes();
+// Stores each code on its row (row name, code); a missing row is not created.
+// All in one transaction: a failure stores none of them.
+void SaveControlCodes(const QList<QPair<QString, QString>>& codes);
 
 } // namespace qv::orders
