@@ -10,16 +10,6 @@ using namespace qv::orders;
 
 namespace {
 
-void control(const QString& text, const QString& code)
-{
-    db::insert(qvtest::conn(), "BarCodeControl", {{"Text", text}, {"Code", code}});
-}
-
-void barCode(const QString& table, const QString& column, const QString& name, const QString& code)
-{
-    db::exec(0, QStringLiteral("UPDATE %1 SET BarCode = ? WHERE %2 = ?").arg(table, column), {code, name});
-}
-
 // Every kind of code the bench sheets carry, with the collisions that decide the order.
 void fixture()
 {

@@ -1,9 +1,7 @@
 // Codes typed into the order screen's code box as a barcode reader sends
 // them: control words, panels and tests, and the save that moves on to the
 // next sample.
-#include "OrderFixture.h"
-#include "orders/screens/frmNewOrder.h"
-#include <QApplication>
+#include "NewOrderFixture.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,47 +14,11 @@ using qv::frmNewOrder;
 
 namespace {
 
-std::unique_ptr<frmNewOrder> openScreen(const QString& sample = {})
-{
-    auto f = std::make_unique<frmNewOrder>();
-    f->SampleID = sample;
-    f->show();
-    f->activateWindow();
-    QApplication::setActiveWindow(f.get());
-    f->activate();
-    return f;
-}
-
 void scan(frmNewOrder& f, const QString& code)
 {
     f.tinput->setFocus();
     QTest::keyClicks(f.tinput, code);
     QTest::keyClick(f.tinput, Qt::Key_Return);
-}
-
-void loadSample(frmNewOrder& f, const QString& typed)
-{
-    f.tSampleID->setText(typed);
-    f.tSampleID_LostFocus();
-}
-
-QStringList selected(QListWidget* l)
-{
-    QStringList out;
-    for (QListWidgetItem* it : l->selectedItems())
-        out << it->text();
-    out.sort();
-    return out;
-}
-
-void control(const QString& text, const QString& code)
-{
-    db::insert(qvtest::conn(), "BarCodeControl", {{"Text", text}, {"Code", code}});
-}
-
-void barCode(const QString& table, const QString& column, const QString& name, const QString& code)
-{
-    db::exec(0, QStringLiteral("UPDATE %1 SET BarCode = ? WHERE %2 = ?").arg(table, column), {code, name});
 }
 
 QStringList bioRequests(qint64 sample)
