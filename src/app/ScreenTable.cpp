@@ -31,6 +31,7 @@
 #include "history/screens/frmPatHistoryNew.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/PanelScreens.h"
+#include "orders/screens/frmBarCodes.h"
 #include "orders/screens/frmNewOrder.h"
 #include <QLineEdit>
 #include <QRadioButton>
@@ -134,6 +135,9 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    // The control barcodes of the order screen, from the biochemistry and the haematology defaults.
+    row("mBarCode", modal<frmBarCodes>());
+    row("mBarCodesH", modal<frmBarCodes>());
 
     // ---- Lists
     row("mListHospitals", modal<frmHospital>());

@@ -98,6 +98,19 @@ inline void addPanel(const QString& table, const QString& name, const QString& t
                 {QStringLiteral("ListOrder"), 1}});
 }
 
+// A row of the order screen's control barcodes.
+inline void control(const QString& text, const QString& code)
+{
+    db::insert(qvtest::conn(), QStringLiteral("BarCodeControl"),
+               {{QStringLiteral("Text"), text}, {QStringLiteral("Code"), code}});
+}
+
+// Sets the barcode of the rows of a definition or panel table whose column holds the name.
+inline void barCode(const QString& table, const QString& column, const QString& name, const QString& code)
+{
+    db::exec(0, QStringLiteral("UPDATE %1 SET BarCode = ? WHERE %2 = ?").arg(table, column), {code, name});
+}
+
 inline qint64 count(const QString& sql, const db::Params& params = {})
 {
     return db::scalar(0, sql, params).toLongLong();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -252,7 +253,7 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
 
     for (QObject* o : {static_cast<QObject*>(tSampleID), static_cast<QObject*>(txtBioComment),
                        static_cast<QObject*>(txtImmComment), static_cast<QObject*>(lblCoagAnalyserName),
-                       static_cast<QObject*>(lAnalyserID)})
+                       static_cast<QObject*>(lAnalyserID), static_cast<QObject*>(tinput)})
         o->installEventFilter(this);
 
     // Load.
@@ -265,6 +266,7 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
         m_immNames = orders::ReadNameTable(QStringLiteral("Imm"));
         m_endNames = orders::ReadNameTable(QStringLiteral("End"));
         FillCoagAnalyser();
+        m_barCodes = orders::LoadBarCodes();
     });
     enableInactivityClose(pBar, 600);
 }
@@ -391,6 +393,18 @@ bool frmNewOrder::eventFilter(QObject* watched, QEvent* e)
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 tSampleID_LostFocus();
+        }
+    } else if (watched == tinput) {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                tinput_LostFocus();
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                tinput_LostFocus();
         }
     } else if ((watched == lblCoagAnalyserName || watched == lAnalyserID) && e->type() == QEvent::MouseButtonRelease) {
         if (watched == lblCoagAnalyserName)
@@ -577,17 +591,136 @@ void frmNewOrder::panelClicked(QListWidget* panels, orders::PanelList kind, QLis
     trap(kModule, panels->objectName() + QStringLiteral("_Click"), [&] {
         resetInactivity();
         changes.bio = true;
-        QListWidgetItem* it = panels->currentItem();
-        if (!it)
-            return;
-        QStringList entries;
-        for (int i = 0; i < tests->count(); ++i)
-            entries << tests->item(i)->text();
-        const QList<int> rows = orders::EntriesForMembers(kind, entries, orders::PanelMembers(kind, it->text()),
-                                                          optLong->isChecked(), m_immNames, m_endNames);
-        for (int r : rows)
-            tests->item(r)->setSelected(true);
+        if (QListWidgetItem* it = panels->currentItem())
+            selectPanelMembers(panels, it->text(), kind, tests);
     });
+}
+
+bool frmNewOrder::selectPanelMembers(QListWidget* panels, const QString& panel, orders::PanelList kind,
+                                     QListWidget* tests)
+{
+    QStringList entries;
+    for (int i = 0; i < tests->count(); ++i)
+        entries << tests->item(i)->text();
+    const QList<int> rows = orders::EntriesForMembers(kind, entries, orders::PanelMembers(kind, panel),
+                                                      optLong->isChecked(), m_immNames, m_endNames);
+    for (int r : rows)
+        tests->item(r)->setSelected(true);
+    return !rows.isEmpty();
+}
+
+namespace {
+
+// The first entry of the list whose text is the name, compared without regard to case.
+QListWidgetItem* firstEntryNamed(QListWidget* l, const QString& name)
+{
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->text().trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return l->item(i);
+    return nullptr;
+}
+
+void toggle(QListWidgetItem* it)
+{
+    if (it)
+        it->setSelected(!it->isSelected());
+}
+
+} // namespace
+
+void frmNewOrder::tinput_LostFocus()
+{
+    // Moving the focus back to the box below must not run the code again.
+    if (m_runningCode)
+        return;
+    const QString code = tinput->text().trimmed().toUpper();
+    if (code.isEmpty())
+        return;
+    m_runningCode = true;
+    QPointer<frmNewOrder> alive(this);
+    trap(kModule, QStringLiteral("tinput_LostFocus"), [&] {
+        const orders::CodeAction a = orders::CheckCodes(m_barCodes, code, m_lists.coag, m_lists.immTests);
+        switch (a.kind) {
+        case orders::CodeAction::Control:
+            runControl(a.control);
+            break;
+        case orders::CodeAction::Coag:
+            toggle(lstCoag->item(a.entry));
+            changes.coag = true;
+            break;
+        case orders::CodeAction::Immuno:
+            toggle(lstImmunoTests->item(a.entry));
+            changes.bio = true;
+            break;
+        default:
+            changes.bio = true;
+            runLaterCheck(orders::CheckLater(code, optLong->isChecked()));
+            break;
+        }
+    });
+    if (!alive)
+        return;
+    m_runningCode = false;
+    if (isUnloaded())
+        return;
+    tinput->clear();
+    if (tinput->isVisible())
+        tinput->setFocus();
+}
+
+void frmNewOrder::runControl(orders::ControlWord w)
+{
+    using orders::ControlWord;
+    switch (w) {
+    case ControlWord::Save: bsave_Click(); break;
+    case ControlWord::Cancel: unload(); break;
+    case ControlWord::Clear: ClearRequests(); break;
+    case ControlWord::Random: oSorF[0]->setChecked(true); break;
+    case ControlWord::Fasting: oSorF[1]->setChecked(true); break;
+    case ControlWord::AnalyserA: lAnalyserID->setText(QStringLiteral("A")); break;
+    case ControlWord::AnalyserB: lAnalyserID->setText(QStringLiteral("B")); break;
+    case ControlWord::Adm: chkADM->setChecked(!chkADM->isChecked()); break;
+    case ControlWord::Glucose: chkGBottle->setChecked(!chkGBottle->isChecked()); break;
+    case ControlWord::Other: break;
+    default:
+        toggle(firstEntryNamed(lstHaem, orders::HaemEntryFor(w)));
+        changes.haem = true;
+        break;
+    }
+}
+
+void frmNewOrder::runLaterCheck(const orders::CodeAction& a)
+{
+    using orders::CodeCheck;
+    if (a.kind == orders::CodeAction::Test) {
+        QListWidget* l = a.check == CodeCheck::Serum    ? lSerumTests
+                         : a.check == CodeCheck::Plasma ? lPlasmaTests
+                         : a.check == CodeCheck::ESerum ? lstEndoTests
+                         : a.check == CodeCheck::Urine  ? lUrineTests
+                                                        : lCSFTests;
+        toggle(firstEntryNamed(l, a.names.value(0)));
+        return;
+    }
+    if (a.kind != orders::CodeAction::Panels)
+        return;
+    struct Target {
+        QListWidget* panels;
+        orders::PanelList kind;
+        QListWidget* tests;
+    };
+    const Target t = a.check == CodeCheck::SerumPanel    ? Target{lSerumPanel, orders::PanelList::Serum, lSerumTests}
+                     : a.check == CodeCheck::PlasmaPanel ? Target{lPlasmaPanel, orders::PanelList::Plasma, lPlasmaTests}
+                     : a.check == CodeCheck::ESerumPanel ? Target{lEndoPanel, orders::PanelList::EndSerum, lstEndoTests}
+                     : a.check == CodeCheck::EPlasmaPanel
+                         ? Target{lEndoPanelPlasma, orders::PanelList::EndPlasma, lEndoTestsPlasma}
+                     : a.check == CodeCheck::UrinePanel ? Target{lUrinePanel, orders::PanelList::Urine, lUrineTests}
+                                                        : Target{lImmunoPanel, orders::PanelList::Imm, lstImmunoTests};
+    for (const QString& panel : a.names) {
+        QListWidgetItem* it = firstEntryNamed(t.panels, panel);
+        toggle(it);
+        if (it && it->isSelected())
+            selectPanelMembers(t.panels, panel, t.kind, t.tests);
+    }
 }
 
 void frmNewOrder::lblCoagAnalyserName_Click()

@@ -5,6 +5,7 @@
 // the next number is offered) or from the entry screen's "Order Tests"
 // (SampleID set and FromEdit true; it closes after one save).
 #include "frame/widgets/Screen.h"
+#include "orders/OrderBarcodes.h"
 #include "orders/OrderLists.h"
 #include "orders/OrderStore.h"
 #include <QString>
@@ -76,6 +77,8 @@ public:
     void FillCoagAnalyser();
 
     void tSampleID_LostFocus();
+    // Runs the code in the code box (Enter or leaving the box).
+    void tinput_LostFocus();
     void UpDown1_MouseUp();
     void bsave_Click();
     void bclear_Click();
@@ -110,11 +113,16 @@ private:
     orders::OrderSelection selection() const;
     void setGlucoseBottleLook();
     void commentKey(QPlainTextEdit* box, int key, bool biochemistry);
+    bool selectPanelMembers(QListWidget* panels, const QString& panel, orders::PanelList kind, QListWidget* tests);
+    void runControl(orders::ControlWord w);
+    void runLaterCheck(const orders::CodeAction& a);
 
     orders::OrderLists m_lists;
     orders::NameTable m_immNames, m_endNames;
     orders::ShownRequests m_shown;
     QStringList m_coagAnalysers;
+    QList<orders::BarCodeEntry> m_barCodes;
+    bool m_runningCode = false;
     bool m_activated = false;
     bool m_settingDisplay = false;
 };

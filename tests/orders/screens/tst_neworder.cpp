@@ -1,7 +1,7 @@
 // The test order screen, offscreen: entries clicked as a user does, the
 // sample box, Clear, the name display, panels, the comment boxes, the
 // analyser label, closing after a save from the entry screen and the idle close.
-#include "OrderFixture.h"
+#include "NewOrderFixture.h"
 #include "frame/widgets/basBoxes.h"
 #include "orders/screens/frmNewOrder.h"
 #include <QApplication>
@@ -20,24 +20,6 @@ using qv::frmNewOrder;
 
 namespace {
 
-std::unique_ptr<frmNewOrder> openScreen(const QString& sample = {}, bool fromEdit = false)
-{
-    auto f = std::make_unique<frmNewOrder>();
-    f->SampleID = sample;
-    f->FromEdit = fromEdit;
-    f->show();
-    f->activateWindow();
-    QApplication::setActiveWindow(f.get());
-    f->activate();
-    return f;
-}
-
-void loadSample(frmNewOrder& f, const QString& typed)
-{
-    f.tSampleID->setText(typed);
-    f.tSampleID_LostFocus();
-}
-
 QListWidgetItem* entry(QListWidget* l, const QString& text)
 {
     const auto found = l->findItems(text, Qt::MatchExactly);
@@ -50,15 +32,6 @@ void click(QListWidget* l, const QString& text)
     QVERIFY2(it, qPrintable(text));
     l->scrollToItem(it);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(it).center());
-}
-
-QStringList selected(QListWidget* l)
-{
-    QStringList out;
-    for (QListWidgetItem* it : l->selectedItems())
-        out << it->text();
-    out.sort();
-    return out;
 }
 
 } // namespace

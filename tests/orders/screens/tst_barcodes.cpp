@@ -1,0 +1,92 @@
+// The control barcode editor: boxes filled from the rows that exist, Save
+// shown by typing, every code stored or none, and the question on closing.
+#include "OrderFixture.h"
+#include "frame/widgets/basBoxes.h"
+#include "orders/screens/frmBarCodes.h"
+#include "support/RefuseWrites.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace ordertest;
+using qv::frmBarCodes;
+
+namespace {
+
+const QStringList kRows{"ctlCancel", "ctlSave", "ctlClear", "ctlRandom", "ctlFasting", "ctlA",
+                        "ctlB",      "ctlFBC",  "ctlESR",   "ctlMonoSpot"}; // no ctlRetics
+
+QStringList storedCodes()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, "SELECT Text, Code FROM BarCodeControl ORDER BY Text"))
+        out << r["Text"].toString() + "=" + r["Code"].toString();
+    return out;
+}
+
+} // namespace
+
+class TestBarCodes : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        for (const QString& r : kRows)
+            db::insert(qvtest::conn(), "BarCodeControl", {{"Text", r}, {"Code", r.toUpper()}});
+        db::insert(qvtest::conn(), "BarCodeControl", {{"Text", "ctlMalaria"}, {"Code", "MAL"}});
+    }
+
+    void loadAndSave()
+    {
+        db::exec(0, "UPDATE BarCodeControl SET Text = ' CTLFBC ' WHERE Text = 'ctlFBC'");
+        auto f = std::make_unique<frmBarCodes>();
+        f->show();
+        QCOMPARE(f->txtSave->text(), QString("CTLSAVE"));
+        QCOMPARE(f->txtFBC->text(), QString("CTLFBC"));
+        QCOMPARE(f->txtRetics->text(), QString());
+        QVERIFY(f->cmdSave->isHidden());
+
+        QTest::keyClicks(f->txtRetics, "R1");
+        f->txtSave->clear();
+        QTest::keyClicks(f->txtESR, "2");
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QVERIFY(f->cmdSave->isHidden());
+        const QStringList codes = storedCodes();
+        QVERIFY(codes.contains("ctlSave="));        // an empty box stores an empty code
+        QVERIFY(codes.contains("ctlESR=CTLESR2"));
+        QVERIFY(codes.contains("ctlMalaria=MAL"));  // not shown, not changed
+        QCOMPARE(codes.filter("Retics", Qt::CaseInsensitive), QStringList()); // no row created
+        QCOMPARE(codes.size(), kRows.size() + 1);
+    }
+
+    // A failure half-way stores none of the codes and keeps Save on show.
+    void refusedUpdateStoresNone()
+    {
+        const QStringList before = storedCodes();
+        auto f = std::make_unique<frmBarCodes>();
+        f->show();
+        for (QLineEdit* box : {f->txtCancel, f->txtSave, f->txtA, f->txtMonoSpot})
+            QTest::keyClicks(box, "X");
+        {
+            // The sixth update in saving order is ctlA's.
+            RefuseWrites refuse("BarCodeControl", "UPDATE", "old.Text = 'ctlA'");
+            qv::BoxHook::push(qv::vbOK);
+            f->cmdSave->click();
+        }
+        QCOMPARE(qv::BoxHook::last().text, QString("The codes were not saved."));
+        QCOMPARE(storedCodes(), before);
+        QVERIFY(!f->cmdSave->isHidden());
+
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(qv::BoxHook::last().text, QString("Cancel without Saving?"));
+        qv::BoxHook::push(qv::vbYes);
+        QVERIFY(f->unload());
+    }
+};
+
+QV_TEST(TestBarCodes)
+#include "tst_barcodes.moc"
