@@ -1,6 +1,7 @@
 #include "frame/MainWorkLists.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include <QSet>
 
 namespace qv {
 
@@ -142,19 +143,37 @@ QList<WorkListEntry> BioNoResults(double days)
 
 QList<WorkListEntry> BioNotPrinted(const QString& bion1, const QString& bion2)
 {
-    QList<WorkListEntry> out;
-    const QList<db::Row> rows = db::rows(
-        0,
+    // The rows are read newest first through the index of unprinted results, so a
+    // pair of sample and analyser comes first at its latest run, which is the list's
+    // order; reading stops at the hundredth pair instead of grouping the fortnight.
+    // The rows are read in slices that grow until a hundred pairs are found.
+    constexpr int Wanted = 100;
+    const QString sql =
         QStringLiteral("SELECT r.SampleID, r.Analyser FROM BioResults r "
                        "WHERE COALESCE(r.Printed, 0) = 0 AND %1 "
                        "AND EXISTS (SELECT 1 FROM BioTestDefinitions d WHERE d.Code = r.Code AND COALESCE(d.Printable, 0) = 1) "
-                       "GROUP BY r.SampleID, r.Analyser ORDER BY MAX(r.RunTime) DESC, r.SampleID DESC LIMIT 100")
-            .arg(inPeriod(QStringLiteral("r.RunTime"))),
-        {-14.0});
-    for (const db::Row& r : rows)
-        out.append({r[QStringLiteral("SampleID")].toLongLong(),
-                    ResultAnalyserLabel(r[QStringLiteral("Analyser")].toString(), bion1, bion2)});
-    return out;
+                       "ORDER BY r.RunTime DESC, r.SampleID DESC LIMIT ?")
+            .arg(inPeriod(QStringLiteral("r.RunTime")));
+    QList<WorkListEntry> out;
+    for (qint64 slice = 2000;; slice *= 8) {
+        out.clear();
+        QSet<QPair<qint64, QString>> seen;
+        const QList<db::Row> rows = db::rows(0, sql, {-14.0, slice});
+        for (const db::Row& r : rows) {
+            const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
+            const QString analyser = r[QStringLiteral("Analyser")].toString();
+            // Analyser texts compare without regard to case, as the column does.
+            const QPair<qint64, QString> pair{id, analyser.toCaseFolded()};
+            if (seen.contains(pair))
+                continue;
+            seen.insert(pair);
+            out.append({id, ResultAnalyserLabel(analyser, bion1, bion2)});
+            if (out.size() == Wanted)
+                return out;
+        }
+        if (rows.size() < slice)
+            return out;
+    }
 }
 
 QList<qint64> HaemNotPrinted(double days)

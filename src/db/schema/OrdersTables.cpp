@@ -125,7 +125,8 @@ void declareOrdersTables(QList<Table>& out)
         .integer("Programmed").def(0)
         .integer("GBottle")
         .index({"SampleID", "Code"})
-        .index({"Programmed"});
+        .index({"Programmed"})
+        .index({"DateTime"});
 
     table("EndRequests")
         .bigint("SampleID")
