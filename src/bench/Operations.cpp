@@ -533,16 +533,19 @@ struct WorkListSql {
     Bare bioNoResults{QStringLiteral("SELECT SampleID, AnalyserID FROM BioRequests WHERE %1 GROUP BY SampleID, AnalyserID "
                                      "ORDER BY MAX(DateTime) DESC, SampleID DESC")
                           .arg(inPeriod(QStringLiteral("DateTime")))};
-    Bare bioNotPrinted{
-        QStringLiteral("SELECT r.SampleID, r.Analyser FROM BioResults r WHERE COALESCE(r.Printed, 0) = 0 AND %1 "
-                       "AND EXISTS (SELECT 1 FROM BioTestDefinitions d WHERE d.Code = r.Code AND COALESCE(d.Printable, 0) = 1) "
-                       "ORDER BY r.RunTime DESC, r.SampleID DESC LIMIT ?")
-            .arg(inPeriod(QStringLiteral("r.RunTime")))};
+    Bare printableCodes{QStringLiteral("SELECT Code FROM BioTestDefinitions WHERE COALESCE(Printable, 0) = 1")};
+    Bare bioNotPrinted{QStringLiteral("SELECT SampleID, Analyser, Code FROM BioResults WHERE COALESCE(Printed, 0) = 0 AND %1 "
+                                      "ORDER BY RunTime DESC, SampleID DESC LIMIT ?")
+                           .arg(inPeriod(QStringLiteral("RunTime")))};
     Bare haemNotPrinted{unprinted("HaemResults", "RunDateTime")};
     Bare coagNoResults{QStringLiteral("SELECT DISTINCT SampleID FROM CoagRequests ORDER BY SampleID DESC LIMIT 100")};
-    Bare coagNotPrinted{QStringLiteral("SELECT SampleID FROM CoagResults WHERE SampleID > 20000 AND %1 GROUP BY SampleID "
-                                       "HAVING SUM(COALESCE(Printed, 0)) = 0 ORDER BY MAX(RunTime) DESC, SampleID DESC")
-                            .arg(inPeriod(QStringLiteral("RunTime")))};
+    Bare coagNotPrinted{QStringLiteral("WITH u AS MATERIALIZED (SELECT SampleID, RunTime FROM CoagResults "
+                                       "WHERE COALESCE(Printed, 0) = 0 AND %1) "
+                                       "SELECT u.SampleID FROM u WHERE u.SampleID > 20000 AND NOT EXISTS "
+                                       "(SELECT 1 FROM CoagResults p WHERE p.SampleID = u.SampleID "
+                                       "AND COALESCE(p.Printed, 0) <> 0 AND %2) "
+                                       "GROUP BY u.SampleID ORDER BY MAX(u.RunTime) DESC, u.SampleID DESC")
+                            .arg(inPeriod(QStringLiteral("RunTime")), inPeriod(QStringLiteral("p.RunTime")))};
     Bare immNoResults{requests("ImmRequests")}, immNotPrinted{unprinted("ImmResults", "RunTime")};
     Bare endNoResults{requests("EndRequests")}, endNotPrinted{unprinted("EndResults", "RunTime")};
 
@@ -594,9 +597,11 @@ int urgentBare(WorkListSql& q)
 
 int bioNotPrintedBare(WorkListSql& q)
 {
+    QSet<QString> printable;
+    q.printableCodes.run({}, nullptr, [&](const QSqlQuery& row) { printable.insert(row.value(0).toString().toCaseFolded()); });
     QSet<QPair<qint64, QString>> pairs;
     q.bioNotPrinted.run({-14.0, qint64(2000)}, nullptr, [&](const QSqlQuery& row) {
-        if (pairs.size() < 100)
+        if (pairs.size() < 100 && printable.contains(row.value(2).toString().toCaseFolded()))
             pairs.insert({row.value(0).toLongLong(), row.value(1).toString().toCaseFolded()});
     });
     return int(pairs.size());
@@ -628,7 +633,7 @@ int refreshStepBare(WorkListSql& q, int step)
     case 2:
         return q.haemNotPrinted.run({-RefreshDays});
     case 3:
-        return q.coagNoResults.run({}) + q.coagNotPrinted.run({-RefreshDays});
+        return q.coagNoResults.run({}) + q.coagNotPrinted.run({-RefreshDays, -RefreshDays});
     case 4:
         return q.immNoResults.run({}) + q.immNotPrinted.run({-RefreshDays});
     default:
@@ -736,7 +741,7 @@ std::vector<Operation> operations(const Inputs& in)
         list(QStringLiteral("coagulation no results"), [](int) { return int(qv::CoagNoResults().size()); },
              [sql](int) { return sql->coagNoResults.run({}); });
         list(QStringLiteral("coagulation not printed"), [](int) { return int(qv::CoagNotPrinted(RefreshDays).size()); },
-             [sql](int) { return sql->coagNotPrinted.run({-RefreshDays}); });
+             [sql](int) { return sql->coagNotPrinted.run({-RefreshDays, -RefreshDays}); });
         list(QStringLiteral("immunology no results"), [](int) { return int(qv::ImmNoResults().size()); },
              [sql](int) { return sql->immNoResults.run({}); });
         list(QStringLiteral("immunology not printed"), [](int) { return int(qv::ImmNotPrinted(RefreshDays).size()); },

@@ -143,26 +143,31 @@ QList<WorkListEntry> BioNoResults(double days)
 
 QList<WorkListEntry> BioNotPrinted(const QString& bion1, const QString& bion2)
 {
-    // The rows are read newest first through the index of unprinted results, so a
-    // pair of sample and analyser comes first at its latest run, which is the list's
-    // order; reading stops at the hundredth pair instead of grouping the fortnight.
-    // The rows are read in slices that grow until a hundred pairs are found.
+    // The definitions are few: the printable codes are read once and each result's
+    // code looked up here, without regard to case as the column compares codes.
+    QSet<QString> printable;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM BioTestDefinitions WHERE COALESCE(Printable, 0) = 1")))
+        printable.insert(r[QStringLiteral("Code")].toString().toCaseFolded());
+
+    // The unprinted rows are read newest first through their own index, so a pair of
+    // sample and analyser comes first at its latest run, which is the list's order.
+    // Reading stops at the hundredth pair instead of grouping the fortnight: the rows
+    // come in slices that grow until a hundred pairs are found or the period ends.
     constexpr int Wanted = 100;
-    const QString sql =
-        QStringLiteral("SELECT r.SampleID, r.Analyser FROM BioResults r "
-                       "WHERE COALESCE(r.Printed, 0) = 0 AND %1 "
-                       "AND EXISTS (SELECT 1 FROM BioTestDefinitions d WHERE d.Code = r.Code AND COALESCE(d.Printable, 0) = 1) "
-                       "ORDER BY r.RunTime DESC, r.SampleID DESC LIMIT ?")
-            .arg(inPeriod(QStringLiteral("r.RunTime")));
+    const QString sql = QStringLiteral("SELECT SampleID, Analyser, Code FROM BioResults WHERE COALESCE(Printed, 0) = 0 AND %1 "
+                                       "ORDER BY RunTime DESC, SampleID DESC LIMIT ?")
+                            .arg(inPeriod(QStringLiteral("RunTime")));
     QList<WorkListEntry> out;
     for (qint64 slice = 2000;; slice *= 8) {
         out.clear();
         QSet<QPair<qint64, QString>> seen;
         const QList<db::Row> rows = db::rows(0, sql, {-14.0, slice});
         for (const db::Row& r : rows) {
+            if (!printable.contains(r[QStringLiteral("Code")].toString().toCaseFolded()))
+                continue;
             const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
             const QString analyser = r[QStringLiteral("Analyser")].toString();
-            // Analyser texts compare without regard to case, as the column does.
+            // Analysers are told apart without regard to case, as the column groups them.
             const QPair<qint64, QString> pair{id, analyser.toCaseFolded()};
             if (seen.contains(pair))
                 continue;
@@ -188,12 +193,19 @@ QList<qint64> CoagNoResults()
 
 QList<qint64> CoagNotPrinted(double days)
 {
+    // Only a sample with an unprinted row in the period can be listed: those rows come
+    // from the index of unprinted results (kept apart, so that the engine does not walk
+    // every sample number above 20000), then the sample is left out when any of its
+    // rows in the period is printed.
     return sampleIds(db::rows(0,
-                              QStringLiteral("SELECT SampleID FROM CoagResults WHERE SampleID > 20000 AND %1 "
-                                             "GROUP BY SampleID HAVING SUM(COALESCE(Printed, 0)) = 0 "
-                                             "ORDER BY MAX(RunTime) DESC, SampleID DESC")
-                                  .arg(inPeriod(QStringLiteral("RunTime"))),
-                              {-days}));
+                              QStringLiteral("WITH u AS MATERIALIZED (SELECT SampleID, RunTime FROM CoagResults "
+                                             "WHERE COALESCE(Printed, 0) = 0 AND %1) "
+                                             "SELECT u.SampleID FROM u WHERE u.SampleID > 20000 AND NOT EXISTS "
+                                             "(SELECT 1 FROM CoagResults p WHERE p.SampleID = u.SampleID "
+                                             "AND COALESCE(p.Printed, 0) <> 0 AND %2) "
+                                             "GROUP BY u.SampleID ORDER BY MAX(u.RunTime) DESC, u.SampleID DESC")
+                                  .arg(inPeriod(QStringLiteral("RunTime")), inPeriod(QStringLiteral("p.RunTime"))),
+                              {-days, -days}));
 }
 
 QList<qint64> ImmNoResults() { return requestsNewestFirst("ImmRequests"); }

@@ -125,8 +125,7 @@ void declareOrdersTables(QList<Table>& out)
         .integer("Programmed").def(0)
         .integer("GBottle")
         .index({"SampleID", "Code"})
-        .index({"Programmed"})
-        .index({"DateTime"});
+        .index({"Programmed"});
 
     table("EndRequests")
         .bigint("SampleID")

@@ -461,6 +461,7 @@ void declareResultsTables(QList<Table>& out)
         .index({"SampleID", "Code", "Units"})
         .index({"RunDate"})
         .index({"RunTime"})
+        .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
     table("CoagRepeats")

@@ -142,8 +142,8 @@ const QStringList& ScreenTables()
 const QList<UpkeepIndex>& UpkeepIndexes()
 {
     // The patient's samples by date: the previous sample of the delta checks.
-    // The main window's work lists: the urgent marks still set, the results not yet
-    // printed and the requests of the last days.
+    // The main window's work lists: the urgent marks still set and the results not
+    // yet printed.
     static const QList<UpkeepIndex> indexes{
         {QStringLiteral("Demographics"), {QStringLiteral("Chart"), QStringLiteral("SampleDate")}, {}},
         {QStringLiteral("Demographics"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("urgent")},
@@ -151,7 +151,7 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         {QStringLiteral("HaemResults"), {QStringLiteral("RunDateTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("EndResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("ImmResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
-        {QStringLiteral("BioRequests"), {QStringLiteral("DateTime")}, {}},
+        {QStringLiteral("CoagResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
     };
     return indexes;
 }
