@@ -420,10 +420,11 @@ BEGIN
   IF out = '' THEN RETURN ''; END IF;
   RETURN rpad(out, 4, '0');
 END $$)SQL"),
-        // Copies the old row into <table>Audit with who changed it and when.
+        // Copies the old row into <table>Audit with who changed it and when. The record
+        // is made once per row (a "(record).*" would make it once per column).
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_audit() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-  EXECUTE format('INSERT INTO %I SELECT (jsonb_populate_record(NULL::%I, $1)).*',
+  EXECUTE format('INSERT INTO %I SELECT * FROM jsonb_populate_record(NULL::%I, $1)',
                  TG_TABLE_NAME || 'audit', TG_TABLE_NAME || 'audit')
   USING to_jsonb(OLD) || jsonb_build_object('archivedby', qv_user(), 'archivedatetime', LOCALTIMESTAMP(0));
   RETURN NULL;
