@@ -526,8 +526,10 @@ struct WorkListSql {
             .arg(QLatin1String(table));
     }
 
-    Bare clearUrgent{QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE Urgent = 1 AND RecDate < ?")};
-    Bare urgent{QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 ORDER BY RunDate DESC NULLS LAST, SampleID DESC")};
+    Bare clearUrgent{QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE Urgent = 1 AND SampleID IN "
+                                    "(SELECT SampleID FROM Demographics WHERE Urgent = 1 AND RecDate < ? ORDER BY RecDate LIMIT ?)")};
+    Bare urgent{QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 AND (RecDate >= ? OR RecDate IS NULL) "
+                               "ORDER BY RunDate DESC NULLS LAST, SampleID DESC")};
     // Per urgent sample: each department's results, then (when none) its requests.
     std::vector<std::pair<std::unique_ptr<Bare>, std::unique_ptr<Bare>>> departments;
     Bare bioNoResults{QStringLiteral("SELECT SampleID, AnalyserID FROM BioRequests WHERE %1 GROUP BY SampleID, AnalyserID "
@@ -573,10 +575,11 @@ int urgentProject()
 
 int urgentBare(WorkListSql& q)
 {
-    q.clearUrgent.write({urgentCutOff()});
+    const QDateTime cutOff = urgentCutOff();
+    q.clearUrgent.write({cutOff, qint64(qv::UrgentClearBatch)});
     const bool looked[] = {true, true, true, qv::DEPTEND(), qv::DEPTBGA(), qv::DEPTIMM()};
     std::vector<qint64> marked;
-    q.urgent.run({}, nullptr, [&](const QSqlQuery& row) { marked.push_back(row.value(0).toLongLong()); });
+    q.urgent.run({cutOff}, nullptr, [&](const QSqlQuery& row) { marked.push_back(row.value(0).toLongLong()); });
     int listed = 0;
     for (qint64 id : marked) {
         bool outstanding = false;

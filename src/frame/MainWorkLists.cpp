@@ -86,10 +86,18 @@ QDateTime UrgentCutOff(const QDateTime& now, double autoValUrgentDays)
 
 QList<UrgentSample> UrgentSamples(const QDateTime& cutOff, bool deptEnd, bool deptBga, bool deptImm)
 {
-    db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE Urgent = 1 AND RecDate < ?"), {cutOff});
-    // What stays marked was received after the cut-off or has no receive date.
-    const QList<db::Row> marked = db::rows(
-        0, QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 ORDER BY RunDate DESC NULLS LAST, SampleID DESC"));
+    // Each tick clears at most a batch of the oldest marks, so that the first tick after
+    // a night without the main window (hundreds of marks, each copied to the audit)
+    // does not hold the screen; the rest go on the next ticks. The grid itself leaves
+    // out every sample received before the cut-off, cleared yet or not.
+    db::exec(0,
+             QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE Urgent = 1 AND SampleID IN "
+                            "(SELECT SampleID FROM Demographics WHERE Urgent = 1 AND RecDate < ? ORDER BY RecDate LIMIT ?)"),
+             {cutOff, qint64(UrgentClearBatch)});
+    const QList<db::Row> marked =
+        db::rows(0, QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 AND (RecDate >= ? OR RecDate IS NULL) "
+                                   "ORDER BY RunDate DESC NULLS LAST, SampleID DESC"),
+                 {cutOff});
     QList<UrgentSample> out;
     for (const db::Row& r : marked) {
         UrgentSample s;

@@ -85,7 +85,8 @@ private slots:
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics").toLongLong(), bench::samplesFor(Scale));
         const double perSample = scalar(c, "SELECT COUNT(*) FROM BioResults").toDouble() / double(bench::samplesFor(Scale));
         QVERIFY2(perSample > 8 && perSample < 12, qPrintable(QString::number(perSample)));
-        for (const char* t : {"EndResults", "ImmResults", "BgaResults", "BioRepeats", "BioRequests", "Masks"})
+        for (const char* t : {"EndResults", "ImmResults", "BgaResults", "BioRepeats", "BioRequests", "Masks", "HaemResults",
+                              "HaemRepeats", "HaemFlags", "CoagResults"})
             QVERIFY2(scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toLongLong() > 0, t);
     }
 
@@ -161,6 +162,23 @@ private slots:
         // A repeat stands beside its result.
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM BioRepeats P WHERE NOT EXISTS (SELECT 1 FROM BioResults R "
                            "WHERE R.SampleID = P.SampleID AND R.Code = P.Code)").toInt(), 0);
+    }
+
+    void haematologyCoagulationAndUrgentMarksFollowTheClock()
+    {
+        Connection& c = *m_year.conn;
+        // Requests stand only where the result has not come.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM HaemRequests Q JOIN HaemResults R ON R.SampleID = Q.SampleID").toInt(), 0);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM CoagRequests Q JOIN CoagResults R ON R.SampleID = Q.SampleID "
+                           "AND R.Code = Q.Code").toInt(), 0);
+        // Older results are validated; unprinted ones are left in the last days.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM HaemResults WHERE RunDateTime < ? AND Valid = 0", {Until.addDays(-3)}).toInt(), 0);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM CoagResults WHERE RunTime < ? AND Valid = 0", {Until.addDays(-3)}).toInt(), 0);
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM HaemResults WHERE RunDateTime > ? AND Printed = 0", {Until.addDays(-14)}).toInt() > 0);
+        // The main window clears an urgent mark after an hour and a half: only the last
+        // day's are still set.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE Urgent = 1 AND RecDate < ?", {Until.addDays(-1)}).toInt(), 0);
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE ClDetails IS NOT NULL").toInt() > 0);
     }
 
     void theNextFrozenRangeFollowsTheGenerated()

@@ -175,6 +175,27 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM DemographicsAudit")).toLongLong(), auditBefore + 1);
     }
 
+    // A night's marks are cleared a batch a tick; those not yet cleared stay off the grid.
+    void manyOldMarksAreClearedOverSeveralTicks()
+    {
+        {
+            db::Transaction t(qvtest::conn());
+            for (qint64 id = 4000; id < 4000 + UrgentClearBatch + 10; ++id) {
+                urgent(id, hoursAgo(5), hoursAgo(5));
+                request("BioRequests", id);
+            }
+            t.commit();
+        }
+        urgent(4999, hoursAgo(0.2), hoursAgo(0.2));
+        request("BioRequests", 4999);
+        const QString stillMarked = QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE Urgent = 1 AND SampleID < 4999");
+
+        QCOMPARE(ids(UrgentSamples(hoursAgo(1.5), true, true, true)), (QList<qint64>{4999}));
+        QCOMPARE(db::scalar(0, stillMarked).toInt(), 10);
+        QCOMPARE(ids(UrgentSamples(hoursAgo(1.5), true, true, true)), (QList<qint64>{4999}));
+        QCOMPARE(db::scalar(0, stillMarked).toInt(), 0);
+    }
+
     void analyserLabels_data()
     {
         QTest::addColumn<QString>("code");
