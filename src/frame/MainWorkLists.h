@@ -35,7 +35,7 @@ struct UrgentSample {
 QDateTime UrgentCutOff(const QDateTime& now, double autoValUrgentDays);
 
 // The most urgent marks one call clears.
-constexpr int UrgentClearBatch = 50;
+constexpr int UrgentClearBatch = 20;
 
 // Clears the urgent mark of the samples received before the cut-off (the oldest
 // UrgentClearBatch of them; later calls clear the rest), then returns every
