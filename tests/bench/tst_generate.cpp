@@ -2,6 +2,7 @@
 // result frozen to the range of its patient's age and sex, requests only where no
 // result came, repeats only beside a result), repeatable from its seed, and a
 // database the benchmark's statements run on.
+#include "bench/Cli.h"
 #include "bench/Generator.h"
 #include "bench/Operations.h"
 #include "db/Sql.h"
@@ -218,6 +219,33 @@ private slots:
         QCOMPARE(scalar(*s.conn, "SELECT COUNT(*) FROM PatientIFs").toInt(), 1);
         s.conn.reset();
         qvtest::dropScratch(s.config);
+    }
+
+    // --replace drops the database of that exact name: a mixed-case name is not folded
+    // onto its lower-case namesake.
+    void replaceDropsOnlyTheNamedDatabase()
+    {
+        if (m_year.config.engine != db::Engine::PostgreSQL)
+            QSKIP("database names are a server's");
+        db::SiteConfig admin = m_year.config;
+        admin.database = QStringLiteral("postgres");
+        db::Connection server;
+        QVERIFY2(server.open(admin), qPrintable(server.lastError()));
+        const auto exists = [&](const char* name) {
+            return db::exists(server, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(name)});
+        };
+        db::exec(server, QStringLiteral("DROP DATABASE IF EXISTS \"Qv_Replace_Case\""));
+        db::exec(server, QStringLiteral("DROP DATABASE IF EXISTS qv_replace_case"));
+        db::exec(server, QStringLiteral("CREATE DATABASE \"Qv_Replace_Case\""));
+        db::exec(server, QStringLiteral("CREATE DATABASE qv_replace_case"));
+
+        db::SiteConfig victim = m_year.config;
+        victim.database = QStringLiteral("Qv_Replace_Case");
+        QString error;
+        QVERIFY2(bench::removeDatabase(victim, &error), qPrintable(error));
+        QVERIFY(!exists("Qv_Replace_Case"));
+        QVERIFY(exists("qv_replace_case"));
+        db::exec(server, QStringLiteral("DROP DATABASE qv_replace_case"));
     }
 
     void benchmarkStatementsRunOnTheData()
