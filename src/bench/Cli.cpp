@@ -63,8 +63,9 @@ bool removeDatabase(const db::SiteConfig& config, QString* error)
         return false;
     }
     try {
-        // The name was checked to be a plain identifier.
-        db::exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(config.database));
+        // The name was checked to be a plain identifier; it is quoted as the database was
+        // made, so a mixed-case name drops that database and not its lower-case namesake.
+        db::exec(server, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(config.database));
     } catch (const std::exception& e) {
         *error = QString::fromLocal8Bit(e.what());
         return false;

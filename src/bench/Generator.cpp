@@ -546,6 +546,30 @@ std::vector<Patient> makePatients(qint64 count, quint64 seed, qint64 untilJd, St
     return out;
 }
 
+// The counts of a full blood count: column, mean, spread, decimals.
+struct HaemCount {
+    const char* column;
+    double mean, sd;
+    int decimals;
+};
+constexpr HaemCount HaemCounts[] = {
+    {"WBC", 7.5, 2.2, 1},  {"RBC", 4.6, 0.5, 2},   {"Hgb", 13.5, 1.7, 1}, {"Hct", 0.41, 0.05, 3},
+    {"MCV", 89, 6, 1},     {"MCH", 29.5, 2.2, 1},  {"MCHC", 33, 1.2, 1},  {"Plt", 260, 70, 0},
+    {"NeutA", 4.6, 1.8, 2}, {"LymA", 2.1, 0.7, 2}, {"MonoA", 0.55, 0.2, 2}, {"EosA", 0.2, 0.12, 2},
+    {"BasA", 0.04, 0.03, 2},
+};
+constexpr int HaemCountCount = int(sizeof HaemCounts / sizeof HaemCounts[0]);
+
+// The coagulation screen: code, units, mean, spread, decimals; the first two on every screen.
+struct CoagTest {
+    const char* code;
+    const char* units;
+    double mean, sd;
+    int decimals;
+};
+constexpr CoagTest CoagTests[] = {
+    {"PT", "secs", 12.5, 1.5, 1}, {"APTT", "secs", 30, 4, 1}, {"INR", "", 1.1, 0.4, 2}, {"FIB", "g/L", 3.2, 0.8, 1}};
+
 // ---- Samples ----
 
 struct DeptRun {
@@ -560,6 +584,22 @@ struct DeptRun {
     std::string runText, runDate, repeatRunText, operatorCode;
 };
 
+// The haematology full blood count (one wide row) and the coagulation screen of a sample.
+struct HaemRun {
+    bool present = false, resulted = false, valid = false, printed = false, repeated = false, flagged = false;
+    Stamp run = 0, repeatRun = 0;
+    std::vector<std::string> values, repeatValues; // in the order of HaemCounts
+    std::string operatorCode;
+};
+
+struct CoagRun {
+    bool present = false, valid = false, printed = false;
+    Stamp run = 0;
+    std::vector<int> tests;     // indexes in CoagTests
+    std::vector<char> resulted;
+    std::vector<std::string> values;
+};
+
 struct Sample {
     qint64 id = 0;
     int patient = 0;
@@ -570,6 +610,9 @@ struct Sample {
     std::string operatorCode;
     int mask = -1; // the specimen condition column set, or -1
     DeptRun runs[DeptCount];
+    HaemRun haem;
+    CoagRun coag;
+    bool urgentMarked = false; // the mark is still set: received too recently for the main window to have cleared it
 };
 
 struct Context {
@@ -757,6 +800,67 @@ void makeSample(const Context& cx, qint64 index, qint64 id, Stamp taken, Sample&
                                               : std::string());
         }
     }
+
+    // Haematology and coagulation, on a stream of their own so that the other
+    // departments' data stay as they were: a full blood count on about half the
+    // samples, a coagulation screen on one in eight, resulted, validated and
+    // printed on the same clock as the other departments.
+    Rng hr(mix(cx.seed, 6, quint64(index)));
+    auto settle = [&](Stamp run, bool& valid, bool& printed) {
+        const double h = double(cx.until - run) / 3600.0;
+        if (h > 48) {
+            valid = true;
+            printed = hr.chance(0.99);
+        } else if (h > 8) {
+            valid = hr.chance(0.75);
+            printed = valid && hr.chance(0.85);
+        } else {
+            valid = false;
+            printed = false;
+        }
+        return h;
+    };
+    auto countValue = [&](const auto& def) {
+        const double v = std::max(0.0, def.mean + def.sd * hr.normal());
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.*f", def.decimals, v);
+        return std::string(buf);
+    };
+    if (!s.bloodGas && hr.chance(0.45)) {
+        HaemRun& h = s.haem;
+        h.present = true;
+        h.run = std::min(s.received + 600 + hr.below(3600), cx.until - 1);
+        const double hours = settle(h.run, h.valid, h.printed);
+        h.resulted = hours > 8 || hr.chance(0.7);
+        h.operatorCode = pickFrom(hr, Operators);
+        for (const HaemCount& c : HaemCounts)
+            h.values.push_back(countValue(c));
+        h.repeated = h.resulted && hr.chance(0.03);
+        h.repeatRun = std::min(h.run + 1800, cx.until - 1);
+        if (h.repeated)
+            for (const HaemCount& c : HaemCounts)
+                h.repeatValues.push_back(countValue(c));
+        h.flagged = h.resulted && hr.chance(0.1);
+    }
+    if (!s.bloodGas && hr.chance(0.125)) {
+        CoagRun& c = s.coag;
+        c.present = true;
+        c.run = std::min(s.received + 900 + hr.below(5400), cx.until - 1);
+        const double hours = settle(c.run, c.valid, c.printed);
+        c.tests = {0, 1};
+        if (hr.chance(0.4))
+            c.tests.push_back(2);
+        if (hr.chance(0.2))
+            c.tests.push_back(3);
+        for (int t : c.tests) {
+            c.resulted.push_back(hours > 8 || hr.chance(0.5));
+            c.values.push_back(countValue(CoagTests[t]));
+        }
+    }
+    // The main window clears an urgent mark once the sample has been in longer than
+    // its cut-off (about an hour and a half); a day's marks are left, as after a night
+    // without the main window open.
+    s.urgentMarked = s.urgent && cx.until - s.received <= Day;
 }
 
 // The frozen range of a result: the band of the patient's age and sex, as it stood
@@ -902,7 +1006,7 @@ std::vector<TablePlan> plans(const Context& cx, const Lookups& lk)
                        const std::string taken = stampText(s.taken);
                        const std::string received = stampText(s.received);
                        w.add(taken).add(received).add(dateText(s.runJd));
-                       w.add(s.routine ? 1 : 0).add(s.urgent ? 1 : 0).add(s.fasting ? 1 : 0).add("Default");
+                       w.add(s.routine ? 1 : 0).add(s.urgentMarked ? 1 : 0).add(s.fasting ? 1 : 0).add("Default");
                        w.add(s.validDemographics ? 1 : 0).add(s.operatorCode).add(s.operatorCode);
                        w.add(s.bloodGas ? 1 : 0).add(stampText(std::min(s.received + 300, cx.until - 1))).add(received).add(taken);
                        w.add(p.mrn).end();
@@ -963,6 +1067,67 @@ std::vector<TablePlan> plans(const Context& cx, const Lookups& lk)
         out.push_back({table(d, "Requests"),
                        {"SampleID", "Code", "DateTime", "Hospital", "Programmed", "SampleType", "AnalyserID"},
                        requests(d)});
+
+    QStringList haemColumns{"SampleID", "RunDate", "RunDateTime", "Valid", "Printed", "Operator", "Analyser"};
+    for (const HaemCount& c : HaemCounts)
+        haemColumns << QLatin1String(c.column);
+    auto haemRow = [](const Sample& s, RowWriter& w, const std::vector<std::string>& values, Stamp run, bool repeat) {
+        const HaemRun& h = s.haem;
+        w.add(s.id).add(dateText(run / Day)).add(stampText(run));
+        w.add(h.valid && !repeat ? 1 : 0).add(h.printed && !repeat ? 1 : 0);
+        if (h.valid && !repeat)
+            w.add(h.operatorCode);
+        else
+            w.null();
+        w.add("A");
+        for (const std::string& v : values)
+            w.add(v);
+        w.end();
+    };
+    out.push_back({QStringLiteral("HaemResults"), haemColumns, [haemRow](const Sample& s, RowWriter& w) {
+                       if (s.haem.present && s.haem.resulted)
+                           haemRow(s, w, s.haem.values, s.haem.run, false);
+                   }});
+    out.push_back({QStringLiteral("HaemRepeats"), haemColumns, [haemRow](const Sample& s, RowWriter& w) {
+                       if (s.haem.present && s.haem.repeated)
+                           haemRow(s, w, s.haem.repeatValues, s.haem.repeatRun, true);
+                   }});
+    out.push_back({QStringLiteral("HaemFlags"), {"SampleID", "Flags", "FlagType", "DateTime"}, [](const Sample& s, RowWriter& w) {
+                       if (!s.haem.flagged)
+                           return;
+                       static const char* const flags[][2] = {
+                           {"Blasts?", "WBC"}, {"Left Shift?", "WBC"}, {"RBC Agglutination?", "RBC"}, {"PLT Clumps?", "PLT"}};
+                       const auto& f = flags[size_t(s.id) % 4];
+                       w.add(s.id).add(f[0]).add(f[1]).add(stampText(s.haem.run)).end();
+                   }});
+    out.push_back({QStringLiteral("HaemRequests"), {"SampleID", "Code", "AnalyserID"}, [](const Sample& s, RowWriter& w) {
+                       if (s.haem.present && !s.haem.resulted)
+                           w.add(s.id).add("FBC").add("A").end();
+                   }});
+    out.push_back({QStringLiteral("CoagResults"),
+                   {"SampleID", "Code", "Result", "RunDate", "RunTime", "Printed", "Valid", "Units", "Analyser", "UserName"},
+                   [](const Sample& s, RowWriter& w) {
+                       const CoagRun& c = s.coag;
+                       if (!c.present)
+                           return;
+                       for (size_t i = 0; i < c.tests.size(); ++i) {
+                           if (!c.resulted[i])
+                               continue;
+                           const CoagTest& t = CoagTests[c.tests[i]];
+                           w.add(s.id).add(t.code).add(c.values[i]).add(dateText(c.run / Day)).add(stampText(c.run));
+                           w.add(c.printed ? 1 : 0).add(c.valid ? 1 : 0).add(t.units).add("A").add(s.operatorCode).end();
+                       }
+                   }});
+    out.push_back({QStringLiteral("CoagRequests"), {"SampleID", "Code", "Units", "Programmed", "AnalyserID"},
+                   [&cx](const Sample& s, RowWriter& w) {
+                       const CoagRun& c = s.coag;
+                       if (!c.present)
+                           return;
+                       for (size_t i = 0; i < c.tests.size(); ++i)
+                           if (!c.resulted[i])
+                               w.add(s.id).add(CoagTests[c.tests[i]].code).add(CoagTests[c.tests[i]].units)
+                                   .add(cx.until - s.received > 3600 ? 1 : 0).add("A").end();
+                   }});
 
     out.push_back({QStringLiteral("Masks"),
                    {"SampleID", "Rundate", "h", "s", "l", "o", "g", "J"},

@@ -16,6 +16,9 @@
 #include "results/PrintQueue.h"
 #include "results/PrintSelection.h"
 #include "frame/core/basPatient.h"
+#include "frame/MainWorkLists.h"
+#include "frame/core/Clock.h"
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,8 +39,10 @@ public:
         if (!m_q.prepare(sql))
             throw db::SqlError(m_q.lastError().text(), sql, 0);
     }
-    // Runs with the given values; returns the number of rows, every value read.
-    int run(const db::Params& params, QList<QVariant>* first = nullptr)
+    // Runs with the given values; returns the number of rows, every value read
+    // (and each row handed to `each` when given).
+    int run(const db::Params& params, QList<QVariant>* first = nullptr,
+            const std::function<void(const QSqlQuery&)>& each = {})
     {
         const db::Dialect& d = db::Cnxn(0).dialect();
         for (int i = 0; i < params.size(); ++i)
@@ -54,6 +59,8 @@ public:
                 if (first && rows == 0)
                     first->append(v);
             }
+            if (each)
+                each(m_q);
             ++rows;
         }
         m_q.finish();
@@ -498,6 +505,150 @@ int chartProject(const QString& chart)
     return p->bothKnown ? 2 : 1;
 }
 
+// ---- The main window's work lists: the urgent grid every minute, one department's
+// not-printed and no-results lists every 20 seconds ----
+
+// The period of the dated lists, as the main window's box holds it at design.
+constexpr double RefreshDays = 14;
+
+// The bare statements of the lists, each prepared once.
+struct WorkListSql {
+    static QString inPeriod(const QString& column)
+    {
+        const db::Dialect& d = db::Cnxn(0).dialect();
+        return QStringLiteral("%1 > %2").arg(column, d.addDays(d.now(), QStringLiteral("CAST(? AS %1)").arg(d.typeDouble())));
+    }
+    static QString unprinted(const char* table, const char* time)
+    {
+        return QStringLiteral("SELECT DISTINCT SampleID, %2 FROM %1 WHERE COALESCE(Printed, 0) = 0 AND %3 "
+                              "ORDER BY %2 DESC, SampleID DESC LIMIT 100")
+            .arg(QLatin1String(table), QLatin1String(time), inPeriod(QLatin1String(time)));
+    }
+    static QString requests(const char* table)
+    {
+        return QStringLiteral("SELECT DISTINCT SampleID, DateTime FROM %1 ORDER BY DateTime DESC NULLS LAST, SampleID DESC "
+                              "LIMIT 100")
+            .arg(QLatin1String(table));
+    }
+
+    Bare clearUrgent{QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE Urgent = 1 AND SampleID IN "
+                                    "(SELECT SampleID FROM Demographics WHERE Urgent = 1 AND RecDate < ? ORDER BY RecDate LIMIT ?)")};
+    Bare urgent{QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 AND (RecDate >= ? OR RecDate IS NULL) "
+                               "ORDER BY RunDate DESC NULLS LAST, SampleID DESC")};
+    // Per urgent sample: each department's results, then (when none) its requests.
+    std::vector<std::pair<std::unique_ptr<Bare>, std::unique_ptr<Bare>>> departments;
+    Bare bioNoResults{QStringLiteral("SELECT SampleID, AnalyserID FROM BioRequests WHERE %1 GROUP BY SampleID, AnalyserID "
+                                     "ORDER BY MAX(DateTime) DESC, SampleID DESC")
+                          .arg(inPeriod(QStringLiteral("DateTime")))};
+    Bare printableCodes{QStringLiteral("SELECT Code FROM BioTestDefinitions WHERE COALESCE(Printable, 0) = 1")};
+    Bare bioNotPrinted{QStringLiteral("SELECT SampleID, Analyser, Code FROM BioResults WHERE COALESCE(Printed, 0) = 0 AND %1 "
+                                      "ORDER BY RunTime DESC, SampleID DESC LIMIT ?")
+                           .arg(inPeriod(QStringLiteral("RunTime")))};
+    Bare haemNotPrinted{unprinted("HaemResults", "RunDateTime")};
+    Bare coagNoResults{QStringLiteral("SELECT DISTINCT SampleID FROM CoagRequests ORDER BY SampleID DESC LIMIT 100")};
+    Bare coagNotPrinted{QStringLiteral("WITH u AS MATERIALIZED (SELECT SampleID, RunTime FROM CoagResults "
+                                       "WHERE COALESCE(Printed, 0) = 0 AND %1) "
+                                       "SELECT u.SampleID FROM u WHERE u.SampleID > 20000 AND NOT EXISTS "
+                                       "(SELECT 1 FROM CoagResults p WHERE p.SampleID = u.SampleID "
+                                       "AND COALESCE(p.Printed, 0) <> 0 AND %2) "
+                                       "GROUP BY u.SampleID ORDER BY MAX(u.RunTime) DESC, u.SampleID DESC")
+                            .arg(inPeriod(QStringLiteral("RunTime")), inPeriod(QStringLiteral("p.RunTime")))};
+    Bare immNoResults{requests("ImmRequests")}, immNotPrinted{unprinted("ImmResults", "RunTime")};
+    Bare endNoResults{requests("EndRequests")}, endNotPrinted{unprinted("EndResults", "RunTime")};
+
+    WorkListSql()
+    {
+        const char* const tables[][2] = {{"HaemResults", "HaemRequests"}, {"BioResults", "BioRequests"},
+                                         {"CoagResults", "CoagRequests"}, {"EndResults", "EndRequests"},
+                                         {"BgaResults", nullptr},         {"ImmResults", "ImmRequests"}};
+        for (const auto& t : tables)
+            departments.emplace_back(
+                std::make_unique<Bare>(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN COALESCE(Valid, 0) = 0 THEN 1 ELSE 0 END) "
+                                                      "FROM %1 WHERE SampleID = ?").arg(QLatin1String(t[0]))),
+                t[1] ? std::make_unique<Bare>(QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? LIMIT 1").arg(QLatin1String(t[1])))
+                     : nullptr);
+    }
+};
+
+QDateTime urgentCutOff() { return qv::UrgentCutOff(qv::Clock::now(), qv::AUTOVALURGENT()); }
+
+// The count both sides return: the samples of the urgent grid.
+int urgentProject()
+{
+    return int(qv::UrgentSamples(urgentCutOff(), qv::DEPTEND(), qv::DEPTBGA(), qv::DEPTIMM()).size());
+}
+
+int urgentBare(WorkListSql& q)
+{
+    const QDateTime cutOff = urgentCutOff();
+    q.clearUrgent.write({cutOff, qint64(qv::UrgentClearBatch)});
+    const bool looked[] = {true, true, true, qv::DEPTEND(), qv::DEPTBGA(), qv::DEPTIMM()};
+    std::vector<qint64> marked;
+    q.urgent.run({cutOff}, nullptr, [&](const QSqlQuery& row) { marked.push_back(row.value(0).toLongLong()); });
+    int listed = 0;
+    for (qint64 id : marked) {
+        bool outstanding = false;
+        for (size_t d = 0; d < q.departments.size() && !outstanding; ++d) {
+            if (!looked[d])
+                continue;
+            QList<QVariant> first;
+            q.departments[d].first->run({id}, &first);
+            if (first.value(0).toLongLong() > 0)
+                outstanding = first.value(1).toLongLong() > 0;
+            else if (q.departments[d].second)
+                outstanding = q.departments[d].second->run({id}) > 0;
+        }
+        listed += outstanding ? 1 : 0;
+    }
+    return listed;
+}
+
+int bioNotPrintedBare(WorkListSql& q)
+{
+    QSet<QString> printable;
+    q.printableCodes.run({}, nullptr, [&](const QSqlQuery& row) { printable.insert(row.value(0).toString().toCaseFolded()); });
+    QSet<QPair<qint64, QString>> pairs;
+    q.bioNotPrinted.run({-14.0, qint64(2000)}, nullptr, [&](const QSqlQuery& row) {
+        if (pairs.size() < 100 && printable.contains(row.value(2).toString().toCaseFolded()))
+            pairs.insert({row.value(0).toLongLong(), row.value(1).toString().toCaseFolded()});
+    });
+    return int(pairs.size());
+}
+
+// One tick of the list refresh, each department's step in turn; the count both sides
+// return is the entries listed.
+int refreshStepProject(int step)
+{
+    switch (step) {
+    case 1:
+        return int(qv::BioNoResults(RefreshDays).size() + qv::BioNotPrinted(qv::BION1(), qv::BION2()).size());
+    case 2:
+        return int(qv::HaemNotPrinted(RefreshDays).size());
+    case 3:
+        return int(qv::CoagNoResults().size() + qv::CoagNotPrinted(RefreshDays).size());
+    case 4:
+        return int(qv::ImmNoResults().size() + qv::ImmNotPrinted(RefreshDays).size());
+    default:
+        return int(qv::EndNoResults().size() + qv::EndNotPrinted(RefreshDays).size());
+    }
+}
+
+int refreshStepBare(WorkListSql& q, int step)
+{
+    switch (step) {
+    case 1:
+        return q.bioNoResults.run({-RefreshDays}) + bioNotPrintedBare(q);
+    case 2:
+        return q.haemNotPrinted.run({-RefreshDays});
+    case 3:
+        return q.coagNoResults.run({}) + q.coagNotPrinted.run({-RefreshDays, -RefreshDays});
+    case 4:
+        return q.immNoResults.run({}) + q.immNotPrinted.run({-RefreshDays});
+    default:
+        return q.endNoResults.run({}) + q.endNotPrinted.run({-RefreshDays});
+    }
+}
+
 } // namespace
 
 Inputs pickInputs(int count, quint64 seed)
@@ -571,6 +722,58 @@ std::vector<Operation> operations(const Inputs& in)
         op.bare = [data, sql](int i) { return printBare(*sql, (*data)[size_t(i)]); };
         op.note = QStringLiteral("validates the tests of the sample and writes its print row (reused after the first run)");
         ops.push_back(op);
+    }
+    {
+        // The main window's lists: each as its timer fills it, and the five steps of the
+        // refresh one after another (the cycle that takes 100 seconds of an open window).
+        auto sql = std::make_shared<WorkListSql>();
+        auto list = [&](const QString& name, std::function<int(int)> project, std::function<int(int)> bare) {
+            Operation op;
+            op.name = QStringLiteral("Main window: ") + name;
+            op.inputs = 1;
+            op.project = std::move(project);
+            op.bare = std::move(bare);
+            op.target = {20, 50, 0};
+            ops.push_back(op);
+        };
+        list(QStringLiteral("urgent grid"), [](int) { return urgentProject(); }, [sql](int) { return urgentBare(*sql); });
+        ops.back().note = QStringLiteral("clears the urgent marks older than the cut-off, then looks at each marked sample's "
+                                         "departments");
+        list(QStringLiteral("biochemistry no results"), [](int) { return int(qv::BioNoResults(RefreshDays).size()); },
+             [sql](int) { return sql->bioNoResults.run({-RefreshDays}); });
+        list(QStringLiteral("biochemistry not printed"),
+             [](int) { return int(qv::BioNotPrinted(qv::BION1(), qv::BION2()).size()); },
+             [sql](int) { return bioNotPrintedBare(*sql); });
+        list(QStringLiteral("haematology not printed"), [](int) { return int(qv::HaemNotPrinted(RefreshDays).size()); },
+             [sql](int) { return sql->haemNotPrinted.run({-RefreshDays}); });
+        list(QStringLiteral("coagulation no results"), [](int) { return int(qv::CoagNoResults().size()); },
+             [sql](int) { return sql->coagNoResults.run({}); });
+        list(QStringLiteral("coagulation not printed"), [](int) { return int(qv::CoagNotPrinted(RefreshDays).size()); },
+             [sql](int) { return sql->coagNotPrinted.run({-RefreshDays, -RefreshDays}); });
+        list(QStringLiteral("immunology no results"), [](int) { return int(qv::ImmNoResults().size()); },
+             [sql](int) { return sql->immNoResults.run({}); });
+        list(QStringLiteral("immunology not printed"), [](int) { return int(qv::ImmNotPrinted(RefreshDays).size()); },
+             [sql](int) { return sql->immNotPrinted.run({-RefreshDays}); });
+        list(QStringLiteral("endocrinology no results"), [](int) { return int(qv::EndNoResults().size()); },
+             [sql](int) { return sql->endNoResults.run({}); });
+        list(QStringLiteral("endocrinology not printed"), [](int) { return int(qv::EndNotPrinted(RefreshDays).size()); },
+             [sql](int) { return sql->endNotPrinted.run({-RefreshDays}); });
+        list(QStringLiteral("a full refresh cycle"),
+             [](int) {
+                 int n = 0;
+                 for (int step = 1; step <= 5; ++step)
+                     n += refreshStepProject(step);
+                 return n;
+             },
+             [sql](int) {
+                 int n = 0;
+                 for (int step = 1; step <= 5; ++step)
+                     n += refreshStepBare(*sql, step);
+                 return n;
+             });
+        ops.back().target = {50, 0, 0};
+        ops.back().note = QStringLiteral("the five departments' lists of the refresh, one after another, over %1 days")
+                              .arg(RefreshDays);
     }
     return ops;
 }

@@ -11,6 +11,11 @@
 
 namespace db {
 
+// How long a statement waits for a row or table locked by another workstation
+// before it fails (SQLite's busy time-out, PostgreSQL's lock_timeout).
+constexpr int LockWaitMs = 10000;
+
+
 QString SiteConfig::describe() const
 {
     if (engine == Engine::SQLite)
@@ -60,7 +65,7 @@ bool Connection::open(const SiteConfig& config)
     if (config.engine == Engine::SQLite) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(config.path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMs));
         if (!db.open()) {
             m_lastError = db.lastError().text();
             return false;
@@ -108,6 +113,10 @@ bool Connection::open(const SiteConfig& config)
         q.exec();
     }
     q.exec(QStringLiteral("SET client_min_messages = warning"));
+    // A workstation that stops inside a transaction must not hold every other one
+    // saving the same rows for as long as it is stopped: a wait for a row lock ends
+    // in a failure of that statement, as SQLite's busy time-out does.
+    q.exec(QStringLiteral("SET lock_timeout = '%1ms'").arg(LockWaitMs));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "frame/MainWorkLists.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include <QSet>
 
 namespace qv {
 
@@ -85,10 +86,18 @@ QDateTime UrgentCutOff(const QDateTime& now, double autoValUrgentDays)
 
 QList<UrgentSample> UrgentSamples(const QDateTime& cutOff, bool deptEnd, bool deptBga, bool deptImm)
 {
-    db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE Urgent = 1 AND RecDate < ?"), {cutOff});
-    // What stays marked was received after the cut-off or has no receive date.
-    const QList<db::Row> marked = db::rows(
-        0, QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 ORDER BY RunDate DESC NULLS LAST, SampleID DESC"));
+    // Each tick clears at most a batch of the oldest marks, so that the first tick after
+    // a night without the main window (hundreds of marks, each copied to the audit)
+    // does not hold the screen; the rest go on the next ticks. The grid itself leaves
+    // out every sample received before the cut-off, cleared yet or not.
+    db::exec(0,
+             QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE Urgent = 1 AND SampleID IN "
+                            "(SELECT SampleID FROM Demographics WHERE Urgent = 1 AND RecDate < ? ORDER BY RecDate LIMIT ?)"),
+             {cutOff, qint64(UrgentClearBatch)});
+    const QList<db::Row> marked =
+        db::rows(0, QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 AND (RecDate >= ? OR RecDate IS NULL) "
+                                   "ORDER BY RunDate DESC NULLS LAST, SampleID DESC"),
+                 {cutOff});
     QList<UrgentSample> out;
     for (const db::Row& r : marked) {
         UrgentSample s;
@@ -142,19 +151,42 @@ QList<WorkListEntry> BioNoResults(double days)
 
 QList<WorkListEntry> BioNotPrinted(const QString& bion1, const QString& bion2)
 {
+    // The definitions are few: the printable codes are read once and each result's
+    // code looked up here, without regard to case as the column compares codes.
+    QSet<QString> printable;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM BioTestDefinitions WHERE COALESCE(Printable, 0) = 1")))
+        printable.insert(r[QStringLiteral("Code")].toString().toCaseFolded());
+
+    // The unprinted rows are read newest first through their own index, so a pair of
+    // sample and analyser comes first at its latest run, which is the list's order.
+    // Reading stops at the hundredth pair instead of grouping the fortnight: the rows
+    // come in slices that grow until a hundred pairs are found or the period ends.
+    constexpr int Wanted = 100;
+    const QString sql = QStringLiteral("SELECT SampleID, Analyser, Code FROM BioResults WHERE COALESCE(Printed, 0) = 0 AND %1 "
+                                       "ORDER BY RunTime DESC, SampleID DESC LIMIT ?")
+                            .arg(inPeriod(QStringLiteral("RunTime")));
     QList<WorkListEntry> out;
-    const QList<db::Row> rows = db::rows(
-        0,
-        QStringLiteral("SELECT r.SampleID, r.Analyser FROM BioResults r "
-                       "WHERE COALESCE(r.Printed, 0) = 0 AND %1 "
-                       "AND EXISTS (SELECT 1 FROM BioTestDefinitions d WHERE d.Code = r.Code AND COALESCE(d.Printable, 0) = 1) "
-                       "GROUP BY r.SampleID, r.Analyser ORDER BY MAX(r.RunTime) DESC, r.SampleID DESC LIMIT 100")
-            .arg(inPeriod(QStringLiteral("r.RunTime"))),
-        {-14.0});
-    for (const db::Row& r : rows)
-        out.append({r[QStringLiteral("SampleID")].toLongLong(),
-                    ResultAnalyserLabel(r[QStringLiteral("Analyser")].toString(), bion1, bion2)});
-    return out;
+    for (qint64 slice = 2000;; slice *= 8) {
+        out.clear();
+        QSet<QPair<qint64, QString>> seen;
+        const QList<db::Row> rows = db::rows(0, sql, {-14.0, slice});
+        for (const db::Row& r : rows) {
+            if (!printable.contains(r[QStringLiteral("Code")].toString().toCaseFolded()))
+                continue;
+            const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
+            const QString analyser = r[QStringLiteral("Analyser")].toString();
+            // Analysers are told apart without regard to case, as the column groups them.
+            const QPair<qint64, QString> pair{id, analyser.toCaseFolded()};
+            if (seen.contains(pair))
+                continue;
+            seen.insert(pair);
+            out.append({id, ResultAnalyserLabel(analyser, bion1, bion2)});
+            if (out.size() == Wanted)
+                return out;
+        }
+        if (rows.size() < slice)
+            return out;
+    }
 }
 
 QList<qint64> HaemNotPrinted(double days)
@@ -169,12 +201,19 @@ QList<qint64> CoagNoResults()
 
 QList<qint64> CoagNotPrinted(double days)
 {
+    // Only a sample with an unprinted row in the period can be listed: those rows come
+    // from the index of unprinted results (kept apart, so that the engine does not walk
+    // every sample number above 20000), then the sample is left out when any of its
+    // rows in the period is printed.
     return sampleIds(db::rows(0,
-                              QStringLiteral("SELECT SampleID FROM CoagResults WHERE SampleID > 20000 AND %1 "
-                                             "GROUP BY SampleID HAVING SUM(COALESCE(Printed, 0)) = 0 "
-                                             "ORDER BY MAX(RunTime) DESC, SampleID DESC")
-                                  .arg(inPeriod(QStringLiteral("RunTime"))),
-                              {-days}));
+                              QStringLiteral("WITH u AS MATERIALIZED (SELECT SampleID, RunTime FROM CoagResults "
+                                             "WHERE COALESCE(Printed, 0) = 0 AND %1) "
+                                             "SELECT u.SampleID FROM u WHERE u.SampleID > 20000 AND NOT EXISTS "
+                                             "(SELECT 1 FROM CoagResults p WHERE p.SampleID = u.SampleID "
+                                             "AND COALESCE(p.Printed, 0) <> 0 AND %2) "
+                                             "GROUP BY u.SampleID ORDER BY MAX(u.RunTime) DESC, u.SampleID DESC")
+                                  .arg(inPeriod(QStringLiteral("RunTime")), inPeriod(QStringLiteral("p.RunTime"))),
+                              {-days, -days}));
 }
 
 QList<qint64> ImmNoResults() { return requestsNewestFirst("ImmRequests"); }

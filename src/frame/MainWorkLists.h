@@ -34,9 +34,13 @@ struct UrgentSample {
 // AUTOVALURGENT days (a fraction of a day).
 QDateTime UrgentCutOff(const QDateTime& now, double autoValUrgentDays);
 
-// Clears the urgent mark of the samples received before the cut-off, then
-// returns every sample still marked urgent that has work outstanding in at
-// least one department, newest run first. Endocrinology, blood gas and
+// The most urgent marks one call clears.
+constexpr int UrgentClearBatch = 20;
+
+// Clears the urgent mark of the samples received before the cut-off (the oldest
+// UrgentClearBatch of them; later calls clear the rest), then returns every
+// sample marked urgent and received after the cut-off (or without a receive
+// date) that has work outstanding in at least one department, newest run first. Endocrinology, blood gas and
 // immunology are looked at only when their department is switched on.
 QList<UrgentSample> UrgentSamples(const QDateTime& cutOff, bool deptEnd, bool deptBga, bool deptImm);
 

@@ -64,6 +64,9 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("unexpected argument %1 (see --help)").arg(p.positionalArguments().first()), 2);
     if (!p.isSet(site) || p.value(site).trimmed().isEmpty())
         return fail(QStringLiteral("name the site with --site (see --help)"), 2);
+    // Every argument is checked before anything is made: a refused name must not leave a database behind.
+    if (QString nameError; !qv::ValidSiteName(p.value(site).trimmed(), &nameError))
+        return fail(nameError, 2);
     if (p.isSet(sqlite) == p.isSet(database))
         return fail(QStringLiteral("give either --sqlite FILE or --database NAME (see --help)"), 2);
     if (p.isSet(sqlite) && (p.isSet(server) || p.isSet(login) || p.isSet(password)))

@@ -2,6 +2,7 @@
 // result frozen to the range of its patient's age and sex, requests only where no
 // result came, repeats only beside a result), repeatable from its seed, and a
 // database the benchmark's statements run on.
+#include "bench/Cli.h"
 #include "bench/Generator.h"
 #include "bench/Operations.h"
 #include "db/Sql.h"
@@ -85,7 +86,8 @@ private slots:
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics").toLongLong(), bench::samplesFor(Scale));
         const double perSample = scalar(c, "SELECT COUNT(*) FROM BioResults").toDouble() / double(bench::samplesFor(Scale));
         QVERIFY2(perSample > 8 && perSample < 12, qPrintable(QString::number(perSample)));
-        for (const char* t : {"EndResults", "ImmResults", "BgaResults", "BioRepeats", "BioRequests", "Masks"})
+        for (const char* t : {"EndResults", "ImmResults", "BgaResults", "BioRepeats", "BioRequests", "Masks", "HaemResults",
+                              "HaemRepeats", "HaemFlags", "CoagResults"})
             QVERIFY2(scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toLongLong() > 0, t);
     }
 
@@ -163,6 +165,23 @@ private slots:
                            "WHERE R.SampleID = P.SampleID AND R.Code = P.Code)").toInt(), 0);
     }
 
+    void haematologyCoagulationAndUrgentMarksFollowTheClock()
+    {
+        Connection& c = *m_year.conn;
+        // Requests stand only where the result has not come.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM HaemRequests Q JOIN HaemResults R ON R.SampleID = Q.SampleID").toInt(), 0);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM CoagRequests Q JOIN CoagResults R ON R.SampleID = Q.SampleID "
+                           "AND R.Code = Q.Code").toInt(), 0);
+        // Older results are validated; unprinted ones are left in the last days.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM HaemResults WHERE RunDateTime < ? AND Valid = 0", {Until.addDays(-3)}).toInt(), 0);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM CoagResults WHERE RunTime < ? AND Valid = 0", {Until.addDays(-3)}).toInt(), 0);
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM HaemResults WHERE RunDateTime > ? AND Printed = 0", {Until.addDays(-14)}).toInt() > 0);
+        // The main window clears an urgent mark after an hour and a half: only the last
+        // day's are still set.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE Urgent = 1 AND RecDate < ?", {Until.addDays(-1)}).toInt(), 0);
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE ClDetails IS NOT NULL").toInt() > 0);
+    }
+
     void theNextFrozenRangeFollowsTheGenerated()
     {
         // The entry screen adds index rows after the generated ones.
@@ -200,6 +219,33 @@ private slots:
         QCOMPARE(scalar(*s.conn, "SELECT COUNT(*) FROM PatientIFs").toInt(), 1);
         s.conn.reset();
         qvtest::dropScratch(s.config);
+    }
+
+    // --replace drops the database of that exact name: a mixed-case name is not folded
+    // onto its lower-case namesake.
+    void replaceDropsOnlyTheNamedDatabase()
+    {
+        if (m_year.config.engine != db::Engine::PostgreSQL)
+            QSKIP("database names are a server's");
+        db::SiteConfig admin = m_year.config;
+        admin.database = QStringLiteral("postgres");
+        db::Connection server;
+        QVERIFY2(server.open(admin), qPrintable(server.lastError()));
+        const auto exists = [&](const char* name) {
+            return db::exists(server, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(name)});
+        };
+        db::exec(server, QStringLiteral("DROP DATABASE IF EXISTS \"Qv_Replace_Case\""));
+        db::exec(server, QStringLiteral("DROP DATABASE IF EXISTS qv_replace_case"));
+        db::exec(server, QStringLiteral("CREATE DATABASE \"Qv_Replace_Case\""));
+        db::exec(server, QStringLiteral("CREATE DATABASE qv_replace_case"));
+
+        db::SiteConfig victim = m_year.config;
+        victim.database = QStringLiteral("Qv_Replace_Case");
+        QString error;
+        QVERIFY2(bench::removeDatabase(victim, &error), qPrintable(error));
+        QVERIFY(!exists("Qv_Replace_Case"));
+        QVERIFY(exists("qv_replace_case"));
+        db::exec(server, QStringLiteral("DROP DATABASE qv_replace_case"));
     }
 
     void benchmarkStatementsRunOnTheData()

@@ -7,6 +7,7 @@
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "support/TestSupport.h"
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace db;
@@ -142,6 +143,28 @@ private slots:
         b.setValue("LogOffDelay", 20);
         QVERIFY_THROWS_EXCEPTION(ConcurrencyError, b.update());
         QCOMPARE(scalar(0, "SELECT LogOffDelay FROM Users WHERE Name = ?", {"Dan"}).toInt(), 10);
+        other.close();
+    }
+
+    // A workstation stopped inside a transaction holds a row: another one's write to
+    // it fails after the lock wait instead of waiting for as long as the first is stopped.
+    void aWriteWaitingForALockFailsInTime()
+    {
+        if (qvtest::engine() != Engine::PostgreSQL)
+            QSKIP("SQLite's busy time-out is the driver's own");
+        exec(0, "INSERT INTO Users (Name, Code, LogOffDelay) VALUES (?, ?, ?)", {"Fay", "F", 5});
+        Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        {
+            Transaction frozen(Cnxn(0));
+            exec(0, "UPDATE Users SET LogOffDelay = ? WHERE Name = ?", {6, "Fay"});
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY_THROWS_EXCEPTION(SqlError, exec(other, "UPDATE Users SET LogOffDelay = ? WHERE Name = ?", {7, "Fay"}));
+            // The wait is ten seconds.
+            QVERIFY2(waited.elapsed() >= 9500 && waited.elapsed() < 15000,
+                     qPrintable(QString::number(waited.elapsed())));
+        }
         other.close();
     }
 

@@ -250,17 +250,20 @@ private slots:
             Connection& c = Cnxn(0);
             createOlderDatabase(c, Whole);
             QVERIFY(!qv::UpkeepIndexes().isEmpty());
-            QMap<QString, QString> dropped; // table: index
+            QList<QPair<QString, QString>> dropped; // table, index
             for (const qv::UpkeepIndex& u : qv::UpkeepIndexes()) {
-                const QString name = QStringLiteral("ix_%1_%2").arg(u.table, u.columns.join(QLatin1Char('_'))).toLower();
+                QStringList parts = u.columns;
+                if (!u.tag.isEmpty())
+                    parts << u.tag; // a partial index is named after its columns and its tag
+                const QString name = QStringLiteral("ix_%1_%2").arg(u.table, parts.join(QLatin1Char('_'))).toLower();
                 QVERIFY2(indexNames(c, u.table).contains(name), qPrintable(name));
                 exec(c, QStringLiteral("DROP INDEX %1").arg(name));
-                dropped.insert(u.table, name);
+                dropped.append({u.table, name});
             }
             qv::RunSchemaUpkeep();
             QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));
-            for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)
-                QVERIFY2(indexNames(c, it.key()).contains(it.value()), qPrintable(it.value()));
+            for (const auto& [table, name] : dropped)
+                QVERIFY2(indexNames(c, table).contains(name), qPrintable(name));
             // Once there, a second start leaves it alone.
             qv::RunSchemaUpkeep();
             QVERIFY2(errors(c).isEmpty(), qPrintable(errors(c)));

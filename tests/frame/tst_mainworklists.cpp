@@ -156,6 +156,46 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Urgent FROM Demographics WHERE SampleID = ?"), {3002}).toInt(), 1);
     }
 
+    void clearingTouchesOnlyMarkedSamples()
+    {
+        urgent(3101, hoursAgo(3), hoursAgo(3)); // marked, older than the cut-off
+        urgent(3102, hoursAgo(0.5), hoursAgo(0.5)); // marked, newer
+        request("BioRequests", 3102);
+        urgent(3103, hoursAgo(5), hoursAgo(5));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 0 WHERE SampleID = ?"), {3103});
+        const qint64 auditBefore = db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM DemographicsAudit")).toLongLong();
+
+        QCOMPARE(ids(UrgentSamples(hoursAgo(1.5), true, true, true)), (QList<qint64>{3102}));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Urgent FROM Demographics WHERE SampleID = ?"), {3101}).toInt(), 0);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Urgent FROM Demographics WHERE SampleID = ?"), {3102}).toInt(), 1);
+        // Only the sample whose mark was still set is written (and so copied to the audit).
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM DemographicsAudit")).toLongLong(), auditBefore + 1);
+        // A second tick finds nothing left to clear.
+        UrgentSamples(hoursAgo(1.5), true, true, true);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM DemographicsAudit")).toLongLong(), auditBefore + 1);
+    }
+
+    // A night's marks are cleared a batch a tick; those not yet cleared stay off the grid.
+    void manyOldMarksAreClearedOverSeveralTicks()
+    {
+        {
+            db::Transaction t(qvtest::conn());
+            for (qint64 id = 4000; id < 4000 + UrgentClearBatch + 10; ++id) {
+                urgent(id, hoursAgo(5), hoursAgo(5));
+                request("BioRequests", id);
+            }
+            t.commit();
+        }
+        urgent(4999, hoursAgo(0.2), hoursAgo(0.2));
+        request("BioRequests", 4999);
+        const QString stillMarked = QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE Urgent = 1 AND SampleID < 4999");
+
+        QCOMPARE(ids(UrgentSamples(hoursAgo(1.5), true, true, true)), (QList<qint64>{4999}));
+        QCOMPARE(db::scalar(0, stillMarked).toInt(), 10);
+        QCOMPARE(ids(UrgentSamples(hoursAgo(1.5), true, true, true)), (QList<qint64>{4999}));
+        QCOMPARE(db::scalar(0, stillMarked).toInt(), 0);
+    }
+
     void analyserLabels_data()
     {
         QTest::addColumn<QString>("code");
@@ -212,6 +252,39 @@ private slots:
         const QList<WorkListEntry> np = BioNotPrinted(QStringLiteral("Cobas One"), QString());
         QCOMPARE(ids(np), (QList<qint64>{20, 21}));
         QCOMPARE(np[0].label, QStringLiteral("Cobas One"));
+    }
+
+    // The list is read newest first in slices; a pair comes at its latest run, and a
+    // fortnight with more rows than a slice still gives the first hundred pairs.
+    void notPrintedPairsComeAtTheirLatestRun()
+    {
+        db::Connection& c = qvtest::conn();
+        db::insert(c, QStringLiteral("BioTestDefinitions"), {{QStringLiteral("Code"), QStringLiteral("NA")}, {QStringLiteral("Printable"), 1}});
+        db::Transaction t(c);
+        auto res = [&](qint64 id, const char* an, double hours) {
+            db::insert(c, QStringLiteral("BioResults"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("Code"), QStringLiteral("NA")},
+                        {QStringLiteral("Analyser"), QString::fromLatin1(an)}, {QStringLiteral("RunTime"), hoursAgo(hours)},
+                        {QStringLiteral("Printed"), 0}});
+        };
+        // Sample 900 on analyser A: a run yesterday and 2,500 runs in the last hour.
+        res(900, "A", 24);
+        for (int i = 0; i < 2500; ++i)
+            res(900, "A", 0.5);
+        res(900, "a", 0.5); // the same analyser in other case: one pair
+        res(901, "B", 1);
+        res(900, "B", 2);   // sample 900 again, on analyser B, earlier than 901
+        for (int id = 1000; id < 1200; ++id)
+            res(id, "A", 3 + (id - 1000) / 100.0);
+        res(902, "A", 24 * 15); // older than 14 days
+        t.commit();
+
+        const QList<WorkListEntry> np = BioNotPrinted(QString(), QString());
+        QCOMPARE(np.size(), 100);
+        QCOMPARE(ids(np.mid(0, 4)), (QList<qint64>{900, 901, 900, 1000}));
+        QCOMPARE(np[0].label, QStringLiteral("Bio (A)"));
+        QCOMPARE(np[2].label, QStringLiteral("Bio (B)"));
+        QCOMPARE(np.last().SampleID, qint64(1096));
     }
 
     void departmentLists()

@@ -598,6 +598,30 @@ private slots:
         restore();
     }
 
+    // A refused site name is found before the database is made: nothing is left behind.
+    void theSetupCommandChecksTheSiteNameFirst_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bracket") << "Velmoor [North]";
+        QTest::newRow("line break") << "Velmoor\nNorth";
+    }
+    void theSetupCommandChecksTheSiteNameFirst()
+    {
+        QFETCH(QString, name);
+        const QString command = QCoreApplication::applicationDirPath() + "/../src/quorvane-setup";
+        if (!QFileInfo::exists(command))
+            QSKIP("the setup command is not built");
+        QTemporaryDir dir;
+        QProcess setup;
+        setup.start(command, {"--config-dir", dir.path(), "--site", name, "--sqlite", dir.path() + "/lab.db"});
+        QVERIFY(setup.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(setup.readAllStandardOutput() + setup.readAllStandardError());
+        QVERIFY2(setup.exitCode() != 0, qPrintable(out));
+        QVERIFY2(out.contains("cannot be a site name"), qPrintable(out));
+        QVERIFY(!QFileInfo::exists(dir.path() + "/lab.db"));
+        QVERIFY(!QFileInfo::exists(dir.path() + "/Quorvane.INI"));
+    }
+
     void theSetupCommandPreparesASite()
     {
         const QString command = QCoreApplication::applicationDirPath() + "/../src/quorvane-setup";

@@ -65,6 +65,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"DoB"})
         .index({"SampleDate"})
         .index({"RunDate"})
+        // The urgent marks still set: the main window clears and lists them every minute.
+        .partialIndex({"RunDate", "SampleID"}, "urgent", "Urgent = 1")
         .audit();
 
     // One wide row per sample: analyser values as text (they may read ">" or "?"), request ticks as flags, the picture and the distribution curves as bytes.
@@ -211,7 +213,9 @@ void declareResultsTables(QList<Table>& out)
         .text("WVF")
         .key({"SampleID"})
         .index({"RunDateTime"})
-        .index({"RunDate"});
+        .index({"RunDate"})
+        // The main window's list of results not yet printed.
+        .partialIndex({"RunDateTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0");
 
     // Further analyser runs of a sample, told apart by RunDateTime.
     table("HaemRepeats")
@@ -387,6 +391,7 @@ void declareResultsTables(QList<Table>& out)
         .index({"SampleID", "Code"})
         .index({"RunDate"})
         .index({"RunTime"})
+        .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
     table("BioRepeats")
@@ -398,6 +403,7 @@ void declareResultsTables(QList<Table>& out)
         .index({"SampleID", "Code"})
         .index({"RunDate"})
         .index({"RunTime"})
+        .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
     table("EndRepeats")
@@ -410,6 +416,7 @@ void declareResultsTables(QList<Table>& out)
         .index({"SampleID", "Code"})
         .index({"RunDate"})
         .index({"RunTime"})
+        .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
     table("ImmRepeats")
@@ -454,6 +461,7 @@ void declareResultsTables(QList<Table>& out)
         .index({"SampleID", "Code", "Units"})
         .index({"RunDate"})
         .index({"RunTime"})
+        .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
     table("CoagRepeats")

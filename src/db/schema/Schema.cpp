@@ -57,13 +57,19 @@ Table& Table::key(const QStringList& cols)
 
 Table& Table::unique(const QStringList& cols)
 {
-    indexes.append({cols, true});
+    indexes.append({cols, true, {}, {}});
     return *this;
 }
 
 Table& Table::index(const QStringList& cols)
 {
-    indexes.append({cols, false});
+    indexes.append({cols, false, {}, {}});
+    return *this;
+}
+
+Table& Table::partialIndex(const QStringList& cols, const QString& tag, const QString& where)
+{
+    indexes.append({cols, false, where, tag});
     return *this;
 }
 
@@ -255,6 +261,20 @@ static QString idents(const QStringList& names)
     return out.join(QStringLiteral(", "));
 }
 
+static QString indexStatement(const Table& t, const Index& ix, const QString& ifNotExists)
+{
+    QStringList nameParts = ix.columns;
+    if (!ix.tag.isEmpty())
+        nameParts.append(ix.tag);
+    QString sql = QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+                      .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifNotExists,
+                           indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, nameParts), t.name,
+                           idents(ix.columns));
+    if (!ix.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + ix.where;
+    return sql;
+}
+
 static QString sqliteTriggerName(const QString& table, const char* event)
 {
     return QStringLiteral("trg_%1_%2").arg(table.toLower(), QString::fromLatin1(event).toLower());
@@ -346,12 +366,8 @@ QStringList createStatements(const Dialect& d, const Table& t)
     if (!t.primaryKey.isEmpty() && !identityKey)
         defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(idents(t.primaryKey)));
     out.append(QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, defs.join(QStringLiteral(",\n  "))));
-    for (const Index& ix : t.indexes) {
-        out.append(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                       .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
-                            indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, ix.columns), t.name,
-                            idents(ix.columns)));
-    }
+    for (const Index& ix : t.indexes)
+        out.append(indexStatement(t, ix, QString()));
     if (t.audited)
         out += auditStatements(d, t);
     return out;
@@ -359,10 +375,7 @@ QStringList createStatements(const Dialect& d, const Table& t)
 
 QString createIndexStatement(const Table& t, const Index& ix)
 {
-    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
-             indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, ix.columns), t.name,
-             idents(ix.columns));
+    return indexStatement(t, ix, QStringLiteral("IF NOT EXISTS "));
 }
 
 QStringList supportStatements(const Dialect& d)
@@ -412,10 +425,11 @@ BEGIN
   IF out = '' THEN RETURN ''; END IF;
   RETURN rpad(out, 4, '0');
 END $$)SQL"),
-        // Copies the old row into <table>Audit with who changed it and when.
+        // Copies the old row into <table>Audit with who changed it and when. The record
+        // is made once per row (a "(record).*" would make it once per column).
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_audit() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-  EXECUTE format('INSERT INTO %I SELECT (jsonb_populate_record(NULL::%I, $1)).*',
+  EXECUTE format('INSERT INTO %I SELECT * FROM jsonb_populate_record(NULL::%I, $1)',
                  TG_TABLE_NAME || 'audit', TG_TABLE_NAME || 'audit')
   USING to_jsonb(OLD) || jsonb_build_object('archivedby', qv_user(), 'archivedatetime', LOCALTIMESTAMP(0));
   RETURN NULL;

@@ -32,6 +32,10 @@ struct Column {
 struct Index {
     QStringList columns;
     bool unique = false;
+    // A partial index: only the rows meeting `where` (SQL over the table's own
+    // columns, the same text on both engines), named with `tag` after its columns.
+    QString where;
+    QString tag;
 };
 
 struct Table {
@@ -58,6 +62,9 @@ struct Table {
     Table& key(const QStringList& cols);    // primary key
     Table& unique(const QStringList& cols); // unique index
     Table& index(const QStringList& cols);  // search index
+    // A search index of the rows meeting `where` only; a query uses it when its
+    // WHERE holds the same condition word for word.
+    Table& partialIndex(const QStringList& cols, const QString& tag, const QString& where);
     Table& audit();                    // keep <name>Audit filled by trigger
     Table& addColumns(const QList<Column>& cols); // columns taken from another table
 

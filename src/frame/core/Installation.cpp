@@ -329,18 +329,25 @@ bool ParseConnect(const QString& text, db::SiteConfig& config, QString* error)
 
 // ---- writing ----
 
+bool ValidSiteName(const QString& name, QString* error)
+{
+    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'))
+        || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) || name != name.trimmed())
+        return setError(error, QStringLiteral("\"%1\" cannot be a site name.").arg(name));
+    return true;
+}
+
 bool WriteConfigurationFile(const QString& file, const QList<SiteEntry>& sites, QString* error)
 {
     IniFile ini;
     for (int i = 0; i < sites.size(); ++i) {
         const SiteEntry& s = sites[i];
+        if (!ValidSiteName(s.name, error))
+            return false;
         // A name that itself begins with "LOCAL" keeps it: the prefix is dropped when read.
         QString section = s.name;
         if (section.left(5).compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0)
             section.prepend(QStringLiteral("LOCAL"));
-        if (section.trimmed().isEmpty() || section.contains(QLatin1Char('[')) || section.contains(QLatin1Char(']'))
-            || section.contains(QLatin1Char('\n')) || section != section.trimmed())
-            return setError(error, QStringLiteral("\"%1\" cannot be a site name.").arg(s.name));
         const QString index = i == 0 ? QString() : QString::number(i);
         ini.appendSection(section);
         ini.setValue(section, QStringLiteral("N") + index, Obfuscate(s.server));

@@ -67,6 +67,9 @@ struct SiteEntry {
     QString database;    // the SQLite file or the PostgreSQL database
     QString transfusion; // optional
 };
+// A site name a configuration file can hold as a section: not blank, without
+// brackets or line breaks, without leading or trailing blanks.
+bool ValidSiteName(const QString& name, QString* error = nullptr);
 // Writes the configuration file whole: one section per site, values scrambled.
 bool WriteConfigurationFile(const QString& file, const QList<SiteEntry>& sites, QString* error = nullptr);
 

@@ -142,7 +142,17 @@ const QStringList& ScreenTables()
 const QList<UpkeepIndex>& UpkeepIndexes()
 {
     // The patient's samples by date: the previous sample of the delta checks.
-    static const QList<UpkeepIndex> indexes{{QStringLiteral("Demographics"), {QStringLiteral("Chart"), QStringLiteral("SampleDate")}}};
+    // The main window's work lists: the urgent marks still set and the results not
+    // yet printed.
+    static const QList<UpkeepIndex> indexes{
+        {QStringLiteral("Demographics"), {QStringLiteral("Chart"), QStringLiteral("SampleDate")}, {}},
+        {QStringLiteral("Demographics"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("urgent")},
+        {QStringLiteral("BioResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("HaemResults"), {QStringLiteral("RunDateTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("EndResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("ImmResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("CoagResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+    };
     return indexes;
 }
 
@@ -169,7 +179,7 @@ void RunSchemaUpkeep() noexcept
     CheckDisablePrintingInDb();
     CheckBiomnisRequestsInDb();
     for (const UpkeepIndex& ix : UpkeepIndexes())
-        EnsureIndexExists(ix.table, ix.columns);
+        EnsureIndexExists(ix.table, ix.columns, ix.tag);
 }
 
 bool EnsureColumnExists(const QString& table, const QString& column) noexcept
@@ -197,12 +207,13 @@ bool EnsureColumnExists(const QString& table, const QString& column) noexcept
     return added;
 }
 
-bool EnsureIndexExists(const QString& table, const QStringList& columns) noexcept
+bool EnsureIndexExists(const QString& table, const QStringList& columns, const QString& tag) noexcept
 {
     return trap(Module, QStringLiteral("EnsureIndexExists"), [&] {
         const db::schema::Table& t = declared(table);
         const auto ix = std::find_if(t.indexes.begin(), t.indexes.end(), [&](const db::schema::Index& i) {
-            return i.columns.join(QLatin1Char(',')).compare(columns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0;
+            return i.columns.join(QLatin1Char(',')).compare(columns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0
+                && i.tag.compare(tag, Qt::CaseInsensitive) == 0;
         });
         if (ix == t.indexes.end())
             fail(QStringLiteral("The schema declares no index %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));

@@ -31,6 +31,7 @@ const QStringList& ScreenTables();
 struct UpkeepIndex {
     QString table;
     QStringList columns;
+    QString tag; // a partial index's name after its columns
 };
 const QList<UpkeepIndex>& UpkeepIndexes();
 
@@ -43,7 +44,7 @@ void RunSchemaUpkeep() noexcept;
 bool EnsureColumnExists(const QString& table, const QString& column) noexcept;
 // Creates the declared index of the table's columns when the database lacks it
 // (the table must exist); true when the statement ran.
-bool EnsureIndexExists(const QString& table, const QStringList& columns) noexcept;
+bool EnsureIndexExists(const QString& table, const QStringList& columns, const QString& tag = {}) noexcept;
 // Adds an Options row (Description, Contents, UserName "System") when no row has that
 // Description; true when the statement ran, whether or not a row was added.
 bool EnsureOptionExists(const QString& Description, const QString& Contents) noexcept;
