@@ -57,6 +57,23 @@ QString tableOf(const NewTest& t) { return NewTestPrefix(t.department) + QString
 
 } // namespace
 
+NewTestChoices NewTestChoicesOf(const QString& department, int site)
+{
+    NewTestChoices out;
+    for (const db::Row& r : db::rows(site, QStringLiteral("SELECT ListType, Text FROM Lists WHERE ListType IN ('ST', 'UN') "
+                                                          "ORDER BY ListOrder, Text")))
+        (r["ListType"].trimmed().compare(QLatin1String("ST"), Qt::CaseInsensitive) == 0 ? out.sampleTypes : out.units)
+            << r["Text"].trimmed();
+    const QString prefix = NewTestPrefix(department);
+    if (prefix.isEmpty())
+        return out;
+    for (const db::Row& r : db::rows(site, QStringLiteral("SELECT DISTINCT Code, LongName FROM %1TestDefinitions "
+                                                          "ORDER BY Code, LongName")
+                                               .arg(prefix)))
+        out.tests.append({r["Code"].toString(), r["LongName"].trimmed()});
+    return out;
+}
+
 NewTestCheck CheckNewTest(const NewTest& t, int site)
 {
     if (t.sampleType.trimmed().isEmpty())
@@ -132,12 +149,17 @@ void storeCategory(int site, const QString& name, int order)
 }
 } // namespace
 
-QString AddCategory(const QString& typed, int listOrder, int site)
+QString AddCategory(const QString& typed, int site)
 {
     const QString name = typed.trimmed().toUpper();
     if (name.isEmpty())
         return {};
-    storeCategory(site, name, listOrder);
+    // One past the highest position: counting the grid's rows gave the first
+    // two names of an empty list the same place.
+    db::Transaction tx(site);
+    const int last = db::scalar(site, QStringLiteral("SELECT MAX(ListOrder) FROM Categorys")).toInt();
+    storeCategory(site, name, last + 1);
+    tx.commit();
     return name;
 }
 

@@ -3,6 +3,8 @@
 // covering every age with safe default ranges, and the sample categories and
 // their order.
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace qv {
@@ -22,6 +24,14 @@ struct NewTest {
     bool unitsConfirmed = false;
 };
 
+// What the new-test screen offers: sample-type and unit texts (trimmed, in
+// table order) and the department's existing tests (code, trimmed long name).
+struct NewTestChoices {
+    QStringList sampleTypes, units;
+    QList<QPair<QString, QString>> tests;
+};
+NewTestChoices NewTestChoicesOf(const QString& department, int site = 0);
+
 // The analyser code of a chosen option (0..2): the first letter of the first
 // two captions, the whole third caption.
 QString NewTestAnalyserCode(int option, const QString& caption);
@@ -36,9 +46,9 @@ NewTestCheck AddNewTest(const NewTest& t, int site = 0);
 
 // ---- categories ----
 QStringList CategoryNames(int site = 0);
-// Stores the name (trimmed, capitals) at the given position; an existing
+// Stores the name (trimmed, capitals) after every other category; an existing
 // category of that name moves there. Gives the stored name (empty: nothing done).
-QString AddCategory(const QString& typed, int listOrder, int site = 0);
+QString AddCategory(const QString& typed, int site = 0);
 // Stores the order shown, the first name at 1, in one transaction.
 void SaveCategoryOrder(const QStringList& names, int site = 0);
 

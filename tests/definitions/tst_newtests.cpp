@@ -144,16 +144,16 @@ private slots:
 
     void categories()
     {
-        QCOMPARE(AddCategory("  ", 1), QString());
-        QCOMPARE(AddCategory(" child ", 1), QString("CHILD"));
-        QCOMPARE(AddCategory("adult", 2), QString("ADULT"));
+        QCOMPARE(AddCategory("  "), QString());
+        QCOMPARE(AddCategory(" child "), QString("CHILD"));
+        QCOMPARE(AddCategory("adult"), QString("ADULT"));
         QCOMPARE(CategoryNames(), (QStringList{"CHILD", "ADULT"}));
         // An existing name takes the last place instead of a second row.
-        QCOMPARE(AddCategory("Child", 3), QString("CHILD"));
+        QCOMPARE(AddCategory("Child"), QString("CHILD"));
         QCOMPARE(CategoryNames(), (QStringList{"ADULT", "CHILD"}));
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM Categorys").toInt(), 2);
 
-        AddCategory("default", 4);
+        AddCategory("default");
         SaveCategoryOrder({"DEFAULT", "CHILD", "ADULT"});
         QCOMPARE(CategoryNames(), (QStringList{"DEFAULT", "CHILD", "ADULT"}));
     }
