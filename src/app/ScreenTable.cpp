@@ -25,6 +25,7 @@
 #include "definitions/screens/frmHospital.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
+#include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "results/screens/frmEditAll.h"
@@ -103,6 +104,7 @@ void RegisterScreens()
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
     newTestRow("mAddCode", "Biochemistry");
+    row("mnormal", modal<frmBioDefaults>());
     newTestRow("mnuAddETest", "Endocrinology");
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());
