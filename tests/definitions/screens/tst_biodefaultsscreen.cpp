@@ -5,6 +5,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
+#include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,12 +19,6 @@ using namespace qv;
 
 namespace {
 
-void item(const QString& type, const QString& code, const QString& text, int order)
-{
-    db::insert(qvtest::conn(), "Lists",
-               {{"ListType", type}, {"Code", code}, {"Text", text}, {"ListOrder", order}, {"InUse", 1}});
-}
-
 void band(int from, int to)
 {
     db::insert(qvtest::conn(), "BioTestDefinitions",
@@ -35,8 +30,8 @@ void band(int from, int to)
 // Three bands of Sodium (serum, analyser Alpha), the screen open and the test picked.
 std::unique_ptr<frmBioDefaults> openPicked()
 {
-    item("BioAnalysers", "A", "Alpha", 1);
-    item("ST", "S", "Serum", 1);
+    addRow("BioAnalysers", "A", "Alpha", 1);
+    addRow("ST", "S", "Serum", 1);
     band(0, 364);
     band(365, 6574);
     band(6575, 43830);
@@ -70,8 +65,8 @@ private slots:
 
     void pickingListsTheBandsAndWritesNothing()
     {
-        item("BioAnalysers", "A", "Alpha", 1);
-        item("ST", "S", "Serum", 1);
+        addRow("BioAnalysers", "A", "Alpha", 1);
+        addRow("ST", "S", "Serum", 1);
         band(0, 364);
         band(365, 6574);
         band(6575, 43830);
@@ -143,7 +138,7 @@ private slots:
 
     void amendWithoutATest()
     {
-        item("BioAnalysers", "A", "Alpha", 1);
+        addRow("BioAnalysers", "A", "Alpha", 1);
         auto f = std::make_unique<frmBioDefaults>();
         f->show();
         f->activate();

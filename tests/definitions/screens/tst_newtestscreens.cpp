@@ -6,6 +6,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
+#include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,23 +17,6 @@
 using namespace qv;
 
 namespace {
-
-void item(const QString& type, const QString& code, const QString& text, int order)
-{
-    db::insert(qvtest::conn(), "Lists",
-               {{"ListType", type}, {"Code", code}, {"Text", text}, {"ListOrder", order}, {"InUse", 1}});
-}
-
-template <class T>
-std::unique_ptr<T> open(std::function<void(T&)> before = {})
-{
-    auto f = std::make_unique<T>();
-    if (before)
-        before(*f);
-    f->show();
-    f->activate();
-    return f;
-}
 
 QStringList column0(const FlexGrid* g)
 {
@@ -55,14 +39,14 @@ private slots:
 
     void addsABiochemistryTest()
     {
-        item("ST", "U", "Urine", 1);
-        item("ST", "S", "SERUM", 2);
-        item("UN", "MM", "mmol/L", 1);
+        addRow("ST", "U", "Urine", 1);
+        addRow("ST", "S", "SERUM", 2);
+        addRow("UN", "MM", "mmol/L", 1);
         db::insert(qvtest::conn(), "Categorys", {{"Cat", "CHILD"}, {"ListOrder", 1}});
         db::insert(qvtest::conn(), "Categorys", {{"Cat", "DEFAULT"}, {"ListOrder", 2}});
         SaveOptionSetting("BioAn1", "Alpha");
         SaveOptionSetting("BioAn3", "Immulite");
-        auto f = open<frmAddNewTest>([](frmAddNewTest& s) { s.Department = "Biochemistry"; });
+        auto f = openScreen<frmAddNewTest>([](frmAddNewTest& s) { s.Department = "Biochemistry"; });
         QCOMPARE(f->windowTitle(), QString("Quorvane - Add Biochemistry Test"));
         QCOMPARE(f->cSampleType->currentText(), QString("SERUM"));
         QCOMPARE(f->cCat->currentText(), QString("DEFAULT"));
@@ -102,7 +86,7 @@ private slots:
 
     void categoriesAddMoveAndSave()
     {
-        auto f = open<frmAddCat>();
+        auto f = openScreen<frmAddCat>();
         f->txtCat->setText(" child ");
         f->cmdAdd->click();
         f->txtCat->setText("adult");
