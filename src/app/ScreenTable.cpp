@@ -23,6 +23,9 @@
 #include "frame/frmSystemErrorLog.h"
 #include "definitions/screens/frmComments.h"
 #include "definitions/screens/frmHospital.h"
+#include "definitions/screens/frmAddCat.h"
+#include "definitions/screens/frmAddNewTest.h"
+#include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
@@ -56,6 +59,16 @@ void listRow(const char* item, const char* type, const char* name, const char* n
         f.ListType = QLatin1String(type);
         f.ListTypeName = QLatin1String(name);
         f.ListTypeNames = QLatin1String(names);
+        f.showModal();
+    });
+}
+
+// A new chemistry test of one department.
+void newTestRow(const char* item, const char* department)
+{
+    row(item, [department](const QString&) {
+        auto& f = Screen::instance<frmAddNewTest>();
+        f.Department = QLatin1String(department);
         f.showModal();
     });
 }
@@ -144,6 +157,12 @@ void RegisterScreens()
     for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16})
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
+    newTestRow("mAddCode", "Biochemistry");
+    row("mnormal", modal<frmBioDefaults>());
+    newTestRow("mnuAddETest", "Endocrinology");
+    newTestRow("mnuImmTest", "Immunology");
+    row("mnuCatImm", modal<frmAddCat>());
+    row("mnuImmCat", modal<frmAddCat>());
     listRow<frmListsGeneric>("mnuEndAnalysers_0", "EndAnalysers", "Endocrinology Analyser", "Endocrinology Analysers");
     listRow<frmListsGeneric>("mnuAxsymResults", "AxsymResults", "Axsym Result", "Axsym Results");
     listRow<frmListsGeneric>("mnuHaeAnalysers_0", "HaemAnalysers", "Haematology Analyser", "Haematology Analysers");

@@ -2,6 +2,7 @@
 // and freezing the range that applies into the department's index table.
 #include "ResultFixtures.h"
 #include "definitions/AgeBands.h"
+#include "definitions/NewTests.h"
 #include "results/BIEResults.h"
 #include "results/ResultSupport.h"
 #include "frame/core/Globals.h"
@@ -540,6 +541,28 @@ private slots:
         QCOMPARE(a.UnitsText, "");
         QCOMPARE(a.SampleTypeText, "Serum");
         QCOMPARE(a.Low, 0.8);
+    }
+
+    // A test added by the new-test screen is read with its results, whatever
+    // category was chosen there.
+    void readsATestAddedAsNew()
+    {
+        qv::NewTest t;
+        t.department = "Biochemistry";
+        t.code = "NEW";
+        t.shortName = "New";
+        t.longName = "New Test";
+        t.units = "mmol/L";
+        t.sampleType = "S";
+        t.category = "DEFAULT";
+        QCOMPARE(qv::AddNewTest(t), qv::NewTestCheck::Ok);
+        fx::demographics(100, Run.addDays(-400), "M", Run);
+        fx::result("BioResults", 100, "NEW", "45");
+        const auto list = loadBio(100);
+        QVERIFY(list);
+        QCOMPARE(list->Count(), 1);
+        QCOMPARE(list->Item(1)->High, 999.0);
+        QCOMPARE(list->Item(1)->PlausibleHigh, 9999.0);
     }
 
     void nothingToLoad_data()

@@ -99,6 +99,8 @@ void addLists(db::Connection& c)
         {"UN", "FL", "fL"},
         {"UN", "LL", "L/L"},
         {"CD", "EX1", "Example clinical details"},
+        // The analyser of the example chemistry tests, so the parameter screens list them.
+        {"BioAnalysers", "A", "Example Analyser"},
     };
     int order = 1;
     for (const Item& i : items)

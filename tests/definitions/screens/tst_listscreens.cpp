@@ -13,6 +13,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/Desktop.h"
 #include "support/RefuseWrites.h"
+#include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
 #include "support/XlsxRead.h"
 #include <QGroupBox>
@@ -26,17 +27,6 @@ using namespace qv;
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> openScreen(std::function<void(T&)> before = {})
-{
-    auto f = std::make_unique<T>();
-    if (before)
-        before(*f);
-    f->show();
-    f->activate();
-    return f;
-}
-
 std::unique_ptr<frmListsGeneric> openGeneric(const QString& type = "BioAnalysers")
 {
     return openScreen<frmListsGeneric>([&](frmListsGeneric& f) {
@@ -44,14 +34,6 @@ std::unique_ptr<frmListsGeneric> openGeneric(const QString& type = "BioAnalysers
         f.ListTypeName = "Biochemistry Analyser";
         f.ListTypeNames = "Biochemistry Analysers";
     });
-}
-
-void addRow(const QString& type, const QString& code, const QString& text, int order,
-            const QVariant& colours = db::nullText())
-{
-    db::insert(qvtest::conn(), "Lists",
-               {{"ListType", type}, {"Code", code}, {"Text", text}, {"ListOrder", order}, {"InUse", 1},
-                {"Default", colours}});
 }
 
 void typeItem(CodeListScreen& f, const QString& code, const QString& text)

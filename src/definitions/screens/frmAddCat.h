@@ -1,0 +1,43 @@
+#pragma once
+// The sample categories and their order: add a name, move rows, save the
+// order shown.
+#include "frame/widgets/Screen.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmAddCat : public Screen {
+    Q_OBJECT
+public:
+    explicit frmAddCat(QWidget* parent = nullptr);
+
+    FlexGrid* grdCat;
+    QLineEdit* txtCat;
+    QPushButton* cmdAdd;
+    QPushButton* cmdMoveUp;
+    QPushButton* cmdMoveDown;
+    QPushButton* cmdSave;
+    QPushButton* cmdExit;
+
+    void FillG();
+    void cmdAdd_Click();
+    void grdCat_Click();
+    void move(int by);
+    void cmdSave_Click();
+
+protected:
+    void Form_Activate() override;
+    bool Form_QueryUnload() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void enableMoves(bool on);
+    bool m_activated = false;
+    bool m_descending = false;
+};
+
+} // namespace qv

@@ -1,0 +1,156 @@
+#include "definitions/screens/frmAddNewTest.h"
+#include "definitions/NewTests.h"
+#include "definitions/screens/DefinitionControls.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+const QString kModule = QStringLiteral("frmAddNewTest");
+
+QLineEdit* namedEdit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QComboBox* namedCombo(QWidget* parent, const char* name, bool typing)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(typing);
+    return c;
+}
+} // namespace
+
+frmAddNewTest::frmAddNewTest(QWidget* parent) : Screen(parent)
+{
+    tLongName = namedEdit(this, "tLongName");
+    tShortName = namedEdit(this, "tShortName");
+    tcode = namedEdit(this, "tcode");
+    txtHost = namedEdit(this, "txtHost");
+    cunits = namedCombo(this, "cunits", true);
+    cSampleType = namedCombo(this, "cSampleType", true);
+    cCat = namedCombo(this, "cCat", false);
+    auto* analysers = new QGroupBox(QStringLiteral("Analysers"), this);
+    auto* analyserRow = new QHBoxLayout(analysers);
+    for (size_t i = 0; i < optAnal.size(); ++i) {
+        optAnal[i] = new QRadioButton(analysers);
+        optAnal[i]->setObjectName(QStringLiteral("optAnal_%1").arg(i));
+        analyserRow->addWidget(optAnal[i]);
+    }
+    grdEnd = new FlexGrid(this);
+    grdEnd->setObjectName(QStringLiteral("grdEnd"));
+    grdEnd->setCols(2);
+    grdEnd->setFixedCols(0);
+    grdEnd->setFormatString(QStringLiteral("<Test Code |<Test Name                     "));
+    cmdSave = namedButton(this, "cmdSave", QStringLiteral("Save"));
+    cmdExit = namedButton(this, "cmdExit", QStringLiteral("Exit"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Long Name"), tLongName);
+    form->addRow(QStringLiteral("Short Name"), tShortName);
+    form->addRow(QStringLiteral("Code"), tcode);
+    form->addRow(QStringLiteral("Host Code"), txtHost);
+    form->addRow(QStringLiteral("Units"), cunits);
+    form->addRow(QStringLiteral("SampleType"), cSampleType);
+    form->addRow(QStringLiteral("Category"), cCat);
+    auto* left = new QVBoxLayout;
+    left->addLayout(form);
+    left->addWidget(analysers);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdExit);
+    left->addLayout(buttons);
+    auto* main = new QHBoxLayout(this);
+    main->addLayout(left);
+    main->addWidget(grdEnd, 1);
+    setCancelButton(cmdExit);
+
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddNewTest::cmdSave_Click);
+    connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmAddNewTest::Form_Activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    Form_Load();
+}
+
+void frmAddNewTest::Form_Load()
+{
+    setWindowTitle(QStringLiteral("Quorvane - Add ") + Department + QStringLiteral(" Test"));
+    trap(kModule, QStringLiteral("Form_Load"), [&] {
+        const NewTestChoices choices = NewTestChoicesOf(Department);
+        cSampleType->clear();
+        cSampleType->addItems(choices.sampleTypes);
+        cSampleType->setCurrentIndex(int(choices.sampleTypes.indexOf(QStringLiteral("SERUM"))));
+        cunits->clear();
+        cunits->addItems(choices.units);
+        cunits->setCurrentIndex(-1);
+        const QStringList cats = CategoryNames();
+        cCat->clear();
+        cCat->addItems(cats);
+        cCat->setCurrentIndex(int(cats.indexOf(QStringLiteral("DEFAULT"))));
+        // Biochemistry results are read from the empty category only.
+        cCat->setEnabled(NewTestPrefix(Department) != QLatin1String("Bio"));
+        ClearFGrid(grdEnd);
+        for (const auto& [code, name] : choices.tests)
+            grdEnd->addItem(code + QLatin1Char('\t') + name);
+        FixG(grdEnd);
+        const QStringList options = NewTestAnalyserOptions(Department);
+        for (size_t i = 0; i < optAnal.size(); ++i)
+            optAnal[i]->setText(i < size_t(options.size()) ? GetOptionSetting(options[qsizetype(i)], QString()) : QString());
+        optAnal[0]->setChecked(true);
+    });
+}
+
+void frmAddNewTest::cmdSave_Click()
+{
+    trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+        NewTest t;
+        t.department = Department;
+        t.longName = tLongName->text();
+        t.shortName = tShortName->text();
+        t.code = tcode->text();
+        t.hostCode = txtHost->text();
+        t.units = cunits->currentText();
+        t.sampleType = ListCodeFor(QStringLiteral("ST"), cSampleType->currentText());
+        t.category = cCat->currentText();
+        for (size_t i = 0; i < optAnal.size(); ++i)
+            if (optAnal[i]->isChecked())
+                t.analyser = NewTestAnalyserCode(int(i), optAnal[i]->text());
+
+        NewTestCheck c = CheckNewTest(t);
+        if (c == NewTestCheck::NoUnits) {
+            if (iMsg(NewTestMessage(c), vbYesNo + vbQuestion) != vbYes)
+                return;
+            t.unitsConfirmed = true;
+        }
+        c = AddNewTest(t);
+        if (c != NewTestCheck::Ok) {
+            iMsg(NewTestMessage(c), vbCritical);
+            return;
+        }
+        for (QLineEdit* e : {tcode, tShortName, tLongName, txtHost})
+            e->clear();
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+// A new biochemistry, immunology or endocrinology test: one row covering
+// every age with safe default ranges. The caller sets Department.
+#include "frame/widgets/Screen.h"
+#include <array>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmAddNewTest : public Screen {
+    Q_OBJECT
+public:
+    explicit frmAddNewTest(QWidget* parent = nullptr);
+
+    QString Department;
+
+    QLineEdit* tLongName;
+    QLineEdit* tShortName;
+    QLineEdit* tcode;
+    QLineEdit* txtHost;
+    QComboBox* cunits;
+    QComboBox* cSampleType;
+    QComboBox* cCat;
+    std::array<QRadioButton*, 3> optAnal{};
+    FlexGrid* grdEnd;
+    QPushButton* cmdSave;
+    QPushButton* cmdExit;
+
+    void Form_Load();
+    void cmdSave_Click();
+
+protected:
+    void Form_Activate() override;
+
+private:
+    bool m_activated = false;
+};
+
+} // namespace qv

@@ -1,0 +1,104 @@
+#pragma once
+// The biochemistry parameters of one test name and sample type: the bands,
+// each band's normal and flag ranges, and the name's common attributes. The
+// ranges, plausible limits, Immulite code and the In use, End of day and
+// Printable boxes are written as they are typed; the other attributes wait
+// for "Update", and the test list stays locked until then.
+#include "definitions/BioDefaults.h"
+#include "frame/widgets/Screen.h"
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmBioDefaults : public Screen {
+    Q_OBJECT
+public:
+    explicit frmBioDefaults(QWidget* parent = nullptr);
+
+    QComboBox* cmbAnalyser;
+    QComboBox* cmbSample;
+    QListWidget* lstParameter;
+    FlexGrid* grdAge;
+    QTabWidget* SSTab1;
+    QLineEdit* tMaleLow;
+    QLineEdit* tMaleHigh;
+    QLineEdit* tFemaleLow;
+    QLineEdit* tFemaleHigh;
+    QCheckBox* chkLowLess;
+    QCheckBox* chkHighGreater;
+    std::array<QLineEdit*, 4> tfr{};
+    QCheckBox* cH;
+    QCheckBox* cS;
+    QCheckBox* cL;
+    QCheckBox* cO;
+    QCheckBox* cG;
+    QCheckBox* cJ;
+    QLineEdit* tPlausibleLow;
+    QLineEdit* tPlausibleHigh;
+    QLineEdit* tPriority;
+    QLineEdit* tDP;
+    QSpinBox* UpDown1;
+    QCheckBox* oDelta;
+    QLineEdit* tdelta;
+    QCheckBox* cKnown;
+    QCheckBox* oRM;
+    QLineEdit* txtCheckTime;
+    QComboBox* cmbUnits;
+    QLabel* lblBarCode;
+    QLabel* lblHost;
+    QCheckBox* cInUse;
+    QCheckBox* cEOD;
+    QCheckBox* chkPrintable;
+    QGroupBox* fraImmulite;
+    QLineEdit* tImmuliteCode;
+    QPushButton* cmdUpdate;
+    QPushButton* cmdAmendAgeRange;
+    QPushButton* cmdCancel;
+
+    const AgeBands& bands() const { return m_bands; }
+    int selectedBand() const { return m_selected; }
+
+    void FillParameters();
+    void lstParameter_Click();
+    void FillAges();
+    void grdAge_Click();
+    void SaveNormals();
+    void tfr_KeyUp(int index);
+    void SavePlausible(bool high);
+    void SaveSwitch(BioCodeSwitch which, bool on);
+    void SaveImmulite();
+    void cmdUpdate_Click();
+    void cmdAmendAgeRange_Click();
+    void cmbAnalyser_Click();
+    void lblBarCode_Click();
+
+protected:
+    void Form_Activate() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    BioTestKey key() const;
+    void FillAllDetails();
+    void FillDetails(int band, bool whole);
+    void pendingEdit();
+    void paintSelected();
+
+    AgeBands m_bands;
+    int m_selected = -1;
+    bool m_activated = false;
+    bool m_filling = false;
+};
+
+} // namespace qv

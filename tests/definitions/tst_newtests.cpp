@@ -1,0 +1,163 @@
+// New chemistry tests and the sample categories.
+#include "db/Sql.h"
+#include "definitions/AgeBands.h"
+#include "definitions/NewTests.h"
+#include "frame/core/Globals.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+NewTest glucose(const QString& department = "Biochemistry")
+{
+    NewTest t;
+    t.department = department;
+    t.longName = "Glucose";
+    t.shortName = "Glu";
+    t.code = "GLU";
+    t.units = "mmol/L";
+    t.sampleType = "S";
+    t.category = "DEFAULT";
+    t.analyser = NewTestAnalyserCode(0, "Analyser One");
+    return t;
+}
+
+db::Row stored(const QString& table, const QString& code)
+{
+    const auto r = db::rows(qvtest::conn(), "SELECT * FROM " + table + " WHERE Code = ?", {code});
+    return r.isEmpty() ? db::Row() : r.first();
+}
+
+} // namespace
+
+class TestNewTests : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void newTestRowCarriesTheDefaults()
+    {
+        QCOMPARE(AddNewTest(glucose()), NewTestCheck::Ok);
+        const db::Row r = stored("BioTestDefinitions", "GLU");
+        QCOMPARE(r["LongName"].toString(), QString("Glucose"));
+        QCOMPARE(r["ShortName"].toString(), QString("Glu"));
+        QCOMPARE(r["Units"].toString(), QString("mmol/L"));
+        QCOMPARE(r["SampleType"].toString(), QString("S"));
+        QCOMPARE(r["Category"].toString(), QString()); // biochemistry: the category the results read
+        QCOMPARE(r["Hospital"].toString(), HospName[0]);
+        QCOMPARE(r["ImmunoCode"].toString(), QString("GLU")); // a blank host code
+        QCOMPARE(r["Analyser"].toString(), QString("A"));
+        QCOMPARE(r["AgeFromDays"].toInt(), 0);
+        QCOMPARE(r["AgeToDays"].toInt(), TopAgeDays);
+        for (const char* c : {"MaleLow", "FemaleLow", "FlagMaleLow", "FlagFemaleLow", "LControlLow", "NControlLow",
+                              "HControlLow", "PlausibleLow", "DoDelta", "DeltaLimit", "H", "S", "L", "O", "G", "J"})
+            QVERIFY2(r[c].toDouble() == 0 && !r[c].isNull(), c);
+        for (const char* c : {"MaleHigh", "FemaleHigh", "FlagMaleHigh", "FlagFemaleHigh", "LControlHigh",
+                              "NControlHigh", "HControlHigh"})
+            QVERIFY2(r[c].toDouble() == 999, c);
+        QCOMPARE(r["PlausibleHigh"].toDouble(), 9999.0);
+        QCOMPARE(r["PrintPriority"].toInt(), 999);
+        QCOMPARE(r["DP"].toInt(), 1);
+        for (const char* c : {"KnownToAnalyser", "Printable", "InUse"})
+            QVERIFY2(r[c].toInt() == 1, c);
+        QVERIFY(r["DefIndex"].isNull());
+        QVERIFY(r["BarCode"].toString().isEmpty());
+    }
+
+    void analyserAndHostCode()
+    {
+        QCOMPARE(NewTestAnalyserCode(1, "Beta"), QString("B"));
+        QCOMPARE(NewTestAnalyserCode(2, "Immulite"), QString("Immulite"));
+        QCOMPARE(NewTestAnalyserCode(-1, "Beta"), QString());
+        QCOMPARE(NewTestAnalyserOptions("Endocrinology"), (QStringList{"EndAn1", "EndAn2", "EndAn3"}));
+
+        NewTest t = glucose("Immunology");
+        t.hostCode = "  ";
+        t.analyser.clear();
+        QCOMPARE(AddNewTest(t), NewTestCheck::Ok);
+        QCOMPARE(stored("ImmTestDefinitions", "GLU")["ImmunoCode"].toString(), QString("GLU"));
+        QVERIFY(stored("ImmTestDefinitions", "GLU")["Analyser"].isNull());
+        QCOMPARE(stored("ImmTestDefinitions", "GLU")["Category"].toString(), QString("DEFAULT"));
+
+        t.code = "GL2";
+        t.hostCode = "H2";
+        QCOMPARE(AddNewTest(t), NewTestCheck::Ok);
+        QCOMPARE(stored("ImmTestDefinitions", "GL2")["ImmunoCode"].toString(), QString("H2"));
+    }
+
+    void checksInOrder_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sample type") << "sampleType" << int(NewTestCheck::NoSampleType) << "SELECT Sample Type.";
+        QTest::newRow("code") << "code" << int(NewTestCheck::NoCode) << "Enter Code.";
+        QTest::newRow("short name") << "shortName" << int(NewTestCheck::NoShortName) << "Enter Short Name.";
+        QTest::newRow("long name") << "longName" << int(NewTestCheck::NoLongName) << "Enter Long Name.";
+        QTest::newRow("units") << "units" << int(NewTestCheck::NoUnits) << "No Units Selected.\nIs this correct?";
+    }
+    void checksInOrder()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, check);
+        QFETCH(QString, message);
+        NewTest t = glucose();
+        // Every later field is empty too: the first check in order speaks.
+        bool blank = false;
+        for (auto [name, value] : {std::pair{"sampleType", &t.sampleType}, {"code", &t.code},
+                                   {"shortName", &t.shortName}, {"longName", &t.longName}, {"units", &t.units}}) {
+            blank = blank || field == QLatin1String(name);
+            if (blank)
+                value->clear();
+        }
+        QCOMPARE(int(AddNewTest(t)), check);
+        QCOMPARE(NewTestMessage(NewTestCheck(check)), message);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), 0);
+    }
+
+    void confirmedEmptyUnitsAreStored()
+    {
+        NewTest t = glucose();
+        t.units.clear();
+        t.unitsConfirmed = true;
+        QCOMPARE(AddNewTest(t), NewTestCheck::Ok);
+        QCOMPARE(stored("BioTestDefinitions", "GLU")["Units"].toString(), QString());
+    }
+
+    void codeUsedInTheSameCategoryOnly()
+    {
+        QCOMPARE(AddNewTest(glucose()), NewTestCheck::Ok);
+        NewTest again = glucose();
+        again.category = "CHILD"; // biochemistry keeps one category
+        QCOMPARE(AddNewTest(again), NewTestCheck::CodeUsed);
+        QCOMPARE(NewTestMessage(NewTestCheck::CodeUsed), QString("Code already used."));
+
+        NewTest imm = glucose("Immunology");
+        QCOMPARE(AddNewTest(imm), NewTestCheck::Ok);
+        QCOMPARE(AddNewTest(imm), NewTestCheck::CodeUsed);
+        imm.category = "CHILD";
+        QCOMPARE(AddNewTest(imm), NewTestCheck::Ok);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM ImmTestDefinitions").toInt(), 2);
+    }
+
+    void categories()
+    {
+        QCOMPARE(AddCategory("  "), QString());
+        QCOMPARE(AddCategory(" child "), QString("CHILD"));
+        QCOMPARE(AddCategory("adult"), QString("ADULT"));
+        QCOMPARE(CategoryNames(), (QStringList{"CHILD", "ADULT"}));
+        // An existing name takes the last place instead of a second row.
+        QCOMPARE(AddCategory("Child"), QString("CHILD"));
+        QCOMPARE(CategoryNames(), (QStringList{"ADULT", "CHILD"}));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM Categorys").toInt(), 2);
+
+        AddCategory("default");
+        SaveCategoryOrder({"DEFAULT", "CHILD", "ADULT"});
+        QCOMPARE(CategoryNames(), (QStringList{"DEFAULT", "CHILD", "ADULT"}));
+    }
+};
+
+QV_TEST(TestNewTests)
+#include "tst_newtests.moc"
