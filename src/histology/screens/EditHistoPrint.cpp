@@ -17,7 +17,6 @@ namespace {
 const QString kModule = QStringLiteral("frmEditHisto");
 const QString kAutomatic = QStringLiteral("Automatic Selection");
 const QString kRequestFailed = QStringLiteral("The request could not be stored. Nothing was queued.");
-const QString kBadCopies = QStringLiteral("The number of copies must be from 1 to 9.");
 
 } // namespace
 
@@ -85,7 +84,7 @@ void frmEditHisto::printRequest(bool hold)
     }
     const std::optional<int> copies = CopiesFromText(txtNoCopies->text());
     if (!copies) {
-        iMsg(kBadCopies, vbExclamation);
+        iMsg(BadCopiesMessage, vbExclamation);
         txtNoCopies->setFocus();
         return;
     }

@@ -184,7 +184,7 @@ void frmHiCyReport::cmdPrint_Click()
             return;
         const std::optional<int> copies = CopiesFromText(txtNoCopies->text());
         if (!copies) {
-            iMsg(QStringLiteral("The number of copies must be from 1 to 9."), vbExclamation);
+            iMsg(BadCopiesMessage, vbExclamation);
             return;
         }
         // The workstation's stored histology printer takes precedence.
