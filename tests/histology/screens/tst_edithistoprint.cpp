@@ -1,5 +1,6 @@
 // The case screen's print requests, offscreen: what Print and Print & Hold
 // queue in PrintPending, their refusals, the copies and the forced printer.
+#include "CaseScreenFixture.h"
 #include "results/EntryFixture.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Settings.h"
@@ -59,14 +60,7 @@ class TestEditHistoPrint : public QObject {
 private slots:
     void init()
     {
-        reset();
-        addSources();
-        qv::DEPTHISTO.setAll(true);
-        qv::DEPTCYTO.setAll(true);
-        qv::HISTOSAMPS.setAll(5);
-        qv::HISTOOFFSET.setAll(10000000);
-        qv::CYTOOFFSET.setAll(40000000);
-        qv::SaveSetting("StartUp", "LastYear", "2026");
+        histotest::setUpCaseScreen();
         qv::Clock::setManual(true);
         qv::Clock::setNow(kNow);
     }
