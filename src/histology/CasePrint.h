@@ -12,6 +12,7 @@ namespace qv {
 // The copies box: a whole number from 1 to 9, else nothing (a request with
 // another count is refused before anything is stored).
 std::optional<int> CopiesFromText(const QString& typed);
+inline const QString BadCopiesMessage = QStringLiteral("The number of copies must be from 1 to 9.");
 // One step of the copies arrows, kept between 1 and 9 (a text that is not a
 // number counts as 0).
 QString StepCopies(const QString& typed, bool up);

@@ -179,13 +179,11 @@ void frmEditHisto::wire()
     connect(cmdViewHistoRep, &QPushButton::clicked, this, [this] {
         callOpener(HistologySideScreens::storedReports, storedNumber(CaseDept::Histology), QStringLiteral("P"));
     });
-    connect(cmdSetPrinter, &QPushButton::clicked, this, [this] {
-        trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
-            auto& f = Screen::instance<frmForcePrinter>();
-            f.f = this;
-            f.showModal();
-        });
-    });
+    connect(cmdSetPrinter, &QPushButton::clicked, this, [this] { cmdSetPrinter_Click(); });
+    connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
+    connect(bPrintHold, &QPushButton::clicked, this, [this] { bPrintHold_Click(); });
+    connect(udNoCopies_up, &QToolButton::clicked, this, [this] { udNoCopies_Click(true); });
+    connect(udNoCopies_down, &QToolButton::clicked, this, [this] { udNoCopies_Click(false); });
     bViewBB->setEnabled(false);
 
     // Reports.
@@ -808,10 +806,10 @@ CaseDemographics frmEditHisto::demographicsEntry() const
     return e;
 }
 
-bool frmEditHisto::demographicsChecksPass()
+bool frmEditHisto::demographicsChecksPass(bool askSex)
 {
     resetInactivity();
-    if (txtSex->text().trimmed().isEmpty()
+    if (askSex && txtSex->text().trimmed().isEmpty()
         && iMsg(QStringLiteral("Sex not entered.\nDo you want to enter sex now?"), vbYesNo + vbQuestion) == vbYes)
         return false;
     const CaseDemographics e = demographicsEntry();

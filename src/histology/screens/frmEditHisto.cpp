@@ -107,6 +107,10 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
     bCancel = button(QStringLiteral("bCancel"), QStringLiteral("Exit"));
     cmdSetPrinter = button(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"));
     bViewBB = button(QStringLiteral("bViewBB"), QStringLiteral("Transfusion Details"));
+    txtNoCopies = named(new QLineEdit(QStringLiteral("3")), QStringLiteral("txtNoCopies"));
+    txtNoCopies->setMaximumWidth(30);
+    udNoCopies_up = arrow(QStringLiteral("udNoCopies_up"), Qt::UpArrow);
+    udNoCopies_down = arrow(QStringLiteral("udNoCopies_down"), Qt::DownArrow);
     pBar = named(new QProgressBar, QStringLiteral("pBar"));
     pBar->setTextVisible(false);
     pBar->setMaximumHeight(10);
@@ -114,6 +118,9 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
     for (QPushButton* b : {bHistory, bViewBB})
         buttons->addWidget(b);
     buttons->addStretch();
+    buttons->addWidget(new QLabel(QStringLiteral("No Of Copies")));
+    for (QWidget* w : std::initializer_list<QWidget*>{txtNoCopies, udNoCopies_up, udNoCopies_down})
+        buttons->addWidget(w);
     for (QPushButton* b : {cmdSetPrinter, bPrintHold, bPrint, bFAX, bCancel})
         buttons->addWidget(b);
     setCancelButton(bCancel);
@@ -150,6 +157,10 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
         cmdViewHistoRep->setVisible(RTFView());
         cmdViewMicroRep->setVisible(RTFView());
         m_printer = GetSetting(QStringLiteral("Histology"), QStringLiteral("Printer"), QString());
+        // A stored automatic choice forces nothing; the button keeps its
+        // normal look until the printer choice is next used.
+        if (m_printer == QLatin1String("Automatic Selection"))
+            m_printer.clear();
         FillLists();
         setChartLabel(QString());
         applySiteLayout();
@@ -788,6 +799,8 @@ void frmEditHisto::CheckDepartments()
 void frmEditHisto::ssTab1_Click(int tab)
 {
     trap(kModule, QStringLiteral("ssTab1_Click"), [&] {
+        bPrint->setVisible(tab != TabDemographics);
+        bPrintHold->setVisible(tab != TabDemographics);
         if (m_loading)
             return;
         if (tab == TabWork || tab == TabHistoReport) {

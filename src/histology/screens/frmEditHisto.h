@@ -134,6 +134,12 @@ public:
     void setPrintToPrinter(const QString& p) override { m_printer = p; }
     void rememberForcedPrinter(const QString& p) override;
 
+    // ---- print requests ----
+    void bPrint_Click();
+    void bPrintHold_Click();
+    void udNoCopies_Click(bool up);
+    void cmdSetPrinter_Click();
+
     // ---- controls ----
     QGroupBox* Frame1;
     QLineEdit* txtSampleID;
@@ -231,6 +237,9 @@ public:
     QPushButton* bFAX;
     QPushButton* bCancel;
     QPushButton* cmdSetPrinter;
+    QLineEdit* txtNoCopies;
+    QToolButton* udNoCopies_up;
+    QToolButton* udNoCopies_down;
     QPushButton* bViewBB;
     QProgressBar* pBar;
     QStatusBar* StatusBar1;
@@ -262,9 +271,13 @@ private:
     CytoReport cytoReportEntry() const;
     // The checks of the demographics save (the sex question, the refusals, the
     // sample time); true when the details may be stored.
-    bool demographicsChecksPass();
+    bool demographicsChecksPass(bool askSex = true);
     // Runs the save; on a failure says so and keeps the case on show.
     bool runSave(const CaseSave& s);
+    // Print (hold = false: then the next case is shown) and print and hold.
+    void printRequest(bool hold);
+    // The printer button's colour and tooltip for the forced printer.
+    void showForcedPrinter();
     CaseSave caseSave(CaseDept d) const;
     std::optional<std::pair<QString, QString>> commentPair() const;
     void nextCase();

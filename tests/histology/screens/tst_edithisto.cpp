@@ -1,6 +1,7 @@
 // The histology and cytology case screen, offscreen: choosing a case, the
 // tabs, the demographics and their checks, validation, the recent cases, the
 // saves and the idle close.
+#include "CaseScreenFixture.h"
 #include "results/EntryFixture.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/basBoxes.h"
@@ -59,14 +60,7 @@ class TestEditHisto : public QObject {
 private slots:
     void init()
     {
-        reset();
-        addSources();
-        qv::DEPTHISTO.setAll(true);
-        qv::DEPTCYTO.setAll(true);
-        qv::HISTOSAMPS.setAll(5);
-        qv::HISTOOFFSET.setAll(10000000);
-        qv::CYTOOFFSET.setAll(40000000);
-        qv::SaveSetting("StartUp", "LastYear", "2026");
+        histotest::setUpCaseScreen();
     }
 
     void numberBox_data()

@@ -1,4 +1,5 @@
 // The case screen's bench work tab and the validation of the reports.
+#include "CaseScreenFixture.h"
 #include "results/EntryFixture.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
@@ -53,13 +54,7 @@ class TestHistoWorkTab : public QObject {
 private slots:
     void init()
     {
-        reset();
-        addSources();
-        qv::DEPTHISTO.setAll(true);
-        qv::DEPTCYTO.setAll(true);
-        qv::HISTOSAMPS.setAll(5);
-        qv::HISTOOFFSET.setAll(0);
-        qv::CYTOOFFSET.setAll(40000000);
+        histotest::setUpCaseScreen(0);
     }
 
     // Keys that do not change the nature keep the blocks; a new nature drops them.

@@ -1,0 +1,134 @@
+// The case screen's print requests: Print, Print & Hold, the copies count and
+// the forced printer.
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/basBoxes.h"
+#include "histology/CasePrint.h"
+#include "histology/screens/frmEditHisto.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditHisto");
+const QString kAutomatic = QStringLiteral("Automatic Selection");
+const QString kRequestFailed = QStringLiteral("The request could not be stored. Nothing was queued.");
+
+} // namespace
+
+void frmEditHisto::udNoCopies_Click(bool up)
+{
+    txtNoCopies->setText(StepCopies(txtNoCopies->text(), up));
+}
+
+void frmEditHisto::cmdSetPrinter_Click()
+{
+    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+        resetInactivity();
+        auto& chooser = Screen::instance<frmForcePrinter>();
+        chooser.f = this;
+        chooser.showModal();
+        if (Screen::isLoaded<frmForcePrinter>())
+            chooser.f = nullptr;
+        showForcedPrinter();
+    });
+}
+
+void frmEditHisto::showForcedPrinter()
+{
+    if (m_printer == kAutomatic)
+        m_printer.clear();
+    if (!m_printer.isEmpty()) {
+        cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
+        cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + m_printer);
+    } else {
+        cmdSetPrinter->setStyleSheet(QString());
+        cmdSetPrinter->setToolTip(QStringLiteral("Printer SELECTed Automatically"));
+    }
+}
+
+void frmEditHisto::bPrint_Click()
+{
+    trap(kModule, QStringLiteral("bPrint_Click"), [&] { printRequest(false); });
+}
+
+void frmEditHisto::bPrintHold_Click()
+{
+    trap(kModule, QStringLiteral("bPrintHold_Click"), [&] { printRequest(true); });
+}
+
+void frmEditHisto::printRequest(bool hold)
+{
+    resetInactivity();
+    if (SexMissing(txtSex->text()) && iMsg(PrintMessages::SexQuestion, vbYesNo + vbQuestion) == vbYes)
+        return;
+    if (txtSampleID->text().trimmed().isEmpty()) {
+        iMsg(PrintMessages::NoLabNumber, vbCritical);
+        return;
+    }
+    // Print looks for a ward of any characters and leaves a ward of spaces to
+    // the checks of the demographics below; Print & Hold refuses it here.
+    const QString ward = hold ? cmbWard->currentText().trimmed() : cmbWard->currentText();
+    const QString gp = hold ? cmbGP->currentText().trimmed() : cmbGP->currentText();
+    if (ward.isEmpty()) {
+        iMsg(PrintMessages::NoWard, vbCritical);
+        return;
+    }
+    if (ward.trimmed().compare(QLatin1String("GP"), Qt::CaseInsensitive) == 0 && gp.isEmpty()) {
+        iMsg(PrintMessages::NoWardOrGP, vbCritical);
+        return;
+    }
+    const std::optional<int> copies = CopiesFromText(txtNoCopies->text());
+    if (!copies) {
+        iMsg(BadCopiesMessage, vbExclamation);
+        txtNoCopies->setFocus();
+        return;
+    }
+    if (!demographicsChecksPass(false))
+        return;
+
+    // The details, the report of the screen's department and the request are
+    // stored together: a request never names a report that was not stored.
+    const CaseDept d = mode();
+    CaseSave s = caseSave(d);
+    s.demographics = demographicsEntry();
+    s.recordRecent = true;
+    if (d == CaseDept::Histology) {
+        if (m_histoLoaded) {
+            if (!workAccepted())
+                return;
+            s.histology = histoReportEntry();
+            s.work = workStep(s);
+            s.comments = commentPair();
+        }
+    } else if (m_cytoLoaded) {
+        s.cytology = cytoReportEntry();
+        s.comments = commentPair();
+    }
+    CasePrintRequest r;
+    r.sources = {cmbWard->currentText(), cmbClinician->currentText(), cmbGP->currentText()};
+    r.printer = m_printer;
+    r.copies = *copies;
+    r.user = UserName;
+    if (!trap(kModule, QStringLiteral("QueueCasePrint"), [&] { QueueCasePrint(s, r); })) {
+        iMsg(kRequestFailed, vbExclamation);
+        return;
+    }
+    FillMRU();
+    enableDemographicSaves(false);
+    if (d == CaseDept::Histology)
+        enableHistoSaves(false);
+    else
+        enableCytoSaves(false);
+    if (!hold)
+        nextCase();
+    txtSampleID->setFocus();
+    // One request a second: a second press at once is the same request.
+    Clock::wait(1000);
+}
+
+} // namespace qv
