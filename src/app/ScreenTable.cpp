@@ -29,6 +29,8 @@
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmHiCyReport.h"
+#include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
@@ -148,6 +150,18 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    // The stored histology or cytology report of a case marked in the patient search.
+    history::SearchDoors::hiCyReport = [](const QString& letter, const QString& stored, const QString& year,
+                                          const QString& runNumber, const history::SearchPatient& p) {
+        auto& f = Screen::instance<frmHiCyReport>();
+        f.lblSampleID->setText(runNumber);
+        f.lblChart->setText(p.chart);
+        f.lblName->setText(p.name);
+        f.lblDob->setText(p.dob);
+        f.SampleID = stored;
+        f.Load_Report(letter, stored, year);
+        f.showModal();
+    };
     // The control barcodes of the order screen, from the biochemistry and the haematology defaults.
     row("mBarCode", modal<frmBarCodes>());
     row("mBarCodesH", modal<frmBarCodes>());

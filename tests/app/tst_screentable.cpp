@@ -11,6 +11,8 @@
 #include "frame/frmMain.h"
 #include "frame/frmManager.h"
 #include "results/screens/frmEditAll.h"
+#include "histology/screens/frmHiCyReport.h"
+#include "history/SearchDoors.h"
 #include "support/TestSupport.h"
 #include <QAction>
 #include <QComboBox>
@@ -165,6 +167,26 @@ private slots:
         QCOMPARE(&Screen::instance<frmOpenedByTable>(), &f);
         QVERIFY(f.unload());
         QVERIFY(!Screen::isLoaded<frmOpenedByTable>());
+    }
+
+    // A histology or cytology case marked in the patient search opens its
+    // stored report, with the row's patient on the report's labels.
+    void searchOpensTheStoredCaseReport()
+    {
+        QVERIFY(bool(history::SearchDoors::hiCyReport));
+        QString chart;
+        BoxHook::pushAction([&](QDialog& d) {
+            auto& f = static_cast<frmHiCyReport&>(d);
+            chart = f.lblChart->text();
+            QCOMPARE(f.lblSampleID->text(), QStringLiteral("2026/12/H"));
+            f.unload();
+        });
+        history::SearchDoors::hiCyReport(QStringLiteral("H"), QStringLiteral("1602012"), QStringLiteral("2026"),
+                                         QStringLiteral("2026/12/H"),
+                                         {QStringLiteral("EX100001"), QStringLiteral("EXAMPLE, ANNE"),
+                                          QStringLiteral("14/03/1958"), QStringLiteral("F")});
+        QCOMPARE(chart, QStringLiteral("EX100001"));
+        QCOMPARE(BoxHook::last().kind, QStringLiteral("frmHiCyReport"));
     }
 };
 
