@@ -117,7 +117,7 @@ private slots:
                 continue;
             bool led = !t.primaryKey.isEmpty() && t.primaryKey.first().compare("SampleID", Qt::CaseInsensitive) == 0;
             for (const schema::Index& ix : t.indexes)
-                led = led || ix.columns.first().compare("SampleID", Qt::CaseInsensitive) == 0;
+                led = led || (!ix.columns.isEmpty() && ix.columns.first().compare("SampleID", Qt::CaseInsensitive) == 0);
             QVERIFY2(led, qPrintable(t.name));
         }
     }

@@ -252,6 +252,8 @@ private slots:
             QVERIFY(!qv::UpkeepIndexes().isEmpty());
             QList<QPair<QString, QString>> dropped; // table, index
             for (const qv::UpkeepIndex& u : qv::UpkeepIndexes()) {
+                if (c.dialect().isSQLite() && u.columns.isEmpty())
+                    continue; // an expression index, made on the shared server only
                 QStringList parts = u.columns;
                 if (!u.tag.isEmpty())
                     parts << u.tag; // a partial index is named after its columns and its tag

@@ -2,6 +2,7 @@
 // department marks of an earlier sample, the chart correction and the copy.
 #include "HistoryFixture.h"
 #include "db/Soundex.h"
+#include "db/Transaction.h"
 #include "frame/core/CaseNumbers.h"
 #include "frame/core/Observations.h"
 #include "history/PatientSearch.h"
@@ -94,6 +95,27 @@ private slots:
         // The database's soundex gives the program's code.
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT soundex(?)"), {QStringLiteral("Ó Súilleabháin")}).toString(),
                  db::soundex(QStringLiteral("O Suilleabhain")));
+    }
+
+    void searchBySoundUsesTheServersIndex()
+    {
+        // The index holds the sound of the name without apostrophes: the search must
+        // ask for the same expression, or the server reads every stored name.
+        if (db::Cnxn(0).dialect().isSQLite())
+            QSKIP("the sound index is made on the shared server only");
+        const auto cond = SearchCondition(byName(QStringLiteral("O'Brien"), NameMatch::Leading, true));
+        QVERIFY(cond);
+        db::Transaction tx(db::Cnxn(0));
+        db::exec(0, QStringLiteral("SET LOCAL enable_seqscan = off"));
+        // A plan cannot be asked for a prepared statement: the one typed name is
+        // written into this test's query instead.
+        QCOMPARE(cond->params.size(), 1);
+        QString where = cond->sql;
+        where.replace(QLatin1Char('?'), QStringLiteral("'O Brien'"));
+        QStringList plan;
+        for (const db::Row& r : db::rows(0, QStringLiteral("EXPLAIN SELECT SampleID FROM Demographics WHERE") + where))
+            plan << r[0].toString();
+        QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_demographics_soundex")), qPrintable(plan.join(QLatin1Char('\n'))));
     }
 
     void nameMatching_data()

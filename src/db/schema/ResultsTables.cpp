@@ -62,6 +62,9 @@ void declareResultsTables(QList<Table>& out)
         .index({"Chart", "SampleDate"})
         .index({"AandE"})
         .index({"PatName", "DoB"})
+        // The patient search by sound: on the server the sound of every stored
+        // name would otherwise be worked out at each search.
+        .serverExpressionIndex("soundex", "soundex(replace(PatName, '''', ''))")
         .index({"DoB"})
         .index({"SampleDate"})
         .index({"RunDate"})

@@ -57,19 +57,38 @@ Table& Table::key(const QStringList& cols)
 
 Table& Table::unique(const QStringList& cols)
 {
-    indexes.append({cols, true, {}, {}});
+    Index ix;
+    ix.columns = cols;
+    ix.unique = true;
+    indexes.append(ix);
     return *this;
 }
 
 Table& Table::index(const QStringList& cols)
 {
-    indexes.append({cols, false, {}, {}});
+    Index ix;
+    ix.columns = cols;
+    indexes.append(ix);
     return *this;
 }
 
 Table& Table::partialIndex(const QStringList& cols, const QString& tag, const QString& where)
 {
-    indexes.append({cols, false, where, tag});
+    Index ix;
+    ix.columns = cols;
+    ix.where = where;
+    ix.tag = tag;
+    indexes.append(ix);
+    return *this;
+}
+
+Table& Table::serverExpressionIndex(const QString& tag, const QString& expression)
+{
+    Index ix;
+    ix.tag = tag;
+    ix.expression = expression;
+    ix.serverOnly = true;
+    indexes.append(ix);
     return *this;
 }
 
@@ -261,15 +280,17 @@ static QString idents(const QStringList& names)
     return out.join(QStringLiteral(", "));
 }
 
-static QString indexStatement(const Table& t, const Index& ix, const QString& ifNotExists)
+static QString indexStatement(const Dialect& d, const Table& t, const Index& ix, const QString& ifNotExists)
 {
+    if (ix.serverOnly && d.isSQLite())
+        return {};
     QStringList nameParts = ix.columns;
     if (!ix.tag.isEmpty())
         nameParts.append(ix.tag);
     QString sql = QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
                       .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifNotExists,
                            indexName(ix.unique ? QStringLiteral("ux") : QStringLiteral("ix"), t.name, nameParts), t.name,
-                           idents(ix.columns));
+                           ix.expression.isEmpty() ? idents(ix.columns) : ix.expression);
     if (!ix.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + ix.where;
     return sql;
@@ -367,15 +388,16 @@ QStringList createStatements(const Dialect& d, const Table& t)
         defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(idents(t.primaryKey)));
     out.append(QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(t.name, defs.join(QStringLiteral(",\n  "))));
     for (const Index& ix : t.indexes)
-        out.append(indexStatement(t, ix, QString()));
+        if (const QString s = indexStatement(d, t, ix, QString()); !s.isEmpty())
+            out.append(s);
     if (t.audited)
         out += auditStatements(d, t);
     return out;
 }
 
-QString createIndexStatement(const Table& t, const Index& ix)
+QString createIndexStatement(const Dialect& d, const Table& t, const Index& ix)
 {
-    return indexStatement(t, ix, QStringLiteral("IF NOT EXISTS "));
+    return indexStatement(d, t, ix, QStringLiteral("IF NOT EXISTS "));
 }
 
 QStringList supportStatements(const Dialect& d)

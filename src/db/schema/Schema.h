@@ -36,6 +36,11 @@ struct Index {
     // columns, the same text on both engines), named with `tag` after its columns.
     QString where;
     QString tag;
+    // An index over an expression instead of columns (named by its tag), made on
+    // the shared server only: on SQLite it would call a function that only this
+    // program registers, and other programs writing the table could not.
+    QString expression;
+    bool serverOnly = false;
 };
 
 struct Table {
@@ -65,6 +70,9 @@ struct Table {
     // A search index of the rows meeting `where` only; a query uses it when its
     // WHERE holds the same condition word for word.
     Table& partialIndex(const QStringList& cols, const QString& tag, const QString& where);
+    // A server-only index over `expression`; a query uses it when it holds the same
+    // expression word for word.
+    Table& serverExpressionIndex(const QString& tag, const QString& expression);
     Table& audit();                    // keep <name>Audit filled by trigger
     Table& addColumns(const QList<Column>& cols); // columns taken from another table
 
@@ -92,8 +100,9 @@ Table auditTable(const Table& t);
 // The SQL that creates one table with its indexes (and, when audited, its audit
 // copy and triggers) on the given engine.
 QStringList createStatements(const Dialect& d, const Table& t);
-// The statement that creates one declared index of a table when it does not exist.
-QString createIndexStatement(const Table& t, const Index& ix);
+// The statement that creates one declared index of a table when it does not exist;
+// empty for a server-only index on SQLite.
+QString createIndexStatement(const Dialect& d, const Table& t, const Index& ix);
 // The column clause of one column ("Name type DEFAULT ...").
 QString columnDefinition(const Dialect& d, const Column& c);
 // The statements that add one declared column to an existing table of an older

@@ -152,6 +152,7 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         {QStringLiteral("EndResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("ImmResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("CoagResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("Demographics"), {}, QStringLiteral("soundex")},
     };
     return indexes;
 }
@@ -219,7 +220,8 @@ bool EnsureIndexExists(const QString& table, const QStringList& columns, const Q
             fail(QStringLiteral("The schema declares no index %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
         if (!IsTableInDatabase(t.name))
             return;
-        db::exec(0, db::schema::createIndexStatement(t, *ix));
+        if (const QString sql = db::schema::createIndexStatement(db::Cnxn(0).dialect(), t, *ix); !sql.isEmpty())
+            db::exec(0, sql);
     });
 }
 
