@@ -6,6 +6,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "results/ResultSupport.h"
+#include <algorithm>
 
 namespace qv {
 
@@ -311,6 +312,19 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
         const Chemistry dept = chemistry(Discipline);
         const QString pre = prefix(dept);
         db::Connection& c = db::Cnxn(0);
+        // One save is one transaction: a refused row leaves none of the list stored.
+        db::Transaction tx(c);
+        // Each row and its request go together; the look for a first result and the
+        // insert are not split by another workstation's save of the code. The codes
+        // are held in one order so that two lists of one sample cannot wait on each other.
+        QList<QPair<qint64, QString>> held;
+        for (const BIEResultPtr& rec : records)
+            if (rec)
+                held.append({leadingNumber(rec->SampleID), rec->Code.trimmed().toLower()});
+        std::sort(held.begin(), held.end());
+        held.erase(std::unique(held.begin(), held.end()), held.end());
+        for (const auto& [sample, code] : held)
+            holdResultCode(c, dept, sample, code);
         for (const BIEResultPtr& rec : records) {
             if (!rec)
                 continue;
@@ -330,10 +344,6 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
                 runTime = t;
             }
 
-            // The row and its request go together; the look for a first result and
-            // the insert are not split by another workstation's save of the code.
-            db::Transaction tx(c);
-            holdResultCode(c, dept, sample, rec->Code);
             const bool exists = db::exists(
                 c, QStringLiteral("SELECT 1 FROM %1Results WHERE SampleID = ? AND Code = ?").arg(pre), {sample, rec->Code});
             const QString table = pre + (exists ? QStringLiteral("Repeats") : QStringLiteral("Results"));
@@ -351,8 +361,8 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
                         {"SampleType", rec->SampleType}});
             db::exec(c, QStringLiteral("DELETE FROM %1Requests WHERE SampleID = ? AND Code = ?").arg(pre),
                      {sample, rec->Code});
-            tx.commit();
         }
+        tx.commit();
     });
 }
 

@@ -4,7 +4,9 @@
 #include "db/Transaction.h"
 #include "results/BIEResults.h"
 #include "results/ResultSupport.h"
+#include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
+#include <optional>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -134,14 +136,28 @@ private slots:
         QCOMPARE(rs[0]["HealthLink"].toInt(), 0);
     }
 
-    // A record that cannot be stored ends the save: the records before it stay stored.
-    void stopsAtTheFirstFailure()
+    // One save is all or nothing: a record that cannot be stored, or one the
+    // database refuses, leaves none of the list stored and the requests in place.
+    void aFailedRecordLeavesNoneStored_data()
     {
-        auto bad = record("503", "B", "1");
-        bad->RunTime = "not a time";
-        QVERIFY(!save("Bio", {record("503", "A", "1"), bad, record("503", "C", "1")}));
-        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults"), 1);
-        QCOMPARE(rowsOf("BioResults", 503, "A"), 1);
+        QTest::addColumn<bool>("refusedByTheDatabase");
+        QTest::newRow("a run time that is not a time") << false;
+        QTest::newRow("the third row refused by the database") << true;
+    }
+    void aFailedRecordLeavesNoneStored()
+    {
+        QFETCH(bool, refusedByTheDatabase);
+        db::insert(db::Cnxn(0), "BioRequests", {{"SampleID", 503}, {"Code", "A"}});
+        auto third = record("503", "C", "1");
+        std::optional<RefuseWrites> refuse;
+        if (refusedByTheDatabase)
+            refuse.emplace(QStringLiteral("BioResults"), QStringLiteral("INSERT"), QStringLiteral("new.Code = 'C'"));
+        else
+            third->RunTime = "not a time";
+        QVERIFY(!save("Bio", {record("503", "A", "1"), record("503", "B", "1"), third}));
+        refuse.reset();
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults"), 0);
+        QCOMPARE(rowsOf("BioRequests", 503, "A"), 1);
         QCOMPARE(fx::errors("BIEResults", "Save"), 1);
 
         qv::BIEResults none;
