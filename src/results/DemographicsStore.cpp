@@ -1,6 +1,8 @@
 #include "results/DemographicsStore.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
+#include "db/SqlError.h"
+#include "db/Transaction.h"
 
 namespace qv {
 
@@ -52,9 +54,33 @@ std::optional<DemographicsRecord> LoadDemographicsRecord(qint64 sampleId)
     return d;
 }
 
-void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user)
+static DemographicsStamp readStamp(db::Connection& c, qint64 sampleId, bool hold)
+{
+    const QString sql = QStringLiteral("SELECT PatName, Age, Sex, DoB, Addr0, Addr1, Ward, Clinician, GP, ClDetails, "
+                                       "Hospital, AandE, Chart, RecDate FROM Demographics WHERE SampleID = ?")
+                        + (hold && c.dialect().isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
+    const QList<db::Row> rs = db::rows(c, sql, {sampleId});
+    DemographicsStamp s;
+    if (rs.isEmpty())
+        return s;
+    s.exists = true;
+    s.values = rs.first().values();
+    return s;
+}
+
+DemographicsStamp ReadDemographicsStamp(qint64 sampleId)
+{
+    return readStamp(db::Cnxn(0), sampleId, false);
+}
+
+void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, const DemographicsStamp* loaded)
 {
     db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    if (loaded && readStamp(c, e.SampleID, true) != *loaded)
+        throw db::ConcurrencyError(
+            QStringLiteral("The details of sample %1 were changed by another workstation since they were read.").arg(e.SampleID),
+            QString(), 0);
     const QString now = c.dialect().now();
     // The insert's columns in order; "now" marks the two creation times.
     const QList<QPair<QString, QVariant>> values{
@@ -106,6 +132,7 @@ void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user)
                         + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
                         + QStringLiteral(") ON CONFLICT (SampleID) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
     db::exec(c, sql, params);
+    tx.commit();
 }
 
 bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user)

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QVariant>
+#include <QList>
 #include <optional>
 
 namespace qv {
@@ -47,11 +49,26 @@ struct DemographicsEntry {
 inline constexpr int DemographicsSourceWidth = 50;   // Ward, Clinician, GP
 inline constexpr int DemographicsClDetailsWidth = 30;
 
+// What an entry screen read of the patient's details, to tell at save time
+// whether another workstation changed them meanwhile: whether the row existed
+// and the columns only a demographics save writes (the dates, fasting mark,
+// category and urgent mark are also set by result saves and the main window,
+// and the user name by validation, so they are not compared).
+struct DemographicsStamp {
+    bool exists = false;
+    QList<QVariant> values;
+    bool operator==(const DemographicsStamp&) const = default;
+};
+DemographicsStamp ReadDemographicsStamp(qint64 sampleId);
+
 // Inserts the row, or updates the sample's row when it exists. An insert also
 // sets FAXed 0, DateTimeDemographics and RecordDateTime to the server's time
 // and Operator to the user; an update leaves those, Valid and the columns of
 // other departments as they are. UserName becomes the user either way.
-void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user);
+// With `loaded`, the row must still be as read then (checked and written in one
+// transaction, the row held meanwhile): else nothing is written and
+// db::ConcurrencyError is raised.
+void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, const DemographicsStamp* loaded = nullptr);
 
 // Sets Valid (1 or 0) and UserName on the sample's row; false when there is none.
 bool SetDemographicsValid(qint64 sampleId, bool valid, const QString& user);

@@ -1,6 +1,7 @@
 // The general entry screen: the demographics panel (patient details and the
 // demographics tab), its save and validation, and the comment boxes.
 #include "db/Sql.h"
+#include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/widgets/ControlUtils.h"
@@ -628,6 +629,7 @@ void frmEditAll::LoadDemographics()
             return;
         }
         m_fasting = false;
+        m_demographicsStamp = ReadDemographicsStamp(sampleID());
         const std::optional<DemographicsRecord> row = LoadDemographicsRecord(sampleID());
         if (row) {
             const DemographicsRecord& d = *row;
@@ -709,7 +711,7 @@ void frmEditAll::LoadDemographics()
 
 bool frmEditAll::SaveDemographics()
 {
-    bool saved = false;
+    bool saved = false, changedElsewhere = false;
     trap(kModule, QStringLiteral("SaveDemographics"), [&] {
         const qint64 n = sampleID();
         if (n == 0)
@@ -746,13 +748,25 @@ bool frmEditAll::SaveDemographics()
         e.Urgent = URGENT() && chkUrgent->isChecked();
         // The row, the comments and the first-save stamp go together.
         db::Transaction tx;
-        SaveDemographicsRecord(e, UserName);
+        try {
+            SaveDemographicsRecord(e, UserName, &m_demographicsStamp);
+        } catch (const db::ConcurrencyError&) {
+            changedElsewhere = true;
+            return;
+        }
         if (Observations::Save(QString::number(n), true, commentPairs([this](int i) { return commentBox(i); })) != 0)
             fail(QStringLiteral("The comments were not stored"));
         LogTimeOfPrinting(QString::number(n), QStringLiteral("D"));
         tx.commit();
+        m_demographicsStamp = ReadDemographicsStamp(n);
         saved = true;
     });
+    if (changedElsewhere) {
+        iMsg(QStringLiteral("The details of this sample were changed at another workstation after you opened it.\n"
+                            "Nothing was saved: the stored details are shown now."),
+             vbExclamation);
+        LoadDemographics();
+    }
     return saved;
 }
 

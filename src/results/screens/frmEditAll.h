@@ -12,6 +12,7 @@
 #include "results/screens/EntrySideScreens.h"
 #include "results/EntryDepartments.h"
 #include "results/PrintQueue.h"
+#include "results/DemographicsStore.h"
 #include "frame/widgets/PatientLookup.h"
 #include <QMap>
 #include <QString>
@@ -369,6 +370,9 @@ private:
     bool m_fasting = false;
     bool m_chartForeign = false;
     bool m_demographicsCleared = false;
+    // The patient's details as read: a save finding them changed by another
+    // workstation writes nothing.
+    DemographicsStamp m_demographicsStamp;
     QString m_aandeAtFocus;
     QMap<QString, QString> m_splitViews;
 };

@@ -170,6 +170,51 @@ private slots:
         QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Ward A"));
     }
 
+    // Two workstations have one sample open; the first corrects the name and
+    // saves; the second's save from its older copy writes nothing, says so and
+    // shows the stored details. Its next save, from those, is stored.
+    void demographicsChangedElsewhereAreNotOverwritten()
+    {
+        auto first = openScreen();
+        loadSample(*first, QStringLiteral("500"));
+        typePatient(*first, QStringLiteral("Byrne Ann"));
+        first->cmdSaveDemographics->click();
+        QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Byrne Ann"));
+
+        auto second = openScreen();
+        loadSample(*second, QStringLiteral("500"));
+        loadSample(*first, QStringLiteral("500"));
+        first->txtName->clear();
+        QTest::keyClicks(first->txtName, QStringLiteral("Burns Ann"));
+        first->cmdSaveDemographics->click();
+        QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Burns Ann"));
+        // The same workstation saves again from what it stored itself.
+        QTest::keyClicks(first->txtName, QStringLiteral("e"));
+        first->cmdSaveDemographics->click();
+        QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Burns Anne"));
+
+        qv::BoxHook::reset();
+        second->txtDoB->clear();
+        QTest::keyClicks(second->txtDoB, QStringLiteral("020350"));
+        second->txtDoB_LostFocus();
+        second->cmdSaveDemographics->click();
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
+        QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("changed at another workstation")));
+        const db::Row r = demographics(500);
+        QCOMPARE(r["PatName"].toString(), QStringLiteral("Burns Anne"));
+        QVERIFY(r["DoB"].isNull());
+        QCOMPARE(second->txtName->text(), QStringLiteral("Burns Anne"));
+
+        qv::BoxHook::reset();
+        second->txtDoB->clear();
+        QTest::keyClicks(second->txtDoB, QStringLiteral("020350"));
+        second->txtDoB_LostFocus();
+        second->cmdSaveDemographics->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        QCOMPARE(demographics(500)["DoB"].toDate(), QDate(1950, 3, 2));
+        QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Burns Anne"));
+    }
+
     void saveChecks()
     {
         auto f = openScreen();
