@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     frmSplash splash;
     frmMain* w = splash.Load();
     if (!w)
-        return 0; // another copy runs on this workstation: end without a word
+        return 0; // another copy runs on this workstation, or the working site's database was refused (and said why)
     // Closing the main window closes the site connections and ends the program.
     return app.exec();
 }

@@ -105,6 +105,12 @@ bool StartUp()
     if (!ClaimSingleInstance())
         return false;
     ConnectToDatabase();
+    // Without the working site's database there is nothing to work on: the reason
+    // was shown when it was refused.
+    if (!db::Cnxn(0).isOpen()) {
+        ReleaseSingleInstance();
+        return false;
+    }
     // A new database (the embedded one on its first start) is made whole before
     // anything reads it.
     CreateMissingTables();

@@ -366,17 +366,69 @@ private slots:
         QVERIFY(db::exists(0, "SELECT 1 FROM ErrorLog WHERE ErrorDescription LIKE ?", {db::likeContains("Kestrel")}));
     }
 
-    void aFileWithoutSectionsIsReportedForEachLookUp()
+    // A configuration that cannot be read is named once and nothing is opened in
+    // its place; the program does not start.
+    void anUnreadableConfigurationIsNamedOnce()
     {
         QDir().mkpath(qv::ConfigFolder());
         QFile f(qv::ConfigFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("; nothing here\n");
+        f.write("; nothing here\n\x01\x02garbage");
         f.close();
         qv::ConnectToDatabase();
-        QCOMPARE(m_messages, QStringList(3, QStringLiteral("GetCurrentConnectInfo Error Line 40")));
-        // Then the fallbacks: here the embedded database.
-        QCOMPARE(db::Cnxn(0).config().path, qv::EmbeddedDatabaseFile());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains(QDir::toNativeSeparators(qv::ConfigFile())));
+        for (int i = 0; i < db::MaxSites; ++i)
+            QVERIFY(!db::Cnxn(i).isOpen());
+        QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
+    }
+
+    // A configured site whose database file is gone, empty or not a database is
+    // refused with its name and file: never a new empty database in its place.
+    void aConfiguredDatabaseFileIsNeverMadeAnew_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // what the file holds; "-" for no file
+        QTest::newRow("deleted, its folder still there") << QByteArray("-");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a database") << QByteArray("This is not a database, it is a letter.").repeated(200);
+    }
+    void aConfiguredDatabaseFileIsNeverMadeAnew()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = qvtest::tempDir() + "/gone.db";
+        QFile::remove(path);
+        if (content != "-") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), {{"Velmoor", "SQLite", path, {}}}));
+        qv::ConnectToDatabase();
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("\"Velmoor\""));
+        QVERIFY(m_messages[0].contains(path));
+        if (content == "-")
+            QVERIFY(!QFileInfo::exists(path));
+        else
+            QCOMPARE(QFileInfo(path).size(), qint64(content.size()));
+        QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
+    }
+
+    // The embedded database, once there, is not made anew either when damaged.
+    void aDamagedEmbeddedDatabaseIsNotReplaced()
+    {
+        QDir().mkpath(QFileInfo(qv::EmbeddedDatabaseFile()).absolutePath());
+        QFile f(qv::EmbeddedDatabaseFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("garbage, not a database ").repeated(100));
+        f.close();
+        qv::ConnectToDatabase();
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains(qv::EmbeddedDatabaseFile()));
+        QCOMPARE(QFileInfo(qv::EmbeddedDatabaseFile()).size(), qint64(2400));
+        QFile::remove(qv::EmbeddedDatabaseFile());
     }
 
     // ---- without a configuration file ----

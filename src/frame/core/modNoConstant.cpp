@@ -16,8 +16,12 @@ namespace {
 
 const QString kModule = QStringLiteral("modNoConstant");
 
-// Opens one site; on failure names it in a message and logs it.
-bool openSite(int site, const QString& connect)
+// Opens one site; on failure names it in a message and logs it. Only the
+// embedded database of an installation with nothing configured may be made
+// here (`mayCreate`): a configured site whose database file is missing, empty
+// or not a database is refused, never replaced by a new empty one that no
+// other workstation sees.
+bool openSite(int site, const QString& connect, bool mayCreate = false)
 {
     db::Connection& c = db::Cnxn(site);
     c.close();
@@ -27,11 +31,32 @@ bool openSite(int site, const QString& connect)
     db::SiteConfig config;
     QString error;
     if (ParseConnect(connect, config, &error)) {
-        if (config.engine == db::Engine::SQLite && config.path == EmbeddedDatabaseFile())
+        const bool sqlite = config.engine == db::Engine::SQLite;
+        if (sqlite && mayCreate)
             QDir().mkpath(QFileInfo(config.path).absolutePath());
-        if (c.open(config))
-            return true;
-        error = config.describe() + QLatin1Char('\n') + c.lastError();
+        if (sqlite && !mayCreate && !QFileInfo::exists(config.path)) {
+            error = config.describe() + QStringLiteral("\nThe database file does not exist.");
+        } else if (sqlite && !mayCreate && QFileInfo(config.path).size() == 0) {
+            error = config.describe() + QStringLiteral("\nThe database file is empty.");
+        } else if (c.open(config)) {
+            if (!sqlite)
+                return true;
+            // Opening a file reads nothing yet: its catalogue must be readable and,
+            // for a configured site, hold the laboratory's tables.
+            QString problem;
+            try {
+                if (db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt() == 0 && !mayCreate)
+                    problem = QStringLiteral("The database file is empty.");
+            } catch (const std::exception& e) {
+                problem = QStringLiteral("The file cannot be read as a database (%1).").arg(QString::fromLocal8Bit(e.what()).trimmed());
+            }
+            if (problem.isEmpty())
+                return true;
+            c.close();
+            error = config.describe() + QLatin1Char('\n') + problem;
+        } else {
+            error = config.describe() + QLatin1Char('\n') + c.lastError();
+        }
     }
     const QString text = QStringLiteral("The database of %1 could not be opened.\n%2").arg(who, error);
     LogError(kModule, QStringLiteral("ConnectToDatabase"), 0, text);
@@ -170,9 +195,26 @@ void ConnectToDatabase()
     SiteSwitchCaption.clear();
     SiteSwitchConnect.clear();
 
+    for (int i = 0; i < db::MaxSites; ++i)
+        db::Cnxn(i).close();
+    // A configuration file that is there but names no site (empty, damaged,
+    // unreadable) is reported once; no other database is opened in its place.
+    if (const QString file = ConfigFile(); QFileInfo::exists(file)) {
+        int count = 0;
+        if (GetINISectionNames(file, count).isEmpty()) {
+            const QString text = QStringLiteral("The configuration file %1 could not be read: it names no site.\n"
+                                                "No database is opened until it is mended.")
+                                     .arg(QDir::toNativeSeparators(file));
+            LogError(kModule, QStringLiteral("ConnectToDatabase"), 0, text);
+            PlainMessage(text);
+            return;
+        }
+    }
+
     QString connect, bb;
     HospName[0] = GetcurrentConnectInfo(connect, bb, {});
     bool haveSite0 = !HospName[0].isEmpty();
+    bool embedded = false;
     if (!haveSite0) {
         QString site;
         connect.clear();
@@ -191,16 +233,17 @@ void ConnectToDatabase()
                 HospName[0] = site;
         } else {
             // Nothing configured: the embedded database.
-            db::SiteConfig embedded;
-            embedded.engine = db::Engine::SQLite;
-            embedded.path = EmbeddedDatabaseFile();
-            connect = ComposeConnect(embedded);
+            db::SiteConfig local;
+            local.engine = db::Engine::SQLite;
+            local.path = EmbeddedDatabaseFile();
+            connect = ComposeConnect(local);
             haveSite0 = true;
+            embedded = true;
         }
     }
     TransfusionConnect[0] = bb;
     if (haveSite0)
-        openSite(0, connect);
+        openSite(0, connect, embedded);
     else
         db::Cnxn(0).close();
 
