@@ -246,8 +246,10 @@ QString writerOf(const QString& value)
 
 bool Summary::passed() const
 {
+    // An action that failed for any reason but a detected conflict (a refused
+    // write, a lost connection, a lock held too long) fails the run too.
     return failedWorkstations == 0 && entered > 0 && lost == 0 && duplicates == 0 && overwritten == 0 && foreign == 0 &&
-           requestsLeft == 0 && validWithoutUser == 0;
+           requestsLeft == 0 && validWithoutUser == 0 && enterFailed == 0 && amendFailed == 0 && validateFailed == 0;
 }
 
 Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStringList& journals)
@@ -301,6 +303,11 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
             }
         }
     }
+
+    if (s.enterFailed + s.amendFailed + s.validateFailed > 0)
+        problem(QStringLiteral("Failed other than by a detected conflict: %1 saves, %2 amendments, %3 validations "
+                               "(their reasons are in the error log)")
+                    .arg(s.enterFailed).arg(s.amendFailed).arg(s.validateFailed));
 
     // What the database holds for the shared samples.
     QHash<Key, QStringList> results, repeats;

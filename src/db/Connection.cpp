@@ -14,6 +14,9 @@ namespace db {
 // How long a statement waits for a row or table locked by another workstation
 // before it fails (SQLite's busy time-out, PostgreSQL's lock_timeout).
 constexpr int LockWaitMs = 10000;
+// How long a transaction may stay open without a statement before the server
+// ends its session (longer than any question a screen asks inside one).
+constexpr int IdleTransactionMs = 300000;
 
 
 QString SiteConfig::describe() const
@@ -53,6 +56,39 @@ bool Connection::isOpen() const
     return QSqlDatabase::database(m_name, false).isOpen();
 }
 
+static std::function<void(Connection&)>& reopenedHook()
+{
+    static std::function<void(Connection&)> hook;
+    return hook;
+}
+
+void Connection::setReopenedHook(std::function<void(Connection&)> hook)
+{
+    reopenedHook() = std::move(hook);
+}
+
+bool Connection::ensureOpen()
+{
+    if (!m_inService)
+        return isOpen();
+    if (!m_broken && isOpen())
+        return true;
+    if (m_depth > 0)
+        return false;
+    const SiteConfig config = m_config;
+    const QString user = *m_auditUser;
+    if (!open(config)) {
+        // Still in service: the next statement tries again.
+        m_inService = true;
+        m_broken = true;
+        return false;
+    }
+    setAuditUser(user);
+    if (reopenedHook())
+        reopenedHook()(*this);
+    return true;
+}
+
 bool Connection::open(const SiteConfig& config)
 {
     close();
@@ -61,6 +97,7 @@ bool Connection::open(const SiteConfig& config)
     m_lastError.clear();
     m_depth = 0;
     m_statements.clear();
+    m_broken = false;
 
     if (config.engine == Engine::SQLite) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -81,6 +118,7 @@ bool Connection::open(const SiteConfig& config)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        m_inService = true;
         return true;
     }
 
@@ -117,6 +155,11 @@ bool Connection::open(const SiteConfig& config)
     // saving the same rows for as long as it is stopped: a wait for a row lock ends
     // in a failure of that statement, as SQLite's busy time-out does.
     q.exec(QStringLiteral("SET lock_timeout = '%1ms'").arg(LockWaitMs));
+    // A stopped workstation's open transaction is ended by the server after a
+    // while, so that the rows it holds are free again; that workstation finds its
+    // connection broken and opens it again at its next statement.
+    q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '%1ms'").arg(IdleTransactionMs));
+    m_inService = true;
     return true;
 }
 
@@ -151,6 +194,8 @@ void Connection::forget(const QString& sql)
 
 void Connection::close()
 {
+    m_inService = false;
+    m_broken = false;
     m_statements.clear();
     if (QSqlDatabase::contains(m_name)) {
         {

@@ -38,6 +38,19 @@ public:
     bool open(const SiteConfig& config);
     void close();
     bool isOpen() const;
+
+    // A connection found broken (the server restarted, the session was ended) is
+    // opened again before its next statement, outside a transaction: one that was
+    // open when the connection broke has failed with it. A connection closed on
+    // purpose stays closed.
+    void markBroken() { m_broken = true; }
+    bool inService() const { return m_inService; }
+    // True when the connection can take a statement now, after opening it again
+    // when it was found broken.
+    bool ensureOpen();
+    // Work to run each time a broken connection has been opened again (the error
+    // log writes what it kept meanwhile). The work must not raise.
+    static void setReopenedHook(std::function<void(Connection&)> hook);
     QString lastError() const { return m_lastError; }
 
     Engine engine() const { return m_config.engine; }
@@ -76,6 +89,8 @@ private:
     QString m_lastError;
     std::unique_ptr<QString> m_auditUser; // stable address for the SQLite function
     int m_depth = 0;
+    bool m_inService = false; // opened, and not closed on purpose since
+    bool m_broken = false;
     // A kept statement and, once read, the names of its columns.
     struct Kept {
         std::shared_ptr<QSqlQuery> query;

@@ -42,9 +42,46 @@ QString describeError(const QSqlError& e)
     return s;
 }
 
-[[noreturn]] void raise(const QSqlError& e, const QString& sql, const Loc& loc)
+// A failure that means the connection itself is gone, not the statement refused.
+bool connectionLost(Connection& c, const QSqlError& e)
 {
+    if (c.dialect().isSQLite())
+        return !c.isOpen();
+    if (e.type() == QSqlError::ConnectionError || !c.isOpen())
+        return true;
+    static const char* const signs[] = {"terminating connection", "server closed the connection",
+                                        "no connection to the server", "could not send data to server",
+                                        "could not receive data from server", "connection to server was lost",
+                                        "SSL SYSCALL error", "database not open"};
+    const QString text = e.text();
+    for (const char* sign : signs)
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+[[noreturn]] void raise(Connection& c, const QSqlError& e, const QString& sql, const Loc& loc)
+{
+    if (connectionLost(c, e)) {
+        c.markBroken();
+        throw ConnectionLostError(QStringLiteral("The connection to %1 was lost: %2").arg(c.config().describe(), describeError(e)),
+                                  sql, static_cast<int>(loc.line()));
+    }
     throw SqlError(describeError(e), sql, static_cast<int>(loc.line()));
+}
+
+// Opens a broken connection again before a statement; raises when it cannot.
+void requireOpen(Connection& c, const QString& sql, const Loc& loc)
+{
+    if (c.ensureOpen())
+        return;
+    if (c.inService())
+        throw ConnectionLostError(QStringLiteral("The connection to %1 was lost%2")
+                                      .arg(c.config().describe(),
+                                           c.lastError().isEmpty() ? QStringLiteral(".")
+                                                                   : QStringLiteral(" and could not be made again: ") + c.lastError()),
+                                  sql, static_cast<int>(loc.line()));
+    throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
 }
 
 // A read: the only statements without values that are kept prepared (other
@@ -64,13 +101,12 @@ class Statement {
 public:
     Statement(Connection& c, const QString& sql, const Params& params, const Loc& loc)
     {
-        if (!c.isOpen())
-            throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
+        requireOpen(c, sql, loc);
         if (params.isEmpty() && !isRead(sql)) {
             m_own.emplace(c.database());
             m_own->setForwardOnly(true);
             if (!m_own->exec(sql))
-                raise(m_own->lastError(), sql, loc);
+                raise(c, m_own->lastError(), sql, loc);
             m_q = &*m_own;
             return;
         }
@@ -79,7 +115,7 @@ public:
             QSqlError error;
             QSqlQuery* q = c.prepared(sql, &fresh, &error, &m_names);
             if (!q)
-                raise(error, sql, loc);
+                raise(c, error, sql, loc);
             for (int i = 0; i < params.size(); ++i)
                 q->bindValue(i, bindable(c.dialect(), params[i]));
             if (q->exec()) {
@@ -102,7 +138,7 @@ public:
             // new one would not: prepare it again once (not inside a transaction,
             // which the failure has spoilt on PostgreSQL).
             if (fresh || c.transactionDepth() > 0)
-                raise(error, sql, loc);
+                raise(c, error, sql, loc);
         }
     }
     ~Statement()
@@ -432,17 +468,16 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
              Loc loc)
 {
     // Its own statement: the callback may run other statements, the same text included.
-    if (!c.isOpen())
-        throw SqlError(QStringLiteral("The connection is not open."), sql, static_cast<int>(loc.line()));
+    requireOpen(c, sql, loc);
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
     if (params.isEmpty() ? !q.exec(sql) : !q.prepare(sql))
-        raise(q.lastError(), sql, loc);
+        raise(c, q.lastError(), sql, loc);
     if (!params.isEmpty()) {
         for (int i = 0; i < params.size(); ++i)
             q.bindValue(i, bindable(c.dialect(), params[i]));
         if (!q.exec())
-            raise(q.lastError(), sql, loc);
+            raise(c, q.lastError(), sql, loc);
     }
     while (q.next())
         if (!fn(Row(q.record())))

@@ -43,6 +43,14 @@ public:
         : qv::Error(description, line, sql) {}
 };
 
+// A statement that failed because the connection to the database was lost (the
+// server restarted, the session was ended). The connection is opened again
+// before its next statement.
+class ConnectionLostError : public SqlError {
+public:
+    using SqlError::SqlError;
+};
+
 // An optimistic update or delete whose row was changed or removed since it was read.
 class ConcurrencyError : public SqlError {
 public:

@@ -1,4 +1,5 @@
 #include "frame/StartUp.h"
+#include "frame/core/modErrorHandler.h"
 #include "frame/core/modDbDesign.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
@@ -114,6 +115,8 @@ bool StartUp()
     // A new database (the embedded one on its first start) is made whole before
     // anything reads it.
     CreateMissingTables();
+    // Errors kept on this workstation while the database could not take them.
+    WriteKeptErrors();
     if (startUpLoaders())
         startUpLoaders()();
     LoadOptions();

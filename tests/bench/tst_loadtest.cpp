@@ -42,6 +42,9 @@ private slots:
         QTest::newRow("an amended value in the repeat table")
             << QStringList{"R 1.000001", "P 3.000001"} << e1 + "A\t7\tNA\t1.000001\t3.000001\tok\n"
             << QList<qint64>{0, 0, 1, 1, 0};
+        QTest::newRow("an amendment and a validation that failed")
+            << QStringList{"R 1.000001"} << e1 + "A\t7\tNA\t1.000001\t3.000001\terror\nV\t7\t0\n"
+            << QList<qint64>{0, 0, 0, 0, 0};
         QTest::newRow("the request left after its result")
             << QStringList{"R 1.000001", "Q"} << e1 << QList<qint64>{0, 0, 0, 0, 1};
     }
@@ -64,7 +67,11 @@ private slots:
         if (got != expected)
             qWarning().noquote() << s.problems.join("\n");
         QCOMPARE(got, expected);
-        QCOMPARE(s.passed(), expected == QList<qint64>({0, 0, 0, 0, 0}) && s.entered > 0);
+        // A failure other than a detected conflict fails the run, whatever is stored.
+        const bool failures = s.enterFailed + s.amendFailed + s.validateFailed > 0;
+        QCOMPARE(s.passed(), expected == QList<qint64>({0, 0, 0, 0, 0}) && s.entered > 0 && !failures);
+        if (failures)
+            QVERIFY(s.problems.join('\n').contains("Failed other than by a detected conflict"));
     }
 };
 

@@ -168,6 +168,33 @@ private slots:
         other.close();
     }
 
+    // A transaction open when the connection is lost fails whole: nothing of it
+    // is stored, and the connection is opened again only once it has ended. A
+    // connection closed on purpose stays closed.
+    void aLostConnectionIsNotOpenedAgainInsideATransaction()
+    {
+        if (qvtest::engine() != Engine::PostgreSQL)
+            QSKIP("needs a server");
+        Connection mine, other;
+        QVERIFY(qvtest::openSecond(mine));
+        QVERIFY(qvtest::openSecond(other));
+        {
+            Transaction tx(mine);
+            exec(mine, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {"Gus", "G"});
+            const qint64 pid = scalar(mine, "SELECT pg_backend_pid()").toLongLong();
+            scalar(other, "SELECT pg_terminate_backend(?)", {pid});
+            for (int i = 0; i < 100 && exists(other, "SELECT 1 FROM pg_stat_activity WHERE pid = ?", {pid}); ++i)
+                QTest::qWait(20);
+            QVERIFY_THROWS_EXCEPTION(ConnectionLostError, exec(mine, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {"Hal", "H"}));
+            QVERIFY_THROWS_EXCEPTION(SqlError, scalar(mine, "SELECT 1"));
+        }
+        QCOMPARE(scalar(mine, "SELECT COUNT(*) FROM Users WHERE Name IN ('Gus', 'Hal')").toInt(), 0);
+        mine.close();
+        QVERIFY_THROWS_EXCEPTION(SqlError, scalar(mine, "SELECT 1"));
+        QVERIFY(!mine.isOpen());
+        other.close();
+    }
+
     void timesRoundTripInLocalTime()
     {
         const QDateTime t(QDate(2001, 5, 4), QTime(13, 45, 10));

@@ -3,6 +3,17 @@
 #include "db/Sql.h"
 #include "frame/core/AppInfo.h"
 #include "frame/core/Globals.h"
+#include "frame/core/Installation.h"
+#include "frame/core/PlainMessage.h"
+#include "db/SqlError.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 namespace qv {
 
@@ -14,36 +25,198 @@ struct Occurrence {
     int line = 0;
 };
 
-void writeRow(const Occurrence& o) noexcept
+const QString kInsert = QStringLiteral(
+    "INSERT INTO ErrorLog (ModuleName, ProcedureName, ErrorLineNumber, SQLStatement, ErrorDescription, UserName, "
+    "MachineName, Eventdesc, AppName, AppVersion, EventCounter, eMailed) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0) "
+    "ON CONFLICT (ModuleName, ProcedureName, ErrorLineNumber, AppName, AppVersion) DO UPDATE SET "
+    "SQLStatement = excluded.SQLStatement, ErrorDescription = excluded.ErrorDescription, "
+    "MachineName = excluded.MachineName, DateTime = %1, UserName = excluded.UserName, "
+    "EventCounter = COALESCE(ErrorLog.EventCounter, 0) + 1");
+
+// Raises when the row cannot be written.
+void insertRow(const Occurrence& o)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::exec(c, kInsert.arg(c.dialect().now()),
+             {o.module, o.procedure, o.line, o.sql, o.description, o.user, o.machine, o.eventDesc, o.app, o.version});
+}
+
+QJsonObject toJson(const Occurrence& o)
+{
+    return {{"module", o.module}, {"procedure", o.procedure}, {"line", o.line}, {"sql", o.sql},
+            {"description", o.description}, {"user", o.user}, {"machine", o.machine}, {"event", o.eventDesc},
+            {"app", o.app}, {"version", o.version}};
+}
+
+Occurrence fromJson(const QJsonObject& j)
+{
+    Occurrence o;
+    o.module = j.value("module").toString();
+    o.procedure = j.value("procedure").toString();
+    o.line = j.value("line").toInt();
+    o.sql = j.value("sql").toString();
+    o.description = j.value("description").toString();
+    o.user = j.value("user").toString();
+    o.machine = j.value("machine").toString();
+    o.eventDesc = j.value("event").toString();
+    o.app = j.value("app").toString();
+    o.version = j.value("version").toString();
+    return o;
+}
+
+void keep(const Occurrence& o) noexcept
 {
     try {
-        db::Connection& c = db::Cnxn(0);
-        if (!c.isOpen())
-            return;
-        const QString sql = QStringLiteral(
-            "INSERT INTO ErrorLog (ModuleName, ProcedureName, ErrorLineNumber, SQLStatement, ErrorDescription, UserName, "
-            "MachineName, Eventdesc, AppName, AppVersion, EventCounter, eMailed) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0) "
-            "ON CONFLICT (ModuleName, ProcedureName, ErrorLineNumber, AppName, AppVersion) DO UPDATE SET "
-            "SQLStatement = excluded.SQLStatement, ErrorDescription = excluded.ErrorDescription, "
-            "MachineName = excluded.MachineName, DateTime = %1, UserName = excluded.UserName, "
-            "EventCounter = COALESCE(ErrorLog.EventCounter, 0) + 1").arg(c.dialect().now());
-        db::exec(c, sql,
-                 {o.module, o.procedure, o.line, o.sql, o.description, o.user, o.machine, o.eventDesc, o.app, o.version});
+        QDir().mkpath(QFileInfo(KeptErrorsFile()).absolutePath());
+        QFile f(KeptErrorsFile());
+        if (f.open(QIODevice::Append))
+            f.write(QJsonDocument(toJson(o)).toJson(QJsonDocument::Compact) + '\n');
     } catch (...) {
-        // Nothing is recorded and nothing is reported.
     }
 }
 
+QString faultText(DatabaseFault f)
+{
+    const QString site = HospName[0].trimmed().isEmpty() ? QStringLiteral("the database")
+                                                         : QStringLiteral("the database of %1").arg(HospName[0].trimmed());
+    switch (f) {
+    case DatabaseFault::ConnectionLost:
+        return QStringLiteral("The connection to %1 was lost.\nWhat you were doing was not saved; the program connects "
+                              "again at your next action.").arg(site);
+    case DatabaseFault::ReadOnly:
+        return QStringLiteral("Nothing can be saved: %1 is read-only.").arg(site);
+    case DatabaseFault::DiskFull:
+        return QStringLiteral("Nothing was saved: the disk holding %1 is full.").arg(site);
+    case DatabaseFault::Damaged:
+        return QStringLiteral("Nothing was saved: %1 is damaged.").arg(site);
+    case DatabaseFault::LockWait:
+        return QStringLiteral("Nothing was saved: another workstation held the record for too long. Please try again.");
+    case DatabaseFault::None:
+        break;
+    }
+    return {};
+}
+
+// A fault is shown once; again only when it comes back after ten minutes, or
+// after the database took an error row again.
+QHash<int, QDateTime>& faultsShown()
+{
+    static QHash<int, QDateTime> shown;
+    return shown;
+}
+
+void showFault(const QString& description) noexcept
+{
+    try {
+        // Only a database in use fails this way; the start-up says itself why a
+        // database could not be opened.
+        if (!db::Cnxn(0).inService())
+            return;
+        const DatabaseFault f = ClassifyDatabaseFault(description);
+        if (f == DatabaseFault::None)
+            return;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        auto it = faultsShown().find(int(f));
+        if (it != faultsShown().end() && it->secsTo(now) < 600)
+            return;
+        faultsShown().insert(int(f), now);
+        PlainMessage(faultText(f));
+    } catch (...) {
+    }
+}
+
+void writeRow(const Occurrence& o) noexcept
+{
+    db::Connection& c = db::Cnxn(0);
+    // Without a database at all (none configured or opened) nothing is recorded.
+    if (!c.inService())
+        return;
+    try {
+        if (c.ensureOpen()) {
+            insertRow(o);
+            // The database takes writes again: a fault coming back is told again.
+            faultsShown().clear();
+            if (QFileInfo::exists(KeptErrorsFile()))
+                WriteKeptErrors();
+            return;
+        }
+    } catch (...) {
+    }
+    keep(o);
+}
+
 } // namespace
+
+DatabaseFault ClassifyDatabaseFault(const QString& description)
+{
+    const auto has = [&](const char* sign) { return description.contains(QLatin1String(sign), Qt::CaseInsensitive); };
+    if (has("The connection to ") && has(" was lost"))
+        return DatabaseFault::ConnectionLost;
+    if (has("readonly database") || has("read-only transaction") || has("read-only file system")
+        || has("attempt to write a readonly"))
+        return DatabaseFault::ReadOnly;
+    if (has("database or disk is full") || has("No space left on device") || has("could not extend file")
+        || has("disk quota exceeded"))
+        return DatabaseFault::DiskFull;
+    if (has("database disk image is malformed") || has("file is not a database") || has("disk I/O error"))
+        return DatabaseFault::Damaged;
+    if (has("lock timeout") || has("database is locked") || has("database table is locked"))
+        return DatabaseFault::LockWait;
+    return DatabaseFault::None;
+}
+
+QString KeptErrorsFile()
+{
+    return DataFolder() + QStringLiteral("/ErrorLogKept.jsonl");
+}
+
+void WriteKeptErrors() noexcept
+{
+    static bool writing = false; // the writes below log nothing of their own
+    if (writing)
+        return;
+    writing = true;
+    try {
+        QFile f(KeptErrorsFile());
+        if (f.exists() && db::Cnxn(0).ensureOpen() && f.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> lines = f.readAll().split('\n');
+            f.close();
+            QByteArray left;
+            bool stopped = false;
+            for (const QByteArray& line : lines) {
+                if (line.trimmed().isEmpty())
+                    continue;
+                if (!stopped) {
+                    try {
+                        insertRow(fromJson(QJsonDocument::fromJson(line).object()));
+                        continue;
+                    } catch (...) {
+                        stopped = true; // the database refuses again: keep the rest
+                    }
+                }
+                left += line + '\n';
+            }
+            if (left.isEmpty()) {
+                QFile::remove(KeptErrorsFile());
+            } else {
+                QSaveFile out(KeptErrorsFile());
+                if (out.open(QIODevice::WriteOnly)) {
+                    out.write(left);
+                    out.commit();
+                }
+            }
+        }
+    } catch (...) {
+    }
+    writing = false;
+}
 
 void LogError(const QString& ModuleName, const QString& ProcedureName, int ErrorLineNumber,
               const QString& ErrorDescription, const QString& SQLStatement, const QString& EventDesc) noexcept
 {
     try {
         db::Connection& c = db::Cnxn(0);
-        if (!c.isOpen())
-            return;
         Occurrence o;
         o.description = ErrorDescription;
         o.description.replace(QStringLiteral("[Microsoft][ODBC SQL Server Driver][SQL Server]"), QStringLiteral("[MSSQL]"));
@@ -57,6 +230,7 @@ void LogError(const QString& ModuleName, const QString& ProcedureName, int Error
         o.eventDesc = EventDesc;
         o.app = appName();
         o.version = appVersionText();
+        showFault(o.description);
         // Inside an open transaction the row waits for its end: a rollback would take
         // it away, and on PostgreSQL a failed statement refuses every later one.
         c.afterTransaction([o] { writeRow(o); });
@@ -69,6 +243,13 @@ void installErrorLogger()
 {
     db::setErrorSink([](const QString& m, const QString& p, int line, const QString& d, const QString& sql) {
         LogError(m, p, line, d, sql);
+    });
+    db::Connection::setReopenedHook([](db::Connection& c) {
+        if (&c != &db::Cnxn(0))
+            return;
+        // The connection is back: a loss is shown again should it happen again.
+        faultsShown().remove(int(DatabaseFault::ConnectionLost));
+        WriteKeptErrors();
     });
 }
 

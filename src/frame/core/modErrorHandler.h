@@ -1,8 +1,14 @@
 #pragma once
 // The error logger: one ErrorLog row per module, procedure, line, program name
-// and version, counting repeats. It never raises and never shows anything.
-// Called while a transaction is open on the working connection, it writes the row
-// once that transaction has ended, so a rollback does not take the row away.
+// and version, counting repeats. It never raises. Called while a transaction is
+// open on the working connection, it writes the row once that transaction has
+// ended, so a rollback does not take the row away. A row that cannot be written
+// (no connection, a read-only database) is kept in a file of the user's data
+// folder and written once the database takes it again.
+//
+// A failure of the database itself (the connection lost, the database read-only,
+// damaged or its disk full, a record held too long by another workstation) is
+// also shown to the user with its cause: once, not at every failing action.
 #include <QString>
 
 namespace qv {
@@ -10,7 +16,19 @@ namespace qv {
 void LogError(const QString& ModuleName, const QString& ProcedureName, int ErrorLineNumber,
               const QString& ErrorDescription, const QString& SQLStatement = {}, const QString& EventDesc = {}) noexcept;
 
-// Routes the database layer's own reports (RecClose) to LogError.
+// Routes the database layer's own reports (RecClose) to LogError, and writes the
+// kept rows when a lost connection comes back.
 void installErrorLogger();
+
+// Writes the rows kept while the database could not take them; the start-up
+// calls it once connected.
+void WriteKeptErrors() noexcept;
+// The file they are kept in.
+QString KeptErrorsFile();
+
+// What kind of database failure a logged description tells of; None for the
+// ordinary failures of one statement or action.
+enum class DatabaseFault { None, ConnectionLost, ReadOnly, DiskFull, Damaged, LockWait };
+DatabaseFault ClassifyDatabaseFault(const QString& description);
 
 } // namespace qv

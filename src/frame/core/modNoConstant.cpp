@@ -47,8 +47,8 @@ bool openSite(int site, const QString& connect, bool mayCreate = false)
             try {
                 if (db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt() == 0 && !mayCreate)
                     problem = QStringLiteral("The database file is empty.");
-            } catch (const std::exception& e) {
-                problem = QStringLiteral("The file cannot be read as a database (%1).").arg(QString::fromLocal8Bit(e.what()).trimmed());
+            } catch (const std::exception&) {
+                problem = QStringLiteral("The file cannot be read as a database: it is damaged or is not one.");
             }
             if (problem.isEmpty())
                 return true;

@@ -5,9 +5,13 @@
 #include "frame/core/AppInfo.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
+#include "frame/core/PlainMessage.h"
 #include "frame/core/basLibrary.h"
 #include "frame/core/modErrorHandler.h"
 #include "support/TestSupport.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestErrorLog : public QObject {
@@ -85,6 +89,103 @@ private slots:
         qv::LogError("basX", "Proc", 1, "lost"); // must neither crash nor throw
         QVERIFY(c.open(qvtest::config()));
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
+    void databaseFaultsAreTold_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("fault");
+        using F = qv::DatabaseFault;
+        QTest::newRow("SQLite read-only") << "attempt to write a readonly database" << int(F::ReadOnly);
+        QTest::newRow("server read-only") << "ERROR:  cannot execute INSERT in a read-only transaction" << int(F::ReadOnly);
+        QTest::newRow("SQLite full") << "database or disk is full" << int(F::DiskFull);
+        QTest::newRow("server full") << "could not extend file: No space left on device" << int(F::DiskFull);
+        QTest::newRow("damaged") << "database disk image is malformed" << int(F::Damaged);
+        QTest::newRow("lock wait") << "ERROR:  canceling statement due to lock timeout" << int(F::LockWait);
+        QTest::newRow("SQLite busy") << "database is locked" << int(F::LockWait);
+        QTest::newRow("lost") << "The connection to PostgreSQL x/y was lost: terminating connection" << int(F::ConnectionLost);
+        QTest::newRow("a refused statement") << "duplicate key value violates unique constraint" << int(F::None);
+        QTest::newRow("a row changed elsewhere") << "Row cannot be located for updating." << int(F::None);
+    }
+    void databaseFaultsAreTold()
+    {
+        QFETCH(QString, description);
+        QFETCH(int, fault);
+        QCOMPARE(int(qv::ClassifyDatabaseFault(description)), fault);
+    }
+
+    // A write the database refuses as a whole (here: the database made
+    // read-only) is told once however often it happens, and its rows are kept
+    // on the workstation until the database takes them again.
+    void aReadOnlyDatabaseIsToldOnceAndItsErrorsKept()
+    {
+        QStringList shown;
+        const auto before = qv::setPlainMessageHook([&](const QString& t) { shown << t; });
+        auto back = qScopeGuard([&] {
+            qv::setPlainMessageHook(before);
+            QFile::remove(qv::KeptErrorsFile());
+        });
+        const bool sqlite = db::Cnxn(0).dialect().isSQLite();
+        const auto readOnly = [&](bool on) {
+            db::exec(0, sqlite ? QStringLiteral("PRAGMA query_only = %1").arg(on ? 1 : 0)
+                               : QStringLiteral("SET default_transaction_read_only = %1").arg(on ? "on" : "off"));
+        };
+        readOnly(true);
+        for (int i = 0; i < 3; ++i) {
+            qv::trap("frmX", "cmdSave_Click", [] {
+                db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('x', 'y')");
+            });
+        }
+        readOnly(false);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains("read-only"), qPrintable(shown[0]));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+        QVERIFY(QFileInfo::exists(qv::KeptErrorsFile()));
+
+        // The next row written brings the kept ones along.
+        qv::LogError("basX", "Proc", 1, "something else");
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 2);
+        QCOMPARE(db::scalar(0, "SELECT EventCounter FROM ErrorLog WHERE ModuleName = 'frmX'").toInt(), 3);
+        QVERIFY(!QFileInfo::exists(qv::KeptErrorsFile()));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options WHERE Description = 'x'").toInt(), 0);
+    }
+
+    // The server ends the session: the action under way fails and is told as a
+    // lost connection, once; the next statement connects again, and the error
+    // row is written then.
+    void aLostConnectionComesBackAtTheNextAction()
+    {
+        if (qvtest::engine() != db::Engine::PostgreSQL)
+            QSKIP("needs a server");
+        QStringList shown;
+        const auto before = qv::setPlainMessageHook([&](const QString& t) { shown << t; });
+        auto back = qScopeGuard([&] { qv::setPlainMessageHook(before); });
+        db::Cnxn(0).setAuditUser(QStringLiteral("Fay"));
+        const qint64 pid = db::scalar(0, "SELECT pg_backend_pid()").toLongLong();
+        db::Connection other;
+        QVERIFY(qvtest::openSecond(other));
+        db::scalar(other, "SELECT pg_terminate_backend(?)", {pid});
+        for (int i = 0; i < 100 && db::exists(other, "SELECT 1 FROM pg_stat_activity WHERE pid = ?", {pid}); ++i)
+            QTest::qWait(20);
+        other.close();
+
+        bool ran = false;
+        QVERIFY(!qv::trap("frmX", "cmdSave_Click", [&] {
+            db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('x', 'y')");
+            ran = true;
+        }));
+        QVERIFY(!ran);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].contains("connection"), qPrintable(shown[0]));
+        // Connected again: the error row is there and the session is set up again.
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmX'").toInt(), 1);
+        QVERIFY(db::scalar(0, "SELECT pg_backend_pid()").toLongLong() != pid);
+        QCOMPARE(db::scalar(0, "SELECT current_setting('qv.user')").toString(), QStringLiteral("Fay"));
+        QVERIFY(qv::trap("frmX", "cmdSave_Click", [] {
+            db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('x', 'y')");
+        }));
+        QCOMPARE(shown.size(), 1);
+        db::Cnxn(0).setAuditUser({});
     }
 
     void trapLogsTheStatementAndGoesOn()
