@@ -35,6 +35,7 @@
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "orders/screens/AllergyScreens.h"
+#include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
 #include "orders/screens/frmBarCodes.h"
 #include "orders/screens/frmNewOrder.h"
@@ -177,6 +178,33 @@ void RegisterScreens()
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());
     row("mnuImmCat", modal<frmAddCat>());
+    // Referred tests: the referral laboratories, the dictionary and the panels, general and microbiology.
+    row("mnuAddExtTest", [](const QString&) {
+        auto& f = Screen::instance<frmAddress>();
+        f.Form_Load();
+        f.showModal();
+    });
+    row("mnuMicroExtAddress", [](const QString&) {
+        auto& f = Screen::instance<frmAddress>();
+        f.Form_Load();
+        f.showModal();
+    });
+    for (const auto& [item, department] : {std::pair<const char*, const char*>{"mnuAddTest", "General"},
+                                           {"mnuMicroAddTest", "Micro"}})
+        row(item, [department = QString::fromLatin1(department)](const QString&) {
+            auto& f = Screen::instance<frmExtTests>();
+            f.Department = department;
+            f.Form_Load();
+            f.showModal();
+        });
+    for (const auto& [item, department] : {std::pair<const char*, const char*>{"mnuExtAddPanel", "General"},
+                                           {"mnuMicroAddPanel", "Micro"}})
+        row(item, [department = QString::fromLatin1(department)](const QString&) {
+            auto& f = Screen::instance<frmExtPanels>();
+            f.Department = department;
+            f.Form_Load();
+            f.showModal();
+        });
     listRow<frmListsGeneric>("mnuEndAnalysers_0", "EndAnalysers", "Endocrinology Analyser", "Endocrinology Analysers");
     listRow<frmListsGeneric>("mnuAxsymResults", "AxsymResults", "Axsym Result", "Axsym Results");
     listRow<frmListsGeneric>("mnuHaeAnalysers_0", "HaemAnalysers", "Haematology Analyser", "Haematology Analysers");
