@@ -39,6 +39,12 @@
 #include "orders/screens/PanelScreens.h"
 #include "orders/screens/frmBarCodes.h"
 #include "orders/screens/frmNewOrder.h"
+#include "orders/screens/frmPrintBarcodeLabel.h"
+#include "orders/screens/PhoresisScreens.h"
+#include "results/screens/EditAllChemistry.h"
+#include "frame/core/Format.h"
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include "frame/widgets/Screen.h"
@@ -134,6 +140,38 @@ void RegisterScreens()
         auto& f = Screen::instance<frmNewOrder>();
         f.FromEdit = true;
         f.SampleID = QString::number(sample);
+        f.showModal();
+    };
+
+    // The entry screen's tube label and electrophoresis order and comments.
+    EntrySideScreens::printBarcodeLabel = [](const BarcodeLabelFields& l) {
+        auto& f = Screen::instance<frmPrintBarcodeLabel>();
+        f.lblDepartment->setText(l.lblDepartment);
+        f.lblSampleID->setText(l.lblSampleID);
+        f.lblPatName->setText(l.lblPatName);
+        f.lblSampleDate->setText(l.lblSampledate);
+        f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.Form_Load();
+        f.showModal();
+    };
+    ChemistrySideScreens::orderPhoresis = [](frmEditAll& e) {
+        auto& f = Screen::instance<frmOrderPhoresis>();
+        f.lblName->setText(e.txtName->text());
+        f.lblChart->setText(e.txtChart->text());
+        f.lblAandE->setText(e.txtAandE->text());
+        f.lblDoB->setText(e.txtDoB->text());
+        f.lblAge->setText(e.txtAge->text());
+        f.lblSex->setText(e.txtSex->text());
+        f.lblClinician->setText(e.cmbClinician->currentText());
+        f.lblSampleDate->setText(Format(e.dtSampleDate->date(), QStringLiteral("dd/mm/yyyy")));
+        f.lblSampleID->setText(e.txtSampleID->text());
+        f.Form_Load();
+        f.showModal();
+    };
+    ChemistrySideScreens::phoresisComments = [](frmEditAll& e) {
+        auto& f = Screen::instance<frmPhoresisComments>();
+        f.SampleID = e.txtSampleID->text().trimmed();
+        f.Form_Load();
         f.showModal();
     };
 
