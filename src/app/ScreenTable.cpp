@@ -41,6 +41,7 @@
 #include "orders/screens/frmNewOrder.h"
 #include "orders/screens/frmPrintBarcodeLabel.h"
 #include "orders/screens/PhoresisScreens.h"
+#include "orders/screens/ReferralScreens.h"
 #include "results/screens/EditAllChemistry.h"
 #include "frame/core/Format.h"
 #include <QComboBox>
@@ -114,6 +115,12 @@ void RegisterScreens()
         f.showModal();
     });
     row("mnuEditMicrobiology", modal<frmEditMicrobiologyNew>());
+    // The referred tests still without a result, a block at a time.
+    row("mnuBatchExt", [](const QString&) {
+        auto& f = Screen::instance<frmExternalBatch>();
+        f.Form_Load();
+        f.showModal();
+    });
 
     // ---- Search: Name, Chart, Date of Birth, Name && Date of Birth
     for (int i = 0; i < 4; ++i) {
@@ -129,6 +136,12 @@ void RegisterScreens()
     EntrySideScreens::patientSearch = [](frmEditAll& f, int searchFor, const QString& text) {
         return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
     };
+    // What the referral link returned for a sample marked in the patient search.
+    history::SearchDoors::viewQuillon = [](const QString& runNumber) {
+        auto& f = Screen::instance<frmViewQuillon>();
+        f.setSampleID(runNumber);
+        f.showModal();
+    };
 
     // ---- Order
     row("morder", [](const QString&) {
@@ -143,6 +156,21 @@ void RegisterScreens()
         f.showModal();
     };
 
+    // Referred tests ordered from the entry screen.
+    EntrySideScreens::addToTests = [](const ReferredTestOrder& o) {
+        auto& f = Screen::instance<frmAddToTests>();
+        f.sex = o.sex;
+        f.SampleID = o.SampleID;
+        f.ClinDetails = o.ClinDetails;
+        f.SampleDate = o.SampleDate;
+        f.SampleTime = o.SampleTime;
+        f.Department = o.Department;
+        f.Ward = o.Ward;
+        f.Clinician = o.Clinician;
+        f.GP = o.GP;
+        f.Form_Load();
+        f.showModal();
+    };
     // The entry screen's tube label and electrophoresis order and comments.
     EntrySideScreens::printBarcodeLabel = [](const BarcodeLabelFields& l) {
         auto& f = Screen::instance<frmPrintBarcodeLabel>();
@@ -291,6 +319,13 @@ void RegisterScreens()
     row("mGeneralLists", modal<frmLists>());
     row("mPrinters", modal<frmPrinters>());
     row("mnuDocumentControl", [](const QString&) { frmOptions::ShowDocumentControlNumbers(); });
+
+    // ---- Statistics
+    row("mnuOut", [](const QString&) {
+        auto& f = Screen::instance<frmExtOut>();
+        f.Form_Load();
+        f.showModal();
+    });
 
     // ---- Help
     row("mnuOptions", modal<frmOption>()); // after the options password; the switches apply after it closes
