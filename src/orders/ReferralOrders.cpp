@@ -216,10 +216,10 @@ QList<BatchRow> ReferralBatch()
 {
     QList<BatchRow> out;
     for (const db::Row& r :
-         db::rows(0, QStringLiteral("SELECT e.SampleID, d.PatName, d.Chart, e.Analyte, e.SendTo FROM ExtResults e "
-                                    "JOIN Demographics d ON d.SampleID = e.SampleID "
-                                    "WHERE e.Result IS NULL OR e.Result = '' "
-                                    "ORDER BY e.SampleID, e.OrderList, e.Analyte LIMIT 50")))
+         db::rows(0, QStringLiteral("SELECT ExtResults.SampleID, d.PatName, d.Chart, ExtResults.Analyte, "
+                                    "ExtResults.SendTo FROM ExtResults JOIN Demographics d "
+                                    "ON d.SampleID = ExtResults.SampleID WHERE COALESCE(Result, '') = '' "
+                                    "ORDER BY ExtResults.SampleID, ExtResults.OrderList, ExtResults.Analyte LIMIT 50")))
         out << BatchRow{r["SampleID"].toLongLong(), r["PatName"].toString(), r["Chart"].toString(),
                         r["Analyte"].toString(), r["SendTo"].toString()};
     return out;
