@@ -12,9 +12,7 @@ namespace {
 void definition(const QString& code, const QString& name, const QString& sendTo, const QString& department = "General",
                 const QString& biomnis = {}, const QString& sampleType = "Serum")
 {
-    db::insert(qvtest::conn(), "ExternalDefinitions",
-               {{"QlnCode", code}, {"AnalyteName", name}, {"SendTo", sendTo}, {"Department", department},
-                {"BiomnisCode", biomnis}, {"SampleType", sampleType}, {"Units", "ug/L"}, {"InUse", 1}});
+    addExternal(code, name, sendTo, department, {{"BiomnisCode", biomnis}, {"SampleType", sampleType}, {"Units", "ug/L"}});
 }
 
 void linkLab(const QString& listType, const QString& laboratory)

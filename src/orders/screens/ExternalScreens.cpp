@@ -390,9 +390,7 @@ void frmExtTests::cmdExcel_Click()
 
 bool frmExtTests::Form_QueryUnload()
 {
-    if (!cmdSave->isVisibleTo(this))
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    return orderui::closeWithoutSaving(cmdSave->isVisibleTo(this));
 }
 
 // ---------------------------------------------------------------- frmAddress

@@ -2,6 +2,7 @@
 #include "orders/PhoresisOrder.h"
 #include "orders/screens/OrderControls.h"
 #include "frame/core/ErrorTrap.h"
+#include "results/ResultSupport.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGridLayout>
@@ -25,9 +26,7 @@ const QString kOrder = QStringLiteral("frmOrderPhoresis");
 
 qint64 sampleNumber(const QString& text)
 {
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
+    return results::sampleNumber(text).value_or(0);
 }
 
 } // namespace

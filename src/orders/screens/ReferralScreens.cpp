@@ -4,6 +4,7 @@
 #include "orders/screens/PanelScreens.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
+#include "results/ResultSupport.h"
 #include "frame/core/Format.h"
 #include "frame/core/basDates.h"
 #include "frame/core/basOptions.h"
@@ -39,9 +40,7 @@ const QString kExtOut = QStringLiteral("frmExtOut");
 
 qint64 numberOf(const QString& text)
 {
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
+    return results::sampleNumber(text).value_or(0);
 }
 
 bool isEmptyRow(FlexGrid* g, int row)
@@ -257,9 +256,7 @@ void frmAddToTests::PlaceOrder()
 
 bool frmAddToTests::Form_QueryUnload()
 {
-    if (!cmdSave->isEnabled())
-        return true;
-    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+    return orderui::closeWithoutSaving(cmdSave->isEnabled());
 }
 
 // ---------------------------------------------------------------- frmExternalBatch
@@ -341,8 +338,7 @@ void frmExternalBatch::cmdSave_Click()
 
 void frmExternalBatch::cmdCancel_Click()
 {
-    if (!cmdSave->isHidden() &&
-        iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes)
+    if (!orderui::closeWithoutSaving(!cmdSave->isHidden()))
         return;
     cmdSave->hide(); // the question is asked once
     unload();

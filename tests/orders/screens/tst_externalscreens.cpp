@@ -26,9 +26,7 @@ namespace {
 void addDefinition(const QString& code, const QString& name, const QString& department,
                    const QVariant& sendTo = QStringLiteral("Farley Lab"), const QVariant& inUse = 1)
 {
-    db::insert(qvtest::conn(), "ExternalDefinitions",
-               {{"QlnCode", code}, {"AnalyteName", name}, {"Department", department}, {"SendTo", sendTo},
-                {"InUse", inUse}, {"NormalRange", "1-10"}, {"Units", "ug/L"}});
+    addExternal(code, name, sendTo, department, {{"InUse", inUse}, {"NormalRange", "1-10"}, {"Units", "ug/L"}});
 }
 
 std::unique_ptr<frmExtTests> openTests(const QString& department = "General")

@@ -28,9 +28,7 @@ namespace {
 void definition(const QString& code, const QString& name, const QString& sendTo, const QString& department = "General",
                 const QString& comment = {}, const QString& sampleType = "Serum")
 {
-    db::insert(qvtest::conn(), "ExternalDefinitions",
-               {{"QlnCode", code}, {"AnalyteName", name}, {"SendTo", sendTo}, {"Department", department},
-                {"Comment", comment}, {"SampleType", sampleType}, {"InUse", 1}});
+    addExternal(code, name, sendTo, department, {{"Comment", comment}, {"SampleType", sampleType}});
 }
 
 std::unique_ptr<frmAddToTests> openOrder(const QString& sample = "500", const QString& department = "General")
