@@ -35,9 +35,17 @@
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "orders/screens/AllergyScreens.h"
+#include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
 #include "orders/screens/frmBarCodes.h"
 #include "orders/screens/frmNewOrder.h"
+#include "orders/screens/frmPrintBarcodeLabel.h"
+#include "orders/screens/PhoresisScreens.h"
+#include "orders/screens/ReferralScreens.h"
+#include "results/screens/EditAllChemistry.h"
+#include "frame/core/Format.h"
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 #include "frame/widgets/Screen.h"
@@ -107,6 +115,12 @@ void RegisterScreens()
         f.showModal();
     });
     row("mnuEditMicrobiology", modal<frmEditMicrobiologyNew>());
+    // The referred tests still without a result, a block at a time.
+    row("mnuBatchExt", [](const QString&) {
+        auto& f = Screen::instance<frmExternalBatch>();
+        f.Form_Load();
+        f.showModal();
+    });
 
     // ---- Search: Name, Chart, Date of Birth, Name && Date of Birth
     for (int i = 0; i < 4; ++i) {
@@ -122,6 +136,12 @@ void RegisterScreens()
     EntrySideScreens::patientSearch = [](frmEditAll& f, int searchFor, const QString& text) {
         return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
     };
+    // What the referral link returned for a sample marked in the patient search.
+    history::SearchDoors::viewQuillon = [](const QString& runNumber) {
+        auto& f = Screen::instance<frmViewQuillon>();
+        f.setSampleID(runNumber);
+        f.showModal();
+    };
 
     // ---- Order
     row("morder", [](const QString&) {
@@ -133,6 +153,53 @@ void RegisterScreens()
         auto& f = Screen::instance<frmNewOrder>();
         f.FromEdit = true;
         f.SampleID = QString::number(sample);
+        f.showModal();
+    };
+
+    // Referred tests ordered from the entry screen.
+    EntrySideScreens::addToTests = [](const ReferredTestOrder& o) {
+        auto& f = Screen::instance<frmAddToTests>();
+        f.sex = o.sex;
+        f.SampleID = o.SampleID;
+        f.ClinDetails = o.ClinDetails;
+        f.SampleDate = o.SampleDate;
+        f.SampleTime = o.SampleTime;
+        f.Department = o.Department;
+        f.Ward = o.Ward;
+        f.Clinician = o.Clinician;
+        f.GP = o.GP;
+        f.Form_Load();
+        f.showModal();
+    };
+    // The entry screen's tube label and electrophoresis order and comments.
+    EntrySideScreens::printBarcodeLabel = [](const BarcodeLabelFields& l) {
+        auto& f = Screen::instance<frmPrintBarcodeLabel>();
+        f.lblDepartment->setText(l.lblDepartment);
+        f.lblSampleID->setText(l.lblSampleID);
+        f.lblPatName->setText(l.lblPatName);
+        f.lblSampleDate->setText(l.lblSampledate);
+        f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.Form_Load();
+        f.showModal();
+    };
+    ChemistrySideScreens::orderPhoresis = [](frmEditAll& e) {
+        auto& f = Screen::instance<frmOrderPhoresis>();
+        f.lblName->setText(e.txtName->text());
+        f.lblChart->setText(e.txtChart->text());
+        f.lblAandE->setText(e.txtAandE->text());
+        f.lblDoB->setText(e.txtDoB->text());
+        f.lblAge->setText(e.txtAge->text());
+        f.lblSex->setText(e.txtSex->text());
+        f.lblClinician->setText(e.cmbClinician->currentText());
+        f.lblSampleDate->setText(Format(e.dtSampleDate->date(), QStringLiteral("dd/mm/yyyy")));
+        f.lblSampleID->setText(e.txtSampleID->text());
+        f.Form_Load();
+        f.showModal();
+    };
+    ChemistrySideScreens::phoresisComments = [](frmEditAll& e) {
+        auto& f = Screen::instance<frmPhoresisComments>();
+        f.SampleID = e.txtSampleID->text().trimmed();
+        f.Form_Load();
         f.showModal();
     };
 
@@ -177,6 +244,33 @@ void RegisterScreens()
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());
     row("mnuImmCat", modal<frmAddCat>());
+    // Referred tests: the referral laboratories, the dictionary and the panels, general and microbiology.
+    row("mnuAddExtTest", [](const QString&) {
+        auto& f = Screen::instance<frmAddress>();
+        f.Form_Load();
+        f.showModal();
+    });
+    row("mnuMicroExtAddress", [](const QString&) {
+        auto& f = Screen::instance<frmAddress>();
+        f.Form_Load();
+        f.showModal();
+    });
+    for (const auto& [item, department] : {std::pair<const char*, const char*>{"mnuAddTest", "General"},
+                                           {"mnuMicroAddTest", "Micro"}})
+        row(item, [department = QString::fromLatin1(department)](const QString&) {
+            auto& f = Screen::instance<frmExtTests>();
+            f.Department = department;
+            f.Form_Load();
+            f.showModal();
+        });
+    for (const auto& [item, department] : {std::pair<const char*, const char*>{"mnuExtAddPanel", "General"},
+                                           {"mnuMicroAddPanel", "Micro"}})
+        row(item, [department = QString::fromLatin1(department)](const QString&) {
+            auto& f = Screen::instance<frmExtPanels>();
+            f.Department = department;
+            f.Form_Load();
+            f.showModal();
+        });
     listRow<frmListsGeneric>("mnuEndAnalysers_0", "EndAnalysers", "Endocrinology Analyser", "Endocrinology Analysers");
     listRow<frmListsGeneric>("mnuAxsymResults", "AxsymResults", "Axsym Result", "Axsym Results");
     listRow<frmListsGeneric>("mnuHaeAnalysers_0", "HaemAnalysers", "Haematology Analyser", "Haematology Analysers");
@@ -225,6 +319,13 @@ void RegisterScreens()
     row("mGeneralLists", modal<frmLists>());
     row("mPrinters", modal<frmPrinters>());
     row("mnuDocumentControl", [](const QString&) { frmOptions::ShowDocumentControlNumbers(); });
+
+    // ---- Statistics
+    row("mnuOut", [](const QString&) {
+        auto& f = Screen::instance<frmExtOut>();
+        f.Form_Load();
+        f.showModal();
+    });
 
     // ---- Help
     row("mnuOptions", modal<frmOption>()); // after the options password; the switches apply after it closes

@@ -8,6 +8,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "support/TestSupport.h"
+#include <algorithm>
 
 namespace ordertest {
 
@@ -109,6 +110,20 @@ inline void control(const QString& text, const QString& code)
 inline void barCode(const QString& table, const QString& column, const QString& name, const QString& code)
 {
     db::exec(0, QStringLiteral("UPDATE %1 SET BarCode = ? WHERE %2 = ?").arg(table, column), {code, name});
+}
+
+// A referred test, in use unless `more` says otherwise; further columns through `more`.
+inline void addExternal(const QString& code, const QString& name, const QVariant& sendTo,
+                        const QString& department = QStringLiteral("General"), const db::Values& more = {})
+{
+    db::Values v{{QStringLiteral("QlnCode"), code},
+                 {QStringLiteral("AnalyteName"), name},
+                 {QStringLiteral("SendTo"), sendTo},
+                 {QStringLiteral("Department"), department}};
+    v << more;
+    if (std::none_of(more.begin(), more.end(), [](const auto& e) { return e.first == QLatin1String("InUse"); }))
+        v.append({QStringLiteral("InUse"), 1});
+    db::insert(qvtest::conn(), QStringLiteral("ExternalDefinitions"), v);
 }
 
 inline qint64 count(const QString& sql, const db::Params& params = {})

@@ -111,7 +111,9 @@ void declareOrdersTables(QList<Table>& out)
         .dateTime("Date")
         .key({"SampleID", "Analyte"})
         .index({"SentDate"})
-        .index({"RetDate"});
+        .index({"RetDate"})
+        // The result batch reads the tests still without a result, lowest samples first.
+        .partialIndex({"SampleID"}, "noresult", "COALESCE(Result, '') = ''");
 
     // Open requests read by the analyser programs. Re-saves delete the unprogrammed rows and insert again,
     // so a code may stand twice (one programmed, one not).

@@ -1,5 +1,6 @@
 #pragma once
 // Small builders of the order area's screen controls.
+#include "frame/widgets/basBoxes.h"
 #include <QPushButton>
 #include <QString>
 
@@ -19,6 +20,12 @@ inline QPushButton* button(const QString& name, const QString& caption)
     auto* b = named(new QPushButton(caption), name);
     b->setAutoDefault(false);
     return b;
+}
+
+// Closing an editor with unsaved changes asks first; true when it may close.
+inline bool closeWithoutSaving(bool unsaved)
+{
+    return !unsaved || iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv::orderui

@@ -1,0 +1,297 @@
+#include "orders/ExternalTests.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/basShared.h"
+
+namespace qv::orders {
+
+namespace {
+
+bool isGeneral(const QString& department)
+{
+    return department.trimmed().compare(QLatin1String("GENERAL"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList column(const QString& sql, const db::Params& params = {})
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, sql, params))
+        out << r[0].toString();
+    return out;
+}
+
+ExtDefinition trimmed(const ExtDefinition& d)
+{
+    ExtDefinition t = d;
+    for (QString* s : {&t.code, &t.name, &t.normalRange, &t.units, &t.sendTo, &t.comment, &t.sampleType})
+        *s = s->trimmed();
+    return t;
+}
+
+db::Values definitionValues(const ExtDefinition& d, const QString& department)
+{
+    return {{QStringLiteral("QlnCode"), d.code},
+            {QStringLiteral("Department"), department},
+            {QStringLiteral("AnalyteName"), d.name},
+            {QStringLiteral("NormalRange"), d.normalRange},
+            {QStringLiteral("Units"), d.units},
+            {QStringLiteral("SendTo"), d.sendTo},
+            {QStringLiteral("Comment"), d.comment},
+            {QStringLiteral("InUse"), d.inUse ? 1 : 0},
+            {QStringLiteral("SampleType"), d.sampleType}};
+}
+
+// A stored name may end in a line break typed into the old editor.
+QString withoutLineBreak(QString s)
+{
+    while (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+QStringList ExtDepartments()
+{
+    return column(QStringLiteral("SELECT DISTINCT Department FROM ExternalDefinitions WHERE Department IS NOT NULL "
+                                 "ORDER BY Department"));
+}
+
+QList<ExtDefinition> ExtDefinitions(const QString& department)
+{
+    QList<ExtDefinition> out;
+    for (const db::Row& r :
+         db::rows(0,
+                  QStringLiteral("SELECT QlnCode, AnalyteName, NormalRange, Units, SendTo, Comment, InUse, SampleType "
+                                 "FROM ExternalDefinitions WHERE Department = ? "
+                                 "ORDER BY COALESCE(AnalyteName, ''), EntryNum"),
+                  {department})) {
+        ExtDefinition d;
+        d.code = r["QlnCode"].toString();
+        d.name = r["AnalyteName"].toString();
+        d.normalRange = r["NormalRange"].toString();
+        d.units = r["Units"].toString();
+        d.sendTo = r["SendTo"].toString();
+        d.comment = r["Comment"].toString();
+        d.inUse = !r["InUse"].isNull() && r["InUse"].toInt() == 1;
+        d.sampleType = r["SampleType"].toString();
+        out << d;
+    }
+    return out;
+}
+
+QStringList ExtAddressNames()
+{
+    return column(QStringLiteral("SELECT Addr0 FROM ExtAddress ORDER BY Code"));
+}
+
+QStringList ExtAddressCodes()
+{
+    return column(QStringLiteral("SELECT Code FROM ExtAddress ORDER BY Code"));
+}
+
+QStringList ExtUnitTexts()
+{
+    return ListTexts(QStringLiteral("UN"), false);
+}
+
+QString ExtDefinitionRefusal(const ExtDefinition& given, const QString& department)
+{
+    const ExtDefinition d = trimmed(given);
+    if (d.name.isEmpty())
+        return QStringLiteral("Enter Test Name");
+    if (d.code.isEmpty())
+        return QStringLiteral("Enter Test Code");
+    if (d.sendTo.isEmpty())
+        return QStringLiteral("Enter 'Send To' Address");
+    if (db::exists(0, QStringLiteral("SELECT 1 FROM ExternalDefinitions WHERE QlnCode = ? AND Department = ?"),
+                   {d.code, department}))
+        return QStringLiteral("Code already used!\nEnter new Code");
+    return {};
+}
+
+void AddExtDefinition(const ExtDefinition& given, const QString& department)
+{
+    ExtDefinition d = trimmed(given);
+    d.inUse = true;
+    db::insert(db::Cnxn(0), QStringLiteral("ExternalDefinitions"), definitionValues(d, department));
+}
+
+QString ExtRemovalRefusal(const QString& name, const QString& department)
+{
+    const QList<db::Row> panel =
+        db::rows(0, QStringLiteral("SELECT PanelName FROM ExtPanels WHERE Department = ? AND TestName = ? "
+                                   "ORDER BY PanelName LIMIT 1"),
+                 {department, name});
+    if (!panel.isEmpty())
+        return QStringLiteral("Cannot Remove %1 from list.\nIt is used in %2 Panel.")
+            .arg(name, panel.first()["PanelName"].toString());
+    if (db::exists(0, QStringLiteral("SELECT 1 FROM ExtResults WHERE Analyte = ?"), {name}))
+        return QStringLiteral("Cannot Remove %1 from list.\nResults are present.").arg(name);
+    return {};
+}
+
+void RemoveExtDefinition(const ExtDefinition& d, const QString& department)
+{
+    db::exec(0,
+             QStringLiteral("DELETE FROM ExternalDefinitions WHERE Department = ? AND COALESCE(QlnCode, '') = ? "
+                            "AND COALESCE(AnalyteName, '') = ?"),
+             {department, d.code.trimmed(), d.name.trimmed()});
+}
+
+void SaveExtDefinitions(const QString& department, const QList<ExtDefinition>& rows)
+{
+    db::Transaction tx;
+    for (int i = 0; i < rows.size(); ++i) {
+        const ExtDefinition d = trimmed(rows[i]);
+        if (d.code.isEmpty())
+            continue;
+        db::Values v = definitionValues(d, department);
+        v.append({QStringLiteral("PrintPriority"), i + 1});
+        db::upsert(db::Cnxn(0), QStringLiteral("ExternalDefinitions"),
+                   {QStringLiteral("QlnCode"), QStringLiteral("Department")}, v);
+    }
+    tx.commit();
+}
+
+// ---------------------------------------------------------------- addresses
+
+QList<ExtAddressRow> ExtAddresses()
+{
+    QList<ExtAddressRow> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Addr0, Addr1, addr2, addr3, Phone, FAX "
+                                                       "FROM ExtAddress ORDER BY Code")))
+        out << ExtAddressRow{r["Code"].toString(),  r["Addr0"].toString(), r["Addr1"].toString(),
+                             r["addr2"].toString(), r["addr3"].toString(), r["Phone"].toString(),
+                             r["FAX"].toString()};
+    return out;
+}
+
+QString ExtAddressRefusal(const ExtAddressRow& a)
+{
+    if (a.addr0.trimmed().isEmpty())
+        return QStringLiteral("First line of Address must be filled.");
+    if (a.code.trimmed().isEmpty())
+        return QStringLiteral("Code must be entered.");
+    return {};
+}
+
+bool ExtAddressExists(const QString& code)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM ExtAddress WHERE Code = ?"), {code.trimmed()});
+}
+
+void SaveExtAddress(const ExtAddressRow& a)
+{
+    db::upsert(db::Cnxn(0), QStringLiteral("ExtAddress"), {QStringLiteral("Code")},
+               {{QStringLiteral("Code"), a.code.trimmed().toUpper()},
+                {QStringLiteral("Addr0"), a.addr0},
+                {QStringLiteral("Addr1"), a.addr1},
+                {QStringLiteral("addr2"), a.addr2},
+                {QStringLiteral("addr3"), a.addr3},
+                {QStringLiteral("Phone"), a.phone},
+                {QStringLiteral("FAX"), a.fax}});
+}
+
+void DeleteExtAddress(const QString& code)
+{
+    db::exec(0, QStringLiteral("DELETE FROM ExtAddress WHERE Code = ?"), {code.trimmed()});
+}
+
+// ---------------------------------------------------------------- panels
+
+QString ExtTreeKey(const QString& name)
+{
+    const QString t = name.trimmed();
+    if (t.isEmpty())
+        return ExtOtherNode;
+    const QChar c = t.at(0).toUpper();
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        return QString(c);
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return QStringLiteral("#") + c;
+    return ExtOtherNode;
+}
+
+QStringList ExtPanelDepartments()
+{
+    QStringList out{QStringLiteral("General")};
+    for (const QString& d : ExtDepartments())
+        if (!isGeneral(d))
+            out << d;
+    return out;
+}
+
+QStringList ExtPanelTestNames(const QString& department)
+{
+    QStringList names =
+        isGeneral(department)
+            ? column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE AnalyteName IS NOT NULL "
+                                    "ORDER BY AnalyteName"))
+            : column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE AnalyteName IS NOT NULL "
+                                    "AND Department = ? ORDER BY AnalyteName"),
+                     {department});
+    for (QString& n : names)
+        n = n.trimmed();
+    return names;
+}
+
+QList<ExtPanel> ExtPanelTree(const QString& department)
+{
+    const QString sql = QStringLiteral("SELECT PanelName, TestName FROM ExtPanels %1 GROUP BY PanelName, TestName "
+                                       "ORDER BY PanelName, TestName");
+    const QList<db::Row> rows = isGeneral(department)
+                                    ? db::rows(0, sql.arg(QString()))
+                                    : db::rows(0, sql.arg(QStringLiteral("WHERE Department = ?")), {department});
+    QList<ExtPanel> out;
+    for (const db::Row& r : rows) {
+        const QString panel = r["PanelName"].toString();
+        if (out.isEmpty() || out.last().name != panel)
+            out.append({panel, {}});
+        out.last().tests << withoutLineBreak(r["TestName"].toString());
+    }
+    return out;
+}
+
+void AddExtPanelTest(const QString& panel, const QString& test, const QString& department)
+{
+    const QString code = db::scalar(0,
+                                    QStringLiteral("SELECT QlnCode FROM ExternalDefinitions WHERE AnalyteName = ? "
+                                                   "ORDER BY EntryNum LIMIT 1"),
+                                    {test})
+                             .toString();
+    db::insert(db::Cnxn(0), QStringLiteral("ExtPanels"),
+               {{QStringLiteral("PanelName"), panel},
+                {QStringLiteral("Content"), code},
+                {QStringLiteral("TestName"), test},
+                {QStringLiteral("Department"), department}});
+}
+
+int RemoveExtPanelTest(const QString& panel, const QString& test, const QString& department)
+{
+    return int(db::exec(0,
+                        QStringLiteral("DELETE FROM ExtPanels WHERE PanelName = ? AND TestName = ? AND Department = ?"),
+                        {panel, test, department}));
+}
+
+int RemoveExtPanel(const QString& panel, const QString& department)
+{
+    return int(db::exec(0, QStringLiteral("DELETE FROM ExtPanels WHERE PanelName = ? AND Department = ?"),
+                        {panel, department}));
+}
+
+QString ExtPanelDepartmentOf(const QString& panel, const QString& test)
+{
+    if (test.isEmpty())
+        return db::scalar(0, QStringLiteral("SELECT Department FROM ExtPanels WHERE PanelName = ? "
+                                            "ORDER BY Department LIMIT 1"),
+                          {panel})
+            .toString();
+    return db::scalar(0, QStringLiteral("SELECT Department FROM ExtPanels WHERE PanelName = ? AND TestName = ? "
+                                        "ORDER BY Department LIMIT 1"),
+                      {panel, test})
+        .toString();
+}
+
+} // namespace qv::orders

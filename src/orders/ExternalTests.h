@@ -1,0 +1,94 @@
+#pragma once
+// Referred tests: the dictionary of tests sent to outside laboratories
+// (ExternalDefinitions, one row per test and referral department, unique by
+// QlnCode within a department), the referral laboratories' addresses
+// (ExtAddress, keyed by an upper-cased Code) and the referral panels
+// (ExtPanels, one row per panel and test; a panel without a test has no row).
+// A definition's SendTo holds the laboratory's name when the test is added and
+// its code when the cell is edited; either is stored and compared unchanged.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qv::orders {
+
+// ---- definitions
+
+struct ExtDefinition {
+    QString code;       // QlnCode
+    QString name;       // AnalyteName
+    QString normalRange;
+    QString units;
+    QString sendTo;
+    QString comment;
+    bool inUse = false;
+    QString sampleType;
+};
+
+// The departments that hold definitions, alphabetically.
+QStringList ExtDepartments();
+// A department's definitions by name; a missing text reads as empty and any
+// InUse but 1 as not in use.
+QList<ExtDefinition> ExtDefinitions(const QString& department);
+// Every laboratory's name (Addr0) and every laboratory's code.
+QStringList ExtAddressNames();
+QStringList ExtAddressCodes();
+// The units offered for a definition (Lists "UN").
+QStringList ExtUnitTexts();
+
+// Why a new definition cannot be added ("" when it can); the texts are trimmed first.
+QString ExtDefinitionRefusal(const ExtDefinition& d, const QString& department);
+// Adds the definition in use, without a print priority.
+void AddExtDefinition(const ExtDefinition& d, const QString& department);
+// Why a test cannot be taken off the list: used in a panel of the department
+// or named by any ExtResults row. "" when it can.
+QString ExtRemovalRefusal(const QString& name, const QString& department);
+// Takes off the one definition of that code and name in the department.
+void RemoveExtDefinition(const ExtDefinition& d, const QString& department);
+// Writes the grid back: each row with a code, keyed by code and department,
+// PrintPriority its place from 1 (rows without a code still count), in one
+// transaction.
+void SaveExtDefinitions(const QString& department, const QList<ExtDefinition>& rows);
+
+// ---- addresses
+
+struct ExtAddressRow {
+    QString code, addr0, addr1, addr2, addr3, phone, fax;
+};
+QList<ExtAddressRow> ExtAddresses(); // by code
+// "First line of Address must be filled." or "Code must be entered." or "".
+QString ExtAddressRefusal(const ExtAddressRow& a);
+bool ExtAddressExists(const QString& code);
+// Adds the address or replaces the one of that code; the code is stored upper-cased.
+void SaveExtAddress(const ExtAddressRow& a);
+void DeleteExtAddress(const QString& code);
+
+// ---- panels and the trees of test names
+
+// The node of the test tree a name goes under: "A" to "Z", "#0" to "#9", or
+// "Other" for a name that starts with neither a letter nor a digit.
+QString ExtTreeKey(const QString& name);
+inline const QString ExtOtherNode = QStringLiteral("Other");
+
+// "General" first, then the definitions' departments alphabetically.
+QStringList ExtPanelDepartments();
+// The test names shown for a department ("General" shows every department's), by name.
+QStringList ExtPanelTestNames(const QString& department);
+
+struct ExtPanel {
+    QString name;
+    QStringList tests; // each once, by name, without a trailing line break
+};
+// The panels shown for a department ("General" shows every department's).
+QList<ExtPanel> ExtPanelTree(const QString& department);
+// Adds a test to a panel under the department, with the QlnCode of the test's
+// first definition (empty when none). No check for a test already there.
+void AddExtPanelTest(const QString& panel, const QString& test, const QString& department);
+// Both return the number of rows removed (only rows of the department).
+int RemoveExtPanelTest(const QString& panel, const QString& test, const QString& department);
+int RemoveExtPanel(const QString& panel, const QString& department);
+// The department a panel's rows are stored under ("" when none), for the
+// message when a removal in the "General" view found nothing of "General".
+QString ExtPanelDepartmentOf(const QString& panel, const QString& test = QString());
+
+} // namespace qv::orders

@@ -1,0 +1,712 @@
+#include "orders/screens/ExternalScreens.h"
+#include "orders/screens/OrderControls.h"
+#include "orders/screens/PanelScreens.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/modExportExcel.h"
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using orderui::button;
+using orderui::named;
+
+namespace {
+
+const QString kExtTests = QStringLiteral("frmExtTests");
+const QString kAddress = QStringLiteral("frmAddress");
+const QString kExtPanels = QStringLiteral("frmExtPanels");
+
+enum ExtCol { ColCode, ColName, ColRange, ColUnits, ColSendTo, ColComment, ColInUse, ColSampleType };
+
+QLineEdit* box(const QString& name)
+{
+    return named(new QLineEdit, name);
+}
+
+// Prints a grid as a fixed-pitch list: an empty line, then every row, heading
+// included, the given columns at the given print columns.
+void printGrid(FlexGrid* g, const QList<int>& tabs)
+{
+    LinePrinter& p = Printer();
+    p.setFontName(QStringLiteral("Courier New"));
+    p.setFontSize(12);
+    p.printLine();
+    for (int r = 0; r < g->rows(); ++r) {
+        for (int c = 0; c < tabs.size() && c < g->cols(); ++c) {
+            p.tab(tabs[c]);
+            p.print(g->textMatrix(r, c));
+        }
+        p.printLine();
+    }
+    p.endDoc();
+}
+
+// The question after a blank answer ("Blank Units?"): true to go on with it.
+bool blankAccepted(const QString& answer, const QString& question)
+{
+    return !answer.trimmed().isEmpty() || iMsg(question, vbYesNo + vbQuestion) == vbYes;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- frmExtTests
+
+frmExtTests::frmExtTests(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - External Test List"));
+    cmbDepartment = named(new QComboBox, QStringLiteral("cmbDepartment"));
+    txtTestName = box(QStringLiteral("txtTestName"));
+    txtCode = box(QStringLiteral("txtCode"));
+    txtNormalRange = box(QStringLiteral("txtNormalRange"));
+    txtUnits = box(QStringLiteral("txtUnits"));
+    cmbSendTo = named(new QComboBox, QStringLiteral("cmbSendTo"));
+    txtComment = box(QStringLiteral("txtComment"));
+    txtSampleType = box(QStringLiteral("txtSampleType"));
+    cmdAddToList = button(QStringLiteral("cmdAddToList"), QStringLiteral("Add to &List"));
+    g = named(new FlexGrid, QStringLiteral("g"));
+    g->setCols(8);
+    g->setFormatString(QStringLiteral("<Code      |<Test Name                     |<Normal Range    |<Units     "
+                                      "|<Address Send To        |<Comment                  |^InUse |<SampleType  "));
+    lblABC = named(new QLabel, QStringLiteral("lblABC"));
+    cmdSave = button(QStringLiteral("cmdSave"), QStringLiteral("&Save Changes"));
+    cmdDelete = button(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdAddToAddress = button(QStringLiteral("cmdAddToAddress"), QStringLiteral("&Add Address"));
+    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
+    cmdExcel = button(QStringLiteral("cmdExcel"), QStringLiteral("Export to Excel"));
+    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdSave->hide();
+    cmdDelete->hide();
+
+    auto* add = new QGroupBox(QStringLiteral("Add Test"));
+    auto* form = new QGridLayout(add);
+    const QList<QPair<QString, QWidget*>> fields{{QStringLiteral("Test Name"), txtTestName},
+                                                 {QStringLiteral("Code"), txtCode},
+                                                 {QStringLiteral("Normal Range"), txtNormalRange},
+                                                 {QStringLiteral("Units"), txtUnits},
+                                                 {QStringLiteral("Send To"), cmbSendTo},
+                                                 {QStringLiteral("Comment"), txtComment},
+                                                 {QStringLiteral("Sample Type"), txtSampleType}};
+    for (int i = 0; i < fields.size(); ++i) {
+        form->addWidget(new QLabel(fields[i].first), 0, i);
+        form->addWidget(fields[i].second, 1, i);
+    }
+    form->addWidget(cmdAddToList, 1, int(fields.size()));
+
+    auto* v = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Department")));
+    top->addWidget(cmbDepartment);
+    top->addStretch();
+    top->addWidget(lblABC);
+    v->addLayout(top);
+    v->addWidget(add);
+    v->addWidget(g, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdSave, cmdDelete, cmdAddToAddress, cmdPrint, cmdExcel})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    v->addLayout(buttons);
+    setCancelButton(cmdCancel);
+
+    connect(cmbDepartment, qOverload<int>(&QComboBox::activated), this, [this] { cmbDepartment_Click(); });
+    connect(cmdAddToList, &QPushButton::clicked, this, [this] { cmdAddToList_Click(); });
+    connect(g, &FlexGrid::clicked, this, [this] { g_Click(); });
+    connect(g, &FlexGrid::scrolled, this, [this] { g_Scroll(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdAddToAddress, &QPushButton::clicked, this, [this] { cmdAddToAddress_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdExcel, &QPushButton::clicked, this, [this] { cmdExcel_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmExtTests::Form_Load()
+{
+    PopulateDepartments();
+    FillAddress();
+    FillG();
+}
+
+void frmExtTests::PopulateDepartments()
+{
+    trap(kExtTests, QStringLiteral("PopulateDepartments"), [&] {
+        cmbDepartment->clear();
+        const QStringList departments = orders::ExtDepartments();
+        if (departments.isEmpty()) {
+            cmbDepartment->addItem(Department);
+            return;
+        }
+        cmbDepartment->addItems(departments);
+        cmbDepartment->setCurrentIndex(0);
+        Department = cmbDepartment->currentText();
+    });
+}
+
+void frmExtTests::FillAddress()
+{
+    trap(kExtTests, QStringLiteral("FillAddress"), [&] {
+        cmbSendTo->clear();
+        cmbSendTo->addItems(orders::ExtAddressNames());
+    });
+}
+
+void frmExtTests::FillG()
+{
+    trap(kExtTests, QStringLiteral("FillG"), [&] {
+        ClearFGrid(g);
+        for (const orders::ExtDefinition& d : orders::ExtDefinitions(Department))
+            g->addItem(QStringList{d.code, d.name, d.normalRange, d.units, d.sendTo, d.comment,
+                                   d.inUse ? QStringLiteral("Yes") : QStringLiteral("No"), d.sampleType}
+                           .join(QLatin1Char('\t')));
+        FixG(g);
+        g_Scroll();
+    });
+}
+
+void frmExtTests::g_Scroll()
+{
+    const int top = std::max(g->topRow(), 1);
+    if (g->rows() > 1 && top < g->rows())
+        lblABC->setText(g->textMatrix(top, ColName).left(1).toUpper());
+}
+
+void frmExtTests::cmbDepartment_Click()
+{
+    Department = cmbDepartment->currentText();
+    FillG();
+}
+
+void frmExtTests::clearBoxes()
+{
+    for (QLineEdit* e : {txtTestName, txtCode, txtNormalRange, txtUnits, txtComment, txtSampleType})
+        e->clear();
+    cmbSendTo->setCurrentIndex(-1);
+}
+
+void frmExtTests::cmdAddToList_Click()
+{
+    trap(kExtTests, QStringLiteral("cmdAddToList_Click"), [&] {
+        for (QLineEdit* e : {txtTestName, txtCode})
+            e->setText(e->text().trimmed());
+        orders::ExtDefinition d;
+        d.name = txtTestName->text();
+        d.code = txtCode->text();
+        d.sendTo = cmbSendTo->currentText().trimmed();
+        d.units = txtUnits->text();
+        d.normalRange = txtNormalRange->text();
+        d.comment = txtComment->text();
+        d.sampleType = txtSampleType->text();
+        const QString refusal = orders::ExtDefinitionRefusal(d, Department);
+        if (!refusal.isEmpty()) {
+            iMsg(refusal, vbOKOnly + vbCritical);
+            if (refusal.startsWith(QLatin1String("Code already used")))
+                txtCode->clear();
+            return;
+        }
+        orders::AddExtDefinition(d, Department);
+        FillG();
+        clearBoxes();
+    });
+}
+
+orders::ExtDefinition frmExtTests::rowDefinition(int row) const
+{
+    orders::ExtDefinition d;
+    d.code = g->textMatrix(row, ColCode);
+    d.name = g->textMatrix(row, ColName);
+    d.normalRange = g->textMatrix(row, ColRange);
+    d.units = g->textMatrix(row, ColUnits);
+    d.sendTo = g->textMatrix(row, ColSendTo);
+    d.comment = g->textMatrix(row, ColComment);
+    d.inUse = g->textMatrix(row, ColInUse) == QLatin1String("Yes");
+    d.sampleType = g->textMatrix(row, ColSampleType);
+    return d;
+}
+
+void frmExtTests::g_Click()
+{
+    trap(kExtTests, QStringLiteral("g_Click"), [&] {
+        const int row = g->mouseRow();
+        const int col = g->mouseCol();
+        if (row == 0) {
+            SortGridByHeading(g, m_descendingNext);
+            return;
+        }
+        if (row < 1 || col < 0 || g->textMatrix(row, ColName).trimmed().isEmpty())
+            return;
+        if (col == ColCode || col == ColName)
+            removeTest(row);
+        else
+            editCell(row, col);
+    });
+}
+
+void frmExtTests::editCell(int row, int col)
+{
+    const QString name = g->textMatrix(row, ColName);
+    QString answer;
+    auto pick = [&](const QStringList& options, const QString& prompt) {
+        fvqxDBox pickList;
+        pickList.setOptions(options);
+        pickList.setPrompt(prompt);
+        pickList.setListOrCombo(QStringLiteral("List"));
+        pickList.showModal();
+        return pickList.ReturnValue();
+    };
+    QString blankQuestion;
+    switch (col) {
+    case ColRange:
+        answer = iBOX(QStringLiteral("Enter Normal Range for ") + name, QStringLiteral("Quorvane"),
+                      g->textMatrix(row, col));
+        blankQuestion = QStringLiteral("Blank Normal Range?");
+        break;
+    case ColUnits:
+        answer = pick(orders::ExtUnitTexts(), QStringLiteral("Select Units"));
+        blankQuestion = QStringLiteral("Blank Units?");
+        break;
+    case ColSendTo:
+        answer = pick(orders::ExtAddressCodes(), QStringLiteral("Select Address"));
+        blankQuestion = QStringLiteral("Blank Address?");
+        break;
+    case ColComment:
+        answer = iBOX(QStringLiteral("Enter Comment for ") + name, QStringLiteral("Quorvane"), g->textMatrix(row, col));
+        blankQuestion = QStringLiteral("Blank Comment?");
+        break;
+    case ColInUse:
+        answer = g->textMatrix(row, col) == QLatin1String("Yes") ? QStringLiteral("No") : QStringLiteral("Yes");
+        break;
+    case ColSampleType:
+        answer = iBOX(QStringLiteral("Enter sample type for ") + name, QStringLiteral("Quorvane"),
+                      g->textMatrix(row, col));
+        blankQuestion = QStringLiteral("Blank sample type?");
+        break;
+    default:
+        return;
+    }
+    if (!blankQuestion.isEmpty() && !blankAccepted(answer, blankQuestion))
+        return;
+    g->setTextMatrix(row, col, answer.trimmed());
+    cmdSave->show();
+}
+
+void frmExtTests::removeTest(int row)
+{
+    const orders::ExtDefinition d = rowDefinition(row);
+    if (iMsg(QStringLiteral("Remove ") + d.name + QStringLiteral(" from list?"), vbYesNo + vbQuestion) != vbYes)
+        return;
+    const QString refusal = orders::ExtRemovalRefusal(d.name, Department);
+    if (!refusal.isEmpty()) {
+        iMsg(refusal, vbOKOnly + vbCritical);
+        return;
+    }
+    // The removed definition stays in the boxes, to be corrected and added again.
+    txtCode->setText(d.code.trimmed());
+    txtTestName->setText(d.name.trimmed());
+    txtNormalRange->setText(d.normalRange.trimmed());
+    cmbSendTo->setCurrentIndex(cmbSendTo->findText(d.sendTo.trimmed()));
+    if (cmbSendTo->currentIndex() < 0 && !d.sendTo.trimmed().isEmpty()) {
+        cmbSendTo->addItem(d.sendTo.trimmed());
+        cmbSendTo->setCurrentIndex(cmbSendTo->count() - 1);
+    }
+    txtUnits->setText(d.units.trimmed());
+    txtComment->setText(d.comment.trimmed());
+    txtSampleType->setText(d.sampleType.trimmed());
+    orders::RemoveExtDefinition(d, Department);
+    FillG();
+}
+
+void frmExtTests::cmdSave_Click()
+{
+    trap(kExtTests, QStringLiteral("cmdSave_Click"), [&] {
+        cmdSave->setText(QStringLiteral("Saving..."));
+        QList<orders::ExtDefinition> rows;
+        for (int r = 1; r < g->rows(); ++r)
+            rows << rowDefinition(r);
+        const QString department = cmbDepartment->currentText();
+        try {
+            orders::SaveExtDefinitions(department, rows);
+        } catch (...) {
+            cmdSave->setText(QStringLiteral("&Save Changes"));
+            throw;
+        }
+        cmdSave->setText(QStringLiteral("&Save Changes"));
+        cmdSave->hide();
+    });
+}
+
+void frmExtTests::cmdDelete_Click()
+{
+    trap(kExtTests, QStringLiteral("cmdDelete_Click"), [&] {
+        const int row = g->row();
+        if (row < 1 || g->textMatrix(row, ColName).trimmed().isEmpty())
+            return;
+        orders::RemoveExtDefinition(rowDefinition(row), Department);
+        FillG();
+    });
+}
+
+void frmExtTests::cmdAddToAddress_Click()
+{
+    trap(kExtTests, QStringLiteral("cmdAddToAddress_Click"), [&] {
+        auto& f = Screen::instance<frmAddress>();
+        f.Form_Load();
+        f.showModal();
+        FillAddress();
+    });
+}
+
+void frmExtTests::cmdPrint_Click()
+{
+    trap(kExtTests, QStringLiteral("cmdPrint_Click"), [&] { printGrid(g, {1, 10, 42, 60, 72, 96, 122}); });
+}
+
+void frmExtTests::cmdExcel_Click()
+{
+    trap(kExtTests, QStringLiteral("cmdExcel_Click"), [&] {
+        bool any = false;
+        for (int r = 1; r < g->rows() && !any; ++r)
+            any = !g->textMatrix(r, ColName).trimmed().isEmpty() || !g->textMatrix(r, ColCode).trimmed().isEmpty();
+        if (!any) {
+            iMsg(QStringLiteral("Nothing to export"), vbOKOnly + vbInformation);
+            return;
+        }
+        ExportGridToExcel(g, this, QStringLiteral("External Tests List\r"));
+    });
+}
+
+bool frmExtTests::Form_QueryUnload()
+{
+    return orderui::closeWithoutSaving(cmdSave->isVisibleTo(this));
+}
+
+// ---------------------------------------------------------------- frmAddress
+
+frmAddress::frmAddress(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Add External Address"));
+    grdAddr = named(new FlexGrid, QStringLiteral("grdAddr"));
+    grdAddr->setCols(7);
+    grdAddr->setFormatString(QStringLiteral("<Code    |<Send to                  |<Address (1)           "
+                                            "|<Address (2)           |<Address (3)           |<Phone         |<FAX "
+                                            "          "));
+    txtCode = box(QStringLiteral("txtCode"));
+    for (size_t i = 0; i < txtAddr.size(); ++i)
+        txtAddr[i] = box(QStringLiteral("txtAddr_%1").arg(i));
+    txtPhone = box(QStringLiteral("txtPhone"));
+    txtFAX = box(QStringLiteral("txtFAX"));
+    cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdDelete = button(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("Print"));
+    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdDelete->hide();
+
+    auto* form = new QGridLayout;
+    const QList<QPair<QString, QLineEdit*>> fields{
+        {QStringLiteral("Code"), txtCode},           {QStringLiteral("Name"), txtAddr[0]},
+        {QStringLiteral("Address (1)"), txtAddr[1]}, {QStringLiteral("Address (2)"), txtAddr[2]},
+        {QStringLiteral("Address (3)"), txtAddr[3]}, {QStringLiteral("Phone"), txtPhone},
+        {QStringLiteral("FAX"), txtFAX}};
+    for (int i = 0; i < fields.size(); ++i) {
+        form->addWidget(new QLabel(fields[i].first), i, 0);
+        form->addWidget(fields[i].second, i, 1);
+        connect(fields[i].second, &QLineEdit::textEdited, this, [this] { cmdDelete->hide(); });
+    }
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(grdAddr, 1);
+    v->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdAdd, cmdDelete, cmdPrint})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    v->addLayout(buttons);
+    setCancelButton(cmdCancel);
+
+    connect(grdAddr, &FlexGrid::clicked, this, [this] { grdAddr_Click(); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmAddress::Form_Load()
+{
+    FillG();
+}
+
+void frmAddress::FillG()
+{
+    trap(kAddress, QStringLiteral("FillG"), [&] {
+        ClearFGrid(grdAddr);
+        for (const orders::ExtAddressRow& a : orders::ExtAddresses())
+            grdAddr->addItem(QStringList{a.code, a.addr0, a.addr1, a.addr2, a.addr3, a.phone, a.fax}.join(
+                QLatin1Char('\t')));
+        FixG(grdAddr);
+    });
+}
+
+void frmAddress::clearBoxes()
+{
+    txtCode->clear();
+    for (QLineEdit* e : txtAddr)
+        e->clear();
+    txtPhone->clear();
+    txtFAX->clear();
+}
+
+void frmAddress::grdAddr_Click()
+{
+    trap(kAddress, QStringLiteral("grdAddr_Click"), [&] {
+        const int row = grdAddr->mouseRow();
+        if (row == 0) {
+            SortGridByHeading(grdAddr, m_descendingNext);
+            return;
+        }
+        if (row < 1)
+            return;
+        txtCode->setText(grdAddr->textMatrix(row, 0));
+        for (int i = 0; i < 4; ++i)
+            txtAddr[size_t(i)]->setText(grdAddr->textMatrix(row, i + 1));
+        txtPhone->setText(grdAddr->textMatrix(row, 5));
+        txtFAX->setText(grdAddr->textMatrix(row, 6));
+        cmdDelete->show();
+    });
+}
+
+void frmAddress::cmdAdd_Click()
+{
+    trap(kAddress, QStringLiteral("cmdAdd_Click"), [&] {
+        cmdDelete->hide();
+        const orders::ExtAddressRow a{txtCode->text(),    txtAddr[0]->text(), txtAddr[1]->text(), txtAddr[2]->text(),
+                                      txtAddr[3]->text(), txtPhone->text(),   txtFAX->text()};
+        const QString refusal = orders::ExtAddressRefusal(a);
+        if (!refusal.isEmpty()) {
+            iMsg(refusal, vbOKOnly + vbCritical, QStringLiteral("Save Error"));
+            return;
+        }
+        if (orders::ExtAddressExists(a.code) &&
+            iMsg(QStringLiteral("This code already used. Edit this entry?"), vbYesNo + vbQuestion) != vbYes)
+            return;
+        orders::SaveExtAddress(a);
+        clearBoxes();
+        FillG();
+    });
+}
+
+void frmAddress::cmdDelete_Click()
+{
+    trap(kAddress, QStringLiteral("cmdDelete_Click"), [&] {
+        orders::DeleteExtAddress(txtCode->text());
+        clearBoxes();
+        FillG();
+        cmdDelete->hide();
+    });
+}
+
+void frmAddress::cmdPrint_Click()
+{
+    trap(kAddress, QStringLiteral("cmdPrint_Click"), [&] {
+        cmdDelete->hide();
+        printGrid(grdAddr, {1, 8, 32, 52, 72, 92, 106});
+    });
+}
+
+// ---------------------------------------------------------------- frmExtPanels
+
+void FillExtTestTree(QTreeWidget* tree, const QStringList& names)
+{
+    tree->clear();
+    QHash<QString, QTreeWidgetItem*> nodes;
+    auto addNode = [&](const QString& key, const QString& text) {
+        auto* n = new QTreeWidgetItem(tree, {text});
+        n->setData(0, Qt::UserRole, key);
+        nodes.insert(key, n);
+    };
+    for (char c = 'A'; c <= 'Z'; ++c)
+        addNode(QString(QLatin1Char(c)), QString(QLatin1Char(c)));
+    for (char c = '0'; c <= '9'; ++c)
+        addNode(QStringLiteral("#") + QLatin1Char(c), QString(QLatin1Char(c)));
+    for (const QString& name : names) {
+        const QString key = orders::ExtTreeKey(name);
+        if (!nodes.contains(key))
+            addNode(key, key);
+        new QTreeWidgetItem(nodes.value(key), {name.trimmed()});
+    }
+}
+
+frmExtPanels::frmExtPanels(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - External Panels"));
+    cmbDepartment = named(new QComboBox, QStringLiteral("cmbDepartment"));
+    lblDepartment = named(new QLabel, QStringLiteral("lblDepartment"));
+    tvTests = named(new QTreeWidget, QStringLiteral("tvTests"));
+    tvPanels = named(new QTreeWidget, QStringLiteral("tvPanels"));
+    tvTests->setHeaderHidden(true);
+    tvPanels->setHeaderHidden(true);
+    cmdAddNew = button(QStringLiteral("cmdAddNew"), QStringLiteral("&Add New Panel"));
+    cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("Add to Panel"));
+    cmdRemove = button(QStringLiteral("cmdRemove"), QStringLiteral("Remove from Panel"));
+    cmdRemovePanel = button(QStringLiteral("cmdRemovePanel"), QStringLiteral("&Remove Panel"));
+    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("E&xit"));
+    cmdRemovePanel->setEnabled(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Department")), 0, 0);
+    grid->addWidget(cmbDepartment, 0, 1);
+    grid->addWidget(lblDepartment, 0, 2);
+    grid->addWidget(tvTests, 1, 0, 1, 2);
+    grid->addWidget(tvPanels, 1, 2);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {cmdAddNew, cmdAdd, cmdRemove, cmdRemovePanel})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 1, 3);
+    setCancelButton(cmdCancel);
+
+    connect(cmbDepartment, qOverload<int>(&QComboBox::activated), this, [this] { cmbDepartment_Click(); });
+    connect(tvPanels, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* n) { tvPanels_NodeClick(n); });
+    auto expandedOrCollapsed = [this](QTreeWidgetItem* n) {
+        cmdRemovePanel->setEnabled(false);
+        if (n && !n->parent())
+            tvPanels->setCurrentItem(n);
+    };
+    connect(tvPanels, &QTreeWidget::itemExpanded, this, expandedOrCollapsed);
+    connect(tvPanels, &QTreeWidget::itemCollapsed, this, expandedOrCollapsed);
+    connect(cmdAddNew, &QPushButton::clicked, this, [this] { cmdAddNew_Click(); });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdRemove, &QPushButton::clicked, this, [this] { cmdRemove_Click(); });
+    connect(cmdRemovePanel, &QPushButton::clicked, this, [this] { cmdRemovePanel_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+QString frmExtPanels::nodeKey(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, Qt::UserRole).toString() : QString();
+}
+
+void frmExtPanels::Form_Load()
+{
+    trap(kExtPanels, QStringLiteral("Form_Load"), [&] {
+        cmbDepartment->clear();
+        cmbDepartment->addItems(orders::ExtPanelDepartments());
+        cmbDepartment->setCurrentIndex(cmbDepartment->findText(Department));
+        lblDepartment->setText(Department);
+    });
+    FillTvTests();
+    FilltvPanels();
+}
+
+void frmExtPanels::cmbDepartment_Click()
+{
+    Department = cmbDepartment->currentText();
+    lblDepartment->setText(Department);
+    FillTvTests();
+    FilltvPanels();
+}
+
+void frmExtPanels::FillTvTests()
+{
+    tvTests->hide();
+    trap(kExtPanels, QStringLiteral("FillTvTests"),
+         [&] { FillExtTestTree(tvTests, orders::ExtPanelTestNames(Department)); });
+    tvTests->show();
+}
+
+void frmExtPanels::FilltvPanels()
+{
+    tvPanels->clear();
+    cmdRemovePanel->setEnabled(false);
+    trap(kExtPanels, QStringLiteral("FilltvPanels"), [&] {
+        int n = 0;
+        for (const orders::ExtPanel& p : orders::ExtPanelTree(Department)) {
+            auto* top = new QTreeWidgetItem(tvPanels, {p.name});
+            top->setData(0, Qt::UserRole, QStringLiteral("key%1").arg(++n));
+            for (const QString& t : p.tests)
+                new QTreeWidgetItem(top, {t});
+        }
+    });
+}
+
+void frmExtPanels::tvPanels_NodeClick(QTreeWidgetItem* node)
+{
+    cmdRemovePanel->setEnabled(!nodeKey(node).isEmpty());
+}
+
+void frmExtPanels::cmdAddNew_Click()
+{
+    trap(kExtPanels, QStringLiteral("cmdAddNew_Click"), [&] {
+        const QString name = iBOX(QStringLiteral("New Panel Name?")).trimmed();
+        if (name.isEmpty()) {
+            iMsg(QStringLiteral("Entry Error. Cannot add."), vbOKOnly + vbExclamation);
+            return;
+        }
+        ++m_newPanels;
+        auto* top = new QTreeWidgetItem(tvPanels, {name});
+        top->setData(0, Qt::UserRole, QStringLiteral("newkey%1").arg(m_newPanels));
+        tvPanels->setCurrentItem(top);
+    });
+}
+
+void frmExtPanels::cmdAdd_Click()
+{
+    trap(kExtPanels, QStringLiteral("cmdAdd_Click"), [&] {
+        QTreeWidgetItem* test = tvTests->currentItem();
+        QTreeWidgetItem* panel = tvPanels->currentItem();
+        if (!test || !panel || !test->parent() || panel->parent())
+            return;
+        orders::AddExtPanelTest(panel->text(0), test->text(0), Department);
+        new QTreeWidgetItem(panel, {test->text(0)});
+        panel->setExpanded(true);
+    });
+}
+
+void frmExtPanels::nothingRemoved(const QString& panel, const QString& test)
+{
+    const QString owner = orders::ExtPanelDepartmentOf(panel, test);
+    if (!owner.isEmpty())
+        iMsg(QStringLiteral("Nothing removed: the panel belongs to ") + owner, vbOKOnly + vbInformation);
+}
+
+void frmExtPanels::cmdRemove_Click()
+{
+    trap(kExtPanels, QStringLiteral("cmdRemove_Click"), [&] {
+        QTreeWidgetItem* node = tvPanels->currentItem();
+        if (!node || !node->parent())
+            fail(QStringLiteral("The node chosen is not a test of a panel"));
+        const QString panel = node->parent()->text(0);
+        const QString test = node->text(0);
+        if (orders::RemoveExtPanelTest(panel, test, Department) == 0)
+            nothingRemoved(panel, test);
+        FilltvPanels();
+    });
+}
+
+void frmExtPanels::cmdRemovePanel_Click()
+{
+    trap(kExtPanels, QStringLiteral("cmdRemovePanel_Click"), [&] {
+        QTreeWidgetItem* node = tvPanels->currentItem();
+        if (!node || node->parent())
+            return;
+        const QString panel = node->text(0);
+        if (orders::RemoveExtPanel(panel, Department) == 0)
+            nothingRemoved(panel, QString());
+        FilltvPanels();
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,57 @@
+#pragma once
+// Electrophoresis: frmOrderPhoresis stores the order row for the instrument
+// (orders/PhoresisOrder.h) and frmPhoresisComments shows the sample's
+// electrophoresis and immunofixation comments. The entry screen fills their
+// labels (or SampleID), then calls Form_Load() and shows them.
+#include "frame/widgets/Screen.h"
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace qv {
+
+class frmOrderPhoresis : public Screen {
+    Q_OBJECT
+public:
+    explicit frmOrderPhoresis(QWidget* parent = nullptr);
+    void Form_Load();
+
+    QLabel* lblName;
+    QLabel* lblChart;
+    QLabel* lblAandE;
+    QLabel* lblDoB;
+    QLabel* lblAge;
+    QLabel* lblSex;
+    QLabel* lblClinician;
+    QLabel* lblSampleDate;
+    QLabel* lblSampleID;
+    QListWidget* lstOrder;
+    QLineEdit* txtPhoresisNumber;
+    QSpinBox* udPhoresisNumber;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+
+    void PopulateTestCodes();
+    void cmdSave_Click();
+};
+
+class frmPhoresisComments : public Screen {
+    Q_OBJECT
+public:
+    explicit frmPhoresisComments(QWidget* parent = nullptr);
+    QString SampleID;
+    void Form_Load();
+
+    QPlainTextEdit* txtImmunologyA; // "IT"
+    QPlainTextEdit* txtImmunologyB; // "FIX"
+    QPlainTextEdit* txtImmunologyC; // "ECOM"
+    QPlainTextEdit* txtImmunologyD; // "ELEC"
+    QPushButton* cmdExit;
+};
+
+} // namespace qv

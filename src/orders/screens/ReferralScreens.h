@@ -1,0 +1,135 @@
+#pragma once
+// The screens that follow referred tests (orders/ReferralOrders.h):
+// frmAddToTests orders them for a sample, frmExternalBatch puts a result on a
+// block of tests still without one, frmExtOut lists those whose result has
+// not come back, frmViewQuillon shows what the referral link returned.
+#include "frame/widgets/Screen.h"
+#include "orders/ReferralOrders.h"
+#include <QString>
+#include <array>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmAddToTests : public Screen {
+    Q_OBJECT
+public:
+    explicit frmAddToTests(QWidget* parent = nullptr);
+
+    // Set by the caller, then Form_Load(). SampleID is the stored number.
+    QString SampleID, SampleDate, SampleTime, ClinDetails, Ward, Clinician, GP, sex;
+    QString Department = QStringLiteral("General");
+    void Form_Load();
+
+    QLabel* lblSampleID;
+    QComboBox* cmbDepartment;
+    QTreeWidget* tv;
+    QListWidget* lpanels;
+    FlexGrid* g;
+    QLabel* lblComment;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+
+    void PopulateDepartments();
+    void FillTV();
+    void FillPanels();
+    void FillOrders();
+    void cmbDepartment_Click();
+    void tv_NodeClick(QTreeWidgetItem* node);
+    void lpanels_Click();
+    void g_MouseUp();
+    void PlaceOrder();
+
+protected:
+    void Form_Activate() override;
+    bool Form_QueryUnload() override;
+    void Form_Unload() override { m_activated = false; }
+
+private:
+    qint64 sampleNumber() const;
+    bool onGrid(const QString& name) const;
+    void addTest(const orders::ReferralDefinition& d);
+    void dropEmptyFirstRow();
+    bool m_activated = false;
+};
+
+class frmExternalBatch : public Screen {
+    Q_OBJECT
+public:
+    explicit frmExternalBatch(QWidget* parent = nullptr);
+    void Form_Load() { FillG(); }
+
+    FlexGrid* g;
+    QLineEdit* txtResult;
+    QPushButton* cmdRefresh;
+    QPushButton* cmdInsert;
+    QPushButton* cmdSave;
+    QPushButton* cmdXL;
+    QPushButton* cmdCancel;
+
+    void FillG();
+    void cmdInsert_Click();
+    void cmdSave_Click();
+    void cmdCancel_Click();
+
+private:
+    bool m_descendingNext = true;
+};
+
+class frmExtOut : public Screen {
+    Q_OBJECT
+public:
+    explicit frmExtOut(QWidget* parent = nullptr);
+    void Form_Load();
+
+    QDateEdit* dtFrom;
+    QDateEdit* dtTo;
+    std::array<QRadioButton*, 7> obetween{};
+    QPushButton* cmdStart;
+    QPushButton* cmdExcel;
+    QPushButton* cmdExit;
+    FlexGrid* grdExt;
+
+    void LoadExt();
+    void obetween_Click(int index);
+};
+
+class frmViewQuillon : public Screen {
+    Q_OBJECT
+public:
+    explicit frmViewQuillon(QWidget* parent = nullptr);
+    // The sample number; kept as the text of its value ("00123" -> "123").
+    void setSampleID(const QString& id);
+    QString SampleID() const { return m_sampleId; }
+
+    QLabel* lblSampleID;
+    QLabel* lblPatName;
+    QLabel* lblDoB;
+    QLabel* lblSex;
+    QLabel* lblMessageTime;
+    QTextEdit* rtbResult;
+    QPushButton* cmdCancel;
+
+    void ShowReport();
+
+protected:
+    void Form_Activate() override;
+
+private:
+    QString m_sampleId;
+    bool m_shown = false;
+};
+
+} // namespace qv

@@ -1,0 +1,193 @@
+#include "orders/screens/frmPrintBarcodeLabel.h"
+#include "orders/PhoresisOrder.h"
+#include "orders/screens/OrderControls.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <zint.h>
+
+namespace qv {
+
+using orderui::button;
+using orderui::named;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmPrintBarcodeLabel");
+// The narrowest bar on the label, in twips (about a third of a millimetre).
+constexpr double kModuleTwips = 20;
+
+} // namespace
+
+frmPrintBarcodeLabel::frmPrintBarcodeLabel(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane Barcode"));
+    lblDepartment = named(new QLabel, QStringLiteral("lblDepartment"));
+    lblSampleID = named(new QLabel, QStringLiteral("lblSampleID"));
+    lblPatName = named(new QLabel, QStringLiteral("lblPatName"));
+    lblSampleDate = named(new QLabel, QStringLiteral("lblSampleDate"));
+    lblAgeSexDoB = named(new QLabel, QStringLiteral("lblAgeSexDoB"));
+    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("Print"));
+    cmdPrint->setToolTip(QStringLiteral("Print Barcode"));
+    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    menu = new QMenuBar(this);
+    mnuOffset = menu->addAction(QStringLiteral("Offset"));
+    mnuOffset->setObjectName(QStringLiteral("mnuOffset"));
+    mnuSetPrinter = menu->addAction(QStringLiteral("Set Printer"));
+    mnuSetPrinter->setObjectName(QStringLiteral("mnuSetPrinter"));
+
+    auto* v = new QVBoxLayout(this);
+    v->setMenuBar(menu);
+    v->addWidget(lblDepartment);
+    auto* fields = new QGridLayout;
+    const QList<QPair<QString, QLabel*>> rows{{QStringLiteral("Sampleid"), lblSampleID},
+                                              {QStringLiteral("Patient Name "), lblPatName},
+                                              {QStringLiteral("Sample Time"), lblSampleDate},
+                                              {QStringLiteral("Age/Sex/DoB"), lblAgeSexDoB}};
+    for (int i = 0; i < rows.size(); ++i) {
+        fields->addWidget(new QLabel(rows[i].first), i, 0);
+        fields->addWidget(rows[i].second, i, 1);
+    }
+    v->addLayout(fields);
+    auto* copies = new QHBoxLayout;
+    copies->addWidget(new QLabel(QStringLiteral("Copies")));
+    for (int i = 1; i <= 6; ++i) {
+        optCopies[size_t(i)] = named(new QRadioButton(QString::number(i)), QStringLiteral("optCopies_%1").arg(i));
+        copies->addWidget(optCopies[size_t(i)]);
+    }
+    optCopies[1]->setChecked(true);
+    v->addLayout(copies);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdPrint);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    v->addLayout(buttons);
+    setCancelButton(cmdCancel);
+
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    connect(mnuOffset, &QAction::triggered, this, [this] { mnuOffset_Click(); });
+    connect(mnuSetPrinter, &QAction::triggered, this, [this] { mnuSetPrinter_Click(); });
+}
+
+void frmPrintBarcodeLabel::Form_Load()
+{
+    trap(kModule, QStringLiteral("Form_Load"), [&] {
+        mnuOffset->setVisible(UserMemberOf.compare(QLatin1String("Managers"), Qt::CaseInsensitive) == 0);
+        m_offset = orders::LabelOffset();
+    });
+}
+
+QImage frmPrintBarcodeLabel::Code39(const QString& text)
+{
+    zint_symbol* s = ZBarcode_Create();
+    if (!s)
+        return {};
+    s->symbology = BARCODE_CODE39;
+    s->show_hrt = 0;
+    s->whitespace_width = 0;
+    s->border_width = 0;
+    s->height = 10;
+    s->scale = 2; // four pixels per module, so the bars stay sharp when scaled onto the label
+    const QByteArray data = text.toLatin1();
+    QImage out;
+    if (ZBarcode_Encode_and_Buffer(s, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()), 0) <
+            ZINT_ERROR &&
+        s->bitmap) {
+        out = QImage(s->bitmap, s->bitmap_width, s->bitmap_height, s->bitmap_width * 3, QImage::Format_RGB888).copy();
+    }
+    ZBarcode_Delete(s);
+    return out;
+}
+
+void frmPrintBarcodeLabel::cmdPrint_Click()
+{
+    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+        const QString department = lblDepartment->text();
+        const QString printerName = orders::LabelPrinterOption(department);
+        if (printerName.isEmpty()) {
+            iMsg(QStringLiteral("Please select barcode printer first"));
+            return;
+        }
+        int copies = 0;
+        for (int i = 1; i <= 6 && copies == 0; ++i)
+            if (optCopies[size_t(i)]->isChecked())
+                copies = i;
+        const int size = orders::LabelFontSize();
+        QString found;
+        for (const QString& n : LinePrinter::installedPrinters())
+            if (n.compare(printerName, Qt::CaseInsensitive) == 0)
+                found = n;
+        if (found.isEmpty()) {
+            iMsg(QStringLiteral("No Printer installed on pc"));
+            return;
+        }
+        LinePrinter& p = Printer();
+        p.setDevice(found);
+        const QString sample = lblSampleID->text().trimmed();
+        const QImage symbol = Code39(sample);
+        if (symbol.isNull())
+            fail(QStringLiteral("The barcode of %1 could not be drawn").arg(sample));
+        // Code39() draws four pixels per module.
+        const double width = symbol.width() / 4.0 * kModuleTwips;
+        const double height = size * 20.0;
+        for (int copy = 0; copy < copies; ++copy) {
+            p.setFontName(QStringLiteral("Courier New"));
+            p.setFontSize(8);
+            p.setFontBold(false);
+            p.printLine(QStringLiteral(" "));
+            for (int i = 0; i < m_offset; ++i)
+                p.printLine();
+            const double y = p.currentY();
+            p.paintPicture(symbol, (p.scaleWidth() - width) / 2, y, width, height);
+            p.setCurrentY(y + height);
+            p.setFontBold(true);
+            p.setCurrentX((p.scaleWidth() - p.textWidth(sample)) / 2);
+            p.printLine(sample);
+            p.setFontSize(6);
+            p.setFontBold(false);
+            for (const QString& line :
+                 QStringList{lblPatName->text().trimmed(), lblAgeSexDoB->text(),
+                             QStringLiteral("Date:") + lblSampleDate->text(), HospName[0] + QStringLiteral(" Hospital")}) {
+                p.setCurrentX(3);
+                p.printLine(line);
+            }
+            p.endDoc();
+        }
+    });
+}
+
+void frmPrintBarcodeLabel::mnuOffset_Click()
+{
+    trap(kModule, QStringLiteral("mnuOffset_Click"), [&] {
+        // Cancel keeps the offset; an empty answer is 0.
+        const std::optional<int> n = orders::LabelOffsetFromAnswer(
+            iBOXOrCancel(QStringLiteral("Offset 0/1/2/3 ?"), QStringLiteral("Quorvane"), QString::number(m_offset)));
+        if (!n)
+            return;
+        m_offset = *n;
+        orders::SaveLabelOffset(m_offset);
+    });
+}
+
+void frmPrintBarcodeLabel::mnuSetPrinter_Click()
+{
+    trap(kModule, QStringLiteral("mnuSetPrinter_Click"), [&] {
+        const QString department = lblDepartment->text();
+        const QString answer = iBOX(QStringLiteral("Please enter printer path for ") + department,
+                                    QStringLiteral("Quorvane"), orders::LabelPrinterOption(department));
+        if (!answer.trimmed().isEmpty())
+            orders::SaveLabelPrinterOption(department, answer.trimmed());
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,49 @@
+#pragma once
+// The sample tube label: the sample number as a Code 39 barcode with the
+// number, the patient and the sample date under it, printed on the label
+// printer of the department (options in orders/PhoresisOrder.h). The caller
+// fills the five labels, then calls Form_Load() and shows it.
+#include "frame/widgets/Screen.h"
+#include <QImage>
+#include <array>
+
+class QAction;
+class QLabel;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+class frmPrintBarcodeLabel : public Screen {
+    Q_OBJECT
+public:
+    explicit frmPrintBarcodeLabel(QWidget* parent = nullptr);
+    void Form_Load();
+
+    QLabel* lblDepartment;
+    QLabel* lblSampleID;
+    QLabel* lblPatName;
+    QLabel* lblSampleDate;
+    QLabel* lblAgeSexDoB;
+    std::array<QRadioButton*, 7> optCopies{}; // 1 to 6
+    QPushButton* cmdPrint;
+    QPushButton* cmdCancel;
+    QMenuBar* menu;
+    QAction* mnuOffset;
+    QAction* mnuSetPrinter;
+
+    void cmdPrint_Click();
+    void mnuOffset_Click();
+    void mnuSetPrinter_Click();
+    int offset() const { return m_offset; }
+
+    // The Code 39 symbol of a text (start and stop characters added), one
+    // pixel row per module height step; a null image when it cannot be drawn.
+    static QImage Code39(const QString& text);
+
+private:
+    int m_offset = 1;
+};
+
+} // namespace qv

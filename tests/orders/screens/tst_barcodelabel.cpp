@@ -1,0 +1,202 @@
+// The sample tube label and the electrophoresis screens, offscreen with
+// stand-in printers: what is printed, the barcode read back, the printer and
+// offset choices, and the order stored from the screen.
+#include "OrderFixture.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "orders/PhoresisOrder.h"
+#include "orders/screens/PhoresisScreens.h"
+#include "orders/screens/frmPrintBarcodeLabel.h"
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace ordertest;
+using namespace qv;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::unique_ptr<frmPrintBarcodeLabel> openLabel(const QString& ageSexDoB = "A/S/DOB: 45 M 19790131")
+{
+    auto f = std::make_unique<frmPrintBarcodeLabel>();
+    f->lblDepartment->setText("Biochemistry");
+    f->lblSampleID->setText("24051234");
+    f->lblPatName->setText(" Mary Walsh ");
+    f->lblSampleDate->setText("02/05/2024 09:15:00");
+    f->lblAgeSexDoB->setText(ageSexDoB);
+    f->Form_Load();
+    f->show();
+    return f;
+}
+
+// The top of the sample number's line on the label, in points.
+double numberTop(const QString& pdf)
+{
+    const QString xml = run("pdftotext", {"-bbox", pdf, "-"});
+    const QRegularExpression word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>24051234</word>");
+    const QRegularExpressionMatch m = word.match(xml);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+} // namespace
+
+class TestBarcodeLabel : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        LinePrinter::setPdfFolder(m_dir->path());
+        LinePrinter::setTestPrinters({"Lab Office", "ZEBRA-BIO"}, "Lab Office");
+        Printer().killDoc();
+    }
+    void cleanupTestCase()
+    {
+        LinePrinter::clearTestPrinters();
+        LinePrinter::setPdfFolder({});
+        Printer().useDefault();
+    }
+
+    // Two copies are two jobs, each with the label's lines; the barcode scans
+    // back as the sample number.
+    void printsTheLabels()
+    {
+        option("BarcodePrinterBiochemistry", "zebra-bio");
+        auto f = openLabel("A/S/DOB:   ");
+        QCOMPARE(f->windowTitle(), QString("Quorvane Barcode"));
+        f->optCopies[2]->setChecked(true);
+        const int before = int(LinePrinter::pdfFiles().size());
+        f->cmdPrint->click();
+        QCOMPARE(int(LinePrinter::pdfFiles().size()), before + 2);
+        QCOMPARE(Printer().deviceName(), QString("ZEBRA-BIO"));
+        const QString pdf = LinePrinter::pdfFiles().last();
+        const QString text = run("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY2(text.contains("24051234"), qPrintable(text));
+        QVERIFY(text.contains("Mary Walsh"));
+        QVERIFY(text.contains("A/S/DOB:"));
+        QVERIFY(text.contains("Date:02/05/2024 09:15:00"));
+        QVERIFY(text.contains("Pellbrook Hospital"));
+        const QString raw = run("pdftotext", {"-raw", pdf, "-"});
+        QVERIFY2(raw.contains("A/S/DOB:  \n") || raw.contains("A/S/DOB:   \n") || raw.contains("A/S/DOB:\n"),
+                 qPrintable(raw));
+
+        const QString prefix = m_dir->path() + "/label";
+        run("pdftoppm", {"-png", "-r", "300", "-singlefile", pdf, prefix});
+        const QString scanned = run("zbarimg", {"-q", prefix + ".png"}).trimmed();
+        QCOMPARE(scanned, QString("CODE-39:24051234"));
+    }
+
+    // The offset lines push the label down; Managers alone change it, Cancel keeps it.
+    void offsetLines()
+    {
+        option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
+        option("BarCodeLabelPrintOffset", "0");
+        UserMemberOf = "Users";
+        auto f = openLabel();
+        QVERIFY(!f->mnuOffset->isVisible());
+        f->cmdPrint->click();
+        const double top0 = numberTop(LinePrinter::pdfFiles().last());
+
+        UserMemberOf = "Managers";
+        f = openLabel();
+        QVERIFY(f->mnuOffset->isVisible());
+        for (const char* answer : {"4", "-1"}) {
+            BoxHook::push(answer);
+            f->mnuOffset->trigger();
+            QCOMPARE(f->offset(), 0);
+        }
+        BoxHook::push("2");
+        f->mnuOffset->trigger();
+        QCOMPARE(f->offset(), 2);
+        BoxHook::pushCancel();
+        f->mnuOffset->trigger();
+        QCOMPARE(f->offset(), 2);
+        QCOMPARE(BoxHook::last().text, QString("Offset 0/1/2/3 ?"));
+        QCOMPARE(orders::LabelOffset(), 2);
+        f->cmdPrint->click();
+        const double top2 = numberTop(LinePrinter::pdfFiles().last());
+        QVERIFY2(top0 > 0 && top2 > top0 + 10, qPrintable(QString("%1 %2").arg(top0).arg(top2)));
+        UserMemberOf.clear();
+    }
+
+    void printerChoice()
+    {
+        auto f = openLabel();
+        const int before = int(LinePrinter::pdfFiles().size());
+        f->cmdPrint->click();
+        QCOMPARE(BoxHook::last().text, QString("Please select barcode printer first"));
+
+        BoxHook::push("Ward Printer");
+        f->mnuSetPrinter->trigger();
+        QCOMPARE(BoxHook::last().text, QString("Please enter printer path for Biochemistry"));
+        QCOMPARE(orders::LabelPrinterOption("Biochemistry"), QString("Ward Printer"));
+        f->cmdPrint->click();
+        QCOMPARE(BoxHook::last().text, QString("No Printer installed on pc"));
+        QCOMPARE(int(LinePrinter::pdfFiles().size()), before);
+    }
+
+    // The order screen: programs from the list, Save once one is clicked,
+    // the number as four digits, the check's message, and the row.
+    void orderFromTheScreen()
+    {
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "IC"}, {"Code", "SP1"}, {"Text", "Serum Proteins"}, {"ListOrder", 1}});
+        for (const auto& [code, result] : {std::pair<const char*, const char*>{"46", "38"}, {"2", "1.9"}, {"1", "9.1"}, {"61", "70"}})
+            db::insert(qvtest::conn(), "ImmResults", {{"SampleID", 77}, {"Code", code}, {"Result", result}});
+        auto f = std::make_unique<frmOrderPhoresis>();
+        f->lblName->setText("Mary Walsh");
+        f->lblChart->setText("C123");
+        f->lblSampleID->setText("77");
+        f->lblSampleDate->setText("02/05/2024");
+        f->Form_Load();
+        f->show();
+        QCOMPARE(f->lstOrder->count(), 1);
+        QVERIFY(f->cmdSave->isHidden());
+        f->lstOrder->setCurrentRow(0);
+        emit f->lstOrder->itemClicked(f->lstOrder->item(0));
+        QVERIFY(!f->cmdSave->isHidden());
+        f->udPhoresisNumber->setValue(7);
+        QCOMPARE(f->txtPhoresisNumber->text(), QString("0007"));
+
+        f->cmdSave->click();
+        QVERIFY(BoxHook::last().text.startsWith("one or more parameters values are wrong"));
+        QCOMPARE(count("SELECT COUNT(*) FROM PhoresisRequests"), 0);
+
+        db::insert(qvtest::conn(), "ImmResults", {{"SampleID", 77}, {"Code", "3"}, {"Result", "0.8"}});
+        f->cmdSave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM PhoresisRequests WHERE PhoresisSampleNumber = '0007' AND SampleID = 77"), 1);
+
+        db::insert(qvtest::conn(), "ImmResults", {{"SampleID", 77}, {"Code", "FIX"}, {"Result", "No band"}});
+        frmPhoresisComments c;
+        c.SampleID = "77";
+        c.Form_Load();
+        QCOMPARE(c.txtImmunologyB->toPlainText(), QString("No band"));
+        QVERIFY(c.txtImmunologyA->toPlainText().isEmpty());
+        QVERIFY(c.txtImmunologyB->isReadOnly());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QV_TEST(TestBarcodeLabel)
+#include "tst_barcodelabel.moc"

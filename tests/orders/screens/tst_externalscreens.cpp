@@ -1,0 +1,405 @@
+// The referred-test editors, offscreen: the dictionary of one referral
+// department, the referral laboratories' addresses and the referral panels.
+#include "OrderFixture.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/modExportExcel.h"
+#include "orders/ExternalTests.h"
+#include "orders/screens/ExternalScreens.h"
+#include "support/XlsxRead.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace ordertest;
+using namespace qv;
+
+namespace {
+
+void addDefinition(const QString& code, const QString& name, const QString& department,
+                   const QVariant& sendTo = QStringLiteral("Farley Lab"), const QVariant& inUse = 1)
+{
+    addExternal(code, name, sendTo, department, {{"InUse", inUse}, {"NormalRange", "1-10"}, {"Units", "ug/L"}});
+}
+
+std::unique_ptr<frmExtTests> openTests(const QString& department = "General")
+{
+    auto f = std::make_unique<frmExtTests>();
+    f->Department = department;
+    f->Form_Load();
+    f->show();
+    f->activate();
+    return f;
+}
+
+QStringList gridColumn(FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+int gridRow(FlexGrid* g, int col, const QString& text)
+{
+    for (int r = 1; r < g->rows(); ++r)
+        if (g->textMatrix(r, col) == text)
+            return r;
+    return -1;
+}
+
+QStringList definitions()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, "SELECT Department, QlnCode, AnalyteName FROM ExternalDefinitions "
+                                        "ORDER BY Department, QlnCode"))
+        out << r["Department"].toString() + "/" + r["QlnCode"].toString() + "/" + r["AnalyteName"].toString();
+    return out;
+}
+
+void addPanelRow(const QString& panel, const QString& test, const QString& department)
+{
+    db::insert(qvtest::conn(), "ExtPanels",
+               {{"PanelName", panel}, {"TestName", test}, {"Department", department}, {"Content", ""}});
+}
+
+QStringList nodeChildren(QTreeWidget* t, const QString& nodeText)
+{
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        if (t->topLevelItem(i)->text(0) == nodeText) {
+            QStringList out;
+            for (int c = 0; c < t->topLevelItem(i)->childCount(); ++c)
+                out << t->topLevelItem(i)->child(c)->text(0);
+            return out;
+        }
+    return {"<no node>"};
+}
+
+QStringList topNodes(QTreeWidget* t)
+{
+    QStringList out;
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        out << t->topLevelItem(i)->text(0);
+    return out;
+}
+
+void choose(QTreeWidget* t, const QString& parentText, const QString& childText = {})
+{
+    QTreeWidgetItem* node = nullptr;
+    for (int i = 0; i < t->topLevelItemCount() && !node; ++i)
+        if (t->topLevelItem(i)->text(0) == parentText)
+            node = t->topLevelItem(i);
+    QVERIFY(node);
+    if (!childText.isEmpty()) {
+        node->setExpanded(true); // as the user opens a node before clicking a test in it
+        QTreeWidgetItem* child = nullptr;
+        for (int c = 0; c < node->childCount() && !child; ++c)
+            if (node->child(c)->text(0) == childText)
+                child = node->child(c);
+        QVERIFY(child);
+        node = child;
+    }
+    t->setCurrentItem(node);
+    emit t->itemClicked(node, 0);
+}
+
+} // namespace
+
+class TestExternalScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { reset(); }
+
+    // The code is unique within a department only; a refused code empties its box.
+    void addingChecksTheCodeWithinTheDepartment()
+    {
+        addDefinition("FER", "Ferritin", "Micro");
+        addDefinition("B12", "Vitamin B12", "General");
+        auto f = openTests("General");
+        f->cmbDepartment->setCurrentText("General");
+        f->cmbDepartment_Click();
+        auto fill = [&](const QString& name, const QString& code, const QString& sendTo) {
+            f->txtTestName->setText(name);
+            f->txtCode->setText(code);
+            f->cmbSendTo->setEditable(true);
+            f->cmbSendTo->setEditText(sendTo);
+            f->cmdAddToList->click();
+        };
+        fill(" Ferritin ", " FER ", "Farley Lab");
+        QCOMPARE(definitions(), (QStringList{"General/B12/Vitamin B12", "General/FER/Ferritin", "Micro/FER/Ferritin"}));
+        QCOMPARE(gridColumn(f->g, 1), (QStringList{"Ferritin", "Vitamin B12"}));
+        QVERIFY(f->txtTestName->text().isEmpty());
+
+        fill("Iron", "fer", "Farley Lab");
+        QCOMPARE(BoxHook::last().text, QString("Code already used!\nEnter new Code"));
+        QCOMPARE(BoxHook::last().flags, vbOKOnly + vbCritical);
+        QVERIFY(f->txtCode->text().isEmpty());
+        QCOMPARE(f->txtTestName->text(), QString("Iron"));
+        QCOMPARE(definitions().size(), 3);
+
+        fill("Iron", "FE", "  ");
+        QCOMPARE(BoxHook::last().text, QString("Enter 'Send To' Address"));
+        fill("", "FE", "Lab");
+        QCOMPARE(BoxHook::last().text, QString("Enter Test Name"));
+        QCOMPARE(definitions().size(), 3);
+    }
+
+    // A test named by a referral row, even one without a result, or used in a
+    // panel of the department stays; removing one takes only the clicked
+    // department's definition and fills the grid again.
+    void removingATest()
+    {
+        addDefinition("FER", "Ferritin", "General");
+        addDefinition("FER", "Ferritin", "Micro");
+        addDefinition("ZN", "Zinc", "General");
+        addDefinition("CU", "Copper", "General");
+        db::insert(qvtest::conn(), "ExtResults", {{"SampleID", 5}, {"Analyte", "Zinc"}});
+        addPanelRow("Trace", "Copper", "General");
+        auto f = openTests();
+        QCOMPARE(f->Department, QString("General"));
+
+        BoxHook::push(vbYes);
+        f->g->clickCell(gridRow(f->g, 1, "Zinc"), 1);
+        QCOMPARE(BoxHook::texts(),
+                 (QStringList{"Remove Zinc from list?", "Cannot Remove Zinc from list.\nResults are present."}));
+        BoxHook::reset();
+        BoxHook::push(vbYes);
+        f->g->clickCell(gridRow(f->g, 1, "Copper"), 0);
+        QCOMPARE(BoxHook::last().text, QString("Cannot Remove Copper from list.\nIt is used in Trace Panel."));
+
+        BoxHook::push(vbNo);
+        f->g->clickCell(gridRow(f->g, 1, "Ferritin"), 1);
+        QCOMPARE(definitions().size(), 4);
+
+        BoxHook::push(vbYes);
+        f->g->clickCell(gridRow(f->g, 1, "Ferritin"), 1);
+        QCOMPARE(definitions(), (QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/FER/Ferritin"}));
+        QCOMPARE(gridColumn(f->g, 1), (QStringList{"Copper", "Zinc"}));
+        QCOMPARE(f->txtCode->text(), QString("FER"));
+        QCOMPARE(f->txtTestName->text(), QString("Ferritin"));
+        QCOMPARE(f->txtNormalRange->text(), QString("1-10"));
+        QCOMPARE(f->cmbSendTo->currentText(), QString("Farley Lab"));
+    }
+
+    // Save Changes writes the grid in its order on show: a sort by name,
+    // descending first, gives the priorities 1, 2, 3 from the top.
+    void savingStoresTheGridOrder()
+    {
+        addDefinition("A1", "Aldosterone", "General");
+        addDefinition("C1", "Cortisol", "General");
+        addDefinition("B1", "Bile Acids", "General");
+        auto f = openTests();
+        f->g->clickCell(0, 1);
+        QCOMPARE(gridColumn(f->g, 1), (QStringList{"Cortisol", "Bile Acids", "Aldosterone"}));
+        f->g->clickCell(gridRow(f->g, 1, "Bile Acids"), 6); // in use -> not
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(f->cmdSave->text(), QString("&Save Changes"));
+        QStringList stored;
+        for (const db::Row& r : db::rows(0, "SELECT AnalyteName, PrintPriority, InUse FROM ExternalDefinitions "
+                                            "ORDER BY PrintPriority"))
+            stored << r["AnalyteName"].toString() + "/" + r["PrintPriority"].toString() + "/" + r["InUse"].toString();
+        QCOMPARE(stored, (QStringList{"Cortisol/1/1", "Bile Acids/2/0", "Aldosterone/3/1"}));
+    }
+
+    // Cancelling a question gives a blank answer, which asks again; No keeps the text.
+    void blankAnswersAreConfirmed()
+    {
+        addDefinition("A1", "Aldosterone", "General");
+        auto f = openTests();
+        BoxHook::pushCancel();
+        BoxHook::push(vbNo);
+        f->g->clickCell(1, 2);
+        QCOMPARE(BoxHook::texts(), (QStringList{"Enter Normal Range for Aldosterone", "Blank Normal Range?"}));
+        QCOMPARE(f->g->textMatrix(1, 2), QString("1-10"));
+        QVERIFY(f->cmdSave->isHidden());
+
+        BoxHook::reset();
+        BoxHook::push("");
+        BoxHook::push(vbYes);
+        f->g->clickCell(1, 5);
+        QCOMPARE(BoxHook::texts(), (QStringList{"Enter Comment for Aldosterone", "Blank Comment?"}));
+        QVERIFY(!f->cmdSave->isHidden());
+
+        db::insert(qvtest::conn(), "ExtAddress", {{"Code", "FAR"}, {"Addr0", "Farley Lab"}});
+        BoxHook::push("FAR");
+        f->g->clickCell(1, 4);
+        QCOMPARE(f->g->textMatrix(1, 4), QString("FAR"));
+
+        // Closing with unsaved changes asks; No keeps the screen open.
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+    }
+
+    // A definition with a missing name or laboratory or an odd InUse is listed
+    // with empty texts, and the rows after it still are.
+    void incompleteDefinitionsAreListed()
+    {
+        addDefinition("A1", "Aldosterone", "General", QVariant());
+        addDefinition("B1", "Bile Acids", "General", "Lab", 7);
+        addDefinition("C1", "Cortisol", "General");
+        db::exec(0, "UPDATE ExternalDefinitions SET InUse = NULL WHERE QlnCode = 'C1'");
+        auto f = openTests();
+        QCOMPARE(gridColumn(f->g, 1), (QStringList{"Aldosterone", "Bile Acids", "Cortisol"}));
+        QCOMPARE(gridColumn(f->g, 4), (QStringList{"", "Lab", "Farley Lab"}));
+        QCOMPARE(gridColumn(f->g, 6), (QStringList{"Yes", "No", "No"}));
+        QCOMPARE(f->lblABC->text(), QString("A"));
+    }
+
+    void exportAndPrint()
+    {
+        QTemporaryDir dir;
+        setExportFolder(dir.path());
+        const qsizetype opened = openedDocuments().size();
+        auto f = openTests("Micro");
+        f->cmdExcel->click();
+        QCOMPARE(BoxHook::last().text, QString("Nothing to export"));
+        QCOMPARE(openedDocuments().size(), opened);
+
+        addDefinition("A1", "Aldosterone", "Micro");
+        f->FillG();
+        f->cmdExcel->click();
+        setExportFolder({});
+        QCOMPARE(openedDocuments().size(), opened + 1);
+        const xlsxtest::Sheet s = xlsxtest::readSheet(openedDocuments().last());
+        QCOMPARE(s.text["A1"], QString("External Tests List"));
+        QVERIFY(s.bold["A1"]);
+        QCOMPARE(s.merged.size(), 1);
+        QVERIFY(s.text.values().contains("Aldosterone"));
+
+        f->cmdPrint->click();
+        QVERIFY(!LinePrinter::pdfFiles().isEmpty());
+    }
+
+    // Codes are stored upper-cased; a code in use is replaced only on Yes;
+    // Delete shows between a row click and typing.
+    void addresses()
+    {
+        auto f = std::make_unique<frmAddress>();
+        f->Form_Load();
+        f->show();
+        f->txtCode->setText("far");
+        f->cmdAdd->click();
+        QCOMPARE(BoxHook::last().text, QString("First line of Address must be filled."));
+        QCOMPARE(BoxHook::last().caption, QString("Save Error"));
+        f->txtAddr[0]->setText("Farley Lab");
+        f->txtPhone->setText("0123");
+        f->cmdAdd->click();
+        QCOMPARE(db::scalar(0, "SELECT Code FROM ExtAddress").toString(), QString("FAR"));
+        QCOMPARE(f->grdAddr->textMatrix(1, 0), QString("FAR"));
+        QVERIFY(f->txtCode->text().isEmpty());
+
+        f->txtCode->setText("Far");
+        f->txtAddr[0]->setText("Farley Reference Lab");
+        BoxHook::push(vbNo);
+        f->cmdAdd->click();
+        QCOMPARE(BoxHook::last().text, QString("This code already used. Edit this entry?"));
+        QCOMPARE(db::scalar(0, "SELECT Addr0 FROM ExtAddress").toString(), QString("Farley Lab"));
+        BoxHook::push(vbYes);
+        f->cmdAdd->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtAddress"), 1);
+        QCOMPARE(db::scalar(0, "SELECT Addr0 FROM ExtAddress").toString(), QString("Farley Reference Lab"));
+
+        QVERIFY(f->cmdDelete->isHidden());
+        f->grdAddr->clickCell(1, 2);
+        QVERIFY(!f->cmdDelete->isHidden());
+        QCOMPARE(f->txtAddr[0]->text(), QString("Farley Reference Lab"));
+        QTest::keyClicks(f->txtPhone, "4");
+        QVERIFY(f->cmdDelete->isHidden());
+        f->grdAddr->clickCell(1, 0);
+        f->cmdDelete->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtAddress"), 0);
+    }
+
+    void treeKeys_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("a letter, either case") << "ferritin" << "F";
+        QTest::newRow("a digit") << "17-OH Progesterone" << "#1";
+        QTest::newRow("a bracket goes under Other") << "(1-3)-Beta-D-Glucan" << "Other";
+        QTest::newRow("an accented letter goes under Other") << QString::fromUtf8("Ötzi") << "Other";
+        QTest::newRow("one character") << "Q" << "Q";
+    }
+    void treeKeys()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, key);
+        QCOMPARE(orders::ExtTreeKey(name), key);
+    }
+
+    // "General" shows every department's tests and panels and stores its own
+    // rows; a test added twice is two rows and one node; a name under "Other"
+    // does not end the fill; an empty new panel is gone after a refill.
+    void panels()
+    {
+        addDefinition("G1", "(1-3)-Beta-D-Glucan", "Micro");
+        addDefinition("AS", "Aspergillus Ag", "Micro");
+        addDefinition("ZN", "Zinc", "General");
+        addPanelRow("Fungal", "Aspergillus Ag", "Micro");
+        addPanelRow("Trace", "Zinc\r\n", "General");
+        auto f = std::make_unique<frmExtPanels>();
+        f->Department = "General";
+        f->Form_Load();
+        f->show();
+        QCOMPARE(f->cmbDepartment->itemText(0), QString("General"));
+        QCOMPARE(f->cmbDepartment->count(), 2);
+        QCOMPARE(nodeChildren(f->tvTests, "Other"), QStringList{"(1-3)-Beta-D-Glucan"});
+        QCOMPARE(nodeChildren(f->tvTests, "Z"), QStringList{"Zinc"});
+        QCOMPARE(nodeChildren(f->tvTests, "A"), QStringList{"Aspergillus Ag"});
+        QCOMPARE(topNodes(f->tvTests).last(), QString("Other"));
+        QCOMPARE(topNodes(f->tvPanels), (QStringList{"Fungal", "Trace"}));
+        QCOMPARE(nodeChildren(f->tvPanels, "Trace"), QStringList{"Zinc"});
+
+        BoxHook::push("  Mould ");
+        f->cmdAddNew->click();
+        QCOMPARE(topNodes(f->tvPanels).last(), QString("Mould"));
+        QCOMPARE(frmExtPanels::nodeKey(f->tvPanels->topLevelItem(2)), QString("newkey1"));
+        for (int i = 0; i < 2; ++i) {
+            choose(f->tvTests, "Other", "(1-3)-Beta-D-Glucan");
+            choose(f->tvPanels, "Mould");
+            f->cmdAdd->click();
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtPanels WHERE PanelName = 'Mould' AND Department = 'General' "
+                       "AND Content = 'G1'"),
+                 2);
+        f->FilltvPanels();
+        QCOMPARE(nodeChildren(f->tvPanels, "Mould"), QStringList{"(1-3)-Beta-D-Glucan"});
+
+        // The "General" view removes only "General" rows and says so.
+        choose(f->tvPanels, "Fungal");
+        QVERIFY(f->cmdRemovePanel->isEnabled());
+        f->cmdRemovePanel->click();
+        QCOMPARE(BoxHook::last().text, QString("Nothing removed: the panel belongs to Micro"));
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtPanels WHERE PanelName = 'Fungal'"), 1);
+        choose(f->tvPanels, "Mould", "(1-3)-Beta-D-Glucan");
+        QVERIFY(!f->cmdRemovePanel->isEnabled());
+        f->cmdRemove->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtPanels WHERE PanelName = 'Mould'"), 0);
+
+        // An empty new panel vanishes at the department change.
+        BoxHook::push("Empty");
+        f->cmdAddNew->click();
+        f->cmbDepartment->setCurrentText("Micro");
+        f->cmbDepartment_Click();
+        QCOMPARE(f->lblDepartment->text(), QString("Micro"));
+        QCOMPARE(topNodes(f->tvPanels), QStringList{"Fungal"});
+        QCOMPARE(nodeChildren(f->tvTests, "Z"), QStringList{});
+        choose(f->tvPanels, "Fungal");
+        f->cmdRemovePanel->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtPanels WHERE PanelName = 'Fungal'"), 0);
+        QVERIFY(topNodes(f->tvPanels).isEmpty());
+    }
+};
+
+QV_TEST(TestExternalScreens)
+#include "tst_externalscreens.moc"

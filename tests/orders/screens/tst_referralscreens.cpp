@@ -1,0 +1,262 @@
+// The referral screens offscreen: ordering referred tests for a sample, the
+// result batch, the outstanding list and the returned reports.
+#include "OrderFixture.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "orders/screens/ReferralScreens.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <memory>
+
+using namespace ordertest;
+using namespace qv;
+
+namespace {
+
+void definition(const QString& code, const QString& name, const QString& sendTo, const QString& department = "General",
+                const QString& comment = {}, const QString& sampleType = "Serum")
+{
+    addExternal(code, name, sendTo, department, {{"Comment", comment}, {"SampleType", sampleType}});
+}
+
+std::unique_ptr<frmAddToTests> openOrder(const QString& sample = "500", const QString& department = "General")
+{
+    auto f = std::make_unique<frmAddToTests>();
+    f->SampleID = sample;
+    f->SampleDate = "02/05/2024";
+    f->SampleTime = "10:20";
+    f->Department = department;
+    f->Form_Load();
+    f->show();
+    f->activate();
+    return f;
+}
+
+QTreeWidgetItem* node(QTreeWidget* t, const QString& parent, const QString& child)
+{
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        if (t->topLevelItem(i)->text(0) == parent)
+            for (int c = 0; c < t->topLevelItem(i)->childCount(); ++c)
+                if (t->topLevelItem(i)->child(c)->text(0) == child)
+                    return t->topLevelItem(i)->child(c);
+    return nullptr;
+}
+
+void pick(frmAddToTests& f, const QString& parent, const QString& name)
+{
+    QTreeWidgetItem* n = node(f.tv, parent, name);
+    QVERIFY2(n, qPrintable(name));
+    emit f.tv->itemClicked(n, 0);
+}
+
+QStringList gridNames(FlexGrid* g, int col = 0)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+} // namespace
+
+class TestReferralScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        UserCode = "MW";
+    }
+
+    // The tree, panels and saved orders; a name is on the grid once; the
+    // comments are shown; a name under "Other" does not end the tree.
+    void orderingTests()
+    {
+        definition("TTG", "Tissue Transglutaminase", "Farley Lab", "General", "Needs 2 ml");
+        definition("G1", "(1-3)-Beta-D-Glucan", "Farley Lab");
+        definition("ZN", "Zinc", "Farley Lab");
+        definition("CU", "Copper", "Farley Lab");
+        definition("QF", "Quantiferon", "Micro Lab", "Micro");
+        db::insert(qvtest::conn(), "ExtPanels", {{"PanelName", "Trace"}, {"TestName", "Zinc"}, {"Department", "General"}});
+        db::insert(qvtest::conn(), "ExtPanels", {{"PanelName", "Trace"}, {"TestName", "Copper"}, {"Department", "General"}});
+        db::insert(qvtest::conn(), "ExtPanels", {{"PanelName", "TB"}, {"TestName", "Quantiferon"}, {"Department", "Micro"}});
+        auto f = openOrder();
+        QCOMPARE(f->windowTitle(), QString("Add to External Tests Requested"));
+        QCOMPARE(f->lblSampleID->text(), QString("500"));
+        QCOMPARE(f->cmbDepartment->currentText(), QString("All Departments"));
+        QCOMPARE(f->cmbDepartment->count(), 2); // no microbiology department
+        QVERIFY(node(f->tv, "Other", "(1-3)-Beta-D-Glucan"));
+        QVERIFY(node(f->tv, "Z", "Zinc"));
+        QCOMPARE(f->lpanels->count(), 1);
+        QVERIFY(!f->cmdSave->isEnabled());
+
+        pick(*f, "T", "Tissue Transglutaminase");
+        pick(*f, "T", "Tissue Transglutaminase");
+        QCOMPARE(gridNames(f->g), QStringList{"Tissue Transglutaminase"});
+        QCOMPARE(f->g->textMatrix(1, 1), QString("Serum"));
+        QCOMPARE(f->lblComment->text(), QString("Tissue Transglutaminase : Needs 2 ml\n"));
+        QVERIFY(f->cmdSave->isEnabled());
+        pick(*f, "Z", "Zinc");
+        f->lpanels->setCurrentRow(0);
+        emit f->lpanels->itemClicked(f->lpanels->item(0));
+        QCOMPARE(gridNames(f->g), (QStringList{"Tissue Transglutaminase", "Zinc", "Copper"}));
+
+        // Closing with unsaved picks asks; then Save stores every row.
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        f->cmdSave->click();
+        QVERIFY(!f->cmdSave->isEnabled());
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtResults WHERE SampleID = 500"), 3);
+    }
+
+    // A saved test taken off the grid keeps its rows; a saved order saved
+    // again once its laboratory is linked gets a request without a specimen source.
+    void savedOrders()
+    {
+        definition("ZN", "Zinc", "Farley Lab");
+        definition("CU", "Copper", "Farley Lab");
+        definition("SE", "Selenium", "Farley Lab");
+        auto f = openOrder();
+        pick(*f, "Z", "Zinc");
+        pick(*f, "C", "Copper");
+        f->cmdSave->click();
+        f->unload();
+
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "QlnEnableLabs"}, {"Code", "FL"}, {"Text", "FARLEY LAB"}});
+        f = openOrder();
+        QCOMPARE(gridNames(f->g), (QStringList{"Zinc", "Copper"}));
+        QCOMPARE(gridNames(f->g, 1), (QStringList{"", ""}));
+        BoxHook::push(vbYes);
+        f->g->clickCell(1, 0);
+        QCOMPARE(BoxHook::last().text, QString("Remove Zinc from tests requested?"));
+        QCOMPARE(gridNames(f->g), QStringList{"Copper"});
+        QVERIFY(!f->cmdSave->isEnabled());
+        pick(*f, "S", "Selenium");
+        f->cmdSave->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtResults WHERE SampleID = 500"), 3);
+        QStringList requests;
+        for (const db::Row& r : db::rows(0, "SELECT TestName, SpecimenSource FROM QuillonRequests ORDER BY TestName"))
+            requests << r["TestName"].toString() + "/" + r["SpecimenSource"].toString();
+        QCOMPARE(requests, (QStringList{"Copper/", "Selenium/Serum"}));
+
+        // Removing the only row leaves an empty one.
+        BoxHook::push(vbYes);
+        f->g->clickCell(1, 0);
+        BoxHook::push(vbYes);
+        f->g->clickCell(1, 0);
+        QCOMPARE(f->g->rows(), 2);
+        QVERIFY(f->g->textMatrix(1, 0).isEmpty());
+    }
+
+    // The microbiology caller shows the number less the offset and only
+    // microbiology departments.
+    void microbiologyCaller()
+    {
+        MICROOFFSET.setAll(10000000.0);
+        definition("QF", "Quantiferon", "Micro Lab", "Micro Referrals");
+        definition("ZN", "Zinc", "Farley Lab");
+        auto f = openOrder("10000123", "Micro");
+        QCOMPARE(f->lblSampleID->text(), QString("123"));
+        QCOMPARE(f->cmbDepartment->count(), 1);
+        QCOMPARE(f->Department, QString("Micro Referrals"));
+        QVERIFY(node(f->tv, "Q", "Quantiferon"));
+        QVERIFY(!node(f->tv, "Z", "Zinc"));
+        MICROOFFSET.setAll(0.0);
+    }
+
+    // Fifty at a time; Insert Result on a block in either direction; Refresh
+    // after storing brings the next.
+    void resultBatch()
+    {
+        for (int i = 1; i <= 51; ++i) {
+            db::insert(qvtest::conn(), "Demographics", {{"SampleID", 2000 + i}, {"PatName", QString("Patient %1").arg(i)}});
+            db::insert(qvtest::conn(), "ExtResults", {{"SampleID", 2000 + i}, {"Analyte", "Zinc"}, {"SendTo", "Farley Lab"}});
+        }
+        frmExternalBatch f;
+        f.Form_Load();
+        f.show();
+        QCOMPARE(f.g->rows(), 51);
+        QCOMPARE(f.txtResult->text(), QString("Received"));
+        QVERIFY(f.cmdSave->isHidden());
+        f.g->setRow(3);
+        f.g->setRowSel(1);
+        f.cmdInsert->click();
+        QCOMPARE(gridNames(f.g, 4).mid(0, 4), (QStringList{"Received", "Received", "Received", ""}));
+        f.txtResult->setText("Sent on");
+        f.g->setRow(4);
+        f.g->setRowSel(50);
+        f.cmdInsert->click();
+        QVERIFY(!f.cmdSave->isHidden());
+        BoxHook::push(vbNo);
+        f.cmdCancel->click();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        f.cmdSave->click();
+        QVERIFY(f.cmdSave->isHidden());
+        QCOMPARE(f.g->rows(), 51); // stays listed until Refresh
+        QCOMPARE(count("SELECT COUNT(*) FROM ExtResults WHERE Result = 'Sent on'"), 47);
+        f.cmdRefresh->click();
+        QCOMPARE(gridNames(f.g), QStringList{"2051"});
+    }
+
+    void outstandingList()
+    {
+        db::insert(qvtest::conn(), "Demographics", {{"SampleID", 3001}, {"PatName", "Mary Walsh"}});
+        const QDate today = QDate::currentDate();
+        db::insert(qvtest::conn(), "ExtResults", {{"SampleID", 3001}, {"Analyte", "Zinc"}, {"Result", "Received"},
+                                                 {"SentDate", QDateTime(today, QTime(23, 59, 30))}});
+        frmExtOut f;
+        f.Form_Load();
+        f.show();
+        QCOMPARE(f.dtFrom->date(), today.addDays(-1));
+        f.obetween[6]->click(); // Today
+        QCOMPARE(f.dtFrom->date(), today);
+        QCOMPARE(gridNames(f.grdExt), QStringList{"3001"});
+        QCOMPARE(f.grdExt->textMatrix(1, 1), QString("Mary Walsh"));
+        QCOMPARE(f.grdExt->textMatrix(1, 3), QString("Zinc"));
+        QCOMPARE(f.grdExt->textMatrix(1, 4), Format(today, "dd/mmm/yyyy"));
+    }
+
+    void returnedReport()
+    {
+        db::insert(qvtest::conn(), "Demographics", {{"SampleID", 4001}, {"PatName", "Mary Walsh"}, {"Sex", "female"},
+                                                   {"DoB", QDate(1950, 3, 14)}});
+        db::insert(qvtest::conn(), "QuillonResults", {{"SampleID", 4001}, {"Request", "Coeliac screen"},
+                                                     {"Result", "TTG negative"},
+                                                     {"MessageTime", QDateTime(QDate(2024, 5, 9), QTime(8, 30))}});
+        db::insert(qvtest::conn(), "EResults", {{"SampleID", 4001}, {"Analyte", "Zinc"}, {"Result", "12"}, {"Units", "umol/L"}});
+        db::insert(qvtest::conn(), "EResults", {{"SampleID", 4001}, {"Analyte", "Copper"}, {"Result", " "}});
+        frmViewQuillon f;
+        f.setSampleID("004001");
+        QCOMPARE(f.SampleID(), QString("4001"));
+        f.show();
+        f.activate();
+        f.activate(); // a second activation appends nothing
+        QCOMPARE(f.lblSampleID->text(), QString("4001"));
+        QCOMPARE(f.lblSex->text(), QString("Female"));
+        QCOMPARE(f.lblDoB->text(), QString("14/03/1950"));
+        QCOMPARE(f.lblMessageTime->text(), QString("09/05/2024 08:30:00"));
+        QCOMPARE(f.rtbResult->toPlainText(), QString("Request: Coeliac screen\nTTG negative\nCopper: Not yet Available.\n"
+                                                      "Zinc: 12 umol/L"));
+        const QTextBlock result = f.rtbResult->document()->findBlockByNumber(1);
+        QVERIFY(result.blockFormat().leftMargin() > 0);
+        QVERIFY(result.begin().fragment().charFormat().fontWeight() == QFont::Bold);
+        const QTextBlock request = f.rtbResult->document()->findBlockByNumber(0);
+        QCOMPARE(request.begin().fragment().charFormat().foreground().color(), QColor(Qt::blue));
+    }
+};
+
+QV_TEST(TestReferralScreens)
+#include "tst_referralscreens.moc"

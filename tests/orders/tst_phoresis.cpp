@@ -1,0 +1,180 @@
+// Electrophoresis orders: the results carried to the instrument, the check
+// that stops an order, and the one open row per patient, name, sample date
+// and program until the instrument takes it.
+#include "OrderFixture.h"
+#include "orders/PhoresisOrder.h"
+
+using namespace ordertest;
+using namespace qv;
+
+namespace {
+
+void immResult(qint64 sample, const QString& code, const QString& result)
+{
+    db::insert(qvtest::conn(), "ImmResults", {{"SampleID", sample}, {"Code", code}, {"Result", result}});
+}
+
+void programs()
+{
+    db::insert(qvtest::conn(), "Lists", {{"ListType", "IC"}, {"Code", "SP1"}, {"Text", "Serum Proteins"}, {"ListOrder", 1}});
+    db::insert(qvtest::conn(), "Lists", {{"ListType", "IC"}, {"Code", "IFX"}, {"Text", "Immunofixation"}, {"ListOrder", 2}});
+}
+
+void fullResults(qint64 sample)
+{
+    immResult(sample, "46", "38");
+    immResult(sample, "2", "1.9");
+    immResult(sample, "1", "<2.0");
+    immResult(sample, "3", "0.8");
+    immResult(sample, "61", "72");
+}
+
+orders::PhoresisOrder order(qint64 sample, const QString& name = "Mary Walsh")
+{
+    orders::PhoresisOrder o;
+    o.program = "Serum Proteins";
+    o.number = "0042";
+    o.name = name;
+    o.chart = "C123";
+    o.dob = "14/03/1950";
+    o.age = "74Yr";
+    o.sex = "Female";
+    o.clinician = "Dr Byrne";
+    o.sampleDate = "02/05/2024";
+    o.sampleId = sample;
+    return o;
+}
+
+qint64 rows()
+{
+    return count("SELECT COUNT(*) FROM PhoresisRequests");
+}
+
+} // namespace
+
+class TestPhoresis : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        programs();
+    }
+
+    void valuesAndTheirCheck()
+    {
+        immResult(10, "46", "38");
+        immResult(10, "2", "1.9");
+        immResult(10, "1", "<2.0");
+        immResult(10, "61", "72");
+        orders::PhoresisValues v = orders::ReadPhoresisValues(10);
+        QCOMPARE(v.igG, QString("<2.0").leftJustified(30));
+        QCOMPARE(v.totalProtein, QString("72   "));
+        QCOMPARE(v.igM, QString(30, ' '));
+        QCOMPARE(orders::PhoresisRefusal(v),
+                 QString("one or more parameters values are wrong\r\nCurrent parameters values are: \r\n"
+                         "IgG           : <2.0                          \r\n"
+                         "IgA           : 1.9                           \r\n"
+                         "IgM           :                               \r\n"
+                         "Total Protein : 72   "));
+        immResult(10, "3", "0.8");
+        QCOMPARE(orders::PhoresisRefusal(orders::ReadPhoresisValues(10)), QString());
+
+        // Another IgG code takes that code's result; a long result is cut.
+        option("ImmIgGCode", "7");
+        immResult(10, "7", "12.5 g/L measured on the second run of the day");
+        v = orders::ReadPhoresisValues(10);
+        QCOMPARE(v.igG, QString("12.5 g/L measured on the secon"));
+
+        // The total protein is stored as a number: a bound is refused on its own.
+        db::exec(0, "UPDATE ImmResults SET Result = '12.5' WHERE Code = '7'");
+        db::exec(0, "UPDATE ImmResults SET Result = '<50' WHERE Code = '61'");
+        const QString refusal = orders::PhoresisRefusal(orders::ReadPhoresisValues(10));
+        QVERIFY(refusal.startsWith("The total protein must be a plain number"));
+    }
+
+    void oneOpenRowPerOrder()
+    {
+        fullResults(20);
+        orders::SavePhoresisOrder(order(20), orders::ReadPhoresisValues(20));
+        const db::Row r = db::rows(0, "SELECT * FROM PhoresisRequests").first();
+        QCOMPARE(r["AnalysisProgramCode"].toString(), QString("SP1"));
+        QCOMPARE(r["PatientID"].toString(), QString("C123"));
+        QCOMPARE(r["PhoresisSampleNumber"].toString(), QString("0042"));
+        QCOMPARE(r["sex"].toString(), QString("F"));
+        QCOMPARE(r["Age"].toString(), QString("74"));
+        QCOMPARE(r["Department"].toString(), QString("Dr Byrne"));
+        QCOMPARE(r["Dob"].toDateTime().date(), QDate(1950, 3, 14));
+        QCOMPARE(r["SampleDate"].toDateTime().date(), QDate(2024, 5, 2));
+        QCOMPARE(r["Concentration"].toDouble(), 72.0);
+        QCOMPARE(r["Albumin"].toString(), QString("38").leftJustified(30));
+        QCOMPARE(r["IgG"].toString(), QString("<2.0").leftJustified(30));
+        QCOMPARE(r["Programmed"].toInt(), 0);
+
+        orders::PhoresisOrder again = order(20);
+        again.number = "0043";
+        orders::SavePhoresisOrder(again, orders::ReadPhoresisValues(20));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(db::scalar(0, "SELECT PhoresisSampleNumber FROM PhoresisRequests").toString(), QString("0043"));
+
+        db::exec(0, "UPDATE PhoresisRequests SET Programmed = 1");
+        orders::SavePhoresisOrder(again, orders::ReadPhoresisValues(20));
+        QCOMPARE(rows(), 2);
+
+        // Another program is another order.
+        again.program = "Immunofixation";
+        orders::SavePhoresisOrder(again, orders::ReadPhoresisValues(20));
+        QCOMPARE(rows(), 3);
+    }
+
+    // The row is found by the name as stored, so a long name is overwritten.
+    void longNamesAndIdentifiers()
+    {
+        fullResults(30);
+        const QString name = "Bartholomew Fitzgerald-O'Callaghan"; // 34 characters
+        orders::PhoresisOrder o = order(30, name + "e");
+        o.aandE = " AE77 ";
+        o.dob.clear();
+        orders::SavePhoresisOrder(o, orders::ReadPhoresisValues(30));
+        orders::SavePhoresisOrder(o, orders::ReadPhoresisValues(30));
+        QCOMPARE(rows(), 1);
+        const db::Row r = db::rows(0, "SELECT PatientName, PatientID, Dob FROM PhoresisRequests").first();
+        QCOMPARE(r["PatientName"].toString(), name.left(30));
+        QCOMPARE(r["PatientID"].toString(), QString("AE77"));
+        QCOMPARE(r["Dob"].toDateTime().date(), QDate(1900, 1, 1));
+    }
+
+    void commentsByCode()
+    {
+        immResult(40, "it", "IgG kappa");
+        immResult(40, "ELEC", "Band in gamma region");
+        immResult(41, "FIX", "other sample");
+        const QHash<QString, QString> c = orders::PhoresisComments(40);
+        QCOMPARE(c.value("IT"), QString("IgG kappa"));
+        QCOMPARE(c.value("ELEC"), QString("Band in gamma region"));
+        QVERIFY(!c.contains("FIX"));
+    }
+
+    void labelOffsetAnswers_data()
+    {
+        QTest::addColumn<QVariant>("answer"); // invalid: Cancel
+        QTest::addColumn<int>("offset");      // -1: unchanged
+        QTest::newRow("cancel keeps it") << QVariant() << -1;
+        QTest::newRow("empty answer is 0") << QVariant("") << 0;
+        QTest::newRow("2 is taken") << QVariant("2") << 2;
+        QTest::newRow("2.4 rounds to 2") << QVariant("2.4") << 2;
+        QTest::newRow("4 is too far") << QVariant("4") << -1;
+        QTest::newRow("-1 is too far") << QVariant("-1") << -1;
+        QTest::newRow("a word changes nothing") << QVariant("two") << -1;
+    }
+    void labelOffsetAnswers()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(int, offset);
+        const std::optional<QString> a = answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt;
+        QCOMPARE(orders::LabelOffsetFromAnswer(a).value_or(-1), offset);
+    }
+};
+
+QV_TEST(TestPhoresis)
+#include "tst_phoresis.moc"
