@@ -653,14 +653,16 @@ frmMain::Gate frmMain::optionsPasswordGate()
 {
     if (m_optPassAttempts->locked()) {
         iMsg(TooManyPasswordsMessage, vbExclamation);
-        return Gate::Locked;
+        return Gate::Told;
     }
     // Without a stored options password there is nothing to ask: only a
-    // logged-on administrator or manager may go on.
-    if (!OptionPasswordSet(QStringLiteral("OPTPASS")))
-        return loggedOn() && (isGroup(QStringLiteral("Administrators")) || isGroup(QStringLiteral("Managers")))
-                   ? Gate::Open
-                   : Gate::Refused;
+    // logged-on administrator or manager may go on, and the others are told so.
+    if (!OptionPasswordSet(QStringLiteral("OPTPASS"))) {
+        if (loggedOn() && (isGroup(QStringLiteral("Administrators")) || isGroup(QStringLiteral("Managers"))))
+            return Gate::Open;
+        iMsg(QStringLiteral("Options and maintenance need a manager's or an administrator's log-on."), vbInformation);
+        return Gate::Told;
+    }
     const QString typed = iBOX(QStringLiteral("Enter Password!"), QStringLiteral("Quorvane"), QString(), true);
     if (CheckOptionPassword(QStringLiteral("OPTPASS"), typed)) {
         m_optPassAttempts->succeeded();

@@ -166,7 +166,7 @@ private:
     bool checkDateFormat();
     bool isGroup(const QString& group) const;
     // The options password gate (a locked gate has said so itself).
-    enum class Gate { Open, Refused, Locked };
+    enum class Gate { Open, Refused, Told }; // Told: the user was already told why not
     Gate optionsPasswordGate();
 
     QHash<QString, QAction*> m_items;

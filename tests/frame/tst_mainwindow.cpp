@@ -726,8 +726,10 @@ private slots:
         for (const ShownBox& b : BoxHook::shown())
             QVERIFY(b.kind != QLatin1String("iBOX"));
         QCOMPARE(g_opened.contains(QStringLiteral("mnuOptions")), opens);
+        // No password was asked: the refusal says what is needed instead.
         if (!opens)
-            QCOMPARE(BoxHook::last().text, QStringLiteral("Incorrect password"));
+            QCOMPARE(BoxHook::last().text,
+                     QStringLiteral("Options and maintenance need a manager's or an administrator's log-on."));
         if (group == QLatin1String("Managers")) {
             QVERIFY(w.choose(QStringLiteral("mnuMain")));
             QVERIFY(g_opened.contains(QStringLiteral("mnuMain")));

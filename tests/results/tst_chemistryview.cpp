@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("three decimals") << "1.2345" << 3 << "1.235" << "1.235";
         QTest::newRow("any other decimals") << "2" << 7 << "2.000" << "2.000";
         QTest::newRow("text as stored") << "<0.5" << 2 << "<0.5" << "<0.5";
+        QTest::newRow("beyond a number's range, as typed") << "1e400" << 1 << "1e400" << "1e400";
     }
     void resultFormats()
     {

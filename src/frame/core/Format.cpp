@@ -756,7 +756,8 @@ bool numericText(const QString& raw, double* value)
                 break;
             }
         }
-        if (plain && before > 0 && (!point || after > 0)) {
+        // Beyond the range of a double (some 309 digits) is no number.
+        if (plain && before > 0 && (!point || after > 0) && before <= 308) {
             if (value) {
                 // ASCII alone: read in place, correctly rounded.
                 char buf[64];
@@ -792,16 +793,20 @@ bool numericText(const QString& raw, double* value)
     const auto m = num.match(t);
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
         return false;
-    if (value) {
-        QString s = m.captured(1) + m.captured(2).remove(QLatin1Char(',')) + QLatin1Char('.') + m.captured(3);
-        if (s.endsWith(QLatin1Char('.')))
-            s += QLatin1Char('0');
-        if (s.startsWith(QLatin1Char('.')) || s.startsWith(QLatin1String("-.")) || s.startsWith(QLatin1String("+.")))
-            s.insert(s.indexOf(QLatin1Char('.')), QLatin1Char('0'));
-        if (!m.captured(4).isEmpty())
-            s += QLatin1Char('e') + m.captured(4);
-        *value = s.toDouble();
-    }
+    QString s = m.captured(1) + m.captured(2).remove(QLatin1Char(',')) + QLatin1Char('.') + m.captured(3);
+    if (s.endsWith(QLatin1Char('.')))
+        s += QLatin1Char('0');
+    if (s.startsWith(QLatin1Char('.')) || s.startsWith(QLatin1String("-.")) || s.startsWith(QLatin1String("+.")))
+        s.insert(s.indexOf(QLatin1Char('.')), QLatin1Char('0'));
+    if (!m.captured(4).isEmpty())
+        s += QLatin1Char('e') + m.captured(4);
+    // A number beyond the range of a double ("1e400") is no number: it would be
+    // shown as nothing.
+    const double v = s.toDouble();
+    if (!std::isfinite(v))
+        return false;
+    if (value)
+        *value = v;
     return true;
 }
 

@@ -257,6 +257,12 @@ private slots:
         QTest::newRow("negative point") << "-.5" << true << -0.5;
         QTest::newRow("two signs") << "--5" << false << 0.0;
         QTest::newRow("many digits") << "123456789012345678901" << true << 123456789012345678901.0;
+        // Beyond the range of a double: shown as typed, never as an empty number.
+        QTest::newRow("beyond range") << "1e400" << false << 0.0;
+        QTest::newRow("beyond range, negative") << "-1e400" << false << 0.0;
+        QTest::newRow("beyond range, digits") << QString(400, QLatin1Char('9')) << false << 0.0;
+        QTest::newRow("largest exponent") << "1e308" << true << 1e308;
+        QTest::newRow("tiny") << "1e-400" << true << 0.0;
     }
     void isNumeric()
     {
