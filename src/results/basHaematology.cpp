@@ -453,6 +453,10 @@ std::optional<HaemCommentExpansion> ExpandHaemComment(const QString& text, int c
         if (start < 0 || length <= 0 || start >= text.size())
             return std::nullopt;
         const QString code = text.mid(start, length);
+        // List codes carry no blanks: " fs" is no code, even where the
+        // look-up would trim it to one.
+        if (code != code.trimmed())
+            return std::nullopt;
         const QString t = lookup(code);
         if (t.isEmpty())
             return std::nullopt;

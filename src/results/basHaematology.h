@@ -128,7 +128,8 @@ bool HaemResultAccepted(const QString& text, bool esr);
 // empty, the comment is shorter than 3 characters or fewer than 3 characters
 // stand before the caret. Otherwise the 3, then
 // the 2 characters ending at the caret, then the 2 starting at the character
-// before it, name a code: its text replaces them, the text after the caret is
+// before it, name a code (a candidate with a blank at either end names
+// none): its text replaces them, the text after the caret is
 // dropped and the caret goes to the end. Without a code the text is cut after
 // the character that follows the caret.
 struct HaemCommentExpansion {

@@ -315,6 +315,7 @@ private slots:
         QTest::newRow("two from before the caret") << "Film QZ more" << 6 << "Film Quiz";
         QTest::newRow("nothing: cut after the next") << "Film ZZ more" << 6 << "Film ZZ";
         QTest::newRow("caret before the third") << "ABC" << 2 << "<none>";
+        QTest::newRow("a blank is no part of a code") << "See q" << 5 << "See Quick";
         QTest::newRow("short") << "AB" << 2 << "<none>";
         QTest::newRow("blank") << "    " << 4 << "<none>";
     }
@@ -324,7 +325,7 @@ private slots:
         QFETCH(int, caret);
         QFETCH(QString, expected);
         const QHash<QString, QString> codes{{"ABC", "Alpha beta"}, {"AB", "Abba"}, {"Q", "Quick"}, {"QZ", "Quiz"}};
-        const auto e = qv::ExpandHaemComment(text, caret, [&](const QString& c) { return codes.value(c.toUpper()); });
+        const auto e = qv::ExpandHaemComment(text, caret, [&](const QString& c) { return codes.value(c.trimmed().toUpper()); });
         QCOMPARE(e ? e->text : QStringLiteral("<none>"), expected);
     }
 
