@@ -389,6 +389,29 @@ private slots:
         QCOMPARE(stored(81)["Valid"].toInt(), 0);
     }
 
+    // Print and hold stores the typed value, validates the row and queues "H";
+    // the fax button waits for a validated result.
+    void printRequests()
+    {
+        addSample(95, "GREEN TOM", "M");
+        haemRow(95, {{"WBC", "5"}, {"Plt", "300"}});
+        auto f = openScreen();
+        loadSample(*f, 95);
+        auto& h = haem(*f);
+        QVERIFY(!f->bFAX->isEnabled());
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "1");
+        f->cmdPrintHold->click();
+        db::Row r = stored(95);
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("3001"));
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["Printed"].toInt(), 1);
+        QCOMPARE(r["WBC"].toString(), QStringLiteral("5"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 95 AND Department = 'H'"), 1);
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+        QVERIFY(f->bFAX->isEnabled());
+    }
+
     void pendingSaveOnLeaving()
     {
         addSample(90, "GREEN TOM", "M");
