@@ -573,12 +573,19 @@ void EditAllCoag::grdCoag_Click(int row, int column)
             cParameter->setEditText(name);
             tResult->setText(grdCoag->textMatrix(row, col::Result));
             cCunits->setEditText(units.isEmpty() ? CoagUnitsFor(code) : units);
-            if (grdCoag->rows() - grdCoag->fixedRows() > 1) {
-                grdCoag->removeItem(row);
-            } else {
-                for (int c = 0; c < grdCoag->cols(); ++c)
-                    grdCoag->setTextMatrix(row, c, QString());
-                grdCoag->setRowData(row, QVariant());
+            // The test goes in every unit, so do all its lines.
+            for (int r = grdCoag->rows() - 1; r >= grdCoag->fixedRows(); --r) {
+                const CoagLine* other = lineOfRow(r);
+                if (r != row && !(other && other->record.Code.trimmed().compare(code, Qt::CaseInsensitive) == 0))
+                    continue;
+                if (grdCoag->rows() - grdCoag->fixedRows() > 1) {
+                    grdCoag->removeItem(r);
+                } else {
+                    for (int c = 0; c < grdCoag->cols(); ++c)
+                        grdCoag->setTextMatrix(r, c, QString());
+                    grdCoag->setRowData(r, QVariant());
+                    grdCoag->setCellPicture(r, col::Print, GridPicture::None);
+                }
             }
             DeleteCoagTest(n, code);
             setSaveEnabled(true);

@@ -4,6 +4,7 @@
 #include "results/screens/EditAllBga.h"
 #include "results/screens/EditAllBio.h"
 #include "results/screens/EditAllCoag.h"
+#include "results/screens/EditAllExt.h"
 #include "results/screens/EditAllImm.h"
 #include "results/screens/EditAllTab.h"
 #include "results/EntryDepartments.h"
@@ -55,8 +56,7 @@ std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& f)
     tabs.push_back(std::make_unique<EditAllImm>(f, 0));
     tabs.push_back(std::make_unique<EditAllBga>(f));
     tabs.push_back(std::make_unique<EditAllImm>(f, 1));
-    tabs.push_back(
-        std::make_unique<PendingDepartmentTab>(f, TabExternals, nullptr, QList<QWidget*>{f.cmdViewExtReport}));
+    tabs.push_back(std::make_unique<EditAllExt>(f));
     return tabs;
 }
 
