@@ -32,6 +32,7 @@
 #include "histology/screens/frmHiCyReport.h"
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
+#include "results/screens/frmBio2Imm.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "orders/screens/AllergyScreens.h"
@@ -196,6 +197,7 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    RegisterCalculatedResults();
     ChemistrySideScreens::phoresisComments = [](frmEditAll& e) {
         auto& f = Screen::instance<frmPhoresisComments>();
         f.SampleID = e.txtSampleID->text().trimmed();

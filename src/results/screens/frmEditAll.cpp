@@ -1,6 +1,7 @@
 // The general entry screen: layout, opening, activation, tabs, closing and
 // the sample indicators.
 #include "results/screens/frmEditAll.h"
+#include "results/screens/EditAllExt.h"
 #include "frame/widgets/Openers.h"
 #include "db/Sql.h"
 #include "frame/widgets/ControlUtils.h"
@@ -348,6 +349,11 @@ void frmEditAll::connectHandlers()
             if (!statusPanel[3]->text().isEmpty() && !m_demoValid)
                 ssTabAll->setCurrentIndex(TabDemographics);
         });
+    });
+    // Panel 6 orders referred tests.
+    onClick(statusPanel[6], [this] {
+        if (auto* ext = dynamic_cast<EditAllExt*>(departmentTab(TabExternals)))
+            ext->OrderExternalTests();
     });
 
     connect(bCancel, &QPushButton::clicked, this, [this] {
