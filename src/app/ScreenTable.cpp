@@ -26,6 +26,7 @@
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
+#include "definitions/screens/DeptTestListScreens.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
@@ -240,6 +241,20 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
     newTestRow("mAddCode", "Biochemistry");
     row("mnormal", modal<frmBioDefaults>());
+    // Each department's plausible ranges and split views, the fasting ranges and the print priorities.
+    row("mBioPlausible", modal<frmBioPlausible>());
+    row("mnuEndoPlausible", modal<frmEndPlausible>());
+    row("mnuPlausiImm", modal<frmImmPlausible>());
+    for (const auto& [item, disp] : {std::pair<const char*, const char*>{"mBioListSplits", "Bio"},
+                                     {"mnuEndoSplits", "End"},
+                                     {"mnuImmSplit", "Imm"}})
+        row(item, [disp = QString::fromLatin1(disp)](const QString&) {
+            auto& f = Screen::instance<frmBioSplitList>();
+            f.Disp = disp;
+            f.showModal();
+        });
+    row("mFasting", modal<frmFastings>());
+    row("mnuPrintPriorities", modal<frmPrintPriorities>());
     newTestRow("mnuAddETest", "Endocrinology");
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());
