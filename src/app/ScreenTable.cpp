@@ -27,6 +27,7 @@
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/DeptTestListScreens.h"
+#include "definitions/screens/frmBioRanges.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
@@ -255,6 +256,8 @@ void RegisterScreens()
         });
     row("mFasting", modal<frmFastings>());
     row("mnuPrintPriorities", modal<frmPrintPriorities>());
+    // The versioned test-definition editor behind the hidden item "NewRange".
+    row("mnuTestRange", modal<frmBioRanges>());
     newTestRow("mnuAddETest", "Endocrinology");
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());

@@ -172,4 +172,52 @@ QString NextGrade(const QString& grade)
     return cycle[i + 1];
 }
 
+// ---- what the versioned editor lists ----
+
+QList<db::Row> InUseDefinitionRows(const DefinitionSelection& s)
+{
+    return db::rows(0,
+                    QStringLiteral("SELECT * FROM %1 WHERE InUse = 1 AND SampleType = ? AND COALESCE(Category, '') = ? "
+                                   "AND COALESCE(Hospital, '') = ? ORDER BY COALESCE(PrintPriority, 0), "
+                                   "COALESCE(AgeFromDays, 0), LongName")
+                        .arg(DeptDefinitionTable(s.prefix)),
+                    {s.sampleType, s.category.trimmed(), s.hospital.trimmed()});
+}
+
+QList<db::Row> FirstRowOfEach(const QList<db::Row>& rows, const QString& column)
+{
+    QList<db::Row> out;
+    QStringList seen;
+    for (const db::Row& r : rows) {
+        const QString key = r[column].trimmed().toUpper();
+        if (seen.contains(key))
+            continue;
+        seen << key;
+        out << r;
+    }
+    return out;
+}
+
+QList<SequenceItem> LoadPrintSequence(const QString& prefix)
+{
+    QList<SequenceItem> out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT ShortName, LongName, MAX(COALESCE(PrintPriority, 0)) AS PP FROM %1 "
+                                    "WHERE InUse = 1 GROUP BY ShortName, LongName ORDER BY 3, 1, 2")
+                         .arg(DeptDefinitionTable(prefix))))
+        out << SequenceItem{r["ShortName"].toString(), r["LongName"].toString()};
+    return out;
+}
+
+void SavePrintSequence(const QString& prefix, const QList<SequenceItem>& items)
+{
+    const QString sql = QStringLiteral("UPDATE %1 SET PrintPriority = ? WHERE ShortName = ? "
+                                       "AND NOT (COALESCE(InUse, 0) = 0 AND ActiveToDate IS NOT NULL)")
+                            .arg(DeptDefinitionTable(prefix));
+    db::Transaction tx(0);
+    for (int i = 0; i < items.size(); ++i)
+        db::exec(0, sql, {i + 1, items[i].shortName});
+    tx.commit();
+}
+
 } // namespace qv

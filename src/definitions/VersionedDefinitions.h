@@ -7,7 +7,10 @@
 // Each save runs in one transaction, and the base number is read under a
 // hold (SQLite's write transaction, a transaction-scoped advisory lock on
 // PostgreSQL), so two workstations never take the same numbers.
+#include "db/Sql.h"
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Connection;
@@ -67,5 +70,27 @@ struct Grades {
 Grades GradesFromLih(int lih);
 // Empty, "1+" ... "5+", then empty; any other text gives empty.
 QString NextGrade(const QString& grade);
+
+// ---- what the versioned editor lists ----
+
+// A selection of the editor: the department's prefix, sample-type code,
+// category and hospital (empty matches empty or missing).
+struct DefinitionSelection {
+    QString prefix, sampleType, category, hospital;
+};
+// The in-use rows of the selection in print-priority order (then age).
+QList<db::Row> InUseDefinitionRows(const DefinitionSelection& s);
+// The first row met of each distinct value of a column (Code, LongName, ShortName).
+QList<db::Row> FirstRowOfEach(const QList<db::Row>& rows, const QString& column);
+
+// The print sequence: every in-use short and long name pair of the
+// department, once, ordered by the pair's highest print priority.
+struct SequenceItem {
+    QString shortName, longName;
+};
+QList<SequenceItem> LoadPrintSequence(const QString& prefix);
+// Row i (from 0) takes print priority i + 1 on every row of its short name
+// that is not a retired version. One transaction.
+void SavePrintSequence(const QString& prefix, const QList<SequenceItem>& items);
 
 } // namespace qv
