@@ -26,6 +26,8 @@
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
+#include "definitions/screens/DeptTestListScreens.h"
+#include "definitions/screens/frmBioRanges.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
@@ -242,6 +244,22 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
     newTestRow("mAddCode", "Biochemistry");
     row("mnormal", modal<frmBioDefaults>());
+    // Each department's plausible ranges and split views, the fasting ranges and the print priorities.
+    row("mBioPlausible", modal<frmBioPlausible>());
+    row("mnuEndoPlausible", modal<frmEndPlausible>());
+    row("mnuPlausiImm", modal<frmImmPlausible>());
+    for (const auto& [item, disp] : {std::pair<const char*, const char*>{"mBioListSplits", "Bio"},
+                                     {"mnuEndoSplits", "End"},
+                                     {"mnuImmSplit", "Imm"}})
+        row(item, [disp = QString::fromLatin1(disp)](const QString&) {
+            auto& f = Screen::instance<frmBioSplitList>();
+            f.Disp = disp;
+            f.showModal();
+        });
+    row("mFasting", modal<frmFastings>());
+    row("mnuPrintPriorities", modal<frmPrintPriorities>());
+    // The versioned test-definition editor behind the hidden item "NewRange".
+    row("mnuTestRange", modal<frmBioRanges>());
     newTestRow("mnuAddETest", "Endocrinology");
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());

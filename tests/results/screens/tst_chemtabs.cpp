@@ -821,6 +821,27 @@ private slots:
         QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
     }
 
+    // An empty fasting high limit is no limit: a high glucose of a fasting
+    // sample is not flagged "H" against it.
+    void fastingWithoutHighLimit()
+    {
+        qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
+        db::insert(qvtest::conn(), QStringLiteral("fastings"),
+                   {{"TestName", "GLU"}, {"FastingLow", 3.5}, {"FastingHigh", db::nullDouble()}, {"FastingText", "( 3.5 -  )"}});
+        addSample(100, QStringLiteral("Fasting Patient"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Fasting = 1 WHERE SampleID = 100"));
+        fx::result(QStringLiteral("BioResults"), 100, "GLU", "12");
+        auto f = openScreen();
+        loadSample(*f, 100);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::EditAllBio& t = bioTab(*f);
+        QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
+        const int glu = rowOf(t.gBio, QStringLiteral("GLUs"));
+        QCOMPARE(t.gBio->textMatrix(glu, 3), QStringLiteral("( 3.5 -  )"));
+        QCOMPARE(t.gBio->textMatrix(glu, 4), QString());
+    }
+
     // F2 expands the comment code before the caret; too little text changes nothing.
     void commentCode()
     {
