@@ -241,7 +241,6 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     for (int i = 0; i < 3; ++i)
         g->addWidget(cmdObserva[size_t(i)], r, i);
     g->addWidget(cmdBloodCulture_1, r, 3);
-    g->addWidget(txtWhoSaved, r, 4, 1, 4);
     ++r;
     g->addWidget(cmdDemoVal, r, 4);
     g->addWidget(cmdSaveDemographics, r, 5);

@@ -110,8 +110,16 @@ public:
     void cmdLock_Click(int tab);
     // Validated: the lock buttons of tabs 1 and 4 to 11 are hidden.
     void SetUnlockButtons(bool validated);
-    // The validate button's caption from the log; true when validated.
+    // The validate button's caption, the tab's marks and its frame from the
+    // log; true when validated.
     bool CheckValidStatus(int tab);
+    // The validated and printed marks of every section, and the entry of the
+    // urine, culture and H. pylori sections, from the log.
+    void ShowPrintValidFlags();
+    // The audit boxes of a tab: hidden, then filled by the tab's section.
+    void FillNamesForTab(int tab);
+    // Shows who validated and who printed the sample's section of the letter.
+    void FillNameValidPrinted(QChar letter);
     // An edit of a result section: enables both result save buttons.
     void markResultsChanged();
     void MoveCursorToSaveButton();
@@ -222,6 +230,16 @@ public:
     QPushButton* cmdBloodCulture_1;
     // Buttons of the frame.
     std::array<QPushButton*, micro::MicroTabCount> cmdLock{}; // none for tabs 0 and 3
+    // Per result tab: the frame of the entry controls that validation
+    // disables (tabs 1, 4 to 11, 13) and the validated and printed marks
+    // (lblPrinted also on tab 12). A section lays its entry out inside its
+    // frame.
+    std::array<QWidget*, micro::MicroTabCount> fraValid{};
+    std::array<QLabel*, micro::MicroTabCount> lblValid{};
+    std::array<QLabel*, micro::MicroTabCount> lblPrinted{};
+    // The audit boxes under the tabs: who saved, validated and printed.
+    QLineEdit* txtWhoValidated;
+    QLineEdit* txtWhoPrinted;
     QPushButton* cmdSaveMicro;
     QPushButton* cmdSaveHold;
     QPushButton* cmdSaveDemographics;
