@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -68,6 +70,22 @@ public:
             // outside their validation frames.
             if (QPushButton* lock = f.cmdLock[size_t(tab())])
                 (tab() == micro::TabRedSub || tab() == micro::TabRSV ? v : inner)->addWidget(lock);
+            // The comment boxes of the frame that live on this tab.
+            switch (tab()) {
+            case micro::TabUrine: inner->addWidget(f.txtUrineComment); break;
+            case micro::TabCS:
+                for (int i = 0; i < 2; ++i) {
+                    auto* row = new QHBoxLayout;
+                    row->addWidget(i == 0 ? f.txtMSC : f.txtConC, 1);
+                    row->addWidget(f.cmdComment[size_t(i)]);
+                    inner->addLayout(row);
+                    inner->addWidget(f.cmbComment[size_t(i)]);
+                }
+                break;
+            case micro::TabFluids: inner->addWidget(f.txtFluidComment); break;
+            case micro::TabCDiff: inner->addWidget(f.txtCDiffMSC); break;
+            default: break;
+            }
             auto* marks = new QHBoxLayout;
             for (QLabel* mark : {f.lblValid[size_t(tab())], f.lblPrinted[size_t(tab())]})
                 if (mark)

@@ -148,6 +148,7 @@ frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
             lblPrinted[size_t(t)]->setVisible(false);
         }
     }
+    buildReportControls();
     m_sections = CreateMicroSections(*this);
     buildScreen();
     connectHandlers();
@@ -204,7 +205,10 @@ void frmEditMicrobiologyNew::buildScreen()
     }
     SSTab1->setTabText(TabOP, QStringLiteral("O/P"));
     m_visible.fill(true);
-    top->addWidget(SSTab1, 1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(SSTab1, 1);
+    middle->addWidget(buildSideButtons());
+    top->addLayout(middle, 1);
 
     // The audit boxes are shared by all tabs; each tab's filler shows those it fills.
     auto* audit = new QHBoxLayout;
@@ -263,6 +267,7 @@ void frmEditMicrobiologyNew::connectHandlers()
         m_shownTab = currentTab();
         SSTab1_Click(previous);
     });
+    connectReportHandlers();
     connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
     connect(cmdSaveHold, &QPushButton::clicked, this, [this] { cmdSaveHold_Click(); });
     connect(cmdValidateMicro, &QPushButton::clicked, this, [this] { cmdValidateMicro_Click(); });
@@ -299,6 +304,7 @@ void frmEditMicrobiologyNew::Form_Load()
         applySiteLayout();
         FillSites();
         FillDemographicLists();
+        FillMSandConsultantComment();
         FillMRU(cMRU);
         dtRunDate->setDate(Clock::now().date());
         dtSampleDate->setDate(Clock::now().date());
@@ -353,6 +359,8 @@ bool frmEditMicrobiologyNew::eventFilter(QObject* watched, QEvent* e)
         txtSex_Click();
         return true;
     }
+    if (commentEvent(watched, e))
+        return true;
     return Screen::eventFilter(watched, e);
 }
 
@@ -503,7 +511,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
         loadSection(TabBloodCulture, false);
         loadSection(TabIdentification, true);
         loadSection(TabCS, true);
-        callOpener(MicroScreenHooks::loadComments, *this);
+        LoadComments();
         loadSection(TabRSV, false);
         loadSection(TabRedSub, false);
 
@@ -526,6 +534,12 @@ void frmEditMicrobiologyNew::LoadAllDetails()
             cmdObserva[0]->setVisible(!urine);
             cmdObserva[2]->setVisible(!urine);
         }
+        lblFinal_Click();
+        CheckReportReleasetoWard();
+        CheckExternals();
+        CheckIfPhoned();
+        CheckCC();
+        CheckPatientNotePad();
         txtNoCopies->setText(cmbSite->currentText().toUpper().contains(QLatin1String("MRSA"))
                                  ? GetOptionSetting(QStringLiteral("MRSADefaultCopies"), QStringLiteral("1"))
                                  : QStringLiteral("1"));
@@ -754,11 +768,11 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
             return;
         }
         if (validating)
-            callOpener(MicroScreenHooks::releaseOnValidate, *this);
-        SetUnlockButtons(validating);
+            ReleaseOnValidate();
         if (HealthlinkOnValidate)
-            ReleaseMicro(QString::number(SampleIDWithOffset), 2);
-        callOpener(MicroScreenHooks::saveComments, *this);
+            ReleaseMicro(QString::number(SampleIDWithOffset), m_interim ? 1 : 2);
+        SetUnlockButtons(validating);
+        SaveComments();
         setResultButtons(false);
         UPDATEMRU(txtSampleID->text(), cMRU);
         const int remembered = tab;
@@ -784,7 +798,7 @@ void frmEditMicrobiologyNew::SaveMicro()
         SaveDemographics();
         if (MicroSection* s = section(currentTab()))
             s->save();
-        callOpener(MicroScreenHooks::saveComments, *this);
+        SaveComments();
         UPDATEMRU(txtSampleID->text(), cMRU);
         setResultButtons(false);
         cmbSite->setEnabled(false);
