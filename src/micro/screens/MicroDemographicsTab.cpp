@@ -537,6 +537,8 @@ bool frmEditMicrobiologyNew::SaveDemographics()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
+        // The comments are kept whatever else happens.
+        SaveComments();
         if (!timeBoxEmpty(tSampleTime) && !typedTime(tSampleTime).isValid()) {
             iMsg(QStringLiteral("Invalid Time"), vbExclamation);
             return;
@@ -564,8 +566,6 @@ bool frmEditMicrobiologyNew::SaveDemographics()
             }
         }
         db::Transaction t;
-        Observations::Save(QString::number(SampleIDWithOffset), true,
-                           {{DemographicDiscipline, txtDemographicComment->toPlainText()}});
         SaveMicroSiteDetails(SampleIDWithOffset, cmbSite->currentText(), txtSiteDetails->text(), abs, UserName);
         if (changed)
             SaveMicroDemographics(SampleIDWithOffset, shownDemographics(), UserName, Clock::now());
@@ -645,7 +645,25 @@ void frmEditMicrobiologyNew::cmdSaveInc_Click()
 
 void frmEditMicrobiologyNew::cmdDemoVal_Click()
 {
-    ValidateDemographics(!m_demoValid);
+    trap(kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
+        resetInactivity();
+        if (cmdDemoVal->text() == QLatin1String("&Validate")) {
+            if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
+                           cmbGP->currentText()))
+                return;
+            cmdSaveDemographics_Click();
+            ValidateDemographics(true);
+            txtSampleID->setText(QString::number(typedNumber() + 1));
+            txtSampleID->selectAll();
+            txtSampleID->setFocus();
+        } else {
+            ValidateDemographics(false);
+        }
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        cmdSaveInc->setEnabled(false);
+        cmdSaveDemographics->setEnabled(false);
+    });
 }
 
 void frmEditMicrobiologyNew::ValidateDemographics(bool validate)

@@ -614,14 +614,19 @@ void frmEditMicrobiologyNew::SaveComments()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
-        if (MentionsCysticFibrosis(txtDemographicComment->toPlainText())) {
+        const QString confirmKey =
+            QString::number(SampleIDWithOffset) + QLatin1Char('|') + txtDemographicComment->toPlainText();
+        // Asked once for a comment: the saves of one action do not ask again.
+        if (MentionsCysticFibrosis(txtDemographicComment->toPlainText()) && confirmKey != m_cysticConfirmed) {
             if (iMsg(QStringLiteral("Confirmation Required.\nIs this is a Cystic Fibrosis Patient?"),
                      vbYesNo + vbQuestion, QStringLiteral("Quorvane"), WarningColour) == vbNo)
                 // Only the mark goes; the rest of the comment stays.
                 txtDemographicComment->setPlainText(WithoutCysticFibrosis(txtDemographicComment->toPlainText()));
-            else
+            else {
                 LogError(kModule, QStringLiteral("SaveComments"), 70,
                          QStringLiteral("Cystic Fibrosis Confirmed by ") + UserName);
+                m_cysticConfirmed = confirmKey;
+            }
         }
         const QString number = QString::number(SampleIDWithOffset);
         QList<QPair<QString, QString>> pairs{

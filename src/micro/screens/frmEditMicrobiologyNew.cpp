@@ -795,10 +795,9 @@ void frmEditMicrobiologyNew::SaveMicro()
     trap(kModule, QStringLiteral("SaveMicro"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
-        SaveDemographics();
+        SaveDemographics(); // with the comments
         if (MicroSection* s = section(currentTab()))
             s->save();
-        SaveComments();
         UPDATEMRU(txtSampleID->text(), cMRU);
         setResultButtons(false);
         cmbSite->setEnabled(false);

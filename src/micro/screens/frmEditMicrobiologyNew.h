@@ -400,6 +400,7 @@ private:
     bool m_demoValid = false;
     bool m_interim = false;
     bool m_healthLinkReleased = false;
+    QString m_cysticConfirmed; // sample and comment whose cystic fibrosis mark was confirmed
     bool m_loading = false;
     bool m_forcedShown = false;
     QList<QObject*> m_pointerHelp; // the sample-number controls of the pointer help

@@ -297,6 +297,24 @@ private slots:
         qv::BoxHook::push(qv::vbYes);
         f->SaveComments();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog WHERE ErrorLineNumber = 70"), {}), 1);
+        // Confirmed once: the next save of the same comment does not ask again.
+        const auto asked = qv::BoxHook::shown().size();
+        f->SaveComments();
+        QCOMPARE(qv::BoxHook::shown().size(), asked);
+    }
+
+    // The demographics' validate button saves, validates and moves on.
+    void demographicsValidateButton()
+    {
+        addPatient(10000090);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("90"));
+        f->txtDemographicComment->setPlainText(QStringLiteral("Checked"));
+        f->cmdDemoVal_Click();
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("91"));
+        QCOMPARE(row(QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = ?"), {10000090LL})["Valid"].toInt(), 1);
+        QCOMPARE(stored(10000090, QStringLiteral("Demographic")), QStringLiteral("Checked"));
+        QVERIFY(!f->cmdSaveDemographics->isEnabled());
     }
 
     void cystic_data()
