@@ -185,6 +185,16 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {
+        auto& f = Screen::instance<frmPrintBarcodeLabel>();
+        f.lblDepartment->setText(l.lblDepartment);
+        f.lblSampleID->setText(l.lblSampleID);
+        f.lblPatName->setText(l.lblPatName);
+        f.lblSampleDate->setText(l.lblSampleDate);
+        f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.Form_Load();
+        f.showModal();
+    };
     ChemistrySideScreens::orderPhoresis = [](frmEditAll& e) {
         auto& f = Screen::instance<frmOrderPhoresis>();
         f.lblName->setText(e.txtName->text());
