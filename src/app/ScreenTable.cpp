@@ -37,6 +37,7 @@
 #include "results/screens/frmBio2Imm.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "history/screens/frmFullBio.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -138,6 +139,12 @@ void RegisterScreens()
     }
     EntrySideScreens::patientSearch = [](frmEditAll& f, int searchFor, const QString& text) {
         return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
+    };
+    // The cumulative histories opened from the entry screen's History button.
+    EntrySideScreens::fullBio = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullBio>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
     history::SearchDoors::viewQuillon = [](const QString& runNumber) {
