@@ -33,6 +33,7 @@
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
@@ -135,6 +136,12 @@ void RegisterScreens()
     }
     EntrySideScreens::patientSearch = [](frmEditAll& f, int searchFor, const QString& text) {
         return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
+    };
+    // The recent samples of the site chosen on the microbiology entry screen.
+    MicroSideScreens::siteHistory = [](const QString& site) {
+        auto& f = Screen::instance<frmPatHistoryMicro>();
+        f.StrSite = site;
+        f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
     history::SearchDoors::viewQuillon = [](const QString& runNumber) {
