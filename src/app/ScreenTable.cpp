@@ -36,6 +36,7 @@
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "history/screens/frmFullBio.h"
 #include "orders/screens/AllergyScreens.h"
@@ -144,6 +145,12 @@ void RegisterScreens()
     EntrySideScreens::fullBio = [](const HistoryPatient& h) {
         auto& f = Screen::instance<frmFullBio>();
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    // The recent samples of the site chosen on the microbiology entry screen.
+    MicroSideScreens::siteHistory = [](const QString& site) {
+        auto& f = Screen::instance<frmPatHistoryMicro>();
+        f.StrSite = site;
         f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
