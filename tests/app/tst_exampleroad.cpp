@@ -92,6 +92,8 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(f.txtChart->hasFocus());
 
+        // Haematology, coagulation and referred tests are switched off here.
+        QVERIFY(!f.ssTabAll->isTabVisible(TabHaematology));
         const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> pageKeys{
             {Qt::Key_Tab, Qt::ControlModifier},
             {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
@@ -99,7 +101,18 @@ private slots:
             {Qt::Key_PageUp, Qt::ControlModifier}};
         for (const auto& [key, mods] : pageKeys)
             for (int i = 0; i < EntryTabCount; ++i) {
-                QTest::keyClick(f.ssTabAll->tabBar(), key, mods);
+                QWidget* inPage = nullptr; // a box on the page shown
+                for (QWidget* w : f.ssTabAll->currentWidget()->findChildren<QWidget*>())
+                    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                        inPage = w;
+                        break;
+                    }
+                QVERIFY(inPage);
+                inPage->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), key, mods);
+                QVERIFY(f.ssTabAll->isTabVisible(f.ssTabAll->currentIndex()));
+                f.ssTabAll->tabBar()->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Right : Qt::Key_Left);
                 QVERIFY(f.ssTabAll->isTabVisible(f.ssTabAll->currentIndex()));
                 BoxHook::reset();
             }
