@@ -33,6 +33,7 @@
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
+#include "results/screens/frmViewRepeats.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "orders/screens/AllergyScreens.h"
@@ -198,6 +199,7 @@ void RegisterScreens()
         f.showModal();
     };
     RegisterCalculatedResults();
+    RegisterRepeatScreens();
     ChemistrySideScreens::phoresisComments = [](frmEditAll& e) {
         auto& f = Screen::instance<frmPhoresisComments>();
         f.SampleID = e.txtSampleID->text().trimmed();
