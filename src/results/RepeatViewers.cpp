@@ -91,6 +91,8 @@ QList<RepeatRow> ChemistryRepeatRows(const QString& dept, qint64 sample, const Q
         row.code = r->Code;
         row.storedUnits = r->Units;
         row.storedResult = r->Result;
+        if (IsDate(r->RunTime))
+            row.runTime = CDate(r->RunTime);
         out.append(row);
     }
     return out;
@@ -108,7 +110,7 @@ QList<RepeatRow> CoagRepeatRows(qint64 sample, bool matchUnits)
             db::scalar(0, QStringLiteral("SELECT InUse FROM CoagTestDefinitions WHERE Code = ? LIMIT 1"), {r->Code.trimmed()});
         if (inUse.isNull() || !inUse.toBool())
             continue;
-        out.append({CoagNameFor(r->Code.trimmed()), r->Result, r->Units, r->Code, r->Units, r->Result});
+        out.append({CoagNameFor(r->Code.trimmed()), r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
     }
     return out;
 }
@@ -157,13 +159,20 @@ void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow
             db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ?").arg(t.repeats),
                      {sample, r.code, units});
         } else {
-            // The highlighted repeat itself: by code, units and result.
+            // The highlighted repeat itself: by code, units, result and the minute of its run.
+            db::Params match{sample, r.code, r.storedUnits, r.storedResult};
+            QString when = QStringLiteral("RunTime IS NULL");
+            if (r.runTime.isValid()) {
+                when = QStringLiteral("RunTime >= ? AND RunTime < ?");
+                match << r.runTime << r.runTime.addSecs(60);
+            }
             const db::Field id = db::scalar(
                 c,
                 QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ? "
-                               "AND COALESCE(Result, '') = ? ORDER BY %1 LIMIT 1")
-                    .arg(c.dialect().isPostgres() ? QStringLiteral("ctid::text") : QStringLiteral("rowid"), t.repeats),
-                {sample, r.code, r.storedUnits, r.storedResult});
+                               "AND COALESCE(Result, '') = ? AND %3 ORDER BY %1 LIMIT 1")
+                    .arg(c.dialect().isPostgres() ? QStringLiteral("ctid::text") : QStringLiteral("rowid"), t.repeats,
+                         when),
+                match);
             if (id.isNull() || !id.value().isValid())
                 fail(QStringLiteral("The repeat of %1 is no longer stored").arg(r.code));
             const QVariant identity = c.dialect().isPostgres() ? QVariant(id.toString()) : QVariant(id.toLongLong());

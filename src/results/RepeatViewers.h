@@ -17,6 +17,7 @@ namespace qv {
 struct RepeatRow {
     QString test, result, units;
     QString code, storedUnits, storedResult;
+    QDateTime runTime; // to the minute, as loaded; invalid when none
 };
 
 // The chemistry repeats of the sample: biochemistry and blood gas only for the

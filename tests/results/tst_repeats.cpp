@@ -124,6 +124,22 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndRepeats")), 0);
     }
 
+    // Of two runs with one result, the highlighted run is the one copied.
+    void theHighlightedRunIsCopied()
+    {
+        define(QStringLiteral("End"), QStringLiteral("TSH"), 2);
+        repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("2.50"), kEarly, 0);
+        repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("2.50"), kLate, 1);
+        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("End"), kSample, {}, QStringLiteral("Default"));
+        QCOMPARE(rows.size(), 2);
+        qv::RepeatRow later = rows[0].runTime == kLate ? rows[0] : rows[1];
+        QCOMPARE(later.runTime, kLate);
+        qv::CopyRepeatsToMain(QStringLiteral("End"), kSample, {later}, kNow);
+        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM EndResults WHERE SampleID = ?"), {kSample}).value(0);
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["RunTime"].toDateTime(), kLate);
+    }
+
     void immunologyCopiesTheHighlightedRepeatOnly()
     {
         define(QStringLiteral("Imm"), QStringLiteral("IGE"));
