@@ -35,6 +35,7 @@
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
+#include "results/screens/frmViewRepeats.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
@@ -224,6 +225,7 @@ void RegisterScreens()
         f.showModal();
     };
     RegisterCalculatedResults();
+    RegisterRepeatScreens();
     ChemistrySideScreens::phoresisComments = [](frmEditAll& e) {
         auto& f = Screen::instance<frmPhoresisComments>();
         f.SampleID = e.txtSampleID->text().trimmed();
