@@ -50,9 +50,9 @@ private slots:
 
     void theDepartmentsAreSwitchedOn()
     {
-        for (int tab : {TabBiochemistry, TabEndocrinology, TabImmunology, TabBloodGas})
+        for (int tab = TabHaematology; tab < EntryTabCount; ++tab)
             QVERIFY2(DepartmentSwitchedOn(tab), qPrintable(PlainTabCaption(tab)));
-        for (int tab : {TabBiochemistry, TabEndocrinology, TabImmunology, TabBloodGas})
+        for (int tab : {TabHaematology, TabBiochemistry, TabCoagulation, TabEndocrinology, TabImmunology, TabBloodGas})
             QVERIFY(db::exists(0, QStringLiteral("SELECT 1 FROM Demographics D WHERE D.Hospital = ? AND EXISTS "
                                                  "(SELECT 1 FROM %1 R WHERE R.SampleID = D.SampleID)")
                                       .arg(DepartmentOfTab(tab)->resultTable),
@@ -64,6 +64,7 @@ private slots:
     // chart; Enter presses a focused button; no key shows a hidden page.
     void keyboardAndBoxesOfTheEntryScreen()
     {
+        DEPTHAEM.setAll(false); // a department this laboratory does not run
         frmEditAll f;
         f.show();
         f.activateWindow();
@@ -92,7 +93,6 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(f.txtChart->hasFocus());
 
-        // Haematology, coagulation and referred tests are switched off here.
         QVERIFY(!f.ssTabAll->isTabVisible(TabHaematology));
         const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> pageKeys{
             {Qt::Key_Tab, Qt::ControlModifier},
