@@ -104,7 +104,6 @@ private slots:
         qv::DEPTHAEM.setAll(true);
         qv::HIGHBACK.setAll(QStringLiteral("65535")); // yellow
         qv::InterpTable().fill(QString());
-        qv::HaemSideScreens::repeats = nullptr;
     }
 
     void valuesRangesAndColours()
@@ -160,7 +159,6 @@ private slots:
         haemRow(20, {{"MCHC", "36.0"}, {"ipMessage", "1"}});
         haemRow(21, {{"MCHC", "36.1"}, {"Valid", 1}, {"Printed", 1}});
         db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 21}, {"WBC", "5"}});
-        qv::HaemSideScreens::repeats = [](frmEditAll&) {};
         auto f = openScreen();
         loadSample(*f, 20);
         auto& h = haem(*f);
