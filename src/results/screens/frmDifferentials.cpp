@@ -56,6 +56,7 @@ frmDifferentials::frmDifferentials(QWidget* parent) : Screen(parent)
                 key->setText(t.toUpper());
         });
     }
+    showTable(DefaultDiffTable());
     lWBC = new QLabel(this);
     lWBC->setObjectName(QStringLiteral("lWBC"));
     lblOper = new QLabel(this);
