@@ -291,6 +291,35 @@ private slots:
         QVERIFY(h.cmdSaveComm->isEnabled());
     }
 
+    // A click on a value cell lays the edit box over it; typed text goes into
+    // the cell; Enter hides the box. The quick-entry box writes the selected row.
+    void inPlaceEditing()
+    {
+        addSample(55, "GREEN TOM", "M");
+        haemRow(55, {{"Hct", "0.41"}, {"MCV", "88"}});
+        auto f = openScreen();
+        loadSample(*f, 55);
+        auto& h = haem(*f);
+        h.gRbc->clickCell(3, 1);
+        QVERIFY(h.txtText->isVisible());
+        QCOMPARE(h.txtText->text(), QStringLiteral("0.41"));
+        QTest::keyClicks(h.txtText, "0.4567");
+        QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.4567"));
+        QVERIFY(h.cmdSaveHaem->isEnabled());
+        QTest::keyClick(h.txtText, Qt::Key_Return);
+        QVERIFY(!h.txtText->isVisible());
+        // The quick-entry box: an emptied value empties the range too.
+        h.gRbc->setTextMatrix(4, 2, QStringLiteral("80 - 100"));
+        h.gRbc->setRow(4);
+        h.txtInput->setText(QStringLiteral(" "));
+        QCOMPARE(h.gRbc->textMatrix(4, 1), QString());
+        QCOMPARE(h.gRbc->textMatrix(4, 2), QString());
+        QVERIFY(h.cmdHSaveH_Click());
+        // HCT is stored cut to five characters; the emptied MCV as empty text.
+        QCOMPARE(stored(55)["Hct"].toString(), QStringLiteral("0.456"));
+        QCOMPARE(stored(55)["MCV"].toString(), QString());
+    }
+
     void saveAndResave()
     {
         addSample(60, "GREEN TOM", "M", "C60");
