@@ -109,8 +109,9 @@ frmDifferentials::frmDifferentials(QWidget* parent) : Screen(parent)
         return Form_KeyPress(k->text());
     };
     new EventHook(this, preview);
-    for (QLineEdit* e : findChildren<QLineEdit*>())
-        new EventHook(e, preview);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            new EventHook(w, preview);
     connect(bSave, &QPushButton::clicked, this, [this] { bSave_Click(); });
     connect(bClear, &QPushButton::clicked, this, [this] { bClear_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });

@@ -62,6 +62,11 @@ private slots:
         QCOMPARE(d.tCount[15]->text(), QStringLiteral("0.2"));
         QCOMPARE(d.tCount[16]->text(), QStringLiteral("0.1"));
         QCOMPARE(d.tCell[1]->text(), QStringLiteral("Lymphocytes")); // no key reached the box
+        // Keys count wherever the focus is.
+        d.cPrint->setFocus();
+        QTest::keyClick(d.cPrint, Qt::Key_N);
+        QCOMPARE(d.tCount[0]->text(), QStringLiteral("4"));
+        d.tCount[0]->setText(QStringLiteral("3"));
         // An unknown key is silent and changes nothing.
         QTest::keyClicks(d.tCell[1], "z");
         QCOMPARE(qv::beepCount(), 0);
