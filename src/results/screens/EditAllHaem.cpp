@@ -331,6 +331,10 @@ void EditAllHaem::buildPage()
 
 void EditAllHaem::connectHandlers()
 {
+    // The fax button waits for a validated haematology result on this tab only.
+    QObject::connect(f.ssTabAll, &QTabWidget::currentChanged, m_page, [this](int t) {
+        f.bFAX->setEnabled(t != tab() || isValidated());
+    });
     QObject::connect(gRbc, &FlexGrid::clicked, m_page, [this] { gRbc_Click(); });
     QObject::connect(gRbc, &FlexGrid::scrolled, m_page, [this] {
         if (txtText->isVisible())
@@ -1010,7 +1014,8 @@ void EditAllHaem::LoadHaematology()
     for (const auto& [col, text] : screenTexts())
         m_shown.insert(col.toLower(), text);
     markClean();
-    f.bFAX->setEnabled(bValidateHaem->text().toUpper() == QLatin1String("VALID"));
+    if (f.ssTabAll->currentIndex() == tab())
+        f.bFAX->setEnabled(bValidateHaem->text().toUpper() == QLatin1String("VALID"));
 }
 
 // ------------------------------------------------------------------ entry

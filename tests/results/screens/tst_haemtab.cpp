@@ -426,6 +426,11 @@ private slots:
         loadSample(*f, 95);
         auto& h = haem(*f);
         QVERIFY(!f->bFAX->isEnabled());
+        // Other tabs fax as before.
+        f->ssTabAll->setCurrentIndex(qv::TabDemographics);
+        QVERIFY(f->bFAX->isEnabled());
+        f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+        QVERIFY(!f->bFAX->isEnabled());
         h.tPlt->setFocus();
         QTest::keyClicks(h.tPlt, "1");
         f->cmdPrintHold->click();
