@@ -35,8 +35,11 @@
 #include "histology/screens/frmHiCyReport.h"
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
+#include "results/screens/frmBio2Imm.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "history/screens/frmFullBio.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -139,6 +142,18 @@ void RegisterScreens()
     EntrySideScreens::patientSearch = [](frmEditAll& f, int searchFor, const QString& text) {
         return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
     };
+    // The cumulative histories opened from the entry screen's History button.
+    EntrySideScreens::fullBio = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullBio>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    // The recent samples of the site chosen on the microbiology entry screen.
+    MicroSideScreens::siteHistory = [](const QString& site) {
+        auto& f = Screen::instance<frmPatHistoryMicro>();
+        f.StrSite = site;
+        f.showModal();
+    };
     // What the referral link returned for a sample marked in the patient search.
     history::SearchDoors::viewQuillon = [](const QString& runNumber) {
         auto& f = Screen::instance<frmViewQuillon>();
@@ -185,6 +200,16 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {
+        auto& f = Screen::instance<frmPrintBarcodeLabel>();
+        f.lblDepartment->setText(l.lblDepartment);
+        f.lblSampleID->setText(l.lblSampleID);
+        f.lblPatName->setText(l.lblPatName);
+        f.lblSampleDate->setText(l.lblSampleDate);
+        f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.Form_Load();
+        f.showModal();
+    };
     ChemistrySideScreens::orderPhoresis = [](frmEditAll& e) {
         auto& f = Screen::instance<frmOrderPhoresis>();
         f.lblName->setText(e.txtName->text());
@@ -199,6 +224,7 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    RegisterCalculatedResults();
     ChemistrySideScreens::phoresisComments = [](frmEditAll& e) {
         auto& f = Screen::instance<frmPhoresisComments>();
         f.SampleID = e.txtSampleID->text().trimmed();

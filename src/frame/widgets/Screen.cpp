@@ -4,13 +4,60 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace qv {
+
+namespace {
+
+// The keyboard habits of every screen, seen before any control's own key
+// handling: Enter (or keypad Enter) presses a focused push button as the space
+// bar does, and Tab and Shift+Tab always move the focus to the next or
+// previous enabled control, so that no control keeps it. Hidden and disabled
+// controls (those of a hidden tab page among them) are never visited.
+class KeyHabits : public QObject {
+public:
+    explicit KeyHabits(Screen* screen) : QObject(screen), m_screen(screen) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != m_screen || !w->hasFocus())
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            if (auto* b = qobject_cast<QPushButton*>(w); b && b->isEnabled() && b->isVisible()) {
+                b->click();
+                return true;
+            }
+            return false;
+        }
+        const bool tab = k->key() == Qt::Key_Tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier);
+        const bool backtab = k->key() == Qt::Key_Backtab && (mods == Qt::ShiftModifier || mods == Qt::NoModifier);
+        if (tab || backtab)
+            return m_screen->moveFocus(tab && !(mods & Qt::ShiftModifier));
+        return false;
+    }
+
+private:
+    Screen* m_screen;
+};
+
+} // namespace
+
+bool Screen::moveFocus(bool forward)
+{
+    return focusNextPrevChild(forward);
+}
 
 Screen::Screen(QWidget* parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    qApp->installEventFilter(new KeyHabits(this));
     connect(&m_idle, &InactivityCount::ticked, this, [this](int n) {
         if (m_idleBar)
             m_idleBar->setValue(qMin(n, m_idleBar->maximum()));

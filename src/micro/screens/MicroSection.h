@@ -39,6 +39,9 @@ public:
     virtual bool isValidated() const;
     // A lock disables the section's entry controls.
     virtual void setEntryEnabled(bool enabled) {}
+    // Fills the audit boxes that the section shows (who saved, validated,
+    // printed); the frame has hidden them.
+    virtual void fillNames();
 
 protected:
     frmEditMicrobiologyNew& f;
