@@ -28,6 +28,7 @@
 #include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/DeptTestListScreens.h"
 #include "definitions/screens/frmBioRanges.h"
+#include "definitions/screens/frmAutoGenerateComments.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
@@ -286,6 +287,15 @@ void RegisterScreens()
     row("mnuPrintPriorities", modal<frmPrintPriorities>());
     // The versioned test-definition editor behind the hidden item "NewRange".
     row("mnuTestRange", modal<frmBioRanges>());
+    // The automatic comment rules of each department.
+    for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuAutoComment_1", "Biochemistry"},
+                                           {"mnuAutoComment_2", "Immunology"},
+                                           {"mnuAutoComment_3", "Endocrinology"}})
+        row(item, [discipline = QString::fromLatin1(discipline)](const QString&) {
+            auto& f = Screen::instance<frmAutoGenerateComments>();
+            f.Discipline = discipline;
+            f.showModal();
+        });
     newTestRow("mnuAddETest", "Endocrinology");
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());
