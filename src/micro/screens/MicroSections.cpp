@@ -2,6 +2,7 @@
 // built are stand-ins: a page that says so, whose edits mark the result save
 // buttons like any other section's.
 #include "micro/screens/MicroSection.h"
+#include "micro/screens/SingleTestSections.h"
 #include "micro/MicroSample.h"
 #include "micro/basMicro.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
@@ -124,8 +125,12 @@ private:
 std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen)
 {
     std::vector<std::unique_ptr<MicroSection>> out;
-    for (int tab = 1; tab < micro::MicroTabCount; ++tab)
-        out.push_back(std::make_unique<StandInSection>(screen, tab));
+    for (int tab = 1; tab < micro::MicroTabCount; ++tab) {
+        if (auto single = CreateSingleTestSection(screen, tab))
+            out.push_back(std::move(single));
+        else
+            out.push_back(std::make_unique<StandInSection>(screen, tab));
+    }
     return out;
 }
 

@@ -554,12 +554,7 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
     trap(kModule, QStringLiteral("SSTab1_Click"), [&] {
         if (resultsChanged()) {
             if (isSingleTestTab(previousTab)) {
-                if (MicroScreenHooks::saveSingleTests)
-                    MicroScreenHooks::saveSingleTests(*this);
-                else
-                    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-                        section(t)->save();
-                resetInactivity();
+                SaveSingleTests();
             } else if (MicroSection* s = section(previousTab)) {
                 // Edits on the other result tabs are not saved by leaving
                 // them; the user is asked rather than losing them.
@@ -626,6 +621,24 @@ void frmEditMicrobiologyNew::cmdLock_Click(int tab)
         return;
     UpdateLockStatus(StoredMicroNumber(txtSampleID->text()),
                      cmdLock[size_t(tab)]->text() == QLatin1String("&Lock Result"), tab);
+}
+
+void frmEditMicrobiologyNew::ShowUnlock(int tab)
+{
+    markResultsChanged();
+    if (QPushButton* b = cmdLock[size_t(tab)]) {
+        b->setVisible(true);
+        showLockState(b, false);
+    }
+}
+
+void frmEditMicrobiologyNew::SaveSingleTests()
+{
+    resetInactivity();
+    GetSampleIDWithOffset();
+    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
+        section(t)->saveWithOthers();
+    setResultButtons(false);
 }
 
 void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)
