@@ -3,6 +3,7 @@
 // buttons like any other section's.
 #include "micro/screens/MicroSection.h"
 #include "micro/screens/SingleTestSections.h"
+#include "micro/screens/UrineSection.h"
 #include "micro/MicroSample.h"
 #include "micro/basMicro.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
@@ -75,6 +76,7 @@ public:
             switch (tab()) {
             case micro::TabUrine: inner->addWidget(f.txtUrineComment); break;
             case micro::TabCS:
+                inner->addWidget(f.lblCells);
                 for (int i = 0; i < 2; ++i) {
                     auto* row = new QHBoxLayout;
                     row->addWidget(i == 0 ? f.txtMSC : f.txtConC, 1);
@@ -126,7 +128,9 @@ std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiolo
 {
     std::vector<std::unique_ptr<MicroSection>> out;
     for (int tab = 1; tab < micro::MicroTabCount; ++tab) {
-        if (auto single = CreateSingleTestSection(screen, tab))
+        if (tab == micro::TabUrine)
+            out.push_back(std::make_unique<UrineSection>(screen));
+        else if (auto single = CreateSingleTestSection(screen, tab))
             out.push_back(std::move(single));
         else
             out.push_back(std::make_unique<StandInSection>(screen, tab));

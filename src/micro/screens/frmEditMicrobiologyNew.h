@@ -328,6 +328,8 @@ public:
     QPlainTextEdit* txtConC;
     std::array<QPushButton*, 2> cmdComment{}; // cmdMSC, cmdConC
     std::array<QComboBox*, 2> cmbComment{};   // cmbMSC, cmbConC
+    // The urine cell counts, shown on the culture tab.
+    QLabel* lblCells;
     // Side buttons.
     QPushButton* cmdPhone;
     QPushButton* cmdCopyTo;
