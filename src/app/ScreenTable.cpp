@@ -32,6 +32,7 @@
 #include "histology/screens/frmHiCyReport.h"
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "orders/screens/AllergyScreens.h"
@@ -180,6 +181,13 @@ void RegisterScreens()
         f.lblSampleDate->setText(l.lblSampledate);
         f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
         f.Form_Load();
+        f.showModal();
+    };
+    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGeneric>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
         f.showModal();
     };
     MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {

@@ -4,6 +4,7 @@
 #include "micro/screens/MicroSection.h"
 #include "micro/screens/SingleTestSections.h"
 #include "micro/screens/UrineSection.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/MicroSample.h"
 #include "micro/basMicro.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
@@ -130,6 +131,8 @@ std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiolo
     for (int tab = 1; tab < micro::MicroTabCount; ++tab) {
         if (tab == micro::TabUrine)
             out.push_back(std::make_unique<UrineSection>(screen));
+        else if (tab == micro::TabFaeces)
+            out.push_back(std::make_unique<FaecesWorksheetSection>(screen));
         else if (auto single = CreateSingleTestSection(screen, tab))
             out.push_back(std::move(single));
         else

@@ -137,6 +137,8 @@ public:
     // An edit of a section: the save buttons enabled, the tab's lock button
     // shown offering to lock.
     void ShowUnlock(int tab);
+    // Shows or hides the single-test tabs after the sample's faecal order.
+    void LoadFaecalOrders();
     // Leaving a single-test tab with unsaved edits saves them all (and RSV).
     void SaveSingleTests();
     // Validated: the lock buttons of tabs 1 and 4 to 11 are hidden.
