@@ -37,6 +37,7 @@
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
 #include "results/screens/frmViewRepeats.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
@@ -199,6 +200,13 @@ void RegisterScreens()
         f.lblSampleDate->setText(l.lblSampledate);
         f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
         f.Form_Load();
+        f.showModal();
+    };
+    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGeneric>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
         f.showModal();
     };
     MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {
