@@ -39,6 +39,7 @@
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
 #include "history/screens/frmPhoneLogHistory.h"
+#include "history/screens/frmRFT.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -211,6 +212,13 @@ void RegisterScreens()
             f.Hospital = edit->cmbHospital->currentText();
         f.lblOriginal->setText(original);
         f.lblSampleID->setText(QString::number(sample));
+        f.showModal();
+    };
+    // The report pages the printing program stored for the sample.
+    EntrySideScreens::printedReports = [](qint64 sample, const QString& dept) {
+        auto& f = Screen::instance<frmRFT>();
+        f.SampleID = sample;
+        f.Dept = dept;
         f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
