@@ -42,6 +42,11 @@
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmCopyTo.h"
+#include "history/screens/frmPatientNotePad.h"
+#include "history/screens/frmPhoneLog.h"
+#include "history/screens/frmPhoneLogHistory.h"
+#include "history/screens/frmRFT.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -53,6 +58,7 @@
 #include "results/screens/EditAllChemistry.h"
 #include "frame/core/Format.h"
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -99,6 +105,38 @@ void commentListRow(int option)
         f.showModal();
     });
 }
+
+// The general entry screen's department comment boxes, for the phone log.
+class EditAllPhoneBoxes : public PhoneCommentBoxes {
+public:
+    explicit EditAllPhoneBoxes(frmEditAll& f) : m_f(f) {}
+    std::optional<QString> phoneComment(int index) const override
+    {
+        if (QPlainTextEdit* box = boxFor(index))
+            return box->toPlainText();
+        return std::nullopt;
+    }
+    void setPhoneComment(int index, const QString& text) override
+    {
+        if (QPlainTextEdit* box = boxFor(index))
+            box->setPlainText(text);
+    }
+
+private:
+    QPlainTextEdit* boxFor(int index) const
+    {
+        switch (index) {
+        case 0: return m_f.txtHaemComment;
+        case 1: return m_f.txtBioComment;
+        case 2: return m_f.txtCoagComment;
+        case 3: return m_f.txtImmComment[1];
+        case 4: return m_f.txtBGaComment;
+        case 7: return m_f.txtImmComment[0];
+        default: return nullptr;
+        }
+    }
+    frmEditAll& m_f;
+};
 
 } // namespace
 
@@ -154,6 +192,46 @@ void RegisterScreens()
     MicroSideScreens::siteHistory = [](const QString& site) {
         auto& f = Screen::instance<frmPatHistoryMicro>();
         f.StrSite = site;
+        f.showModal();
+    };
+    // Records beside a sample: the phone log, the notepad and the copy recipients.
+    EntrySideScreens::phoneLog = [](qint64 sample, const QString& caller, const QString& gp, const QString& wardOrGP) {
+        std::optional<EditAllPhoneBoxes> boxes;
+        if (Screen::isLoaded<frmEditAll>())
+            boxes.emplace(Screen::instance<frmEditAll>());
+        auto& f = Screen::instance<frmPhoneLog>();
+        f.SampleID = QString::number(sample);
+        f.Caller = caller;
+        f.GP = gp;
+        f.WardOrGP = wardOrGP;
+        f.Boxes = boxes ? &*boxes : nullptr;
+        f.showModal();
+    };
+    row("mnuPhoneLog", [](const QString&) {
+        auto& f = Screen::instance<frmPhoneLogHistory>();
+        f.SampleID.clear();
+        f.showModal();
+    });
+    EntrySideScreens::patientNotePad = [](qint64 sample, const QString& caller) {
+        auto& f = Screen::instance<frmPatientNotePad>();
+        f.SampleID = QString::number(sample);
+        f.Caller = caller;
+        f.showModal();
+    };
+    EntrySideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 sample) {
+        auto& f = Screen::instance<frmCopyTo>();
+        f.EditScreen = editScreen;
+        if (auto* edit = qobject_cast<frmEditAll*>(editScreen))
+            f.Hospital = edit->cmbHospital->currentText();
+        f.lblOriginal->setText(original);
+        f.lblSampleID->setText(QString::number(sample));
+        f.showModal();
+    };
+    // The report pages the printing program stored for the sample.
+    EntrySideScreens::printedReports = [](qint64 sample, const QString& dept) {
+        auto& f = Screen::instance<frmRFT>();
+        f.SampleID = sample;
+        f.Dept = dept;
         f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
