@@ -35,6 +35,7 @@
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "history/screens/frmViewResults.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -141,6 +142,17 @@ void RegisterScreens()
     MicroSideScreens::siteHistory = [](const QString& site) {
         auto& f = Screen::instance<frmPatHistoryMicro>();
         f.StrSite = site;
+        f.showModal();
+    };
+    // The all-department result viewer of a sample marked in the patient search.
+    history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
+                                           const QString& siteName) {
+        auto& f = Screen::instance<frmViewResults>();
+        f.lblSampleID->setText(runNumber);
+        f.lblChart->setText(p.chart);
+        f.lblName->setText(p.name);
+        f.lblDoB->setText(p.dob);
+        f.lblHosp->setText(siteName);
         f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
