@@ -89,6 +89,32 @@ inline void coagRow(qint64 id, const QString& code, const QString& value, int va
                 {"Printed", printed}});
 }
 
+// A chemistry definition for every age and sample type "S" on a site (table
+// "BioTestDefinitions", "EndTestDefinitions"...), ranges 0 to 1000;
+// endocrinology and immunology are read in the category "Default".
+inline void chemDefinition(const QString& table, const QString& code, int site = 0,
+                           const QString& category = QString())
+{
+    db::insert(db::Cnxn(site), table,
+               {{"Code", code},
+                {"ShortName", code},
+                {"LongName", QString(code + QStringLiteral(" long"))},
+                {"SampleType", "S"},
+                {"DP", 1},
+                {"InUse", 1},
+                {"AgeFromDays", 0},
+                {"AgeToDays", 43830},
+                {"MaleLow", 0},
+                {"MaleHigh", 1000},
+                {"FemaleLow", 0},
+                {"FemaleHigh", 1000},
+                {"PlausibleLow", 0},
+                {"PlausibleHigh", 1000},
+                {"PrintPriority", 1},
+                {"Printable", 1},
+                {"Category", category}});
+}
+
 inline int rowsOf(const QString& sql, const db::Params& params = {}, int site = 0)
 {
     return int(db::scalar(site, sql, params).toLongLong());
