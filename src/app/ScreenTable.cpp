@@ -47,6 +47,7 @@
 #include "history/screens/frmPhoneLog.h"
 #include "history/screens/frmPhoneLogHistory.h"
 #include "history/screens/frmRFT.h"
+#include "history/screens/frmViewResults.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -232,6 +233,17 @@ void RegisterScreens()
         auto& f = Screen::instance<frmRFT>();
         f.SampleID = sample;
         f.Dept = dept;
+        f.showModal();
+    };
+    // The all-department result viewer of a sample marked in the patient search.
+    history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
+                                           const QString& siteName) {
+        auto& f = Screen::instance<frmViewResults>();
+        f.lblSampleID->setText(runNumber);
+        f.lblChart->setText(p.chart);
+        f.lblName->setText(p.name);
+        f.lblDoB->setText(p.dob);
+        f.lblHosp->setText(siteName);
         f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
