@@ -32,7 +32,14 @@
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHiCyReport.h"
+#include "histology/screens/frmHistList.h"
+#include "histology/screens/frmHistoCytoReport.h"
+#include "histology/screens/frmHistoStats.h"
+#include "histology/screens/frmMissing.h"
+#include "histology/screens/frmNcri.h"
+#include "histology/screens/frmHistoWork.h"
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
@@ -346,6 +353,14 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    row("MnuHistoWk", modal<frmHistoWork>());
+    row("mnuFrozen", modal<frmFrozen>());
+    row("mnuHisto", modal<frmHistList>());
+    row("mnuHistoCytoYear", modal<frmHistoCytoReport>());
+    row("mnuNCRI", modal<frmNcri>());
+    row("mnuMissing", modal<frmMissing>());
+    row("mnuHistoStat", modal<frmHistoStats>());
+    row("mnuCytoStat", modal<frmCytoStats>());
     // The stored histology or cytology report of a case marked in the patient search.
     history::SearchDoors::hiCyReport = [](const QString& letter, const QString& stored, const QString& year,
                                           const QString& runNumber, const history::SearchPatient& p) {
