@@ -29,6 +29,7 @@
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmEditSemen.h"
 #include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHiCyReport.h"
 #include "histology/screens/frmHistList.h"
@@ -224,6 +225,7 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    row("mEditSemen", modal<frmEditSemen>());
     row("MnuHistoWk", modal<frmHistoWork>());
     row("mnuFrozen", modal<frmFrozen>());
     row("mnuHisto", modal<frmHistList>());
