@@ -1,4 +1,5 @@
 #include "histology/screens/frmEditSemen.h"
+#include "histology/screens/frmSemenHistory.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -410,7 +411,11 @@ void frmEditSemen::wire()
         if (!txtChart->text().trimmed().isEmpty())
             callOpener(SemenSideScreens::viewBB, txtChart->text());
     });
-    cmdSemenHistory->setEnabled(false); // opened once the history screen is there
+    connect(cmdSemenHistory, &QPushButton::clicked, this, [this] {
+        auto& h = Screen::instance<frmSemenHistory>();
+        h.lblName->setText(txtName->text());
+        h.showModal();
+    });
 
     // Results.
     const auto mark = [this] {
