@@ -165,8 +165,10 @@ void frmHistoCytoReport::cmdSearch_Click()
 
 void frmHistoCytoReport::g_Click()
 {
-    if (g->row() != 0 || resultRows() == 0)
+    if (g->mouseRow() != 0 || resultRows() == 0)
         return;
+    g->setRow(1);
+    g->setCol(qMax(1, g->mouseCol()));
     g->sort(m_descending ? GridSort::GenericDescending : GridSort::GenericAscending);
     m_descending = !m_descending;
 }

@@ -171,6 +171,11 @@ private slots:
         QVERIFY(text.contains(QRegularExpression("\\|Sample ID\\s+\\|Patient Name")));
         QCOMPARE(text.count("Printed by"), rows > 75 ? 2 : 1);
         QVERIFY(f->cmdPrint->isEnabled());
+        // A heading click sorts: descending first, then ascending.
+        f->g->clickCell(0, 1);
+        QCOMPARE(f->g->textMatrix(1, 1), QString::number(rows));
+        f->g->clickCell(0, 1);
+        QCOMPARE(f->g->textMatrix(1, 1), QStringLiteral("1"));
     }
 
     void yearlyReportEmptyAndExport()
