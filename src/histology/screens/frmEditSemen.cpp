@@ -985,9 +985,9 @@ void frmEditSemen::cmdSaveHold_Click()
 void frmEditSemen::cmdValidate_Click()
 {
     resetInactivity();
+    if (!checksPass(SemenAction::Validate))
+        return;
     if (!validated()) {
-        if (!checksPass(SemenAction::Validate))
-            return;
         SemenSave s = baseSave();
         s.demographicsMode = 1;
         s.results = resultsEntry();

@@ -1,6 +1,9 @@
 // The semen analysis screen: the number box, the actions with their checks
 // and writes, un-validation, print requests, navigation and the patient feed.
 #include "results/EntryFixture.h"
+#include "frame/core/IniFile.h"
+#include "frame/core/Installation.h"
+#include "frame/core/ProgramStarter.h"
 #include "frame/core/Settings.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
@@ -10,6 +13,7 @@
 #include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,6 +244,26 @@ private slots:
         QCOMPARE(f->cmbConsistency->currentText(), QStringLiteral("Watery"));
         f->cmbConsistency_Key("x");
         QCOMPARE(f->cmbConsistency->currentText(), QString());
+    }
+
+    // The viewer is started with the typed number as its one argument, no shell.
+    void documentViewer()
+    {
+        qv::IniFile ini;
+        ini.load(qv::InstallationFile());
+        ini.setValue(QStringLiteral("Installation"), QStringLiteral("DocumentViewerPath"), QStringLiteral("/opt/viewer"));
+        QVERIFY(ini.save(qv::InstallationFile()));
+        QStringList started;
+        qv::setProgramStarter([&](const QString& program, const QStringList& args) {
+            started << program << args;
+            return true;
+        });
+        auto f = openSemen("41; rm -rf x");
+        f->txtSampleID->setText("41");
+        f->cmdDartViewer->click();
+        QCOMPARE(started, (QStringList{"/opt/viewer", "41"}));
+        qv::setProgramStarter({});
+        QFile::remove(qv::InstallationFile());
     }
 
     void feedNameWithDoubledQuote()
