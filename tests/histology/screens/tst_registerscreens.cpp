@@ -206,9 +206,10 @@ private slots:
         QCOMPARE(qv::openedDocuments().size(), before + 1);
         const xlsxtest::Sheet s = xlsxtest::readSheet(qv::openedDocuments().last());
         QVERIFY(s.merged.size() >= 2);
+        const QString first = s.text.key("Histology Yearly Report"), second = s.text.key("Year Ending 31/12/2026");
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(s.bold.value(first) && s.bold.value(second));
         const QStringList values = s.text.values();
-        QVERIFY(values.contains("Histology Yearly Report"));
-        QVERIFY(values.contains("Year Ending 31/12/2026"));
         QVERIFY(values.contains("Patient 1"));
     }
 
