@@ -180,6 +180,12 @@ private slots:
     {
         auto f = openSemen("47");
         typePatient(*f);
+        f->txtSex->clear();
+        qv::BoxHook::push(qv::vbYes); // "Do you want to enter sex now?": the print stops
+        f->bPrint->click();
+        QVERIFY(qv::BoxHook::texts().value(0).startsWith("Sex not entered."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", 47 + Offset), 0);
+        f->txtSex->setText("Male");
         f->cmbCount->setCurrentText("45");
         f->bPrint->click();
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("48"));
