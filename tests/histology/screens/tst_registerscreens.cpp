@@ -159,6 +159,8 @@ private slots:
         yearCases(rows);
         auto f = open<qv::frmHistoCytoReport>();
         QCOMPARE(f->cmbYear->count(), 1);
+        QTest::keyClicks(f->cmbYear, "2");
+        QCOMPARE(f->cmbYear->currentIndex(), -1); // typed keys are discarded
         f->cmbYear->setCurrentIndex(0);
         f->cmdSearch->click();
         QCOMPARE(f->resultRows(), rows);
