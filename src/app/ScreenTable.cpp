@@ -32,6 +32,8 @@
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmEditSemen.h"
+#include "histology/screens/frmSemenReport.h"
 #include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHiCyReport.h"
 #include "histology/screens/frmHistList.h"
@@ -353,6 +355,16 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    row("mEditSemen", modal<frmEditSemen>());
+    // The semen samples of a patient marked in the patient search.
+    history::SearchDoors::semenReport = [](const history::SearchPatient& p) {
+        auto& f = Screen::instance<frmSemenReport>();
+        f.setPatChart(p.chart);
+        f.setPatName(p.name);
+        f.setPatDoB(p.dob);
+        f.setPatSex(p.sex);
+        f.showModal();
+    };
     row("MnuHistoWk", modal<frmHistoWork>());
     row("mnuFrozen", modal<frmFrozen>());
     row("mnuHisto", modal<frmHistList>());
