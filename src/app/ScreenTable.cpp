@@ -244,6 +244,24 @@ void RegisterScreens()
         f.Dept = dept;
         f.showModal();
     };
+    // The semen screen's doors to the patient search, copy recipients and stored reports.
+    SemenSideScreens::patientSearch = [](frmEditSemen& f, const QString& searchFor, const QString& text) {
+        return frmPatHistoryNew::SearchFromEntry(f, searchFor == QLatin1String("Name") ? 0 : 2, text, f.validated());
+    };
+    SemenSideScreens::copyTo = [](frmEditSemen& f, qint64 stored, const QString& original) {
+        auto& c = Screen::instance<frmCopyTo>();
+        c.EditScreen = &f;
+        c.Hospital = f.cmbHospital->currentText();
+        c.lblOriginal->setText(original);
+        c.lblSampleID->setText(QString::number(stored));
+        c.showModal();
+    };
+    SemenSideScreens::storedReports = [](qint64 stored, const QString& dept) {
+        auto& r = Screen::instance<frmRFT>();
+        r.SampleID = stored;
+        r.Dept = dept;
+        r.showModal();
+    };
     // The all-department result viewer of a sample marked in the patient search.
     history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
                                            const QString& siteName) {
