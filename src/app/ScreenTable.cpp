@@ -298,6 +298,11 @@ void RegisterScreens()
             f.Discipline = discipline;
             f.showModal();
         });
+    row("Form_DblClick", [](const QString&) {
+        auto& f = Screen::instance<frmDelta>();
+        f.Discipline = QStringLiteral("Bio");
+        f.showModal();
+    });
     row("mnuStock", modal<frmReagentLevel>());
     row("mnuAdReg", modal<frmReagentSet>());
     // The automatic comment rules of each department.
