@@ -9,6 +9,7 @@
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include "results/BIEResults.h"
+#include "results/CalculatedResults.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
 #include "results/ChemistryView.h"
@@ -145,6 +146,15 @@ int loadSampleProject(qint64 sampleId)
     qv::CheckAutoComments(sampleText, QStringLiteral("Biochemistry"));
     const std::optional<qv::BIEResults> results =
         qv::BIEResults::Load(QStringLiteral("Bio"), sampleText, QStringLiteral("Results"), 0, 0, 0);
+    if (results && results->Count() > 0) {
+        // The results worked out from others as the tab loads.
+        qv::BIEResults shown = *results;
+        qv::CheckCalcPSA(&shown, sampleId);
+        const qv::EgfrPatient egfr{d->DoB.isValid() ? d->DoB.date().toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                                   d->Sex, p.sampleDate};
+        qv::CheckEGFR(&shown, sampleId, egfr);
+        qv::CheckGPCR(&shown, sampleId);
+    }
     qv::IsControl(p.chart);
     const qv::FastingRanges fastings = qv::FastingRanges::Load();
     QList<qv::PrintMarkRow> marks;
@@ -220,6 +230,8 @@ struct LoadSampleSql {
     Bare masks{QStringLiteral("SELECT h, s, l, o, g, J FROM Masks WHERE SampleID = ?")};
     // Whether the run date shown is the sample's latest run: the screen asks each time.
     Bare latestRunOption{QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1")};
+    // The calculated results: the eGFR's options and its request.
+    Bare egfrRequested{QStringLiteral("SELECT 1 FROM BioRequests WHERE SampleID = ? AND Code = ?")};
 };
 
 int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
@@ -254,8 +266,13 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
     q.autoComments.run({QStringLiteral("Biochemistry")});
     const int results = q.results.run({sampleId, QString(), age, age, site, age, age, site});
     items += results;
-    if (results > 0)
+    if (results > 0) {
+        q.latestRunOption.run({QStringLiteral("BioCodeForEGFR")});
+        q.latestRunOption.run({QStringLiteral("BioUsernameForEGFR")});
+        q.egfrRequested.run({sampleId, QStringLiteral("EGFR")});
+        q.latestRunOption.run({QStringLiteral("BioCodeForGPCR")});
         q.latestRunOption.run({QStringLiteral("GetLatestRunDate")});
+    }
     q.fastings.run({});
 
     if (!chart.isEmpty()) {

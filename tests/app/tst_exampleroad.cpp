@@ -50,9 +50,9 @@ private slots:
 
     void theDepartmentsAreSwitchedOn()
     {
-        for (int tab : {TabBiochemistry, TabEndocrinology, TabImmunology, TabBloodGas})
+        for (int tab = TabHaematology; tab < EntryTabCount; ++tab)
             QVERIFY2(DepartmentSwitchedOn(tab), qPrintable(PlainTabCaption(tab)));
-        for (int tab : {TabBiochemistry, TabEndocrinology, TabImmunology, TabBloodGas})
+        for (int tab : {TabHaematology, TabBiochemistry, TabCoagulation, TabEndocrinology, TabImmunology, TabBloodGas})
             QVERIFY(db::exists(0, QStringLiteral("SELECT 1 FROM Demographics D WHERE D.Hospital = ? AND EXISTS "
                                                  "(SELECT 1 FROM %1 R WHERE R.SampleID = D.SampleID)")
                                       .arg(DepartmentOfTab(tab)->resultTable),
@@ -64,6 +64,7 @@ private slots:
     // chart; Enter presses a focused button; no key shows a hidden page.
     void keyboardAndBoxesOfTheEntryScreen()
     {
+        DEPTHAEM.setAll(false); // a department this laboratory does not run
         frmEditAll f;
         f.show();
         f.activateWindow();
@@ -92,6 +93,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(f.txtChart->hasFocus());
 
+        QVERIFY(!f.ssTabAll->isTabVisible(TabHaematology));
         const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> pageKeys{
             {Qt::Key_Tab, Qt::ControlModifier},
             {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
@@ -99,7 +101,18 @@ private slots:
             {Qt::Key_PageUp, Qt::ControlModifier}};
         for (const auto& [key, mods] : pageKeys)
             for (int i = 0; i < EntryTabCount; ++i) {
-                QTest::keyClick(f.ssTabAll->tabBar(), key, mods);
+                QWidget* inPage = nullptr; // a box on the page shown
+                for (QWidget* w : f.ssTabAll->currentWidget()->findChildren<QWidget*>())
+                    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                        inPage = w;
+                        break;
+                    }
+                QVERIFY(inPage);
+                inPage->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), key, mods);
+                QVERIFY(f.ssTabAll->isTabVisible(f.ssTabAll->currentIndex()));
+                f.ssTabAll->tabBar()->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Right : Qt::Key_Left);
                 QVERIFY(f.ssTabAll->isTabVisible(f.ssTabAll->currentIndex()));
                 BoxHook::reset();
             }

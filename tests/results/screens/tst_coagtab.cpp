@@ -12,6 +12,7 @@
 #include "results/screens/frmEditAll.h"
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -213,6 +214,59 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE Department = 'D'")), 1);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND Printed = 1")), 1);
         QCOMPARE(f->sampleID(), 341);
+    }
+
+    // Validation moves to the next sample; its withdrawal needs the password and
+    // sends the results again.
+    void validationAndItsWithdrawal()
+    {
+        addSample(370, QStringLiteral("Clot Patient"));
+        coagResult(370, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        coagResult(370, QStringLiteral("3"), QStringLiteral("31"), QStringLiteral("secs"));
+        auto f = openOn(370, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("&Validate"));
+        qv::BoxHook::push(qv::vbYes);
+        t.cmdValidateCoag_Click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Do you wish to validate demographics !")});
+        QCOMPARE(f->sampleID(), 371);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND UserName = ?"),
+                           {qv::UserCode}),
+                 2);
+
+        f->txtSampleID->setText(QStringLiteral("370"));
+        f->txtSampleID_LostFocus();
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("VALID"));
+        QVERIFY(f->txtCoagComment->isReadOnly());
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET HealthLink = 1"));
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        t.cmdValidateCoag_Click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND HealthLink = 1")), 2);
+        QCOMPARE(f->sampleID(), 370);
+        qv::BoxHook::push(QStringLiteral("secret"));
+        t.cmdValidateCoag_Click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 0 AND HealthLink = 0")), 2);
+        QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("&Validate"));
+        QVERIFY(!f->txtCoagComment->isReadOnly());
+    }
+
+    void referredTestsValidated()
+    {
+        addSample(380, QStringLiteral("Referred Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                   {{"SampleID", 380}, {"Analyte", "Zinc"}, {"OrderList", 1}, {"Result", "12"}});
+        auto f = openOn(380, qv::TabExternals);
+        qv::EditAllExt& t = extTab(*f);
+        t.bValidateImm_Click();
+        QCOMPARE(f->sampleID(), 380);
+        QCOMPARE(t.bValidateImm_2->text(), QStringLiteral("VALID"));
+        QVERIFY(t.txtEtc[0]->isReadOnly());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 1")), 1);
+        qv::BoxHook::push(QStringLiteral("secret"));
+        t.bValidateImm_Click();
+        QCOMPARE(t.bValidateImm_2->text(), QStringLiteral("&Validate"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 0 AND HealthLink = 0")), 1);
     }
 
     void referredResultsTypedAndStored()
