@@ -8,6 +8,9 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/widgets/modExportExcel.h"
+#include "support/XlsxRead.h"
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
 #include <QPushButton>
@@ -241,6 +244,22 @@ private slots:
         QCOMPARE(values("SELECT DISTINCT ShortName, PrintPriority FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
                         "ORDER BY PrintPriority"),
                  (QStringList{"Na/1", "K/2", "Cl/3"}));
+    }
+
+    void exportsTheShownGridButNotTheSequence()
+    {
+        setExportFolder(qvtest::tempDir());
+        tests();
+        auto f = openAt(2);
+        const int before = int(openedDocuments().size());
+        f->cmdExcel->click();
+        QCOMPARE(int(openedDocuments().size()), before + 1);
+        const xlsxtest::Sheet s = xlsxtest::readSheet(openedDocuments().last());
+        QVERIFY(s.text.values().contains("Plausible Low"));
+        QVERIFY(s.text.values().contains("Potassium"));
+        f->SSTab1->setCurrentIndex(4);
+        f->cmdExcel->click();
+        QCOMPARE(int(openedDocuments().size()), before + 1);
     }
 
     void addCaptionNamesTheTest()
