@@ -3,6 +3,7 @@
 // list; the print sequence moved with held buttons.
 #include "db/Sql.h"
 #include "definitions/screens/frmBioRanges.h"
+#include "definitions/screens/frmBioMultiAddAge.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/BoxHook.h"
@@ -260,6 +261,23 @@ private slots:
         f->SSTab1->setCurrentIndex(4);
         f->cmdExcel->click();
         QCOMPARE(int(openedDocuments().size()), before + 1);
+    }
+
+    void addButtonOpensTheBandsOfTheTest()
+    {
+        tests();
+        auto f = openAt(1);
+        f->gNormal->clickCell(2, 0); // Potassium's name: no plus, nothing expands
+        QVERIFY(!f->cmdAddAgeSpecific->isHidden());
+        QStringList handed;
+        BoxHook::pushAction([&](QDialog& d) {
+            auto& a = static_cast<frmBioMultiAddAge&>(d);
+            handed << a.Analyte << a.SampleType << a.Hospital << a.Category << a.Discipline;
+            a.unload();
+        });
+        f->cmdAddAgeSpecific->click();
+        QCOMPARE(handed, (QStringList{"Potassium", "S", "Pellbrook", "", "Bio"}));
+        QCOMPARE(column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
     }
 
     void addCaptionNamesTheTest()
