@@ -29,6 +29,9 @@
 #include "definitions/screens/DeptTestListScreens.h"
 #include "definitions/screens/frmBioRanges.h"
 #include "definitions/screens/frmAutoGenerateComments.h"
+#include "definitions/screens/StockScreens.h"
+#include "definitions/screens/frmSetSources.h"
+#include "definitions/screens/frmTestCodeMapping.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
@@ -430,6 +433,23 @@ void RegisterScreens()
     row("mnuPrintPriorities", modal<frmPrintPriorities>());
     // The versioned test-definition editor behind the hidden item "NewRange".
     row("mnuTestRange", modal<frmBioRanges>());
+    // Source sets for the statistics, the analysers' test codes, the reagent screens.
+    row("mSetSourceNames", modal<frmSetSources>());
+    for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuBioAnalysers_1", "BIO"},
+                                           {"mnuEndAnalysers_1", "END"},
+                                           {"mnuHaeAnalysers_1", "HAEM"}})
+        row(item, [discipline = QString::fromLatin1(discipline)](const QString&) {
+            auto& f = Screen::instance<frmTestCodeMapping>();
+            f.Discipline = discipline;
+            f.showModal();
+        });
+    row("Form_DblClick", [](const QString&) {
+        auto& f = Screen::instance<frmDelta>();
+        f.Discipline = QStringLiteral("Bio");
+        f.showModal();
+    });
+    row("mnuStock", modal<frmReagentLevel>());
+    row("mnuAdReg", modal<frmReagentSet>());
     // The automatic comment rules of each department.
     for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuAutoComment_1", "Biochemistry"},
                                            {"mnuAutoComment_2", "Immunology"},
