@@ -26,6 +26,7 @@
 #include "definitions/screens/frmClinicians.h"
 #include "definitions/screens/frmGps.h"
 #include "definitions/screens/frmWardList.h"
+#include "definitions/screens/ImmEndDefaultsScreen.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
@@ -241,6 +242,8 @@ void RegisterScreens()
     row("mGPs", modal<frmGps>());
     row("mClinicians", modal<frmClinicians>());
     row("mWards", modal<frmWardList>());
+    row("mnuImmNorm", modal<frmImmDefaults>());
+    row("mnuNormRanges", modal<frmEndDefaults>());
     for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16})
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
