@@ -23,6 +23,10 @@
 #include "frame/frmSystemErrorLog.h"
 #include "definitions/screens/frmComments.h"
 #include "definitions/screens/frmHospital.h"
+#include "definitions/screens/frmClinicians.h"
+#include "definitions/screens/frmGps.h"
+#include "definitions/screens/frmWardList.h"
+#include "definitions/screens/ImmEndDefaultsScreen.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
@@ -412,6 +416,11 @@ void RegisterScreens()
 
     // ---- Lists
     row("mListHospitals", modal<frmHospital>());
+    row("mGPs", modal<frmGps>());
+    row("mClinicians", modal<frmClinicians>());
+    row("mWards", modal<frmWardList>());
+    row("mnuImmNorm", modal<frmImmDefaults>());
+    row("mnuNormRanges", modal<frmEndDefaults>());
     for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16})
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
