@@ -176,6 +176,12 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     attributes->addRow(QStringLiteral("Value"), delta);
     attributes->addRow(cKnown);
     attributes->addRow(oRM);
+    // A second column, so that the screen fits a small display.
+    auto* attributes2 = new QFormLayout;
+    auto* attributeColumns = new QHBoxLayout;
+    attributeColumns->addLayout(attributes);
+    attributeColumns->addLayout(attributes2);
+    attributes = attributes2;
     attributes->addRow(QStringLiteral("Check Time, day(s)"), txtCheckTime);
     attributes->addRow(QStringLiteral("Units"), tUnits);
     attributes->addRow(QStringLiteral("Bar Code"), lblBarCode);
@@ -198,7 +204,7 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     auto* right = new QVBoxLayout;
     right->addWidget(ages, 1);
     right->addWidget(SSTab1);
-    right->addLayout(attributes);
+    right->addLayout(attributeColumns);
     right->addWidget(bexit);
     auto* main = new QHBoxLayout(this);
     main->addLayout(left);
