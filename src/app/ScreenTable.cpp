@@ -27,6 +27,9 @@
 #include "definitions/screens/frmGps.h"
 #include "definitions/screens/frmWardList.h"
 #include "definitions/screens/ImmEndDefaultsScreen.h"
+#include "definitions/screens/frmBgaDefaults.h"
+#include "definitions/screens/frmCoagDefinitions.h"
+#include "definitions/screens/frmHaemDefinitions.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
@@ -421,6 +424,11 @@ void RegisterScreens()
     row("mWards", modal<frmWardList>());
     row("mnuImmNorm", modal<frmImmDefaults>());
     row("mnuNormRanges", modal<frmEndDefaults>());
+    row("mCoagDefinitions", modal<frmCoagDefinitions>());
+    row("mAddCoagTest", modal<frmAddCoagTest>());
+    row("mHaemDefinitions", modal<frmHaemDefinitions>());
+    row("mnuBgaRanges", modal<frmBgaDefaults>());
+    row("mnuAddBgaTest", modal<frmAddBgaCode>());
     for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16})
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
