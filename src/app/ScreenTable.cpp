@@ -33,6 +33,7 @@
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/FaecesWorksheetSection.h"
+#include "micro/screens/MicroOrderScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "orders/screens/AllergyScreens.h"
@@ -183,6 +184,8 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    MicroScreenHooks::orderFaeces = [](frmEditMicrobiologyNew& f) { OrderFaeces(f); };
+    MicroScreenHooks::orderUrine = [](const QString& typed) { return OrderUrine(typed); };
     FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
         auto& f = Screen::instance<frmListsGeneric>();
         f.ListType = type;

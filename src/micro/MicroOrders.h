@@ -1,0 +1,53 @@
+#pragma once
+// The microbiology order rows of a sample: the faecal order (FaecalRequests,
+// 18 flags) and the urine order (UrineRequests, its urinalysis requests and
+// the urine type kept as the site details).
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace qv::micro {
+
+inline constexpr int FaecalFlagCount = 18;
+
+// The flags in the order of the faecal order screen's boxes: cS, ssScreen,
+// Campylobacter, Coli0157, Cryptosporidium, Rota, Adeno, OB0, OB1, OB2, OP,
+// ToxinAB, HPylori, RedSub, CDiff, GDH, PCR, GL.
+struct FaecalOrder {
+    std::array<bool, FaecalFlagCount> flags{};
+    bool any() const;
+};
+const QStringList& FaecalOrderColumns();
+
+// The sample's order (typed number); every flag false without a row, a null
+// flag false.
+FaecalOrder GetFaecalOrder(qint64 typed);
+// Stores the order with the user and the time (one insert-or-update).
+void SaveFaecalOrder(qint64 typed, const FaecalOrder& order, const QString& user, const QDateTime& now);
+// The order screen's save (stored number): the flags, and the site "Faeces"
+// with empty site details, in one transaction.
+void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order);
+
+struct UrineOrder {
+    bool cs = false, pregnancy = false, redSub = false;
+};
+// The sample's urine order (stored number); nothing without a row.
+std::optional<UrineOrder> LoadUrineOrder(qint64 stored);
+
+struct UrinalysisTest {
+    QString code, name;
+};
+// The urinalysis tests in use that can be requested.
+QList<UrinalysisTest> UrinalysisTests();
+// The codes already requested for the sample.
+QStringList RequestedUrinalysis(qint64 stored);
+
+// Saves the urine order in one transaction: the order flags, the sample's
+// Urine row (added when missing), one urinalysis request per ticked code not
+// yet requested, and the site "Urine" with the urine type as site details.
+void SaveUrineOrder(qint64 stored, const UrineOrder& order, const QString& urineType, const QStringList& tickedCodes,
+                    const QString& user, const QDateTime& now);
+
+} // namespace qv::micro
