@@ -33,6 +33,7 @@
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/FaecesWorksheetSection.h"
+#include "micro/screens/FluidSiteScreens.h"
 #include "micro/screens/MicroOrderScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
@@ -186,7 +187,7 @@ void RegisterScreens()
     };
     MicroScreenHooks::orderFaeces = [](frmEditMicrobiologyNew& f) { OrderFaeces(f); };
     MicroScreenHooks::orderUrine = [](const QString& typed) { return OrderUrine(typed); };
-    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+    MicroSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
         auto& f = Screen::instance<frmListsGeneric>();
         f.ListType = type;
         f.ListTypeName = name;
@@ -331,6 +332,8 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuMicroFluidsSub_4", "CL", "Leishman's Stain Result", "Leishman's Stain Results");
     listRow<frmListsGeneric>("mnuMicroFluidsSub_5", "FW", "Wet Prep", "Wet Preps");
     listRow<frmListsGeneric>("mnuMicroFluidsSub_6", "FC", "Crystal", "Crystals");
+    row("mnuMicroFluidsSub_7", modal<frmMicroFluidSites>());
+    row("mnuMicroGeneral", modal<frmMicroGeneral>());
     listRow<frmListsGeneric>("mnuMicroCandSSub_1", "OR", "Organism Group", "Organism Groups");
     listRow<frmListsGeneric>("mnuSemenConsistencyList", "SemenConsistency", "Consistency", "Consistencies");
     listRow<frmListsGeneric>("mnuSemenVolumeList", "SemenVolume", "Semen Volume", "Semen Volumes");

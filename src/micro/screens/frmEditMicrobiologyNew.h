@@ -59,6 +59,8 @@ struct MicroSideScreens {
     static inline std::function<bool(PatientLookupScreen&, const QString& text, bool byDoB)> patientSearch;
     // The site's history of the patient.
     static inline std::function<void(const QString& site)> siteHistory;
+    // The generic list editor of a list type with its entry name and plural.
+    static inline std::function<void(const QString& type, const QString& name, const QString& names)> genericList;
     // The tube label screen, filled with these texts.
     static inline std::function<void(const MicroLabelFields&)> printBarcodeLabel;
     // The phone log: stored number, caller "Micro", the GP (or the ward) and
