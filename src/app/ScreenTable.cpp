@@ -34,6 +34,7 @@
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/screens/FluidSiteScreens.h"
+#include "micro/screens/frmMicroOrders.h"
 #include "micro/screens/MicroOrderScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
@@ -185,6 +186,11 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    MicroScreenHooks::orderTests = [](const QString& typed) {
+        auto& f = Screen::instance<frmMicroOrders>();
+        f.txtSampleID->setText(typed);
+        f.showModal();
+    };
     MicroScreenHooks::orderFaeces = [](frmEditMicrobiologyNew& f) { OrderFaeces(f); };
     MicroScreenHooks::orderUrine = [](const QString& typed) { return OrderUrine(typed); };
     MicroSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
@@ -334,6 +340,7 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuMicroFluidsSub_6", "FC", "Crystal", "Crystals");
     row("mnuMicroFluidsSub_7", modal<frmMicroFluidSites>());
     row("mnuMicroGeneral", modal<frmMicroGeneral>());
+    row("mnuMicroOrder", modal<frmMicroOrders>());
     listRow<frmListsGeneric>("mnuMicroCandSSub_1", "OR", "Organism Group", "Organism Groups");
     listRow<frmListsGeneric>("mnuSemenConsistencyList", "SemenConsistency", "Consistency", "Consistencies");
     listRow<frmListsGeneric>("mnuSemenVolumeList", "SemenVolume", "Semen Volume", "Semen Volumes");

@@ -142,4 +142,69 @@ void SaveUrineOrder(qint64 stored, const UrineOrder& order, const QString& urine
     t.commit();
 }
 
+QList<MicroPanel> MicroPanelList()
+{
+    QList<MicroPanel> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Hospital, PanelName FROM MicroPanels ORDER BY "
+                                                       "PanelName, Hospital"),
+                                     {}))
+        out.append({r[0].toString(), r[1].toString()});
+    return out;
+}
+
+QList<PanelRequest> PanelRequests(qint64 stored)
+{
+    QList<PanelRequest> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, COALESCE(Programmed, 0) FROM MicRequests WHERE "
+                                                       "SampleID = ? AND SampleType = 'U'"),
+                                     {stored}))
+        out.append({r[0].toString(), r[1].toInt() != 0});
+    return out;
+}
+
+void SaveMicroOrders(const MicroOrderScreenSave& s, const QString& user, const QDateTime& now)
+{
+    const qint64 stored = StoredMicroNumber(QString::number(s.typed));
+    if (stored == 0)
+        throw std::invalid_argument("no sample number");
+    db::Transaction t;
+    if (s.urine) {
+        db::upsert(db::Cnxn(0), QStringLiteral("UrineRequests"), {QStringLiteral("SampleID")},
+                   {{QStringLiteral("SampleID"), stored},
+                    {QStringLiteral("CS"), s.urine->cs ? 1 : 0},
+                    {QStringLiteral("Pregnancy"), s.urine->pregnancy ? 1 : 0},
+                    {QStringLiteral("RedSub"), s.urine->redSub ? 1 : 0},
+                    {QStringLiteral("UserName"), user}});
+        WriteSampleColumns(QStringLiteral("Urine"), stored, {}, user);
+        SaveInitialMicroSiteDetails(QStringLiteral("Urine"), stored, s.urineType);
+    } else if (s.faecal.any()) {
+        SaveFaecalOrder(s.typed, s.faecal, user, now);
+        SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString());
+        db::upsert(db::Cnxn(0), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
+                   {{QStringLiteral("SampleID"), stored}}, {QStringLiteral("SampleID")});
+    }
+    db::exec(0, QStringLiteral("DELETE FROM MicRequests WHERE SampleID = ? AND COALESCE(Programmed, 0) = 0"), {stored});
+    QStringList taken;
+    for (const PanelRequest& r : PanelRequests(stored))
+        if (r.taken)
+            taken << r.code;
+    // A panel the interface has already taken is not ordered a second time.
+    const QDateTime at(now.date(), QTime(now.time().hour(), now.time().minute()));
+    for (const MicroPanel& p : s.tickedPanels) {
+        if (taken.contains(p.name))
+            continue;
+        taken << p.name;
+        db::insert(db::Cnxn(0), QStringLiteral("MicRequests"),
+                   {{QStringLiteral("SampleID"), stored},
+                    {QStringLiteral("Code"), p.name},
+                    {QStringLiteral("DateTime"), at},
+                    {QStringLiteral("SampleType"), QStringLiteral("U")},
+                    {QStringLiteral("Programmed"), 0},
+                    {QStringLiteral("AnalyserID"), QStringLiteral("abc")},
+                    {QStringLiteral("Hospital"), p.hospital},
+                    {QStringLiteral("OrderControl"), QStringLiteral("NW")}});
+    }
+    t.commit();
+}
+
 } // namespace qv::micro

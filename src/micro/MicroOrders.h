@@ -50,4 +50,32 @@ QStringList RequestedUrinalysis(qint64 stored);
 void SaveUrineOrder(qint64 stored, const UrineOrder& order, const QString& urineType, const QStringList& tickedCodes,
                     const QString& user, const QDateTime& now);
 
+// ---- analyser panels (MicRequests) ----
+
+struct MicroPanel {
+    QString hospital, name;
+};
+// Every orderable panel (distinct hospital and name), by name.
+QList<MicroPanel> MicroPanelList();
+struct PanelRequest {
+    QString code;
+    bool taken = false; // the interface has taken it (Programmed not 0)
+};
+// The sample's urine panel requests.
+QList<PanelRequest> PanelRequests(qint64 stored);
+
+// The orders screen's save, in one transaction: a urine order (when any urine
+// box is ticked: flags, the Urine row, site "Urine" with the urine type) or
+// else a faecal order (when any faecal flag: SaveFaecalOrder, site "Faeces",
+// the Faeces row); then the panels: untaken requests removed, and one request
+// for each ticked panel that has no taken request yet.
+struct MicroOrderScreenSave {
+    qint64 typed = 0;
+    std::optional<UrineOrder> urine; // any urine box ticked
+    QString urineType;
+    FaecalOrder faecal;
+    QList<MicroPanel> tickedPanels;
+};
+void SaveMicroOrders(const MicroOrderScreenSave& s, const QString& user, const QDateTime& now);
+
 } // namespace qv::micro
