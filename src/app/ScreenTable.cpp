@@ -35,6 +35,7 @@
 #include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/screens/FluidSiteScreens.h"
 #include "micro/screens/frmMicroOrders.h"
+#include "micro/screens/MicroExternalScreens.h"
 #include "micro/screens/MicroOrderScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
@@ -183,6 +184,23 @@ void RegisterScreens()
         f.lblPatName->setText(l.lblPatName);
         f.lblSampleDate->setText(l.lblSampledate);
         f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.Form_Load();
+        f.showModal();
+    };
+    MicroSideScreens::externals = [](const QString& typed, const QDate& sampleDate) {
+        frmEditMicroExternals f;
+        f.txtSampleID->setText(typed);
+        f.lblSampleDate->setText(Format(sampleDate, QStringLiteral("dd/mm/yyyy")));
+        f.showModal();
+    };
+    frmEditMicroExternals::addToTests = [](const MicroReferredOrder& o) {
+        auto& f = Screen::instance<frmAddToTests>();
+        f.sex = o.sex;
+        f.SampleID = o.SampleID;
+        f.ClinDetails = o.ClinDetails;
+        f.SampleDate = o.SampleDate;
+        f.SampleTime = o.SampleTime;
+        f.Department = o.Department;
         f.Form_Load();
         f.showModal();
     };
