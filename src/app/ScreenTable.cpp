@@ -211,6 +211,13 @@ void RegisterScreens()
     };
     MicroScreenHooks::orderFaeces = [](frmEditMicrobiologyNew& f) { OrderFaeces(f); };
     MicroScreenHooks::orderUrine = [](const QString& typed) { return OrderUrine(typed); };
+    MicroSideScreens::colourList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGenericColour>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
+        f.showModal();
+    };
     MicroSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
         auto& f = Screen::instance<frmListsGeneric>();
         f.ListType = type;

@@ -544,6 +544,12 @@ void RSVSection::fillNames()
     f.FillNameValidPrinted(QChar('V'));
 }
 
+void RSVSection::listEdited(const QString& listType)
+{
+    if (listType == QLatin1String("RSV"))
+        LoadListGenericColour(ListRSV, listType);
+}
+
 void RSVSection::lblRSV_Click()
 {
     cycleColoured(lblRSV, ListRSV);

@@ -67,6 +67,7 @@ public:
     void saveWithOthers() override;
     void setEntryEnabled(bool enabled) override;
     void fillNames() override;
+    void listEdited(const QString& listType) override;
     void lblRSV_Click();
 
     QGroupBox* fraRSV = nullptr;

@@ -41,6 +41,8 @@ public:
     virtual bool isValidated() const;
     // A lock disables the section's entry controls.
     virtual void setEntryEnabled(bool enabled) {}
+    // A code list was edited: the section loads its copy again.
+    virtual void listEdited(const QString& listType) {}
     // Fills the audit boxes that the section shows (who saved, validated,
     // printed); the frame has hidden them.
     virtual void fillNames();

@@ -232,6 +232,13 @@ public:
         });
     }
 
+    void listEdited(const QString& listType) override
+    {
+        for (int i = 0; i < m_spec.coloured.size(); ++i)
+            if (QLatin1String(m_spec.coloured[i].list) == listType)
+                LoadListGenericColour(m_lists[i], listType);
+    }
+
     // Leaving one of the single-test tabs writes the members shown for this
     // sample (loaded with results or edited); the others keep what batch
     // entry may have stored.

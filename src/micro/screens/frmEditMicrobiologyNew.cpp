@@ -235,7 +235,7 @@ void frmEditMicrobiologyNew::buildScreen()
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setTextVisible(false);
     pBar->setMaximumWidth(120);
-    for (QWidget* w : std::initializer_list<QWidget*>{mnuListsTabSetup, mnuListsMessages, cmdValidateMicro, cmdSaveHold,
+    for (QWidget* w : std::initializer_list<QWidget*>{mnuListsTabSetup, mnuListsMessages, mnuListsTitles, cmdValidateMicro, cmdSaveHold,
                                                       cmdSaveMicro, pBar, bCancel})
         buttons->addWidget(w);
     top->addLayout(buttons);

@@ -61,6 +61,8 @@ struct MicroSideScreens {
     static inline std::function<void(const QString& site)> siteHistory;
     // The generic list editor of a list type with its entry name and plural.
     static inline std::function<void(const QString& type, const QString& name, const QString& names)> genericList;
+    // The coloured-list editor of a list type with its entry name and plural.
+    static inline std::function<void(const QString& type, const QString& name, const QString& names)> colourList;
     // The tube label screen, filled with these texts.
     static inline std::function<void(const MicroLabelFields&)> printBarcodeLabel;
     // The phone log: stored number, caller "Micro", the GP (or the ward) and
@@ -214,6 +216,9 @@ public:
     void cmdDartViewer_Click();
     void cmdArchive_Click();
     void cmdViewReports_Click();
+    // Lists > Titles: the coloured result lists of the single tests and RSV
+    // (0 FOB ... 7 Cryptosporidium); the tabs' lists reload afterwards.
+    void mnuListsTitlesSub_Click(int index);
 
     // ---- stepping ----
     void UpDown1_Click(bool up);
@@ -363,6 +368,7 @@ public:
     QPushButton* bCancel;
     QPushButton* mnuListsTabSetup;
     QPushButton* mnuListsMessages;
+    QToolButton* mnuListsTitles;
     QProgressBar* pBar;
     QStatusBar* StatusBar1;
     QLabel* StatusBar1_3; // "Check Demographics" / "Demographics Validated"

@@ -133,6 +133,21 @@ private slots:
         QCOMPARE(urineColumn(10000003, QStringLiteral("Pregnancy")), QStringLiteral("Equivocal"));
     }
 
+    // The pregnancy list edited from the tab's Lists menu is cycled at once.
+    void listsMenuReloadsPregnancy()
+    {
+        qv::MicroSideScreens::genericList = [](const QString& type, const QString&, const QString&) {
+            addList(type, QStringLiteral("X"), QStringLiteral("Unsuitable"), 1);
+        };
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        qv::UrineSection& u = urine(*f);
+        u.mnuListsUrineSub_Click(7);
+        qv::MicroSideScreens::genericList = nullptr;
+        u.txtPregnancy_Click();
+        QCOMPARE(u.txtPregnancy->text(), QStringLiteral("Unsuitable"));
+    }
+
     void codeExpansion()
     {
         addList(QStringLiteral("CA"), QStringLiteral("GR"), QStringLiteral("Granular casts"), 1);
