@@ -199,7 +199,7 @@ bool FaecesWorksheetSection::load()
 
 void FaecesWorksheetSection::save()
 {
-    trap(kModule, QStringLiteral("SaveFaeces"), [&] {
+    {
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
@@ -207,7 +207,7 @@ void FaecesWorksheetSection::save()
         for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
             cells.insert(it.key(), it.value()->currentText());
         SaveWorksheet(f.SampleIDWithOffset, cells, UserName, Clock::now());
-    });
+    }
     FillHistoricalFaeces();
 }
 

@@ -357,7 +357,7 @@ bool FluidsSection::load()
 
 void FluidsSection::save()
 {
-    trap(kModule, QStringLiteral("SaveFluids"), [&] {
+    {
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
@@ -382,7 +382,7 @@ void FluidsSection::save()
         results.append({QStringLiteral("FluidCrystals"), cmbFluidCrystals->currentText()});
         results.append({QStringLiteral("FluidZN"), cmbZN->currentText()});
         SaveGenericResults(f.SampleIDWithOffset, results, UserName);
-    });
+    }
 }
 
 void FluidsSection::fillNames()
@@ -515,7 +515,7 @@ bool RSVSection::load()
 
 void RSVSection::save()
 {
-    trap(kModule, QStringLiteral("SaveRSV"), [&] {
+    {
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
@@ -523,7 +523,7 @@ void RSVSection::save()
         SaveGenericResult(f.SampleIDWithOffset, QStringLiteral("RSV"), c.text.trimmed().isEmpty() ? QString() : c.compose(),
                           UserName);
         m_touched = true;
-    });
+    }
 }
 
 void RSVSection::saveWithOthers()
@@ -621,7 +621,7 @@ bool RedSubSection::load()
 
 void RedSubSection::save()
 {
-    trap(kModule, QStringLiteral("SaveRedSub"), [&] {
+    {
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
@@ -632,7 +632,7 @@ void RedSubSection::save()
                 break;
             }
         SaveGenericResult(f.SampleIDWithOffset, QStringLiteral("RedSub"), value, UserName);
-    });
+    }
 }
 
 void RedSubSection::fillNames()

@@ -284,7 +284,8 @@ void frmEditMicrobiologyNew::bPrint_Click()
                 return;
             ValidateDemographics(true);
         }
-        SaveMicro();
+        if (!SaveMicro())
+            return; // nothing is printed over results that were not stored
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);

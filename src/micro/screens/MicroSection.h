@@ -33,7 +33,9 @@ public:
     virtual void clear() {}
     // Shows the sample's results; true when the section holds data.
     virtual bool load() { return false; }
-    // Stores the section's results of the sample on show.
+    // Stores the section's results of the sample on show; raises on a
+    // failure, so that a caller's transaction (the validate button) writes
+    // nothing then.
     virtual void save() {}
     // The save of the single tests together, when one of their tabs is left.
     virtual void saveWithOthers() { save(); }

@@ -213,7 +213,7 @@ public:
 
     void save() override
     {
-        trap(kModule, QStringLiteral("SaveSingleTest"), [&] {
+        {
             f.GetSampleIDWithOffset();
             if (f.SampleIDWithOffset == 0)
                 return;
@@ -229,7 +229,7 @@ public:
             }
             WriteSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, values, UserName);
             m_touched = true;
-        });
+        }
     }
 
     void listEdited(const QString& listType) override

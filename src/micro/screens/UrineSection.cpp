@@ -339,7 +339,7 @@ bool UrineSection::load()
 
 void UrineSection::save()
 {
-    trap(kModule, QStringLiteral("SaveUrine"), [&] {
+    {
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
@@ -356,7 +356,7 @@ void UrineSection::save()
                             {QStringLiteral("Misc1"), cmbMisc[1]->currentText()},
                             {QStringLiteral("Misc2"), cmbMisc[2]->currentText()}},
                            UserName);
-    });
+    }
 }
 
 void UrineSection::fillNames()

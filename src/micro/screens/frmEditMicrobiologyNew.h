@@ -121,7 +121,8 @@ public:
     void txtSampleID_LostFocus();
     void LoadAllDetails();
     void GetTabsFromSetUp();
-    void SaveMicro();
+    // False when something could not be stored (logged).
+    bool SaveMicro();
     bool tabLoaded(int tab) const { return m_loaded[size_t(tab)]; }
     MicroSection* section(int tab) const;
     int currentTab() const;

@@ -7,6 +7,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "micro/screens/UrineSection.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,31 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000002"), {}), 1);
         QCOMPARE(urineColumn(10000002, QStringLiteral("WCC")), QString());
         QVERIFY(!urine(*f).load());
+    }
+
+    // A urine save that fails is neither validated nor taken as saved.
+    void failedSaveIsNotValidated()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        urine(*f).txtHCGLevel->setText(QStringLiteral("5"));
+        {
+            RefuseWrites refuse(QStringLiteral("Urine"), QStringLiteral("INSERT"));
+            qv::BoxHook::push(qv::vbNo); // demographics question
+            qv::BoxHook::push(qv::vbOK);
+            f->cmdValidateMicro_Click();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog"), {}), 0);
+            QVERIFY(qv::BoxHook::texts().last().startsWith(QStringLiteral("The results could not be saved")));
+            // "Save Details" keeps the sample and its edits.
+            f->markResultsChanged();
+            f->cmdSaveMicro_Click();
+            QCOMPARE(f->txtSampleID->text(), QStringLiteral("2"));
+            QVERIFY(f->cmdSaveMicro->isEnabled());
+            QCOMPARE(urine(*f).txtHCGLevel->text(), QStringLiteral("5"));
+        }
+        f->cmdSaveHold_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000002 AND HCGLevel = '5'"), {}), 1);
     }
 
     void pregnancy()
