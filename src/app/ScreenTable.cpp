@@ -57,6 +57,10 @@
 #include "results/screens/frmBio2Imm.h"
 #include "results/screens/frmViewRepeats.h"
 #include "micro/screens/FaecesWorksheetSection.h"
+#include "micro/screens/FluidSiteScreens.h"
+#include "micro/screens/frmMicroOrders.h"
+#include "micro/screens/MicroExternalScreens.h"
+#include "micro/screens/MicroOrderScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
@@ -329,7 +333,38 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
-    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+    MicroSideScreens::externals = [](const QString& typed, const QDate& sampleDate) {
+        frmEditMicroExternals f;
+        f.txtSampleID->setText(typed);
+        f.lblSampleDate->setText(Format(sampleDate, QStringLiteral("dd/mm/yyyy")));
+        f.showModal();
+    };
+    frmEditMicroExternals::addToTests = [](const MicroReferredOrder& o) {
+        auto& f = Screen::instance<frmAddToTests>();
+        f.sex = o.sex;
+        f.SampleID = o.SampleID;
+        f.ClinDetails = o.ClinDetails;
+        f.SampleDate = o.SampleDate;
+        f.SampleTime = o.SampleTime;
+        f.Department = o.Department;
+        f.Form_Load();
+        f.showModal();
+    };
+    MicroScreenHooks::orderTests = [](const QString& typed) {
+        auto& f = Screen::instance<frmMicroOrders>();
+        f.txtSampleID->setText(typed);
+        f.showModal();
+    };
+    MicroScreenHooks::orderFaeces = [](frmEditMicrobiologyNew& f) { OrderFaeces(f); };
+    MicroScreenHooks::orderUrine = [](const QString& typed) { return OrderUrine(typed); };
+    MicroSideScreens::colourList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGenericColour>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
+        f.showModal();
+    };
+    MicroSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
         auto& f = Screen::instance<frmListsGeneric>();
         f.ListType = type;
         f.ListTypeName = name;
@@ -546,6 +581,9 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuMicroFluidsSub_4", "CL", "Leishman's Stain Result", "Leishman's Stain Results");
     listRow<frmListsGeneric>("mnuMicroFluidsSub_5", "FW", "Wet Prep", "Wet Preps");
     listRow<frmListsGeneric>("mnuMicroFluidsSub_6", "FC", "Crystal", "Crystals");
+    row("mnuMicroFluidsSub_7", modal<frmMicroFluidSites>());
+    row("mnuMicroGeneral", modal<frmMicroGeneral>());
+    row("mnuMicroOrder", modal<frmMicroOrders>());
     listRow<frmListsGeneric>("mnuMicroCandSSub_1", "OR", "Organism Group", "Organism Groups");
     listRow<frmListsGeneric>("mnuSemenConsistencyList", "SemenConsistency", "Consistency", "Consistencies");
     listRow<frmListsGeneric>("mnuSemenVolumeList", "SemenVolume", "Semen Volume", "Semen Volumes");

@@ -235,7 +235,7 @@ void frmEditMicrobiologyNew::buildScreen()
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setTextVisible(false);
     pBar->setMaximumWidth(120);
-    for (QWidget* w : std::initializer_list<QWidget*>{mnuListsTabSetup, mnuListsMessages, cmdValidateMicro, cmdSaveHold,
+    for (QWidget* w : std::initializer_list<QWidget*>{mnuListsTabSetup, mnuListsMessages, mnuListsTitles, cmdValidateMicro, cmdSaveHold,
                                                       cmdSaveMicro, pBar, bCancel})
         buttons->addWidget(w);
     top->addLayout(buttons);
@@ -649,8 +649,9 @@ void frmEditMicrobiologyNew::SaveSingleTests()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    // Each test is its own save: a failing one leaves the others stored.
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-        section(t)->saveWithOthers();
+        trap(kModule, QStringLiteral("SaveSingleTests"), [&] { section(t)->saveWithOthers(); });
     setResultButtons(false);
 }
 
@@ -816,9 +817,9 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
 
 // ------------------------------------------------------------------ saving
 
-void frmEditMicrobiologyNew::SaveMicro()
+bool frmEditMicrobiologyNew::SaveMicro()
 {
-    trap(kModule, QStringLiteral("SaveMicro"), [&] {
+    return trap(kModule, QStringLiteral("SaveMicro"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
         SaveDemographics(); // with the comments
@@ -839,7 +840,9 @@ void frmEditMicrobiologyNew::cmdSaveMicro_Click()
             iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
             return;
         }
-        SaveMicro();
+        // A failed save keeps the sample and its edits on show.
+        if (!SaveMicro())
+            return;
         txtSampleID->setText(QString::number(typedNumber() + 1));
         GetSampleIDWithOffset();
         setResultButtons(false);
@@ -916,7 +919,11 @@ bool frmEditMicrobiologyNew::askToSaveChanges()
                     go = false;
                     return;
                 }
-                SaveMicro();
+                // Not stored: the sample and its edits stay on show.
+                if (!SaveMicro()) {
+                    go = false;
+                    return;
+                }
             }
             setResultButtons(false);
         }
