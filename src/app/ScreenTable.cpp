@@ -213,6 +213,41 @@ void RegisterScreens()
         f.showModal();
     };
     // The recent samples of the site chosen on the microbiology entry screen.
+    // The microbiology screen's doors to the patient search and the records beside a sample.
+    MicroSideScreens::patientSearch = [](PatientLookupScreen& caller, const QString& text, bool byDoB) {
+        auto* micro = dynamic_cast<frmEditMicrobiologyNew*>(&caller);
+        return frmPatHistoryNew::SearchFromEntry(caller, byDoB ? 2 : 0, text, micro && micro->demographicsValidated());
+    };
+    MicroSideScreens::phoneLog = [](qint64 stored, const QString& caller, const QString& gp, const QString& wardOrGP) {
+        auto& f = Screen::instance<frmPhoneLog>();
+        f.SampleID = QString::number(stored);
+        f.Caller = caller;
+        f.GP = gp;
+        f.WardOrGP = wardOrGP;
+        f.Boxes = nullptr;
+        f.showModal();
+    };
+    MicroSideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 stored) {
+        auto& f = Screen::instance<frmCopyTo>();
+        f.EditScreen = editScreen;
+        if (auto* micro = qobject_cast<frmEditMicrobiologyNew*>(editScreen))
+            f.Hospital = micro->cmbHospital->currentText();
+        f.lblOriginal->setText(original);
+        f.lblSampleID->setText(QString::number(stored));
+        f.showModal();
+    };
+    MicroSideScreens::patientNotePad = [](const QString& typed, const QString& caller) {
+        auto& f = Screen::instance<frmPatientNotePad>();
+        f.SampleID = typed;
+        f.Caller = caller;
+        f.showModal();
+    };
+    MicroSideScreens::printedReports = [](qint64 stored, const QString& dept) {
+        auto& f = Screen::instance<frmRFT>();
+        f.SampleID = stored;
+        f.Dept = dept;
+        f.showModal();
+    };
     MicroSideScreens::siteHistory = [](const QString& site) {
         auto& f = Screen::instance<frmPatHistoryMicro>();
         f.StrSite = site;

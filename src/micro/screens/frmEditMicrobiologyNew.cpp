@@ -1,6 +1,7 @@
 // The microbiology sample screen: layout, opening, the sample number, tabs,
 // loading a sample, the result save buttons and stepping through numbers.
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "frame/widgets/ControlUtils.h"
 #include "micro/screens/MicroEvents.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
@@ -199,10 +200,11 @@ void frmEditMicrobiologyNew::buildScreen()
     SSTab1 = new QTabWidget;
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     m_pages[0] = buildDemographicsTab();
-    SSTab1->addTab(m_pages[0], microTab(0).caption);
+    // Pages scroll rather than make the screen taller than a small display.
+    SSTab1->addTab(ScrollingPage(m_pages[0]), microTab(0).caption);
     for (const auto& s : m_sections) {
         m_pages[size_t(s->tab())] = s->page();
-        SSTab1->addTab(s->page(), microTab(s->tab()).caption);
+        SSTab1->addTab(ScrollingPage(s->page()), microTab(s->tab()).caption);
     }
     SSTab1->setTabText(TabOP, QStringLiteral("O/P"));
     m_visible.fill(true);
