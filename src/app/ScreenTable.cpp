@@ -34,7 +34,9 @@
 #include "results/screens/frmEditAll.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmFullEnd.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
@@ -219,6 +221,16 @@ void RegisterScreens()
         auto& f = Screen::instance<frmRFT>();
         f.SampleID = sample;
         f.Dept = dept;
+        f.showModal();
+    };
+    EntrySideScreens::fullEnd = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullEnd>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
+        f.showModal();
+    };
+    EntrySideScreens::fullBga = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullBga>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
         f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.

@@ -102,7 +102,7 @@ QString CumulativeSample::sampleText() const
 
 QString CumulativeSample::runText() const
 {
-    return headingDateText(runDateTime);
+    return runDateTime.isValid() ? headingDateText(runDateTime) : runFallback;
 }
 
 PreviousCount previousCount(int samples)
@@ -328,6 +328,89 @@ void fillBioResults(CumulativeGrid& grid, const CumulativePatient& p, const QStr
             }
         }
     }
+}
+
+// ------------------------------------------------------------------ members
+
+const CumulativeMember* cumulativeMember(const QString& screen)
+{
+    using L = ListMatch;
+    using U = UnvalidatedRule;
+    static const CumulativeMember members[] = {
+        {"frmFullBio", " ", "All", true, false, true, true, true, 3, 2, 4, L::None, 0, U::ManagersAndUsers,
+         "Biochemistry History"},
+        {"frmFullImm", "Quorvane - Full Immunology History", "All", false, false, true, true, true, 4, 1, 4, L::Code, 4,
+         U::Everyone, "Immunology History"},
+        {"frmFullParaImm", "Quorvane - Full Immunology Paraprotein History", "First 5", false, false, false, true, true,
+         3, 1, 4, L::Code, 4, U::NotSecretarys, "Immunology Paraprotein History"},
+        {"frmFullEnd", "Quorvane - Full Endocrinology History", "All", true, true, true, false, true, 3, 1, 4,
+         L::CodeIgnoreCase, 4, U::NotSecretarys, "Endocrinology History"},
+        {"frmFullExt", "Quorvane - Full External History", "All", false, false, true, true, false, 3, 1, 3, L::Name, 3,
+         U::Everyone, "External History"},
+        {"frmFullHaem", "Quorvane - Full Haematology History", "ALL", true, true, true, false, false, 1, 1, 4, L::None, 0,
+         U::NotSecretarysOrLookUp, "Haematology History"},
+        {"frmFullCoag", "Quorvane - Full Coagulation History", "All", true, true, true, false, false, 3, 1, 3,
+         L::CodeAndUnits, 3, U::NotSecretarys, "Coagulation History"},
+        {"frmFullBga", "Quorvane - Full Blood Gas History", "All", false, false, true, true, false, 3, 1, 3,
+         L::CodeAndType, 3, U::NotSecretarys, ""},
+    };
+    for (const CumulativeMember& m : members)
+        if (screen.compare(QLatin1String(m.screen), Qt::CaseInsensitive) == 0)
+            return &m;
+    return nullptr;
+}
+
+bool seesUnvalidated(const CumulativeMember& m, const QString& group)
+{
+    const QString g = group.trimmed().toUpper();
+    switch (m.unvalidated) {
+    case UnvalidatedRule::ManagersAndUsers:
+        return seesUnvalidatedBio(group);
+    case UnvalidatedRule::Everyone:
+        return true;
+    case UnvalidatedRule::NotSecretarys:
+        return seesUnvalidatedCollection(group);
+    case UnvalidatedRule::NotSecretarysOrLookUp:
+        return seesUnvalidatedCollection(group) && g != QLatin1String("LOOKUP");
+    }
+    return false;
+}
+
+namespace {
+
+// The part of an entry a key is compared with, and how.
+bool entryMatches(const CumulativeMember& m, const QString& entry, const QString& key, bool forRow)
+{
+    switch (m.list) {
+    case ListMatch::None:
+        return false;
+    case ListMatch::Code:
+    case ListMatch::Name:
+        return entry == key;
+    case ListMatch::CodeIgnoreCase:
+        return entry.compare(key, Qt::CaseInsensitive) == 0;
+    case ListMatch::CodeAndUnits:
+        return forRow ? entry.section(QLatin1Char(' '), 0, 0).trimmed() == key : entry == key;
+    case ListMatch::CodeAndType:
+        return entry.left(entry.size() - 2) == key;
+    }
+    return false;
+}
+
+} // namespace
+
+bool InList(const CumulativeMember& m, const QStringList& entries, const QString& text)
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const QString& e) { return entryMatches(m, e, text, false); });
+}
+
+int GetRow(const CumulativeMember& m, const QStringList& entries, const QString& key)
+{
+    for (int i = 0; i < entries.size(); ++i)
+        if (entryMatches(m, entries[i], key, true))
+            return i + m.listRowOffset;
+    return 0;
 }
 
 // ------------------------------------------------------------------ chart

@@ -60,6 +60,10 @@ struct CumulativeSample {
     qint64 sampleId = 0;
     QDateTime sampleDate;
     QDateTime runDateTime; // invalid when the sample has no run time
+    QString sex;           // the collection fills: the sample's Sex
+    QString category;      // endocrinology: the sample's Category ("Default" when blank)
+    QDateTime resultRunTime; // blood gas: the run time of this column's results
+    QString runFallback;   // "hh:mm" of the first result placed, when the sample has no run time
     QString sampleText() const;
     QString runText() const;
 };
@@ -140,11 +144,15 @@ struct CumulativeCell {
     CumulativeFlag flag = CumulativeFlag::None;
     bool underline = false;
     bool isSet = false;
+    // Colours of a fill that paints by its own rule (invalid: the grid's own).
+    bool ownColours = false;
+    QColor back, fore;
 };
 struct CumulativeRow {
     QString code;
-    QString shortName;
+    QString shortName; // the name shown (a long name on some histories)
     QString range;
+    QString sampleType;
     QVector<CumulativeCell> cells; // one per sample column
 };
 struct CumulativeGrid {
@@ -162,6 +170,96 @@ bool seesUnvalidatedBio(const QString& group);
 // progress(column, columns) is called before each column is read.
 void fillBioResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
                     const std::function<void(int, int)>& progress = {});
+
+// ---- the per-sample collection fills (endocrinology, blood gas) ----
+
+// Results that are not validated are shown (marked) unless option CUMSHOW is
+// on; the group Secretarys never sees them.
+bool seesUnvalidatedCollection(const QString& group);
+// A result at the definition's decimals 0 to 4; a text that is no number, or
+// a definition without decimals in that range, as stored.
+QString resultAtDp(const QString& stored, int dp);
+
+// The user's high and low colours (options HIGHBACK, HIGHFORE, LOWBACK, LOWFORE).
+struct HighLowColours {
+    QColor highBack, highFore, lowBack, lowFore;
+    static HighLowColours ofUser();
+};
+
+// The patient's endocrinology samples run in the range (whole To day), newest
+// sample date first, with their sex and category, on the patient's site.
+QList<CumulativeSample> endSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit);
+// The sample's test codes by print priority: of the definitions of the site's
+// hospital, or of every hospital at the site that plays the Brenlow role.
+QStringList endCodesOf(qint64 sampleId, int site);
+
+struct RowDefinition {
+    bool found = false;
+    QString name, sampleType, range;
+};
+// The definition of a code for an age in days: long name, sample type and the
+// range of the sex ("F", "M", else female low to male high) as "low - high".
+RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site);
+// The patient's age today in days (0 without a date of birth), as the test
+// rows of the collection fills take it.
+int ageToday(const CumulativePatient& p);
+
+// Fills the cells of the endocrinology grid: rows are laid (their codes set).
+void fillEndResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
+                    const HighLowColours& colours);
+
+// The blood gas samples: one per sample and result run time, matched on the
+// chart (unless ignored or blank) or on name and date of birth.
+QList<CumulativeSample> bgaSamples(const CumulativePatient& p, int limit);
+// The sample's codes with the first letter of their sample type ("S" when
+// blank), by print priority, of the definitions of the site's hospital.
+QList<QPair<QString, QString>> bgaEntriesOf(qint64 sampleId, int site);
+RowDefinition bgaRowDefinition(const QString& code, const QString& letter, int ageDays, QChar sexLetter, int site);
+void fillBgaResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group);
+
+// ---- the members of the family ----
+
+// How a member's hidden test list matches: the entry's form and the row of a match.
+enum class ListMatch {
+    None,           // no list (biochemistry)
+    Code,           // entry = code
+    CodeIgnoreCase, // entry = code, any case
+    Name,           // entry = analyte name
+    CodeAndUnits,   // entry = code + " " + units; a row by the code before the first blank
+    CodeAndType,    // entry = code + " " + sample-type letter; matched on the entry less its last two characters
+};
+enum class UnvalidatedRule {
+    ManagersAndUsers, // others see "NV" in the cell
+    Everyone,         // shown to everyone (marked where the member marks)
+    NotSecretarys,    // not to Secretarys, and to nobody while option CUMSHOW is on
+    NotSecretarysOrLookUp,
+};
+// What each history screen does differently from the frame.
+struct CumulativeMember {
+    const char* screen;
+    const char* caption;
+    const char* startCount;        // cmbResultCount's starting text
+    bool dateRange;                // has dtFrom/dtTo
+    bool rangeResetOnActivation;   // back to today - WARDVAL days at every activation
+    bool chartNumberBox;           // has "Ignore chart number"
+    bool checksDateOrder;          // the refresh refuses From after To
+    bool plotCombosRefuseTyping;
+    int firstSampleColumn;
+    int dateRow;                   // the grid row holding the sample dates
+    int firstTestRow;
+    ListMatch list;
+    int listRowOffset;             // row of list entry i: i + offset
+    UnvalidatedRule unvalidated;
+    const char* exportTitle;       // "" when the member has no export
+};
+// The member of that screen name; null for any other.
+const CumulativeMember* cumulativeMember(const QString& screen);
+// Whether a user of the group sees unvalidated results on the member.
+bool seesUnvalidated(const CumulativeMember& m, const QString& group);
+// The hidden list: whether an entry matches the text (false for an empty
+// list), and the grid row of the entry matching the key (0 when none).
+bool InList(const CumulativeMember& m, const QStringList& entries, const QString& text);
+int GetRow(const CumulativeMember& m, const QStringList& entries, const QString& key);
 
 // ---- chart ----
 

@@ -3,6 +3,7 @@
 // chart's point table and the page split of the printout.
 #include "CumulativeFixture.h"
 #include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
 #include "history/Cumulative.h"
 #include <QTest>
 
@@ -255,6 +256,65 @@ private slots:
         QCOMPARE(nearestPoint(t, 200, 110), 0);
         QCOMPARE(chartTip(t, 4), QStringLiteral("05/Jan/2025 5"));
         QCOMPARE(nearestPoint(ChartTable(), 0, 0), -1);
+    }
+
+    void hiddenListMatches_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("row");
+        QTest::newRow("paraprotein: code, from row 4") << "frmFullParaImm" << QStringList{"IGG", "IGA"} << "IGA" << true
+                                                       << "IGA" << 5;
+        QTest::newRow("endocrinology: any case") << "frmFullEnd" << QStringList{"tsh", "FT4"} << "TSH" << true << "TSH"
+                                                 << 4;
+        QTest::newRow("external: analyte name, from row 3") << "frmFullExt" << QStringList{"Vitamin D"} << "Vitamin D"
+                                                            << true << "Vitamin D" << 3;
+        QTest::newRow("coagulation: code and units, row by code")
+            << "frmFullCoag" << QStringList{"PT s", "PT INR"} << "PT INR" << true << "PT" << 3;
+        QTest::newRow("coagulation: other units not listed")
+            << "frmFullCoag" << QStringList{"PT s"} << "PT INR" << false << "APTT" << 0;
+        QTest::newRow("blood gas: code and type letter") << "frmFullBga" << QStringList{"PH S", "PO2 A"} << "PO2" << true
+                                                         << "PO2" << 4;
+        QTest::newRow("empty list") << "frmFullImm" << QStringList{} << "IGG" << false << "IGG" << 0;
+        QTest::newRow("endocrinology: exact case elsewhere") << "frmFullParaImm" << QStringList{"igg"} << "IGG" << false
+                                                             << "IGG" << 0;
+    }
+    void hiddenListMatches()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, text);
+        QFETCH(bool, inList);
+        QFETCH(QString, key);
+        QFETCH(int, row);
+        const CumulativeMember* m = cumulativeMember(screen);
+        QVERIFY(m);
+        QCOMPARE(InList(*m, entries, text), inList);
+        QCOMPARE(GetRow(*m, entries, key), row);
+    }
+
+    void whoSeesUnvalidatedResults()
+    {
+        const CumulativeMember& bio = *cumulativeMember(QStringLiteral("frmFullBio"));
+        const CumulativeMember& imm = *cumulativeMember(QStringLiteral("frmFullImm"));
+        const CumulativeMember& end = *cumulativeMember(QStringLiteral("frmFullEnd"));
+        const CumulativeMember& haem = *cumulativeMember(QStringLiteral("frmFullHaem"));
+        QVERIFY(seesUnvalidated(bio, QStringLiteral("users")));
+        QVERIFY(!seesUnvalidated(bio, QStringLiteral("Scientists")));
+        QVERIFY(seesUnvalidated(end, QStringLiteral("Scientists")));
+        QVERIFY(!seesUnvalidated(end, QStringLiteral("Secretarys")));
+        QVERIFY(!seesUnvalidated(haem, QStringLiteral("LookUp")));
+        QCOMPARE(QString::fromLatin1(cumulativeMember(QStringLiteral("frmFullParaImm"))->startCount),
+                 QStringLiteral("First 5"));
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('CUMSHOW', '1')");
+        qv::LoadOptions();
+        QVERIFY(!seesUnvalidated(end, QStringLiteral("Managers")));
+        QVERIFY(seesUnvalidated(imm, QStringLiteral("Secretarys")));
+        QVERIFY(seesUnvalidated(bio, QStringLiteral("Managers")));
+        QVERIFY(!cumulativeMember(QStringLiteral("frmOther")));
     }
 
     // ---- reads on both engines ----

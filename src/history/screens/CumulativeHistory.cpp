@@ -339,6 +339,7 @@ void CumulativeHistory::Form_Activate()
             chkChartNumber->setChecked(false);
             chkChartNumber->setEnabled(!lblChart->text().trimmed().isEmpty());
         }
+        beforeActivationFill();
         pnlFetching->hide();
         g->hide();
         FillSequence();
@@ -443,8 +444,8 @@ void CumulativeHistory::paintGrid()
             const int col = first + c;
             g->setTextMatrix(gr, col, cell.text);
             const FlagLook look = bioFlagLook(cell.flag);
-            g->setCellBackColor(gr, col, look.back);
-            g->setCellForeColor(gr, col, look.fore);
+            g->setCellBackColor(gr, col, cell.ownColours ? cell.back : look.back);
+            g->setCellForeColor(gr, col, cell.ownColours ? cell.fore : look.fore);
             g->setCellFontUnderline(gr, col, cell.underline);
         }
     }
@@ -468,7 +469,7 @@ void CumulativeHistory::chkChartNumber_Click()
 void CumulativeHistory::cmdRefresh_Click()
 {
     trap(moduleName(), QStringLiteral("cmdRefresh_Click"), [&] {
-        if (dtFrom->date() > dtTo->date()) {
+        if (checksDateOrder() && dtFrom->date() > dtTo->date()) {
             iMsg(QStringLiteral("From cannot be greater than To date"), vbInformation + vbOKOnly,
                  QStringLiteral("Quorvane"), 0xC0C000);
             return;
@@ -535,7 +536,7 @@ void CumulativeHistory::DrawChart()
         lblMaxVal->setText(t.maxText);
         lblMeanVal->setText(t.meanText);
         if (chartSetsTest())
-            lblTest->setText(g->textMatrix(row, 1));
+            lblTest->setText(g->textMatrix(row, chartTestColumn()));
     });
 }
 

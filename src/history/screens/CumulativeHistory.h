@@ -129,6 +129,12 @@ protected:
     // The chart's smallest span that is not drawn (days).
     virtual int chartMinDays() const { return 0; }
     virtual bool chartSetsTest() const { return true; }
+    // The grid column whose text names the charted test.
+    virtual int chartTestColumn() const { return 1; }
+    // Run at every activation before the fill (a member that resets its range).
+    virtual void beforeActivationFill() {}
+    // The date-range refresh refuses a From after the To.
+    virtual bool checksDateOrder() const { return true; }
     // The first column of g holding a sample.
     virtual int firstSampleColumn() const { return 3; }
     // The module name errors are logged under.

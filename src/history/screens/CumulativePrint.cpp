@@ -35,13 +35,17 @@ void endRow(LinePrinter& p)
     p.printLine();
 }
 
-// One heading row: the bold label, the range column, then a text per sample.
-void headingRow(LinePrinter& p, const QString& label, const QString& rangeText, const QStringList& texts)
+// One heading row: the bold label, the sample-type and range columns, then a
+// text per sample.
+void headingRow(LinePrinter& p, const QString& label, const QString& rangeText, const QStringList& texts,
+                bool sampleTypeColumn, const QString& typeText = QString())
 {
     p.setFontSize(10);
     p.setFontBold(true);
     p.print(cell(label, kLabelWidth, 0));
     p.setFontBold(false);
+    if (sampleTypeColumn)
+        p.print(cell(typeText, kCellWidth, 1));
     p.print(cell(rangeText, kCellWidth, 0));
     for (const QString& t : texts)
         p.print(cell(t, kCellWidth, 1));
@@ -68,7 +72,7 @@ CumulativePrintout cumulativePrintout(const CumulativeGrid& grid, int maxSamples
     const int n = qMin(int(grid.samples.size()), maxSamples);
     out.samples = grid.samples.mid(0, n);
     for (const CumulativeRow& r : grid.rows) {
-        CumulativePrintout::Row row{r.shortName, r.range, {}};
+        CumulativePrintout::Row row{r.shortName, r.sampleType, r.range, {}};
         for (int c = 0; c < n; ++c)
             row.cells << r.cells.value(c).text;
         out.rows << row;
@@ -114,17 +118,20 @@ void printCumulativeReport(const CumulativePrintout& report)
         p.setFontBold(false);
         p.printLine();
         rule(p, true);
-        headingRow(p, QStringLiteral("SAMPLE ID"), QString(), ids);
-        headingRow(p, QStringLiteral("SAMPLE DATE"), QString(), dates);
-        headingRow(p, QStringLiteral("SAMPLE TIME"), QString(), times);
-        headingRow(p, QStringLiteral("RUN DATE"), QString(), runDates);
-        headingRow(p, QStringLiteral("RUN TIME"), QStringLiteral("Ref Range"), runTimes);
+        const bool st = report.sampleTypeColumn;
+        headingRow(p, QStringLiteral("SAMPLE ID"), QString(), ids, st);
+        headingRow(p, QStringLiteral("SAMPLE DATE"), QString(), dates, st);
+        headingRow(p, QStringLiteral("SAMPLE TIME"), QString(), times, st);
+        headingRow(p, QStringLiteral("RUN DATE"), QString(), runDates, st);
+        headingRow(p, QStringLiteral("RUN TIME"), QStringLiteral("Ref Range"), runTimes, st, QStringLiteral("S/T"));
         rule(p, true);
         for (int i = 0; i < pages[page] && next < report.rows.size(); ++i, ++next) {
             const CumulativePrintout::Row& row = report.rows[next];
             p.setFontSize(10);
             p.setFontBold(false);
             p.print(cell(row.name, kLabelWidth, 0));
+            if (st)
+                p.print(cell(row.sampleType, kCellWidth, 1));
             p.print(cell(row.range, kCellWidth, 0));
             for (const QString& t : row.cells)
                 p.print(cell(t, kCellWidth, 1));

@@ -13,9 +13,11 @@ struct CumulativePrintout {
     QString dob;            // as the label holds it
     QString chart;
     bool chartLine = true;
+    bool sampleTypeColumn = false; // a column of sample types before the range
     QList<history::CumulativeSample> samples; // the printed columns, newest first
     struct Row {
         QString name;
+        QString sampleType;
         QString range;
         QStringList cells;  // one per printed sample, the grid's texts
     };
