@@ -37,6 +37,7 @@
 #include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
 #include "history/screens/frmFullEnd.h"
+#include "history/screens/frmFullImm.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
@@ -226,6 +227,11 @@ void RegisterScreens()
     EntrySideScreens::fullEnd = [](const HistoryPatient& h) {
         auto& f = Screen::instance<frmFullEnd>();
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
+        f.showModal();
+    };
+    EntrySideScreens::fullImm = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullImm>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, QString(), h.Tn);
         f.showModal();
     };
     EntrySideScreens::fullBga = [](const HistoryPatient& h) {

@@ -217,6 +217,38 @@ QList<QPair<QString, QString>> bgaEntriesOf(qint64 sampleId, int site);
 RowDefinition bgaRowDefinition(const QString& code, const QString& letter, int ageDays, QChar sexLetter, int site);
 void fillBgaResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group);
 
+// ---- immunology ----
+
+// The patient's immunology samples, newest first (no date range).
+QList<CumulativeSample> immSamples(const CumulativePatient& p, int limit);
+// One row per test and sample type the patient ever had, by print priority,
+// long name, code and sample type, with the range of the band holding the
+// patient's age today (9131 days without a date of birth); a test without
+// such a band is laid without range.
+QList<CumulativeRow> immTestRows(const CumulativePatient& p);
+// The cells: each sample's results by code and sample type, flagged at the
+// patient's age at that sample; every user sees unvalidated results, marked
+// " NV"; high and low in the user's colours.
+void fillImmResults(CumulativeGrid& grid, const CumulativePatient& p, const HighLowColours& colours);
+// Removes the test rows without any result in the shown samples.
+void removeEmptyRows(CumulativeGrid& grid);
+
+// The paraprotein and immunoglobulin codes of the options IMMPROT ... IMMIGMP
+// (an unset option adds nothing), in option order.
+QStringList paraproteinCodes();
+// The samples holding one of the codes and run after 01/May/2005, matched on
+// the chart or on name and date of birth, newest first.
+QList<CumulativeSample> paraSamples(const CumulativePatient& p, const QStringList& codes, int limit);
+// The sample's codes among those, of the definitions of the site's hospital.
+QStringList paraCodesOf(qint64 sampleId, const QStringList& codes, int site);
+// The codes ordered by print priority (each once); a code without a
+// definition drops out.
+QStringList changeListOrder(const QStringList& codes, int site);
+// Short name, sample type and, when the definition prints it (PrnRR), the range.
+RowDefinition paraRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site);
+void fillParaResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
+                     const HighLowColours& colours);
+
 // ---- the members of the family ----
 
 // How a member's hidden test list matches: the entry's form and the row of a match.
