@@ -196,6 +196,8 @@ void RegisterScreens()
         f.WardOrGP = wardOrGP;
         f.Boxes = boxes ? &*boxes : nullptr;
         f.showModal();
+        if (Screen::isLoaded<frmPhoneLog>())
+            Screen::instance<frmPhoneLog>().Boxes = nullptr;
     };
     row("mnuPhoneLog", [](const QString&) {
         auto& f = Screen::instance<frmPhoneLogHistory>();

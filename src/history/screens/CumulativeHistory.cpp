@@ -373,6 +373,10 @@ void CumulativeHistory::FillSequence()
     const QString count = cmbResultCount->currentText().trimmed();
     if (count.isEmpty() || !resultCountLimit(count))
         return;
+    // A range the refresh refuses fills nothing either (the activation after
+    // its message comes here): the grid stays as it was.
+    if (checksDateOrder() && !dtFrom->isHidden() && dtFrom->date() > dtTo->date())
+        return;
     trap(moduleName(), QStringLiteral("FillSequence"), [&] {
         const bool found = fillSamples(count);
         if (!found) {

@@ -142,6 +142,9 @@ private slots:
         f.cmdRefresh->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("From cannot be greater than To date"));
         QCOMPARE(f.g->cols(), 6);
+        // Coming back from the message activates the screen: the grid stays.
+        f.activate();
+        QCOMPARE(f.g->cols(), 6);
         // Equal dates are accepted: today's sample only.
         f.dtTo->setDate(QDate::currentDate());
         f.cmdRefresh->click();
