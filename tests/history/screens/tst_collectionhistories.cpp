@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include "LoggedErrors.h"
 #include <QTest>
 
 using namespace cumtest;
@@ -115,6 +116,8 @@ private slots:
     }
     void cleanup()
     {
+        const QString errors = historytest::loggedErrors();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         if (qv::Screen::isLoaded<frmFullEnd>())
             qv::Screen::instance<frmFullEnd>().unload();
         if (qv::Screen::isLoaded<frmFullBga>())

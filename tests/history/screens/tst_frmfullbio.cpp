@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include "LoggedErrors.h"
 #include <QTest>
 
 using namespace cumtest;
@@ -70,6 +71,8 @@ private slots:
     }
     void cleanup()
     {
+        const QString errors = historytest::loggedErrors();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         qv::Clock::setManual(false);
         if (qv::Screen::isLoaded<frmFullBio>())
             qv::Screen::instance<frmFullBio>().unload();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include "LoggedErrors.h"
 #include <QTest>
 
 using namespace cumtest;
@@ -106,6 +107,8 @@ private slots:
     }
     void cleanup()
     {
+        const QString errors = historytest::loggedErrors();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         if (qv::Screen::isLoaded<frmFullParaImm>())
             qv::Screen::instance<frmFullParaImm>().unload();
         if (qv::Screen::isLoaded<frmFullImm>())

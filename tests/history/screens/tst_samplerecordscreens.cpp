@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include "LoggedErrors.h"
 #include <QTest>
 
 using namespace historytest;
@@ -77,6 +78,8 @@ private slots:
     }
     void cleanup()
     {
+        const QString errors = historytest::loggedErrors();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         unloadIfLoaded<frmPatientNotePad>();
         unloadIfLoaded<frmPhoneLog>();
         unloadIfLoaded<frmPhoneLogHistory>();
