@@ -120,7 +120,7 @@ HighLowColours HighLowColours::ofUser()
     return {c(HIGHBACK()), c(HIGHFORE()), c(LOWBACK()), c(LOWFORE())};
 }
 
-int ageToday(const CumulativePatient& p)
+int ageToday(const CumulativeKey& p)
 {
     const QDate dob = p.dobDate();
     return dob.isValid() ? int(dob.daysTo(QDate::currentDate())) : 0;
@@ -128,7 +128,7 @@ int ageToday(const CumulativePatient& p)
 
 // ------------------------------------------------------------------ endocrinology
 
-QList<CumulativeSample> endSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit)
+QList<CumulativeSample> endSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
     const PatientMatch m = patientMatch(p);
     QString sql = QStringLiteral(
@@ -195,7 +195,7 @@ RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter
     return d;
 }
 
-void fillEndResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
+void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                     const HighLowColours& colours)
 {
     const int columns = int(grid.samples.size());
@@ -264,7 +264,7 @@ void fillEndResults(CumulativeGrid& grid, const CumulativePatient& p, const QStr
 
 // ------------------------------------------------------------------ blood gas
 
-QList<CumulativeSample> bgaSamples(const CumulativePatient& p, int limit)
+QList<CumulativeSample> bgaSamples(const CumulativeKey& p, int limit)
 {
     // Chart number, or name and date of birth.
     const PatientMatch byName = patientMatch(p, QStringLiteral("D"), false);
@@ -328,7 +328,7 @@ RowDefinition bgaRowDefinition(const QString& code, const QString& letter, int a
     return d;
 }
 
-void fillBgaResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group)
+void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group)
 {
     const int columns = int(grid.samples.size());
     for (CumulativeRow& row : grid.rows)

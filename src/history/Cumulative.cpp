@@ -24,12 +24,12 @@ std::optional<double> limitOf(const db::Field& f)
 
 // ------------------------------------------------------------------ patient
 
-bool CumulativePatient::hasDoB() const
+bool CumulativeKey::hasDoB() const
 {
     return dobDate().isValid();
 }
 
-QDate CumulativePatient::dobDate() const
+QDate CumulativeKey::dobDate() const
 {
     const QString t = dob.trimmed();
     if (t.isEmpty() || !IsDate(t))
@@ -37,7 +37,7 @@ QDate CumulativePatient::dobDate() const
     return CDate(t).date();
 }
 
-QChar CumulativePatient::sexLetter() const
+QChar CumulativeKey::sexLetter() const
 {
     const QString s = sex.trimmed();
     if (s.startsWith(QLatin1Char('M')))
@@ -54,7 +54,7 @@ int siteOfTn(const QString& tn)
     return ok && site >= 0 && site <= 2 ? site : 0;
 }
 
-PatientMatch patientMatch(const CumulativePatient& p, const QString& alias, bool withChart)
+PatientMatch patientMatch(const CumulativeKey& p, const QString& alias, bool withChart)
 {
     PatientMatch m;
     m.sql = QStringLiteral("%1.PatName = ?").arg(alias);
@@ -173,7 +173,7 @@ FlagLook bioFlagLook(CumulativeFlag flag)
 
 // ------------------------------------------------------------------ biochemistry reads
 
-QList<CumulativeSample> bioSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit)
+QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
     const PatientMatch m = patientMatch(p);
     QString sql = QStringLiteral(
@@ -201,7 +201,7 @@ QList<CumulativeSample> bioSamples(const CumulativePatient& p, const QDate& from
     return out;
 }
 
-QList<CumulativeTest> bioTests(const CumulativePatient& p)
+QList<CumulativeTest> bioTests(const CumulativeKey& p)
 {
     const PatientMatch m = patientMatch(p);
     const QString sql = QStringLiteral(
@@ -217,7 +217,7 @@ QList<CumulativeTest> bioTests(const CumulativePatient& p)
     return out;
 }
 
-int ageAtSample(const CumulativePatient& p, const QDate& sampleDate, int withoutDoB)
+int ageAtSample(const CumulativeKey& p, const QDate& sampleDate, int withoutDoB)
 {
     const QDate dob = p.dobDate();
     if (!dob.isValid() || !sampleDate.isValid())
@@ -288,7 +288,7 @@ bool seesUnvalidatedBio(const QString& group)
     return g == QLatin1String("MANAGERS") || g == QLatin1String("USERS");
 }
 
-void fillBioResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
+void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                     const std::function<void(int, int)>& progress)
 {
     const int columns = int(grid.samples.size());

@@ -34,7 +34,7 @@ SexColumns sexColumns(QChar sex)
     return {"FemaleLow", "MaleHigh"};
 }
 
-int ageAt(const CumulativePatient& p, const QDate& day, int withoutDoB)
+int ageAt(const CumulativeKey& p, const QDate& day, int withoutDoB)
 {
     const QDate dob = p.dobDate();
     return dob.isValid() && day.isValid() ? int(dob.daysTo(day)) : withoutDoB;
@@ -42,7 +42,7 @@ int ageAt(const CumulativePatient& p, const QDate& day, int withoutDoB)
 
 } // namespace
 
-QList<CumulativeSample> immSamples(const CumulativePatient& p, int limit)
+QList<CumulativeSample> immSamples(const CumulativeKey& p, int limit)
 {
     const PatientMatch m = patientMatch(p);
     QString sql = QStringLiteral(
@@ -69,7 +69,7 @@ QList<CumulativeSample> immSamples(const CumulativePatient& p, int limit)
     return out;
 }
 
-QList<CumulativeRow> immTestRows(const CumulativePatient& p)
+QList<CumulativeRow> immTestRows(const CumulativeKey& p)
 {
     const PatientMatch m = patientMatch(p, QStringLiteral("G"));
     const QString sql = QStringLiteral("SELECT D.PrintPriority, D.LongName, D.Code, D.SampleType "
@@ -107,7 +107,7 @@ QList<CumulativeRow> immTestRows(const CumulativePatient& p)
     return out;
 }
 
-void fillImmResults(CumulativeGrid& grid, const CumulativePatient& p, const HighLowColours& colours)
+void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowColours& colours)
 {
     const int columns = int(grid.samples.size());
     grid.notValidated = QVector<bool>(columns, false);
@@ -207,7 +207,7 @@ QString placeholders(const QStringList& codes, db::Params& values)
 
 } // namespace
 
-QList<CumulativeSample> paraSamples(const CumulativePatient& p, const QStringList& codes, int limit)
+QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& codes, int limit)
 {
     if (codes.isEmpty())
         return {};
@@ -294,7 +294,7 @@ RowDefinition paraRowDefinition(const QString& code, int ageDays, QChar sexLette
     return d;
 }
 
-void fillParaResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
+void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                      const HighLowColours& colours)
 {
     const int columns = int(grid.samples.size());

@@ -12,9 +12,9 @@ using namespace qv::history;
 
 namespace {
 
-CumulativePatient keyOf(const Patient& p = Patient())
+CumulativeKey keyOf(const Patient& p = Patient())
 {
-    CumulativePatient k;
+    CumulativeKey k;
     k.name = p.name;
     k.dob = p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     k.chart = p.chart;
@@ -33,7 +33,7 @@ QList<qint64> ids(const QList<CumulativeSample>& samples)
 const QDate kFrom(2000, 1, 1);
 const QDate kTo(2030, 1, 1);
 
-CumulativeGrid filledGrid(const CumulativePatient& p, const QString& group)
+CumulativeGrid filledGrid(const CumulativeKey& p, const QString& group)
 {
     CumulativeGrid g;
     g.samples = bioSamples(p, kFrom, kTo, 0);
@@ -346,14 +346,14 @@ private slots:
             addBio(id, QStringLiteral("NA"), QStringLiteral("140"));
 
         QCOMPARE(ids(bioSamples(keyOf(), kFrom, kTo, 0)), (QList<qint64>{1}));
-        CumulativePatient ignoring = keyOf();
+        CumulativeKey ignoring = keyOf();
         ignoring.ignoreChart = true;
         QCOMPARE(ids(bioSamples(ignoring, kFrom, kTo, 0)), (QList<qint64>{2, 1}));
-        CumulativePatient noChart = keyOf();
+        CumulativeKey noChart = keyOf();
         noChart.chart.clear();
         QCOMPARE(ids(bioSamples(noChart, kFrom, kTo, 0)), (QList<qint64>{2, 1}));
         // Without a date of birth only the samples without one.
-        CumulativePatient undated = keyOf(noDoB);
+        CumulativeKey undated = keyOf(noDoB);
         undated.dob = QStringLiteral("not known");
         QCOMPARE(ids(bioSamples(undated, kFrom, kTo, 0)), (QList<qint64>{3}));
     }
@@ -501,7 +501,7 @@ private slots:
         addDefinition(def(QStringLiteral("NA"), QStringLiteral("Sodium")), 1);
         addSample(7, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), Patient(), 1);
         addBio(7, QStringLiteral("NA"), QStringLiteral("140"), true, QDateTime(), 1);
-        CumulativePatient p = keyOf();
+        CumulativeKey p = keyOf();
         p.site = siteOfTn(QStringLiteral("1"));
         QCOMPARE(p.site, 1);
         const CumulativeGrid g = filledGrid(p, QStringLiteral("Users"));

@@ -316,9 +316,9 @@ void CumulativeHistory::setPatient(const QString& chart, const QString& name, co
     Tn->setText(tn.trimmed().isEmpty() ? QStringLiteral("0") : tn);
 }
 
-CumulativePatient CumulativeHistory::patient() const
+CumulativeKey CumulativeHistory::patient() const
 {
-    CumulativePatient p;
+    CumulativeKey p;
     p.chart = lblChart->text();
     p.name = lblName->text();
     p.dob = lblDoB->text();

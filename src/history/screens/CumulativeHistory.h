@@ -61,7 +61,7 @@ public:
     void setPatient(const QString& chart, const QString& name, const QString& dob, const QString& sex,
                     const QString& aandE, const QString& tn);
     // The patient as the labels, Tn and "Ignore chart number" give it.
-    history::CumulativePatient patient() const;
+    history::CumulativeKey patient() const;
     const history::CumulativeGrid& grid() const { return m_grid; }
     const history::ChartTable& chartTable() const { return pb->table(); }
 

@@ -33,7 +33,7 @@ frmFullBga::frmFullBga(QWidget* parent) : CumulativeHistory(parent)
 
 bool frmFullBga::fillSamples(const QString& countText)
 {
-    const CumulativePatient p = patient();
+    const CumulativeKey p = patient();
     const QList<CumulativeSample> samples = bgaSamples(p, resultCountLimit(countText).value_or(0));
     if (samples.isEmpty())
         return false;
@@ -52,7 +52,7 @@ bool frmFullBga::fillSamples(const QString& countText)
 void frmFullBga::fillRows(const std::function<void(int, int)>&)
 {
     CumulativeGrid& grid = mutableGrid();
-    CumulativePatient p = patient();
+    CumulativeKey p = patient();
     p.sex = sex->text();
     const int age = ageToday(p);
     grid.rows.clear();

@@ -45,7 +45,7 @@ void frmFullEnd::beforeActivationFill()
 
 bool frmFullEnd::fillSamples(const QString& countText)
 {
-    const CumulativePatient p = patient();
+    const CumulativeKey p = patient();
     const QList<CumulativeSample> samples =
         endSamples(p, dtFrom->date(), dtTo->date(), resultCountLimit(countText).value_or(0));
     lblNoRes->setText(QString::number(samples.size()));
@@ -64,7 +64,7 @@ bool frmFullEnd::fillSamples(const QString& countText)
 void frmFullEnd::fillRows(const std::function<void(int, int)>&)
 {
     CumulativeGrid& grid = mutableGrid();
-    CumulativePatient p = patient();
+    CumulativeKey p = patient();
     p.sex = grid.samples.isEmpty() ? QString() : grid.samples.first().sex;
     const int age = ageToday(p);
     grid.rows.clear();

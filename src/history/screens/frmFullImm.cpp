@@ -75,7 +75,7 @@ bool frmFullImm::fillSamples(const QString& countText)
 void frmFullImm::fillRows(const std::function<void(int, int)>&)
 {
     CumulativeGrid& grid = mutableGrid();
-    const CumulativePatient p = patient();
+    const CumulativeKey p = patient();
     grid.rows = immTestRows(p);
     fillImmResults(grid, p, HighLowColours::ofUser());
     removeEmptyRows(grid);

@@ -49,7 +49,7 @@ frmFullParaImm::frmFullParaImm(QWidget* parent) : CumulativeHistory(parent)
 
 bool frmFullParaImm::fillSamples(const QString& countText)
 {
-    CumulativePatient p = patient();
+    CumulativeKey p = patient();
     p.ignoreChart = false;
     const QStringList configured = paraproteinCodes();
     const QList<CumulativeSample> samples = paraSamples(p, configured, resultCountLimit(countText).value_or(0));
@@ -70,7 +70,7 @@ bool frmFullParaImm::fillSamples(const QString& countText)
 void frmFullParaImm::fillRows(const std::function<void(int, int)>&)
 {
     CumulativeGrid& grid = mutableGrid();
-    CumulativePatient p = patient();
+    CumulativeKey p = patient();
     p.sex = grid.samples.isEmpty() ? QString() : grid.samples.first().sex;
     const int age = ageToday(p);
     grid.rows.clear();
