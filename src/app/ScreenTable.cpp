@@ -26,13 +26,28 @@
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
+#include "definitions/screens/DeptTestListScreens.h"
+#include "definitions/screens/frmBioRanges.h"
+#include "definitions/screens/frmAutoGenerateComments.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHiCyReport.h"
+#include "histology/screens/frmHistList.h"
+#include "histology/screens/frmHistoCytoReport.h"
+#include "histology/screens/frmHistoStats.h"
+#include "histology/screens/frmMissing.h"
+#include "histology/screens/frmNcri.h"
+#include "histology/screens/frmHistoWork.h"
 #include "history/SearchDoors.h"
+#include "history/ViewerDoors.h"
 #include "results/screens/frmEditAll.h"
+#include "results/screens/frmBio2Imm.h"
+#include "results/screens/frmViewRepeats.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
@@ -43,6 +58,7 @@
 #include "history/screens/frmPhoneLog.h"
 #include "history/screens/frmPhoneLogHistory.h"
 #include "history/screens/frmRFT.h"
+#include "history/screens/frmViewResults.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -184,6 +200,12 @@ void RegisterScreens()
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
         f.showModal();
     };
+    // The recent samples of the site chosen on the microbiology entry screen.
+    MicroSideScreens::siteHistory = [](const QString& site) {
+        auto& f = Screen::instance<frmPatHistoryMicro>();
+        f.StrSite = site;
+        f.showModal();
+    };
     // Records beside a sample: the phone log, the notepad and the copy recipients.
     EntrySideScreens::phoneLog = [](qint64 sample, const QString& caller, const QString& gp, const QString& wardOrGP) {
         std::optional<EditAllPhoneBoxes> boxes;
@@ -241,6 +263,34 @@ void RegisterScreens()
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
         f.showModal();
     };
+    // The viewer's cumulative histories, on the site it reads.
+    auto viewerHistory = [](auto& f, const history::CumulativePatient& p, int site, bool withSex) {
+        f.setPatient(p.chart, p.name, p.dob, withSex ? p.sex : QString(), QString(), QString::number(site));
+        f.showModal();
+    };
+    history::ViewerDoors::cumulative[0] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullBio>(), p, site, true);
+    };
+    history::ViewerDoors::cumulative[3] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullEnd>(), p, site, false);
+    };
+    history::ViewerDoors::cumulative[4] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullBga>(), p, site, false);
+    };
+    history::ViewerDoors::cumulative[5] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullImm>(), p, site, true);
+    };
+    // The all-department result viewer of a sample marked in the patient search.
+    history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
+                                           const QString& siteName) {
+        auto& f = Screen::instance<frmViewResults>();
+        f.lblSampleID->setText(runNumber);
+        f.lblChart->setText(p.chart);
+        f.lblName->setText(p.name);
+        f.lblDoB->setText(p.dob);
+        f.lblHosp->setText(siteName);
+        f.showModal();
+    };
     // What the referral link returned for a sample marked in the patient search.
     history::SearchDoors::viewQuillon = [](const QString& runNumber) {
         auto& f = Screen::instance<frmViewQuillon>();
@@ -287,6 +337,23 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGeneric>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
+        f.showModal();
+    };
+    MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {
+        auto& f = Screen::instance<frmPrintBarcodeLabel>();
+        f.lblDepartment->setText(l.lblDepartment);
+        f.lblSampleID->setText(l.lblSampleID);
+        f.lblPatName->setText(l.lblPatName);
+        f.lblSampleDate->setText(l.lblSampleDate);
+        f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.Form_Load();
+        f.showModal();
+    };
     ChemistrySideScreens::orderPhoresis = [](frmEditAll& e) {
         auto& f = Screen::instance<frmOrderPhoresis>();
         f.lblName->setText(e.txtName->text());
@@ -301,6 +368,8 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    RegisterCalculatedResults();
+    RegisterRepeatScreens();
     ChemistrySideScreens::phoresisComments = [](frmEditAll& e) {
         auto& f = Screen::instance<frmPhoresisComments>();
         f.SampleID = e.txtSampleID->text().trimmed();
@@ -322,6 +391,14 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    row("MnuHistoWk", modal<frmHistoWork>());
+    row("mnuFrozen", modal<frmFrozen>());
+    row("mnuHisto", modal<frmHistList>());
+    row("mnuHistoCytoYear", modal<frmHistoCytoReport>());
+    row("mnuNCRI", modal<frmNcri>());
+    row("mnuMissing", modal<frmMissing>());
+    row("mnuHistoStat", modal<frmHistoStats>());
+    row("mnuCytoStat", modal<frmCytoStats>());
     // The stored histology or cytology report of a case marked in the patient search.
     history::SearchDoors::hiCyReport = [](const QString& letter, const QString& stored, const QString& year,
                                           const QString& runNumber, const history::SearchPatient& p) {
@@ -345,6 +422,31 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
     newTestRow("mAddCode", "Biochemistry");
     row("mnormal", modal<frmBioDefaults>());
+    // Each department's plausible ranges and split views, the fasting ranges and the print priorities.
+    row("mBioPlausible", modal<frmBioPlausible>());
+    row("mnuEndoPlausible", modal<frmEndPlausible>());
+    row("mnuPlausiImm", modal<frmImmPlausible>());
+    for (const auto& [item, disp] : {std::pair<const char*, const char*>{"mBioListSplits", "Bio"},
+                                     {"mnuEndoSplits", "End"},
+                                     {"mnuImmSplit", "Imm"}})
+        row(item, [disp = QString::fromLatin1(disp)](const QString&) {
+            auto& f = Screen::instance<frmBioSplitList>();
+            f.Disp = disp;
+            f.showModal();
+        });
+    row("mFasting", modal<frmFastings>());
+    row("mnuPrintPriorities", modal<frmPrintPriorities>());
+    // The versioned test-definition editor behind the hidden item "NewRange".
+    row("mnuTestRange", modal<frmBioRanges>());
+    // The automatic comment rules of each department.
+    for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuAutoComment_1", "Biochemistry"},
+                                           {"mnuAutoComment_2", "Immunology"},
+                                           {"mnuAutoComment_3", "Endocrinology"}})
+        row(item, [discipline = QString::fromLatin1(discipline)](const QString&) {
+            auto& f = Screen::instance<frmAutoGenerateComments>();
+            f.Discipline = discipline;
+            f.showModal();
+        });
     newTestRow("mnuAddETest", "Endocrinology");
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());

@@ -112,8 +112,10 @@ int main(int argc, char** argv)
         try {
             if (db::exists(c, QStringLiteral("SELECT 1 FROM BioTestDefinitions")))
                 std::printf("The database holds tests already: the example data was not loaded.\n");
-            else
+            else {
                 qv::loadExampleData(c);
+                qv::loadExampleSamples(c);
+            }
         } catch (const std::exception& e) {
             c.close();
             return fail(QString::fromLocal8Bit(e.what()));
@@ -124,6 +126,8 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("%1: %2").arg(qv::ConfigFile(), error));
     if ((values.login || values.password || values.statisticsSite)
         && !qv::WriteInstallationSettings(qv::InstallationFile(), values, &error))
+        return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
+    if (p.isSet(example) && !qv::WriteInstallationEntries(qv::InstallationFile(), qv::ExampleInstallationEntries(), &error))
         return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
 
     std::printf("The database of %s is ready: %s\nConfiguration written to %s\n", qPrintable(entry.name),

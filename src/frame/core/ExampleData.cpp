@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include <QDate>
 #include <QDateTime>
+#include <tuple>
 
 namespace qv {
 
@@ -10,6 +11,9 @@ namespace {
 
 const QString Site = QStringLiteral("Example General Hospital");
 const QString SiteCode = QStringLiteral("E");
+// The patient feed's code of the example hospital; the installation setting
+// "Entity" + this code names the site, so a look-up keeps the example hospital.
+const QString FeedEntity = QStringLiteral("EX");
 
 // Age bands in days: newborn, child, adult.
 constexpr int Newborn = 28;
@@ -288,13 +292,119 @@ void addPatients(db::Connection& c)
                     {"Address1", "Exampletown"},
                     {"Ward", p.ward},
                     {"Clinician", p.clinician},
-                    {"Entity", "01"},
+                    {"Entity", FeedEntity},
                     {"DateTimeAmended", now}});
+}
+
+// The general laboratory's departments switched on, and the feed's ward and
+// clinician taken with a patient looked up by chart.
+void addOptions(db::Connection& c)
+{
+    for (const char* o : {"DEPTHAEM", "DEPTBIO", "DEPTCOAG", "DEPTEND", "DEPTIMM", "DEPTBGA", "DEPTEXT", "DEMOSHOW"})
+        db::insert(c, "Options", {{"Description", o}, {"Contents", "1"}});
+}
+
+// A few samples of the example patients, each with results of one department,
+// so the entry screen, the histories and the viewers have something to show.
+void addSamples(db::Connection& c)
+{
+    const QDate today = QDate::currentDate();
+    struct Sample {
+        qint64 id;
+        const char* chart;
+        const char* name;
+        QDate dob;
+        const char* sex;
+        const char* ward;
+        const char* clinician;
+        int daysAgo;
+        const char* table;
+        const char* sampleType;
+        QList<std::tuple<const char*, const char*, const char*>> results; // code, result, units
+    };
+    const QList<Sample> samples{
+        {1, "EX100001", "Example, Anne", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician", 2,
+         "BioResults", "S", {{"NA", "139", "mmol/L"}, {"K", "5.9", "mmol/L"}, {"UREA", "6.1", "mmol/L"}, {"CREA", "92", "umol/L"}, {"GLU", "5.2", "mmol/L"}}},
+        {2, "EX100002", "Example, Brian", QDate(1984, 11, 2), "M", "Example Ward B", "Dr Example Surgeon", 1,
+         "EndResults", "S", {{"TSH", "2.10", "mU/L"}, {"FT4", "14.5", "pmol/L"}}},
+        {3, "EX100004", "Sample-Example, Declan", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 1,
+         "ImmResults", "S", {{"IGG", "11.2", "g/L"}, {"IGA", "2.10", "g/L"}, {"IGM", "0.90", "g/L"}, {"CRP", "48", "mg/L"}}},
+        {4, "EX100004", "Sample-Example, Declan", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 0,
+         "BgaResults", "A", {{"PH", "7.31", ""}, {"PCO2", "6.4", "kPa"}, {"PO2", "9.8", "kPa"}}},
+    };
+    auto addDemographics = [&](const Sample& s) {
+        const QDateTime taken(today.addDays(-s.daysAgo), QTime(8, 30));
+        db::insert(c, "Demographics",
+                   {{"SampleID", s.id},
+                    {"Chart", s.chart},
+                    {"PatName", s.name},
+                    {"DoB", QDateTime(s.dob, QTime(0, 0))},
+                    {"Sex", s.sex},
+                    {"Ward", s.ward},
+                    {"Clinician", s.clinician},
+                    {"GP", ""},
+                    {"Hospital", Site},
+                    {"SampleDate", taken},
+                    {"RecDate", taken.addSecs(3600)},
+                    {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
+                    {"RecordDateTime", taken.addSecs(3600)}});
+    };
+    for (const Sample& s : samples) {
+        const QDateTime taken(today.addDays(-s.daysAgo), QTime(8, 30));
+        addDemographics(s);
+        for (const auto& [code, value, units] : s.results)
+            db::insert(c, s.table,
+                       {{"SampleID", s.id},
+                        {"Code", code},
+                        {"Result", value},
+                        {"Units", units},
+                        {"SampleType", s.sampleType},
+                        {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
+                        {"RunTime", taken.addSecs(7200)},
+                        {"Valid", 0},
+                        {"Printed", 0}});
+    }
+
+    // A full blood count and a clotting screen of the first patient.
+    const Sample haem{5, "EX100001", "Example, Anne", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
+                      1, "HaemResults", "B", {}};
+    addDemographics(haem);
+    const QDateTime haemRun(today.addDays(-1), QTime(10, 30));
+    db::insert(c, "HaemResults",
+               {{"SampleID", haem.id},
+                {"WBC", "12.4"},
+                {"RBC", "4.21"},
+                {"Hgb", "10.9"},
+                {"Hct", "0.34"},
+                {"MCV", "81"},
+                {"Plt", "412"},
+                {"Valid", 0},
+                {"Printed", 0},
+                {"RunDate", QDateTime(haemRun.date(), QTime(0, 0))},
+                {"RunDateTime", haemRun}});
+    const Sample coag{6, "EX100001", "Example, Anne", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
+                      1, "CoagResults", "B", {{"1", "13.2", "secs"}, {"2", "38.1", "secs"}, {"3", "1.15", ""}}};
+    addDemographics(coag);
+    for (const auto& [code, value, units] : coag.results)
+        db::insert(c, "CoagResults",
+                   {{"SampleID", coag.id},
+                    {"Code", code},
+                    {"Result", value},
+                    {"Units", units},
+                    {"RunDate", QDateTime(haemRun.date(), QTime(0, 0))},
+                    {"RunTime", haemRun},
+                    {"Valid", 0},
+                    {"Printed", 0}});
 }
 
 } // namespace
 
 QString ExampleSiteName() { return Site; }
+
+QList<QPair<QString, QString>> ExampleInstallationEntries()
+{
+    return {{QStringLiteral("Entity") + FeedEntity, Site}};
+}
 
 void loadExampleData(db::Connection& c)
 {
@@ -303,6 +413,14 @@ void loadExampleData(db::Connection& c)
     addSources(c);
     addDefinitions(c);
     addPatients(c);
+    tx.commit();
+}
+
+void loadExampleSamples(db::Connection& c)
+{
+    db::Transaction tx(c);
+    addOptions(c);
+    addSamples(c);
     tx.commit();
 }
 

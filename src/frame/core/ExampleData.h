@@ -4,6 +4,8 @@
 // laboratory department (with age bands and male and female ranges), a few patients
 // in the patient-administration feed; no users. Every name says
 // "Example". A real installation starts empty.
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace db {
@@ -16,8 +18,19 @@ namespace qv {
 // working site must carry (HospName(0)) for its tests to be offered.
 QString ExampleSiteName();
 
+// The installation settings the example data needs (the patient feed's code of
+// the example hospital); the setup command writes them with the data.
+QList<QPair<QString, QString>> ExampleInstallationEntries();
+
 // Loads the example data into a database that has the schema and no rows of its own,
 // in one transaction. Raises db::SqlError (and loads nothing) when a row exists already.
 void loadExampleData(db::Connection& c);
+
+// What a newcomer's example site adds to the data set (the setup command loads
+// both): the built departments switched on, the feed's ward and clinician taken
+// with a looked-up patient, and samples 1 to 6 of the example patients with
+// results of biochemistry, endocrinology, immunology, blood gas, haematology
+// and coagulation, not yet validated. In one transaction.
+void loadExampleSamples(db::Connection& c);
 
 } // namespace qv

@@ -375,6 +375,17 @@ bool WriteInstallationSettings(const QString& file, const InstallationValues& v,
     return saved;
 }
 
+bool WriteInstallationEntries(const QString& file, const QList<QPair<QString, QString>>& entries, QString* error)
+{
+    IniFile ini;
+    ini.load(file);
+    for (const auto& e : entries)
+        ini.setValue(kInstallation, e.first, e.second);
+    const bool saved = ini.save(file, error, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ++installationWrites;
+    return saved;
+}
+
 bool CreateSiteDatabase(const db::SiteConfig& config, QString* error)
 {
     try {

@@ -82,6 +82,8 @@ struct InstallationValues {
 // Sets the given values in the installation settings file (others stay), which
 // is written readable by its owner only.
 bool WriteInstallationSettings(const QString& file, const InstallationValues& values, QString* error = nullptr);
+// Sets further named installation settings (key, value) in the same file, others staying.
+bool WriteInstallationEntries(const QString& file, const QList<QPair<QString, QString>>& entries, QString* error = nullptr);
 
 // Makes the site's database when it does not exist (an SQLite file, or a
 // PostgreSQL database on the server) and creates every missing table in it.

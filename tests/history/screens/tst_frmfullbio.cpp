@@ -290,6 +290,7 @@ private slots:
     {
         samplesUpToToday(2);
         qv::setExportFolder(qvtest::tempDir());
+        qv::clearOpenedDocuments();
         auto& f = open();
         f.cmdExcel->click();
         const QString file = qv::openedDocuments().value(0);
