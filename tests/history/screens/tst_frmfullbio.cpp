@@ -10,7 +10,16 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
+#include "history/screens/frmCopyTo.h"
+#include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmFullEnd.h"
+#include "history/screens/frmFullImm.h"
+#include "history/screens/frmFullParaImm.h"
+#include "history/screens/frmPatientNotePad.h"
+#include "history/screens/frmPhoneLog.h"
+#include "history/screens/frmPhoneLogHistory.h"
+#include "history/screens/frmRFT.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -310,6 +319,34 @@ private slots:
         auto& f = open(Patient(), QStringLiteral("1"));
         QCOMPARE(f.g->textMatrix(1, 3), QStringLiteral("55"));
         QCOMPARE(f.g->textMatrix(4, 3), QStringLiteral("150.0"));
+    }
+
+    // Every history screen of the family fits a display of 1280 by 800.
+    void historiesFitASmallDisplay()
+    {
+        auto fits = [](qv::Screen& f) {
+            const QSize need = f.minimumSizeHint().expandedTo(f.minimumSize());
+            return need.width() <= 1280 && need.height() <= 800 && f.width() <= 1280 && f.height() <= 800;
+        };
+        QVERIFY(fits(open()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmFullEnd>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmFullBga>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmFullImm>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmFullParaImm>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmRFT>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmPhoneLog>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmPhoneLogHistory>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmPatientNotePad>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmCopyTo>()));
+        qv::Screen::instance<qv::frmFullEnd>().unload();
+        qv::Screen::instance<qv::frmFullBga>().unload();
+        qv::Screen::instance<qv::frmFullImm>().unload();
+        qv::Screen::instance<qv::frmFullParaImm>().unload();
+        qv::Screen::instance<qv::frmRFT>().unload();
+        qv::Screen::instance<qv::frmPhoneLog>().unload();
+        qv::Screen::instance<qv::frmPhoneLogHistory>().unload();
+        qv::Screen::instance<qv::frmPatientNotePad>().unload();
+        qv::Screen::instance<qv::frmCopyTo>().unload();
     }
 
     void inactivityCloseOnlyWhileActive()
