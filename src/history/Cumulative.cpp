@@ -209,7 +209,8 @@ QList<CumulativeTest> bioTests(const CumulativeKey& p)
                             "FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
                             "JOIN Demographics D ON D.SampleID = R.SampleID WHERE ") +
                         m.sql +
-                        QStringLiteral(" GROUP BY T.PrintPriority, T.ShortName, T.Code "
+                        QStringLiteral(" AND NOT (COALESCE(T.InUse, 0) = 0 AND T.ActiveToDate IS NOT NULL)"
+                                       " GROUP BY T.PrintPriority, T.ShortName, T.Code "
                                        "ORDER BY COALESCE(T.PrintPriority, -2147483647), T.ShortName, T.Code");
     QList<CumulativeTest> out;
     for (const db::Row& r : db::rows(p.site, sql, m.values))

@@ -382,6 +382,10 @@ private slots:
         for (const char* code : {"K", "NA", "CL"})
             addBio(1, QString::fromLatin1(code), QStringLiteral("5"));
         addBio(2, QStringLiteral("GLU"), QStringLiteral("5")); // outside any range shown: still a row
+        // A retired version of a definition adds no row.
+        db::exec(0, "INSERT INTO BioTestDefinitions (Code, ShortName, PrintPriority, InUse, ActiveToDate, AgeFromDays, "
+                    "AgeToDays) VALUES ('K', 'Potassium (old)', 9, 0, ?, 0, 43830)",
+                 {QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
         QStringList names;
         for (const CumulativeTest& t : bioTests(keyOf()))
             names << t.shortName;
