@@ -53,6 +53,7 @@
 #include "histology/screens/frmNcri.h"
 #include "histology/screens/frmHistoWork.h"
 #include "history/SearchDoors.h"
+#include "history/ViewerDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
 #include "results/screens/frmViewRepeats.h"
@@ -64,7 +65,10 @@
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmFullEnd.h"
+#include "history/screens/frmFullImm.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
@@ -265,6 +269,8 @@ void RegisterScreens()
         f.WardOrGP = wardOrGP;
         f.Boxes = boxes ? &*boxes : nullptr;
         f.showModal();
+        if (Screen::isLoaded<frmPhoneLog>())
+            Screen::instance<frmPhoneLog>().Boxes = nullptr;
     };
     row("mnuPhoneLog", [](const QString&) {
         auto& f = Screen::instance<frmPhoneLogHistory>();
@@ -310,6 +316,38 @@ void RegisterScreens()
         r.SampleID = stored;
         r.Dept = dept;
         r.showModal();
+    };
+    EntrySideScreens::fullEnd = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullEnd>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
+        f.showModal();
+    };
+    EntrySideScreens::fullImm = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullImm>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, QString(), h.Tn);
+        f.showModal();
+    };
+    EntrySideScreens::fullBga = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullBga>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
+        f.showModal();
+    };
+    // The viewer's cumulative histories, on the site it reads.
+    auto viewerHistory = [](auto& f, const history::CumulativePatient& p, int site, bool withSex) {
+        f.setPatient(p.chart, p.name, p.dob, withSex ? p.sex : QString(), QString(), QString::number(site));
+        f.showModal();
+    };
+    history::ViewerDoors::cumulative[0] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullBio>(), p, site, true);
+    };
+    history::ViewerDoors::cumulative[3] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullEnd>(), p, site, false);
+    };
+    history::ViewerDoors::cumulative[4] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullBga>(), p, site, false);
+    };
+    history::ViewerDoors::cumulative[5] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullImm>(), p, site, true);
     };
     // The all-department result viewer of a sample marked in the patient search.
     history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
