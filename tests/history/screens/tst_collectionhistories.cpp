@@ -173,6 +173,10 @@ private slots:
         const int virology = rowNamed(f.g, QStringLiteral("HBsAg"));
         QVERIFY(virology > 0);
         QCOMPARE(f.g->textMatrix(virology, 3), QStringLiteral("Negative"));
+        // A text result carries no tip here (the immunology histories give one).
+        QCOMPARE(f.g->cellToolTip(virology, 3), QString());
+        QCOMPARE(f.g->fixedRows(), 4);
+        QCOMPARE(f.g->fixedCols(), 3);
         int neo = -1;
         for (int r = 4; r < f.g->rows(); ++r)
             if (f.g->textMatrix(r, 0).isEmpty())
@@ -311,6 +315,9 @@ private slots:
         const int po2 = rowNamed(f.g, QStringLiteral("pO2"));
         QVERIFY(ph >= 3 && po2 >= 3);
         QCOMPARE(f.g->textMatrix(po2, 1), QStringLiteral("S"));
+        QCOMPARE(f.g->fixedRows(), 3);
+        QCOMPARE(f.g->textMatrix(2, 0), QStringLiteral("RUN TIME"));
+        QCOMPARE(f.g->textMatrix(2, 2), QStringLiteral("Ref Ranges"));
         // Both columns of sample 1 hold all its results.
         QCOMPARE(f.g->textMatrix(ph, 3), QStringLiteral("7.40"));
         QCOMPARE(f.g->textMatrix(ph, 4), QStringLiteral("7.40"));

@@ -146,6 +146,10 @@ private slots:
         QCOMPARE(f.g->textMatrix(serum, 4), QStringLiteral("12 NV"));
         QCOMPARE(f.g->textMatrix(serum, 5), QStringLiteral("***** NV"));
         QCOMPARE(f.g->textMatrix(urineRow, 4), QStringLiteral("3"));
+        // A cell that is no number shows its text as a tip.
+        QCOMPARE(f.g->cellToolTip(serum, 5), QStringLiteral("***** NV"));
+        QCOMPARE(f.g->cellToolTip(urineRow, 4), QString());
+        QCOMPARE(f.g->fixedCols(), 4);
         QCOMPARE(f.g->textMatrix(urineRow, 5), QString());
         // The test without a result is gone; row 3 stays empty under the headings.
         QCOMPARE(rowNamed(f.g, 1, QStringLiteral("Complement C3")), -1);
@@ -243,6 +247,9 @@ private slots:
         QCOMPARE(f.cmbResultCount->currentText(), QStringLiteral("First 5"));
         QCOMPARE(f.g->cols(), 8);
         QCOMPARE(f.g->rows(), 6);
+        QCOMPARE(f.g->textMatrix(0, 2), QStringLiteral("Ref Ranges"));
+        QCOMPARE(f.g->textMatrix(2, 0), QStringLiteral("SAMPLE TIME"));
+        QCOMPARE(f.g->textMatrix(2, 1), QStringLiteral("S/T"));
         // By print priority: total protein first, without its range.
         QCOMPARE(f.g->textMatrix(4, 0), QStringLiteral("TP short"));
         QCOMPARE(f.g->textMatrix(4, 2), QString());
