@@ -148,6 +148,16 @@ QStringList endCodesOf(qint64 sampleId, int site)
     return out;
 }
 
+CumulativeRow definedRow(const QString& code, const RowDefinition& d)
+{
+    CumulativeRow row;
+    row.code = code;
+    row.shortName = d.name;
+    row.sampleType = d.sampleType;
+    row.range = d.range;
+    return row;
+}
+
 RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site)
 {
     RowDefinition d;

@@ -367,6 +367,15 @@ void CumulativeHistory::clearSampleColumns()
     lblPrevious->setText(QString::number(pc.shown));
 }
 
+bool CumulativeHistory::startGrid(const QList<CumulativeSample>& samples)
+{
+    if (samples.isEmpty())
+        return false;
+    m_grid = CumulativeGrid();
+    m_grid.samples = samples;
+    return true;
+}
+
 void CumulativeHistory::FillSequence()
 {
     // An empty or unknown count text fills nothing and leaves the grid as it is.

@@ -169,6 +169,8 @@ protected:
                        bool tips = false);
 
     history::CumulativeGrid& mutableGrid() { return m_grid; }
+    // A fresh grid on the samples; false, leaving the grid as it is, when there are none.
+    bool startGrid(const QList<history::CumulativeSample>& samples);
     void clearSampleColumns();
     // Makes the printer chosen in cmbPrinter the current one (when installed).
     void choosePrinter();

@@ -35,12 +35,9 @@ bool frmFullBga::fillSamples(const QString& countText)
 {
     const CumulativeKey p = patient();
     const QList<CumulativeSample> samples = bgaSamples(p, resultCountLimit(countText).value_or(0));
-    if (samples.isEmpty())
+    if (!startGrid(samples))
         return false;
     sex->setText(samples.first().sex);
-    CumulativeGrid& grid = mutableGrid();
-    grid = CumulativeGrid();
-    grid.samples = samples;
     for (const CumulativeSample& s : samples)
         for (const auto& entry : bgaEntriesOf(s.sampleId, p.site))
             if (std::none_of(m_entries.begin(), m_entries.end(),
@@ -57,12 +54,8 @@ void frmFullBga::fillRows(const std::function<void(int, int)>&)
     const int age = ageToday(p);
     grid.rows.clear();
     for (const auto& [code, letter] : m_entries) {
-        const RowDefinition d = bgaRowDefinition(code, letter, age, p.sexLetter(), p.site);
-        CumulativeRow row;
-        row.code = code;
-        row.shortName = d.name;
-        row.sampleType = letter;
-        row.range = d.range;
+        CumulativeRow row = definedRow(code, bgaRowDefinition(code, letter, age, p.sexLetter(), p.site));
+        row.sampleType = letter; // also where no definition is found
         grid.rows << row;
     }
     fillBgaResults(grid, p, UserMemberOf);

@@ -49,11 +49,8 @@ bool frmFullEnd::fillSamples(const QString& countText)
     const QList<CumulativeSample> samples =
         endSamples(p, dtFrom->date(), dtTo->date(), resultCountLimit(countText).value_or(0));
     lblNoRes->setText(QString::number(samples.size()));
-    if (samples.isEmpty())
+    if (!startGrid(samples))
         return false;
-    CumulativeGrid& grid = mutableGrid();
-    grid = CumulativeGrid();
-    grid.samples = samples;
     for (const CumulativeSample& s : samples)
         for (const QString& code : endCodesOf(s.sampleId, p.site))
             if (!m_codes.contains(code, Qt::CaseInsensitive))
@@ -68,15 +65,8 @@ void frmFullEnd::fillRows(const std::function<void(int, int)>&)
     p.sex = grid.samples.isEmpty() ? QString() : grid.samples.first().sex;
     const int age = ageToday(p);
     grid.rows.clear();
-    for (const QString& code : m_codes) {
-        const RowDefinition d = endRowDefinition(code, age, p.sexLetter(), p.site);
-        CumulativeRow row;
-        row.code = code;
-        row.shortName = d.name;
-        row.sampleType = d.sampleType;
-        row.range = d.range;
-        grid.rows << row;
-    }
+    for (const QString& code : m_codes)
+        grid.rows << definedRow(code, endRowDefinition(code, age, p.sexLetter(), p.site));
     fillEndResults(grid, p, UserMemberOf, HighLowColours::ofUser());
 }
 

@@ -64,12 +64,7 @@ bool frmFullImm::fillSamples(const QString& countText)
 {
     const QList<CumulativeSample> samples = immSamples(patient(), resultCountLimit(countText).value_or(0));
     lblNoRes->setText(QString::number(samples.size()));
-    if (samples.isEmpty())
-        return false;
-    CumulativeGrid& grid = mutableGrid();
-    grid = CumulativeGrid();
-    grid.samples = samples;
-    return true;
+    return startGrid(samples);
 }
 
 void frmFullImm::fillRows(const std::function<void(int, int)>&)

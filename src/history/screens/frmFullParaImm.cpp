@@ -54,11 +54,8 @@ bool frmFullParaImm::fillSamples(const QString& countText)
     const QStringList configured = paraproteinCodes();
     const QList<CumulativeSample> samples = paraSamples(p, configured, resultCountLimit(countText).value_or(0));
     lblNoRes->setText(QString::number(samples.size()));
-    if (samples.isEmpty())
+    if (!startGrid(samples))
         return false;
-    CumulativeGrid& grid = mutableGrid();
-    grid = CumulativeGrid();
-    grid.samples = samples;
     for (const CumulativeSample& s : samples)
         for (const QString& code : paraCodesOf(s.sampleId, configured, p.site))
             if (!m_codes.contains(code))
@@ -74,15 +71,8 @@ void frmFullParaImm::fillRows(const std::function<void(int, int)>&)
     p.sex = grid.samples.isEmpty() ? QString() : grid.samples.first().sex;
     const int age = ageToday(p);
     grid.rows.clear();
-    for (const QString& code : m_codes) {
-        const RowDefinition d = paraRowDefinition(code, age, p.sexLetter(), p.site);
-        CumulativeRow row;
-        row.code = code;
-        row.shortName = d.name;
-        row.sampleType = d.sampleType;
-        row.range = d.range;
-        grid.rows << row;
-    }
+    for (const QString& code : m_codes)
+        grid.rows << definedRow(code, paraRowDefinition(code, age, p.sexLetter(), p.site));
     fillParaResults(grid, p, UserMemberOf, HighLowColours::ofUser());
 }
 
