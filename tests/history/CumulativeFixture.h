@@ -3,7 +3,10 @@
 // biochemistry results, and test definitions with age bands and ranges.
 #include "HistoryFixture.h"
 #include "db/Sql.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/Screen.h"
 #include <QDateTime>
+#include <optional>
 
 namespace cumtest {
 
@@ -60,6 +63,27 @@ inline Definition def(const QString& code, const QString& name, int priority = 1
     d.shortName = name;
     d.printPriority = priority;
     return d;
+}
+
+// Stores an option and reloads the options.
+inline void setOption(const QString& key, const QString& value)
+{
+    db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, ?)"), {key, value});
+    qv::LoadOptions();
+}
+
+// Opens a history screen on the patient, on the site Tn, with the patient's
+// sex label (or the one given).
+template <class T>
+T& openHistory(const Patient& p = Patient(), const QString& tn = QStringLiteral("0"),
+               const std::optional<QString>& sex = std::nullopt)
+{
+    auto& f = qv::Screen::instance<T>();
+    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                 sex.value_or(p.sex), QString(), tn);
+    f.show();
+    f.activate();
+    return f;
 }
 
 } // namespace cumtest

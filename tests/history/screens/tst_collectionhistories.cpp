@@ -11,12 +11,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include "LoggedErrors.h"
 #include <QTest>
 
 using namespace cumtest;
+using historytest::pdfText;
 using qv::frmFullBga;
 using qv::frmFullEnd;
 
@@ -72,12 +72,7 @@ void addBga(qint64 id, const QString& code, const QString& result, const QDateTi
 template <class T>
 T& open(const Patient& p = Patient(), const QString& tn = QStringLiteral("0"))
 {
-    auto& f = qv::Screen::instance<T>();
-    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(), QString(),
-                 QString(), tn);
-    f.show();
-    f.activate();
-    return f;
+    return openHistory<T>(p, tn, QString());
 }
 
 // The grid row whose first column reads the text; -1 when none.
@@ -87,21 +82,6 @@ int rowNamed(qv::FlexGrid* g, const QString& name)
         if (g->textMatrix(r, 0) == name)
             return r;
     return -1;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void setOption(const QString& key, const QString& value)
-{
-    db::exec(0, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {key, value});
-    qv::LoadOptions();
 }
 
 } // namespace

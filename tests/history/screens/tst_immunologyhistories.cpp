@@ -10,12 +10,12 @@
 #include "history/screens/frmFullParaImm.h"
 #include <QComboBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include "LoggedErrors.h"
 #include <QTest>
 
 using namespace cumtest;
+using historytest::pdfText;
 using qv::frmFullImm;
 using qv::frmFullParaImm;
 
@@ -64,12 +64,7 @@ void addParaSample(qint64 id, const QDateTime& runDate, const Patient& p = Patie
 template <class T>
 T& open(const Patient& p = Patient())
 {
-    auto& f = qv::Screen::instance<T>();
-    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(), p.sex,
-                 QString(), QStringLiteral("0"));
-    f.show();
-    f.activate();
-    return f;
+    return openHistory<T>(p);
 }
 
 int rowNamed(qv::FlexGrid* g, int col, const QString& name, int from = 4)
@@ -78,21 +73,6 @@ int rowNamed(qv::FlexGrid* g, int col, const QString& name, int from = 4)
         if (g->textMatrix(r, col) == name)
             return r;
     return -1;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void setOption(const QString& key, const QString& value)
-{
-    db::exec(0, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {key, value});
-    qv::LoadOptions();
 }
 
 } // namespace
