@@ -329,6 +329,13 @@ CumulativeKey CumulativeHistory::patient() const
     return p;
 }
 
+CumulativeKey CumulativeHistory::patientBySample() const
+{
+    CumulativeKey p = patient();
+    p.sex = m_grid.samples.isEmpty() ? QString() : m_grid.samples.first().sex;
+    return p;
+}
+
 void CumulativeHistory::Form_Activate()
 {
     trap(moduleName(), QStringLiteral("Form_Activate"), [&] {

@@ -62,6 +62,9 @@ public:
                     const QString& aandE, const QString& tn);
     // The patient as the labels, Tn and "Ignore chart number" give it.
     history::CumulativeKey patient() const;
+    // The patient with the sex of the newest sample shown (none without
+    // samples), as the per-sample collection fills take it.
+    history::CumulativeKey patientBySample() const;
     const history::CumulativeGrid& grid() const { return m_grid; }
     const history::ChartTable& chartTable() const { return pb->table(); }
 

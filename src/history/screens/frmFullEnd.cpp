@@ -60,13 +60,9 @@ bool frmFullEnd::fillSamples(const QString& countText)
 
 void frmFullEnd::fillRows(const std::function<void(int, int)>&)
 {
+    const CumulativeKey p = patientBySample();
     CumulativeGrid& grid = mutableGrid();
-    CumulativeKey p = patient();
-    p.sex = grid.samples.isEmpty() ? QString() : grid.samples.first().sex;
-    const int age = ageToday(p);
-    grid.rows.clear();
-    for (const QString& code : m_codes)
-        grid.rows << definedRow(code, endRowDefinition(code, age, p.sexLetter(), p.site));
+    grid.rows = definedRows(m_codes, p, endRowDefinition);
     fillEndResults(grid, p, UserMemberOf, HighLowColours::ofUser());
 }
 

@@ -66,13 +66,9 @@ bool frmFullParaImm::fillSamples(const QString& countText)
 
 void frmFullParaImm::fillRows(const std::function<void(int, int)>&)
 {
+    const CumulativeKey p = patientBySample();
     CumulativeGrid& grid = mutableGrid();
-    CumulativeKey p = patient();
-    p.sex = grid.samples.isEmpty() ? QString() : grid.samples.first().sex;
-    const int age = ageToday(p);
-    grid.rows.clear();
-    for (const QString& code : m_codes)
-        grid.rows << definedRow(code, paraRowDefinition(code, age, p.sexLetter(), p.site));
+    grid.rows = definedRows(m_codes, p, paraRowDefinition);
     fillParaResults(grid, p, UserMemberOf, HighLowColours::ofUser());
 }
 
