@@ -4,6 +4,7 @@
 #include "HistoryFixture.h"
 #include "db/Sql.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/Screen.h"
 #include <QDateTime>
 #include <optional>
@@ -63,6 +64,27 @@ inline Definition def(const QString& code, const QString& name, int priority = 1
     d.shortName = name;
     d.printPriority = priority;
     return d;
+}
+
+// Before each screen test: a clean database with the user logged on, and
+// printouts as PDF files in a fresh folder.
+inline void startScreenTest()
+{
+    historytest::reset();
+    qv::LinePrinter::setPdfFolder(qvtest::tempDir());
+}
+
+// After each screen test: every one of the screens still loaded is unloaded.
+template <class S>
+void unloadIfLoaded()
+{
+    if (qv::Screen::isLoaded<S>())
+        qv::Screen::instance<S>().unload();
+}
+template <class... Screens>
+void unloadScreens()
+{
+    (unloadIfLoaded<Screens>(), ...);
 }
 
 // Stores an option and reloads the options.

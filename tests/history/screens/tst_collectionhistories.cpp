@@ -89,19 +89,12 @@ int rowNamed(qv::FlexGrid* g, const QString& name)
 class TestCollectionHistories : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        historytest::reset();
-        qv::LinePrinter::setPdfFolder(qvtest::tempDir());
-    }
+    void init() { startScreenTest(); }
     void cleanup()
     {
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
-        if (qv::Screen::isLoaded<frmFullEnd>())
-            qv::Screen::instance<frmFullEnd>().unload();
-        if (qv::Screen::isLoaded<frmFullBga>())
-            qv::Screen::instance<frmFullBga>().unload();
+        unloadScreens<frmFullEnd, frmFullBga>();
     }
 
     // ---- endocrinology ----

@@ -60,8 +60,7 @@ class TestFrmFullBio : public QObject {
 private slots:
     void init()
     {
-        historytest::reset();
-        LinePrinter::setPdfFolder(qvtest::tempDir());
+        startScreenTest();
         addDefinition(def(QStringLiteral("NA"), QStringLiteral("Sodium")));
     }
     void cleanup()
@@ -69,8 +68,7 @@ private slots:
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
         qv::Clock::setManual(false);
-        if (qv::Screen::isLoaded<frmFullBio>())
-            qv::Screen::instance<frmFullBio>().unload();
+        unloadScreens<frmFullBio>();
     }
 
     void previousSamples_data()

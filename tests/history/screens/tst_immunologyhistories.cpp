@@ -80,19 +80,12 @@ int rowNamed(qv::FlexGrid* g, int col, const QString& name, int from = 4)
 class TestImmunologyHistories : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        historytest::reset();
-        qv::LinePrinter::setPdfFolder(qvtest::tempDir());
-    }
+    void init() { startScreenTest(); }
     void cleanup()
     {
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
-        if (qv::Screen::isLoaded<frmFullParaImm>())
-            qv::Screen::instance<frmFullParaImm>().unload();
-        if (qv::Screen::isLoaded<frmFullImm>())
-            qv::Screen::instance<frmFullImm>().unload();
+        unloadScreens<frmFullParaImm, frmFullImm>();
     }
 
     // ---- immunology ----
