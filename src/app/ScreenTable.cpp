@@ -36,6 +36,8 @@
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "history/screens/frmViewResults.h"
+#include "history/screens/SampleSideViews.h"
+#include "history/ViewerDoors.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -153,6 +155,27 @@ void RegisterScreens()
         f.lblName->setText(p.name);
         f.lblDoB->setText(p.dob);
         f.lblHosp->setText(siteName);
+        f.showModal();
+    };
+    // The analyser graphs, the HbA1c full data and the transfusion record.
+    auto haemGraphs = [](const QString& sampleID) {
+        auto& f = Screen::instance<frmHaemGraphs>();
+        f.SampleID = sampleID;
+        f.showModal();
+    };
+    history::ViewerDoors::haemGraphs = haemGraphs;
+    EntrySideScreens::haemGraphs = haemGraphs;
+    ChemistrySideScreens::hba1cView = [](frmEditAll&, qint64 sample, const QString& result) {
+        auto& f = Screen::instance<frmViewFullDataHBA>();
+        f.SampleID = QString::number(sample);
+        f.HbA1c = result;
+        f.showModal();
+    };
+    EntrySideScreens::viewBB = [](const QString& chart) {
+        if (chart.trimmed().isEmpty())
+            return;
+        auto& f = Screen::instance<frmViewBB>();
+        f.lChart->setText(chart);
         f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
