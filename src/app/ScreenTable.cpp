@@ -26,15 +26,34 @@
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
+#include "definitions/screens/DeptTestListScreens.h"
+#include "definitions/screens/frmBioRanges.h"
+#include "definitions/screens/frmAutoGenerateComments.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHiCyReport.h"
+#include "histology/screens/frmHistList.h"
+#include "histology/screens/frmHistoCytoReport.h"
+#include "histology/screens/frmHistoStats.h"
+#include "histology/screens/frmMissing.h"
+#include "histology/screens/frmNcri.h"
+#include "histology/screens/frmHistoWork.h"
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
+#include "results/screens/frmBio2Imm.h"
+#include "results/screens/frmViewRepeats.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "history/screens/frmFullBio.h"
+#include "history/screens/frmCopyTo.h"
+#include "history/screens/frmPatientNotePad.h"
+#include "history/screens/frmPhoneLog.h"
+#include "history/screens/frmPhoneLogHistory.h"
+#include "history/screens/frmRFT.h"
 #include "history/screens/frmViewResults.h"
 #include "history/screens/SampleSideViews.h"
 #include "history/ViewerDoors.h"
@@ -49,6 +68,7 @@
 #include "results/screens/EditAllChemistry.h"
 #include "frame/core/Format.h"
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -96,6 +116,38 @@ void commentListRow(int option)
     });
 }
 
+// The general entry screen's department comment boxes, for the phone log.
+class EditAllPhoneBoxes : public PhoneCommentBoxes {
+public:
+    explicit EditAllPhoneBoxes(frmEditAll& f) : m_f(f) {}
+    std::optional<QString> phoneComment(int index) const override
+    {
+        if (QPlainTextEdit* box = boxFor(index))
+            return box->toPlainText();
+        return std::nullopt;
+    }
+    void setPhoneComment(int index, const QString& text) override
+    {
+        if (QPlainTextEdit* box = boxFor(index))
+            box->setPlainText(text);
+    }
+
+private:
+    QPlainTextEdit* boxFor(int index) const
+    {
+        switch (index) {
+        case 0: return m_f.txtHaemComment;
+        case 1: return m_f.txtBioComment;
+        case 2: return m_f.txtCoagComment;
+        case 3: return m_f.txtImmComment[1];
+        case 4: return m_f.txtBGaComment;
+        case 7: return m_f.txtImmComment[0];
+        default: return nullptr;
+        }
+    }
+    frmEditAll& m_f;
+};
+
 } // namespace
 
 void RegisterScreens()
@@ -140,10 +192,56 @@ void RegisterScreens()
     EntrySideScreens::patientSearch = [](frmEditAll& f, int searchFor, const QString& text) {
         return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
     };
+    // The cumulative histories opened from the entry screen's History button.
+    EntrySideScreens::fullBio = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullBio>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
     // The recent samples of the site chosen on the microbiology entry screen.
     MicroSideScreens::siteHistory = [](const QString& site) {
         auto& f = Screen::instance<frmPatHistoryMicro>();
         f.StrSite = site;
+        f.showModal();
+    };
+    // Records beside a sample: the phone log, the notepad and the copy recipients.
+    EntrySideScreens::phoneLog = [](qint64 sample, const QString& caller, const QString& gp, const QString& wardOrGP) {
+        std::optional<EditAllPhoneBoxes> boxes;
+        if (Screen::isLoaded<frmEditAll>())
+            boxes.emplace(Screen::instance<frmEditAll>());
+        auto& f = Screen::instance<frmPhoneLog>();
+        f.SampleID = QString::number(sample);
+        f.Caller = caller;
+        f.GP = gp;
+        f.WardOrGP = wardOrGP;
+        f.Boxes = boxes ? &*boxes : nullptr;
+        f.showModal();
+    };
+    row("mnuPhoneLog", [](const QString&) {
+        auto& f = Screen::instance<frmPhoneLogHistory>();
+        f.SampleID.clear();
+        f.showModal();
+    });
+    EntrySideScreens::patientNotePad = [](qint64 sample, const QString& caller) {
+        auto& f = Screen::instance<frmPatientNotePad>();
+        f.SampleID = QString::number(sample);
+        f.Caller = caller;
+        f.showModal();
+    };
+    EntrySideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 sample) {
+        auto& f = Screen::instance<frmCopyTo>();
+        f.EditScreen = editScreen;
+        if (auto* edit = qobject_cast<frmEditAll*>(editScreen))
+            f.Hospital = edit->cmbHospital->currentText();
+        f.lblOriginal->setText(original);
+        f.lblSampleID->setText(QString::number(sample));
+        f.showModal();
+    };
+    // The report pages the printing program stored for the sample.
+    EntrySideScreens::printedReports = [](qint64 sample, const QString& dept) {
+        auto& f = Screen::instance<frmRFT>();
+        f.SampleID = sample;
+        f.Dept = dept;
         f.showModal();
     };
     // The all-department result viewer of a sample marked in the patient search.
@@ -224,6 +322,23 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGeneric>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
+        f.showModal();
+    };
+    MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {
+        auto& f = Screen::instance<frmPrintBarcodeLabel>();
+        f.lblDepartment->setText(l.lblDepartment);
+        f.lblSampleID->setText(l.lblSampleID);
+        f.lblPatName->setText(l.lblPatName);
+        f.lblSampleDate->setText(l.lblSampleDate);
+        f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
+        f.Form_Load();
+        f.showModal();
+    };
     ChemistrySideScreens::orderPhoresis = [](frmEditAll& e) {
         auto& f = Screen::instance<frmOrderPhoresis>();
         f.lblName->setText(e.txtName->text());
@@ -238,6 +353,8 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
+    RegisterCalculatedResults();
+    RegisterRepeatScreens();
     ChemistrySideScreens::phoresisComments = [](frmEditAll& e) {
         auto& f = Screen::instance<frmPhoresisComments>();
         f.SampleID = e.txtSampleID->text().trimmed();
@@ -259,6 +376,14 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    row("MnuHistoWk", modal<frmHistoWork>());
+    row("mnuFrozen", modal<frmFrozen>());
+    row("mnuHisto", modal<frmHistList>());
+    row("mnuHistoCytoYear", modal<frmHistoCytoReport>());
+    row("mnuNCRI", modal<frmNcri>());
+    row("mnuMissing", modal<frmMissing>());
+    row("mnuHistoStat", modal<frmHistoStats>());
+    row("mnuCytoStat", modal<frmCytoStats>());
     // The stored histology or cytology report of a case marked in the patient search.
     history::SearchDoors::hiCyReport = [](const QString& letter, const QString& stored, const QString& year,
                                           const QString& runNumber, const history::SearchPatient& p) {
@@ -282,6 +407,31 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
     newTestRow("mAddCode", "Biochemistry");
     row("mnormal", modal<frmBioDefaults>());
+    // Each department's plausible ranges and split views, the fasting ranges and the print priorities.
+    row("mBioPlausible", modal<frmBioPlausible>());
+    row("mnuEndoPlausible", modal<frmEndPlausible>());
+    row("mnuPlausiImm", modal<frmImmPlausible>());
+    for (const auto& [item, disp] : {std::pair<const char*, const char*>{"mBioListSplits", "Bio"},
+                                     {"mnuEndoSplits", "End"},
+                                     {"mnuImmSplit", "Imm"}})
+        row(item, [disp = QString::fromLatin1(disp)](const QString&) {
+            auto& f = Screen::instance<frmBioSplitList>();
+            f.Disp = disp;
+            f.showModal();
+        });
+    row("mFasting", modal<frmFastings>());
+    row("mnuPrintPriorities", modal<frmPrintPriorities>());
+    // The versioned test-definition editor behind the hidden item "NewRange".
+    row("mnuTestRange", modal<frmBioRanges>());
+    // The automatic comment rules of each department.
+    for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuAutoComment_1", "Biochemistry"},
+                                           {"mnuAutoComment_2", "Immunology"},
+                                           {"mnuAutoComment_3", "Endocrinology"}})
+        row(item, [discipline = QString::fromLatin1(discipline)](const QString&) {
+            auto& f = Screen::instance<frmAutoGenerateComments>();
+            f.Discipline = discipline;
+            f.showModal();
+        });
     newTestRow("mnuAddETest", "Endocrinology");
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());

@@ -5,6 +5,7 @@
 #include "frame/core/modErrorHandler.h"
 #include "frame/StartUp.h"
 #include "results/basBiochemistry.h"
+#include "results/basHaematology.h"
 #include "frame/core/Clock.h"
 #include "frame/widgets/PlainMessageBox.h"
 #include <QApplication>
@@ -17,7 +18,10 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     qv::installErrorLogger();
     qv::ShowPlainMessagesInBoxes();
-    qv::setStartUpLoaders([] { qv::GetControlNames(); });
+    qv::setStartUpLoaders([] {
+        qv::GetControlNames();
+        qv::FillInterpTable();
+    });
     qv::RegisterScreens();
 
     frmSplash splash;

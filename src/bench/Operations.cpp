@@ -2,12 +2,14 @@
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "definitions/AutoComments.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include "results/BIEResults.h"
+#include "results/CalculatedResults.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
 #include "results/ChemistryView.h"
@@ -141,8 +143,18 @@ int loadSampleProject(qint64 sampleId)
     if (!p.name.isEmpty() && p.dob.isValid())
         qv::HasHistory(qv::ChemTab::Bio, p);
     const QString sampleText = QString::number(sampleId);
+    qv::CheckAutoComments(sampleText, QStringLiteral("Biochemistry"));
     const std::optional<qv::BIEResults> results =
         qv::BIEResults::Load(QStringLiteral("Bio"), sampleText, QStringLiteral("Results"), 0, 0, 0);
+    if (results && results->Count() > 0) {
+        // The results worked out from others as the tab loads.
+        qv::BIEResults shown = *results;
+        qv::CheckCalcPSA(&shown, sampleId);
+        const qv::EgfrPatient egfr{d->DoB.isValid() ? d->DoB.date().toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                                   d->Sex, p.sampleDate};
+        qv::CheckEGFR(&shown, sampleId, egfr);
+        qv::CheckGPCR(&shown, sampleId);
+    }
     qv::IsControl(p.chart);
     const qv::FastingRanges fastings = qv::FastingRanges::Load();
     QList<qv::PrintMarkRow> marks;
@@ -197,6 +209,8 @@ struct LoadSampleSql {
         "AND COALESCE(O.Hospital, '') = ? AND NOT (COALESCE(O.InUse, 0) = 0 AND O.ActiveToDate IS NOT NULL))) "
         "ORDER BY D.PrintPriority")};
     Bare fastings{QStringLiteral("SELECT TestName, FastingText, FastingLow, FastingHigh FROM fastings")};
+    // The automatic comment rules of the department, read before the results.
+    Bare autoComments{QStringLiteral("SELECT * FROM AutoComments WHERE Discipline = ?")};
     Bare previous{QStringLiteral(
         "SELECT D.SampleID, D.SampleDate FROM Demographics D WHERE D.Chart = ? AND D.SampleDate < ? AND D.SampleID <> ? "
         "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) ORDER BY D.SampleDate DESC LIMIT 1")};
@@ -216,6 +230,8 @@ struct LoadSampleSql {
     Bare masks{QStringLiteral("SELECT h, s, l, o, g, J FROM Masks WHERE SampleID = ?")};
     // Whether the run date shown is the sample's latest run: the screen asks each time.
     Bare latestRunOption{QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1")};
+    // The calculated results: the eGFR's options and its request.
+    Bare egfrRequested{QStringLiteral("SELECT 1 FROM BioRequests WHERE SampleID = ? AND Code = ?")};
 };
 
 int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
@@ -247,10 +263,16 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
     if (age == 0)
         age = 1;
     const QString site = qv::HospName[0];
+    q.autoComments.run({QStringLiteral("Biochemistry")});
     const int results = q.results.run({sampleId, QString(), age, age, site, age, age, site});
     items += results;
-    if (results > 0)
+    if (results > 0) {
+        q.latestRunOption.run({QStringLiteral("BioCodeForEGFR")});
+        q.latestRunOption.run({QStringLiteral("BioUsernameForEGFR")});
+        q.egfrRequested.run({sampleId, QStringLiteral("EGFR")});
+        q.latestRunOption.run({QStringLiteral("BioCodeForGPCR")});
         q.latestRunOption.run({QStringLiteral("GetLatestRunDate")});
+    }
     q.fastings.run({});
 
     if (!chart.isEmpty()) {

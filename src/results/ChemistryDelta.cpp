@@ -111,7 +111,10 @@ QString DoDeltaCheckBio(const DeltaPatient& p)
     return lines;
 }
 
-std::optional<EarlierResult> DoDeltaCheck(ChemTab tab, const QString& code, const DeltaPatient& p)
+namespace {
+
+// The latest earlier result of the code in a results table (a fixed name).
+std::optional<EarlierResult> earlierResult(const QString& table, const QString& code, const DeltaPatient& p)
 {
     if (p.name.trimmed().isEmpty() || !p.dob.isValid())
         return std::nullopt;
@@ -122,15 +125,27 @@ std::optional<EarlierResult> DoDeltaCheck(ChemTab tab, const QString& code, cons
     params.append(code);
     const auto rs = db::rows(0,
                              QStringLiteral("SELECT D.SampleID, D.SampleDate, R.Result FROM Demographics D "
-                                            "JOIN %1Results R ON R.SampleID = D.SampleID WHERE 1 = 1%2 "
+                                            "JOIN %1 R ON R.SampleID = D.SampleID WHERE 1 = 1%2 "
                                             "AND D.SampleDate < ? AND D.SampleID <> ? AND R.Code = ? "
                                             "ORDER BY D.SampleDate DESC LIMIT 1")
-                                 .arg(ChemPrefix(tab), w.sql),
+                                 .arg(table, w.sql),
                              params);
     if (rs.isEmpty())
         return std::nullopt;
     return EarlierResult{rs.first()["SampleID"].toLongLong(), rs.first()["SampleDate"].toDateTime(),
                          rs.first()["Result"].trimmed()};
+}
+
+} // namespace
+
+std::optional<EarlierResult> DoDeltaCheck(ChemTab tab, const QString& code, const DeltaPatient& p)
+{
+    return earlierResult(ChemPrefix(tab) + QStringLiteral("Results"), code, p);
+}
+
+std::optional<EarlierResult> DoDeltaCheckCoag(const QString& code, const DeltaPatient& p)
+{
+    return earlierResult(QStringLiteral("CoagResults"), code, p);
 }
 
 namespace {

@@ -51,6 +51,8 @@ struct EarlierResult {
     QString result;
 };
 std::optional<EarlierResult> DoDeltaCheck(ChemTab tab, const QString& code, const DeltaPatient& p);
+// The same for coagulation.
+std::optional<EarlierResult> DoDeltaCheckCoag(const QString& code, const DeltaPatient& p);
 
 // Endocrinology: a line when the shown result is a number, the earlier one a
 // number other than 0, within CheckTime days, differing by more than the limit.

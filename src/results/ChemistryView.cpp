@@ -140,7 +140,10 @@ FastingRanges FastingRanges::Load()
     trap(QStringLiteral("ChemistryView"), QStringLiteral("FastingRanges"), [&] {
         const auto rs = db::rows(0, QStringLiteral("SELECT TestName, FastingText, FastingLow, FastingHigh FROM fastings"));
         for (const db::Row& r : rs) {
-            FastingRange f{r["FastingText"].trimmed(), r["FastingLow"].toDouble(), r["FastingHigh"].toDouble()};
+            const auto limit = [](const db::Field& v) {
+                return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+            };
+            FastingRange f{r["FastingText"].trimmed(), limit(r["FastingLow"]), limit(r["FastingHigh"])};
             const QString name = r["TestName"].trimmed().toUpper();
             if (name == QLatin1String("GLU"))
                 out.glu = f;
@@ -181,9 +184,9 @@ ResultView BioView(const BIEResult& r, bool sexKnown, bool fasting, const Fastin
         const std::optional<FastingRange>& f = glucose ? fastings.glu : chol ? fastings.cho : fastings.tri;
         if (f) {
             v.range = f->text;
-            if (x > single(f->high))
+            if (f->high && x > single(*f->high))
                 v.flag = QStringLiteral("H");
-            else if (x < single(f->low))
+            else if (f->low && x < single(*f->low))
                 v.flag = QStringLiteral("L");
         }
     } else if (r.Result.contains(QLatin1Char('>')) || r.Result.contains(QLatin1Char('<'))) {

@@ -44,10 +44,11 @@ QString ChemResultText(const QString& result, int printFormat);
 
 // Fasting ranges of glucose, cholesterol and triglyceride (table fastings,
 // rows "GLU", "CHO", "TRI").
+// An empty limit is no limit on that side.
 struct FastingRange {
     QString text;
-    double low = 0;
-    double high = 0;
+    std::optional<double> low;
+    std::optional<double> high;
 };
 struct FastingRanges {
     std::optional<FastingRange> glu, cho, tri;

@@ -221,9 +221,11 @@ QString CheckBioFlag(const QString& Code, double Value, int AgeInDays, const QSt
                 const auto f = db::rows(0, QStringLiteral("SELECT FastingLow, FastingHigh FROM fastings WHERE TestName = ?"),
                                         {fastingName});
                 if (!f.isEmpty()) {
-                    if (v > single(f.first()["FastingHigh"].toDouble()))
+                    // An empty fasting limit is no limit.
+                    const db::Field high = f.first()["FastingHigh"], low = f.first()["FastingLow"];
+                    if (!high.isNull() && v > single(high.toDouble()))
                         flag = QStringLiteral("H");
-                    else if (v < single(f.first()["FastingLow"].toDouble()))
+                    else if (!low.isNull() && v < single(low.toDouble()))
                         flag = QStringLiteral("L");
                 }
             }

@@ -12,7 +12,10 @@
 #include "results/screens/EditAllBio.h"
 #include "results/screens/frmEditAll.h"
 #include "support/TestSupport.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -47,13 +50,83 @@ private slots:
 
     void theDepartmentsAreSwitchedOn()
     {
-        for (int tab : {TabBiochemistry, TabEndocrinology, TabImmunology, TabBloodGas})
+        for (int tab = TabHaematology; tab < EntryTabCount; ++tab)
             QVERIFY2(DepartmentSwitchedOn(tab), qPrintable(PlainTabCaption(tab)));
-        for (int tab : {TabBiochemistry, TabEndocrinology, TabImmunology, TabBloodGas})
+        for (int tab : {TabHaematology, TabBiochemistry, TabCoagulation, TabEndocrinology, TabImmunology, TabBloodGas})
             QVERIFY(db::exists(0, QStringLiteral("SELECT 1 FROM Demographics D WHERE D.Hospital = ? AND EXISTS "
                                                  "(SELECT 1 FROM %1 R WHERE R.SampleID = D.SampleID)")
                                       .arg(DepartmentOfTab(tab)->resultTable),
                                {ExampleSiteName()}));
+    }
+
+    // As the screen opens (within 1280 by 800) the patient's boxes and the banner's labels show their
+    // longest ordinary content whole; Tab leads from the sample number to the
+    // chart; Enter presses a focused button; no key shows a hidden page.
+    void keyboardAndBoxesOfTheEntryScreen()
+    {
+        DEPTHAEM.setAll(false); // a department this laboratory does not run
+        frmEditAll f;
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.activate();
+        QVERIFY(f.minimumSizeHint().height() <= 800 && f.minimumSizeHint().width() <= 1280);
+        QVERIFY(f.width() <= 1280 && f.height() <= 800);
+
+        auto fits = [](QWidget* w, const QString& text) {
+            const int room = qobject_cast<QLineEdit*>(w) ? w->width() - 10 : w->contentsRect().width();
+            return w->fontMetrics().horizontalAdvance(text) <= room;
+        };
+        const QList<std::pair<QWidget*, QString>> longest{
+            {f.txtSampleID, QStringLiteral("2147483647")}, {f.txtDoB, QStringLiteral("28/12/1984")},
+            {f.txtAge, QStringLiteral("120Yr")},          {f.txtSex, QStringLiteral("Female")},
+            {f.lDoB, QStringLiteral("28/12/1984")},       {f.lAge, QStringLiteral("120Yr")},
+            {f.lSex, QStringLiteral("Female")}};
+        f.ssTabAll->setCurrentIndex(TabDemographics);
+        for (const auto& [w, text] : longest)
+            QVERIFY2(fits(w, text), qPrintable(w->objectName()));
+
+        f.txtSampleID->setText(QStringLiteral("2"));
+        f.txtSampleID_LostFocus();
+        f.txtSampleID->setFocus();
+        for (int i = 0; i < 12 && !f.txtChart->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(f.txtChart->hasFocus());
+
+        QVERIFY(!f.ssTabAll->isTabVisible(TabHaematology));
+        const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> pageKeys{
+            {Qt::Key_Tab, Qt::ControlModifier},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_PageDown, Qt::ControlModifier},
+            {Qt::Key_PageUp, Qt::ControlModifier}};
+        for (const auto& [key, mods] : pageKeys)
+            for (int i = 0; i < EntryTabCount; ++i) {
+                QWidget* inPage = nullptr; // a box on the page shown
+                for (QWidget* w : f.ssTabAll->currentWidget()->findChildren<QWidget*>())
+                    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                        inPage = w;
+                        break;
+                    }
+                QVERIFY(inPage);
+                inPage->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), key, mods);
+                QVERIFY(f.ssTabAll->isTabVisible(f.ssTabAll->currentIndex()));
+                f.ssTabAll->tabBar()->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Right : Qt::Key_Left);
+                QVERIFY(f.ssTabAll->isTabVisible(f.ssTabAll->currentIndex()));
+                BoxHook::reset();
+            }
+
+        f.ssTabAll->setCurrentIndex(TabBiochemistry);
+        auto& t = dynamic_cast<EditAllBio&>(*f.departmentTab(TabBiochemistry));
+        t.cAdd->setFocus();
+        QTest::keyClicks(t.cAdd, QStringLiteral("K"));
+        t.tnewvalue->setFocus();
+        QTest::keyClicks(t.tnewvalue, QStringLiteral("4.4"));
+        t.bAddBio->setFocus();
+        QTest::keyClick(t.bAddBio, Qt::Key_Return);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM BioResults WHERE SampleID = 2 AND Code = 'K'")).toString(),
+                 QStringLiteral("4.4"));
     }
 
     void aFeedPatientFromChartToQueuedReport()
@@ -105,6 +178,9 @@ private slots:
         f->txtSampleID->setText(QStringLiteral("10"));
         f->txtSampleID_LostFocus();
         QCOMPARE(f->shownSample(), 10);
+        // The picture of the screen in the README is taken here.
+        if (const QString shot = qEnvironmentVariable("QV_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(f->grab().save(shot));
         QVERIFY(f->cmdPrintHold->isVisible() && f->cmdPrintHold->isEnabled());
         f->cmdPrintHold->click();
         QCOMPARE(BoxHook::texts(), QStringList());

@@ -3,6 +3,7 @@
 #include "ResultFixtures.h"
 #include "definitions/AgeBands.h"
 #include "definitions/NewTests.h"
+#include "definitions/VersionedDefinitions.h"
 #include "results/BIEResults.h"
 #include "results/ResultSupport.h"
 #include "frame/core/Globals.h"
@@ -278,6 +279,31 @@ private slots:
         qv::SaveUpperBound(key, listed, 0, 9500);
         QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
         QCOMPARE(loadBio(21)->Item(1)->Low, 130.0);
+    }
+
+    // A versioned save retires the band and adds a current copy: a result shown
+    // before keeps its frozen range, one shown after takes the copy's, and each
+    // result is listed once.
+    void versionedSaveLeavesFrozenResults()
+    {
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
+        fx::demographics(20, Run.addDays(-9000), "M", Run);
+        fx::demographics(21, Run.addDays(-9000), "M", Run);
+        fx::result("BioResults", 20, "NA", "140");
+        fx::result("BioResults", 21, "NA", "140");
+        WorkingSiteNamed site("Velmoor");
+        site.ownRows();
+        QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
+
+        const qv::VersionedTest test{"Bio", "NA long", "NA", "S", "", "Velmoor"};
+        QCOMPARE(qv::SaveNormal(test, 0, {"130", "150", "130", "150", "129", "151", "129", "151"}), 1);
+        const auto frozen = loadBio(20);
+        QCOMPARE(frozen->Count(), 1);
+        QCOMPARE(frozen->Item(1)->Low, 135.0);
+        const auto fresh = loadBio(21);
+        QCOMPARE(fresh->Count(), 1);
+        QCOMPARE(fresh->Item(1)->Low, 130.0);
+        QCOMPARE(fresh->Item(1)->High, 150.0);
     }
 
     // One definition row per result: retired versions are left out, and of two

@@ -284,7 +284,11 @@ private slots:
         const QString fastingFlag = qv::CheckBioFlag("GLU", 6.5, 9000, "M", 0, "True");
         const QString randomFlag = qv::CheckBioFlag("GLU", 6.5, 9000, "M", 0, "False");
         const QString fastingRange = qv::CheckBioNR("GLU", 9000, "M", 0, "True");
+        // An empty fasting high limit is no limit.
+        db::exec(0, "UPDATE fastings SET FastingHigh = NULL");
+        const QString noHighFlag = qv::CheckBioFlag("GLU", 6.5, 9000, "M", 0, "True");
         qv::BIOCODEFORGLUCOSE.reset();
+        QCOMPARE(noHighFlag, "");
         QCOMPARE(fastingFlag, "H");
         QCOMPARE(randomFlag, "");
         QCOMPARE(fastingRange, "3.0 - 6.0 (fasting)");

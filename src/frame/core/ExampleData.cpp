@@ -300,7 +300,7 @@ void addPatients(db::Connection& c)
 // clinician taken with a patient looked up by chart.
 void addOptions(db::Connection& c)
 {
-    for (const char* o : {"DEPTBIO", "DEPTEND", "DEPTIMM", "DEPTBGA", "DEMOSHOW"})
+    for (const char* o : {"DEPTHAEM", "DEPTBIO", "DEPTCOAG", "DEPTEND", "DEPTIMM", "DEPTBGA", "DEPTEXT", "DEMOSHOW"})
         db::insert(c, "Options", {{"Description", o}, {"Contents", "1"}});
 }
 
@@ -332,7 +332,7 @@ void addSamples(db::Connection& c)
         {4, "EX100004", "Sample-Example, Declan", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 0,
          "BgaResults", "A", {{"PH", "7.31", ""}, {"PCO2", "6.4", "kPa"}, {"PO2", "9.8", "kPa"}}},
     };
-    for (const Sample& s : samples) {
+    auto addDemographics = [&](const Sample& s) {
         const QDateTime taken(today.addDays(-s.daysAgo), QTime(8, 30));
         db::insert(c, "Demographics",
                    {{"SampleID", s.id},
@@ -348,6 +348,10 @@ void addSamples(db::Connection& c)
                     {"RecDate", taken.addSecs(3600)},
                     {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
                     {"RecordDateTime", taken.addSecs(3600)}});
+    };
+    for (const Sample& s : samples) {
+        const QDateTime taken(today.addDays(-s.daysAgo), QTime(8, 30));
+        addDemographics(s);
         for (const auto& [code, value, units] : s.results)
             db::insert(c, s.table,
                        {{"SampleID", s.id},
@@ -360,6 +364,37 @@ void addSamples(db::Connection& c)
                         {"Valid", 0},
                         {"Printed", 0}});
     }
+
+    // A full blood count and a clotting screen of the first patient.
+    const Sample haem{5, "EX100001", "Example, Anne", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
+                      1, "HaemResults", "B", {}};
+    addDemographics(haem);
+    const QDateTime haemRun(today.addDays(-1), QTime(10, 30));
+    db::insert(c, "HaemResults",
+               {{"SampleID", haem.id},
+                {"WBC", "12.4"},
+                {"RBC", "4.21"},
+                {"Hgb", "10.9"},
+                {"Hct", "0.34"},
+                {"MCV", "81"},
+                {"Plt", "412"},
+                {"Valid", 0},
+                {"Printed", 0},
+                {"RunDate", QDateTime(haemRun.date(), QTime(0, 0))},
+                {"RunDateTime", haemRun}});
+    const Sample coag{6, "EX100001", "Example, Anne", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
+                      1, "CoagResults", "B", {{"1", "13.2", "secs"}, {"2", "38.1", "secs"}, {"3", "1.15", ""}}};
+    addDemographics(coag);
+    for (const auto& [code, value, units] : coag.results)
+        db::insert(c, "CoagResults",
+                   {{"SampleID", coag.id},
+                    {"Code", code},
+                    {"Result", value},
+                    {"Units", units},
+                    {"RunDate", QDateTime(haemRun.date(), QTime(0, 0))},
+                    {"RunTime", haemRun},
+                    {"Valid", 0},
+                    {"Printed", 0}});
 }
 
 } // namespace

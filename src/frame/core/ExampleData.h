@@ -28,9 +28,9 @@ void loadExampleData(db::Connection& c);
 
 // What a newcomer's example site adds to the data set (the setup command loads
 // both): the built departments switched on, the feed's ward and clinician taken
-// with a looked-up patient, and samples 1 to 4 of the example patients with
-// results of biochemistry, endocrinology, immunology and blood gas, not yet
-// validated. In one transaction.
+// with a looked-up patient, and samples 1 to 6 of the example patients with
+// results of biochemistry, endocrinology, immunology, blood gas, haematology
+// and coagulation, not yet validated. In one transaction.
 void loadExampleSamples(db::Connection& c);
 
 } // namespace qv

@@ -9,10 +9,28 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QListWidget>
 
 namespace qv {
+
+QWidget* ScrollingPage(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setObjectName(page->objectName() + QStringLiteral("_Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
+void WideEnoughFor(QLineEdit* box, const QString& longest)
+{
+    // The text, the box's inner margins and its frame.
+    box->setMinimumWidth(qMax(box->minimumWidth(), box->fontMetrics().horizontalAdvance(longest) + 14));
+}
+
 
 void Set_Font(QWidget* screen, const QString& fontName)
 {

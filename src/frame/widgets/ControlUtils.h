@@ -17,6 +17,11 @@ namespace qv {
 // The user's font (option FONT) on the screen and every control on it; an
 // empty name changes nothing.
 void Set_Font(QWidget* screen, const QString& fontName);
+// A page that scrolls when the window is smaller than the page needs, so that
+// a screen fits a small display; the page keeps its name and its controls.
+QWidget* ScrollingPage(QWidget* page);
+// Keeps a box at least wide enough to show the given text whole.
+void WideEnoughFor(QLineEdit* box, const QString& longest);
 // The program's icon on the screen.
 void SetFormStyle(QWidget* screen);
 // show false: removes the tool tip of every control on the screen.

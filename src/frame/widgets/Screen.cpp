@@ -4,13 +4,101 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace qv {
+
+namespace {
+
+// The keyboard habits of every screen, seen before any control's own key
+// handling: Enter (or keypad Enter) presses a focused push button as the space
+// bar does, and Tab and Shift+Tab always move the focus to the next or
+// previous enabled control, so that no control keeps it. Hidden and disabled
+// controls (those of a hidden tab page among them) are never visited.
+class KeyHabits : public QObject {
+public:
+    explicit KeyHabits(Screen* screen) : QObject(screen), m_screen(screen) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != m_screen || !w->hasFocus())
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            if (auto* b = qobject_cast<QPushButton*>(w); b && b->isEnabled() && b->isVisible()) {
+                b->click();
+                return true;
+            }
+            return false;
+        }
+        if (const int step = pageStep(k->key(), mods, qobject_cast<QTabBar*>(w) != nullptr); step != 0)
+            return turnPage(w, step);
+        const bool tab = k->key() == Qt::Key_Tab && (mods == Qt::NoModifier || mods == Qt::ShiftModifier);
+        const bool backtab = k->key() == Qt::Key_Backtab && (mods == Qt::ShiftModifier || mods == Qt::NoModifier);
+        if (tab || backtab)
+            return m_screen->moveFocus(tab && !(mods & Qt::ShiftModifier));
+        return false;
+    }
+
+private:
+    // The keys that turn the pages of a tab widget: +1 next, -1 previous, 0 none.
+    static int pageStep(int key, Qt::KeyboardModifiers mods, bool onTabBar)
+    {
+        if (mods == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_PageDown))
+            return 1;
+        if ((mods == (Qt::ControlModifier | Qt::ShiftModifier) && (key == Qt::Key_Backtab || key == Qt::Key_Tab))
+            || (mods == Qt::ControlModifier && (key == Qt::Key_PageUp || key == Qt::Key_Backtab)))
+            return -1;
+        if (onTabBar && mods == Qt::NoModifier && (key == Qt::Key_Right || key == Qt::Key_Down))
+            return 1;
+        if (onTabBar && mods == Qt::NoModifier && (key == Qt::Key_Left || key == Qt::Key_Up))
+            return -1;
+        return 0;
+    }
+
+    // Turns to the next shown and enabled page of the tab bar the widget is on
+    // or in; a hidden page is never shown by a key. False when no tab widget
+    // holds the widget (the key goes on as usual).
+    bool turnPage(QWidget* w, int step)
+    {
+        QTabBar* bar = qobject_cast<QTabBar*>(w);
+        for (QWidget* p = w; !bar && p && p != m_screen; p = p->parentWidget())
+            if (auto* t = qobject_cast<QTabWidget*>(p))
+                bar = t->tabBar();
+        if (!bar || bar->count() == 0)
+            return false;
+        const int n = bar->count();
+        for (int i = 1; i < n; ++i) {
+            const int k = ((bar->currentIndex() + step * i) % n + n) % n;
+            if (bar->isTabVisible(k) && bar->isTabEnabled(k)) {
+                bar->setCurrentIndex(k);
+                break;
+            }
+        }
+        return true;
+    }
+
+    Screen* m_screen;
+};
+
+} // namespace
+
+bool Screen::moveFocus(bool forward)
+{
+    return focusNextPrevChild(forward);
+}
 
 Screen::Screen(QWidget* parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    qApp->installEventFilter(new KeyHabits(this));
     connect(&m_idle, &InactivityCount::ticked, this, [this](int n) {
         if (m_idleBar)
             m_idleBar->setValue(qMin(n, m_idleBar->maximum()));

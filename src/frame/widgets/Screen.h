@@ -11,7 +11,9 @@
 // Handlers of the old forms map to virtual functions: Form_Activate (every time
 // the screen becomes the active window, again after a box closes over it),
 // Form_Deactivate, Form_QueryUnload (false keeps the screen open) and
-// Form_Unload. Escape presses the button named by setCancelButton, if any.
+// Form_Unload. Escape presses the button named by setCancelButton, if any;
+// Enter presses a focused push button, and Tab and Shift+Tab always move on to
+// the next or previous enabled control, whatever a control does with its keys.
 //
 // Entry screens close themselves after the user's log-off delay without
 // activity (enableInactivityClose): the count runs while the screen is the
@@ -82,6 +84,9 @@ public:
 
     // objectName from the class name, when none is set.
     void nameFromClass();
+
+    // Moves the focus to the next (or previous) enabled control, as Tab does.
+    bool moveFocus(bool forward);
 
 protected:
     virtual void Form_Activate() {}

@@ -241,7 +241,6 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     for (int i = 0; i < 3; ++i)
         g->addWidget(cmdObserva[size_t(i)], r, i);
     g->addWidget(cmdBloodCulture_1, r, 3);
-    g->addWidget(txtWhoSaved, r, 4, 1, 4);
     ++r;
     g->addWidget(cmdDemoVal, r, 4);
     g->addWidget(cmdSaveDemographics, r, 5);
@@ -538,6 +537,8 @@ bool frmEditMicrobiologyNew::SaveDemographics()
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
+        // The comments are kept whatever else happens.
+        SaveComments();
         if (!timeBoxEmpty(tSampleTime) && !typedTime(tSampleTime).isValid()) {
             iMsg(QStringLiteral("Invalid Time"), vbExclamation);
             return;
@@ -565,8 +566,6 @@ bool frmEditMicrobiologyNew::SaveDemographics()
             }
         }
         db::Transaction t;
-        Observations::Save(QString::number(SampleIDWithOffset), true,
-                           {{DemographicDiscipline, txtDemographicComment->toPlainText()}});
         SaveMicroSiteDetails(SampleIDWithOffset, cmbSite->currentText(), txtSiteDetails->text(), abs, UserName);
         if (changed)
             SaveMicroDemographics(SampleIDWithOffset, shownDemographics(), UserName, Clock::now());
@@ -646,7 +645,25 @@ void frmEditMicrobiologyNew::cmdSaveInc_Click()
 
 void frmEditMicrobiologyNew::cmdDemoVal_Click()
 {
-    ValidateDemographics(!m_demoValid);
+    trap(kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
+        resetInactivity();
+        if (cmdDemoVal->text() == QLatin1String("&Validate")) {
+            if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
+                           cmbGP->currentText()))
+                return;
+            cmdSaveDemographics_Click();
+            ValidateDemographics(true);
+            txtSampleID->setText(QString::number(typedNumber() + 1));
+            txtSampleID->selectAll();
+            txtSampleID->setFocus();
+        } else {
+            ValidateDemographics(false);
+        }
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        cmdSaveInc->setEnabled(false);
+        cmdSaveDemographics->setEnabled(false);
+    });
 }
 
 void frmEditMicrobiologyNew::ValidateDemographics(bool validate)

@@ -35,10 +35,15 @@ public:
     virtual bool load() { return false; }
     // Stores the section's results of the sample on show.
     virtual void save() {}
+    // The save of the single tests together, when one of their tabs is left.
+    virtual void saveWithOthers() { save(); }
     // The section's results are validated (its print-validation log row).
     virtual bool isValidated() const;
     // A lock disables the section's entry controls.
     virtual void setEntryEnabled(bool enabled) {}
+    // Fills the audit boxes that the section shows (who saved, validated,
+    // printed); the frame has hidden them.
+    virtual void fillNames();
 
 protected:
     frmEditMicrobiologyNew& f;

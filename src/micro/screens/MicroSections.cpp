@@ -2,11 +2,17 @@
 // built are stand-ins: a page that says so, whose edits mark the result save
 // buttons like any other section's.
 #include "micro/screens/MicroSection.h"
+#include "micro/screens/SingleTestSections.h"
+#include "micro/screens/UrineSection.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/MicroSample.h"
 #include "micro/basMicro.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +22,15 @@ bool MicroSection::isValidated() const
 {
     const QChar letter = micro::microTab(m_tab).letter;
     return !letter.isNull() && !micro::LoadPrintValid(f.SampleIDWithOffset, letter).valid.isEmpty();
+}
+
+// Who validated and printed the section, from the log; the blood-culture tab
+// shows neither (it is validated on its own screen).
+void MicroSection::fillNames()
+{
+    const QChar letter = micro::microTab(m_tab).letter;
+    if (!letter.isNull() && m_tab != micro::TabBloodCulture)
+        f.FillNameValidPrinted(letter);
 }
 
 namespace {
@@ -43,12 +58,44 @@ public:
             m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
             auto* v = new QVBoxLayout(m_page);
             v->addWidget(new QLabel(QStringLiteral("This section is not available yet.")));
+            // The entry sits in the validation frame where the tab has one.
+            QWidget* frame = f.fraValid[size_t(tab())];
+            QVBoxLayout* inner = v;
+            if (frame) {
+                inner = new QVBoxLayout(frame);
+                v->addWidget(frame);
+            }
             m_notes = new QLineEdit;
             m_notes->setObjectName(QStringLiteral("txtStandIn_%1").arg(tab()));
             QObject::connect(m_notes, &QLineEdit::textEdited, m_page, [this] { f.markResultsChanged(); });
-            v->addWidget(m_notes);
+            inner->addWidget(m_notes);
+            // The lock buttons of the reducing-substances and RSV tabs lie
+            // outside their validation frames.
             if (QPushButton* lock = f.cmdLock[size_t(tab())])
-                v->addWidget(lock);
+                (tab() == micro::TabRedSub || tab() == micro::TabRSV ? v : inner)->addWidget(lock);
+            // The comment boxes of the frame that live on this tab.
+            switch (tab()) {
+            case micro::TabUrine: inner->addWidget(f.txtUrineComment); break;
+            case micro::TabCS:
+                inner->addWidget(f.lblCells);
+                for (int i = 0; i < 2; ++i) {
+                    auto* row = new QHBoxLayout;
+                    row->addWidget(i == 0 ? f.txtMSC : f.txtConC, 1);
+                    row->addWidget(f.cmdComment[size_t(i)]);
+                    inner->addLayout(row);
+                    inner->addWidget(f.cmbComment[size_t(i)]);
+                }
+                break;
+            case micro::TabFluids: inner->addWidget(f.txtFluidComment); break;
+            case micro::TabCDiff: inner->addWidget(f.txtCDiffMSC); break;
+            default: break;
+            }
+            auto* marks = new QHBoxLayout;
+            for (QLabel* mark : {f.lblValid[size_t(tab())], f.lblPrinted[size_t(tab())]})
+                if (mark)
+                    marks->addWidget(mark);
+            marks->addStretch();
+            v->addLayout(marks);
             v->addStretch();
         }
         return m_page;
@@ -81,8 +128,16 @@ private:
 std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen)
 {
     std::vector<std::unique_ptr<MicroSection>> out;
-    for (int tab = 1; tab < micro::MicroTabCount; ++tab)
-        out.push_back(std::make_unique<StandInSection>(screen, tab));
+    for (int tab = 1; tab < micro::MicroTabCount; ++tab) {
+        if (tab == micro::TabUrine)
+            out.push_back(std::make_unique<UrineSection>(screen));
+        else if (tab == micro::TabFaeces)
+            out.push_back(std::make_unique<FaecesWorksheetSection>(screen));
+        else if (auto single = CreateSingleTestSection(screen, tab))
+            out.push_back(std::move(single));
+        else
+            out.push_back(std::make_unique<StandInSection>(screen, tab));
+    }
     return out;
 }
 

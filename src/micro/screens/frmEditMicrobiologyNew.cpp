@@ -17,6 +17,8 @@
 #include "micro/MicroSite.h"
 #include "micro/PrintValidLog.h"
 #include "micro/LockStatus.h"
+#include "micro/FaecesWorksheet.h"
+#include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/UserStore.h"
 #include "micro/basMicro.h"
@@ -34,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStatusBar>
@@ -70,6 +73,43 @@ QPushButton* button(const QString& name, const QString& caption)
     return b;
 }
 
+// The two images of the lock buttons, under the keys the buttons carry in
+// their "imageKey" property: "Key" (unlocked, a press locks) and "Locked".
+QIcon lockImage(bool locked)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 70, 20), 1.5));
+    if (locked) {
+        p.setBrush(QColor(200, 160, 40));
+        p.drawRect(QRectF(3, 7, 10, 7));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(5, 2, 6, 9), 0, 180 * 16);
+    } else {
+        p.setBrush(QColor(220, 180, 60));
+        p.drawEllipse(QRectF(1, 5, 6, 6));
+        p.drawLine(QPointF(7, 8), QPointF(15, 8));
+        p.drawLine(QPointF(12, 8), QPointF(12, 11));
+        p.drawLine(QPointF(14, 8), QPointF(14, 11));
+    }
+    return QIcon(pm);
+}
+
+void showLockState(QPushButton* b, bool locked)
+{
+    b->setText(locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+    b->setIcon(lockImage(locked));
+    b->setProperty("imageKey", locked ? QStringLiteral("Locked") : QStringLiteral("Key"));
+}
+
+// Tabs with a validation frame and a validated mark.
+bool hasValidFrame(int tab)
+{
+    return tab == TabUrine || (tab >= TabCS && tab <= TabOP) || tab == TabHPylori;
+}
+
 QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
 {
     auto* b = new QToolButton;
@@ -94,6 +134,22 @@ frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
                                                                               : QStringLiteral("Unlock Result"));
             connect(cmdLock[size_t(t)], &QPushButton::clicked, this, [this, t] { cmdLock_Click(t); });
         }
+    for (int t = 1; t < MicroTabCount; ++t) {
+        const bool short_ = t == TabUrine || t == TabCS;
+        if (hasValidFrame(t)) {
+            fraValid[size_t(t)] = new QWidget;
+            fraValid[size_t(t)]->setObjectName(QStringLiteral("fraValid_%1").arg(t));
+            lblValid[size_t(t)] = new QLabel(short_ ? QStringLiteral("V") : QStringLiteral("Valid"));
+            lblValid[size_t(t)]->setObjectName(QStringLiteral("lblValid_%1").arg(t));
+            lblValid[size_t(t)]->setVisible(false);
+        }
+        if (hasValidFrame(t) || t == TabBloodCulture) {
+            lblPrinted[size_t(t)] = new QLabel(short_ ? QStringLiteral("P") : QStringLiteral("Printed"));
+            lblPrinted[size_t(t)]->setObjectName(QStringLiteral("lblPrinted_%1").arg(t));
+            lblPrinted[size_t(t)]->setVisible(false);
+        }
+    }
+    buildReportControls();
     m_sections = CreateMicroSections(*this);
     buildScreen();
     connectHandlers();
@@ -150,7 +206,23 @@ void frmEditMicrobiologyNew::buildScreen()
     }
     SSTab1->setTabText(TabOP, QStringLiteral("O/P"));
     m_visible.fill(true);
-    top->addWidget(SSTab1, 1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(SSTab1, 1);
+    middle->addWidget(buildSideButtons());
+    top->addLayout(middle, 1);
+
+    // The audit boxes are shared by all tabs; each tab's filler shows those it fills.
+    auto* audit = new QHBoxLayout;
+    txtWhoValidated = new QLineEdit;
+    txtWhoValidated->setObjectName(QStringLiteral("txtWhoValidated"));
+    txtWhoPrinted = new QLineEdit;
+    txtWhoPrinted->setObjectName(QStringLiteral("txtWhoPrinted"));
+    for (QLineEdit* e : {txtWhoSaved, txtWhoValidated, txtWhoPrinted}) {
+        e->setReadOnly(true);
+        e->setVisible(false);
+        audit->addWidget(e);
+    }
+    top->addLayout(audit);
 
     auto* buttons = new QHBoxLayout;
     cmdSaveMicro = button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save Details"));
@@ -196,6 +268,7 @@ void frmEditMicrobiologyNew::connectHandlers()
         m_shownTab = currentTab();
         SSTab1_Click(previous);
     });
+    connectReportHandlers();
     connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
     connect(cmdSaveHold, &QPushButton::clicked, this, [this] { cmdSaveHold_Click(); });
     connect(cmdValidateMicro, &QPushButton::clicked, this, [this] { cmdValidateMicro_Click(); });
@@ -232,6 +305,7 @@ void frmEditMicrobiologyNew::Form_Load()
         applySiteLayout();
         FillSites();
         FillDemographicLists();
+        FillMSandConsultantComment();
         FillMRU(cMRU);
         dtRunDate->setDate(Clock::now().date());
         dtSampleDate->setDate(Clock::now().date());
@@ -286,6 +360,8 @@ bool frmEditMicrobiologyNew::eventFilter(QObject* watched, QEvent* e)
         txtSex_Click();
         return true;
     }
+    if (commentEvent(watched, e))
+        return true;
     return Screen::eventFilter(watched, e);
 }
 
@@ -420,6 +496,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
         for (QPushButton* b : cmdObserva)
             b->setText(IsObservaOrdered(txtSampleID->text()) ? QStringLiteral("Requested") : QStringLiteral("Observa"));
         GetTabsFromSetUp();
+        LoadFaecalOrders();
         m_loaded.fill(false);
         for (const auto& s : m_sections)
             s->clear();
@@ -436,7 +513,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
         loadSection(TabBloodCulture, false);
         loadSection(TabIdentification, true);
         loadSection(TabCS, true);
-        callOpener(MicroScreenHooks::loadComments, *this);
+        LoadComments();
         loadSection(TabRSV, false);
         loadSection(TabRedSub, false);
 
@@ -446,9 +523,9 @@ void frmEditMicrobiologyNew::LoadAllDetails()
             SSTab1->setCurrentIndex(TabDemographics);
         m_shownTab = currentTab();
         setResultButtons(false);
+        ShowPrintValidFlags();
         CheckValidStatus(m_shownTab);
-        if (m_shownTab == TabDemographics)
-            FillNameDemographics();
+        FillNamesForTab(m_shownTab);
         txtSampleID->selectAll();
 
         for (QPushButton* b : cmdObserva)
@@ -459,6 +536,12 @@ void frmEditMicrobiologyNew::LoadAllDetails()
             cmdObserva[0]->setVisible(!urine);
             cmdObserva[2]->setVisible(!urine);
         }
+        lblFinal_Click();
+        CheckReportReleasetoWard();
+        CheckExternals();
+        CheckIfPhoned();
+        CheckCC();
+        CheckPatientNotePad();
         txtNoCopies->setText(cmbSite->currentText().toUpper().contains(QLatin1String("MRSA"))
                                  ? GetOptionSetting(QStringLiteral("MRSADefaultCopies"), QStringLiteral("1"))
                                  : QStringLiteral("1"));
@@ -473,12 +556,7 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
     trap(kModule, QStringLiteral("SSTab1_Click"), [&] {
         if (resultsChanged()) {
             if (isSingleTestTab(previousTab)) {
-                if (MicroScreenHooks::saveSingleTests)
-                    MicroScreenHooks::saveSingleTests(*this);
-                else
-                    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-                        section(t)->save();
-                resetInactivity();
+                SaveSingleTests();
             } else if (MicroSection* s = section(previousTab)) {
                 // Edits on the other result tabs are not saved by leaving
                 // them; the user is asked rather than losing them.
@@ -507,10 +585,10 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
                     m_loaded[size_t(tab)] = true;
             }
         }
+        ShowPrintValidFlags();
         LoadLockStatus(tab);
         CheckValidStatus(tab);
-        if (tab == TabDemographics)
-            FillNameDemographics();
+        FillNamesForTab(tab);
         setResultButtons(false);
     });
 }
@@ -522,7 +600,7 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
         return false;
     trap(kModule, QStringLiteral("LoadLockStatus"), [&] {
         locked = IsSectionLocked(SampleIDWithOffset, tab);
-        cmdLock[size_t(tab)]->setText(locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        showLockState(cmdLock[size_t(tab)], locked);
         section(tab)->setEntryEnabled(!locked);
     });
     return locked;
@@ -532,7 +610,7 @@ void frmEditMicrobiologyNew::UpdateLockStatus(qint64 sampleId, bool lock, int ta
 {
     trap(kModule, QStringLiteral("UpdateLockStatus"), [&] {
         StoreSectionLock(sampleId, tab, lock);
-        cmdLock[size_t(tab)]->setText(lock ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+        showLockState(cmdLock[size_t(tab)], lock);
         section(tab)->setEntryEnabled(!lock);
     });
 }
@@ -547,6 +625,35 @@ void frmEditMicrobiologyNew::cmdLock_Click(int tab)
                      cmdLock[size_t(tab)]->text() == QLatin1String("&Lock Result"), tab);
 }
 
+// The single-test tabs follow the sample's faecal order when it has one.
+void frmEditMicrobiologyNew::LoadFaecalOrders()
+{
+    trap(kModule, QStringLiteral("LoadFaecalOrders"), [&] {
+        GetSampleIDWithOffset();
+        if (const auto tabs = FaecalOrderTabs(SampleIDWithOffset))
+            for (auto it = tabs->cbegin(); it != tabs->cend(); ++it)
+                setTabVisible(it.key(), it.value());
+    });
+}
+
+void frmEditMicrobiologyNew::ShowUnlock(int tab)
+{
+    markResultsChanged();
+    if (QPushButton* b = cmdLock[size_t(tab)]) {
+        b->setVisible(true);
+        showLockState(b, false);
+    }
+}
+
+void frmEditMicrobiologyNew::SaveSingleTests()
+{
+    resetInactivity();
+    GetSampleIDWithOffset();
+    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
+        section(t)->saveWithOthers();
+    setResultButtons(false);
+}
+
 void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)
 {
     for (int t : {1, 4, 5, 6, 7, 8, 9, 10, 11})
@@ -557,10 +664,95 @@ void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)
 bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
 {
     cmdValidateMicro->setText(QStringLiteral("&Validate"));
-    if (tab == TabBloodCulture || !IsMicroValid(SampleIDWithOffset, tab))
+    // The blood-culture tab is validated on its own screen: never shown here.
+    if (tab == TabBloodCulture || GetMicroSection(tab).isEmpty())
         return false;
-    cmdValidateMicro->setText(QStringLiteral("Un&Validate"));
-    return true;
+    bool valid = false;
+    trap(kModule, QStringLiteral("CheckValidStatus"), [&] {
+        if (fraValid[size_t(tab)])
+            fraValid[size_t(tab)]->setEnabled(true);
+        if (lblValid[size_t(tab)])
+            lblValid[size_t(tab)]->setVisible(false);
+        if (lblPrinted[size_t(tab)])
+            lblPrinted[size_t(tab)]->setVisible(false);
+        const SectionMarks marks = LoadPrintValid(SampleIDWithOffset, GetMicroSection(tab).at(0));
+        valid = !marks.valid.isEmpty();
+        if (valid) {
+            if (fraValid[size_t(tab)])
+                fraValid[size_t(tab)]->setEnabled(false);
+            if (lblValid[size_t(tab)])
+                lblValid[size_t(tab)]->setVisible(true);
+            cmdValidateMicro->setText(QStringLiteral("Un&Validate"));
+        }
+        if (!marks.printed.isEmpty() && lblPrinted[size_t(tab)])
+            lblPrinted[size_t(tab)]->setVisible(true);
+    });
+    return valid;
+}
+
+void frmEditMicrobiologyNew::ShowPrintValidFlags()
+{
+    trap(kModule, QStringLiteral("ShowPrintValidFlags"), [&] {
+        for (int t : {1, 4, 5, 6, 7, 8, 10, 11, 13})
+            lblValid[size_t(t)]->setVisible(false);
+        // Only the urine, culture and H. pylori entries follow every
+        // section's state here; the others follow their own tab's check.
+        for (int t : {TabUrine, TabCS, TabHPylori})
+            fraValid[size_t(t)]->setEnabled(true);
+        static const QString letters = QStringLiteral("UDFARVGOY");
+        static const int tabs[] = {TabUrine, TabCS, TabFOB, TabRotaAdeno, TabRedSub, TabRSV, TabCDiff, TabOP, TabHPylori};
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE "
+                                                           "SampleID = ?"),
+                                         {SampleIDWithOffset})) {
+            const QString letter = r[0].trimmed();
+            const int i = letter.size() == 1 ? int(letters.indexOf(letter)) : -1;
+            if (i < 0)
+                continue;
+            const int t = tabs[i];
+            if (r[1].toInt() == 1) {
+                lblValid[size_t(t)]->setVisible(true);
+                if (t == TabUrine || t == TabCS || t == TabHPylori)
+                    fraValid[size_t(t)]->setEnabled(false);
+            }
+            if (r[2].toInt() == 1)
+                lblPrinted[size_t(t)]->setVisible(true);
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::FillNamesForTab(int tab)
+{
+    txtWhoSaved->setVisible(false);
+    txtWhoValidated->setVisible(false);
+    txtWhoPrinted->setVisible(false);
+    if (tab == TabDemographics)
+        FillNameDemographics();
+    else if (MicroSection* s = section(tab))
+        s->fillNames();
+}
+
+void frmEditMicrobiologyNew::FillNameValidPrinted(QChar letter)
+{
+    trap(kModule, QStringLiteral("FillNamesForTab"), [&] {
+        const QList<db::Row> rows =
+            db::rows(0, QStringLiteral("SELECT ValidatedBy, ValidatedDateTime, PrintedBy, PrintedDateTime FROM "
+                                       "PrintValidLog WHERE SampleID = ? AND Department = ?"),
+                     {SampleIDWithOffset, QString(letter)});
+        if (rows.isEmpty())
+            return;
+        const db::Row& r = rows.first();
+        const QString when = QStringLiteral("dd/mmm/yyyy hh:mm:ss");
+        if (!r[0].trimmed().isEmpty()) {
+            txtWhoValidated->setText(QStringLiteral("Validated By ") + r[0].trimmed() + QStringLiteral(" On ") +
+                                     Format(r[1].toDateTime(), when));
+            txtWhoValidated->setVisible(true);
+        }
+        if (!r[2].trimmed().isEmpty()) {
+            txtWhoPrinted->setText(QStringLiteral("Printed By ") + r[2].trimmed() + QStringLiteral(" On ") +
+                                   Format(r[3].toDateTime(), when));
+            txtWhoPrinted->setVisible(true);
+        }
+    });
 }
 
 void frmEditMicrobiologyNew::cmdValidateMicro_Click()
@@ -602,11 +794,11 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
             return;
         }
         if (validating)
-            callOpener(MicroScreenHooks::releaseOnValidate, *this);
-        SetUnlockButtons(validating);
+            ReleaseOnValidate();
         if (HealthlinkOnValidate)
-            ReleaseMicro(QString::number(SampleIDWithOffset), 2);
-        callOpener(MicroScreenHooks::saveComments, *this);
+            ReleaseMicro(QString::number(SampleIDWithOffset), m_interim ? 1 : 2);
+        SetUnlockButtons(validating);
+        SaveComments();
         setResultButtons(false);
         UPDATEMRU(txtSampleID->text(), cMRU);
         const int remembered = tab;
@@ -629,10 +821,9 @@ void frmEditMicrobiologyNew::SaveMicro()
     trap(kModule, QStringLiteral("SaveMicro"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
-        SaveDemographics();
+        SaveDemographics(); // with the comments
         if (MicroSection* s = section(currentTab()))
             s->save();
-        callOpener(MicroScreenHooks::saveComments, *this);
         UPDATEMRU(txtSampleID->text(), cMRU);
         setResultButtons(false);
         cmbSite->setEnabled(false);

@@ -10,8 +10,10 @@
 #include "frame/widgets/PatientLookup.h"
 #include "frame/widgets/Screen.h"
 #include "micro/MicroDemographics.h"
+#include "micro/MicroRequests.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/MicroSection.h"
+#include <QDate>
 #include <QString>
 #include <array>
 #include <functional>
@@ -35,6 +37,16 @@ class QToolButton;
 
 namespace qv {
 
+// The texts of the tube label.
+struct MicroLabelFields {
+    QString lblDepartment, lblSampleID, lblPatName, lblSampleDate, lblAgeSexDoB;
+};
+
+// The patient handed to the microbiology history report.
+struct MicroHistoryPatient {
+    QString PatChart, PatName, PatDoB, PatSex, PatWard, PatClinician, PatGP;
+};
+
 // Screens of other areas that this screen opens (filled by the screen table);
 // while one is unset its control is disabled and nothing happens.
 struct MicroSideScreens {
@@ -47,6 +59,27 @@ struct MicroSideScreens {
     static inline std::function<bool(PatientLookupScreen&, const QString& text, bool byDoB)> patientSearch;
     // The site's history of the patient.
     static inline std::function<void(const QString& site)> siteHistory;
+    // The tube label screen, filled with these texts.
+    static inline std::function<void(const MicroLabelFields&)> printBarcodeLabel;
+    // The phone log: stored number, caller "Micro", the GP (or the ward) and
+    // "GP" or "Ward".
+    static inline std::function<void(qint64 stored, const QString& caller, const QString& gp,
+                                     const QString& wardOrGP)>
+        phoneLog;
+    // The copy recipients: this screen, the original recipients, the stored number.
+    static inline std::function<void(QWidget* editScreen, const QString& original, qint64 stored)> copyTo;
+    // The patient note pad: the typed number and caller "Microbiology".
+    static inline std::function<void(const QString& typed, const QString& caller)> patientNotePad;
+    // The microbiology history report of the patient on show.
+    static inline std::function<void(const MicroHistoryPatient&)> historyReport;
+    // The microbiology audit view of the typed number.
+    static inline std::function<void(const QString& typed)> auditMicro;
+    // The stored printed and faxed reports: stored number and department "N".
+    static inline std::function<void(qint64 stored, const QString& dept)> printedReports;
+    // The laboratory's consultant list.
+    static inline std::function<void()> consultantList;
+    // The referred tests of the typed number, with the sample date.
+    static inline std::function<void(const QString& typed, const QDate& sampleDate)> externals;
 };
 
 // Work of later sections that the frame runs at its points (unset: nothing).
@@ -61,15 +94,8 @@ struct MicroScreenHooks {
     static inline std::function<void(const QString& typed)> orderTests;
     // A blood culture ordered by choosing its site.
     static inline std::function<void(frmEditMicrobiologyNew&)> bloodCultureRequest;
-    // The sample's comments: loaded after the sections, saved with the demographics.
-    static inline std::function<void(frmEditMicrobiologyNew&)> loadComments;
-    static inline std::function<void(frmEditMicrobiologyNew&)> saveComments;
     // The gentamicin question before a culture is validated: true stops it.
     static inline std::function<bool(frmEditMicrobiologyNew&)> queryGentamicin;
-    // The re-release to consultant or ward after a section is validated.
-    static inline std::function<void(frmEditMicrobiologyNew&)> releaseOnValidate;
-    // The six single tests saved together when one of their tabs is left.
-    static inline std::function<void(frmEditMicrobiologyNew&)> saveSingleTests;
 };
 
 class frmEditMicrobiologyNew : public Screen, public PatientLookupScreen {
@@ -108,10 +134,25 @@ public:
     bool LoadLockStatus(int tab);
     void UpdateLockStatus(qint64 sampleId, bool lock, int tab);
     void cmdLock_Click(int tab);
+    // An edit of a section: the save buttons enabled, the tab's lock button
+    // shown offering to lock.
+    void ShowUnlock(int tab);
+    // Shows or hides the single-test tabs after the sample's faecal order.
+    void LoadFaecalOrders();
+    // Leaving a single-test tab with unsaved edits saves them all (and RSV).
+    void SaveSingleTests();
     // Validated: the lock buttons of tabs 1 and 4 to 11 are hidden.
     void SetUnlockButtons(bool validated);
-    // The validate button's caption from the log; true when validated.
+    // The validate button's caption, the tab's marks and its frame from the
+    // log; true when validated.
     bool CheckValidStatus(int tab);
+    // The validated and printed marks of every section, and the entry of the
+    // urine, culture and H. pylori sections, from the log.
+    void ShowPrintValidFlags();
+    // The audit boxes of a tab: hidden, then filled by the tab's section.
+    void FillNamesForTab(int tab);
+    // Shows who validated and who printed the sample's section of the letter.
+    void FillNameValidPrinted(QChar letter);
     // An edit of a result section: enables both result save buttons.
     void markResultsChanged();
     void MoveCursorToSaveButton();
@@ -123,6 +164,54 @@ public:
     // demographics asks "Save Details", the result section "Save changes?";
     // Yes saves. False when a save was refused and the sample must stay.
     bool askToSaveChanges();
+
+    // ---- print, fax and label requests ----
+    // Queues a request of the action for the sample; false when the sample
+    // time check refused it.
+    bool PrintThis(const QString& action);
+    void bPrint_Click();
+    void bFAX_Click();
+    void lblInterim_Click();
+    void lblFinal_Click();
+    bool interimChosen() const { return m_interim; }
+    void cmdSetPrinter_Click();
+    void cmdPrintBarcode_Click();
+
+    // ---- release ----
+    void CheckReportReleasetoWard();
+    void cmdReleaseReport_Click();
+    void cmdReleasetoWard_Click();
+    void cmdHealthLink_Click();
+    void cmdAddToConsultantList_Click();
+    void cmbConsultantVal_Click();
+    void FillForConsultantValidation();
+    void mnuConsultantList_Click();
+    // The re-release after a section is validated.
+    void ReleaseOnValidate();
+    bool withConsultant() const; // cmdReleaseReport cyan
+    bool releasedToWard() const; // cmdReleasetoWard green
+    bool releasedToResultsService() const { return m_healthLinkReleased; }
+
+    // ---- comments and side buttons ----
+    void LoadComments();
+    void SaveComments();
+    void FillMSandConsultantComment();
+    // The pick lists: 0 the medical scientist's, 1 the consultant's.
+    void cmdComment_Click(int which);
+    void cmbComment_Click(int which);
+    void cmbComment_LostFocus(int which);
+    void CheckExternals();
+    void CheckIfPhoned();
+    void CheckCC();
+    void CheckPatientNotePad();
+    void cmdViewExternal_Click();
+    void cmdPhone_Click();
+    void cmdCopyTo_Click();
+    void cmdPatientNotePad_Click();
+    void bHistory_Click();
+    void cmdDartViewer_Click();
+    void cmdArchive_Click();
+    void cmdViewReports_Click();
 
     // ---- stepping ----
     void UpDown1_Click(bool up);
@@ -220,8 +309,50 @@ public:
     QLineEdit* txtNoCopies;
     std::array<QPushButton*, 3> cmdObserva;
     QPushButton* cmdBloodCulture_1;
+    // Report requests and release.
+    QPushButton* bPrint;
+    QPushButton* bFAX_0;
+    QPushButton* lblInterim;
+    QPushButton* lblFinal;
+    QPushButton* cmdSetPrinter;
+    QPushButton* cmdPrintBarcode;
+    QPushButton* cmdReleaseReport;
+    QPushButton* cmdReleasetoWard;
+    QPushButton* cmdHealthLink;          // hidden
+    QPushButton* cmdAddToConsultantList; // hidden
+    QComboBox* cmbConsultantVal;         // hidden
+    QPushButton* mnuConsultantList;
+    // Comments: the frame's boxes, placed on their tabs by the sections.
+    QPlainTextEdit* txtUrineComment;
+    QPlainTextEdit* txtFluidComment;
+    QPlainTextEdit* txtMSC;
+    QPlainTextEdit* txtCDiffMSC;
+    QPlainTextEdit* txtConC;
+    std::array<QPushButton*, 2> cmdComment{}; // cmdMSC, cmdConC
+    std::array<QComboBox*, 2> cmbComment{};   // cmbMSC, cmbConC
+    // The urine cell counts, shown on the culture tab.
+    QLabel* lblCells;
+    // Side buttons.
+    QPushButton* cmdPhone;
+    QPushButton* cmdCopyTo;
+    QPushButton* cmdPatientNotePad;
+    QPushButton* bHistory;
+    QPushButton* cmdDartViewer;
+    QPushButton* cmdArchive;
+    QPushButton* cmdViewReports;
+    QPushButton* cmdViewExternal;
     // Buttons of the frame.
     std::array<QPushButton*, micro::MicroTabCount> cmdLock{}; // none for tabs 0 and 3
+    // Per result tab: the frame of the entry controls that validation
+    // disables (tabs 1, 4 to 11, 13) and the validated and printed marks
+    // (lblPrinted also on tab 12). A section lays its entry out inside its
+    // frame.
+    std::array<QWidget*, micro::MicroTabCount> fraValid{};
+    std::array<QLabel*, micro::MicroTabCount> lblValid{};
+    std::array<QLabel*, micro::MicroTabCount> lblPrinted{};
+    // The audit boxes under the tabs: who saved, validated and printed.
+    QLineEdit* txtWhoValidated;
+    QLineEdit* txtWhoPrinted;
     QPushButton* cmdSaveMicro;
     QPushButton* cmdSaveHold;
     QPushButton* cmdSaveDemographics;
@@ -247,6 +378,13 @@ protected:
 
 private:
     void buildScreen();
+    void buildReportControls();
+    QWidget* buildSideButtons();
+    void connectReportHandlers();
+    micro::MicroRequestSources requestSources() const;
+    QPlainTextEdit* commentBox(int which) const { return which == 0 ? txtMSC : txtConC; }
+    void toggleResultsService();
+    bool commentEvent(QObject* watched, QEvent* e);
     QWidget* buildDemographicsTab();
     void connectHandlers();
     void Form_Load();
@@ -267,6 +405,9 @@ private:
     std::array<bool, micro::MicroTabCount> m_loaded{};
     int m_shownTab = 0;
     bool m_demoValid = false;
+    bool m_interim = false;
+    bool m_healthLinkReleased = false;
+    QString m_cysticConfirmed; // sample and comment whose cystic fibrosis mark was confirmed
     bool m_loading = false;
     bool m_forcedShown = false;
     QList<QObject*> m_pointerHelp; // the sample-number controls of the pointer help

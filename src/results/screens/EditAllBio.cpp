@@ -1,5 +1,6 @@
 // The biochemistry tab of the general entry screen.
 #include "results/screens/EditAllBio.h"
+#include "definitions/AutoComments.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/ControlUtils.h"
@@ -194,6 +195,7 @@ void EditAllBio::connectHandlers()
     QObject::connect(gBio, &FlexGrid::mouseMoved, m_page, [this] { f.resetInactivity(); });
     QObject::connect(grdOutstanding, &FlexGrid::clicked, m_page, [this] { grdOutstanding_Click(); });
     onClick(lblViewSplit, [this] { lblViewSplit_Click(); });
+    onClick(lblAss, [this] { lblAss_Click(); });
     QObject::connect(bremoveduplicates, &QPushButton::clicked, m_page, [this] { bremoveduplicates_Click(); });
     QObject::connect(bViewBioRepeat, &QPushButton::clicked, m_page, [this] { bViewBioRepeat_Click(); });
     QObject::connect(bReprint, &QPushButton::clicked, m_page, [this] { f.bReprint_Click(); });
@@ -316,6 +318,8 @@ void EditAllBio::load()
             f.setTabHasHistory(tab(), HasHistory(ChemTab::Bio, p));
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
+        // The automatic comment rules write before the results and comment are read.
+        CheckAutoComments(QString::number(sample()), QStringLiteral("Biochemistry"));
         if (!m_fastingShown) {
             setFastingCaption(lRandom, f.fasting());
             m_fastingShown = true;
@@ -660,6 +664,16 @@ void EditAllBio::grdOutstanding_Click()
 {
     f.resetInactivity();
     outstandingClick(grdOutstanding);
+}
+
+void EditAllBio::lblAss_Click()
+{
+    trap(kModule, QStringLiteral("lblAss_Click"), [&] {
+        // "Associated Glucose 124": the neighbouring sample named last.
+        const QString text = lblAss->text().trimmed();
+        f.txtSampleID->setText(text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1));
+        f.txtSampleID_LostFocus();
+    });
 }
 
 void EditAllBio::lblViewSplit_Click()

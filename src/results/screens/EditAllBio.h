@@ -48,6 +48,7 @@ public:
     void gBio_Click(int row, int col);
     void grdOutstanding_Click();
     void lblViewSplit_Click();
+    void lblAss_Click();
     void bremoveduplicates_Click();
     void bViewBioRepeat_Click();
     void lRandom_Click();

@@ -3,6 +3,9 @@
 // department's comment box, so that its stored comment is kept by every save.
 #include "results/screens/EditAllBga.h"
 #include "results/screens/EditAllBio.h"
+#include "results/screens/EditAllCoag.h"
+#include "results/screens/EditAllExt.h"
+#include "results/screens/EditAllHaem.h"
 #include "results/screens/EditAllImm.h"
 #include "results/screens/EditAllTab.h"
 #include "results/EntryDepartments.h"
@@ -47,16 +50,13 @@ private:
 std::vector<std::unique_ptr<EditAllTab>> CreateDepartmentTabs(frmEditAll& f)
 {
     std::vector<std::unique_ptr<EditAllTab>> tabs;
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabHaematology, f.txtHaemComment,
-                                                           QList<QWidget*>{f.cmdUnvalPrint, f.cmdViewHaemRep}));
+    tabs.push_back(std::make_unique<EditAllHaem>(f));
     tabs.push_back(std::make_unique<EditAllBio>(f));
-    tabs.push_back(std::make_unique<PendingDepartmentTab>(f, TabCoagulation, f.txtCoagComment,
-                                                           QList<QWidget*>{f.fraSelectPrint[2], f.cmdViewCoagRep}));
+    tabs.push_back(std::make_unique<EditAllCoag>(f));
     tabs.push_back(std::make_unique<EditAllImm>(f, 0));
     tabs.push_back(std::make_unique<EditAllBga>(f));
     tabs.push_back(std::make_unique<EditAllImm>(f, 1));
-    tabs.push_back(
-        std::make_unique<PendingDepartmentTab>(f, TabExternals, nullptr, QList<QWidget*>{f.cmdViewExtReport}));
+    tabs.push_back(std::make_unique<EditAllExt>(f));
     return tabs;
 }
 

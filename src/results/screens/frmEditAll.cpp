@@ -1,6 +1,7 @@
 // The general entry screen: layout, opening, activation, tabs, closing and
 // the sample indicators.
 #include "results/screens/frmEditAll.h"
+#include "results/screens/EditAllExt.h"
 #include "frame/widgets/Openers.h"
 #include "db/Sql.h"
 #include "frame/widgets/ControlUtils.h"
@@ -175,6 +176,11 @@ void frmEditAll::buildScreen()
     txtDoB = named(new QLineEdit, QStringLiteral("txtDoB"));
     txtAge = named(new QLineEdit, QStringLiteral("txtAge"));
     txtSex = named(new QLineEdit, QStringLiteral("txtSex"));
+    // Wide enough for their longest ordinary content.
+    WideEnoughFor(txtSampleID, QStringLiteral("0000000000"));
+    WideEnoughFor(txtDoB, QStringLiteral("00/00/0000"));
+    WideEnoughFor(txtAge, QStringLiteral("120Yr"));
+    WideEnoughFor(txtSex, QStringLiteral("Female"));
     bDoB = button(QStringLiteral("bDoB"), QStringLiteral("S&earch"), QStringLiteral("Search using Date of Birth"));
     bsearch = button(QStringLiteral("bsearch"), QStringLiteral("Se&arch"), QStringLiteral("Search using Name"));
     lblUrgent = named(new QLabel(QStringLiteral("URGENT")), QStringLiteral("lblUrgent"));
@@ -220,11 +226,12 @@ void frmEditAll::buildScreen()
     // Tabs.
     ssTabAll = named(new QTabWidget, QStringLiteral("ssTabAll"));
     m_pages[TabDemographics] = buildDemographicsPage();
-    ssTabAll->addTab(m_pages[TabDemographics], QStringLiteral("Demographics"));
+    // Pages scroll rather than make the screen taller than a small display.
+    ssTabAll->addTab(ScrollingPage(m_pages[TabDemographics]), QStringLiteral("Demographics"));
     m_tabs = CreateDepartmentTabs(*this);
     for (const auto& t : m_tabs) {
         m_pages[size_t(t->tab())] = t->page();
-        ssTabAll->addTab(t->page(), PlainTabCaption(t->tab()));
+        ssTabAll->addTab(ScrollingPage(t->page()), PlainTabCaption(t->tab()));
         ssTabAll->setTabEnabled(t->tab(), t->isBuilt());
     }
 
@@ -282,7 +289,7 @@ void frmEditAll::buildScreen()
     root->addWidget(StatusBar1);
     root->addWidget(imgGreenTick);
     root->addWidget(imgRedCross);
-    resize(980, 720);
+    resize(1240, 760); // within a display of 1280 by 800
 }
 
 QPlainTextEdit* frmEditAll::commentBox(int index) const
@@ -342,6 +349,11 @@ void frmEditAll::connectHandlers()
             if (!statusPanel[3]->text().isEmpty() && !m_demoValid)
                 ssTabAll->setCurrentIndex(TabDemographics);
         });
+    });
+    // Panel 6 orders referred tests.
+    onClick(statusPanel[6], [this] {
+        if (auto* ext = dynamic_cast<EditAllExt*>(departmentTab(TabExternals)))
+            ext->OrderExternalTests();
     });
 
     connect(bCancel, &QPushButton::clicked, this, [this] {

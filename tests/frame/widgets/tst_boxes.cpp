@@ -6,6 +6,7 @@
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/basBoxes.h"
 #include "support/TestSupport.h"
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QRadioButton>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <optional>
 
 using qv::BoxHook;
@@ -38,6 +40,12 @@ QStringList visibleButtons(qv::fvqxMsgBox& box)
             out.append(box.b[k]->text());
     return out;
 }
+
+// Takes every key its control is given.
+class SwallowKeys : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::KeyPress; }
+};
 
 class frmIdle : public qv::Screen {
     Q_OBJECT
@@ -462,6 +470,54 @@ private slots:
         QCOMPARE(s.showModal(), int(QDialog::Accepted));
         QCOMPARE(seen, 1);
         QVERIFY(!s.isUnloaded());
+    }
+
+    // Enter presses a focused push button (even one that is not a default);
+    // Tab and Shift+Tab leave a control that swallows every key, and skip
+    // disabled controls and those of a hidden page.
+    void keyboardHabits()
+    {
+        qv::Screen s;
+        auto* layout = new QVBoxLayout(&s);
+        auto* first = new QLineEdit;
+        auto* greedy = new QComboBox; // takes every key, as a list-only box may
+        auto* off = new QLineEdit;
+        auto* hiddenPage = new QWidget;
+        auto* onHidden = new QLineEdit(hiddenPage);
+        auto* button = new QPushButton(QStringLiteral("Add"));
+        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(greedy), static_cast<QWidget*>(off),
+                           hiddenPage, static_cast<QWidget*>(button)})
+            layout->addWidget(w);
+        SwallowKeys swallow;
+        greedy->installEventFilter(&swallow);
+        off->setEnabled(false);
+        hiddenPage->hide();
+        button->setAutoDefault(false);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        s.show();
+        s.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+
+        first->setFocus();
+        QStringList path;
+        for (int i = 0; i < 4; ++i) {
+            path.append(QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "");
+            press(s, Qt::Key_Tab);
+        }
+        QCOMPARE(path, (QStringList{"QLineEdit", "QComboBox", "QPushButton", "QLineEdit"}));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(greedy));
+        QTest::keyClick(greedy, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(first));
+        QVERIFY(!onHidden->hasFocus());
+
+        button->setFocus();
+        press(s, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks, 2);
+        button->setEnabled(false);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicks, 2);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -104,9 +105,11 @@ private slots:
     // Data of a section whose tab the site does not use is not loaded.
     void sectionsOfOtherSitesStayUnloaded()
     {
-        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000006LL}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
         addSiteDetails(10000006, QStringLiteral("Wound"));
-        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000007LL}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
         addSiteDetails(10000007, QStringLiteral("Urine"));
         db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
                    {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("Department"), QStringLiteral("U")},
@@ -211,9 +214,9 @@ private slots:
         auto f = openScreen();
         loadSample(*f, QStringLiteral("30"));
         f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
-        auto* edit = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtStandIn_1"));
+        auto* edit = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtHCGLevel"));
         QVERIFY(edit);
-        QTest::keyClicks(edit, "x");
+        QTest::keyClicks(edit, "5");
         QVERIFY(f->cmdSaveHold->isEnabled());
         qv::BoxHook::push(qv::vbNo);
         loadSample(*f, QStringLiteral("31"));
@@ -366,7 +369,8 @@ private slots:
     void sectionLocks()
     {
         addSiteDetails(10000090, QStringLiteral("Urine"));
-        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000090LL}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000090LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
         auto f = openScreen();
         loadSample(*f, QStringLiteral("90"));
         f->SSTab1->setCurrentIndex(qv::micro::TabIdentification);
@@ -382,8 +386,63 @@ private slots:
         loadSample(*f, QStringLiteral("91"));
         loadSample(*f, QStringLiteral("90"));
         QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
-        auto* entry = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtStandIn_1"));
+        auto* entry = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtWCC"));
         QVERIFY(!entry->isEnabled());
+    }
+
+    // The log shows on every tab: the marks, the disabled frame of a validated
+    // section, and who validated and printed it with the time to the second.
+    void validatedMarksAndNames()
+    {
+        addSiteDetails(10000095, QStringLiteral("Urine"));
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000095LL}, {QStringLiteral("Department"), QStringLiteral("D")},
+                    {QStringLiteral("Valid"), 1}, {QStringLiteral("ValidatedBy"), QStringLiteral(" Anne ")},
+                    {QStringLiteral("ValidatedDateTime"), QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7))},
+                    {QStringLiteral("Printed"), 1}, {QStringLiteral("PrintedBy"), QStringLiteral("Bob")},
+                    {QStringLiteral("PrintedDateTime"), QDateTime(QDate(2026, 3, 5), QTime(18, 0, 1))}});
+        db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                   {{QStringLiteral("SampleID"), 10000095LL}, {QStringLiteral("Department"), QStringLiteral("U")},
+                    {QStringLiteral("Valid"), 0}, {QStringLiteral("Printed"), 1},
+                    {QStringLiteral("PrintedBy"), QStringLiteral("Bob")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("95"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        // The culture's entry follows its log row while another tab shows.
+        QVERIFY(!f->fraValid[4]->isEnabled());
+        QVERIFY(f->fraValid[1]->isEnabled());
+        QVERIFY(!f->lblValid[1]->isVisibleTo(f.get()) && f->lblPrinted[1]->isVisibleTo(f.get()));
+        QVERIFY(!f->txtWhoValidated->isVisibleTo(f.get()));
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("&Validate"));
+
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        QCOMPARE(f->cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        QVERIFY(f->lblValid[4]->isVisibleTo(f.get()) && f->lblPrinted[4]->isVisibleTo(f.get()));
+        QCOMPARE(f->lblValid[4]->text(), QStringLiteral("V"));
+        QCOMPARE(f->txtWhoValidated->text(), QStringLiteral("Validated By Anne On 04/Mar/2026 09:05:07"));
+        QCOMPARE(f->txtWhoPrinted->text(), QStringLiteral("Printed By Bob On 05/Mar/2026 18:00:01"));
+        QVERIFY(f->txtWhoPrinted->isVisibleTo(f.get()));
+
+        // Un-validated elsewhere: the next load enables the frame again.
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE PrintValidLog SET Valid = 0 WHERE Department = 'D'"), {});
+        loadSample(*f, QStringLiteral("95"));
+        QVERIFY(f->fraValid[4]->isEnabled());
+        QVERIFY(!f->lblValid[4]->isVisibleTo(f.get()));
+    }
+
+    // The lock buttons carry the main window's image keys with their captions.
+    void lockImages()
+    {
+        addSiteDetails(10000096, QStringLiteral("Urine"));
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000096LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("96"));
+        QCOMPARE(f->cmdLock[1]->property("imageKey").toString(), QStringLiteral("Key"));
+        QVERIFY(!f->cmdLock[1]->icon().isNull());
+        f->cmdLock_Click(1);
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
+        QCOMPARE(f->cmdLock[1]->property("imageKey").toString(), QStringLiteral("Locked"));
     }
 
     void lastUsedNumberIsKept()

@@ -669,12 +669,24 @@ private slots:
 
     void captionAndOpeningTab()
     {
-        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QStringLiteral("1"));
+        int pending = 0;
+        {
+            frmEditAll probe;
+            for (int t = qv::TabHaematology; t <= qv::TabExternals && pending == 0; ++t)
+                if (!probe.departmentTab(t)->isBuilt())
+                    pending = t;
+        }
+        if (pending == 0)
+            QSKIP("Every department tab is built");
+        for (auto* o : {&qv::DEPTHAEM, &qv::DEPTBIO, &qv::DEPTCOAG, &qv::DEPTEND, &qv::DEPTBGA, &qv::DEPTIMM,
+                        &qv::DEPTEXT})
+            o->setAll(true);
+        qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QString::number(pending));
         auto f = openScreen();
         // A department that is not built yet opens on the demographics tab.
         QCOMPARE(f->currentTab(), int(qv::TabDemographics));
         QCOMPARE(f->windowTitle(), QStringLiteral("Quorvane - Demographics"));
-        QVERIFY(!f->ssTabAll->isTabEnabled(qv::TabHaematology));
+        QVERIFY(!f->ssTabAll->isTabEnabled(pending));
         QVERIFY(!f->cmdPrint->isVisible());
         QVERIFY(!f->bFAX->isVisible());
     }

@@ -1,0 +1,244 @@
+#include "definitions/DeptTestLists.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+const QString kCurrent = QStringLiteral("NOT (COALESCE(InUse, 0) = 0 AND ActiveToDate IS NOT NULL)");
+
+QString limitText(const db::Field& f)
+{
+    return f.isNull() ? QString() : Format(f.toDouble());
+}
+
+std::pair<QString, QString> limitColumns(LimitKind kind)
+{
+    if (kind == LimitKind::Plausible)
+        return {QStringLiteral("PlausibleLow"), QStringLiteral("PlausibleHigh")};
+    return {QStringLiteral("AutoValLow"), QStringLiteral("AutoValHigh")};
+}
+
+} // namespace
+
+QString DeptDefinitionTable(const QString& prefix)
+{
+    for (const char* p : {"Bio", "Imm", "End"})
+        if (prefix.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+            return QLatin1String(p) + QStringLiteral("TestDefinitions");
+    fail(QStringLiteral("No department table for \"%1\"").arg(prefix));
+}
+
+// ---- plausible and auto-validation limits ----
+
+QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVariant)
+{
+    const auto [low, high] = limitColumns(kind);
+    const QString sql = QStringLiteral("SELECT %1 ShortName, COALESCE(PrintPriority, 0) AS PP, %2 AS Lo, %3 AS Hi "
+                                       "FROM %4 WHERE %5 ORDER BY 2, 1, 3, 4")
+                            .arg(perVariant ? QStringLiteral("DISTINCT") : QString(), low, high,
+                                 DeptDefinitionTable(prefix), kCurrent);
+    QList<LimitRow> out;
+    QSet<QString> seen;
+    for (const db::Row& r : db::rows(0, sql)) {
+        LimitRow row{r["ShortName"].toString(), r["PP"].toInt(), limitText(r["Lo"]), limitText(r["Hi"])};
+        if (!perVariant) {
+            const QString key = row.shortName.trimmed().toUpper();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+        }
+        out << row;
+    }
+    return out;
+}
+
+std::optional<QVariant> LimitValue(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return db::nullDouble();
+    if (!IsNumeric(text))
+        return std::nullopt;
+    return QVariant(CDbl(text));
+}
+
+bool SaveLimits(const QString& prefix, LimitKind kind, const QString& shortName, const QString& low,
+                const QString& high)
+{
+    const auto lo = LimitValue(low);
+    const auto hi = LimitValue(high);
+    if (!lo || !hi)
+        return false;
+    const auto [lowColumn, highColumn] = limitColumns(kind);
+    db::exec(0,
+             QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE ShortName = ? AND %4")
+                 .arg(DeptDefinitionTable(prefix), lowColumn, highColumn, kCurrent),
+             {*lo, *hi, shortName});
+    return true;
+}
+
+// ---- splits ----
+
+QList<SplitRow> LoadSplitRows(const QString& prefix)
+{
+    QList<SplitRow> out;
+    QHash<QString, QString> texts;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT LongName, SampleType, SplitList FROM %1 WHERE %2")
+                                            .arg(DeptDefinitionTable(prefix), kCurrent))) {
+        SplitRow row;
+        row.longName = r["LongName"].toString();
+        row.sampleType = r["SampleType"].toString();
+        const int split = r["SplitList"].toInt();
+        row.split = split == 1 || split == 2 ? split : 0;
+        const QString key = row.sampleType.trimmed().toUpper();
+        if (!texts.contains(key))
+            texts.insert(key, ListText(QStringLiteral("ST"), row.sampleType));
+        row.sampleText = texts.value(key);
+        // The same test may come twice in one grid when its split was a
+        // number outside the views.
+        const bool twice = std::any_of(out.cbegin(), out.cend(), [&](const SplitRow& o) {
+            return o.split == row.split && o.longName == row.longName && o.sampleType == row.sampleType;
+        });
+        if (!twice)
+            out << row;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const SplitRow& a, const SplitRow& b) {
+        const int byName = a.longName.compare(b.longName, Qt::CaseInsensitive);
+        if (byName != 0)
+            return byName < 0;
+        const int byType = a.sampleText.compare(b.sampleText, Qt::CaseInsensitive);
+        if (byType != 0)
+            return byType < 0;
+        return a.split < b.split;
+    });
+    return out;
+}
+
+void SaveSplit(const QString& prefix, const QString& longName, const QString& sampleType, int split)
+{
+    db::exec(0,
+             QStringLiteral("UPDATE %1 SET SplitList = ? WHERE LongName = ? AND SampleType = ? AND %2")
+                 .arg(DeptDefinitionTable(prefix), kCurrent),
+             {split, longName, sampleType});
+}
+
+// ---- fasting ranges ----
+
+QString FastingText(const QString& low, const QString& high)
+{
+    return QStringLiteral("( ") + low + QStringLiteral(" - ") + high + QStringLiteral(" )");
+}
+
+FastingSet LoadFastings()
+{
+    FastingSet out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT TestName, FastingLow, FastingHigh, FastingText "
+                                                       "FROM fastings ORDER BY TestName"))) {
+        const QString name = r["TestName"].trimmed();
+        for (size_t i = 0; i < FastingNames.size(); ++i)
+            if (name == FastingNames[i])
+                out[i] = {limitText(r["FastingLow"]), limitText(r["FastingHigh"]), r["FastingText"].toString()};
+    }
+    return out;
+}
+
+void SaveFastings(const FastingSet& set)
+{
+    const std::array<QString, 3> codes = {BIOCODEFORGLUCOSE(), BIOCODEFORCHOL(), BIOCODEFORTRIG()};
+    db::Transaction t(0);
+    for (size_t i = 0; i < set.size(); ++i) {
+        // An empty limit is no limit: the entry screen then flags nothing on that side.
+        const auto limit = [](const QString& text) {
+            return text.trimmed().isEmpty() ? db::nullDouble() : QVariant(Val(text));
+        };
+        const db::Params values = {FastingNames[i], limit(set[i].low), limit(set[i].high), set[i].text, codes[i]};
+        const qint64 n = db::exec(0,
+                                  QStringLiteral("UPDATE fastings SET TestName = ?, FastingLow = ?, FastingHigh = ?, "
+                                                 "FastingText = ?, Code = ? WHERE TestName = (SELECT TestName FROM "
+                                                 "fastings WHERE upper(trim(TestName)) = ? ORDER BY TestName LIMIT 1)"),
+                                  db::Params(values) << FastingNames[i]);
+        if (n == 0)
+            db::insert(db::Cnxn(0), QStringLiteral("fastings"),
+                       {{QStringLiteral("TestName"), values[0]},
+                        {QStringLiteral("FastingLow"), values[1]},
+                        {QStringLiteral("FastingHigh"), values[2]},
+                        {QStringLiteral("FastingText"), values[3]},
+                        {QStringLiteral("Code"), values[4]}});
+    }
+    t.commit();
+}
+
+// ---- print priorities ----
+
+QList<PriorityRow> LoadPriorityRows(const QString& prefix)
+{
+    QList<PriorityRow> out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT DISTINCT Code, LongName, ShortName, Analyser, COALESCE(PrintPriority, 0) AS PP "
+                                    "FROM %1 WHERE %2 ORDER BY 5, 1, 2, 3, 4")
+                         .arg(DeptDefinitionTable(prefix), kCurrent)))
+        out << PriorityRow{r["Code"].toString(), r["LongName"].toString(), r["ShortName"].toString(),
+                           r["Analyser"].toString(), r["PP"].toInt()};
+    return out;
+}
+
+std::optional<QString> PriorityPositionRefusal(const QString& typed, int count)
+{
+    bool ok = false;
+    const int n = typed.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > count)
+        return QStringLiteral("Print priority should be in between 1 and ") + QString::number(count);
+    return std::nullopt;
+}
+
+void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows)
+{
+    const QString sql = QStringLiteral("UPDATE %1 SET PrintPriority = ? WHERE Code = ? AND COALESCE(Analyser, '') = ? AND %2")
+                            .arg(DeptDefinitionTable(prefix), kCurrent);
+    db::Transaction t(0);
+    for (int i = 0; i < rows.size(); ++i)
+        db::exec(0, sql, {i + 1, rows[i].code, rows[i].analyser.trimmed()});
+    t.commit();
+}
+
+// ---- biochemistry print order, decimals and units ----
+
+QList<PodpuRow> LoadPodpuRows()
+{
+    QList<PodpuRow> out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT DISTINCT ShortName, COALESCE(PrintPriority, 0) AS PP, DP, Units "
+                                    "FROM BioTestDefinitions WHERE %1 ORDER BY 2, 1, 3, 4")
+                         .arg(kCurrent)))
+        out << PodpuRow{r["ShortName"].toString(), r["DP"].isNull() ? QString() : QString::number(r["DP"].toInt()),
+                        r["Units"].toString()};
+    return out;
+}
+
+QString NextDecimals(const QString& dp)
+{
+    bool ok = false;
+    const int n = dp.trimmed().toInt(&ok);
+    if (!ok || n < 0 || n >= 4)
+        return QStringLiteral("0");
+    return QString::number(n + 1);
+}
+
+void SavePodpu(const QList<PodpuRow>& rows)
+{
+    const QString sql =
+        QStringLiteral("UPDATE BioTestDefinitions SET DP = ?, Units = ?, PrintPriority = ? WHERE ShortName = ? AND %1")
+            .arg(kCurrent);
+    db::Transaction t(0);
+    for (int i = 0; i < rows.size(); ++i)
+        db::exec(0, sql, {int(Val(rows[i].dp)), rows[i].units, i + 1, rows[i].shortName});
+    t.commit();
+}
+
+} // namespace qv

@@ -1,0 +1,109 @@
+#pragma once
+// One attribute of every test of a chemistry department, listed and written
+// by name: plausible and auto-validation limits by short name, the two split
+// views by long name and sample type, print priorities by code and analyser,
+// and the biochemistry print order, decimals and units by short name. Beside
+// them the three fasting ranges (table fastings).
+//
+// The department is its table prefix "Bio", "Imm" or "End"; the table name
+// comes from that fixed list. Listings leave out retired versions (InUse 0
+// with ActiveToDate set) and no write touches them.
+#include "db/Sql.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace qv {
+
+// "BioTestDefinitions", "ImmTestDefinitions" or "EndTestDefinitions"; any
+// other prefix raises an error.
+QString DeptDefinitionTable(const QString& prefix);
+
+// ---- plausible and auto-validation limits ----
+
+enum class LimitKind { Plausible, AutoVal };
+
+struct LimitRow {
+    QString shortName;
+    int printPriority = 0;
+    QString low;  // the stored number as text; empty when missing
+    QString high;
+};
+
+// perVariant: one row per distinct short name, priority and both limits;
+// otherwise one per short name, with the limits of its first row in
+// print-priority order.
+QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVariant);
+
+// A typed limit: empty stores no limit (NULL), a number its value; anything
+// else is refused (nullopt).
+std::optional<QVariant> LimitValue(const QString& text);
+
+// Writes both limits on every current row of the short name; false (nothing
+// written) when either text is refused.
+bool SaveLimits(const QString& prefix, LimitKind kind, const QString& shortName, const QString& low,
+                const QString& high);
+
+// ---- splits ----
+
+struct SplitRow {
+    QString longName;
+    QString sampleType; // the code
+    QString sampleText; // its list text
+    int split = 0;      // 0 none, 1 primary, 2 secondary
+};
+
+// Distinct long name, sample type and split, by long name and sample text.
+// A split outside 1 and 2 reads 0.
+QList<SplitRow> LoadSplitRows(const QString& prefix);
+// Every current row of the long name and sample type.
+void SaveSplit(const QString& prefix, const QString& longName, const QString& sampleType, int split);
+
+// ---- fasting ranges ----
+
+struct FastingBoxes {
+    QString low, high, text;
+};
+// Glucose, cholesterol, triglyceride.
+using FastingSet = std::array<FastingBoxes, 3>;
+inline const std::array<QString, 3> FastingNames = {QStringLiteral("GLU"), QStringLiteral("CHO"),
+                                                    QStringLiteral("TRI")};
+
+// "( low - high )".
+QString FastingText(const QString& low, const QString& high);
+// Rows whose trimmed test name is exactly GLU, CHO or TRI fill their boxes.
+FastingSet LoadFastings();
+// One row per name, its code from the options; an empty limit is stored
+// empty. One transaction.
+void SaveFastings(const FastingSet& set);
+
+// ---- print priorities ----
+
+struct PriorityRow {
+    QString code, longName, shortName, analyser;
+    int printPriority = 0;
+};
+QList<PriorityRow> LoadPriorityRows(const QString& prefix);
+// The message refusing "&Update" to the typed position, or none.
+std::optional<QString> PriorityPositionRefusal(const QString& typed, int count);
+// Row i (from 0) takes priority i + 1 on every current row of its code and
+// analyser (a missing analyser reads empty). One transaction.
+void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows);
+
+// ---- biochemistry print order, decimals and units ----
+
+struct PodpuRow {
+    QString shortName;
+    QString dp;
+    QString units;
+};
+QList<PodpuRow> LoadPodpuRows();
+// 0, 1, 2, 3, 4, then 0; any other text gives "0".
+QString NextDecimals(const QString& dp);
+// Row i takes print priority i + 1, its decimals and units, on every current
+// row of its short name; the lowest of a name's rows decides. One transaction.
+void SavePodpu(const QList<PodpuRow>& rows);
+
+} // namespace qv

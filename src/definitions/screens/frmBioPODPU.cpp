@@ -1,0 +1,194 @@
+#include "definitions/screens/frmBioPODPU.h"
+#include "definitions/screens/CodeListScreen.h"
+#include "definitions/screens/DefinitionControls.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+const QString kModule = QStringLiteral("frmBioPODPU");
+}
+
+frmBioPODPU::frmBioPODPU(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Biochemistry"));
+    grdBio = new FlexGrid(this);
+    grdBio->setObjectName(QStringLiteral("grdBio"));
+    grdBio->setCols(3);
+    grdBio->setFixedCols(0);
+    grdBio->setFormatString(QStringLiteral("<Test Name           |^Decimal Places|<Units            "));
+    QFont bold = grdBio->font();
+    bold.setBold(true);
+    grdBio->setFont(bold);
+    lUnits = new QComboBox(this);
+    lUnits->setObjectName(QStringLiteral("lUnits"));
+    lUnits->hide();
+    cmdUp = namedButton(this, "cmdUp", QStringLiteral("Move &Up"));
+    cmdDown = namedButton(this, "cmdDown", QStringLiteral("Move &Down"));
+    cmdSave = namedButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdPrint = namedButton(this, "cmdPrint", QStringLiteral("&Print"));
+    cmdCancel = namedButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+    cmdUp->hide();
+    cmdDown->hide();
+    cmdSave->hide();
+
+    auto* side = new QVBoxLayout;
+    for (QPushButton* b : {cmdUp, cmdDown, cmdSave, cmdPrint})
+        side->addWidget(b);
+    side->addStretch(1);
+    side->addWidget(cmdCancel);
+    auto* main = new QHBoxLayout(this);
+    main->addWidget(grdBio, 1);
+    main->addLayout(side);
+    setCancelButton(cmdCancel);
+    resize(620, 560);
+
+    new HeldRepeat(cmdUp, [this] { FireUp(); });
+    new HeldRepeat(cmdDown, [this] { FireDown(); });
+    connect(grdBio, &FlexGrid::clicked, this, &frmBioPODPU::grdBio_Click);
+    connect(lUnits, &QComboBox::activated, this, &frmBioPODPU::lUnits_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmBioPODPU::SaveG);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmBioPODPU::cmdPrint_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmBioPODPU::Form_Activate()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    FillG();
+    FillUnits();
+}
+
+void frmBioPODPU::FillG()
+{
+    trap(kModule, QStringLiteral("FillG"), [&] {
+        m_rows = LoadPodpuRows();
+        m_marked = -1;
+        showRows();
+    });
+}
+
+void frmBioPODPU::FillUnits()
+{
+    trap(kModule, QStringLiteral("FillUnits"), [&] {
+        lUnits->clear();
+        lUnits->addItems(ListTexts(QStringLiteral("UN"), false));
+    });
+}
+
+void frmBioPODPU::showRows()
+{
+    ClearFGrid(grdBio);
+    for (const PodpuRow& r : m_rows)
+        grdBio->addItem(r.shortName + QLatin1Char('\t') + r.dp + QLatin1Char('\t') + r.units);
+    FixG(grdBio);
+    if (m_marked >= 0) {
+        grdBio->setRowBackColor(m_marked + 1, colourFromStored(vbYellow));
+        grdBio->setRow(m_marked + 1);
+    }
+}
+
+void frmBioPODPU::grdBio_Click()
+{
+    const int row = grdBio->mouseRow();
+    const int col = grdBio->mouseCol();
+    if (row < 1 || col < 0 || row > m_rows.size())
+        return;
+    PodpuRow& r = m_rows[row - 1];
+    if (col == 0) {
+        m_marked = row - 1;
+        showRows();
+        cmdUp->show();
+        cmdDown->show();
+    } else if (col == 1) {
+        r.dp = NextDecimals(r.dp);
+        grdBio->setTextMatrix(row, 1, r.dp);
+        cmdSave->show();
+    } else {
+        m_unitsRow = row - 1;
+        setEditing(true);
+        lUnits->setCurrentIndex(lUnits->findText(r.units, Qt::MatchFixedString));
+        const QRect cell = grdBio->cellRect(row, col);
+        lUnits->setGeometry(grdBio->x() + cell.x(), grdBio->y() + cell.y(), std::max(cell.width(), 120),
+                            lUnits->sizeHint().height());
+        lUnits->show();
+        lUnits->raise();
+        lUnits->setFocus();
+    }
+}
+
+// While the units are chosen nothing else can be used.
+void frmBioPODPU::setEditing(bool on)
+{
+    grdBio->setEnabled(!on);
+    for (QPushButton* b : {cmdUp, cmdDown, cmdSave, cmdPrint, cmdCancel})
+        b->setEnabled(!on);
+}
+
+void frmBioPODPU::lUnits_Click()
+{
+    if (m_unitsRow < 0 || m_unitsRow >= m_rows.size())
+        return;
+    m_rows[m_unitsRow].units = lUnits->currentText();
+    grdBio->setTextMatrix(m_unitsRow + 1, 2, lUnits->currentText());
+    m_unitsRow = -1;
+    cmdSave->show();
+    lUnits->hide();
+    setEditing(false);
+}
+
+void frmBioPODPU::move(int step)
+{
+    const int target = m_marked + step;
+    if (m_marked < 0 || target < 0 || target >= m_rows.size())
+        return;
+    m_rows.move(m_marked, target);
+    m_marked = target;
+    showRows();
+    cmdSave->show();
+}
+
+void frmBioPODPU::FireUp() { move(-1); }
+void frmBioPODPU::FireDown() { move(1); }
+
+void frmBioPODPU::SaveG()
+{
+    if (trap(kModule, QStringLiteral("SaveG"), [&] { SavePodpu(m_rows); }))
+        cmdSave->hide();
+}
+
+void frmBioPODPU::cmdPrint_Click()
+{
+    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+        LinePrinter& p = Printer();
+        for (int r = 0; r < grdBio->rows(); ++r) {
+            p.print(grdBio->textMatrix(r, 0).trimmed());
+            p.tab(40);
+            p.print(grdBio->textMatrix(r, 1).trimmed());
+            p.tab(65);
+            p.printLine(grdBio->textMatrix(r, 2).trimmed());
+        }
+        p.endDoc();
+    });
+}
+
+bool frmBioPODPU::Form_QueryUnload()
+{
+    if (cmdSave->isHidden())
+        return true;
+    return iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+} // namespace qv

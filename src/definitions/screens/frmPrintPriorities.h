@@ -1,0 +1,53 @@
+#pragma once
+// The order of a chemistry department's tests: one row per code, names,
+// analyser and stored priority, rearranged by position or by moves, and
+// saved as priorities 1 to N by code and analyser.
+#include "definitions/DeptTestLists.h"
+#include "frame/widgets/Screen.h"
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmPrintPriorities : public Screen {
+    Q_OBJECT
+public:
+    explicit frmPrintPriorities(QWidget* parent = nullptr);
+
+    // Biochemistry, Endrocrinology, Immunology.
+    std::array<QRadioButton*, 3> optDepartment{};
+    FlexGrid* g;
+    QLineEdit* txtPrintPriority;
+    QPushButton* cmdUpdate;
+    QPushButton* cmdMoveUp;
+    QPushButton* cmdMoveDown;
+    QPushButton* cmdSave;
+    QPushButton* cmdExit;
+
+    const QList<PriorityRow>& shownRows() const { return m_rows; }
+
+    void LoadTestDefinitions(int department);
+    void cmdUpdate_Click();
+    void cmdMove_Click(int step);
+    void SavePriorities();
+
+protected:
+    void Form_Activate() override;
+    bool Form_QueryUnload() override;
+
+private:
+    QString prefix() const;
+    void RenumberRows(int current);
+    void enterRow();
+
+    QList<PriorityRow> m_rows;
+    bool m_loaded = false;
+    bool m_painting = false;
+};
+
+} // namespace qv

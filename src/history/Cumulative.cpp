@@ -1,0 +1,451 @@
+#include "history/Cumulative.h"
+#include "db/Sql.h"
+#include "frame/core/Format.h"
+#include "frame/core/basShared.h"
+#include <QtMath>
+
+namespace qv::history {
+
+namespace {
+
+QDateTime dayStart(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+std::optional<double> limitOf(const db::Field& f)
+{
+    if (f.isEmpty())
+        return std::nullopt;
+    return f.toDouble();
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ patient
+
+bool CumulativePatient::hasDoB() const
+{
+    return dobDate().isValid();
+}
+
+QDate CumulativePatient::dobDate() const
+{
+    const QString t = dob.trimmed();
+    if (t.isEmpty() || !IsDate(t))
+        return {};
+    return CDate(t).date();
+}
+
+QChar CumulativePatient::sexLetter() const
+{
+    const QString s = sex.trimmed();
+    if (s.startsWith(QLatin1Char('M')))
+        return QLatin1Char('M');
+    if (s.startsWith(QLatin1Char('F')))
+        return QLatin1Char('F');
+    return QChar();
+}
+
+int siteOfTn(const QString& tn)
+{
+    bool ok = false;
+    const int site = tn.trimmed().toInt(&ok);
+    return ok && site >= 0 && site <= 2 ? site : 0;
+}
+
+PatientMatch patientMatch(const CumulativePatient& p, const QString& alias, bool withChart)
+{
+    PatientMatch m;
+    m.sql = QStringLiteral("%1.PatName = ?").arg(alias);
+    m.values << p.name;
+    if (withChart && p.matchesChart()) {
+        m.sql += QStringLiteral(" AND %1.Chart = ?").arg(alias);
+        m.values << p.chart;
+    }
+    const QDate dob = p.dobDate();
+    if (dob.isValid()) {
+        m.sql += QStringLiteral(" AND %1.DoB >= ? AND %1.DoB < ?").arg(alias);
+        m.values << dayStart(dob) << dayStart(dob.addDays(1));
+    } else {
+        m.sql += QStringLiteral(" AND %1.DoB IS NULL").arg(alias);
+    }
+    return m;
+}
+
+std::optional<int> resultCountLimit(const QString& text)
+{
+    const QString t = text.trimmed().toUpper();
+    if (t == QLatin1String("ALL"))
+        return 0;
+    static const int counts[] = {5, 10, 20, 50};
+    for (int n : counts)
+        if (t == QStringLiteral("FIRST %1").arg(n))
+            return n;
+    return std::nullopt;
+}
+
+QString headingDateText(const QDateTime& when)
+{
+    if (!when.isValid())
+        return {};
+    QString t = Format(when.date(), QStringLiteral("dd/mm/yy"));
+    if (when.time().hour() != 0 || when.time().minute() != 0)
+        t += QLatin1Char(' ') + Format(when.time(), QStringLiteral("hh:mm"));
+    return t;
+}
+
+QString CumulativeSample::sampleText() const
+{
+    return headingDateText(sampleDate);
+}
+
+QString CumulativeSample::runText() const
+{
+    return headingDateText(runDateTime);
+}
+
+PreviousCount previousCount(int samples)
+{
+    PreviousCount c;
+    c.maximum = qMax(0, samples - 1);
+    c.shown = qMin(c.maximum, 6);
+    return c;
+}
+
+// ------------------------------------------------------------------ flags
+
+CumulativeFlag flagOf(const QString& text, const Limits& limits)
+{
+    auto compare = [&](double v) {
+        if (limits.plausibleHigh && v > *limits.plausibleHigh)
+            return CumulativeFlag::AbovePlausible;
+        if (limits.plausibleLow && v < *limits.plausibleLow)
+            return CumulativeFlag::BelowPlausible;
+        if (limits.high && v > *limits.high)
+            return CumulativeFlag::High;
+        if (limits.low && v < *limits.low)
+            return CumulativeFlag::Low;
+        return CumulativeFlag::None;
+    };
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return CumulativeFlag::None;
+    if (IsNumeric(t))
+        return compare(CDbl(t));
+    CumulativeFlag f = CumulativeFlag::None;
+    if (t.contains(QLatin1Char('>')))
+        f = compare(Val(QString(t).remove(QLatin1Char('>'))));
+    if (t.contains(QLatin1Char('<')))
+        f = compare(Val(QString(t).remove(QLatin1Char('<'))));
+    return f;
+}
+
+FlagLook bioFlagLook(CumulativeFlag flag)
+{
+    const QColor blue(0, 0, 255), yellow(255, 255, 0), red(255, 0, 0);
+    FlagLook l;
+    switch (flag) {
+    case CumulativeFlag::AbovePlausible:
+        l.back = blue;
+        l.fore = yellow;
+        l.implausible = true;
+        break;
+    case CumulativeFlag::BelowPlausible:
+        l.fore = yellow;
+        l.implausible = true;
+        break;
+    case CumulativeFlag::High:
+        l.back = red;
+        l.fore = yellow;
+        l.legend = true;
+        break;
+    case CumulativeFlag::Low:
+        l.back = blue;
+        l.fore = yellow;
+        l.legend = true;
+        break;
+    case CumulativeFlag::None:
+        break;
+    }
+    return l;
+}
+
+// ------------------------------------------------------------------ biochemistry reads
+
+QList<CumulativeSample> bioSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit)
+{
+    const PatientMatch m = patientMatch(p);
+    QString sql = QStringLiteral(
+                      "SELECT D.SampleID, D.SampleDate, "
+                      "(SELECT MIN(Q.RunTime) FROM BioResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
+                      "FROM Demographics D WHERE ") +
+                  m.sql +
+                  QStringLiteral(" AND D.SampleDate >= ? AND D.SampleDate < ? "
+                                 "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) "
+                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+    db::Params values = m.values;
+    values << dayStart(from) << dayStart(to.addDays(1));
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << limit;
+    }
+    QList<CumulativeSample> out;
+    for (const db::Row& r : db::rows(p.site, sql, values)) {
+        CumulativeSample s;
+        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
+        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
+        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
+        out << s;
+    }
+    return out;
+}
+
+QList<CumulativeTest> bioTests(const CumulativePatient& p)
+{
+    const PatientMatch m = patientMatch(p);
+    const QString sql = QStringLiteral(
+                            "SELECT T.PrintPriority, T.ShortName, T.Code "
+                            "FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
+                            "JOIN Demographics D ON D.SampleID = R.SampleID WHERE ") +
+                        m.sql +
+                        QStringLiteral(" GROUP BY T.PrintPriority, T.ShortName, T.Code "
+                                       "ORDER BY COALESCE(T.PrintPriority, -2147483647), T.ShortName, T.Code");
+    QList<CumulativeTest> out;
+    for (const db::Row& r : db::rows(p.site, sql, m.values))
+        out << CumulativeTest{r[QStringLiteral("Code")].toString(), r[QStringLiteral("ShortName")].toString()};
+    return out;
+}
+
+int ageAtSample(const CumulativePatient& p, const QDate& sampleDate, int withoutDoB)
+{
+    const QDate dob = p.dobDate();
+    if (!dob.isValid() || !sampleDate.isValid())
+        return withoutDoB;
+    return int(dob.daysTo(sampleDate));
+}
+
+QString resultAtDecimals(const QString& stored, int dp)
+{
+    const QString t = stored.trimmed();
+    if (t == QLatin1String("+") || t == QLatin1String(".") || !IsNumeric(t))
+        return stored;
+    dp = qBound(0, dp, 10);
+    const QString pattern = dp == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(dp, QLatin1Char('0'));
+    return Format(CDbl(t), pattern);
+}
+
+QList<CumulativeResult> bioResultsOf(qint64 sampleId, int ageDays, QChar sexLetter, int site)
+{
+    // The range columns come from this fixed choice, never from the label.
+    QString low = QStringLiteral("FemaleLow"), high = QStringLiteral("MaleHigh");
+    if (sexLetter == QLatin1Char('M')) {
+        low = QStringLiteral("MaleLow");
+        high = QStringLiteral("MaleHigh");
+    } else if (sexLetter == QLatin1Char('F')) {
+        low = QStringLiteral("FemaleLow");
+        high = QStringLiteral("FemaleHigh");
+    }
+    // Of several definitions in the age band, the one of the result's own
+    // sample type is read; retired versions never.
+    const QString sql =
+        QStringLiteral("SELECT R.Result, R.Valid, R.Code, T.ShortName, T.DP, T.PlausibleLow, T.PlausibleHigh, "
+                       "T.%1 AS Low, T.%2 AS High FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
+                       "WHERE R.SampleID = ? AND T.AgeFromDays <= ? AND T.AgeToDays >= ? "
+                       "AND NOT (COALESCE(T.InUse, 0) = 0 AND T.ActiveToDate IS NOT NULL) "
+                       "ORDER BY R.Code, CASE WHEN T.SampleType = R.SampleType THEN 0 ELSE 1 END")
+            .arg(low, high);
+    QList<CumulativeResult> out;
+    QString lastCode;
+    bool first = true;
+    for (const db::Row& r : db::rows(site, sql, {sampleId, ageDays, ageDays})) {
+        const QString code = r[QStringLiteral("Code")].toString();
+        if (!first && code.compare(lastCode, Qt::CaseInsensitive) == 0)
+            continue;
+        first = false;
+        lastCode = code;
+        CumulativeResult c;
+        c.code = code;
+        c.shortName = r[QStringLiteral("ShortName")].toString();
+        c.result = resultAtDecimals(r[QStringLiteral("Result")].toString(), r[QStringLiteral("DP")].toInt());
+        c.valid = r[QStringLiteral("Valid")].toBool();
+        c.limits.plausibleLow = limitOf(r[QStringLiteral("PlausibleLow")]);
+        c.limits.plausibleHigh = limitOf(r[QStringLiteral("PlausibleHigh")]);
+        c.limits.low = limitOf(r[QStringLiteral("Low")]);
+        c.limits.high = limitOf(r[QStringLiteral("High")]);
+        c.lowText = r[QStringLiteral("Low")].toString();
+        c.highText = r[QStringLiteral("High")].toString();
+        out << c;
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ grid
+
+bool seesUnvalidatedBio(const QString& group)
+{
+    const QString g = group.trimmed().toUpper();
+    return g == QLatin1String("MANAGERS") || g == QLatin1String("USERS");
+}
+
+void fillBioResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
+                    const std::function<void(int, int)>& progress)
+{
+    const int columns = int(grid.samples.size());
+    grid.notValidated = QVector<bool>(columns, false);
+    for (CumulativeRow& row : grid.rows)
+        row.cells = QVector<CumulativeCell>(columns);
+    const bool seesAll = seesUnvalidatedBio(group);
+    for (int c = 0; c < columns; ++c) {
+        if (progress)
+            progress(c, columns);
+        const CumulativeSample& s = grid.samples[c];
+        const int age = ageAtSample(p, s.sampleDate.date());
+        for (const CumulativeResult& r : bioResultsOf(s.sampleId, age, p.sexLetter(), p.site)) {
+            QString text = r.result;
+            if (text.trimmed() == QLatin1String(">"))
+                text.clear();
+            auto it = std::find_if(grid.rows.begin(), grid.rows.end(), [&](const CumulativeRow& row) {
+                return row.code.compare(r.code, Qt::CaseInsensitive) == 0;
+            });
+            if (it == grid.rows.end())
+                continue;
+            if (it->range.isEmpty())
+                it->range = r.range();
+            CumulativeCell& cell = it->cells[c];
+            cell.isSet = true;
+            if (seesAll || r.valid) {
+                cell.underline = IsResultAmended(QStringLiteral("Bio"), s.sampleId, r.code, text, p.site);
+                cell.flag = flagOf(text, r.limits);
+                const FlagLook look = bioFlagLook(cell.flag);
+                cell.text = look.implausible ? QStringLiteral("*****") : text;
+                if (look.legend)
+                    grid.legend = true;
+                if (!r.valid)
+                    grid.notValidated[c] = true;
+            } else {
+                cell.text = QStringLiteral("NV");
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------------ chart
+
+ChartTable buildChart(const QList<ChartColumn>& columns, const QDate& from, const QDate& to, int widthTwips,
+                      int heightTwips, int minDays)
+{
+    ChartTable t;
+    if (!from.isValid() || !to.isValid())
+        return t;
+    const int n = int(from.daysTo(to));
+    if (n <= 0 || n <= minDays)
+        return t;
+    // The span: from the last column of the To date to the last of the From
+    // date (columns run newest first, so two samples of one day leave the
+    // older one on that day).
+    int first = -1, last = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].date == to)
+            first = c;
+        if (columns[c].date == from)
+            last = c;
+    }
+    if (first < 0)
+        return t;
+    if (last < 0)
+        last = int(columns.size()) - 1;
+    QVector<ChartPosition> pts(n + 1);
+    double maximum = 0;
+    bool newest = true;
+    for (int c = first; c <= last; ++c) {
+        const ChartColumn& col = columns[c];
+        if (col.cell.trimmed().isEmpty())
+            continue;
+        const float value = float(Val(col.cell));
+        int index = newest ? n : n - int(col.date.daysTo(to));
+        if (index < 0 || index > n)
+            continue;
+        pts[index].value = value;
+        pts[index].date = Format(col.date, QStringLiteral("dd/mmm/yyyy"));
+        maximum = newest ? value : qMax(maximum, double(value));
+        newest = false;
+    }
+    if (newest)
+        return t;
+    const double top = maximum * 1.1;
+    if (top <= 0)
+        return t;
+    t.days = n;
+    t.top = top;
+    t.widthTwips = widthTwips;
+    t.heightTwips = heightTwips;
+    const double step = double(widthTwips - 1060) / n;
+    const double scale = heightTwips / top;
+    for (int i = 0; i <= n; ++i) {
+        pts[i].x = int(CLng(580 + i * step));
+        pts[i].y = int(CLng(heightTwips - pts[i].value * scale));
+    }
+    t.points = pts;
+    t.maxText = Format(CLng(top), QStringLiteral("###0"));
+    t.meanText = Format(t.maxText.toDouble() / 2, QStringLiteral("###0.0"));
+    return t;
+}
+
+int nearestPoint(const ChartTable& t, int x, int y)
+{
+    if (t.days <= 0)
+        return -1;
+    int best = -1;
+    qint64 bestDistance = 0;
+    for (int i = 0; i < t.points.size(); ++i) {
+        const ChartPosition& p = t.points[i];
+        if (p.date.isEmpty())
+            continue;
+        const double dx = p.x - x, dy = p.y - y;
+        const qint64 d = CLng(std::sqrt(dx * dx + dy * dy));
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+QString chartTip(const ChartTable& t, int index)
+{
+    if (index < 0 || index >= t.points.size())
+        return {};
+    const ChartPosition& p = t.points[index];
+    return p.date + QLatin1Char(' ') + QString::number(double(p.value), 'g', 7);
+}
+
+QDate defaultPlotFrom(const QList<QDate>& dates)
+{
+    if (dates.isEmpty() || !dates.first().isValid())
+        return {};
+    const QDate to = dates.first();
+    for (int i = int(dates.size()) - 1; i >= 0; --i)
+        if (dates[i].isValid() && dates[i].daysTo(to) < 365)
+            return dates[i];
+    return {};
+}
+
+// ------------------------------------------------------------------ printout
+
+QList<int> cumulativePageRows(int testRows)
+{
+    if (testRows <= 27)
+        return {testRows};
+    const int pages = (testRows + 26) / 27;
+    QList<int> out{24};
+    int left = testRows - 24;
+    for (int p = 2; p < pages; ++p) {
+        out << 27;
+        left -= 27;
+    }
+    out << left;
+    return out;
+}
+
+} // namespace qv::history

@@ -1,0 +1,151 @@
+#pragma once
+// The frame every cumulative history screen shares: the patient labels, the
+// result-count choice, "Ignore chart number", the date range, the sample list,
+// the result grid `g` with its fetching panel and legend, the trend chart `pb`
+// with its plot dates, the printer choice and the previous-samples count, the
+// export, and the inactivity close.
+//
+// A member screen derives from it and gives its own reads:
+//   fillSamples(countText)  the sample list (mutableGrid().samples) for a
+//                           count text that resultCountLimit accepts; false
+//                           when none (the sample columns are then cleared)
+//   fillRows(progress)      the test rows and their cells (grid().rows...)
+//   exportTitle()           the title lines of the export
+//   printReport()           the cumulative report on the current printer
+// and, where its grid or chart differ, paintGrid(), chartMinDays(),
+// chartSetsTest(). Every activation refills the screen.
+#include "frame/widgets/Screen.h"
+#include "history/Cumulative.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace qv {
+
+class FlexGrid;
+
+// The chart box: draws a point table (twips) and reports where the pointer is.
+class CumulativeChartBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit CumulativeChartBox(QWidget* parent = nullptr);
+    void setTable(const history::ChartTable& t);
+    const history::ChartTable& table() const { return m_table; }
+    int widthTwips() const;
+    int heightTwips() const;
+    void clearChart();
+
+Q_SIGNALS:
+    void pointerMoved(int xTwips, int yTwips);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    history::ChartTable m_table;
+};
+
+class CumulativeHistory : public Screen {
+    Q_OBJECT
+public:
+    explicit CumulativeHistory(QWidget* parent = nullptr);
+
+    // What the opener sets before the modal show (Tn "" is the working site).
+    void setPatient(const QString& chart, const QString& name, const QString& dob, const QString& sex,
+                    const QString& aandE, const QString& tn);
+    // The patient as the labels, Tn and "Ignore chart number" give it.
+    history::CumulativePatient patient() const;
+    const history::CumulativeGrid& grid() const { return m_grid; }
+    const history::ChartTable& chartTable() const { return pb->table(); }
+
+    // ---- handlers ----
+    void FillSequence();
+    void cmbResultCount_Change();
+    void chkChartNumber_Click();
+    void cmdRefresh_Click();
+    void DrawChart();
+    void FillCombos();
+    void cmdExcel_Click();
+    void cmdPrint_Click();
+    void pb_MouseMove(int xTwips, int yTwips);
+
+    // ---- patient labels ----
+    QLabel* lblName;
+    QLabel* lblDoB;
+    QLabel* lblChart;
+    QLabel* lblSex;
+    QLabel* lblAandE;
+    QLabel* Tn;
+    // ---- choices ----
+    QComboBox* cmbResultCount;
+    QCheckBox* chkChartNumber;
+    QDateEdit* dtFrom;
+    QDateEdit* dtTo;
+    QPushButton* cmdRefresh;
+    // ---- grids ----
+    FlexGrid* gDem;
+    FlexGrid* g;
+    QProgressBar* pnlFetching;
+    QGroupBox* fraHL;
+    QLabel* Lbl1;
+    // ---- chart ----
+    QGroupBox* Frame1;
+    QComboBox* cmbPlotFrom;
+    QComboBox* cmbPlotTo;
+    QPushButton* cmdGo;
+    CumulativeChartBox* pb;
+    QLabel* lblMaxVal;
+    QLabel* lblMeanVal;
+    QLabel* lblTest;
+    // ---- print, export, exit ----
+    QGroupBox* Frame2;
+    QPushButton* cmdPrint;
+    QComboBox* cmbPrinter;
+    QSpinBox* udPrevious;
+    QLabel* lblPrevious;
+    QPushButton* cmdExcel;
+    QLabel* lblExcelInfo;
+    QPushButton* bcancel;
+    QProgressBar* PBar;
+
+protected:
+    void Form_Activate() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    virtual bool fillSamples(const QString& countText) = 0;
+    virtual void fillRows(const std::function<void(int, int)>& progress) = 0;
+    virtual QString exportTitle() const = 0;
+    virtual void printReport() = 0;
+    // Lays grid() into g; the default: NV marks in row 0, headings in rows 1
+    // to 3, tests from row 4 with code, short name and range before the samples.
+    virtual void paintGrid();
+    // The chart's smallest span that is not drawn (days).
+    virtual int chartMinDays() const { return 0; }
+    virtual bool chartSetsTest() const { return true; }
+    // The first column of g holding a sample.
+    virtual int firstSampleColumn() const { return 3; }
+    // The module name errors are logged under.
+    QString moduleName() const { return objectName(); }
+
+    history::CumulativeGrid& mutableGrid() { return m_grid; }
+    void clearSampleColumns();
+    // Makes the printer chosen in cmbPrinter the current one (when installed).
+    void choosePrinter();
+    // Shows g and the fetching panel from the ninth sample column; the share done.
+    void setFetchingProgress(int column, int columns);
+
+private:
+    void FillResultGrid();
+    void FillgDemRows();
+
+    history::CumulativeGrid m_grid;
+};
+
+} // namespace qv

@@ -1,0 +1,140 @@
+#include "history/screens/CumulativePrint.h"
+#include "frame/core/Format.h"
+#include "frame/core/basText.h"
+#include "frame/widgets/LinePrinter.h"
+
+namespace qv {
+
+using namespace history;
+
+namespace {
+
+constexpr int kLabelWidth = 16;
+constexpr int kCellWidth = 9;
+
+QString cell(QString text, int width, int align)
+{
+    return PadText(text, width, QStringLiteral("|"), align);
+}
+
+void rule(LinePrinter& p, bool lineBreak)
+{
+    p.setFontSize(4);
+    p.setFontBold(true);
+    const QString dashes(217, QLatin1Char('-'));
+    if (lineBreak)
+        p.printLine(dashes);
+    else
+        p.print(dashes);
+}
+
+void endRow(LinePrinter& p)
+{
+    p.setFontSize(9);
+    p.setFontBold(false);
+    p.printLine();
+}
+
+// One heading row: the bold label, the range column, then a text per sample.
+void headingRow(LinePrinter& p, const QString& label, const QString& rangeText, const QStringList& texts)
+{
+    p.setFontSize(10);
+    p.setFontBold(true);
+    p.print(cell(label, kLabelWidth, 0));
+    p.setFontBold(false);
+    p.print(cell(rangeText, kCellWidth, 0));
+    for (const QString& t : texts)
+        p.print(cell(t, kCellWidth, 1));
+    endRow(p);
+}
+
+QString timeOrBlank(const QDateTime& when)
+{
+    if (!when.isValid() || (when.time().hour() == 0 && when.time().minute() == 0))
+        return {};
+    return Format(when.time(), QStringLiteral("hh:mm"));
+}
+
+QString dateOrBlank(const QDateTime& when)
+{
+    return when.isValid() ? Format(when.date(), QStringLiteral("dd/MM/yy")) : QString();
+}
+
+} // namespace
+
+CumulativePrintout cumulativePrintout(const CumulativeGrid& grid, int maxSamples)
+{
+    CumulativePrintout out;
+    const int n = qMin(int(grid.samples.size()), maxSamples);
+    out.samples = grid.samples.mid(0, n);
+    for (const CumulativeRow& r : grid.rows) {
+        CumulativePrintout::Row row{r.shortName, r.range, {}};
+        for (int c = 0; c < n; ++c)
+            row.cells << r.cells.value(c).text;
+        out.rows << row;
+    }
+    return out;
+}
+
+void printCumulativeReport(const CumulativePrintout& report)
+{
+    LinePrinter& p = Printer();
+    p.setFontName(QStringLiteral("Courier New"));
+    p.setOrientation(LinePrinter::Landscape);
+    const QList<int> pages = cumulativePageRows(int(report.rows.size()));
+    const QString dob = IsDate(report.dob) ? Format(CDate(report.dob).date(), QStringLiteral("dd/mm/yyyy"))
+                                           : report.dob;
+    QStringList ids, dates, times, runDates, runTimes;
+    for (const CumulativeSample& s : report.samples) {
+        ids << QString::number(s.sampleId);
+        dates << dateOrBlank(s.sampleDate);
+        times << timeOrBlank(s.sampleDate);
+        runDates << dateOrBlank(s.runDateTime);
+        runTimes << timeOrBlank(s.runDateTime);
+    }
+    int next = 0;
+    for (int page = 0; page < pages.size(); ++page) {
+        p.setFontSize(10);
+        p.setFontBold(false);
+        p.printLine();
+        QString title = report.title;
+        p.setFontSize(14);
+        p.setFontBold(true);
+        p.printLine(PadText(title, 70, QString(), 1));
+        QString pageText = QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages.size());
+        p.setFontSize(10);
+        p.setFontBold(false);
+        p.printLine(PadText(pageText, 100, QString(), 1));
+        p.setFontSize(14);
+        p.setFontBold(true);
+        p.printLine(QStringLiteral("  Patient Name: ") + report.name);
+        p.printLine(QStringLiteral(" Date of Birth: ") + dob);
+        if (report.chartLine)
+            p.printLine(QStringLiteral("         Chart: ") + report.chart);
+        p.setFontBold(false);
+        p.printLine();
+        rule(p, true);
+        headingRow(p, QStringLiteral("SAMPLE ID"), QString(), ids);
+        headingRow(p, QStringLiteral("SAMPLE DATE"), QString(), dates);
+        headingRow(p, QStringLiteral("SAMPLE TIME"), QString(), times);
+        headingRow(p, QStringLiteral("RUN DATE"), QString(), runDates);
+        headingRow(p, QStringLiteral("RUN TIME"), QStringLiteral("Ref Range"), runTimes);
+        rule(p, true);
+        for (int i = 0; i < pages[page] && next < report.rows.size(); ++i, ++next) {
+            const CumulativePrintout::Row& row = report.rows[next];
+            p.setFontSize(10);
+            p.setFontBold(false);
+            p.print(cell(row.name, kLabelWidth, 0));
+            p.print(cell(row.range, kCellWidth, 0));
+            for (const QString& t : row.cells)
+                p.print(cell(t, kCellWidth, 1));
+            endRow(p);
+        }
+        rule(p, false);
+        if (page + 1 < pages.size())
+            p.newPage();
+    }
+    p.endDoc();
+}
+
+} // namespace qv

@@ -1,0 +1,54 @@
+#include "history/screens/frmFullBio.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/FlexGrid.h"
+#include "history/screens/CumulativePrint.h"
+#include <QDateEdit>
+#include <QLabel>
+
+namespace qv {
+
+using namespace history;
+
+frmFullBio::frmFullBio(QWidget* parent) : CumulativeHistory(parent)
+{
+    setWindowTitle(QStringLiteral(" "));
+}
+
+bool frmFullBio::fillSamples(const QString& countText)
+{
+    QList<CumulativeSample> samples =
+        bioSamples(patient(), dtFrom->date(), dtTo->date(), resultCountLimit(countText).value_or(0));
+    if (samples.isEmpty())
+        return false;
+    CumulativeGrid& grid = mutableGrid();
+    grid = CumulativeGrid();
+    grid.samples = samples;
+    return true;
+}
+
+void frmFullBio::fillRows(const std::function<void(int, int)>& progress)
+{
+    CumulativeGrid& grid = mutableGrid();
+    const CumulativePatient p = patient();
+    grid.rows.clear();
+    for (const CumulativeTest& t : bioTests(p))
+        grid.rows << CumulativeRow{t.code, t.shortName, QString(), {}};
+    fillBioResults(grid, p, UserMemberOf, progress);
+}
+
+QString frmFullBio::exportTitle() const
+{
+    return QStringLiteral("Biochemistry History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+}
+
+void frmFullBio::printReport()
+{
+    CumulativePrintout report = cumulativePrintout(grid(), 6);
+    report.title = QStringLiteral("Cumulative Biochemistry Report");
+    report.name = lblName->text();
+    report.dob = lblDoB->text();
+    report.chart = lblChart->text();
+    printCumulativeReport(report);
+}
+
+} // namespace qv

@@ -1,0 +1,63 @@
+#pragma once
+// What the microbiology sample screen writes when a report leaves the
+// laboratory, without a widget: the "N" print and fax requests of the print
+// queue, the release state read back from the consultant list and from the
+// sample's results-service column, and the sample comments' rules.
+#include "results/PrintQueue.h"
+#include <QString>
+#include <QStringList>
+
+namespace qv::micro {
+
+// ---- print and fax requests ----
+
+// The print actions of a request row.
+namespace MicroAction {
+inline const QString Print = QString();                  // the Print button
+inline const QString SaveTemp = QStringLiteral("SaveTemp");   // to the consultant; always interim
+inline const QString SaveFinal = QStringLiteral("SaveFinal"); // to the ward or GP
+inline const QString SaveBlank = QStringLiteral("SaveBlank"); // a released report validated again, not re-released
+} // namespace MicroAction
+
+struct MicroRequestSources {
+    QString ward, clinician, gp;
+};
+
+// A print request of the sample (stored number): reuses the sample's "N" print
+// row of the same action, else adds one; user, sources, forced printer,
+// copies, "I" for interim (and always for SaveTemp) else "F", the time now.
+QueuedRequest QueueMicroPrint(qint64 stored, const QString& action, const MicroRequestSources& sources,
+                              const QString& printer, int copies, bool interim);
+// A fax request: reuses the sample's "N" fax row (whatever its number), else
+// adds one; user, sources, "Fax" as printer and the number. No time, copies,
+// kind or action.
+QueuedRequest QueueMicroFax(qint64 stored, const QString& faxNumber, const MicroRequestSources& sources);
+// The batch printing's request for a sample not on show (the typed number):
+// its print row, sources from its demographics. Never takes over a fax row.
+// A failure is logged; nothing is written then.
+void PrintResultUrnWin(const QString& typedSampleID);
+
+// ---- release state ----
+
+// The status of the sample's first consultant-list row (any department); -1 without one.
+int ConsultantStatus(qint64 stored);
+// The sample is released to the results service (ForMicro 1 or 2).
+bool ReleasedToResultsService(qint64 stored);
+
+// ---- comments ----
+
+inline const QString MscPlaceholder = QStringLiteral("Medical Scientist Comments");
+inline const QString ConsultantPlaceholder = QStringLiteral("Consultant Comments");
+// The text a comment box stores: trimmed; the box's placeholder counts as empty.
+QString CommentToStore(const QString& shown, const QString& placeholder = {});
+// The demographic comment marks a cystic fibrosis patient (any case).
+bool MentionsCysticFibrosis(const QString& comment);
+// The comment without the words "Cystic Fibrosis Patient" (any case), the
+// rest kept and tidied of doubled blanks.
+QString WithoutCysticFibrosis(const QString& comment);
+// The "BA" list entry whose code was typed into a pick list, else the typed text.
+QString CommentForCode(const QString& typed);
+// The texts of list "BA" in list order.
+QStringList CommentPickList();
+
+} // namespace qv::micro

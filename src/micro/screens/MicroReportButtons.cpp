@@ -1,0 +1,863 @@
+// The microbiology sample screen's report requests (print, fax, label), the
+// release to consultant, ward and results service, the sample comments with
+// their pick lists, and the side buttons with their indicators.
+#include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/ProgramStarter.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/core/modDbDesign.h"
+#include "frame/core/modErrorHandler.h"
+#include "frame/widgets/Openers.h"
+#include "frame/widgets/Printers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basLibraryScreen.h"
+#include "db/Sql.h"
+#include "micro/MicroRequests.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "micro/screens/frmValidateAll.h"
+#include "results/EntrySideButtons.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
+constexpr long vbCyan = 0xFFFF00;
+constexpr long CopyToColour = 8421631;
+const QString ConsultantReview =
+    QStringLiteral("This report is being reviewed by consultant and cannot be released to the ward as a final report.");
+
+QPushButton* reportButton(const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A control's back colour: the stored colour number is kept on the control
+// ("backColour") so the screen can read its own state back.
+void paint(QWidget* w, long colour)
+{
+    w->setProperty("backColour", qlonglong(colour));
+    if (colour == vbButtonFace)
+        w->setStyleSheet(QString());
+    else
+        w->setStyleSheet(QStringLiteral("background-color: %1").arg(colourFromStored(colour).name()));
+}
+
+long colourOf(const QWidget* w)
+{
+    const QVariant v = w->property("backColour");
+    return v.isValid() ? long(v.toLongLong()) : vbButtonFace;
+}
+
+void setBold(QWidget* w, bool bold)
+{
+    QFont f = w->font();
+    f.setBold(bold);
+    w->setFont(f);
+}
+
+class ForcedPrinter final : public PrinterForcing {
+public:
+    explicit ForcedPrinter(QString& printer) : m_printer(printer) {}
+    QString PrintToPrinter() const override { return m_printer; }
+    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
+
+private:
+    QString& m_printer;
+};
+
+QPlainTextEdit* commentEdit(const QString& name)
+{
+    auto* e = new QPlainTextEdit;
+    e->setObjectName(name);
+    e->setMaximumHeight(60);
+    return e;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ controls
+
+void frmEditMicrobiologyNew::buildReportControls()
+{
+    bPrint = reportButton(QStringLiteral("bPrint"), QStringLiteral("&Print"));
+    bFAX_0 = reportButton(QStringLiteral("bFAX_0"), QStringLiteral("FAX"));
+    lblInterim = reportButton(QStringLiteral("lblInterim"), QStringLiteral("I"));
+    lblInterim->setToolTip(QStringLiteral("Print Interim Report"));
+    lblFinal = reportButton(QStringLiteral("lblFinal"), QStringLiteral("F"));
+    lblFinal->setToolTip(QStringLiteral("Print Final Report"));
+    cmdSetPrinter = reportButton(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"));
+    cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
+    cmdPrintBarcode = reportButton(QStringLiteral("cmdPrintBarcode"), QStringLiteral("Label"));
+    cmdReleaseReport = reportButton(QStringLiteral("cmdReleaseReport"), QStringLiteral("Release to Consultant"));
+    cmdReleasetoWard = reportButton(QStringLiteral("cmdReleasetoWard"), QStringLiteral("Release to Ward/GP"));
+    cmdHealthLink = reportButton(QStringLiteral("cmdHealthLink"), QString());
+    cmdHealthLink->setVisible(false);
+    cmdAddToConsultantList =
+        reportButton(QStringLiteral("cmdAddToConsultantList"), QStringLiteral("Remove from  Consultant List"));
+    cmdAddToConsultantList->setVisible(false);
+    cmbConsultantVal = new QComboBox;
+    cmbConsultantVal->setObjectName(QStringLiteral("cmbConsultantVal"));
+    cmbConsultantVal->setVisible(false);
+    mnuConsultantList = reportButton(QStringLiteral("mnuConsultantList"), QStringLiteral("&Consultant List"));
+
+    lblCells = new QLabel;
+    lblCells->setObjectName(QStringLiteral("lblCells"));
+    txtUrineComment = commentEdit(QStringLiteral("txtUrineComment"));
+    txtFluidComment = commentEdit(QStringLiteral("txtFluidComment"));
+    txtMSC = commentEdit(QStringLiteral("txtMSC"));
+    txtCDiffMSC = commentEdit(QStringLiteral("txtCDiffMSC"));
+    txtConC = commentEdit(QStringLiteral("txtConC"));
+    const char* const pickNames[2][2] = {{"cmdMSC", "cmbMSC"}, {"cmdConC", "cmbConC"}};
+    for (int i = 0; i < 2; ++i) {
+        cmdComment[size_t(i)] = reportButton(QLatin1String(pickNames[i][0]), QStringLiteral("..."));
+        cmdComment[size_t(i)]->setToolTip(QStringLiteral("Choose a comment from a list"));
+        cmbComment[size_t(i)] = new QComboBox;
+        cmbComment[size_t(i)]->setObjectName(QLatin1String(pickNames[i][1]));
+        cmbComment[size_t(i)]->setEditable(true);
+        cmbComment[size_t(i)]->setVisible(false);
+    }
+
+    cmdPhone = reportButton(QStringLiteral("cmdPhone"), QStringLiteral("Phone Results"));
+    cmdPhone->setToolTip(QStringLiteral("Phone Results"));
+    cmdCopyTo = reportButton(QStringLiteral("cmdCopyTo"), QStringLiteral("cc"));
+    cmdPatientNotePad = reportButton(QStringLiteral("cmdPatientNotePad"), QStringLiteral("Note Pad"));
+    bHistory = reportButton(QStringLiteral("bHistory"), QStringLiteral("&History"));
+    cmdDartViewer = reportButton(QStringLiteral("cmdDartViewer"), QStringLiteral("Documents"));
+    cmdArchive = reportButton(QStringLiteral("cmdArchive"), QStringLiteral("Archived Entries"));
+    cmdViewReports = reportButton(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"));
+    cmdViewReports->setToolTip(QStringLiteral("View Printed && Faxed Reports"));
+    cmdViewExternal = reportButton(QStringLiteral("cmdViewExternal"), QStringLiteral("View/Edit Externals"));
+}
+
+QWidget* frmEditMicrobiologyNew::buildSideButtons()
+{
+    auto* side = new QWidget;
+    side->setObjectName(QStringLiteral("fraSideButtons"));
+    auto* v = new QVBoxLayout(side);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* copies = new QHBoxLayout;
+    copies->addWidget(lblInterim);
+    copies->addWidget(lblFinal);
+    v->addLayout(copies);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             bPrint, bFAX_0, cmdSetPrinter, cmdPrintBarcode, cmdReleaseReport, cmdReleasetoWard, cmdHealthLink,
+             cmdAddToConsultantList, cmbConsultantVal, mnuConsultantList, cmdPhone, cmdCopyTo, cmdPatientNotePad,
+             bHistory, cmdDartViewer, cmdArchive, cmdViewReports, cmdViewExternal})
+        v->addWidget(w);
+    v->addStretch();
+    return side;
+}
+
+void frmEditMicrobiologyNew::connectReportHandlers()
+{
+    connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
+    connect(bFAX_0, &QPushButton::clicked, this, [this] { bFAX_Click(); });
+    connect(lblInterim, &QPushButton::clicked, this, [this] { lblInterim_Click(); });
+    connect(lblFinal, &QPushButton::clicked, this, [this] { lblFinal_Click(); });
+    connect(cmdSetPrinter, &QPushButton::clicked, this, [this] { cmdSetPrinter_Click(); });
+    connect(cmdPrintBarcode, &QPushButton::clicked, this, [this] { cmdPrintBarcode_Click(); });
+    connect(cmdReleaseReport, &QPushButton::clicked, this, [this] { cmdReleaseReport_Click(); });
+    connect(cmdReleasetoWard, &QPushButton::clicked, this, [this] { cmdReleasetoWard_Click(); });
+    connect(cmdHealthLink, &QPushButton::clicked, this, [this] { cmdHealthLink_Click(); });
+    connect(cmdAddToConsultantList, &QPushButton::clicked, this, [this] { cmdAddToConsultantList_Click(); });
+    connect(cmbConsultantVal, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbConsultantVal_Click(); });
+    enableForOpener(mnuConsultantList, MicroSideScreens::consultantList);
+    connect(mnuConsultantList, &QPushButton::clicked, this, [this] { mnuConsultantList_Click(); });
+    for (int i = 0; i < 2; ++i) {
+        connect(cmdComment[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdComment_Click(i); });
+        connect(cmbComment[size_t(i)], qOverload<int>(&QComboBox::activated), this, [this, i](int) {
+            cmbComment_Click(i);
+        });
+        cmbComment[size_t(i)]->installEventFilter(this);
+    }
+    for (QPlainTextEdit* box : {txtUrineComment, txtFluidComment, txtMSC, txtCDiffMSC, txtConC})
+        box->installEventFilter(this);
+    enableForOpener(cmdPhone, MicroSideScreens::phoneLog);
+    connect(cmdPhone, &QPushButton::clicked, this, [this] { cmdPhone_Click(); });
+    enableForOpener(cmdCopyTo, MicroSideScreens::copyTo);
+    connect(cmdCopyTo, &QPushButton::clicked, this, [this] { cmdCopyTo_Click(); });
+    enableForOpener(cmdPatientNotePad, MicroSideScreens::patientNotePad);
+    connect(cmdPatientNotePad, &QPushButton::clicked, this, [this] { cmdPatientNotePad_Click(); });
+    enableForOpener(bHistory, MicroSideScreens::historyReport);
+    connect(bHistory, &QPushButton::clicked, this, [this] { bHistory_Click(); });
+    connect(cmdDartViewer, &QPushButton::clicked, this, [this] { cmdDartViewer_Click(); });
+    enableForOpener(cmdArchive, MicroSideScreens::auditMicro);
+    connect(cmdArchive, &QPushButton::clicked, this, [this] { cmdArchive_Click(); });
+    enableForOpener(cmdViewReports, MicroSideScreens::printedReports);
+    connect(cmdViewReports, &QPushButton::clicked, this, [this] { cmdViewReports_Click(); });
+    enableForOpener(cmdPrintBarcode, MicroSideScreens::printBarcodeLabel);
+    enableForOpener(cmdViewExternal, MicroSideScreens::externals);
+    connect(cmdViewExternal, &QPushButton::clicked, this, [this] { cmdViewExternal_Click(); });
+}
+
+MicroRequestSources frmEditMicrobiologyNew::requestSources() const
+{
+    return {cmbWard->currentText(), cmbClinician->currentText(), cmbGP->currentText()};
+}
+
+// ------------------------------------------------------------------ requests
+
+bool frmEditMicrobiologyNew::PrintThis(const QString& action)
+{
+    bool queued = false;
+    trap(kModule, QStringLiteral("PrintThis"), [&] {
+        resetInactivity();
+        pBar->setValue(pBar->minimum());
+        GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0 || !CheckTimes())
+            return;
+        SaveDemographics();
+        QueueMicroPrint(SampleIDWithOffset, action, requestSources(), PrintToPrinter,
+                        int(txtNoCopies->text().trimmed().toDouble()), m_interim);
+        queued = true;
+    });
+    return queued;
+}
+
+void frmEditMicrobiologyNew::bPrint_Click()
+{
+    trap(kModule, QStringLiteral("bPrint_Click"), [&] {
+        GetSampleIDWithOffset();
+        if (!m_interim && SampleRelasedtoConsultant(QString::number(SampleIDWithOffset), QStringLiteral("Micro"))) {
+            iMsg(ConsultantReview, vbInformation);
+            return;
+        }
+        if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
+                       cmbGP->currentText()))
+            return;
+        if (!m_demoValid) {
+            if (iMsg(QStringLiteral("Demographics are not validated. Do you want to validate now?"),
+                     vbYesNo + vbQuestion) != vbYes)
+                return;
+            ValidateDemographics(true);
+        }
+        SaveMicro();
+        auto& confirm = Screen::instance<frmValidateAll>();
+        confirm.SampleIDToValidate = SampleIDWithOffset;
+        confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
+        confirm.showModal();
+        PrintThis(MicroAction::Print);
+        txtSampleID->setText(QString::number(typedNumber() + 1));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+    });
+}
+
+void frmEditMicrobiologyNew::bFAX_Click()
+{
+    trap(kModule, QStringLiteral("bFAX_Click"), [&] {
+        resetInactivity();
+        pBar->setValue(pBar->minimum());
+        if (SexMissing(txtSex->text()) && iMsg(PrintMessages::SexQuestion, vbYesNo + vbQuestion) == vbYes)
+            return;
+        GetSampleIDWithOffset();
+        const QString refusal =
+            SourceRefusal(SampleIDWithOffset == 0 ? QString() : txtSampleID->text(), cmbWard->currentText(),
+                          cmbGP->currentText());
+        if (!refusal.isEmpty()) {
+            iMsg(refusal, vbCritical);
+            return;
+        }
+        const QString proposed = DefaultFaxNumber(cmbWard->currentText(), cmbGP->currentText(),
+                                                  ListCodeFor(QStringLiteral("HO"), cmbHospital->currentText()));
+        const FaxNumberCheck check = CheckFaxNumber(iBOX(PrintMessages::FaxPrompt, QStringLiteral("Quorvane"), proposed));
+        if (!check.ok) {
+            iMsg(check.message, vbExclamation);
+            return;
+        }
+        SaveDemographics();
+        QueueMicroFax(SampleIDWithOffset, check.number, requestSources());
+    });
+}
+
+void frmEditMicrobiologyNew::lblInterim_Click()
+{
+    m_interim = true;
+    paint(lblInterim, vbGreen);
+    setBold(lblInterim, true);
+    paint(lblFinal, vbButtonFace);
+    setBold(lblFinal, false);
+}
+
+void frmEditMicrobiologyNew::lblFinal_Click()
+{
+    m_interim = false;
+    paint(lblFinal, vbGreen);
+    setBold(lblFinal, true);
+    paint(lblInterim, vbButtonFace);
+    setBold(lblInterim, false);
+}
+
+void frmEditMicrobiologyNew::cmdSetPrinter_Click()
+{
+    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+        resetInactivity();
+        ForcedPrinter forced(PrintToPrinter);
+        auto& chooser = Screen::instance<frmForcePrinter>();
+        chooser.f = &forced;
+        chooser.showModal();
+        if (Screen::isLoaded<frmForcePrinter>())
+            chooser.f = nullptr;
+        if (PrintToPrinter == QLatin1String("Automatic Selection"))
+            PrintToPrinter.clear();
+        if (!PrintToPrinter.isEmpty()) {
+            paint(cmdSetPrinter, vbRed);
+            cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
+        } else {
+            paint(cmdSetPrinter, vbButtonFace);
+            cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::cmdPrintBarcode_Click()
+{
+    trap(kModule, QStringLiteral("cmdPrintBarcode_Click"), [&] {
+        if (txtSampleID->text().trimmed().isEmpty() || txtName->text().trimmed().isEmpty())
+            return;
+        MicroLabelFields l;
+        l.lblDepartment = QStringLiteral("Microbiology");
+        l.lblSampleID = txtSampleID->text();
+        l.lblPatName = txtName->text();
+        const QTime t = QTime::fromString(tSampleTime->text().trimmed(), QStringLiteral("HH:mm"));
+        l.lblSampleDate = Format(QDateTime(dtSampleDate->date(), t.isValid() ? t : QTime(0, 0)),
+                                 QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+        // The age box ends in its unit ("45Yr", "3M"): the label carries the number only.
+        l.lblAgeSexDoB = BarcodeAgeSexDoB(txtAge->text(), txtSex->text(),
+                                          QDate::fromString(txtDoB->text().trimmed(), QStringLiteral("dd/MM/yyyy")));
+        callOpener(MicroSideScreens::printBarcodeLabel, l);
+    });
+}
+
+// ------------------------------------------------------------------ release
+
+bool frmEditMicrobiologyNew::withConsultant() const
+{
+    return colourOf(cmdReleaseReport) == vbCyan;
+}
+
+bool frmEditMicrobiologyNew::releasedToWard() const
+{
+    return colourOf(cmdReleasetoWard) == vbGreen;
+}
+
+void frmEditMicrobiologyNew::CheckReportReleasetoWard()
+{
+    trap(kModule, QStringLiteral("CheckReportReleasetoWard"), [&] {
+        paint(cmdReleaseReport, vbButtonFace);
+        paint(cmdReleasetoWard, vbButtonFace);
+        cmdReleaseReport->setText(QStringLiteral("Release to Consultant"));
+        // The sample's own results-service state, so that a release acts on
+        // this sample and not on whatever the previous one was.
+        m_healthLinkReleased = ReleasedToResultsService(SampleIDWithOffset);
+        const int status = ConsultantStatus(SampleIDWithOffset);
+        if (status == 0) {
+            paint(cmdReleaseReport, vbCyan);
+            cmdReleaseReport->setText(QStringLiteral("Release To Consultant"));
+        } else if (status == 1 || status == 3) {
+            paint(cmdReleasetoWard, vbGreen);
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::cmdReleaseReport_Click()
+{
+    trap(kModule, QStringLiteral("cmdReleaseReport_Click"), [&] {
+        resetInactivity();
+        GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0)
+            return;
+        const QString number = QString::number(SampleIDWithOffset);
+        auto& confirm = Screen::instance<frmValidateAll>();
+        confirm.SampleIDToValidate = SampleIDWithOffset;
+        confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
+        confirm.showModal();
+        const bool release = !withConsultant() || iMsg(QStringLiteral("Do you want to re-release report to Consultant"),
+                                                       vbYesNo + vbQuestion, QStringLiteral("Quorvane"),
+                                                       WarningColour) == vbYes;
+        if (release) {
+            UpdateConsultantList(number, QStringLiteral("Micro"), 0, 0, 0);
+            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
+                RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
+                PrintThis(MicroAction::SaveTemp);
+                paint(cmdReleaseReport, vbCyan);
+                cmdReleaseReport->setText(QStringLiteral("Release to Consultant"));
+            }
+        }
+        txtSampleID->setText(QString::number(typedNumber() + 1));
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+    });
+}
+
+// The results-service release of the sample toggles: released samples are
+// withdrawn, others released as interim or final after the chosen marker.
+void frmEditMicrobiologyNew::toggleResultsService()
+{
+    const QString number = QString::number(StoredMicroNumber(txtSampleID->text()));
+    if (m_healthLinkReleased) {
+        ReleaseMicro(number, 0);
+        m_healthLinkReleased = false;
+    } else {
+        ReleaseMicro(number, m_interim ? 1 : 2);
+        m_healthLinkReleased = true;
+    }
+}
+
+void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
+{
+    trap(kModule, QStringLiteral("cmdReleasetoWard_Click"), [&] {
+        resetInactivity();
+        GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0)
+            return;
+        const QString number = QString::number(SampleIDWithOffset);
+        const bool gp = cmbWard->currentText() == QLatin1String("GP");
+        // Every refusal comes before anything is written.
+        if (gp && withConsultant()) {
+            iMsg(QStringLiteral("Report is released to consultant, cannot be released to healthlink until authorised"));
+            return;
+        }
+        if (!m_interim && SampleRelasedtoConsultant(number, QStringLiteral("Micro"))) {
+            iMsg(ConsultantReview, vbInformation);
+            return;
+        }
+        if (gp)
+            toggleResultsService();
+        auto& confirm = Screen::instance<frmValidateAll>();
+        confirm.SampleIDToValidate = SampleIDWithOffset;
+        confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
+        confirm.showModal();
+        if (releasedToWard()) {
+            if (iMsg(QStringLiteral("Do you want to rerelease report to ward\n\n*** Do you need to  release this "
+                                    "report to Consultants Queue? ***"),
+                     vbYesNo + vbQuestion, QStringLiteral("Quorvane"), WarningColour) == vbYes)
+                PrintThis(MicroAction::SaveFinal);
+        } else {
+            PrintThis(MicroAction::SaveFinal);
+            UpdateConsultantList(number, QStringLiteral("Micro"), 3, 0, 0);
+            paint(cmdReleasetoWard, vbGreen);
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::cmdHealthLink_Click()
+{
+    trap(kModule, QStringLiteral("cmdHealthLink_Click"), [&] {
+        if (withConsultant()) {
+            iMsg(QStringLiteral("Report is released to consultant, cannot be released to healthlink until authorised"));
+            return;
+        }
+        toggleResultsService();
+    });
+}
+
+void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
+{
+    trap(kModule, QStringLiteral("cmdAddToConsultantList_Click"), [&] {
+        GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0)
+            return;
+        const QString number = QString::number(SampleIDWithOffset);
+        const QString what = cmdAddToConsultantList->text().left(3);
+        if (what == QLatin1String("Add")) {
+            db::upsert(db::Cnxn(0), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
+                       {{QStringLiteral("SampleID"), SampleIDWithOffset},
+                        {QStringLiteral("Department"), QStringLiteral("Micro")},
+                        {QStringLiteral("Status"), 0},
+                        {QStringLiteral("Username"), UserName}});
+            cmdAddToConsultantList->setText(QStringLiteral("Remove from Consultant List"));
+        } else if (what == QLatin1String("Rem")) {
+            db::exec(0, QStringLiteral("DELETE FROM ConsultantList WHERE SampleID = ?"), {SampleIDWithOffset});
+            cmdAddToConsultantList->setText(QStringLiteral("Add to Consultant List"));
+            if (withConsultant()) {
+                RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
+                paint(cmdReleaseReport, vbButtonFace);
+                cmdReleaseReport->setText(QStringLiteral("Release to Consultant"));
+            }
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::cmbConsultantVal_Click()
+{
+    trap(kModule, QStringLiteral("cmbConsultantVal_Click"), [&] {
+        txtSampleID->setText(QString::number(TypedMicroNumber(cmbConsultantVal->currentText())));
+        if (typedNumber() == 0)
+            return;
+        GetSampleIDWithOffset();
+        LoadAllDetails();
+        setResultButtons(false);
+        setDemographicButtons(false);
+    });
+}
+
+void frmEditMicrobiologyNew::FillForConsultantValidation()
+{
+    trap(kModule, QStringLiteral("FillForConsultantValidation"), [&] {
+        cmdAddToConsultantList->setText(QStringLiteral("Add to Consultant List"));
+        cmbConsultantVal->clear();
+        const qint64 offset = qint64(MICROOFFSET());
+        for (const db::Row& r :
+             db::rows(0, QStringLiteral("SELECT SampleID FROM ConsultantList ORDER BY SampleID"), {})) {
+            const qint64 typed = r[0].toString().toLongLong() - offset;
+            cmbConsultantVal->addItem(QString::number(typed));
+            if (typed == typedNumber())
+                cmdAddToConsultantList->setText(QStringLiteral("Remove from Consultant List"));
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::mnuConsultantList_Click()
+{
+    callOpener(MicroSideScreens::consultantList);
+}
+
+// The re-release of a report already with the consultant or on the ward,
+// after one of its sections is validated.
+void frmEditMicrobiologyNew::ReleaseOnValidate()
+{
+    const QString number = QString::number(SampleIDWithOffset);
+    if (withConsultant()) {
+        if (iMsg(QStringLiteral("Do you want to re-release report to Consultant"), vbYesNo + vbQuestion,
+                 QStringLiteral("Quorvane"), WarningColour) == vbYes) {
+            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
+                RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
+                PrintThis(MicroAction::SaveTemp);
+            }
+        } else {
+            UpdateConsultantList(number, QStringLiteral("Micro"), 2, 0, 0);
+            if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
+                RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
+                paint(cmdReleaseReport, vbButtonFace);
+            }
+        }
+    } else if (releasedToWard()) {
+        if (iMsg(QStringLiteral("Do you want to re-release report to ward?"), vbYesNo) == vbYes) {
+            PrintThis(MicroAction::SaveFinal);
+        } else {
+            UpdateConsultantList(number, QStringLiteral("Micro"), 2, 0, 0);
+            PrintThis(MicroAction::SaveBlank);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ comments
+
+void frmEditMicrobiologyNew::LoadComments()
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    txtUrineComment->clear();
+    txtDemographicComment->clear();
+    txtFluidComment->clear();
+    txtCDiffMSC->clear();
+    txtMSC->setPlainText(MscPlaceholder);
+    txtConC->setPlainText(ConsultantPlaceholder);
+    trap(kModule, QStringLiteral("LoadComments"), [&] {
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        const auto obs = Observations::Load(
+            double(SampleIDWithOffset), {QStringLiteral("MicroGeneral"), QStringLiteral("Demographic"),
+                                         QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant"),
+                                         QStringLiteral("CSFFluid"), QStringLiteral("MicroCDiff")});
+        if (!obs)
+            return;
+        for (const Observation& o : *obs) {
+            const QString d = o.Discipline.toUpper();
+            if (d == QLatin1String("MICROGENERAL"))
+                txtUrineComment->setPlainText(o.Comment);
+            else if (d == QLatin1String("DEMOGRAPHIC"))
+                txtDemographicComment->setPlainText(o.Comment);
+            else if (d == QLatin1String("MICROCS"))
+                txtMSC->setPlainText(o.Comment);
+            else if (d == QLatin1String("MICROCONSULTANT"))
+                txtConC->setPlainText(o.Comment);
+            else if (d == QLatin1String("CSFFLUID"))
+                txtFluidComment->setPlainText(o.Comment);
+            else if (d == QLatin1String("MICROCDIFF"))
+                txtCDiffMSC->setPlainText(o.Comment);
+        }
+        if (txtMSC->toPlainText().trimmed().isEmpty())
+            txtMSC->setPlainText(MscPlaceholder);
+        if (txtConC->toPlainText().trimmed().isEmpty())
+            txtConC->setPlainText(ConsultantPlaceholder);
+    });
+    m_loading = wasLoading;
+}
+
+void frmEditMicrobiologyNew::SaveComments()
+{
+    trap(kModule, QStringLiteral("SaveComments"), [&] {
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0)
+            return;
+        const QString confirmKey =
+            QString::number(SampleIDWithOffset) + QLatin1Char('|') + txtDemographicComment->toPlainText();
+        // Asked once for a comment: the saves of one action do not ask again.
+        if (MentionsCysticFibrosis(txtDemographicComment->toPlainText()) && confirmKey != m_cysticConfirmed) {
+            if (iMsg(QStringLiteral("Confirmation Required.\nIs this is a Cystic Fibrosis Patient?"),
+                     vbYesNo + vbQuestion, QStringLiteral("Quorvane"), WarningColour) == vbNo)
+                // Only the mark goes; the rest of the comment stays.
+                txtDemographicComment->setPlainText(WithoutCysticFibrosis(txtDemographicComment->toPlainText()));
+            else {
+                LogError(kModule, QStringLiteral("SaveComments"), 70,
+                         QStringLiteral("Cystic Fibrosis Confirmed by ") + UserName);
+                m_cysticConfirmed = confirmKey;
+            }
+        }
+        const QString number = QString::number(SampleIDWithOffset);
+        QList<QPair<QString, QString>> pairs{
+            {QStringLiteral("Demographic"), txtDemographicComment->toPlainText().trimmed()},
+            {QStringLiteral("MicroGeneral"), txtUrineComment->toPlainText().trimmed()},
+            {QStringLiteral("CSFFluid"), txtFluidComment->toPlainText()}};
+        if (SSTab1->isTabVisible(TabCS))
+            pairs.append({QStringLiteral("MicroCS"), CommentToStore(txtMSC->toPlainText(), MscPlaceholder)});
+        pairs.append({QStringLiteral("MICROCDIFF"), CommentToStore(txtCDiffMSC->toPlainText())});
+        pairs.append(
+            {QStringLiteral("MicroConsultant"), CommentToStore(txtConC->toPlainText(), ConsultantPlaceholder)});
+        if (Observations::Save(number, true, pairs) != 0)
+            fail(QStringLiteral("The comments of sample %1 could not be saved").arg(number));
+    });
+}
+
+void frmEditMicrobiologyNew::FillMSandConsultantComment()
+{
+    trap(kModule, QStringLiteral("FillMSandConsultantComment"), [&] {
+        const QStringList texts = CommentPickList();
+        for (QComboBox* c : cmbComment) {
+            c->clear();
+            c->addItems(texts);
+            c->setCurrentIndex(-1);
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::cmdComment_Click(int which)
+{
+    QComboBox* c = cmbComment[size_t(which)];
+    if (c->count() == 0)
+        FillMSandConsultantComment();
+    c->setVisible(true);
+    c->setFocus();
+}
+
+// A picked line is appended to the box as it stands, without a separator.
+void frmEditMicrobiologyNew::cmbComment_Click(int which)
+{
+    QComboBox* c = cmbComment[size_t(which)];
+    QPlainTextEdit* box = commentBox(which);
+    const QString placeholder = which == 0 ? MscPlaceholder : ConsultantPlaceholder;
+    QString text = box->toPlainText();
+    if (text.trimmed() == placeholder)
+        text.clear();
+    box->setPlainText(text + c->currentText());
+    box->moveCursor(QTextCursor::End);
+    c->setVisible(false);
+    c->setCurrentIndex(-1);
+    c->setEditText(QString());
+    box->setFocus();
+    markResultsChanged();
+}
+
+void frmEditMicrobiologyNew::cmbComment_LostFocus(int which)
+{
+    QComboBox* c = cmbComment[size_t(which)];
+    if (c->isHidden())
+        return;
+    QPlainTextEdit* box = commentBox(which);
+    const QString placeholder = which == 0 ? MscPlaceholder : ConsultantPlaceholder;
+    const QString typed = c->currentText();
+    if (!typed.isEmpty()) {
+        QString text = box->toPlainText();
+        if (text.trimmed() == placeholder)
+            text.clear();
+        box->setPlainText(text + CommentForCode(typed));
+    } else if (box->toPlainText().trimmed() == placeholder) {
+        box->clear();
+    }
+    c->setVisible(false);
+    c->setCurrentIndex(-1);
+    c->setEditText(QString());
+}
+
+// The comment boxes: the culture boxes hide their placeholder while they
+// have the focus; every key marks the results unsaved. Leaving a pick list
+// takes what was typed into it.
+bool frmEditMicrobiologyNew::commentEvent(QObject* watched, QEvent* e)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (watched == cmbComment[size_t(i)] && e->type() == QEvent::FocusOut) {
+            cmbComment_LostFocus(i);
+            return false;
+        }
+        QPlainTextEdit* box = commentBox(i);
+        if (watched != box)
+            continue;
+        const QString placeholder = i == 0 ? MscPlaceholder : ConsultantPlaceholder;
+        if (e->type() == QEvent::FocusIn && box->toPlainText() == placeholder)
+            box->clear();
+        else if (e->type() == QEvent::FocusOut && box->toPlainText().trimmed().isEmpty())
+            box->setPlainText(placeholder);
+    }
+    if (e->type() == QEvent::KeyRelease &&
+        (watched == txtUrineComment || watched == txtFluidComment || watched == txtMSC || watched == txtCDiffMSC ||
+         watched == txtConC))
+        markResultsChanged();
+    return false;
+}
+
+// ------------------------------------------------------------------ indicators and side buttons
+
+void frmEditMicrobiologyNew::CheckExternals()
+{
+    trap(kModule, QStringLiteral("CheckExternals"), [&] {
+        const bool any = db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM MicroExternalResults WHERE SampleID = ?"),
+                                    {SampleIDWithOffset})
+                             .toLongLong() > 0;
+        paint(cmdViewExternal, any ? vbYellow : vbButtonFace);
+    });
+}
+
+void frmEditMicrobiologyNew::CheckIfPhoned()
+{
+    trap(kModule, QStringLiteral("CheckIfPhoned"), [&] {
+        const bool phoned = CheckPhoneLog(QString::number(SampleIDWithOffset));
+        const QString caption = phoned ? QStringLiteral("Results Phoned") : QStringLiteral("Phone Results");
+        cmdPhone->setText(caption);
+        cmdPhone->setToolTip(caption);
+        paint(cmdPhone, phoned ? vbYellow : vbButtonFace);
+    });
+}
+
+void frmEditMicrobiologyNew::CheckCC()
+{
+    cmdCopyTo->setText(QStringLiteral("cc"));
+    setBold(cmdCopyTo, false);
+    paint(cmdCopyTo, vbButtonFace);
+    if (txtSampleID->text().trimmed().isEmpty())
+        return;
+    trap(kModule, QStringLiteral("CheckCC"), [&] {
+        if (db::exists(0, QStringLiteral("SELECT 1 FROM SendCopyTo WHERE SampleID = ?"), {SampleIDWithOffset})) {
+            cmdCopyTo->setText(QStringLiteral("++ cc ++"));
+            setBold(cmdCopyTo, true);
+            paint(cmdCopyTo, CopyToColour);
+        }
+    });
+}
+
+void frmEditMicrobiologyNew::CheckPatientNotePad()
+{
+    trap(kModule, QStringLiteral("CheckPatientNotePad"), [&] {
+        const bool any =
+            db::exists(0, QStringLiteral("SELECT 1 FROM PatientNotePad WHERE SampleID = ?"), {SampleIDWithOffset});
+        paint(cmdPatientNotePad, any ? vbGreen : vbButtonFace);
+    });
+}
+
+void frmEditMicrobiologyNew::cmdViewExternal_Click()
+{
+    resetInactivity();
+    callOpener(MicroSideScreens::externals, txtSampleID->text(), dtSampleDate->date());
+    CheckExternals();
+}
+
+void frmEditMicrobiologyNew::cmdPhone_Click()
+{
+    resetInactivity();
+    GetSampleIDWithOffset();
+    const QString gp = cmbGP->currentText();
+    if (!gp.isEmpty())
+        callOpener(MicroSideScreens::phoneLog, SampleIDWithOffset, QStringLiteral("Micro"), gp, QStringLiteral("GP"));
+    else
+        callOpener(MicroSideScreens::phoneLog, SampleIDWithOffset, QStringLiteral("Micro"), cmbWard->currentText(),
+                   QStringLiteral("Ward"));
+    CheckIfPhoned();
+}
+
+void frmEditMicrobiologyNew::cmdCopyTo_Click()
+{
+    resetInactivity();
+    GetSampleIDWithOffset();
+    const QString original =
+        QString(QString(cmbWard->currentText() + QStringLiteral(" ") + cmbClinician->currentText()).trimmed() +
+                QStringLiteral(" ") + cmbGP->currentText())
+            .trimmed();
+    callOpener(MicroSideScreens::copyTo, static_cast<QWidget*>(this), original, SampleIDWithOffset);
+    CheckCC();
+}
+
+void frmEditMicrobiologyNew::cmdPatientNotePad_Click()
+{
+    resetInactivity();
+    // Only the microbiologists write the note pad from here.
+    if (UserMemberOf != GroupMicrobiologists)
+        return;
+    callOpener(MicroSideScreens::patientNotePad, txtSampleID->text(), QStringLiteral("Microbiology"));
+}
+
+void frmEditMicrobiologyNew::bHistory_Click()
+{
+    resetInactivity();
+    pBar->setValue(pBar->minimum());
+    MicroHistoryPatient p;
+    p.PatChart = txtChart->text();
+    p.PatName = txtName->text();
+    p.PatDoB = txtDoB->text();
+    p.PatSex = txtSex->text().left(1).trimmed();
+    p.PatWard = cmbWard->currentText();
+    p.PatClinician = cmbClinician->currentText();
+    p.PatGP = cmbGP->currentText();
+    callOpener(MicroSideScreens::historyReport, p);
+}
+
+void frmEditMicrobiologyNew::cmdDartViewer_Click()
+{
+    trap(kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
+        resetInactivity();
+        const QString path = DocumentViewerPath();
+        // The number is the viewer's one argument; no shell is involved.
+        if (!StartProgram(path, {Format(typedNumber(), QStringLiteral("000000"))}))
+            LogError(kModule, QStringLiteral("cmdDartViewer_Click"), 0,
+                     QStringLiteral("The document viewer %1 did not start").arg(path));
+    });
+}
+
+void frmEditMicrobiologyNew::cmdArchive_Click()
+{
+    resetInactivity();
+    callOpener(MicroSideScreens::auditMicro, txtSampleID->text());
+}
+
+void frmEditMicrobiologyNew::cmdViewReports_Click()
+{
+    resetInactivity();
+    GetSampleIDWithOffset();
+    callOpener(MicroSideScreens::printedReports, SampleIDWithOffset, PrintLetter::Micro);
+}
+
+} // namespace qv

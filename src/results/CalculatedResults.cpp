@@ -1,0 +1,409 @@
+#include "results/CalculatedResults.h"
+#include "db/Sql.h"
+#include "db/SqlError.h"
+#include "db/Transaction.h"
+#include "frame/core/DefIndex.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
+#include "results/ResultSupport.h"
+#include "results/basBiochemistry.h"
+#include <cmath>
+
+namespace qv {
+
+using namespace results;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditAll");
+
+QString norm(const QString& code)
+{
+    return code.trimmed().toUpper();
+}
+
+bool sameCode(const QString& a, const QString& b)
+{
+    return norm(a) == norm(b);
+}
+
+bool holds(const BIEResults& results, const QString& code)
+{
+    for (const BIEResultPtr& r : results)
+        if (r && sameCode(r->Code, code))
+            return true;
+    return false;
+}
+
+bool requested(qint64 sample, const QString& code)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, code});
+}
+
+// The run date of a record: its own when it reads as a date, else the day of its run time.
+QVariant runDateOf(const BIEResult& r)
+{
+    if (IsDate(r.Rundate))
+        return CDate(r.Rundate).date();
+    if (IsDate(r.RunTime))
+        return CDate(r.RunTime).date();
+    return db::nullDateTime();
+}
+
+QVariant runTimeOf(const BIEResult& r)
+{
+    return IsDate(r.RunTime) ? QVariant(CDate(r.RunTime)) : db::nullDateTime();
+}
+
+// The sample's one BioResults row of a computed code, updated when it exists
+// (the table has no unique key: the code is held while it is looked for).
+void storeComputed(qint64 sample, const QString& code, const BIEResult& from, const QString& result,
+                   const QString& units, bool valid, const QVariant& op)
+{
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    holdResultCode(c, Chemistry::Bio, sample, code);
+    const QVariant runDate = runDateOf(from);
+    const QVariant runTime = runTimeOf(from);
+    const qint64 changed = db::exec(
+        c,
+        QStringLiteral("UPDATE BioResults SET RunDate = ?, RunTime = ?, Result = ?, Units = ?, Printed = 0, Valid = ?, "
+                       "Operator = ?, Faxed = 0, Analyser = ?, SampleType = ? WHERE SampleID = ? AND Code = ?"),
+        {runDate, runTime, result, units, valid ? 1 : 0, op, QString(), from.SampleType, sample, code});
+    if (changed == 0)
+        db::insert(c, QStringLiteral("BioResults"),
+                   {{"SampleID", sample},
+                    {"RunDate", runDate},
+                    {"RunTime", runTime},
+                    {"Code", code},
+                    {"Result", result},
+                    {"Units", units},
+                    {"Printed", 0},
+                    {"Valid", valid ? 1 : 0},
+                    {"Operator", op},
+                    {"Faxed", 0},
+                    {"Analyser", QString()},
+                    {"SampleType", from.SampleType}});
+    db::exec(c, QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, code});
+    tx.commit();
+}
+
+BIEResultPtr computedRecord(qint64 sample, const QString& code, const BIEResult& from, const QString& result,
+                            const QString& units, bool valid, const QString& longName)
+{
+    auto rec = std::make_shared<BIEResult>();
+    rec->SampleID = QString::number(sample);
+    rec->Code = code;
+    rec->Rundate = from.Rundate.isEmpty() && IsDate(from.RunTime) ? Format(CDate(from.RunTime), QStringLiteral("dd/mm/yyyy"))
+                                                                  : from.Rundate;
+    rec->RunTime = from.RunTime;
+    rec->Result = result;
+    rec->Units = units;
+    rec->Printed = 0;
+    rec->Valid = valid ? -1 : 0;
+    rec->SampleType = from.SampleType;
+    rec->LongName = longName;
+    return rec;
+}
+
+// A ratio of two results stored alone as a new result of the department, when
+// the sample holds none of the ratio's code yet (a stored ratio of any value,
+// "0.00" too, counts: computing it again would only add repeats).
+struct RatioCodes {
+    QString dept, numerator, denominator, ratio;
+    QString shortName, sampleType, units;
+    int printFormat = 0;
+};
+
+void checkRatio(const QString& procedure, BIEResults* results, qint64 sample, const RatioCodes& k)
+{
+    trap(kModule, procedure, [&] {
+        if (!results || k.numerator.trimmed().isEmpty() || k.denominator.trimmed().isEmpty()
+            || k.ratio.trimmed().isEmpty())
+            return;
+        BIEResultPtr numerator;
+        double top = 0, bottom = 0;
+        bool haveRatio = false;
+        for (const BIEResultPtr& r : *results) {
+            if (!r)
+                continue;
+            if (sameCode(r->Code, k.numerator)) {
+                numerator = r;
+                top = Val(r->Result);
+            } else if (sameCode(r->Code, k.denominator)) {
+                bottom = Val(r->Result);
+            } else if (sameCode(r->Code, k.ratio)) {
+                haveRatio = true;
+            }
+        }
+        if (haveRatio || !numerator || top * bottom == 0)
+            return;
+        const Chemistry dept = chemistry(k.dept);
+        if (db::exists(0, QStringLiteral("SELECT 1 FROM %1Results WHERE SampleID = ? AND Code = ?").arg(prefix(dept)),
+                       {sample, k.ratio}))
+            return;
+        const float ratio = static_cast<float>(top) / static_cast<float>(bottom);
+        auto rec = std::make_shared<BIEResult>();
+        rec->SampleID = QString::number(sample);
+        rec->Code = k.ratio;
+        rec->Rundate = numerator->Rundate;
+        rec->RunTime = numerator->RunTime;
+        rec->Result = Format(double(ratio), QStringLiteral("#0.00"));
+        rec->Units = k.units;
+        rec->ShortName = k.shortName;
+        rec->SampleType = k.sampleType;
+        rec->Printformat = k.printFormat;
+        rec->Printed = 0;
+        rec->Valid = 0;
+        BIEResults one;
+        one.Add(rec);
+        if (BIEResults::Save(k.dept, one))
+            results->Add(rec);
+    });
+}
+
+RatioCodes psaCodes(const QString& dept)
+{
+    return {dept, QStringLiteral("FPS"), QStringLiteral("PSA"), QStringLiteral("FPR"), QString(), QString(), QString(), 0};
+}
+
+// A number written as the old conversion to text did: no trailing zeros.
+QString plainNumber(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
+int yearsOld(const QDate& dob, const QDate& at)
+{
+    if (!dob.isValid() || !at.isValid() || at < dob)
+        return 0;
+    int years = at.year() - dob.year();
+    if (at.month() < dob.month() || (at.month() == dob.month() && at.day() < dob.day()))
+        --years;
+    return years;
+}
+
+EgfrValue calculateEGFR(const QString& creatinine, const EgfrPatient& patient)
+{
+    EgfrValue out;
+    trap(kModule, QStringLiteral("calculateEGFR"), [&] {
+        if (patient.dob.trimmed().isEmpty()) {
+            out.miss = EgfrValue::Miss::NoDateOfBirth;
+            return;
+        }
+        if (!IsDate(patient.dob))
+            qv::fail(QStringLiteral("Type mismatch"));
+        const QDate at = patient.sampleDate.isValid() ? patient.sampleDate : QDate::currentDate();
+        const int age = yearsOld(CDate(patient.dob).date(), at);
+        if (age < 1) {
+            out.miss = EgfrValue::Miss::UnderOneYear;
+            return;
+        }
+        const double cr = CDbl(creatinine.trimmed());
+        if (cr <= 0)
+            qv::fail(QStringLiteral("Division by zero"));
+        qint64 value = CLng(175.0 * std::pow(cr / 88.4, -1.154) * std::pow(double(age), -0.203));
+        if (patient.sex.trimmed().startsWith(QLatin1Char('F'), Qt::CaseInsensitive))
+            value = CLng(double(value) * 0.742);
+        out.text = value <= 60 ? QString::number(value) : QStringLiteral(">60");
+        out.miss = EgfrValue::Miss::None;
+    });
+    return out;
+}
+
+bool CheckEGFR(BIEResults* results, qint64 sample, const EgfrPatient& patient)
+{
+    bool stored = false;
+    trap(kModule, QStringLiteral("CheckEGFR"), [&] {
+        if (!results)
+            return;
+        const QString code = GetOptionSetting(QStringLiteral("BioCodeForEGFR"), QStringLiteral("EGFR")).trimmed();
+        const QString op = GetOptionSetting(QStringLiteral("BioUsernameForEGFR"), QString()).trimmed();
+        if (code.isEmpty() || holds(*results, code) || !requested(sample, code))
+            return;
+        BIEResultPtr creatinine;
+        for (const BIEResultPtr& r : *results)
+            if (r && (norm(r->Code) == QLatin1String("234") || norm(r->Code) == QLatin1String("741"))) {
+                creatinine = r;
+                break;
+            }
+        if (!creatinine)
+            return;
+        const EgfrValue v = calculateEGFR(creatinine->Result, patient);
+        // Nothing computed: the request stays until an eGFR can be stored.
+        if (!v.ok())
+            return;
+        storeComputed(sample, code, *creatinine, v.text, QStringLiteral("ml/min/1.73m2"), !op.isEmpty(),
+                      op.isEmpty() ? QVariant(QString()) : QVariant(op));
+        stored = true;
+        results->Add(computedRecord(sample, code, *creatinine, v.text, QStringLiteral("ml/min/1.73m2"), !op.isEmpty(),
+                                    QStringLiteral("eGFR")));
+    });
+    return stored;
+}
+
+std::optional<QString> CalculateGPCR(const QString& divisor, const QString& dividend)
+{
+    std::optional<QString> out;
+    trap(kModule, QStringLiteral("CalculateGPCR"), [&] {
+        const double bottom = Val(divisor);
+        if (bottom == 0)
+            qv::fail(QStringLiteral("Division by zero"));
+        out = plainNumber(RoundHalfEven(Val(dividend) * 1000.0 / bottom, 2));
+    });
+    return out;
+}
+
+bool CheckGPCR(BIEResults* results, qint64 sample)
+{
+    bool stored = false;
+    trap(kModule, QStringLiteral("CheckGPCR"), [&] {
+        if (!results)
+            return;
+        const QString code = GetOptionSetting(QStringLiteral("BioCodeForGPCR"), QStringLiteral("972")).trimmed();
+        if (code.isEmpty() || holds(*results, code))
+            return;
+        BIEResultPtr dividend, divisor;
+        for (const BIEResultPtr& r : *results) {
+            if (!r)
+                continue;
+            if (norm(r->Code) == QLatin1String("123"))
+                dividend = r;
+            else if (norm(r->Code) == QLatin1String("691"))
+                divisor = r;
+        }
+        if (!dividend || !divisor || !requested(sample, code))
+            return;
+        // A divisor of 0 gives no ratio: nothing is stored and the request stays.
+        const std::optional<QString> ratio = CalculateGPCR(divisor->Result, dividend->Result);
+        if (!ratio)
+            return;
+        storeComputed(sample, code, *dividend, *ratio, QStringLiteral("mg/mmol"), false, db::nullText());
+        stored = true;
+        results->Add(computedRecord(sample, code, *dividend, *ratio, QStringLiteral("mg/mmol"), false,
+                                    QStringLiteral("Gest. PCR")));
+    });
+    return stored;
+}
+
+void CheckCalcPSA(BIEResults* results, qint64 sample)
+{
+    checkRatio(QStringLiteral("CheckCalcPSA"), results, sample,
+               psaCodes(QStringLiteral("Bio")));
+}
+
+void CheckCalcIPSA(BIEResults* results, qint64 sample)
+{
+    checkRatio(QStringLiteral("CheckCalcIPSA"), results, sample,
+               psaCodes(QStringLiteral("Imm")));
+}
+
+void CheckCalcEPSA(BIEResults* results, qint64 sample)
+{
+    checkRatio(QStringLiteral("CheckCalcEPSA"), results, sample,
+               psaCodes(QStringLiteral("End")));
+}
+
+void CheckCholHDL(BIEResults* results, qint64 sample)
+{
+    checkRatio(QStringLiteral("CheckCholHDL"), results, sample,
+               {QStringLiteral("Bio"), BIOCODEFORCHOL(), BIOCODEFORHDL(), BIOCODEFORCHOLHDLRATIO(),
+                QStringLiteral("C/H R"), QStringLiteral("S"), QStringLiteral("Ratio"), 1});
+}
+
+QString CheckAssGlucose(const BIEResults* results, qint64 sample, const QString& patientName)
+{
+    QString caption;
+    trap(kModule, QStringLiteral("CheckAssGlucose"), [&] {
+        const QString glucose = BIOCODEFORGLUCOSE().trimmed();
+        if (!results || results->Count() == 0 || glucose.isEmpty() || patientName.trimmed().isEmpty())
+            return;
+        // A glucose alone points to the neighbour with the other results; any
+        // other sample points to the neighbour with the glucose.
+        const bool glucoseAlone = results->Count() == 1 && results->Item(1) && sameCode(results->Item(1)->Code, glucose);
+        const QString sql = QStringLiteral(
+                                "SELECT d.SampleID FROM Demographics d WHERE d.SampleID IN (?, ?) AND d.PatName = ? "
+                                "AND EXISTS (SELECT 1 FROM BioResults b WHERE b.SampleID = d.SampleID AND b.Code %1 ?) "
+                                "ORDER BY d.SampleID LIMIT 1")
+                                .arg(glucoseAlone ? QStringLiteral("<>") : QStringLiteral("="));
+        const db::Field found = db::scalar(0, sql, {sample - 1, sample + 1, patientName, glucose});
+        if (found.isNull() || found.toString().isEmpty())
+            return;
+        caption = (glucoseAlone ? QStringLiteral("Associated Results ") : QStringLiteral("Associated Glucose "))
+                  + QString::number(found.toLongLong());
+    });
+    return caption;
+}
+
+namespace {
+
+bool copyBio(const QString& procedure, Chemistry target, qint64 sample, const QStringList& shortNames)
+{
+    return trap(target == Chemistry::Imm ? QStringLiteral("frmBio2Imm") : QStringLiteral("frmBio2End"), procedure, [&] {
+        db::Connection& c = db::Cnxn(0);
+        const QString pre = prefix(target);
+        for (const QString& name : shortNames) {
+            const QString code = CodeForShortName(name);
+            const QList<db::Row> bio = db::rows(
+                c, QStringLiteral("SELECT * FROM BioResults WHERE SampleID = ? AND Code = ? LIMIT 1"), {sample, code});
+            if (bio.isEmpty())
+                continue;
+            const db::Row& b = bio.first();
+            db::Transaction tx(c);
+            holdResultCode(c, target, sample, code);
+            db::Values values{{"SampleID", sample},
+                              {"Code", code},
+                              {"Result", b["Result"].toString()},
+                              {"Valid", b["Valid"].toBool() ? 1 : 0},
+                              {"Printed", 0},
+                              {"RunTime", b["RunTime"].isNull() ? db::nullDateTime() : QVariant(b["RunTime"].toDateTime())},
+                              {"RunDate", b["RunTime"].isNull() ? db::nullDateTime()
+                                                                : QVariant(b["RunTime"].toDateTime().date())},
+                              {"Operator", b["Operator"].toString()},
+                              {"Units", b["Units"].toString()},
+                              {"SampleType", b["SampleType"].toString()}};
+            if (target == Chemistry::End) {
+                // The frozen range of the biochemistry row travels with it.
+                qint64 index = 0;
+                const qint64 bioIndex = b["DefIndex"].toLongLong();
+                if (bioIndex > 0) {
+                    const QList<db::Row> range =
+                        db::rows(c, QStringLiteral("SELECT * FROM BioDefIndex WHERE DefIndex = ?"), {bioIndex});
+                    if (!range.isEmpty()) {
+                        const db::Row& r = range.first();
+                        FrozenRanges limits;
+                        limits.NormalLow = r["NormalLow"].toDouble();
+                        limits.NormalHigh = r["NormalHigh"].toDouble();
+                        limits.FlagLow = r["FlagLow"].toDouble();
+                        limits.FlagHigh = r["FlagHigh"].toDouble();
+                        limits.PlausibleLow = r["PlausibleLow"].toDouble();
+                        limits.PlausibleHigh = r["PlausibleHigh"].toDouble();
+                        index = FindOrAddDefIndex(QStringLiteral("End"), limits, c);
+                    }
+                }
+                values.append({QStringLiteral("DefIndex"), QVariant(index)});
+            }
+            const bool exists = db::exists(
+                c, QStringLiteral("SELECT 1 FROM %1Results WHERE SampleID = ? AND Code = ?").arg(pre), {sample, code});
+            db::insert(c, pre + (exists ? QStringLiteral("Repeats") : QStringLiteral("Results")), values);
+            tx.commit();
+        }
+    });
+}
+
+} // namespace
+
+bool CopyBioToImm(qint64 sample, const QStringList& shortNames)
+{
+    return copyBio(QStringLiteral("cmdCopy_Click"), Chemistry::Imm, sample, shortNames);
+}
+
+bool CopyBioToEnd(qint64 sample, const QStringList& shortNames)
+{
+    return copyBio(QStringLiteral("cmdCopy_Click"), Chemistry::End, sample, shortNames);
+}
+
+} // namespace qv

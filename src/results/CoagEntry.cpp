@@ -1,0 +1,281 @@
+#include "results/CoagEntry.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/SiteRoles.h"
+#include "frame/core/basOptions.h"
+#include "results/EntryDepartments.h"
+#include "results/ResultSupport.h"
+#include "results/basCoagulation.h"
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditAll");
+
+// Codes shown without a range or flag.
+bool withoutRange(const QString& code)
+{
+    static const QStringList codes{QStringLiteral("1"),  QStringLiteral("13"), QStringLiteral("14"),
+                                   QStringLiteral("27"), QStringLiteral("94"), QStringLiteral("95")};
+    return codes.contains(code.trimmed().toUpper());
+}
+
+QString limitText(const db::Field& f)
+{
+    return f.isNull() ? QString() : Format(f.toDouble()).trimmed();
+}
+
+QString byDecimals(const QString& result, int decimals)
+{
+    if (!IsNumeric(result))
+        return result;
+    switch (decimals) {
+    case 0: return Format(CDbl(result), QStringLiteral("0"));
+    case 1: return Format(CDbl(result), QStringLiteral("0.0"));
+    case 2: return Format(CDbl(result), QStringLiteral("0.00"));
+    default: return result;
+    }
+}
+
+QString shownUnits(const QString& code, const QString& units)
+{
+    if (code.trimmed() == QLatin1String("1"))
+        return QStringLiteral("R");
+    return UnitConv(units).toString();
+}
+
+} // namespace
+
+int CoagAgeDays(const QString& dobText, const QDate& runDate)
+{
+    int days = 12783;
+    const QString dob = dobText.trimmed();
+    if (dob.size() > 9 && IsDate(dob) && runDate.isValid())
+        days = int(std::llabs(CDate(dob).date().daysTo(runDate)));
+    return days == 0 ? 1 : days;
+}
+
+QString CoagShownResult(const QString& result, int decimals)
+{
+    const QString shown = byDecimals(result, decimals);
+    if (shown == QLatin1String("0") || shown == QLatin1String("0.0") || shown == QLatin1String("0.00"))
+        return QStringLiteral("Check");
+    return shown;
+}
+
+CoagShown LoadCoagulationLines(const CoagPatient& p)
+{
+    CoagShown out;
+    const qint64 sample = p.delta.sample;
+    if (sample == 0)
+        return out;
+    const int age = CoagAgeDays(p.dobText, p.runDate);
+    out.stored = db::exists(0, QStringLiteral("SELECT 1 FROM CoagResults WHERE SampleID = ?"), {sample});
+    out.repeats = db::exists(0, QStringLiteral("SELECT 1 FROM CoagRepeats WHERE SampleID = ?"), {sample});
+    const QString sex = db::scalar(0, QStringLiteral("SELECT Sex FROM Demographics WHERE SampleID = ?"), {sample})
+                            .toString()
+                            .trimmed()
+                            .toUpper();
+    const bool screenSex = !p.screenSex.trimmed().isEmpty();
+    const bool dranwick = SiteIs(QStringLiteral("Dranwick"));
+    const bool delta = !p.delta.name.trimmed().isEmpty() && p.delta.dob.isValid();
+    const std::optional<CoagResults> results = CoagResults::Load(QString::number(sample), 0, 0);
+    if (!results)
+        return out;
+    for (const CoagResultPtr& r : *results) {
+        out.runText = r->Rundate + QLatin1Char(' ') + (IsDate(r->RunTime) ? Format(CDate(r->RunTime), QStringLiteral("hh:mm")) : QString());
+        const QString code = r->Code.trimmed();
+        const QList<db::Row> defs =
+            db::rows(0,
+                     QStringLiteral("SELECT InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh FROM CoagTestDefinitions "
+                                    "WHERE (Code = ? OR TestName = ?) AND AgeFromDays <= ? AND AgeToDays >= ? "
+                                    "ORDER BY AgeFromDays, AgeToDays LIMIT 1"),
+                     {code, code, age, age});
+        if (defs.isEmpty())
+            continue;
+        const db::Row& d = defs.first();
+        if (!d["InUse"].toBool() && !dranwick)
+            continue;
+        CoagLine l;
+        l.record = *r;
+        l.name = CoagNameFor(code);
+        l.result = CoagShownResult(r->Result, CoagPrintFormat(code));
+        l.units = shownUnits(code, r->Units);
+        if (screenSex && !withoutRange(code)) {
+            if (sex == QLatin1String("M"))
+                l.range = limitText(d["MaleLow"]) + QStringLiteral(" - ") + limitText(d["MaleHigh"]);
+            else if (sex == QLatin1String("F"))
+                l.range = limitText(d["FemaleLow"]) + QStringLiteral(" - ") + limitText(d["FemaleHigh"]);
+            else
+                l.range = limitText(d["FemaleLow"]) + QStringLiteral(" - ") + limitText(d["MaleHigh"]);
+            l.flag = InterpCoag(sex, code, r->Result, age, r->Result.contains(QLatin1Char('>')),
+                                r->Result.contains(QLatin1Char('<')));
+        }
+        l.valid = r->Valid;
+        l.printed = r->Printed;
+        l.analyser = r->Analyser;
+        const QString first = l.flag.left(1);
+        l.colour = first == QLatin1String("X")   ? CoagColour::Implausible
+                   : first == QLatin1String("H") ? CoagColour::High
+                   : first == QLatin1String("L") ? CoagColour::Low
+                                                 : CoagColour::None;
+        if (l.result == QLatin1String("Check"))
+            l.colour = CoagColour::Check;
+        if (delta && r->DoDelta) {
+            if (const std::optional<EarlierResult> e = DoDeltaCheckCoag(code, p.delta)) {
+                const double before = Val(e->result);
+                if (e->sampleDate.date().daysTo(p.delta.sampleDate) <= r->CheckTime && before != 0
+                    && std::abs(before - Val(r->Result)) > r->DeltaLimit)
+                    out.deltaLines += DeltaLine(e->sampleDate.date(), e->sample, l.name, e->result);
+            }
+        }
+        out.lines.append(l);
+    }
+    return out;
+}
+
+void SaveCoag(const CoagSave& s)
+{
+    if (s.sample == 0)
+        return;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    results::holdSampleRows(c, QStringLiteral("CoagResults"), s.sample);
+    QDateTime now = s.now;
+    now.setTime(QTime(now.time().hour(), now.time().minute()));
+    for (const CoagSaveLine& l : s.lines) {
+        const QString code = l.storedCode.trimmed();
+        if (code.isEmpty())
+            continue;
+        const bool changed = l.result != l.shownResult;
+        // The columns every line writes, then the result when the user changed it.
+        QString set = QStringLiteral("Valid = ?, UserName = ?, Printed = ?");
+        db::Params values{s.validate ? 1 : 0, s.userCode, l.printed ? 1 : 0};
+        if (!s.validate)
+            set += QStringLiteral(", HealthLink = 0");
+        if (changed) {
+            set += QStringLiteral(", Result = ?");
+            values.append(l.result.trimmed());
+        }
+        db::Params byUnits = values;
+        byUnits << s.sample << code << l.storedUnits;
+        qint64 n = db::exec(c,
+                            QStringLiteral("UPDATE CoagResults SET %1 WHERE SampleID = ? AND Code = ? "
+                                           "AND COALESCE(Units, '') = ?")
+                                .arg(set),
+                            byUnits);
+        if (n == 0 && !s.matchUnits) {
+            db::Params byCode = values;
+            byCode << s.sample << code;
+            n = db::exec(c, QStringLiteral("UPDATE CoagResults SET %1 WHERE SampleID = ? AND Code = ?").arg(set), byCode);
+        }
+        if (n == 0)
+            db::insert(c, QStringLiteral("CoagResults"),
+                       {{"SampleID", s.sample},
+                        {"RunDate", s.runDate.isValid() ? QVariant(s.runDate) : db::nullDateTime()},
+                        {"RunTime", now},
+                        {"Code", code},
+                        {"Result", changed ? l.result.trimmed() : l.shownResult.trimmed()},
+                        {"Units", l.storedUnits},
+                        {"Valid", s.validate ? 1 : 0},
+                        {"UserName", s.userCode},
+                        {"Printed", l.printed ? 1 : 0},
+                        {"HealthLink", 0}});
+    }
+    const QString warfarin = s.warfarin.trimmed();
+    if (!warfarin.isEmpty())
+        db::upsert(c, QStringLiteral("HaemResults"), {QStringLiteral("SampleID")},
+                   {{"SampleID", s.sample}, {"Warfarin", warfarin}}, {QStringLiteral("Warfarin")});
+    tx.commit();
+}
+
+bool AddManualCoag(const CoagManual& m)
+{
+    const QString code = CoagCodeFor(m.testName).trimmed();
+    const bool bad = !COAGBAD().trimmed().isEmpty() && code.compare(COAGBAD().trimmed(), Qt::CaseInsensitive) == 0;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    QDateTime now = m.now;
+    now.setTime(QTime(now.time().hour(), now.time().minute()));
+    db::insert(c, QStringLiteral("CoagResults"),
+               {{"RunDate", m.runDate.isValid() ? QVariant(m.runDate) : db::nullDateTime()},
+                {"SampleID", m.sample},
+                {"Code", code},
+                {"Result", m.result.trimmed()},
+                {"RunTime", now},
+                {"Units", m.units},
+                {"Valid", 0},
+                {"Printed", 0},
+                {"Analyser", QStringLiteral("Manual")}});
+    if (bad)
+        db::exec(c, QStringLiteral("UPDATE CoagResults SET Valid = 1, Printed = 1, UserName = ? WHERE SampleID = ? AND Code = ?"),
+                 {m.userCode, m.sample, code});
+    tx.commit();
+    return bad;
+}
+
+void DeleteCoagTest(qint64 sample, const QString& code)
+{
+    db::exec(0, QStringLiteral("DELETE FROM CoagResults WHERE SampleID = ? AND Code = ?"), {sample, code.trimmed()});
+}
+
+QList<CoagRequest> OutstandingCoag(qint64 sample)
+{
+    QList<CoagRequest> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM CoagRequests WHERE SampleID = ?"), {sample}))
+        out.append({CoagNameFor(r["Code"].toString().trimmed()), r["Code"].toString().trimmed()});
+    return out;
+}
+
+void RemoveCoagRequest(qint64 sample, const QString& code)
+{
+    db::exec(0, QStringLiteral("DELETE FROM CoagRequests WHERE SampleID = ? AND Code = ?"), {sample, code});
+}
+
+void RemoveAllCoagRequests(qint64 sample)
+{
+    db::exec(0, QStringLiteral("DELETE FROM CoagRequests WHERE SampleID = ?"), {sample});
+}
+
+PreviousCoag LoadPreviousCoag(const DeltaPatient& p)
+{
+    PreviousCoag out;
+    out.caption = QStringLiteral("No Previous Coag Details");
+    const std::optional<EarlierSample> prev = PreviousSample(TabCoagulation, p);
+    if (!prev)
+        return out;
+    const std::optional<CoagResults> results = CoagResults::Load(QString::number(prev->sample), 0, 0);
+    if (!results)
+        return out;
+    for (const CoagResultPtr& r : *results)
+        out.rows.append({CoagNameFor(r->Code.trimmed()), byDecimals(r->Result, CoagPrintFormat(r->Code.trimmed())),
+                         UnitConv(r->Units).toString()});
+    out.caption = Format(prev->runDate, QStringLiteral("dd/mm/yy")) + QStringLiteral(" Result for ") + p.chart;
+    return out;
+}
+
+QString StoredWarfarin(qint64 sample)
+{
+    return db::scalar(0, QStringLiteral("SELECT Warfarin FROM HaemResults WHERE SampleID = ?"), {sample}).toString().trimmed();
+}
+
+std::optional<CoagCommentExpansion> ExpandCoagComment(const QString& text, int caret,
+                                                     const std::function<QString(const QString&)>& lookup)
+{
+    const int p = std::clamp(caret, 0, int(text.size()));
+    if (text.trimmed().isEmpty() || p < 3)
+        return std::nullopt;
+    if (const QString t = lookup(text.mid(p - 3, 3)); !t.isEmpty())
+        return CoagCommentExpansion{text.left(p - 3) + t};
+    if (const QString t = lookup(text.mid(p - 2, 2)); !t.isEmpty())
+        return CoagCommentExpansion{text.left(p - 2) + t};
+    const QString two = text.mid(p - 1, 2);
+    const QString t = lookup(two);
+    return CoagCommentExpansion{text.left(p - 1) + (t.isEmpty() ? two : t)};
+}
+
+} // namespace qv

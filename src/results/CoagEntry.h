@@ -1,0 +1,128 @@
+#pragma once
+// What the entry screen's coagulation tab shows and stores: the lines of the
+// sample's results (name, result by the test's decimals, units as shown,
+// range, flag and colour for the patient's age and sex, marks, analyser, delta
+// lines), the save of the grid, manual results, deletions, open requests, the
+// previous sample's results and the comment codes.
+#include "results/ChemistryDelta.h"
+#include "results/CoagResults.h"
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+// The patient as the entry screen shows it.
+struct CoagPatient {
+    DeltaPatient delta;  // sample, chart, names, date of birth, sample date and time
+    QString dobText;     // the date of birth box as typed
+    QString screenSex;   // the sex box (no ranges or flags when empty)
+    QDate runDate;       // the run date picker
+};
+
+enum class CoagColour { None, Low, High, Implausible, Check };
+
+// One line of the grid, with the stored row it came from.
+struct CoagLine {
+    QString name, result, units, range, flag, analyser;
+    bool valid = false, printed = false;
+    CoagColour colour = CoagColour::None;
+    CoagResult record; // as stored: code, units, result
+};
+
+struct CoagShown {
+    QList<CoagLine> lines;
+    bool stored = false;      // the sample has CoagResults rows
+    bool repeats = false;     // and CoagRepeats rows
+    QString runText;          // the last line's run date and "hh:mm"
+    QString deltaLines;       // "dd/mm/yyyy (sample) name value" lines, each ended by "\r"
+};
+
+// The age in days the ranges are read for: the days between the run date and a
+// date of birth of more than nine characters, else 12783; never 0.
+int CoagAgeDays(const QString& dobText, const QDate& runDate);
+
+// The result as shown: by the test's decimals (0, 1 or 2; any other as stored),
+// "Check" for a result that then reads 0.
+QString CoagShownResult(const QString& result, int decimals);
+
+// The lines of the sample's results, in print order: a result without a
+// definition for the age (or one not in use, unless the site is treated as
+// Dranwick) is not shown.
+CoagShown LoadCoagulationLines(const CoagPatient& p);
+
+// A grid line at save time: the stored row it shows (empty code for none), the
+// result it was shown with and the result it holds now, and its "P" mark.
+struct CoagSaveLine {
+    QString storedCode, storedUnits;
+    QString shownResult, result;
+    bool printed = false;
+};
+
+struct CoagSave {
+    qint64 sample = 0;
+    QList<CoagSaveLine> lines;
+    bool validate = false;
+    QString userCode;
+    QDate runDate;
+    QDateTime now;
+    QString warfarin; // stored on the sample's haematology row when not blank
+    bool matchUnits = false; // option EXP: a row is found by its units only
+};
+
+// Stores the grid in one transaction: each line's stored row is found by its
+// code and units (with matchUnits off, by code alone when that fails; added
+// when none is found), its result written only when the user changed it, its
+// validation, user and printed mark set; the warfarin dose on the haematology
+// row. The shown forms ("Check", rounded results, converted units) never
+// replace what is stored.
+void SaveCoag(const CoagSave& s);
+
+// A result typed on the tab, stored at once ("Manual", not valid, not
+// printed); the bad-sample code (option COAGBAD) is stored valid and printed
+// under the user. True when it is the bad-sample code.
+struct CoagManual {
+    qint64 sample = 0;
+    QString testName, result, units, userCode;
+    QDate runDate;
+    QDateTime now;
+};
+bool AddManualCoag(const CoagManual& m);
+
+// Deletes the sample's rows of a test in every unit.
+void DeleteCoagTest(qint64 sample, const QString& code);
+
+// Open requests: the test names with their codes; removal of one code or all.
+struct CoagRequest {
+    QString name, code;
+};
+QList<CoagRequest> OutstandingCoag(qint64 sample);
+void RemoveCoagRequest(qint64 sample, const QString& code);
+void RemoveAllCoagRequests(qint64 sample);
+
+// The results of the patient's previous coagulation sample: name, result by
+// the test's decimals, units as shown; the caption "dd/mm/yy Result for chart"
+// or "No Previous Coag Details".
+struct PreviousCoag {
+    QString caption;
+    QList<QStringList> rows;
+};
+PreviousCoag LoadPreviousCoag(const DeltaPatient& p);
+
+// The warfarin dose stored on the sample's haematology row ("" when none).
+QString StoredWarfarin(qint64 sample);
+
+// F2 in the coagulation comment: the three, else the two characters ending at
+// the caret, else the two starting before it, are replaced by their text;
+// what followed the caret is dropped. Nothing when the trimmed comment is empty
+// or fewer than three characters stand before the caret.
+struct CoagCommentExpansion {
+    QString text;
+};
+std::optional<CoagCommentExpansion> ExpandCoagComment(const QString& text, int caret,
+                                                     const std::function<QString(const QString&)>& lookup);
+
+} // namespace qv

@@ -1,0 +1,104 @@
+#include "results/ExtEntry.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+
+namespace qv {
+
+QList<ExtLine> LoadExtLines(qint64 sample)
+{
+    QList<ExtLine> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT * FROM ExtResults WHERE SampleID = ? ORDER BY OrderList, Analyte"),
+                                     {sample})) {
+        ExtLine l;
+        l.analyte = r["Analyte"].toString();
+        l.result = r["Result"].toString().trimmed();
+        l.normalRange = r["NormalRange"].toString();
+        l.units = r["Units"].toString();
+        l.sendTo = r["SendTo"].toString();
+        l.sentDate = r["SentDate"].isNull() ? QString() : Format(r["SentDate"].toDateTime(), QStringLiteral("dd/mmm/yyyy hh:mm:ss"));
+        l.retDate = r["RetDate"].isNull() ? QString() : Format(r["RetDate"].toDateTime(), QStringLiteral("dd/mmm/yyyy"));
+        l.sapCode = r["SapCode"].toString().trimmed();
+        l.valid = r["Valid"].toInt() == 1;
+        out.append(l);
+    }
+    return out;
+}
+
+std::optional<EtcFields> LoadEtc(qint64 sample)
+{
+    const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT * FROM etc WHERE SampleID = ?"), {sample});
+    if (rs.isEmpty())
+        return std::nullopt;
+    EtcFields f;
+    for (int i = 0; i < 9; ++i)
+        f[size_t(i)] = rs.first()[QStringLiteral("etc%1").arg(i)].toString();
+    return f;
+}
+
+bool HasLinkResults(qint64 sample)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM QuillonResults WHERE SampleID = ?"), {sample});
+}
+
+QList<ExtLine> SaveExtern(const ExtSave& s)
+{
+    QList<ExtLine> lines = s.lines;
+    if (s.sample == 0)
+        return lines;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    if (s.validate)
+        db::exec(c, QStringLiteral("UPDATE ExtResults SET Valid = 1, UserName = ? WHERE SampleID = ?"), {s.userCode, s.sample});
+    else if (s.unvalidate)
+        db::exec(c, QStringLiteral("UPDATE ExtResults SET Valid = 0, HealthLink = 0 WHERE SampleID = ?"), {s.sample});
+    QDateTime now = s.now;
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    int order = 0;
+    for (ExtLine& l : lines) {
+        ++order;
+        if (l.analyte.trimmed().isEmpty())
+            continue;
+        QVariant ret = db::nullDateTime();
+        if (IsDate(l.retDate)) {
+            ret = CDate(l.retDate).date();
+            l.retDate = Format(CDate(l.retDate).date(), QStringLiteral("dd/mmm/yyyy"));
+        }
+        QDateTime sent = now;
+        if (IsDate(l.sentDate))
+            sent = CDate(l.sentDate);
+        l.sentDate = Format(sent, QStringLiteral("dd/mmm/yyyy hh:mm:ss"));
+        const QStringList changed{QStringLiteral("Result"),   QStringLiteral("SendTo"),    QStringLiteral("Units"),
+                                  QStringLiteral("SapCode"),  QStringLiteral("OrderList"), QStringLiteral("SaveTime"),
+                                  QStringLiteral("UserName"), QStringLiteral("RetDate"),   QStringLiteral("SentDate")};
+        db::upsert(c, QStringLiteral("ExtResults"), {QStringLiteral("SampleID"), QStringLiteral("Analyte")},
+                   {{"SampleID", s.sample},
+                    {"Analyte", l.analyte},
+                    {"Result", l.result.trimmed()},
+                    {"SendTo", l.sendTo.trimmed()},
+                    {"Units", l.units},
+                    {"SapCode", l.sapCode},
+                    {"OrderList", order},
+                    {"SaveTime", now},
+                    {"UserName", s.userName},
+                    {"RetDate", ret},
+                    {"SentDate", sent}},
+                   changed);
+    }
+    db::Values etc{{"SampleID", s.sample}};
+    QStringList etcColumns;
+    for (int i = 0; i < 9; ++i) {
+        etc.append({QStringLiteral("etc%1").arg(i), s.etc[size_t(i)]});
+        etcColumns.append(QStringLiteral("etc%1").arg(i));
+    }
+    db::upsert(c, QStringLiteral("etc"), {QStringLiteral("SampleID")}, etc, etcColumns);
+    tx.commit();
+    return lines;
+}
+
+void DeleteExtTest(qint64 sample, const QString& analyte)
+{
+    db::exec(0, QStringLiteral("DELETE FROM ExtResults WHERE SampleID = ? AND Analyte = ?"), {sample, analyte});
+}
+
+} // namespace qv

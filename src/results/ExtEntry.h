@@ -1,0 +1,49 @@
+#pragma once
+// What the entry screen's referred-tests tab shows and stores: the sample's
+// ExtResults rows in their order, its nine free-text fields (etc), the save of
+// the grid and fields with or without (un)validation, a deletion, and whether
+// the referral link holds results for the sample.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace qv {
+
+// One line of the grid as shown: sent date "dd/mmm/yyyy hh:mm:ss", returned
+// date "dd/mmm/yyyy" (each empty when not stored).
+struct ExtLine {
+    QString analyte, result, normalRange, units, sendTo, sentDate, retDate, sapCode;
+    bool valid = false;
+};
+
+using EtcFields = std::array<QString, 9>;
+
+QList<ExtLine> LoadExtLines(qint64 sample);
+// The nine fields of the sample's etc row; nothing when it has none.
+std::optional<EtcFields> LoadEtc(qint64 sample);
+// The sample has rows in the referral link's results.
+bool HasLinkResults(qint64 sample);
+
+struct ExtSave {
+    qint64 sample = 0;
+    QList<ExtLine> lines;       // as in the grid, in grid order
+    EtcFields etc;
+    bool validate = false;      // every row of the sample valid under userCode
+    bool unvalidate = false;    // every row not valid and to be sent again
+    QString userCode, userName;
+    QDateTime now;
+};
+
+// Stores the tab in one transaction: the (un)validation, then one upsert per
+// line with a test name, keyed by sample and analyte (order by line, save time,
+// user name; a returned date that is a date, else NULL; a sent date that is a
+// date, else the save time), then the etc row. Returns the lines with their
+// dates rewritten as stored.
+QList<ExtLine> SaveExtern(const ExtSave& s);
+
+// Deletes the sample's rows of the analyte.
+void DeleteExtTest(qint64 sample, const QString& analyte);
+
+} // namespace qv

@@ -1,0 +1,85 @@
+#pragma once
+// The sample's one wide haematology row (HaemResults) as the entry screen's
+// haematology tab reads and writes it, and the rows around it: the patient's
+// standing condition (HaemCondition), the repeat runs, the analyser flags, the
+// manual differential, the previous sample for delta checks. Without widgets.
+#include "results/ChemistryDelta.h"
+#include "results/basHaematology.h"
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+// The sample's HaemResults row: every column as text (NULL reads ""), names in any case.
+struct HaemRow {
+    HaemRowValues values; // lower-cased column name -> text
+    QString text(const QString& column) const { return values.value(column.toLower()); }
+    bool isNull(const QString& column) const { return nulls.contains(column.toLower()); }
+    bool flag(const QString& column) const; // true when the column holds a non-zero number
+    QSet<QString> nulls;                    // lower-cased names of the NULL columns
+    QDateTime runDateTime;
+};
+// The row of a sample (nullopt without one).
+std::optional<HaemRow> LoadHaemRow(qint64 sample, int site = 0);
+
+// The patient's previous haematology sample (same patient, lower number,
+// sampled before this sample) with its sample date and its row.
+struct PreviousHaem {
+    qint64 sample = 0;
+    QDate sampleDate;
+    HaemRow row;
+};
+std::optional<PreviousHaem> PreviousHaemSample(const DeltaPatient& p);
+
+// ---- what the tab reads besides the row ----
+// The first HaemFlags row of the sample holds a flag text.
+bool FirstHaemFlagShown(qint64 sample);
+bool HaemRepeatsExist(qint64 sample);
+// A stored manual differential: nullopt without one, else its prndiff mark.
+std::optional<bool> StoredDifferential(qint64 sample);
+// The condition of a chart ("" for an empty chart or none stored).
+QString HaemConditionOf(const QString& chart);
+// Sets the hyperchromia mark "+" when the row's he is empty (the MCHC rule is the caller's).
+void MarkHyperchromia(qint64 sample);
+// MCHC above 36 (a number only) calls for the hyperchromia mark.
+bool MchcCallsForHyperchromia(const QString& mchc);
+
+// ---- writes ----
+// The result columns the tab writes (the text values of the save).
+const QStringList& HaemTextColumns();
+// The request and mark flags the tab writes.
+const QStringList& HaemFlagColumns();
+
+struct HaemSave {
+    qint64 sample = 0;
+    bool valid = false;
+    QString user;      // Operator
+    QDate runDate;     // a new row's RunDate
+    QDateTime now;     // a new row's RunDateTime
+    // Every value of the tab by column (HaemTextColumns / HaemFlagColumns).
+    QList<QPair<QString, QString>> texts;
+    QList<QPair<QString, bool>> flags;
+    // The text columns an existing row takes; the others keep what is stored.
+    QSet<QString> changed; // lower-cased names
+    bool clearWp = false;  // lWOC empty
+    bool clearWb = false;  // lWIC empty
+    QString chart;
+    QString condition;     // trimmed; empty keeps the stored one
+};
+// The archive copy, the row (insert or update), the white-count channels and
+// the condition, in one transaction. Raises on a failure (nothing stored).
+void SaveHaemRow(const HaemSave& s);
+
+// Save Comment: the row is to be sent again (HealthLink 0).
+void MarkHaemForResend(qint64 sample);
+// The ESR button: the row validated and printed.
+void MarkHaemValidPrinted(qint64 sample);
+// The bad-sample question: the sample's haematology requests deleted.
+void DeleteHaemRequests(qint64 sample);
+
+} // namespace qv

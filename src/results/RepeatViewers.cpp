@@ -1,0 +1,235 @@
+#include "results/RepeatViewers.h"
+#include "db/Sql.h"
+#include "db/SqlError.h"
+#include "db/Transaction.h"
+#include "db/schema/Schema.h"
+#include "frame/core/Format.h"
+#include "results/ResultSupport.h"
+#include "results/basCoagulation.h"
+
+namespace qv {
+
+using namespace results;
+
+namespace {
+
+// The fixed table names of a department ("Bio", "Bga", "End", "Imm", "Coag").
+struct Tables {
+    QString results, repeats;
+    bool coag = false;
+};
+
+Tables tablesOf(const QString& dept)
+{
+    if (dept.trimmed().compare(QLatin1String("Coag"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("CoagResults"), QStringLiteral("CoagRepeats"), true};
+    const QString pre = prefix(chemistry(dept));
+    return {pre + QStringLiteral("Results"), pre + QStringLiteral("Repeats"), false};
+}
+
+QString withDecimals(const QString& result, int decimals)
+{
+    if (!IsNumeric(result))
+        return result;
+    const char* pattern = decimals == 0 ? "0" : decimals == 1 ? "0.0" : decimals == 2 ? "0.00" : "0.000";
+    return Format(CDbl(result), QLatin1String(pattern));
+}
+
+// The row identity of the engine, to pick one of several equal repeat rows.
+QString rowIdentity(const db::Connection& c)
+{
+    return c.dialect().isPostgres() ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+QString identityParameter(const db::Connection& c)
+{
+    return c.dialect().isPostgres() ? QStringLiteral("CAST(? AS tid)") : QStringLiteral("?");
+}
+
+// Copies the repeat row of that identity, column by column, onto the main row of the code.
+void copyWholeRow(db::Connection& c, const Tables& t, qint64 sample, const QString& code, const QVariant& id)
+{
+    const db::schema::Table* from = db::schema::find(t.repeats);
+    const db::schema::Table* to = db::schema::find(t.results);
+    if (!from || !to)
+        fail(QStringLiteral("%1 is not declared").arg(t.repeats));
+    QStringList cols;
+    for (const db::schema::Column& col : from->columns)
+        if (to->hasColumn(col.name))
+            cols.append(db::ident(col.name));
+    const QString list = cols.join(QStringLiteral(", "));
+    const QString pick = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                             .arg(list, t.repeats, rowIdentity(c), identityParameter(c));
+    const qint64 n = db::exec(c,
+                              QStringLiteral("UPDATE %1 SET (%2) = (%3) WHERE SampleID = ? AND Code = ?")
+                                  .arg(t.results, list, pick),
+                              {id, sample, code});
+    if (n == 0)
+        db::exec(c, QStringLiteral("INSERT INTO %1 (%2) %3").arg(t.results, list, pick), {id});
+}
+
+} // namespace
+
+QList<RepeatRow> ChemistryRepeatRows(const QString& dept, qint64 sample, const QStringList& shownTests,
+                                     const QString& category, const QString& runDate)
+{
+    QList<RepeatRow> out;
+    const Chemistry d = chemistry(dept);
+    const bool onlyShown = d == Chemistry::Bio || d == Chemistry::Bga;
+    const std::optional<BIEResults> loaded =
+        BIEResults::Load(prefix(d), QString::number(sample), QStringLiteral("Repeats"), 0, 0, 0,
+                         onlyShown ? QString() : category, runDate);
+    if (!loaded)
+        return out;
+    for (const BIEResultPtr& r : *loaded) {
+        if (onlyShown && !shownTests.contains(r->ShortName))
+            continue;
+        RepeatRow row;
+        row.test = r->ShortName;
+        row.result = onlyShown ? r->Result.trimmed() : withDecimals(r->Result, r->Printformat);
+        row.units = r->Units;
+        row.code = r->Code;
+        row.storedUnits = r->Units;
+        row.storedResult = r->Result;
+        if (IsDate(r->RunTime))
+            row.runTime = CDate(r->RunTime);
+        out.append(row);
+    }
+    return out;
+}
+
+QList<RepeatRow> CoagRepeatRows(qint64 sample, bool matchUnits)
+{
+    QList<RepeatRow> out;
+    const std::optional<CoagResults> loaded = CoagResults::LoadRepeats(
+        QString::number(sample), 0, 0, matchUnits ? QStringLiteral("True") : QStringLiteral("False"));
+    if (!loaded)
+        return out;
+    for (const CoagResultPtr& r : *loaded) {
+        const db::Field inUse =
+            db::scalar(0, QStringLiteral("SELECT InUse FROM CoagTestDefinitions WHERE Code = ? LIMIT 1"), {r->Code.trimmed()});
+        if (inUse.isNull() || !inUse.toBool())
+            continue;
+        out.append({CoagNameFor(r->Code.trimmed()), r->Result, r->Units, r->Code, r->Units, r->Result, QDateTime()});
+    }
+    return out;
+}
+
+bool MainResultValidated(const QString& dept, qint64 sample, const RepeatRow& r)
+{
+    const Tables t = tablesOf(dept);
+    if (t.coag)
+        return db::exists(0,
+                          QStringLiteral("SELECT 1 FROM CoagResults WHERE SampleID = ? AND Code = ? "
+                                         "AND COALESCE(Units, '') = ? AND Valid = 1"),
+                          {sample, r.code, r.storedUnits});
+    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ? AND Valid = 1").arg(t.results),
+                      {sample, r.code});
+}
+
+void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow>& rows, const QDateTime& now)
+{
+    const Tables t = tablesOf(dept);
+    const bool chosenColumns = t.coag || chemistry(dept) == Chemistry::Bio;
+    db::Connection& c = db::Cnxn(0);
+    QDateTime minute = now;
+    minute.setTime(QTime(now.time().hour(), now.time().minute()));
+    for (const RepeatRow& r : rows) {
+        db::Transaction tx(c);
+        if (!t.coag)
+            holdResultCode(c, chemistry(dept), sample, r.code);
+        if (chosenColumns) {
+            const QString units = t.coag ? r.storedUnits : r.storedUnits.trimmed();
+            const qint64 n = db::exec(c,
+                                      QStringLiteral("UPDATE %1 SET Code = ?, Printed = 0, Valid = 0, Result = ?, "
+                                                     "RunDate = ?, RunTime = ?, SampleID = ?, Units = ? "
+                                                     "WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ?")
+                                          .arg(t.results),
+                                      {r.code, r.storedResult, now.date(), minute, sample, units, sample, r.code, units});
+            if (n == 0)
+                db::insert(c, t.results,
+                           {{"SampleID", sample},
+                            {"Code", r.code},
+                            {"Result", r.storedResult},
+                            {"Units", units},
+                            {"RunDate", now.date()},
+                            {"RunTime", minute},
+                            {"Printed", 0},
+                            {"Valid", 0}});
+            db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ?").arg(t.repeats),
+                     {sample, r.code, units});
+        } else {
+            // The highlighted repeat itself: by code, units, result and the minute of its run.
+            db::Params match{sample, r.code, r.storedUnits, r.storedResult};
+            QString when = QStringLiteral("RunTime IS NULL");
+            if (r.runTime.isValid()) {
+                when = QStringLiteral("RunTime >= ? AND RunTime < ?");
+                match << r.runTime << r.runTime.addSecs(60);
+            }
+            const db::Field id = db::scalar(
+                c,
+                QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ? "
+                               "AND COALESCE(Result, '') = ? AND %3 ORDER BY %1 LIMIT 1")
+                    .arg(c.dialect().isPostgres() ? QStringLiteral("ctid::text") : QStringLiteral("rowid"), t.repeats,
+                         when),
+                match);
+            if (id.isNull() || !id.value().isValid())
+                fail(QStringLiteral("The repeat of %1 is no longer stored").arg(r.code));
+            const QVariant identity = c.dialect().isPostgres() ? QVariant(id.toString()) : QVariant(id.toLongLong());
+            copyWholeRow(c, t, sample, r.code, identity);
+            if (chemistry(dept) == Chemistry::Imm)
+                db::exec(c, QStringLiteral("DELETE FROM ImmRepeats WHERE %1 = %2").arg(rowIdentity(c), identityParameter(c)),
+                         {identity});
+            else
+                db::exec(c,
+                         QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Result, '') = ?")
+                             .arg(t.repeats),
+                         {sample, r.code, r.storedResult});
+        }
+        tx.commit();
+    }
+}
+
+void DeleteAllRepeats(const QString& dept, qint64 sample)
+{
+    db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ?").arg(tablesOf(dept).repeats), {sample});
+}
+
+QList<ToxicologyTest> ToxicologyTests()
+{
+    QList<ToxicologyTest> out;
+    // A test with several age bands is listed once.
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, MIN(ShortName) AS ShortName, MIN(LongName) AS LongName, "
+                                                       "MIN(PrintPriority) AS P FROM BioTestDefinitions "
+                                                       "WHERE SampleType = 'T' GROUP BY Code ORDER BY P, Code")))
+        out.append({r["Code"].toString(), r["ShortName"].toString(), r["LongName"].toString()});
+    return out;
+}
+
+void SaveToxicology(qint64 sample, const QList<QPair<QString, QString>>& codeAndResult, const QDate& runDate,
+                    const QDateTime& now)
+{
+    if (sample == 0)
+        return;
+    QDateTime minute = now;
+    minute.setTime(QTime(now.time().hour(), now.time().minute()));
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    for (const auto& [code, result] : codeAndResult) {
+        holdResultCode(c, Chemistry::Bio, sample, code);
+        db::insert(c, QStringLiteral("BioResults"),
+                   {{"RunDate", runDate.isValid() ? QVariant(runDate) : db::nullDateTime()},
+                    {"SampleID", sample},
+                    {"Code", code},
+                    {"Result", result},
+                    {"RunTime", minute},
+                    {"Units", QString()},
+                    {"SampleType", QStringLiteral("T")},
+                    {"Valid", 0},
+                    {"Printed", 0}});
+        db::exec(c, QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, code});
+    }
+    tx.commit();
+}
+
+} // namespace qv

@@ -1,0 +1,812 @@
+// The coagulation tab of the general entry screen.
+#include "results/screens/EditAllCoag.h"
+#include "db/Sql.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basSharedScreen.h"
+#include "results/PrintQueue.h"
+#include "results/basCoagulation.h"
+#include "results/screens/EditAllChemistry.h"
+#include "results/screens/EditAllHooks.h"
+#include "results/screens/frmEditAll.h"
+#include "results/ChemistryStore.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace chemui;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditAll");
+
+namespace col {
+enum { Test, Result, Units, Range, Flag, V, P, Analyser, Print, Count };
+}
+
+} // namespace
+
+EditAllCoag::EditAllCoag(frmEditAll& screen) : EditAllTab(screen, TabCoagulation)
+{
+    buildPage();
+    connectHandlers();
+    FillcParameter();
+}
+
+void EditAllCoag::buildPage()
+{
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("ssTabAll_Page%1").arg(tab()));
+
+    grdCoag = new FlexGrid;
+    grdCoag->setObjectName(QStringLiteral("grdCoag"));
+    grdCoag->setCols(col::Count);
+    grdCoag->setFixedCols(0);
+    grdCoag->setFormatString(
+        QStringLiteral("<Parameter          |>Result    |<Units      |<Range          |^Flag |^V  |^P  |<Analyser   |^Print "));
+    grdCoag->setRows(2);
+
+    grdOutstandingCoag = new FlexGrid;
+    grdOutstandingCoag->setObjectName(QStringLiteral("grdOutstandingCoag"));
+    grdOutstandingCoag->setCols(1);
+    grdOutstandingCoag->setFixedCols(0);
+    grdOutstandingCoag->setFormatString(QStringLiteral("<Outstanding          "));
+    grdOutstandingCoag->setRows(2);
+    grdOutstandingCoag->setSelectionMode(GridSelection::ByRow);
+
+    grdPrev = new FlexGrid;
+    grdPrev->setObjectName(QStringLiteral("grdPrev"));
+    grdPrev->setCols(3);
+    grdPrev->setFixedCols(0);
+    grdPrev->setFormatString(QStringLiteral("<Parameter          |>Result    |<Units      "));
+    grdPrev->setRows(2);
+    lblPrevCoag = new QLabel;
+    lblPrevCoag->setObjectName(QStringLiteral("lblPrevCoag"));
+
+    cParameter = combo(QStringLiteral("cParameter"), true);
+    cParameter->setMinimumWidth(140);
+    cCunits = combo(QStringLiteral("cCunits"), true);
+    cCunits->setEnabled(false);
+    tResult = new QLineEdit;
+    tResult->setObjectName(QStringLiteral("tResult"));
+    bAddCoag = button(QStringLiteral("bAddCoag"), QStringLiteral("Add Result"));
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(new QLabel(QStringLiteral("Parameter")));
+    addRow->addWidget(cParameter);
+    addRow->addWidget(new QLabel(QStringLiteral("Result")));
+    addRow->addWidget(tResult);
+    addRow->addWidget(new QLabel(QStringLiteral("Units")));
+    addRow->addWidget(cCunits);
+    addRow->addWidget(bAddCoag);
+    addRow->addStretch();
+
+    tWarfarin = new QLineEdit;
+    tWarfarin->setObjectName(QStringLiteral("tWarfarin"));
+    tWarfarin->setMaximumWidth(90);
+    lCDate = new QLabel;
+    lCDate->setObjectName(QStringLiteral("lCDate"));
+    lIDelta_2 = new QLabel;
+    lIDelta_2->setObjectName(QStringLiteral("lIDelta_2"));
+    lIDelta_2->setStyleSheet(QStringLiteral("color: blue"));
+    lIDelta_2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* deltaFrame = new QGroupBox(QStringLiteral("Delta Check"));
+    (new QVBoxLayout(deltaFrame))->addWidget(lIDelta_2);
+
+    bViewCoagRepeat = button(QStringLiteral("bViewCoagRepeat"), QStringLiteral("View Repeat"));
+    bViewCoagRepeat->hide();
+    cmdPrintAll = button(QStringLiteral("cmdPrintAll"), QStringLiteral("Print All"));
+    cmdPrintAll->hide();
+    cmdSaveCoag = button(QStringLiteral("cmdSaveCoag"), QStringLiteral("Save Details"));
+    cmdSaveCoag->setEnabled(false);
+    cmdValidateCoag = button(QStringLiteral("cmdValidateCoag"), QStringLiteral("&Validate"));
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(lCDate);
+    auto* warfarinRow = new QHBoxLayout;
+    warfarinRow->addWidget(new QLabel(QStringLiteral("Warfarin")));
+    warfarinRow->addWidget(tWarfarin);
+    right->addLayout(warfarinRow);
+    right->addWidget(grdOutstandingCoag, 1);
+    right->addWidget(bViewCoagRepeat);
+    right->addWidget(cmdPrintAll);
+    right->addWidget(f.fraSelectPrint[2]);
+    right->addWidget(f.cmdViewCoagRep);
+    right->addWidget(lblPrevCoag);
+    right->addWidget(grdPrev, 1);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdSaveCoag);
+    buttons->addWidget(cmdValidateCoag);
+    buttons->addStretch();
+    auto* commentBox = new QVBoxLayout;
+    commentBox->addWidget(new QLabel(QStringLiteral("Coagulation Comments")));
+    f.txtCoagComment->setMaximumHeight(70);
+    commentBox->addWidget(f.txtCoagComment);
+    auto* commentRow = new QHBoxLayout;
+    commentRow->addLayout(commentBox, 1);
+    commentRow->addLayout(buttons);
+
+    auto* grid = new QGridLayout(m_page);
+    grid->addWidget(grdCoag, 0, 0);
+    grid->addLayout(right, 0, 1);
+    grid->addLayout(addRow, 1, 0, 1, 2);
+    grid->addWidget(deltaFrame, 2, 0, 1, 2);
+    grid->addLayout(commentRow, 3, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+}
+
+void EditAllCoag::connectHandlers()
+{
+    listOnly(cCunits);
+    installAutoComplete(cParameter, false);
+    installKeyFilter(tResult, 0, false);
+    onLostFocus(cParameter, [this] { cParameter_LostFocus(); });
+    QObject::connect(cParameter, qOverload<int>(&QComboBox::activated), m_page, [this] { cParameter_Click(); });
+    QObject::connect(bAddCoag, &QPushButton::clicked, m_page, [this] { bAddCoag_Click(); });
+    QObject::connect(grdCoag, &FlexGrid::clicked, m_page,
+                     [this] { grdCoag_Click(grdCoag->mouseRow(), grdCoag->mouseCol()); });
+    QObject::connect(grdCoag, &FlexGrid::mouseMoved, m_page, [this] { f.resetInactivity(); });
+    QObject::connect(grdOutstandingCoag, &FlexGrid::clicked, m_page, [this] {
+        grdOutstandingCoag_Click(grdOutstandingCoag->mouseRow() >= 0 ? grdOutstandingCoag->mouseRow()
+                                                                     : grdOutstandingCoag->row());
+    });
+    QObject::connect(bViewCoagRepeat, &QPushButton::clicked, m_page, [this] { bViewCoagRepeat_Click(); });
+    QObject::connect(cmdSaveCoag, &QPushButton::clicked, m_page, [this] { cmdSaveCoag_Click(); });
+    QObject::connect(cmdValidateCoag, &QPushButton::clicked, m_page, [this] { cmdValidateCoag_Click(); });
+    QObject::connect(cmdPrintAll, &QPushButton::clicked, m_page, [this] { cmdPrintAll_Click(); });
+    QObject::connect(tWarfarin, &QLineEdit::textEdited, m_page, [this] { setSaveEnabled(true); });
+    // The comment: F2 and F3, typed keys through the key filter; nothing while the tab reads "VALID".
+    QPlainTextEdit* box = f.txtCoagComment;
+    new EventHook(box, [this, box](QEvent* e) {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (m_valid)
+            return k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3;
+        if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3) {
+            txtCoagComment_KeyDown(k->key());
+            return true;
+        }
+        if (k->text().isEmpty() || k->text().at(0).unicode() < 32) {
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Backspace
+                || k->key() == Qt::Key_Delete || k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut))
+                setSaveEnabled(true);
+            return false;
+        }
+        const int kept = FilterKeyAscii(k->text().at(0).unicode(), 3, false);
+        if (kept == 0)
+            return true;
+        setSaveEnabled(true);
+        if (kept != k->text().at(0).unicode()) {
+            box->insertPlainText(QString(QChar(kept)));
+            return true;
+        }
+        return false;
+    });
+}
+
+// ------------------------------------------------------------------ the tab and the frame
+
+void EditAllCoag::clear()
+{
+    ClearCoagulation();
+    m_lines.clear();
+    ClearFGrid(grdCoag);
+    grdCoag->show();
+    lIDelta_2->clear();
+    frmEditAll::ClearOutstandingGrid(grdOutstandingCoag);
+    m_valid = false;
+}
+
+QList<EditAllTab::PendingSave> EditAllCoag::pendingSaves() const
+{
+    if (!cmdSaveCoag->isEnabled())
+        return {};
+    auto* self = const_cast<EditAllCoag*>(this);
+    return {{QStringLiteral("Coagulation Details have changed!"), [self] { return self->cmdSaveCoag_Click(); }}};
+}
+
+void EditAllCoag::markClean()
+{
+    setSaveEnabled(false);
+}
+
+void EditAllCoag::setSaveEnabled(bool on)
+{
+    cmdSaveCoag->setEnabled(on);
+}
+
+void EditAllCoag::setValidCaption(bool valid)
+{
+    cmdValidateCoag->setText(valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
+}
+
+void EditAllCoag::sexChanged()
+{
+    if (f.tabLoaded(tab())) {
+        LoadCoagulation();
+        f.setTabLoaded(tab(), true);
+    }
+}
+
+const CoagLine* EditAllCoag::lineOfRow(int row) const
+{
+    if (row < grdCoag->fixedRows() || row >= grdCoag->rows())
+        return nullptr;
+    bool ok = false;
+    const int i = grdCoag->rowData(row).toInt(&ok);
+    return ok && i >= 0 && i < m_lines.size() ? &m_lines[i] : nullptr;
+}
+
+CoagPatient EditAllCoag::patient() const
+{
+    CoagPatient p;
+    p.delta.sample = f.sampleID();
+    p.delta.chart = f.txtChart->text().trimmed();
+    p.delta.aande = f.txtAandE->text().trimmed();
+    p.delta.name = f.txtName->text().trimmed();
+    const QString dob = f.txtDoB->text().trimmed();
+    if (IsDate(dob))
+        p.delta.dob = CDate(dob).date();
+    p.delta.sampleDate = f.dtSampleDate->date();
+    const QTime t = QTime::fromString(f.tSampleTime->text(), QStringLiteral("HH:mm"));
+    p.delta.moment = QDateTime(p.delta.sampleDate, t.isValid() ? t : QTime(0, 0));
+    p.dobText = f.txtDoB->text();
+    p.screenSex = f.txtSex->text();
+    p.runDate = f.dtRunDate->date();
+    return p;
+}
+
+bool EditAllCoag::passwordAgain(const QString& prompt)
+{
+    const QString typed = iBOX(prompt, QStringLiteral("Quorvane"), QString(), true);
+    return !typed.isEmpty() && VerifyUserPassword(typed);
+}
+
+void EditAllCoag::reloadSample(qint64 number)
+{
+    markClean();
+    if (!f.askToSaveChanges(true))
+        return;
+    f.txtSampleID->setText(QString::number(number));
+    f.LoadAllDetails();
+    f.markAllClean();
+}
+
+// ------------------------------------------------------------------ filling and loading
+
+void EditAllCoag::FillcParameter()
+{
+    trap(kModule, QStringLiteral("FillcParameter"), [&] {
+        cParameter->clear();
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT TestName, Units FROM CoagTestDefinitions"))) {
+            const QString name = r["TestName"].toString().trimmed();
+            const QString units = r["Units"].toString().trimmed();
+            if (!name.isEmpty() && cParameter->findText(name, Qt::MatchFixedString) < 0)
+                cParameter->addItem(name);
+            if (!units.isEmpty() && cCunits->findText(units, Qt::MatchFixedString) < 0)
+                cCunits->addItem(units);
+        }
+        cParameter->setCurrentIndex(-1);
+        cCunits->setCurrentIndex(-1);
+    });
+}
+
+void EditAllCoag::ClearCoagulation()
+{
+    cParameter->setCurrentIndex(-1);
+    cParameter->setEditText(QString());
+    cCunits->setCurrentIndex(-1);
+    cCunits->setEditText(QString());
+    tResult->clear();
+    tWarfarin->clear();
+    bViewCoagRepeat->hide();
+    lCDate->clear();
+}
+
+void EditAllCoag::LoadCoagulation()
+{
+    trap(kModule, QStringLiteral("LoadCoagulation"), [&] {
+        if (f.txtSampleID->text().trimmed().isEmpty())
+            return;
+        m_lines.clear();
+        ClearFGrid(grdCoag);
+        grdCoag->setRowData(grdCoag->fixedRows(), QVariant());
+        lIDelta_2->clear();
+        setValidCaption(false);
+        m_valid = false;
+        f.txtCoagComment->setReadOnly(false);
+        const CoagPatient p = patient();
+        f.setTabHasHistory(tab(), !p.delta.name.isEmpty() && p.delta.dob.isValid() && HasHistory(tab(), p.delta));
+        ClearCoagulation();
+        f.ssTabAll->setTabText(tab(), QStringLiteral("Coagulation"));
+        // The dose belongs to the haematology row: shown as stored.
+        tWarfarin->setText(StoredWarfarin(p.delta.sample));
+
+        const CoagShown shown = LoadCoagulationLines(p);
+        if (shown.stored)
+            f.ssTabAll->setTabText(tab(), QStringLiteral(">>Coagulation<<"));
+        const UserColours u = UserColours::current();
+        for (const CoagLine& l : shown.lines) {
+            QStringList cells(col::Count);
+            cells[col::Test] = l.name;
+            cells[col::Result] = l.result;
+            cells[col::Units] = l.units;
+            cells[col::Range] = l.range;
+            cells[col::Flag] = l.flag;
+            cells[col::V] = l.valid ? QStringLiteral("V") : QString();
+            cells[col::P] = l.printed ? QStringLiteral("P") : QString();
+            cells[col::Analyser] = l.analyser;
+            m_lines.append(l);
+            grdCoag->addItem(cells.join(QLatin1Char('\t')));
+            const int row = grdCoag->rows() - 1;
+            grdCoag->setRowData(row, int(m_lines.size() - 1));
+            QColor back(Qt::white), fore(Qt::black);
+            switch (l.colour) {
+            case CoagColour::Implausible: back = u.plasBack; fore = u.plasFore; break;
+            case CoagColour::High: back = u.highBack; fore = u.highFore; break;
+            case CoagColour::Low: back = u.lowBack; fore = u.lowFore; break;
+            case CoagColour::Check: back = colourFromStored(0xFF0000); fore = colourFromStored(0x00FFFF); break;
+            case CoagColour::None: break;
+            }
+            if (l.colour != CoagColour::None) {
+                grdCoag->setRowBackColor(row, back, 0, col::Analyser);
+                grdCoag->setRowForeColor(row, fore, 0, col::Analyser);
+            }
+        }
+        lCDate->setText(shown.runText.trimmed());
+        lIDelta_2->setText(QString(shown.deltaLines).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
+        FixG(grdCoag);
+        if (grdCoag->rows() > 2 || !f.txtCoagComment->toPlainText().isEmpty())
+            f.ssTabAll->setTabText(tab(), QStringLiteral(">>Coagulation<<"));
+
+        // "VALID" while every named line carries "V".
+        const int first = grdCoag->fixedRows();
+        if (!grdCoag->textMatrix(first, col::Test).isEmpty()) {
+            m_valid = true;
+            for (int r = first; r < grdCoag->rows(); ++r)
+                if (!grdCoag->textMatrix(r, col::Test).isEmpty()
+                    && !grdCoag->textMatrix(r, col::V).contains(QLatin1Char('V')))
+                    m_valid = false;
+        }
+        setValidCaption(m_valid);
+        f.txtCoagComment->setReadOnly(m_valid);
+        f.lblUrgent->setVisible(!m_valid && f.SampleUrgent);
+
+        bViewCoagRepeat->setVisible(shown.repeats);
+        LoadOutstandingrdCoag();
+        grdPrev->setVisible(!DONTCOAG());
+        lblPrevCoag->setVisible(!DONTCOAG());
+        if (!DONTCOAG())
+            LoadPreviousCoag();
+
+        QList<PrintMarkRow> marks;
+        for (int r = first; r < grdCoag->rows(); ++r)
+            marks.append({grdCoag->textMatrix(r, col::Test), grdCoag->textMatrix(r, col::Result),
+                          grdCoag->textMatrix(r, col::V) + grdCoag->textMatrix(r, col::P), false, QString(),
+                          PrintMark::None});
+        const QList<PrintMark> initial = InitialPrintMarks(QStringLiteral("Coa"), marks);
+        for (int i = 0; i < initial.size(); ++i)
+            if (initial[i] != PrintMark::None)
+                grdCoag->setCellPicture(first + i, col::Print,
+                                        initial[i] == PrintMark::Tick ? GridPicture::Tick : GridPicture::Cross);
+        f.CheckAuditTrail();
+        f.EnableBarCodePrinting();
+        f.CheckCorvexStatus();
+        f.bFAX->setEnabled(m_valid);
+    });
+}
+
+void EditAllCoag::LoadOutstandingrdCoag()
+{
+    frmEditAll::ClearOutstandingGrid(grdOutstandingCoag);
+    trap(kModule, QStringLiteral("LoadOutstandingrdCoag"), [&] {
+        const qint64 n = f.sampleID();
+        if (n == 0)
+            return;
+        const QList<CoagRequest> list = OutstandingCoag(n);
+        for (const CoagRequest& r : list) {
+            grdOutstandingCoag->addItem(r.name);
+            grdOutstandingCoag->setRowData(grdOutstandingCoag->rows() - 1, r.code);
+        }
+        if (!list.isEmpty())
+            grdOutstandingCoag->removeItem(1);
+    });
+}
+
+void EditAllCoag::LoadPreviousCoag()
+{
+    trap(kModule, QStringLiteral("LoadPreviousCoag"), [&] {
+        ClearFGrid(grdPrev);
+        grdPrev->show();
+        const PreviousCoag prev = qv::LoadPreviousCoag(patient().delta);
+        for (const QStringList& r : prev.rows)
+            grdPrev->addItem(r.join(QLatin1Char('\t')));
+        FixG(grdPrev);
+        lblPrevCoag->setText(prev.caption);
+    });
+}
+
+// ------------------------------------------------------------------ add row
+
+void EditAllCoag::cParameter_Click()
+{
+    trap(kModule, QStringLiteral("cParameter_Click"), [&] {
+        cCunits->setEnabled(true);
+        const QString units = ACoagUnitsFor(cParameter->currentText());
+        if (!units.isEmpty()) {
+            const int i = cCunits->findText(units, Qt::MatchFixedString);
+            if (i >= 0)
+                cCunits->setCurrentIndex(i);
+        }
+        cCunits->setEnabled(cParameter->currentText().trimmed() == QLatin1String("PT"));
+    });
+}
+
+void EditAllCoag::cParameter_LostFocus()
+{
+    trap(kModule, QStringLiteral("cParameter_LostFocus"), [&] {
+        const QString typed = cParameter->currentText();
+        const QString known = QueryCombo(cParameter);
+        if (known.isEmpty()) {
+            cParameter->setEditText(QString());
+            return;
+        }
+        if (known != typed) {
+            cParameter->setCurrentIndex(cParameter->findText(known));
+            cParameter->setEditText(known);
+            cParameter_Click();
+        }
+    });
+}
+
+void EditAllCoag::bAddCoag_Click()
+{
+    trap(kModule, QStringLiteral("bAddCoag_Click"), [&] {
+        f.resetInactivity();
+        const QString name = cParameter->currentText().trimmed();
+        const QString value = tResult->text().trimmed();
+        const qint64 n = f.sampleID();
+        if (name.isEmpty() || value.isEmpty() || n == 0)
+            return;
+        for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
+            if (grdCoag->textMatrix(r, col::Test) == name) {
+                iMsg(QStringLiteral("Result already exists!"));
+                return;
+            }
+        CoagManual m;
+        m.sample = n;
+        m.testName = name;
+        m.result = value;
+        m.units = cCunits->currentText();
+        m.userCode = UserCode;
+        m.runDate = f.dtRunDate->date();
+        m.now = Clock::now();
+        if (AddManualCoag(m)
+            && iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo + vbQuestion) == vbYes)
+            RemoveAllCoagRequests(n);
+        for (int r = grdOutstandingCoag->fixedRows(); r < grdOutstandingCoag->rows(); ++r)
+            if (grdOutstandingCoag->textMatrix(r, 0) == name) {
+                const QString code = grdOutstandingCoag->rowData(r).toString();
+                RemoveCoagRequest(n, code.isEmpty() ? CoagCodeFor(name) : code);
+                LoadOutstandingrdCoag();
+                break;
+            }
+        LoadCoagulation();
+        f.setTabLoaded(tab(), true);
+        cParameter->setCurrentIndex(-1);
+        cParameter->setEditText(QString());
+        tResult->clear();
+        cCunits->setCurrentIndex(-1);
+        cCunits->setEditText(QString());
+        cmdValidateCoag->setEnabled(true);
+        setValidCaption(false);
+        m_valid = false;
+    });
+}
+
+// ------------------------------------------------------------------ grids
+
+void EditAllCoag::grdCoag_Click(int row, int column)
+{
+    trap(kModule, QStringLiteral("grdCoag_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = f.sampleID();
+        if (n == 0 || row < grdCoag->fixedRows() || row >= grdCoag->rows() || column < 0)
+            return;
+        const QString name = grdCoag->textMatrix(row, col::Test);
+        if (name.isEmpty())
+            return;
+        if (column == col::Print) {
+            grdCoag->setCellPicture(row, col::Print,
+                                    grdCoag->cellPicture(row, col::Print) == GridPicture::Tick ? GridPicture::Cross
+                                                                                                : GridPicture::Tick);
+            return;
+        }
+        if (grdCoag->textMatrix(row, col::V).contains(QLatin1Char('V'))
+            && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
+            return;
+        switch (column) {
+        case col::Result:
+            grdCoag->setTextMatrix(row, col::Result,
+                                   iBOX(QStringLiteral("Enter new Value for ") + name, QStringLiteral("Quorvane"),
+                                        grdCoag->textMatrix(row, col::Result)));
+            setSaveEnabled(true);
+            break;
+        case col::V:
+            grdCoag->setTextMatrix(row, col::V,
+                                   grdCoag->textMatrix(row, col::V).contains(QLatin1Char('V')) ? QString()
+                                                                                                : QStringLiteral("V"));
+            setSaveEnabled(true);
+            break;
+        case col::Test: {
+            if (iMsg(QStringLiteral("DELETE ") + name + QStringLiteral("?"), vbYesNo + vbQuestion) != vbYes)
+                return;
+            const CoagLine* l = lineOfRow(row);
+            const QString code = l ? l->record.Code.trimmed() : CoagCodeFor(name);
+            const QString units = grdCoag->textMatrix(row, col::Units);
+            cParameter->setEditText(name);
+            tResult->setText(grdCoag->textMatrix(row, col::Result));
+            cCunits->setEditText(units.isEmpty() ? CoagUnitsFor(code) : units);
+            // The test goes in every unit, so do all its lines.
+            for (int r = grdCoag->rows() - 1; r >= grdCoag->fixedRows(); --r) {
+                const CoagLine* other = lineOfRow(r);
+                if (r != row && !(other && other->record.Code.trimmed().compare(code, Qt::CaseInsensitive) == 0))
+                    continue;
+                if (grdCoag->rows() - grdCoag->fixedRows() > 1) {
+                    grdCoag->removeItem(r);
+                } else {
+                    for (int c = 0; c < grdCoag->cols(); ++c)
+                        grdCoag->setTextMatrix(r, c, QString());
+                    grdCoag->setRowData(r, QVariant());
+                    grdCoag->setCellPicture(r, col::Print, GridPicture::None);
+                }
+            }
+            DeleteCoagTest(n, code);
+            setSaveEnabled(true);
+            break;
+        }
+        default:
+            break;
+        }
+    });
+}
+
+void EditAllCoag::grdOutstandingCoag_Click(int row)
+{
+    trap(kModule, QStringLiteral("grdOutstandingCoag_Click"), [&] {
+        FlexGrid* g = grdOutstandingCoag;
+        if (row < g->fixedRows() || row >= g->rows())
+            return;
+        const QString name = g->textMatrix(row, 0);
+        if (name.trimmed().isEmpty())
+            return;
+        if (iMsg(QStringLiteral("Remove ") + name + QStringLiteral(" from Requests?"), vbYesNo + vbQuestion) != vbYes)
+            return;
+        const QString code = g->rowData(row).toString();
+        RemoveCoagRequest(f.sampleID(), code.isEmpty() ? CoagCodeFor(name) : code);
+        if (g->rows() - g->fixedRows() == 1) {
+            g->setTextMatrix(row, 0, QString());
+            g->setRowData(row, QVariant());
+        } else {
+            g->removeItem(row);
+        }
+    });
+}
+
+void EditAllCoag::txtCoagComment_KeyDown(int key)
+{
+    trap(kModule, QStringLiteral("txtCoagComment_KeyDown"), [&] {
+        QPlainTextEdit* box = f.txtCoagComment;
+        if (m_valid)
+            return;
+        if (key == Qt::Key_F2) {
+            const auto e = ExpandCoagComment(box->toPlainText(), box->textCursor().position(),
+                                             [](const QString& code) { return ListText(QStringLiteral("CO"), code); });
+            if (!e)
+                return;
+            box->setPlainText(e->text);
+            box->moveCursor(QTextCursor::End);
+        } else if (key == Qt::Key_F3) {
+            frmMessages picker;
+            for (const QString& t : ListTexts(QStringLiteral("CO"), false))
+                picker.lstComm->addItem(t.trimmed());
+            picker.f = &f;
+            picker.T = box;
+            picker.showModal();
+        }
+        setSaveEnabled(true);
+    });
+}
+
+// ------------------------------------------------------------------ save, validation, print all
+
+void EditAllCoag::SaveCoag(bool validate)
+{
+    const qint64 n = f.sampleID();
+    f.txtSampleID->setText(QString::number(n));
+    if (n == 0)
+        return;
+    const bool empty = grdCoag->rows() - grdCoag->fixedRows() == 1 && grdCoag->textMatrix(grdCoag->fixedRows(), 0).isEmpty();
+    if (empty && f.txtCoagComment->toPlainText().isEmpty())
+        return;
+    CoagSave s;
+    s.sample = n;
+    s.validate = validate;
+    s.userCode = UserCode;
+    s.runDate = f.dtRunDate->date();
+    s.now = Clock::now();
+    s.warfarin = tWarfarin->text();
+    s.matchUnits = EXP();
+    if (!grdCoag->textMatrix(grdCoag->fixedRows(), col::Test).isEmpty())
+        for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r) {
+            const CoagLine* l = lineOfRow(r);
+            if (!l || grdCoag->textMatrix(r, col::Test).isEmpty())
+                continue;
+            s.lines.append({l->record.Code, l->record.Units, l->result, grdCoag->textMatrix(r, col::Result),
+                            grdCoag->textMatrix(r, col::P) == QLatin1String("P")});
+        }
+    qv::SaveCoag(s);
+}
+
+bool EditAllCoag::cmdSaveCoag_Click()
+{
+    bool saved = false;
+    trap(kModule, QStringLiteral("cmdSaveCoag_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = f.sampleID();
+        f.txtSampleID->setText(QString::number(n));
+        if (n == 0)
+            return;
+        SaveCoag(cmdValidateCoag->text() != QLatin1String("&Validate"));
+        f.SaveComments();
+        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        setSaveEnabled(false);
+        saved = true;
+    });
+    return saved;
+}
+
+void EditAllCoag::cmdValidateCoag_Click()
+{
+    trap(kModule, QStringLiteral("cmdValidateCoag_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = f.sampleID();
+        f.txtSampleID->setText(QString::number(n));
+        if (n == 0)
+            return;
+        qint64 next = n;
+        if (cmdValidateCoag->text() != QLatin1String("VALID")) {
+            if (!f.demographicsValidated()) {
+                if (iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) != vbYes)
+                    return;
+                f.ValidateDemographics(true);
+            }
+            SaveCoag(true);
+            f.SaveComments();
+            trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            next = n + 1;
+        } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
+            SaveCoag(false);
+            f.SaveComments();
+            setValidCaption(false);
+        }
+        reloadSample(next);
+    });
+}
+
+void EditAllCoag::cmdPrintAll_Click()
+{
+    trap(kModule, QStringLiteral("cmdPrintAll_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = f.sampleID();
+        f.txtSampleID->setText(QString::number(n));
+        if (n == 0)
+            return;
+        if (SexMissing(f.txtSex->text()) && iMsg(PrintMessages::SexQuestion, vbYesNo + vbQuestion) == vbYes)
+            return;
+        const QString ward = f.cmbWard->currentText().trimmed();
+        if (ward.isEmpty()) {
+            iMsg(PrintMessages::NoWard);
+            return;
+        }
+        if (ward.compare(QLatin1String("GP"), Qt::CaseInsensitive) == 0 && f.cmbGP->currentText().trimmed().isEmpty()) {
+            iMsg(PrintMessages::NoWardOrGP);
+            return;
+        }
+        f.SaveDemographics();
+        const RequestSources sources{f.cmbWard->currentText(), f.cmbClinician->currentText(), f.cmbGP->currentText()};
+        QueueCoagPrintAll(n, sources, f.PrintToPrinter, [&] {
+            SaveCoag(true);
+            return true;
+        });
+        reloadSample(n + 1);
+    });
+}
+
+void EditAllCoag::bViewCoagRepeat_Click()
+{
+    trap(kModule, QStringLiteral("bViewCoagRepeat_Click"), [&] {
+        f.resetInactivity();
+        if (ChemistrySideScreens::viewRepeats)
+            ChemistrySideScreens::viewRepeats(f, QStringLiteral("Coag"));
+    });
+}
+
+// ------------------------------------------------------------------ print requests
+
+QList<PrintSelectionRow> EditAllCoag::printSelection() const
+{
+    QList<PrintSelectionRow> rows;
+    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r) {
+        if (!lineOfRow(r))
+            continue;
+        const GridPicture p = grdCoag->cellPicture(r, col::Print);
+        rows.append({grdCoag->textMatrix(r, col::Test),
+                     p == GridPicture::Tick ? PrintMark::Tick : p == GridPicture::Cross ? PrintMark::Cross : PrintMark::None});
+    }
+    return rows;
+}
+
+void EditAllCoag::setPrintMarks(PrintMark mark)
+{
+    for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
+        if (lineOfRow(r))
+            grdCoag->setCellPicture(r, col::Print, mark == PrintMark::Tick    ? GridPicture::Tick
+                                                   : mark == PrintMark::Cross ? GridPicture::Cross
+                                                                              : GridPicture::None);
+}
+
+bool EditAllCoag::saveForPrint(bool)
+{
+    const qint64 n = f.sampleID();
+    if (n == 0)
+        return false;
+    if (cmdSaveCoag->isEnabled()) {
+        SaveCoag(false);
+        setSaveEnabled(false);
+    }
+    if (cmdValidateCoag->text() == QLatin1String("&Validate")) {
+        QStringList codes;
+        for (const CoagLine& l : m_lines)
+            codes.append(l.record.Code);
+        ValidateTests(QStringLiteral("Coag"), n, codes, UserCode);
+    }
+    return true;
+}
+
+bool EditAllCoag::saveForFax()
+{
+    if (f.sampleID() == 0)
+        return false;
+    if (cmdSaveCoag->isEnabled())
+        SaveCoag(m_valid);
+    return true;
+}
+
+} // namespace qv

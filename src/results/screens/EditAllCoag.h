@@ -1,0 +1,91 @@
+#pragma once
+// The coagulation tab of the general entry screen: the sample's results with
+// units, ranges, flags, marks and analyser; manual results; changes,
+// validation marks and deletions on the grid; open requests; the previous
+// sample's results; the comment; save, validation and its withdrawal; the
+// all-results report; the repeat viewer.
+#include "results/CoagEntry.h"
+#include "results/screens/EditAllTab.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class EditAllCoag final : public EditAllTab {
+public:
+    explicit EditAllCoag(frmEditAll& screen);
+
+    QWidget* page() override { return m_page; }
+    void clear() override;
+    void load() override { LoadCoagulation(); }
+    void reloadOutstanding() override { LoadOutstandingrdCoag(); }
+    QList<PendingSave> pendingSaves() const override;
+    void markClean() override;
+    bool isValidated() const override { return m_valid; }
+    void sexChanged() override;
+    bool saveForPrint(bool hold) override;
+    bool saveForFax() override;
+    QList<PrintSelectionRow> printSelection() const override;
+    void setPrintMarks(PrintMark mark) override;
+
+    void FillcParameter();
+    void ClearCoagulation();
+    void LoadCoagulation();
+    void LoadOutstandingrdCoag();
+    void LoadPreviousCoag();
+    // Stores the grid, validating or not, with the warfarin dose.
+    void SaveCoag(bool validate);
+
+    // ---- handlers ----
+    void cParameter_Click();
+    void cParameter_LostFocus();
+    void bAddCoag_Click();
+    void grdCoag_Click(int row, int col);
+    void grdOutstandingCoag_Click(int row);
+    void txtCoagComment_KeyDown(int key);
+    bool cmdSaveCoag_Click();
+    void cmdValidateCoag_Click();
+    void cmdPrintAll_Click();
+    void bViewCoagRepeat_Click();
+
+    // ---- controls ----
+    FlexGrid* grdCoag;
+    FlexGrid* grdOutstandingCoag;
+    FlexGrid* grdPrev;
+    QLabel* lblPrevCoag;
+    QComboBox* cParameter;
+    QComboBox* cCunits;
+    QLineEdit* tResult;
+    QLineEdit* tWarfarin;
+    QLabel* lIDelta_2;
+    QLabel* lCDate;
+    QPushButton* bAddCoag;
+    QPushButton* cmdSaveCoag;
+    QPushButton* cmdValidateCoag;
+    QPushButton* bViewCoagRepeat;
+    QPushButton* cmdPrintAll;
+
+private:
+    void buildPage();
+    void connectHandlers();
+    void setSaveEnabled(bool on);
+    void setValidCaption(bool valid);
+    // The line of a grid row (null for the heading or a row without one).
+    const CoagLine* lineOfRow(int row) const;
+    CoagPatient patient() const;
+    // After a validation or its withdrawal: loads the sample of that number.
+    void reloadSample(qint64 number);
+    static bool passwordAgain(const QString& prompt);
+
+    QWidget* m_page = nullptr;
+    QList<CoagLine> m_lines;
+    bool m_valid = false;
+};
+
+} // namespace qv

@@ -1,0 +1,362 @@
+// The referred-tests tab of the general entry screen.
+#include "results/screens/EditAllExt.h"
+#include "frame/core/Clock.h"
+#include "frame/core/modErrorHandler.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/ProgramStarter.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/Openers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basSharedScreen.h"
+#include "frame/widgets/modExportExcel.h"
+#include "results/ChemistryDelta.h"
+#include "results/screens/EditAllChemistry.h"
+#include "results/screens/EntrySideScreens.h"
+#include "results/screens/frmEditAll.h"
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace chemui;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditAll");
+
+namespace col {
+enum { Test, Result, Range, Units, SendTo, Sent, Ret, Sap, V, Count };
+}
+
+} // namespace
+
+EditAllExt::EditAllExt(frmEditAll& screen) : EditAllTab(screen, TabExternals)
+{
+    buildPage();
+    connectHandlers();
+}
+
+void EditAllExt::buildPage()
+{
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("ssTabAll_Page%1").arg(tab()));
+    grdExt = new FlexGrid;
+    grdExt->setObjectName(QStringLiteral("grdExt"));
+    grdExt->setCols(col::Count);
+    grdExt->setFixedCols(0);
+    grdExt->setFormatString(QStringLiteral("<Test Name              |<Result      |<Normal Range   |<Units     |<Send to        "
+                                           "|<Sent Date             |<Ret Date     |<Sap Code  |^V  "));
+    grdExt->setRows(2);
+
+    auto* fields = new QGridLayout;
+    for (int i = 0; i < 9; ++i) {
+        auto* box = new QLineEdit;
+        box->setObjectName(QStringLiteral("txtEtc_%1").arg(i));
+        txtEtc[size_t(i)] = box;
+        fields->addWidget(box, i / 3, i % 3);
+    }
+    cmdSaveImm_2 = button(QStringLiteral("cmdSaveImm_2"), QStringLiteral("Save Details"));
+    cmdSaveImm_2->setEnabled(false);
+    bValidateImm_2 = button(QStringLiteral("bValidateImm_2"), QStringLiteral("&Validate"));
+    cmdDel = button(QStringLiteral("cmdDel"), QStringLiteral("Delete"));
+    baddtotests[0] = button(QStringLiteral("baddtotests_0"), QStringLiteral("Order External Test"));
+    baddtotests[1] = button(QStringLiteral("baddtotests_1"), QStringLiteral("NVRL        St. James"));
+    cmdExcel = button(QStringLiteral("cmdExcel"), QStringLiteral("Export to Excel"));
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {cmdSaveImm_2, bValidateImm_2, cmdDel, baddtotests[0], baddtotests[1], cmdExcel})
+        buttons->addWidget(b);
+    buttons->addWidget(f.cmdViewExtReport);
+    buttons->addStretch();
+
+    auto* grid = new QGridLayout(m_page);
+    grid->addWidget(grdExt, 0, 0);
+    grid->addLayout(buttons, 0, 1);
+    grid->addLayout(fields, 1, 0, 1, 2);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+}
+
+void EditAllExt::connectHandlers()
+{
+    QObject::connect(grdExt, &FlexGrid::clicked, m_page, [this] { grdExt_Click(grdExt->mouseRow(), grdExt->mouseCol()); });
+    for (QLineEdit* box : txtEtc) {
+        installKeyFilter(box, 3, false);
+        QObject::connect(box, &QLineEdit::textChanged, m_page, [this] { txtEtc_Change(); });
+    }
+    QObject::connect(cmdSaveImm_2, &QPushButton::clicked, m_page, [this] { cmdSaveImm_Click(); });
+    QObject::connect(bValidateImm_2, &QPushButton::clicked, m_page, [this] { bValidateImm_Click(); });
+    QObject::connect(cmdDel, &QPushButton::clicked, m_page, [this] { cmdDel_Click(); });
+    QObject::connect(baddtotests[0], &QPushButton::clicked, m_page, [this] { baddtotests_Click(0); });
+    QObject::connect(baddtotests[1], &QPushButton::clicked, m_page, [this] { baddtotests_Click(1); });
+    QObject::connect(cmdExcel, &QPushButton::clicked, m_page, [this] { cmdExcel_Click(); });
+    enableForOpener(baddtotests[0], EntrySideScreens::addToTests);
+}
+
+// ------------------------------------------------------------------ the tab and the frame
+
+QList<EditAllTab::PendingSave> EditAllExt::pendingSaves() const
+{
+    if (!cmdSaveImm_2->isEnabled())
+        return {};
+    auto* self = const_cast<EditAllExt*>(this);
+    return {{QStringLiteral("Externals Details have changed!"), [self] { return self->cmdSaveImm_Click(); }}};
+}
+
+void EditAllExt::markClean()
+{
+    setSaveEnabled(false);
+}
+
+void EditAllExt::setSaveEnabled(bool on)
+{
+    cmdSaveImm_2->setEnabled(on);
+    // No moving to another sample while the referred tests are unsaved.
+    f.UpDown1->setEnabled(!on);
+}
+
+void EditAllExt::ClearExt()
+{
+    ClearFGrid(grdExt);
+    grdExt->show();
+}
+
+void EditAllExt::LoadExt()
+{
+    trap(kModule, QStringLiteral("LoadExt"), [&] {
+        if (f.txtSampleID->text().trimmed().isEmpty())
+            return;
+        const qint64 n = f.sampleID();
+        m_loading = true;
+        ClearFGrid(grdExt);
+        f.ssTabAll->setTabText(tab(), QStringLiteral("Externals"));
+        DeltaPatient p;
+        p.sample = n;
+        p.chart = f.txtChart->text().trimmed();
+        p.aande = f.txtAandE->text().trimmed();
+        p.name = f.txtName->text().trimmed();
+        if (IsDate(f.txtDoB->text().trimmed()))
+            p.dob = CDate(f.txtDoB->text().trimmed()).date();
+        f.setTabHasHistory(tab(), !p.name.isEmpty() && p.dob.isValid() && HasHistory(tab(), p));
+        const QList<ExtLine> lines = LoadExtLines(n);
+        for (const ExtLine& l : lines) {
+            f.ssTabAll->setTabText(tab(), QStringLiteral(">>Externals<<"));
+            grdExt->addItem(QStringList{l.analyte, l.result, l.normalRange, l.units, l.sendTo, l.sentDate, l.retDate,
+                                        l.sapCode, l.valid ? QStringLiteral("V") : QString()}
+                                .join(QLatin1Char('\t')));
+        }
+        FixG(grdExt);
+        m_valid = true;
+        for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r)
+            if (grdExt->textMatrix(r, col::V) != QLatin1String("V"))
+                m_valid = false;
+        bValidateImm_2->setText(m_valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
+        const std::optional<EtcFields> etc = LoadEtc(n);
+        for (int i = 0; i < 9; ++i) {
+            txtEtc[size_t(i)]->setReadOnly(m_valid);
+            txtEtc[size_t(i)]->setText(etc ? (*etc)[size_t(i)] : QString());
+        }
+        m_linkResults = HasLinkResults(n);
+        baddtotests[1]->setStyleSheet(m_linkResults ? QStringLiteral("background-color: yellow") : QString());
+        m_loading = false;
+        setSaveEnabled(false);
+    });
+    m_loading = false;
+}
+
+void EditAllExt::SaveExtern(bool validate, bool unvalidate)
+{
+    const qint64 n = f.sampleID();
+    f.txtSampleID->setText(QString::number(n));
+    if (n == 0)
+        return;
+    ExtSave s;
+    s.sample = n;
+    s.validate = validate;
+    s.unvalidate = unvalidate && !validate;
+    s.userCode = UserCode;
+    s.userName = UserName;
+    s.now = Clock::now();
+    for (int i = 0; i < 9; ++i)
+        s.etc[size_t(i)] = txtEtc[size_t(i)]->text();
+    for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r) {
+        ExtLine l;
+        l.analyte = grdExt->textMatrix(r, col::Test);
+        l.result = grdExt->textMatrix(r, col::Result);
+        l.normalRange = grdExt->textMatrix(r, col::Range);
+        l.units = grdExt->textMatrix(r, col::Units);
+        l.sendTo = grdExt->textMatrix(r, col::SendTo);
+        l.sentDate = grdExt->textMatrix(r, col::Sent);
+        l.retDate = grdExt->textMatrix(r, col::Ret);
+        l.sapCode = grdExt->textMatrix(r, col::Sap);
+        s.lines.append(l);
+    }
+    const QList<ExtLine> written = qv::SaveExtern(s);
+    for (int i = 0; i < written.size(); ++i) {
+        const int r = grdExt->fixedRows() + i;
+        if (written[i].analyte.trimmed().isEmpty())
+            continue;
+        grdExt->setTextMatrix(r, col::Sent, written[i].sentDate);
+        grdExt->setTextMatrix(r, col::Ret, written[i].retDate);
+    }
+}
+
+// ------------------------------------------------------------------ handlers
+
+void EditAllExt::grdExt_Click(int row, int column)
+{
+    trap(kModule, QStringLiteral("grdExt_Click"), [&] {
+        f.resetInactivity();
+        if (row < grdExt->fixedRows() || row >= grdExt->rows() || column < 0)
+            return;
+        grdExt->setRow(row);
+        grdExt->setCol(column);
+        const QString analyte = grdExt->textMatrix(row, col::Test);
+        if (column == col::Result) {
+            const QString v = iBOX(QStringLiteral("Enter result for ") + analyte, QStringLiteral("Quorvane"),
+                                   grdExt->textMatrix(row, col::Result));
+            if (!v.isEmpty()) {
+                grdExt->setTextMatrix(row, col::Result, v);
+                grdExt->setTextMatrix(row, col::Ret, Format(Clock::now().date(), QStringLiteral("dd/mmm/yyyy")));
+            }
+        } else if (column == col::Sap) {
+            const QString v = iBOX(QStringLiteral("Enter Sap Code for ") + analyte, QStringLiteral("Quorvane"),
+                                   grdExt->textMatrix(row, col::Sap));
+            if (!v.isEmpty())
+                grdExt->setTextMatrix(row, col::Sap, v);
+        }
+        setSaveEnabled(true);
+    });
+}
+
+void EditAllExt::txtEtc_Change()
+{
+    if (!m_loading)
+        setSaveEnabled(true);
+}
+
+bool EditAllExt::cmdSaveImm_Click()
+{
+    bool saved = false;
+    trap(kModule, QStringLiteral("cmdSaveImm_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = f.sampleID();
+        f.txtSampleID->setText(QString::number(n));
+        if (n == 0)
+            return;
+        f.UpDown1->setEnabled(true);
+        SaveExtern(false, false);
+        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        setSaveEnabled(false);
+        saved = true;
+        LoadExt();
+    });
+    return saved;
+}
+
+void EditAllExt::bValidateImm_Click()
+{
+    trap(kModule, QStringLiteral("bValidateImm_Click"), [&] {
+        f.resetInactivity();
+        const qint64 n = f.sampleID();
+        f.txtSampleID->setText(QString::number(n));
+        if (n == 0)
+            return;
+        if (bValidateImm_2->text() != QLatin1String("VALID")) {
+            if (!f.demographicsValidated() && DEMOVAL()) {
+                if (iMsg(QStringLiteral("Do you wish to validate demographics?"), vbYesNo + vbQuestion) != vbYes)
+                    return;
+                f.ValidateDemographics(true);
+            }
+            SaveExtern(true, false);
+            trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        } else {
+            const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
+            if (!typed.isEmpty() && VerifyUserPassword(typed))
+                SaveExtern(false, true);
+        }
+        setSaveEnabled(false);
+        if (!f.askToSaveChanges(true))
+            return;
+        f.LoadAllDetails();
+        f.markAllClean();
+    });
+}
+
+void EditAllExt::cmdDel_Click()
+{
+    trap(kModule, QStringLiteral("cmdDel_Click"), [&] {
+        const int row = grdExt->row();
+        if (row < grdExt->fixedRows() || row >= grdExt->rows())
+            return;
+        const QString analyte = grdExt->textMatrix(row, col::Test);
+        if (analyte.isEmpty())
+            return;
+        if (iMsg(QStringLiteral("  Test Name : ") + analyte + QStringLiteral("\nDELETE this test?"), vbYesNo + vbQuestion,
+                 QStringLiteral("Confirm Deletion"))
+            != vbYes)
+            return;
+        DeleteExtTest(f.sampleID(), analyte);
+        LoadExt();
+    });
+}
+
+void EditAllExt::OrderExternalTests()
+{
+    trap(kModule, QStringLiteral("OrderExternalTests"), [&] {
+        if (!EntrySideScreens::addToTests)
+            return;
+        ReferredTestOrder o;
+        o.sex = f.txtSex->text();
+        o.SampleID = f.txtSampleID->text();
+        o.ClinDetails = f.cClDetails->currentText();
+        o.SampleDate = Format(f.dtSampleDate->date(), QStringLiteral("dd/mm/yyyy"));
+        o.SampleTime = f.tSampleTime->text();
+        o.Ward = f.cmbWard->currentText();
+        o.Clinician = f.cmbClinician->currentText();
+        o.GP = f.cmbGP->currentText();
+        EntrySideScreens::addToTests(o);
+        LoadExt();
+    });
+}
+
+void EditAllExt::baddtotests_Click(int index)
+{
+    trap(kModule, QStringLiteral("baddtotests_Click"), [&] {
+        f.resetInactivity();
+        if (index == 0) {
+            OrderExternalTests();
+            return;
+        }
+        if (!linkHasResults())
+            return;
+        // The viewer is given the sample, the user and the department; the
+        // user's password never goes on a command line.
+        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("QuillonViewer"));
+        if (!StartProgram(program, {QStringLiteral("/SampleID=") + QString::number(f.sampleID()),
+                                    QStringLiteral("/UserName=") + UserName, QStringLiteral("/Department=Quillon")}))
+            LogError(kModule, QStringLiteral("baddtotests_Click"), 0,
+                     QStringLiteral("The referral viewer %1 did not start").arg(program));
+    });
+}
+
+void EditAllExt::cmdExcel_Click()
+{
+    trap(kModule, QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(grdExt, &f, QString()); });
+}
+
+} // namespace qv

@@ -1,0 +1,182 @@
+#pragma once
+// The haematology tab of the general entry screen: the full blood count, the
+// analyser's differential, platelets and the small tests (ESR, reticulocytes,
+// monospot, RF, ASOT, malaria and sickle screens), judged against the
+// patient's age and sex ranges, delta lines against the previous sample,
+// interpretation words, the condition and comment; save, validation and its
+// withdrawal, the ESR button and the side screens.
+#include "results/HaemResults.h"
+#include "results/basHaematology.h"
+#include "results/screens/EditAllTab.h"
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+namespace qv {
+
+class FlexGrid;
+
+class EditAllHaem final : public EditAllTab {
+public:
+    explicit EditAllHaem(frmEditAll& screen);
+
+    QWidget* page() override { return m_page; }
+    void clear() override { ClearHaematologyResults(); }
+    void load() override { LoadHaematology(); }
+    QList<PendingSave> pendingSaves() const override;
+    void markClean() override;
+    bool isValidated() const override;
+    void sexChanged() override;
+    bool saveForPrint(bool hold) override;
+    bool saveForFax() override;
+
+    // ---- clearing and loading ----
+    void ClearHaematologyResults();
+    void ClearRbcGrid();
+    void ClearHaemDiffGrid();
+    void ClearHgb();
+    void bClearDiff_Click();
+    void LoadHaematology();
+    // Writes the tab into the sample's row with the validation state given.
+    void SaveHaematology(bool valid);
+
+    // ---- entry ----
+    void gRbc_Click();
+    void LoadControls();
+    void txtText_KeyUp(int key);
+    void txtInput_Change();
+    void tESR_LostFocus();
+    void tRetA_LostFocus();
+    void tRetP_LostFocus();
+    void chkBad_MouseUp();
+    void txtHaemComment_KeyDown(int key);
+
+    // ---- buttons ----
+    void cmdSaveHaem_Click();
+    bool cmdHSaveH_Click();
+    void bValidateHaem_Click();
+    void cmdPrintEsr_Click();
+    bool cmdSaveComm_Click();
+    void lHaemErrors_Click();
+    void bFilm_Click();
+    void grdH_Click();
+    void bViewHaemRepeat_Click();
+    void bHaemGraphs_Click();
+
+    // The delta and interpretation view as plain lines, and the colour of a line.
+    QStringList deltaLines() const;
+    QColor deltaLineColour(int line) const;
+    // The flag bit mask held for the flag screen (the label's tag).
+    QString lHaemErrorsTag;
+    // The height of grdH in twips (2000, or 360 with a printed manual differential).
+    int grdHHeightTwips() const { return m_grdHTwips; }
+    // The haematology tab holds the patient's history (the previous sample was found).
+    bool HaemHistory = false;
+    bool HaemPrevious = false;
+
+    // ---- controls ----
+    QGroupBox* Panel3D4; // red cells
+    QGroupBox* Panel3D5; // white cells
+    QGroupBox* Panel3D6; // platelets
+    QGroupBox* Panel3D7; // other tests
+    FlexGrid* gRbc;
+    FlexGrid* grdH;
+    QLineEdit* txtText;
+    QLineEdit* txtInput;
+    QLineEdit* tWBC;
+    QLineEdit* tPlt;
+    QLineEdit* tMPV;
+    QLineEdit* txtMPXI;
+    QLineEdit* txtLI;
+    QLabel* lWIC;
+    QLabel* lWOC;
+    QLabel* Label1_17;
+    QLabel* Label1_18;
+    QCheckBox* cESR;
+    QLineEdit* tESR;
+    QCheckBox* cRetics;
+    QLineEdit* tRetA;
+    QLineEdit* tRetP;
+    QCheckBox* cMonospot;
+    QLineEdit* tMonospot;
+    QCheckBox* cRA;
+    QLineEdit* tRa;
+    QCheckBox* cASot;
+    QLineEdit* tASOt;
+    QCheckBox* chkMalaria;
+    QLabel* lblMalaria;
+    QCheckBox* chkSickledex;
+    QLabel* lblSickledex;
+    QCheckBox* chkBad;
+    QCheckBox* cFilm;
+    QLineEdit* txtEsr1;
+    QLineEdit* txtCondition;
+    QLineEdit* txtViscosity;
+    QLineEdit* txtReadingDateTime;
+    QLabel* lHaemErrors;
+    std::array<QLabel*, 6> ipflag{};
+    QLabel* lblHaemValid;
+    QLabel* lblHaemPrinted;
+    QLabel* lHDate;
+    QLabel* lblAnalyser;
+    QLabel* lblAgeSex;
+    QLabel* lblRepeats;
+    QTextEdit* pdelta;
+    QPushButton* cmdSaveHaem;
+    QPushButton* cmdHSaveH;
+    QPushButton* bValidateHaem;
+    QPushButton* cmdSaveComm;
+    QPushButton* bClearDiff;
+    QPushButton* bFilm;
+    QPushButton* bHaemGraphs;
+    QPushButton* bViewHaemRepeat;
+    QPushButton* cmdPrintEsr;
+
+private:
+    void buildPage();
+    void connectHandlers();
+    void markChanged(bool validateToo, bool commentToo = false);
+    void setPanelsEnabled(bool on);
+    void setValidState(bool valid);
+    void requestTick(QCheckBox* tick, QLineEdit* box, QLineEdit* second = nullptr);
+    void answerClick(QLineEdit* box, AnswerBox kind);
+    void answerKey(QLineEdit* box, AnswerBox kind);
+    void setLabelAnswer(QLabel* label, const QString& text);
+    void numericCheck(QLineEdit* box, bool esr);
+    // Step 1 of the buttons: the sample box rewritten as its number; 0 when none.
+    qint64 rewriteSample();
+    // Save's steps 1 to 3: the row, the comments, the recently used list.
+    bool storeTab(const QString& procedure);
+    void nextSample(qint64 n);
+    // Display of a value in a box or a grid cell, coloured by its flag.
+    void Colourise(const QString& analyte, QLineEdit* box, const QString& value);
+    void ColouriseG(const QString& analyte, FlexGrid* g, int row, int col, const QString& value);
+    void paintFlag(const QString& flag, const std::function<void(const QColor&, const QColor&)>& paint) const;
+    void DeltaCheck(const QString& analyte, const QString& current, const QString& previous);
+    void printDelta(const QString& line, const QColor& colour);
+    // The texts the save writes, by column, as they stand on the tab.
+    QList<QPair<QString, QString>> screenTexts() const;
+    QLineEdit* warfarinBox() const;
+
+    QWidget* m_page = nullptr;
+    HaemDefinitions m_defs;
+    std::optional<PreviousHaem> m_previous;
+    int m_ageDays = 12783;
+    QHash<QString, QString> m_shown; // lower-cased column -> text as loaded
+    QList<QColor> m_lineColours;
+    int m_grdHTwips = 2000;
+    bool m_loading = false;
+};
+
+} // namespace qv

@@ -1,0 +1,249 @@
+#include "results/screens/frmBio2Imm.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "results/CalculatedResults.h"
+#include "results/screens/EditAllBio.h"
+#include "results/screens/EditAllChemistry.h"
+#include "results/screens/frmEditAll.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+// Columns of the biochemistry grid read here.
+constexpr int kBioTest = 0;
+constexpr int kBioResult = 1;
+constexpr int kBioValid = 6;
+
+const QColor kChosen(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+EditAllBio* bioTab(frmEditAll& f)
+{
+    return dynamic_cast<EditAllBio*>(f.departmentTab(TabBiochemistry));
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+BioTransferScreen::BioTransferScreen(bool toEndocrinology, QWidget* parent) : Screen(parent), m_toEnd(toEndocrinology)
+{
+    grdB2I = new FlexGrid(this);
+    grdB2I->setObjectName(QStringLiteral("grdB2I"));
+    grdB2I->setFormatString(QStringLiteral("<Test Name               |<Result        "));
+    grdB2I->setSelectionMode(GridSelection::ByRow);
+    cmdCopy = button(this, QStringLiteral("cmdCopy"),
+                     toEndocrinology ? QStringLiteral("Copy to Endocrinology") : QStringLiteral("Copy to Immunology"));
+    cmdCancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    setCancelButton(cmdCancel);
+    connect(grdB2I, &FlexGrid::clicked, this, [this] { grdB2I_Click(); });
+    connect(cmdCopy, &QPushButton::clicked, this, [this] { cmdCopy_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    resize(420, 420);
+}
+
+void BioTransferScreen::Form_Load(frmEditAll& entry)
+{
+    trap(objectName(), QStringLiteral("Form_Load"), [&] {
+        m_sample = entry.sampleID();
+        ClearFGrid(grdB2I);
+        if (EditAllBio* bio = bioTab(entry)) {
+            FlexGrid* g = bio->gBio;
+            for (int r = g->fixedRows(); r < g->rows(); ++r)
+                if (g->textMatrix(r, kBioValid).contains(QLatin1Char('V')) && !g->textMatrix(r, kBioTest).isEmpty())
+                    grdB2I->addItem(g->textMatrix(r, kBioTest) + QLatin1Char('\t') + g->textMatrix(r, kBioResult));
+        }
+        FixG(grdB2I);
+    });
+}
+
+void BioTransferScreen::grdB2I_Click()
+{
+    const int row = grdB2I->row();
+    if (row < grdB2I->fixedRows() || grdB2I->textMatrix(row, 0).isEmpty())
+        return;
+    const QColor c = grdB2I->cellBackColor(row, grdB2I->col()) == kChosen ? kWhite : kChosen;
+    grdB2I->setCellBackColor(row, 0, c);
+    grdB2I->setCellBackColor(row, 1, c);
+}
+
+QStringList BioTransferScreen::chosen() const
+{
+    QStringList out;
+    for (int r = grdB2I->fixedRows(); r < grdB2I->rows(); ++r)
+        if (grdB2I->cellBackColor(r, 0) == kChosen && !grdB2I->textMatrix(r, 0).isEmpty())
+            out.append(grdB2I->textMatrix(r, 0));
+    return out;
+}
+
+void BioTransferScreen::cmdCopy_Click()
+{
+    const bool done = m_toEnd ? CopyBioToEnd(m_sample, chosen()) : CopyBioToImm(m_sample, chosen());
+    if (done)
+        unload();
+}
+
+void BioTransferScreen::cmdCancel_Click()
+{
+    unload();
+}
+
+frmBio2Imm::frmBio2Imm(QWidget* parent) : BioTransferScreen(false, parent)
+{
+    setObjectName(QStringLiteral("frmBio2Imm"));
+    setWindowTitle(QStringLiteral("Quorvane - Bio Related Immunology Results"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdCopy);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(grdB2I);
+    main->addLayout(buttons);
+}
+
+frmBio2End::frmBio2End(QWidget* parent) : BioTransferScreen(true, parent)
+{
+    setObjectName(QStringLiteral("frmBio2End"));
+    setWindowTitle(QStringLiteral("Quorvane - Bio Related Endocrinology Results"));
+    Label1 = new QLabel(QStringLiteral("Biochemistry results"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdCopy);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(Label1);
+    main->addWidget(grdB2I);
+    main->addLayout(buttons);
+}
+
+namespace {
+
+bool isCode(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+EgfrPatient egfrPatient(frmEditAll& f)
+{
+    return {f.txtDoB->text(), f.lSex->text(), f.dtSampleDate->date()};
+}
+
+// The add row's eGFR: worked out from the creatinine on the biochemistry grid.
+std::optional<QString> addRowEgfr(frmEditAll& f, const QString& code)
+{
+    const QString egfr = GetOptionSetting(QStringLiteral("BioCodeForEGFR"), QStringLiteral("EGFR"));
+    const QString plasma = GetOptionSetting(QStringLiteral("BioCodeForEGFRPlasma"), QStringLiteral("EGFRP"));
+    if (code.trimmed().isEmpty() || (!isCode(code, egfr) && !isCode(code, plasma)))
+        return std::nullopt;
+    EditAllBio* bio = bioTab(f);
+    if (!bio)
+        return std::nullopt;
+    FlexGrid* g = bio->gBio;
+    const QList<BIEResult>& records = bio->shownRecords();
+    auto rowWith = [&](const QStringList& codes) -> int {
+        for (int r = g->fixedRows(); r < g->rows(); ++r) {
+            bool ok = false;
+            const int i = g->rowData(r).toInt(&ok);
+            if (!ok || i < 0 || i >= records.size())
+                continue;
+            for (const QString& c : codes)
+                if (isCode(records[i].Code, c))
+                    return r;
+        }
+        return -1;
+    };
+    int row = rowWith({QStringLiteral("235"), QStringLiteral("235P")});
+    if (row < 0)
+        row = rowWith({QStringLiteral("234"), QStringLiteral("741"), QStringLiteral("234P"), QStringLiteral("741P")});
+    QString why;
+    std::optional<QString> out;
+    if (row < 0) {
+        why = QStringLiteral("No Creatinine Result.");
+    } else if (!IsNumeric(g->textMatrix(row, kBioResult))) {
+        why = QStringLiteral("Creatinine Result not numeric.");
+    } else {
+        const EgfrValue v = calculateEGFR(g->textMatrix(row, kBioResult), egfrPatient(f));
+        if (v.ok())
+            return v.text;
+        why = v.miss == EgfrValue::Miss::NoDateOfBirth  ? QStringLiteral("No Date of Birth.")
+              : v.miss == EgfrValue::Miss::UnderOneYear ? QStringLiteral("Under one year.")
+                                                        : QString();
+    }
+    iMsg(why.isEmpty() ? QStringLiteral("Can't add eGFR.") : why + QStringLiteral("\nCan't add eGFR."),
+         vbInformation);
+    bio->cAdd->setCurrentIndex(-1);
+    bio->cAdd->setEditText(QString());
+    bio->tnewvalue->clear();
+    bio->cUnits->setCurrentIndex(-1);
+    bio->cUnits->setEditText(QString());
+    return out;
+}
+
+bool calculatedOnLoad(frmEditAll& f, const QString& dept, BIEResults& results)
+{
+    if (results.Count() == 0)
+        return false;
+    const qint64 sample = f.sampleID();
+    if (dept.compare(QLatin1String("Imm"), Qt::CaseInsensitive) == 0) {
+        CheckCalcIPSA(&results, sample);
+        return false;
+    }
+    if (dept.compare(QLatin1String("End"), Qt::CaseInsensitive) == 0) {
+        CheckCalcEPSA(&results, sample);
+        return false;
+    }
+    if (dept.compare(QLatin1String("Bio"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (DOASSGLUCOSE()) {
+        const QString caption = CheckAssGlucose(&results, sample, f.txtName->text());
+        if (EditAllBio* bio = bioTab(f); bio && !caption.isEmpty()) {
+            bio->lblAss->setText(caption);
+            bio->lblAss->show();
+        }
+    }
+    CheckCalcPSA(&results, sample);
+    const bool egfr = CheckEGFR(&results, sample, egfrPatient(f));
+    const bool gpcr = CheckGPCR(&results, sample);
+    if (CHECKCHOLHDLRATIO())
+        CheckCholHDL(&results, sample);
+    return egfr || gpcr;
+}
+
+} // namespace
+
+void RegisterCalculatedResults()
+{
+    ChemistrySideScreens::calculated = calculatedOnLoad;
+    ChemistrySideScreens::addRowValue = addRowEgfr;
+    ChemistrySideScreens::copyFromBiochemistry = [](frmEditAll& f, bool toEndocrinology) {
+        std::unique_ptr<BioTransferScreen> s;
+        if (toEndocrinology)
+            s = std::make_unique<frmBio2End>(&f);
+        else
+            s = std::make_unique<frmBio2Imm>(&f);
+        s->Form_Load(f);
+        s->showModal();
+    };
+}
+
+} // namespace qv

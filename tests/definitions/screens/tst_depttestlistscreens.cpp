@@ -1,0 +1,346 @@
+// The department test lists as a user works them: limits asked in a box,
+// splits moved between grids, fasting texts following the limits, print
+// priorities placed by number or moved, decimals and units by short name.
+#include "db/Sql.h"
+#include "definitions/screens/DeptTestListScreens.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Clock.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "screens/ScreenFixture.h"
+#include "support/TestSupport.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+void def(const QString& table, db::Values v)
+{
+    const db::Values base{{"Code", "NA"},       {"LongName", "Sodium"},    {"ShortName", "Na"},
+                          {"SampleType", "S"},  {"Analyser", "A"},         {"AgeFromDays", 0},
+                          {"AgeToDays", 43830}, {"Hospital", HospName[0]}, {"InUse", 1},
+                          {"PrintPriority", 5}};
+    for (const auto& b : base)
+        if (std::none_of(v.cbegin(), v.cend(), [&](const auto& p) { return p.first == b.first; }))
+            v.append(b);
+    db::insert(qvtest::conn(), table, v);
+}
+void bio(db::Values v = {}) { def("BioTestDefinitions", std::move(v)); }
+
+QStringList values(const QString& sql)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(qvtest::conn(), sql)) {
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i)
+            cells << (r[i].isNull() ? QStringLiteral("null") : r[i].toString());
+        out << cells.join('/');
+    }
+    return out;
+}
+
+QStringList column(const FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestDeptTestListScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        BoxHook::reset();
+    }
+    void cleanup() { Clock::setManual(false); }
+
+    void plausibleEditsAskAndWriteByShortName()
+    {
+        bio({{"AgeToDays", 364}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}});
+        bio({{"AgeFromDays", 365}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}, {"Hospital", "Elsewhere"}});
+        bio({{"SampleType", "U"}, {"PlausibleLow", 2}, {"PlausibleHigh", 300}});
+        auto f = openScreen<frmBioPlausible>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Biochemistry Plausible Ranges"));
+        QCOMPARE(f->grid->objectName(), QString("grdPla"));
+        QCOMPARE(column(f->grid, 2), (QStringList{"200", "300"}));
+
+        BoxHook::push("500");
+        f->grid->clickCell(2, 2);
+        QCOMPARE(BoxHook::last().text, QString("Na Plausible High?"));
+        QCOMPARE(BoxHook::last().answer.toString(), QString("500"));
+        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions"), QStringList{"2/500"});
+        QCOMPARE(f->grid->textMatrix(2, 2), QString("500"));
+
+        // Not a number, cancelled or emptied: nothing changes.
+        BoxHook::push("abc");
+        f->grid->clickCell(1, 1);
+        BoxHook::pushCancel();
+        f->grid->clickCell(1, 1);
+        BoxHook::push("");
+        f->grid->clickCell(1, 2);
+        QCOMPARE(f->grid->textMatrix(1, 1), QString("1"));
+        QCOMPARE(f->grid->textMatrix(1, 2), QString("200"));
+        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions"), QStringList{"2/500"});
+        QVERIFY(f->grid->isEnabled());
+
+        // The name is not asked about.
+        const int shown = int(BoxHook::shown().size());
+        f->grid->clickCell(1, 0);
+        QCOMPARE(int(BoxHook::shown().size()), shown);
+
+        // A reopened list shows the name once.
+        f.reset();
+        f = openScreen<frmBioPlausible>();
+        QCOMPARE(column(f->grid, 0), QStringList{"Na"});
+    }
+
+    void headingSortsDescendingFirstAndPrintsTheList()
+    {
+        bio({{"ShortName", "Alb"}, {"PrintPriority", 1}, {"PlausibleHigh", 60}});
+        bio({{"ShortName", "Urea"}, {"PrintPriority", 2}, {"PlausibleHigh", 80}});
+        bio({{"ShortName", "K"}, {"PrintPriority", 3}, {"PlausibleHigh", 10}});
+        auto f = openScreen<frmBioPlausible>();
+        QCOMPARE(column(f->grid, 0), (QStringList{"Alb", "Urea", "K"}));
+        f->grid->clickCell(0, 2);
+        QCOMPARE(column(f->grid, 0), (QStringList{"Urea", "Alb", "K"}));
+        f->grid->clickCell(0, 0);
+        QCOMPARE(column(f->grid, 0), (QStringList{"Alb", "K", "Urea"}));
+
+        f->printButton->click();
+        const QString text = pdfText(Printer().lastDocument());
+        QStringList lines;
+        for (const QString& l : text.split('\n'))
+            if (!l.trimmed().isEmpty())
+                lines << l.simplified();
+        QVERIFY2(lines.size() >= 3, qPrintable(text));
+        QCOMPARE(lines[0], QString("List of Biochemistry Plausible Ranges."));
+        QCOMPARE(lines[1], QString("Parameter Low High"));
+        QCOMPARE(lines[2], QString("Alb 60"));
+    }
+
+    void immunologyAndEndocrinologyWriteTheirOwnTables()
+    {
+        def("ImmTestDefinitions", {{"ShortName", "IgG"}, {"PlausibleLow", 1}, {"PlausibleHigh", 30}});
+        def("EndTestDefinitions", {{"ShortName", "IgG"}, {"PlausibleLow", 1}, {"PlausibleHigh", 30}});
+        auto f = openScreen<frmImmPlausible>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Immunology Plausible Ranges"));
+        BoxHook::push("0.5");
+        f->grid->clickCell(1, 1);
+        QCOMPARE(values("SELECT PlausibleLow FROM ImmTestDefinitions"), QStringList{"0.5"});
+        QCOMPARE(values("SELECT PlausibleLow FROM EndTestDefinitions"), QStringList{"1"});
+        f->printButton->click();
+        QVERIFY(pdfText(Printer().lastDocument()).contains("List of Immunology Plausible Ranges."));
+    }
+
+    void autoValidationWritesBothLinesOfTheName()
+    {
+        db::insert(qvtest::conn(), "Lists", {{"ListType", "ST"}, {"Code", "S"}, {"Text", "Serum "}, {"ListOrder", 1}, {"InUse", 1}});
+        bio({{"AutoValLow", 1}, {"AutoValHigh", 10}});
+        bio({{"SampleType", "U"}, {"AutoValLow", 2}, {"AutoValHigh", 20}});
+        auto f = openScreen<frmBioAutoVal>([](frmBioAutoVal& s) { s.Disp = "Bio"; });
+        QCOMPARE(f->cmbSampleType->currentText(), QString("Serum"));
+        QCOMPARE(f->grid->rows(), 3);
+        BoxHook::push("15");
+        f->grid->clickCell(2, 2);
+        QCOMPARE(BoxHook::last().text, QString("AutoValidate High?"));
+        QCOMPARE(values("SELECT DISTINCT AutoValLow, AutoValHigh FROM BioTestDefinitions"), QStringList{"2/15"});
+        f->printButton->click();
+        QVERIFY(pdfText(Printer().lastDocument()).contains("List of Biochemistry AutoValidate Ranges."));
+    }
+
+    void splitsMoveByNameAndSampleType()
+    {
+        addRow("ST", "S", "Serum", 1);
+        addRow("ST", "U", "Urine", 2);
+        bio({{"AgeToDays", 364}, {"SplitList", 1}});
+        bio({{"AgeFromDays", 365}});
+        bio({{"SampleType", "U"}});
+        auto f = openScreen<frmBioSplitList>([](frmBioSplitList& s) { s.Disp = "Bio"; });
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Biochemistry Splits"));
+        QCOMPARE(column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
+        QCOMPARE(column(f->grdSplit[1], 1), QStringList{"Sodium"});
+        QCOMPARE(column(f->grdSplit[2], 1), QStringList{""});
+        QVERIFY(!f->cmdMove[0]->isEnabled() && !f->cmdMove[1]->isEnabled());
+
+        f->grdSplit[2]->clickCell(1, 0); // an empty grid: nothing
+        QVERIFY(!f->cmdMove[0]->isEnabled());
+        f->grdSplit[0]->clickCell(2, 1);
+        QVERIFY(!f->cmdMove[0]->isEnabled() && f->cmdMove[2]->isEnabled());
+        f->cmdMove[2]->click();
+        QVERIFY(!f->cmdMove[2]->isEnabled());
+        QCOMPARE(values("SELECT SampleType, SplitList FROM BioTestDefinitions ORDER BY SampleType, AgeFromDays"),
+                 (QStringList{"S/1", "S/null", "U/2"}));
+        QCOMPARE(column(f->grdSplit[2], 0), QStringList{"Urine"});
+
+        f->grdSplit[2]->clickCell(1, 0);
+        QVERIFY(f->cmdMove[0]->isEnabled() && !f->cmdMove[1]->isEnabled());
+        f->cmdMove[0]->click();
+        QCOMPARE(values("SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'"), QStringList{"0"});
+        QCOMPARE(column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
+    }
+
+    void immunologySplitsWriteOnlyTheirTable()
+    {
+        addRow("ST", "S", "Serum", 1);
+        def("ImmTestDefinitions", {{"LongName", "IgG"}});
+        bio({{"LongName", "IgG"}});
+        auto f = openScreen<frmBioSplitList>([](frmBioSplitList& s) { s.Disp = "Imm"; });
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Immunology Splits"));
+        f->grdSplit[0]->clickCell(1, 1);
+        f->cmdMove[1]->click();
+        QCOMPARE(values("SELECT SplitList FROM ImmTestDefinitions"), QStringList{"1"});
+        QCOMPARE(values("SELECT SplitList FROM BioTestDefinitions"), QStringList{"null"});
+    }
+
+    void fastingTextFollowsTheLimitsUntilTypedOver()
+    {
+        BIOCODEFORGLUCOSE.setAll("GLUC");
+        auto f = openScreen<frmFastings>();
+        QVERIFY(!f->bSave->isEnabled());
+        QTest::keyClicks(f->tLow[0], "3.5");
+        QVERIFY(f->bSave->isEnabled());
+        QTest::keyClicks(f->tHigh[0], "6.1");
+        QCOMPARE(f->tText[0]->text(), QString("( 3.5 - 6.1 )"));
+        f->tText[0]->clear();
+        QTest::keyClicks(f->tText[0], "3.5-6.1 mmol/L fasting");
+        f->bSave->click();
+        QVERIFY(!f->bSave->isEnabled());
+        QCOMPARE(values("SELECT TestName, Code, FastingLow, FastingHigh, FastingText FROM fastings WHERE TestName = 'GLU'"),
+                 QStringList{"GLU/GLUC/3.5/6.1/3.5-6.1 mmol/L fasting"});
+        QCOMPARE(values("SELECT COUNT(*) FROM fastings"), QStringList{"3"});
+
+        // Loading shows the stored text, and loading enables nothing.
+        f.reset();
+        f = openScreen<frmFastings>();
+        QCOMPARE(f->tText[0]->text(), QString("3.5-6.1 mmol/L fasting"));
+        QVERIFY(!f->bSave->isEnabled());
+        BIOCODEFORGLUCOSE.reset();
+    }
+
+    void printPrioritiesPlaceByNumber()
+    {
+        bio({{"Code", "A1"}, {"PrintPriority", 4}});
+        bio({{"Code", "B2"}, {"PrintPriority", 4}, {"SampleType", "U"}});
+        bio({{"Code", "B2"}, {"PrintPriority", 9}, {"Analyser", "Z"}});
+        bio({{"Code", "C3"}, {"PrintPriority", 12}});
+        auto f = openScreen<frmPrintPriorities>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane --- Print Priorities"));
+        QCOMPARE(column(f->g, 1), (QStringList{"A1", "B2", "B2", "C3"}));
+        QVERIFY(f->cmdSave->isHidden());
+
+        f->g->setRow(2);
+        QCOMPARE(f->txtPrintPriority->text(), QString("2"));
+        f->cmdUpdate->click();
+        QVERIFY(BoxHook::shown().isEmpty());
+        for (const char* typed : {"0", "5", ""}) {
+            f->txtPrintPriority->setText(typed);
+            f->cmdUpdate->click();
+            QCOMPARE(BoxHook::last().text, QString("Print priority should be in between 1 and 4"));
+        }
+        QCOMPARE(int(BoxHook::shown().size()), 3);
+        QVERIFY(f->cmdSave->isHidden());
+
+        f->txtPrintPriority->setText("4");
+        f->cmdUpdate->click();
+        QCOMPARE(column(f->g, 1), (QStringList{"A1", "B2", "C3", "B2"}));
+        QCOMPARE(column(f->g, 0), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(f->g->row(), 4);
+        QVERIFY(!f->cmdSave->isHidden() && !f->cmdMoveDown->isEnabled());
+        f->g->setRow(1);
+        QVERIFY(!f->cmdMoveUp->isEnabled());
+        f->cmdMoveDown->click();
+        QCOMPARE(column(f->g, 1), (QStringList{"B2", "A1", "C3", "B2"}));
+
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Changes are not saved. Are you sure you wish to exit without saving"));
+
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("Print priorities saved sucessfully"));
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(values("SELECT Code, Analyser, SampleType, PrintPriority FROM BioTestDefinitions ORDER BY PrintPriority, SampleType"),
+                 (QStringList{"B2/Z/S/1", "A1/A/S/2", "C3/A/S/3", "B2/A/U/4"}));
+    }
+
+    void printPrioritiesOfAnotherDepartment()
+    {
+        bio({{"Code", "A1"}});
+        def("EndTestDefinitions", {{"Code", "E1"}, {"PrintPriority", 3}});
+        def("EndTestDefinitions", {{"Code", "E2"}, {"PrintPriority", 3}});
+        auto f = openScreen<frmPrintPriorities>();
+        f->optDepartment[1]->click();
+        QCOMPARE(column(f->g, 1), (QStringList{"E1", "E2"}));
+        f->g->setRow(2);
+        f->cmdMoveUp->click();
+        f->cmdSave->click();
+        QCOMPARE(values("SELECT Code, PrintPriority FROM EndTestDefinitions ORDER BY Code"), (QStringList{"E1/2", "E2/1"}));
+        QCOMPARE(values("SELECT PrintPriority FROM BioTestDefinitions"), QStringList{"5"});
+    }
+
+    void decimalsUnitsAndOrderByShortName()
+    {
+        addRow("UN", "1", "mmol/L", 1);
+        addRow("UN", "2", "g/L", 2);
+        bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 3}, {"Units", "mmol/L"}});
+        bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 2}, {"DP", 1}, {"Units", "mmol/L"}});
+        auto f = openScreen<frmBioPODPU>();
+        QCOMPARE(column(f->grdBio, 0), (QStringList{"Na", "K"}));
+        QVERIFY(f->cmdSave->isHidden() && f->cmdUp->isHidden());
+        QStringList cycle;
+        for (int i = 0; i < 5; ++i) {
+            f->grdBio->clickCell(1, 1);
+            cycle << f->grdBio->textMatrix(1, 1);
+        }
+        QCOMPARE(cycle, (QStringList{"4", "0", "1", "2", "3"}));
+        QVERIFY(!f->cmdSave->isHidden());
+
+        f->grdBio->clickCell(2, 2);
+        QVERIFY(!f->lUnits->isHidden());
+        QVERIFY(!f->grdBio->isEnabled() && !f->cmdSave->isEnabled());
+        f->lUnits->setCurrentIndex(1);
+        emit f->lUnits->activated(1);
+        QCOMPARE(f->grdBio->textMatrix(2, 2), QString("g/L"));
+        QVERIFY(f->lUnits->isHidden() && f->grdBio->isEnabled());
+
+        f->grdBio->clickCell(2, 0);
+        QVERIFY(!f->cmdUp->isHidden());
+        QTest::mousePress(f->cmdUp, Qt::LeftButton);
+        QTest::mouseRelease(f->cmdUp, Qt::LeftButton);
+        QCOMPARE(column(f->grdBio, 0), (QStringList{"K", "Na"}));
+        QCOMPARE(f->grdBio->cellBackColor(1, 0), QColor(Qt::yellow));
+
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+        f->cmdSave->click();
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions ORDER BY PrintPriority"),
+                 (QStringList{"K/1/1/g/L", "Na/2/3/mmol/L"}));
+    }
+};
+
+QV_TEST(TestDeptTestListScreens)
+
+#include "tst_depttestlistscreens.moc"

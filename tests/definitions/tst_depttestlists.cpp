@@ -1,0 +1,298 @@
+// One attribute of every test of a department: which rows each write reaches
+// (every band, sample type and site of the name, never a retired version),
+// what the listings show, and the fasting ranges.
+#include "db/Sql.h"
+#include "definitions/DeptTestLists.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "support/RefuseWrites.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+const QDateTime kRetiredOn(QDate(2020, 1, 1), QTime(0, 0));
+
+void def(const QString& table, db::Values v)
+{
+    const db::Values base{{"Code", "NA"},       {"LongName", "Sodium"}, {"ShortName", "Na"},
+                          {"SampleType", "S"},  {"Analyser", "A"},      {"AgeFromDays", 0},
+                          {"AgeToDays", 43830}, {"Hospital", HospName[0]}, {"InUse", 1},
+                          {"PrintPriority", 5}};
+    for (const auto& b : base)
+        if (std::none_of(v.cbegin(), v.cend(), [&](const auto& p) { return p.first == b.first; }))
+            v.append(b);
+    db::insert(qvtest::conn(), table, v);
+}
+void bio(db::Values v = {}) { def("BioTestDefinitions", std::move(v)); }
+
+// Sodium: two serum bands, a urine row, another site's row, a retired version.
+void sodium()
+{
+    bio({{"AgeToDays", 364}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}});
+    bio({{"AgeFromDays", 365}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}});
+    bio({{"SampleType", "U"}, {"PlausibleLow", 1}, {"PlausibleHigh", 300}});
+    bio({{"Hospital", "Elsewhere"}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}});
+    bio({{"AgeToDays", 364}, {"InUse", 0}, {"ActiveToDate", kRetiredOn}, {"PlausibleLow", 2}, {"PlausibleHigh", 100}});
+}
+
+QStringList values(const QString& sql, const db::Params& p = {})
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(qvtest::conn(), sql, p)) {
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i)
+            cells << (r[i].isNull() ? QStringLiteral("null") : r[i].toString());
+        out << cells.join('/');
+    }
+    return out;
+}
+
+QStringList limitRows(const QList<LimitRow>& rows)
+{
+    QStringList out;
+    for (const LimitRow& r : rows)
+        out << r.shortName + "/" + r.low + "/" + r.high;
+    return out;
+}
+
+} // namespace
+
+class TestDeptTestLists : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void tableComesFromTheFixedList()
+    {
+        QCOMPARE(DeptDefinitionTable("Imm"), QString("ImmTestDefinitions"));
+        bool refused = false;
+        try {
+            DeptDefinitionTable("Bio; DROP TABLE Lists");
+        } catch (const Error&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+    }
+
+    // A new high limit and the low cell's number reach every current row of
+    // the short name; the retired version keeps its limits.
+    void plausibleReachesEveryCurrentRowOfTheName()
+    {
+        sodium();
+        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true)),
+                 (QStringList{"Na/1/200", "Na/1/300"}));
+        QVERIFY(SaveLimits("Bio", LimitKind::Plausible, "Na", "1", "500"));
+        QCOMPARE(values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions WHERE ActiveToDate IS NULL"),
+                 (QStringList{"1/500", "1/500", "1/500", "1/500"}));
+        QCOMPARE(values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL"),
+                 QStringList{"2/100"});
+        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true)), QStringList{"Na/1/500"});
+    }
+
+    void refusedAndEmptyLimits()
+    {
+        sodium();
+        const QStringList before = values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions ORDER BY SampleType, AgeFromDays, Hospital, InUse");
+        QVERIFY(!SaveLimits("Bio", LimitKind::Plausible, "Na", "1", "abc"));
+        QVERIFY(!SaveLimits("Bio", LimitKind::Plausible, "Na", "12abc", "300"));
+        QCOMPARE(values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions ORDER BY SampleType, AgeFromDays, Hospital, InUse"), before);
+        // An empty cell is no limit, not 0.
+        QVERIFY(SaveLimits("Bio", LimitKind::Plausible, "Na", "", "250"));
+        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh FROM BioTestDefinitions WHERE InUse = 1"),
+                 QStringList{"null/250"});
+        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true)), QStringList{"Na//250"});
+    }
+
+    // Immunology and endocrinology list a name once, with its first row's
+    // limits in print-priority order.
+    void immunologyListsEachNameOnce()
+    {
+        def("ImmTestDefinitions", {{"ShortName", "IgG"}, {"PrintPriority", 2}, {"PlausibleLow", 1}, {"PlausibleHigh", 30}});
+        def("ImmTestDefinitions", {{"ShortName", "IgG"}, {"PrintPriority", 9}, {"PlausibleLow", 0}, {"PlausibleHigh", 50}});
+        def("ImmTestDefinitions", {{"ShortName", "IgA"}, {"PrintPriority", 4}});
+        QCOMPARE(limitRows(LoadLimitRows("Imm", LimitKind::Plausible, false)), (QStringList{"IgG/1/30", "IgA//"}));
+    }
+
+    // An edit of one line of a name listed twice writes the rows of both lines.
+    void autoValidationWritesEveryLineOfTheName()
+    {
+        bio({{"AutoValLow", 1}, {"AutoValHigh", 10}});
+        bio({{"SampleType", "U"}, {"AutoValLow", 2}, {"AutoValHigh", 20}});
+        QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::AutoVal, true)), (QStringList{"Na/1/10", "Na/2/20"}));
+        QVERIFY(SaveLimits("Bio", LimitKind::AutoVal, "Na", "3", "30"));
+        QCOMPARE(values("SELECT AutoValLow, AutoValHigh, PlausibleHigh FROM BioTestDefinitions"),
+                 (QStringList{"3/30/null", "3/30/null"}));
+    }
+
+    void splitsByNameAndSampleType()
+    {
+        addList("ST", "S", "Serum");
+        addList("ST", "U", "Urine");
+        bio({{"AgeToDays", 364}, {"SplitList", 1}});
+        bio({{"AgeFromDays", 365}, {"SplitList", db::nullInt()}});
+        bio({{"SampleType", "U"}, {"SplitList", 0}});
+        bio({{"LongName", "Odd"}, {"SplitList", 7}});
+        bio({{"InUse", 0}, {"ActiveToDate", kRetiredOn}, {"SplitList", 2}});
+        QStringList shown;
+        for (const SplitRow& r : LoadSplitRows("Bio"))
+            shown << QString("%1 %2 %3").arg(r.split).arg(r.longName, r.sampleText);
+        // A band in split 1 and one in none show once in each; a split the
+        // views do not know is listed with the tests in none.
+        QCOMPARE(shown, (QStringList{"0 Odd Serum", "0 Sodium Serum", "1 Sodium Serum", "0 Sodium Urine"}));
+
+        SaveSplit("Bio", "Sodium", "U", 2);
+        QCOMPARE(values("SELECT SampleType, SplitList FROM BioTestDefinitions WHERE LongName = 'Sodium' AND ActiveToDate IS NULL "
+                        "ORDER BY SampleType, AgeFromDays"),
+                 (QStringList{"S/1", "S/null", "U/2"}));
+        SaveSplit("Bio", "Sodium", "U", 0);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'").toString(),
+                 QString("0"));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT SplitList FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL").toInt(), 2);
+    }
+
+    void fastingsLoadByExactTrimmedName()
+    {
+        db::exec(qvtest::conn(), "INSERT INTO fastings (TestName, FastingLow, FastingHigh, FastingText) "
+                                 "VALUES ('GLU  ', 3.5, 6.1, 'glucose text')");
+        db::exec(qvtest::conn(), "INSERT INTO fastings (TestName, FastingLow, FastingHigh, FastingText) "
+                                 "VALUES ('cho', 1, 5, 'lower case')");
+        const FastingSet set = LoadFastings();
+        QCOMPARE(set[0].low, QString("3.5"));
+        QCOMPARE(set[0].high, QString("6.1"));
+        QCOMPARE(set[0].text, QString("glucose text"));
+        QVERIFY(set[1].low.isEmpty() && set[1].text.isEmpty());
+        QCOMPARE(FastingText("3.5", "6.1"), QString("( 3.5 - 6.1 )"));
+    }
+
+    void fastingsSaveOneRowPerNameWithTheOptionCodes()
+    {
+        BIOCODEFORGLUCOSE.setAll("GLUC");
+        BIOCODEFORCHOL.setAll("CHOL");
+        BIOCODEFORTRIG.setAll("TRIG");
+        FastingSet set;
+        set[0] = {"3.5", "", "typed text"};
+        SaveFastings(set);
+        QCOMPARE(values("SELECT TestName, Code, FastingLow, FastingHigh, FastingText FROM fastings ORDER BY TestName"),
+                 (QStringList{"CHO/CHOL/null/null/", "GLU/GLUC/3.5/null/typed text", "TRI/TRIG/null/null/"}));
+        // A stored name with blanks or small letters is the row saved again.
+        db::exec(qvtest::conn(), "DELETE FROM fastings WHERE TestName = 'GLU'");
+        db::exec(qvtest::conn(), "INSERT INTO fastings (TestName, FastingLow) VALUES ('glu  ', 1)");
+        BIOCODEFORCHOL.setAll("CHOL2");
+        set[0] = {"4", "7", "( 4 - 7 )"};
+        SaveFastings(set);
+        QCOMPARE(values("SELECT TestName, Code, FastingLow, FastingHigh FROM fastings ORDER BY TestName"),
+                 (QStringList{"CHO/CHOL2/null/null", "GLU/GLUC/4/7", "TRI/TRIG/null/null"}));
+        BIOCODEFORGLUCOSE.reset();
+        BIOCODEFORCHOL.reset();
+        BIOCODEFORTRIG.reset();
+    }
+
+    void prioritiesBecomeOneToNByCodeAndAnalyser()
+    {
+        bio({{"Code", "K"}, {"PrintPriority", 7}});
+        bio({{"Code", "K"}, {"PrintPriority", 7}, {"SampleType", "U"}, {"Hospital", "Elsewhere"}});
+        bio({{"Code", "NA"}, {"PrintPriority", 7}});
+        bio({{"Code", "NA"}, {"PrintPriority", 7}, {"Analyser", "B"}});
+        bio({{"Code", "CL"}, {"PrintPriority", 20}, {"Analyser", db::nullText()}});
+        bio({{"Code", "K"}, {"PrintPriority", 3}, {"InUse", 0}, {"ActiveToDate", kRetiredOn}});
+        QList<PriorityRow> rows = LoadPriorityRows("Bio");
+        QStringList shown;
+        for (const PriorityRow& r : rows)
+            shown << r.code + "/" + r.analyser;
+        QCOMPARE(shown, (QStringList{"K/A", "NA/A", "NA/B", "CL/"}));
+        rows.move(3, 0);
+        SavePriorities("Bio", rows);
+        QCOMPARE(values("SELECT Code, Analyser, SampleType, PrintPriority FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
+                        "ORDER BY PrintPriority, SampleType"),
+                 (QStringList{"CL/null/S/1", "K/A/S/2", "K/A/U/2", "NA/A/S/3", "NA/B/S/4"}));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT PrintPriority FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL").toInt(), 3);
+    }
+
+    void priorityPositions_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("first") << "1" << false;
+        QTest::newRow("last") << "4" << false;
+        QTest::newRow("zero") << "0" << true;
+        QTest::newRow("one past the last") << "5" << true;
+        QTest::newRow("empty") << "" << true;
+    }
+    void priorityPositions()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        const auto r = PriorityPositionRefusal(typed, 4);
+        QCOMPARE(bool(r), refused);
+        if (r)
+            QCOMPARE(*r, QString("Print priority should be in between 1 and 4"));
+    }
+
+    void decimalsCycle_data()
+    {
+        QTest::addColumn<QString>("dp");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("0") << "0" << "1";
+        QTest::newRow("3") << "3" << "4";
+        QTest::newRow("4 back to 0") << "4" << "0";
+        QTest::newRow("outside 0 to 4") << "7" << "0";
+        QTest::newRow("text") << "x" << "0";
+        QTest::newRow("empty") << "" << "0";
+    }
+    void decimalsCycle()
+    {
+        QFETCH(QString, dp);
+        QTEST(NextDecimals(dp), "next");
+    }
+
+    // Of a name's several rows on the list, the lowest decides all its rows.
+    void printOrderDecimalsAndUnitsByShortName()
+    {
+        bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 1}, {"Units", "mmol/L"}});
+        bio({{"ShortName", "Na"}, {"PrintPriority", 3}, {"DP", 2}, {"Units", "mmol/L"}, {"SampleType", "U"}});
+        bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 2}, {"DP", 1}});
+        bio({{"ShortName", "Na"}, {"PrintPriority", 9}, {"DP", 4}, {"InUse", 0}, {"ActiveToDate", kRetiredOn}});
+        QList<PodpuRow> rows = LoadPodpuRows();
+        QStringList shown;
+        for (const PodpuRow& r : rows)
+            shown << r.shortName + "/" + r.dp + "/" + r.units;
+        QCOMPARE(shown, (QStringList{"Na/1/mmol/L", "K/1/", "Na/2/mmol/L"}));
+        rows[0].units = "umol/L";
+        SavePodpu(rows);
+        QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
+                        "ORDER BY ShortName, SampleType"),
+                 (QStringList{"K/2/1/", "Na/3/2/mmol/L", "Na/3/2/mmol/L"}));
+    }
+
+    // A save stopped half-way leaves every row as it was.
+    void prioritySaveIsOneTransaction()
+    {
+        bio({{"Code", "K"}, {"PrintPriority", 7}});
+        bio({{"Code", "NA"}, {"PrintPriority", 8}});
+        const QList<PriorityRow> rows = LoadPriorityRows("Bio");
+        {
+            RefuseWrites refuse("BioTestDefinitions", "UPDATE", "old.Code = 'K'");
+            bool failed = false;
+            try {
+                SavePriorities("Bio", {rows[1], rows[0]});
+            } catch (const Error&) {
+                failed = true;
+            }
+            QVERIFY(failed);
+        }
+        QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"), (QStringList{"K/7", "NA/8"}));
+    }
+
+private:
+    static void addList(const QString& type, const QString& code, const QString& text)
+    {
+        db::insert(qvtest::conn(), "Lists", {{"ListType", type}, {"Code", code}, {"Text", text}, {"ListOrder", 1}, {"InUse", 1}});
+    }
+};
+
+QV_TEST(TestDeptTestLists)
+
+#include "tst_depttestlists.moc"

@@ -1,0 +1,211 @@
+// Versioned saving of a test's definitions: which rows are retired, how the
+// copies are numbered, what they carry, and that a failed or concurrent save
+// leaves the table sound.
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "definitions/VersionedDefinitions.h"
+#include "frame/core/Globals.h"
+#include "support/RefuseWrites.h"
+#include "support/TestSupport.h"
+#include <QTest>
+#include <atomic>
+#include <latch>
+#include <thread>
+
+using namespace qv;
+
+namespace {
+
+void bio(db::Values v)
+{
+    const db::Values base{{"Code", "NA"},       {"LongName", "Sodium"}, {"ShortName", "Na"},  {"SampleType", "S"},
+                          {"Analyser", "A"},    {"AgeFromDays", 0},     {"AgeToDays", 43830}, {"Hospital", "Pellbrook"},
+                          {"InUse", 1},         {"PrintPriority", 5},   {"MaleLow", 1},       {"MaleHigh", 2},
+                          {"Units", "mmol/L"}};
+    for (const auto& b : base)
+        if (std::none_of(v.cbegin(), v.cend(), [&](const auto& p) { return p.first == b.first; }))
+            v.append(b);
+    db::insert(qvtest::conn(), "BioTestDefinitions", v);
+}
+
+void threeBands(const QVariant& defIndex = db::nullInt())
+{
+    bio({{"AgeFromDays", 6575}, {"AgeToDays", 43830}, {"DefIndex", defIndex}});
+    bio({{"AgeFromDays", 0}, {"AgeToDays", 364}, {"DefIndex", defIndex}});
+    bio({{"AgeFromDays", 365}, {"AgeToDays", 6574}, {"DefIndex", defIndex}});
+}
+
+VersionedTest sodium()
+{
+    return {"Bio", "Sodium", "NA", "S", "", "Pellbrook"};
+}
+
+QStringList values(const QString& sql)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(qvtest::conn(), sql)) {
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i)
+            cells << (r[i].isNull() ? QStringLiteral("null") : r[i].toString());
+        out << cells.join('/');
+    }
+    return out;
+}
+
+CodeValues codes(const QString& units)
+{
+    CodeValues v;
+    v.code = "NA";
+    v.units = units;
+    v.dp = "2";
+    v.printable = true;
+    return v;
+}
+
+} // namespace
+
+class TestVersionedDefinitions : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void firstSaveNumbersFromOne()
+    {
+        threeBands();
+        QCOMPARE(NextDefIndex("Bio"), 0);
+        QCOMPARE(SaveCodesNew(sodium(), codes("umol/L")), 3);
+        QCOMPARE(values("SELECT DefIndex, AgeFromDays, Units, DP, Printable FROM BioTestDefinitions WHERE InUse = 1 "
+                        "AND ActiveToDate IS NULL ORDER BY DefIndex"),
+                 (QStringList{"1/0/umol/L/2/1", "2/365/umol/L/2/1", "3/6575/umol/L/2/1"}));
+        // The old rows are retired with their values; the copies have their own guid.
+        QCOMPARE(values("SELECT DefIndex, AgeFromDays, Units, InUse FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL "
+                        "ORDER BY AgeFromDays"),
+                 (QStringList{"null/0/mmol/L/0", "null/365/mmol/L/0", "null/6575/mmol/L/0"}));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(DISTINCT rowguid) FROM BioTestDefinitions").toInt(), 6);
+        QCOMPARE(values("SELECT DISTINCT MaleLow, MaleHigh FROM BioTestDefinitions"), QStringList{"1/2"});
+    }
+
+    void numbersFollowTheHighestOfTheTable()
+    {
+        threeBands(7);
+        bio({{"Code", "K"}, {"LongName", "Potassium"}, {"DefIndex", 40}});
+        QCOMPARE(NextDefIndex("Bio"), 41);
+        SaveCodesNew(sodium(), codes("umol/L"));
+        QCOMPARE(values("SELECT DefIndex FROM BioTestDefinitions WHERE InUse = 1 AND Code = 'NA' ORDER BY AgeFromDays"),
+                 (QStringList{"42", "43", "44"}));
+        // Another category, sample type or hospital is another test.
+        QCOMPARE(SaveCodesNew({"Bio", "Sodium", "NA", "U", "", "Pellbrook"}, codes("x")), 0);
+        QCOMPARE(SaveCodesNew({"Bio", "Sodium", "NA", "S", "", "Elsewhere"}, codes("x")), 0);
+    }
+
+    void normalSaveVersionsOneBand()
+    {
+        threeBands(5);
+        NormalValues v{"3", "4", "5", "6", "2", "7", "4", "8"};
+        QCOMPARE(SaveNormal(sodium(), 365, v), 1);
+        QCOMPARE(values("SELECT AgeFromDays, DefIndex, InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh, FlagMaleLow, "
+                        "FlagMaleHigh, FlagFemaleLow, FlagFemaleHigh FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
+                        "ORDER BY AgeFromDays"),
+                 (QStringList{"0/5/1/1/2/null/null/null/null/null/null", "365/7/1/3/4/5/6/2/7/4/8",
+                              "6575/5/1/1/2/null/null/null/null/null/null"}));
+        QCOMPARE(values("SELECT AgeFromDays, DefIndex, MaleLow FROM BioTestDefinitions WHERE ActiveToDate IS NOT NULL"),
+                 QStringList{"365/5/1"});
+        QCOMPARE(NextDefIndex("Bio"), 8);
+    }
+
+    void plausibleSaveWritesEveryBand()
+    {
+        threeBands();
+        PlausibleValues v{"0.5", "300", "1", "250", "12", true};
+        QCOMPARE(SavePlausible(sodium(), v), 3);
+        QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh, AutoValLow, AutoValHigh, DeltaLimit, DoDelta "
+                        "FROM BioTestDefinitions WHERE InUse = 1"),
+                 QStringList{"0.5/300/1/250/12/1"});
+    }
+
+    void masksStoreTheGrades()
+    {
+        threeBands();
+        QCOMPARE(SaveMasks(sodium(), {"2+", "", "3+", true}), 3);
+        QCOMPARE(values("SELECT DISTINCT LIH, O FROM BioTestDefinitions WHERE InUse = 1"), QStringList{"203/1"});
+        const Grades g = GradesFromLih(203);
+        QCOMPARE(QStringList({g.lipaemic, g.icteric, g.haemolysed}), (QStringList{"2+", "", "3+"}));
+        SaveMasks(sodium(), {"", "", "", false});
+        QCOMPARE(values("SELECT DISTINCT LIH, O FROM BioTestDefinitions WHERE InUse = 1"), QStringList{"0/0"});
+        const Grades none = GradesFromLih(0);
+        QVERIFY(none.lipaemic.isEmpty() && none.icteric.isEmpty() && none.haemolysed.isEmpty());
+        const Grades all = GradesFromLih(555);
+        QCOMPARE(QStringList({all.lipaemic, all.icteric, all.haemolysed}), (QStringList{"5+", "5+", "5+"}));
+    }
+
+    void gradeCycle_data()
+    {
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("empty") << "" << "1+";
+        QTest::newRow("4+") << "4+" << "5+";
+        QTest::newRow("5+ back to empty") << "5+" << "";
+        QTest::newRow("foreign") << "7+" << "";
+    }
+    void gradeCycle()
+    {
+        QFETCH(QString, grade);
+        QTEST(NextGrade(grade), "next");
+    }
+
+    // A refused copy leaves the test as it was: current rows, nothing added.
+    void failedSaveChangesNothing()
+    {
+        threeBands(3);
+        const QStringList before = values("SELECT * FROM BioTestDefinitions ORDER BY AgeFromDays");
+        {
+            RefuseWrites refuse("BioTestDefinitions", "INSERT");
+            bool failed = false;
+            try {
+                SaveCodesNew(sodium(), codes("x"));
+            } catch (const Error&) {
+                failed = true;
+            }
+            QVERIFY(failed);
+        }
+        QCOMPARE(values("SELECT * FROM BioTestDefinitions ORDER BY AgeFromDays"), before);
+    }
+
+    // Another workstation saving at the same time waits for this one's
+    // numbers: no number is taken twice.
+    void twoWorkstationsTakeDistinctNumbers()
+    {
+        threeBands(1);
+        bio({{"Code", "K"}, {"LongName", "Potassium"}, {"DefIndex", 1}});
+        std::latch holding(1);
+        std::atomic<bool> opened{true};
+        std::thread other([&] {
+            db::Connection c;
+            if (!qvtest::openSecond(c)) {
+                opened = false;
+                holding.count_down();
+                return;
+            }
+            {
+                db::Transaction tx(c);
+                VersionedTest k{"Bio", "Potassium", "K", "S", "", "Pellbrook", &c};
+                CodeValues v = codes("x");
+                v.code = "K";
+                SaveCodesNew(k, v);
+                holding.count_down();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                tx.commit();
+            }
+            c.close();
+        });
+        holding.wait();
+        SaveCodesNew(sodium(), codes("y"));
+        other.join();
+        QVERIFY(opened);
+        QCOMPARE(values("SELECT Code, DefIndex FROM BioTestDefinitions WHERE InUse = 1 ORDER BY DefIndex"),
+                 (QStringList{"K/3", "NA/5", "NA/6", "NA/7"}));
+    }
+};
+
+QV_TEST(TestVersionedDefinitions)
+#include "tst_versioneddefinitions.moc"

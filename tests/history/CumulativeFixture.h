@@ -1,0 +1,65 @@
+#pragma once
+// What the cumulative history tests share: a patient's samples with their
+// biochemistry results, and test definitions with age bands and ranges.
+#include "HistoryFixture.h"
+#include "db/Sql.h"
+#include <QDateTime>
+
+namespace cumtest {
+
+struct Patient {
+    QString name = QStringLiteral("Mary Byrne");
+    QDate dob = QDate(1970, 5, 1);
+    QString chart = QStringLiteral("C100");
+    QString sex = QStringLiteral("F");
+};
+
+inline void addSample(qint64 id, const QDateTime& sampleDate, const Patient& p = Patient(), int site = 0)
+{
+    db::exec(site,
+             QStringLiteral("INSERT INTO Demographics (SampleID, PatName, DoB, Chart, Sex, SampleDate, RunDate) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {id, p.name, p.dob.isValid() ? QVariant(QDateTime(p.dob, QTime(0, 0))) : db::nullDateTime(), p.chart,
+              p.sex, sampleDate, QDateTime(sampleDate.date(), QTime(0, 0))});
+}
+
+inline void addBio(qint64 id, const QString& code, const QString& result, bool valid = true,
+                   const QDateTime& runTime = QDateTime(), int site = 0)
+{
+    db::exec(site,
+             QStringLiteral("INSERT INTO BioResults (SampleID, Code, Result, Valid, RunTime, SampleType) "
+                            "VALUES (?, ?, ?, ?, ?, 'S')"),
+             {id, code, result, valid ? 1 : 0, runTime.isValid() ? QVariant(runTime) : db::nullDateTime()});
+}
+
+struct Definition {
+    QString code;
+    QString shortName;
+    int dp = 1;
+    int ageFrom = 0;
+    int ageTo = 43830;
+    double maleLow = 1, maleHigh = 10, femaleLow = 2, femaleHigh = 8;
+    double plausibleLow = 0, plausibleHigh = 1000;
+    int printPriority = 1;
+};
+
+inline void addDefinition(const Definition& d, int site = 0)
+{
+    db::exec(site,
+             QStringLiteral("INSERT INTO BioTestDefinitions (Code, ShortName, DP, AgeFromDays, AgeToDays, MaleLow, "
+                            "MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, InUse, "
+                            "SampleType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'S')"),
+             {d.code, d.shortName, d.dp, d.ageFrom, d.ageTo, d.maleLow, d.maleHigh, d.femaleLow, d.femaleHigh,
+              d.plausibleLow, d.plausibleHigh, d.printPriority});
+}
+
+inline Definition def(const QString& code, const QString& name, int priority = 1)
+{
+    Definition d;
+    d.code = code;
+    d.shortName = name;
+    d.printPriority = priority;
+    return d;
+}
+
+} // namespace cumtest

@@ -1,0 +1,379 @@
+// The microbiology sample screen's report requests, releases, comments and
+// side buttons, offscreen.
+#include "MicroFixture.h"
+#include "frame/core/Colours.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/ProgramStarter.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/MicroRequests.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+
+namespace {
+
+std::unique_ptr<frmEditMicrobiologyNew> openScreen()
+{
+    auto f = std::make_unique<frmEditMicrobiologyNew>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.txtSampleID_LostFocus();
+}
+
+void addPatient(qint64 stored, const QString& ward = QStringLiteral("Ward A"), int forMicro = 0)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+               {{QStringLiteral("SampleID"), stored}, {QStringLiteral("PatName"), QStringLiteral("Ann Smith")},
+                {QStringLiteral("Sex"), QStringLiteral("F")}, {QStringLiteral("Ward"), ward},
+                {QStringLiteral("GP"), QStringLiteral("Dr Who")}, {QStringLiteral("Hospital"), QStringLiteral("Pellbrook")},
+                {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                {QStringLiteral("SampleDate"), QDateTime(QDate(2026, 3, 2), QTime(8, 30))},
+                {QStringLiteral("RecDate"), QDateTime(QDate(2026, 3, 2), QTime(9, 45))},
+                {QStringLiteral("RooH"), 1}, {QStringLiteral("ForMicro"), forMicro}});
+    addSiteDetails(stored, QStringLiteral("Urine"));
+}
+
+void addConsultantRow(qint64 stored, int status)
+{
+    db::exec(qvtest::conn(), QStringLiteral("DELETE FROM ConsultantList WHERE SampleID = ?"), {stored});
+    db::insert(qvtest::conn(), QStringLiteral("ConsultantList"),
+               {{QStringLiteral("SampleID"), stored}, {QStringLiteral("Department"), QStringLiteral("Micro")},
+                {QStringLiteral("Status"), status}});
+}
+
+QList<db::Row> requests(qint64 stored)
+{
+    return db::rows(qvtest::conn(), QStringLiteral("SELECT * FROM PrintPending WHERE SampleID = ? AND Department = 'N' "
+                                                   "ORDER BY Counter"),
+                    {stored});
+}
+
+QString stored(qint64 id, const QString& discipline)
+{
+    return db::scalar(qvtest::conn(), QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = ? AND "
+                                                     "UPPER(Discipline) = UPPER(?)"),
+                      {id, discipline})
+        .toString();
+}
+
+long backColour(const QWidget* w)
+{
+    const QVariant v = w->property("backColour");
+    return v.isValid() ? long(v.toLongLong()) : qv::vbButtonFace;
+}
+
+} // namespace
+
+class TestMicroReport : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("U"), QStringLiteral("Urine"), 1);
+        setUpSite(QStringLiteral("Urine"), {1, 4, 9, 10});
+    }
+    void cleanup()
+    {
+        qv::BoxHook::reset();
+        qv::MicroSideScreens::printBarcodeLabel = nullptr;
+        qv::MicroSideScreens::patientNotePad = nullptr;
+    }
+
+    // Prints reuse the row of their action; a release and a fax add their own.
+    void requestRows()
+    {
+        addPatient(10000010);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("10"));
+        QVERIFY(f->PrintThis(qv::micro::MicroAction::Print));
+        QVERIFY(f->PrintThis(qv::micro::MicroAction::Print));
+        QCOMPARE(requests(10000010).size(), 1);
+        QCOMPARE(requests(10000010)[0]["PrintAction"].toString(), QString());
+        QCOMPARE(requests(10000010)[0]["FinalInterim"].toString(), QStringLiteral("F"));
+
+        f->cmdReleasetoWard_Click();
+        QCOMPARE(requests(10000010).size(), 2);
+        QCOMPARE(requests(10000010)[1]["PrintAction"].toString(), QStringLiteral("SaveFinal"));
+        QCOMPARE(backColour(f->cmdReleasetoWard), 0x00FF00L);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000010 AND Status = 3"), {}),
+                 1);
+
+        // Faxes: refused numbers queue nothing; a good one adds the fax row.
+        for (const char* bad : {"123", "12a4"}) {
+            qv::BoxHook::push(bad);
+            qv::BoxHook::push(qv::vbOK);
+            f->bFAX_Click();
+            QCOMPARE(requests(10000010).size(), 2);
+        }
+        qv::BoxHook::push("1234");
+        f->bFAX_Click();
+        QCOMPARE(requests(10000010).size(), 3);
+        QCOMPARE(requests(10000010)[2]["FaxNumber"].toString(), QStringLiteral("1234"));
+        QCOMPARE(requests(10000010)[2]["UsePrinter"].toString(), QStringLiteral("Fax"));
+
+        // A consultant copy is interim whatever the marker says.
+        QVERIFY(!f->interimChosen());
+        f->PrintThis(qv::micro::MicroAction::SaveTemp);
+        QCOMPARE(requests(10000010)[3]["FinalInterim"].toString(), QStringLiteral("I"));
+
+        // The batch printing's request takes the print row, never the fax row.
+        qv::micro::PrintResultUrnWin(QStringLiteral("10"));
+        QCOMPARE(requests(10000010).size(), 4);
+        QCOMPARE(requests(10000010)[2]["FaxNumber"].toString(), QStringLiteral("1234"));
+    }
+
+    // A final report under review is not printed; an interim one is.
+    void printUnderReview()
+    {
+        addPatient(10000020);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("20"));
+        f->ValidateDemographics(true);
+        addConsultantRow(10000020, 0);
+        f->bPrint_Click();
+        QVERIFY(requests(10000020).isEmpty());
+        QVERIFY(qv::BoxHook::texts().last().startsWith(QStringLiteral("This report is being reviewed by consultant")));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("20"));
+
+        f->lblInterim_Click();
+        f->bPrint_Click();
+        QCOMPARE(requests(10000020).size(), 1);
+        QCOMPARE(requests(10000020)[0]["FinalInterim"].toString(), QStringLiteral("I"));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("21"));
+        QVERIFY(!f->interimChosen()); // every load chooses final
+    }
+
+    // The results-service release follows each sample's own state.
+    void resultsServiceRelease()
+    {
+        addPatient(10000030, QStringLiteral("GP"));
+        addPatient(10000031, QStringLiteral("GP"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("30"));
+        f->cmdReleasetoWard_Click();
+        db::Row d = row(QStringLiteral("SELECT ForMicro, MicroHealthLinkReleaseTime FROM Demographics WHERE SampleID = ?"),
+                        {10000030LL});
+        QCOMPARE(d["ForMicro"].toInt(), 2);
+        QVERIFY(!d["MicroHealthLinkReleaseTime"].isNull());
+
+        loadSample(*f, QStringLiteral("31"));
+        f->cmdReleasetoWard_Click();
+        QCOMPARE(row(QStringLiteral("SELECT ForMicro FROM Demographics WHERE SampleID = ?"), {10000031LL})["ForMicro"]
+                     .toInt(),
+                 2);
+
+        // Released already: a second release withdraws it.
+        loadSample(*f, QStringLiteral("30"));
+        qv::BoxHook::push(qv::vbNo); // the button is green: no re-release
+        f->cmdReleasetoWard_Click();
+        QCOMPARE(row(QStringLiteral("SELECT ForMicro FROM Demographics WHERE SampleID = ?"), {10000030LL})["ForMicro"]
+                     .toInt(),
+                 0);
+    }
+
+    // A refused final release writes nothing, results service included.
+    void refusedReleaseWritesNothing()
+    {
+        addPatient(10000040, QStringLiteral("GP"), 1);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("40"));
+        addConsultantRow(10000040, 0); // sent to the consultant after the load
+        f->cmdReleasetoWard_Click();
+        QCOMPARE(row(QStringLiteral("SELECT ForMicro FROM Demographics WHERE SampleID = ?"), {10000040LL})["ForMicro"]
+                     .toInt(),
+                 1);
+        QVERIFY(requests(10000040).isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT Status FROM ConsultantList WHERE SampleID = 10000040"), {}), 0);
+    }
+
+    void releaseColours_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<long>("consultant");
+        QTest::addColumn<long>("ward");
+        QTest::newRow("with the consultant") << 0 << 0xFFFF00L << qv::vbButtonFace;
+        QTest::newRow("authorised") << 1 << qv::vbButtonFace << 0x00FF00L;
+        QTest::newRow("returned") << 2 << qv::vbButtonFace << qv::vbButtonFace;
+        QTest::newRow("released") << 3 << qv::vbButtonFace << 0x00FF00L;
+    }
+    void releaseColours()
+    {
+        QFETCH(int, status);
+        QFETCH(long, consultant);
+        QFETCH(long, ward);
+        addPatient(10000050);
+        addConsultantRow(10000050, status);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("50"));
+        QCOMPARE(backColour(f->cmdReleaseReport), consultant);
+        QCOMPARE(backColour(f->cmdReleasetoWard), ward);
+    }
+
+    // Release to the consultant: status 0, a consultant copy, the next number;
+    // validating a section of that report and re-releasing queues another copy.
+    void releaseToConsultant()
+    {
+        addPatient(10000060);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("60"));
+        f->cmdReleaseReport_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000060 AND Status = 0"), {}),
+                 1);
+        QCOMPARE(requests(10000060).size(), 1);
+        QCOMPARE(requests(10000060)[0]["PrintAction"].toString(), QStringLiteral("SaveTemp"));
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("61"));
+
+        // Validating a section: declining the re-release returns it to the laboratory.
+        loadSample(*f, QStringLiteral("60"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        qv::BoxHook::push(qv::vbNo); // demographics
+        qv::BoxHook::push(qv::vbNo); // re-release to the consultant
+        f->cmdValidateMicro_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ConsultantList WHERE SampleID = 10000060 AND Status = 2"), {}),
+                 1);
+        QCOMPARE(backColour(f->cmdReleaseReport), qv::vbButtonFace);
+    }
+
+    void comments()
+    {
+        addPatient(10000070);
+        qv::Observations::Save(QStringLiteral("10000070"), true,
+                               {{QStringLiteral("MicroCS"), QStringLiteral("Old note")}});
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("BA")}, {QStringLiteral("Code"), QStringLiteral("G1")},
+                    {QStringLiteral("Text"), QStringLiteral("Heavy growth.")}, {QStringLiteral("ListOrder"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("BA")}, {QStringLiteral("Code"), QStringLiteral("G2")},
+                    {QStringLiteral("Text"), QStringLiteral("Mixed flora.")}, {QStringLiteral("ListOrder"), 2}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("70"));
+        QCOMPARE(f->txtMSC->toPlainText(), QStringLiteral("Old note"));
+        QCOMPARE(f->txtConC->toPlainText(), qv::micro::ConsultantPlaceholder);
+
+        // The placeholder saves as empty and so deletes the stored comment.
+        f->txtMSC->setPlainText(qv::micro::MscPlaceholder);
+        f->SaveComments();
+        QCOMPARE(stored(10000070, QStringLiteral("MicroCS")), QString());
+
+        // Two picks append without a separator; a typed code gives its text.
+        for (int i : {0, 1}) {
+            f->cmdComment_Click(1);
+            f->cmbComment[1]->setCurrentIndex(i);
+            f->cmbComment_Click(1);
+        }
+        QCOMPARE(f->txtConC->toPlainText(), QStringLiteral("Heavy growth.Mixed flora."));
+        QVERIFY(f->cmdSaveMicro->isEnabled());
+        f->cmdComment_Click(0);
+        f->cmbComment[0]->setEditText(QStringLiteral("G2"));
+        f->cmbComment_LostFocus(0);
+        QCOMPARE(f->txtMSC->toPlainText(), QStringLiteral("Mixed flora."));
+
+        // Declining the cystic fibrosis mark removes only those words.
+        f->txtDemographicComment->setPlainText(QStringLiteral("Lives alone. Cystic Fibrosis Patient"));
+        qv::BoxHook::push(qv::vbNo);
+        f->SaveComments();
+        QCOMPARE(stored(10000070, QStringLiteral("Demographic")), QStringLiteral("Lives alone."));
+        QCOMPARE(stored(10000070, QStringLiteral("MicroConsultant")), QStringLiteral("Heavy growth.Mixed flora."));
+
+        f->txtDemographicComment->setPlainText(QStringLiteral("cystic fibrosis patient"));
+        qv::BoxHook::push(qv::vbYes);
+        f->SaveComments();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog WHERE ErrorLineNumber = 70"), {}), 1);
+        // Confirmed once: the next save of the same comment does not ask again.
+        const auto asked = qv::BoxHook::shown().size();
+        f->SaveComments();
+        QCOMPARE(qv::BoxHook::shown().size(), asked);
+    }
+
+    // The demographics' validate button saves, validates and moves on.
+    void demographicsValidateButton()
+    {
+        addPatient(10000090);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("90"));
+        f->txtDemographicComment->setPlainText(QStringLiteral("Checked"));
+        f->cmdDemoVal_Click();
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("91"));
+        QCOMPARE(row(QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = ?"), {10000090LL})["Valid"].toInt(), 1);
+        QCOMPARE(stored(10000090, QStringLiteral("Demographic")), QStringLiteral("Checked"));
+        QVERIFY(!f->cmdSaveDemographics->isEnabled());
+    }
+
+    void cystic_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("at the end") << "Lives alone. Cystic Fibrosis Patient" << "Lives alone.";
+        QTest::newRow("in the middle") << "Seen. CYSTIC FIBROSIS PATIENT on ward" << "Seen. on ward";
+        QTest::newRow("alone") << "Cystic Fibrosis Patient" << "";
+    }
+    void cystic()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QString, left);
+        QVERIFY(qv::micro::MentionsCysticFibrosis(comment));
+        QCOMPARE(qv::micro::WithoutCysticFibrosis(comment), left);
+    }
+
+    void labelAndSideButtons()
+    {
+        addPatient(10000080);
+        QList<qv::MicroLabelFields> labels;
+        qv::MicroSideScreens::printBarcodeLabel = [&](const qv::MicroLabelFields& l) { labels << l; };
+        int notePads = 0;
+        qv::MicroSideScreens::patientNotePad = [&](const QString&, const QString&) { ++notePads; };
+        QStringList started;
+        const auto before = qv::setProgramStarter([&](const QString&, const QStringList& args) {
+            started = args;
+            return true;
+        });
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("80"));
+        for (const char* age : {"45Yr", "3M"}) {
+            f->txtAge->setText(QLatin1String(age));
+            f->cmdPrintBarcode_Click();
+        }
+        QCOMPARE(labels.size(), 2);
+        QVERIFY(labels[0].lblAgeSexDoB.startsWith(QStringLiteral("A/S/DOB: 45 F")));
+        QVERIFY(labels[1].lblAgeSexDoB.startsWith(QStringLiteral("A/S/DOB: 3 F")));
+        QCOMPARE(labels[0].lblDepartment, QStringLiteral("Microbiology"));
+        QCOMPARE(labels[0].lblSampleDate, QStringLiteral("02/03/2026 08:30:00"));
+
+        f->cmdDartViewer_Click();
+        QCOMPARE(started, QStringList{QStringLiteral("000080")});
+        qv::setProgramStarter(before);
+
+        qv::UserMemberOf = QStringLiteral("Scientists");
+        f->cmdPatientNotePad_Click();
+        QCOMPARE(notePads, 0);
+        qv::UserMemberOf = QStringLiteral("Microbiologists");
+        f->cmdPatientNotePad_Click();
+        QCOMPARE(notePads, 1);
+
+        db::insert(qvtest::conn(), QStringLiteral("SendCopyTo"), {{QStringLiteral("SampleID"), 10000080LL}});
+        f->CheckCC();
+        QCOMPARE(f->cmdCopyTo->text(), QStringLiteral("++ cc ++"));
+        QCOMPARE(backColour(f->cmdCopyTo), 8421631L);
+    }
+};
+
+QV_TEST(TestMicroReport)
+#include "tst_microreport.moc"

@@ -1,0 +1,334 @@
+// The coagulation and referred-tests tabs of the entry screen, offscreen:
+// manual results, the bad-sample code, deletions, the password on valid rows,
+// Print All's checks; referred results typed and stored, deletion and the
+// referral viewer's arguments.
+#include "EntryFixture.h"
+#include "ResultFixtures.h"
+#include "frame/core/ProgramStarter.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "results/screens/EditAllCoag.h"
+#include "results/screens/EditAllExt.h"
+#include "results/screens/frmEditAll.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace entrytest;
+using qv::frmEditAll;
+
+namespace {
+
+std::unique_ptr<frmEditAll> openOn(qint64 sample, int tab)
+{
+    auto f = std::make_unique<frmEditAll>();
+    f->show();
+    f->activate();
+    f->txtSampleID->setText(QString::number(sample));
+    f->txtSampleID_LostFocus();
+    f->ssTabAll->setCurrentIndex(tab);
+    return f;
+}
+
+qv::EditAllCoag& coagTab(frmEditAll& f)
+{
+    return dynamic_cast<qv::EditAllCoag&>(*f.departmentTab(qv::TabCoagulation));
+}
+
+qv::EditAllExt& extTab(frmEditAll& f)
+{
+    return dynamic_cast<qv::EditAllExt&>(*f.departmentTab(qv::TabExternals));
+}
+
+void coagTest(const QString& code, const QString& name, const QString& units = QStringLiteral("secs"))
+{
+    db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
+               {{"Code", code}, {"TestName", name}, {"Units", units}, {"DP", 1}, {"InUse", 1}, {"AgeFromDays", 0},
+                {"AgeToDays", 43830}, {"MaleLow", 10}, {"MaleHigh", 14}, {"FemaleLow", 10}, {"FemaleHigh", 14},
+                {"PlausibleLow", 0}, {"PlausibleHigh", 100}, {"PrintPriority", code.toInt()}});
+}
+
+void coagResult(qint64 sample, const QString& code, const QString& result, const QString& units, int valid = 0)
+{
+    db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
+               {{"SampleID", sample}, {"Code", code}, {"Result", result}, {"Units", units}, {"Valid", valid},
+                {"Printed", 0}, {"RunDate", QDate(2024, 3, 5)}, {"RunTime", QDateTime(QDate(2024, 3, 5), QTime(9, 0))}});
+}
+
+int rowOf(qv::FlexGrid* g, const QString& test)
+{
+    for (int r = g->fixedRows(); r < g->rows(); ++r)
+        if (g->textMatrix(r, 0) == test)
+            return r;
+    return -1;
+}
+
+QStringList results(qint64 sample)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Result, Units FROM CoagResults WHERE SampleID = ? "
+                                                       "ORDER BY Code, Units"),
+                                     {sample}))
+        out.append(r["Code"].toString() + QLatin1Char('|') + r["Result"].toString() + QLatin1Char('|')
+                   + r["Units"].toString());
+    return out;
+}
+
+} // namespace
+
+class TestCoagTab : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        addSources();
+        qv::DEPTCOAG.setAll(true);
+        qv::DEPTEXT.setAll(true);
+        coagTest(QStringLiteral("2"), QStringLiteral("PT"));
+        coagTest(QStringLiteral("3"), QStringLiteral("APTT"));
+        coagTest(QStringLiteral("99"), QStringLiteral("BAD"));
+    }
+
+    void cleanup()
+    {
+        qv::BoxHook::reset();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog")), 0);
+    }
+
+    void addingAShownTestStoresNothing()
+    {
+        addSample(300, QStringLiteral("Clot Patient"));
+        coagResult(300, QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("ratio"));
+        auto f = openOn(300, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        QVERIFY(rowOf(t.grdCoag, QStringLiteral("PT")) > 0);
+        t.cParameter->setEditText(QStringLiteral("PT"));
+        t.tResult->setText(QStringLiteral("13"));
+        t.cCunits->setEditText(QStringLiteral("secs"));
+        qv::BoxHook::push(qv::vbOK);
+        t.bAddCoag_Click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Result already exists!")});
+        QCOMPARE(results(300), QStringList{QStringLiteral("2|12|ratio")});
+    }
+
+    void badSampleCodeIsValidAndPrinted()
+    {
+        qv::COAGBAD.setAll(QStringLiteral("99"));
+        addSample(310, QStringLiteral("Clot Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("CoagRequests"), {{"SampleID", 310}, {"Code", "3"}});
+        db::insert(qvtest::conn(), QStringLiteral("CoagRequests"), {{"SampleID", 310}, {"Code", "99"}});
+        auto f = openOn(310, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        t.cParameter->setEditText(QStringLiteral("BAD"));
+        t.tResult->setText(QStringLiteral("Clotted"));
+        qv::BoxHook::push(qv::vbYes);
+        t.bAddCoag_Click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Do you wish all outstanding requests Deleted!")});
+        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM CoagResults WHERE SampleID = 310")).value(0);
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["Printed"].toInt(), 1);
+        QCOMPARE(r["UserName"].toString(), qv::UserCode);
+        QCOMPARE(r["Analyser"].toString(), QStringLiteral("Manual"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagRequests WHERE SampleID = 310")), 0);
+        QCOMPARE(t.tResult->text(), QString());
+        QVERIFY(rowOf(t.grdCoag, QStringLiteral("BAD")) > 0);
+    }
+
+    void deletingARowTakesEveryUnit()
+    {
+        addSample(320, QStringLiteral("Clot Patient"));
+        coagResult(320, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        coagResult(320, QStringLiteral("2"), QStringLiteral("1.1"), QStringLiteral("ratio"));
+        coagResult(320, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = openOn(320, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        const int row = rowOf(t.grdCoag, QStringLiteral("PT"));
+        QVERIFY(row > 0);
+        const QString shown = t.grdCoag->textMatrix(row, 1);
+        qv::BoxHook::push(qv::vbYes);
+        t.grdCoag_Click(row, 0);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("DELETE PT?")});
+        QCOMPARE(results(320), QStringList{QStringLiteral("3|30|secs")});
+        QCOMPARE(t.cParameter->currentText(), QStringLiteral("PT"));
+        QCOMPARE(t.tResult->text(), shown);
+        QVERIFY(t.cmdSaveCoag->isEnabled());
+        // Saved without adding it again, it stays deleted.
+        t.cmdSaveCoag_Click();
+        QCOMPARE(results(320), QStringList{QStringLiteral("3|30|secs")});
+    }
+
+    void validRowNeedsThePassword()
+    {
+        addSample(330, QStringLiteral("Clot Patient"));
+        coagResult(330, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"), 1);
+        auto f = openOn(330, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("VALID"));
+        const int row = rowOf(t.grdCoag, QStringLiteral("PT"));
+        for (int column : {0, 1, 5}) {
+            qv::BoxHook::reset();
+            qv::BoxHook::push(QStringLiteral("wrong"));
+            t.grdCoag_Click(row, column);
+            QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Valid Result! Enter Password")});
+        }
+        QCOMPARE(t.grdCoag->textMatrix(row, 1), QStringLiteral("12.5"));
+        QCOMPARE(t.grdCoag->textMatrix(row, 5), QStringLiteral("V"));
+        QVERIFY(!t.cmdSaveCoag->isEnabled());
+        QCOMPARE(results(330), QStringList{QStringLiteral("2|12.5|secs")});
+
+        // The right password, then the new value.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(QStringLiteral("secret"));
+        qv::BoxHook::push(QStringLiteral("13.1"));
+        t.grdCoag_Click(row, 1);
+        QCOMPARE(t.grdCoag->textMatrix(row, 1), QStringLiteral("13.1"));
+        t.cmdSaveCoag_Click();
+        QCOMPARE(results(330), QStringList{QStringLiteral("2|13.1|secs")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1")), 1);
+    }
+
+    void printAllStopsWithoutAGp()
+    {
+        addSample(340, QStringLiteral("Clot Patient"));
+        coagResult(340, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        auto f = openOn(340, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        f->cmbWard->setEditText(QStringLiteral("GP"));
+        f->cmbGP->setEditText(QString());
+        qv::BoxHook::push(qv::vbOK);
+        t.cmdPrintAll_Click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Must have Ward or GP entry.")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM PrintPending")), 0);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 0")), 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE Ward = 'GP'")), 0);
+        QCOMPARE(f->sampleID(), 340);
+
+        // With a ward: saved validated, queued, marked printed, and the next sample.
+        f->cmbWard->setEditText(QStringLiteral("Ward A"));
+        t.cmdPrintAll_Click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE Department = 'D'")), 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND Printed = 1")), 1);
+        QCOMPARE(f->sampleID(), 341);
+    }
+
+    // Validation moves to the next sample; its withdrawal needs the password and
+    // sends the results again.
+    void validationAndItsWithdrawal()
+    {
+        addSample(370, QStringLiteral("Clot Patient"));
+        coagResult(370, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        coagResult(370, QStringLiteral("3"), QStringLiteral("31"), QStringLiteral("secs"));
+        auto f = openOn(370, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("&Validate"));
+        qv::BoxHook::push(qv::vbYes);
+        t.cmdValidateCoag_Click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Do you wish to validate demographics !")});
+        QCOMPARE(f->sampleID(), 371);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND UserName = ?"),
+                           {qv::UserCode}),
+                 2);
+
+        f->txtSampleID->setText(QStringLiteral("370"));
+        f->txtSampleID_LostFocus();
+        f->ssTabAll->setCurrentIndex(qv::TabCoagulation);
+        QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("VALID"));
+        QVERIFY(f->txtCoagComment->isReadOnly());
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET HealthLink = 1"));
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        t.cmdValidateCoag_Click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND HealthLink = 1")), 2);
+        QCOMPARE(f->sampleID(), 370);
+        qv::BoxHook::push(QStringLiteral("secret"));
+        t.cmdValidateCoag_Click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 0 AND HealthLink = 0")), 2);
+        QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("&Validate"));
+        QVERIFY(!f->txtCoagComment->isReadOnly());
+    }
+
+    void referredTestsValidated()
+    {
+        addSample(380, QStringLiteral("Referred Patient"));
+        db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                   {{"SampleID", 380}, {"Analyte", "Zinc"}, {"OrderList", 1}, {"Result", "12"}});
+        auto f = openOn(380, qv::TabExternals);
+        qv::EditAllExt& t = extTab(*f);
+        t.bValidateImm_Click();
+        QCOMPARE(f->sampleID(), 380);
+        QCOMPARE(t.bValidateImm_2->text(), QStringLiteral("VALID"));
+        QVERIFY(t.txtEtc[0]->isReadOnly());
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 1")), 1);
+        qv::BoxHook::push(QStringLiteral("secret"));
+        t.bValidateImm_Click();
+        QCOMPARE(t.bValidateImm_2->text(), QStringLiteral("&Validate"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 0 AND HealthLink = 0")), 1);
+    }
+
+    void referredResultsTypedAndStored()
+    {
+        addSample(350, QStringLiteral("Referred Patient"));
+        for (const auto& [analyte, order] : {std::pair{"Vitamin D", 1}, std::pair{"Zinc", 2}})
+            db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                       {{"SampleID", 350}, {"Analyte", analyte}, {"OrderList", order}, {"SendTo", "Lab X"},
+                        {"SentDate", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
+        auto f = openOn(350, qv::TabExternals);
+        qv::EditAllExt& t = extTab(*f);
+        QCOMPARE(f->ssTabAll->tabText(qv::TabExternals), QStringLiteral(">>Externals<<"));
+        QCOMPARE(t.bValidateImm_2->text(), QStringLiteral("&Validate"));
+        qv::BoxHook::push(QStringLiteral("45"));
+        t.grdExt_Click(1, 1);
+        QCOMPARE(t.grdExt->textMatrix(1, 1), QStringLiteral("45"));
+        QVERIFY(t.cmdSaveImm_2->isEnabled());
+        QVERIFY(!f->UpDown1->isEnabled());
+        t.txtEtc[4]->setText(QStringLiteral("note"));
+        QVERIFY(t.cmdSaveImm_2->isEnabled());
+        QVERIFY(t.cmdSaveImm_Click());
+        QVERIFY(f->UpDown1->isEnabled());
+        QVERIFY(!t.cmdSaveImm_2->isEnabled());
+        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM ExtResults WHERE Analyte = 'Vitamin D'")).value(0);
+        QCOMPARE(r["Result"].toString(), QStringLiteral("45"));
+        QCOMPARE(r["RetDate"].toDateTime().date(), qv::Clock::now().date());
+        QCOMPARE(r["SentDate"].toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT etc4 FROM etc WHERE SampleID = 350")).toString(), QStringLiteral("note"));
+
+        // Deleting a test asks under its own title.
+        t.grdExt->setRow(2);
+        qv::BoxHook::push(qv::vbYes);
+        t.cmdDel_Click();
+        QCOMPARE(qv::BoxHook::last().caption, QStringLiteral("Confirm Deletion"));
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("  Test Name : Zinc\nDELETE this test?"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults")), 1);
+    }
+
+    void referralViewerGetsNoPassword()
+    {
+        addSample(360, QStringLiteral("Referred Patient"));
+        QString program;
+        QStringList arguments;
+        const qv::ProgramStarter before = qv::setProgramStarter([&](const QString& p, const QStringList& a) {
+            program = p;
+            arguments = a;
+            return true;
+        });
+        auto f = openOn(360, qv::TabExternals);
+        qv::EditAllExt& t = extTab(*f);
+        t.baddtotests_Click(1);
+        QVERIFY(program.isEmpty()); // not yellow: no link results
+        db::insert(qvtest::conn(), QStringLiteral("QuillonResults"), {{"SampleID", 360}, {"TestName", "HIV"}});
+        t.LoadExt();
+        QVERIFY(t.baddtotests[1]->styleSheet().contains(QStringLiteral("yellow")));
+        t.baddtotests_Click(1);
+        qv::setProgramStarter(before);
+        QVERIFY(program.endsWith(QStringLiteral("QuillonViewer")));
+        QCOMPARE(arguments, (QStringList{QStringLiteral("/SampleID=360"), QStringLiteral("/UserName=") + qv::UserName,
+                                         QStringLiteral("/Department=Quillon")}));
+    }
+};
+
+QV_TEST(TestCoagTab)
+#include "tst_coagtab.moc"

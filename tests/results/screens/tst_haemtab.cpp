@@ -1,0 +1,465 @@
+// The haematology tab of the entry screen, offscreen, driven with clicks and
+// keys: values, ranges and colours; the stored mark of hyperchromia; the
+// analyser marks and the repeat button; delta lines and words; the small tests'
+// ticks and answers; save, validation and its withdrawal, the ESR button.
+#include "EntryFixture.h"
+#include "ResultFixtures.h"
+#include "frame/core/Colours.h"
+#include "frame/core/Format.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "results/basHaematology.h"
+#include "results/screens/EditAllHaem.h"
+#include "results/screens/frmEditAll.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+
+using namespace entrytest;
+using qv::frmEditAll;
+
+namespace {
+
+std::unique_ptr<frmEditAll> openScreen()
+{
+    auto f = std::make_unique<frmEditAll>();
+    f->show();
+    f->activateWindow();
+    if (!QTest::qWaitForWindowActive(f.get()))
+        qWarning("The entry screen did not become the active window");
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditAll& f, qint64 n)
+{
+    f.txtSampleID->setText(QString::number(n));
+    f.txtSampleID_LostFocus();
+    f.ssTabAll->setCurrentIndex(qv::TabHaematology);
+}
+
+qv::EditAllHaem& haem(frmEditAll& f)
+{
+    return dynamic_cast<qv::EditAllHaem&>(*f.departmentTab(qv::TabHaematology));
+}
+
+// A band of all ages, plausible 0.5 - 99 unless given.
+void haemDef(const QString& analyte, double mLow, double mHigh, double fLow, double fHigh, const QString& printFormat,
+             int from = 0, double pLow = 0.5, double pHigh = 99)
+{
+    db::insert(qvtest::conn(), QStringLiteral("HaemTestDefinitions"),
+               {{"AnalyteName", analyte},
+                {"AgeFromDays", from},
+                {"AgeToDays", 43830},
+                {"MaleLow", mLow},
+                {"MaleHigh", mHigh},
+                {"FemaleLow", fLow},
+                {"FemaleHigh", fHigh},
+                {"PlausibleLow", pLow},
+                {"PlausibleHigh", pHigh},
+                {"Printformat", printFormat},
+                {"DoDelta", 0},
+                {"DeltaValue", 0}});
+}
+
+void haemRow(qint64 sample, const db::Values& values)
+{
+    db::Values v{{"SampleID", sample}, {"RunDateTime", QDateTime(qv::Clock::now().date(), QTime(9, 5))}};
+    v.append(values);
+    db::insert(qvtest::conn(), QStringLiteral("HaemResults"), v);
+}
+
+db::Row stored(qint64 sample)
+{
+    return db::rows(0, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?"), {sample}).value(0);
+}
+
+QColor base(QLineEdit* b)
+{
+    return b->palette().color(QPalette::Base);
+}
+
+void clickAt(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestHaemTab : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        addSources();
+        qv::DEPTHAEM.setAll(true);
+        qv::HIGHBACK.setAll(QStringLiteral("65535")); // yellow
+        qv::InterpTable().fill(QString());
+    }
+
+    void valuesRangesAndColours()
+    {
+        addSample(10, "SMITH JOHN", "M", "C10");
+        haemDef("WBC", 4, 11, 3, 9, "1");
+        haemDef("RBC", 4.5, 6.5, 3.8, 5.8, "2");
+        haemDef("Hgb", 13, 17, 12, 15, "1");
+        haemRow(10, {{"WBC", "12"}, {"RBC", "5"}, {"Hgb", "100"}, {"MCV", "88"}, {"Plt", "250"}, {"RDWCV", "0"},
+                     {"NeutA", "3.1"}, {"NeutP", "50"}, {"LymA", "2"}, {"LymP", ""}});
+        auto f = openScreen();
+        loadSample(*f, 10);
+        auto& h = haem(*f);
+        QCOMPARE(f->ssTabAll->tabText(qv::TabHaematology), QStringLiteral(">>Haematology<<"));
+        // WBC 12 against 4 - 11: high, shown with two decimals.
+        QCOMPARE(h.tWBC->text(), QStringLiteral("12.00"));
+        QCOMPARE(base(h.tWBC), QColor(Qt::yellow));
+        // Printformat 2 shows 5 as 5.00; the male range beside it.
+        QCOMPARE(h.gRbc->textMatrix(1, 1), QStringLiteral("5.00"));
+        QCOMPARE(h.gRbc->textMatrix(1, 2), QStringLiteral("4.5 - 6.5"));
+        // 100 is beyond the plausible high: the implausible colours.
+        QCOMPARE(h.gRbc->cellBackColor(2, 1), qv::StoredColour::fromText(qv::PLASBACK()).toQColor());
+        QCOMPARE(h.gRbc->cellFontSize(2, 1), 12.0);
+        // RDW of 0 leaves its row empty; a differential row needs both values.
+        QCOMPARE(h.gRbc->textMatrix(9, 1), QString());
+        QCOMPARE(h.grdH->textMatrix(1, 0), QStringLiteral("3.1"));
+        QCOMPARE(h.grdH->textMatrix(1, 3), QStringLiteral("50"));
+        QCOMPARE(h.grdH->textMatrix(2, 0), QStringLiteral("2"));
+        QVERIFY(h.bValidateHaem->isEnabled());
+        QVERIFY(!h.cmdSaveHaem->isEnabled());
+        QVERIFY(!h.lblAgeSex->isVisible());
+
+        // No sex: no range, the box keeps its colours, grid cells still coloured.
+        db::exec(0, "UPDATE Demographics SET Sex = '' WHERE SampleID = 10");
+        loadSample(*f, 11);
+        loadSample(*f, 10);
+        QCOMPARE(h.gRbc->textMatrix(1, 2), QString());
+        QCOMPARE(base(h.tWBC), QColor(Qt::white));
+        QCOMPARE(h.gRbc->cellBackColor(2, 1), qv::StoredColour::fromText(qv::PLASBACK()).toQColor());
+        QCOMPARE(h.lblAgeSex->text(), QStringLiteral("Ref Range Not Sex Related"));
+
+        // A sample without a row: nothing to validate.
+        loadSample(*f, 11);
+        QVERIFY(!h.bValidateHaem->isEnabled());
+        QCOMPARE(h.tWBC->text(), QString());
+        QCOMPARE(f->ssTabAll->tabText(qv::TabHaematology), QStringLiteral("Haematology"));
+    }
+
+    void storedMarksAndIndicators()
+    {
+        addSample(20, "SMITH JOHN", "M");
+        addSample(21, "SMITH JOHN", "M");
+        haemRow(20, {{"MCHC", "36.0"}, {"ipMessage", "1"}});
+        haemRow(21, {{"MCHC", "36.1"}, {"Valid", 1}, {"Printed", 1}});
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 21}, {"WBC", "5"}});
+        auto f = openScreen();
+        loadSample(*f, 20);
+        auto& h = haem(*f);
+        QCOMPARE(stored(20)["he"].toString(), QString());
+        QVERIFY(h.ipflag[0]->isEnabled());
+        for (int i = 1; i < 6; ++i)
+            QVERIFY(!h.ipflag[size_t(i)]->isEnabled());
+        QVERIFY(!h.bViewHaemRepeat->isVisible());
+        QCOMPARE(h.lblHaemPrinted->text(), QStringLiteral("Not Printed"));
+
+        loadSample(*f, 21);
+        QCOMPARE(stored(21)["he"].toString(), QStringLiteral("+"));
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+        QVERIFY(!h.Panel3D4->isEnabled() && !h.Panel3D7->isEnabled());
+        QVERIFY(f->txtHaemComment->isReadOnly());
+        QVERIFY(h.bViewHaemRepeat->isVisible());
+        QVERIFY(!h.bViewHaemRepeat->isEnabled());
+        QCOMPARE(h.lblHaemPrinted->text(), QStringLiteral("Already Printed"));
+        qv::VIEW.setAll(true);
+        loadSample(*f, 20);
+        loadSample(*f, 21);
+        QVERIFY(h.bViewHaemRepeat->isEnabled());
+    }
+
+    void deltaAndWords()
+    {
+        addSample(30, "BROWN ANN", "F", "C30");
+        addSample(31, "BROWN ANN", "F", "C30");
+        db::exec(0, "UPDATE Demographics SET SampleDate = ? WHERE SampleID = 30",
+                 {QDateTime(qv::Clock::now().date().addDays(-1), QTime(8, 0))});
+        haemDef("Hgb", 13, 17, 12, 15, "1", 1);
+        db::exec(0, "UPDATE HaemTestDefinitions SET DoDelta = 1, DeltaValue = 2, CheckTime = 3");
+        haemRow(30, {{"Hgb", "13"}});
+        haemRow(31, {{"Hgb", "9.5"}, {"Plt", "100"}});
+        qv::InterpTable()[21] = QStringLiteral("11.5");
+        qv::InterpTable()[23] = QStringLiteral("150");
+        auto f = openScreen();
+        loadSample(*f, 31);
+        auto& h = haem(*f);
+        QVERIFY(h.HaemPrevious);
+        const QStringList lines = h.deltaLines();
+        const QString delta = qv::Format(qv::Clock::now().date().addDays(-1), QStringLiteral("dd/mm/yyyy"))
+                              + QStringLiteral("(30) ") + QStringLiteral("Hgb:").leftJustified(25) + "13";
+        QCOMPARE(lines.value(0), delta);
+        QCOMPARE(h.deltaLineColour(0), QColor(Qt::blue));
+        // An empty line, then seven lines of words in red.
+        QCOMPARE(lines.value(1), QString());
+        QCOMPARE(lines.value(2), QStringLiteral("Anaemia        Thrombopaenia  "));
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(h.deltaLineColour(2), QColor(Qt::red));
+    }
+
+    void ticksAndAnswers()
+    {
+        addSample(40, "GREEN TOM", "M");
+        auto f = openScreen();
+        loadSample(*f, 40);
+        auto& h = haem(*f);
+        // Ticking ESR on an empty result puts "?", unticking clears it.
+        h.cESR->click();
+        QCOMPARE(h.tESR->text(), QStringLiteral("?"));
+        h.cESR->click();
+        QCOMPARE(h.tESR->text(), QString());
+        QVERIFY(!h.cESR->isChecked());
+        // A result keeps its tick.
+        h.tESR->setText(QStringLiteral("12"));
+        QVERIFY(h.cESR->isChecked());
+        h.cESR->click();
+        QVERIFY(h.cESR->isChecked());
+        QCOMPARE(h.tESR->text(), QStringLiteral("12"));
+        QVERIFY(h.cmdSaveHaem->isEnabled());
+        // Letters in the ESR are refused on leaving; "*" passes.
+        h.tESR->clear();
+        h.tESR->setFocus();
+        QTest::keyClicks(h.tESR, "abc");
+        h.tPlt->setFocus();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Result must be numeric"));
+        QCOMPARE(h.tESR->text(), QStringLiteral("?"));
+        qvtest::clean();
+        h.tESR->setText(QStringLiteral("*"));
+        h.tESR_LostFocus();
+        QCOMPARE(h.tESR->text(), QStringLiteral("*"));
+        QVERIFY(qv::BoxHook::shown().isEmpty());
+        // Reticulocytes: both boxes.
+        h.cRetics->click();
+        QCOMPARE(h.tRetA->text(), QStringLiteral("?"));
+        QCOMPARE(h.tRetP->text(), QStringLiteral("?"));
+        // Answer boxes: clicks and keys give words; the key never enters the box.
+        QStringList seen;
+        for (int i = 0; i < 4; ++i) {
+            clickAt(h.tMonospot);
+            seen << h.tMonospot->text();
+        }
+        QCOMPARE(seen, (QStringList{"Negative", "Positive", "Inconclusive", ""}));
+        h.tRa->setText(QStringLiteral("Negative"));
+        h.tRa->setFocus();
+        QTest::keyClick(h.tRa, Qt::Key_X);
+        QCOMPARE(h.tRa->text(), QStringLiteral("Positive"));
+        QVERIFY(h.cRA->isChecked());
+        // Malaria: a stored word that is no answer stays.
+        h.lblMalaria->setText(QStringLiteral("Seen"));
+        clickAt(h.lblMalaria);
+        QCOMPARE(h.lblMalaria->text(), QStringLiteral("Seen"));
+        h.lblMalaria->clear();
+        clickAt(h.lblMalaria);
+        QCOMPARE(h.lblMalaria->text(), QStringLiteral("Positive"));
+        QVERIFY(h.chkMalaria->isChecked());
+    }
+
+    void hgbLabelAndComment()
+    {
+        addSample(50, "GREEN TOM", "M");
+        haemRow(50, {{"WBC", "5"}, {"Hgb", "14"}, {"Plt", "200"}, {"ESR", "7"}, {"NeutA", "3"}, {"NeutP", "60"}});
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{"ListType", "HA"}, {"Code", "FS"}, {"Text", "Film seen"}, {"ListOrder", 1}, {"InUse", 1}});
+        auto f = openScreen();
+        loadSample(*f, 50);
+        auto& h = haem(*f);
+        h.gRbc->clickCell(2, 0);
+        QCOMPARE(h.gRbc->textMatrix(2, 1), QString());
+        QCOMPARE(h.tWBC->text(), QString());
+        QCOMPARE(h.tPlt->text(), QString());
+        QCOMPARE(h.grdH->textMatrix(1, 0), QString());
+        QCOMPARE(h.tESR->text(), QStringLiteral("7"));
+        // F2 expands a code of list "HA" before the caret.
+        f->txtHaemComment->setFocus();
+        QTest::keyClicks(f->txtHaemComment, "See fs");
+        QTest::keyClick(f->txtHaemComment, Qt::Key_F2);
+        QCOMPARE(f->txtHaemComment->toPlainText(), QStringLiteral("See Film seen"));
+        QVERIFY(h.cmdSaveComm->isEnabled());
+    }
+
+    // A click on a value cell lays the edit box over it; typed text goes into
+    // the cell; Enter hides the box. The quick-entry box writes the selected row.
+    void inPlaceEditing()
+    {
+        addSample(55, "GREEN TOM", "M");
+        haemRow(55, {{"Hct", "0.41"}, {"MCV", "88"}});
+        auto f = openScreen();
+        loadSample(*f, 55);
+        auto& h = haem(*f);
+        h.gRbc->clickCell(3, 1);
+        QVERIFY(h.txtText->isVisible());
+        QCOMPARE(h.txtText->text(), QStringLiteral("0.41"));
+        QTest::keyClicks(h.txtText, "0.4567");
+        QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.4567"));
+        QVERIFY(h.cmdSaveHaem->isEnabled());
+        QTest::keyClick(h.txtText, Qt::Key_Return);
+        QVERIFY(!h.txtText->isVisible());
+        // The quick-entry box: an emptied value empties the range too.
+        h.gRbc->setTextMatrix(4, 2, QStringLiteral("80 - 100"));
+        h.gRbc->setRow(4);
+        h.txtInput->setText(QStringLiteral(" "));
+        QCOMPARE(h.gRbc->textMatrix(4, 1), QString());
+        QCOMPARE(h.gRbc->textMatrix(4, 2), QString());
+        QVERIFY(h.cmdHSaveH_Click());
+        // HCT is stored cut to five characters; the emptied MCV as empty text.
+        QCOMPARE(stored(55)["Hct"].toString(), QStringLiteral("0.456"));
+        QCOMPARE(stored(55)["MCV"].toString(), QString());
+    }
+
+    void saveAndResave()
+    {
+        addSample(60, "GREEN TOM", "M", "C60");
+        haemDef("WBC", 4, 11, 3, 9, "2");
+        auto f = openScreen();
+        loadSample(*f, 60);
+        auto& h = haem(*f);
+        h.tWBC->setFocus();
+        QTest::keyClicks(h.tWBC, "7.2");
+        h.tRetA->setText(QStringLiteral("0.5"));
+        h.tMonospot->setText(QStringLiteral("Positive"));
+        h.txtCondition->setText(QStringLiteral("Sickle cell trait"));
+        QVERIFY(h.cmdHSaveH->isEnabled());
+        QVERIFY(h.cmdHSaveH_Click());
+        db::Row r = stored(60);
+        QCOMPARE(r["printed"].toInt(), 0);
+        QCOMPARE(r["WBC"].toString(), QStringLiteral("7.2"));
+        QCOMPARE(r["RetA"].toString(), QStringLiteral(".5"));
+        QCOMPARE(r["MonoSpot"].toString(), QStringLiteral("P"));
+        QCOMPARE(r["Operator"].toString(), QStringLiteral("TE"));
+        QCOMPARE(r["Valid"].toInt(), 0);
+        QCOMPARE(qv::HaemConditionOf("C60"), QStringLiteral("Sickle cell trait"));
+        const QDateTime run = r["RunDateTime"].toDateTime();
+
+        // A stored WBC of 7.456 shows as 7.46 and survives a save of the comment only.
+        db::exec(0, "UPDATE HaemResults SET WBC = '7.456' WHERE SampleID = 60");
+        loadSample(*f, 61);
+        loadSample(*f, 60);
+        QCOMPARE(h.tWBC->text(), QStringLiteral("7.46"));
+        QCOMPARE(h.tMonospot->text(), QStringLiteral("Positive"));
+        f->txtHaemComment->setFocus();
+        QTest::keyClicks(f->txtHaemComment, "ok");
+        QVERIFY(h.cmdSaveHaem->isEnabled());
+        qv::Clock::advance(120000);
+        QVERIFY(h.cmdHSaveH_Click());
+        r = stored(60);
+        QCOMPARE(r["WBC"].toString(), QStringLiteral("7.456"));
+        QCOMPARE(r["RunDateTime"].toDateTime(), run);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 60"), 1);
+    }
+
+    void validation()
+    {
+        addSample(70, "GREEN TOM", "M");
+        addSample(71, "GREEN TOM", "M");
+        haemRow(70, {{"WBC", "5"}});
+        auto f = openScreen();
+        loadSample(*f, 70);
+        auto& h = haem(*f);
+        // No to the demographics question: nothing saved, still on the sample.
+        qv::BoxHook::push(qv::vbNo);
+        h.bValidateHaem->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Do you wish to validate demographics?"));
+        QCOMPARE(stored(70)["Valid"].toInt(), 0);
+        QCOMPARE(f->shownSample(), 70);
+        // Yes: validated, and on to the next sample.
+        qv::BoxHook::push(qv::vbYes);
+        h.bValidateHaem->click();
+        QCOMPARE(stored(70)["Valid"].toInt(), 1);
+        QCOMPARE(f->shownSample(), 71);
+        loadSample(*f, 70);
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+        // A wrong password leaves it valid; the right one in lower case withdraws it.
+        qv::BoxHook::push(QStringLiteral("wrong"));
+        h.bValidateHaem->click();
+        QCOMPARE(stored(70)["Valid"].toInt(), 1);
+        qv::BoxHook::push(QStringLiteral("secret"));
+        h.bValidateHaem->click();
+        QCOMPARE(stored(70)["Valid"].toInt(), 0);
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("&Validate"));
+        QVERIFY(h.Panel3D4->isEnabled());
+        QVERIFY(!f->txtHaemComment->isReadOnly());
+    }
+
+    void esrButton()
+    {
+        addSample(80, "GREEN TOM", "M");
+        haemRow(80, {{"ESR", "12"}});
+        auto f = openScreen();
+        loadSample(*f, 80);
+        auto& h = haem(*f);
+        h.cmdPrintEsr->click();
+        db::Row r = stored(80);
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["Printed"].toInt(), 1);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending"), 0);
+        // Without a ward nothing is stored.
+        addSample(81, "GREEN TOM", "M");
+        db::exec(0, "UPDATE Demographics SET Ward = '' WHERE SampleID = 81");
+        haemRow(81, {{"ESR", "12"}});
+        loadSample(*f, 81);
+        h.cmdPrintEsr->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Must have Ward entry."));
+        QCOMPARE(stored(81)["Valid"].toInt(), 0);
+    }
+
+    // Print and hold stores the typed value, validates the row and queues "H";
+    // the fax button waits for a validated result.
+    void printRequests()
+    {
+        addSample(95, "GREEN TOM", "M");
+        haemRow(95, {{"WBC", "5"}, {"Plt", "300"}});
+        auto f = openScreen();
+        loadSample(*f, 95);
+        auto& h = haem(*f);
+        QVERIFY(!f->bFAX->isEnabled());
+        // Other tabs fax as before.
+        f->ssTabAll->setCurrentIndex(qv::TabDemographics);
+        QVERIFY(f->bFAX->isEnabled());
+        f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+        QVERIFY(!f->bFAX->isEnabled());
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "1");
+        f->cmdPrintHold->click();
+        db::Row r = stored(95);
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("3001"));
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["Printed"].toInt(), 1);
+        QCOMPARE(r["WBC"].toString(), QStringLiteral("5"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 95 AND Department = 'H'"), 1);
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+        QVERIFY(f->bFAX->isEnabled());
+    }
+
+    void pendingSaveOnLeaving()
+    {
+        addSample(90, "GREEN TOM", "M");
+        auto f = openScreen();
+        loadSample(*f, 90);
+        auto& h = haem(*f);
+        h.tPlt->setFocus();
+        QTest::keyClicks(h.tPlt, "321");
+        const auto pending = h.pendingSaves();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(pending.first().message, QStringLiteral("Haematology Details have changed!"));
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, 91);
+        QCOMPARE(stored(90)["Plt"].toString(), QStringLiteral("321"));
+    }
+};
+
+QV_TEST(TestHaemTab)
+#include "tst_haemtab.moc"

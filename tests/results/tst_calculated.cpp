@@ -1,0 +1,370 @@
+// Results worked out when a chemistry tab loads (eGFR, Gest. PCR, PSA and
+// cholesterol/HDL ratios), the associated glucose, and the copies of
+// biochemistry results to immunology and endocrinology.
+#include "ResultFixtures.h"
+#include "frame/core/DefIndex.h"
+#include "frame/core/basOptions.h"
+#include "results/CalculatedResults.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+namespace {
+
+const qint64 kSample = 500;
+
+qv::BIEResultPtr record(const QString& code, const QString& value, const QString& sampleType = QStringLiteral("S"))
+{
+    auto r = std::make_shared<qv::BIEResult>();
+    r->SampleID = QString::number(kSample);
+    r->Code = code;
+    r->Result = value;
+    r->SampleType = sampleType;
+    r->Rundate = QStringLiteral("05/03/2024");
+    r->RunTime = QStringLiteral("05/03/2024 14:20");
+    return r;
+}
+
+qv::BIEResults collection(std::initializer_list<qv::BIEResultPtr> records)
+{
+    qv::BIEResults list;
+    for (const auto& r : records)
+        list.Add(r);
+    return list;
+}
+
+void request(const QString& code)
+{
+    db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", kSample}, {"Code", code}});
+}
+
+int requests(const QString& code)
+{
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = ? AND Code = ?"), {kSample, code});
+}
+
+int rowsOf(const QString& table, const QString& code, qint64 sample = kSample)
+{
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Code = ?").arg(table), {sample, code});
+}
+
+db::Row rowOf(const QString& table, const QString& code, qint64 sample = kSample)
+{
+    return db::rows(0, QStringLiteral("SELECT * FROM %1 WHERE SampleID = ? AND Code = ?").arg(table), {sample, code})
+        .value(0);
+}
+
+const qv::EgfrPatient kMale50{QStringLiteral("01/03/1974"), QStringLiteral("M"), QDate(2024, 3, 5)};
+
+} // namespace
+
+class TestCalculatedResults : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::InitOptions();
+    }
+
+    void egfrValue_data()
+    {
+        QTest::addColumn<QString>("creatinine");
+        QTest::addColumn<QString>("dob");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<QDate>("sampleDate");
+        QTest::addColumn<int>("miss");
+        QTest::addColumn<QString>("text");
+        using M = qv::EgfrValue::Miss;
+        const QDate d(2024, 3, 5);
+        QTest::newRow("male 50, creatinine 80") << "80" << "01/03/1974" << "M" << d << int(M::None) << ">60";
+        QTest::newRow("female 70, creatinine 200") << "200" << "01/03/1954" << "Female" << d << int(M::None) << "22";
+        QTest::newRow("age at the sample date, not today") << "200" << "10/03/1954" << "F" << d << int(M::None) << "22";
+        QTest::newRow("no date of birth") << "80" << "" << "M" << d << int(M::NoDateOfBirth) << "";
+        QTest::newRow("eleven months old on the sample day")
+            << "30" << QDate::currentDate().addYears(-1).addDays(-3).toString(QStringLiteral("dd/MM/yyyy")) << "M"
+            << QDate::currentDate().addMonths(-1) << int(M::UnderOneYear) << "";
+        QTest::newRow("creatinine 0") << "0" << "01/03/1974" << "M" << d << int(M::NotComputed) << "";
+        QTest::newRow("creatinine not numeric") << "<20" << "01/03/1974" << "M" << d << int(M::NotComputed) << "";
+    }
+
+    void egfrValue()
+    {
+        QFETCH(QString, creatinine);
+        QFETCH(QString, dob);
+        QFETCH(QString, sex);
+        QFETCH(QDate, sampleDate);
+        QFETCH(int, miss);
+        QFETCH(QString, text);
+        const qv::EgfrValue v = qv::calculateEGFR(creatinine, {dob, sex, sampleDate});
+        QCOMPARE(int(v.miss), miss);
+        QCOMPARE(v.text, text);
+    }
+
+    void egfrStoredOnceWithTheOptionsOperator_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("valid");
+        QTest::newRow("no operator: not valid") << "" << 0;
+        QTest::newRow("operator AB: valid") << "AB" << 1;
+    }
+
+    void egfrStoredOnceWithTheOptionsOperator()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, valid);
+        if (!user.isEmpty())
+            qv::SaveOptionSetting(QStringLiteral("BioUsernameForEGFR"), user);
+        request(QStringLiteral("EGFR"));
+        qv::BIEResults list = collection({record(QStringLiteral("NA"), QStringLiteral("140")),
+                                          record(QStringLiteral("234"), QStringLiteral("200"), QStringLiteral("P"))});
+        const qv::EgfrPatient female70{QStringLiteral("01/03/1954"), QStringLiteral("F"), QDate(2024, 3, 5)};
+        QVERIFY(qv::CheckEGFR(&list, kSample, female70));
+
+        const db::Row r = rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"));
+        QCOMPARE(r["Result"].toString(), QStringLiteral("22"));
+        QCOMPARE(r["Units"].toString(), QStringLiteral("ml/min/1.73m2"));
+        QCOMPARE(r["Valid"].toInt(), valid);
+        QCOMPARE(r["Operator"].toString(), user);
+        QCOMPARE(r["Printed"].toInt(), 0);
+        QCOMPARE(r["SampleType"].toString(), QStringLiteral("P"));
+        QCOMPARE(r["RunTime"].toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 20)));
+        QCOMPARE(requests(QStringLiteral("EGFR")), 0);
+        QCOMPARE(list.Count(), 3);
+        QCOMPARE(list.Item(3)->LongName, QStringLiteral("eGFR"));
+        QCOMPARE(list.Item(3)->Valid != 0, valid != 0);
+
+        // Loaded again, the eGFR is among the results: nothing more is stored.
+        request(QStringLiteral("EGFR"));
+        QVERIFY(!qv::CheckEGFR(&list, kSample, female70));
+        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 1);
+    }
+
+    void egfrRequestKeptUntilAValueIsStored_data()
+    {
+        QTest::addColumn<QString>("dob");
+        QTest::addColumn<QDate>("sampleDate");
+        QTest::addColumn<QString>("creatinineCode");
+        QTest::newRow("no date of birth") << "" << QDate(2024, 3, 5) << "234";
+        QTest::newRow("eleven months old at the sample date, one year today")
+            << QDate::currentDate().addYears(-1).addDays(-3).toString(QStringLiteral("dd/MM/yyyy"))
+            << QDate::currentDate().addMonths(-1) << "741";
+        QTest::newRow("no creatinine of the automatic codes") << "01/03/1974" << QDate(2024, 3, 5) << "235";
+    }
+
+    void egfrRequestKeptUntilAValueIsStored()
+    {
+        QFETCH(QString, dob);
+        QFETCH(QDate, sampleDate);
+        QFETCH(QString, creatinineCode);
+        request(QStringLiteral("EGFR"));
+        qv::BIEResults list = collection({record(creatinineCode, QStringLiteral("80"))});
+        QVERIFY(!qv::CheckEGFR(&list, kSample, {dob, QStringLiteral("M"), sampleDate}));
+        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 0);
+        QCOMPARE(requests(QStringLiteral("EGFR")), 1);
+        QCOMPARE(list.Count(), 1);
+    }
+
+    void egfrNeedsARequestAndUpdatesItsRow()
+    {
+        qv::BIEResults list = collection({record(QStringLiteral("234"), QStringLiteral("80"))});
+        QVERIFY(!qv::CheckEGFR(&list, kSample, kMale50));
+        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 0);
+
+        // A row of the code left from before (not among the shown results) is updated, not doubled.
+        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("EGFR"), QStringLiteral("45"));
+        request(QStringLiteral("EGFR"));
+        QVERIFY(qv::CheckEGFR(&list, kSample, kMale50));
+        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 1);
+        QCOMPARE(rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"))["Result"].toString(), QStringLiteral(">60"));
+
+        // Another code from the options.
+        qv::SaveOptionSetting(QStringLiteral("BioCodeForEGFR"), QStringLiteral("GFR2"));
+        request(QStringLiteral("GFR2"));
+        QVERIFY(qv::CheckEGFR(&list, kSample, kMale50));
+        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("GFR2")), 1);
+    }
+
+    void gestationalPcr_data()
+    {
+        QTest::addColumn<bool>("requested");
+        QTest::addColumn<QString>("dividend");
+        QTest::addColumn<QString>("divisor");
+        QTest::addColumn<QString>("stored"); // "" nothing
+        QTest::newRow("0.30 over 15") << true << "0.30" << "15" << "20";
+        QTest::newRow("two decimals, half to even") << true << "0.0005" << "8" << "0.06";
+        QTest::newRow("not requested") << false << "0.30" << "15" << "";
+        QTest::newRow("divisor 0") << true << "0.30" << "0" << "";
+    }
+
+    void gestationalPcr()
+    {
+        QFETCH(bool, requested);
+        QFETCH(QString, dividend);
+        QFETCH(QString, divisor);
+        QFETCH(QString, stored);
+        if (requested)
+            request(QStringLiteral("972"));
+        qv::BIEResults list = collection({record(QStringLiteral("123"), dividend), record(QStringLiteral("691"), divisor)});
+        QCOMPARE(qv::CheckGPCR(&list, kSample), !stored.isEmpty());
+        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("972")), stored.isEmpty() ? 0 : 1);
+        QCOMPARE(requests(QStringLiteral("972")), requested && stored.isEmpty() ? 1 : 0);
+        if (!stored.isEmpty()) {
+            const db::Row r = rowOf(QStringLiteral("BioResults"), QStringLiteral("972"));
+            QCOMPARE(r["Result"].toString(), stored);
+            QCOMPARE(r["Units"].toString(), QStringLiteral("mg/mmol"));
+            QCOMPARE(r["Valid"].toInt(), 0);
+            QCOMPARE(list.Item(3)->LongName, QStringLiteral("Gest. PCR"));
+        }
+    }
+
+    void psaRatioStoredOnce_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::newRow("biochemistry") << "Bio";
+        QTest::newRow("immunology") << "Imm";
+        QTest::newRow("endocrinology") << "End";
+    }
+
+    void psaRatioStoredOnce()
+    {
+        QFETCH(QString, dept);
+        auto check = [&](qv::BIEResults& l) {
+            if (dept == QLatin1String("Bio"))
+                qv::CheckCalcPSA(&l, kSample);
+            else if (dept == QLatin1String("Imm"))
+                qv::CheckCalcIPSA(&l, kSample);
+            else
+                qv::CheckCalcEPSA(&l, kSample);
+        };
+        qv::BIEResults list = collection({record(QStringLiteral("FPS"), QStringLiteral("0.6")),
+                                          record(QStringLiteral("PSA"), QStringLiteral("4"))});
+        check(list);
+        QCOMPARE(rowsOf(dept + QStringLiteral("Results"), QStringLiteral("FPR")), 1);
+        QCOMPARE(rowOf(dept + QStringLiteral("Results"), QStringLiteral("FPR"))["Result"].toString(), QStringLiteral("0.15"));
+        QCOMPARE(list.Count(), 3);
+        // The next load, with or without the ratio among the shown results, stores nothing more.
+        check(list);
+        qv::BIEResults fresh = collection({record(QStringLiteral("FPS"), QStringLiteral("0.6")),
+                                           record(QStringLiteral("PSA"), QStringLiteral("4"))});
+        check(fresh);
+        QCOMPARE(rowsOf(dept + QStringLiteral("Results"), QStringLiteral("FPR")), 1);
+        QCOMPARE(rowsOf(dept + QStringLiteral("Repeats"), QStringLiteral("FPR")), 0);
+    }
+
+    void storedZeroRatioIsNotComputedAgain()
+    {
+        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("FPR"), QStringLiteral("0.00"));
+        qv::BIEResults list = collection({record(QStringLiteral("FPS"), QStringLiteral("0.6")),
+                                          record(QStringLiteral("PSA"), QStringLiteral("4")),
+                                          record(QStringLiteral("FPR"), QStringLiteral("0.00"))});
+        qv::CheckCalcPSA(&list, kSample);
+        QCOMPARE(rowsOf(QStringLiteral("BioRepeats"), QStringLiteral("FPR")), 0);
+        QCOMPARE(list.Count(), 3);
+        // No free PSA: nothing.
+        qv::BIEResults none = collection({record(QStringLiteral("PSA"), QStringLiteral("4"))});
+        qv::CheckCalcPSA(&none, kSample + 1);
+        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("FPR"), kSample + 1), 0);
+    }
+
+    void cholesterolHdlRatio()
+    {
+        qv::BIEResults list = collection({record(QStringLiteral("CHOL"), QStringLiteral("5.2")),
+                                          record(QStringLiteral("HDL"), QStringLiteral("1.3"))});
+        // Without the codes of the options nothing is computed.
+        qv::CheckCholHDL(&list, kSample);
+        QCOMPARE(list.Count(), 2);
+        qv::BIOCODEFORCHOL.setAll(QStringLiteral("CHOL"));
+        qv::BIOCODEFORHDL.setAll(QStringLiteral("HDL"));
+        qv::BIOCODEFORCHOLHDLRATIO.setAll(QStringLiteral("CHR"));
+        qv::CheckCholHDL(&list, kSample);
+        const db::Row r = rowOf(QStringLiteral("BioResults"), QStringLiteral("CHR"));
+        QCOMPARE(r["Result"].toString(), QStringLiteral("4.00"));
+        QCOMPARE(r["Units"].toString(), QStringLiteral("Ratio"));
+        QCOMPARE(r["SampleType"].toString(), QStringLiteral("S"));
+        QCOMPARE(list.Item(3)->ShortName, QStringLiteral("C/H R"));
+    }
+
+    void associatedGlucose()
+    {
+        qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
+        for (qint64 n : {kSample - 1, kSample, kSample + 1, kSample + 2})
+            db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                       {{"SampleID", n}, {"PatName", n == kSample + 2 ? "OTHER PERSON" : "O'BRIEN MARY"}});
+        fx::result(QStringLiteral("BioResults"), kSample - 1, QStringLiteral("NA"), QStringLiteral("140"));
+        fx::result(QStringLiteral("BioResults"), kSample + 1, QStringLiteral("GLU"), QStringLiteral("5.1"));
+
+        const qv::BIEResults others = collection({record(QStringLiteral("NA"), QStringLiteral("140"))});
+        QCOMPARE(qv::CheckAssGlucose(&others, kSample, QStringLiteral("O'BRIEN MARY")),
+                 QStringLiteral("Associated Glucose 501"));
+        const qv::BIEResults glucose = collection({record(QStringLiteral("GLU"), QStringLiteral("6"))});
+        QCOMPARE(qv::CheckAssGlucose(&glucose, kSample, QStringLiteral("O'BRIEN MARY")),
+                 QStringLiteral("Associated Results 499"));
+        // Another patient's neighbour, or a name not given: no link.
+        QCOMPARE(qv::CheckAssGlucose(&others, kSample + 1, QStringLiteral("OTHER PERSON")), QString());
+        QCOMPARE(qv::CheckAssGlucose(&others, kSample, QString()), QString());
+    }
+
+    void copyToImmunologyAddsARepeat()
+    {
+        fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("IGE"), {0, 43830, 0, 100, 0, 100});
+        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("IGE"), QStringLiteral("55"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = 'AB', Printed = 1"));
+        fx::result(QStringLiteral("ImmResults"), kSample, QStringLiteral("IGE"), QStringLiteral("40"));
+        fx::result(QStringLiteral("ImmRepeats"), kSample, QStringLiteral("IGE"), QStringLiteral("41"));
+
+        QVERIFY(qv::CopyBioToImm(kSample, {QStringLiteral("IGEs"), QStringLiteral("GONEs")}));
+        const QList<db::Row> repeats =
+            db::rows(0, QStringLiteral("SELECT Result, Valid, Printed, Operator, RunDate, RunTime FROM ImmRepeats "
+                                       "WHERE SampleID = ? AND Code = ? ORDER BY Result"),
+                     {kSample, QStringLiteral("IGE")});
+        QCOMPARE(repeats.size(), 2);
+        QCOMPARE(repeats[0]["Result"].toString(), QStringLiteral("41"));
+        QCOMPARE(repeats[1]["Result"].toString(), QStringLiteral("55"));
+        QCOMPARE(repeats[1]["Valid"].toInt(), 1);
+        QCOMPARE(repeats[1]["Printed"].toInt(), 0);
+        QCOMPARE(repeats[1]["Operator"].toString(), QStringLiteral("AB"));
+        QCOMPARE(repeats[1]["RunTime"].toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
+        QCOMPARE(repeats[1]["RunDate"].toDateTime().date(), QDate(2024, 3, 5));
+        QCOMPARE(rowOf(QStringLiteral("ImmResults"), QStringLiteral("IGE"))["Result"].toString(), QStringLiteral("40"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults")), 1);
+    }
+
+    void copyToEndocrinologyCarriesTheFrozenRange()
+    {
+        for (const char* code : {"TSH", "FT4", "PRL"})
+            fx::definition(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code), {0, 43830, 0, 5, 0, 5});
+        qv::FrozenRanges limits;
+        limits.NormalLow = 0.4;
+        limits.NormalHigh = 4.5;
+        const qint64 bioIndex = qv::FindOrAddDefIndex(QStringLiteral("Bio"), limits);
+        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("TSH"), QStringLiteral("2.1"),
+                   QStringLiteral("S"), bioIndex);
+        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("FT4"), QStringLiteral("14"),
+                   QStringLiteral("S"), bioIndex);
+        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("PRL"), QStringLiteral("300"));
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1 WHERE Code <> 'PRL'"));
+
+        QVERIFY(qv::CopyBioToEnd(kSample, {QStringLiteral("TSHs"), QStringLiteral("FT4s"), QStringLiteral("PRLs")}));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndDefIndex")), 1);
+        const db::Row tsh = rowOf(QStringLiteral("EndResults"), QStringLiteral("TSH"));
+        const db::Row ft4 = rowOf(QStringLiteral("EndResults"), QStringLiteral("FT4"));
+        QVERIFY(tsh["DefIndex"].toLongLong() > 0);
+        QCOMPARE(ft4["DefIndex"].toLongLong(), tsh["DefIndex"].toLongLong());
+        const db::Row range = db::rows(0, QStringLiteral("SELECT * FROM EndDefIndex")).value(0);
+        QCOMPARE(float(range["NormalHigh"].toDouble()), 4.5f);
+        QCOMPARE(tsh["Valid"].toInt(), 1);
+        QCOMPARE(tsh["Printed"].toInt(), 0);
+        const db::Row prl = rowOf(QStringLiteral("EndResults"), QStringLiteral("PRL"));
+        QCOMPARE(prl["Valid"].toInt(), 0);
+        QCOMPARE(prl["DefIndex"].toLongLong(), 0LL);
+
+        // The second copy of a test is a repeat.
+        QVERIFY(qv::CopyBioToEnd(kSample, {QStringLiteral("TSHs")}));
+        QCOMPARE(rowsOf(QStringLiteral("EndResults"), QStringLiteral("TSH")), 1);
+        QCOMPARE(rowsOf(QStringLiteral("EndRepeats"), QStringLiteral("TSH")), 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndDefIndex")), 1);
+    }
+};
+
+QV_TEST(TestCalculatedResults)
+#include "tst_calculated.moc"

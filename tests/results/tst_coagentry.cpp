@@ -1,0 +1,300 @@
+// The coagulation tab's lines and save, manual results and comment codes, and
+// the referred-tests tab's save, without a screen.
+#include "ResultFixtures.h"
+#include "frame/core/basOptions.h"
+#include "results/CoagEntry.h"
+#include "results/ExtEntry.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+namespace {
+
+const qint64 kSample = 700;
+const QString kMicro = QStringLiteral("\u00C6G/ML");
+
+// A coagulation test of every age: male 10 - 14, female 11 - 15, plausible 0 - 100.
+void coagTest(const QString& code, const QString& name, int dp, const QString& units = QStringLiteral("secs"),
+              int inUse = 1, int priority = 1)
+{
+    db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
+               {{"Code", code}, {"TestName", name}, {"Units", units}, {"DP", dp}, {"InUse", inUse},
+                {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"MaleLow", 10}, {"MaleHigh", 14}, {"FemaleLow", 11},
+                {"FemaleHigh", 15}, {"PlausibleLow", 0}, {"PlausibleHigh", 100}, {"PrintPriority", priority}});
+}
+
+void coagResult(const QString& code, const QString& result, const QString& units, int valid = 0)
+{
+    db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
+               {{"SampleID", kSample}, {"Code", code}, {"Result", result}, {"Units", units}, {"Valid", valid},
+                {"Printed", 0}, {"Analyser", "ACL"}, {"RunDate", QDate(2024, 3, 5)},
+                {"RunTime", QDateTime(QDate(2024, 3, 5), QTime(9, 40))}});
+}
+
+qv::CoagPatient patient(const QString& sex = QStringLiteral("M"))
+{
+    qv::CoagPatient p;
+    p.delta.sample = kSample;
+    p.dobText = QStringLiteral("01/01/1970");
+    p.screenSex = sex;
+    p.runDate = QDate(2024, 3, 5);
+    return p;
+}
+
+// Saves the lines as the load showed them, with the results given changed.
+void saveShown(bool validate, const QMap<QString, QString>& changed = {}, bool exp = false,
+               const QString& warfarin = {})
+{
+    const qv::CoagShown shown = qv::LoadCoagulationLines(patient());
+    qv::CoagSave s;
+    s.sample = kSample;
+    s.validate = validate;
+    s.userCode = QStringLiteral("AB");
+    s.runDate = QDate(2024, 3, 5);
+    s.now = QDateTime(QDate(2024, 3, 6), QTime(11, 0));
+    s.matchUnits = exp;
+    s.warfarin = warfarin;
+    for (const qv::CoagLine& l : shown.lines)
+        s.lines.append({l.record.Code, l.record.Units, l.result, changed.value(l.name, l.result), l.printed});
+    qv::SaveCoag(s);
+}
+
+QStringList stored(const QString& code)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Result, Units FROM CoagResults WHERE SampleID = ? AND Code = ? "
+                                                       "ORDER BY Units"),
+                                     {kSample, code}))
+        out.append(r["Result"].toString() + QLatin1Char('|') + r["Units"].toString());
+    return out;
+}
+
+} // namespace
+
+class TestCoagEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::InitOptions();
+        fx::demographics(kSample, QDate(1970, 1, 1), QStringLiteral("M"), QDate(2024, 3, 5));
+    }
+
+    void shownResult_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero of two decimals") << "0" << 2 << "Check";
+        QTest::newRow("zero of none") << "0.2" << 0 << "Check";
+        QTest::newRow("rounded to two") << "1.234" << 2 << "1.23";
+        QTest::newRow("one decimal") << "12" << 1 << "12.0";
+        QTest::newRow("three decimals as stored") << "1.2345" << 3 << "1.2345";
+        QTest::newRow("a sign keeps the text") << "<0.5" << 1 << "<0.5";
+    }
+
+    void shownResult()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, decimals);
+        QFETCH(QString, shown);
+        QCOMPARE(qv::CoagShownResult(stored, decimals), shown);
+    }
+
+    void linesWithUnitsRangesAndFlags()
+    {
+        coagTest(QStringLiteral("2"), QStringLiteral("PT"), 1, QStringLiteral("secs"), 1, 1);
+        coagTest(QStringLiteral("1"), QStringLiteral("RATIO"), 2, QStringLiteral("INR"), 1, 2);
+        coagTest(QStringLiteral("13"), QStringLiteral("DDIMER"), 2, kMicro, 1, 3);
+        coagTest(QStringLiteral("9"), QStringLiteral("OLD"), 1, QStringLiteral("secs"), 0, 4);
+        coagResult(QStringLiteral("2"), QStringLiteral("16"), QStringLiteral("secs"));
+        coagResult(QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("INR"));
+        coagResult(QStringLiteral("13"), QStringLiteral("0.4"), kMicro);
+        coagResult(QStringLiteral("9"), QStringLiteral("12"), QStringLiteral("secs"));
+        coagResult(QStringLiteral("77"), QStringLiteral("12"), QStringLiteral("secs")); // no definition
+
+        const qv::CoagShown shown = qv::LoadCoagulationLines(patient());
+        QVERIFY(shown.stored);
+        QCOMPARE(shown.lines.size(), 3);
+        const qv::CoagLine& pt = shown.lines[0];
+        QCOMPARE(pt.name, QStringLiteral("PT"));
+        QCOMPARE(pt.result, QStringLiteral("16.0"));
+        QCOMPARE(pt.range, QStringLiteral("10 - 14"));
+        QCOMPARE(pt.flag, QStringLiteral("H"));
+        QCOMPARE(int(pt.colour), int(qv::CoagColour::High));
+        QCOMPARE(shown.lines[1].units, QStringLiteral("R"));
+        QCOMPARE(shown.lines[1].range, QString());
+        QCOMPARE(shown.lines[2].units, QStringLiteral("ug/ml"));
+        QCOMPARE(shown.lines[2].flag, QString());
+        QCOMPARE(shown.runText, QStringLiteral("05/03/2024 09:40"));
+
+        // No sex on the screen: no ranges, no flags, no colours.
+        for (const qv::CoagLine& l : qv::LoadCoagulationLines(patient(QString())).lines) {
+            QCOMPARE(l.range, QString());
+            QCOMPARE(l.flag, QString());
+            QCOMPARE(int(l.colour), int(qv::CoagColour::None));
+        }
+    }
+
+    // The shown forms never replace the stored ones; a changed result is written.
+    void saveKeepsWhatIsStored()
+    {
+        coagTest(QStringLiteral("2"), QStringLiteral("PT"), 2);
+        coagTest(QStringLiteral("3"), QStringLiteral("APTT"), 2, QStringLiteral("secs"), 1, 2);
+        coagTest(QStringLiteral("1"), QStringLiteral("INR"), 2, QStringLiteral("INR"), 1, 3);
+        coagTest(QStringLiteral("13"), QStringLiteral("DDIMER"), 2, kMicro, 1, 4);
+        coagResult(QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("secs"));
+        coagResult(QStringLiteral("3"), QStringLiteral("1.234"), QStringLiteral("secs"));
+        coagResult(QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("INR"));
+        coagResult(QStringLiteral("13"), QStringLiteral("0.4"), kMicro);
+        QCOMPARE(qv::LoadCoagulationLines(patient()).lines[0].result, QStringLiteral("Check"));
+        QCOMPARE(int(qv::LoadCoagulationLines(patient()).lines[0].colour), int(qv::CoagColour::Check));
+
+        for (bool exp : {false, true}) {
+            saveShown(false, {}, exp);
+            QCOMPARE(stored(QStringLiteral("2")), QStringList{QStringLiteral("0|secs")});
+            QCOMPARE(stored(QStringLiteral("3")), QStringList{QStringLiteral("1.234|secs")});
+            QCOMPARE(stored(QStringLiteral("1")), QStringList{QStringLiteral("2.5|INR")});
+            QCOMPARE(stored(QStringLiteral("13")), QStringList{QString(QStringLiteral("0.4|") + kMicro)});
+        }
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults")), 4);
+
+        saveShown(true, {{QStringLiteral("APTT"), QStringLiteral(" 31.5 ")}}, false, QStringLiteral(" 5mg "));
+        QCOMPARE(stored(QStringLiteral("3")), QStringList{QStringLiteral("31.5|secs")});
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND UserName = 'AB'")), 4);
+        QCOMPARE(qv::StoredWarfarin(kSample), QStringLiteral("5mg"));
+
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET HealthLink = 1"));
+        saveShown(false);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 0 AND HealthLink = 0")), 4);
+        // An empty warfarin box leaves the stored dose.
+        QCOMPARE(qv::StoredWarfarin(kSample), QStringLiteral("5mg"));
+    }
+
+    void manualResults()
+    {
+        coagTest(QStringLiteral("2"), QStringLiteral("PT"), 1);
+        coagTest(QStringLiteral("99"), QStringLiteral("BAD SAMPLE"), 0);
+        qv::COAGBAD.setAll(QStringLiteral("99"));
+        qv::CoagManual m;
+        m.sample = kSample;
+        m.testName = QStringLiteral("PT");
+        m.result = QStringLiteral("12.1");
+        m.units = QStringLiteral("secs");
+        m.userCode = QStringLiteral("AB");
+        m.runDate = QDate(2024, 3, 5);
+        m.now = QDateTime(QDate(2024, 3, 5), QTime(10, 0, 31));
+        QVERIFY(!qv::AddManualCoag(m));
+        m.testName = QStringLiteral("BAD SAMPLE");
+        m.result = QStringLiteral("Clotted");
+        m.units = QString();
+        QVERIFY(qv::AddManualCoag(m));
+        const QList<db::Row> rows = db::rows(
+            0, QStringLiteral("SELECT Code, Valid, Printed, UserName, Analyser, RunTime FROM CoagResults ORDER BY Code"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0]["Code"].toString(), QStringLiteral("2"));
+        QCOMPARE(rows[0]["Valid"].toInt(), 0);
+        QCOMPARE(rows[0]["Analyser"].toString(), QStringLiteral("Manual"));
+        QCOMPARE(rows[0]["RunTime"].toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        QCOMPARE(rows[1]["Valid"].toInt(), 1);
+        QCOMPARE(rows[1]["Printed"].toInt(), 1);
+        QCOMPARE(rows[1]["UserName"].toString(), QStringLiteral("AB"));
+
+        // Deleting a test takes it in every unit.
+        coagResult(QStringLiteral("2"), QStringLiteral("1.1"), QStringLiteral("ratio"));
+        qv::DeleteCoagTest(kSample, QStringLiteral("2"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '2'")), 0);
+    }
+
+    void commentCodes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expanded"); // "-" nothing
+        QTest::newRow("two-letter code at the end") << "See AB" << 6 << "See Abnormal clotting";
+        QTest::newRow("three-letter code") << "x ANT" << 5 << "x Anticoagulated";
+        QTest::newRow("caret after the second character") << "AB" << 2 << "-";
+        QTest::newRow("code starting before the caret") << "xyABq" << 3 << "xyAbnormal clotting";
+        QTest::newRow("no code: text after the caret dropped") << "hello world" << 5 << "hello ";
+        QTest::newRow("blank comment") << "   " << 3 << "-";
+    }
+
+    void commentCodes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, expanded);
+        auto lookup = [](const QString& code) {
+            if (code == QLatin1String("AB"))
+                return QStringLiteral("Abnormal clotting");
+            if (code == QLatin1String("ANT"))
+                return QStringLiteral("Anticoagulated");
+            return QString();
+        };
+        const auto e = qv::ExpandCoagComment(text, caret, lookup);
+        QCOMPARE(e ? e->text : QStringLiteral("-"), expanded);
+    }
+
+    void externalsSave()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+                   {{"SampleID", kSample}, {"Analyte", "Hidden"}, {"OrderList", 9}, {"Valid", 1}, {"HealthLink", 1}});
+        qv::ExtSave s;
+        s.sample = kSample;
+        s.userCode = QStringLiteral("AB");
+        s.userName = QStringLiteral("Alice Brown");
+        s.now = QDateTime(QDate(2024, 3, 6), QTime(12, 30, 15));
+        s.etc[0] = QStringLiteral("first");
+        s.etc[8] = QStringLiteral("last");
+        qv::ExtLine a;
+        a.analyte = QStringLiteral("Vitamin D");
+        a.result = QStringLiteral(" 45 ");
+        a.retDate = QStringLiteral("04/03/2024");
+        a.sentDate = QStringLiteral("01/03/2024 08:15:00");
+        a.sapCode = QStringLiteral("S1");
+        qv::ExtLine blank;
+        qv::ExtLine b;
+        b.analyte = QStringLiteral("Zinc");
+        b.result = QStringLiteral("12");
+        qv::ExtLine b2 = b;
+        b2.result = QStringLiteral("13");
+        s.lines = {a, blank, b, b2};
+        const QList<qv::ExtLine> written = qv::SaveExtern(s);
+        QCOMPARE(written[2].sentDate, QStringLiteral("06/Mar/2024 12:30:15"));
+
+        const QList<qv::ExtLine> lines = qv::LoadExtLines(kSample);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].analyte, QStringLiteral("Vitamin D"));
+        QCOMPARE(lines[0].result, QStringLiteral("45"));
+        QCOMPARE(lines[0].retDate, QStringLiteral("04/Mar/2024"));
+        QCOMPARE(lines[0].sentDate, QStringLiteral("01/Mar/2024 08:15:00"));
+        QCOMPARE(lines[1].analyte, QStringLiteral("Zinc"));
+        QCOMPARE(lines[1].result, QStringLiteral("13"));
+        QCOMPARE(lines[1].retDate, QString());
+        const db::Row zinc =
+            db::rows(0, QStringLiteral("SELECT * FROM ExtResults WHERE SampleID = ? AND Analyte = 'Zinc'"), {kSample}).value(0);
+        QVERIFY(zinc["RetDate"].isNull());
+        QCOMPARE(zinc["SentDate"].toDateTime(), s.now);
+        QCOMPARE(zinc["UserName"].toString(), QStringLiteral("Alice Brown"));
+        QCOMPARE(zinc["OrderList"].toInt(), 4);
+        const std::optional<qv::EtcFields> etc = qv::LoadEtc(kSample);
+        QVERIFY(etc);
+        QCOMPARE((*etc)[0], QStringLiteral("first"));
+        QCOMPARE((*etc)[8], QStringLiteral("last"));
+
+        // Validation marks every row; its withdrawal clears the results service's flag on every row.
+        s.lines = {};
+        s.validate = true;
+        qv::SaveExtern(s);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 1 AND UserName = 'AB'")), 3);
+        db::exec(0, QStringLiteral("UPDATE ExtResults SET HealthLink = 1"));
+        s.validate = false;
+        s.unvalidate = true;
+        qv::SaveExtern(s);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE Valid = 0 AND HealthLink = 0")), 3);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM etc")), 1);
+    }
+};
+
+QV_TEST(TestCoagEntry)
+#include "tst_coagentry.moc"

@@ -1,0 +1,421 @@
+// Haematology without widgets: flags and range texts by age band and sex,
+// display formats, delta lines, the interpretation words, the entry rules,
+// and the row's save (insert, update of changed values only, one transaction).
+#include "ResultFixtures.h"
+#include "db/Sql.h"
+#include "frame/core/Format.h"
+#include "results/HaemResults.h"
+#include "results/basHaematology.h"
+#include "support/RefuseWrites.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+namespace {
+
+// One HaemTestDefinitions row.
+void haemDef(const QString& analyte, int from, int to, QVariant mLow, QVariant mHigh, QVariant fLow, QVariant fHigh,
+             QVariant pLow = 0.5, QVariant pHigh = 99, const QString& printFormat = QStringLiteral("1"))
+{
+    db::insert(qvtest::conn(), QStringLiteral("HaemTestDefinitions"),
+               {{"AnalyteName", analyte},
+                {"AgeFromDays", from},
+                {"AgeToDays", to},
+                {"MaleLow", mLow},
+                {"MaleHigh", mHigh},
+                {"FemaleLow", fLow},
+                {"FemaleHigh", fHigh},
+                {"PlausibleLow", pLow},
+                {"PlausibleHigh", pHigh},
+                {"Printformat", printFormat},
+                {"DoDelta", 0},
+                {"DeltaValue", 0}});
+}
+
+void setThresholds(const QList<QPair<int, QString>>& set)
+{
+    qv::InterpTable().fill(QString());
+    for (const auto& [i, t] : set)
+        qv::InterpTable()[size_t(i)] = t;
+}
+
+qv::HaemSave baseSave(qint64 sample)
+{
+    qv::HaemSave s;
+    s.sample = sample;
+    s.user = QStringLiteral("TC");
+    s.runDate = QDate(2026, 3, 1);
+    s.now = QDateTime(QDate(2026, 3, 1), QTime(10, 15));
+    for (const QString& c : qv::HaemTextColumns())
+        s.texts.append({c, QString()});
+    for (const QString& c : qv::HaemFlagColumns())
+        s.flags.append({c, false});
+    return s;
+}
+
+void setText(qv::HaemSave& s, const QString& column, const QString& value, bool changed = true)
+{
+    for (auto& p : s.texts)
+        if (p.first.compare(column, Qt::CaseInsensitive) == 0)
+            p.second = value;
+    if (changed)
+        s.changed.insert(column.toLower());
+}
+
+db::Row haemRow(qint64 sample)
+{
+    return db::rows(0, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?"), {sample}).value(0);
+}
+
+} // namespace
+
+class TestHaematology : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::InterpTable().fill(QString());
+    }
+
+    // A man of 40 (14610 days) against band 4 - 11, plausible 0.5 - 99; the
+    // same values for a woman (3 - 9) and a patient of no stated sex (female
+    // low, male high: 3 - 11).
+    void flags_data()
+    {
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("flag");
+        auto row = [](const char* sex, double v, const char* f) {
+            QTest::addRow("%s %g", sex, v) << QString(sex) << v << QString(f);
+        };
+        row("M", 7.5, " ");
+        row("M", 12, "H");
+        row("M", 100, "X");
+        row("M", 3, "L");
+        row("M", 0.4, "X");
+        row("M", 11, " ");
+        row("Male", 3.5, "L");
+        row("F", 10, "H");
+        row("F", 3.5, " ");
+        row("", 10, " ");
+        row("", 3.5, " ");
+        row("", 2.5, "L");
+        row("U", 11.5, "H");
+    }
+    void flags()
+    {
+        QFETCH(QString, sex);
+        QFETCH(double, value);
+        QFETCH(QString, flag);
+        haemDef("WBC", 0, 43830, 4, 11, 3, 9);
+        const QString dob = qv::Format(QDate(2026, 3, 1).addDays(-14610), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(qv::InterpH(value, "WBC", sex, dob, 0, "01/03/2026"), flag);
+        // The tab's cached definitions give the same.
+        QCOMPARE(qv::HaemDefinitions::Load().flag(value, "wbc", sex, 14610, false), flag);
+    }
+
+    void bandsAndRanges()
+    {
+        // Two bands hold the age: the one starting latest judges the value.
+        haemDef("Hgb", 0, 43830, 13, 17, 12, 15);
+        haemDef("Hgb", 6000, 43830, 14, 18, 12, 16);
+        // A birth date that is not a date takes the band holding 9125 days.
+        haemDef("Plt", 0, 9000, 100, 200, 100, 200, 1, 2000);
+        haemDef("Plt", 9001, 43830, 150, 400, 150, 400, 1, 2000);
+        haemDef("Plt", 43831, 50000, 300, 500, 300, 500, 1, 2000);
+        const QString dob = qv::Format(QDate(2026, 3, 1).addDays(-14610), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(qv::InterpH(13.5, "Hgb", "M", dob, 0, "01/03/2026"), QStringLiteral("L"));
+        QCOMPARE(qv::InterpH(120, "Plt", "M", "not a date", 0, ""), QStringLiteral("L"));
+        QCOMPARE(qv::InterpH(250, "Plt", "M", "", 0, ""), QStringLiteral(" "));
+        // No band at all: within.
+        QCOMPARE(qv::InterpH(1e6, "Nothing", "M", dob, 0, "01/03/2026"), QStringLiteral(" "));
+
+        // Range text: the last band read wins; no sex no range.
+        QCOMPARE(qv::HNR("hgb", 14610, "M"), QStringLiteral("14 - 18"));
+        QCOMPARE(qv::HNR("Hgb", 100, "F"), QStringLiteral("12 - 15"));
+        QCOMPARE(qv::HNR("Hgb", 14610, "X"), QStringLiteral("12 - 18"));
+        QCOMPARE(qv::HNR("Hgb", 14610, ""), QString());
+        QCOMPARE(qv::HNR("Hgb", 60000, "M"), QString());
+        // An empty limit never flags and shows empty.
+        haemDef("ESR", 0, 43830, QVariant(), 20, QVariant(), 30, QVariant(), QVariant(), "0");
+        QCOMPARE(qv::InterpH(0, "ESR", "M", dob, 0, "01/03/2026"), QStringLiteral(" "));
+        QCOMPARE(qv::InterpH(25, "ESR", "M", dob, 0, "01/03/2026"), QStringLiteral("H"));
+        QCOMPARE(qv::HNR("ESR", 14610, "M"), QStringLiteral(" - 20"));
+    }
+
+    void display_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown"); // "<none>": left unwritten
+        QTest::newRow("0") << "0" << "5.456" << "5.456";
+        QTest::newRow("1") << "1" << "5.456" << "5.5";
+        QTest::newRow("2") << "2" << "5" << "5.00";
+        QTest::newRow("3") << "3" << "0.4123" << "0.412";
+        QTest::newRow("4") << "4" << "5" << "<none>";
+        QTest::newRow("text") << "2" << "Clotted" << "Clotted";
+        QTest::newRow("empty format") << "" << "5" << "5";
+        QTest::newRow("no row") << "<norow>" << "5" << "5";
+    }
+    void display()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        if (format != QLatin1String("<norow>"))
+            haemDef("MCV", 0, 43830, 80, 100, 80, 100, 1, 200, format);
+        const auto text = qv::HaemDisplayText(value, qv::HaemDefinitions::Load().printFormat("mcv"));
+        QCOMPARE(text.value_or(QStringLiteral("<none>")), shown);
+        // A box flags ">100" as 100, a grid cell by its leading number.
+        QCOMPARE(qv::HaemBoxNumber(">100"), 100.0);
+        QCOMPARE(qv::Val(">100"), 0.0);
+    }
+
+    void deltaLines_data()
+    {
+        QTest::addColumn<QString>("analyte");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<int>("daysBefore");
+        QTest::addColumn<bool>("line");
+        QTest::newRow("large change") << "Hgb" << "9" << "13" << 2 << true;
+        QTest::newRow("exactly the limit") << "Hgb" << "10" << "13" << 2 << false;
+        QTest::newRow("previous 0") << "Hgb" << "9" << "0" << 2 << false;
+        QTest::newRow("previous empty") << "Hgb" << "9" << "" << 2 << false;
+        QTest::newRow("outside the window") << "Hgb" << "9" << "13" << 4 << false;
+        QTest::newRow("other case") << "hgb" << "9" << "13" << 2 << false;
+        QTest::newRow("band from day 0") << "Plt" << "100" << "400" << 1 << false;
+    }
+    void deltaLines()
+    {
+        QFETCH(QString, analyte);
+        QFETCH(QString, current);
+        QFETCH(QString, previous);
+        QFETCH(int, daysBefore);
+        QFETCH(bool, line);
+        haemDef("Hgb", 1, 43830, 13, 17, 12, 15);
+        haemDef("Plt", 0, 43830, 150, 400, 150, 400, 1, 2000);
+        db::exec(0, "UPDATE HaemTestDefinitions SET DoDelta = 1, DeltaValue = 3, CheckTime = 3 WHERE AnalyteName = 'Hgb'");
+        db::exec(0, "UPDATE HaemTestDefinitions SET DoDelta = 1, DeltaValue = 3 WHERE AnalyteName = 'Plt'");
+        const QDate today(2026, 3, 10);
+        const QString got = qv::HaemDefinitions::Load().deltaLine(analyte, current, previous, today.addDays(-daysBefore),
+                                                                  "4711", today);
+        if (line)
+            QCOMPARE(got, QStringLiteral("08/03/2026(4711) ") + QStringLiteral("Hgb:").leftJustified(25) + "13");
+        else
+            QCOMPARE(got, QString());
+    }
+
+    void interp()
+    {
+        setThresholds({{21, "11.5"}});
+        QCOMPARE(qv::Interp(21, 9.5), QStringLiteral("Anaemia        "));
+        QCOMPARE(qv::Interp(21, 11.5), QString()); // strict
+        setThresholds({{21, "9.5"}});
+        QCOMPARE(qv::Interp(21, 9.5), QString());
+        QCOMPARE(qv::Interp(25, 1), QString());
+        QCOMPARE(qv::Interp(-1, 1), QString());
+        // A table never filled gives no word and no error rows.
+        setThresholds({});
+        QCOMPARE(qv::Interp(21, 1), QString());
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog"), 0);
+
+        // Filled from the first row of interp by position.
+        db::Values v;
+        for (int i = 0; i < 25; ++i)
+            v.append({QStringLiteral("T%1").arg(i), 100 + i});
+        db::insert(qvtest::conn(), QStringLiteral("interp"), v);
+        qv::FillInterpTable();
+        QCOMPARE(qv::Interp(23, 122), QStringLiteral("Thrombopaenia  "));
+        QCOMPARE(qv::Interp(24, 125), QStringLiteral("Thrombocytosis "));
+        QCOMPARE(qv::Interp(24, 124), QString());
+    }
+
+    void buildinterp_data()
+    {
+        QTest::addColumn<QStringList>("values"); // column=value pairs
+        QTest::addColumn<QStringList>("lines");  // the non-empty lines from line 0
+        auto l = [](const char* a, const char* b = nullptr) -> QString {
+            return QString::fromLatin1(a).leftJustified(15) + (b ? QString::fromLatin1(b).leftJustified(15) : QString());
+        };
+        QTest::newRow("platelets alone") << QStringList{"Plt=100"} << QStringList{l("Thrombopaenia")};
+        QTest::newRow("neutrophils both ways") << QStringList{"NeutA=1", "NeutP=90"} << QStringList{l("Neutrophilia")};
+        QTest::newRow("NeutP 0") << QStringList{"NeutA=0.1", "NeutP=0"} << QStringList{};
+        QTest::newRow("NeutP empty") << QStringList{"NeutA=50", "NeutP="} << QStringList{};
+        QTest::newRow("both lymphocyte words") << QStringList{"LymA=0.5", "LymP=60"}
+                                               << QStringList{l("Lymphopaenia", "Lymphocytosis")};
+        QTest::newRow("three words") << QStringList{"WBC=20", "MCV=70", "Hgb=8"}
+                                     << QStringList{l("Leucocytosis", "Microcytosis"), l("Anaemia")};
+        QTest::newRow("equal to threshold") << QStringList{"Plt=150", "Hgb=11.5"} << QStringList{};
+        QTest::newRow("text values read as 0") << QStringList{"Hgb=abc"} << QStringList{};
+    }
+    void buildinterp()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, lines);
+        // Neutrophils: below 2 / 40, above 7.5 / 75; lymphocytes: below 1 / 20,
+        // above 4 / 50; WBC above 11 below 4; MCV below 80 above 100; Hgb below
+        // 11.5; platelets below 150 above 400.
+        setThresholds({{0, "2"},   {1, "40"},  {2, "7.5"}, {3, "75"},  {4, "1"},     {5, "20"},  {6, "4"},
+                       {7, "50"},  {14, "11"}, {15, "4"},  {18, "80"}, {19, "100"}, {21, "11.5"}, {23, "150"},
+                       {24, "400"}});
+        qv::HaemRowValues row;
+        for (const QString& p : values)
+            row.insert(p.section('=', 0, 0), p.section('=', 1));
+        const std::array<QString, 7> got = qv::buildinterp(row);
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(got[size_t(i)], lines.value(i));
+    }
+
+    void answers()
+    {
+        using qv::AnswerBox;
+        // Monospot clicks from empty: Negative, Positive, Inconclusive, empty.
+        QString t;
+        QStringList seen;
+        for (int i = 0; i < 4; ++i)
+            seen << (t = qv::NextAnswerOnClick(AnswerBox::Monospot, t));
+        QCOMPARE(seen, (QStringList{"Negative", "Positive", "Inconclusive", ""}));
+        QCOMPARE(qv::NextAnswerOnKey(AnswerBox::Monospot, "Positive"), QString());
+        QCOMPARE(qv::NextAnswerOnKey(AnswerBox::Monospot, "?"), QString());
+        QCOMPARE(qv::NextAnswerOnKey(AnswerBox::RaOrAsot, "Negative"), QStringLiteral("Positive"));
+        QCOMPARE(qv::NextAnswerOnClick(AnswerBox::RaOrAsot, "Positive"), QString());
+        QCOMPARE(qv::NextAnswerOnClick(AnswerBox::RaOrAsot, "?"), QStringLiteral("Negative"));
+        // Malaria: Positive, Inconclusive, Negative, empty; "?" and other words stay.
+        seen.clear();
+        t.clear();
+        for (int i = 0; i < 4; ++i)
+            seen << (t = qv::NextAnswerOnClick(AnswerBox::MalariaOrSickle, t));
+        QCOMPARE(seen, (QStringList{"Positive", "Inconclusive", "Negative", ""}));
+        QCOMPARE(qv::NextAnswerOnClick(AnswerBox::MalariaOrSickle, "?"), QStringLiteral("?"));
+        QCOMPARE(qv::NextAnswerOnClick(AnswerBox::MalariaOrSickle, "Seen"), QStringLiteral("Seen"));
+        // Stored letters.
+        QCOMPARE(qv::MonospotLetter("Positive"), QStringLiteral("P"));
+        QCOMPARE(qv::MonospotWord("I"), QStringLiteral("Inconclusive"));
+        QCOMPARE(qv::MonospotWord("X"), QString());
+        // Numeric checks.
+        QVERIFY(qv::HaemResultAccepted("*", true));
+        QVERIFY(!qv::HaemResultAccepted("*", false));
+        QVERIFY(qv::HaemResultAccepted("?", false));
+        QVERIFY(qv::HaemResultAccepted(" 12 ", true));
+        QVERIFY(!qv::HaemResultAccepted("abc", true));
+        QCOMPARE(qv::RangeBasisNote(true, true), QStringLiteral("Ref Range Not Age/Sex Related"));
+        QCOMPARE(qv::RangeBasisNote(false, false), QString());
+    }
+
+    void commentCodes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expected"); // "<none>": nothing happens
+        QTest::newRow("three at the end") << "See ABC" << 7 << "See Alpha beta";
+        QTest::newRow("two at the end") << "See XAB" << 7 << "See XAbba";
+        QTest::newRow("last character") << "See XYZ" << 7 << "See XYZ";
+        QTest::newRow("one at the end") << "Film Q" << 6 << "Film Quick";
+        QTest::newRow("two from before the caret") << "Film QZ more" << 6 << "Film Quiz";
+        QTest::newRow("nothing: cut after the next") << "Film ZZ more" << 6 << "Film ZZ";
+        QTest::newRow("caret before the third") << "ABC" << 2 << "<none>";
+        QTest::newRow("a blank is no part of a code") << "See q" << 5 << "See Quick";
+        QTest::newRow("short") << "AB" << 2 << "<none>";
+        QTest::newRow("blank") << "    " << 4 << "<none>";
+    }
+    void commentCodes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, expected);
+        const QHash<QString, QString> codes{{"ABC", "Alpha beta"}, {"AB", "Abba"}, {"Q", "Quick"}, {"QZ", "Quiz"}};
+        const auto e = qv::ExpandHaemComment(text, caret, [&](const QString& c) { return codes.value(c.trimmed().toUpper()); });
+        QCOMPARE(e ? e->text : QStringLiteral("<none>"), expected);
+    }
+
+    void saveRow()
+    {
+        // A first save creates the row, unprinted, with the run date and time.
+        qv::HaemSave s = baseSave(42);
+        setText(s, "RetA", ".5");
+        setText(s, "monospot", "P");
+        setText(s, "wbc", "7.5");
+        s.clearWp = s.clearWb = true;
+        s.chart = "C'1";
+        s.condition = "O'Neill's anaemia";
+        qv::SaveHaemRow(s);
+        db::Row r = haemRow(42);
+        QCOMPARE(r["printed"].toInt(), 0);
+        QCOMPARE(r["FAXed"].toInt(), 0);
+        QCOMPARE(r["RetA"].toString(), QStringLiteral(".5"));
+        QCOMPARE(r["MonoSpot"].toString(), QStringLiteral("P"));
+        QCOMPARE(r["Operator"].toString(), QStringLiteral("TC"));
+        QCOMPARE(r["RunDateTime"].toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
+        QCOMPARE(r["HealthLink"].toInt(), 0);
+        QCOMPARE(qv::HaemConditionOf("C'1"), QStringLiteral("O'Neill's anaemia"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults"), 0);
+
+        // A resave keeps run date, printed and faxed; writes only the changed
+        // values; archives the row first.
+        db::exec(0, "UPDATE HaemResults SET Printed = 1, FAXed = 1, WBC = '7.456', HealthLink = 1, wp = '5', "
+                    "wb = '6' WHERE SampleID = 42");
+        qv::HaemSave again = baseSave(42);
+        again.now = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+        again.runDate = QDate(2026, 3, 2);
+        setText(again, "wbc", "7.46", false); // shown, not changed
+        setText(again, "plt", "250");
+        again.valid = true;
+        again.clearWb = true;
+        qv::SaveHaemRow(again);
+        r = haemRow(42);
+        QCOMPARE(r["WBC"].toString(), QStringLiteral("7.456"));
+        QCOMPARE(r["Plt"].toString(), QStringLiteral("250"));
+        QCOMPARE(r["RunDateTime"].toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
+        QCOMPARE(r["Printed"].toInt(), 1);
+        QCOMPARE(r["FAXed"].toInt(), 1);
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QCOMPARE(r["HealthLink"].toInt(), 0);
+        QCOMPARE(r["wp"].toString(), QStringLiteral("5"));
+        QCOMPARE(r["wb"].toString(), QString());
+        QCOMPARE(r["RetA"].toString(), QStringLiteral(".5")); // not changed, kept
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 42"), 1);
+        // An emptied condition keeps the stored one.
+        QCOMPARE(qv::HaemConditionOf("C'1"), QStringLiteral("O'Neill's anaemia"));
+    }
+
+    void failedSaveStoresNothing()
+    {
+        qv::HaemSave s = baseSave(43);
+        setText(s, "wbc", "5");
+        qv::SaveHaemRow(s);
+        qv::HaemSave again = baseSave(43);
+        setText(again, "wbc", "6");
+        again.chart = "C1";
+        again.condition = "Thalassaemia";
+        {
+            RefuseWrites refuse("HaemCondition", "INSERT");
+            QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::SaveHaemRow(again));
+        }
+        QCOMPARE(haemRow(43)["WBC"].toString(), QStringLiteral("5"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults"), 0);
+        // A column name that is not one the tab writes is never written.
+        qv::HaemSave odd = baseSave(43);
+        odd.texts.append(QPair<QString, QString>(QStringLiteral("Valid = 1; --"), QStringLiteral("x")));
+        odd.changed.insert("valid = 1; --");
+        qv::SaveHaemRow(odd);
+        QCOMPARE(haemRow(43)["WBC"].toString(), QStringLiteral("5"));
+    }
+
+    void hyperchromia()
+    {
+        QVERIFY(!qv::MchcCallsForHyperchromia("36.0"));
+        QVERIFY(qv::MchcCallsForHyperchromia("36.1"));
+        QVERIFY(!qv::MchcCallsForHyperchromia("high"));
+        QVERIFY(!qv::MchcCallsForHyperchromia(""));
+        QVERIFY(!qv::AreHaemResultsPresent(""));
+        QVERIFY(!qv::AreHaemResultsPresent("44"));
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 44}, {"MCHC", "36.1"}});
+        QVERIFY(qv::AreHaemResultsPresent("44"));
+        qv::MarkHyperchromia(44);
+        QCOMPARE(haemRow(44)["he"].toString(), QStringLiteral("+"));
+    }
+};
+
+QV_TEST(TestHaematology)
+#include "tst_haematology.moc"
