@@ -198,6 +198,12 @@ void RegisterScreens()
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
         f.showModal();
     };
+    // The result viewer's cumulative buttons.
+    history::ViewerDoors::cumulative[history::VdBio] = [](const history::ViewerCumulativePatient& p, int site) {
+        auto& f = Screen::instance<frmFullBio>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
     // The recent samples of the site chosen on the microbiology entry screen.
     MicroSideScreens::siteHistory = [](const QString& site) {
         auto& f = Screen::instance<frmPatHistoryMicro>();
