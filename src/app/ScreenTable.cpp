@@ -49,6 +49,7 @@
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmFullHaem.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
@@ -202,6 +203,16 @@ void RegisterScreens()
     history::ViewerDoors::cumulative[history::VdBio] = [](const history::ViewerCumulativePatient& p, int site) {
         auto& f = Screen::instance<frmFullBio>();
         f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    history::ViewerDoors::cumulative[history::VdHaem] = [](const history::ViewerCumulativePatient& p, int site) {
+        auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullHaem = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
         f.showModal();
     };
     // The recent samples of the site chosen on the microbiology entry screen.
