@@ -50,6 +50,7 @@
 #include "history/screens/frmPatHistoryNew.h"
 #include "history/screens/frmFullBio.h"
 #include "history/screens/frmFullHaem.h"
+#include "history/screens/frmFullCoag.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
@@ -212,6 +213,16 @@ void RegisterScreens()
     };
     EntrySideScreens::fullHaem = [](const HistoryPatient& h) {
         auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    history::ViewerDoors::cumulative[history::VdCoag] = [](const history::ViewerCumulativePatient& p, int site) {
+        auto& f = Screen::instance<frmFullCoag>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullCoag = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullCoag>();
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
         f.showModal();
     };
