@@ -51,6 +51,7 @@
 #include "history/screens/frmFullBio.h"
 #include "history/screens/frmFullHaem.h"
 #include "history/screens/frmFullCoag.h"
+#include "history/screens/frmFullExt.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
@@ -223,6 +224,16 @@ void RegisterScreens()
     };
     EntrySideScreens::fullCoag = [](const HistoryPatient& h) {
         auto& f = Screen::instance<frmFullCoag>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    history::SearchDoors::fullExt = [](const history::SearchPatient& p, int site) {
+        auto& f = Screen::instance<frmFullExt>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullExt = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullExt>();
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
         f.showModal();
     };
