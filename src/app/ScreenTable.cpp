@@ -23,15 +23,24 @@
 #include "frame/frmSystemErrorLog.h"
 #include "definitions/screens/frmComments.h"
 #include "definitions/screens/frmHospital.h"
+#include "definitions/screens/frmClinicians.h"
+#include "definitions/screens/frmGps.h"
+#include "definitions/screens/frmWardList.h"
+#include "definitions/screens/ImmEndDefaultsScreen.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/DeptTestListScreens.h"
 #include "definitions/screens/frmBioRanges.h"
 #include "definitions/screens/frmAutoGenerateComments.h"
+#include "definitions/screens/StockScreens.h"
+#include "definitions/screens/frmSetSources.h"
+#include "definitions/screens/frmTestCodeMapping.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmEditSemen.h"
+#include "histology/screens/frmSemenReport.h"
 #include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHiCyReport.h"
 #include "histology/screens/frmHistList.h"
@@ -283,6 +292,24 @@ void RegisterScreens()
         f.Dept = dept;
         f.showModal();
     };
+    // The semen screen's doors to the patient search, copy recipients and stored reports.
+    SemenSideScreens::patientSearch = [](frmEditSemen& f, const QString& searchFor, const QString& text) {
+        return frmPatHistoryNew::SearchFromEntry(f, searchFor == QLatin1String("Name") ? 0 : 2, text, f.validated());
+    };
+    SemenSideScreens::copyTo = [](frmEditSemen& f, qint64 stored, const QString& original) {
+        auto& c = Screen::instance<frmCopyTo>();
+        c.EditScreen = &f;
+        c.Hospital = f.cmbHospital->currentText();
+        c.lblOriginal->setText(original);
+        c.lblSampleID->setText(QString::number(stored));
+        c.showModal();
+    };
+    SemenSideScreens::storedReports = [](qint64 stored, const QString& dept) {
+        auto& r = Screen::instance<frmRFT>();
+        r.SampleID = stored;
+        r.Dept = dept;
+        r.showModal();
+    };
     // The all-department result viewer of a sample marked in the patient search.
     history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
                                            const QString& siteName) {
@@ -415,6 +442,16 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    row("mEditSemen", modal<frmEditSemen>());
+    // The semen samples of a patient marked in the patient search.
+    history::SearchDoors::semenReport = [](const history::SearchPatient& p) {
+        auto& f = Screen::instance<frmSemenReport>();
+        f.setPatChart(p.chart);
+        f.setPatName(p.name);
+        f.setPatDoB(p.dob);
+        f.setPatSex(p.sex);
+        f.showModal();
+    };
     row("MnuHistoWk", modal<frmHistoWork>());
     row("mnuFrozen", modal<frmFrozen>());
     row("mnuHisto", modal<frmHistList>());
@@ -441,6 +478,11 @@ void RegisterScreens()
 
     // ---- Lists
     row("mListHospitals", modal<frmHospital>());
+    row("mGPs", modal<frmGps>());
+    row("mClinicians", modal<frmClinicians>());
+    row("mWards", modal<frmWardList>());
+    row("mnuImmNorm", modal<frmImmDefaults>());
+    row("mnuNormRanges", modal<frmEndDefaults>());
     for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16})
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
@@ -462,6 +504,23 @@ void RegisterScreens()
     row("mnuPrintPriorities", modal<frmPrintPriorities>());
     // The versioned test-definition editor behind the hidden item "NewRange".
     row("mnuTestRange", modal<frmBioRanges>());
+    // Source sets for the statistics, the analysers' test codes, the reagent screens.
+    row("mSetSourceNames", modal<frmSetSources>());
+    for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuBioAnalysers_1", "BIO"},
+                                           {"mnuEndAnalysers_1", "END"},
+                                           {"mnuHaeAnalysers_1", "HAEM"}})
+        row(item, [discipline = QString::fromLatin1(discipline)](const QString&) {
+            auto& f = Screen::instance<frmTestCodeMapping>();
+            f.Discipline = discipline;
+            f.showModal();
+        });
+    row("Form_DblClick", [](const QString&) {
+        auto& f = Screen::instance<frmDelta>();
+        f.Discipline = QStringLiteral("Bio");
+        f.showModal();
+    });
+    row("mnuStock", modal<frmReagentLevel>());
+    row("mnuAdReg", modal<frmReagentSet>());
     // The automatic comment rules of each department.
     for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuAutoComment_1", "Biochemistry"},
                                            {"mnuAutoComment_2", "Immunology"},

@@ -144,6 +144,11 @@ EditAllHaem::EditAllHaem(frmEditAll& screen) : EditAllTab(screen, TabHaematology
     connectHandlers();
     ClearRbcGrid();
     ClearHaemDiffGrid();
+    if (HAEMAN1() == QLatin1String("ADVIA")) {
+        Label1_17->setText(QStringLiteral("WBCP"));
+        Label1_18->setText(QStringLiteral("WBCB"));
+        cmdPrintEsr->hide();
+    }
 }
 
 // ------------------------------------------------------------------ layout
@@ -524,6 +529,9 @@ void EditAllHaem::setValidState(bool valid)
     lblHaemValid->setVisible(valid);
     setPanelsEnabled(!valid);
     f.txtHaemComment->setReadOnly(valid);
+    // Disabled for a validated result with option COMMVAL; any other sample
+    // gets it back (a validation moving on must not leave it off).
+    f.txtHaemComment->setEnabled(!(valid && COMMVAL()));
     f.cmdUnvalPrint->setVisible(!valid);
 }
 
@@ -757,6 +765,7 @@ void EditAllHaem::LoadHaematology()
         ClearHgb();
         setPanelsEnabled(true);
         f.txtHaemComment->setReadOnly(false);
+        f.txtHaemComment->setEnabled(true);
         f.cmdUnvalPrint->show();
         bHaemGraphs->hide();
         bViewHaemRepeat->hide();

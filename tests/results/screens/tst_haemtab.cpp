@@ -375,13 +375,17 @@ private slots:
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Do you wish to validate demographics?"));
         QCOMPARE(stored(70)["Valid"].toInt(), 0);
         QCOMPARE(f->shownSample(), 70);
-        // Yes: validated, and on to the next sample.
+        // Yes: validated, and on to the next sample, whose comment box is open
+        // even with option COMMVAL.
+        qv::COMMVAL.setAll(true);
         qv::BoxHook::push(qv::vbYes);
         h.bValidateHaem->click();
         QCOMPARE(stored(70)["Valid"].toInt(), 1);
         QCOMPARE(f->shownSample(), 71);
+        QVERIFY(f->txtHaemComment->isEnabled());
         loadSample(*f, 70);
         QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+        QVERIFY(!f->txtHaemComment->isEnabled());
         // A wrong password leaves it valid; the right one in lower case withdraws it.
         qv::BoxHook::push(QStringLiteral("wrong"));
         h.bValidateHaem->click();
