@@ -106,6 +106,26 @@ private slots:
         QCOMPARE(f.g->rows(), 4); // one analyte, one row
     }
 
+    void plotStartAfterItsEndDrawsNothing()
+    {
+        addSample(1, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        addSample(2, QDateTime(QDate(2020, 6, 1), QTime(0, 0)));
+        extResult(1, "Cu", "10", 1);
+        extResult(2, "Cu", "12", 1);
+        auto& f = open();
+        f.g->setRow(3);
+        f.cmbPlotFrom->setCurrentIndex(f.cmbPlotFrom->count() - 1);
+        f.cmbPlotTo->setCurrentIndex(0);
+        f.cmdGo->click();
+        QVERIFY(f.chartTable().drawn());
+        QCOMPARE(f.lblTest->text(), QStringLiteral("Cu"));
+        f.cmbPlotFrom->setCurrentIndex(0);
+        f.cmbPlotTo->setCurrentIndex(f.cmbPlotTo->count() - 1);
+        f.cmdGo->click();
+        QVERIFY(!f.chartTable().drawn());
+        QCOMPARE(int(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmFullExt'").toLongLong()), 0);
+    }
+
     void anotherSiteIsRead()
     {
         qvtest::SecondSite site1;
