@@ -27,7 +27,7 @@ QString formatted(const QString& result, int dp)
 
 // The age in days at a sample: from the date of birth to the run date (the
 // sample date when there is none); 12783 without a date of birth.
-int ageAt(const CumulativePatient& p, const CumulativeSample& s, int site)
+int ageAt(const CumulativeKey& p, const CumulativeSample& s, int site)
 {
     if (!p.hasDoB())
         return 12783;
@@ -46,7 +46,7 @@ bool coagRangeExempt(const QString& code)
     return exempt.contains(code.trimmed());
 }
 
-QList<CumulativeSample> coagSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit)
+QList<CumulativeSample> coagSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
     const PatientMatch m = patientMatch(p);
     QString sql = QStringLiteral(
@@ -155,7 +155,7 @@ QString coagFlag(const QString& sex, const QString& code, const QString& units, 
     return v > high ? QStringLiteral("H") : v < low ? QStringLiteral("L") : QString();
 }
 
-void fillCoagResults(CumulativeGrid& grid, const CumulativePatient& p, const QStringList& tests, bool nvOnly,
+void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringList& tests, bool nvOnly,
                      const std::function<void(int, int)>& progress)
 {
     const int columns = int(grid.samples.size());

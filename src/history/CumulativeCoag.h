@@ -12,7 +12,7 @@ bool coagRangeExempt(const QString& code);
 
 // The newest `limit` (0: all) samples with coagulation results whose run date
 // lies from `from` to the whole `to` day, newest sample date first.
-QList<CumulativeSample> coagSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit);
+QList<CumulativeSample> coagSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit);
 
 // Adds to `tests` ("code units") the tests of the samples not met yet, in the
 // order met (samples newest first, within a sample by print priority): the
@@ -40,7 +40,7 @@ QString coagFlag(const QString& sex, const QString& code, const QString& units, 
 // test's decimals; unvalidated ones as "NV" (Secretarys, or option CUMSHOW)
 // or followed by " (NV)"; each sample's result flagged at that sample's age.
 // The rows' ranges are those at the newest sample's age.
-void fillCoagResults(CumulativeGrid& grid, const CumulativePatient& p, const QStringList& tests, bool nvOnly,
+void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringList& tests, bool nvOnly,
                      const std::function<void(int, int)>& progress = {});
 
 } // namespace qv::history

@@ -4,7 +4,7 @@
 
 namespace qv::history {
 
-QList<CumulativeSample> extSamples(const CumulativePatient& p, int limit)
+QList<CumulativeSample> extSamples(const CumulativeKey& p, int limit)
 {
     const PatientMatch m = patientMatch(p);
     QString sql = QStringLiteral("SELECT D.SampleID, D.SampleDate, D.RunDate FROM Demographics D WHERE ") + m.sql +
@@ -50,7 +50,7 @@ QString extResultText(const QString& result)
     return Format(CDbl(result), QStringLiteral("0.00"));
 }
 
-void fillExtResults(CumulativeGrid& grid, const CumulativePatient& p, const QStringList& analytes)
+void fillExtResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringList& analytes)
 {
     const int columns = int(grid.samples.size());
     grid.rows.clear();

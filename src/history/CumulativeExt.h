@@ -9,7 +9,7 @@ namespace qv::history {
 
 // The newest `limit` (0: all) samples with referred tests, newest sample date
 // first; no date range. The run date is the sample's RunDate.
-QList<CumulativeSample> extSamples(const CumulativePatient& p, int limit);
+QList<CumulativeSample> extSamples(const CumulativeKey& p, int limit);
 
 // Adds to `analytes` those of the samples not met yet, in the order met
 // (samples newest first, within a sample in OrderList order).
@@ -20,6 +20,6 @@ void addExtAnalytes(QStringList& analytes, const QList<CumulativeSample>& sample
 QString extResultText(const QString& result);
 
 // Fills grid.rows (one per analyte) for grid.samples.
-void fillExtResults(CumulativeGrid& grid, const CumulativePatient& p, const QStringList& analytes);
+void fillExtResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringList& analytes);
 
 } // namespace qv::history

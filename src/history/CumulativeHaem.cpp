@@ -45,7 +45,7 @@ const QList<HaemParameter>& HaemParameters()
     return rows;
 }
 
-QList<CumulativeSample> haemSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit)
+QList<CumulativeSample> haemSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
     const PatientMatch m = patientMatch(p);
     QString sql = QStringLiteral(
@@ -91,7 +91,7 @@ CumulativeFlag haemFlag(const QString& letter)
     return CumulativeFlag::None;
 }
 
-void fillHaemResults(CumulativeGrid& grid, const CumulativePatient& p, bool fullView,
+void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView,
                      const std::function<void(int, int)>& progress)
 {
     const QList<HaemParameter>& params = HaemParameters();

@@ -19,7 +19,7 @@ const QList<HaemParameter>& HaemParameters();
 // The newest `limit` (0: all) samples with a haematology row whose run date
 // lies from `from` to the whole `to` day, newest sample date first; the run
 // time is the earliest of the sample's haematology rows.
-QList<CumulativeSample> haemSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit);
+QList<CumulativeSample> haemSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit);
 
 // Whether the group sees unvalidated haematology (option CUMSHOW off and the
 // group neither Secretarys nor LookUp).
@@ -31,7 +31,7 @@ CumulativeFlag haemFlag(const QString& letter);
 // Fills grid.rows (one per parameter) and grid.notValidated for the samples
 // in grid.samples. A sample hidden from the user shows "Not" and "Valid" in
 // its first two rows. A run time missing from the heading comes from the row.
-void fillHaemResults(CumulativeGrid& grid, const CumulativePatient& p, bool fullView,
+void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView,
                      const std::function<void(int, int)>& progress = {});
 
 } // namespace qv::history

@@ -10,7 +10,7 @@
 namespace qv::history {
 
 // The patient handed to a cumulative history, as the viewer shows it.
-struct ViewerCumulativePatient {
+struct CumulativePatient {
     QString chart;
     QString dob;
     QString name;
@@ -20,7 +20,7 @@ struct ViewerCumulativePatient {
 struct ViewerDoors {
     // By department index: 0 biochemistry, 1 haematology, 2 coagulation,
     // 3 endocrinology, 4 blood gas, 5 immunology; the site the viewer reads.
-    static inline std::array<std::function<void(const ViewerCumulativePatient&, int site)>, 6> cumulative;
+    static inline std::array<std::function<void(const CumulativePatient&, int site)>, 6> cumulative;
     // The analyser graphs of a sample.
     static inline std::function<void(const QString& sampleID)> haemGraphs;
 };

@@ -716,7 +716,7 @@ void frmViewResults::cmdCum_Click(int index)
     trap(kModule, QStringLiteral("cmdCum_Click"), [&] {
         resetInactivity();
         callOpener(ViewerDoors::cumulative[size_t(index)],
-                   ViewerCumulativePatient{lblChart->text(), lblDoB->text(), lblName->text(), lblSex->text()}, m_site);
+                   CumulativePatient{lblChart->text(), lblDoB->text(), lblName->text(), lblSex->text()}, m_site);
     });
 }
 

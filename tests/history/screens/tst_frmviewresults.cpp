@@ -51,7 +51,7 @@ private slots:
             o->setAll(true);
         cumOpened.clear();
         for (int d = 0; d < 6; ++d)
-            qv::history::ViewerDoors::cumulative[size_t(d)] = [this, d](const qv::history::ViewerCumulativePatient& p,
+            qv::history::ViewerDoors::cumulative[size_t(d)] = [this, d](const qv::history::CumulativePatient& p,
                                                                        int site) {
                 cumOpened << QStringLiteral("%1 %2 %3 %4").arg(d).arg(p.name, p.sex).arg(site);
             };
