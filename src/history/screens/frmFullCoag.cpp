@@ -1,4 +1,5 @@
 #include "history/screens/frmFullCoag.h"
+#include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -60,6 +61,14 @@ frmFullCoag::frmFullCoag(QWidget* parent) : CumulativeHistory(parent)
     auto nameTest = [this] { lblTest->setText(g->textMatrix(g->row(), 0)); };
     connect(g, &FlexGrid::clicked, this, nameTest);
     connect(cmdGo, &QPushButton::clicked, this, nameTest);
+}
+
+void frmFullCoag::beforeActivationFill()
+{
+    // The range returns to the last WARDVAL days at every activation.
+    const QDate today = Clock::now().date();
+    dtFrom->setDate(today.addDays(-WARDVAL()));
+    dtTo->setDate(today);
 }
 
 bool frmFullCoag::fillSamples(const QString& countText)

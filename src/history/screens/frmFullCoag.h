@@ -26,6 +26,7 @@ protected:
     void printReport() override;
     void paintGrid() override;
     bool chartSetsTest() const override { return false; }
+    void beforeActivationFill() override;
 
 private:
     QStringList m_tests;

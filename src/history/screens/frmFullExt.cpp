@@ -25,9 +25,9 @@ frmFullExt::frmFullExt(QWidget* parent) : CumulativeHistory(parent)
     g->setColWidth(2, 1400);
     cmdPrint->setObjectName(QStringLiteral("bPrint"));
     // Referred tests have no date range.
-    dtFrom->setEnabled(false);
-    dtTo->setEnabled(false);
-    cmdRefresh->setEnabled(false);
+    dtFrom->hide();
+    dtTo->hide();
+    cmdRefresh->hide();
     auto nameTest = [this] { lblTest->setText(g->textMatrix(g->row(), 0)); };
     connect(g, &FlexGrid::clicked, this, nameTest);
     connect(cmdGo, &QPushButton::clicked, this, nameTest);

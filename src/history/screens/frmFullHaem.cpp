@@ -1,4 +1,5 @@
 #include "history/screens/frmFullHaem.h"
+#include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -45,6 +46,7 @@ frmFullHaem::frmFullHaem(QWidget* parent) : CumulativeHistory(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Full Haematology History"));
     g->setObjectName(QStringLiteral("grdHaem"));
+    bcancel->setObjectName(QStringLiteral("cmdCancel"));
     g->setFixedRows(3);
     g->setFixedCols(1);
     g->setRows(3);
@@ -58,14 +60,15 @@ frmFullHaem::frmFullHaem(QWidget* parent) : CumulativeHistory(parent)
         l->addWidget(lblNoRes);
         l->addWidget(lblAmended);
     }
-    // The parameter's name goes to the chart's heading once it is drawn.
-    auto nameTest = [this] {
-        if (pb->table().drawn())
-            lblTest->setText(g->textMatrix(g->row(), 0));
-    };
-    connect(g, &FlexGrid::clicked, this, nameTest);
-    connect(cmdGo, &QPushButton::clicked, this, nameTest);
     connect(g, &FlexGrid::mouseMoved, this, [this] { grdHaem_MouseMove(g->mouseRow(), g->mouseCol()); });
+}
+
+void frmFullHaem::beforeActivationFill()
+{
+    // The range returns to the last WARDVAL days at every activation.
+    const QDate today = Clock::now().date();
+    dtFrom->setDate(today.addDays(-WARDVAL()));
+    dtTo->setDate(today);
 }
 
 bool frmFullHaem::fillSamples(const QString& countText)

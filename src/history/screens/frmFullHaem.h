@@ -23,7 +23,8 @@ protected:
     void printReport() override;
     void paintGrid() override;
     int firstSampleColumn() const override { return 1; }
-    bool chartSetsTest() const override { return false; }
+    int chartTestColumn() const override { return 0; }
+    void beforeActivationFill() override;
 };
 
 } // namespace qv

@@ -164,9 +164,9 @@ private slots:
         coagResult(2, "5", "secs", "25");
         auto& f = qv::Screen::instance<frmFullCoag>();
         f.setPatient(p.chart, p.name, dob.toString(QStringLiteral("dd/MM/yyyy")), p.sex, QString(), QString());
-        f.dtFrom->setDate(dob);
         f.show();
         f.activate();
+        f.dtFrom->setDate(dob);
         f.cmdRefresh->click();
         const int pt = rowOf(f, "PT");
         QCOMPARE(f.g->textMatrix(0, 3), QStringLiteral("2"));

@@ -9,6 +9,7 @@
 #include "frame/widgets/LinePrinter.h"
 #include "history/screens/frmFullHaem.h"
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -143,6 +144,23 @@ private slots:
         QCOMPARE(f.lblNoRes->text(), QStringLiteral("10"));
         f.cmbResultCount->setEditText(QStringLiteral("all"));
         QCOMPARE(f.g->cols(), 13);
+    }
+
+    void rangeReturnsToWardvalDaysAtEveryActivation()
+    {
+        qv::WARDVAL.setAll(30);
+        haemSample(1, 10, "200");
+        haemSample(2, 40, "200");
+        auto& f = open();
+        QCOMPARE(f.dtFrom->date(), QDate::currentDate().addDays(-30));
+        QCOMPARE(f.lblNoRes->text(), QStringLiteral("1"));
+        f.dtFrom->setDate(QDate::currentDate().addDays(-50));
+        f.cmdRefresh->click();
+        QCOMPARE(f.lblNoRes->text(), QStringLiteral("2"));
+        f.activate();
+        QCOMPARE(f.dtFrom->date(), QDate::currentDate().addDays(-30));
+        QCOMPARE(f.lblNoRes->text(), QStringLiteral("1"));
+        qv::WARDVAL.setAll(7300);
     }
 
     void filmTooltipOnlyOverYes()
