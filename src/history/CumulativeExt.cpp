@@ -68,8 +68,9 @@ void fillExtResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringL
             const int i = int(analytes.indexOf(r[QStringLiteral("Analyte")].trimmed()));
             if (i < 0)
                 continue;
-            grid.rows[i].cells[c] = CumulativeCell{extResultText(r[QStringLiteral("Result")].toString()),
-                                                   CumulativeFlag::None, false, true};
+            CumulativeCell& cell = grid.rows[i].cells[c];
+            cell.text = extResultText(r[QStringLiteral("Result")].toString());
+            cell.isSet = true;
         }
 }
 

@@ -118,8 +118,11 @@ void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView
             s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
         const bool valid = !r[QStringLiteral("Valid")].isNull() && r[QStringLiteral("Valid")].toInt() != 0;
         if (!fullView && !valid) {
-            grid.rows[0].cells[c] = CumulativeCell{QStringLiteral("Not"), CumulativeFlag::None, false, true};
-            grid.rows[1].cells[c] = CumulativeCell{QStringLiteral("Valid"), CumulativeFlag::None, false, true};
+            for (int i : {0, 1}) {
+                CumulativeCell& cell = grid.rows[i].cells[c];
+                cell.text = i == 0 ? QStringLiteral("Not") : QStringLiteral("Valid");
+                cell.isSet = true;
+            }
             continue;
         }
         if (fullView && r[QStringLiteral("Valid")].toInt() != 1)
