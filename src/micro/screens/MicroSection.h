@@ -10,6 +10,7 @@
 // (enabled by an edit); a section is validated when the print-validation log
 // says so for its letter.
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     virtual bool load() { return false; }
     // Stores the section's results of the sample on show.
     virtual void save() {}
+    // Stores the results as the validation (true) or its withdrawal (false) does.
+    virtual void saveForValidation(bool validating) { Q_UNUSED(validating); save(); }
+    // Questions and checks before a save of the results; false stops the save.
+    virtual bool prepareSave() { return true; }
     // The section's results are validated (its print-validation log row).
     virtual bool isValidated() const;
     // A lock disables the section's entry controls.
@@ -49,6 +54,10 @@ protected:
 private:
     int m_tab;
 };
+
+// The identification and culture sections (MicroCultureTab.cpp).
+std::unique_ptr<MicroSection> CreateIdentificationSection(frmEditMicrobiologyNew& screen);
+std::unique_ptr<MicroSection> CreateCultureSection(frmEditMicrobiologyNew& screen);
 
 // The sections of tabs 1 to 13, in tab order.
 std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen);

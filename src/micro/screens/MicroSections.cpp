@@ -124,8 +124,14 @@ private:
 std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen)
 {
     std::vector<std::unique_ptr<MicroSection>> out;
-    for (int tab = 1; tab < micro::MicroTabCount; ++tab)
-        out.push_back(std::make_unique<StandInSection>(screen, tab));
+    for (int tab = 1; tab < micro::MicroTabCount; ++tab) {
+        if (tab == micro::TabIdentification)
+            out.push_back(CreateIdentificationSection(screen));
+        else if (tab == micro::TabCS)
+            out.push_back(CreateCultureSection(screen));
+        else
+            out.push_back(std::make_unique<StandInSection>(screen, tab));
+    }
     return out;
 }
 

@@ -753,11 +753,13 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
             if (!VerifyUserPassword(typed))
                 return;
         }
+        if (!s->prepareSave())
+            return;
         // The section is stored first and marked in the log only when it
         // was: both or neither, so "validated" never stands over unsaved results.
         const bool stored = trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
             db::Transaction t;
-            s->save();
+            s->saveForValidation(validating);
             UpdatePrintValidLog(SampleIDWithOffset, name, validating ? LogSet : LogClear, LogLeave, UserName);
             t.commit();
         });
@@ -813,6 +815,8 @@ void frmEditMicrobiologyNew::cmdSaveMicro_Click()
             iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
             return;
         }
+        if (MicroSection* s = section(currentTab()); s && !s->prepareSave())
+            return;
         SaveMicro();
         txtSampleID->setText(QString::number(typedNumber() + 1));
         GetSampleIDWithOffset();
@@ -832,6 +836,8 @@ void frmEditMicrobiologyNew::cmdSaveHold_Click()
             iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
             return;
         }
+        if (MicroSection* s = section(currentTab()); s && !s->prepareSave())
+            return;
         SaveMicro();
     });
 }
