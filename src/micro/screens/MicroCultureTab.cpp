@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -310,8 +311,16 @@ void CultureSection::build()
     lblCf->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     lblCf->setVisible(false);
     csLayout->addWidget(lblCf);
-    auto* isolates = new QGridLayout;
-    csLayout->addLayout(isolates, 1);
+    // The four isolates scroll within the tab.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scrIsolates"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget;
+    auto* isolates = new QGridLayout(holder);
+    isolates->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(holder);
+    csLayout->addWidget(scroll, 1);
     for (int n = 1; n <= 4; ++n) {
         auto* box = new QGroupBox(QStringLiteral("Isolate %1").arg(n));
         auto* g = new QGridLayout(box);
