@@ -297,6 +297,33 @@ private slots:
         QVERIFY(obs.has_value());
     }
 
+    // The patient's current antibiotics are picked and removed on the
+    // demographics tab; the penicillin allergy is noted once.
+    void currentAntibioticsAndAllergy()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        f->cmdABsInUse_Click();
+        QVERIFY(f->cmbABsInUse->isVisibleTo(f.get()));
+        QCOMPARE(f->cmbABsInUse->count(), 3);
+        for (int i = 0; i < 2; ++i) {
+            f->cmbABsInUse->setCurrentIndex(f->cmbABsInUse->findText(QStringLiteral("Gentamicin")));
+            f->cmbABsInUse_Click();
+        }
+        QCOMPARE(f->lstABsInUse->count(), 2);
+        QCOMPARE(f->lblABsInUse->text(), QStringLiteral("Gentamicin Gentamicin "));
+        f->lstABsInUse_Click(0);
+        QCOMPARE(f->lblABsInUse->text(), QStringLiteral("Gentamicin "));
+        QVERIFY(f->cmdSaveInc->isEnabled());
+
+        f->txtClinDetails->setText(QStringLiteral("Cellulitis;"));
+        f->chkPenicillin->click();
+        f->chkPenicillin->click();
+        f->chkPenicillin->click();
+        QCOMPARE(f->txtClinDetails->text(), QStringLiteral("Cellulitis; Allergic to Penicillin;"));
+    }
+
     // Identification tab: cycled boxes by click, and a blank row deleted.
     void identificationTab()
     {
