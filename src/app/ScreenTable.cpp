@@ -23,23 +23,47 @@
 #include "frame/frmSystemErrorLog.h"
 #include "definitions/screens/frmComments.h"
 #include "definitions/screens/frmHospital.h"
+#include "definitions/screens/frmClinicians.h"
+#include "definitions/screens/frmGps.h"
+#include "definitions/screens/frmWardList.h"
+#include "definitions/screens/ImmEndDefaultsScreen.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/DeptTestListScreens.h"
 #include "definitions/screens/frmBioRanges.h"
+#include "definitions/screens/frmAutoGenerateComments.h"
+#include "definitions/screens/StockScreens.h"
+#include "definitions/screens/frmSetSources.h"
+#include "definitions/screens/frmTestCodeMapping.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmEditSemen.h"
+#include "histology/screens/frmSemenReport.h"
+#include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHiCyReport.h"
+#include "histology/screens/frmHistList.h"
+#include "histology/screens/frmHistoCytoReport.h"
+#include "histology/screens/frmHistoStats.h"
+#include "histology/screens/frmMissing.h"
+#include "histology/screens/frmNcri.h"
+#include "histology/screens/frmHistoWork.h"
 #include "history/SearchDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
 #include "results/screens/frmViewRepeats.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmCopyTo.h"
+#include "history/screens/frmPatientNotePad.h"
+#include "history/screens/frmPhoneLog.h"
+#include "history/screens/frmPhoneLogHistory.h"
+#include "history/screens/frmRFT.h"
+#include "history/screens/frmViewResults.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -51,6 +75,7 @@
 #include "results/screens/EditAllChemistry.h"
 #include "frame/core/Format.h"
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -97,6 +122,38 @@ void commentListRow(int option)
         f.showModal();
     });
 }
+
+// The general entry screen's department comment boxes, for the phone log.
+class EditAllPhoneBoxes : public PhoneCommentBoxes {
+public:
+    explicit EditAllPhoneBoxes(frmEditAll& f) : m_f(f) {}
+    std::optional<QString> phoneComment(int index) const override
+    {
+        if (QPlainTextEdit* box = boxFor(index))
+            return box->toPlainText();
+        return std::nullopt;
+    }
+    void setPhoneComment(int index, const QString& text) override
+    {
+        if (QPlainTextEdit* box = boxFor(index))
+            box->setPlainText(text);
+    }
+
+private:
+    QPlainTextEdit* boxFor(int index) const
+    {
+        switch (index) {
+        case 0: return m_f.txtHaemComment;
+        case 1: return m_f.txtBioComment;
+        case 2: return m_f.txtCoagComment;
+        case 3: return m_f.txtImmComment[1];
+        case 4: return m_f.txtBGaComment;
+        case 7: return m_f.txtImmComment[0];
+        default: return nullptr;
+        }
+    }
+    frmEditAll& m_f;
+};
 
 } // namespace
 
@@ -154,6 +211,75 @@ void RegisterScreens()
         f.StrSite = site;
         f.showModal();
     };
+    // Records beside a sample: the phone log, the notepad and the copy recipients.
+    EntrySideScreens::phoneLog = [](qint64 sample, const QString& caller, const QString& gp, const QString& wardOrGP) {
+        std::optional<EditAllPhoneBoxes> boxes;
+        if (Screen::isLoaded<frmEditAll>())
+            boxes.emplace(Screen::instance<frmEditAll>());
+        auto& f = Screen::instance<frmPhoneLog>();
+        f.SampleID = QString::number(sample);
+        f.Caller = caller;
+        f.GP = gp;
+        f.WardOrGP = wardOrGP;
+        f.Boxes = boxes ? &*boxes : nullptr;
+        f.showModal();
+    };
+    row("mnuPhoneLog", [](const QString&) {
+        auto& f = Screen::instance<frmPhoneLogHistory>();
+        f.SampleID.clear();
+        f.showModal();
+    });
+    EntrySideScreens::patientNotePad = [](qint64 sample, const QString& caller) {
+        auto& f = Screen::instance<frmPatientNotePad>();
+        f.SampleID = QString::number(sample);
+        f.Caller = caller;
+        f.showModal();
+    };
+    EntrySideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 sample) {
+        auto& f = Screen::instance<frmCopyTo>();
+        f.EditScreen = editScreen;
+        if (auto* edit = qobject_cast<frmEditAll*>(editScreen))
+            f.Hospital = edit->cmbHospital->currentText();
+        f.lblOriginal->setText(original);
+        f.lblSampleID->setText(QString::number(sample));
+        f.showModal();
+    };
+    // The report pages the printing program stored for the sample.
+    EntrySideScreens::printedReports = [](qint64 sample, const QString& dept) {
+        auto& f = Screen::instance<frmRFT>();
+        f.SampleID = sample;
+        f.Dept = dept;
+        f.showModal();
+    };
+    // The semen screen's doors to the patient search, copy recipients and stored reports.
+    SemenSideScreens::patientSearch = [](frmEditSemen& f, const QString& searchFor, const QString& text) {
+        return frmPatHistoryNew::SearchFromEntry(f, searchFor == QLatin1String("Name") ? 0 : 2, text, f.validated());
+    };
+    SemenSideScreens::copyTo = [](frmEditSemen& f, qint64 stored, const QString& original) {
+        auto& c = Screen::instance<frmCopyTo>();
+        c.EditScreen = &f;
+        c.Hospital = f.cmbHospital->currentText();
+        c.lblOriginal->setText(original);
+        c.lblSampleID->setText(QString::number(stored));
+        c.showModal();
+    };
+    SemenSideScreens::storedReports = [](qint64 stored, const QString& dept) {
+        auto& r = Screen::instance<frmRFT>();
+        r.SampleID = stored;
+        r.Dept = dept;
+        r.showModal();
+    };
+    // The all-department result viewer of a sample marked in the patient search.
+    history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
+                                           const QString& siteName) {
+        auto& f = Screen::instance<frmViewResults>();
+        f.lblSampleID->setText(runNumber);
+        f.lblChart->setText(p.chart);
+        f.lblName->setText(p.name);
+        f.lblDoB->setText(p.dob);
+        f.lblHosp->setText(siteName);
+        f.showModal();
+    };
     // What the referral link returned for a sample marked in the patient search.
     history::SearchDoors::viewQuillon = [](const QString& runNumber) {
         auto& f = Screen::instance<frmViewQuillon>();
@@ -198,6 +324,13 @@ void RegisterScreens()
         f.lblSampleDate->setText(l.lblSampledate);
         f.lblAgeSexDoB->setText(l.lblAgeSexDoB);
         f.Form_Load();
+        f.showModal();
+    };
+    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGeneric>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
         f.showModal();
     };
     MicroSideScreens::printBarcodeLabel = [](const MicroLabelFields& l) {
@@ -247,6 +380,24 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    row("mEditSemen", modal<frmEditSemen>());
+    // The semen samples of a patient marked in the patient search.
+    history::SearchDoors::semenReport = [](const history::SearchPatient& p) {
+        auto& f = Screen::instance<frmSemenReport>();
+        f.setPatChart(p.chart);
+        f.setPatName(p.name);
+        f.setPatDoB(p.dob);
+        f.setPatSex(p.sex);
+        f.showModal();
+    };
+    row("MnuHistoWk", modal<frmHistoWork>());
+    row("mnuFrozen", modal<frmFrozen>());
+    row("mnuHisto", modal<frmHistList>());
+    row("mnuHistoCytoYear", modal<frmHistoCytoReport>());
+    row("mnuNCRI", modal<frmNcri>());
+    row("mnuMissing", modal<frmMissing>());
+    row("mnuHistoStat", modal<frmHistoStats>());
+    row("mnuCytoStat", modal<frmCytoStats>());
     // The stored histology or cytology report of a case marked in the patient search.
     history::SearchDoors::hiCyReport = [](const QString& letter, const QString& stored, const QString& year,
                                           const QString& runNumber, const history::SearchPatient& p) {
@@ -265,6 +416,11 @@ void RegisterScreens()
 
     // ---- Lists
     row("mListHospitals", modal<frmHospital>());
+    row("mGPs", modal<frmGps>());
+    row("mClinicians", modal<frmClinicians>());
+    row("mWards", modal<frmWardList>());
+    row("mnuImmNorm", modal<frmImmDefaults>());
+    row("mnuNormRanges", modal<frmEndDefaults>());
     for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16})
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
@@ -286,6 +442,32 @@ void RegisterScreens()
     row("mnuPrintPriorities", modal<frmPrintPriorities>());
     // The versioned test-definition editor behind the hidden item "NewRange".
     row("mnuTestRange", modal<frmBioRanges>());
+    // Source sets for the statistics, the analysers' test codes, the reagent screens.
+    row("mSetSourceNames", modal<frmSetSources>());
+    for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuBioAnalysers_1", "BIO"},
+                                           {"mnuEndAnalysers_1", "END"},
+                                           {"mnuHaeAnalysers_1", "HAEM"}})
+        row(item, [discipline = QString::fromLatin1(discipline)](const QString&) {
+            auto& f = Screen::instance<frmTestCodeMapping>();
+            f.Discipline = discipline;
+            f.showModal();
+        });
+    row("Form_DblClick", [](const QString&) {
+        auto& f = Screen::instance<frmDelta>();
+        f.Discipline = QStringLiteral("Bio");
+        f.showModal();
+    });
+    row("mnuStock", modal<frmReagentLevel>());
+    row("mnuAdReg", modal<frmReagentSet>());
+    // The automatic comment rules of each department.
+    for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuAutoComment_1", "Biochemistry"},
+                                           {"mnuAutoComment_2", "Immunology"},
+                                           {"mnuAutoComment_3", "Endocrinology"}})
+        row(item, [discipline = QString::fromLatin1(discipline)](const QString&) {
+            auto& f = Screen::instance<frmAutoGenerateComments>();
+            f.Discipline = discipline;
+            f.showModal();
+        });
     newTestRow("mnuAddETest", "Endocrinology");
     newTestRow("mnuImmTest", "Immunology");
     row("mnuCatImm", modal<frmAddCat>());

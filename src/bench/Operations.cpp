@@ -2,6 +2,7 @@
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "definitions/AutoComments.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
@@ -142,6 +143,7 @@ int loadSampleProject(qint64 sampleId)
     if (!p.name.isEmpty() && p.dob.isValid())
         qv::HasHistory(qv::ChemTab::Bio, p);
     const QString sampleText = QString::number(sampleId);
+    qv::CheckAutoComments(sampleText, QStringLiteral("Biochemistry"));
     const std::optional<qv::BIEResults> results =
         qv::BIEResults::Load(QStringLiteral("Bio"), sampleText, QStringLiteral("Results"), 0, 0, 0);
     if (results && results->Count() > 0) {
@@ -207,6 +209,8 @@ struct LoadSampleSql {
         "AND COALESCE(O.Hospital, '') = ? AND NOT (COALESCE(O.InUse, 0) = 0 AND O.ActiveToDate IS NOT NULL))) "
         "ORDER BY D.PrintPriority")};
     Bare fastings{QStringLiteral("SELECT TestName, FastingText, FastingLow, FastingHigh FROM fastings")};
+    // The automatic comment rules of the department, read before the results.
+    Bare autoComments{QStringLiteral("SELECT * FROM AutoComments WHERE Discipline = ?")};
     Bare previous{QStringLiteral(
         "SELECT D.SampleID, D.SampleDate FROM Demographics D WHERE D.Chart = ? AND D.SampleDate < ? AND D.SampleID <> ? "
         "AND EXISTS (SELECT 1 FROM BioResults R WHERE R.SampleID = D.SampleID) ORDER BY D.SampleDate DESC LIMIT 1")};
@@ -259,6 +263,7 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
     if (age == 0)
         age = 1;
     const QString site = qv::HospName[0];
+    q.autoComments.run({QStringLiteral("Biochemistry")});
     const int results = q.results.run({sampleId, QString(), age, age, site, age, age, site});
     items += results;
     if (results > 0) {

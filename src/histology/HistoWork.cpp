@@ -2,6 +2,9 @@
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
+#include "frame/core/basShared.h"
+#include "frame/core/basText.h"
+#include <algorithm>
 #include <QSet>
 
 namespace qv {
@@ -30,6 +33,19 @@ QString NextWorkStatus(const QString& status)
     if (i < 0)
         return status;
     return cycle.at((i + 1) % cycle.size());
+}
+
+QStringList NatureOfSpecimenEntries(bool histology)
+{
+    QStringList out;
+    for (const QString& t : ListTexts(QStringLiteral("NA"), false))
+        out.append(ProperCase(t.trimmed()));
+    if (!histology)
+        return out << QString();
+    out.append(QString());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return out;
 }
 
 HistoWork LoadHistoWork(qint64 stored, const QString& year)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -41,6 +42,12 @@ struct HistoWork {
 // The next work status: "" > "Cut Up" > "Stain" > "Specials" > "Completed" >
 // ""; any other text stays.
 QString NextWorkStatus(const QString& status);
+
+// The entries of the nature-of-specimen boxes: the trimmed "NA" list texts in
+// proper case and one empty entry. The histology boxes keep them sorted (the
+// empty entry first); the cytology boxes keep the list's order, the empty
+// entry last.
+QStringList NatureOfSpecimenEntries(bool histology);
 
 // The case's work; an empty work when nothing is stored.
 HistoWork LoadHistoWork(qint64 stored, const QString& year);

@@ -54,6 +54,19 @@ private slots:
         QCOMPARE(qv::NextWorkStatus(QStringLiteral("Archived")), QStringLiteral("Archived"));
     }
 
+    // Histology boxes sorted with the empty entry first; cytology boxes in the
+    // list's order with it last; both in proper case.
+    void natureEntries()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse, ListOrder) VALUES "
+                    "('NA', 'S', ' SKIN BIOPSY ', 1, 1), ('NA', 'C', 'colon', 0, 2), ('NA', 'A', 'Appendix', 1, 3)");
+        QCOMPARE(qv::NatureOfSpecimenEntries(true), (QStringList{"", "Appendix", "Colon", "Skin Biopsy"}));
+        const QStringList cyto = qv::NatureOfSpecimenEntries(false);
+        QCOMPARE(cyto.size(), 4);
+        QCOMPARE(cyto.last(), QString());
+        QVERIFY(cyto.contains("Colon") && cyto.contains("Skin Biopsy"));
+    }
+
     void reloadsAsSaved()
     {
         qv::HistoWork w = sampleWork();

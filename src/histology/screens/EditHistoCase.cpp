@@ -365,10 +365,10 @@ void frmEditHisto::FillLists()
     c[13]->clear();
     for (const QString& d : ListTexts(QStringLiteral("CI"), false))
         c[13]->addItem(d.trimmed());
+    const QStringList histoNatures = NatureOfSpecimenEntries(true), cytoNatures = NatureOfSpecimenEntries(false);
     for (int i = 0; i <= 9; ++i) {
         c[size_t(i)]->clear();
-        for (const QString& d : ListTexts(QStringLiteral("NA"), false))
-            c[size_t(i)]->addItem(d.trimmed());
+        c[size_t(i)]->addItems(i <= 5 ? histoNatures : cytoNatures);
     }
     for (QComboBox* b : {cmbHospital, cClDetails, c[13], c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]})
         b->setCurrentIndex(-1);

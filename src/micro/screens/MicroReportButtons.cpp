@@ -122,6 +122,8 @@ void frmEditMicrobiologyNew::buildReportControls()
     cmbConsultantVal->setVisible(false);
     mnuConsultantList = reportButton(QStringLiteral("mnuConsultantList"), QStringLiteral("&Consultant List"));
 
+    lblCells = new QLabel;
+    lblCells->setObjectName(QStringLiteral("lblCells"));
     txtUrineComment = commentEdit(QStringLiteral("txtUrineComment"));
     txtFluidComment = commentEdit(QStringLiteral("txtFluidComment"));
     txtMSC = commentEdit(QStringLiteral("txtMSC"));

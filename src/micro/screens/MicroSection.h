@@ -40,6 +40,8 @@ public:
     virtual void saveForValidation(bool validating) { Q_UNUSED(validating); save(); }
     // Questions and checks before a save of the results; false stops the save.
     virtual bool prepareSave() { return true; }
+    // The save of the single tests together, when one of their tabs is left.
+    virtual void saveWithOthers() { save(); }
     // The section's results are validated (its print-validation log row).
     virtual bool isValidated() const;
     // A lock disables the section's entry controls.

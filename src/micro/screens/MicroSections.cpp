@@ -2,6 +2,9 @@
 // built are stand-ins: a page that says so, whose edits mark the result save
 // buttons like any other section's.
 #include "micro/screens/MicroSection.h"
+#include "micro/screens/SingleTestSections.h"
+#include "micro/screens/UrineSection.h"
+#include "micro/screens/FaecesWorksheetSection.h"
 #include "micro/MicroSample.h"
 #include "micro/basMicro.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
@@ -74,6 +77,7 @@ public:
             switch (tab()) {
             case micro::TabUrine: inner->addWidget(f.txtUrineComment); break;
             case micro::TabCS:
+                inner->addWidget(f.lblCells);
                 for (int i = 0; i < 2; ++i) {
                     auto* row = new QHBoxLayout;
                     row->addWidget(i == 0 ? f.txtMSC : f.txtConC, 1);
@@ -129,6 +133,12 @@ std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiolo
             out.push_back(CreateIdentificationSection(screen));
         else if (tab == micro::TabCS)
             out.push_back(CreateCultureSection(screen));
+        else if (tab == micro::TabUrine)
+            out.push_back(std::make_unique<UrineSection>(screen));
+        else if (tab == micro::TabFaeces)
+            out.push_back(std::make_unique<FaecesWorksheetSection>(screen));
+        else if (auto single = CreateSingleTestSection(screen, tab))
+            out.push_back(std::move(single));
         else
             out.push_back(std::make_unique<StandInSection>(screen, tab));
     }

@@ -17,6 +17,7 @@
 #include "micro/MicroSite.h"
 #include "micro/PrintValidLog.h"
 #include "micro/LockStatus.h"
+#include "micro/FaecesWorksheet.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/UserStore.h"
@@ -495,6 +496,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
         for (QPushButton* b : cmdObserva)
             b->setText(IsObservaOrdered(txtSampleID->text()) ? QStringLiteral("Requested") : QStringLiteral("Observa"));
         GetTabsFromSetUp();
+        LoadFaecalOrders();
         m_loaded.fill(false);
         for (const auto& s : m_sections)
             s->clear();
@@ -554,12 +556,7 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
     trap(kModule, QStringLiteral("SSTab1_Click"), [&] {
         if (resultsChanged()) {
             if (isSingleTestTab(previousTab)) {
-                if (MicroScreenHooks::saveSingleTests)
-                    MicroScreenHooks::saveSingleTests(*this);
-                else
-                    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-                        section(t)->save();
-                resetInactivity();
+                SaveSingleTests();
             } else if (MicroSection* s = section(previousTab)) {
                 // Edits on the other result tabs are not saved by leaving
                 // them; the user is asked rather than losing them.
@@ -626,6 +623,35 @@ void frmEditMicrobiologyNew::cmdLock_Click(int tab)
         return;
     UpdateLockStatus(StoredMicroNumber(txtSampleID->text()),
                      cmdLock[size_t(tab)]->text() == QLatin1String("&Lock Result"), tab);
+}
+
+// The single-test tabs follow the sample's faecal order when it has one.
+void frmEditMicrobiologyNew::LoadFaecalOrders()
+{
+    trap(kModule, QStringLiteral("LoadFaecalOrders"), [&] {
+        GetSampleIDWithOffset();
+        if (const auto tabs = FaecalOrderTabs(SampleIDWithOffset))
+            for (auto it = tabs->cbegin(); it != tabs->cend(); ++it)
+                setTabVisible(it.key(), it.value());
+    });
+}
+
+void frmEditMicrobiologyNew::ShowUnlock(int tab)
+{
+    markResultsChanged();
+    if (QPushButton* b = cmdLock[size_t(tab)]) {
+        b->setVisible(true);
+        showLockState(b, false);
+    }
+}
+
+void frmEditMicrobiologyNew::SaveSingleTests()
+{
+    resetInactivity();
+    GetSampleIDWithOffset();
+    for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
+        section(t)->saveWithOthers();
+    setResultButtons(false);
 }
 
 void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)

@@ -96,8 +96,6 @@ struct MicroScreenHooks {
     static inline std::function<void(frmEditMicrobiologyNew&)> bloodCultureRequest;
     // The gentamicin question before a culture is validated: true stops it.
     static inline std::function<bool(frmEditMicrobiologyNew&)> queryGentamicin;
-    // The six single tests saved together when one of their tabs is left.
-    static inline std::function<void(frmEditMicrobiologyNew&)> saveSingleTests;
 };
 
 class frmEditMicrobiologyNew : public Screen, public PatientLookupScreen {
@@ -136,6 +134,13 @@ public:
     bool LoadLockStatus(int tab);
     void UpdateLockStatus(qint64 sampleId, bool lock, int tab);
     void cmdLock_Click(int tab);
+    // An edit of a section: the save buttons enabled, the tab's lock button
+    // shown offering to lock.
+    void ShowUnlock(int tab);
+    // Shows or hides the single-test tabs after the sample's faecal order.
+    void LoadFaecalOrders();
+    // Leaving a single-test tab with unsaved edits saves them all (and RSV).
+    void SaveSingleTests();
     // Validated: the lock buttons of tabs 1 and 4 to 11 are hidden.
     void SetUnlockButtons(bool validated);
     // The validate button's caption, the tab's marks and its frame from the
@@ -333,6 +338,8 @@ public:
     QPlainTextEdit* txtConC;
     std::array<QPushButton*, 2> cmdComment{}; // cmdMSC, cmdConC
     std::array<QComboBox*, 2> cmbComment{};   // cmbMSC, cmbConC
+    // The urine cell counts, shown on the culture tab.
+    QLabel* lblCells;
     // Side buttons.
     QPushButton* cmdPhone;
     QPushButton* cmdCopyTo;

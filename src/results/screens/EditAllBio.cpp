@@ -1,5 +1,6 @@
 // The biochemistry tab of the general entry screen.
 #include "results/screens/EditAllBio.h"
+#include "definitions/AutoComments.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/ControlUtils.h"
@@ -317,6 +318,8 @@ void EditAllBio::load()
             f.setTabHasHistory(tab(), HasHistory(ChemTab::Bio, p));
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
+        // The automatic comment rules write before the results and comment are read.
+        CheckAutoComments(QString::number(sample()), QStringLiteral("Biochemistry"));
         if (!m_fastingShown) {
             setFastingCaption(lRandom, f.fasting());
             m_fastingShown = true;

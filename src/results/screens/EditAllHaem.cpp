@@ -116,7 +116,7 @@ const RbcRow kRbcRows[] = {{1, "RBC", "RBC", "RBC", "RBC", false},    {2, "Hgb",
                            {7, "MCHC", "MCHC", "mchc", "MCHC", false}, {8, "ch", "CHCM", "CHCM", "CHCM", true},
                            {9, "RDWCV", "RDW", "rdw", "RDW", false}};
 
-struct DiffRow {
+struct DiffGridRow {
     int row;
     const char* absColumn;
     const char* absName;
@@ -124,7 +124,7 @@ struct DiffRow {
     const char* pctColumn;
     const char* pctName;
 };
-const DiffRow kDiffRows[] = {{1, "NeutA", "NeutA", "neuta", "NeutP", "NeutP"},
+const DiffGridRow kDiffRows[] = {{1, "NeutA", "NeutA", "neuta", "NeutP", "NeutP"},
                              {2, "LymA", "LymA", "lyma", "LymP", "LymP"},
                              {3, "MonoA", "MonoA", "monoa", "MonoP", "MonoP"},
                              {4, "EosA", "EosA", "eosa", "EosP", "EosP"},
@@ -144,6 +144,11 @@ EditAllHaem::EditAllHaem(frmEditAll& screen) : EditAllTab(screen, TabHaematology
     connectHandlers();
     ClearRbcGrid();
     ClearHaemDiffGrid();
+    if (HAEMAN1() == QLatin1String("ADVIA")) {
+        Label1_17->setText(QStringLiteral("WBCP"));
+        Label1_18->setText(QStringLiteral("WBCB"));
+        cmdPrintEsr->hide();
+    }
 }
 
 // ------------------------------------------------------------------ layout
@@ -331,6 +336,10 @@ void EditAllHaem::buildPage()
 
 void EditAllHaem::connectHandlers()
 {
+    // The fax button waits for a validated haematology result on this tab only.
+    QObject::connect(f.ssTabAll, &QTabWidget::currentChanged, m_page, [this](int t) {
+        f.bFAX->setEnabled(t != tab() || isValidated());
+    });
     QObject::connect(gRbc, &FlexGrid::clicked, m_page, [this] { gRbc_Click(); });
     QObject::connect(gRbc, &FlexGrid::scrolled, m_page, [this] {
         if (txtText->isVisible())
@@ -520,6 +529,9 @@ void EditAllHaem::setValidState(bool valid)
     lblHaemValid->setVisible(valid);
     setPanelsEnabled(!valid);
     f.txtHaemComment->setReadOnly(valid);
+    // Disabled for a validated result with option COMMVAL; any other sample
+    // gets it back (a validation moving on must not leave it off).
+    f.txtHaemComment->setEnabled(!(valid && COMMVAL()));
     f.cmdUnvalPrint->setVisible(!valid);
 }
 
@@ -753,6 +765,7 @@ void EditAllHaem::LoadHaematology()
         ClearHgb();
         setPanelsEnabled(true);
         f.txtHaemComment->setReadOnly(false);
+        f.txtHaemComment->setEnabled(true);
         f.cmdUnvalPrint->show();
         bHaemGraphs->hide();
         bViewHaemRepeat->hide();
@@ -889,7 +902,7 @@ void EditAllHaem::LoadHaematology()
                 DeltaCheck(QStringLiteral("WBC"), r.text(QStringLiteral("WBC")), prev("WBC"));
             if (!tWBC->text().trimmed().isEmpty())
                 tWBC->setText(Format(tWBC->text(), WBCDC() ? QStringLiteral("##0.0") : QStringLiteral("##0.00")));
-            for (const DiffRow& x : kDiffRows) {
+            for (const DiffGridRow& x : kDiffRows) {
                 if (x.row == 6 && !analyserOne)
                     continue;
                 if (r.isNull(s(x.absColumn)) || r.isNull(s(x.pctColumn)))
@@ -975,7 +988,6 @@ void EditAllHaem::LoadHaematology()
                 bViewHaemRepeat->show();
                 lblRepeats->show();
                 bViewHaemRepeat->setEnabled(VIEW() || !isValidated());
-                enableForOpener(bViewHaemRepeat, HaemSideScreens::repeats);
             }
             txtCondition->setText(HaemConditionOf(f.txtChart->text()));
             f.ssTabAll->setTabText(tab(), QStringLiteral(">>Haematology<<"));
@@ -1011,9 +1023,8 @@ void EditAllHaem::LoadHaematology()
     for (const auto& [col, text] : screenTexts())
         m_shown.insert(col.toLower(), text);
     markClean();
-    f.bFAX->setEnabled(bValidateHaem->text().toUpper() == QLatin1String("VALID"));
-    enableForOpener(lHaemErrors, HaemSideScreens::flags);
-    enableForOpener(bFilm, HaemSideScreens::differentials);
+    if (f.ssTabAll->currentIndex() == tab())
+        f.bFAX->setEnabled(bValidateHaem->text().toUpper() == QLatin1String("VALID"));
 }
 
 // ------------------------------------------------------------------ entry

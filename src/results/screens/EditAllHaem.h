@@ -27,18 +27,6 @@ namespace qv {
 
 class FlexGrid;
 
-// The haematology side screens (the analyser flags, the manual differential
-// counter, the repeat runs). Set by the module that provides them; a control
-// whose screen is not set is disabled.
-struct HaemSideScreens {
-    // The analyser flags of the current run; the flag bit mask as text.
-    static inline std::function<void(frmEditAll&, const QString& errorNumber)> flags;
-    // The differential counter: the sample, the WBC shown, and whether to show the stored count.
-    static inline std::function<void(frmEditAll&, qint64 sample, const QString& wbc, bool loadDiff)> differentials;
-    // The repeat runs of the sample on show.
-    static inline std::function<void(frmEditAll&)> repeats;
-};
-
 class EditAllHaem final : public EditAllTab {
 public:
     explicit EditAllHaem(frmEditAll& screen);

@@ -12,6 +12,9 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "results/screens/EditAllHaem.h"
+#include "results/screens/frmDifferentials.h"
+#include "results/screens/frmHaemErrors.h"
+#include "results/screens/frmViewHaemRep.h"
 #include "results/screens/frmEditAll.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,14 +244,34 @@ bool EditAllHaem::cmdSaveComm_Click()
 void EditAllHaem::lHaemErrors_Click()
 {
     trap(kModule, QStringLiteral("lHaemErrors_Click"), [&] {
-        callOpener(HaemSideScreens::flags, f, lHaemErrorsTag);
+        if (Screen::isLoaded<frmHaemErrors>())
+            Screen::instance<frmHaemErrors>().unload();
+        auto& s = Screen::instance<frmHaemErrors>();
+        s.ErrorNumber = lHaemErrorsTag;
+        s.SampleID = QString::number(f.sampleID());
+        s.showModal();
     });
 }
 
 void EditAllHaem::bFilm_Click()
 {
     trap(kModule, QStringLiteral("bFilm_Click"), [&] {
-        callOpener(HaemSideScreens::differentials, f, f.sampleID(), tWBC->text(), bFilm->property("blue").toBool());
+        auto& s = Screen::instance<frmDifferentials>();
+        s.LoadDiff = bFilm->property("blue").toBool();
+        s.SampleID = QString::number(f.sampleID());
+        s.lWBC->setText(tWBC->text());
+        s.HaemValidated = isValidated();
+        s.onSaved = [this] {
+            bFilm->setStyleSheet(QStringLiteral("background-color: blue; color: white"));
+            bFilm->setProperty("blue", true);
+        };
+        s.Form_Load();
+        s.showModal();
+        if (Screen::isLoaded<frmDifferentials>()) {
+            auto& again = Screen::instance<frmDifferentials>();
+            again.LoadDiff = false;
+            again.onSaved = nullptr;
+        }
     });
 }
 
@@ -264,8 +287,12 @@ void EditAllHaem::bViewHaemRepeat_Click()
 {
     trap(kModule, QStringLiteral("bViewHaemRepeat_Click"), [&] {
         f.resetInactivity();
-        if (callOpener(HaemSideScreens::repeats, f))
-            LoadHaematology();
+        auto& s = Screen::instance<frmViewHaemRep>();
+        s.EditForm = &f;
+        s.lSampleID->setText(QString::number(f.sampleID()));
+        s.lname->setText(f.txtName->text());
+        s.showModal();
+        LoadHaematology();
     });
 }
 

@@ -1,5 +1,6 @@
 // The endocrinology and immunology tabs of the general entry screen.
 #include "results/screens/EditAllImm.h"
+#include "definitions/AutoComments.h"
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/widgets/ControlUtils.h"
@@ -380,6 +381,8 @@ void EditAllImm::load()
             return;
         const qint64 n = sample();
         const QString sampleText = QString::number(n);
+        // The automatic comment rules write before the results and comment are read.
+        CheckAutoComments(sampleText, immunology() ? QStringLiteral("Immunology") : QStringLiteral("Endocrinology"));
         const DeltaPatient p = patient();
         f.setTabHasHistory(tab(), false);
         lblRunDate->clear();

@@ -105,9 +105,11 @@ private slots:
     // Data of a section whose tab the site does not use is not loaded.
     void sectionsOfOtherSitesStayUnloaded()
     {
-        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000006LL}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
         addSiteDetails(10000006, QStringLiteral("Wound"));
-        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000007LL}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
         addSiteDetails(10000007, QStringLiteral("Urine"));
         db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
                    {{QStringLiteral("SampleID"), 10000007LL}, {QStringLiteral("Department"), QStringLiteral("U")},
@@ -212,9 +214,9 @@ private slots:
         auto f = openScreen();
         loadSample(*f, QStringLiteral("30"));
         f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
-        auto* edit = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtStandIn_1"));
+        auto* edit = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtHCGLevel"));
         QVERIFY(edit);
-        QTest::keyClicks(edit, "x");
+        QTest::keyClicks(edit, "5");
         QVERIFY(f->cmdSaveHold->isEnabled());
         qv::BoxHook::push(qv::vbNo);
         loadSample(*f, QStringLiteral("31"));
@@ -367,7 +369,8 @@ private slots:
     void sectionLocks()
     {
         addSiteDetails(10000090, QStringLiteral("Urine"));
-        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000090LL}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000090LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
         auto f = openScreen();
         loadSample(*f, QStringLiteral("90"));
         f->SSTab1->setCurrentIndex(qv::micro::TabIdentification);
@@ -383,7 +386,7 @@ private slots:
         loadSample(*f, QStringLiteral("91"));
         loadSample(*f, QStringLiteral("90"));
         QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
-        auto* entry = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtStandIn_1"));
+        auto* entry = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtWCC"));
         QVERIFY(!entry->isEnabled());
     }
 
@@ -431,7 +434,8 @@ private slots:
     void lockImages()
     {
         addSiteDetails(10000096, QStringLiteral("Urine"));
-        db::insert(qvtest::conn(), QStringLiteral("Urine"), {{QStringLiteral("SampleID"), 10000096LL}});
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000096LL}, {QStringLiteral("SG"), QStringLiteral("1.010")}});
         auto f = openScreen();
         loadSample(*f, QStringLiteral("96"));
         QCOMPARE(f->cmdLock[1]->property("imageKey").toString(), QStringLiteral("Key"));

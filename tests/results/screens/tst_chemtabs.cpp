@@ -4,6 +4,7 @@
 // grid clicks; immunology, endocrinology and blood gas.
 #include "EntryFixture.h"
 #include "ResultFixtures.h"
+#include "definitions/AutoComments.h"
 #include "frame/core/Colours.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/core/Format.h"
@@ -840,6 +841,29 @@ private slots:
         const int glu = rowOf(t.gBio, QStringLiteral("GLUs"));
         QCOMPARE(t.gBio->textMatrix(glu, 3), QStringLiteral("( 3.5 -  )"));
         QCOMPARE(t.gBio->textMatrix(glu, 4), QString());
+    }
+
+    // The automatic comment rules run at the load: a raised potassium brings
+    // its comment into the tab's comment box.
+    void autoCommentAtLoad()
+    {
+        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        qv::AutoCommentRule rule;
+        rule.discipline = QStringLiteral("Biochemistry");
+        rule.parameter = QStringLiteral("Ks");
+        rule.criteria = QStringLiteral("Greater than");
+        rule.value0 = QStringLiteral("6.5");
+        rule.comment = QStringLiteral("Potassium raised: repeat");
+        rule.dateStart = QDateTime(qv::Clock::now().date().addDays(-1), QTime(0, 0));
+        rule.dateEnd = QDateTime(qv::Clock::now().date(), QTime(0, 0));
+        qv::AddAutoCommentRule(rule);
+        addSample(100, QStringLiteral("Potassium Patient"));
+        fx::result(QStringLiteral("BioResults"), 100, "K", "7.0");
+        db::exec(0, QStringLiteral("UPDATE BioResults SET RunTime = ? WHERE SampleID = 100"), {qv::Clock::now()});
+        auto f = openScreen();
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        loadSample(*f, 100);
+        QCOMPARE(f->txtBioComment->toPlainText().trimmed(), QStringLiteral("Potassium raised: repeat"));
     }
 
     // F2 expands the comment code before the caret; too little text changes nothing.

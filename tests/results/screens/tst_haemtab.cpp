@@ -104,7 +104,6 @@ private slots:
         qv::DEPTHAEM.setAll(true);
         qv::HIGHBACK.setAll(QStringLiteral("65535")); // yellow
         qv::InterpTable().fill(QString());
-        qv::HaemSideScreens::repeats = nullptr;
     }
 
     void valuesRangesAndColours()
@@ -160,7 +159,6 @@ private slots:
         haemRow(20, {{"MCHC", "36.0"}, {"ipMessage", "1"}});
         haemRow(21, {{"MCHC", "36.1"}, {"Valid", 1}, {"Printed", 1}});
         db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 21}, {"WBC", "5"}});
-        qv::HaemSideScreens::repeats = [](frmEditAll&) {};
         auto f = openScreen();
         loadSample(*f, 20);
         auto& h = haem(*f);
@@ -293,6 +291,35 @@ private slots:
         QVERIFY(h.cmdSaveComm->isEnabled());
     }
 
+    // A click on a value cell lays the edit box over it; typed text goes into
+    // the cell; Enter hides the box. The quick-entry box writes the selected row.
+    void inPlaceEditing()
+    {
+        addSample(55, "GREEN TOM", "M");
+        haemRow(55, {{"Hct", "0.41"}, {"MCV", "88"}});
+        auto f = openScreen();
+        loadSample(*f, 55);
+        auto& h = haem(*f);
+        h.gRbc->clickCell(3, 1);
+        QVERIFY(h.txtText->isVisible());
+        QCOMPARE(h.txtText->text(), QStringLiteral("0.41"));
+        QTest::keyClicks(h.txtText, "0.4567");
+        QCOMPARE(h.gRbc->textMatrix(3, 1), QStringLiteral("0.4567"));
+        QVERIFY(h.cmdSaveHaem->isEnabled());
+        QTest::keyClick(h.txtText, Qt::Key_Return);
+        QVERIFY(!h.txtText->isVisible());
+        // The quick-entry box: an emptied value empties the range too.
+        h.gRbc->setTextMatrix(4, 2, QStringLiteral("80 - 100"));
+        h.gRbc->setRow(4);
+        h.txtInput->setText(QStringLiteral(" "));
+        QCOMPARE(h.gRbc->textMatrix(4, 1), QString());
+        QCOMPARE(h.gRbc->textMatrix(4, 2), QString());
+        QVERIFY(h.cmdHSaveH_Click());
+        // HCT is stored cut to five characters; the emptied MCV as empty text.
+        QCOMPARE(stored(55)["Hct"].toString(), QStringLiteral("0.456"));
+        QCOMPARE(stored(55)["MCV"].toString(), QString());
+    }
+
     void saveAndResave()
     {
         addSample(60, "GREEN TOM", "M", "C60");
@@ -348,13 +375,17 @@ private slots:
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Do you wish to validate demographics?"));
         QCOMPARE(stored(70)["Valid"].toInt(), 0);
         QCOMPARE(f->shownSample(), 70);
-        // Yes: validated, and on to the next sample.
+        // Yes: validated, and on to the next sample, whose comment box is open
+        // even with option COMMVAL.
+        qv::COMMVAL.setAll(true);
         qv::BoxHook::push(qv::vbYes);
         h.bValidateHaem->click();
         QCOMPARE(stored(70)["Valid"].toInt(), 1);
         QCOMPARE(f->shownSample(), 71);
+        QVERIFY(f->txtHaemComment->isEnabled());
         loadSample(*f, 70);
         QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+        QVERIFY(!f->txtHaemComment->isEnabled());
         // A wrong password leaves it valid; the right one in lower case withdraws it.
         qv::BoxHook::push(QStringLiteral("wrong"));
         h.bValidateHaem->click();
@@ -398,6 +429,11 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 95);
         auto& h = haem(*f);
+        QVERIFY(!f->bFAX->isEnabled());
+        // Other tabs fax as before.
+        f->ssTabAll->setCurrentIndex(qv::TabDemographics);
+        QVERIFY(f->bFAX->isEnabled());
+        f->ssTabAll->setCurrentIndex(qv::TabHaematology);
         QVERIFY(!f->bFAX->isEnabled());
         h.tPlt->setFocus();
         QTest::keyClicks(h.tPlt, "1");

@@ -1,0 +1,141 @@
+#include "histology/BenchWork.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "histology/CaseNumbers.h"
+
+namespace qv {
+
+namespace {
+
+int wholeCount(const db::Field& f)
+{
+    bool ok = false;
+    const int n = f.toString().trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+} // namespace
+
+QString FindLetter(const QString& specimen)
+{
+    bool ok = false;
+    const int i = specimen.trimmed().toInt(&ok);
+    return ok && i >= 0 && i <= 5 ? QString(QChar('A' + i)) : QString();
+}
+
+QString NextCorrectMark(const QString& mark)
+{
+    const QString m = mark.trimmed();
+    if (m.isEmpty())
+        return QStringLiteral("Y");
+    if (m == QLatin1String("Y"))
+        return QStringLiteral("N");
+    if (m == QLatin1String("N"))
+        return QString();
+    return mark;
+}
+
+QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
+{
+    QList<BenchRow> out;
+    // Case and specimen order, so a case is one group whatever order the rows were stored in.
+    const QList<db::Row> specimens =
+        db::rows(0, QStringLiteral("SELECT SampleID, HYear, Specimen, Type, Blocks FROM HistoSpecimen "
+                                   "WHERE Rundate >= ? AND Rundate < ? ORDER BY SampleID, HYear, Specimen"),
+                 {runDate.startOfDay(), runDate.addDays(1).startOfDay()});
+    bool started = false;
+    qint64 lastSample = 0;
+    QString lastYear, lastType;
+    for (const db::Row& s : specimens) {
+        const qint64 stored = s["SampleID"].toLongLong();
+        const QString year = s["HYear"].trimmed();
+        const QString type = s["Type"].trimmed();
+        const int specimen = s["Specimen"].toInt();
+        const QString letter = FindLetter(s["Specimen"].toString());
+        const bool newCase = !started || stored != lastSample || year != lastYear;
+        const bool newGroup = newCase || type != lastType;
+        if (newGroup && started && newCase)
+            out.append(BenchRow{}); // an empty row between cases
+        started = true;
+        lastSample = stored;
+        lastYear = year;
+        lastType = type;
+        BenchRow head;
+        if (newGroup) {
+            head.caseCell = view == BenchView::Pieces
+                                ? CaseLabel(year, CaseNumberOf(stored, year, CaseDept::Histology), CaseDept::Histology)
+                                : QString::number(stored);
+            head.specimenCell = type;
+        }
+        const int blocks = wholeCount(s["Blocks"]);
+        if (view == BenchView::Stain) {
+            head.blockCell = letter;
+            head.groupStart = true;
+            out.append(head);
+            for (int b = 1; b <= blocks; ++b)
+                for (const db::Row& st :
+                     db::rows(0, QStringLiteral("SELECT Stain FROM HistoStain WHERE SampleID = ? AND HYear = ? "
+                                                "AND Specimen = ? AND Block = ? ORDER BY Grid"),
+                              {stored, year, specimen, b})) {
+                    BenchRow r;
+                    r.specimenCell = QStringLiteral("Block Number");
+                    r.blockCell = QString::number(b);
+                    r.detailCell = st["Stain"].trimmed();
+                    out.append(r);
+                }
+            continue;
+        }
+        for (int b = 1; b <= blocks; ++b) {
+            BenchRow r = b == 1 ? head : BenchRow{};
+            r.groupStart = !r.caseCell.isEmpty();
+            const QList<db::Row> block =
+                db::rows(0, QStringLiteral("SELECT Pieces, PiComm, Checked FROM HistoBlock WHERE SampleID = ? "
+                                           "AND HYear = ? AND Specimen = ? AND Block = ?"),
+                         {stored, year, specimen, b});
+            if (!block.isEmpty()) {
+                const db::Row& k = block.first();
+                r.blockCell = letter + QString::number(b);
+                r.detailCell = k["Pieces"].isNull() ? QString() : QString::number(k["Pieces"].toInt());
+                r.correct = k["Checked"].toInt() == 1 ? QStringLiteral("Y") : QStringLiteral("N");
+                r.comment = k["PiComm"].trimmed();
+                r.stored = stored;
+                r.year = year;
+                r.type = type;
+                r.specimen = specimen;
+                r.block = b;
+            }
+            out.append(r);
+        }
+    }
+    if (out.isEmpty())
+        out.append(BenchRow{});
+    return out;
+}
+
+void UpdateBenchChecks(const QList<BenchRow>& rows)
+{
+    db::Transaction t(0);
+    for (const BenchRow& r : rows) {
+        if (r.stored == 0)
+            continue;
+        db::exec(0, QStringLiteral("UPDATE HistoBlock SET Checked = ? WHERE SampleID = ? AND HYear = ? "
+                                   "AND Specimen = ? AND Block = ?"),
+                 {r.correct.trimmed() == QLatin1String("Y") ? 1 : 0, r.stored, r.year, r.specimen, r.block});
+    }
+    t.commit();
+}
+
+FrozenCount CountFrozenSections(const QDate& from, const QDate& to)
+{
+    FrozenCount c;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT s.FS, s.Blocks FROM HistoSpecimen s JOIN Demographics d "
+                                    "ON d.SampleID = s.SampleID WHERE d.RunDate >= ? AND d.RunDate < ?"),
+                  {from.startOfDay(), to.addDays(1).startOfDay()})) {
+        c.frozenSections += r["FS"].isNull() ? 0 : r["FS"].toLongLong();
+        c.blocks += r["Blocks"].isNull() ? 0 : r["Blocks"].toLongLong();
+    }
+    return c;
+}
+
+} // namespace qv

@@ -1,0 +1,203 @@
+#include "histology/HistoRegisters.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "definitions/CodeLists.h"
+#include "frame/core/Format.h"
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+QString dayText(const db::Field& f)
+{
+    const QDateTime d = f.toDateTime();
+    return d.isValid() ? Format(d.date(), QStringLiteral("dd/mmm/yyyy")) : QString();
+}
+
+// Demographics joined to the department's report rows; the table name comes
+// from the fixed pair of CaseReportTable.
+QString casesJoin(CaseDept d)
+{
+    return QStringLiteral(" FROM Demographics d JOIN %1 r ON r.SampleID = d.SampleID ").arg(CaseReportTable(d));
+}
+
+} // namespace
+
+void SaveHistoList(const QString& listType, const QList<CodeListItem>& rows)
+{
+    db::Transaction t(0);
+    for (int i = 0; i < rows.size(); ++i) {
+        const CodeListItem& r = rows[i];
+        if (r.Code.trimmed().isEmpty())
+            continue;
+        // A retired entry stays retired: only new rows are put in use.
+        const qint64 changed = db::exec(
+            0, QStringLiteral("UPDATE Lists SET Text = ?, ListOrder = ? WHERE ListType = ? AND Code = ?"),
+            {r.Text, i + 1, listType, r.Code});
+        if (changed == 0)
+            db::insert(db::Cnxn(0), QStringLiteral("Lists"),
+                       {{QStringLiteral("ListType"), listType},
+                        {QStringLiteral("Code"), r.Code},
+                        {QStringLiteral("Text"), r.Text},
+                        {QStringLiteral("ListOrder"), i + 1},
+                        {QStringLiteral("InUse"), 1}});
+    }
+    t.commit();
+}
+
+QStringList CaseYears(CaseDept d)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Hyear FROM %1 ORDER BY Hyear DESC")
+                                            .arg(CaseReportTable(d))))
+        out.append(r["Hyear"].trimmed());
+    return out;
+}
+
+QList<YearlyCase> YearlyCases(CaseDept d, const QString& year)
+{
+    QList<YearlyCase> out;
+    const int y = year.trimmed().toInt();
+    if (y <= 0)
+        return out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate") + casesJoin(d) +
+                         QStringLiteral("WHERE d.RunDate >= ? AND d.RunDate < ? ORDER BY d.RunDate DESC, d.SampleID DESC"),
+                  {QDate(y, 1, 1).startOfDay(), QDate(y + 1, 1, 1).startOfDay()})) {
+        YearlyCase c;
+        c.caseNumber = CaseNumberOf(r["SampleID"].toLongLong(), r["Hyear"].trimmed(), d);
+        c.name = r["PatName"].toString();
+        c.dob = r["DoB"].toDateTime();
+        c.chart = r["Chart"].toString();
+        c.sampleDate = r["SampleDate"].toDateTime();
+        out.append(c);
+    }
+    return out;
+}
+
+QList<NcriCase> NcriCases(const QDate& from, const QDate& to)
+{
+    QList<NcriCase> out;
+    for (CaseDept d : {CaseDept::Histology, CaseDept::Cytology}) {
+        const QString report = d == CaseDept::Histology ? QStringLiteral("historeport") : QStringLiteral("cytoreport");
+        for (const db::Row& r :
+             db::rows(0, QStringLiteral("SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Sex, d.Addr0, d.Hospital, "
+                                        "d.Chart, d.GP, d.Clinician, d.SampleDate, r.%1 AS Report")
+                                 .arg(report) +
+                             casesJoin(d) +
+                             QStringLiteral("WHERE r.ncri = 1 AND d.SampleDate >= ? AND d.SampleDate < ? "
+                                            "ORDER BY d.SampleDate, d.SampleID"),
+                      {from.startOfDay(), to.addDays(1).startOfDay()})) {
+            NcriCase c;
+            const QString year = r["Hyear"].trimmed();
+            c.label = CaseLabelSlashed(year, CaseNumberOf(r["SampleID"].toLongLong(), year, d), d);
+            c.name = r["PatName"].trimmed();
+            c.dob = dayText(r["DoB"]);
+            c.sex = r["Sex"].toString();
+            c.address = r["Addr0"].toString();
+            c.hospital = r["Hospital"].toString();
+            c.chart = r["Chart"].toString();
+            c.gp = r["GP"].toString();
+            c.clinician = r["Clinician"].toString();
+            c.sampleDate = dayText(r["SampleDate"]);
+            c.report = r["Report"].trimmed();
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString NcriDetails(const NcriCase& c)
+{
+    return QStringLiteral("Lab No. : ") + c.label + QStringLiteral("\r\nName : ") + c.name +
+           QStringLiteral("   Date of Birth : ") + c.dob + QStringLiteral("\r\nAddr : ") + c.address +
+           QStringLiteral("\r\n\r\n\r\n\r\n") + c.report;
+}
+
+MissingAudit RunMissingAudit(CaseDept d, const QString& yearText)
+{
+    MissingAudit a;
+    const QString year = yearText.trimmed();
+    const qint64 base = d == CaseDept::Histology ? MissingHistoBase : MissingCytoBase;
+    const qint64 yearPart = YearPart(year);
+    QList<qint64> numbers;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID FROM Demographics WHERE HYear = ? "
+                                                       "AND SampleID > ? AND SampleID < ? ORDER BY SampleID"),
+                                     {year, base, base + 9999999}))
+        numbers.append(r["SampleID"].toLongLong());
+    a.total = int(numbers.size());
+    const auto caseNumber = [&](qint64 stored) { return stored - base - yearPart; };
+    const auto label = [&](qint64 stored) { return CaseLabel(year, caseNumber(stored), d); };
+    for (int i = 0; i + 1 < numbers.size(); ++i) {
+        const qint64 x = numbers[i], y = numbers[i + 1];
+        if (y - x > 1)
+            a.lines.append(QStringLiteral("Missing between %1 and %2").arg(caseNumber(x)).arg(caseNumber(y)));
+        else if (x == y)
+            a.lines.append(QStringLiteral("Erroneous entries: %1 and %2").arg(caseNumber(x)).arg(caseNumber(y)));
+    }
+    const QString sql = d == CaseDept::Histology
+                            ? QStringLiteral("SELECT historeport AS Report FROM HistoResults WHERE SampleID = ? AND Hyear = ?")
+                            : QStringLiteral("SELECT cytoreport AS Report FROM CytoResults WHERE SampleID = ? AND Hyear = ?");
+    const QString validSql = d == CaseDept::Histology
+                                 ? QStringLiteral("SELECT histovalid AS Valid FROM Demographics WHERE SampleID = ? AND HYear = ?")
+                                 : QStringLiteral("SELECT cytovalid AS Valid FROM Demographics WHERE SampleID = ? AND HYear = ?");
+    QList<qint64> incomplete;
+    for (qint64 stored : numbers) {
+        const QList<db::Row> report = db::rows(0, sql, {stored, year});
+        if (report.isEmpty()) {
+            a.notValid.append(QString::number(stored));
+            continue;
+        }
+        const bool empty = report.first()["Report"].trimmed().isEmpty();
+        if (empty)
+            incomplete.append(stored);
+        const QList<db::Row> demo = db::rows(0, validSql, {stored, year});
+        const bool valid = !demo.isEmpty() && demo.first()["Valid"].toInt() != 0;
+        // A histology case is listed until it is validated with report text; a
+        // cytology case without text is listed only as incomplete.
+        const bool listed = d == CaseDept::Histology ? (!valid || empty) : (!valid && !empty);
+        if (listed)
+            a.notValid.append(label(stored));
+    }
+    std::sort(incomplete.begin(), incomplete.end());
+    for (qint64 s : incomplete)
+        a.incomplete.append(label(s));
+    return a;
+}
+
+QStringList SourceNames(CountSource s, const QString& hospitalCode)
+{
+    const QString table = s == CountSource::Wards        ? QStringLiteral("Wards")
+                          : s == CountSource::Clinicians ? QStringLiteral("Clinicians")
+                                                         : QStringLiteral("GPs");
+    QStringList out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT Text FROM %1 WHERE HospitalCode = ? ORDER BY Text").arg(table), {hospitalCode}))
+        out.append(r["Text"].trimmed());
+    return out;
+}
+
+SourceCounts CountCasesBySource(CaseDept d, CountSource s, const QStringList& sources, const QString& hospital,
+                                const QDate& from, const QDate& to)
+{
+    SourceCounts out;
+    const QString column = s == CountSource::Wards        ? QStringLiteral("Ward")
+                           : s == CountSource::Clinicians ? QStringLiteral("Clinician")
+                                                          : QStringLiteral("GP");
+    const QString count = QStringLiteral("SELECT COUNT(*)") + casesJoin(d) +
+                          QStringLiteral("WHERE d.RunDate >= ? AND d.RunDate < ? AND d.Hospital = ?");
+    const QVariant start = from.startOfDay(), end = to.addDays(1).startOfDay();
+    for (const QString& source : sources) {
+        const qint64 n = db::scalar(0, count + QStringLiteral(" AND d.%1 = ?").arg(column), {start, end, hospital, source})
+                             .toLongLong();
+        if (n == 0)
+            continue;
+        out.rows.append({source, n});
+        out.totalAbove += n;
+    }
+    out.totalRecords = db::scalar(0, count, {start, end, hospital}).toLongLong();
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,242 @@
+#include "histology/screens/frmHistoWork.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/basText.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmHistoWork");
+const QColor Cyan(0, 255, 255);
+const QColor Yellow(255, 255, 0);
+constexpr double PageBreakTwips = 16000;
+
+template <class T>
+T* named(T* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+} // namespace
+
+frmHistoWork::frmHistoWork(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Histology Work List"));
+    opt[0] = named(new QRadioButton(QStringLiteral("Pieces")), QStringLiteral("opt_0"));
+    opt[1] = named(new QRadioButton(QStringLiteral("Stain")), QStringLiteral("opt_1"));
+    opt[0]->setChecked(true);
+    dtRunDate = named(new QDateEdit, QStringLiteral("dtRunDate"));
+    dtRunDate->setCalendarPopup(true);
+    dtRunDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtRunDate->setDate(Clock::now().date());
+    grdHist = named(new FlexGrid, QStringLiteral("grdHist"));
+    grdHist->setCols(7);
+    grdHist->setFixedCols(0);
+    grdHist->setFormatString(QStringLiteral("<Sample No      |<Specimen             |<Blocks |<Pieces   |^Correct |<Sampleid |<tYPE"));
+    grdHist->setColWidth(5, 0);
+    grdHist->setColWidth(6, 0);
+    cmdUpdate = named(new QPushButton(QStringLiteral("Update")), QStringLiteral("cmdUpdate"));
+    bPrint = named(new QPushButton(QStringLiteral("Print")), QStringLiteral("bPrint"));
+    bCancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("bCancel"));
+    for (QPushButton* b : {cmdUpdate, bPrint, bCancel})
+        b->setAutoDefault(false);
+    setCancelButton(bCancel);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(dtRunDate);
+    top->addWidget(opt[0]);
+    top->addWidget(opt[1]);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    buttons->addWidget(bPrint);
+    buttons->addWidget(bCancel);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addWidget(grdHist, 1);
+    v->addLayout(buttons);
+    resize(760, 560);
+
+    // Every change of the date refills the list, so a printout's title and rows agree.
+    connect(dtRunDate, &QDateEdit::dateChanged, this, [this] { FillG(); });
+    for (QRadioButton* o : opt)
+        connect(o, &QRadioButton::clicked, this, [this] { FillG(); });
+    connect(grdHist, &FlexGrid::clicked, this, [this] { grdHist_Click(); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
+    connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
+    FillG();
+}
+
+void frmHistoWork::FillG()
+{
+    trap(kModule, QStringLiteral("FillG"), [&] {
+        m_view = opt[0]->isChecked() ? BenchView::Pieces : BenchView::Stain;
+        m_filled = dtRunDate->date();
+        m_rows = BenchWorkRows(m_filled, m_view);
+        const bool pieces = m_view == BenchView::Pieces;
+        grdHist->setRows(1);
+        grdHist->setTextMatrix(0, 3, pieces ? QStringLiteral("Pieces") : QStringLiteral("Stain"));
+        grdHist->setColWidth(3, pieces ? 1000 : 2500);
+        grdHist->setRows(int(m_rows.size()) + 1);
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const BenchRow& r = m_rows[i];
+            const int g = i + 1;
+            const QStringList cells{r.caseCell, r.specimenCell, r.blockCell, r.detailCell, r.correct,
+                                    r.stored ? QString::number(r.stored) : QString(), r.type};
+            for (int c = 0; c < cells.size(); ++c) {
+                grdHist->setTextMatrix(g, c, cells[c]);
+                grdHist->setCellBackColor(g, c, QColor());
+                grdHist->setCellToolTip(g, c, QString());
+            }
+            if (r.groupStart)
+                for (int c = 0; c < (pieces ? 2 : 3); ++c)
+                    grdHist->setCellBackColor(g, c, Cyan);
+            if (pieces && !r.comment.isEmpty()) {
+                grdHist->setCellBackColor(g, 3, Yellow);
+                grdHist->setCellToolTip(g, 3, r.comment);
+            }
+        }
+    });
+}
+
+void frmHistoWork::grdHist_Click()
+{
+    const int g = grdHist->row();
+    if (g < 1 || g > m_rows.size())
+        return;
+    if (grdHist->col() == 4) {
+        BenchRow& r = m_rows[g - 1];
+        r.correct = NextCorrectMark(r.correct);
+        grdHist->setTextMatrix(g, 4, r.correct);
+    }
+    cmdUpdate->setEnabled(true);
+}
+
+void frmHistoWork::cmdUpdate_Click()
+{
+    if (trap(kModule, QStringLiteral("cmdUpdate_Click"), [&] { UpdateBenchChecks(m_rows); }))
+        cmdUpdate->setEnabled(false);
+    else
+        iMsg(QStringLiteral("The marks could not be stored; none was changed."), vbExclamation);
+}
+
+void frmHistoWork::bPrint_Click()
+{
+    trap(kModule, QStringLiteral("bPrint_Click"), [&] {
+        if (m_view == BenchView::Pieces)
+            Print_Piece();
+        else
+            Print_Stain();
+    });
+}
+
+void frmHistoWork::printHeading(const int columns[5])
+{
+    LinePrinter& p = Printer();
+    p.print(grdHist->textMatrix(0, 0));
+    for (int c = 1; c <= 3; ++c) {
+        p.tab(columns[c]);
+        p.print(grdHist->textMatrix(0, c));
+    }
+    p.tab(columns[4]);
+    p.printLine(QStringLiteral("Checked"));
+}
+
+void frmHistoWork::Print_Piece()
+{
+    static const int heading[5] = {1, 17, 67, 77, 90};
+    LinePrinter& p = Printer();
+    p.setFontBold(false);
+    p.setFontSize(16);
+    p.tab(15);
+    p.printLine(QStringLiteral("Histology Work List for ") + Format(m_filled) + QStringLiteral("."));
+    p.printLine();
+    p.setFontSize(10);
+    printHeading(heading);
+    int page = 1;
+    for (const BenchRow& r : m_rows) {
+        if (r.blockCell.isEmpty()) {
+            p.printLine();
+        } else {
+            p.print(r.caseCell);
+            if (r.specimenCell.contains(QLatin1String("Block"))) {
+                p.tab(47);
+                p.print(ProperCase(r.specimenCell));
+                p.tab(67);
+                p.print(r.blockCell);
+            } else {
+                p.setFontBold(true);
+                p.tab(16);
+                p.print(ProperCase(r.specimenCell));
+                p.tab(61);
+                p.print(r.blockCell);
+                p.setFontBold(false);
+            }
+            p.tab(77);
+            p.print(r.detailCell);
+            if (!r.detailCell.isEmpty()) {
+                p.tab(93);
+                p.print(QStringLiteral("___"));
+            }
+            p.endLine();
+        }
+        if (p.currentY() >= PageBreakTwips) {
+            p.printLine(QStringLiteral("Page ") + QString::number(page++));
+            p.newPage();
+            printHeading(heading);
+        }
+    }
+    p.printLine();
+    p.setFontSize(16);
+    p.tab(25);
+    p.printLine(QStringLiteral("End of Worklist"));
+    p.endDoc();
+    p.setFontSize(10);
+}
+
+void frmHistoWork::Print_Stain()
+{
+    static const int heading[5] = {1, 12, 62, 72, 77};
+    LinePrinter& p = Printer();
+    p.setFontBold(false);
+    p.setFontSize(16);
+    p.tab(15);
+    p.printLine(QStringLiteral("Histology Pieces Work List for ") + Format(m_filled) + QStringLiteral("."));
+    p.printLine();
+    p.setFontSize(10);
+    printHeading(heading);
+    for (const BenchRow& r : m_rows) {
+        p.print(r.caseCell);
+        p.tab(12);
+        p.print(r.specimenCell);
+        p.tab(62);
+        p.print(r.blockCell);
+        p.tab(72);
+        p.print(r.detailCell);
+        p.tab(82);
+        p.printLine(QStringLiteral("___"));
+        if (p.currentY() >= PageBreakTwips) {
+            p.newPage();
+            printHeading(heading);
+        }
+    }
+    p.printLine();
+    p.tab(10);
+    p.printLine(QStringLiteral("End of Worklist"));
+    p.endDoc();
+}
+
+} // namespace qv

@@ -1,0 +1,616 @@
+#include "history/ResultViewer.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basDates.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "results/BIEResults.h"
+#include "results/CoagResults.h"
+#include "results/PrintQueue.h"
+#include "results/basBiochemistry.h"
+#include "results/basEndocrinology.h"
+#include "results/basImmunology.h"
+
+namespace qv::history {
+
+namespace {
+
+QString trimmedOf(const db::Row& r, const char* column)
+{
+    return r[QLatin1String(column)].trimmed();
+}
+
+// The patient's condition, with its values, for the sample list and the counts.
+QString patientCondition(const ViewerPatient& p, db::Params& params, const QString& alias = {})
+{
+    QString where;
+    if (!p.chart.trimmed().isEmpty()) {
+        where += alias + QStringLiteral("Chart = ? AND ");
+        params << p.chart;
+    }
+    where += alias + QStringLiteral("PatName = ? AND ");
+    params << p.name;
+    if (IsDate(p.dob)) {
+        where += alias + QStringLiteral("DoB = ?");
+        params << CDate(p.dob).date();
+    } else {
+        where += alias + QStringLiteral("DoB IS NULL");
+    }
+    return where;
+}
+
+} // namespace
+
+int ViewerSiteFor(const QString& hospital)
+{
+    for (int i = 0; i < int(HospName.size()); ++i) {
+        if (i > 0 && !db::Cnxn(i).isOpen())
+            continue;
+        if (!HospName[size_t(i)].isEmpty() && HospName[size_t(i)] == hospital)
+            return i;
+    }
+    return 0;
+}
+
+QList<ViewerSample> PatientSamples(int site, const ViewerPatient& patient)
+{
+    db::Params params;
+    const QString where = patientCondition(patient, params);
+    QList<ViewerSample> out;
+    for (const db::Row& r : db::rows(site,
+                                     QStringLiteral("SELECT SampleID, PatName, DoB, Age, RunDate, SampleDate, Ward, GP, "
+                                                    "Clinician, Hospital, Sex, Addr0, Addr1, Fasting "
+                                                    "FROM Demographics WHERE ") +
+                                         where + QStringLiteral(" ORDER BY SampleDate, SampleID"),
+                                     params)) {
+        ViewerSample s;
+        s.SampleID = r[QStringLiteral("SampleID")].toLongLong();
+        s.name = r[QStringLiteral("PatName")].toString();
+        const QDate dob = r[QStringLiteral("DoB")].toDate();
+        s.dob = dob.isValid() ? Format(dob, QStringLiteral("dd/mmm/yyyy")) : QString();
+        const QDate run = r[QStringLiteral("RunDate")].toDate();
+        s.runDate = run.isValid() ? Format(run, QStringLiteral("dd/mmm/yyyy")) : QString();
+        s.age = trimmedOf(r, "Age");
+        if (s.age.isEmpty())
+            s.age = CalcOldAge(s.dob, s.runDate);
+        const auto [day, time] = r[QStringLiteral("SampleDate")].toDateAndTime();
+        s.sampleDate = day;
+        s.timeTaken = day.isValid() && time.isValid() && (time.hour() != 0 || time.minute() != 0)
+                          ? Format(QDateTime(day, time), QStringLiteral("dd/mm/yy hh:mm"))
+                          : QStringLiteral("Not Specified");
+        s.ward = r[QStringLiteral("Ward")].toString();
+        s.gp = r[QStringLiteral("GP")].toString();
+        s.clinician = r[QStringLiteral("Clinician")].toString();
+        s.hospital = r[QStringLiteral("Hospital")].toString();
+        s.sexStored = r[QStringLiteral("Sex")].toString();
+        const QString sex = s.sexStored.trimmed().toUpper();
+        s.sex = sex.startsWith(QLatin1Char('M'))   ? QStringLiteral("Male")
+                : sex.startsWith(QLatin1Char('F')) ? QStringLiteral("Female")
+                                                   : QString();
+        s.address = r[QStringLiteral("Addr0")].toString() + QLatin1Char(' ') + r[QStringLiteral("Addr1")].toString();
+        s.fasting = r[QStringLiteral("Fasting")].toBool();
+        out << s;
+    }
+    return out;
+}
+
+QString RecordText(int position, int total)
+{
+    if (position == total)
+        return QStringLiteral("Most Recent Record.");
+    if (position == 1)
+        return QStringLiteral("Earliest Record.");
+    return QStringLiteral("Record %1 of %2").arg(position).arg(total);
+}
+
+std::array<std::optional<bool>, ViewerDeptCount> CumulativeOffered(int site, const ViewerPatient& patient)
+{
+    // Table names from this fixed list only.
+    struct Table {
+        int index;
+        const char* name;
+        bool on;
+    };
+    const Table tables[] = {{VdBio, "BioResults", true},          {VdHaem, "HaemResults", true},
+                            {VdCoag, "CoagResults", true},        {VdImm, "ImmResults", bool(DEPTIMM())},
+                            {VdEnd, "EndResults", bool(DEPTEND())}, {VdBga, "BgaResults", true}};
+    std::array<std::optional<bool>, ViewerDeptCount> out{};
+    for (const Table& t : tables) {
+        if (!t.on)
+            continue;
+        db::Params params;
+        const QString where = patientCondition(patient, params, QStringLiteral("d."));
+        const qint64 n =
+            db::scalar(site,
+                       QStringLiteral("SELECT COUNT(DISTINCT d.SampleID) FROM Demographics d WHERE ") + where +
+                           QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 r WHERE r.SampleID = d.SampleID)")
+                               .arg(QLatin1String(t.name)),
+                       params)
+                .toLongLong();
+        out[size_t(t.index)] = n > 1;
+    }
+    return out;
+}
+
+// ---- haematology ----
+
+// The haematology flag rule: the analyte's definition for the patient's age in
+// days at the sample date (9125 days without a date of birth), the band that
+// starts latest and then ends first; the sex's limits, the female low and the
+// male high for another sex.
+QString ViewerHaemFlag(const QString& value, const QString& analyte, const QString& sex, const QString& dob,
+                       int site, const QDate& sampleDate)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return {};
+    const int gt = v.indexOf(QLatin1Char('>'));
+    const double number = gt >= 0 ? Val(v.mid(gt + 1)) : Val(v);
+    const QDate at = sampleDate.isValid() ? sampleDate : Clock::now().date();
+    qint64 days = 9125;
+    if (IsDate(dob))
+        days = CDate(dob).date().daysTo(at);
+    const QList<db::Row> def = db::rows(
+        site,
+        QStringLiteral("SELECT MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh "
+                       "FROM HaemTestDefinitions WHERE AnalyteName = ? AND AgeFromDays <= ? AND AgeToDays >= ? "
+                       "ORDER BY AgeFromDays DESC, AgeToDays LIMIT 1"),
+        {analyte, days, days});
+    if (def.isEmpty())
+        return {};
+    const db::Row& d = def.first();
+    const QString s = sex.trimmed().toUpper();
+    const double low = s.startsWith(QLatin1Char('M')) ? d[QStringLiteral("MaleLow")].toDouble()
+                                                      : d[QStringLiteral("FemaleLow")].toDouble();
+    const double high = s.startsWith(QLatin1Char('F')) ? d[QStringLiteral("FemaleHigh")].toDouble()
+                                                       : d[QStringLiteral("MaleHigh")].toDouble();
+    const float n = float(number);
+    if (n > float(d[QStringLiteral("PlausibleHigh")].toDouble()) || n < float(d[QStringLiteral("PlausibleLow")].toDouble()))
+        return QStringLiteral("X");
+    if (n > float(high))
+        return QStringLiteral("H");
+    if (n < float(low))
+        return QStringLiteral("L");
+    return {};
+}
+
+HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QString& sex, const QString& dob,
+                         const QDate& sampleDate)
+{
+    HaemPanel p;
+    const QList<db::Row> found =
+        db::rows(site,
+                 QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?") +
+                     (validOnly ? QStringLiteral(" AND Valid = 1") : QString()),
+                 {SampleID});
+    if (found.isEmpty())
+        return p;
+    const db::Row& r = found.first();
+    p.found = true;
+    p.valid = r[QStringLiteral("Valid")].toInt() == 1;
+    for (const char* g : {"gWB1", "gWB2", "gRBC", "gPlt"})
+        if (!r[QLatin1String(g)].isNull())
+            p.graphs = true;
+
+    auto box = [&](const QString& name, const QString& analyte, const QString& value) {
+        HaemBox b;
+        b.value = value.trimmed();
+        b.flag = ViewerHaemFlag(b.value, analyte, sex, dob, site, sampleDate);
+        b.coloured = true;
+        p.boxes.insert(name, b);
+    };
+    struct Col {
+        const char* column;
+        const char* box;
+        const char* analyte;
+        bool zeroBlank;
+    };
+    const Col cols[] = {{"RBC", "tRBC", "RBC", false},       {"Hgb", "tHgb", "Hgb", false},
+                        {"MCV", "tMCV", "MCV", false},       {"Hct", "tHct", "Hct", false},
+                        {"RDWCV", "tRDWCV", "RDWCV", true},  {"RDWSD", "tRDWSD", "RDWSD", true},
+                        {"MCH", "tMCH", "MCH", false},       {"MCHC", "tMCHC", "MCHC", false},
+                        {"HDW", "tHDW", "HDW", false},       {"Plt", "tPlt", "plt", false},
+                        {"MPV", "tMPV", "MPV", false},       {"PlCr", "tPLCR", "PLCR", false},
+                        {"PDW", "tPdw", "Pdw", false},       {"WBC", "tWBC", "WBC", false}};
+    for (const Col& c : cols) {
+        const db::Field f = r[QLatin1String(c.column)];
+        if (f.isNull() || (c.zeroBlank && Val(f.toString()) == 0))
+            continue;
+        box(QLatin1String(c.box), QLatin1String(c.analyte), f.toString());
+    }
+
+    p.texts.insert(QStringLiteral("tHypo"), trimmedOf(r, "hyp"));
+    p.texts.insert(QStringLiteral("tMalaria"), r[QStringLiteral("Malaria")].toString());
+    p.texts.insert(QStringLiteral("tSickledex"), r[QStringLiteral("Sickledex")].toString());
+    p.texts.insert(QStringLiteral("lesr"), r[QStringLiteral("ESR")].toString());
+    p.texts.insert(QStringLiteral("lretics"), r[QStringLiteral("RetA")].toString());
+    p.texts.insert(QStringLiteral("lRetP"), r[QStringLiteral("RetP")].toString());
+    p.texts.insert(QStringLiteral("lASOT"), trimmedOf(r, "tASOt"));
+    p.texts.insert(QStringLiteral("lRa"), trimmedOf(r, "tRA"));
+    const QString mono = r[QStringLiteral("MonoSpot")].trimmed();
+    p.texts.insert(QStringLiteral("lmonospot"), mono == QLatin1String("N")   ? QStringLiteral("Negative")
+                                                : mono == QLatin1String("P") ? QStringLiteral("Positive")
+                                                : mono == QLatin1String("I") ? QStringLiteral("Inconclusive")
+                                                                             : QString());
+    const bool advia = HAEMAN1() == QLatin1String("ADVIA");
+    if (advia) {
+        p.texts.insert(QStringLiteral("tLI"), trimmedOf(r, "Li"));
+        p.texts.insert(QStringLiteral("tMpXi"), trimmedOf(r, "mpxi"));
+        p.texts.insert(QStringLiteral("tNrbc"), trimmedOf(r, "nrbcP"));
+    }
+
+    const QList<db::Row> diff = db::rows(
+        site, QStringLiteral("SELECT * FROM Differentials WHERE RunNumber = ? AND prndiff = 1"), {SampleID});
+    if (!diff.isEmpty()) {
+        p.manual = true;
+        const db::Row& d = diff.first();
+        auto blankZero = [](const QString& t) { return Val(t) == 0 ? QString() : t; };
+        for (int i = 0; i < 15; ++i)
+            p.manualRows << QStringList{d[QStringLiteral("Wording%1").arg(i)].trimmed(),
+                                        blankZero(d[QStringLiteral("P%1").arg(i)].toString()),
+                                        blankZero(d[QStringLiteral("A%1").arg(i)].toString())};
+    }
+    struct Cell {
+        const char* key;
+        const char* name;   // box and analyte stem
+        const char* colA;
+        const char* colP;
+    };
+    const Cell cells[] = {{"LYMP", "Lym", "LymA", "LymP"},    {"MONO", "Mono", "MonoA", "MonoP"},
+                          {"NEUT", "Neut", "NeutA", "NeutP"}, {"EOS", "Eos", "EosA", "EosP"},
+                          {"BAS", "Bas", "BasA", "BasP"},     {"LUC", "Luc", "luca", "lucp"}};
+    for (const Cell& c : cells) {
+        QString a, pc;
+        if (p.manual) {
+            for (const QStringList& row : p.manualRows)
+                if (row[0].toUpper().contains(QLatin1String(c.key))) {
+                    a = row[2];
+                    pc = row[1];
+                    break;
+                }
+        } else {
+            a = trimmedOf(r, c.colA);
+            pc = trimmedOf(r, c.colP);
+        }
+        const QString stem = QLatin1String(c.name);
+        box(QStringLiteral("t") + stem + QStringLiteral("A"), stem + QStringLiteral("A"), a);
+        box(QStringLiteral("t") + stem + QStringLiteral("P"), stem + QStringLiteral("P"), pc);
+    }
+    if (advia && !r[QStringLiteral("Image")].isEmpty())
+        p.graphs = true;
+    return p;
+}
+
+// ---- lists ----
+
+bool ValidatedOnly(const QString& group)
+{
+    return group == QLatin1String("Secretarys") || group.compare(QLatin1String("HistoLookUp"), Qt::CaseInsensitive) == 0;
+}
+
+QString ViewerResultText(const QString& result, int printFormat)
+{
+    if (!IsNumeric(result))
+        return result;
+    static const char* formats[] = {"0", "0.0", "0.00", "0.000"};
+    const char* f = printFormat >= 0 && printFormat <= 3 ? formats[printFormat] : "0.000";
+    return Format(CDbl(result), QLatin1String(f));
+}
+
+namespace {
+
+std::optional<BIEResults> loadList(const char* discipline, int site, qint64 SampleID, bool validOnly,
+                                   const QString& category, const QString& runDate)
+{
+    return BIEResults::Load(QLatin1String(discipline), QString::number(SampleID), QStringLiteral("Results"),
+                            validOnly ? 1 : 0, 0, site, category, runDate);
+}
+
+QString validMark(const BIEResult& br)
+{
+    return br.Valid != 0 ? QStringLiteral("V") : QString();
+}
+
+} // namespace
+
+DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate)
+{
+    DeptList out;
+    const auto results = loadList("Bio", site, SampleID, validOnly, {}, runDate);
+    if (!results)
+        return out;
+    for (const BIEResultPtr& br : *results) {
+        out.any = true;
+        if (TestAffected(*br) && (secretary || BioMask())) {
+            out.rows << ListRow{{br->LongName, QStringLiteral("*****"), QString()}, {}};
+            continue;
+        }
+        QString text = ViewerResultText(br->Result, br->Printformat);
+        const QString flag = QuickInterpBio(*br).trimmed();
+        if (flag == QLatin1String("***"))
+            text = flag;
+        out.rows << ListRow{{br->LongName, text, validMark(*br)}, flag};
+    }
+    return out;
+}
+
+DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate)
+{
+    DeptList out;
+    const auto results = loadList("Imm", site, SampleID, validOnly, QStringLiteral("Default"), runDate);
+    if (!results)
+        return out;
+    for (const BIEResultPtr& br : *results) {
+        out.any = true;
+        if (secretary && ImmTestAffected(*br)) {
+            out.rows << ListRow{{br->LongName, QStringLiteral("*****"), QString(), QString()}, {}};
+            continue;
+        }
+        QString text = ViewerResultText(br->Result, br->Printformat);
+        const QString flag = QuickInterpImm(*br).trimmed();
+        if (flag == QLatin1String("***"))
+            text = flag;
+        out.rows << ListRow{{br->LongName, text, validMark(*br), br->Comment}, flag};
+    }
+    return out;
+}
+
+DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate)
+{
+    DeptList out;
+    const auto results = loadList("End", site, SampleID, validOnly, QStringLiteral("Default"), runDate);
+    if (!results)
+        return out;
+    for (const BIEResultPtr& br : *results) {
+        out.any = true;
+        if (br->Analyser.compare(QLatin1String("VIROLOGY"), Qt::CaseInsensitive) == 0) {
+            QString result = br->Result;
+            const QString text = TranslateEndResultVirology(br->Code, result);
+            out.rows << ListRow{{br->ShortName, text, validMark(*br)}, {}};
+            continue;
+        }
+        QString text = ViewerResultText(br->Result, br->Printformat);
+        QString flag;
+        if (IsNumeric(br->Result)) {
+            flag = QuickInterpEnd(*br).trimmed();
+        } else if (br->Result.startsWith(QLatin1Char('<'))) {
+            flag = QStringLiteral("Low");
+        } else if (br->Result.startsWith(QLatin1Char('>'))) {
+            flag = QStringLiteral("High");
+        }
+        if (flag == QLatin1String("***"))
+            text = flag;
+        out.rows << ListRow{{br->LongName, text, validMark(*br)}, flag};
+    }
+    return out;
+}
+
+DeptList BgaList(int site, qint64 SampleID)
+{
+    DeptList out;
+    const auto results = loadList("Bga", site, SampleID, false, {}, {});
+    if (!results)
+        return out;
+    for (const BIEResultPtr& br : *results) {
+        out.any = true;
+        QString text = ViewerResultText(br->Result, br->Printformat);
+        QString flag;
+        if (IsNumeric(br->Result)) {
+            const float v = float(CDbl(br->Result));
+            if (v > float(br->PlausibleHigh) || v < float(br->PlausibleLow)) {
+                flag = QStringLiteral("X");
+                text += QStringLiteral("X");
+            } else {
+                if (v < float(br->FlagLow))
+                    flag = QStringLiteral("FL");
+                else if (v > float(br->FlagHigh))
+                    flag = QStringLiteral("FH");
+                if (v < float(br->Low))
+                    flag = QStringLiteral("L");
+                else if (v > float(br->High))
+                    flag = QStringLiteral("H");
+            }
+        }
+        out.rows << ListRow{{br->ShortName, text, br->Valid != 0 ? QStringLiteral("V") : QStringLiteral(" "),
+                             br->Printed != 0 ? QStringLiteral("P") : QStringLiteral(" ")},
+                            flag};
+        out.runTimes << br->RunTime;
+    }
+    return out;
+}
+
+DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob, const QString& runDate,
+                  const QString& sex)
+{
+    DeptList out;
+    qint64 age = 12783;
+    if (dob.trimmed().length() > 9 && IsDate(dob) && IsDate(runDate))
+        age = qAbs(CDate(dob).date().daysTo(CDate(runDate).date()));
+    if (age == 0)
+        age = 1;
+    const auto results = CoagResults::Load(QString::number(SampleID), validOnly ? 1 : 0, 0, {}, site);
+    if (!results)
+        return out;
+    static const QStringList exempt{QStringLiteral("1"),  QStringLiteral("13"), QStringLiteral("14"),
+                                    QStringLiteral("27"), QStringLiteral("94"), QStringLiteral("95")};
+    const QString s = sex.trimmed().toUpper();
+    for (const CoagResultPtr& cr : *results) {
+        out.any = true;
+        const QString code = cr->Code.trimmed();
+        const QList<db::Row> def = db::rows(
+            site,
+            QStringLiteral("SELECT TestName, DP, MaleLow, MaleHigh, FemaleLow, FemaleHigh FROM CoagTestDefinitions "
+                           "WHERE (Code = ? OR TestName = ?) AND AgeFromDays <= ? AND AgeToDays >= ? "
+                           "ORDER BY AgeFromDays DESC, AgeToDays LIMIT 1"),
+            {code, code, age, age});
+        QString units = cr->Units;
+        if (units.trimmed().compare(QLatin1String("INR"), Qt::CaseInsensitive) == 0)
+            units.clear();
+        else if (units.trimmed().compare(QString::fromUtf8("ÆG/ML"), Qt::CaseInsensitive) == 0)
+            units = QStringLiteral("ug/ml");
+        const QString marks = QString(cr->Valid ? QStringLiteral("V") : QString()) +
+                              (cr->Printed ? QStringLiteral("P") : QString());
+        if (def.isEmpty()) {
+            // No band for the patient's age: listed as stored, without a flag.
+            out.rows << ListRow{{code, cr->Result, units, QString(), marks}, {}};
+            continue;
+        }
+        const db::Row& d = def.first();
+        QString text = cr->Result;
+        const db::Field dpField = d[QStringLiteral("DP")];
+        if (IsNumeric(cr->Result) && !dpField.isNull()) {
+            static const char* formats[] = {"###0", "##0.0", "#0.00", "0.000"};
+            const int dp = dpField.toInt();
+            if (dp >= 0 && dp <= 3)
+                text = Format(CDbl(cr->Result), QLatin1String(formats[dp]));
+        }
+        QString flag;
+        if (!exempt.contains(code)) {
+            double number = Val(cr->Result);
+            if (number == 0) {
+                QString bare = cr->Result.trimmed();
+                if (bare.startsWith(QLatin1Char('<')) || bare.startsWith(QLatin1Char('>')))
+                    number = Val(bare.mid(1).trimmed());
+            }
+            double low, high;
+            if (s.startsWith(QLatin1Char('M'))) {
+                low = d[QStringLiteral("MaleLow")].toDouble();
+                high = d[QStringLiteral("MaleHigh")].toDouble();
+            } else if (s.startsWith(QLatin1Char('F'))) {
+                low = d[QStringLiteral("FemaleLow")].toDouble();
+                high = d[QStringLiteral("FemaleHigh")].toDouble();
+            } else {
+                low = d[QStringLiteral("FemaleLow")].toDouble();
+                high = d[QStringLiteral("MaleHigh")].toDouble();
+            }
+            if (number < low)
+                flag = QStringLiteral("L");
+            else if (number > high)
+                flag = QStringLiteral("H");
+        }
+        out.rows << ListRow{{d[QStringLiteral("TestName")].toString(), text, units, flag, marks}, flag};
+    }
+    return out;
+}
+
+// ---- print and fax ----
+
+ViewerSources SourcesOf(int site, qint64 SampleID)
+{
+    const QList<db::Row> r =
+        db::rows(site, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"), {SampleID});
+    if (r.isEmpty())
+        return {};
+    return {r.first()[QStringLiteral("Ward")].toString(), r.first()[QStringLiteral("Clinician")].toString(),
+            r.first()[QStringLiteral("GP")].toString()};
+}
+
+QString ViewerFaxNumber(const QString& gp, const QString& ward, const QString& hospital)
+{
+    const QString code = ListCodeFor(QStringLiteral("HO"), hospital);
+    if (!gp.trimmed().isEmpty())
+        return DefaultFaxNumber(QStringLiteral("GP"), gp.trimmed(), code);
+    if (!ward.trimmed().isEmpty())
+        return DefaultFaxNumber(ward.trimmed(), {}, code);
+    return {};
+}
+
+namespace {
+
+// The result table whose rows a request marks not printed (fixed names).
+const char* markedTable(int index, bool fax)
+{
+    switch (index) {
+    case VdBio: return "BioResults";
+    case VdEnd: return "EndResults";
+    case VdImm: return "ImmResults";
+    case VdCoag: return fax ? "CoagResults" : nullptr;
+    default: return nullptr;
+    }
+}
+
+QString departmentLetter(int index)
+{
+    switch (index) {
+    case VdBio: return PrintLetter::Bio;
+    case VdHaem: return PrintLetter::Haem;
+    case VdCoag: return PrintLetter::Coag;
+    case VdEnd: return PrintLetter::End;
+    case VdImm: return PrintLetter::Imm;
+    default: return {};
+    }
+}
+
+void markNotPrinted(int site, const char* table, qint64 SampleID)
+{
+    db::exec(site, QStringLiteral("UPDATE %1 SET Printed = 0 WHERE SampleID = ?").arg(QLatin1String(table)),
+             {SampleID});
+}
+
+} // namespace
+
+QString QueueViewerPrint(int index, qint64 SampleID, int site, const QString& printer)
+{
+    QString letter = index == VdBga ? PrintLetter::BloodGasRoutine : departmentLetter(index);
+    if (letter.isEmpty())
+        return {};
+    if (letter == PrintLetter::Imm && REALIMM())
+        letter = PrintLetter::ImmReal;
+    const ViewerSources src = SourcesOf(site, SampleID);
+    PrintRequest rq;
+    rq.SampleID = SampleID;
+    rq.Department = letter;
+    rq.Initiator = UserName;
+    rq.UsePrinter = printer;
+    rq.UseConnection = site;
+    rq.Ward = src.ward;
+    rq.Clinician = src.clinician;
+    rq.GP = src.gp;
+    rq.time = PrintTime::Keep;
+    // The marks and the row stand or fall together; the row lives on the
+    // working site, the marks on the sample's own.
+    db::Transaction marks(site);
+    if (const char* table = markedTable(index, false))
+        markNotPrinted(site, table, SampleID);
+    QueuePrintRequest(rq, PrintReuse::PrintRow, 0);
+    marks.commit();
+    return letter;
+}
+
+QString QueueViewerFax(int index, qint64 SampleID, int site, const QString& faxNumber)
+{
+    const ViewerSources src = SourcesOf(site, SampleID);
+    PrintRequest rq;
+    rq.SampleID = SampleID;
+    rq.Initiator = UserName;
+    rq.FaxNumber = faxNumber;
+    rq.Ward = src.ward;
+    rq.Clinician = src.clinician;
+    rq.GP = src.gp;
+    rq.time = PrintTime::Workstation;
+    db::Transaction t(site);
+    if (FAXCOM()) {
+        rq.Department = PrintLetter::CombinedFax;
+        rq.UsePrinter = QStringLiteral("FAX");
+    } else {
+        if (const char* table = markedTable(index, true))
+            markNotPrinted(site, table, SampleID);
+        QString letter = departmentLetter(index);
+        if (letter.isEmpty()) {
+            t.commit();
+            return {};
+        }
+        if (letter == PrintLetter::Imm)
+            letter = PrintLetter::ImmReal;
+        rq.Department = letter;
+        rq.UsePrinter = QStringLiteral("Fax");
+    }
+    QueuePrintRequest(rq, PrintReuse::AnyFax, site);
+    t.commit();
+    return rq.Department;
+}
+
+} // namespace qv::history

@@ -1,0 +1,142 @@
+#include "history/StoredReports.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
+
+namespace qv::history {
+
+namespace {
+
+QDateTime wholeSecond(const QDateTime& t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+QString statusOf(const db::Field& f)
+{
+    return f.toString().trimmed();
+}
+
+// The pages of one printing: sample, department, the whole second of its
+// time and its status (blank and missing alike).
+const QString kPrinting = QStringLiteral(
+    "SampleID = ? AND Dept = ? AND PrintTime >= ? AND PrintTime < ? AND COALESCE(TRIM(Status), '') = ?");
+
+db::Params printingValues(qint64 sampleId, const Printing& p)
+{
+    return {sampleId, p.dept, p.printTime, p.printTime.addSecs(1), p.status.trimmed()};
+}
+
+} // namespace
+
+QString Printing::timeText() const
+{
+    return Format(printTime, QStringLiteral("dd/MM/yy HH:nn:ss"));
+}
+
+void gatherPrintings(qint64 sampleId, const QString& dept)
+{
+    const QList<db::Row> pages =
+        db::rows(0,
+                 QStringLiteral("SELECT PrintTime, Status FROM Reports WHERE SampleID = ? AND Dept = ? "
+                                "AND PrintTime IS NOT NULL ORDER BY PrintTime DESC"),
+                 {sampleId, dept});
+    if (pages.size() < 2)
+        return;
+    db::Transaction t;
+    QDateTime leadTime = pages.first()[QStringLiteral("PrintTime")].toDateTime();
+    QString leadStatus = statusOf(pages.first()[QStringLiteral("Status")]);
+    for (int i = 1; i < pages.size(); ++i) {
+        const QDateTime time = pages[i][QStringLiteral("PrintTime")].toDateTime();
+        const QString status = statusOf(pages[i][QStringLiteral("Status")]);
+        const qint64 apart = wholeSecond(time).secsTo(wholeSecond(leadTime));
+        if (apart > 0 && apart < 10 && status == leadStatus) {
+            Printing p;
+            p.dept = dept;
+            p.printTime = wholeSecond(time);
+            p.status = status;
+            db::Params values{leadTime};
+            values << printingValues(sampleId, p);
+            db::exec(0, QStringLiteral("UPDATE Reports SET PrintTime = ? WHERE ") + kPrinting, values);
+        } else if (apart != 0 || status != leadStatus) {
+            leadTime = time;
+            leadStatus = status;
+        }
+    }
+    t.commit();
+}
+
+QList<Printing> printingsOf(qint64 sampleId)
+{
+    QList<Printing> out;
+    for (const db::Row& r :
+         db::rows(0,
+                  QStringLiteral("SELECT PrintTime, Initiator, Printer, Status, Dept FROM Reports WHERE SampleID = ? "
+                                 "AND PrintTime IS NOT NULL ORDER BY PrintTime DESC, Dept"),
+                  {sampleId})) {
+        Printing p;
+        p.printTime = wholeSecond(r[QStringLiteral("PrintTime")].toDateTime());
+        p.initiator = r[QStringLiteral("Initiator")].toString();
+        p.printer = r[QStringLiteral("Printer")].toString();
+        p.status = statusOf(r[QStringLiteral("Status")]);
+        p.dept = r[QStringLiteral("Dept")].toString();
+        const bool known = std::any_of(out.begin(), out.end(), [&](const Printing& o) {
+            return o.printTime == p.printTime && o.initiator == p.initiator && o.printer == p.printer &&
+                   o.status == p.status && o.dept == p.dept;
+        });
+        if (!known)
+            out << p;
+    }
+    return out;
+}
+
+int pagesPerReport(qint64 sampleId, const Printing& p)
+{
+    return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Reports WHERE ") + kPrinting,
+                      printingValues(sampleId, p))
+        .toInt();
+}
+
+StoredPage storedPage(qint64 sampleId, const Printing& p, int page)
+{
+    db::Params values = printingValues(sampleId, p);
+    values << page - 1;
+    const QList<db::Row> rows = db::rows(
+        0, QStringLiteral("SELECT Report, Notes FROM Reports WHERE ") + kPrinting + QStringLiteral(" AND PageNumber = ?"),
+        values);
+    StoredPage s;
+    if (rows.isEmpty())
+        return s;
+    s.found = true;
+    s.report = rows.first()[QStringLiteral("Report")].toString();
+    s.notes = rows.first()[QStringLiteral("Notes")].toString();
+    return s;
+}
+
+int saveReportNotes(qint64 sampleId, const Printing& p, const QString& notes)
+{
+    db::Params values{notes};
+    values << printingValues(sampleId, p);
+    return int(db::exec(0, QStringLiteral("UPDATE Reports SET Notes = ? WHERE ") + kPrinting, values));
+}
+
+int moveReportToImmunology(qint64 sampleId, const Printing& p)
+{
+    if (p.dept != QLatin1String("E"))
+        return 0;
+    return int(db::exec(0, QStringLiteral("UPDATE Reports SET Dept = 'I' WHERE ") + kPrinting,
+                        printingValues(sampleId, p)));
+}
+
+bool mayMoveReports(const QString& user)
+{
+    const QString u = user.trimmed();
+    if (u.isEmpty())
+        return false;
+    const QStringList names = GetOptionSetting(QStringLiteral("ReportMoveUsers"), QString()).split(QLatin1Char(','));
+    return std::any_of(names.begin(), names.end(),
+                       [&](const QString& n) { return n.trimmed().compare(u, Qt::CaseInsensitive) == 0; });
+}
+
+} // namespace qv::history

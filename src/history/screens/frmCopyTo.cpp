@@ -1,0 +1,328 @@
+#include "history/screens/frmCopyTo.h"
+#include "db/Sql.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basSharedScreen.h"
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace history;
+
+namespace {
+const QString kModule = QStringLiteral("frmCopyTo");
+const char* const kLengthOptions[3] = {"WardCCListLength", "ClinicianCCListLength", "GPCCListLength"};
+const char* const kLengthNames[3] = {"Wards", "Clinicians", "GPs"};
+} // namespace
+
+frmCopyTo::frmCopyTo(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane"));
+    auto* top = new QVBoxLayout(this);
+    auto* menu = new QMenuBar(this);
+    QMenu* file = menu->addMenu(QStringLiteral("&File"));
+    mnuWardListLength = file->addAction(QStringLiteral("&Ward List Length"));
+    mnuWardListLength->setObjectName(QStringLiteral("mnuWardListLength"));
+    mnuClinicianListLength = file->addAction(QStringLiteral("&Clinician List Length"));
+    mnuClinicianListLength->setObjectName(QStringLiteral("mnuClinicianListLength"));
+    mnuGPListLength = file->addAction(QStringLiteral("&GP List Length"));
+    mnuGPListLength->setObjectName(QStringLiteral("mnuGPListLength"));
+    file->addSeparator();
+    mnuExit = file->addAction(QStringLiteral("E&xit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    top->setMenuBar(menu);
+
+    auto* original = new QHBoxLayout;
+    original->addWidget(new QLabel(QStringLiteral("Send Original To"), this));
+    lblOriginal = new QLabel(this);
+    lblOriginal->setObjectName(QStringLiteral("lblOriginal"));
+    original->addWidget(lblOriginal, 1);
+    lblSampleID = new QLabel(this);
+    lblSampleID->setObjectName(QStringLiteral("lblSampleID"));
+    original->addWidget(lblSampleID);
+    top->addLayout(original);
+    top->addWidget(new QLabel(QStringLiteral("Send Copy To"), this));
+
+    g = new FlexGrid(this);
+    g->setObjectName(QStringLiteral("g"));
+    g->setCols(5);
+    g->setFixedCols(0);
+    g->setFormatString(QStringList{QStringLiteral("<Wards").leftJustified(46), QStringLiteral("<Clinicians").leftJustified(53),
+                                   QStringLiteral("<G.P.s").leftJustified(50), QStringLiteral("<Device").leftJustified(15),
+                                   QString()}
+                           .join(QLatin1Char('|')));
+    g->installEventFilter(this);
+    top->addWidget(g, 1);
+
+    auto combo = [&](const char* name) {
+        auto* c = new QComboBox(g->viewport());
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEditable(true);
+        c->hide();
+        c->installEventFilter(this);
+        return c;
+    };
+    cmbWard = combo("cmbWard");
+    cmbClinician = combo("cmbClinician");
+    cmbGP = combo("cmbGP");
+    cmbPrinter = combo("cmbPrinter");
+    cmbPrinter->setEditable(false);
+
+    auto* buttons = new QHBoxLayout;
+    static const char* clearFor[3] = {"Wards", "Clinicians", "G.P.s"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QStringLiteral("Clear"), this);
+        b->setObjectName(QStringLiteral("cmdClear_%1").arg(i));
+        b->setToolTip(QString::fromLatin1(clearFor[i]));
+        cmdClear[size_t(i)] = b;
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { cmdClear_Click(i); });
+    }
+    buttons->addStretch();
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    bCancel = new QPushButton(QStringLiteral("&Exit"), this);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(bCancel);
+    top->addLayout(buttons);
+    setCancelButton(bCancel);
+    resize(1000, 400);
+
+    connect(g, &FlexGrid::clicked, this, [this] { g_Click(); });
+    for (QComboBox* c : {cmbWard, cmbClinician, cmbGP, cmbPrinter})
+        connect(c, &QComboBox::activated, this, [this] { g->setFocus(); g_GotFocus(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
+    connect(mnuExit, &QAction::triggered, this, [this] { unload(); });
+    connect(mnuWardListLength, &QAction::triggered, this, [this] { ListLength(0); });
+    connect(mnuClinicianListLength, &QAction::triggered, this, [this] { ListLength(1); });
+    connect(mnuGPListLength, &QAction::triggered, this, [this] { ListLength(2); });
+}
+
+void frmCopyTo::Load()
+{
+    FillGPsClinWard(this, Hospital);
+    for (QComboBox* c : {cmbWard, cmbClinician, cmbGP})
+        c->insertItem(0, QString());
+    cmbPrinter->clear();
+    cmbPrinter->addItems({QStringLiteral("Use Default"), QString()});
+    for (const db::Row& r : db::rows(
+             0, QStringLiteral("SELECT PrinterName FROM InstalledPrinters WHERE Location = 'Lab' ORDER BY PrinterName")))
+        cmbPrinter->addItem(r[0].toString());
+    m_lines = loadCopyTo(qint64(Val(lblSampleID->text())));
+    adjustBlanks(m_lines);
+    paint();
+}
+
+void frmCopyTo::Form_Activate()
+{
+    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+        // The list is read once per opening: coming back from the list-length
+        // choice keeps the edits.
+        if (!m_loaded) {
+            m_loaded = true;
+            Load();
+        }
+        sizeLists();
+        g->setColWidth(ColDestination, 0);
+    });
+}
+
+void frmCopyTo::sizeLists()
+{
+    SetComboDropHeight(cmbWard, int(Val(GetOptionSetting(QStringLiteral("WardCCListLength"), QStringLiteral("8")))));
+    SetComboDropHeight(cmbClinician,
+                       int(Val(GetOptionSetting(QStringLiteral("ClinicianCCListLength"), QStringLiteral("8")))));
+    SetComboDropHeight(cmbGP, int(Val(GetOptionSetting(QStringLiteral("GPCCListLength"), QStringLiteral("8")))));
+}
+
+void frmCopyTo::paint()
+{
+    g->setRows(1 + int(m_lines.size()));
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const CopyRecipient& l = m_lines[i];
+        const QStringList cells{l.ward, l.clinician, l.gp, l.device, l.destination};
+        for (int c = 0; c < cells.size(); ++c)
+            g->setTextMatrix(1 + i, c, cells[c]);
+    }
+}
+
+void frmCopyTo::hideBoxes()
+{
+    for (QComboBox* c : {cmbWard, cmbClinician, cmbGP, cmbPrinter})
+        c->hide();
+}
+
+void frmCopyTo::floatBox(QComboBox* box, int row, int col)
+{
+    hideBoxes();
+    const QRect r = g->cellRect(row, col);
+    box->setGeometry(r.left(), r.top(), qMax(r.width(), 80), qMax(r.height(), box->sizeHint().height()));
+    box->setEditText(g->textMatrix(row, col));
+    m_editRow = row;
+    box->show();
+    box->setFocus();
+}
+
+void frmCopyTo::g_Click()
+{
+    trap(kModule, QStringLiteral("g_Click"), [&] {
+        const int row = g->row();
+        const int col = g->col();
+        if (row < 1 || row > m_lines.size())
+            return;
+        CopyRecipient& l = m_lines[row - 1];
+        const bool hasGP = !l.gp.trimmed().isEmpty();
+        switch (col) {
+        case ColWard:
+            if (!hasGP)
+                floatBox(cmbWard, row, col);
+            break;
+        case ColClinician:
+            if (!hasGP)
+                floatBox(cmbClinician, row, col);
+            break;
+        case ColGP:
+            if (l.ward.trimmed().isEmpty() && l.clinician.trimmed().isEmpty())
+                floatBox(cmbGP, row, col);
+            break;
+        case ColDevice:
+            toggleDevice(l);
+            paint();
+            break;
+        case ColDestination:
+            if (l.device == QLatin1String("Printer"))
+                floatBox(cmbPrinter, row, col);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void frmCopyTo::cmbWard_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        if (cmbWard->currentText().trimmed().isEmpty()) {
+            cmbWard->setEditText(QStringLiteral("GP"));
+            return;
+        }
+        cmbWard->setEditText(knownWard(cmbWard->currentText(), Hospital));
+    });
+}
+
+void frmCopyTo::cmbClinician_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
+        cmbClinician->setEditText(QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), Hospital));
+    });
+}
+
+void frmCopyTo::cmbGP_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+        cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), Hospital));
+    });
+}
+
+void frmCopyTo::g_GotFocus()
+{
+    trap(kModule, QStringLiteral("g_GotFocus"), [&] {
+        const int row = m_editRow;
+        if (row >= 1 && row <= m_lines.size()) {
+            CopyRecipient& l = m_lines[row - 1];
+            if (cmbWard->isVisible()) {
+                cmbWard_LostFocus();
+                l.ward = cmbWard->currentText();
+                l.gp.clear();
+            } else if (cmbClinician->isVisible()) {
+                cmbClinician_LostFocus();
+                l.clinician = cmbClinician->currentText();
+                l.gp.clear();
+            } else if (cmbGP->isVisible()) {
+                cmbGP_LostFocus();
+                l.gp = cmbGP->currentText();
+                l.ward.clear();
+                l.clinician.clear();
+            } else if (cmbPrinter->isVisible()) {
+                l.destination = cmbPrinter->currentText();
+            }
+            if (l.device.isEmpty() && l.named())
+                l.device = QStringLiteral("Printer");
+        }
+        m_editRow = -1;
+        hideBoxes();
+        adjustBlanks(m_lines);
+        paint();
+    });
+}
+
+bool frmCopyTo::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == g && e->type() == QEvent::FocusIn && m_editRow >= 0)
+        g_GotFocus();
+    return Screen::eventFilter(watched, e);
+}
+
+void frmCopyTo::cmdClear_Click(int index)
+{
+    for (CopyRecipient& l : m_lines) {
+        if (index == ColWard)
+            l.ward.clear();
+        else if (index == ColClinician)
+            l.clinician.clear();
+        else
+            l.gp.clear();
+    }
+    (index == ColWard ? cmbWard : index == ColClinician ? cmbClinician : cmbGP)->hide();
+    adjustBlanks(m_lines);
+    paint();
+}
+
+void frmCopyTo::cmdSave_Click()
+{
+    const bool ok = trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+        if (m_editRow >= 0)
+            g_GotFocus();
+        saveCopyTo(qint64(Val(lblSampleID->text())), m_lines);
+    });
+    if (ok)
+        unload();
+    else
+        iMsg(QStringLiteral("The copies were not saved."), vbExclamation, QStringLiteral("Quorvane"), 0xC0C000);
+}
+
+void frmCopyTo::ListLength(int list)
+{
+    trap(kModule, QStringLiteral("ListLength"), [&] {
+        fvqxDBox box;
+        box.setOptions({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20"),
+                        QStringLiteral("25"), QStringLiteral("30")});
+        box.setPrompt(QStringLiteral("Enter number of items visible in '%1'").arg(QString::fromLatin1(kLengthNames[list])));
+        box.showModal();
+        const QString answer = box.ReturnValue().trimmed();
+        bool whole = false;
+        const int n = answer.toInt(&whole);
+        if (!whole || n == 0)
+            return;
+        SaveOptionSetting(QString::fromLatin1(kLengthOptions[list]), QString::number(n));
+        sizeLists();
+    });
+}
+
+} // namespace qv

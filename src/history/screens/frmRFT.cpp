@@ -1,0 +1,269 @@
+#include "history/screens/frmRFT.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace history;
+
+namespace {
+const QString kModule = QStringLiteral("frmRFT");
+const QColor kYellow(255, 255, 0);
+} // namespace
+
+frmRFT::frmRFT(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Report Viewer"));
+    auto* top = new QVBoxLayout(this);
+    grdPTimes = new FlexGrid(this);
+    grdPTimes->setObjectName(QStringLiteral("grdPTimes"));
+    grdPTimes->setCols(4);
+    grdPTimes->setFixedCols(0);
+    grdPTimes->setFormatString(QStringLiteral("<Printed Time                 |<Printed By                  "
+                                              "|<Printer                     |<Status       "));
+    grdPTimes->setMaximumHeight(160);
+    top->addWidget(grdPTimes);
+
+    lblInfo = new QLabel(QStringLiteral("Sample ID 999999999 No Reports"), this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setAlignment(Qt::AlignCenter);
+    lblInfo->hide();
+    top->addWidget(lblInfo);
+
+    fraPage = new QGroupBox(QStringLiteral("Viewing Page"), this);
+    fraPage->setObjectName(QStringLiteral("fraPage"));
+    auto* pl = new QHBoxLayout(fraPage);
+    lblCurrentPage = new QLabel(QStringLiteral("0"), fraPage);
+    lblCurrentPage->setObjectName(QStringLiteral("lblCurrentPage"));
+    lblTotalPages = new QLabel(QStringLiteral("0"), fraPage);
+    lblTotalPages->setObjectName(QStringLiteral("lblTotalPages"));
+    udPage = new QSpinBox(fraPage);
+    udPage->setObjectName(QStringLiteral("udPage"));
+    udPage->setRange(0, 0);
+    pl->addWidget(lblCurrentPage);
+    pl->addWidget(new QLabel(QStringLiteral("of"), fraPage));
+    pl->addWidget(lblTotalPages);
+    pl->addWidget(udPage);
+    pl->addStretch();
+    top->addWidget(fraPage);
+
+    rtb = new QTextEdit(this);
+    rtb->setObjectName(QStringLiteral("rtb"));
+    rtb->setReadOnly(true);
+    rtb->setAcceptRichText(false);
+    rtb->setFontFamily(LinePrinter::familyFor(QStringLiteral("Courier New")));
+    top->addWidget(rtb, 1);
+
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(new QLabel(QStringLiteral("Report Notes"), this));
+    txtNotes = new QPlainTextEdit(this);
+    txtNotes->setObjectName(QStringLiteral("txtNotes"));
+    txtNotes->setMaximumHeight(70);
+    txtNotes->installEventFilter(this);
+    cmdUpdateNotes = new QPushButton(QStringLiteral("Update"), this);
+    cmdUpdateNotes->setObjectName(QStringLiteral("cmdUpdateNotes"));
+    cmdUpdateNotes->setToolTip(QStringLiteral("Update report notes"));
+    cmdUpdateNotes->setEnabled(false);
+    notes->addWidget(txtNotes, 1);
+    notes->addWidget(cmdUpdateNotes);
+    top->addLayout(notes);
+
+    auto* buttons = new QHBoxLayout;
+    cmdPrint = new QPushButton(QStringLiteral("  Re-Print this page"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdMove = new QPushButton(QStringLiteral("Move Report"), this);
+    cmdMove->setObjectName(QStringLiteral("cmdMove"));
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdMove);
+    buttons->addStretch();
+    buttons->addWidget(cmdExit);
+    top->addLayout(buttons);
+    setCancelButton(cmdExit);
+    resize(900, 700);
+
+    connect(grdPTimes, &FlexGrid::clicked, this, [this] { grdPTimes_Click(); });
+    connect(udPage, &QSpinBox::valueChanged, this, [this](int v) {
+        if (v >= 1 && lblCurrentPage->text() != QString::number(v)) {
+            lblCurrentPage->setText(QString::number(v));
+            udPage_MouseUp();
+        }
+    });
+    connect(cmdUpdateNotes, &QPushButton::clicked, this, [this] { cmdUpdateNotes_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdMove, &QPushButton::clicked, this, [this] { cmdMove_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmRFT::Form_Activate()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    trap(kModule, QStringLiteral("Form_Load"), [&] { Load(); });
+}
+
+void frmRFT::Load()
+{
+    cmdMove->setVisible(Dept == QLatin1String("E") && mayMoveReports(UserName));
+    gatherPrintings(SampleID, Dept);
+    m_printings = printingsOf(SampleID);
+    grdPTimes->setRows(1);
+    for (const Printing& p : m_printings)
+        grdPTimes->addItem(QStringList{p.timeText(), p.initiator, p.printer, p.status}.join(QLatin1Char('\t')));
+    if (m_printings.isEmpty()) {
+        fraPage->hide();
+        lblInfo->setText(QStringLiteral("Sample ID\n") + QString::number(SampleID) + QStringLiteral("\nNo Reports"));
+        lblInfo->show();
+        return;
+    }
+    fraPage->show();
+    lblInfo->hide();
+    grdPTimes->setRow(1);
+    showPrinting();
+}
+
+std::optional<Printing> frmRFT::currentPrinting() const
+{
+    const int row = grdPTimes->row();
+    if (row < 1 || row > m_printings.size() || !m_printings[row - 1].printTime.isValid())
+        return std::nullopt;
+    return m_printings[row - 1];
+}
+
+void frmRFT::HighlightCurrentRow()
+{
+    for (int r = 1; r < grdPTimes->rows(); ++r)
+        grdPTimes->setRowBackColor(r, QColor());
+    if (grdPTimes->row() >= 1)
+        grdPTimes->setRowBackColor(grdPTimes->row(), kYellow);
+}
+
+void frmRFT::showPrinting()
+{
+    HighlightCurrentRow();
+    const std::optional<Printing> p = currentPrinting();
+    const int pages = p ? pagesPerReport(SampleID, *p) : 0;
+    lblTotalPages->setText(QString::number(pages));
+    lblCurrentPage->setText(pages > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    udPage->blockSignals(true);
+    udPage->setRange(pages > 0 ? 1 : 0, pages);
+    udPage->setValue(pages > 0 ? 1 : 0);
+    udPage->blockSignals(false);
+    cmdUpdateNotes->setEnabled(false);
+    FillReport();
+}
+
+void frmRFT::grdPTimes_Click()
+{
+    trap(kModule, QStringLiteral("grdPTimes_Click"), [&] { showPrinting(); });
+}
+
+void frmRFT::udPage_MouseUp()
+{
+    trap(kModule, QStringLiteral("udPage_MouseUp"), [&] { FillReport(); });
+}
+
+void frmRFT::FillReport()
+{
+    rtb->clear();
+    const int page = lblCurrentPage->text().toInt();
+    const std::optional<Printing> p = currentPrinting();
+    if (page == 0 || !p) {
+        txtNotes->clear();
+        return;
+    }
+    const StoredPage s = storedPage(SampleID, *p, page);
+    if (!s.found)
+        return;
+    if (!s.report.trimmed().isEmpty())
+        rtb->setPlainText(s.report.trimmed());
+    txtNotes->setPlainText(s.notes.trimmed());
+}
+
+bool frmRFT::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtNotes && (e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)) {
+        // Notes belong to a printing: without one nothing is typed.
+        if (!currentPrinting())
+            return true;
+        cmdUpdateNotes->setEnabled(true);
+    }
+    return Screen::eventFilter(watched, e);
+}
+
+void frmRFT::cmdUpdateNotes_Click()
+{
+    trap(kModule, QStringLiteral("cmdUpdateNotes_Click"), [&] {
+        const std::optional<Printing> p = currentPrinting();
+        if (!p)
+            return;
+        saveReportNotes(SampleID, *p, txtNotes->toPlainText());
+        cmdUpdateNotes->setEnabled(false);
+    });
+}
+
+void frmRFT::cmdPrint_Click()
+{
+    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+        const QString page = rtb->toPlainText();
+        if (page.isEmpty())
+            return;
+        QTextDocument doc;
+        doc.setPlainText(page);
+        QFont font(LinePrinter::familyFor(QStringLiteral("Courier New")));
+        font.setPointSize(10);
+        doc.setDefaultFont(font);
+        LinePrinter& printer = Printer();
+        printer.useDefault();
+        printer.printDocument(doc);
+        printer.endDoc();
+    });
+}
+
+void frmRFT::cmdMove_Click()
+{
+    trap(kModule, QStringLiteral("cmdMove_Click"), [&] {
+        const std::optional<Printing> p = currentPrinting();
+        if (!p) {
+            iMsg(QStringLiteral("No print time available. Report cannot be moved"), vbOKOnly, QStringLiteral("Quorvane"),
+                 0xC0C000);
+            return;
+        }
+        if (iMsg(QStringLiteral("Are you sure you want to move this report to Immunology department"), vbYesNo,
+                 QStringLiteral("Quorvane"), 0xC0C000) != vbYes)
+            return;
+        moveReportToImmunology(SampleID, *p);
+        iMsg(QStringLiteral("Report successfully moved"), vbOKOnly, QStringLiteral("Quorvane"), 0xC0C000);
+        const int row = grdPTimes->row();
+        if (grdPTimes->rows() == 2) {
+            grdPTimes->addItem(QString(), 1);
+            m_printings.insert(0, Printing());
+            m_printings.removeAt(row); // the moved one, now one row further down
+            grdPTimes->removeItem(row + 1);
+            grdPTimes->setRow(1);
+        } else {
+            m_printings.removeAt(row - 1);
+            grdPTimes->removeItem(row);
+            grdPTimes->setRow(qMin(row, grdPTimes->rows() - 1));
+        }
+        showPrinting();
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,182 @@
+#include "micro/MicroResultRows.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "frame/core/Colours.h"
+
+namespace qv::micro {
+
+namespace {
+
+void checkTable(const QString& table)
+{
+    // Only the sample tables of the microbiology sections are written here.
+    static const QStringList known{QStringLiteral("Urine"), QStringLiteral("Faeces")};
+    Q_ASSERT(known.contains(table));
+    if (!known.contains(table))
+        throw std::invalid_argument("not a microbiology sample table");
+}
+
+} // namespace
+
+QHash<QString, QString> ReadSampleColumns(const QString& table, qint64 stored, const QStringList& columns)
+{
+    checkTable(table);
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << db::ident(c);
+    QHash<QString, QString> out;
+    const QList<db::Row> rows = db::rows(
+        0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ?").arg(quoted.join(QStringLiteral(", ")), table),
+        {stored});
+    if (rows.isEmpty())
+        return out;
+    for (int i = 0; i < columns.size(); ++i)
+        out.insert(columns[i], rows.first()[i].toString());
+    return out;
+}
+
+void WriteSampleColumns(const QString& table, qint64 stored, const ColumnValues& values, const QString& user)
+{
+    checkTable(table);
+    db::Values v{{QStringLiteral("SampleID"), stored}};
+    v.append(values);
+    v.append({QStringLiteral("UserName"), user});
+    db::upsert(db::Cnxn(0), table, {QStringLiteral("SampleID")}, v);
+}
+
+QVariant StoredColouredOrNull(const ColouredCell& cell)
+{
+    if (cell.text.trimmed().isEmpty())
+        return QVariant(QMetaType(QMetaType::QString));
+    return cell.compose();
+}
+
+QString StoredColouredOrEmpty(const ColouredCell& cell)
+{
+    return cell.text.trimmed().isEmpty() ? QString() : cell.compose();
+}
+
+QString PregnancyWord(const QString& stored)
+{
+    if (stored == QLatin1String("P"))
+        return QStringLiteral("Positive");
+    if (stored == QLatin1String("N"))
+        return QStringLiteral("Negative");
+    if (stored == QLatin1String("I"))
+        return QStringLiteral("Inconclusive");
+    if (stored == QLatin1String("E"))
+        return QStringLiteral("Equivocal");
+    return stored;
+}
+
+bool UrineHasResults(qint64 stored)
+{
+    static const QStringList columns{
+        QStringLiteral("WCC"),      QStringLiteral("RCC"),       QStringLiteral("Pregnancy"),
+        QStringLiteral("Bacteria"), QStringLiteral("HCGLevel"),  QStringLiteral("BenceJones"),
+        QStringLiteral("SG"),       QStringLiteral("FatGlobules"), QStringLiteral("pH"),
+        QStringLiteral("Protein"),  QStringLiteral("Glucose"),   QStringLiteral("Ketones"),
+        QStringLiteral("Urobilinogen"), QStringLiteral("Bilirubin"), QStringLiteral("BloodHb"),
+        QStringLiteral("Crystals"), QStringLiteral("Casts"),     QStringLiteral("Misc0"),
+        QStringLiteral("Misc1"),    QStringLiteral("Misc2")};
+    const QHash<QString, QString> row = ReadSampleColumns(QStringLiteral("Urine"), stored, columns);
+    for (const QString& v : row)
+        if (!v.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+QString PregnancyComment(const QString& result)
+{
+    const QString r = result.toUpper();
+    if (r == QLatin1String("EQUIVOCAL"))
+        return QStringLiteral("Please repeat specimen in 24-48 hours.");
+    if (r == QLatin1String("INCONCLUSIVE"))
+        return QStringLiteral("Inconclusive - Please repeat.");
+    if (r == QLatin1String("SPECIMEN UNSUITABLE"))
+        return QStringLiteral("Specimen Unsuitable - Please repeat.");
+    return {};
+}
+
+QString WithoutText(const QString& comment, const QString& text)
+{
+    QString out = comment;
+    if (!text.isEmpty())
+        out.remove(text);
+    return out;
+}
+
+QString WithAppended(const QString& comment, const QString& text)
+{
+    if (comment.isEmpty() || comment.endsWith(QLatin1Char(' ')))
+        return comment + text;
+    return comment + QLatin1Char(' ') + text;
+}
+
+QString ExpandListCode(const QString& listType, const QString& code)
+{
+    if (code.isEmpty())
+        return code;
+    const QList<db::Row> rows =
+        db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? AND Code = ?"), {listType, code});
+    return rows.isEmpty() ? code : rows.first()[0].toString();
+}
+
+QString ManualCellsCaption(const QString& wcc, const QString& rcc)
+{
+    const bool w = !wcc.trimmed().isEmpty();
+    const bool r = !rcc.trimmed().isEmpty();
+    if (w && r)
+        return QStringLiteral("White Cells ") + wcc + QString(9, QLatin1Char(' ')) + QStringLiteral("Red Cells ") + rcc;
+    if (w)
+        return QStringLiteral("White Cells ") + wcc;
+    if (r)
+        return QStringLiteral("Red Cells ") + rcc;
+    return {};
+}
+
+QList<AnalyserResult> LoadIQ200Results(qint64 stored)
+{
+    QList<AnalyserResult> out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT TestCode, LongName, Result, Unit FROM IQ200 WHERE SampleID = ? AND "
+                                    "COALESCE(Result, '') <> '[none]'"),
+                  {stored}))
+        out.append({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
+    return out;
+}
+
+QString AnalyserCellsCaption(const QList<AnalyserResult>& results)
+{
+    QString red, white, epithelial;
+    for (const AnalyserResult& r : results) {
+        if (r.code == QLatin1String("RBC"))
+            red = QStringLiteral("Red Cells ") + r.result;
+        else if (r.code == QLatin1String("WBC"))
+            white = QStringLiteral("White Cells ") + r.result;
+        else if (r.name.contains(QLatin1String("Epithelial")))
+            epithelial = QStringLiteral("Epithelial Cells ") + r.result;
+    }
+    const QString gap(5, QLatin1Char(' '));
+    return red + gap + white + gap + epithelial;
+}
+
+qint64 IQ200RepeatCount(qint64 stored)
+{
+    return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM IQ200Repeats WHERE SampleID = ? AND "
+                                        "COALESCE(Result, '') <> '[none]'"),
+                      {stored})
+        .toLongLong();
+}
+
+void DeleteUrine(qint64 stored)
+{
+    db::exec(0, QStringLiteral("DELETE FROM Urine WHERE SampleID = ?"), {stored});
+}
+
+void DeleteIQ200(qint64 stored)
+{
+    db::exec(0, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
+}
+
+} // namespace qv::micro

@@ -1,0 +1,66 @@
+#pragma once
+// The sample's Urine and Faeces rows as the microbiology sample screen reads
+// and writes them: named columns read at once, and the columns a section
+// changes written in one insert-or-update with the user, leaving every other
+// column (batch entry, other sections) as it was.
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace qv {
+class ColouredCell;
+}
+
+namespace qv::micro {
+
+using ColumnValues = QList<QPair<QString, QVariant>>;
+
+// The columns of the sample's row (trimmed of nothing; null reads as empty);
+// empty without a row.
+QHash<QString, QString> ReadSampleColumns(const QString& table, qint64 stored, const QStringList& columns);
+// Writes the columns into the sample's row of Urine or Faeces, adding the
+// row when there is none; UserName is the user. One statement.
+void WriteSampleColumns(const QString& table, qint64 stored, const ColumnValues& values, const QString& user);
+
+// A coloured result as stored by the single tests: "text|fore|back", or null
+// when the text is blank.
+QVariant StoredColouredOrNull(const ColouredCell& cell);
+// A coloured urine count as stored: "text|fore|back", or an empty text when
+// the text is blank (an empty box is no result).
+QString StoredColouredOrEmpty(const ColouredCell& cell);
+
+// ---- urine ----
+
+// The word a stored pregnancy letter stands for (P, N, I, E); any other value as stored.
+QString PregnancyWord(const QString& stored);
+// The urine row holds a result: any of the result columns is not blank.
+bool UrineHasResults(qint64 stored);
+// The comment that belongs to a pregnancy result (upper-cased compare), "" for none.
+QString PregnancyComment(const QString& result);
+// The comment with every occurrence of the text removed.
+QString WithoutText(const QString& comment, const QString& text);
+// The comment with the text appended after one blank (none when empty or ending in a blank).
+QString WithAppended(const QString& comment, const QString& text);
+// The Lists text of a code of the list type, else the code as typed.
+QString ExpandListCode(const QString& listType, const QString& code);
+// The cell-count caption from the manual counts.
+QString ManualCellsCaption(const QString& wcc, const QString& rcc);
+
+struct AnalyserResult {
+    QString code, name, result, unit;
+};
+// The sample's urinalysis analyser results (not "[none]").
+QList<AnalyserResult> LoadIQ200Results(qint64 stored);
+// The cell-count caption from the analyser's results: red, white and
+// epithelial cells, five blanks after each.
+QString AnalyserCellsCaption(const QList<AnalyserResult>& results);
+// The sample's earlier analyser result sets (not "[none]").
+qint64 IQ200RepeatCount(qint64 stored);
+// The deletes of the tab: the urine row; the analyser results (repeat sets stay).
+void DeleteUrine(qint64 stored);
+void DeleteIQ200(qint64 stored);
+
+} // namespace qv::micro

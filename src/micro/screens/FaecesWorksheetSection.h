@@ -1,0 +1,47 @@
+#pragma once
+// The faeces culture worksheet tab of the microbiology sample screen.
+#include "micro/screens/MicroSection.h"
+#include <QHash>
+#include <QString>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QSpinBox;
+
+namespace qv {
+
+class FlexGrid;
+
+class FaecesWorksheetSection : public MicroSection {
+public:
+    explicit FaecesWorksheetSection(frmEditMicrobiologyNew& screen);
+
+    // The generic list editor for a list type, its entry name and plural
+    // (unset: the Lists entries do nothing).
+    static inline std::function<void(const QString& type, const QString& name, const QString& names)> editList;
+
+    QWidget* page() override;
+    void clear() override;  // ClearFaeces
+    bool load() override;   // LoadFaeces
+    void save() override;   // SaveFaeces
+    void fillNames() override;
+
+    void FillHistoricalFaeces();
+    // A medium list loaded again; the cells keep their texts.
+    void LoadMediumList(const QString& listType);
+    // Lists > Faeces: 0 XLD, 1 DCA, 2 SMAC, 3 CROMO, 4 CAMP, 5 and 6 the two STEC lists.
+    void mnuListsFaecesSub_Click(int index);
+
+    QComboBox* cell(const QString& name) const { return m_cells.value(name); }
+    std::array<FlexGrid*, 3> grdDay{};
+    QLabel* lblViewOrganism = nullptr;
+    QSpinBox* udHistoricalFaecesView = nullptr;
+
+private:
+    QWidget* m_page = nullptr;
+    QHash<QString, QComboBox*> m_cells;
+};
+
+} // namespace qv

@@ -1,0 +1,337 @@
+// The rapid single tests of a faeces sample (occult blood, rota/adeno,
+// C. difficile, ova and parasites, H. pylori): one family of tabs whose
+// results are picked by clicks from short coloured lists and stored in the
+// sample's Faeces row.
+#include "micro/screens/SingleTestSections.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/basSharedScreen.h"
+#include "micro/MicroResultRows.h"
+#include "micro/MicroSample.h"
+#include "micro/screens/ColouredControls.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
+
+struct ColouredSpec {
+    const char* name;   // control objectName
+    const char* caption; // its title on the tab
+    const char* column;
+    const char* list;    // colour list type
+    bool textBox = false;
+    const char* negativeOption = nullptr; // option of the negative comment rule
+    const char* negativeText = nullptr;
+};
+
+struct ComboSpec {
+    const char* name;
+    const char* column;
+    const char* list;
+    bool nullWhenBlank; // else an empty text
+    bool isResult;      // counts for "the member has results"
+};
+
+struct MemberSpec {
+    int tab;
+    const char* frame;
+    const char* title;
+    QChar letter;
+    QList<ColouredSpec> coloured;
+    QList<ComboSpec> combos;
+    bool needsColours = false; // results only when the stored value carries its colours
+};
+
+const QList<MemberSpec>& members()
+{
+    static const QList<MemberSpec> m{
+        {TabFOB, "fraFOB", "Occult Blood", QChar('F'),
+         {{"lblFOB_0", "1", "OB0", "OccultBlood"}, {"lblFOB_1", "2", "OB1", "OccultBlood"},
+          {"lblFOB_2", "3", "OB2", "OccultBlood"}},
+         {}},
+        {TabRotaAdeno, "fraRotaAdeno", "Rota/Adeno", QChar('A'),
+         {{"txtRota", "Rota", "Rota", "Rota", true}, {"txtAdeno", "Adeno", "Adeno", "Adeno", true}},
+         {}},
+        {TabCDiff, "fraCDiff", "C.diff", QChar('G'),
+         {{"lblToxinA", "Toxin A/B", "ToxinAB", "CDiffToxinAB"},
+          {"lblCDiffCulture", "Culture", "CDiffCulture", "CDiffCulture"},
+          {"lblGDH", "GDH", "GDH", "CDiffGDH", false, "MicrobiologyCDiffGDHNegativeComment", "NEGATIVE"},
+          {"lblPCR", "PCR", "PCR", "CDiffPCR", false, "MicrobiologyCDiffPCRNegativeComment", "TOXIN NEGATIVE"}},
+         {{"cmbGDH", "GDHDetail", "CDiffGDHDetail", true, false}, {"cmbPCR", "PCRDetail", "CDiffPCRDetail", true, false}}},
+        {TabOP, "fraOP", "Ova / Parasites", QChar('O'),
+         {{"lblCrypto", "Cryptosporidium", "Cryptosporidium", "Crypto"},
+          {"lblGiardia", "Giardia Lambila", "GiardiaLambila", "Giardia"}},
+         {{"cmbOva_0", "OP0", "OV", false, true}, {"cmbOva_1", "OP1", "OV", false, true},
+          {"cmbOva_2", "OP2", "OV", false, true}}},
+        {TabHPylori, "fraHPylori", "H.Pylori Antigen Test", QChar('Y'),
+         {{"lblHPylori", "H. Pylori", "HPylori", "HPylori"}},
+         {},
+         true},
+    };
+    return m;
+}
+
+class SingleTestSection : public MicroSection, public QObject {
+public:
+    SingleTestSection(frmEditMicrobiologyNew& screen, const MemberSpec& spec)
+        : MicroSection(screen, spec.tab), m_spec(spec)
+    {
+    }
+
+    QWidget* page() override
+    {
+        if (m_page)
+            return m_page;
+        m_page = new QWidget;
+        m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
+        auto* v = new QVBoxLayout(m_page);
+        QWidget* valid = f.fraValid[size_t(tab())];
+        auto* validLayout = new QVBoxLayout(valid);
+        m_frame = new QGroupBox(QLatin1String(m_spec.title));
+        m_frame->setObjectName(QLatin1String(m_spec.frame));
+        auto* g = new QGridLayout(m_frame);
+        int r = 0;
+        for (const ColouredSpec& c : m_spec.coloured) {
+            QWidget* w = nullptr;
+            if (c.textBox) {
+                auto* e = new QLineEdit;
+                e->setReadOnly(true); // a value is picked by clicks; typing is discarded
+                w = e;
+            } else {
+                auto* l = new QLabel;
+                l->setFrameShape(QFrame::Panel);
+                l->setFrameShadow(QFrame::Sunken);
+                l->setMinimumWidth(160);
+                w = l;
+            }
+            w->setObjectName(QLatin1String(c.name));
+            w->installEventFilter(this);
+            clearColoured(w);
+            m_coloured.append(w);
+            ColourList list;
+            LoadListGenericColour(list, QLatin1String(c.list));
+            m_lists.append(list);
+            g->addWidget(new QLabel(QLatin1String(c.caption)), r, 0);
+            g->addWidget(w, r++, 1);
+        }
+        for (const ComboSpec& c : m_spec.combos) {
+            auto* cb = new QComboBox;
+            cb->setObjectName(QLatin1String(c.name));
+            cb->setEditable(QLatin1String(c.list) != QLatin1String("OV"));
+            LoadListGeneric(cb, QLatin1String(c.list));
+            cb->setCurrentIndex(-1);
+            if (c.isResult)
+                QObject::connect(cb, qOverload<int>(&QComboBox::activated), m_page, [this] { edited(); });
+            m_combos.append(cb);
+            g->addWidget(cb, r++, 1);
+        }
+        validLayout->addWidget(m_frame);
+        if (tab() == TabCDiff) {
+            validLayout->addWidget(new QLabel(QStringLiteral("CDiff Comment")));
+            validLayout->addWidget(f.txtCDiffMSC);
+        }
+        if (QPushButton* lock = f.cmdLock[size_t(tab())])
+            validLayout->addWidget(lock);
+        v->addWidget(valid);
+        auto* marks = new QHBoxLayout;
+        for (QLabel* mark : {f.lblValid[size_t(tab())], f.lblPrinted[size_t(tab())]})
+            if (mark)
+                marks->addWidget(mark);
+        marks->addStretch();
+        v->addLayout(marks);
+        v->addStretch();
+        return m_page;
+    }
+
+    void setEntryEnabled(bool enabled) override { m_frame->setEnabled(enabled); }
+
+    void clear() override
+    {
+        for (QWidget* w : m_coloured) {
+            setControlText(w, QString());
+            setControlColours(w, controlColour(w, "foreColour", defaultFore()), defaultBack());
+        }
+        for (QComboBox* c : m_combos) {
+            c->setCurrentIndex(-1);
+            c->setEditText(QString());
+        }
+        m_touched = false;
+    }
+
+    QStringList columns() const
+    {
+        QStringList out;
+        for (const ColouredSpec& c : m_spec.coloured)
+            out << QLatin1String(c.column);
+        for (const ComboSpec& c : m_spec.combos)
+            out << QLatin1String(c.column);
+        return out;
+    }
+
+    bool load() override
+    {
+        bool has = false;
+        trap(kModule, QStringLiteral("LoadSingleTest"), [&] {
+            clear();
+            const QHash<QString, QString> row = ReadSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, columns());
+            if (row.isEmpty())
+                return;
+            for (int i = 0; i < m_spec.coloured.size(); ++i) {
+                const QString stored = row.value(QLatin1String(m_spec.coloured[i].column));
+                if (stored.trimmed().isEmpty())
+                    continue;
+                showColoured(m_coloured[i], stored);
+                has = has || !m_spec.needsColours || ColouredCell::parse(stored).coloured;
+            }
+            for (int i = 0; i < m_spec.combos.size(); ++i) {
+                const QString stored = row.value(QLatin1String(m_spec.combos[i].column)).trimmed();
+                m_combos[i]->setEditText(stored);
+                if (m_combos[i]->isEditable() == false)
+                    m_combos[i]->setCurrentIndex(m_combos[i]->findText(stored));
+                if (m_spec.combos[i].isResult && !stored.isEmpty())
+                    has = true;
+            }
+        });
+        m_touched = has;
+        return has;
+    }
+
+    void save() override
+    {
+        trap(kModule, QStringLiteral("SaveSingleTest"), [&] {
+            f.GetSampleIDWithOffset();
+            if (f.SampleIDWithOffset == 0)
+                return;
+            ColumnValues values;
+            for (int i = 0; i < m_spec.coloured.size(); ++i)
+                values.append({QLatin1String(m_spec.coloured[i].column), StoredColouredOrNull(shownColoured(m_coloured[i]))});
+            for (int i = 0; i < m_spec.combos.size(); ++i) {
+                const QString text = m_combos[i]->currentText();
+                values.append({QLatin1String(m_spec.combos[i].column),
+                               m_spec.combos[i].nullWhenBlank && text.trimmed().isEmpty()
+                                   ? QVariant(QMetaType(QMetaType::QString))
+                                   : QVariant(m_spec.combos[i].nullWhenBlank ? text.trimmed() : text)});
+            }
+            WriteSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, values, UserName);
+            m_touched = true;
+        });
+    }
+
+    // Leaving one of the single-test tabs writes the members shown for this
+    // sample (loaded with results or edited); the others keep what batch
+    // entry may have stored.
+    void saveWithOthers() override
+    {
+        if (m_touched)
+            save();
+    }
+
+    void fillNames() override
+    {
+        trap(kModule, QStringLiteral("FillNameFaeces"), [&] {
+            const QString who = ReadSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset,
+                                                  {QStringLiteral("UserName")})
+                                    .value(QStringLiteral("UserName"))
+                                    .trimmed();
+            if (!who.isEmpty()) {
+                f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
+                f.txtWhoSaved->setVisible(true);
+            }
+        });
+        f.FillNameValidPrinted(m_spec.letter);
+    }
+
+    QWidget* control(const QString& name) const
+    {
+        for (QWidget* w : m_coloured)
+            if (w->objectName() == name)
+                return w;
+        for (QComboBox* c : m_combos)
+            if (c->objectName() == name)
+                return c;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            for (int i = 0; i < m_coloured.size(); ++i)
+                if (watched == m_coloured[i] && m_coloured[i]->isEnabled()) {
+                    click(i);
+                    return false;
+                }
+        return false;
+    }
+
+private:
+    void edited()
+    {
+        m_touched = true;
+        f.ShowUnlock(tab());
+    }
+
+    void click(int i)
+    {
+        cycleColoured(m_coloured[i], m_lists[i]);
+        const ColouredSpec& c = m_spec.coloured[i];
+        if (c.negativeOption)
+            negativeComment(controlText(m_coloured[i]), QLatin1String(c.negativeOption), QLatin1String(c.negativeText));
+        edited();
+    }
+
+    // A negative GDH or PCR result adds the laboratory's comment once.
+    void negativeComment(const QString& caption, const QString& option, const QString& rule)
+    {
+        trap(kModule, QStringLiteral("NegativeComment"), [&] {
+            const QString text = GetOptionSetting(option, QString());
+            if (text.isEmpty() || !caption.toUpper().contains(rule) ||
+                f.txtCDiffMSC->toPlainText().contains(text))
+                return;
+            f.GetSampleIDWithOffset();
+            Observations::Save(QString::number(f.SampleIDWithOffset), false, {{QStringLiteral("MICROCDIFF"), text}});
+            f.LoadComments();
+        });
+    }
+
+    MemberSpec m_spec;
+    QWidget* m_page = nullptr;
+    QGroupBox* m_frame = nullptr;
+    QList<QWidget*> m_coloured;
+    QList<ColourList> m_lists;
+    QList<QComboBox*> m_combos;
+    bool m_touched = false;
+};
+
+} // namespace
+
+std::unique_ptr<MicroSection> CreateSingleTestSection(frmEditMicrobiologyNew& screen, int tab)
+{
+    for (const MemberSpec& m : members())
+        if (m.tab == tab)
+            return std::make_unique<SingleTestSection>(screen, m);
+    return nullptr;
+}
+
+QWidget* SingleTestControl(MicroSection* section, const QString& name)
+{
+    auto* s = dynamic_cast<SingleTestSection*>(section);
+    return s ? s->control(name) : nullptr;
+}
+
+} // namespace qv

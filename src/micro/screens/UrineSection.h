@@ -1,0 +1,78 @@
+#pragma once
+// The urine tab of the microbiology sample screen: microscopy, the pregnancy
+// test, the urine specimen comment and the urinalysis analyser's results.
+#include "frame/widgets/modListColours.h"
+#include "micro/screens/MicroSection.h"
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class UrineSection : public MicroSection {
+public:
+    UrineSection(frmEditMicrobiologyNew& screen);
+
+    // The repeat viewer of the analyser's earlier result sets (stored number);
+    // unset: the button does nothing.
+    static inline std::function<void(qint64 stored)> viewRepeats;
+
+    QWidget* page() override;
+    void clear() override;
+    bool load() override; // LoadUrine
+    void save() override; // SaveUrine
+    void setEntryEnabled(bool enabled) override;
+    void fillNames() override;
+
+    void LoadIQ200();
+    void ClearIQ200();
+    bool IQ200ResultsPresent = false;
+
+    // Handlers.
+    void txtPregnancy_Click();
+    void txtWCC_Click();
+    void txtRCC_Click();
+    void cmdNADMicro_Click();
+    void cmdDeleteMicroscopy_Click();
+    void cmdDeleteIQ200_Click();
+    void cmdIQ200Repeats_Click();
+    void cmbUrineComment_LostFocus();
+    // A box left: the code typed into it becomes its list text.
+    void expandCode(QWidget* box);
+
+    QGroupBox* fraMicroscopy = nullptr;
+    QGroupBox* fraPregnancy = nullptr;
+    QGroupBox* fraIQ200 = nullptr;
+    QLineEdit* txtBacteria = nullptr;
+    QLineEdit* txtWCC = nullptr;
+    QLineEdit* txtRCC = nullptr;
+    QComboBox* cmbCrystals = nullptr;
+    QComboBox* cmbCasts = nullptr;
+    std::array<QComboBox*, 3> cmbMisc{};
+    QPushButton* cmdNADMicro = nullptr;
+    QPushButton* cmdDeleteMicroscopy = nullptr;
+    QLineEdit* txtPregnancy = nullptr;
+    QLineEdit* txtHCGLevel = nullptr;
+    QComboBox* cmbUrineComment = nullptr;
+    FlexGrid* grdIQ200 = nullptr;
+    QPushButton* cmdDeleteIQ200 = nullptr;
+    QPushButton* cmdIQ200Repeats = nullptr;
+
+    ColourList ListWW, ListRR;
+    QStringList ListPregnancy;
+
+private:
+    void fillLists();
+    void showCells();
+    QWidget* m_page = nullptr;
+};
+
+} // namespace qv

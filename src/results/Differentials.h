@@ -1,0 +1,60 @@
+#pragma once
+// The manual differential count of a blood film, without widgets: the tally
+// of fifteen cell types counted by key, the laboratory's default keys and
+// names (DifferentialTitles), and the sample's stored count (Differentials).
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace qv {
+
+constexpr int DiffRows = 15;
+
+struct DiffRow {
+    QString key;   // one character, upper case
+    QString cell;  // the cell type's name
+    QString count; // cells counted (the percentage once 100 are counted)
+    QString absolute; // count x WBC / 100, "0.0"
+};
+using DiffTable = std::array<DiffRow, DiffRows>;
+
+// The names rows 0 to 5 start with.
+DiffTable DefaultDiffTable();
+
+// The tally: a key press counts a cell of the first row with that key.
+struct DiffCounter {
+    DiffTable rows = DefaultDiffTable();
+    qint64 total = 0; // cells counted so far (recomputed after a counted key)
+
+    enum class Press { Counted, Ignored, Full };
+    // Full: the total is exactly 100 (beep, nothing changes). Otherwise the
+    // key counts on the first row whose key it is (upper-cased), with the
+    // absolute count from the white cell count, and the total is worked out
+    // again; reachedHundred tells whether that made 100 (beep).
+    Press press(const QString& key, const QString& wbc);
+    bool reachedHundred = false;
+    void clearCounts();
+    // The counts added up, to the nearest whole number.
+    qint64 sum() const;
+};
+
+// The laboratory's keys (K0..K14) and names of rows 5 to 14 (C5..C14): the
+// table with the counts emptied.
+DiffTable LoadDifferentialTitles(DiffTable t = DefaultDiffTable());
+
+struct DifferentialCount {
+    DiffTable rows;
+    bool print = false;
+    QString operatorCode;
+};
+// The sample's stored count (counts of 0 shown empty); nullopt without one.
+std::optional<DifferentialCount> LoadDifferential(qint64 sample, const DiffTable& titles);
+
+// The total the save checks: the counts' leading numbers added up, whole.
+qint64 DifferentialTotal(const DiffTable& t);
+// Stores the count (a row without a name as NULLs), and with saveTitles the
+// keys and names as the laboratory's defaults, in one transaction; the
+// sample's earlier count is replaced. Raises on a failure (nothing stored).
+void SaveDifferential(qint64 sample, const DiffTable& t, bool print, bool saveTitles, const QString& user);
+
+} // namespace qv

@@ -1,0 +1,185 @@
+// The rule editor as a user works it: a new rule saved and listed first, the
+// result-comment limit, deleting the marked rule only, and both exports.
+#include "db/Sql.h"
+#include "definitions/screens/frmAutoGenerateComments.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/modExportExcel.h"
+#include "screens/ScreenFixture.h"
+#include "support/TestSupport.h"
+#include "support/XlsxRead.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+void definition(const QString& code, const QString& shortName)
+{
+    db::insert(qvtest::conn(), "BioTestDefinitions",
+               {{"Code", code}, {"ShortName", shortName}, {"LongName", shortName}, {"SampleType", "S"}, {"InUse", 1}});
+}
+
+void rule(const QString& parameter, const QString& v0, const QString& comment, int type = 0)
+{
+    AutoCommentRule a;
+    a.discipline = "Biochemistry";
+    a.parameter = parameter;
+    a.criteria = "Greater than";
+    a.value0 = v0;
+    a.comment = comment;
+    a.dateStart = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    a.dateEnd = QDateTime(QDate(2026, 12, 31), QTime(0, 0));
+    a.commentType = type;
+    AddAutoCommentRule(a);
+}
+
+std::unique_ptr<frmAutoGenerateComments> openOn(const QString& test)
+{
+    auto f = openScreen<frmAutoGenerateComments>([](frmAutoGenerateComments& s) { s.Discipline = "Biochemistry"; });
+    const auto found = f->lstParameter->findItems(test, Qt::MatchExactly);
+    if (!found.isEmpty()) {
+        f->lstParameter->setCurrentItem(found.first());
+        f->lstParameter_Click();
+    }
+    return f;
+}
+
+QStringList column(const FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+} // namespace
+
+class TestAutoCommentsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        BoxHook::reset();
+        definition("K", "K");
+        definition("NA", "Na");
+    }
+
+    void newRuleIsSavedAndListedFirst()
+    {
+        rule("K", "6", "Older rule");
+        auto f = openOn("K");
+        QCOMPARE(f->lblDiscipline->text(), QString("Biochemistry"));
+        QCOMPARE(f->lstParameter->count(), 2);
+        QCOMPARE(column(f->g, 3), QStringList{"Older rule"});
+        QVERIFY(!f->cmdSave->isEnabled());
+        f->cmbCriteria->setCurrentText("Between");
+        f->txtValue0->setText("5");
+        f->txtValue1->setText("abc");
+        QTest::keyClicks(f->txtComment, "Check the sample");
+        QVERIFY(f->cmdSave->isEnabled());
+        f->cmdSave->click();
+        QVERIFY(!f->cmdSave->isEnabled());
+        QCOMPARE(column(f->g, 3), (QStringList{"Check the sample", "Older rule"}));
+        QCOMPARE(column(f->g, 0).first(), QString("Between"));
+        QCOMPARE(f->g->textMatrix(1, 1), QString("5"));
+        QVERIFY(f->g->textMatrix(1, 2).isEmpty());
+        QVERIFY(f->txtComment->toPlainText().isEmpty());
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT ListOrder FROM AutoComments WHERE Comment = 'Older rule'").toInt(), 1);
+        QVERIFY(db::scalar(qvtest::conn(), "SELECT ListOrder FROM AutoComments WHERE Comment = 'Check the sample'").isNull());
+    }
+
+    void textRuleAndResultComment()
+    {
+        auto f = openOn("Na");
+        QFocusEvent focus(QEvent::FocusIn);
+        QApplication::sendEvent(f->txtText, &focus);
+        QVERIFY(!f->numericMode());
+        QTest::keyClicks(f->txtText, "Pos");
+        const QString long200(200, QChar('x'));
+        f->txtComment->setPlainText(long200);
+        f->optResultComment->setChecked(true);
+        QCOMPARE(f->txtComment->toPlainText().size(), 95);
+        QCOMPARE(f->lblMaximum->text(), QString("(Maximum 95 characters)"));
+        f->cmdSave->click();
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT Criteria || '/' || Value0 || '/' || CommentType FROM AutoComments").toString(),
+                 QString("Starts with/Pos/1"));
+        QCOMPARE(f->g->cellBackColor(1, 3), QColor(Qt::green));
+    }
+
+    void emptyCommentSavesNothing()
+    {
+        auto f = openOn("K");
+        f->cmdSave_Click();
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM AutoComments").toInt(), 0);
+        QVERIFY(f->txtComment->styleSheet().contains("red"));
+    }
+
+    void deleteRemovesOnlyTheMarkedRule()
+    {
+        rule("K", "6", "High");
+        rule("K", "7", "High");
+        auto f = openOn("K");
+        QCOMPARE(f->g->rows(), 3);
+        QVERIFY(!f->cmdDelete->isEnabled());
+        const int marked = f->g->textMatrix(1, 1) == "7" ? 1 : 2;
+        f->g->clickCell(marked, 0);
+        QVERIFY(f->cmdDelete->isEnabled());
+        f->cmdDelete->click();
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT Value0 FROM AutoComments").toString(), QString("6"));
+        QCOMPARE(column(f->g, 1), QStringList{"6"});
+    }
+
+    void exportsReadBack()
+    {
+        setExportFolder(qvtest::tempDir());
+        rule("K", "6", "Potassium high", 1);
+        rule("Na", "150", "Sodium high");
+        auto f = openOn("K");
+        const int before = int(openedDocuments().size());
+        f->cmdExcel->click();
+        QCOMPARE(int(openedDocuments().size()), before + 1);
+        xlsxtest::Sheet s = xlsxtest::readSheet(openedDocuments().last());
+        QCOMPARE(s.text.value("A1"), QString("List of Auto Generated Comment  for K"));
+        QVERIFY(s.text.values().contains("Potassium high"));
+
+        f->cmdExcelAll->click();
+        QCOMPARE(int(openedDocuments().size()), before + 2);
+        s = xlsxtest::readSheet(openedDocuments().last());
+        QCOMPARE(s.text.value("A1"), QString("List of Auto Generated Comment  for All Tests"));
+        const QStringList texts = s.text.values();
+        QVERIFY(texts.contains("Result") && texts.contains("Generic"));
+        QVERIFY(texts.contains("Sodium high") && texts.contains("Potassium high"));
+
+        // A test without rules has nothing to export.
+        f = openOn("Na");
+        db::exec(qvtest::conn(), "DELETE FROM AutoComments");
+        f->FillG();
+        f->cmdExcel->click();
+        QCOMPARE(BoxHook::last().text, QString("Nothing to export"));
+    }
+
+    void closingWithAnUnsavedRuleAsks()
+    {
+        auto f = openOn("K");
+        QTest::keyClicks(f->txtComment, "x");
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+    }
+};
+
+QV_TEST(TestAutoCommentsScreen)
+#include "tst_autocommentsscreen.moc"

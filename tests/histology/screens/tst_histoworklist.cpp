@@ -1,0 +1,175 @@
+// The bench work list screen and the frozen-section count screen.
+#include "results/EntryFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "histology/CaseNumbers.h"
+#include "histology/screens/frmFrozen.h"
+#include "histology/screens/frmHistoWork.h"
+#include "support/RefuseWrites.h"
+#include <QDateEdit>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+using namespace entrytest;
+
+namespace {
+
+const QDate Day(2026, 3, 2);
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+qint64 stored(int n)
+{
+    return qv::StoredCaseNumber(n, QStringLiteral("2026"), qv::CaseDept::Histology);
+}
+
+void specimenWithBlocks(int caseNumber, int blocks, const QDate& runDate = Day, const QString& comment = {})
+{
+    db::exec(0, "INSERT INTO HistoSpecimen (SampleID, Specimen, Type, Blocks, Rundate, HYear) "
+                "VALUES (?, 0, 'Skin', ?, ?, '2026')",
+             {stored(caseNumber), blocks, runDate.startOfDay()});
+    for (int b = 1; b <= blocks; ++b)
+        db::exec(0, "INSERT INTO HistoBlock (SampleID, Specimen, Block, Pieces, Type, HYear, PiComm, Checked) "
+                    "VALUES (?, 0, ?, 2, 'Skin', '2026', ?, 0)",
+                 {stored(caseNumber), b, b == 1 ? comment : QString()});
+}
+
+std::unique_ptr<qv::frmHistoWork> openList()
+{
+    auto f = std::make_unique<qv::frmHistoWork>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+} // namespace
+
+class TestHistoWorkList : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { reset(); }
+
+    void emptyDatePrintsHeadingAndEnd()
+    {
+        auto f = openList();
+        f->dtRunDate->setDate(Day);
+        QCOMPARE(f->grdHist->rows(), 2);
+        QCOMPARE(f->grdHist->colWidth(5), 0);
+        QCOMPARE(f->grdHist->colWidth(6), 0);
+        f->bPrint->click();
+        const QStringList lines = pdfText(qv::Printer().lastDocument()).split('\n');
+        const int title = int(lines.indexOf(QRegularExpression(".*Histology Work List for .*2026\\.")));
+        QVERIFY(title >= 0);
+        const int heading = int(lines.indexOf(QRegularExpression("Sample No\\s+Specimen\\s+Blocks\\s+Pieces\\s+Checked")));
+        QVERIFY(heading > title);
+        const int end = int(lines.indexOf(QRegularExpression("\\s+End of Worklist")));
+        QVERIFY(end > heading);
+        for (int i = heading + 1; i < end; ++i)
+            QVERIFY(lines[i].trimmed().isEmpty());
+    }
+
+    // Each change of the date refills the list; a click cycles the mark and
+    // Update stores it; a commented pieces cell is yellow and its tip the comment.
+    void dateMarksAndUpdate()
+    {
+        specimenWithBlocks(12, 2, Day, QStringLiteral("Fragmented"));
+        auto f = openList();
+        QCOMPARE(f->grdHist->rows(), 2);
+        f->dtRunDate->setDate(Day);
+        QCOMPARE(f->grdHist->rows(), 3);
+        QCOMPARE(f->grdHist->textMatrix(1, 0), QStringLiteral("2026/12H"));
+        QCOMPARE(f->grdHist->cellBackColor(1, 0), QColor(0, 255, 255));
+        QCOMPARE(f->grdHist->cellToolTip(1, 3), QStringLiteral("Fragmented"));
+        QCOMPARE(f->grdHist->cellBackColor(1, 3), QColor(255, 255, 0));
+        QCOMPARE(f->grdHist->cellToolTip(2, 3), QString());
+        f->grdHist->clickCell(2, 4); // "N" as stored, then "", then "Y"
+        QCOMPARE(f->grdHist->textMatrix(2, 4), QString());
+        f->grdHist->clickCell(2, 4);
+        QCOMPARE(f->grdHist->textMatrix(2, 4), QStringLiteral("Y"));
+        f->cmdUpdate->click();
+        QVERIFY(!f->cmdUpdate->isEnabled());
+        QCOMPARE(db::scalar(0, "SELECT Checked FROM HistoBlock WHERE Block = 2").toInt(), 1);
+        f->grdHist->clickCell(1, 1); // any click on a data row enables Update
+        QVERIFY(f->cmdUpdate->isEnabled());
+
+        f->opt[1]->click();
+        QCOMPARE(f->grdHist->textMatrix(0, 3), QStringLiteral("Stain"));
+        QCOMPARE(f->grdHist->textMatrix(1, 0), QString::number(stored(12)));
+    }
+
+    void failedUpdateSaysSoAndStaysEnabled()
+    {
+        specimenWithBlocks(12, 3);
+        auto f = openList();
+        f->dtRunDate->setDate(Day);
+        for (int r = 1; r <= 3; ++r)
+            f->grdHist->clickCell(r, 4);
+        {
+            RefuseWrites refuse("HistoBlock", "UPDATE", "old.Block = 3");
+            f->cmdUpdate->click();
+        }
+        QVERIFY(f->cmdUpdate->isEnabled());
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("The marks could not be stored; none was changed."));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM HistoBlock WHERE Checked = 1").toInt(), 0);
+    }
+
+    void longListBreaksPages()
+    {
+        specimenWithBlocks(20, 90);
+        auto f = openList();
+        f->dtRunDate->setDate(Day);
+        f->bPrint->click();
+        const QString text = pdfText(qv::Printer().lastDocument());
+        QVERIFY(text.contains(QRegularExpression("\\bPage 1\\b")));
+        QCOMPARE(text.count(QRegularExpression("Sample No\\s+Specimen")), 2);
+        QVERIFY(text.contains("End of Worklist"));
+    }
+
+    void frozenCountScreen()
+    {
+        qv::Clock::setManual(true);
+        auto f = std::make_unique<qv::frmFrozen>();
+        QCOMPARE(f->CalTo->date(), qv::Clock::now().date());
+        QCOMPARE(f->CalFrom->date(), qv::Clock::now().date().addMonths(-1));
+        f->CalFrom->setDate(Day);
+        f->CalTo->setDate(Day.addDays(1));
+        f->show();
+        f->activate();
+        QCOMPARE(f->lblCount->text(), QStringLiteral("0"));
+        QCOMPARE(f->lblBCount->text(), QStringLiteral("0"));
+
+        db::exec(0, "INSERT INTO Demographics (SampleID, RunDate, HYear) VALUES (?, ?, '2026')",
+                 {stored(1), QDateTime(Day, QTime(10, 0))});
+        db::exec(0, "INSERT INTO HistoSpecimen (SampleID, Specimen, Type, Blocks, FS, HYear) VALUES (?, 0, 'Skin', 3, 2, '2026')",
+                 {stored(1)});
+        f->cmdCalc->click();
+        QCOMPARE(f->lblCount->text(), QStringLiteral("2"));
+        QCOMPARE(f->lblBCount->text(), QStringLiteral("3"));
+
+        // Dates changed without calculating: the printout names what was calculated.
+        f->CalFrom->setDate(Day.addDays(10));
+        f->CalTo->setDate(Day.addDays(11));
+        f->cmdPrint->click();
+        const QString text = pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains("Report between 02/Mar/2026 and 03/Mar/2026"), qPrintable(text));
+        QVERIFY(text.contains(QRegularExpression("No. of Frozen sections\\s*: 2")));
+        QVERIFY(text.contains(QRegularExpression("No. of Blocks\\s*: 3")));
+        QVERIFY(text.contains("------ End of Report -------"));
+    }
+};
+
+QV_TEST(TestHistoWorkList)
+#include "tst_histoworklist.moc"

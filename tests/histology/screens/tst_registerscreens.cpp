@@ -1,0 +1,284 @@
+// The histology list editor, the yearly report's printout and export, and the
+// missing-number and count screens.
+#include "results/EntryFixture.h"
+#include "frame/core/IniFile.h"
+#include "frame/core/Installation.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "histology/CaseNumbers.h"
+#include "histology/screens/frmHistList.h"
+#include "histology/screens/frmHistoCytoReport.h"
+#include "histology/screens/frmHistoStats.h"
+#include "histology/screens/frmMissing.h"
+#include "histology/screens/frmNcri.h"
+#include "support/XlsxRead.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+using namespace entrytest;
+
+namespace {
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+template <class T>
+std::unique_ptr<T> open()
+{
+    auto f = std::make_unique<T>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+QStringList codes(const qv::frmHistList& f)
+{
+    QStringList out;
+    for (int r = 1; r < f.g->rows(); ++r)
+        out << f.g->textMatrix(r, 0);
+    return out;
+}
+
+void add(qv::frmHistList& f, const QString& code, const QString& text)
+{
+    f.tCode->setText(code);
+    f.tText->setText(text);
+    f.bAdd->click();
+}
+
+void yearCases(int count)
+{
+    for (int n = 1; n <= count; ++n) {
+        const qint64 stored = qv::StoredCaseNumber(n, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, RunDate) VALUES (?, '2026', ?, ?)",
+                 {stored, QStringLiteral("Patient %1").arg(n), QDateTime(QDate(2026, 2, 1), QTime(9, 0)).addSecs(n)});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'x')", {stored});
+    }
+}
+
+} // namespace
+
+class TestRegisterScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::HISTOOFFSET.setAll(30000000);
+        qv::CYTOOFFSET.setAll(40000000);
+    }
+
+    void listEditor()
+    {
+        auto f = open<qv::frmHistList>();
+        QCOMPARE(f->g->rows(), 2); // no type chosen
+        f->o_MouseUp(0);
+        QCOMPARE(f->FrameAdd->title(), QStringLiteral("Add New Histology Stain"));
+        add(*f, "", "Haematoxylin");
+        add(*f, "pas", "  ");
+        QCOMPARE(codes(*f), (QStringList{""}));
+        QVERIFY(f->bSave->isHidden());
+        add(*f, " he ", "H&E");
+        add(*f, "pas", "Periodic acid");
+        add(*f, "gram", "Gram");
+        QCOMPARE(codes(*f), (QStringList{"HE", "PAS", "GRAM"}));
+        QVERIFY(!f->bSave->isHidden());
+
+        // Moves at the ends change nothing.
+        f->g->clickCell(1, 0);
+        QCOMPARE(f->g->cellBackColor(1, 1), QColor(255, 255, 0));
+        f->bMoveUp->click();
+        QCOMPARE(codes(*f), (QStringList{"HE", "PAS", "GRAM"}));
+        f->g->clickCell(3, 0);
+        f->bMoveDown->click();
+        QCOMPARE(codes(*f), (QStringList{"HE", "PAS", "GRAM"}));
+        f->bMoveUp->click();
+        QCOMPARE(codes(*f), (QStringList{"HE", "GRAM", "PAS"}));
+        QCOMPARE(f->g->cellBackColor(2, 0), QColor(255, 255, 0));
+        f->bSave->click();
+        QVERIFY(f->bSave->isHidden());
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Lists WHERE ListType = 'SH' AND Code = 'GRAM'").toInt(), 2);
+        QCOMPARE(codes(*f), (QStringList{"HE", "GRAM", "PAS"}));
+
+        // A new text moves the row to the end; a new code adds a row and keeps the old.
+        f->g->clickCell(1, 1);
+        f->g->doubleClickCell(1, 1);
+        QCOMPARE(f->tCode->text(), QStringLiteral("HE"));
+        QVERIFY(f->bSave->isHidden());
+        f->tText->setText("Haematoxylin and eosin");
+        f->bAdd->click();
+        f->g->clickCell(1, 1);
+        f->g->doubleClickCell(1, 1);
+        f->tCode->setText("GR");
+        f->bAdd->click();
+        f->bSave->click();
+        // The old GRAM row keeps its place; the others take 1, 2, 3.
+        QCOMPARE(codes(*f), (QStringList{"PAS", "GRAM", "HE", "GR"}));
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE Code = 'HE'").toString(), QStringLiteral("Haematoxylin and eosin"));
+
+        // Unsaved changes: No keeps the screen.
+        add(*f, "x", "Extra");
+        qv::BoxHook::push(qv::vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Cancel without Saving?"));
+        qv::BoxHook::push(qv::vbYes);
+        QVERIFY(f->unload());
+    }
+
+    void yearlyReportPrintsPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("pageLine");
+        QTest::newRow("75 rows") << 75 << "Page 1 Of 1";
+        QTest::newRow("76 rows") << 76 << "Page 2 Of 2";
+    }
+    void yearlyReportPrintsPages()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, pageLine);
+        yearCases(rows);
+        auto f = open<qv::frmHistoCytoReport>();
+        QCOMPARE(f->cmbYear->count(), 1);
+        QTest::keyClicks(f->cmbYear, "2");
+        QCOMPARE(f->cmbYear->currentIndex(), -1); // typed keys are discarded
+        f->cmbYear->setCurrentIndex(0);
+        f->cmdSearch->click();
+        QCOMPARE(f->resultRows(), rows);
+        QCOMPARE(f->g->textMatrix(1, 1), QString::number(rows)); // newest run first
+        f->cmdPrint->click();
+        const QString text = pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains(pageLine), qPrintable(text.split('\n').filter("Print").join('\n')));
+        QVERIFY(text.contains("Histology Yearly Report"));
+        QVERIFY(text.contains("Year Ending 31/12/2026"));
+        QVERIFY(text.contains(QRegularExpression("\\|Sample ID\\s+\\|Patient Name")));
+        QCOMPARE(text.count("Printed by"), rows > 75 ? 2 : 1);
+        QVERIFY(f->cmdPrint->isEnabled());
+        // A heading click sorts: descending first, then ascending.
+        f->g->clickCell(0, 1);
+        QCOMPARE(f->g->textMatrix(1, 1), QString::number(rows));
+        f->g->clickCell(0, 1);
+        QCOMPARE(f->g->textMatrix(1, 1), QStringLiteral("1"));
+    }
+
+    void yearlyReportEmptyAndExport()
+    {
+        auto f = open<qv::frmHistoCytoReport>();
+        f->cmdSearch->click();
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Please select year first"));
+        yearCases(1);
+        f->PopulateYear();
+        f->cmbYear->setCurrentIndex(0);
+        f->optCytoSamples->click();
+        QCOMPARE(f->cmbYear->count(), 0);
+        f->optHistoSamples->click();
+        f->cmbYear->setCurrentIndex(0);
+        db::exec(0, "UPDATE Demographics SET RunDate = ?", {QDateTime(QDate(2025, 6, 1), QTime(0, 0))});
+        f->cmdSearch->click();
+        QCOMPARE(f->resultRows(), 0);
+        const int shown = int(qv::BoxHook::texts().size());
+        f->cmdPrint->click();
+        f->cmdExcel->click();
+        QCOMPARE(qv::BoxHook::texts().mid(shown), (QStringList{"Nothing to print", "Nothing to export"}));
+
+        db::exec(0, "UPDATE Demographics SET RunDate = ?", {QDateTime(QDate(2026, 6, 1), QTime(0, 0))});
+        f->cmdSearch->click();
+        QCOMPARE(f->resultRows(), 1);
+        const int before = int(qv::openedDocuments().size());
+        f->cmdExcel->click();
+        QCOMPARE(qv::openedDocuments().size(), before + 1);
+        const xlsxtest::Sheet s = xlsxtest::readSheet(qv::openedDocuments().last());
+        QVERIFY(s.merged.size() >= 2);
+        const QString first = s.text.key("Histology Yearly Report"), second = s.text.key("Year Ending 31/12/2026");
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(s.bold.value(first) && s.bold.value(second));
+        const QStringList values = s.text.values();
+        QVERIFY(values.contains("Patient 1"));
+    }
+
+    void ncriScreen()
+    {
+        auto f = open<qv::frmNcri>();
+        f->dtFrom->setDate(QDate(2026, 3, 1));
+        f->dtTo->setDate(QDate(2026, 3, 31));
+        f->cmdStart->click();
+        QCOMPARE(f->grdNcri->rows(), 2);
+        QCOMPARE(f->grdNcri->textMatrix(1, 0), QString());
+        const qint64 stored = qv::StoredCaseNumber(123, "2026", qv::CaseDept::Histology);
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, SampleDate, Addr0) "
+                    "VALUES (?, '2026', 'Ann Byrne', ?, '1 Main St')",
+                 {stored, QDateTime(QDate(2026, 3, 31), QTime(23, 59, 30))});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport, ncri) VALUES (?, '2026', 'Carcinoma', 1)",
+                 {stored});
+        f->cmdStart->click();
+        QCOMPARE(f->grdNcri->rows(), 2);
+        QCOMPARE(f->grdNcri->textMatrix(1, 0), QStringLiteral("2026/123/H"));
+        QCOMPARE(f->grdNcri->rowHeight(1), 4000);
+        f->grdNcri->clickCell(1, 2, Qt::RightButton);
+        QVERIFY(f->fraReport->isVisible());
+        QVERIFY(f->txtReport->toPlainText().startsWith("Lab No. : 2026/123/H"));
+        f->oBetween[6]->click();
+        QCOMPARE(f->dtFrom->date(), f->dtTo->date());
+    }
+
+    void missingScreen()
+    {
+        auto f = open<qv::frmMissing>();
+        f->tYear->setText("2026");
+        f->bStart->click();
+        QCOMPARE(f->tInfo->toPlainText(), QStringLiteral("Searching....\n"));
+        QCOMPARE(qv::frmMissing::column(f->g), (QStringList{""}));
+        QCOMPARE(qv::frmMissing::column(f->gIncomp), (QStringList{""}));
+        const qint64 base = qv::MissingHistoBase + qv::YearPart("2026");
+        for (int n : {5, 6, 9})
+            db::exec(0, "INSERT INTO Demographics (SampleID, HYear) VALUES (?, '2026')", {base + n});
+        f->bStart->click();
+        QVERIFY(f->tInfo->toPlainText().contains("Total Records found = 3"));
+        QVERIFY(f->tInfo->toPlainText().contains("Missing between 6 and 9"));
+        QCOMPARE(qv::frmMissing::column(f->g).size(), 3);
+        QVERIFY(f->g->isVisible());
+    }
+
+    void countScreens()
+    {
+        addSources(); // site code "P" for "Pellbrook"
+        qv::IniFile ini;
+        ini.load(qv::InstallationFile());
+        ini.setValue(QStringLiteral("Installation"), QStringLiteral("SiteVelmoor"), QStringLiteral("Pellbrook"));
+        QVERIFY(ini.save(qv::InstallationFile()));
+        auto f = open<qv::frmCytoStats>();
+        QCOMPARE(f->h[0]->text(), QStringLiteral("Pellbrook"));
+        QCOMPARE(f->s.size(), 2);
+        QCOMPARE(f->List1->count(), 1);
+        f->s[1]->click();
+        QCOMPARE(f->List1->item(0)->text(), QStringLiteral("Dr Who"));
+        f->bStart->click();
+        QCOMPARE(f->g->rows(), 3);
+        QCOMPARE(f->g->textMatrix(1, 0), QString());
+        QCOMPARE(f->g->textMatrix(2, 0), QStringLiteral("Total Above"));
+        QCOMPARE(f->g->textMatrix(2, 1), QStringLiteral("0"));
+        QFile::remove(qv::InstallationFile());
+    }
+};
+
+QV_TEST(TestRegisterScreens)
+#include "tst_registerscreens.moc"

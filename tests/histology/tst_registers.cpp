@@ -1,0 +1,225 @@
+// The histology code lists' save, the yearly report, the cancer-registry
+// extract, the missing-number audit and the counts per source.
+#include "results/EntryFixture.h"
+#include "definitions/CodeLists.h"
+#include "frame/core/basOptions.h"
+#include "histology/HistoRegisters.h"
+#include "support/RefuseWrites.h"
+#include <QTest>
+
+using namespace entrytest;
+using qv::CaseDept;
+
+namespace {
+
+qint64 histo(int n, const QString& year = QStringLiteral("2026"))
+{
+    return qv::StoredCaseNumber(n, year, CaseDept::Histology);
+}
+qint64 cyto(int n, const QString& year = QStringLiteral("2026"))
+{
+    return qv::StoredCaseNumber(n, year, CaseDept::Cytology);
+}
+
+struct Case {
+    qint64 stored;
+    QString year = QStringLiteral("2026");
+    QVariant runDate = db::nullDateTime();
+    QVariant sampleDate = db::nullDateTime();
+    QString ward;
+    QString hospital = QStringLiteral("Pellbrook");
+    QVariant dob = db::nullDateTime();
+};
+
+void demographics(const Case& c, int histovalid = 0, int cytovalid = 0)
+{
+    db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, DoB, Chart, RunDate, SampleDate, Ward, Clinician, "
+                "GP, Hospital, Sex, Addr0, histovalid, cytovalid) "
+                "VALUES (?, ?, 'Ann Byrne', ?, 'P1', ?, ?, ?, 'Dr Who', 'Dr Green', ?, 'F', '1 Main St', ?, ?)",
+             {c.stored, c.year, c.dob, c.runDate, c.sampleDate, c.ward, c.hospital, histovalid, cytovalid});
+}
+
+void report(CaseDept d, qint64 stored, const QString& text, int ncri = 0, const QString& year = QStringLiteral("2026"))
+{
+    if (d == CaseDept::Histology)
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport, ncri) VALUES (?, ?, ?, ?)",
+                 {stored, year, text, ncri});
+    else
+        db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear, cytoreport, ncri) VALUES (?, ?, ?, ?)",
+                 {stored, year, text, ncri});
+}
+
+QList<qv::CodeListItem> items(const QStringList& codes)
+{
+    QList<qv::CodeListItem> out;
+    for (const QString& c : codes)
+        out.append({c, c.toLower() + QStringLiteral(" text"), std::nullopt});
+    return out;
+}
+
+} // namespace
+
+class TestHistoRegisters : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::HISTOOFFSET.setAll(30000000);
+        qv::CYTOOFFSET.setAll(40000000);
+    }
+
+    // Positions become the order; a retired entry stays retired, a new one is in use.
+    void listSave()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SH', 'PAS', 'PAS', 1, 0), "
+                    "('SH', 'HE', 'H&E', 2, 1), ('NA', 'PAS', 'Other list', 1, 1)");
+        qv::SaveHistoList("SH", items({"HE", "GRAM", "PAS"}));
+        const QList<db::Row> rows = db::rows(0, "SELECT Code, Text, ListOrder, InUse FROM Lists WHERE ListType = 'SH' "
+                                                "ORDER BY ListOrder");
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0]["Code"].toString(), QStringLiteral("HE"));
+        QCOMPARE(rows[1]["Code"].toString(), QStringLiteral("GRAM"));
+        QCOMPARE(rows[1]["InUse"].toInt(), 1);
+        QCOMPARE(rows[2]["Code"].toString(), QStringLiteral("PAS"));
+        QCOMPARE(rows[2]["ListOrder"].toInt(), 3);
+        QCOMPARE(rows[2]["InUse"].toInt(), 0);
+        QCOMPARE(rows[2]["Text"].toString(), QStringLiteral("pas text"));
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Lists WHERE ListType = 'NA'").toString(), QStringLiteral("Other list"));
+        QCOMPARE(qv::LoadCodeList("SH").value(1).Code, QStringLiteral("GRAM"));
+
+        // A failed write stores nothing.
+        {
+            RefuseWrites refuse("Lists", "INSERT");
+            QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveHistoList("SH", items({"PAS", "HE", "NEW"})));
+        }
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Lists WHERE Code = 'PAS' AND ListType = 'SH'").toInt(), 3);
+    }
+
+    void yearly()
+    {
+        QCOMPARE(qv::YearlyCases(CaseDept::Histology, "2026").size(), 0);
+        // A 2025 case run in January 2026 keeps its own case number.
+        demographics({histo(77, "2025"), "2025", QDateTime(QDate(2026, 1, 3), QTime(9, 0))});
+        report(CaseDept::Histology, histo(77, "2025"), "Benign", 0, "2025");
+        demographics({histo(5), "2026", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 30))});
+        report(CaseDept::Histology, histo(5), "Benign");
+        demographics({histo(6), "2026", QDateTime(QDate(2027, 1, 1), QTime(0, 0))});
+        report(CaseDept::Histology, histo(6), "Benign");
+        demographics({cyto(8), "2026", QDateTime(QDate(2026, 5, 1), QTime(0, 0))});
+        report(CaseDept::Cytology, cyto(8), "Normal");
+
+        QCOMPARE(qv::CaseYears(CaseDept::Histology), (QStringList{"2026", "2025"}));
+        const QList<qv::YearlyCase> cases = qv::YearlyCases(CaseDept::Histology, "2026");
+        QCOMPARE(cases.size(), 2);
+        QCOMPARE(cases[0].caseNumber, 5); // newest run first
+        QCOMPARE(cases[1].caseNumber, 77);
+        QCOMPARE(cases[1].name, QStringLiteral("Ann Byrne"));
+        QCOMPARE(qv::YearlyCases(CaseDept::Cytology, "2026").value(0).caseNumber, 8);
+    }
+
+    void ncri()
+    {
+        const QDate from(2026, 3, 1), to(2026, 3, 31);
+        QCOMPARE(qv::NcriCases(from, to).size(), 0);
+        demographics({cyto(3), "2026", {}, QDateTime(QDate(2026, 3, 1), QTime(0, 0))});
+        report(CaseDept::Cytology, cyto(3), "Atypical", 1);
+        demographics({histo(123), "2026", {}, QDateTime(QDate(2026, 3, 31), QTime(23, 59, 30)), {}, "Pellbrook",
+                      QDateTime(QDate(1950, 6, 7), QTime(0, 0))});
+        report(CaseDept::Histology, histo(123), "Carcinoma", 1);
+        demographics({histo(124), "2026", {}, QDateTime(QDate(2026, 4, 1), QTime(0, 0))}); // outside
+        report(CaseDept::Histology, histo(124), "Carcinoma", 1);
+        demographics({histo(125), "2026", {}, QDateTime(QDate(2026, 3, 5), QTime(0, 0))}); // not flagged
+        report(CaseDept::Histology, histo(125), "Benign", 0);
+
+        const QList<qv::NcriCase> cases = qv::NcriCases(from, to);
+        QCOMPARE(cases.size(), 2);
+        QCOMPARE(cases[0].label, QStringLiteral("2026/123/H")); // histology first
+        QCOMPARE(cases[0].dob, QStringLiteral("07/Jun/1950"));
+        QCOMPARE(cases[0].sampleDate, QStringLiteral("31/Mar/2026"));
+        QCOMPARE(cases[0].report, QStringLiteral("Carcinoma"));
+        QCOMPARE(cases[1].label, QStringLiteral("2026/3/C"));
+        QCOMPARE(cases[1].dob, QString()); // none stored
+        if (qvtest::engine() == db::Engine::SQLite) { // the server refuses such a value
+            db::exec(0, "UPDATE Demographics SET DoB = 'unknown' WHERE SampleID = ?", {cyto(3)});
+            QCOMPARE(qv::NcriCases(from, to).value(1).dob, QString());
+        }
+        QCOMPARE(qv::NcriDetails(cases[0]),
+                 QStringLiteral("Lab No. : 2026/123/H\r\nName : Ann Byrne   Date of Birth : 07/Jun/1950\r\n"
+                                "Addr : 1 Main St\r\n\r\n\r\n\r\nCarcinoma"));
+    }
+
+    void missingNumbers()
+    {
+        QCOMPARE(qv::RunMissingAudit(CaseDept::Histology, "2026").total, 0);
+        const qint64 base = qv::MissingHistoBase + qv::YearPart("2026");
+        // 5 and 6 validated with text; 9 unvalidated without text; 10 without report row.
+        for (int n : {5, 6}) {
+            demographics({base + n}, 1);
+            report(CaseDept::Histology, base + n, "Benign");
+        }
+        demographics({base + 9});
+        report(CaseDept::Histology, base + 9, "  ");
+        demographics({base + 10});
+        // The bases themselves lie outside.
+        demographics({qv::MissingHistoBase});
+        demographics({qv::MissingHistoBase + 9999999});
+
+        qv::MissingAudit a = qv::RunMissingAudit(CaseDept::Histology, "2026");
+        QCOMPARE(a.total, 4);
+        QCOMPARE(a.lines, (QStringList{"Missing between 6 and 9"}));
+        QCOMPARE(a.notValid, (QStringList{"2026/9H", QString::number(base + 10)}));
+        QCOMPARE(a.incomplete, (QStringList{"2026/9H"}));
+
+        // The same cytology case without text is only incomplete.
+        const qint64 cbase = qv::MissingCytoBase + qv::YearPart("2026");
+        demographics({cbase + 9});
+        report(CaseDept::Cytology, cbase + 9, "");
+        demographics({cbase + 11});
+        report(CaseDept::Cytology, cbase + 11, "Atypical");
+        a = qv::RunMissingAudit(CaseDept::Cytology, "2026");
+        QCOMPARE(a.lines, (QStringList{"Missing between 9 and 11"}));
+        QCOMPARE(a.notValid, (QStringList{"2026/11C"}));
+        QCOMPARE(a.incomplete, (QStringList{"2026/9C"}));
+    }
+
+    void countsBySource()
+    {
+        addSources();
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode) VALUES ('SM', 'St Mary''s', 'P'), ('WB', 'Ward B', 'P'), "
+                    "('XX', 'Ward X', 'Q')");
+        QCOMPARE(qv::SourceNames(qv::CountSource::Wards, "P"), (QStringList{"St Mary's", "Ward A", "Ward B"}));
+        QCOMPARE(qv::SourceNames(qv::CountSource::GPs, "P"), (QStringList{"Dr Green"}));
+        const QDate from(2026, 3, 1), to(2026, 3, 2);
+        const QStringList wards{"St Mary's", "Ward A", "Ward B"};
+        qv::SourceCounts c = qv::CountCasesBySource(CaseDept::Histology, qv::CountSource::Wards, wards, "Pellbrook", from, to);
+        QVERIFY(c.rows.isEmpty());
+        QCOMPARE(c.totalAbove, 0);
+        QCOMPARE(c.totalRecords, 0);
+
+        const QDateTime run(to, QTime(23, 59, 30));
+        int n = 1;
+        for (const QString& ward : {"St Mary's", "St Mary's", "Ward B", "Ward Z"}) {
+            demographics({histo(n), "2026", run, {}, ward});
+            report(CaseDept::Histology, histo(n++), "x");
+        }
+        demographics({histo(n), "2026", run, {}, "Ward B", "Other"}); // another site
+        report(CaseDept::Histology, histo(n++), "x");
+        demographics({histo(n), "2026", run, {}, "Ward B"}); // no report row
+        c = qv::CountCasesBySource(CaseDept::Histology, qv::CountSource::Wards, wards, "Pellbrook", from, to);
+        QCOMPARE(c.rows.size(), 2);
+        QCOMPARE(c.rows[0].source, QStringLiteral("St Mary's"));
+        QCOMPARE(c.rows[0].count, 2);
+        QCOMPARE(c.rows[1].source, QStringLiteral("Ward B"));
+        QCOMPARE(c.totalAbove, 3);
+        QCOMPARE(c.totalRecords, 4);
+        c = qv::CountCasesBySource(CaseDept::Histology, qv::CountSource::Wards, wards, "Other", from, to);
+        QCOMPARE(c.totalRecords, 1);
+        QCOMPARE(qv::CountCasesBySource(CaseDept::Cytology, qv::CountSource::Wards, wards, "Pellbrook", from, to)
+                     .totalRecords,
+                 0);
+    }
+};
+
+QV_TEST(TestHistoRegisters)
+#include "tst_registers.moc"

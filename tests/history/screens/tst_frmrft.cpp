@@ -1,0 +1,228 @@
+// The stored printed reports of a sample: gathering pages into printings,
+// the list, pages, notes, the move to immunology and the re-print.
+#include "HistoryFixture.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "history/StoredReports.h"
+#include "history/screens/frmRFT.h"
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace historytest;
+using namespace qv::history;
+using qv::frmRFT;
+
+namespace {
+
+const QDate kDay(2026, 3, 2);
+
+QDateTime at(int h, int m, int s, int ms = 0)
+{
+    return QDateTime(kDay, QTime(h, m, s, ms));
+}
+
+void addPage(qint64 sample, const QString& dept, const QDateTime& when, int page, const QString& text,
+             const QString& status = QStringLiteral("OK"))
+{
+    db::exec(0,
+             "INSERT INTO Reports (SampleID, Dept, PrintTime, PageNumber, Report, Status, Initiator, Printer) "
+             "VALUES (?, ?, ?, ?, ?, ?, 'Tester', 'Lab1')",
+             {sample, dept, when, page, text, status});
+}
+
+frmRFT& open(qint64 sample, const QString& dept)
+{
+    auto& f = qv::Screen::instance<frmRFT>();
+    f.SampleID = sample;
+    f.Dept = dept;
+    f.show();
+    f.activate();
+    return f;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestFrmRFT : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::LinePrinter::setPdfFolder(qvtest::tempDir());
+    }
+    void cleanup()
+    {
+        if (qv::Screen::isLoaded<frmRFT>())
+            qv::Screen::instance<frmRFT>().unload();
+    }
+
+    void pagesGatherIntoPrintings()
+    {
+        addPage(1, "B", at(10, 0, 0), 0, "P0");
+        addPage(1, "B", at(10, 0, 3), 0, "P3");
+        addPage(1, "B", at(10, 0, 6), 0, "P6");
+        addPage(1, "B", at(10, 0, 11), 0, "P11");
+        gatherPrintings(1, "B");
+        const QList<Printing> list = printingsOf(1);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].printTime, at(10, 0, 11));
+        QCOMPARE(list[1].printTime, at(10, 0, 0));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports WHERE PrintTime = ?", {at(10, 0, 11)}).toInt(), 3);
+        QCOMPARE(pagesPerReport(1, list[0]), 3);
+        QCOMPARE(pagesPerReport(1, list[1]), 1);
+    }
+
+    void statusAndDepartmentKeepPrintingsApart()
+    {
+        addPage(2, "B", at(9, 0, 5), 0, "B new", "OK");
+        addPage(2, "B", at(9, 0, 0), 0, "B old", "Faxed");
+        addPage(3, "B", at(11, 0, 3), 0, "B page");
+        addPage(3, "H", at(11, 0, 0), 0, "H page");
+        gatherPrintings(2, "B");
+        QCOMPARE(printingsOf(2).size(), 2);
+        gatherPrintings(3, "B");
+        const QList<Printing> three = printingsOf(3);
+        QCOMPARE(three.size(), 2);
+        QCOMPARE(three[1].dept, QStringLiteral("H"));
+        QCOMPARE(three[1].printTime, at(11, 0, 0));
+        QCOMPARE(pagesPerReport(3, three[0]), 1);
+        QCOMPARE(pagesPerReport(3, three[1]), 1);
+    }
+
+    void sameSecondDepartmentsEachShowTheirOwnPage()
+    {
+        addPage(4, "B", at(12, 0, 0), 0, "Biochemistry page");
+        addPage(4, "H", at(12, 0, 0), 0, "Haematology page");
+        auto& f = open(4, "B");
+        QCOMPARE(f.grdPTimes->rows(), 3);
+        for (int row : {1, 2}) {
+            f.grdPTimes->clickCell(row, 0);
+            QCOMPARE(f.lblTotalPages->text(), QStringLiteral("1"));
+            const QString dept = f.currentPrinting()->dept;
+            QCOMPARE(f.rtb->toPlainText(),
+                     dept == QLatin1String("B") ? QStringLiteral("Biochemistry page") : QStringLiteral("Haematology page"));
+            QCOMPARE(f.grdPTimes->cellBackColor(row, 0), QColor(255, 255, 0));
+            QVERIFY(!f.grdPTimes->cellBackColor(3 - row, 0).isValid() ||
+                    f.grdPTimes->cellBackColor(3 - row, 0) != QColor(255, 255, 0));
+        }
+    }
+
+    void pageStoredWithMillisecondsIsFound()
+    {
+        addPage(5, "B", at(13, 0, 7, 250), 0, "first page");
+        addPage(5, "B", at(13, 0, 7, 250), 1, "second page");
+        auto& f = open(5, "B");
+        QCOMPARE(f.grdPTimes->textMatrix(1, 0), QStringLiteral("02/03/26 13:00:07"));
+        QCOMPARE(f.lblTotalPages->text(), QStringLiteral("2"));
+        QCOMPARE(f.rtb->toPlainText(), QStringLiteral("first page"));
+        f.udPage->setValue(2);
+        QCOMPARE(f.lblCurrentPage->text(), QStringLiteral("2"));
+        QCOMPARE(f.rtb->toPlainText(), QStringLiteral("second page"));
+    }
+
+    void neverPrinted()
+    {
+        auto& f = open(6, "B");
+        QVERIFY(f.fraPage->isHidden());
+        QVERIFY(!f.lblInfo->isHidden());
+        QCOMPARE(f.lblInfo->text(), QStringLiteral("Sample ID\n6\nNo Reports"));
+    }
+
+    void notesOfAPrinting()
+    {
+        addPage(7, "B", at(14, 0, 0), 0, "page one");
+        addPage(7, "B", at(14, 0, 0), 1, "page two");
+        addPage(7, "H", at(14, 0, 0), 0, "haem");
+        auto& f = open(7, "B");
+        f.grdPTimes->clickCell(1, 0);
+        QVERIFY(!f.cmdUpdateNotes->isEnabled());
+        f.txtNotes->setFocus();
+        QTest::keyClicks(f.txtNotes, QStringLiteral("x"));
+        QVERIFY(f.cmdUpdateNotes->isEnabled());
+        f.txtNotes->setPlainText(QStringLiteral("Rang Dr O'Neill"));
+        f.cmdUpdateNotes->click();
+        const QString dept = f.currentPrinting()->dept;
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports WHERE Notes = ?", {QStringLiteral("Rang Dr O'Neill")}).toInt(),
+                 dept == QLatin1String("B") ? 2 : 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports WHERE Notes IS NULL").toInt(),
+                 dept == QLatin1String("B") ? 1 : 2);
+    }
+
+    void notesTypeNothingWithoutAPrinting()
+    {
+        auto& f = open(8, "B");
+        f.txtNotes->setFocus();
+        QTest::keyClicks(f.txtNotes, QStringLiteral("abc"));
+        QCOMPARE(f.txtNotes->toPlainText(), QString());
+        QVERIFY(!f.cmdUpdateNotes->isEnabled());
+    }
+
+    void movingTheOnlyEndocrinologyPrinting()
+    {
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('ReportMoveUsers', 'Someone, tester')");
+        addPage(9, "E", at(15, 0, 0), 0, "endocrinology page");
+        auto& f = open(9, "E");
+        QVERIFY(!f.cmdMove->isHidden());
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdMove->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Report successfully moved"));
+        QCOMPARE(db::scalar(0, "SELECT Dept FROM Reports WHERE SampleID = 9").toString(), QStringLiteral("I"));
+        QCOMPARE(f.grdPTimes->rows(), 2);
+        QCOMPARE(f.grdPTimes->textMatrix(1, 0), QString());
+        QCOMPARE(f.rtb->toPlainText(), QString());
+        f.cmdMove->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No print time available. Report cannot be moved"));
+    }
+
+    void moveButtonShowsOnlyForListedUsersOnEndocrinology()
+    {
+        addPage(10, "B", at(16, 0, 0), 0, "page");
+        {
+            auto& f = open(10, "E");
+            QVERIFY(f.cmdMove->isHidden()); // nobody listed
+            f.unload();
+        }
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('ReportMoveUsers', 'TESTER')");
+        {
+            auto& f = open(10, "B");
+            QVERIFY(f.cmdMove->isHidden());
+            f.unload();
+        }
+        QVERIFY(mayMoveReports(QStringLiteral("tester")));
+        QVERIFY(!mayMoveReports(QStringLiteral("test")));
+        QVERIFY(!mayMoveReports(QString()));
+    }
+
+    void reprintWritesThePage()
+    {
+        addPage(11, "P", at(17, 0, 0), 0, "HISTOLOGY REPORT\nLine two");
+        auto& f = open(11, "P");
+        const int before = int(qv::LinePrinter::pdfFiles().size());
+        f.cmdPrint->click();
+        QCOMPARE(int(qv::LinePrinter::pdfFiles().size()), before + 1);
+        const QString text = pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains(QStringLiteral("HISTOLOGY REPORT")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Line two")));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports").toInt(), 1);
+    }
+};
+
+QV_TEST(TestFrmRFT)
+#include "tst_frmrft.moc"

@@ -1,0 +1,272 @@
+// The result viewer as staff use it: opened on a sample, walked through the
+// patient's samples, a report sent again, a list exported.
+#include "ViewerFixture.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/modExportExcel.h"
+#include "history/ViewerDoors.h"
+#include "history/screens/frmViewResults.h"
+#include "support/XlsxRead.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace historytest;
+using qv::frmViewResults;
+
+namespace {
+
+frmViewResults& open(const QString& sample, const QString& hosp = QStringLiteral("Pellbrook"),
+                     const QString& dob = QStringLiteral("01/01/1980"))
+{
+    auto& f = qv::Screen::instance<frmViewResults>();
+    f.lblSampleID->setText(sample);
+    f.lblChart->setText(QStringLiteral("V100"));
+    f.lblName->setText(QStringLiteral("Doe Jane"));
+    f.lblDoB->setText(dob);
+    f.lblHosp->setText(hosp);
+    f.show();
+    f.activate();
+    return f;
+}
+
+bool shown(QWidget* w)
+{
+    return !w->isHidden();
+}
+
+} // namespace
+
+class TestFrmViewResults : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        for (auto* o : {&qv::DEPTBIO, &qv::DEPTHAEM, &qv::DEPTCOAG, &qv::DEPTIMM, &qv::DEPTEND, &qv::DEPTBGA})
+            o->setAll(true);
+        cumOpened.clear();
+        for (int d = 0; d < 6; ++d)
+            qv::history::ViewerDoors::cumulative[size_t(d)] = [this, d](const qv::history::CumulativePatient& p,
+                                                                       int site) {
+                cumOpened << QStringLiteral("%1 %2 %3 %4").arg(d).arg(p.name, p.sex).arg(site);
+            };
+    }
+    void cleanup()
+    {
+        for (auto& door : qv::history::ViewerDoors::cumulative)
+            door = nullptr;
+        if (qv::Screen::isLoaded<frmViewResults>())
+            qv::Screen::instance<frmViewResults>().unload();
+        qv::Clock::setManual(false);
+    }
+
+    void walkingThroughThePatientsSamples()
+    {
+        addViewerSample({.id = 11, .sampleDate = QDateTime(QDate(2024, 1, 1), QTime(0, 0))});
+        addViewerSample({.id = 12, .sampleDate = QDateTime(QDate(2024, 2, 1), QTime(8, 30))});
+        addViewerSample({.id = 13, .sampleDate = QDateTime(QDate(2024, 3, 1), QTime(0, 0))});
+        for (qint64 id : {11, 12})
+            fx::result(QStringLiteral("BioResults"), id, QStringLiteral("NA"), QStringLiteral("140"));
+        frmViewResults& f = open(QStringLiteral("12"));
+        QCOMPARE(f.lblRecordInfo->text(), QStringLiteral("Record 2 of 3"));
+        QCOMPARE(f.lblTimeTaken->text(), QStringLiteral("01/02/24 08:30"));
+        for (QPushButton* b : {f.imgEarliest, f.imgPrevious, f.imgNext, f.imgLatest})
+            QVERIFY(shown(b));
+        QVERIFY(shown(f.cmdCum[qv::history::VdBio]));
+        QVERIFY(!shown(f.cmdCum[qv::history::VdHaem]));
+        f.imgPrevious->click();
+        QCOMPARE(f.lblRecordInfo->text(), QStringLiteral("Earliest Record."));
+        QCOMPARE(f.lblSampleID->text(), QStringLiteral("11"));
+        QCOMPARE(f.lblTimeTaken->text(), QStringLiteral("Not Specified"));
+        QVERIFY(!shown(f.imgEarliest) && !shown(f.imgPrevious));
+        QVERIFY(shown(f.imgNext) && shown(f.imgLatest));
+        f.imgLatest->click();
+        QCOMPARE(f.lblRecordInfo->text(), QStringLiteral("Most Recent Record."));
+        QVERIFY(!shown(f.imgNext) && !shown(f.imgLatest));
+        QVERIFY(!f.cmdPrint[qv::history::VdBio]->isEnabled()); // no biochemistry on sample 13
+        f.cmdCum[qv::history::VdBio]->click();
+        QCOMPARE(cumOpened, QStringList{QStringLiteral("0 Doe Jane Female 0")});
+    }
+
+    void oneSampleShowsNoWayToWalkNorCumulative()
+    {
+        addViewerSample({.id = 21});
+        fx::result(QStringLiteral("BioResults"), 21, QStringLiteral("NA"), QStringLiteral("140"));
+        frmViewResults& f = open(QStringLiteral("21"));
+        QCOMPARE(f.lblRecordInfo->text(), QStringLiteral("Most Recent Record."));
+        for (QPushButton* b : {f.imgEarliest, f.imgPrevious, f.imgNext, f.imgLatest})
+            QVERIFY(!shown(b));
+        for (int d = 0; d < 6; ++d)
+            QVERIFY(!shown(f.cmdCum[size_t(d)]));
+    }
+
+    void zeroSampleLoadsNothing()
+    {
+        addViewerSample({.id = 21});
+        fx::result(QStringLiteral("BioResults"), 21, QStringLiteral("NA"), QStringLiteral("140"));
+        db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (21, 'Biochemistry', 'x')");
+        frmViewResults& f = open(QStringLiteral("0"));
+        QCOMPARE(f.gBio->textMatrix(1, 0), QString());
+        QCOMPARE(f.lblBioComment->text(), QString());
+    }
+
+    void printOnceThenWalkBack()
+    {
+        chemDefinition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"));
+        addViewerSample({.id = 31});
+        addViewerSample({.id = 32, .sampleDate = QDateTime(QDate(2024, 4, 1), QTime(0, 0))});
+        fx::result(QStringLiteral("BioResults"), 31, QStringLiteral("NA"), QStringLiteral("140"));
+        frmViewResults& f = open(QStringLiteral("31"));
+        QPushButton* print = f.cmdPrint[qv::history::VdBio];
+        QVERIFY(print->isEnabled());
+        print->click();
+        QVERIFY(!print->isEnabled());
+        QCOMPARE(rowsOf("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 31 AND Department = 'B'"), 1);
+        f.imgNext->click();
+        f.imgPrevious->click();
+        QVERIFY(print->isEnabled());
+    }
+
+    void cancelledFaxQueuesNothing()
+    {
+        chemDefinition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"));
+        addViewerSample({.id = 41});
+        fx::result(QStringLiteral("BioResults"), 41, QStringLiteral("NA"), QStringLiteral("140"));
+        db::exec(0, "UPDATE BioResults SET Printed = 1");
+        frmViewResults& f = open(QStringLiteral("41"));
+        qv::BoxHook::push(QString());
+        f.cmdFax[qv::history::VdBio]->click();
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{"Faxnumber ", "Fax Cancelled!"}));
+        QCOMPARE(rowsOf("SELECT COUNT(*) FROM PrintPending"), 0);
+        QCOMPARE(db::scalar(0, "SELECT Printed FROM BioResults").toInt(), 1);
+        qv::BoxHook::push(QStringLiteral("0123456"));
+        f.cmdFax[qv::history::VdBio]->click();
+        QCOMPARE(rowsOf("SELECT COUNT(*) FROM PrintPending WHERE FaxNumber = '0123456'"), 1);
+        QVERIFY(!f.cmdPrint[qv::history::VdBio]->isEnabled());
+        QVERIFY(f.cmdFax[qv::history::VdBio]->isEnabled());
+    }
+
+    void haematologyPanelColoursAndClearsBetweenSamples()
+    {
+        haemDefinition(QStringLiteral("plt"), 150, 400, 5, 1000);
+        addViewerSample({.id = 51});
+        addViewerSample({.id = 52, .sampleDate = QDateTime(QDate(2024, 4, 1), QTime(0, 0))});
+        haemRow(51, {{"Plt", ">500"}, {"Valid", 1}});
+        frmViewResults& f = open(QStringLiteral("51"));
+        QCOMPARE(f.tPlt->text(), QStringLiteral(">500"));
+        QCOMPARE(f.tPlt->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QCOMPARE(f.lblHaemValid->text(), QStringLiteral("VALID"));
+        QVERIFY(f.tPlt->isReadOnly());
+        QVERIFY(f.cmdPrint[qv::history::VdHaem]->isEnabled());
+        f.imgNext->click();
+        QCOMPARE(f.tPlt->text(), QString());
+        QCOMPARE(f.tPlt->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(f.lblHaemValid->text(), QString());
+        QVERIFY(!f.cmdPrint[qv::history::VdHaem]->isEnabled());
+    }
+
+    void secretaryDoesNotSeeUnvalidatedHaematology()
+    {
+        logOn(QStringLiteral("Secretarys"));
+        haemDefinition(QStringLiteral("plt"), 150, 400, 5, 1000);
+        addViewerSample({.id = 61});
+        haemRow(61, {{"Plt", "200"}, {"Valid", 0}});
+        frmViewResults& f = open(QStringLiteral("61"));
+        QCOMPARE(f.tPlt->text(), QString());
+        QVERIFY(!f.cmdPrint[qv::history::VdHaem]->isEnabled());
+        QVERIFY(!f.cmdFax[qv::history::VdHaem]->isEnabled());
+    }
+
+    void listsAreColouredByTheirOwnRow()
+    {
+        addViewerSample({.id = 71});
+        fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), {0, 43830, 3.5, 5.5, 3.5, 5.5}, {},
+                       QStringLiteral("S"), 1, 0.0, 10.0);
+        fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), {0, 43830, 135, 145, 135, 145}, {},
+                       QStringLiteral("S"), 2);
+        fx::result(QStringLiteral("BioResults"), 71, QStringLiteral("K"), QStringLiteral("12"));
+        fx::result(QStringLiteral("BioResults"), 71, QStringLiteral("NA"), QStringLiteral("150"));
+        coagDefinition(QStringLiteral("2"), QStringLiteral("APTT"), 1.0, 40);
+        coagRow(71, QStringLiteral("2"), QStringLiteral("<0.5"));
+        frmViewResults& f = open(QStringLiteral("71"));
+        QCOMPARE(f.gBio->textMatrix(1, 1), QStringLiteral("***"));
+        QVERIFY(f.gBio->cellBackColor(1, 1) != QColor(255, 0, 0) && f.gBio->cellBackColor(1, 1) != QColor(0, 0, 255));
+        QCOMPARE(f.gBio->cellBackColor(2, 1), QColor(255, 0, 0));
+        QCOMPARE(f.gCoag->textMatrix(1, 3), QStringLiteral("L"));
+        QCOMPARE(f.gCoag->cellBackColor(1, 0), QColor(0, 0, 255));
+    }
+
+    void exportTitles_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("endocrinology") << 3 << "Endocrinology History";
+        QTest::newRow("blood gas") << 4 << "Blood Gas History";
+    }
+    void exportTitles()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        qv::setExportFolder(qvtest::tempDir());
+        chemDefinition(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 0, QStringLiteral("Default"));
+        chemDefinition(QStringLiteral("BgaTestDefinitions"), QStringLiteral("PH"));
+        addViewerSample({.id = 81});
+        fx::result(QStringLiteral("EndResults"), 81, QStringLiteral("TSH"), QStringLiteral("2"));
+        fx::result(QStringLiteral("BgaResults"), 81, QStringLiteral("PH"), QStringLiteral("7.4"));
+        frmViewResults& f = open(QStringLiteral("81"));
+        QVERIFY(f.cmdExcel[size_t(index)]->isEnabled());
+        f.cmdExcel[size_t(index)]->click();
+        QDir dir(qv::exportFolder());
+        const QStringList files = dir.entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        QVERIFY(!files.isEmpty());
+        const auto sheet = xlsxtest::readSheet(dir.filePath(files.first()));
+        QCOMPARE(sheet.text.value(QStringLiteral("A1")), title);
+        QCOMPARE(sheet.text.value(QStringLiteral("A2")), QStringLiteral("Patient Name: Doe Jane"));
+    }
+
+    void secondSiteSampleIsReadThere()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        qv::HospName[1] = QStringLiteral("Dranmore");
+        chemDefinition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 1);
+        addViewerSample({.id = 91, .ward = QStringLiteral("Far Ward")}, 1);
+        addViewerSample({.id = 92, .sampleDate = QDateTime(QDate(2024, 4, 1), QTime(0, 0))}, 1);
+        for (qint64 id : {91, 92})
+            db::insert(db::Cnxn(1), "BioResults", {{"SampleID", id}, {"Code", "NA"}, {"Result", "140"}, {"SampleType", "S"}});
+        db::exec(1, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (91, 'BIOCHEMISTRY', 'Far comment')");
+        frmViewResults& f = open(QStringLiteral("91"), QStringLiteral("Dranmore"));
+        QCOMPARE(f.site(), 1);
+        QCOMPARE(f.lblWard->text(), QStringLiteral("Far Ward"));
+        QCOMPARE(f.lblRecordInfo->text(), QStringLiteral("Earliest Record."));
+        QCOMPARE(f.lblBioComment->text(), QStringLiteral("Far comment"));
+        QVERIFY(shown(f.cmdCum[qv::history::VdBio]));
+        f.cmdCum[qv::history::VdBio]->click();
+        QCOMPARE(cumOpened, QStringList{QStringLiteral("0 Doe Jane Female 1")});
+        f.cmdPrint[qv::history::VdBio]->click();
+        QCOMPARE(db::scalar(0, "SELECT UseConnection FROM PrintPending WHERE SampleID = 91").toInt(), 1);
+    }
+
+    void closesAfterTheUsersLimit()
+    {
+        qv::LogOffDelaySecs = 30;
+        qv::Clock::setManual(true);
+        addViewerSample({.id = 95});
+        addViewerSample({.id = 96, .sampleDate = QDateTime(QDate(2024, 4, 1), QTime(0, 0))});
+        QPointer<frmViewResults> f = &open(QStringLiteral("95"));
+        qv::Clock::advance(20'000);
+        f->imgNext->click();
+        qv::Clock::advance(20'000);
+        QVERIFY(f && !f->isUnloaded());
+        qv::Clock::advance(10'000);
+        QVERIFY(!f || f->isUnloaded());
+    }
+
+private:
+    QStringList cumOpened;
+};
+
+QV_TEST(TestFrmViewResults)
+#include "tst_frmviewresults.moc"

@@ -1,0 +1,312 @@
+// The notepad, phone log and copy-recipient screens as staff use them.
+#include "HistoryFixture.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "history/screens/frmCopyTo.h"
+#include "history/screens/frmPatientNotePad.h"
+#include "history/screens/frmPhoneLog.h"
+#include "history/screens/frmPhoneLogHistory.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace historytest;
+using namespace qv;
+
+namespace {
+
+frmPatientNotePad& openNotePad(const QString& sample, const QString& caller = QStringLiteral("General"))
+{
+    auto& f = Screen::instance<frmPatientNotePad>();
+    f.SampleID = sample;
+    f.Caller = caller;
+    f.show();
+    f.activate();
+    return f;
+}
+
+frmPhoneLog& openPhoneLog(const QString& stored, const QString& caller, const QString& gp = QStringLiteral("WARD A"),
+                          const QString& wardOrGP = QStringLiteral("Ward"))
+{
+    auto& f = Screen::instance<frmPhoneLog>();
+    f.SampleID = stored;
+    f.Caller = caller;
+    f.GP = gp;
+    f.WardOrGP = wardOrGP;
+    f.show();
+    f.activate();
+    return f;
+}
+
+frmCopyTo& openCopyTo(qint64 sample)
+{
+    auto& f = Screen::instance<frmCopyTo>();
+    f.Hospital = QStringLiteral("Pellbrook");
+    f.lblSampleID->setText(QString::number(sample));
+    f.lblOriginal->setText(QStringLiteral("Ward A"));
+    f.show();
+    f.activate();
+    return f;
+}
+
+template <class T>
+void unloadIfLoaded()
+{
+    if (Screen::isLoaded<T>())
+        Screen::instance<T>().unload();
+}
+
+} // namespace
+
+class TestSampleRecordScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('HO', 'P', 'Pellbrook', 1)");
+    }
+    void cleanup()
+    {
+        unloadIfLoaded<frmPatientNotePad>();
+        unloadIfLoaded<frmPhoneLog>();
+        unloadIfLoaded<frmPhoneLogHistory>();
+        unloadIfLoaded<frmCopyTo>();
+    }
+
+    // ---- notepad ----
+
+    void notesSharedByChartAndKeptBySample()
+    {
+        addSample({.id = 1, .name = QStringLiteral("Byrne Ann"), .chart = QStringLiteral("12345")});
+        addSample({.id = 2, .name = QStringLiteral("Byrne Ann"), .chart = QStringLiteral("12345")});
+        addSample({.id = 3, .name = QStringLiteral("Nolan Ray"), .chart = QString()});
+        addSample({.id = 4, .name = QStringLiteral("Nolan Ray"), .chart = QString()});
+        {
+            auto& f = openNotePad(QStringLiteral("1"));
+            QCOMPARE(f.lblSurNameD->text(), QStringLiteral("Byrne"));
+            QCOMPARE(f.lblForeNameD->text(), QStringLiteral("Ann"));
+            f.txtComments[0]->setPlainText(QStringLiteral("Mrs O'Brien rang"));
+            f.cmdAddComments[0]->click();
+            QCOMPARE(f.grid[0]->rows(), 2);
+            QCOMPARE(f.grid[0]->textMatrix(1, 1), QStringLiteral("Mrs O'Brien rang\r\n"));
+            QVERIFY(f.txtComments[0]->toPlainText().isEmpty());
+            f.txtComments[0]->setPlainText(QStringLiteral("   "));
+            f.cmdAddComments[0]->click();
+            QCOMPARE(f.grid[0]->rows(), 2);
+            f.unload();
+        }
+        {
+            auto& f = openNotePad(QStringLiteral("2"));
+            QCOMPARE(f.grid[0]->rows(), 2);
+            QCOMPARE(f.grid[0]->textMatrix(1, 1), QStringLiteral("Mrs O'Brien rang\r\n"));
+            f.unload();
+        }
+        {
+            auto& f = openNotePad(QStringLiteral("3"));
+            f.txtComments[1]->setPlainText(QStringLiteral("only sample 3"));
+            f.SSTab->setCurrentIndex(1);
+            f.cmdAddComments[1]->click();
+            f.unload();
+        }
+        auto& f = openNotePad(QStringLiteral("4"));
+        QCOMPARE(f.grid[0]->rows(), 1);
+        QCOMPARE(f.grid[1]->rows(), 1);
+    }
+
+    void justAddedNoteDeletes()
+    {
+        addSample({.id = 5, .name = QStringLiteral("Byrne Ann"), .chart = QStringLiteral("55")});
+        auto& f = openNotePad(QStringLiteral("5"));
+        f.txtComments[0]->setPlainText(QStringLiteral("to go"));
+        f.cmdAddComments[0]->click();
+        f.grid[0]->setRow(1);
+        BoxHook::push(vbYes);
+        f.cmdDelete[0]->click();
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Do you want to delete selected comment"));
+        QCOMPARE(f.grid[0]->rows(), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PatientNotePad").toInt(), 0);
+        // Edit takes the note into the box and leaves it stored.
+        f.txtComments[0]->setPlainText(QStringLiteral("first"));
+        f.cmdAddComments[0]->click();
+        f.grid[0]->setRow(1);
+        f.cmdEdit[0]->click();
+        QCOMPARE(f.txtComments[0]->toPlainText().trimmed(), QStringLiteral("first"));
+        QCOMPARE(f.grid[0]->rows(), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PatientNotePad").toInt(), 1);
+    }
+
+    void microbiologyNotesUseTheOffset()
+    {
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('MICROOFFSET', '500000')");
+        InitOptions();
+        LoadOptions();
+        addSample({.id = 500007, .name = QStringLiteral("Byrne Ann"), .chart = QString()});
+        auto& f = openNotePad(QStringLiteral("7"), QStringLiteral("Microbiology"));
+        QCOMPARE(f.lblSampleIDD->text(), QStringLiteral("500007"));
+        QVERIFY(f.SSTab->isTabVisible(3));
+        QVERIFY(!f.SSTab->isTabVisible(0));
+        QCOMPARE(f.SSTab->currentIndex(), 3);
+    }
+
+    void noDemographicsClosesTheScreen()
+    {
+        auto& f = openNotePad(QStringLiteral("999"));
+        QVERIFY(f.isUnloaded());
+    }
+
+    // ---- phone log ----
+
+    void microbiologyCall()
+    {
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('MICROOFFSET', '500000')");
+        InitOptions();
+        LoadOptions();
+        auto& f = openPhoneLog(QStringLiteral("500020"), QStringLiteral("Micro"));
+        QCOMPARE(f.lblSampleID->text(), QStringLiteral("20"));
+        for (int i = 0; i < history::PhoneDepartments; ++i)
+            QCOMPARE(f.chkDiscipline[size_t(i)]->isEnabled(), i == 6);
+        QCOMPARE(f.cmbWard->currentText(), QStringLiteral("WARD A"));
+        QVERIFY(!f.cmdSave->isEnabled());
+        f.cmdHistory->isVisible();
+        // A comment typed survives a message box and coming back.
+        f.txtComment->setText(QStringLiteral("URGENT"));
+        f.chkDiscipline[6]->click();
+        QVERIFY(f.cmdSave->isEnabled());
+        f.deactivate();
+        f.activate();
+        QCOMPARE(f.txtComment->text(), QStringLiteral("URGENT"));
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PhoneLog").toLongLong(), 500020);
+        // Stored trimmed, as every bound text is; the letter keeps its meaning.
+        QCOMPARE(db::scalar(0, "SELECT Discipline FROM PhoneLog").toString(), QStringLiteral("M"));
+    }
+
+    void generalCallChecks()
+    {
+        auto& f = openPhoneLog(QStringLiteral("20"), QStringLiteral("General"), QStringLiteral("Dr Who"),
+                               QStringLiteral("GP"));
+        QVERIFY(f.optGP->isChecked());
+        QVERIFY(!f.chkDiscipline[5]->isEnabled());
+        QVERIFY(!f.chkDiscipline[6]->isEnabled());
+        QVERIFY(f.chkDiscipline[7]->isEnabled());
+        f.cmdSave->setEnabled(true);
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Select Discipline."));
+        f.chkDiscipline[0]->click();
+        f.optWard->click();
+        QCOMPARE(f.cmbWard->currentText(), QString());
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Fill in 'Phone To'"));
+        f.optGP->click();
+        QCOMPARE(f.cmbGP->currentText(), QStringLiteral("Dr Who"));
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(db::scalar(0, "SELECT PhonedTo FROM PhoneLog").toString(), QStringLiteral("Dr Who"));
+    }
+
+    void historyOpenedOnASample()
+    {
+        for (qint64 id : {20, 21}) {
+            db::exec(0, "INSERT INTO PhoneLog (SampleID, DateTime, Discipline, PhonedTo) VALUES (?, ?, 'HB      ', 'W')",
+                     {id, QDateTime::currentDateTime()});
+        }
+        auto& f = Screen::instance<frmPhoneLogHistory>();
+        f.SampleID = QStringLiteral("20");
+        f.show();
+        f.activate();
+        QVERIFY(f.optSampleID->isChecked());
+        QCOMPARE(f.g->rows(), 2);
+        QCOMPARE(f.g->textMatrix(1, 1), QStringLiteral("20"));
+        QCOMPARE(f.g->textMatrix(1, 3), QStringLiteral("H"));
+        QCOMPARE(f.g->cellToolTip(1, 4), QStringLiteral("Biochemistry"));
+        // Removing the entry by its cross.
+        BoxHook::push(vbYes);
+        f.g->clickCell(1, 14);
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Are you sure you want to remove this phone log entry?"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PhoneLog").toInt(), 1);
+        // The date checks.
+        f.optDate->click();
+        QVERIFY(f.txtSampleID->text().isEmpty());
+        f.dtFrom->setDate(QDate::currentDate().addDays(1));
+        f.cmdSearch->click();
+        QCOMPARE(BoxHook::last().text, QStringLiteral("From date cannot be bigger than To date"));
+    }
+
+    // ---- copy recipients ----
+
+    void noCopiesGivesOneBlankRow()
+    {
+        auto& f = openCopyTo(30);
+        QCOMPARE(f.g->rows(), 2);
+        QCOMPARE(f.g->colWidth(frmCopyTo::ColDestination), 0);
+        f.cmdSave->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM SendCopyTo").toInt(), 0);
+    }
+
+    void editsAndTheListLengthDialog()
+    {
+        db::exec(0, "INSERT INTO Wards (Code, Text, HospitalCode, InUse) VALUES ('W1', 'Ward One', 'P', 1)");
+        db::exec(0, "INSERT INTO GPs (Code, Text, HospitalCode, InUse, Fax) VALUES ('G1', 'Dr Fax', 'P', 1, '0151234')");
+        auto& f = openCopyTo(31);
+        // A blank ward becomes "GP".
+        f.g->clickCell(1, frmCopyTo::ColWard);
+        QVERIFY(f.cmbWard->isVisible());
+        f.cmbWard->setEditText(QString());
+        f.g_GotFocus();
+        QCOMPARE(f.g->textMatrix(1, 0), QStringLiteral("GP"));
+        QCOMPARE(f.g->textMatrix(1, 3), QStringLiteral("Printer"));
+        QCOMPARE(f.g->rows(), 3);
+        // A ward code becomes the ward's text.
+        f.g->clickCell(1, frmCopyTo::ColWard);
+        f.cmbWard->setEditText(QStringLiteral("w1"));
+        f.g_GotFocus();
+        QCOMPARE(f.g->textMatrix(1, 0), QStringLiteral("Ward One"));
+        // A GP on the blank line; its GP cell opens nothing once there is a ward.
+        f.g->clickCell(2, frmCopyTo::ColGP);
+        QVERIFY(f.cmbGP->isVisible());
+        f.cmbGP->setEditText(QStringLiteral("g1"));
+        f.g_GotFocus();
+        QCOMPARE(f.g->textMatrix(2, 2), QStringLiteral("Dr Fax"));
+        f.g->clickCell(1, frmCopyTo::ColGP);
+        QVERIFY(!f.cmbGP->isVisible());
+        f.g->clickCell(2, frmCopyTo::ColWard);
+        QVERIFY(!f.cmbWard->isVisible());
+        // The GP with a fax toggles.
+        f.g->clickCell(2, frmCopyTo::ColDevice);
+        QCOMPARE(f.g->textMatrix(2, 3), QStringLiteral("FAX"));
+        QCOMPARE(f.g->textMatrix(2, 4), QStringLiteral("0151234"));
+        // The list-length choice keeps the edits.
+        BoxHook::push(QStringLiteral("15"));
+        f.mnuGPListLength->trigger();
+        f.activate();
+        QCOMPARE(GetOptionSetting(QStringLiteral("GPCCListLength"), QStringLiteral("8")), QStringLiteral("15"));
+        QCOMPARE(f.g->textMatrix(2, 2), QStringLiteral("Dr Fax"));
+        BoxHook::pushCancel();
+        f.mnuWardListLength->trigger();
+        QCOMPARE(GetOptionSetting(QStringLiteral("WardCCListLength"), QStringLiteral("8")), QStringLiteral("8"));
+        // Clearing the GPs leaves the ward line and one blank line.
+        f.cmdClear[2]->click();
+        QCOMPARE(f.g->rows(), 3);
+        f.g->clickCell(1, frmCopyTo::ColWard);
+        f.cmbWard->setEditText(QStringLiteral("w1"));
+        f.g_GotFocus();
+        f.cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT Ward FROM SendCopyTo WHERE SampleID = 31").toString(), QStringLiteral("Ward One"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM SendCopyTo").toInt(), 1);
+    }
+};
+
+QV_TEST(TestSampleRecordScreens)
+#include "tst_samplerecordscreens.moc"

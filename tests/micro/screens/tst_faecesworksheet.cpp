@@ -1,0 +1,150 @@
+// The faeces culture worksheet: saving with its archive copy, the history per
+// organism, the medium lists and the tabs a faecal order shows.
+#include "MicroFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "micro/FaecesWorksheet.h"
+#include "micro/screens/FaecesWorksheetSection.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+
+namespace {
+
+std::unique_ptr<frmEditMicrobiologyNew> openScreen()
+{
+    auto f = std::make_unique<frmEditMicrobiologyNew>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.txtSampleID_LostFocus();
+}
+
+qv::FaecesWorksheetSection& sheet(frmEditMicrobiologyNew& f)
+{
+    return *static_cast<qv::FaecesWorksheetSection*>(f.section(qv::micro::TabFaeces));
+}
+
+void addArchive(qint64 id, const QDateTime& at, const QString& xld, const QString& who)
+{
+    db::insert(qvtest::conn(), QStringLiteral("ArcFaecesWorksheet"),
+               {{QStringLiteral("SampleID"), id}, {QStringLiteral("TimeOfRecord"), at},
+                {QStringLiteral("Operator"), who}, {QStringLiteral("Day111"), xld}});
+}
+
+QStringList gridRows(qv::FlexGrid* g)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->cols(); ++c)
+            cells << g->textMatrix(r, c);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestFaecesWorksheet : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("F"), QStringLiteral("Faeces"), 1);
+        setUpSite(QStringLiteral("Faeces"), {3, 5, 6, 10, 11, 13});
+    }
+
+    // Each save keeps the version it replaces, so the history has it.
+    void saveArchivesTheOldRow()
+    {
+        addSiteDetails(10000001, QStringLiteral("Faeces"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("1"));
+        qv::FaecesWorksheetSection& s = sheet(*f);
+        QVERIFY(!s.load());
+        s.save(); // all empty: still a row
+        QVERIFY(s.load());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ArcFaecesWorksheet"), {}), 0);
+        s.cell(QStringLiteral("Day111"))->setEditText(QStringLiteral("Salmonella"));
+        s.save();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ArcFaecesWorksheet WHERE SampleID = 10000001"), {}), 1);
+        QCOMPARE(gridRows(s.grdDay[0]), (QStringList{QStringLiteral("Current|Salmonella|||Tester")}));
+        f->FillNamesForTab(qv::micro::TabFaeces);
+        QCOMPARE(f->txtWhoSaved->text(), QStringLiteral("Saved By Tester"));
+    }
+
+    // Cell C over archived A, A, B (newest first): C, A, B.
+    void historyListsEachChangeOnce()
+    {
+        addSiteDetails(10000002, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("FaecesWorksheet"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("Operator"), QStringLiteral("Cat")},
+                    {QStringLiteral("Day111"), QStringLiteral("C")}, {QStringLiteral("Day112"), QStringLiteral("X2")}});
+        const QDateTime t(QDate(2026, 3, 4), QTime(10, 0));
+        addArchive(10000002, t.addSecs(300), QStringLiteral("A"), QStringLiteral("Ann"));
+        addArchive(10000002, t.addSecs(200), QStringLiteral("A"), QStringLiteral("Ann"));
+        addArchive(10000002, t.addSecs(100), QStringLiteral("B"), QStringLiteral("Bob"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        qv::FaecesWorksheetSection& s = sheet(*f);
+        QCOMPARE(gridRows(s.grdDay[0]), (QStringList{QStringLiteral("Current|C|||Cat"), QStringLiteral("04/03 10:05|A|||Ann"),
+                                                     QStringLiteral("04/03 10:01|B|||Bob")}));
+        QCOMPARE(s.grdDay[1]->rows(), 2); // no day-2 value: one empty row
+        s.udHistoricalFaecesView->setValue(2);
+        QCOMPARE(gridRows(s.grdDay[0]), (QStringList{QStringLiteral("Current|X2|||Cat")}));
+    }
+
+    void mediumListReloadKeepsTexts()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("FaecesDCA")}, {QStringLiteral("Code"), QStringLiteral("N")},
+                    {QStringLiteral("Text"), QStringLiteral("NLF")}, {QStringLiteral("ListOrder"), 1}});
+        addSiteDetails(10000003, QStringLiteral("Faeces"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("3"));
+        qv::FaecesWorksheetSection& s = sheet(*f);
+        QCOMPARE(s.cell(QStringLiteral("Day241"))->count(), 1);
+        s.cell(QStringLiteral("Day121"))->setEditText(QStringLiteral("Typed"));
+        db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), QStringLiteral("FaecesDCA")}, {QStringLiteral("Code"), QStringLiteral("L")},
+                    {QStringLiteral("Text"), QStringLiteral("LF")}, {QStringLiteral("ListOrder"), 2}});
+        s.LoadMediumList(QStringLiteral("FaecesDCA"));
+        QCOMPARE(s.cell(QStringLiteral("Day121"))->count(), 2);
+        QCOMPARE(s.cell(QStringLiteral("Day241"))->count(), 2);
+        QCOMPARE(s.cell(QStringLiteral("Day121"))->currentText(), QStringLiteral("Typed"));
+    }
+
+    void faecalOrderTabs()
+    {
+        addSiteDetails(10000004, QStringLiteral("Faeces"));
+        addSiteDetails(10000005, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("FaecalRequests"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), 1}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        for (int t : {5, 6, 7, 10, 11})
+            QVERIFY2(!f->SSTab1->isTabVisible(t), qPrintable(QString::number(t)));
+        QVERIFY(f->SSTab1->isTabVisible(13));
+        loadSample(*f, QStringLiteral("5")); // no order: the site's tabs
+        for (int t : {5, 6, 10, 11, 13})
+            QVERIFY(f->SSTab1->isTabVisible(t));
+    }
+};
+
+QV_TEST(TestFaecesWorksheet)
+#include "tst_faecesworksheet.moc"

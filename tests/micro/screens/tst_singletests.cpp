@@ -1,0 +1,172 @@
+// The single-test tabs of the microbiology sample screen: loading, clicking
+// through the coloured lists, saving, and the joint save on leaving a tab.
+#include "MicroFixture.h"
+#include "frame/core/Observations.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "micro/screens/SingleTestSections.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+
+namespace {
+
+std::unique_ptr<frmEditMicrobiologyNew> openScreen()
+{
+    auto f = std::make_unique<frmEditMicrobiologyNew>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.txtSampleID_LostFocus();
+}
+
+// A colour list entry: back and fore colour numbers.
+void addColourEntry(const QString& list, const QString& text, int order, long back, long fore)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Lists"),
+               {{QStringLiteral("ListType"), list}, {QStringLiteral("Code"), text.left(3)},
+                {QStringLiteral("Text"), text}, {QStringLiteral("ListOrder"), order}, {QStringLiteral("InUse"), 1},
+                {QStringLiteral("Default"), QStringLiteral("%1|%2").arg(back).arg(fore)}});
+}
+
+QString faeces(qint64 id, const QString& column)
+{
+    return db::scalar(qvtest::conn(), QStringLiteral("SELECT %1 FROM Faeces WHERE SampleID = ?").arg(column), {id})
+        .toString();
+}
+
+bool faecesNull(qint64 id, const QString& column)
+{
+    return db::scalar(qvtest::conn(), QStringLiteral("SELECT %1 FROM Faeces WHERE SampleID = ?").arg(column), {id})
+        .isNull();
+}
+
+QWidget* control(frmEditMicrobiologyNew& f, int tab, const char* name)
+{
+    return qv::SingleTestControl(f.section(tab), QLatin1String(name));
+}
+
+QString text(QWidget* w)
+{
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    return qobject_cast<QLineEdit*>(w)->text();
+}
+
+} // namespace
+
+class TestSingleTests : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("F"), QStringLiteral("Faeces"), 1);
+        setUpSite(QStringLiteral("Faeces"), {5, 10, 13});
+        addColourEntry(QStringLiteral("OccultBlood"), QStringLiteral("Positive"), 1, 255, 0);
+        addColourEntry(QStringLiteral("OccultBlood"), QStringLiteral("Negative"), 2, 65280, 0);
+        addColourEntry(QStringLiteral("CDiffGDH"), QStringLiteral("GDH Negative"), 1, 65280, 0);
+    }
+
+    void occultBloodLoad()
+    {
+        addSiteDetails(10000001, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000001LL}, {QStringLiteral("OB1"), QStringLiteral("Positive|0|255")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("1"));
+        QVERIFY(f->section(qv::micro::TabFOB)->load());
+        QCOMPARE(text(control(*f, qv::micro::TabFOB, "lblFOB_1")), QStringLiteral("Positive"));
+        QCOMPARE(text(control(*f, qv::micro::TabFOB, "lblFOB_0")), QString());
+        QCOMPARE(control(*f, qv::micro::TabFOB, "lblFOB_1")->property("backColour").toString(), QStringLiteral("255"));
+        QVERIFY(f->SSTab1->tabText(qv::micro::TabFOB).contains(QLatin1String("<<")));
+    }
+
+    // Leaving an occult blood tab writes what was edited; a rota result that
+    // batch entry stored, on a tab this site does not show, stays.
+    void leavingTheTabKeepsOtherMembers()
+    {
+        addSiteDetails(10000002, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("Rota"), QStringLiteral("Pos|0|255")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFOB);
+        QWidget* ob0 = control(*f, qv::micro::TabFOB, "lblFOB_0");
+        QTest::mouseClick(ob0, Qt::LeftButton);
+        QCOMPARE(text(ob0), QStringLiteral("Positive"));
+        QVERIFY(f->cmdSaveMicro->isEnabled());
+        QVERIFY(f->cmdLock[5]->isVisibleTo(f.get()));
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        QCOMPARE(faeces(10000002, QStringLiteral("OB0")), QStringLiteral("Positive|0|255"));
+        QCOMPARE(faeces(10000002, QStringLiteral("Rota")), QStringLiteral("Pos|0|255"));
+        QVERIFY(faecesNull(10000002, QStringLiteral("HPylori")));
+        QCOMPARE(faeces(10000002, QStringLiteral("UserName")), QStringLiteral("Tester"));
+        QVERIFY(!f->cmdSaveMicro->isEnabled());
+    }
+
+    // A value of an older list cycles to the empty entry, which saves as null.
+    void unknownValueCyclesToEmpty()
+    {
+        addSiteDetails(10000003, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("OB2"), QStringLiteral("Old|0|255")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("3"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFOB);
+        QWidget* ob2 = control(*f, qv::micro::TabFOB, "lblFOB_2");
+        QTest::mouseClick(ob2, Qt::LeftButton);
+        QCOMPARE(text(ob2), QString());
+        f->section(qv::micro::TabFOB)->save();
+        QVERIFY(faecesNull(10000003, QStringLiteral("OB2")));
+    }
+
+    // H. pylori stored without colours shows but is no result until saved here.
+    void hpyloriNeedsItsColours()
+    {
+        addSiteDetails(10000004, QStringLiteral("Faeces"));
+        db::insert(qvtest::conn(), QStringLiteral("Faeces"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("HPylori"), QStringLiteral("Detected")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        qv::MicroSection* s = f->section(qv::micro::TabHPylori);
+        QVERIFY(!s->load());
+        QCOMPARE(text(control(*f, qv::micro::TabHPylori, "lblHPylori")), QStringLiteral("Detected"));
+        s->save();
+        QVERIFY(faeces(10000004, QStringLiteral("HPylori")).startsWith(QStringLiteral("Detected|")));
+        QVERIFY(s->load());
+    }
+
+    // A negative GDH adds the laboratory's comment once.
+    void negativeGdhComment()
+    {
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyCDiffGDHNegativeComment"), QStringLiteral("GDH not detected."));
+        addSiteDetails(10000005, QStringLiteral("Faeces"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCDiff);
+        QWidget* gdh = control(*f, qv::micro::TabCDiff, "lblGDH");
+        QTest::mouseClick(gdh, Qt::LeftButton); // "GDH Negative"
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("GDH not detected."));
+        QTest::mouseClick(gdh, Qt::LeftButton); // back to empty
+        QTest::mouseClick(gdh, Qt::LeftButton); // negative again
+        QCOMPARE(f->txtCDiffMSC->toPlainText(), QStringLiteral("GDH not detected."));
+    }
+};
+
+QV_TEST(TestSingleTests)
+#include "tst_singletests.moc"

@@ -1,0 +1,210 @@
+// The urine tab of the microbiology sample screen: coloured counts, the
+// pregnancy result and its comments, code expansion, the analyser's results
+// and the two deletes.
+#include "MicroFixture.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/screens/UrineSection.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+
+namespace {
+
+std::unique_ptr<frmEditMicrobiologyNew> openScreen()
+{
+    auto f = std::make_unique<frmEditMicrobiologyNew>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.txtSampleID_LostFocus();
+}
+
+qv::UrineSection& urine(frmEditMicrobiologyNew& f)
+{
+    return *static_cast<qv::UrineSection*>(f.section(qv::micro::TabUrine));
+}
+
+void addList(const QString& type, const QString& code, const QString& text, int order)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Lists"),
+               {{QStringLiteral("ListType"), type}, {QStringLiteral("Code"), code}, {QStringLiteral("Text"), text},
+                {QStringLiteral("ListOrder"), order}, {QStringLiteral("InUse"), 1}});
+}
+
+QString urineColumn(qint64 id, const QString& column)
+{
+    return db::scalar(qvtest::conn(), QStringLiteral("SELECT %1 FROM Urine WHERE SampleID = ?").arg(column), {id})
+        .toString();
+}
+
+void addIQ200(const QString& table, qint64 id, const QString& code, const QString& name, const QString& result)
+{
+    db::insert(qvtest::conn(), table,
+               {{QStringLiteral("SampleID"), id}, {QStringLiteral("TestCode"), code},
+                {QStringLiteral("LongName"), name}, {QStringLiteral("Result"), result}});
+}
+
+} // namespace
+
+class TestUrine : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("U"), QStringLiteral("Urine"), 1);
+        setUpSite(QStringLiteral("Urine"), {1, 4});
+        for (int id = 1; id <= 6; ++id)
+            addSiteDetails(10000000 + id, QStringLiteral("Urine"));
+    }
+
+    void colouredCounts()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000001LL}, {QStringLiteral("WCC"), QStringLiteral("12|255|65535")},
+                    {QStringLiteral("RCC"), QStringLiteral("7")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("1"));
+        qv::UrineSection& u = urine(*f);
+        QCOMPARE(u.txtWCC->text(), QStringLiteral("12"));
+        QCOMPARE(u.txtWCC->property("foreColour").toString(), QStringLiteral("255"));
+        QCOMPARE(u.txtWCC->property("backColour").toString(), QStringLiteral("65535"));
+        QVERIFY(u.txtWCC->styleSheet().contains(QLatin1String("#ffff00")));
+        QCOMPARE(f->lblCells->text(), QStringLiteral("White Cells 12         Red Cells 7"));
+        u.save();
+        QCOMPARE(urineColumn(10000001, QStringLiteral("WCC")), QStringLiteral("12|255|65535"));
+        // A count stored without colours saves with the default ones.
+        QCOMPARE(urineColumn(10000001, QStringLiteral("RCC")), QStringLiteral("7|0|-2147483633"));
+    }
+
+    // An urine tab saved with every box empty holds no result.
+    void emptySaveIsNoResult()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        urine(*f).save();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000002"), {}), 1);
+        QCOMPARE(urineColumn(10000002, QStringLiteral("WCC")), QString());
+        QVERIFY(!urine(*f).load());
+    }
+
+    void pregnancy()
+    {
+        for (const char* t : {"Positive", "Negative", "Equivocal"})
+            addList(QStringLiteral("PG"), QLatin1String(t).left(1), QLatin1String(t), 1 + int(qstrlen(t)) % 7);
+        qv::SaveOptionSetting(QStringLiteral("HCGLevelHIGH"), QStringLiteral("25"));
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("Pregnancy"), QStringLiteral("E")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("3"));
+        qv::UrineSection& u = urine(*f);
+        QCOMPARE(u.txtPregnancy->text(), QStringLiteral("Equivocal"));
+        f->txtUrineComment->setPlainText(QStringLiteral("Seen. Please repeat specimen in 24-48 hours. Thanks."));
+        u.txtPregnancy_Click();
+        QVERIFY(!f->txtUrineComment->toPlainText().contains(QLatin1String("Please repeat")));
+        QVERIFY(f->txtUrineComment->toPlainText().startsWith(QLatin1String("Seen.")));
+        QVERIFY(f->cmdSaveMicro->isEnabled());
+        // Onwards to "Positive": the high HCG level; onto "Equivocal": its comment.
+        while (u.txtPregnancy->text() != QLatin1String("Positive"))
+            u.txtPregnancy_Click();
+        QCOMPARE(u.txtHCGLevel->text(), QStringLiteral("25"));
+        f->txtUrineComment->clear();
+        while (u.txtPregnancy->text() != QLatin1String("Equivocal"))
+            u.txtPregnancy_Click();
+        QCOMPARE(f->txtUrineComment->toPlainText(), QStringLiteral("Please repeat specimen in 24-48 hours."));
+        u.save();
+        QCOMPARE(urineColumn(10000003, QStringLiteral("Pregnancy")), QStringLiteral("Equivocal"));
+    }
+
+    void codeExpansion()
+    {
+        addList(QStringLiteral("CA"), QStringLiteral("GR"), QStringLiteral("Granular casts"), 1);
+        addList(QStringLiteral("RR"), QStringLiteral("r1"), QStringLiteral("1-10"), 1);
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        qv::UrineSection& u = urine(*f);
+        u.cmbCasts->setEditText(QStringLiteral("gr"));
+        u.expandCode(u.cmbCasts);
+        QCOMPARE(u.cmbCasts->currentText(), QStringLiteral("Granular casts"));
+        u.cmbCasts->setEditText(QStringLiteral("odd"));
+        u.expandCode(u.cmbCasts);
+        QCOMPARE(u.cmbCasts->currentText(), QStringLiteral("odd"));
+        u.txtRCC->setText(QStringLiteral("r1"));
+        u.expandCode(u.txtRCC);
+        QCOMPARE(u.txtRCC->text(), QStringLiteral("1-10"));
+    }
+
+    void analyserResults()
+    {
+        qv::SaveOptionSetting(QStringLiteral("SHOWIQ200"), QStringLiteral("1"));
+        addIQ200(QStringLiteral("IQ200"), 10000005, QStringLiteral("RBC"), QStringLiteral("Red cells"), QStringLiteral("5"));
+        addIQ200(QStringLiteral("IQ200"), 10000005, QStringLiteral("WBC"), QStringLiteral("White cells"),
+                 QStringLiteral("12"));
+        addIQ200(QStringLiteral("IQ200"), 10000005, QStringLiteral("BAC"), QStringLiteral("Bacteria"),
+                 QStringLiteral("[none]"));
+        addIQ200(QStringLiteral("IQ200Repeats"), 10000005, QStringLiteral("RBC"), QStringLiteral("Red cells"),
+                 QStringLiteral("4"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        qv::UrineSection& u = urine(*f);
+        QVERIFY(u.IQ200ResultsPresent);
+        QCOMPARE(f->lblCells->text(), QStringLiteral("Red Cells 5     White Cells 12     "));
+        QVERIFY(u.cmdIQ200Repeats->isEnabled());
+
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("wrong");
+        u.cmdDeleteIQ200_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IQ200 WHERE SampleID = 10000005"), {}), 3);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        u.cmdDeleteIQ200_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IQ200 WHERE SampleID = 10000005"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IQ200Repeats WHERE SampleID = 10000005"), {}), 1);
+        QVERIFY(!u.IQ200ResultsPresent);
+        QVERIFY(u.cmdIQ200Repeats->isEnabled());
+    }
+
+    void deleteMicroscopy()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("Pregnancy"), QStringLiteral("P")}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("6"));
+        qv::UrineSection& u = urine(*f);
+        qv::BoxHook::push(qv::vbNo);
+        qv::BoxHook::push(qv::vbOK);
+        u.cmdDeleteMicroscopy_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Action cancelled"));
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("wrong");
+        qv::BoxHook::push(qv::vbOK);
+        u.cmdDeleteMicroscopy_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Incorrect Password"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000006"), {}), 1);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        u.cmdDeleteMicroscopy_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000006"), {}), 0);
+        QCOMPARE(u.txtPregnancy->text(), QString());
+    }
+};
+
+QV_TEST(TestUrine)
+#include "tst_urine.moc"

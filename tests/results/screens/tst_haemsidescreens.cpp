@@ -1,0 +1,262 @@
+// The haematology side screens offscreen, with typed keys and clicks: the
+// differential counter's keys, beeps and save; the repeats viewer's rows,
+// choice, move, swap and delete; the flag screens' lists and views; and their
+// doors on the haematology tab.
+#include "EntryFixture.h"
+#include "ResultFixtures.h"
+#include "frame/widgets/Beep.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "results/screens/EditAllHaem.h"
+#include "results/screens/frmDifferentials.h"
+#include "results/screens/frmEditAll.h"
+#include "results/screens/frmHaemErrors.h"
+#include "results/screens/frmViewHaemRep.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace entrytest;
+
+namespace {
+
+const QDateTime kRun(QDate(2026, 5, 4), QTime(10, 15, 2));
+const QDateTime kRepeat(QDate(2026, 5, 4), QTime(11, 20, 30));
+
+void keys(qv::frmDifferentials& d, const char* six)
+{
+    for (int i = 0; i < 6; ++i)
+        d.tKey[size_t(i)]->setText(QString(QChar(six[i])));
+}
+
+void listColumn(const QString& code, const QString& text, int order)
+{
+    db::insert(qvtest::conn(), "Lists",
+               {{"ListType", "HaemRepeatTests"}, {"Code", code}, {"Text", text}, {"ListOrder", order}, {"InUse", 1}});
+}
+
+} // namespace
+
+class TestHaemSideScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { reset(); }
+
+    void counting()
+    {
+        qv::frmDifferentials d;
+        d.SampleID = QStringLiteral("12");
+        d.lWBC->setText(QStringLiteral("8.2"));
+        d.Form_Load();
+        d.show();
+        keys(d, "NLMEBU");
+        d.tCell[1]->setFocus();
+        QTest::keyClicks(d.tCell[1], "nnnl");
+        QCOMPARE(d.tCount[0]->text(), QStringLiteral("3"));
+        QCOMPARE(d.tCount[1]->text(), QStringLiteral("1"));
+        QCOMPARE(d.tCount[15]->text(), QStringLiteral("0.2"));
+        QCOMPARE(d.tCount[16]->text(), QStringLiteral("0.1"));
+        QCOMPARE(d.tCell[1]->text(), QStringLiteral("Lymphocytes")); // no key reached the box
+        // Keys count wherever the focus is.
+        d.cPrint->setFocus();
+        QTest::keyClick(d.cPrint, Qt::Key_N);
+        QCOMPARE(d.tCount[0]->text(), QStringLiteral("4"));
+        d.tCount[0]->setText(QStringLiteral("3"));
+        // An unknown key is silent and changes nothing.
+        QTest::keyClicks(d.tCell[1], "z");
+        QCOMPARE(qv::beepCount(), 0);
+        QCOMPARE(d.runningTotal(), qint64(4));
+        // The hundredth cell beeps; the next key beeps and changes nothing.
+        d.tCount[0]->setText(QStringLiteral("98"));
+        QTest::keyClick(d.tCell[1], Qt::Key_N);
+        QCOMPARE(qv::beepCount(), 1);
+        QTest::keyClick(d.tCell[1], Qt::Key_L);
+        QCOMPARE(qv::beepCount(), 2);
+        QCOMPARE(d.tCount[1]->text(), QStringLiteral("1"));
+        // Changing keys: the keys reach the boxes, upper-cased in the key boxes.
+        d.oEnter[1]->click();
+        d.bClear_Click();
+        d.tKey[6]->setFocus();
+        QTest::keyClicks(d.tKey[6], "x");
+        QCOMPARE(d.tKey[6]->text(), QStringLiteral("X"));
+        QCOMPARE(d.runningTotal(), qint64(0));
+    }
+
+    void saving()
+    {
+        qv::frmDifferentials d;
+        d.SampleID = QStringLiteral("12");
+        d.Form_Load();
+        bool saved = false;
+        d.onSaved = [&] { saved = true; };
+        d.bSave->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("You must enter a\nDifferential first."));
+        d.tCount[0]->setText(QStringLiteral("99"));
+        qv::BoxHook::push(qv::vbNo);
+        d.bSave->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Diff less than 100%. Continue"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM Differentials"), 0);
+        qv::BoxHook::push(qv::vbYes);
+        d.bSave->click();
+        QVERIFY(saved);
+        QCOMPARE(db::scalar(0, "SELECT P0 FROM Differentials WHERE RunNumber = 12").toDouble(), 99.0);
+
+        // 120 typed by hand is stored unasked.
+        qv::frmDifferentials again;
+        again.SampleID = QStringLiteral("12");
+        again.LoadDiff = true;
+        again.Form_Load();
+        QCOMPARE(again.tCount[0]->text(), QStringLiteral("99"));
+        QCOMPARE(again.lblOper->text().isEmpty(), false);
+        qvtest::clean();
+        again.tCount[0]->setText(QStringLiteral("120"));
+        again.bSave->click();
+        QVERIFY(qv::BoxHook::shown().isEmpty());
+        QCOMPARE(db::scalar(0, "SELECT P0 FROM Differentials WHERE RunNumber = 12").toDouble(), 120.0);
+
+        // A validated result: the counter only shows.
+        qv::frmDifferentials shown;
+        shown.SampleID = QStringLiteral("12");
+        shown.LoadDiff = true;
+        shown.HaemValidated = true;
+        shown.Form_Load();
+        QVERIFY(!shown.bSave->isEnabled());
+        QVERIFY(shown.tCount[0]->isReadOnly());
+    }
+
+    void repeatsViewer()
+    {
+        listColumn("RunDateTime", "Run", 1);
+        listColumn("WBC", "WBC", 2);
+        listColumn("ESR", "ESR", 3);
+        listColumn("NoSuchColumn", "None", 4);
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", kRun}, {"WBC", "5.1"}, {"ESR", "10"}});
+        db::insert(qvtest::conn(), "HaemRepeats",
+                   {{"SampleID", 5}, {"RunDateTime", kRepeat}, {"WBC", "6.2"}, {"ESR", "20"}, {"Analyser", "1"}});
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", kRepeat.addSecs(600)}, {"WBC", "7.3"}});
+        db::insert(qvtest::conn(), "HaemFlagsRep", {{"SampleID", 5}, {"Flags", "AS "}, {"DateTime", kRepeat.addSecs(29)}});
+        qv::frmViewHaemRep v;
+        v.lSampleID->setText(QStringLiteral("5"));
+        v.show();
+        v.activate();
+        QCOMPARE(v.g->rows(), 6);
+        QCOMPARE(v.g->textMatrix(2, 2), QStringLiteral("5.1"));
+        QCOMPARE(v.g->textMatrix(3, 2), QString());
+        QCOMPARE(v.g->textMatrix(4, 2), QStringLiteral("6.2"));
+        QCOMPARE(v.g->textMatrix(5, 2), QStringLiteral("7.3"));
+        QCOMPARE(v.g->textMatrix(4, 0), QStringLiteral("Y"));
+        QCOMPARE(v.g->textMatrix(4, 4), QString()); // not a column: nothing shown
+        QCOMPARE(v.g->rowHeight(1), 0);
+        // The current row chooses nothing; a repeat row shows the choice.
+        v.g->clickCell(2, 2);
+        QVERIFY(!v.bswap->isVisible());
+        v.g->clickCell(4, 2);
+        QVERIFY(v.bswap->isVisible() && v.bmove->isVisible() && v.chkESR->isVisible());
+        // The flag column of a flagged repeat opens its flags.
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& rep = static_cast<qv::frmHaemErrorsRep&>(d);
+            QCOMPARE(rep.Analyser->text(), QStringLiteral("1"));
+            QCOMPARE(rep.Datetime, QStringLiteral("04/May/2026 11:20:30"));
+            rep.bCancel->click();
+        });
+        v.g->clickCell(4, 0);
+        QCOMPARE(qv::BoxHook::last().kind, QStringLiteral("frmHaemErrorsRep"));
+        // Delete asks first; No keeps the repeat.
+        qv::BoxHook::push(qv::vbNo);
+        v.bdelete->click();
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats"), 2);
+        // Move with the ESR only.
+        v.chkESR->setChecked(true);
+        v.bmove->click();
+        QVERIFY(v.isUnloaded());
+        QCOMPARE(db::scalar(0, "SELECT ESR FROM HaemResults WHERE SampleID = 5").toString(), QStringLiteral("20"));
+        QCOMPARE(db::scalar(0, "SELECT WBC FROM HaemResults WHERE SampleID = 5").toString(), QStringLiteral("5.1"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats"), 1);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemFlags WHERE Flags = 'AS'"), 1);
+    }
+
+    void repeatsViewerAtVelmoor()
+    {
+        qv::HospName = {QStringLiteral("Velmoor"), QString(), QString()};
+        listColumn("WBC", "WBC", 1);
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", kRun}, {"WBC", "5.1"}});
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", kRepeat}, {"WBC", "6.2"}});
+        qv::frmViewHaemRep v;
+        v.lSampleID->setText(QStringLiteral("5"));
+        v.show();
+        v.activate();
+        v.g->clickCell(4, 1);
+        QVERIFY(v.bswap->isVisible());
+        QVERIFY(!v.bmove->isVisible());
+        // Delete, after Yes, refills the grid.
+        qv::BoxHook::push(qv::vbYes);
+        v.bdelete->click();
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats"), 0);
+        QCOMPARE(v.g->rows(), 4);
+        QVERIFY(!v.bswap->isVisible());
+    }
+
+    void flagScreens()
+    {
+        qv::HAEMAN1.setAll(QStringLiteral("CELLDYN"));
+        {
+            qv::frmHaemErrors e;
+            e.ErrorNumber = QStringLiteral("5");
+            e.activate();
+            QCOMPARE(e.List1->count(), 2);
+            QCOMPARE(e.List1->item(1)->text(), QStringLiteral("Blast Flag"));
+            QVERIFY(e.optList->isChecked());
+            QCOMPARE(e.gFlags->rows(), 3);
+        }
+        db::insert(qvtest::conn(), "Options", {{"Description", "HaemFlagsDefaultView"}, {"Contents", "Grid"}});
+        qv::frmHaemErrors g;
+        QVERIFY(g.optGrid->isChecked());
+    }
+
+    // The doors on the haematology tab: FLAGS gives the mask, Film the counter.
+    void doorsOnTheTab()
+    {
+        addSources();
+        qv::DEPTHAEM.setAll(true);
+        qv::HAEMAN1.setAll(QStringLiteral("CELLDYN"));
+        addSample(30, "GREEN TOM", "M");
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 30}, {"WBC", "8.2"}, {"LongError", 5}});
+        auto f = std::make_unique<qv::frmEditAll>();
+        f->show();
+        f->activate();
+        f->txtSampleID->setText(QStringLiteral("30"));
+        f->txtSampleID_LostFocus();
+        f->ssTabAll->setCurrentIndex(qv::TabHaematology);
+        auto& h = dynamic_cast<qv::EditAllHaem&>(*f->departmentTab(qv::TabHaematology));
+        QVERIFY(h.lHaemErrors->isVisible());
+        QStringList listed;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto& e = static_cast<qv::frmHaemErrors&>(d);
+            e.activate();
+            for (int i = 0; i < e.List1->count(); ++i)
+                listed << e.List1->item(i)->text();
+            e.bCancel->click();
+        });
+        h.lHaemErrors_Click();
+        QCOMPARE(listed, (QStringList{"Moving Average", "Blast Flag"}));
+        // Film: a white button starts an empty count; a saved count turns it blue.
+        QVERIFY(!h.bFilm->property("blue").toBool());
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& c = static_cast<qv::frmDifferentials&>(d);
+            QCOMPARE(c.lWBC->text(), QStringLiteral("8.20"));
+            c.tCount[0]->setText(QStringLiteral("100"));
+            c.bSave->click();
+        });
+        h.bFilm->click();
+        QVERIFY(h.bFilm->property("blue").toBool());
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM Differentials WHERE RunNumber = 30"), 1);
+    }
+};
+
+QV_TEST(TestHaemSideScreens)
+#include "tst_haemsidescreens.moc"
