@@ -60,6 +60,8 @@ private:
 // The identification and culture sections (MicroCultureTab.cpp).
 std::unique_ptr<MicroSection> CreateIdentificationSection(frmEditMicrobiologyNew& screen);
 std::unique_ptr<MicroSection> CreateCultureSection(frmEditMicrobiologyNew& screen);
+// The blood-culture section (MicroBloodCultureTab.cpp).
+std::unique_ptr<MicroSection> CreateBloodCultureSection(frmEditMicrobiologyNew& screen);
 
 // The sections of tabs 1 to 13, in tab order.
 std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen);

@@ -133,6 +133,8 @@ std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiolo
             out.push_back(CreateIdentificationSection(screen));
         else if (tab == micro::TabCS)
             out.push_back(CreateCultureSection(screen));
+        else if (tab == micro::TabBloodCulture)
+            out.push_back(CreateBloodCultureSection(screen));
         else if (tab == micro::TabUrine)
             out.push_back(std::make_unique<UrineSection>(screen));
         else if (tab == micro::TabFaeces)
