@@ -122,6 +122,42 @@ bool BloodCultureRequested(qint64 typedId)
     return db::exists(0, QStringLiteral("SELECT 1 FROM BloodCultureRequests WHERE SampleID = ?"), {typedId});
 }
 
+QString BottleSummary::caption() const
+{
+    const QString word = result == QLatin1String("*") ? QStringLiteral("Neg to date") : BottleResultText(result);
+    return typeOfTest + QStringLiteral(" ") + word;
+}
+
+QMap<int, BottleSummary> NewestBottleReadings(qint64 storedId)
+{
+    QMap<int, BottleSummary> out;
+    const auto found = db::rows(0,
+                                QStringLiteral("SELECT TypeOfTest, Result FROM BloodCultureResults WHERE SampleID = ? "
+                                               "ORDER BY RunDateTime DESC"),
+                                {storedId});
+    for (const db::Row& r : found) {
+        const QString type = r[QStringLiteral("TypeOfTest")].toString();
+        const int first = FirstIsolateOf(BottleLetter(type));
+        const int index = first ? first : 5;
+        if (!out.contains(index))
+            out.insert(index, {type, r[QStringLiteral("Result")].toString()});
+    }
+    return out;
+}
+
+bool AddNegativeIsolate(qint64 storedId, int isolate)
+{
+    if (db::exists(0, QStringLiteral("SELECT 1 FROM Isolates WHERE SampleID = ? AND IsolateNumber = ?"),
+                   {storedId, isolate}))
+        return false;
+    db::insert(db::Cnxn(0), QStringLiteral("Isolates"),
+               {{QStringLiteral("SampleID"), storedId},
+                {QStringLiteral("IsolateNumber"), isolate},
+                {QStringLiteral("OrganismGroup"), QStringLiteral("Negative Results")},
+                {QStringLiteral("OrganismName"), QStringLiteral("Sterile after 5 days")}});
+    return true;
+}
+
 int BactOrderCount(qint64 typedId)
 {
     return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM BactOrders WHERE SampleID = ?"), {typedId}).toInt();

@@ -7,6 +7,7 @@
 // Widget-free; reads and writes throw on a database failure.
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace qv::micro {
@@ -46,6 +47,21 @@ void SetBottleValid(qint64 storedId, const QString& bottleNumber, bool valid);
 // The blood-culture request of the typed number, added or renewed.
 void SaveBloodCultureRequest(qint64 typedId);
 bool BloodCultureRequested(qint64 typedId);
+
+// The newest reading of each bottle of the blood-culture screen, by the
+// first isolate of its pair (1 aerobic, 3 anaerobic, 5 FAN and any other
+// type), every reading counted ("**" included).
+struct BottleSummary {
+    QString typeOfTest, result;
+    // The caption over the bottle's isolates: the type and the result word
+    // ("Neg to date" for "*").
+    QString caption() const;
+};
+QMap<int, BottleSummary> NewestBottleReadings(qint64 storedId);
+
+// A negative bottle's first isolate, when it has none: "Negative Results",
+// "Sterile after 5 days". True when it was added.
+bool AddNegativeIsolate(qint64 storedId, int isolate);
 
 // Order rows of the typed number (any bottle or the whole sample).
 int BactOrderCount(qint64 typedId);

@@ -288,8 +288,14 @@ QStringList SharedUnknownCodes(const AbRows& grid)
     return unknown.size() > 1 ? unknown : QStringList();
 }
 
-void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism)
+void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
+                         bool userOnUpdate)
 {
+    QStringList updated{QStringLiteral("Antibiotic"), QStringLiteral("RSI"),       QStringLiteral("CPOFlag"),
+                        QStringLiteral("Result"),     QStringLiteral("Organism"),  QStringLiteral("Secondary"),
+                        QStringLiteral("Forced"),     QStringLiteral("Report")};
+    if (userOnUpdate)
+        updated << QStringLiteral("UserName");
     const QDateTime now = Clock::now();
     for (const AbRow& r : grid) {
         if (r.name.trimmed().isEmpty())
@@ -310,9 +316,7 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
                     {QStringLiteral("RunDate"), QDateTime(now.date(), QTime(0, 0))},
                     {QStringLiteral("RunDateTime"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))},
                     {QStringLiteral("UserName"), UserName}},
-                   {QStringLiteral("Antibiotic"), QStringLiteral("RSI"), QStringLiteral("CPOFlag"),
-                    QStringLiteral("Result"), QStringLiteral("Organism"), QStringLiteral("Secondary"),
-                    QStringLiteral("Forced"), QStringLiteral("Report")});
+                   updated);
     }
 }
 

@@ -64,8 +64,10 @@ void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name);
 QStringList SharedUnknownCodes(const AbRows& grid);
 
 // Stores the rows of an isolate's grid (a new row records the day, time and
-// user; later saves keep them). Rows no longer in the grid stay stored.
-void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism);
+// user; later saves keep them, the user too unless userOnUpdate). Rows no
+// longer in the grid stay stored.
+void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
+                         bool userOnUpdate = false);
 
 // The validation mark of every stored sensitivity of the sample (all isolates):
 // valid with the authoriser, or not valid with no authoriser.

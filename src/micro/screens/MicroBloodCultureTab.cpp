@@ -9,6 +9,7 @@
 #include "micro/BloodCulture.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/MicroSection.h"
+#include "micro/screens/frmEditBloodCulture.h"
 #include "micro/screens/frmEditIdentification.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
@@ -158,11 +159,10 @@ private:
         auto* status = new QLabel(QStringLiteral("Status"));
         status->setObjectName(QStringLiteral("lblBcStatus"));
         side->addWidget(status);
-        // The culture-and-sensitivities screen of the bottles is not available yet.
         cmdBloodCulture0 = new QPushButton(QStringLiteral("Culture and Sensitivities"));
         cmdBloodCulture0->setObjectName(QStringLiteral("cmdBloodCulture_0"));
-        cmdBloodCulture0->setEnabled(false);
         side->addWidget(cmdBloodCulture0);
+        QObject::connect(cmdBloodCulture0, &QPushButton::clicked, m_page, [this] { openCulture(); });
         if (QWidget* holder = f.cmdBloodCulture_1->parentWidget(); holder && holder->layout())
             holder->layout()->removeWidget(f.cmdBloodCulture_1);
         side->addWidget(f.cmdBloodCulture_1);
@@ -207,6 +207,14 @@ private:
         return {f.txtSampleID->text(), f.txtName->text(), f.txtChart->text(), f.txtAandE->text(),
                 f.cmbClinician->currentText(), f.txtDoB->text(), f.txtAge->text(), f.txtSex->text(),
                 f.cmbWard->currentText(), f.cmbGP->currentText(), f.lblABsInUse->text()};
+    }
+
+    void openCulture()
+    {
+        auto& s = Screen::instance<frmEditBloodCulture>();
+        s.setHeader(header());
+        s.SampleScreen = &f;
+        s.showModal();
     }
 
     void openIdentification()

@@ -433,10 +433,8 @@ PatientCategories CultureSection::patient() const
 
 // ---- grids
 
-void CultureSection::showGrid(int n)
+void PaintAbGrid(FlexGrid* g, const AbRows& rows)
 {
-    FlexGrid* g = grdAB[size_t(n)];
-    const AbRows& rows = m_rows[size_t(n)];
     g->setRows(1);
     g->setFixedRows(1);
     g->setRows(1 + std::max<qsizetype>(1, rows.size()));
@@ -470,6 +468,11 @@ void CultureSection::showGrid(int n)
         if (r.secondary)
             g->setCellFontBold(gr, 0, true);
     }
+}
+
+void CultureSection::showGrid(int n)
+{
+    PaintAbGrid(grdAB[size_t(n)], m_rows[size_t(n)]);
 }
 
 void CultureSection::FillAbGrid(int n)
@@ -660,6 +663,11 @@ bool CultureSection::load()
 }
 
 bool CultureSection::askToRemoveIsolate()
+{
+    return ConfirmIsolateRemoval();
+}
+
+bool ConfirmIsolateRemoval()
 {
     if (iMsg(QStringLiteral("You are about to remove this Organism and all its Sensitivities.\r\n"
                             "You will not be able to undo this action.\r\n\r\nDo you want to proceed?"),

@@ -19,6 +19,13 @@ namespace qv {
 
 class FlexGrid;
 
+// Paints an isolate's antibiotic rows in its grid (header, report pictures,
+// cyan forced and bold secondary names, hidden panel columns).
+void PaintAbGrid(FlexGrid* g, const micro::AbRows& rows);
+// The question and password before an isolate and its sensitivities are
+// removed; true when the user confirmed.
+bool ConfirmIsolateRemoval();
+
 class IdentificationSection : public MicroSection {
 public:
     explicit IdentificationSection(frmEditMicrobiologyNew& screen);

@@ -8,7 +8,11 @@
 #include "frame/widgets/basBoxes.h"
 #include "micro/BloodCulture.h"
 #include "micro/Isolates.h"
+#include "micro/screens/frmEditBloodCulture.h"
 #include "micro/screens/frmEditIdentification.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,6 +23,7 @@
 
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
+using qv::micro::ReportMark;
 
 namespace {
 
@@ -209,5 +214,187 @@ private slots:
     }
 };
 
+namespace {
+
+qv::frmEditBloodCulture& openCulture(frmEditMicrobiologyNew* sampleScreen = nullptr)
+{
+    auto& s = qv::Screen::instance<qv::frmEditBloodCulture>();
+    qv::BloodCultureHeader h;
+    h.lblSampleID = QString::number(Typed);
+    h.lblWard = QStringLiteral("Ward A");
+    s.setHeader(h);
+    s.SampleScreen = sampleScreen;
+    s.show();
+    return s;
+}
+
+void addAntibioticPanel()
+{
+    for (const auto& [name, code, order] : {std::tuple{"Oxacillin", "OXA", 1}, std::tuple{"Gentamicin", "GEN", 2}}) {
+        db::insert(qvtest::conn(), QStringLiteral("Antibiotics"),
+                   {{QStringLiteral("AntibioticName"), QLatin1String(name)}, {QStringLiteral("Code"), QLatin1String(code)},
+                    {QStringLiteral("ListOrder"), order}});
+        db::insert(qvtest::conn(), QStringLiteral("ABDefinitions"),
+                   {{QStringLiteral("Site"), QStringLiteral("Generic")}, {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("AntibioticName"), QLatin1String(name)}, {QStringLiteral("ListOrder"), order},
+                    {QStringLiteral("PriSec"), QStringLiteral("P")}});
+    }
+    db::insert(qvtest::conn(), QStringLiteral("Lists"),
+               {{QStringLiteral("ListType"), QStringLiteral("OR")}, {QStringLiteral("Code"), QStringLiteral("STA")},
+                {QStringLiteral("Text"), QStringLiteral("Staphylococci")}, {QStringLiteral("ListOrder"), 1}});
+}
+
+} // namespace
+
+class TestBloodCultureScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("BC"), QStringLiteral("Blood Culture"), 1);
+        setUpSite(QStringLiteral("Blood Culture"), {4, 12});
+        addSiteDetails(Stored, QStringLiteral("Blood Culture"));
+    }
+    void cleanup()
+    {
+        if (qv::Screen::isLoaded<qv::frmEditBloodCulture>())
+            qv::Screen::instance<qv::frmEditBloodCulture>().unload();
+        qv::BoxHook::reset();
+    }
+
+    // The newest reading of each bottle shows; only a bottle whose newest
+    // reading is negative gets its sterile isolate, once.
+    void negativeBottles()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("-"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("+"), QTime(11, 0));
+        addReading(Stored, QStringLiteral("B3"), QStringLiteral("BFA"), QStringLiteral("-"), QTime(9, 0));
+        addReading(Stored, QStringLiteral("B3"), QStringLiteral("bfa"), QStringLiteral("*"), QTime(15, 0));
+        auto& s = openCulture();
+        QCOMPARE(s.lblBC[1]->text(), QStringLiteral("BSA Negative"));
+        QCOMPARE(s.lblBC[3]->text(), QStringLiteral("BSN Positive"));
+        QCOMPARE(s.lblBC[5]->text(), QStringLiteral("bfa Neg to date"));
+        QCOMPARE(s.cmbOrgName[1]->currentText(), QStringLiteral("Sterile after 5 days"));
+        s.LoadCultureDetails();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE SampleID = ?"), {Stored}), 1);
+        QCOMPARE(row(QStringLiteral("SELECT OrganismGroup FROM Isolates WHERE IsolateNumber = 1"), {})[0].toString(),
+                 QStringLiteral("Negative Results"));
+
+        // A later positive over an earlier "*": positive, nothing added.
+        db::exec(qvtest::conn(), QStringLiteral("DELETE FROM BloodCultureResults"));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("+"), QTime(14, 0));
+        s.LoadCultureDetails();
+        QCOMPARE(s.lblBC[3]->text(), QStringLiteral("BSN Positive"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE IsolateNumber = 3"), {}), 0);
+    }
+
+    // Isolates 5 and 6 are kept here only; report-all ticks every row and the
+    // set-all buttons cross; the user is written on every save.
+    void isolatesAndGrids()
+    {
+        addAntibioticPanel();
+        auto& s = openCulture();
+        s.cmbOrgGroup[5]->setCurrentIndex(s.cmbOrgGroup[5]->findText(QStringLiteral("Staphylococci")));
+        s.cmbOrgGroup_Click(5);
+        QCOMPARE(s.abRows(5).size(), 2);
+        s.findChild<QPushButton*>(QStringLiteral("cmdReportAll_5"))->click();
+        QCOMPARE(s.abRows(5)[0].report, ReportMark::Tick);
+        QCOMPARE(s.abRows(5)[1].report, ReportMark::Tick);
+        s.findChild<QPushButton*>(QStringLiteral("lblSetAllR_5"))->click();
+        QCOMPARE(s.abRows(5)[0].rsi, QStringLiteral("R"));
+        QCOMPARE(s.abRows(5)[0].report, ReportMark::Cross);
+        s.cmbOrgName[5]->setEditText(QStringLiteral("Staphylococcus aureus"));
+        s.cmdSaveMicro_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE IsolateNumber = 5 AND Report = 0"), {}), 2);
+        QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE IsolateNumber = 5"), {})[0].toString(),
+                 QStringLiteral("Staphylococcus aureus (MRSA)"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET UserName = 'Earlier'"));
+        s.cmdSaveMicro_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE UserName = ?"), {qv::UserName}), 2);
+        s.unload();
+
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        auto* group5 = f->findChild<QComboBox*>(QStringLiteral("cmbOrgGroup_1"));
+        QVERIFY(group5->currentText().isEmpty());
+    }
+
+    void validateThenUnvalidate()
+    {
+        addAntibioticPanel();
+        auto& s = openCulture();
+        s.cmbOrgGroup[1]->setCurrentIndex(s.cmbOrgGroup[1]->findText(QStringLiteral("Staphylococci")));
+        s.cmbOrgGroup_Click(1);
+        s.cmdValidateMicro_Click();
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        QVERIFY(!s.fraBC[0]->isEnabled());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE Valid = 1"), {}), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE Department = 'B' AND Valid = 1"), {}), 1);
+        qv::BoxHook::push("wrong");
+        s.cmdValidateMicro_Click();
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        qv::BoxHook::push("secret");
+        s.cmdValidateMicro_Click();
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("&Validate"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE Valid = 0 AND "
+                                      "COALESCE(AuthoriserCode, '') = ''"),
+                       {}),
+                 2);
+        QVERIFY(s.fraBC[0]->isEnabled());
+    }
+
+    // A print never takes over a request waiting for the consultant: it adds
+    // its own row, with the time.
+    void printAddsItsOwnRow()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("PrintPending"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Department"), QStringLiteral("N")},
+                    {QStringLiteral("PrintAction"), QStringLiteral("SaveTemp")}, {QStringLiteral("FinalInterim"), QStringLiteral("I")}});
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("PatName"), QStringLiteral("Doe, Jane")},
+                    {QStringLiteral("Sex"), QStringLiteral("F")}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                    {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                    {QStringLiteral("SampleDate"), QDateTime(QDate(2026, 3, 2), QTime(8, 30))}});
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        f->ValidateDemographics(true);
+        QVERIFY(f->demographicsValidated());
+        auto& s = openCulture(f.get());
+        qv::BoxHook::pushAction([](QDialog& d) {
+            if (auto* sc = qobject_cast<qv::Screen*>(&d))
+                sc->unload();
+        });
+        s.bPrint_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?"), {Stored}), 2);
+        const db::Row r = row(QStringLiteral("SELECT * FROM PrintPending WHERE COALESCE(PrintAction, '') = ''"), {});
+        QVERIFY(r[QStringLiteral("pTime")].toDateTime().isValid());
+        QCOMPARE(r[QStringLiteral("FinalInterim")].toString(), QStringLiteral("F"));
+        QCOMPARE(r[QStringLiteral("Ward")].toString(), QStringLiteral("Ward A"));
+    }
+
+    // Coming back from the reports viewer keeps what is not saved.
+    void unsavedCommentSurvivesTheReportsViewer()
+    {
+        bool opened = false;
+        qv::MicroSideScreens::printedReports = [&](qint64 id, const QString& dept) {
+            opened = id == Stored && dept == QLatin1String("N");
+        };
+        auto& s = openCulture();
+        s.txtMSC->setPlainText(QStringLiteral("Coagulase negative"));
+        s.cmdViewReports->setEnabled(true);
+        s.cmdViewReports->click();
+        s.activate();
+        QVERIFY(opened);
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Coagulase negative"));
+        qv::MicroSideScreens::printedReports = nullptr;
+    }
+};
+
 QV_TEST(TestBloodCulture)
+QV_TEST(TestBloodCultureScreen)
 #include "tst_bloodculture.moc"
