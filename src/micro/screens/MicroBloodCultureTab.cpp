@@ -7,6 +7,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/BloodCulture.h"
+#include "micro/LockStatus.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/MicroSection.h"
 #include "micro/screens/frmEditBloodCulture.h"
@@ -93,7 +94,7 @@ public:
                 for (int c = 0; c < 5; ++c)
                     gBC->setTextMatrix(1, c, QStringLiteral("No info available"));
             listed = !readings.isEmpty();
-            fraBC->setEnabled(true);
+            fraBC->setEnabled(!IsSectionLocked(stored, TabBloodCulture));
         });
         return listed;
     }
@@ -170,8 +171,13 @@ private:
         QObject::connect(gBC, &FlexGrid::clicked, m_page, [this] {
             trap(kModule, QStringLiteral("gBC_Click"), [&] { gBC_Click(gBC->mouseRow(), gBC->mouseCol()); });
         });
+        auto* marks = new QHBoxLayout;
+        if (QPushButton* lock = f.cmdLock[size_t(tab())])
+            marks->addWidget(lock);
         if (QLabel* printed = f.lblPrinted[size_t(tab())])
-            v->addWidget(printed);
+            marks->addWidget(printed);
+        marks->addStretch();
+        v->addLayout(marks);
     }
 
     void gBC_Click(int row, int col)

@@ -224,6 +224,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     bPrint = button(QStringLiteral("bPrint"), QStringLiteral("&Print"));
     cmdViewReports = button(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"),
                             QStringLiteral("View Printed && Faxed Reports"));
+    bHistory = button(QStringLiteral("bHistory"), QStringLiteral("&History"));
     cmdValidateMicro = button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
     cmdSaveMicro = button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save"));
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
@@ -231,7 +232,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setMaximumWidth(120);
     for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Copies")), txtNoCopies, lblFinal,
-                                                      lblInterim, bPrint, cmdViewReports, pBar})
+                                                      lblInterim, bPrint, bHistory, cmdViewReports, pBar})
         buttons->addWidget(w);
     buttons->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{cmdValidateMicro, cmdSaveMicro, cmdCancel})
@@ -239,6 +240,8 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     v->addLayout(buttons);
     setCancelButton(cmdCancel);
     cmdViewReports->setEnabled(bool(MicroSideScreens::printedReports));
+    bHistory->setEnabled(bool(MicroSideScreens::historyReport));
+    connect(bHistory, &QPushButton::clicked, this, [this] { bHistory_Click(); });
     connect(lblFinal, &QPushButton::clicked, this, [this] { setFinal(true); });
     connect(lblInterim, &QPushButton::clicked, this, [this] { setFinal(false); });
     connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
@@ -537,6 +540,19 @@ void frmEditBloodCulture::bPrint_Click()
                         qMax(1, txtNoCopies->text().toInt()), !m_final);
         LoadCultureDetails();
     });
+}
+
+// The patient's microbiology history; ward, clinician and GP are not passed.
+void frmEditBloodCulture::bHistory_Click()
+{
+    resetInactivity();
+    MicroHistoryPatient p;
+    p.PatChart = lblChart->text();
+    p.PatName = lblName->text();
+    p.PatDoB = lblDoB->text();
+    p.PatSex = lblSex->text().trimmed().left(1);
+    if (MicroSideScreens::historyReport)
+        MicroSideScreens::historyReport(p);
 }
 
 void frmEditBloodCulture::cmdCancel_Click()

@@ -49,6 +49,7 @@ public:
     void cmdValidateMicro_Click();
     void bPrint_Click();
     void cmdCancel_Click();
+    void bHistory_Click();
     void cmbOrgGroup_Click(int n);
     void grdAB_Click(int n, int row, int col);
     void cmbABSelect_Click(int n);
@@ -78,6 +79,7 @@ public:
     QPushButton* cmdValidateMicro;
     QPushButton* bPrint;
     QPushButton* cmdViewReports;
+    QPushButton* bHistory;
     QPushButton* cmdCancel;
     QProgressBar* pBar;
 

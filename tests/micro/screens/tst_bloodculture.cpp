@@ -7,6 +7,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/BloodCulture.h"
+#include "micro/LockStatus.h"
 #include "micro/Isolates.h"
 #include "micro/screens/frmEditBloodCulture.h"
 #include "micro/screens/frmEditIdentification.h"
@@ -181,6 +182,11 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 2);
         g->clickCell(1, 5);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 0);
+
+        // A locked section disables the whole frame.
+        qv::StoreSectionLock(Stored, qv::micro::TabBloodCulture, true);
+        loadSample(*f, Typed);
+        QVERIFY(!f->findChild<QWidget*>(QStringLiteral("fraBC"))->isEnabled());
     }
 
     // The identification screen works on isolates 1 to 6: emptying isolate 2
