@@ -6,6 +6,7 @@
 #include "frame/core/Observations.h"
 #include "frame/core/UserStore.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Printers.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/BloodCulture.h"
 #include "micro/Isolates.h"
@@ -225,6 +226,8 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     cmdViewReports = button(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"),
                             QStringLiteral("View Printed && Faxed Reports"));
     bHistory = button(QStringLiteral("bHistory"), QStringLiteral("&History"));
+    cmdSetPrinter = button(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
+                           QStringLiteral("Back Colour Normal:Automatic Printer Selection.Back Colour Red:-Forced"));
     cmdValidateMicro = button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
     cmdSaveMicro = button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save"));
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
@@ -232,7 +235,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setMaximumWidth(120);
     for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Copies")), txtNoCopies, lblFinal,
-                                                      lblInterim, bPrint, bHistory, cmdViewReports, pBar})
+                                                      lblInterim, bPrint, cmdSetPrinter, bHistory, cmdViewReports, pBar})
         buttons->addWidget(w);
     buttons->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{cmdValidateMicro, cmdSaveMicro, cmdCancel})
@@ -242,6 +245,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     cmdViewReports->setEnabled(bool(MicroSideScreens::printedReports));
     bHistory->setEnabled(bool(MicroSideScreens::historyReport));
     connect(bHistory, &QPushButton::clicked, this, [this] { bHistory_Click(); });
+    connect(cmdSetPrinter, &QPushButton::clicked, this, [this] { cmdSetPrinter_Click(); });
     connect(lblFinal, &QPushButton::clicked, this, [this] { setFinal(true); });
     connect(lblInterim, &QPushButton::clicked, this, [this] { setFinal(false); });
     connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
@@ -553,6 +557,40 @@ void frmEditBloodCulture::bHistory_Click()
     p.PatSex = lblSex->text().trimmed().left(1);
     if (MicroSideScreens::historyReport)
         MicroSideScreens::historyReport(p);
+}
+
+namespace {
+class ForcedPrinter final : public PrinterForcing {
+public:
+    explicit ForcedPrinter(QString& printer) : m_printer(printer) {}
+    QString PrintToPrinter() const override { return m_printer; }
+    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
+
+private:
+    QString& m_printer;
+};
+} // namespace
+
+void frmEditBloodCulture::cmdSetPrinter_Click()
+{
+    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+        resetInactivity();
+        ForcedPrinter forced(PrintToPrinter);
+        auto& chooser = Screen::instance<frmForcePrinter>();
+        chooser.f = &forced;
+        chooser.showModal();
+        if (Screen::isLoaded<frmForcePrinter>())
+            chooser.f = nullptr;
+        if (PrintToPrinter == QLatin1String("Automatic Selection"))
+            PrintToPrinter.clear();
+        if (!PrintToPrinter.isEmpty()) {
+            cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
+            cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
+        } else {
+            cmdSetPrinter->setStyleSheet(QString());
+            cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
+        }
+    });
 }
 
 void frmEditBloodCulture::cmdCancel_Click()

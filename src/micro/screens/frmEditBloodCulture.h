@@ -50,6 +50,7 @@ public:
     void bPrint_Click();
     void cmdCancel_Click();
     void bHistory_Click();
+    void cmdSetPrinter_Click();
     void cmbOrgGroup_Click(int n);
     void grdAB_Click(int n, int row, int col);
     void cmbABSelect_Click(int n);
@@ -80,6 +81,7 @@ public:
     QPushButton* bPrint;
     QPushButton* cmdViewReports;
     QPushButton* bHistory;
+    QPushButton* cmdSetPrinter;
     QPushButton* cmdCancel;
     QProgressBar* pBar;
 
