@@ -27,6 +27,9 @@
 #include "definitions/screens/frmGps.h"
 #include "definitions/screens/frmWardList.h"
 #include "definitions/screens/ImmEndDefaultsScreen.h"
+#include "definitions/screens/frmBgaDefaults.h"
+#include "definitions/screens/frmCoagDefinitions.h"
+#include "definitions/screens/frmHaemDefinitions.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
@@ -50,14 +53,22 @@
 #include "histology/screens/frmNcri.h"
 #include "histology/screens/frmHistoWork.h"
 #include "history/SearchDoors.h"
+#include "history/ViewerDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
 #include "results/screens/frmViewRepeats.h"
 #include "micro/screens/FaecesWorksheetSection.h"
+#include "micro/screens/FluidSiteScreens.h"
+#include "micro/screens/frmMicroOrders.h"
+#include "micro/screens/MicroExternalScreens.h"
+#include "micro/screens/MicroOrderScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmFullEnd.h"
+#include "history/screens/frmFullImm.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
@@ -206,6 +217,41 @@ void RegisterScreens()
         f.showModal();
     };
     // The recent samples of the site chosen on the microbiology entry screen.
+    // The microbiology screen's doors to the patient search and the records beside a sample.
+    MicroSideScreens::patientSearch = [](PatientLookupScreen& caller, const QString& text, bool byDoB) {
+        auto* micro = dynamic_cast<frmEditMicrobiologyNew*>(&caller);
+        return frmPatHistoryNew::SearchFromEntry(caller, byDoB ? 2 : 0, text, micro && micro->demographicsValidated());
+    };
+    MicroSideScreens::phoneLog = [](qint64 stored, const QString& caller, const QString& gp, const QString& wardOrGP) {
+        auto& f = Screen::instance<frmPhoneLog>();
+        f.SampleID = QString::number(stored);
+        f.Caller = caller;
+        f.GP = gp;
+        f.WardOrGP = wardOrGP;
+        f.Boxes = nullptr;
+        f.showModal();
+    };
+    MicroSideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 stored) {
+        auto& f = Screen::instance<frmCopyTo>();
+        f.EditScreen = editScreen;
+        if (auto* micro = qobject_cast<frmEditMicrobiologyNew*>(editScreen))
+            f.Hospital = micro->cmbHospital->currentText();
+        f.lblOriginal->setText(original);
+        f.lblSampleID->setText(QString::number(stored));
+        f.showModal();
+    };
+    MicroSideScreens::patientNotePad = [](const QString& typed, const QString& caller) {
+        auto& f = Screen::instance<frmPatientNotePad>();
+        f.SampleID = typed;
+        f.Caller = caller;
+        f.showModal();
+    };
+    MicroSideScreens::printedReports = [](qint64 stored, const QString& dept) {
+        auto& f = Screen::instance<frmRFT>();
+        f.SampleID = stored;
+        f.Dept = dept;
+        f.showModal();
+    };
     MicroSideScreens::siteHistory = [](const QString& site) {
         auto& f = Screen::instance<frmPatHistoryMicro>();
         f.StrSite = site;
@@ -223,6 +269,8 @@ void RegisterScreens()
         f.WardOrGP = wardOrGP;
         f.Boxes = boxes ? &*boxes : nullptr;
         f.showModal();
+        if (Screen::isLoaded<frmPhoneLog>())
+            Screen::instance<frmPhoneLog>().Boxes = nullptr;
     };
     row("mnuPhoneLog", [](const QString&) {
         auto& f = Screen::instance<frmPhoneLogHistory>();
@@ -268,6 +316,38 @@ void RegisterScreens()
         r.SampleID = stored;
         r.Dept = dept;
         r.showModal();
+    };
+    EntrySideScreens::fullEnd = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullEnd>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
+        f.showModal();
+    };
+    EntrySideScreens::fullImm = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullImm>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, QString(), h.Tn);
+        f.showModal();
+    };
+    EntrySideScreens::fullBga = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullBga>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
+        f.showModal();
+    };
+    // The viewer's cumulative histories, on the site it reads.
+    auto viewerHistory = [](auto& f, const history::CumulativePatient& p, int site, bool withSex) {
+        f.setPatient(p.chart, p.name, p.dob, withSex ? p.sex : QString(), QString(), QString::number(site));
+        f.showModal();
+    };
+    history::ViewerDoors::cumulative[0] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullBio>(), p, site, true);
+    };
+    history::ViewerDoors::cumulative[3] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullEnd>(), p, site, false);
+    };
+    history::ViewerDoors::cumulative[4] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullBga>(), p, site, false);
+    };
+    history::ViewerDoors::cumulative[5] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullImm>(), p, site, true);
     };
     // The all-department result viewer of a sample marked in the patient search.
     history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
@@ -326,7 +406,38 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
-    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+    MicroSideScreens::externals = [](const QString& typed, const QDate& sampleDate) {
+        frmEditMicroExternals f;
+        f.txtSampleID->setText(typed);
+        f.lblSampleDate->setText(Format(sampleDate, QStringLiteral("dd/mm/yyyy")));
+        f.showModal();
+    };
+    frmEditMicroExternals::addToTests = [](const MicroReferredOrder& o) {
+        auto& f = Screen::instance<frmAddToTests>();
+        f.sex = o.sex;
+        f.SampleID = o.SampleID;
+        f.ClinDetails = o.ClinDetails;
+        f.SampleDate = o.SampleDate;
+        f.SampleTime = o.SampleTime;
+        f.Department = o.Department;
+        f.Form_Load();
+        f.showModal();
+    };
+    MicroScreenHooks::orderTests = [](const QString& typed) {
+        auto& f = Screen::instance<frmMicroOrders>();
+        f.txtSampleID->setText(typed);
+        f.showModal();
+    };
+    MicroScreenHooks::orderFaeces = [](frmEditMicrobiologyNew& f) { OrderFaeces(f); };
+    MicroScreenHooks::orderUrine = [](const QString& typed) { return OrderUrine(typed); };
+    MicroSideScreens::colourList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGenericColour>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
+        f.showModal();
+    };
+    MicroSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
         auto& f = Screen::instance<frmListsGeneric>();
         f.ListType = type;
         f.ListTypeName = name;
@@ -421,6 +532,11 @@ void RegisterScreens()
     row("mWards", modal<frmWardList>());
     row("mnuImmNorm", modal<frmImmDefaults>());
     row("mnuNormRanges", modal<frmEndDefaults>());
+    row("mCoagDefinitions", modal<frmCoagDefinitions>());
+    row("mAddCoagTest", modal<frmAddCoagTest>());
+    row("mHaemDefinitions", modal<frmHaemDefinitions>());
+    row("mnuBgaRanges", modal<frmBgaDefaults>());
+    row("mnuAddBgaTest", modal<frmAddBgaCode>());
     for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16})
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
@@ -538,6 +654,9 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuMicroFluidsSub_4", "CL", "Leishman's Stain Result", "Leishman's Stain Results");
     listRow<frmListsGeneric>("mnuMicroFluidsSub_5", "FW", "Wet Prep", "Wet Preps");
     listRow<frmListsGeneric>("mnuMicroFluidsSub_6", "FC", "Crystal", "Crystals");
+    row("mnuMicroFluidsSub_7", modal<frmMicroFluidSites>());
+    row("mnuMicroGeneral", modal<frmMicroGeneral>());
+    row("mnuMicroOrder", modal<frmMicroOrders>());
     listRow<frmListsGeneric>("mnuMicroCandSSub_1", "OR", "Organism Group", "Organism Groups");
     listRow<frmListsGeneric>("mnuSemenConsistencyList", "SemenConsistency", "Consistency", "Consistencies");
     listRow<frmListsGeneric>("mnuSemenVolumeList", "SemenVolume", "Semen Volume", "Semen Volumes");

@@ -123,6 +123,7 @@ frmGps::frmGps(QWidget* parent) : SourceListScreen(QStringLiteral("frmGps"), gpD
     for (QLineEdit* b : {txtTitle, txtForeName, txtSurName})
         connect(b, &QLineEdit::textChanged, this, [this] { compose(); });
     // A choice reloads the list; typed keys do not choose.
+    cmbHospital->installEventFilter(this);
     connect(cmbHospital, &QComboBox::activated, this, [this] { FillG(); });
     connect(cmdAdd, &QPushButton::clicked, this, &frmGps::cmdAdd_Click);
     connect(cmdXL, &QPushButton::clicked, this, &frmGps::cmdXL_Click);
@@ -153,6 +154,8 @@ void frmGps::Form_Activate()
 
 bool frmGps::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == cmbHospital && e->type() == QEvent::KeyPress)
+        return true;
     if ((watched == lblCompiled || watched == lblHealthlink) && e->type() == QEvent::MouseButtonRelease) {
         auto* l = static_cast<QLabel*>(watched);
         l->setText(l->text() == QLatin1String("No") ? QStringLiteral("Yes") : QStringLiteral("No"));

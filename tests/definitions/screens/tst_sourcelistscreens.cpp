@@ -373,6 +373,11 @@ private slots:
         gpRow("OGP", "Other GP", 1, "OTH");
         auto f = openScreen<frmGps>();
         addGP(*f, "NEW", "Unsaved");
+        // Typed keys choose nothing.
+        QTest::keyClick(f->cmbHospital, Qt::Key_Down);
+        QTest::keyClick(f->cmbHospital, 'o');
+        QCOMPARE(f->cmbHospital->currentText(), Hospital);
+        QVERIFY(!f->cmdSave->isHidden());
         f->cmbHospital->setCurrentIndex(1);
         emit f->cmbHospital->activated(1);
         QCOMPARE(column(f->g, gp::Code), QStringList{"OGP"});
