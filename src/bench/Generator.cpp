@@ -1386,6 +1386,18 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
                << QStringLiteral("Sensitivities") << QStringLiteral("BloodCultureResults") << QStringLiteral("HistoResults")
                << QStringLiteral("HistoSpecimen") << QStringLiteral("HistoBlock") << QStringLiteral("CytoResults");
 
+    // The tabs the microbiology sample screen shows for each site of the generated samples.
+    for (const char* site : MicroSites) {
+        const std::string name = site;
+        const bool urine = name == "Urine", faeces = name == "Faeces", blood = name == "Blood Culture",
+                   csf = name == "CSF";
+        db::exec(c, QStringLiteral("DELETE FROM MicroSetup WHERE Site = ?"), {QLatin1String(site)});
+        db::exec(c, QStringLiteral("INSERT INTO MicroSetup (Site, Urine, UrIdent, Faeces, cS, FOB, Rota, RS, RSV, Fluids, CDiff, "
+                                   "OP, BC, HPylori) VALUES (?, ?, ?, ?, 1, ?, ?, 0, 0, ?, ?, ?, ?, ?)"),
+                 {QLatin1String(site), int(urine), int(urine), int(faeces), int(faeces), int(faeces), int(csf), int(faeces),
+                  int(faeces), int(blood), int(faeces)});
+    }
+
     // The number ranges of the departments that keep their own numbering.
     for (const auto& [name, value] : {std::pair{"SEMENOFFSET", SemenOffset}, std::pair{"MICROOFFSET", MicroOffset},
                                       std::pair{"HISTOOFFSET", HistoOffset}, std::pair{"CYTOOFFSET", CytoOffset}}) {

@@ -722,6 +722,8 @@ std::vector<Operation> operations(const Inputs& in)
     }
     for (Operation& op : patientOperations(pickPatientInputs(in, int(in.samples.size()), 7)))
         ops.push_back(std::move(op));
+    for (Operation& op : departmentOperations(int(in.samples.size()), 11))
+        ops.push_back(std::move(op));
     return ops;
 }
 

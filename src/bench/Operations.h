@@ -37,4 +37,8 @@ PatientInputs pickPatientInputs(const Inputs& in, int count, quint64 seed);
 // The patient search, the result viewer, the cumulative history and the order save.
 std::vector<Operation> patientOperations(const PatientInputs& in);
 
+// The histology case load, the microbiology sample load and the culture save, on
+// `count` cases and samples picked with the seed.
+std::vector<Operation> departmentOperations(int count, quint64 seed);
+
 } // namespace bench

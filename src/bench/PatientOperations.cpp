@@ -94,7 +94,7 @@ int searchBare(SearchSql& q, const QString& text)
     db::Params params;
     switch (q.kind) {
     case SearchKind::Surname: params << QString(db::likeLiteral(text.trimmed()) + QLatin1Char('%')); break;
-    case SearchKind::SurnameSound: params << text.trimmed(); break;
+    case SearchKind::SurnameSound: params << QString(text.trimmed()).replace(QLatin1Char('\''), QLatin1Char(' ')); break;
     case SearchKind::Chart: params << text.trimmed().toUpper(); break;
     case SearchKind::DoB: {
         const QDate day = QDate::fromString(text, ShownDate);
@@ -479,15 +479,16 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
             const char* name;
         };
         for (const Kind& k : {Kind{SearchKind::Surname, "Patient search: surname"},
-                              Kind{SearchKind::SurnameSound, "Patient search: surname by sound"},
+                              Kind{SearchKind::SurnameSound, "Patient search: name by sound"},
                               Kind{SearchKind::Chart, "Patient search: chart"},
                               Kind{SearchKind::DoB, "Patient search: date of birth"}}) {
             auto sql = std::make_shared<SearchSql>(k.kind);
             auto text = [patients, kind = k.kind](int i) {
                 const PatientRef& p = (*patients)[size_t(i)];
                 switch (kind) {
-                case SearchKind::Surname:
-                case SearchKind::SurnameSound: return p.name.section(QLatin1Char(','), 0, 0).trimmed();
+                case SearchKind::Surname: return p.name.section(QLatin1Char(','), 0, 0).trimmed();
+                // The sound of a name is taken from the whole name as stored, forename included.
+                case SearchKind::SurnameSound: return p.name;
                 case SearchKind::Chart: return p.chart;
                 case SearchKind::DoB: return p.dob;
                 }
