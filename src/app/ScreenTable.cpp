@@ -23,15 +23,27 @@
 #include "frame/frmSystemErrorLog.h"
 #include "definitions/screens/frmComments.h"
 #include "definitions/screens/frmHospital.h"
+#include "definitions/screens/frmClinicians.h"
+#include "definitions/screens/frmGps.h"
+#include "definitions/screens/frmWardList.h"
+#include "definitions/screens/ImmEndDefaultsScreen.h"
+#include "definitions/screens/frmBgaDefaults.h"
+#include "definitions/screens/frmCoagDefinitions.h"
+#include "definitions/screens/frmHaemDefinitions.h"
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmAddNewTest.h"
 #include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/DeptTestListScreens.h"
 #include "definitions/screens/frmBioRanges.h"
 #include "definitions/screens/frmAutoGenerateComments.h"
+#include "definitions/screens/StockScreens.h"
+#include "definitions/screens/frmSetSources.h"
+#include "definitions/screens/frmTestCodeMapping.h"
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "histology/screens/frmEditHisto.h"
+#include "histology/screens/frmEditSemen.h"
+#include "histology/screens/frmSemenReport.h"
 #include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHiCyReport.h"
 #include "histology/screens/frmHistList.h"
@@ -41,20 +53,33 @@
 #include "histology/screens/frmNcri.h"
 #include "histology/screens/frmHistoWork.h"
 #include "history/SearchDoors.h"
+#include "history/ViewerDoors.h"
 #include "results/screens/frmEditAll.h"
 #include "results/screens/frmBio2Imm.h"
 #include "results/screens/frmViewRepeats.h"
 #include "micro/screens/FaecesWorksheetSection.h"
+#include "micro/screens/FluidSiteScreens.h"
+#include "micro/screens/frmMicroOrders.h"
+#include "micro/screens/MicroExternalScreens.h"
+#include "micro/screens/MicroOrderScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "history/screens/frmPatHistoryMicro.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmFullHaem.h"
+#include "history/screens/frmFullCoag.h"
+#include "history/screens/frmFullExt.h"
+#include "history/screens/frmFullEnd.h"
+#include "history/screens/frmFullImm.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
 #include "history/screens/frmPhoneLog.h"
 #include "history/screens/frmPhoneLogHistory.h"
 #include "history/screens/frmRFT.h"
 #include "history/screens/frmViewResults.h"
+#include "history/screens/SampleSideViews.h"
+#include "history/ViewerDoors.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -196,7 +221,73 @@ void RegisterScreens()
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
         f.showModal();
     };
+    // The result viewer's cumulative buttons.
+    history::ViewerDoors::cumulative[history::VdHaem] = [](const history::CumulativePatient& p, int site) {
+        auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullHaem = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    history::ViewerDoors::cumulative[history::VdCoag] = [](const history::CumulativePatient& p, int site) {
+        auto& f = Screen::instance<frmFullCoag>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullCoag = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullCoag>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    history::SearchDoors::fullExt = [](const history::SearchPatient& p, int site) {
+        auto& f = Screen::instance<frmFullExt>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullExt = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullExt>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
     // The recent samples of the site chosen on the microbiology entry screen.
+    // The microbiology screen's doors to the patient search and the records beside a sample.
+    MicroSideScreens::patientSearch = [](PatientLookupScreen& caller, const QString& text, bool byDoB) {
+        auto* micro = dynamic_cast<frmEditMicrobiologyNew*>(&caller);
+        return frmPatHistoryNew::SearchFromEntry(caller, byDoB ? 2 : 0, text, micro && micro->demographicsValidated());
+    };
+    MicroSideScreens::phoneLog = [](qint64 stored, const QString& caller, const QString& gp, const QString& wardOrGP) {
+        auto& f = Screen::instance<frmPhoneLog>();
+        f.SampleID = QString::number(stored);
+        f.Caller = caller;
+        f.GP = gp;
+        f.WardOrGP = wardOrGP;
+        f.Boxes = nullptr;
+        f.showModal();
+    };
+    MicroSideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 stored) {
+        auto& f = Screen::instance<frmCopyTo>();
+        f.EditScreen = editScreen;
+        if (auto* micro = qobject_cast<frmEditMicrobiologyNew*>(editScreen))
+            f.Hospital = micro->cmbHospital->currentText();
+        f.lblOriginal->setText(original);
+        f.lblSampleID->setText(QString::number(stored));
+        f.showModal();
+    };
+    MicroSideScreens::patientNotePad = [](const QString& typed, const QString& caller) {
+        auto& f = Screen::instance<frmPatientNotePad>();
+        f.SampleID = typed;
+        f.Caller = caller;
+        f.showModal();
+    };
+    MicroSideScreens::printedReports = [](qint64 stored, const QString& dept) {
+        auto& f = Screen::instance<frmRFT>();
+        f.SampleID = stored;
+        f.Dept = dept;
+        f.showModal();
+    };
     MicroSideScreens::siteHistory = [](const QString& site) {
         auto& f = Screen::instance<frmPatHistoryMicro>();
         f.StrSite = site;
@@ -214,6 +305,8 @@ void RegisterScreens()
         f.WardOrGP = wardOrGP;
         f.Boxes = boxes ? &*boxes : nullptr;
         f.showModal();
+        if (Screen::isLoaded<frmPhoneLog>())
+            Screen::instance<frmPhoneLog>().Boxes = nullptr;
     };
     row("mnuPhoneLog", [](const QString&) {
         auto& f = Screen::instance<frmPhoneLogHistory>();
@@ -242,6 +335,56 @@ void RegisterScreens()
         f.Dept = dept;
         f.showModal();
     };
+    // The semen screen's doors to the patient search, copy recipients and stored reports.
+    SemenSideScreens::patientSearch = [](frmEditSemen& f, const QString& searchFor, const QString& text) {
+        return frmPatHistoryNew::SearchFromEntry(f, searchFor == QLatin1String("Name") ? 0 : 2, text, f.validated());
+    };
+    SemenSideScreens::copyTo = [](frmEditSemen& f, qint64 stored, const QString& original) {
+        auto& c = Screen::instance<frmCopyTo>();
+        c.EditScreen = &f;
+        c.Hospital = f.cmbHospital->currentText();
+        c.lblOriginal->setText(original);
+        c.lblSampleID->setText(QString::number(stored));
+        c.showModal();
+    };
+    SemenSideScreens::storedReports = [](qint64 stored, const QString& dept) {
+        auto& r = Screen::instance<frmRFT>();
+        r.SampleID = stored;
+        r.Dept = dept;
+        r.showModal();
+    };
+    EntrySideScreens::fullEnd = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullEnd>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
+        f.showModal();
+    };
+    EntrySideScreens::fullImm = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullImm>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, QString(), h.Tn);
+        f.showModal();
+    };
+    EntrySideScreens::fullBga = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullBga>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
+        f.showModal();
+    };
+    // The viewer's cumulative histories, on the site it reads.
+    auto viewerHistory = [](auto& f, const history::CumulativePatient& p, int site, bool withSex) {
+        f.setPatient(p.chart, p.name, p.dob, withSex ? p.sex : QString(), QString(), QString::number(site));
+        f.showModal();
+    };
+    history::ViewerDoors::cumulative[0] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullBio>(), p, site, true);
+    };
+    history::ViewerDoors::cumulative[3] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullEnd>(), p, site, false);
+    };
+    history::ViewerDoors::cumulative[4] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullBga>(), p, site, false);
+    };
+    history::ViewerDoors::cumulative[5] = [viewerHistory](const history::CumulativePatient& p, int site) {
+        viewerHistory(Screen::instance<frmFullImm>(), p, site, true);
+    };
     // The all-department result viewer of a sample marked in the patient search.
     history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
                                            const QString& siteName) {
@@ -251,6 +394,27 @@ void RegisterScreens()
         f.lblName->setText(p.name);
         f.lblDoB->setText(p.dob);
         f.lblHosp->setText(siteName);
+        f.showModal();
+    };
+    // The analyser graphs, the HbA1c full data and the transfusion record.
+    auto haemGraphs = [](const QString& sampleID) {
+        auto& f = Screen::instance<frmHaemGraphs>();
+        f.SampleID = sampleID;
+        f.showModal();
+    };
+    history::ViewerDoors::haemGraphs = haemGraphs;
+    EntrySideScreens::haemGraphs = haemGraphs;
+    ChemistrySideScreens::hba1cView = [](frmEditAll&, qint64 sample, const QString& result) {
+        auto& f = Screen::instance<frmViewFullDataHBA>();
+        f.SampleID = QString::number(sample);
+        f.HbA1c = result;
+        f.showModal();
+    };
+    EntrySideScreens::viewBB = [](const QString& chart) {
+        if (chart.trimmed().isEmpty())
+            return;
+        auto& f = Screen::instance<frmViewBB>();
+        f.lChart->setText(chart);
         f.showModal();
     };
     // What the referral link returned for a sample marked in the patient search.
@@ -299,7 +463,38 @@ void RegisterScreens()
         f.Form_Load();
         f.showModal();
     };
-    FaecesWorksheetSection::editList = [](const QString& type, const QString& name, const QString& names) {
+    MicroSideScreens::externals = [](const QString& typed, const QDate& sampleDate) {
+        frmEditMicroExternals f;
+        f.txtSampleID->setText(typed);
+        f.lblSampleDate->setText(Format(sampleDate, QStringLiteral("dd/mm/yyyy")));
+        f.showModal();
+    };
+    frmEditMicroExternals::addToTests = [](const MicroReferredOrder& o) {
+        auto& f = Screen::instance<frmAddToTests>();
+        f.sex = o.sex;
+        f.SampleID = o.SampleID;
+        f.ClinDetails = o.ClinDetails;
+        f.SampleDate = o.SampleDate;
+        f.SampleTime = o.SampleTime;
+        f.Department = o.Department;
+        f.Form_Load();
+        f.showModal();
+    };
+    MicroScreenHooks::orderTests = [](const QString& typed) {
+        auto& f = Screen::instance<frmMicroOrders>();
+        f.txtSampleID->setText(typed);
+        f.showModal();
+    };
+    MicroScreenHooks::orderFaeces = [](frmEditMicrobiologyNew& f) { OrderFaeces(f); };
+    MicroScreenHooks::orderUrine = [](const QString& typed) { return OrderUrine(typed); };
+    MicroSideScreens::colourList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGenericColour>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
+        f.showModal();
+    };
+    MicroSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
         auto& f = Screen::instance<frmListsGeneric>();
         f.ListType = type;
         f.ListTypeName = name;
@@ -353,6 +548,16 @@ void RegisterScreens()
     row("mnuAllergyPanels", modal<frmAllergyPanels>());
     row("mnuAllergyMethods", modal<frmAllergyMethods>());
     row("mnuOther", modal<frmEditHisto>());
+    row("mEditSemen", modal<frmEditSemen>());
+    // The semen samples of a patient marked in the patient search.
+    history::SearchDoors::semenReport = [](const history::SearchPatient& p) {
+        auto& f = Screen::instance<frmSemenReport>();
+        f.setPatChart(p.chart);
+        f.setPatName(p.name);
+        f.setPatDoB(p.dob);
+        f.setPatSex(p.sex);
+        f.showModal();
+    };
     row("MnuHistoWk", modal<frmHistoWork>());
     row("mnuFrozen", modal<frmFrozen>());
     row("mnuHisto", modal<frmHistList>());
@@ -379,6 +584,16 @@ void RegisterScreens()
 
     // ---- Lists
     row("mListHospitals", modal<frmHospital>());
+    row("mGPs", modal<frmGps>());
+    row("mClinicians", modal<frmClinicians>());
+    row("mWards", modal<frmWardList>());
+    row("mnuImmNorm", modal<frmImmDefaults>());
+    row("mnuNormRanges", modal<frmEndDefaults>());
+    row("mCoagDefinitions", modal<frmCoagDefinitions>());
+    row("mAddCoagTest", modal<frmAddCoagTest>());
+    row("mHaemDefinitions", modal<frmHaemDefinitions>());
+    row("mnuBgaRanges", modal<frmBgaDefaults>());
+    row("mnuAddBgaTest", modal<frmAddBgaCode>());
     for (int option : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16})
         commentListRow(option);
     listRow<frmListsGeneric>("mnuBioAnalysers_0", "BioAnalysers", "Biochemistry Analyser", "Biochemistry Analysers");
@@ -400,6 +615,23 @@ void RegisterScreens()
     row("mnuPrintPriorities", modal<frmPrintPriorities>());
     // The versioned test-definition editor behind the hidden item "NewRange".
     row("mnuTestRange", modal<frmBioRanges>());
+    // Source sets for the statistics, the analysers' test codes, the reagent screens.
+    row("mSetSourceNames", modal<frmSetSources>());
+    for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuBioAnalysers_1", "BIO"},
+                                           {"mnuEndAnalysers_1", "END"},
+                                           {"mnuHaeAnalysers_1", "HAEM"}})
+        row(item, [discipline = QString::fromLatin1(discipline)](const QString&) {
+            auto& f = Screen::instance<frmTestCodeMapping>();
+            f.Discipline = discipline;
+            f.showModal();
+        });
+    row("Form_DblClick", [](const QString&) {
+        auto& f = Screen::instance<frmDelta>();
+        f.Discipline = QStringLiteral("Bio");
+        f.showModal();
+    });
+    row("mnuStock", modal<frmReagentLevel>());
+    row("mnuAdReg", modal<frmReagentSet>());
     // The automatic comment rules of each department.
     for (const auto& [item, discipline] : {std::pair<const char*, const char*>{"mnuAutoComment_1", "Biochemistry"},
                                            {"mnuAutoComment_2", "Immunology"},
@@ -479,6 +711,9 @@ void RegisterScreens()
     listRow<frmListsGeneric>("mnuMicroFluidsSub_4", "CL", "Leishman's Stain Result", "Leishman's Stain Results");
     listRow<frmListsGeneric>("mnuMicroFluidsSub_5", "FW", "Wet Prep", "Wet Preps");
     listRow<frmListsGeneric>("mnuMicroFluidsSub_6", "FC", "Crystal", "Crystals");
+    row("mnuMicroFluidsSub_7", modal<frmMicroFluidSites>());
+    row("mnuMicroGeneral", modal<frmMicroGeneral>());
+    row("mnuMicroOrder", modal<frmMicroOrders>());
     listRow<frmListsGeneric>("mnuMicroCandSSub_1", "OR", "Organism Group", "Organism Groups");
     listRow<frmListsGeneric>("mnuSemenConsistencyList", "SemenConsistency", "Consistency", "Consistencies");
     listRow<frmListsGeneric>("mnuSemenVolumeList", "SemenVolume", "Semen Volume", "Semen Volumes");

@@ -12,6 +12,7 @@
 // Doors that are not menu items use these names:
 //   "grdUrg"              the general entry screen on a sample (arg: the sample number)
 //   "Image1"              the bulk printed-flag screen (after its password)
+//   "Form_DblClick"       a double-click on the main window while InIDE is set
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -1057,6 +1057,11 @@ bool frmMain::event(QEvent* e)
         if (m_active)
             deactivate();
         break;
+    case QEvent::MouseButtonDblClick:
+        // The delta set-up, for the developer's runs only.
+        if (InIDE)
+            openScreen(QStringLiteral("Form_DblClick"));
+        break;
     default:
         break;
     }

@@ -3,6 +3,7 @@
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
+#include "frame/core/Clock.h"
 #include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
 #include "histology/CaseStore.h"
@@ -195,7 +196,7 @@ void SaveSemenSample(const SemenSave& s)
             db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")}, v);
         }
         // The demographics time, once.
-        QDateTime now = QDateTime::currentDateTime();
+        QDateTime now = Clock::now();
         now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
         db::exec(0, QStringLiteral("UPDATE Demographics SET DateTimeDemographics = ? WHERE SampleID = ? "
                                    "AND DateTimeDemographics IS NULL"),

@@ -24,12 +24,12 @@ std::optional<double> limitOf(const db::Field& f)
 
 // ------------------------------------------------------------------ patient
 
-bool CumulativePatient::hasDoB() const
+bool CumulativeKey::hasDoB() const
 {
     return dobDate().isValid();
 }
 
-QDate CumulativePatient::dobDate() const
+QDate CumulativeKey::dobDate() const
 {
     const QString t = dob.trimmed();
     if (t.isEmpty() || !IsDate(t))
@@ -37,7 +37,7 @@ QDate CumulativePatient::dobDate() const
     return CDate(t).date();
 }
 
-QChar CumulativePatient::sexLetter() const
+QChar CumulativeKey::sexLetter() const
 {
     const QString s = sex.trimmed();
     if (s.startsWith(QLatin1Char('M')))
@@ -54,7 +54,7 @@ int siteOfTn(const QString& tn)
     return ok && site >= 0 && site <= 2 ? site : 0;
 }
 
-PatientMatch patientMatch(const CumulativePatient& p, const QString& alias, bool withChart)
+PatientMatch patientMatch(const CumulativeKey& p, const QString& alias, bool withChart)
 {
     PatientMatch m;
     m.sql = QStringLiteral("%1.PatName = ?").arg(alias);
@@ -102,7 +102,7 @@ QString CumulativeSample::sampleText() const
 
 QString CumulativeSample::runText() const
 {
-    return headingDateText(runDateTime);
+    return runDateTime.isValid() ? headingDateText(runDateTime) : runFallback;
 }
 
 PreviousCount previousCount(int samples)
@@ -173,7 +173,7 @@ FlagLook bioFlagLook(CumulativeFlag flag)
 
 // ------------------------------------------------------------------ biochemistry reads
 
-QList<CumulativeSample> bioSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit)
+QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
     const PatientMatch m = patientMatch(p);
     QString sql = QStringLiteral(
@@ -201,7 +201,7 @@ QList<CumulativeSample> bioSamples(const CumulativePatient& p, const QDate& from
     return out;
 }
 
-QList<CumulativeTest> bioTests(const CumulativePatient& p)
+QList<CumulativeTest> bioTests(const CumulativeKey& p)
 {
     const PatientMatch m = patientMatch(p);
     const QString sql = QStringLiteral(
@@ -209,7 +209,8 @@ QList<CumulativeTest> bioTests(const CumulativePatient& p)
                             "FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
                             "JOIN Demographics D ON D.SampleID = R.SampleID WHERE ") +
                         m.sql +
-                        QStringLiteral(" GROUP BY T.PrintPriority, T.ShortName, T.Code "
+                        QStringLiteral(" AND NOT (COALESCE(T.InUse, 0) = 0 AND T.ActiveToDate IS NOT NULL)"
+                                       " GROUP BY T.PrintPriority, T.ShortName, T.Code "
                                        "ORDER BY COALESCE(T.PrintPriority, -2147483647), T.ShortName, T.Code");
     QList<CumulativeTest> out;
     for (const db::Row& r : db::rows(p.site, sql, m.values))
@@ -217,7 +218,7 @@ QList<CumulativeTest> bioTests(const CumulativePatient& p)
     return out;
 }
 
-int ageAtSample(const CumulativePatient& p, const QDate& sampleDate, int withoutDoB)
+int ageAtSample(const CumulativeKey& p, const QDate& sampleDate, int withoutDoB)
 {
     const QDate dob = p.dobDate();
     if (!dob.isValid() || !sampleDate.isValid())
@@ -319,7 +320,7 @@ bool seesUnvalidatedBio(const QString& group)
     return g == QLatin1String("MANAGERS") || g == QLatin1String("USERS");
 }
 
-void fillBioResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
+void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                     const std::function<void(int, int)>& progress)
 {
     const int columns = int(grid.samples.size());
@@ -367,6 +368,89 @@ void fillBioResults(CumulativeGrid& grid, const CumulativePatient& p, const QStr
             }
         }
     }
+}
+
+// ------------------------------------------------------------------ members
+
+const CumulativeMember* cumulativeMember(const QString& screen)
+{
+    using L = ListMatch;
+    using U = UnvalidatedRule;
+    static const CumulativeMember members[] = {
+        {"frmFullBio", " ", "All", true, false, true, true, true, 3, 2, 4, L::None, 0, U::ManagersAndUsers,
+         "Biochemistry History"},
+        {"frmFullImm", "Quorvane - Full Immunology History", "All", false, false, true, true, true, 4, 1, 4, L::Code, 4,
+         U::Everyone, "Immunology History"},
+        {"frmFullParaImm", "Quorvane - Full Immunology Paraprotein History", "First 5", false, false, false, true, true,
+         3, 1, 4, L::Code, 4, U::NotSecretarys, "Immunology Paraprotein History"},
+        {"frmFullEnd", "Quorvane - Full Endocrinology History", "All", true, true, true, false, true, 3, 1, 4,
+         L::CodeIgnoreCase, 4, U::NotSecretarys, "Endocrinology History"},
+        {"frmFullExt", "Quorvane - Full External History", "All", false, false, true, true, false, 3, 1, 3, L::Name, 3,
+         U::Everyone, "External History"},
+        {"frmFullHaem", "Quorvane - Full Haematology History", "ALL", true, true, true, false, false, 1, 1, 4, L::None, 0,
+         U::NotSecretarysOrLookUp, "Haematology History"},
+        {"frmFullCoag", "Quorvane - Full Coagulation History", "All", true, true, true, false, false, 3, 1, 3,
+         L::CodeAndUnits, 3, U::NotSecretarys, "Coagulation History"},
+        {"frmFullBga", "Quorvane - Full Blood Gas History", "All", false, false, true, true, false, 3, 1, 3,
+         L::CodeAndType, 3, U::NotSecretarys, ""},
+    };
+    for (const CumulativeMember& m : members)
+        if (screen.compare(QLatin1String(m.screen), Qt::CaseInsensitive) == 0)
+            return &m;
+    return nullptr;
+}
+
+bool seesUnvalidated(const CumulativeMember& m, const QString& group)
+{
+    const QString g = group.trimmed().toUpper();
+    switch (m.unvalidated) {
+    case UnvalidatedRule::ManagersAndUsers:
+        return seesUnvalidatedBio(group);
+    case UnvalidatedRule::Everyone:
+        return true;
+    case UnvalidatedRule::NotSecretarys:
+        return seesUnvalidatedCollection(group);
+    case UnvalidatedRule::NotSecretarysOrLookUp:
+        return seesUnvalidatedCollection(group) && g != QLatin1String("LOOKUP");
+    }
+    return false;
+}
+
+namespace {
+
+// The part of an entry a key is compared with, and how.
+bool entryMatches(const CumulativeMember& m, const QString& entry, const QString& key, bool forRow)
+{
+    switch (m.list) {
+    case ListMatch::None:
+        return false;
+    case ListMatch::Code:
+    case ListMatch::Name:
+        return entry == key;
+    case ListMatch::CodeIgnoreCase:
+        return entry.compare(key, Qt::CaseInsensitive) == 0;
+    case ListMatch::CodeAndUnits:
+        return forRow ? entry.section(QLatin1Char(' '), 0, 0).trimmed() == key : entry == key;
+    case ListMatch::CodeAndType:
+        return entry.left(entry.size() - 2) == key;
+    }
+    return false;
+}
+
+} // namespace
+
+bool InList(const CumulativeMember& m, const QStringList& entries, const QString& text)
+{
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const QString& e) { return entryMatches(m, e, text, false); });
+}
+
+int GetRow(const CumulativeMember& m, const QStringList& entries, const QString& key)
+{
+    for (int i = 0; i < entries.size(); ++i)
+        if (entryMatches(m, entries[i], key, true))
+            return i + m.listRowOffset;
+    return 0;
 }
 
 // ------------------------------------------------------------------ chart

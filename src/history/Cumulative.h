@@ -22,7 +22,7 @@
 namespace qv::history {
 
 // The patient as the opening screen hands it over (labels as text).
-struct CumulativePatient {
+struct CumulativeKey {
     QString chart;
     QString name;
     QString dob;   // a date of birth as text; anything else means none
@@ -48,7 +48,7 @@ struct PatientMatch {
     QString sql;
     QVariantList values;
 };
-PatientMatch patientMatch(const CumulativePatient& p, const QString& alias = QStringLiteral("D"),
+PatientMatch patientMatch(const CumulativeKey& p, const QString& alias = QStringLiteral("D"),
                           bool withChart = true);
 
 // The number of newest samples a result-count text asks for: "First 5",
@@ -61,6 +61,10 @@ struct CumulativeSample {
     qint64 sampleId = 0;
     QDateTime sampleDate;
     QDateTime runDateTime; // invalid when the sample has no run time
+    QString sex;           // the collection fills: the sample's Sex
+    QString category;      // endocrinology: the sample's Category ("Default" when blank)
+    QDateTime resultRunTime; // blood gas: the run time of this column's results
+    QString runFallback;   // "hh:mm" of the first result placed, when the sample has no run time
     QString sampleText() const;
     QString runText() const;
 };
@@ -105,7 +109,7 @@ FlagLook bioFlagLook(CumulativeFlag flag);
 
 // The newest `limit` (0: all) samples of the patient with biochemistry
 // results whose sample date lies from `from` to the whole `to` day, newest first.
-QList<CumulativeSample> bioSamples(const CumulativePatient& p, const QDate& from, const QDate& to, int limit);
+QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit);
 
 struct CumulativeTest {
     QString code;
@@ -113,7 +117,7 @@ struct CumulativeTest {
 };
 // Every test the patient ever had a biochemistry result of, by print
 // priority, short name and code (not limited to the shown samples).
-QList<CumulativeTest> bioTests(const CumulativePatient& p);
+QList<CumulativeTest> bioTests(const CumulativeKey& p);
 
 // One result of a sample with the definition of the patient's age at that
 // sample: the result as shown (numbers at the definition's decimals).
@@ -127,7 +131,7 @@ struct CumulativeResult {
     QString range() const { return lowText + QLatin1Char('-') + highText; }
 };
 // Age in days at the sample date: days from the date of birth, 7300 without one.
-int ageAtSample(const CumulativePatient& p, const QDate& sampleDate, int withoutDoB = 7300);
+int ageAtSample(const CumulativeKey& p, const QDate& sampleDate, int withoutDoB = 7300);
 QList<CumulativeResult> bioResultsOf(qint64 sampleId, int ageDays, QChar sexLetter, int site);
 // The same for many samples (sample, age in days at the sample) in one statement,
 // by sample.
@@ -145,11 +149,15 @@ struct CumulativeCell {
     CumulativeFlag flag = CumulativeFlag::None;
     bool underline = false;
     bool isSet = false;
+    // Colours of a fill that paints by its own rule (invalid: the grid's own).
+    bool ownColours = false;
+    QColor back, fore;
 };
 struct CumulativeRow {
     QString code;
-    QString shortName;
+    QString shortName; // the name shown (a long name on some histories)
     QString range;
+    QString sampleType;
     QVector<CumulativeCell> cells; // one per sample column
 };
 struct CumulativeGrid {
@@ -165,8 +173,130 @@ bool seesUnvalidatedBio(const QString& group);
 
 // Fills the cells of the biochemistry grid, one read per sample column;
 // progress(column, columns) is called before each column is read.
-void fillBioResults(CumulativeGrid& grid, const CumulativePatient& p, const QString& group,
+void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                     const std::function<void(int, int)>& progress = {});
+
+// ---- the per-sample collection fills (endocrinology, blood gas) ----
+
+// Results that are not validated are shown (marked) unless option CUMSHOW is
+// on; the group Secretarys never sees them.
+bool seesUnvalidatedCollection(const QString& group);
+// A result at the definition's decimals 0 to 4; a text that is no number, or
+// a definition without decimals in that range, as stored.
+QString resultAtDp(const QString& stored, int dp);
+
+// The user's high and low colours (options HIGHBACK, HIGHFORE, LOWBACK, LOWFORE).
+struct HighLowColours {
+    QColor highBack, highFore, lowBack, lowFore;
+    static HighLowColours ofUser();
+};
+
+// The patient's endocrinology samples run in the range (whole To day), newest
+// sample date first, with their sex and category, on the patient's site.
+QList<CumulativeSample> endSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit);
+// The sample's test codes by print priority: of the definitions of the site's
+// hospital, or of every hospital at the site that plays the Brenlow role.
+QStringList endCodesOf(qint64 sampleId, int site);
+
+struct RowDefinition {
+    bool found = false;
+    QString name, sampleType, range;
+};
+// The definition of a code for an age in days: long name, sample type and the
+// range of the sex ("F", "M", else female low to male high) as "low - high".
+RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site);
+// The patient's age today in days (0 without a date of birth), as the test
+// rows of the collection fills take it.
+int ageToday(const CumulativeKey& p);
+
+// Fills the cells of the endocrinology grid: rows are laid (their codes set).
+void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
+                    const HighLowColours& colours);
+
+// The blood gas samples: one per sample and result run time, matched on the
+// chart (unless ignored or blank) or on name and date of birth.
+QList<CumulativeSample> bgaSamples(const CumulativeKey& p, int limit);
+// The sample's codes with the first letter of their sample type ("S" when
+// blank), by print priority, of the definitions of the site's hospital.
+QList<QPair<QString, QString>> bgaEntriesOf(qint64 sampleId, int site);
+RowDefinition bgaRowDefinition(const QString& code, const QString& letter, int ageDays, QChar sexLetter, int site);
+void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group);
+
+// ---- immunology ----
+
+// The patient's immunology samples, newest first (no date range).
+QList<CumulativeSample> immSamples(const CumulativeKey& p, int limit);
+// One row per test and sample type the patient ever had, by print priority,
+// long name, code and sample type, with the range of the band holding the
+// patient's age today (9131 days without a date of birth); a test without
+// such a band is laid without range.
+QList<CumulativeRow> immTestRows(const CumulativeKey& p);
+// The cells: each sample's results by code and sample type, flagged at the
+// patient's age at that sample; every user sees unvalidated results, marked
+// " NV"; high and low in the user's colours.
+void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowColours& colours);
+// Removes the test rows without any result in the shown samples.
+void removeEmptyRows(CumulativeGrid& grid);
+
+// The paraprotein and immunoglobulin codes of the options IMMPROT ... IMMIGMP
+// (an unset option adds nothing), in option order.
+QStringList paraproteinCodes();
+// The samples holding one of the codes and run after 01/May/2005, matched on
+// the chart or on name and date of birth, newest first.
+QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& codes, int limit);
+// The sample's codes among those, of the definitions of the site's hospital.
+QStringList paraCodesOf(qint64 sampleId, const QStringList& codes, int site);
+// The codes ordered by print priority (each once); a code without a
+// definition drops out.
+QStringList changeListOrder(const QStringList& codes, int site);
+// Short name, sample type and, when the definition prints it (PrnRR), the range.
+RowDefinition paraRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site);
+void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
+                     const HighLowColours& colours);
+
+// ---- the members of the family ----
+
+// How a member's hidden test list matches: the entry's form and the row of a match.
+enum class ListMatch {
+    None,           // no list (biochemistry)
+    Code,           // entry = code
+    CodeIgnoreCase, // entry = code, any case
+    Name,           // entry = analyte name
+    CodeAndUnits,   // entry = code + " " + units; a row by the code before the first blank
+    CodeAndType,    // entry = code + " " + sample-type letter; matched on the entry less its last two characters
+};
+enum class UnvalidatedRule {
+    ManagersAndUsers, // others see "NV" in the cell
+    Everyone,         // shown to everyone (marked where the member marks)
+    NotSecretarys,    // not to Secretarys, and to nobody while option CUMSHOW is on
+    NotSecretarysOrLookUp,
+};
+// What each history screen does differently from the frame.
+struct CumulativeMember {
+    const char* screen;
+    const char* caption;
+    const char* startCount;        // cmbResultCount's starting text
+    bool dateRange;                // has dtFrom/dtTo
+    bool rangeResetOnActivation;   // back to today - WARDVAL days at every activation
+    bool chartNumberBox;           // has "Ignore chart number"
+    bool checksDateOrder;          // the refresh refuses From after To
+    bool plotCombosRefuseTyping;
+    int firstSampleColumn;
+    int dateRow;                   // the grid row holding the sample dates
+    int firstTestRow;
+    ListMatch list;
+    int listRowOffset;             // row of list entry i: i + offset
+    UnvalidatedRule unvalidated;
+    const char* exportTitle;       // "" when the member has no export
+};
+// The member of that screen name; null for any other.
+const CumulativeMember* cumulativeMember(const QString& screen);
+// Whether a user of the group sees unvalidated results on the member.
+bool seesUnvalidated(const CumulativeMember& m, const QString& group);
+// The hidden list: whether an entry matches the text (false for an empty
+// list), and the grid row of the entry matching the key (0 when none).
+bool InList(const CumulativeMember& m, const QStringList& entries, const QString& text);
+int GetRow(const CumulativeMember& m, const QStringList& entries, const QString& key);
 
 // ---- chart ----
 

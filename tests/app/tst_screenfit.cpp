@@ -91,7 +91,7 @@ private slots:
             BoxHook::reset();
         }
         QVERIFY(seen.size() > 50);
-        QCOMPARE(found, QStringList());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // The administrator's view of the log-on screen, with its user list.
@@ -106,7 +106,7 @@ private slots:
         f.txtPassword->setText(QStringLiteral("root99"));
         f.cmdOK_Click();
         QVERIFY(f.adminView());
-        QCOMPARE(misfits(f), QStringList());
+        QVERIFY2(misfits(f).isEmpty(), qPrintable(misfits(f).join(QLatin1Char('\n'))));
     }
 };
 

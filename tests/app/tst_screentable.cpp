@@ -10,6 +10,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/frmMain.h"
 #include "frame/frmManager.h"
+#include "frame/StartUp.h"
 #include "results/screens/frmEditAll.h"
 #include "histology/screens/frmHiCyReport.h"
 #include "history/SearchDoors.h"
@@ -70,11 +71,33 @@ private slots:
             if (r.flags & mmScreen)
                 screenItems.insert(QLatin1String(r.name));
         const QStringList doors{QStringLiteral("grdUrg"), QStringLiteral("Image1"), QStringLiteral("cmdUnvalidated"), QStringLiteral("cmdConsultantList"),
-                                QStringLiteral("cmdMicroSurveillanceSearches"), QStringLiteral("mLogOn")};
+                                QStringLiteral("cmdMicroSurveillanceSearches"), QStringLiteral("mLogOn"),
+                                QStringLiteral("Form_DblClick")};
         const QStringList rows = screenOpenerItems();
         QVERIFY(!rows.isEmpty());
         for (const QString& item : rows)
             QVERIFY2(screenItems.contains(item) || doors.contains(item), qPrintable(item));
+    }
+
+    // The delta set-up opens only for the developer's runs.
+    void deltaScreenOnlyByDoubleClickWhileInIDE()
+    {
+        frmMain w;
+        QStringList seen;
+        const auto record = [&](QDialog& d) {
+            seen.append(d.objectName());
+            static_cast<Screen&>(d).unload();
+        };
+        BoxHook::pushAction(record);
+        QTest::mouseDClick(&w, Qt::LeftButton);
+        QVERIFY(seen.isEmpty());
+        BoxHook::reset();
+        InIDE = true;
+        BoxHook::pushAction(record);
+        QTest::mouseDClick(&w, Qt::LeftButton);
+        InIDE = false;
+        BoxHook::reset();
+        QCOMPARE(seen, QStringList{QStringLiteral("frmDelta")});
     }
 
     void logOnThroughTheLogOnScreen()

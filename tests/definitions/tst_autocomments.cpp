@@ -169,6 +169,19 @@ private slots:
         QVERIFY(comment(103).isEmpty());
     }
 
+    // Coagulation rules read the coagulation tables.
+    void coagulationRulesReadItsTables()
+    {
+        db::insert(qvtest::conn(), "CoagTestDefinitions",
+                   {{"Code", "PT"}, {"TestName", "PT"}, {"ShortName", "PT"}, {"InUse", 1}});
+        db::insert(qvtest::conn(), "CoagResults",
+                   {{"SampleID", 104}, {"Code", "PT"}, {"Result", "40"}, {"RunTime", QDateTime(Day, QTime(9, 0))}});
+        rule("PT", "Greater than", "30", "", "Prolonged PT", 1, "Coagulation");
+        QCOMPARE(CheckAutoComments("104", "Coagulation"), QString());
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT Comment FROM CoagResults WHERE SampleID = 104").toString(),
+                 QString("Prolonged PT"));
+    }
+
     void rulesListNewFirstAndDeleteOnlyTheMarkedOne()
     {
         rule("K", "Greater than", "6", "", "High");

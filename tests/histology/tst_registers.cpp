@@ -140,6 +140,10 @@ private slots:
         QCOMPARE(cases[0].report, QStringLiteral("Carcinoma"));
         QCOMPARE(cases[1].label, QStringLiteral("2026/3/C"));
         QCOMPARE(cases[1].dob, QString()); // none stored
+        if (qvtest::engine() == db::Engine::SQLite) { // the server refuses such a value
+            db::exec(0, "UPDATE Demographics SET DoB = 'unknown' WHERE SampleID = ?", {cyto(3)});
+            QCOMPARE(qv::NcriCases(from, to).value(1).dob, QString());
+        }
         QCOMPARE(qv::NcriDetails(cases[0]),
                  QStringLiteral("Lab No. : 2026/123/H\r\nName : Ann Byrne   Date of Birth : 07/Jun/1950\r\n"
                                 "Addr : 1 Main St\r\n\r\n\r\n\r\nCarcinoma"));

@@ -3,6 +3,7 @@
 // chart's point table and the page split of the printout.
 #include "CumulativeFixture.h"
 #include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
 #include "history/Cumulative.h"
 #include <QTest>
 
@@ -11,9 +12,9 @@ using namespace qv::history;
 
 namespace {
 
-CumulativePatient keyOf(const Patient& p = Patient())
+CumulativeKey keyOf(const Patient& p = Patient())
 {
-    CumulativePatient k;
+    CumulativeKey k;
     k.name = p.name;
     k.dob = p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     k.chart = p.chart;
@@ -32,7 +33,7 @@ QList<qint64> ids(const QList<CumulativeSample>& samples)
 const QDate kFrom(2000, 1, 1);
 const QDate kTo(2030, 1, 1);
 
-CumulativeGrid filledGrid(const CumulativePatient& p, const QString& group)
+CumulativeGrid filledGrid(const CumulativeKey& p, const QString& group)
 {
     CumulativeGrid g;
     g.samples = bioSamples(p, kFrom, kTo, 0);
@@ -257,6 +258,65 @@ private slots:
         QCOMPARE(nearestPoint(ChartTable(), 0, 0), -1);
     }
 
+    void hiddenListMatches_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("row");
+        QTest::newRow("paraprotein: code, from row 4") << "frmFullParaImm" << QStringList{"IGG", "IGA"} << "IGA" << true
+                                                       << "IGA" << 5;
+        QTest::newRow("endocrinology: any case") << "frmFullEnd" << QStringList{"tsh", "FT4"} << "TSH" << true << "TSH"
+                                                 << 4;
+        QTest::newRow("external: analyte name, from row 3") << "frmFullExt" << QStringList{"Vitamin D"} << "Vitamin D"
+                                                            << true << "Vitamin D" << 3;
+        QTest::newRow("coagulation: code and units, row by code")
+            << "frmFullCoag" << QStringList{"PT s", "PT INR"} << "PT INR" << true << "PT" << 3;
+        QTest::newRow("coagulation: other units not listed")
+            << "frmFullCoag" << QStringList{"PT s"} << "PT INR" << false << "APTT" << 0;
+        QTest::newRow("blood gas: code and type letter") << "frmFullBga" << QStringList{"PH S", "PO2 A"} << "PO2" << true
+                                                         << "PO2" << 4;
+        QTest::newRow("empty list") << "frmFullImm" << QStringList{} << "IGG" << false << "IGG" << 0;
+        QTest::newRow("endocrinology: exact case elsewhere") << "frmFullParaImm" << QStringList{"igg"} << "IGG" << false
+                                                             << "IGG" << 0;
+    }
+    void hiddenListMatches()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, text);
+        QFETCH(bool, inList);
+        QFETCH(QString, key);
+        QFETCH(int, row);
+        const CumulativeMember* m = cumulativeMember(screen);
+        QVERIFY(m);
+        QCOMPARE(InList(*m, entries, text), inList);
+        QCOMPARE(GetRow(*m, entries, key), row);
+    }
+
+    void whoSeesUnvalidatedResults()
+    {
+        const CumulativeMember& bio = *cumulativeMember(QStringLiteral("frmFullBio"));
+        const CumulativeMember& imm = *cumulativeMember(QStringLiteral("frmFullImm"));
+        const CumulativeMember& end = *cumulativeMember(QStringLiteral("frmFullEnd"));
+        const CumulativeMember& haem = *cumulativeMember(QStringLiteral("frmFullHaem"));
+        QVERIFY(seesUnvalidated(bio, QStringLiteral("users")));
+        QVERIFY(!seesUnvalidated(bio, QStringLiteral("Scientists")));
+        QVERIFY(seesUnvalidated(end, QStringLiteral("Scientists")));
+        QVERIFY(!seesUnvalidated(end, QStringLiteral("Secretarys")));
+        QVERIFY(!seesUnvalidated(haem, QStringLiteral("LookUp")));
+        QCOMPARE(QString::fromLatin1(cumulativeMember(QStringLiteral("frmFullParaImm"))->startCount),
+                 QStringLiteral("First 5"));
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('CUMSHOW', '1')");
+        qv::LoadOptions();
+        QVERIFY(!seesUnvalidated(end, QStringLiteral("Managers")));
+        QVERIFY(seesUnvalidated(imm, QStringLiteral("Secretarys")));
+        QVERIFY(seesUnvalidated(bio, QStringLiteral("Managers")));
+        QVERIFY(!cumulativeMember(QStringLiteral("frmOther")));
+    }
+
     // ---- reads on both engines ----
 
     void firstFiveOfTwelveAreTheNewest()
@@ -286,14 +346,14 @@ private slots:
             addBio(id, QStringLiteral("NA"), QStringLiteral("140"));
 
         QCOMPARE(ids(bioSamples(keyOf(), kFrom, kTo, 0)), (QList<qint64>{1}));
-        CumulativePatient ignoring = keyOf();
+        CumulativeKey ignoring = keyOf();
         ignoring.ignoreChart = true;
         QCOMPARE(ids(bioSamples(ignoring, kFrom, kTo, 0)), (QList<qint64>{2, 1}));
-        CumulativePatient noChart = keyOf();
+        CumulativeKey noChart = keyOf();
         noChart.chart.clear();
         QCOMPARE(ids(bioSamples(noChart, kFrom, kTo, 0)), (QList<qint64>{2, 1}));
         // Without a date of birth only the samples without one.
-        CumulativePatient undated = keyOf(noDoB);
+        CumulativeKey undated = keyOf(noDoB);
         undated.dob = QStringLiteral("not known");
         QCOMPARE(ids(bioSamples(undated, kFrom, kTo, 0)), (QList<qint64>{3}));
     }
@@ -322,6 +382,10 @@ private slots:
         for (const char* code : {"K", "NA", "CL"})
             addBio(1, QString::fromLatin1(code), QStringLiteral("5"));
         addBio(2, QStringLiteral("GLU"), QStringLiteral("5")); // outside any range shown: still a row
+        // A retired version of a definition adds no row.
+        db::exec(0, "INSERT INTO BioTestDefinitions (Code, ShortName, PrintPriority, InUse, ActiveToDate, AgeFromDays, "
+                    "AgeToDays) VALUES ('K', 'Potassium (old)', 9, 0, ?, 0, 43830)",
+                 {QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
         QStringList names;
         for (const CumulativeTest& t : bioTests(keyOf()))
             names << t.shortName;
@@ -470,7 +534,7 @@ private slots:
         addDefinition(def(QStringLiteral("NA"), QStringLiteral("Sodium")), 1);
         addSample(7, QDateTime(QDate(2024, 3, 1), QTime(9, 0)), Patient(), 1);
         addBio(7, QStringLiteral("NA"), QStringLiteral("140"), true, QDateTime(), 1);
-        CumulativePatient p = keyOf();
+        CumulativeKey p = keyOf();
         p.site = siteOfTn(QStringLiteral("1"));
         QCOMPARE(p.site, 1);
         const CumulativeGrid g = filledGrid(p, QStringLiteral("Users"));

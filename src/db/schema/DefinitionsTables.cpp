@@ -61,14 +61,15 @@ void declareDefinitionsTables(QList<Table>& out)
         .real("AutoValHigh")
         .index({"NormalLow", "NormalHigh", "FlagLow", "FlagHigh", "PlausibleLow", "PlausibleHigh"});
 
-    // GP and ward print switches, one row per department and code; read by the printing program.
+    // GP and ward print switches, one row per department, code and Type ("GP" or
+    // "WARD"); read by the printing program.
     table("DisablePrinting")
         .text("GPCode")
         .text("GPName")
         .text("Type")
         .integer("Disable")
         .text("Department")
-        .unique({"Department", "GPCode"});
+        .unique({"Department", "GPCode", "Type"});
 
     // Automatic comment rules (duplicates allowed).
     table("AutoComments")

@@ -163,6 +163,10 @@ void addDefinitions(db::Connection& c)
                   {"IGM", "IgM", "Immunoglobulin M", "g/L", 2, 0, 50,
                    {{0, Child, 0.2, 1.8, 0.2, 1.8}, {Child + 1, Oldest, 0.5, 2.0, 0.5, 2.5}}},
                   {"CRP", "CRP", "C-Reactive Protein", "mg/L", 0, 0, 1000, {{0, Oldest, 0, 5, 0, 5}}}});
+    // The immunology screen offers the analyser codes "1", "2", "3", "" and "ImmunoCAP";
+    // the endocrinology one names its first analyser by option EndAn1 ("Olympus" is "A").
+    db::exec(c, "UPDATE ImmTestDefinitions SET Analyser = '1'");
+    db::insert(c, "Options", {{"Description", "EndAn1"}, {"Contents", "Olympus"}});
     addChemistry(c, "BgaTestDefinitions", "A", QString(),
                  {{"PH", "pH", "pH", "", 2, 6.5, 8.0, {{0, Oldest, 7.35, 7.45, 7.35, 7.45}}},
                   {"PCO2", "pCO2", "Partial Pressure of Carbon Dioxide", "kPa", 1, 1, 25,

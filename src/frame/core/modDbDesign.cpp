@@ -178,6 +178,7 @@ void RunSchemaUpkeep() noexcept
     CheckCorvexConnectionConfigInDb();
     CheckCorvexMappingInDb();
     CheckDisablePrintingInDb();
+    UpkeepDisablePrintingKey();
     CheckBiomnisRequestsInDb();
     for (const UpkeepIndex& ix : UpkeepIndexes())
         EnsureIndexExists(ix.table, ix.columns, ix.tag);
@@ -263,6 +264,22 @@ void CheckDisablePrintingInDb() noexcept
 {
     createWhenMissing("CheckDisablePrintingInDb", QStringLiteral("DisablePrinting"));
 }
+void UpkeepDisablePrintingKey() noexcept
+{
+    // Older databases kept one row per department and code, so a GP's list and a
+    // ward's list of the same code shared them; the key now includes the Type. The
+    // new index comes first, so the table is never without its key.
+    trap(Module, QStringLiteral("UpkeepDisablePrintingKey"), [&] {
+        if (!IsTableInDatabase(QStringLiteral("DisablePrinting")))
+            return;
+        const db::schema::Table& t = declared(QStringLiteral("DisablePrinting"));
+        for (const db::schema::Index& ix : t.indexes)
+            if (ix.unique)
+                db::exec(0, db::schema::createIndexStatement(db::Cnxn(0).dialect(), t, ix));
+        db::exec(0, QStringLiteral("DROP INDEX IF EXISTS ux_disableprinting_department_gpcode"));
+    });
+}
+
 void CheckBiomnisRequestsInDb() noexcept
 {
     createWhenMissing("CheckBiomnisRequestsInDb", QStringLiteral("BiomnisRequests"));

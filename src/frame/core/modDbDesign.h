@@ -61,6 +61,9 @@ void CheckCorvexCommunicationInDb() noexcept;
 void CheckCorvexConnectionConfigInDb() noexcept;
 void CheckCorvexMappingInDb() noexcept;
 void CheckDisablePrintingInDb() noexcept;
+// Replaces the print-suppression key of (Department, GPCode) by (Department,
+// GPCode, Type) on an older database.
+void UpkeepDisablePrintingKey() noexcept;
 void CheckBiomnisRequestsInDb() noexcept;
 // Called by the screens that use these tables, when they open.
 void CheckAutoCommentsInDb() noexcept;

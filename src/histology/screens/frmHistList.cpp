@@ -174,14 +174,14 @@ void frmHistList::bAdd_Click()
 
 void frmHistList::g_Click()
 {
-    const int r = g->row();
-    if (r == 0) {
+    if (g->mouseRow() == 0) {
         m_model.mark(-1);
-        m_model.sortBy(g->col());
+        m_model.sortBy(qMax(0, g->mouseCol()));
         showRows();
         return;
     }
-    if (r > m_model.count() || m_model.at(r - 1).isBlank()) {
+    const int r = g->row();
+    if (r < 1 || r > m_model.count() || m_model.at(r - 1).isBlank()) {
         m_model.mark(-1);
         showRows();
         return;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -97,7 +98,16 @@ frmHistoCytoReport::frmHistoCytoReport(QWidget* parent) : Screen(parent)
     connect(cmdExcel, &QPushButton::clicked, this, [this] { cmdExcel_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
     connect(g, &FlexGrid::clicked, this, [this] { g_Click(); });
+    cmbYear->installEventFilter(this);
     PopulateYear();
+}
+
+// The year is chosen from the list only: typed keys are discarded.
+bool frmHistoCytoReport::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == cmbYear && e->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(e)->text().isEmpty())
+        return true;
+    return Screen::eventFilter(watched, e);
 }
 
 CaseDept frmHistoCytoReport::dept() const
@@ -165,8 +175,10 @@ void frmHistoCytoReport::cmdSearch_Click()
 
 void frmHistoCytoReport::g_Click()
 {
-    if (g->row() != 0 || resultRows() == 0)
+    if (g->mouseRow() != 0 || resultRows() == 0)
         return;
+    g->setRow(1);
+    g->setCol(qMax(1, g->mouseCol()));
     g->sort(m_descending ? GridSort::GenericDescending : GridSort::GenericAscending);
     m_descending = !m_descending;
 }

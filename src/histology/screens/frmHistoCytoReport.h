@@ -41,6 +41,9 @@ public:
     QLabel* lblProgress;
     QLabel* lblExcelInfo;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void g_Click();
     void PrintHeaderPortrait(int page, int pages);

@@ -316,9 +316,9 @@ void CumulativeHistory::setPatient(const QString& chart, const QString& name, co
     Tn->setText(tn.trimmed().isEmpty() ? QStringLiteral("0") : tn);
 }
 
-CumulativePatient CumulativeHistory::patient() const
+CumulativeKey CumulativeHistory::patient() const
 {
-    CumulativePatient p;
+    CumulativeKey p;
     p.chart = lblChart->text();
     p.name = lblName->text();
     p.dob = lblDoB->text();
@@ -339,6 +339,7 @@ void CumulativeHistory::Form_Activate()
             chkChartNumber->setChecked(false);
             chkChartNumber->setEnabled(!lblChart->text().trimmed().isEmpty());
         }
+        beforeActivationFill();
         pnlFetching->hide();
         g->hide();
         FillSequence();
@@ -371,6 +372,10 @@ void CumulativeHistory::FillSequence()
     // An empty or unknown count text fills nothing and leaves the grid as it is.
     const QString count = cmbResultCount->currentText().trimmed();
     if (count.isEmpty() || !resultCountLimit(count))
+        return;
+    // A range the refresh refuses fills nothing either (the activation after
+    // its message comes here): the grid stays as it was.
+    if (checksDateOrder() && !dtFrom->isHidden() && dtFrom->date() > dtTo->date())
         return;
     trap(moduleName(), QStringLiteral("FillSequence"), [&] {
         const bool found = fillSamples(count);
@@ -443,8 +448,8 @@ void CumulativeHistory::paintGrid()
             const int col = first + c;
             g->setTextMatrix(gr, col, cell.text);
             const FlagLook look = bioFlagLook(cell.flag);
-            g->setCellBackColor(gr, col, look.back);
-            g->setCellForeColor(gr, col, look.fore);
+            g->setCellBackColor(gr, col, cell.ownColours ? cell.back : look.back);
+            g->setCellForeColor(gr, col, cell.ownColours ? cell.fore : look.fore);
             g->setCellFontUnderline(gr, col, cell.underline);
         }
     }
@@ -468,7 +473,7 @@ void CumulativeHistory::chkChartNumber_Click()
 void CumulativeHistory::cmdRefresh_Click()
 {
     trap(moduleName(), QStringLiteral("cmdRefresh_Click"), [&] {
-        if (dtFrom->date() > dtTo->date()) {
+        if (checksDateOrder() && dtFrom->date() > dtTo->date()) {
             iMsg(QStringLiteral("From cannot be greater than To date"), vbInformation + vbOKOnly,
                  QStringLiteral("Quorvane"), 0xC0C000);
             return;
@@ -535,7 +540,7 @@ void CumulativeHistory::DrawChart()
         lblMaxVal->setText(t.maxText);
         lblMeanVal->setText(t.meanText);
         if (chartSetsTest())
-            lblTest->setText(g->textMatrix(row, 1));
+            lblTest->setText(g->textMatrix(row, chartTestColumn()));
     });
 }
 

@@ -61,7 +61,7 @@ public:
     void setPatient(const QString& chart, const QString& name, const QString& dob, const QString& sex,
                     const QString& aandE, const QString& tn);
     // The patient as the labels, Tn and "Ignore chart number" give it.
-    history::CumulativePatient patient() const;
+    history::CumulativeKey patient() const;
     const history::CumulativeGrid& grid() const { return m_grid; }
     const history::ChartTable& chartTable() const { return pb->table(); }
 
@@ -129,6 +129,12 @@ protected:
     // The chart's smallest span that is not drawn (days).
     virtual int chartMinDays() const { return 0; }
     virtual bool chartSetsTest() const { return true; }
+    // The grid column whose text names the charted test.
+    virtual int chartTestColumn() const { return 1; }
+    // Run at every activation before the fill (a member that resets its range).
+    virtual void beforeActivationFill() {}
+    // The date-range refresh refuses a From after the To.
+    virtual bool checksDateOrder() const { return true; }
     // The first column of g holding a sample.
     virtual int firstSampleColumn() const { return 3; }
     // The module name errors are logged under.

@@ -35,14 +35,18 @@ void endRow(LinePrinter& p)
     p.printLine();
 }
 
-// One heading row: the bold label, the range column, then a text per sample.
-void headingRow(LinePrinter& p, const QString& label, const QString& rangeText, const QStringList& texts)
+// One heading row: the bold label, the sample-type and range columns, then a
+// text per sample.
+void headingRow(LinePrinter& p, const CumulativePrintout& r, const QString& label, const QString& rangeText,
+                const QStringList& texts, const QString& typeText = QString())
 {
     p.setFontSize(10);
     p.setFontBold(true);
     p.print(cell(label, kLabelWidth, 0));
     p.setFontBold(false);
-    p.print(cell(rangeText, kCellWidth, 0));
+    if (r.sampleTypeColumn)
+        p.print(cell(typeText, r.typeWidth, 1));
+    p.print(cell(rangeText, r.rangeWidth, r.centredHeadings ? 1 : 0));
     for (const QString& t : texts)
         p.print(cell(t, kCellWidth, 1));
     endRow(p);
@@ -68,7 +72,7 @@ CumulativePrintout cumulativePrintout(const CumulativeGrid& grid, int maxSamples
     const int n = qMin(int(grid.samples.size()), maxSamples);
     out.samples = grid.samples.mid(0, n);
     for (const CumulativeRow& r : grid.rows) {
-        CumulativePrintout::Row row{r.shortName, r.range, {}};
+        CumulativePrintout::Row row{r.shortName, r.sampleType, r.range, {}};
         for (int c = 0; c < n; ++c)
             row.cells << r.cells.value(c).text;
         out.rows << row;
@@ -114,18 +118,21 @@ void printCumulativeReport(const CumulativePrintout& report)
         p.setFontBold(false);
         p.printLine();
         rule(p, true);
-        headingRow(p, QStringLiteral("SAMPLE ID"), QString(), ids);
-        headingRow(p, QStringLiteral("SAMPLE DATE"), QString(), dates);
-        headingRow(p, QStringLiteral("SAMPLE TIME"), QString(), times);
-        headingRow(p, QStringLiteral("RUN DATE"), QString(), runDates);
-        headingRow(p, QStringLiteral("RUN TIME"), QStringLiteral("Ref Range"), runTimes);
+        const bool st = report.sampleTypeColumn;
+        headingRow(p, report, QStringLiteral("SAMPLE ID"), QString(), ids);
+        headingRow(p, report, QStringLiteral("SAMPLE DATE"), QString(), dates);
+        headingRow(p, report, QStringLiteral("SAMPLE TIME"), QString(), times);
+        headingRow(p, report, QStringLiteral("RUN DATE"), QString(), runDates);
+        headingRow(p, report, QStringLiteral("RUN TIME"), report.rangeHeading, runTimes, QStringLiteral("S/T"));
         rule(p, true);
         for (int i = 0; i < pages[page] && next < report.rows.size(); ++i, ++next) {
             const CumulativePrintout::Row& row = report.rows[next];
             p.setFontSize(10);
             p.setFontBold(false);
             p.print(cell(row.name, kLabelWidth, 0));
-            p.print(cell(row.range, kCellWidth, 0));
+            if (st)
+                p.print(cell(row.sampleType, report.typeWidth, report.centredHeadings ? 0 : 1));
+            p.print(cell(row.range, report.rangeWidth, report.centredHeadings ? 1 : 0));
             for (const QString& t : row.cells)
                 p.print(cell(t, kCellWidth, 1));
             endRow(p);

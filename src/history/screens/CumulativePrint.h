@@ -13,9 +13,15 @@ struct CumulativePrintout {
     QString dob;            // as the label holds it
     QString chart;
     bool chartLine = true;
+    bool sampleTypeColumn = false; // a column of sample types before the range
+    int typeWidth = 9;
+    int rangeWidth = 9;
+    QString rangeHeading = QStringLiteral("Ref Range"); // over the range column in the RUN TIME row
+    bool centredHeadings = false;  // sample-type and range heading cells centred
     QList<history::CumulativeSample> samples; // the printed columns, newest first
     struct Row {
         QString name;
+        QString sampleType;
         QString range;
         QStringList cells;  // one per printed sample, the grid's texts
     };

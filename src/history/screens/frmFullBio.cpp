@@ -29,7 +29,7 @@ bool frmFullBio::fillSamples(const QString& countText)
 void frmFullBio::fillRows(const std::function<void(int, int)>& progress)
 {
     CumulativeGrid& grid = mutableGrid();
-    const CumulativePatient p = patient();
+    const CumulativeKey p = patient();
     grid.rows.clear();
     for (const CumulativeTest& t : bioTests(p))
         grid.rows << CumulativeRow{t.code, t.shortName, QString(), {}};

@@ -120,7 +120,7 @@ QWidget* FaecesWorksheetSection::page()
     for (int i = 0; i < int(std::size(ListMenu)); ++i)
         menu->addAction(QLatin1String(ListMenu[i].caption), m_page, [this, i] { mnuListsFaecesSub_Click(i); });
     lists->setMenu(menu);
-    lists->setEnabled(bool(editList));
+    lists->setEnabled(bool(MicroSideScreens::genericList));
     history->addStretch();
     history->addWidget(lists);
     top->addLayout(history);
@@ -165,10 +165,10 @@ void FaecesWorksheetSection::LoadMediumList(const QString& listType)
 
 void FaecesWorksheetSection::mnuListsFaecesSub_Click(int index)
 {
-    if (index < 0 || index >= int(std::size(ListMenu)) || !editList)
+    if (index < 0 || index >= int(std::size(ListMenu)) || !MicroSideScreens::genericList)
         return;
     const ListMenuItem& m = ListMenu[index];
-    editList(QLatin1String(m.type), QLatin1String(m.name), QLatin1String(m.names));
+    MicroSideScreens::genericList(QLatin1String(m.type), QLatin1String(m.name), QLatin1String(m.names));
     LoadMediumList(QLatin1String(m.type));
 }
 
@@ -199,7 +199,7 @@ bool FaecesWorksheetSection::load()
 
 void FaecesWorksheetSection::save()
 {
-    trap(kModule, QStringLiteral("SaveFaeces"), [&] {
+    {
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
@@ -207,7 +207,7 @@ void FaecesWorksheetSection::save()
         for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
             cells.insert(it.key(), it.value()->currentText());
         SaveWorksheet(f.SampleIDWithOffset, cells, UserName, Clock::now());
-    });
+    }
     FillHistoricalFaeces();
 }
 

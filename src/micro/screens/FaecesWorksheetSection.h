@@ -18,10 +18,6 @@ class FaecesWorksheetSection : public MicroSection {
 public:
     explicit FaecesWorksheetSection(frmEditMicrobiologyNew& screen);
 
-    // The generic list editor for a list type, its entry name and plural
-    // (unset: the Lists entries do nothing).
-    static inline std::function<void(const QString& type, const QString& name, const QString& names)> editList;
-
     QWidget* page() override;
     void clear() override;  // ClearFaeces
     bool load() override;   // LoadFaeces

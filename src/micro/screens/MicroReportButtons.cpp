@@ -32,6 +32,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -98,6 +100,25 @@ QPlainTextEdit* commentEdit(const QString& name)
 
 } // namespace
 
+namespace {
+struct TitleList {
+    const char* caption;
+    const char* type;
+    const char* name;
+    const char* names;
+};
+const TitleList TitleLists[8] = {
+    {"&FOB", "OccultBlood", "Occult Blood Entry", "Occult Blood Entries"},
+    {"H.Pylori", "HPylori", "H. Pylori Entry", "H. Pylori Entries"},
+    {"C. Diff &Culture", "CDiffCulture", "C. Diff Culture Entry", "C. Diff Culture Entries"},
+    {"C. Diff &ToxinAB", "CDiffToxinAB", "C. Diff Toxin A/B Entry", "C. Diff Toxin A/B Entries"},
+    {"&Rota", "Rota", "Rota Virus Entry", "Rota Virus Entries"},
+    {"&Adeno", "Adeno", "Adeno Virus Entry", "Adeno Virus Entries"},
+    {"&RSV", "RSV", "RSV Entry", "RSV Entries"},
+    {"&Cryptosporidium", "Crypto", "Cryptosporidium Entry", "Cryptosporidium Entries"},
+};
+} // namespace
+
 // ------------------------------------------------------------------ controls
 
 void frmEditMicrobiologyNew::buildReportControls()
@@ -150,6 +171,16 @@ void frmEditMicrobiologyNew::buildReportControls()
     cmdViewReports = reportButton(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"));
     cmdViewReports->setToolTip(QStringLiteral("View Printed && Faxed Reports"));
     cmdViewExternal = reportButton(QStringLiteral("cmdViewExternal"), QStringLiteral("View/Edit Externals"));
+    mnuListsTitles = new QToolButton;
+    mnuListsTitles->setObjectName(QStringLiteral("mnuListsTitles"));
+    mnuListsTitles->setText(QStringLiteral("&Titles"));
+    mnuListsTitles->setPopupMode(QToolButton::InstantPopup);
+    auto* titles = new QMenu(mnuListsTitles);
+    for (int i = 0; i < 8; ++i)
+        titles->addAction(QLatin1String(TitleLists[i].caption), this, [this, i] { mnuListsTitlesSub_Click(i); });
+    titles->addAction(QStringLiteral("OP Co&mments"));
+    mnuListsTitles->setMenu(titles);
+    mnuListsTitles->setEnabled(bool(MicroSideScreens::colourList));
 }
 
 QWidget* frmEditMicrobiologyNew::buildSideButtons()
@@ -254,7 +285,8 @@ void frmEditMicrobiologyNew::bPrint_Click()
                 return;
             ValidateDemographics(true);
         }
-        SaveMicro();
+        if (!SaveMicro())
+            return; // nothing is printed over results that were not stored
         auto& confirm = Screen::instance<frmValidateAll>();
         confirm.SampleIDToValidate = SampleIDWithOffset;
         confirm.BloodCultureTabShown = SSTab1->isTabVisible(TabBloodCulture);
@@ -730,6 +762,20 @@ bool frmEditMicrobiologyNew::commentEvent(QObject* watched, QEvent* e)
          watched == txtConC))
         markResultsChanged();
     return false;
+}
+
+// ------------------------------------------------------------------ lists
+
+
+void frmEditMicrobiologyNew::mnuListsTitlesSub_Click(int index)
+{
+    if (index < 0 || index >= 8 || !MicroSideScreens::colourList)
+        return;
+    const TitleList& t = TitleLists[index];
+    MicroSideScreens::colourList(QLatin1String(t.type), QLatin1String(t.name), QLatin1String(t.names));
+    for (int tab = 1; tab < MicroTabCount; ++tab)
+        if (MicroSection* s = section(tab))
+            s->listEdited(QLatin1String(t.type));
 }
 
 // ------------------------------------------------------------------ indicators and side buttons

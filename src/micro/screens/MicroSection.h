@@ -33,7 +33,9 @@ public:
     virtual void clear() {}
     // Shows the sample's results; true when the section holds data.
     virtual bool load() { return false; }
-    // Stores the section's results of the sample on show.
+    // Stores the section's results of the sample on show; raises on a
+    // failure, so that a caller's transaction (the validate button) writes
+    // nothing then.
     virtual void save() {}
     // The save of the single tests together, when one of their tabs is left.
     virtual void saveWithOthers() { save(); }
@@ -41,6 +43,8 @@ public:
     virtual bool isValidated() const;
     // A lock disables the section's entry controls.
     virtual void setEntryEnabled(bool enabled) {}
+    // A code list was edited: the section loads its copy again.
+    virtual void listEdited(const QString& listType) {}
     // Fills the audit boxes that the section shows (who saved, validated,
     // printed); the frame has hidden them.
     virtual void fillNames();

@@ -5,6 +5,7 @@
 #include "micro/screens/SingleTestSections.h"
 #include "micro/screens/UrineSection.h"
 #include "micro/screens/FaecesWorksheetSection.h"
+#include "micro/screens/FluidSections.h"
 #include "micro/MicroSample.h"
 #include "micro/basMicro.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
@@ -133,6 +134,12 @@ std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiolo
             out.push_back(std::make_unique<UrineSection>(screen));
         else if (tab == micro::TabFaeces)
             out.push_back(std::make_unique<FaecesWorksheetSection>(screen));
+        else if (tab == micro::TabFluids)
+            out.push_back(std::make_unique<FluidsSection>(screen));
+        else if (tab == micro::TabRSV)
+            out.push_back(std::make_unique<RSVSection>(screen));
+        else if (tab == micro::TabRedSub)
+            out.push_back(std::make_unique<RedSubSection>(screen));
         else if (auto single = CreateSingleTestSection(screen, tab))
             out.push_back(std::move(single));
         else

@@ -213,7 +213,7 @@ public:
 
     void save() override
     {
-        trap(kModule, QStringLiteral("SaveSingleTest"), [&] {
+        {
             f.GetSampleIDWithOffset();
             if (f.SampleIDWithOffset == 0)
                 return;
@@ -229,7 +229,14 @@ public:
             }
             WriteSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, values, UserName);
             m_touched = true;
-        });
+        }
+    }
+
+    void listEdited(const QString& listType) override
+    {
+        for (int i = 0; i < m_spec.coloured.size(); ++i)
+            if (QLatin1String(m_spec.coloured[i].list) == listType)
+                LoadListGenericColour(m_lists[i], listType);
     }
 
     // Leaving one of the single-test tabs writes the members shown for this

@@ -5,6 +5,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "db/Sql.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -169,6 +172,22 @@ QWidget* UrineSection::page()
     fraIQ200->setVisible(GetOptionSetting(QStringLiteral("SHOWIQ200"), QStringLiteral("0")) != QLatin1String("0"));
     v->addWidget(fraIQ200);
 
+    auto* lists = new QToolButton;
+    lists->setObjectName(QStringLiteral("mnuListsUrine"));
+    lists->setText(QStringLiteral("Lists"));
+    lists->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(lists);
+    static const char* const captions[9] = {"&Bacteria", "&WCC",  "&RCC", "Cr&ystals", "&Casts",
+                                            "&Miscellaneous", "-", "Pre&gnancy", "HCG &Level"};
+    for (int i = 0; i < 9; ++i) {
+        if (i == 6)
+            menu->addSeparator();
+        else
+            menu->addAction(QLatin1String(captions[i]), m_page, [this, i] { mnuListsUrineSub_Click(i); });
+    }
+    lists->setMenu(menu);
+    v->addWidget(lists);
+
     auto* marks = new QHBoxLayout;
     marks->addWidget(f.lblValid[size_t(TabUrine)]);
     marks->addWidget(f.lblPrinted[size_t(TabUrine)]);
@@ -211,10 +230,54 @@ void UrineSection::fillLists()
         fillCombo(cmbUrineComment, QStringLiteral("UC"));
         LoadListGenericColour(ListWW, QStringLiteral("WW"));
         LoadListGenericColour(ListRR, QStringLiteral("RR"));
-        ListPregnancy = QStringList{QString()};
-        for (const db::Row& r :
-             db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'PG' ORDER BY ListOrder"), {}))
-            ListPregnancy << r[0].toString();
+        loadListPregnancy();
+        loadListBacteria();
+    });
+}
+
+void UrineSection::loadListPregnancy()
+{
+    ListPregnancy = QStringList{QString()};
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'PG' ORDER BY ListOrder"), {}))
+        ListPregnancy << r[0].toString();
+}
+
+void UrineSection::loadListBacteria()
+{
+    ListBacteria = QStringList{QString()};
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'BB' ORDER BY ListOrder"), {}))
+        ListBacteria << r[0].toString();
+}
+
+void UrineSection::mnuListsUrineSub_Click(int index)
+{
+    trap(kModule, QStringLiteral("mnuListsUrineSub_Click"), [&] {
+        switch (index) {
+        case 0:
+            if (callOpener(MicroSideScreens::genericList, QStringLiteral("BB"), QStringLiteral("Bacteria Entry"),
+                           QStringLiteral("Bacteria Entries")))
+                loadListBacteria();
+            break;
+        case 1:
+            if (callOpener(MicroSideScreens::colourList, QStringLiteral("WW"), QStringLiteral("WCC Entry"),
+                           QStringLiteral("WCC Entries")))
+                LoadListGenericColour(ListWW, QStringLiteral("WW"));
+            break;
+        case 2:
+            if (callOpener(MicroSideScreens::colourList, QStringLiteral("RR"), QStringLiteral("RCC Entry"),
+                           QStringLiteral("RCC Entries")))
+                LoadListGenericColour(ListRR, QStringLiteral("RR"));
+            break;
+        case 3: callOpener(microLists, 6); break;
+        case 4: callOpener(microLists, 5); break;
+        case 5: callOpener(microLists, 7); break;
+        case 7:
+            if (callOpener(MicroSideScreens::genericList, QStringLiteral("PG"), QStringLiteral("Pregnancy Entry"),
+                           QStringLiteral("Pregnancy Entries")))
+                loadListPregnancy();
+            break;
+        default: break;
+        }
     });
 }
 
@@ -276,7 +339,7 @@ bool UrineSection::load()
 
 void UrineSection::save()
 {
-    trap(kModule, QStringLiteral("SaveUrine"), [&] {
+    {
         f.GetSampleIDWithOffset();
         if (f.SampleIDWithOffset == 0)
             return;
@@ -293,7 +356,7 @@ void UrineSection::save()
                             {QStringLiteral("Misc1"), cmbMisc[1]->currentText()},
                             {QStringLiteral("Misc2"), cmbMisc[2]->currentText()}},
                            UserName);
-    });
+    }
 }
 
 void UrineSection::fillNames()

@@ -1,6 +1,7 @@
 // The microbiology sample screen: layout, opening, the sample number, tabs,
 // loading a sample, the result save buttons and stepping through numbers.
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "frame/widgets/ControlUtils.h"
 #include "micro/screens/MicroEvents.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
@@ -199,10 +200,11 @@ void frmEditMicrobiologyNew::buildScreen()
     SSTab1 = new QTabWidget;
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     m_pages[0] = buildDemographicsTab();
-    SSTab1->addTab(m_pages[0], microTab(0).caption);
+    // Pages scroll rather than make the screen taller than a small display.
+    SSTab1->addTab(ScrollingPage(m_pages[0]), microTab(0).caption);
     for (const auto& s : m_sections) {
         m_pages[size_t(s->tab())] = s->page();
-        SSTab1->addTab(s->page(), microTab(s->tab()).caption);
+        SSTab1->addTab(ScrollingPage(s->page()), microTab(s->tab()).caption);
     }
     SSTab1->setTabText(TabOP, QStringLiteral("O/P"));
     m_visible.fill(true);
@@ -235,7 +237,7 @@ void frmEditMicrobiologyNew::buildScreen()
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setTextVisible(false);
     pBar->setMaximumWidth(120);
-    for (QWidget* w : std::initializer_list<QWidget*>{mnuListsTabSetup, mnuListsMessages, cmdValidateMicro, cmdSaveHold,
+    for (QWidget* w : std::initializer_list<QWidget*>{mnuListsTabSetup, mnuListsMessages, mnuListsTitles, cmdValidateMicro, cmdSaveHold,
                                                       cmdSaveMicro, pBar, bCancel})
         buttons->addWidget(w);
     top->addLayout(buttons);
@@ -649,8 +651,9 @@ void frmEditMicrobiologyNew::SaveSingleTests()
 {
     resetInactivity();
     GetSampleIDWithOffset();
+    // Each test is its own save: a failing one leaves the others stored.
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-        section(t)->saveWithOthers();
+        trap(kModule, QStringLiteral("SaveSingleTests"), [&] { section(t)->saveWithOthers(); });
     setResultButtons(false);
 }
 
@@ -814,9 +817,9 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
 
 // ------------------------------------------------------------------ saving
 
-void frmEditMicrobiologyNew::SaveMicro()
+bool frmEditMicrobiologyNew::SaveMicro()
 {
-    trap(kModule, QStringLiteral("SaveMicro"), [&] {
+    return trap(kModule, QStringLiteral("SaveMicro"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
         SaveDemographics(); // with the comments
@@ -837,7 +840,9 @@ void frmEditMicrobiologyNew::cmdSaveMicro_Click()
             iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
             return;
         }
-        SaveMicro();
+        // A failed save keeps the sample and its edits on show.
+        if (!SaveMicro())
+            return;
         txtSampleID->setText(QString::number(typedNumber() + 1));
         GetSampleIDWithOffset();
         setResultButtons(false);
@@ -914,7 +919,11 @@ bool frmEditMicrobiologyNew::askToSaveChanges()
                     go = false;
                     return;
                 }
-                SaveMicro();
+                // Not stored: the sample and its edits stay on show.
+                if (!SaveMicro()) {
+                    go = false;
+                    return;
+                }
             }
             setResultButtons(false);
         }

@@ -59,6 +59,10 @@ struct MicroSideScreens {
     static inline std::function<bool(PatientLookupScreen&, const QString& text, bool byDoB)> patientSearch;
     // The site's history of the patient.
     static inline std::function<void(const QString& site)> siteHistory;
+    // The generic list editor of a list type with its entry name and plural.
+    static inline std::function<void(const QString& type, const QString& name, const QString& names)> genericList;
+    // The coloured-list editor of a list type with its entry name and plural.
+    static inline std::function<void(const QString& type, const QString& name, const QString& names)> colourList;
     // The tube label screen, filled with these texts.
     static inline std::function<void(const MicroLabelFields&)> printBarcodeLabel;
     // The phone log: stored number, caller "Micro", the GP (or the ward) and
@@ -117,7 +121,8 @@ public:
     void txtSampleID_LostFocus();
     void LoadAllDetails();
     void GetTabsFromSetUp();
-    void SaveMicro();
+    // False when something could not be stored (logged).
+    bool SaveMicro();
     bool tabLoaded(int tab) const { return m_loaded[size_t(tab)]; }
     MicroSection* section(int tab) const;
     int currentTab() const;
@@ -212,6 +217,9 @@ public:
     void cmdDartViewer_Click();
     void cmdArchive_Click();
     void cmdViewReports_Click();
+    // Lists > Titles: the coloured result lists of the single tests and RSV
+    // (0 FOB ... 7 Cryptosporidium); the tabs' lists reload afterwards.
+    void mnuListsTitlesSub_Click(int index);
 
     // ---- stepping ----
     void UpDown1_Click(bool up);
@@ -361,6 +369,7 @@ public:
     QPushButton* bCancel;
     QPushButton* mnuListsTabSetup;
     QPushButton* mnuListsMessages;
+    QToolButton* mnuListsTitles;
     QProgressBar* pBar;
     QStatusBar* StatusBar1;
     QLabel* StatusBar1_3; // "Check Demographics" / "Demographics Validated"

@@ -1,5 +1,6 @@
 // The coagulation tab of the general entry screen.
 #include "results/screens/EditAllCoag.h"
+#include "definitions/AutoComments.h"
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
@@ -334,6 +335,8 @@ void EditAllCoag::LoadCoagulation()
     trap(kModule, QStringLiteral("LoadCoagulation"), [&] {
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
+        // The automatic comment rules write before the results and comment are read.
+        CheckAutoComments(QString::number(f.sampleID()), QStringLiteral("Coagulation"));
         m_lines.clear();
         ClearFGrid(grdCoag);
         grdCoag->setRowData(grdCoag->fixedRows(), QVariant());

@@ -3,11 +3,15 @@
 // list; the print sequence moved with held buttons.
 #include "db/Sql.h"
 #include "definitions/screens/frmBioRanges.h"
+#include "definitions/screens/frmBioMultiAddAge.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/widgets/modExportExcel.h"
+#include "support/XlsxRead.h"
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
 #include <QPushButton>
@@ -241,6 +245,39 @@ private slots:
         QCOMPARE(values("SELECT DISTINCT ShortName, PrintPriority FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
                         "ORDER BY PrintPriority"),
                  (QStringList{"Na/1", "K/2", "Cl/3"}));
+    }
+
+    void exportsTheShownGridButNotTheSequence()
+    {
+        setExportFolder(qvtest::tempDir());
+        tests();
+        auto f = openAt(2);
+        const int before = int(openedDocuments().size());
+        f->cmdExcel->click();
+        QCOMPARE(int(openedDocuments().size()), before + 1);
+        const xlsxtest::Sheet s = xlsxtest::readSheet(openedDocuments().last());
+        QVERIFY(s.text.values().contains("Plausible Low"));
+        QVERIFY(s.text.values().contains("Potassium"));
+        f->SSTab1->setCurrentIndex(4);
+        f->cmdExcel->click();
+        QCOMPARE(int(openedDocuments().size()), before + 1);
+    }
+
+    void addButtonOpensTheBandsOfTheTest()
+    {
+        tests();
+        auto f = openAt(1);
+        f->gNormal->clickCell(2, 0); // Potassium's name: no plus, nothing expands
+        QVERIFY(!f->cmdAddAgeSpecific->isHidden());
+        QStringList handed;
+        BoxHook::pushAction([&](QDialog& d) {
+            auto& a = static_cast<frmBioMultiAddAge&>(d);
+            handed << a.Analyte << a.SampleType << a.Hospital << a.Category << a.Discipline;
+            a.unload();
+        });
+        f->cmdAddAgeSpecific->click();
+        QCOMPARE(handed, (QStringList{"Potassium", "S", "Pellbrook", "", "Bio"}));
+        QCOMPARE(column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
     }
 
     void addCaptionNamesTheTest()

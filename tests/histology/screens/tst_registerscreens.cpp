@@ -159,6 +159,8 @@ private slots:
         yearCases(rows);
         auto f = open<qv::frmHistoCytoReport>();
         QCOMPARE(f->cmbYear->count(), 1);
+        QTest::keyClicks(f->cmbYear, "2");
+        QCOMPARE(f->cmbYear->currentIndex(), -1); // typed keys are discarded
         f->cmbYear->setCurrentIndex(0);
         f->cmdSearch->click();
         QCOMPARE(f->resultRows(), rows);
@@ -171,6 +173,11 @@ private slots:
         QVERIFY(text.contains(QRegularExpression("\\|Sample ID\\s+\\|Patient Name")));
         QCOMPARE(text.count("Printed by"), rows > 75 ? 2 : 1);
         QVERIFY(f->cmdPrint->isEnabled());
+        // A heading click sorts: descending first, then ascending.
+        f->g->clickCell(0, 1);
+        QCOMPARE(f->g->textMatrix(1, 1), QString::number(rows));
+        f->g->clickCell(0, 1);
+        QCOMPARE(f->g->textMatrix(1, 1), QStringLiteral("1"));
     }
 
     void yearlyReportEmptyAndExport()
@@ -201,9 +208,10 @@ private slots:
         QCOMPARE(qv::openedDocuments().size(), before + 1);
         const xlsxtest::Sheet s = xlsxtest::readSheet(qv::openedDocuments().last());
         QVERIFY(s.merged.size() >= 2);
+        const QString first = s.text.key("Histology Yearly Report"), second = s.text.key("Year Ending 31/12/2026");
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        QVERIFY(s.bold.value(first) && s.bold.value(second));
         const QStringList values = s.text.values();
-        QVERIFY(values.contains("Histology Yearly Report"));
-        QVERIFY(values.contains("Year Ending 31/12/2026"));
         QVERIFY(values.contains("Patient 1"));
     }
 

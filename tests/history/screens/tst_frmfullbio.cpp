@@ -10,7 +10,16 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
+#include "history/screens/frmCopyTo.h"
+#include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmFullEnd.h"
+#include "history/screens/frmFullImm.h"
+#include "history/screens/frmFullParaImm.h"
+#include "history/screens/frmPatientNotePad.h"
+#include "history/screens/frmPhoneLog.h"
+#include "history/screens/frmPhoneLogHistory.h"
+#include "history/screens/frmRFT.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include "LoggedErrors.h"
 #include <QTest>
 
 using namespace cumtest;
@@ -70,6 +80,8 @@ private slots:
     }
     void cleanup()
     {
+        const QString errors = historytest::loggedErrors();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         qv::Clock::setManual(false);
         if (qv::Screen::isLoaded<frmFullBio>())
             qv::Screen::instance<frmFullBio>().unload();
@@ -141,6 +153,9 @@ private slots:
         f.dtTo->setDate(QDate::currentDate().addDays(-1));
         f.cmdRefresh->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("From cannot be greater than To date"));
+        QCOMPARE(f.g->cols(), 6);
+        // Coming back from the message activates the screen: the grid stays.
+        f.activate();
         QCOMPARE(f.g->cols(), 6);
         // Equal dates are accepted: today's sample only.
         f.dtTo->setDate(QDate::currentDate());
@@ -284,6 +299,7 @@ private slots:
     {
         samplesUpToToday(2);
         qv::setExportFolder(qvtest::tempDir());
+        qv::clearOpenedDocuments();
         auto& f = open();
         f.cmdExcel->click();
         const QString file = qv::openedDocuments().value(0);
@@ -303,6 +319,34 @@ private slots:
         auto& f = open(Patient(), QStringLiteral("1"));
         QCOMPARE(f.g->textMatrix(1, 3), QStringLiteral("55"));
         QCOMPARE(f.g->textMatrix(4, 3), QStringLiteral("150.0"));
+    }
+
+    // Every history screen of the family fits a display of 1280 by 800.
+    void historiesFitASmallDisplay()
+    {
+        auto fits = [](qv::Screen& f) {
+            const QSize need = f.minimumSizeHint().expandedTo(f.minimumSize());
+            return need.width() <= 1280 && need.height() <= 800 && f.width() <= 1280 && f.height() <= 800;
+        };
+        QVERIFY(fits(open()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmFullEnd>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmFullBga>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmFullImm>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmFullParaImm>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmRFT>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmPhoneLog>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmPhoneLogHistory>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmPatientNotePad>()));
+        QVERIFY(fits(qv::Screen::instance<qv::frmCopyTo>()));
+        qv::Screen::instance<qv::frmFullEnd>().unload();
+        qv::Screen::instance<qv::frmFullBga>().unload();
+        qv::Screen::instance<qv::frmFullImm>().unload();
+        qv::Screen::instance<qv::frmFullParaImm>().unload();
+        qv::Screen::instance<qv::frmRFT>().unload();
+        qv::Screen::instance<qv::frmPhoneLog>().unload();
+        qv::Screen::instance<qv::frmPhoneLogHistory>().unload();
+        qv::Screen::instance<qv::frmPatientNotePad>().unload();
+        qv::Screen::instance<qv::frmCopyTo>().unload();
     }
 
     void inactivityCloseOnlyWhileActive()

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include "LoggedErrors.h"
 #include <QTest>
 #include <QTextEdit>
 
@@ -68,6 +69,8 @@ private slots:
     }
     void cleanup()
     {
+        const QString errors = historytest::loggedErrors();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         if (qv::Screen::isLoaded<frmRFT>())
             qv::Screen::instance<frmRFT>().unload();
     }

@@ -1,7 +1,10 @@
 // The notepad, phone log and copy-recipient screens as staff use them.
 #include "HistoryFixture.h"
 #include "frame/core/basOptions.h"
+#include "frame/widgets/Desktop.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/modExportExcel.h"
+#include "support/XlsxRead.h"
 #include "frame/widgets/basBoxes.h"
 #include "history/screens/frmCopyTo.h"
 #include "history/screens/frmPatientNotePad.h"
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include "LoggedErrors.h"
 #include <QTest>
 
 using namespace historytest;
@@ -77,6 +81,8 @@ private slots:
     }
     void cleanup()
     {
+        const QString errors = historytest::loggedErrors();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
         unloadIfLoaded<frmPatientNotePad>();
         unloadIfLoaded<frmPhoneLog>();
         unloadIfLoaded<frmPhoneLogHistory>();
@@ -241,6 +247,16 @@ private slots:
         f.dtFrom->setDate(QDate::currentDate().addDays(1));
         f.cmdSearch->click();
         QCOMPARE(BoxHook::last().text, QStringLiteral("From date cannot be bigger than To date"));
+        // The export names the filter.
+        setExportFolder(qvtest::tempDir());
+        clearOpenedDocuments();
+        f.optSampleID->setChecked(true);
+        f.txtSampleID->setText(QStringLiteral("21"));
+        f.cmdSearch->click();
+        f.cmdExcel->click();
+        const xlsxtest::Sheet sheet = xlsxtest::readSheet(openedDocuments().value(0));
+        QCOMPARE(sheet.text.value(QStringLiteral("A1")), QStringLiteral("Phone Log History"));
+        QCOMPARE(sheet.text.value(QStringLiteral("A2")), QStringLiteral("For SampleId 21"));
     }
 
     // ---- copy recipients ----

@@ -151,6 +151,22 @@ private slots:
         QVERIFY(s->load());
     }
 
+    // An edited colour list is used by the next click.
+    void titlesMenuReloadsTheList()
+    {
+        qv::MicroSideScreens::colourList = [](const QString& type, const QString&, const QString&) {
+            addColourEntry(type, QStringLiteral("Trace"), 0, 65535, 0);
+        };
+        addSiteDetails(10000006, QStringLiteral("Faeces"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("6"));
+        f->mnuListsTitlesSub_Click(0); // FOB
+        qv::MicroSideScreens::colourList = nullptr;
+        QWidget* ob0 = control(*f, qv::micro::TabFOB, "lblFOB_0");
+        QTest::mouseClick(ob0, Qt::LeftButton);
+        QCOMPARE(text(ob0), QStringLiteral("Trace"));
+    }
+
     // A negative GDH adds the laboratory's comment once.
     void negativeGdhComment()
     {

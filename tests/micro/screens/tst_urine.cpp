@@ -7,6 +7,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "micro/screens/UrineSection.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +106,31 @@ private slots:
         QVERIFY(!urine(*f).load());
     }
 
+    // A urine save that fails is neither validated nor taken as saved.
+    void failedSaveIsNotValidated()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        urine(*f).txtHCGLevel->setText(QStringLiteral("5"));
+        {
+            RefuseWrites refuse(QStringLiteral("Urine"), QStringLiteral("INSERT"));
+            qv::BoxHook::push(qv::vbNo); // demographics question
+            qv::BoxHook::push(qv::vbOK);
+            f->cmdValidateMicro_Click();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog"), {}), 0);
+            QVERIFY(qv::BoxHook::texts().last().startsWith(QStringLiteral("The results could not be saved")));
+            // "Save Details" keeps the sample and its edits.
+            f->markResultsChanged();
+            f->cmdSaveMicro_Click();
+            QCOMPARE(f->txtSampleID->text(), QStringLiteral("2"));
+            QVERIFY(f->cmdSaveMicro->isEnabled());
+            QCOMPARE(urine(*f).txtHCGLevel->text(), QStringLiteral("5"));
+        }
+        f->cmdSaveHold_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000002 AND HCGLevel = '5'"), {}), 1);
+    }
+
     void pregnancy()
     {
         for (const char* t : {"Positive", "Negative", "Equivocal"})
@@ -131,6 +157,21 @@ private slots:
         QCOMPARE(f->txtUrineComment->toPlainText(), QStringLiteral("Please repeat specimen in 24-48 hours."));
         u.save();
         QCOMPARE(urineColumn(10000003, QStringLiteral("Pregnancy")), QStringLiteral("Equivocal"));
+    }
+
+    // The pregnancy list edited from the tab's Lists menu is cycled at once.
+    void listsMenuReloadsPregnancy()
+    {
+        qv::MicroSideScreens::genericList = [](const QString& type, const QString&, const QString&) {
+            addList(type, QStringLiteral("X"), QStringLiteral("Unsuitable"), 1);
+        };
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        qv::UrineSection& u = urine(*f);
+        u.mnuListsUrineSub_Click(7);
+        qv::MicroSideScreens::genericList = nullptr;
+        u.txtPregnancy_Click();
+        QCOMPARE(u.txtPregnancy->text(), QStringLiteral("Unsuitable"));
     }
 
     void codeExpansion()

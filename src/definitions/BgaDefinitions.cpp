@@ -1,0 +1,179 @@
+#include "definitions/BgaDefinitions.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+
+namespace qv {
+
+namespace {
+
+QString siteName(int site) { return HospName.at(size_t(site)); }
+
+QString condition(BgaSample s)
+{
+    switch (s) {
+    case BgaSample::Serum: return QStringLiteral("SampleType = 'S'");
+    case BgaSample::Urine: return QStringLiteral("SampleType = 'U'");
+    case BgaSample::Other: break;
+    }
+    return QStringLiteral("COALESCE(SampleType, '') NOT IN ('S', 'U')");
+}
+
+QString writtenType(BgaSample s)
+{
+    return s == BgaSample::Serum ? QStringLiteral("S") : s == BgaSample::Urine ? QStringLiteral("U") : QStringLiteral("C");
+}
+
+std::optional<double> limitOf(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    if (!IsNumeric(text.trimmed()))
+        return std::nullopt;
+    return CDbl(text.trimmed());
+}
+
+bool writeBand(const QString& longName, const QString& sampleType, const AgeBand& band, const QStringList& columns,
+               const QStringList& texts, int site)
+{
+    db::Params params;
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        const auto v = limitOf(texts.value(i));
+        if (!v)
+            return false;
+        sets << columns[i] + QStringLiteral(" = ?");
+        params << *v;
+    }
+    params << longName << band.from << band.to << sampleType << siteName(site);
+    db::exec(site,
+             QStringLiteral("UPDATE BgaTestDefinitions SET %1 WHERE LongName = ? AND AgeFromDays = ? AND AgeToDays = ? "
+                            "AND SampleType = ? AND Hospital = ?")
+                 .arg(sets.join(QStringLiteral(", "))),
+             params);
+    return true;
+}
+
+} // namespace
+
+QStringList BgaTestNames(BgaSample sample)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT LongName, MIN(COALESCE(PrintPriority, 0)) AS P FROM "
+                                                       "BgaTestDefinitions WHERE %1 GROUP BY LongName ORDER BY P, LongName")
+                                            .arg(condition(sample))))
+        out << r["LongName"].toString();
+    return out;
+}
+
+BgaBandList BgaBands(const QString& longName, BgaSample sample)
+{
+    BgaBandList out;
+    out.sampleType = writtenType(sample);
+    const auto rows = db::rows(0,
+                               QStringLiteral("SELECT COALESCE(AgeFromDays, 0) AS F, COALESCE(AgeToDays, 43870) AS T, "
+                                              "SampleType FROM BgaTestDefinitions WHERE LongName = ? AND %1 "
+                                              "ORDER BY COALESCE(AgeFromDays, 0), COALESCE(AgeToDays, 43870)")
+                                   .arg(condition(sample)),
+                               {longName});
+    for (const db::Row& r : rows)
+        out.bands.append({r["F"].toInt(), r["T"].toInt()});
+    // Under CSF/Other the rows shown may carry any code: edits go to theirs.
+    if (!rows.isEmpty() && sample == BgaSample::Other)
+        out.sampleType = rows.first()["SampleType"].toString();
+    return out;
+}
+
+std::optional<db::Row> BgaBandRow(const QString& longName, BgaSample sample, const AgeBand& band)
+{
+    const auto found = db::rows(0,
+                                QStringLiteral("SELECT * FROM BgaTestDefinitions WHERE LongName = ? AND AgeFromDays = ? "
+                                               "AND AgeToDays = ? AND %1 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
+                                    .arg(condition(sample)),
+                                {longName, band.from, band.to, siteName(0)});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+bool SaveBgaNormals(const QString& longName, const QString& sampleType, const AgeBand& band, const QStringList& limits,
+                    int site)
+{
+    return writeBand(longName, sampleType, band, {"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh"}, limits, site);
+}
+
+bool SaveBgaFlags(const QString& longName, const QString& sampleType, const AgeBand& band, const FlagRange& r, int site)
+{
+    return writeBand(longName, sampleType, band, {"FlagMaleLow", "FlagMaleHigh", "FlagFemaleLow", "FlagFemaleHigh"},
+                     {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh}, site);
+}
+
+void SaveBgaPlausible(const QString& longName, bool high, const QString& text, int site)
+{
+    db::exec(site,
+             QStringLiteral("UPDATE BgaTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ?")
+                 .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow")),
+             {Val(text), longName, siteName(site)});
+}
+
+void SaveBgaSwitch(const QString& code, bool endOfDay, bool on)
+{
+    db::exec(0,
+             QStringLiteral("UPDATE BgaTestDefinitions SET %1 = ? WHERE Code = ?")
+                 .arg(endOfDay ? QStringLiteral("Eod") : QStringLiteral("InUse")),
+             {on ? 1 : 0, code});
+}
+
+void SaveBgaCommonDetails(const QString& longName, const BioCommonDetails& d, int site)
+{
+    db::exec(site,
+             "UPDATE BgaTestDefinitions SET KnownToAnalyser = ?, PrintPriority = ?, DP = ?, DoDelta = ?, DeltaLimit = ?, "
+             "Units = ?, BarCode = ? WHERE LongName = ? AND Hospital = ?",
+             {int(d.known), int(Val(d.priority)), int(Val(d.dp)), int(d.doDelta), Val(d.deltaLimit), d.units, d.barCode,
+              longName, siteName(site)});
+}
+
+QString CheckNewBgaTest(const QString& sampleTypeText, const QString& code, const QString& shortName,
+                        const QString& longName)
+{
+    if (sampleTypeText.trimmed().isEmpty())
+        return QStringLiteral("SELECT Sample Type.");
+    if (code.trimmed().isEmpty())
+        return QStringLiteral("Enter Code.");
+    if (shortName.trimmed().isEmpty())
+        return QStringLiteral("Enter Short Name.");
+    if (longName.trimmed().isEmpty())
+        return QStringLiteral("Enter Long Name.");
+    return {};
+}
+
+bool BgaCodeUsed(const QString& code)
+{
+    return db::exists(0, "SELECT 1 FROM BgaTestDefinitions WHERE Code = ?", {code.trimmed()});
+}
+
+void AddBgaTest(const QString& sampleTypeCode, const QString& code, const QString& shortName, const QString& longName,
+                const QString& units, int site)
+{
+    db::insert(db::Cnxn(site), "BgaTestDefinitions",
+               {{"Code", code.trimmed().toUpper()}, {"ShortName", shortName.trimmed()}, {"LongName", longName.trimmed()},
+                {"SampleType", sampleTypeCode}, {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"MaleLow", 0},
+                {"MaleHigh", 999}, {"FemaleLow", 0}, {"FemaleHigh", 999}, {"FlagMaleLow", 0}, {"FlagMaleHigh", 999},
+                {"FlagFemaleLow", 0}, {"FlagFemaleHigh", 999}, {"PlausibleLow", 0}, {"PlausibleHigh", 9999},
+                {"DoDelta", 0}, {"DeltaLimit", 0}, {"DP", 1}, {"PrintPriority", 999}, {"Units", units},
+                {"BarCode", QString()}, {"KnownToAnalyser", 1}, {"InUse", 1}, {"h", 0}, {"s", 0}, {"l", 0}, {"o", 0},
+                {"g", 0}, {"J", 0}, {"Printable", 0}, {"LControlLow", 0}, {"LControlHigh", 999}, {"NControlLow", 0},
+                {"NControlHigh", 999}, {"HControlLow", 0}, {"HControlHigh", 999}, {"Hospital", siteName(site)},
+                {"Category", QString()}});
+}
+
+QList<BgaListedTest> BgaTests()
+{
+    QList<BgaListedTest> out;
+    for (const db::Row& r : db::rows(0, "SELECT DISTINCT LongName, Code, InUse FROM BgaTestDefinitions "
+                                        "ORDER BY LongName, Code"))
+        out.append({r["LongName"].trimmed(), r["Code"].toString(), r["InUse"].isNull() || r["InUse"].toBool()});
+    return out;
+}
+
+} // namespace qv

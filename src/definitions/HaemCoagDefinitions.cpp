@@ -1,0 +1,181 @@
+#include "definitions/HaemCoagDefinitions.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+
+namespace qv {
+
+namespace {
+
+QString siteName(int site) { return HospName.at(size_t(site)); }
+
+int checkTimeOf(const QString& text) { return text.trimmed().isEmpty() ? 1 : int(Val(text)); }
+
+// A typed number as stored: empty is 0, a text that is not a number has no value.
+std::optional<double> numberOf(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    if (!IsNumeric(text.trimmed()))
+        return std::nullopt;
+    return CDbl(text.trimmed());
+}
+
+AgeBands bandsOf(const QString& sql, const QString& name, int site)
+{
+    AgeBands out;
+    for (const db::Row& r : db::rows(site, sql, {name, siteName(site)}))
+        out.append({r["AgeFromDays"].toInt(), r["AgeToDays"].toInt()});
+    return out;
+}
+
+std::optional<db::Row> firstOf(int site, const QString& sql, const db::Params& params)
+{
+    const auto found = db::rows(site, sql, params);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+} // namespace
+
+// ---- haematology ----
+
+QStringList HaemAnalytes(int site)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(site, "SELECT DISTINCT AnalyteName FROM HaemTestDefinitions WHERE Hospital = ? "
+                                           "ORDER BY AnalyteName",
+                                     {siteName(site)}))
+        out << r["AnalyteName"].toString();
+    return out;
+}
+
+AgeBands HaemBands(const QString& analyte, int site)
+{
+    return bandsOf("SELECT AgeFromDays, AgeToDays FROM HaemTestDefinitions WHERE AnalyteName = ? AND Hospital = ? "
+                   "ORDER BY COALESCE(AgeToDays, 0), COALESCE(AgeFromDays, 0)",
+                   analyte, site);
+}
+
+std::optional<db::Row> HaemBandRow(const QString& analyte, const AgeBand& band, int site)
+{
+    return firstOf(site,
+                   "SELECT * FROM HaemTestDefinitions WHERE AnalyteName = ? AND COALESCE(AgeFromDays, 0) = ? "
+                   "AND COALESCE(AgeToDays, 0) = ? AND Hospital = ?",
+                   {analyte, band.from, band.to, siteName(site)});
+}
+
+void SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site)
+{
+    db::Connection& c = db::Cnxn(site);
+    db::Transaction t(c);
+    if (band) {
+        const db::Params where{analyte, band->from, band->to, siteName(site)};
+        const QString match = QStringLiteral("AnalyteName = ? AND COALESCE(AgeFromDays, 0) = ? AND COALESCE(AgeToDays, 0) = ? "
+                                             "AND Hospital = ?");
+        if (!db::exists(site, "SELECT 1 FROM HaemTestDefinitions WHERE " + match, where))
+            db::insert(c, "HaemTestDefinitions",
+                       {{"AnalyteName", analyte}, {"AgeFromDays", band->from}, {"AgeToDays", band->to},
+                        {"Hospital", siteName(site)}});
+        db::exec(site,
+                 "UPDATE HaemTestDefinitions SET DoDelta = ?, DeltaValue = ?, MaleLow = ?, MaleHigh = ?, FemaleLow = ?, "
+                 "FemaleHigh = ?, PlausibleLow = ?, PlausibleHigh = ?, CheckTime = ? WHERE " + match,
+                 db::Params{int(d.doDelta), Val(d.deltaValue), Val(d.maleLow), Val(d.maleHigh), Val(d.femaleLow),
+                            Val(d.femaleHigh), Val(d.plausibleLow), Val(d.plausibleHigh), checkTimeOf(d.checkTime)}
+                     + where);
+        db::exec(site, "UPDATE HaemTestDefinitions SET Printformat = ?, vward = ? WHERE AnalyteName = ? AND Hospital = ?",
+                 {d.printFormat, int(d.viewOnWard), analyte, siteName(site)});
+    }
+    db::insert(c, "UPDATEs", {{"upd", "HaemTest"}, {"dtime", Clock::now()}});
+    t.commit();
+}
+
+// ---- coagulation ----
+
+QStringList CoagTestNames()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, "SELECT TestName FROM CoagTestDefinitions "
+                                        "ORDER BY COALESCE(PrintPriority, 0), TestName")) {
+        const QString name = r["TestName"].toString().trimmed();
+        if (!out.contains(name))
+            out << name;
+    }
+    return out;
+}
+
+AgeBands CoagBands(const QString& testName, int site)
+{
+    return bandsOf("SELECT AgeFromDays, AgeToDays FROM CoagTestDefinitions WHERE TestName = ? AND Hospital = ? "
+                   "ORDER BY COALESCE(AgeToDays, 0), COALESCE(AgeFromDays, 0)",
+                   testName, site);
+}
+
+std::optional<db::Row> CoagBandRow(const QString& testName, const AgeBand& band, int site)
+{
+    return firstOf(site,
+                   "SELECT * FROM CoagTestDefinitions WHERE TestName = ? AND COALESCE(AgeFromDays, 0) = ? "
+                   "AND COALESCE(AgeToDays, 0) = ? AND Hospital = ?",
+                   {testName, band.from, band.to, siteName(site)});
+}
+
+bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band, const QString& ownCode,
+                     const CoagDetails& d, int site)
+{
+    if (!band)
+        return false;
+    db::Transaction t(db::Cnxn(site));
+    db::exec(site,
+             "UPDATE CoagTestDefinitions SET MaleLow = ?, MaleHigh = ?, FemaleLow = ?, FemaleHigh = ?, FlagMaleLow = ?, "
+             "FlagMaleHigh = ?, FlagFemaleLow = ?, FlagFemaleHigh = ?, PlausibleLow = ?, PlausibleHigh = ?, CheckTime = ? "
+             "WHERE TestName = ? AND COALESCE(AgeFromDays, 0) = ? AND COALESCE(AgeToDays, 0) = ? AND Hospital = ?",
+             {Val(d.maleLow), Val(d.maleHigh), Val(d.femaleLow), Val(d.femaleHigh), Val(d.flagMaleLow),
+              Val(d.flagMaleHigh), Val(d.flagFemaleLow), Val(d.flagFemaleHigh), Val(d.plausibleLow),
+              Val(d.plausibleHigh), checkTimeOf(d.checkTime), testName, band->from, band->to, siteName(site)});
+    const auto delta = numberOf(d.deltaLimit);
+    const auto priority = numberOf(d.printPriority);
+    const bool specifics = delta && priority && !ownCode.trimmed().isEmpty() && d.code.trimmed() == ownCode.trimmed();
+    if (specifics)
+        db::exec(site,
+                 "UPDATE CoagTestDefinitions SET DoDelta = ?, DeltaLimit = ?, DP = ?, Units = ?, Printable = ?, InUse = ?, "
+                 "BarCode = ?, PrintPriority = ?, CheckTime = ? WHERE Code = ?",
+                 {int(d.doDelta), *delta, d.dp, d.units, int(d.printable), int(d.inUse), d.barCode.trimmed(),
+                  int(*priority), checkTimeOf(d.checkTime), ownCode.trimmed()});
+    t.commit();
+    return specifics;
+}
+
+QString CheckNewCoagTest(const QString& code, const QString& testName, const QString& units)
+{
+    if (code.trimmed().isEmpty())
+        return QStringLiteral("Enter Code.");
+    if (testName.trimmed().isEmpty())
+        return QStringLiteral("Enter Test Name.");
+    if (units.isEmpty())
+        return QStringLiteral("SELECT Units.");
+    // A result is tied to its definition by code and units: any row of the pair counts.
+    if (db::exists(0, "SELECT 1 FROM CoagTestDefinitions WHERE Code = ? AND COALESCE(Units, '') = ?",
+                   {code.trimmed().toUpper(), units.trimmed()}))
+        return QStringLiteral("Code already used.");
+    return {};
+}
+
+void AddCoagTest(const QString& code, const QString& testName, const QString& units, const QString& analyserCode,
+                 int site)
+{
+    db::Connection& c = db::Cnxn(site);
+    db::Transaction t(c);
+    db::insert(c, "CoagTestDefinitions",
+               {{"Code", code.trimmed().toUpper()}, {"TestName", testName.trimmed()}, {"Units", units.trimmed()},
+                {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"MaleLow", 0}, {"MaleHigh", 9999}, {"FemaleLow", 0},
+                {"FemaleHigh", 9999}, {"FlagMaleLow", 0}, {"FlagMaleHigh", 9999}, {"FlagFemaleLow", 0},
+                {"FlagFemaleHigh", 9999}, {"PlausibleLow", 0}, {"PlausibleHigh", 9999}, {"DoDelta", 0},
+                {"DeltaLimit", 0}, {"DP", 1}, {"PrintPriority", 999}, {"Printable", 1}, {"InUse", 1},
+                {"Category", QString()}, {"Hospital", siteName(site)}});
+    db::insert(c, "Coagtranslation", {{"trancode", analyserCode}, {"Code", code}, {"Units", units}});
+    t.commit();
+}
+
+} // namespace qv

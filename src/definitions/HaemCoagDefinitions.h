@@ -1,0 +1,72 @@
+#pragma once
+// Haematology (HaemTestDefinitions) and coagulation (CoagTestDefinitions)
+// definitions: one row per analyte or test, age band and site. Their screens
+// show this site's bands and save at every change, without versions.
+//
+// Every haematology save stamps UPDATEs ("HaemTest" and the time) for the
+// programs outside that share the database. A coagulation test added here also
+// gets its Coagtranslation row (the analyser's code), read only outside.
+#include "db/Sql.h"
+#include "definitions/AgeBands.h"
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qv {
+
+// ---- haematology ----
+
+// The analytes with rows at the site, by name.
+QStringList HaemAnalytes(int site = 0);
+// The analyte's bands at the site, in AgeToDays order (an empty end reads 0).
+AgeBands HaemBands(const QString& analyte, int site = 0);
+std::optional<db::Row> HaemBandRow(const QString& analyte, const AgeBand& band, int site = 0);
+
+struct HaemDetails {
+    bool doDelta = false;
+    QString deltaValue, maleLow, maleHigh, femaleLow, femaleHigh, plausibleLow, plausibleHigh;
+    QString checkTime; // empty saves 1
+    QString printFormat;
+    bool viewOnWard = false;
+};
+// The band's row at the site (added when missing; numbers are the ones the
+// texts begin with, empty 0), the decimals and View on Ward of every row of
+// the analyte at the site, and one change stamp; one transaction. Without a
+// band only the stamp is written.
+void SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site = 0);
+
+// ---- coagulation ----
+
+// Every test name once, in the order of its first row by print priority (all sites).
+QStringList CoagTestNames();
+// The test's bands at the site, in AgeToDays order.
+AgeBands CoagBands(const QString& testName, int site = 0);
+std::optional<db::Row> CoagBandRow(const QString& testName, const AgeBand& band, int site = 0);
+
+struct CoagDetails {
+    QString maleLow, maleHigh, femaleLow, femaleHigh;
+    QString flagMaleLow, flagMaleHigh, flagFemaleLow, flagFemaleHigh;
+    QString plausibleLow, plausibleHigh;
+    QString checkTime; // empty saves 1
+    QString code;      // the code box
+    bool doDelta = false;
+    QString deltaLimit;
+    int dp = 0;
+    QString units;
+    bool printable = false, inUse = false;
+    QString barCode, printPriority;
+};
+// The band's ranges on this site's row, then the specifics on every row of the
+// test's own code (all bands and sites). A code box that differs from the
+// test's own code, or a delta limit or print priority that is not a number,
+// writes no specifics (false); one transaction.
+bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band, const QString& ownCode,
+                     const CoagDetails& d, int site = 0);
+
+// The checks of a new coagulation test in the screen's order; "" when it may be added.
+QString CheckNewCoagTest(const QString& code, const QString& testName, const QString& units);
+// One all-ages definition row with its defaults and its Coagtranslation row, in one transaction.
+void AddCoagTest(const QString& code, const QString& testName, const QString& units, const QString& analyserCode,
+                 int site = 0);
+
+} // namespace qv

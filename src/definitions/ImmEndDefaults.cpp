@@ -1,0 +1,292 @@
+#include "definitions/ImmEndDefaults.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+
+namespace qv {
+
+namespace {
+
+const QString kCurrent = QStringLiteral("NOT (COALESCE(InUse, 0) = 0 AND ActiveToDate IS NOT NULL)");
+
+bool isImm(const ImmEndKey& k) { return k.department == ImmEndDepartment::Immunology; }
+
+// The only two tables this file addresses.
+QString tableOf(ImmEndDepartment d)
+{
+    return d == ImmEndDepartment::Immunology ? QStringLiteral("ImmTestDefinitions")
+                                             : QStringLiteral("EndTestDefinitions");
+}
+
+QString siteName(int site) { return HospName.at(size_t(site)); }
+
+QString bandCategory(const QString& category)
+{
+    return category.trimmed().isEmpty() ? QStringLiteral("Default") : category;
+}
+
+// The test's rows of one band, sample type and category, with the analyser for
+// immunology; the values in `params`.
+QString bandWhere(const ImmEndKey& k, const AgeBand& band, const QString& category, db::Params& params)
+{
+    QString w = QStringLiteral("LongName = ? AND AgeFromDays = ? AND AgeToDays = ? AND SampleType = ? "
+                               "AND COALESCE(Category, '') = ?");
+    params << k.longName << band.from << band.to << k.sampleType << category;
+    if (isImm(k)) {
+        w += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
+        params << k.analyser;
+    }
+    return w + QStringLiteral(" AND ") + kCurrent;
+}
+
+std::optional<db::Row> firstRow(const ImmEndKey& k, const QString& sql, const db::Params& params)
+{
+    const auto found = db::rows(k.site, sql, params);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+// A typed limit as stored: empty is 0, a text that is not a number has no value.
+std::optional<double> limitOf(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    if (!IsNumeric(text))
+        return std::nullopt;
+    return CDbl(text);
+}
+
+} // namespace
+
+QString ImmAnalyserCode(int choice)
+{
+    static const QStringList codes{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QString(),
+                                   QStringLiteral("ImmunoCAP")};
+    return codes.value(choice);
+}
+
+QString EndAnalyserCode(int choice, const QString& caption)
+{
+    if (caption.isEmpty())
+        return {};
+    switch (choice) {
+    case 0:
+        if (caption.toUpper() == QLatin1String("OLYMPUS"))
+            return QStringLiteral("A");
+        if (caption.toUpper() == QLatin1String("INTEGRA"))
+            return QStringLiteral("I");
+        return caption.left(1);
+    case 1: return caption.left(1);
+    case 2:
+    case 3: return caption;
+    default: return {};
+    }
+}
+
+QStringList ImmEndTestNames(ImmEndDepartment d, const QString& sampleType, const QString& analyser, int site)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT LongName FROM %1 WHERE SampleType = ? AND COALESCE(Analyser, '') = ? "
+                                 "AND %2")
+                      .arg(tableOf(d), kCurrent);
+    db::Params params{sampleType, analyser};
+    if (d == ImmEndDepartment::Immunology) {
+        sql += QStringLiteral(" AND Hospital = ?");
+        params << siteName(site);
+    }
+    QStringList out;
+    for (const db::Row& r : db::rows(site, sql + QStringLiteral(" ORDER BY LongName"), params))
+        out << r["LongName"].toString();
+    return out;
+}
+
+QStringList ImmEndCategories()
+{
+    QStringList out;
+    bool hasDefault = false;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Cat FROM Categorys ORDER BY COALESCE(ListOrder, 0), Cat"))) {
+        const QString c = r["Cat"].toString().trimmed();
+        hasDefault = hasDefault || c.toUpper() == QLatin1String("DEFAULT");
+        out << c;
+    }
+    if (!hasDefault)
+        out.prepend(QStringLiteral("Default"));
+    return out;
+}
+
+AgeBands ImmEndBands(const ImmEndKey& key)
+{
+    db::Params params{key.longName, key.sampleType, bandCategory(key.category)};
+    QString sql = QStringLiteral("SELECT AgeFromDays, AgeToDays FROM %1 WHERE LongName = ? AND SampleType = ? "
+                                 "AND COALESCE(Category, '') = ? AND %2")
+                      .arg(tableOf(key.department), kCurrent);
+    if (isImm(key)) {
+        sql += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
+        params << key.analyser;
+    }
+    AgeBands out;
+    for (const db::Row& r : db::rows(key.site, sql + QStringLiteral(" ORDER BY AgeFromDays, AgeToDays"), params))
+        out.append({r["AgeFromDays"].toInt(), r["AgeToDays"].toInt()});
+    return out;
+}
+
+std::optional<db::Row> ImmEndDefaultRow(const ImmEndKey& key, const AgeBand& band)
+{
+    db::Params params;
+    const QString where = bandWhere(key, band, QStringLiteral("Default"), params);
+    params << siteName(key.site);
+    return firstRow(key,
+                    QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
+                        .arg(tableOf(key.department), where),
+                    params);
+}
+
+std::optional<db::Row> ImmEndCategoryRow(const ImmEndKey& key, const AgeBand& band)
+{
+    if (bandCategory(key.category).toUpper() == QLatin1String("DEFAULT"))
+        return std::nullopt;
+    db::Params params;
+    const QString where = bandWhere(key, band, key.category, params);
+    params << siteName(key.site);
+    return firstRow(key,
+                    QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
+                        .arg(tableOf(key.department), where),
+                    params);
+}
+
+std::optional<db::Row> ImmEndBandRow(const ImmEndKey& key, const AgeBand& band)
+{
+    db::Params params;
+    QString where = bandWhere(key, band, key.category, params);
+    if (isImm(key)) {
+        where += QStringLiteral(" AND Hospital = ?");
+        params << siteName(key.site);
+        return firstRow(key, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tableOf(key.department), where), params);
+    }
+    params << siteName(key.site);
+    return firstRow(key,
+                    QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
+                        .arg(tableOf(key.department), where),
+                    params);
+}
+
+void SaveImmEndNormals(const ImmEndKey& key, const AgeBand& band, const QStringList& limits, const ImmEndNewRow& added)
+{
+    db::Transaction t(db::Cnxn(key.site));
+    db::Params params;
+    const QString where = bandWhere(key, band, key.category, params) + QStringLiteral(" AND Hospital = ?");
+    params << siteName(key.site);
+    const QString table = tableOf(key.department);
+    if (!db::exists(key.site, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where), params)) {
+        db::Values v{{"LongName", key.longName}, {"AgeFromDays", band.from}, {"AgeToDays", band.to},
+                     {"SampleType", key.sampleType}, {"Hospital", siteName(key.site)}, {"Category", key.category},
+                     {"H", int(added.h)}, {"S", int(added.s)}, {"L", int(added.l)}, {"O", int(added.o)},
+                     {"G", int(added.g)}, {"J", int(added.j)}, {"ShortName", added.shortName}, {"Code", added.code},
+                     {"InUse", 1}, {"ImmunoCode", added.immunoCode}};
+        if (isImm(key))
+            v.append({"Analyser", key.analyser});
+        db::insert(db::Cnxn(key.site), table, v);
+    }
+    db::Params set;
+    for (int i = 0; i < 4; ++i)
+        set << Val(limits.value(i));
+    db::exec(key.site,
+             QStringLiteral("UPDATE %1 SET MaleLow = ?, MaleHigh = ?, FemaleLow = ?, FemaleHigh = ? WHERE %2")
+                 .arg(table, where),
+             set + params);
+    t.commit();
+}
+
+bool SaveImmEndFlags(const ImmEndKey& key, const AgeBand& band, const FlagRange& r)
+{
+    db::Params set;
+    for (const QString& text : {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh}) {
+        const auto v = limitOf(text);
+        if (!v)
+            return false;
+        set << *v;
+    }
+    db::Params params;
+    const QString where = bandWhere(key, band, key.category, params) + QStringLiteral(" AND Hospital = ?");
+    params << siteName(key.site);
+    db::exec(key.site,
+             QStringLiteral("UPDATE %1 SET FlagMaleLow = ?, FlagMaleHigh = ?, FlagFemaleLow = ?, FlagFemaleHigh = ? "
+                            "WHERE %2")
+                 .arg(tableOf(key.department), where),
+             set + params);
+    return true;
+}
+
+void SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, const QString& text)
+{
+    const QString column = high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow");
+    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
+    db::exec(key.site,
+             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %4")
+                 .arg(tableOf(key.department), column, by, kCurrent),
+             {Val(text), isImm(key) ? code : key.longName, siteName(key.site), key.category});
+}
+
+void SaveImmEndSwitch(const ImmEndKey& key, const QString& code, ImmEndSwitch which, bool on)
+{
+    QString column;
+    bool byCode = true;
+    switch (which) {
+    case ImmEndSwitch::InUse: column = QStringLiteral("InUse"); break;
+    case ImmEndSwitch::Printable: column = QStringLiteral("Printable"); break;
+    case ImmEndSwitch::ViewOnWard: column = QStringLiteral("vward"); break;
+    case ImmEndSwitch::EndOfDay: column = QStringLiteral("Eod"); byCode = false; break;
+    case ImmEndSwitch::Immunohaem: column = QStringLiteral("Haem"); byCode = false; break;
+    case ImmEndSwitch::PrintRefRange: column = QStringLiteral("PrnRR"); byCode = false; break;
+    }
+    const QString table = tableOf(key.department);
+    if (byCode) {
+        db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 = ? WHERE Code = ? AND %3").arg(table, column, kCurrent),
+                 {on ? 1 : 0, code});
+        return;
+    }
+    if (isImm(key))
+        db::exec(key.site,
+                 QStringLiteral("UPDATE %1 SET %2 = ? WHERE LongName = ? AND COALESCE(Analyser, '') = ? AND %3")
+                     .arg(table, column, kCurrent),
+                 {on ? 1 : 0, key.longName, key.analyser});
+    else
+        db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 = ? WHERE LongName = ? AND %3").arg(table, column, kCurrent),
+                 {on ? 1 : 0, key.longName});
+}
+
+void SaveImmEndImmunoCode(const ImmEndKey& key, const QString& code, const QString& text)
+{
+    const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
+    db::exec(key.site,
+             QStringLiteral("UPDATE %1 SET ImmunoCode = ? WHERE %2 = ? AND Hospital = ? AND %3")
+                 .arg(tableOf(key.department), by, kCurrent),
+             {text.trimmed(), isImm(key) ? code : key.longName, siteName(key.site)});
+}
+
+void SaveImmEndCommonDetails(const ImmEndKey& key, const BioCommonDetails& d, const QString& shortName)
+{
+    if (key.longName.isEmpty())
+        return;
+    const int checkTime = d.checkTime.trimmed().isEmpty() ? 1 : int(Val(d.checkTime));
+    QString sets = QStringLiteral("H = ?, S = ?, L = ?, O = ?, G = ?, J = ?, KnownToAnalyser = ?, PrintPriority = ?, "
+                                  "DP = ?, DeltaLimit = ?, DoDelta = ?, Units = ?, BarCode = ?, ShortName = ?, "
+                                  "CheckTime = ?");
+    db::Params params{int(d.h), int(d.s), int(d.l), int(d.o), int(d.g), int(d.j), int(d.known), int(Val(d.priority)),
+                      int(Val(d.dp)), Val(d.deltaLimit), int(d.doDelta), d.units, d.barCode, shortName, checkTime};
+    if (!isImm(key)) {
+        sets += QStringLiteral(", ShowLessThan = ?, ShowMoreThan = ?");
+        params << int(d.showLessThan) << int(d.showMoreThan);
+    }
+    QString where = QStringLiteral("LongName = ? AND SampleType = ? AND Hospital = ? AND COALESCE(Category, '') = ?");
+    params << key.longName << key.sampleType << siteName(key.site) << key.category;
+    if (isImm(key)) {
+        where += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
+        params << key.analyser;
+    }
+    db::exec(key.site,
+             QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4").arg(tableOf(key.department), sets, where, kCurrent),
+             params);
+}
+
+} // namespace qv

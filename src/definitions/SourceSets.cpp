@@ -1,0 +1,141 @@
+#include "definitions/SourceSets.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basShared.h"
+
+namespace qv {
+
+QStringList SourceNames(const QString& kind)
+{
+    const QString table = kind == QLatin1String("W")   ? QStringLiteral("Wards")
+                          : kind == QLatin1String("C") ? QStringLiteral("Clinicians")
+                          : kind == QLatin1String("G") ? QStringLiteral("GPs")
+                                                       : QString();
+    if (table.isEmpty())
+        return {};
+    const QString order = kind == QLatin1String("G") ? QStringLiteral("COALESCE(ListOrder, 0), Text") : QStringLiteral("Text");
+    const QString hospital = ListCodeFor(QStringLiteral("HO"), HospName[0]);
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM %1 WHERE HospitalCode = ? ORDER BY %2").arg(table, order),
+                                     {hospital}))
+        out << r["Text"].trimmed();
+    return out;
+}
+
+QList<SourceSet> LoadSourceSets(const QString& kind)
+{
+    const QList<db::Row> rows =
+        db::rows(0, QStringLiteral("SELECT SourcePanelName, Content FROM SourcePanels WHERE SourcePanelType = ? "
+                                   "ORDER BY COALESCE(ListOrder, 0), SourcePanelName, Content"),
+                 {kind});
+    QList<SourceSet> out;
+    QStringList shown; // the text of every node so far, compared exactly
+    for (const db::Row& r : rows) {
+        const QString name = r["SourcePanelName"].toString();
+        if (shown.contains(name))
+            continue;
+        SourceSet set{name, {}};
+        shown << name;
+        for (const db::Row& m : rows)
+            if (m["SourcePanelName"].toString().compare(name, Qt::CaseInsensitive) == 0) {
+                set.members << m["Content"].toString();
+                shown << m["Content"].toString();
+            }
+        out << set;
+    }
+    return out;
+}
+
+void AddSourceMember(const QString& kind, const QString& set, const QString& content)
+{
+    db::insert(db::Cnxn(0), QStringLiteral("SourcePanels"),
+               {{QStringLiteral("SourcePanelName"), set},
+                {QStringLiteral("SourcePanelType"), kind},
+                {QStringLiteral("Content"), content},
+                {QStringLiteral("ListOrder"), 999}});
+}
+
+void RenameSourceSet(const QString& kind, const QString& oldName, const QString& newName)
+{
+    db::exec(0, QStringLiteral("UPDATE SourcePanels SET SourcePanelName = ? WHERE SourcePanelType = ? AND SourcePanelName = ?"),
+             {newName, kind, oldName});
+}
+
+void RemoveSourceSet(const QString& kind, const QString& name)
+{
+    db::exec(0, QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ?"), {kind, name});
+}
+
+void RemoveSourceMember(const QString& kind, const QString& set, const QString& content)
+{
+    db::exec(0, QStringLiteral("DELETE FROM SourcePanels WHERE SourcePanelType = ? AND SourcePanelName = ? AND Content = ?"),
+             {kind, set, content});
+}
+
+// ---- analyser test-code mapping ----
+
+bool MappingDepartment(const QString& discipline, QString* definitionTable, QString* analyserListType)
+{
+    const QString d = discipline.trimmed().toUpper();
+    const char* table = d == QLatin1String("BIO")    ? "BioTestDefinitions"
+                        : d == QLatin1String("END")  ? "EndTestDefinitions"
+                        : d == QLatin1String("HAEM") ? "HaemTestDefinitions"
+                                                     : nullptr;
+    if (!table)
+        return false;
+    if (definitionTable)
+        *definitionTable = QLatin1String(table);
+    if (analyserListType)
+        *analyserListType = d == QLatin1String("BIO")   ? QStringLiteral("BioAnalysers")
+                            : d == QLatin1String("END") ? QStringLiteral("EndAnalysers")
+                                                        : QStringLiteral("HaemAnalysers");
+    return true;
+}
+
+QList<MappingLine> LoadMappingLines(const QString& discipline, const QString& analyser)
+{
+    QString table;
+    if (!MappingDepartment(discipline, &table, nullptr))
+        fail(QStringLiteral("No test definitions for \"%1\"").arg(discipline));
+    QList<MappingLine> out;
+    for (const db::Row& r : db::rows(
+             0,
+             QStringLiteral("SELECT DISTINCT D.Code, D.LongName, D.ShortName, M.EquipmentAnalyserCode FROM %1 D "
+                            "LEFT JOIN AnalyserTestCodeMapping M ON D.Code = M.QuorvaneTestCode AND M.AnalyserName = ? "
+                            "AND M.Department = ? "
+                            "ORDER BY 4 NULLS FIRST, 1, 2, 3")
+                 .arg(table),
+             {analyser, discipline.trimmed().toUpper()}))
+        out << MappingLine{r["Code"].toString(), r["LongName"].toString(), r["ShortName"].toString(),
+                           r["EquipmentAnalyserCode"].toString()};
+    return out;
+}
+
+void SaveMapping(const QString& discipline, const QString& analyser, const QList<MappingLine>& lines)
+{
+    const QString department = discipline.trimmed().toUpper();
+    const QDateTime now = Clock::now();
+    db::Transaction tx(0);
+    for (const MappingLine& l : lines) {
+        if (l.analyserCode.trimmed().isEmpty()) {
+            db::exec(0,
+                     QStringLiteral("DELETE FROM AnalyserTestCodeMapping WHERE AnalyserName = ? AND QuorvaneTestCode = ? "
+                                    "AND Department = ?"),
+                     {analyser, l.code, department});
+            continue;
+        }
+        db::upsert(db::Cnxn(0), QStringLiteral("AnalyserTestCodeMapping"),
+                   {QStringLiteral("AnalyserName"), QStringLiteral("QuorvaneTestCode"), QStringLiteral("Department")},
+                   {{QStringLiteral("AnalyserName"), analyser},
+                    {QStringLiteral("QuorvaneTestCode"), l.code},
+                    {QStringLiteral("Department"), department},
+                    {QStringLiteral("EquipmentAnalyserCode"), l.analyserCode.trimmed()},
+                    {QStringLiteral("TestName"), l.longName},
+                    {QStringLiteral("DateTimeOfRecord"), now}});
+    }
+    tx.commit();
+}
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+// Source sets (table SourcePanels): named groups of wards ("W"), clinicians
+// ("C") or GPs ("G") that the statistics count together. A set exists while
+// it has a member row; members are the sources' Text, as samples store them.
+//
+// Also the analyser test-code mapping (table AnalyserTestCodeMapping): per
+// department and analyser, the analyser's code of each test.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// The source names of a kind at the working site's own hospital: wards and
+// clinicians by name, GPs by ListOrder, in use or not.
+QStringList SourceNames(const QString& kind);
+
+struct SourceSet {
+    QString name;
+    QStringList members;
+};
+// The sets of a kind: one per name in ListOrder order, skipping a name that
+// is already the text of a set or member listed before it.
+QList<SourceSet> LoadSourceSets(const QString& kind);
+void AddSourceMember(const QString& kind, const QString& set, const QString& content);
+void RenameSourceSet(const QString& kind, const QString& oldName, const QString& newName);
+void RemoveSourceSet(const QString& kind, const QString& name);
+void RemoveSourceMember(const QString& kind, const QString& set, const QString& content);
+
+// ---- analyser test-code mapping ----
+
+// "BIO", "END" or "HAEM" (any case) gives the definition table and the
+// analyser list type; false for any other word.
+bool MappingDepartment(const QString& discipline, QString* definitionTable, QString* analyserListType);
+
+struct MappingLine {
+    QString code, longName, shortName, analyserCode;
+};
+// Every distinct code and names of the department's definitions with the
+// analyser's code, unmapped tests first.
+QList<MappingLine> LoadMappingLines(const QString& discipline, const QString& analyser);
+// One row per mapped line (the later of two lines of a code winning), the
+// rows of emptied lines deleted, every mapped row stamped now. One transaction.
+void SaveMapping(const QString& discipline, const QString& analyser, const QList<MappingLine>& lines);
+
+} // namespace qv

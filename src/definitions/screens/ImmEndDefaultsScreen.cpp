@@ -1,0 +1,601 @@
+#include "definitions/screens/ImmEndDefaultsScreen.h"
+#include "definitions/screens/DefinitionControls.h"
+#include "definitions/screens/frmAges.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/basDates.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+template <class W>
+W* named(QWidget* parent, const QString& name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QCheckBox* tick(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* c = named<QCheckBox>(parent, QLatin1String(name));
+    c->setText(caption);
+    return c;
+}
+
+} // namespace
+
+ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget* parent)
+    : Screen(parent), m_department(department),
+      m_module(department == ImmEndDepartment::Immunology ? QStringLiteral("frmImmDefaults")
+                                                           : QStringLiteral("frmEndDefaults"))
+{
+    setWindowTitle(immunology() ? QStringLiteral("Quorvane - Immunology Parameter Definitions")
+                                : QStringLiteral("Quorvane - Endocrinology Parameter Definitions"));
+    cmbSample = named<QComboBox>(this, "cmbSample");
+    lstParameter = named<QListWidget>(this, "lstParameter");
+    cCat = named<QComboBox>(this, "cCat");
+    auto* fraAnalyser = named<QGroupBox>(this, "fraAnalyser");
+    fraAnalyser->setTitle(QStringLiteral("Analyser"));
+    auto* anl = new QVBoxLayout(fraAnalyser);
+    const int choices = immunology() ? 5 : 4;
+    for (int i = 0; i < choices; ++i) {
+        auto* o = named<QRadioButton>(fraAnalyser, QStringLiteral("optAnalyser_%1").arg(i));
+        optAnalyser.append(o);
+        anl->addWidget(o);
+        connect(o, &QRadioButton::clicked, this, [this, i] { optAnalyser_Click(i); });
+    }
+    g = named<FlexGrid>(this, "g");
+    g->setCols(3);
+    g->setFixedCols(0);
+    g->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
+    QFont bold = g->font();
+    bold.setBold(true);
+    g->setFont(bold);
+    SSTab1 = named<QTabWidget>(this, "SSTab1");
+
+    auto* normal = new QWidget;
+    tMaleLow = named<QLineEdit>(normal, "tMaleLow");
+    tMaleHigh = named<QLineEdit>(normal, "tMaleHigh");
+    tFemaleLow = named<QLineEdit>(normal, "tFemaleLow");
+    tFemaleHigh = named<QLineEdit>(normal, "tFemaleHigh");
+    auto* nl = new QFormLayout(normal);
+    nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
+    nl->addRow(QStringLiteral("Male Low"), tMaleLow);
+    nl->addRow(QStringLiteral("Male High"), tMaleHigh);
+    nl->addRow(QStringLiteral("Female Low"), tFemaleLow);
+    nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
+    if (!immunology()) {
+        chkLowLess = tick(normal, "chkLowLess", QStringLiteral("Report range as \"< high\" if low range is 0.0"));
+        chkHighGreater = tick(normal, "chkHighGreater", QStringLiteral("Report range as \"> low\" if high range is 9999"));
+        nl->addRow(chkLowLess);
+        nl->addRow(chkHighGreater);
+    }
+    SSTab1->addTab(normal, QStringLiteral("Normal Range"));
+
+    auto* flag = new QWidget;
+    auto* fl = new QFormLayout(flag);
+    fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
+    const char* flagLabels[] = {"Male High", "Male Low", "Female High", "Female Low"};
+    for (size_t i = 0; i < tfr.size(); ++i) {
+        tfr[i] = named<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
+        fl->addRow(QLatin1String(flagLabels[i]), tfr[i]);
+    }
+    SSTab1->addTab(flag, QStringLiteral("Flag Range"));
+
+    auto* masks = new QWidget;
+    auto* ml = new QVBoxLayout(masks);
+    ml->addWidget(new QLabel(QStringLiteral("Do not print the result if the sample is :-")));
+    cH = tick(masks, "cH", QStringLiteral("Haemolysed"));
+    cS = tick(masks, "cS", QStringLiteral("Slightly Haemolysed"));
+    cL = tick(masks, "cL", QStringLiteral("Lipaemic"));
+    cO = tick(masks, "cO", QStringLiteral("Old"));
+    cG = tick(masks, "cG", QStringLiteral("Grossly Haemolysed"));
+    cJ = tick(masks, "cJ", QStringLiteral("Jaundiced"));
+    for (QCheckBox* c : {cH, cS, cL, cO, cG, cJ})
+        ml->addWidget(c);
+    SSTab1->addTab(masks, QStringLiteral("Masks"));
+
+    auto* plausible = new QWidget;
+    tPlausibleLow = named<QLineEdit>(plausible, "tPlausibleLow");
+    tPlausibleHigh = named<QLineEdit>(plausible, "tPlausibleHigh");
+    auto* pl = new QFormLayout(plausible);
+    pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
+    pl->addRow(QStringLiteral("Low"), tPlausibleLow);
+    pl->addRow(QStringLiteral("High"), tPlausibleHigh);
+    SSTab1->addTab(plausible, QStringLiteral("Plausible"));
+    SSTab1->setEnabled(false);
+
+    tPriority = named<QLineEdit>(this, "tPriority");
+    tDP = named<QLineEdit>(this, "tDP");
+    tDP->setText(QStringLiteral("1"));
+    UpDown1 = named<QSpinBox>(this, "UpDown1");
+    UpDown1->setRange(0, 4);
+    UpDown1->setValue(1);
+    oDelta = tick(this, "oDelta", QStringLiteral("Do Delta"));
+    tdelta = named<QLineEdit>(this, "tdelta");
+    cKnown = tick(this, "cKnown", QStringLiteral("Known to Analyser"));
+    oRM = tick(this, "oRM", QStringLiteral("Include in Running Mean"));
+    txtCheckTime = named<QLineEdit>(this, "txtCheckTime");
+    txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
+    tUnits = named<QLineEdit>(this, "tUnits");
+    lblBarCode = named<QLabel>(this, "lblBarCode");
+    lblBarCode->setFrameShape(QFrame::Box);
+    lblBarCode->installEventFilter(this);
+    lblShortName = named<QLabel>(this, "lblShortName");
+    lblHost = named<QLabel>(this, "lblHost");
+    cInUse = tick(this, "cInUse", QStringLiteral("InUse"));
+    cEOD = tick(this, "cEOD", QStringLiteral("End Of Day"));
+    if (immunology()) {
+        lblSample = named<QLabel>(this, "lblSample");
+        chkPrintable = tick(this, "chkPrintable", QStringLiteral("Printable"));
+        chkVward = tick(this, "chkVward", QStringLiteral("View on Ward"));
+        chkHaem = tick(this, "chkHaem", QStringLiteral("Immunohaem"));
+        cRR = tick(this, "cRR", QStringLiteral("Print Ref Range"));
+    }
+    fraImmulite = named<QGroupBox>(this, "fraImmulite");
+    fraImmulite->setTitle(QStringLiteral("Immulite Code"));
+    tImmuliteCode = named<QLineEdit>(fraImmulite, "tImmuliteCode");
+    (new QHBoxLayout(fraImmulite))->addWidget(tImmuliteCode);
+    fraImmulite->hide();
+    bAmendAgeRange = namedButton(this, "bAmendAgeRange", QStringLiteral("Amend Age Range"));
+    bAmendAgeRange->setEnabled(false);
+    bexit = namedButton(this, "bexit", QStringLiteral("E&xit"));
+
+    auto* attributes = new QFormLayout;
+    attributes->addRow(QStringLiteral("Print Priority"), tPriority);
+    auto* dp = new QHBoxLayout;
+    dp->addWidget(tDP);
+    dp->addWidget(UpDown1);
+    attributes->addRow(QStringLiteral("Number of Decimal Places"), dp);
+    auto* delta = new QHBoxLayout;
+    delta->addWidget(oDelta);
+    delta->addWidget(tdelta);
+    attributes->addRow(QStringLiteral("Value"), delta);
+    attributes->addRow(cKnown);
+    attributes->addRow(oRM);
+    // A second column, so that the screen fits a small display.
+    auto* attributes2 = new QFormLayout;
+    auto* attributeColumns = new QHBoxLayout;
+    attributeColumns->addLayout(attributes);
+    attributeColumns->addLayout(attributes2);
+    attributes = attributes2;
+    attributes->addRow(QStringLiteral("Check Time, day(s)"), txtCheckTime);
+    attributes->addRow(QStringLiteral("Units"), tUnits);
+    attributes->addRow(QStringLiteral("Bar Code"), lblBarCode);
+    attributes->addRow(QString(), lblShortName);
+    if (lblSample)
+        attributes->addRow(QStringLiteral("Sampletype"), lblSample);
+    attributes->addRow(QStringLiteral("Host Code"), lblHost);
+    attributes->addRow(fraImmulite);
+    auto* ages = new QGroupBox(QStringLiteral("Age Ranges"), this);
+    auto* al = new QVBoxLayout(ages);
+    al->addWidget(g, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{cInUse, cEOD, chkPrintable, chkVward, chkHaem, cRR, bAmendAgeRange})
+        if (w)
+            al->addWidget(w);
+    auto* left = new QVBoxLayout;
+    left->addWidget(cmbSample);
+    left->addWidget(fraAnalyser);
+    left->addWidget(lstParameter, 1);
+    left->addWidget(cCat);
+    auto* right = new QVBoxLayout;
+    right->addWidget(ages, 1);
+    right->addWidget(SSTab1);
+    right->addLayout(attributeColumns);
+    right->addWidget(bexit);
+    auto* main = new QHBoxLayout(this);
+    main->addLayout(left);
+    main->addLayout(right, 1);
+    setCancelButton(bexit);
+
+    connect(cmbSample, &QComboBox::activated, this, &ImmEndDefaultsScreen::FilllParameter);
+    connect(cCat, &QComboBox::activated, this, &ImmEndDefaultsScreen::cCat_Click);
+    connect(lstParameter, &QListWidget::itemClicked, this, &ImmEndDefaultsScreen::lstParameter_Click);
+    connect(g, &FlexGrid::clicked, this, &ImmEndDefaultsScreen::g_Click);
+    for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh})
+        connect(e, &QLineEdit::textEdited, this, &ImmEndDefaultsScreen::SaveNormals);
+    for (size_t i = 0; i < tfr.size(); ++i)
+        connect(tfr[i], &QLineEdit::textEdited, this, [this, i] { tfr_KeyUp(int(i)); });
+    connect(tPlausibleLow, &QLineEdit::textEdited, this, [this] { SavePlausible(false); });
+    connect(tPlausibleHigh, &QLineEdit::textEdited, this, [this] { SavePlausible(true); });
+    connect(tImmuliteCode, &QLineEdit::textEdited, this, &ImmEndDefaultsScreen::SaveImmulite);
+    const std::pair<QCheckBox*, ImmEndSwitch> switches[] = {
+        {cInUse, ImmEndSwitch::InUse},        {cEOD, ImmEndSwitch::EndOfDay},         {chkPrintable, ImmEndSwitch::Printable},
+        {chkVward, ImmEndSwitch::ViewOnWard}, {chkHaem, ImmEndSwitch::Immunohaem}, {cRR, ImmEndSwitch::PrintRefRange}};
+    for (const auto& [box, which] : switches)
+        if (box)
+            connect(box, &QCheckBox::clicked, this, [this, w = which](bool on) { SaveSwitch(w, on); });
+    for (QLineEdit* e : {txtCheckTime, tdelta, tDP, tPriority, tUnits})
+        connect(e, &QLineEdit::textEdited, this, &ImmEndDefaultsScreen::SaveCommonDetails);
+    for (QCheckBox* c : {oDelta, cKnown, cH, cS, cL, cO, cG, cJ, oRM, chkLowLess, chkHighGreater})
+        if (c)
+            connect(c, &QCheckBox::clicked, this, &ImmEndDefaultsScreen::SaveCommonDetails);
+    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_filling)
+            return;
+        tDP->setText(QString::number(v));
+        SaveCommonDetails();
+    });
+    connect(bAmendAgeRange, &QPushButton::clicked, this, &ImmEndDefaultsScreen::bAmendAgeRange_Click);
+    connect(bexit, &QPushButton::clicked, this, [this] { unload(); });
+
+    // Load: the analyser captions.
+    trap(m_module, QStringLiteral("Form_Load"), [&] {
+        if (immunology()) {
+            const char* captions[] = {"Immage", "Best", "Prospec", "None", "ImmunoCAP"};
+            for (int i = 0; i < 5; ++i)
+                optAnalyser[i]->setText(QLatin1String(captions[i]));
+            optAnalyser[0]->setChecked(true);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                optAnalyser[i]->setText(GetOptionSetting(QStringLiteral("EndAn%1").arg(i + 1), QString()));
+            optAnalyser[3]->setText(QStringLiteral("ADM"));
+            optAnalyser[3]->setChecked(true);
+        }
+    });
+}
+
+void ImmEndDefaultsScreen::Form_Activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    trap(m_module, QStringLiteral("Form_Activate"), [&] {
+        cmbSample->clear();
+        for (const QString& t : ListTexts(QStringLiteral("ST"), false))
+            cmbSample->addItem(t.trimmed());
+        if (cmbSample->count() > 0)
+            cmbSample->setCurrentIndex(0);
+        FilllParameter();
+        cCat->clear();
+        cCat->addItems(ImmEndCategories());
+        cCat->setCurrentIndex(cCat->findText(QStringLiteral("Default"), Qt::MatchFixedString));
+    });
+}
+
+QString ImmEndDefaultsScreen::analyserCode() const
+{
+    for (int i = 0; i < optAnalyser.size(); ++i)
+        if (optAnalyser[i]->isChecked())
+            return immunology() ? ImmAnalyserCode(i) : EndAnalyserCode(i, optAnalyser[i]->text());
+    return {};
+}
+
+ImmEndKey ImmEndDefaultsScreen::key() const
+{
+    ImmEndKey k;
+    k.department = m_department;
+    if (QListWidgetItem* item = lstParameter->currentItem(); item && item->isSelected())
+        k.longName = item->text();
+    k.sampleType = ListCodeFor(QStringLiteral("ST"), cmbSample->currentText());
+    k.category = cCat->currentText();
+    k.analyser = immunology() ? analyserCode() : QString();
+    return k;
+}
+
+void ImmEndDefaultsScreen::FilllParameter()
+{
+    trap(m_module, QStringLiteral("FilllParameter"), [&] {
+        lstParameter->clear();
+        lstParameter->addItems(
+            ImmEndTestNames(m_department, ListCodeFor(QStringLiteral("ST"), cmbSample->currentText()), analyserCode()));
+        lstParameter->setCurrentRow(-1);
+    });
+}
+
+void ImmEndDefaultsScreen::emptyGrid()
+{
+    ClearFGrid(g);
+    g->show();
+    m_selected = -1;
+}
+
+void ImmEndDefaultsScreen::optAnalyser_Click(int index)
+{
+    FilllParameter();
+    emptyGrid();
+    fraImmulite->setVisible(index == 1);
+}
+
+void ImmEndDefaultsScreen::lstParameter_Click()
+{
+    SSTab1->setEnabled(true);
+    FillAges();
+    FillAllDetails();
+    bAmendAgeRange->setEnabled(true);
+}
+
+void ImmEndDefaultsScreen::cCat_Click()
+{
+    // Only a picked test has details; the new category's bands come first, so a
+    // typed limit lands on that category's band.
+    if (key().longName.isEmpty())
+        return;
+    FillAges();
+    FillAllDetails();
+}
+
+void ImmEndDefaultsScreen::FillAges()
+{
+    trap(m_module, QStringLiteral("FillAges"), [&] {
+        emptyGrid();
+        m_bands.clear();
+        const AgeBands found = ImmEndBands(key());
+        if (found.isEmpty())
+            return;
+        m_bands = found;
+        for (int i = 0; i < m_bands.size(); ++i)
+            g->addItem(QStringLiteral("%1\t%2\t%3").arg(i).arg(dmyFromCount(m_bands[i].from), dmyFromCount(m_bands[i].to)));
+        FixG(g);
+        m_selected = 0;
+        paintSelected();
+    });
+}
+
+void ImmEndDefaultsScreen::paintSelected()
+{
+    for (int r = 1; r < g->rows(); ++r) {
+        g->setCellBackColor(r, 0, QColor());
+        g->setCellForeColor(r, 0, QColor());
+    }
+    if (m_selected < 0 || m_selected + 1 >= g->rows())
+        return;
+    g->setCellBackColor(m_selected + 1, 0, colourFromStored(vbYellow));
+    g->setCellForeColor(m_selected + 1, 0, colourFromStored(vbBlue));
+}
+
+// The band's own details: ranges, masks and print attributes. A missing value
+// shows empty or unticked; the filling goes on.
+void ImmEndDefaultsScreen::fillBand(const db::Row& r)
+{
+    fillRanges(r);
+    tPriority->setText(r["PrintPriority"].toString());
+    tDP->setText(r["DP"].toString());
+    UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));
+    tdelta->setText(r["DeltaLimit"].toString());
+    const std::pair<QCheckBox*, const char*> ticks[] = {{cH, "H"}, {cS, "S"}, {cL, "L"}, {cO, "O"},
+                                                        {cG, "G"}, {cJ, "J"}, {oDelta, "DoDelta"}};
+    for (const auto& [box, column] : ticks)
+        box->setChecked(r[column].toBool());
+    // A blank Known to Analyser leaves the box as it is on the immunology screen.
+    if (!immunology() || !r["KnownToAnalyser"].isNull())
+        cKnown->setChecked(r["KnownToAnalyser"].toBool());
+    tUnits->setText(r["Units"].toString());
+    lblBarCode->setText(r["BarCode"].toString());
+}
+
+void ImmEndDefaultsScreen::fillRanges(const db::Row& r)
+{
+    tMaleLow->setText(r["MaleLow"].toString());
+    tMaleHigh->setText(r["MaleHigh"].toString());
+    tFemaleLow->setText(r["FemaleLow"].toString());
+    tFemaleHigh->setText(r["FemaleHigh"].toString());
+    tfr[0]->setText(r["FlagMaleHigh"].toString());
+    tfr[1]->setText(r["FlagMaleLow"].toString());
+    tfr[2]->setText(r["FlagFemaleHigh"].toString());
+    tfr[3]->setText(r["FlagFemaleLow"].toString());
+}
+
+void ImmEndDefaultsScreen::FillAllDetails()
+{
+    m_filling = true;
+    for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tfr[0], tfr[1], tfr[2], tfr[3], tPlausibleLow,
+                         tPlausibleHigh, tPriority, txtCheckTime, tImmuliteCode, tUnits})
+        e->clear();
+    tDP->setText(QStringLiteral("0"));
+    tdelta->setText(QStringLiteral("0"));
+    for (QCheckBox* c : {cH, cS, cL, cO, cG, cJ, oDelta, cKnown, cInUse, cEOD, chkHaem, chkLowLess, chkHighGreater})
+        if (c)
+            c->setChecked(false);
+    for (QLabel* l : {lblBarCode, lblShortName, lblSample, lblHost})
+        if (l)
+            l->clear();
+    if (cCat->currentText().isEmpty())
+        cCat->setCurrentIndex(cCat->findText(QStringLiteral("Default"), Qt::MatchFixedString));
+    trap(m_module, QStringLiteral("FillAllDetails"), [&] {
+        if (m_bands.isEmpty())
+            return;
+        const ImmEndKey k = key();
+        if (const auto row = ImmEndDefaultRow(k, m_bands[0])) {
+            const db::Row& r = *row;
+            fillBand(r);
+            tPlausibleLow->setText(r["PlausibleLow"].toString());
+            tPlausibleHigh->setText(r["PlausibleHigh"].toString());
+            txtCheckTime->setText(r["CheckTime"].toString());
+            lblShortName->setText(r["ShortName"].toString());
+            lblHost->setText(r["Code"].toString());
+            cInUse->setChecked(r["InUse"].toBool());
+            cEOD->setChecked(r["Eod"].toBool());
+            tImmuliteCode->setText(r["ImmunoCode"].trimmed());
+            if (immunology()) {
+                lblSample->setText(ListText(QStringLiteral("ST"), r["SampleType"].toString()));
+                chkPrintable->setChecked(r["Printable"].toBool());
+                chkVward->setChecked(r["vward"].isNull() || r["vward"].toBool());
+                chkHaem->setChecked(r["Haem"].toBool());
+                cRR->setChecked(r["PrnRR"].isNull() || r["PrnRR"].toBool());
+            } else {
+                chkLowLess->setChecked(r["ShowLessThan"].toBool());
+                chkHighGreater->setChecked(r["ShowMoreThan"].toBool());
+            }
+        }
+        if (const auto row = ImmEndCategoryRow(k, m_bands[0])) {
+            const db::Row& r = *row;
+            fillRanges(r);
+            tPlausibleLow->setText(r["PlausibleLow"].toString());
+            tPlausibleHigh->setText(r["PlausibleHigh"].toString());
+            if (!immunology()) {
+                chkLowLess->setChecked(r["ShowLessThan"].toBool());
+                chkHighGreater->setChecked(r["ShowMoreThan"].toBool());
+            }
+        }
+    });
+    m_filling = false;
+}
+
+void ImmEndDefaultsScreen::FillDetails(int band)
+{
+    trap(m_module, QStringLiteral("FillDetails"), [&] {
+        const auto row = ImmEndBandRow(key(), m_bands.value(band));
+        if (!row)
+            return;
+        m_filling = true;
+        fillBand(*row);
+    });
+    m_filling = false;
+}
+
+void ImmEndDefaultsScreen::g_Click()
+{
+    if (g->mouseRow() < 1 || g->mouseRow() - 1 >= m_bands.size() || g->textMatrix(g->mouseRow(), 0).isEmpty())
+        return;
+    m_selected = g->mouseRow() - 1;
+    paintSelected();
+    FillDetails(m_selected);
+}
+
+void ImmEndDefaultsScreen::SaveNormals()
+{
+    if (m_selected < 0 || m_selected >= m_bands.size()) {
+        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+        return;
+    }
+    trap(m_module, QStringLiteral("SaveNormals"), [&] {
+        ImmEndNewRow added;
+        added.h = cH->isChecked();
+        added.s = cS->isChecked();
+        added.l = cL->isChecked();
+        added.o = cO->isChecked();
+        added.g = cG->isChecked();
+        added.j = cJ->isChecked();
+        added.shortName = lblShortName->text();
+        added.code = lblHost->text();
+        added.immunoCode = tImmuliteCode->text();
+        SaveImmEndNormals(key(), m_bands[m_selected],
+                          {tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(), tFemaleHigh->text()}, added);
+    });
+    SaveCommonDetails();
+}
+
+void ImmEndDefaultsScreen::tfr_KeyUp(int index)
+{
+    const QString typed = tfr[size_t(index)]->text();
+    if (!typed.isEmpty() && !IsNumeric(typed)) {
+        iMsg(WrongInputMessage);
+        return;
+    }
+    const FlagRange r = TypeFlagLimit({tfr[0]->text(), tfr[1]->text(), tfr[2]->text(), tfr[3]->text()}, index, typed);
+    tfr[0]->setText(r.maleHigh);
+    tfr[1]->setText(r.maleLow);
+    if (m_selected < 0 || m_selected >= m_bands.size()) {
+        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+        return;
+    }
+    trap(m_module, QStringLiteral("tfr_KeyUp"), [&] { SaveImmEndFlags(key(), m_bands[m_selected], r); });
+}
+
+void ImmEndDefaultsScreen::SavePlausible(bool high)
+{
+    trap(m_module, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"), [&] {
+        SaveImmEndPlausible(key(), lblHost->text().trimmed(), high, (high ? tPlausibleHigh : tPlausibleLow)->text());
+    });
+}
+
+void ImmEndDefaultsScreen::SaveSwitch(ImmEndSwitch which, bool on)
+{
+    if (m_filling || lblHost->text().trimmed().isEmpty())
+        return;
+    trap(m_module, QStringLiteral("SaveSwitch"), [&] { SaveImmEndSwitch(key(), lblHost->text().trimmed(), which, on); });
+}
+
+void ImmEndDefaultsScreen::SaveImmulite()
+{
+    trap(m_module, QStringLiteral("tImmuliteCode_KeyUp"),
+         [&] { SaveImmEndImmunoCode(key(), lblHost->text().trimmed(), tImmuliteCode->text()); });
+}
+
+void ImmEndDefaultsScreen::SaveCommonDetails()
+{
+    if (m_filling)
+        return;
+    trap(m_module, QStringLiteral("SaveCommonDetails"), [&] {
+        BioCommonDetails d;
+        d.h = cH->isChecked();
+        d.s = cS->isChecked();
+        d.l = cL->isChecked();
+        d.o = cO->isChecked();
+        d.g = cG->isChecked();
+        d.j = cJ->isChecked();
+        d.known = cKnown->isChecked();
+        d.priority = tPriority->text();
+        d.dp = tDP->text();
+        d.deltaLimit = tdelta->text();
+        d.doDelta = oDelta->isChecked();
+        d.units = tUnits->text();
+        d.barCode = lblBarCode->text();
+        d.checkTime = txtCheckTime->text();
+        d.showLessThan = chkLowLess && chkLowLess->isChecked();
+        d.showMoreThan = chkHighGreater && chkHighGreater->isChecked();
+        SaveImmEndCommonDetails(key(), d, lblShortName->text());
+    });
+}
+
+void ImmEndDefaultsScreen::bAmendAgeRange_Click()
+{
+    const ImmEndKey k = key();
+    auto& f = Screen::instance<frmAges>();
+    f.Analyte = k.longName;
+    f.SampleType = k.sampleType;
+    f.Discipline = immunology() ? QStringLiteral("Immunology") : QStringLiteral("Endocrinology");
+    if (immunology()) {
+        f.Analyser = k.analyser;
+        f.Cat = k.category.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0 ? QString() : k.category;
+    } else {
+        f.Cat = k.category;
+    }
+    f.showModal();
+    FillAges();
+    FillAllDetails();
+}
+
+void ImmEndDefaultsScreen::lblBarCode_Click()
+{
+    const auto answer = iBOXOrCancel(QStringLiteral("Scan Bar Code"), QStringLiteral("Quorvane"), lblBarCode->text());
+    lblBarCode->setText(ScannedBarCode(lblBarCode->text(), answer));
+    SaveCommonDetails();
+}
+
+bool ImmEndDefaultsScreen::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == lblBarCode && e->type() == QEvent::MouseButtonRelease)
+        lblBarCode_Click();
+    return Screen::eventFilter(o, e);
+}
+
+frmImmDefaults::frmImmDefaults(QWidget* parent) : ImmEndDefaultsScreen(ImmEndDepartment::Immunology, parent) {}
+
+frmEndDefaults::frmEndDefaults(QWidget* parent) : ImmEndDefaultsScreen(ImmEndDepartment::Endocrinology, parent) {}
+
+} // namespace qv

@@ -1,0 +1,130 @@
+#pragma once
+// The immunology and endocrinology parameter screens: a test picked by sample
+// type and analyser, its bands in the chosen category, and boxes that write
+// at once as they are typed or clicked. The first band's details come from
+// the "Default" category with the chosen category's ranges over them; a
+// category change lists that category's bands first.
+#include "definitions/ImmEndDefaults.h"
+#include "frame/widgets/Screen.h"
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace qv {
+
+class FlexGrid;
+
+class ImmEndDefaultsScreen : public Screen {
+    Q_OBJECT
+public:
+    ImmEndDefaultsScreen(ImmEndDepartment department, QWidget* parent = nullptr);
+
+    QComboBox* cmbSample;
+    QListWidget* lstParameter;
+    QList<QRadioButton*> optAnalyser;
+    QComboBox* cCat;
+    FlexGrid* g;
+    QTabWidget* SSTab1;
+    QLineEdit* tMaleLow;
+    QLineEdit* tMaleHigh;
+    QLineEdit* tFemaleLow;
+    QLineEdit* tFemaleHigh;
+    QCheckBox* chkLowLess = nullptr;     // endocrinology
+    QCheckBox* chkHighGreater = nullptr; // endocrinology
+    std::array<QLineEdit*, 4> tfr{};
+    QCheckBox* cH;
+    QCheckBox* cS;
+    QCheckBox* cL;
+    QCheckBox* cO;
+    QCheckBox* cG;
+    QCheckBox* cJ;
+    QLineEdit* tPlausibleLow;
+    QLineEdit* tPlausibleHigh;
+    QLineEdit* tPriority;
+    QLineEdit* tDP;
+    QSpinBox* UpDown1;
+    QCheckBox* oDelta;
+    QLineEdit* tdelta;
+    QCheckBox* cKnown;
+    QCheckBox* oRM;
+    QLineEdit* txtCheckTime;
+    QLineEdit* tUnits;
+    QLabel* lblBarCode;
+    QLabel* lblShortName;
+    QLabel* lblSample = nullptr; // immunology
+    QLabel* lblHost;
+    QCheckBox* cInUse;
+    QCheckBox* cEOD;
+    QCheckBox* chkPrintable = nullptr; // immunology
+    QCheckBox* chkVward = nullptr;     // immunology
+    QCheckBox* chkHaem = nullptr;      // immunology
+    QCheckBox* cRR = nullptr;          // immunology
+    QGroupBox* fraImmulite;
+    QLineEdit* tImmuliteCode;
+    QPushButton* bAmendAgeRange;
+    QPushButton* bexit;
+
+    const AgeBands& bands() const { return m_bands; }
+    int selectedBand() const { return m_selected; }
+    // The keys as the boxes give them now.
+    ImmEndKey key() const;
+    QString analyserCode() const;
+
+    void FilllParameter();
+    void lstParameter_Click();
+    void FillAges();
+    void FillAllDetails();
+    void g_Click();
+    void SaveNormals();
+    void tfr_KeyUp(int index);
+    void SavePlausible(bool high);
+    void SaveSwitch(ImmEndSwitch which, bool on);
+    void SaveImmulite();
+    void SaveCommonDetails();
+    void bAmendAgeRange_Click();
+    void optAnalyser_Click(int index);
+    void cCat_Click();
+    void lblBarCode_Click();
+
+protected:
+    void Form_Activate() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    bool immunology() const { return m_department == ImmEndDepartment::Immunology; }
+    void FillDetails(int band);
+    void fillBand(const db::Row& r);
+    void fillRanges(const db::Row& r);
+    void paintSelected();
+    void emptyGrid();
+
+    ImmEndDepartment m_department;
+    QString m_module;
+    AgeBands m_bands;
+    int m_selected = -1;
+    bool m_activated = false;
+    bool m_filling = false;
+};
+
+class frmImmDefaults : public ImmEndDefaultsScreen {
+    Q_OBJECT
+public:
+    explicit frmImmDefaults(QWidget* parent = nullptr);
+};
+
+class frmEndDefaults : public ImmEndDefaultsScreen {
+    Q_OBJECT
+public:
+    explicit frmEndDefaults(QWidget* parent = nullptr);
+};
+
+} // namespace qv

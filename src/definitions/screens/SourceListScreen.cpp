@@ -1,0 +1,329 @@
+#include "definitions/screens/SourceListScreen.h"
+#include "definitions/screens/CodeListScreen.h"
+#include "definitions/screens/DefinitionControls.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace qv {
+
+SourceListScreen::SourceListScreen(const QString& module, const Design& design, QWidget* parent)
+    : Screen(parent), m_module(module), m_design(design),
+      m_model(int(design.columns.size()), design.codeColumn)
+{
+    g = new FlexGrid(this);
+    g->setObjectName(design.gridName);
+    g->setFixedCols(0);
+    g->setCols(int(design.columns.size()));
+    QStringList format;
+    for (const Column& c : design.columns)
+        format.append((c.centred ? QStringLiteral("^") : QStringLiteral("<")) + c.heading + QStringLiteral("   "));
+    g->setFormatString(format.join(QLatin1Char('|')));
+    g->setMinimumSize(520, 300);
+    g->setMouseTracking(true);
+    g->viewport()->setMouseTracking(true);
+
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setVisible(false);
+
+    cmdMoveUp = namedButton(this, "cmdMoveUp", design.moveUp);
+    cmdMoveDown = namedButton(this, "cmdMoveDown", design.moveDown);
+    cmdSave = namedButton(this, "cmdSave", design.saveCaption);
+    cmdPrint = namedButton(this, "cmdPrint", QStringLiteral("&Print"));
+    cmdExit = namedButton(this, "cmdExit", design.exitCaption);
+
+    m_side = new QVBoxLayout;
+    m_side->addWidget(cmdMoveUp);
+    m_side->addWidget(cmdMoveDown);
+    m_side->addStretch();
+    m_side->addWidget(cmdSave);
+    m_side->addWidget(cmdPrint);
+    m_side->addWidget(cmdExit);
+    m_top = new QHBoxLayout;
+    m_top->addWidget(g, 1);
+
+    if (!design.printingType.isEmpty()) {
+        fraGPPrinting = new QGroupBox(this);
+        fraGPPrinting->setObjectName(QStringLiteral("fraGPPrinting"));
+        lstGpPrinting = new QListWidget(fraGPPrinting);
+        lstGpPrinting->setObjectName(QStringLiteral("lstGpPrinting"));
+        for (const QString& dept : PrintingDepartments()) {
+            auto* item = new QListWidgetItem(dept, lstGpPrinting);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        cmdPrintingSave = namedButton(fraGPPrinting, "cmdPrintingSave", QStringLiteral("Save"));
+        cmdPrintingExit = namedButton(fraGPPrinting, "cmdPrintingExit", QStringLiteral("Exit"));
+        auto* l = new QVBoxLayout(fraGPPrinting);
+        l->addWidget(lstGpPrinting);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(cmdPrintingSave);
+        buttons->addWidget(cmdPrintingExit);
+        l->addLayout(buttons);
+        fraGPPrinting->setVisible(false);
+        m_top->addWidget(fraGPPrinting);
+        connect(cmdPrintingSave, &QPushButton::clicked, this, [this] { savePrinting(); });
+        connect(cmdPrintingExit, &QPushButton::clicked, this, [this] { fraGPPrinting->setVisible(false); });
+    }
+    m_top->addLayout(m_side);
+    m_main = new QVBoxLayout(this);
+    m_main->addLayout(m_top, 1);
+    m_main->addWidget(pb);
+    setCancelButton(cmdExit);
+
+    setMoveEnabled(false);
+    updateSave();
+
+    if (design.heldMoves) {
+        new HeldRepeat(cmdMoveUp, [this] { moveMarked(true); });
+        new HeldRepeat(cmdMoveDown, [this] { moveMarked(false); });
+    } else {
+        connect(cmdMoveUp, &QPushButton::clicked, this, [this] { moveMarked(true); });
+        connect(cmdMoveDown, &QPushButton::clicked, this, [this] { moveMarked(false); });
+    }
+    connect(g, &FlexGrid::clicked, this, &SourceListScreen::gridClick);
+    connect(g, &FlexGrid::mouseMoved, this, [this] { g->setToolTip(tipAt(g->mouseRow(), g->mouseCol())); });
+    connect(cmdSave, &QPushButton::clicked, this, &SourceListScreen::cmdSave_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &SourceListScreen::cmdPrint_Click);
+    connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+QString SourceListScreen::hospitalCode() const
+{
+    return ListCodeFor(QStringLiteral("HO"), hospitalText());
+}
+
+QString SourceListScreen::tipAt(int row, int col) const
+{
+    if (m_design.toggleTip.isEmpty() || row < 1 || col < 0 || col >= m_design.columns.size())
+        return {};
+    if (col == 0 && m_design.columns[0].click == Click::Toggle)
+        return m_design.toggleTip;
+    if (m_design.columns[col].click == Click::Edit)
+        return QStringLiteral("Click to Edit");
+    return QStringLiteral("Click to Move");
+}
+
+void SourceListScreen::applyPrintingOption()
+{
+    for (int c = 0; c < m_design.columns.size(); ++c)
+        if (m_design.columns[c].click == Click::Printing)
+            g->setColWidth(c, SourceOptionTrue(GetOptionSetting(m_design.printingOption, QStringLiteral("0"))) ? 1200 : 0);
+}
+
+void SourceListScreen::FillG()
+{
+    trap(m_module, QStringLiteral("FillG"), [&] {
+        m_model.load({});
+        if (fraGPPrinting)
+            fraGPPrinting->setVisible(false);
+        m_model.load(loadRows(hospitalCode()));
+        setMoveEnabled(false);
+    });
+    // A failed load still shows the grid.
+    showGrid();
+    updateSave();
+}
+
+void SourceListScreen::showGrid()
+{
+    const QColor yellow = colourFromStored(vbYellow);
+    g->setUpdatesEnabled(false);
+    g->setRows(1);
+    for (const SourceRow& row : m_model.rows())
+        g->addItem(row.join(QLatin1Char('\t')));
+    const int marked = m_model.marked();
+    if (marked >= 0) {
+        const int r = marked + 1;
+        g->setRowBackColor(r, yellow);
+        g->setRow(r);
+        if (r < g->topRow())
+            g->setTopRow(r);
+        else if (g->cellRect(r, 0).isEmpty() || r == g->rows() - 1) {
+            const int fit = std::max(1, g->viewport()->height() / std::max(1, g->cellRect(1, 0).height()));
+            g->setTopRow(std::max(1, r - fit + 2));
+        }
+    }
+    g->setUpdatesEnabled(true);
+}
+
+void SourceListScreen::updateSave()
+{
+    cmdSave->setVisible(m_model.changed());
+}
+
+void SourceListScreen::setMoveEnabled(bool on)
+{
+    cmdMoveUp->setEnabled(on);
+    cmdMoveDown->setEnabled(on);
+}
+
+void SourceListScreen::appendRow(const SourceRow& row)
+{
+    m_model.append(row);
+    showGrid();
+    updateSave();
+}
+
+void SourceListScreen::gridClick()
+{
+    trap(m_module, QStringLiteral("g_Click"), [&] {
+        const int r = g->mouseRow();
+        const int c = g->mouseCol();
+        if (r < 0 || c < 0 || c >= m_design.columns.size() || g->colWidth(c) == 0)
+            return;
+        if (r == 0) {
+            m_model.sortBy(c);
+            showGrid();
+            setMoveEnabled(false);
+            updateSave();
+            return;
+        }
+        const int i = r - 1;
+        const Column& col = m_design.columns[c];
+        switch (col.click) {
+        case Click::Toggle:
+            m_model.toggle(i, c, col.from, col.to, col.otherwise);
+            showGrid();
+            updateSave();
+            break;
+        case Click::Input: {
+            // Cancel keeps the cell as it was; an empty answer clears it.
+            const std::optional<QString> answer = iBOXOrCancel(col.prompt, QStringLiteral("Quorvane"), m_model.cell(i, c));
+            if (!answer)
+                return;
+            m_model.setCell(i, c, *answer);
+            showGrid();
+            updateSave();
+            break;
+        }
+        case Click::Edit: {
+            g->setEnabled(false);
+            const long answer = iMsg(m_design.editQuestion, vbYesNo + vbQuestion);
+            g->setEnabled(true);
+            if (answer != vbYes)
+                return;
+            const SourceRow row = m_model.takeOut(i);
+            editRow(row);
+            showGrid();
+            setMoveEnabled(false);
+            updateSave();
+            break;
+        }
+        case Click::Printing:
+            m_model.mark(i);
+            showGrid();
+            setMoveEnabled(true);
+            openPrinting(i);
+            break;
+        case Click::Select:
+            m_model.mark(i);
+            showGrid();
+            setMoveEnabled(true);
+            break;
+        }
+    });
+}
+
+void SourceListScreen::moveMarked(bool up)
+{
+    trap(m_module, up ? QStringLiteral("FireUp") : QStringLiteral("FireDown"), [&] {
+        const int i = m_model.marked();
+        if (i < 0)
+            return;
+        if ((up ? m_model.moveUp(i) : m_model.moveDown(i)) < 0)
+            return;
+        showGrid();
+        updateSave();
+    });
+}
+
+void SourceListScreen::cmdSave_Click()
+{
+    trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
+        const QString caption = cmdSave->text();
+        auto restore = qScopeGuard([&] {
+            pb->setVisible(false);
+            cmdSave->setText(caption);
+        });
+        cmdSave->setText(QStringLiteral("Saving..."));
+        pb->setMaximum(std::max(1, m_model.count()));
+        pb->setValue(0);
+        pb->setVisible(true);
+        saveRows(hospitalCode(), m_model.rows(), [&](int place) { pb->setValue(place); });
+        m_model.setChanged(false);
+        updateSave();
+    });
+}
+
+void SourceListScreen::cmdPrint_Click()
+{
+    trap(m_module, QStringLiteral("cmdPrint_Click"), [&] {
+        LinePrinter& p = Printer();
+        p.printLine();
+        p.setFontName(QStringLiteral("Courier New"));
+        p.setFontSize(12);
+        printList();
+        p.endDoc();
+    });
+}
+
+void SourceListScreen::openPrinting(int index)
+{
+    if (!fraGPPrinting)
+        return;
+    m_printingCode = m_model.cell(index, m_design.codeColumn).trimmed();
+    m_printingName = m_model.cell(index, m_design.nameColumn);
+    fraGPPrinting->setTitle(m_printingName);
+    fraGPPrinting->setVisible(true);
+    FillLstGpPrinting();
+}
+
+void SourceListScreen::FillLstGpPrinting()
+{
+    trap(m_module, QStringLiteral("FillLstGpPrinting"), [&] {
+        for (int i = 0; i < lstGpPrinting->count(); ++i)
+            lstGpPrinting->item(i)->setCheckState(Qt::Unchecked);
+        const QStringList off = SuppressedDepartments(m_printingCode, m_design.printingType);
+        for (int i = 0; i < lstGpPrinting->count(); ++i)
+            if (off.contains(lstGpPrinting->item(i)->text(), Qt::CaseInsensitive))
+                lstGpPrinting->item(i)->setCheckState(Qt::Checked);
+    });
+}
+
+void SourceListScreen::savePrinting()
+{
+    trap(m_module, QStringLiteral("cmdPrintingSave_Click"), [&] {
+        // A row without a code has nothing to suppress.
+        if (!m_printingCode.isEmpty()) {
+            QStringList ticked;
+            for (int i = 0; i < lstGpPrinting->count(); ++i)
+                if (lstGpPrinting->item(i)->checkState() == Qt::Checked)
+                    ticked.append(lstGpPrinting->item(i)->text());
+            SaveSuppressedDepartments(m_printingCode, m_printingName, m_design.printingType, ticked);
+        }
+        fraGPPrinting->setVisible(false);
+    });
+}
+
+bool SourceListScreen::Form_QueryUnload()
+{
+    if (!m_model.changed())
+        return true;
+    return iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+} // namespace qv

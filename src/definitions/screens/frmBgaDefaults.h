@@ -1,0 +1,108 @@
+#pragma once
+// The blood gas parameters of one test under a sample condition (Serum, Urine
+// or CSF/Other): its bands at every site, each band's normal and flag ranges
+// written as typed at this site, the plausible range and switches at once, and
+// the common details on "Update". frmAddBgaCode adds a test.
+#include "definitions/BgaDefinitions.h"
+#include "frame/widgets/Screen.h"
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmBgaDefaults : public Screen {
+    Q_OBJECT
+public:
+    explicit frmBgaDefaults(QWidget* parent = nullptr);
+
+    std::array<QRadioButton*, 3> oSU{};
+    QListWidget* lstParameter;
+    FlexGrid* grdAge;
+    QLabel* lblHost;
+    QCheckBox* cInUse;
+    QCheckBox* cEOD;
+    QPushButton* cmdAmendAgeRange;
+    QComboBox* cmbUnits;
+    QLabel* lblBarCode;
+    QCheckBox* cKnown;
+    QCheckBox* oDelta;
+    QLineEdit* tdelta;
+    QLineEdit* tDP;
+    QSpinBox* UpDown1;
+    QLineEdit* tPriority;
+    QTabWidget* SSTab1;
+    QLineEdit* tMaleLow;
+    QLineEdit* tMaleHigh;
+    QLineEdit* tFemaleLow;
+    QLineEdit* tFemaleHigh;
+    std::array<QLineEdit*, 4> tfr{};
+    QLineEdit* tPlausibleLow;
+    QLineEdit* tPlausibleHigh;
+    QPushButton* cmdUpdate;
+    QPushButton* cmdCancel;
+
+    const AgeBands& bands() const { return m_bands.bands; }
+    QString shownSampleType() const { return m_bands.sampleType; }
+    int selectedBand() const { return m_selected; }
+
+    void FilllParameter();
+    void lstParameter_Click();
+    void FillAges();
+    void FillAllDetails();
+    void grdAge_Click();
+    void SaveNormals();
+    void tfr_KeyUp(int index);
+    void SavePlausible(bool high);
+    void SaveSwitch(bool endOfDay, bool on);
+    void cmdUpdate_Click();
+    void cmdAmendAgeRange_Click();
+    void lblBarCode_Click();
+
+protected:
+    void Form_Activate() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    BgaSample sample() const;
+    QString testName() const;
+    void FillDetails(int band, bool whole);
+    void pendingEdit();
+    void paintSelected();
+
+    BgaBandList m_bands;
+    int m_selected = -1;
+    bool m_activated = false;
+    bool m_filling = false;
+};
+
+class frmAddBgaCode : public Screen {
+    Q_OBJECT
+public:
+    explicit frmAddBgaCode(QWidget* parent = nullptr);
+
+    QComboBox* cmbSampleType;
+    QComboBox* cmbUnits;
+    QLineEdit* txtCode;
+    QLineEdit* txtShortName;
+    QLineEdit* txtLongName;
+    FlexGrid* grdTest;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+
+    void FillLists();
+    void FillTest();
+    void cmdSave_Click();
+};
+
+} // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+// The hospital doctors who request tests, per hospital, each with a default
+// ward taken from the hospital's wards or typed.
+#include "definitions/screens/SourceListScreen.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace qv {
+
+class frmClinicians : public SourceListScreen {
+    Q_OBJECT
+public:
+    explicit frmClinicians(QWidget* parent = nullptr);
+
+    QComboBox* cmbHospital;
+    QGroupBox* fraAdd;
+    QLineEdit* txtCode;
+    QLineEdit* txtTitle;
+    QLineEdit* txtForeName;
+    QLineEdit* txtSurName;
+    QComboBox* cmbWard;
+    QPushButton* cmdAdd;
+    QPushButton* cmdXL;
+
+    void FillWards();
+    void cmdAdd_Click();
+    void cmdXL_Click();
+
+protected:
+    QString hospitalText() const override;
+    QList<SourceRow> loadRows(const QString& hospitalCode) override;
+    void saveRows(const QString& hospitalCode, const QList<SourceRow>& rows, const SaveProgress& progress) override;
+    void editRow(const SourceRow& row) override;
+    void printList() override;
+    void Form_Activate() override;
+
+private:
+    void enableAdd();
+    void hospitalChosen();
+
+    bool m_loaded = false;
+};
+
+} // namespace qv

@@ -1,0 +1,474 @@
+#include "definitions/screens/frmCoagDefinitions.h"
+#include "definitions/screens/DefinitionControls.h"
+#include "definitions/screens/frmAges.h"
+#include "definitions/screens/frmLists.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/basDates.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmCoagDefinitions");
+
+QLineEdit* box(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QCheckBox* tick(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+QStringList unitTexts()
+{
+    QStringList out;
+    for (const QString& t : ListTexts(QStringLiteral("UN"), false))
+        out << t.trimmed();
+    return out;
+}
+
+} // namespace
+
+frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Coagulation Definitions"));
+    lstParameter = new QListWidget(this);
+    lstParameter->setObjectName(QStringLiteral("lstParameter"));
+    grdAge = new FlexGrid(this);
+    grdAge->setObjectName(QStringLiteral("grdAge"));
+    grdAge->setCols(3);
+    grdAge->setFixedCols(0);
+    grdAge->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
+    cmdAmendAgeRange = namedButton(this, "cmdAmendAgeRange", QStringLiteral("Amend Age Range"));
+    auto* ages = new QGroupBox(QStringLiteral("Age Ranges"), this);
+    auto* al = new QVBoxLayout(ages);
+    al->addWidget(grdAge, 1);
+    al->addWidget(cmdAmendAgeRange);
+
+    auto* specifics = new QGroupBox(QStringLiteral("Specifics (Applies to all age ranges)"), this);
+    tCode = box(specifics, "tCode");
+    tTestName = box(specifics, "tTestName");
+    tTestName->setReadOnly(true);
+    cmbUnits = new QComboBox(specifics);
+    cmbUnits->setObjectName(QStringLiteral("cmbUnits"));
+    cmbUnits->setEditable(true);
+    lDP = namedLabel(specifics, "lDP");
+    lDP->setFrameShape(QFrame::Box);
+    lDP->setText(QStringLiteral("0"));
+    lDP->installEventFilter(this);
+    lblPrint = box(specifics, "lblPrint");
+    upPP = new QSpinBox(specifics);
+    upPP->setObjectName(QStringLiteral("upPP"));
+    upPP->setRange(0, 9999);
+    lblBarCode = namedLabel(specifics, "lblBarCode");
+    lblBarCode->setFrameShape(QFrame::Box);
+    lblBarCode->installEventFilter(this);
+    cPrintable = tick(specifics, "cPrintable", QStringLiteral("Printable"));
+    chkInuse = tick(specifics, "chkInuse", QStringLiteral("In Use"));
+    auto* sl = new QFormLayout(specifics);
+    sl->addRow(QStringLiteral("Code"), tCode);
+    sl->addRow(QStringLiteral("Test Name"), tTestName);
+    sl->addRow(QStringLiteral("Units"), cmbUnits);
+    sl->addRow(QStringLiteral("Decimal Points"), lDP);
+    auto* pp = new QHBoxLayout;
+    pp->addWidget(lblPrint);
+    pp->addWidget(upPP);
+    sl->addRow(QStringLiteral("Print Priority"), pp);
+    sl->addRow(QStringLiteral("BarCode"), lblBarCode);
+    sl->addRow(cPrintable);
+    sl->addRow(chkInuse);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto* normal = new QWidget;
+    tMaleLow = box(normal, "tMaleLow");
+    tMaleHigh = box(normal, "tMaleHigh");
+    tFemaleLow = box(normal, "tFemaleLow");
+    tFemaleHigh = box(normal, "tFemaleHigh");
+    auto* nl = new QFormLayout(normal);
+    nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
+    nl->addRow(QStringLiteral("Male Low"), tMaleLow);
+    nl->addRow(QStringLiteral("Male High"), tMaleHigh);
+    nl->addRow(QStringLiteral("Female Low"), tFemaleLow);
+    nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
+    SSTab1->addTab(normal, QStringLiteral("Normal Range"));
+    auto* flag = new QWidget;
+    tFlagMaleLow = box(flag, "tFlagMaleLow");
+    tFlagMaleHigh = box(flag, "tFlagMaleHigh");
+    tFlagFemaleLow = box(flag, "tFlagFemaleLow");
+    tFlagFemaleHigh = box(flag, "tFlagFemaleHigh");
+    auto* fl = new QFormLayout(flag);
+    fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
+    fl->addRow(QStringLiteral("Male Low"), tFlagMaleLow);
+    fl->addRow(QStringLiteral("Male High"), tFlagMaleHigh);
+    fl->addRow(QStringLiteral("Female Low"), tFlagFemaleLow);
+    fl->addRow(QStringLiteral("Female High"), tFlagFemaleHigh);
+    SSTab1->addTab(flag, QStringLiteral("Flag Range"));
+    auto* plausible = new QWidget;
+    tPlausibleLow = box(plausible, "tPlausibleLow");
+    tPlausibleHigh = box(plausible, "tPlausibleHigh");
+    auto* pl = new QFormLayout(plausible);
+    pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
+    pl->addRow(QStringLiteral("Low"), tPlausibleLow);
+    pl->addRow(QStringLiteral("High"), tPlausibleHigh);
+    SSTab1->addTab(plausible, QStringLiteral("Plausible"));
+    auto* delta = new QWidget;
+    oDelta = tick(delta, "oDelta", QStringLiteral("Enabled"));
+    tdelta = box(delta, "tdelta");
+    txtCheckTime = box(delta, "txtCheckTime");
+    txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
+    auto* dl = new QFormLayout(delta);
+    dl->addRow(oDelta);
+    dl->addRow(QStringLiteral("Value"), tdelta);
+    dl->addRow(QStringLiteral("Check Time, day(s)"), txtCheckTime);
+    SSTab1->addTab(delta, QStringLiteral("Delta Check"));
+    cmdCancel = namedButton(this, "cmdCancel", QStringLiteral("Exit"));
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(ages, 1);
+    right->addWidget(specifics);
+    right->addWidget(SSTab1);
+    right->addWidget(cmdCancel);
+    auto* main = new QHBoxLayout(this);
+    main->addWidget(lstParameter);
+    main->addLayout(right, 1);
+    setCancelButton(cmdCancel);
+
+    connect(lstParameter, &QListWidget::itemClicked, this, [this] {
+        FillAges();
+        FillDetails();
+    });
+    connect(grdAge, &FlexGrid::clicked, this, &frmCoagDefinitions::grdAge_Click);
+    for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tFlagMaleLow, tFlagMaleHigh, tFlagFemaleLow,
+                         tFlagFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta, txtCheckTime, tCode})
+        connect(e, &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
+    // Typing units saves; choosing one from the list waits for the next change.
+    connect(cmbUnits->lineEdit(), &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
+    for (QCheckBox* c : {oDelta, cPrintable, chkInuse})
+        connect(c, &QCheckBox::clicked, this, &frmCoagDefinitions::SaveDetails);
+    connect(upPP, &QSpinBox::valueChanged, this, [this](int v) {
+        if (m_filling)
+            return;
+        lblPrint->setText(QString::number(v));
+        SaveDetails();
+    });
+    connect(lblPrint, &QLineEdit::editingFinished, this, [this] {
+        if (lblPrint->text().trimmed().isEmpty())
+            lblPrint->setText(QStringLiteral("0"));
+        SaveDetails();
+    });
+    connect(cmdAmendAgeRange, &QPushButton::clicked, this, &frmCoagDefinitions::cmdAmendAgeRange_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmCoagDefinitions::Form_Activate()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    trap(kModule, QStringLiteral("FillScreen"), [&] {
+        cmbUnits->clear();
+        cmbUnits->addItems(unitTexts());
+        if (cmbUnits->count() > 0)
+            cmbUnits->setCurrentIndex(0);
+    });
+    FillParameters();
+    FillAges();
+    FillDetails();
+}
+
+QString frmCoagDefinitions::testName() const
+{
+    QListWidgetItem* item = lstParameter->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void frmCoagDefinitions::FillParameters()
+{
+    trap(kModule, QStringLiteral("FillParameters"), [&] {
+        lstParameter->clear();
+        lstParameter->addItems(CoagTestNames());
+        if (lstParameter->count() > 0)
+            lstParameter->setCurrentRow(0);
+    });
+}
+
+void frmCoagDefinitions::FillAges()
+{
+    trap(kModule, QStringLiteral("FillAges"), [&] {
+        ClearFGrid(grdAge);
+        m_selected = -1;
+        m_bands = CoagBands(testName());
+        for (int i = 0; i < m_bands.size(); ++i)
+            grdAge->addItem(
+                QStringLiteral("%1\t%2\t%3").arg(i).arg(dmyFromCount(m_bands[i].from), dmyFromCount(m_bands[i].to)));
+        FixG(grdAge);
+        if (!m_bands.isEmpty())
+            m_selected = 0;
+        paintSelected();
+    });
+}
+
+void frmCoagDefinitions::paintSelected()
+{
+    for (int r = 1; r < grdAge->rows(); ++r) {
+        grdAge->setRowBackColor(r, QColor());
+        grdAge->setRowForeColor(r, QColor());
+    }
+    if (m_selected < 0 || m_selected + 1 >= grdAge->rows())
+        return;
+    grdAge->setRowBackColor(m_selected + 1, colourFromStored(vbYellow));
+    grdAge->setRowForeColor(m_selected + 1, colourFromStored(vbBlue));
+}
+
+void frmCoagDefinitions::FillDetails()
+{
+    if (m_selected < 0 || m_selected >= m_bands.size()) {
+        iMsg(QStringLiteral("SELECT Age Range"), vbOKOnly + vbCritical);
+        return;
+    }
+    m_filling = true;
+    trap(kModule, QStringLiteral("FillDetails"), [&] {
+        for (QLineEdit* e : {tCode, tTestName, tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tFlagMaleLow, tFlagMaleHigh,
+                             tFlagFemaleLow, tFlagFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta, txtCheckTime, lblPrint})
+            e->clear();
+        lDP->setText(QStringLiteral("0"));
+        lblBarCode->clear();
+        for (QCheckBox* c : {oDelta, cPrintable, chkInuse})
+            c->setChecked(false);
+        m_ownCode.clear();
+        const auto row = CoagBandRow(testName(), m_bands[m_selected]);
+        if (!row)
+            return;
+        const db::Row& r = *row;
+        m_ownCode = r["Code"].trimmed();
+        tCode->setText(m_ownCode);
+        tTestName->setText(r["TestName"].trimmed());
+        oDelta->setChecked(r["DoDelta"].toBool());
+        tdelta->setText(r["DeltaLimit"].toString());
+        lDP->setText(QString::number(r["DP"].toInt()));
+        cmbUnits->setEditText(r["Units"].toString());
+        cPrintable->setChecked(r["Printable"].toBool());
+        chkInuse->setChecked(r["InUse"].toBool());
+        tPlausibleLow->setText(r["PlausibleLow"].toString());
+        tPlausibleHigh->setText(r["PlausibleHigh"].toString());
+        tMaleLow->setText(r["MaleLow"].toString());
+        tMaleHigh->setText(r["MaleHigh"].toString());
+        tFemaleLow->setText(r["FemaleLow"].toString());
+        tFemaleHigh->setText(r["FemaleHigh"].toString());
+        tFlagMaleLow->setText(r["FlagMaleLow"].toString());
+        tFlagMaleHigh->setText(r["FlagMaleHigh"].toString());
+        tFlagFemaleLow->setText(r["FlagFemaleLow"].toString());
+        tFlagFemaleHigh->setText(r["FlagFemaleHigh"].toString());
+        lblBarCode->setText(r["BarCode"].toString());
+        lblPrint->setText(r["PrintPriority"].toString());
+        upPP->setValue(r["PrintPriority"].toInt());
+        txtCheckTime->setText(r["CheckTime"].toString());
+    });
+    m_filling = false;
+}
+
+void frmCoagDefinitions::grdAge_Click()
+{
+    if (grdAge->mouseRow() < 1 || grdAge->mouseRow() - 1 >= m_bands.size())
+        return;
+    m_selected = grdAge->mouseRow() - 1;
+    paintSelected();
+    FillDetails();
+}
+
+void frmCoagDefinitions::SaveDetails()
+{
+    if (m_filling || m_selected < 0 || m_selected >= m_bands.size())
+        return;
+    trap(kModule, QStringLiteral("SaveDetails"), [&] {
+        CoagDetails d;
+        d.maleLow = tMaleLow->text();
+        d.maleHigh = tMaleHigh->text();
+        d.femaleLow = tFemaleLow->text();
+        d.femaleHigh = tFemaleHigh->text();
+        d.flagMaleLow = tFlagMaleLow->text();
+        d.flagMaleHigh = tFlagMaleHigh->text();
+        d.flagFemaleLow = tFlagFemaleLow->text();
+        d.flagFemaleHigh = tFlagFemaleHigh->text();
+        d.plausibleLow = tPlausibleLow->text();
+        d.plausibleHigh = tPlausibleHigh->text();
+        d.checkTime = txtCheckTime->text();
+        d.code = tCode->text();
+        d.doDelta = oDelta->isChecked();
+        d.deltaLimit = tdelta->text();
+        d.dp = lDP->text().toInt();
+        d.units = cmbUnits->currentText();
+        d.printable = cPrintable->isChecked();
+        d.inUse = chkInuse->isChecked();
+        d.barCode = lblBarCode->text();
+        d.printPriority = lblPrint->text();
+        SaveCoagDetails(testName(), m_bands[m_selected], m_ownCode, d);
+    });
+}
+
+void frmCoagDefinitions::lDP_Click()
+{
+    lDP->setText(QString::number((lDP->text().toInt() + 1) % 4));
+    SaveDetails();
+}
+
+void frmCoagDefinitions::lblBarCode_Click()
+{
+    const auto answer = iBOXOrCancel(QStringLiteral("Scan in Bar Code"), QStringLiteral("Quorvane"), lblBarCode->text());
+    if (answer)
+        lblBarCode->setText(*answer);
+    SaveDetails();
+}
+
+void frmCoagDefinitions::cmdAmendAgeRange_Click()
+{
+    if (testName().isEmpty()) {
+        iMsg(QStringLiteral("SELECT Parameter"), vbCritical);
+        return;
+    }
+    auto& f = Screen::instance<frmAges>();
+    f.Analyte = testName();
+    f.SampleType = QStringLiteral("Coagulation");
+    f.Discipline = QStringLiteral("Coagulation");
+    f.showModal();
+    FillAges();
+    FillDetails();
+}
+
+bool frmCoagDefinitions::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (o == lDP)
+            lDP_Click();
+        else if (o == lblBarCode)
+            lblBarCode_Click();
+    }
+    return Screen::eventFilter(o, e);
+}
+
+// ---- adding a test ----
+
+frmAddCoagTest::frmAddCoagTest(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Add Coagulation Test"));
+    cmbUnits = new QComboBox(this);
+    cmbUnits->setObjectName(QStringLiteral("cmbUnits"));
+    cmbUnits->setEditable(true);
+    cmbUnits->setEditText(QStringLiteral("cunits"));
+    txtCode = box(this, "txtCode");
+    txtTestName = box(this, "txtTestName");
+    txtAnalyser = box(this, "txtAnalyser");
+    cmdAddUnit = namedButton(this, "cmdAddUnit", QStringLiteral("Add New Unit"));
+    grdCoag = new FlexGrid(this);
+    grdCoag->setObjectName(QStringLiteral("grdCoag"));
+    grdCoag->setCols(3);
+    grdCoag->setFixedCols(0);
+    grdCoag->setFormatString(QStringLiteral("<Test Name                |<Code      |<Units      "));
+    cmdSave = namedButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdCancel = namedButton(this, "cmdCancel", QStringLiteral("Exit"));
+    auto* form = new QFormLayout;
+    auto* units = new QHBoxLayout;
+    units->addWidget(cmbUnits, 1);
+    units->addWidget(cmdAddUnit);
+    form->addRow(QStringLiteral("Units"), units);
+    form->addRow(QStringLiteral("Code"), txtCode);
+    form->addRow(QStringLiteral("Test Name"), txtTestName);
+    form->addRow(QStringLiteral("Analyser Code"), txtAnalyser);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(form);
+    main->addWidget(grdCoag, 1);
+    main->addLayout(buttons);
+    setCancelButton(cmdCancel);
+
+    connect(txtCode, &QLineEdit::editingFinished, this, &frmAddCoagTest::txtCode_LostFocus);
+    connect(cmdAddUnit, &QPushButton::clicked, this, &frmAddCoagTest::cmdAddUnit_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddCoagTest::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    FillLists();
+    FillG();
+}
+
+void frmAddCoagTest::FillLists()
+{
+    trap(QStringLiteral("frmAddCoagTest"), QStringLiteral("FillLists"), [&] {
+        const QString typed = cmbUnits->currentText();
+        cmbUnits->clear();
+        cmbUnits->addItems(unitTexts());
+        cmbUnits->setEditText(typed);
+    });
+}
+
+void frmAddCoagTest::FillG()
+{
+    trap(QStringLiteral("frmAddCoagTest"), QStringLiteral("FillG"), [&] {
+        ClearFGrid(grdCoag);
+        for (const db::Row& r : db::rows(0, "SELECT TestName, Code, Units FROM CoagTestDefinitions "
+                                            "ORDER BY COALESCE(PrintPriority, 0), TestName"))
+            grdCoag->addItem(r["TestName"].trimmed() + QLatin1Char('\t') + r["Code"].trimmed() + QLatin1Char('\t')
+                             + r["Units"].trimmed());
+        FixG(grdCoag);
+    });
+}
+
+void frmAddCoagTest::txtCode_LostFocus()
+{
+    const QString code = txtCode->text().trimmed();
+    if (!code.isEmpty() && !IsNumeric(code)) {
+        iMsg(QStringLiteral("Code must be Numeric"));
+        txtCode->clear();
+    }
+}
+
+void frmAddCoagTest::cmdAddUnit_Click()
+{
+    auto& f = Screen::instance<frmLists>();
+    f.optList_Click(5); // Units
+    f.showModal();
+    FillLists();
+}
+
+void frmAddCoagTest::cmdSave_Click()
+{
+    trap(QStringLiteral("frmAddCoagTest"), QStringLiteral("cmdSave_Click"), [&] {
+        txtCode_LostFocus();
+        const QString problem = CheckNewCoagTest(txtCode->text(), txtTestName->text(), cmbUnits->currentText());
+        if (!problem.isEmpty()) {
+            iMsg(problem, vbCritical);
+            return;
+        }
+        AddCoagTest(txtCode->text(), txtTestName->text(), cmbUnits->currentText(), txtAnalyser->text());
+        unload();
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,1358 @@
+#include "histology/screens/frmEditSemen.h"
+#include "histology/screens/frmSemenHistory.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Installation.h"
+#include "frame/core/ProgramStarter.h"
+#include "frame/core/Settings.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basDates.h"
+#include "frame/core/basLibrary.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "frame/core/basText.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/Openers.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basDatesScreen.h"
+#include "frame/widgets/basSharedScreen.h"
+#include "frame/widgets/frmDemogCheck.h"
+#include "histology/CaseFeed.h"
+#include "histology/CaseStore.h"
+#include "results/EntrySideButtons.h"
+#include "results/SampleNumber.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditSemen");
+const QString kAutomatic = QStringLiteral("Automatic Selection");
+const char* const MotilityLabels[5] = {"% Progressive", "% Non-Progressive", "% Non Motile", "% Motile",
+                                       "% Slow Progressive"};
+
+template <class T>
+T* named(T* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+QComboBox* combo(const QString& name, bool editable = true)
+{
+    auto* c = named(new QComboBox, name);
+    c->setEditable(editable);
+    if (editable)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QDateEdit* picker(const QString& name)
+{
+    auto* d = named(new QDateEdit, name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+QLineEdit* timeBox(const QString& name)
+{
+    auto* t = named(new QLineEdit, name);
+    t->setInputMask(QStringLiteral("99:99;_"));
+    t->setMaximumWidth(60);
+    return t;
+}
+
+QToolButton* arrow(const QString& name, Qt::ArrowType a)
+{
+    auto* b = named(new QToolButton, name);
+    b->setArrowType(a);
+    return b;
+}
+
+void setColours(QWidget* w, const QColor& back, const QColor& fore)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::WindowText, fore);
+    p.setColor(QPalette::Button, back);
+    p.setColor(QPalette::ButtonText, fore);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void normalColours(QWidget* w)
+{
+    w->setPalette(QPalette());
+}
+
+bool blankTime(const QLineEdit* t)
+{
+    return ClassifyTime(t->text()) == TimeBoxState::None;
+}
+
+void setTimeBox(QLineEdit* t, const QString& time)
+{
+    if (time.isEmpty())
+        t->clear();
+    else
+        t->setText(time);
+}
+
+// The feed's doubled quote, as it reads on screen (the feed row stays as it is).
+QString undoubled(QString text)
+{
+    const qsizetype at = text.indexOf(QStringLiteral("''"));
+    if (at >= 0)
+        text.remove(at, 1);
+    return text;
+}
+
+} // namespace
+
+frmEditSemen::frmEditSemen(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Semen Analysis"));
+    build();
+    wire();
+    m_loading = true;
+    lblSemenMorph->setText(SemenMorphologyTitleOption());
+    FillLists();
+    FillMRU(cMRU);
+    cmdViewMicroRep->setVisible(RTFView());
+    for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate})
+        d->setDate(Clock::now().date());
+    txtSampleID->setText(GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedSemen"), QStringLiteral("1")));
+    m_loading = false;
+    LoadAllDetails();
+    enableSaves(false);
+    enableInactivityClose(pBar, 600);
+    txtSampleID->selectAll();
+}
+
+void frmEditSemen::build()
+{
+    txtSampleID = named(new QLineEdit, QStringLiteral("txtSampleID"));
+    cMRU = combo(QStringLiteral("cMRU"), false);
+    UpDown1_up = arrow(QStringLiteral("UpDown1_up"), Qt::UpArrow);
+    UpDown1_down = arrow(QStringLiteral("UpDown1_down"), Qt::DownArrow);
+    iRelevant[0] = arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow);
+    iRelevant[1] = arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow);
+    txtChart = named(new QLineEdit, QStringLiteral("txtChart"));
+    lblChartNumber = named(new QLabel, QStringLiteral("lblChartNumber"));
+    txtAandE = named(new QLineEdit, QStringLiteral("txtAandE"));
+    txtName = named(new QLineEdit, QStringLiteral("txtName"));
+    txtDoB = named(new QLineEdit, QStringLiteral("txtDoB"));
+    txtAge = named(new QLineEdit, QStringLiteral("txtAge"));
+    txtSex = named(new QLineEdit(QStringLiteral("Male")), QStringLiteral("txtSex"));
+    txtSex->setReadOnly(true);
+    bsearch = named(new QPushButton(QStringLiteral("Se&arch")), QStringLiteral("bsearch"));
+    bDoB = named(new QPushButton(QStringLiteral("S&earch")), QStringLiteral("bDoB"));
+    lNoPrevious = named(new QLabel(QStringLiteral("No Previous Details")), QStringLiteral("lNoPrevious"));
+    lNoPrevious->hide();
+    lblAddWardGP = named(new QLabel, QStringLiteral("lblAddWardGP"));
+    cmdDartViewer = named(new QPushButton(QStringLiteral("Documents")), QStringLiteral("cmdDartViewer"));
+
+    fraDemographics = named(new QGroupBox, QStringLiteral("fraDemographics"));
+    cmbHospital = combo(QStringLiteral("cmbHospital"));
+    cmbWard = combo(QStringLiteral("cmbWard"));
+    cmbClinician = combo(QStringLiteral("cmbClinician"));
+    cmbGP = combo(QStringLiteral("cmbGP"));
+    taddress[0] = named(new QLineEdit, QStringLiteral("taddress_0"));
+    taddress[1] = named(new QLineEdit, QStringLiteral("taddress_1"));
+    cmbClinDetails = combo(QStringLiteral("cmbClinDetails"));
+    txtDemographicComment = named(new QPlainTextEdit, QStringLiteral("txtDemographicComment"));
+    cmbDemogComments = combo(QStringLiteral("cmbDemogComments"), false);
+    cmdCopyTo = named(new QPushButton(QStringLiteral("++ cc ++")), QStringLiteral("cmdCopyTo"));
+    lblName = named(new QLabel, QStringLiteral("lblName"));
+    lblChart = named(new QLabel, QStringLiteral("lblChart"));
+    lblDoB = named(new QLabel, QStringLiteral("lblDoB"));
+    lblAge = named(new QLabel, QStringLiteral("lblAge"));
+    lblSex = named(new QLabel, QStringLiteral("lblSex"));
+
+    fraDate = named(new QGroupBox(QStringLiteral("Sample Date")), QStringLiteral("fraDate"));
+    dtSampleDate = picker(QStringLiteral("dtSampleDate"));
+    tSampleTime = timeBox(QStringLiteral("tSampleTime"));
+    dtRecDate = picker(QStringLiteral("dtRecDate"));
+    tRecTime = timeBox(QStringLiteral("tRecTime"));
+    dtRunDate = picker(QStringLiteral("dtRunDate"));
+    cRooH[0] = named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0"));
+    cRooH[1] = named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"));
+    for (int i = 0; i < 2; ++i) {
+        const Qt::ArrowType a = i == 0 ? Qt::LeftArrow : Qt::RightArrow;
+        iSampleDate[size_t(i)] = arrow(QStringLiteral("iSampleDate_%1").arg(i), a);
+        iRecDate[size_t(i)] = arrow(QStringLiteral("iRecDate_%1").arg(i), a);
+        iRunDate[size_t(i)] = arrow(QStringLiteral("iRunDate_%1").arg(i), a);
+    }
+    for (int i = 0; i < 3; ++i)
+        iToday[size_t(i)] = named(new QPushButton(QStringLiteral("Today")), QStringLiteral("iToday_%1").arg(i));
+    lblDateError = named(new QLabel(QStringLiteral("Date Sequence Error")), QStringLiteral("lblDateError"));
+    lblDateError->hide();
+
+    fraSpecimen = named(new QGroupBox, QStringLiteral("fraSpecimen"));
+    cmbVolume = combo(QStringLiteral("cmbVolume"));
+    cmbCount = combo(QStringLiteral("cmbCount"));
+    cmbConsistency = combo(QStringLiteral("cmbConsistency"));
+    cmbSpecimenType = combo(QStringLiteral("cmbSpecimenType"));
+    fraMotility = named(new QGroupBox(QStringLiteral("Motility")), QStringLiteral("fraMotility"));
+    auto* ml = new QGridLayout(fraMotility);
+    for (int i = 0; i < 5; ++i) {
+        txtMotility[size_t(i)] = named(new QLineEdit, QStringLiteral("txtMotility_%1").arg(i));
+        udMotility_up[size_t(i)] = arrow(QStringLiteral("udMotility_%1_up").arg(i), Qt::UpArrow);
+        udMotility_down[size_t(i)] = arrow(QStringLiteral("udMotility_%1_down").arg(i), Qt::DownArrow);
+        ml->addWidget(new QLabel(QLatin1String(MotilityLabels[i])), i, 0);
+        ml->addWidget(txtMotility[size_t(i)], i, 1);
+        ml->addWidget(udMotility_up[size_t(i)], i, 2);
+        ml->addWidget(udMotility_down[size_t(i)], i, 3);
+    }
+    txtMorphology = named(new QLineEdit, QStringLiteral("txtMorphology"));
+    lblSemenMorph = named(new QLabel, QStringLiteral("lblSemenMorph"));
+    txtSemenComment = named(new QPlainTextEdit, QStringLiteral("txtSemenComment"));
+    cmbSemenComments = combo(QStringLiteral("cmbSemenComments"), false);
+
+    cmdSave = named(new QPushButton(QStringLiteral("&Save")), QStringLiteral("cmdSave"));
+    cmdSaveHold = named(new QPushButton(QStringLiteral("Save && &Hold")), QStringLiteral("cmdSaveHold"));
+    cmdValidate = named(new QPushButton(QStringLiteral("&Validate")), QStringLiteral("cmdValidate"));
+    bPrint = named(new QPushButton(QStringLiteral("&Print")), QStringLiteral("bPrint"));
+    bPrintHold = named(new QPushButton(QStringLiteral("Print && Hold")), QStringLiteral("bPrintHold"));
+    cmdOrderSemen = named(new QPushButton(QStringLiteral("Order Analysis")), QStringLiteral("cmdOrderSemen"));
+    cmdSemenHistory = named(new QPushButton(QStringLiteral("&History")), QStringLiteral("cmdSemenHistory"));
+    cmdArchive = named(new QPushButton(QStringLiteral("Archived Entries")), QStringLiteral("cmdArchive"));
+    cmdViewMicroRep = named(new QPushButton(QStringLiteral("View Reports")), QStringLiteral("cmdViewMicroRep"));
+    bViewBB = named(new QPushButton(QStringLiteral("Transfusion Details")), QStringLiteral("bViewBB"));
+    bFAX = named(new QPushButton(QStringLiteral("FAX")), QStringLiteral("bFAX_0"));
+    cmdSetPrinter = named(new QToolButton, QStringLiteral("cmdSetPrinter"));
+    bCancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("bCancel"));
+    for (QPushButton* b : {cmdSave, cmdSaveHold, cmdValidate, bPrint, bPrintHold, cmdOrderSemen, cmdSemenHistory,
+                           cmdArchive, cmdViewMicroRep, bViewBB, bFAX, bCancel, bsearch, bDoB, cmdCopyTo, cmdDartViewer})
+        b->setAutoDefault(false);
+    setCancelButton(bCancel);
+    pBar = named(new QProgressBar, QStringLiteral("pBar"));
+    pBar->setMaximum(600);
+
+    // Layout.
+    auto* number = new QHBoxLayout;
+    number->addWidget(new QLabel(QStringLiteral("Sample ID")));
+    number->addWidget(txtSampleID);
+    number->addWidget(UpDown1_up);
+    number->addWidget(UpDown1_down);
+    number->addWidget(iRelevant[0]);
+    number->addWidget(iRelevant[1]);
+    number->addWidget(new QLabel(QStringLiteral("MRU")));
+    number->addWidget(cMRU);
+    number->addStretch();
+    auto* pat = new QGridLayout;
+    pat->addWidget(lblChartNumber, 0, 0);
+    pat->addWidget(txtChart, 0, 1);
+    pat->addWidget(new QLabel(QStringLiteral("A and E")), 0, 2);
+    pat->addWidget(txtAandE, 0, 3);
+    pat->addWidget(cmdDartViewer, 0, 4);
+    pat->addWidget(new QLabel(QStringLiteral("Name")), 1, 0);
+    pat->addWidget(txtName, 1, 1, 1, 3);
+    pat->addWidget(bsearch, 1, 4);
+    pat->addWidget(new QLabel(QStringLiteral("D.o.B.")), 2, 0);
+    pat->addWidget(txtDoB, 2, 1);
+    pat->addWidget(txtAge, 2, 2);
+    pat->addWidget(txtSex, 2, 3);
+    pat->addWidget(bDoB, 2, 4);
+    pat->addWidget(lNoPrevious, 3, 0, 1, 2);
+    pat->addWidget(lblAddWardGP, 3, 2, 1, 3);
+    auto* demo = new QGridLayout(fraDemographics);
+    demo->addWidget(new QLabel(QStringLiteral("Hospital")), 0, 0);
+    demo->addWidget(cmbHospital, 0, 1);
+    demo->addWidget(new QLabel(QStringLiteral("Ward")), 1, 0);
+    demo->addWidget(cmbWard, 1, 1);
+    demo->addWidget(new QLabel(QStringLiteral("Clinician")), 2, 0);
+    demo->addWidget(cmbClinician, 2, 1);
+    demo->addWidget(new QLabel(QStringLiteral("GP")), 3, 0);
+    demo->addWidget(cmbGP, 3, 1);
+    demo->addWidget(new QLabel(QStringLiteral("Address")), 4, 0);
+    demo->addWidget(taddress[0], 4, 1);
+    demo->addWidget(taddress[1], 5, 1);
+    demo->addWidget(new QLabel(QStringLiteral("Cl Details")), 6, 0);
+    demo->addWidget(cmbClinDetails, 6, 1);
+    demo->addWidget(cmbDemogComments, 7, 0);
+    demo->addWidget(txtDemographicComment, 7, 1);
+    demo->addWidget(cmdCopyTo, 8, 1);
+    auto* mirror = new QHBoxLayout;
+    for (QLabel* l : {lblName, lblChart, lblDoB, lblAge, lblSex})
+        mirror->addWidget(l);
+    demo->addLayout(mirror, 9, 0, 1, 2);
+    auto* dates = new QGridLayout(fraDate);
+    const std::pair<QDateEdit*, std::array<QToolButton*, 2>*> rows[] = {
+        {dtSampleDate, &iSampleDate}, {dtRecDate, &iRecDate}, {dtRunDate, &iRunDate}};
+    const char* const dateLabels[3] = {"Sample Date", "Received in Lab", "Run Date"};
+    for (int r = 0; r < 3; ++r) {
+        dates->addWidget(new QLabel(QLatin1String(dateLabels[r])), r, 0);
+        dates->addWidget((*rows[r].second)[0], r, 1);
+        dates->addWidget(rows[r].first, r, 2);
+        dates->addWidget((*rows[r].second)[1], r, 3);
+        dates->addWidget(iToday[size_t(r == 2 ? 0 : r + 1)], r, 4);
+    }
+    dates->addWidget(tSampleTime, 0, 5);
+    dates->addWidget(tRecTime, 1, 5);
+    dates->addWidget(cRooH[0], 3, 0);
+    dates->addWidget(cRooH[1], 3, 1);
+    dates->addWidget(lblDateError, 3, 2, 1, 3);
+    auto* spec = new QGridLayout(fraSpecimen);
+    spec->addWidget(new QLabel(QStringLiteral("Volume")), 0, 0);
+    spec->addWidget(cmbVolume, 0, 1);
+    spec->addWidget(new QLabel(QStringLiteral("mL")), 0, 2);
+    spec->addWidget(new QLabel(QStringLiteral("Count")), 1, 0);
+    spec->addWidget(cmbCount, 1, 1);
+    spec->addWidget(new QLabel(QStringLiteral("Million per mL")), 1, 2);
+    spec->addWidget(new QLabel(QStringLiteral("Consistency")), 2, 0);
+    spec->addWidget(cmbConsistency, 2, 1);
+    spec->addWidget(new QLabel(QStringLiteral("Specimen Type")), 3, 0);
+    spec->addWidget(cmbSpecimenType, 3, 1);
+    spec->addWidget(fraMotility, 4, 0, 1, 3);
+    spec->addWidget(lblSemenMorph, 5, 0);
+    spec->addWidget(txtMorphology, 5, 1);
+    spec->addWidget(cmbSemenComments, 6, 0);
+    spec->addWidget(txtSemenComment, 6, 1, 1, 2);
+    auto* buttons = new QVBoxLayout;
+    for (QWidget* b : std::initializer_list<QWidget*>{cmdSave, cmdSaveHold, cmdValidate, bPrint, bPrintHold,
+                                                      cmdOrderSemen, cmdSemenHistory, cmdArchive, cmdViewMicroRep,
+                                                      bViewBB, bFAX, cmdSetPrinter, bCancel})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addLayout(number);
+    left->addLayout(pat);
+    left->addWidget(fraDemographics);
+    left->addWidget(fraDate);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    body->addWidget(fraSpecimen, 1);
+    body->addLayout(buttons);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(body, 1);
+    v->addWidget(pBar);
+}
+
+void frmEditSemen::wire()
+{
+    for (QObject* o : std::initializer_list<QObject*>{txtSampleID, txtChart, txtAandE, txtName, txtDoB, txtSex, cmbWard,
+                                                       cmbGP, cmbClinician, cmbClinDetails, taddress[0], taddress[1],
+                                                       txtDemographicComment, txtSemenComment, cmbConsistency,
+                                                       lblChartNumber, lblSemenMorph, txtMorphology, cMRU})
+        o->installEventFilter(this);
+    for (QLineEdit* m : txtMotility)
+        m->installEventFilter(this);
+
+    connect(UpDown1_up, &QToolButton::clicked, this, [this] { UpDown1_Click(true); });
+    connect(UpDown1_down, &QToolButton::clicked, this, [this] { UpDown1_Click(false); });
+    for (int i = 0; i < 2; ++i)
+        connect(iRelevant[size_t(i)], &QToolButton::clicked, this, [this, i] { iRelevant_Click(i); });
+    connect(cMRU, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        txtSampleID->setText(cMRU->currentText());
+        LoadAllDetails();
+        enableSaves(false);
+    });
+
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdSaveHold, &QPushButton::clicked, this, [this] { cmdSaveHold_Click(); });
+    connect(cmdValidate, &QPushButton::clicked, this, [this] { cmdValidate_Click(); });
+    connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
+    connect(bPrintHold, &QPushButton::clicked, this, [this] { bPrintHold_Click(); });
+    connect(cmdOrderSemen, &QPushButton::clicked, this, [this] { cmdOrderSemen_Click(); });
+    connect(bFAX, &QPushButton::clicked, this, [this] { resetInactivity(); });
+    connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
+    connect(cmdSetPrinter, &QToolButton::clicked, this, [this] { cmdSetPrinter_Click(); });
+    connect(cmdDartViewer, &QPushButton::clicked, this, [this] { cmdDartViewer_Click(); });
+
+    // Screens of other areas.
+    enableForOpener(cmdCopyTo, SemenSideScreens::copyTo);
+    connect(cmdCopyTo, &QPushButton::clicked, this, [this] {
+        const QString original =
+            QStringList{cmbWard->currentText(), cmbClinician->currentText(), cmbGP->currentText()}.join(QLatin1Char(' ')).trimmed();
+        callOpener(SemenSideScreens::copyTo, *this, storedNumber(), original);
+        CheckCC();
+    });
+    for (QPushButton* b : {bsearch, bDoB}) {
+        enableForOpener(b, SemenSideScreens::patientSearch);
+        const bool byName = b == bsearch;
+        connect(b, &QPushButton::clicked, this, [this, byName] {
+            resetInactivity();
+            if (!SemenSideScreens::patientSearch)
+                return;
+            if (!SemenSideScreens::patientSearch(*this, byName ? QStringLiteral("Name") : QStringLiteral("D.o.B."),
+                                                 byName ? txtName->text() : txtDoB->text()))
+                FlashNoPrevious(lNoPrevious);
+        });
+    }
+    enableForOpener(cmdViewMicroRep, SemenSideScreens::storedReports);
+    connect(cmdViewMicroRep, &QPushButton::clicked, this,
+            [this] { callOpener(SemenSideScreens::storedReports, storedNumber(), QStringLiteral("Z")); });
+    connect(cmdArchive, &QPushButton::clicked, this, [this] {
+        callOpener(SemenSideScreens::auditMicro, SampleNumberValue(txtSampleID->text()));
+    });
+    connect(bViewBB, &QPushButton::clicked, this, [this] {
+        resetInactivity();
+        if (!txtChart->text().trimmed().isEmpty())
+            callOpener(SemenSideScreens::viewBB, txtChart->text());
+    });
+    connect(cmdSemenHistory, &QPushButton::clicked, this, [this] {
+        auto& h = Screen::instance<frmSemenHistory>();
+        h.lblName->setText(txtName->text());
+        h.showModal();
+    });
+
+    // Results.
+    const auto mark = [this] {
+        if (!m_loading)
+            enableSaves(true);
+    };
+    connect(cmbCount, qOverload<int>(&QComboBox::activated), this, [this] { cmbCount_Click(); });
+    for (QComboBox* c : {cmbVolume, cmbConsistency, cmbSpecimenType})
+        connect(c, qOverload<int>(&QComboBox::activated), this, mark);
+    for (int i = 0; i < 5; ++i) {
+        connect(udMotility_up[size_t(i)], &QToolButton::clicked, this, [this, i] { udMotility_Click(i, true); });
+        connect(udMotility_down[size_t(i)], &QToolButton::clicked, this, [this, i] { udMotility_Click(i, false); });
+    }
+    connect(cmbSemenComments, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        txtSemenComment->setPlainText(txtSemenComment->toPlainText() + cmbSemenComments->itemText(i) + QLatin1Char(' '));
+        cmbSemenComments->setCurrentIndex(-1);
+    });
+    connect(cmbDemogComments, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        txtDemographicComment->setPlainText(txtDemographicComment->toPlainText() + cmbDemogComments->itemText(i) +
+                                            QLatin1Char(' '));
+        cmbDemogComments->setCurrentIndex(-1);
+    });
+
+    // Patient and requester.
+    connect(txtChart, &QLineEdit::textChanged, lblChart, &QLabel::setText);
+    connect(txtName, &QLineEdit::textChanged, lblName, &QLabel::setText);
+    connect(txtDoB, &QLineEdit::textChanged, lblDoB, &QLabel::setText);
+    connect(txtAge, &QLineEdit::textChanged, lblAge, &QLabel::setText);
+    connect(txtSex, &QLineEdit::textChanged, lblSex, &QLabel::setText);
+    for (QLineEdit* e : {txtChart, txtName, txtDoB, txtAge, taddress[0], taddress[1]})
+        connect(e, &QLineEdit::textEdited, this, mark);
+    for (QComboBox* c : {cmbWard, cmbClinician, cmbGP})
+        connect(c, &QComboBox::editTextChanged, this, [this] {
+            if (!m_loading)
+                SetWardClinGP();
+        });
+    for (QLineEdit* a : taddress)
+        connect(a, &QLineEdit::textChanged, this, [this] {
+            if (!m_loading)
+                SetWardClinGP();
+        });
+    for (QComboBox* c : {cmbWard, cmbClinician, cmbClinDetails})
+        connect(c, qOverload<int>(&QComboBox::activated), this, [this, mark] {
+            SetWardClinGP();
+            mark();
+        });
+    connect(cmbGP, qOverload<int>(&QComboBox::activated), this, [this, mark] {
+        resetInactivity();
+        cmbWard->setCurrentText(QStringLiteral("GP"));
+        SetWardClinGP();
+        mark();
+    });
+    connect(cmbGP, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!m_loading && !text.trimmed().isEmpty())
+            cmbWard->setCurrentText(QStringLiteral("GP"));
+    });
+    connect(cmbHospital, qOverload<int>(&QComboBox::activated), this, [this, mark] {
+        FillGPsClinWard(this, cmbHospital->currentText());
+        mark();
+    });
+    for (QRadioButton* r : cRooH)
+        connect(r, &QRadioButton::clicked, this, mark);
+    connect(tSampleTime, &QLineEdit::textEdited, this, mark);
+    for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate})
+        connect(d, &QDateEdit::dateChanged, this, [this, mark] {
+            resetInactivity();
+            mark();
+        });
+    for (int i = 0; i < 2; ++i) {
+        connect(iRunDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtRunDate, i); });
+        connect(iSampleDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtSampleDate, i); });
+        connect(iRecDate[size_t(i)], &QToolButton::clicked, this, [this, i] { DateArrow_Click(dtRecDate, i); });
+    }
+    for (int i = 0; i < 3; ++i)
+        connect(iToday[size_t(i)], &QPushButton::clicked, this, [this, i] { iToday_Click(i); });
+}
+
+bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_loading) {
+            if (watched == txtSampleID)
+                txtSampleID_LostFocus();
+            else if (watched == txtChart)
+                txtChart_LostFocus();
+            else if (watched == txtAandE)
+                txtAandE_LostFocus();
+            else if (watched == txtName)
+                txtName_LostFocus();
+            else if (watched == txtDoB)
+                txtDoB_LostFocus();
+            else if (watched == cmbWard)
+                cmbWard_LostFocus();
+            else if (watched == cmbGP)
+                cmbGP_LostFocus();
+            else if (watched == cmbClinician)
+                cmbClinician_LostFocus();
+            else if (watched == taddress[0] || watched == taddress[1]) {
+                auto* a = static_cast<QLineEdit*>(watched);
+                a->setText(initial2upper(a->text()));
+            }
+        }
+    } else if (e->type() == QEvent::MouseButtonRelease) {
+        if (watched == lblChartNumber) {
+            lblChartNumber_Click();
+            return true;
+        }
+        if (watched == lblSemenMorph) {
+            lblSemenMorph_Click();
+            return true;
+        }
+        if (watched == txtSex) {
+            txtSex_Click();
+            return true;
+        }
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (watched == txtSampleID) {
+            // Digits, Backspace and Enter pass.
+            const QString t = k->text();
+            if (!t.isEmpty() && !t.at(0).isDigit() && k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Return &&
+                k->key() != Qt::Key_Enter && t.at(0).isPrint())
+                return true;
+        } else if (watched == txtSex) {
+            if (!k->text().isEmpty()) {
+                txtSex_Click();
+                return true;
+            }
+        } else if (watched == cmbConsistency) {
+            if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+                cmbConsistency_Key(k->text());
+                return true;
+            }
+        } else if (watched == txtSemenComment) {
+            if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_F3) {
+                txtSemenComment_KeyDown(k->key());
+                return true;
+            }
+            if (!k->text().isEmpty())
+                enableSaves(true);
+        } else if (watched == txtDemographicComment) {
+            if (k->key() == Qt::Key_F2) {
+                const QString before =
+                    txtDemographicComment->toPlainText().left(txtDemographicComment->textCursor().position());
+                const int n = int(qMin<qsizetype>(2, before.size()));
+                const QString code = before.right(n);
+                const QString text = ListText(QStringLiteral("DE"), code);
+                txtDemographicComment->setPlainText(before.left(before.size() - n) + (text.isEmpty() ? code : text));
+                txtDemographicComment->moveCursor(QTextCursor::End);
+                return true;
+            }
+            if (k->key() == Qt::Key_F3) {
+                frmMessages pick;
+                pick.setDeleteOnUnload(false);
+                for (const QString& text : ListTexts(QStringLiteral("DE"), false))
+                    pick.lstComm->addItem(text.trimmed());
+                pick.f = this;
+                pick.T = txtDemographicComment;
+                pick.showModal();
+                pick.unload();
+                return true;
+            }
+            if (!k->text().isEmpty())
+                enableSaves(true);
+        } else if (watched == txtMorphology || txtMotility.end() != std::find(txtMotility.begin(), txtMotility.end(), watched)) {
+            enableSaves(true);
+        } else if (watched == cMRU) {
+            return true;
+        } else if (!k->text().isEmpty() &&
+                   (watched == txtChart || watched == txtName || watched == txtDoB || watched == taddress[0] ||
+                    watched == taddress[1] || watched == cmbWard || watched == cmbClinician || watched == cmbGP)) {
+            enableSaves(true);
+            if (watched == cmbGP)
+                cmbWard->setCurrentText(QStringLiteral("GP"));
+        }
+    }
+    return Screen::eventFilter(watched, e);
+}
+
+void frmEditSemen::FillLists()
+{
+    trap(kModule, QStringLiteral("FillLists"), [&] {
+        FillGPsClinWard(this, HospName[0]);
+        const std::pair<QComboBox*, const char*> lists[] = {
+            {cmbHospital, "HO"},          {cmbConsistency, "SemenConsistency"}, {cmbVolume, "SemenVolume"},
+            {cmbCount, "SemenCount"},     {cmbSpecimenType, "SemenSpecimenType"}, {cmbSemenComments, "SE"},
+            {cmbDemogComments, "DE"},     {cmbClinDetails, "CD"}};
+        for (const auto& [box, type] : lists) {
+            LoadListGeneric(box, QLatin1String(type));
+            SetComboDropWidth(box);
+        }
+    });
+}
+
+qint64 frmEditSemen::storedNumber() const
+{
+    return SemenStoredNumber(SampleNumberValue(txtSampleID->text()));
+}
+
+bool frmEditSemen::savesEnabled() const
+{
+    return cmdSave->isEnabled();
+}
+
+bool frmEditSemen::validated() const
+{
+    return cmdValidate->text() == QLatin1String("&VALID");
+}
+
+void frmEditSemen::enableSaves(bool on)
+{
+    cmdSave->setEnabled(on);
+    cmdSaveHold->setEnabled(on);
+}
+
+void frmEditSemen::setFramesLocked(bool locked)
+{
+    for (QWidget* f : {static_cast<QWidget*>(fraSpecimen), static_cast<QWidget*>(fraDemographics),
+                       static_cast<QWidget*>(fraDate)})
+        f->setEnabled(!locked);
+}
+
+void frmEditSemen::showMotility(bool shown)
+{
+    fraMotility->setVisible(shown);
+    if (!shown)
+        for (QLineEdit* m : txtMotility)
+            m->clear();
+}
+
+void frmEditSemen::LoadAllDetails()
+{
+    m_loading = true;
+    LoadDemographics();
+    LoadSemen();
+    LoadSemenMorphology();
+    LoadComments();
+    CheckCC();
+    m_loading = false;
+}
+
+void frmEditSemen::setChartLabel(const QString& hospital)
+{
+    const QString site = initial2upper(HospName[0]);
+    m_foreign = false;
+    if (hospital.trimmed().isEmpty()) {
+        cmbHospital->setCurrentText(site);
+        lblChartNumber->setText(site + QStringLiteral(" Chart #"));
+        normalColours(lblChartNumber);
+        return;
+    }
+    cmbHospital->setCurrentText(hospital.trimmed());
+    lblChartNumber->setText(hospital.trimmed() + QStringLiteral(" Chart #"));
+    if (hospital.trimmed().compare(HospName[0].trimmed(), Qt::CaseInsensitive) == 0) {
+        normalColours(lblChartNumber);
+    } else {
+        setColours(lblChartNumber, Qt::red, Qt::yellow);
+        m_foreign = true;
+    }
+}
+
+void frmEditSemen::LoadDemographics()
+{
+    trap(kModule, QStringLiteral("LoadDemographics"), [&] {
+        const bool routine = IsRoutine(Clock::now());
+        cRooH[0]->setChecked(routine);
+        cRooH[1]->setChecked(!routine);
+        bViewBB->setEnabled(false);
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        const auto d = LoadSemenDemographics(storedNumber());
+        const QDate today = Clock::now().date();
+        if (!d) {
+            for (QDateEdit* p : {dtRunDate, dtSampleDate, dtRecDate})
+                p->setDate(today);
+            for (QLineEdit* e : {txtChart, txtAandE, txtName, taddress[0], taddress[1], txtSex, txtDoB, txtAge})
+                e->clear();
+            cmbWard->setCurrentText(QStringLiteral("GP"));
+            for (QComboBox* c : {cmbClinician, cmbGP, cmbClinDetails})
+                c->setCurrentText(QString());
+            txtDemographicComment->clear();
+            tSampleTime->clear();
+            tRecTime->clear();
+            setChartLabel(QString());
+        } else {
+            if (d->RooH) {
+                cRooH[0]->setChecked(*d->RooH);
+                cRooH[1]->setChecked(!*d->RooH);
+            }
+            dtRunDate->setDate(d->RunDate.isValid() ? d->RunDate : today);
+            dtSampleDate->setDate(d->SampleDate.isValid() ? d->SampleDate : today);
+            setTimeBox(tSampleTime, d->SampleDate.isValid() ? d->SampleTime : QString());
+            dtRecDate->setDate(d->RecDate.isValid() ? d->RecDate : dtRunDate->date());
+            setTimeBox(tRecTime, d->RecTime);
+            txtChart->setText(d->Chart);
+            txtAandE->setText(d->AandE);
+            txtName->setText(d->PatName);
+            taddress[0]->setText(d->Addr0);
+            taddress[1]->setText(d->Addr1);
+            txtSex->setText(d->Sex);
+            txtDoB->setText(d->DoB);
+            txtAge->setText(d->Age);
+            cmbWard->setCurrentText(d->Ward);
+            cmbClinician->setCurrentText(d->Clinician);
+            cmbGP->setCurrentText(d->GP);
+            cmbClinDetails->setCurrentText(d->ClDetails);
+            setChartLabel(d->Hospital);
+        }
+        SetWardClinGP();
+        enableSaves(false);
+        CheckPrevious();
+    });
+}
+
+void frmEditSemen::LoadSemen()
+{
+    trap(kModule, QStringLiteral("LoadSemen"), [&] {
+        cmdValidate->setText(QStringLiteral("&Validate"));
+        setFramesLocked(false);
+        const auto r = LoadSemenResult(storedNumber());
+        if (!r) {
+            for (QComboBox* c : {cmbVolume, cmbCount, cmbConsistency})
+                c->setCurrentText(QString());
+            cmbSpecimenType->setCurrentText(QStringLiteral("Semen"));
+            for (QLineEdit* m : txtMotility)
+                m->clear();
+        } else {
+            cmbCount->setCurrentText(r->SemenCount);
+            cmbVolume->setCurrentText(r->Volume);
+            cmbConsistency->setCurrentText(r->Consistency);
+            cmbSpecimenType->setCurrentText(r->SpecimenType);
+            for (int i = 0; i < 5; ++i)
+                txtMotility[size_t(i)]->setText(r->Motility[i]);
+            if (r->Valid) {
+                cmdValidate->setText(QStringLiteral("&VALID"));
+                setFramesLocked(true);
+            }
+        }
+        showMotility(cmbCount->currentText() != AspermiaCount);
+        cmdArchive->setVisible(HasSemenAudit(storedNumber()));
+        enableForOpener(cmdArchive, SemenSideScreens::auditMicro);
+    });
+}
+
+void frmEditSemen::LoadSemenMorphology()
+{
+    trap(kModule, QStringLiteral("LoadSemenMorphology"), [&] {
+        txtMorphology->clear();
+        lblSemenMorph->setText(SemenMorphologyTitleOption());
+        const SemenMorphology m = qv::LoadSemenMorphology(storedNumber());
+        txtMorphology->setText(m.value);
+        if (!m.title.isEmpty())
+            lblSemenMorph->setText(m.title);
+    });
+}
+
+void frmEditSemen::LoadComments()
+{
+    trap(kModule, QStringLiteral("LoadComments"), [&] {
+        txtSemenComment->clear();
+        txtDemographicComment->clear();
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        const SemenComments c = LoadSemenComments(storedNumber());
+        txtSemenComment->setPlainText(c.semen);
+        txtDemographicComment->setPlainText(c.demographic);
+    });
+}
+
+void frmEditSemen::CheckPrevious()
+{
+    trap(kModule, QStringLiteral("CheckPrevious"), [&] {
+        cmdSemenHistory->setVisible(HasEarlierSemen(txtName->text(), storedNumber()));
+    });
+}
+
+void frmEditSemen::CheckCC()
+{
+    trap(kModule, QStringLiteral("CheckCC"), [&] {
+        QFont f = cmdCopyTo->font();
+        cmdCopyTo->setText(QStringLiteral("cc"));
+        f.setBold(false);
+        cmdCopyTo->setFont(f);
+        normalColours(cmdCopyTo);
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        if (HasCopyRecipients(storedNumber())) {
+            cmdCopyTo->setText(QStringLiteral("++ cc ++"));
+            f.setBold(true);
+            cmdCopyTo->setFont(f);
+            setColours(cmdCopyTo, QColor(255, 127, 128), Qt::black);
+        }
+    });
+}
+
+// ------------------------------------------------------------------ the number
+
+void frmEditSemen::goTo(qint64 typed)
+{
+    txtSampleID->setText(QString::number(typed));
+    LoadAllDetails();
+    enableSaves(false);
+}
+
+void frmEditSemen::txtSampleID_LostFocus()
+{
+    const QString text = txtSampleID->text();
+    const std::optional<qint64> n = text.trimmed().isEmpty() ? std::nullopt : ParseSampleNumber(text);
+    if (!n) {
+        txtSampleID->clear();
+        txtSampleID->setFocus();
+        return;
+    }
+    goTo(*n);
+}
+
+void frmEditSemen::UpDown1_Click(bool up)
+{
+    resetInactivity();
+    const qint64 n = SampleNumberValue(txtSampleID->text()) + (up ? 1 : -1);
+    if (n < 1 || n > 99999999)
+        return;
+    goTo(n);
+}
+
+void frmEditSemen::iRelevant_Click(int index)
+{
+    trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+        const auto other = AdjacentSemenSample(storedNumber(), index == 1);
+        if (other)
+            txtSampleID->setText(QString::number(*other - SemenOffset()));
+        LoadAllDetails();
+        enableSaves(false);
+    });
+}
+
+// ------------------------------------------------------------------ actions
+
+bool frmEditSemen::checksPass(SemenAction a)
+{
+    if (AsksSex(a) && txtSex->text().trimmed().isEmpty() &&
+        iMsg(QStringLiteral("Sex not entered.\nDo you want to enter sex now?"), vbYesNo + vbQuestion) == vbYes)
+        return false;
+    const SemenCheckInput in{txtSampleID->text(), txtName->text(), cmbWard->currentText(), cmbGP->currentText(),
+                             m_foreign, dtRunDate->date(), dtSampleDate->date()};
+    const QString refusal = SemenActionRefusal(a, in);
+    const bool dates = refusal.startsWith(QLatin1String("Sample Date After"));
+    if (!refusal.isEmpty() && !dates) {
+        iMsg(refusal, vbOKOnly + vbCritical);
+        return false;
+    }
+    // Save & Hold checks the dates before the hospital.
+    if (ConfirmsHospital(a) && m_foreign && !(dates && a == SemenAction::SaveHold) &&
+        iMsg(QStringLiteral("Confirm this Patient has\n") + lblChartNumber->text(), vbYesNo + vbQuestion) != vbYes)
+        return false;
+    if (dates) {
+        iMsg(refusal);
+        return false;
+    }
+    // A sample time that is no time stops the action before anything is written.
+    if (ClassifyTime(tSampleTime->text()) == TimeBoxState::Invalid) {
+        iMsg(QStringLiteral("Invalid Time"), vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+SemenDemographics frmEditSemen::demographicsEntry() const
+{
+    SemenDemographics d;
+    d.RooH = cRooH[0]->isChecked();
+    d.RunDate = dtRunDate->date();
+    d.SampleDate = dtSampleDate->date();
+    d.SampleTime = blankTime(tSampleTime) ? QString() : tSampleTime->text();
+    d.RecDate = dtRecDate->date();
+    d.RecTime = blankTime(tRecTime) ? QString() : tRecTime->text();
+    d.Chart = txtChart->text();
+    d.AandE = txtAandE->text();
+    d.PatName = txtName->text();
+    d.Addr0 = taddress[0]->text();
+    d.Addr1 = taddress[1]->text();
+    d.Sex = txtSex->text();
+    d.DoB = txtDoB->text();
+    d.Age = txtAge->text();
+    d.Ward = cmbWard->currentText();
+    d.Clinician = cmbClinician->currentText();
+    d.GP = cmbGP->currentText();
+    d.ClDetails = cmbClinDetails->currentText();
+    return d;
+}
+
+SemenResult frmEditSemen::resultsEntry() const
+{
+    SemenResult r;
+    r.Volume = cmbVolume->currentText();
+    r.SemenCount = cmbCount->currentText();
+    r.Consistency = cmbConsistency->currentText();
+    r.SpecimenType = cmbSpecimenType->currentText();
+    for (int i = 0; i < 5; ++i)
+        r.Motility[i] = txtMotility[size_t(i)]->text();
+    return r;
+}
+
+SemenSave frmEditSemen::baseSave() const
+{
+    SemenSave s;
+    s.stored = storedNumber();
+    s.user = UserName;
+    s.hospital = HospName[0];
+    s.demographics = demographicsEntry();
+    s.comments = SemenComments{txtSemenComment->toPlainText(), txtDemographicComment->toPlainText()};
+    return s;
+}
+
+bool frmEditSemen::runSave(const SemenSave& s)
+{
+    if (trap(kModule, QStringLiteral("SaveSemenSample"), [&] { SaveSemenSample(s); }))
+        return true;
+    iMsg(QStringLiteral("The sample could not be saved."), vbExclamation);
+    return false;
+}
+
+void frmEditSemen::cmdSave_Click()
+{
+    resetInactivity();
+    if (!checksPass(SemenAction::Save))
+        return;
+    SemenSave s = baseSave();
+    s.results = resultsEntry();
+    s.keepValid = true; // only un-validation with the password clears it
+    s.morphologyValue = txtMorphology->text();
+    s.morphologyTitle = lblSemenMorph->text();
+    cmdSaveHold->setText(QStringLiteral("Saving"));
+    const bool ok = runSave(s);
+    cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
+    if (!ok)
+        return;
+    const qint64 typed = SampleNumberValue(txtSampleID->text());
+    UPDATEMRU(QString::number(typed), cMRU);
+    SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedSemen"), QString::number(typed));
+    goTo(typed + 1);
+    enableSaves(true);
+    txtSampleID->selectAll();
+    txtSampleID->setFocus();
+}
+
+void frmEditSemen::cmdSaveHold_Click()
+{
+    resetInactivity();
+    if (!checksPass(SemenAction::SaveHold))
+        return;
+    SemenSave s = baseSave();
+    s.results = resultsEntry();
+    s.keepValid = true;
+    s.morphologyValue = txtMorphology->text();
+    s.morphologyTitle = lblSemenMorph->text();
+    cmdSaveHold->setText(QStringLiteral("Saving"));
+    const bool ok = runSave(s);
+    cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
+    if (!ok)
+        return;
+    UPDATEMRU(QString::number(SampleNumberValue(txtSampleID->text())), cMRU);
+    enableSaves(false);
+}
+
+void frmEditSemen::cmdValidate_Click()
+{
+    resetInactivity();
+    if (!checksPass(SemenAction::Validate))
+        return;
+    if (!validated()) {
+        SemenSave s = baseSave();
+        s.demographicsMode = 1;
+        s.results = resultsEntry();
+        s.results->Valid = true;
+        s.morphologyValue = txtMorphology->text();
+        s.morphologyTitle = lblSemenMorph->text();
+        cmdValidate->setText(QStringLiteral("Validating"));
+        const bool ok = runSave(s);
+        if (ok)
+            UPDATEMRU(QString::number(SampleNumberValue(txtSampleID->text())), cMRU);
+        LoadAllDetails();
+        return;
+    }
+    const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
+    if (!VerifyUserPassword(typed.toUpper())) {
+        LoadAllDetails();
+        return;
+    }
+    SemenSave s = baseSave();
+    s.demographicsMode = 0;
+    s.results = resultsEntry();
+    s.morphologyValue = txtMorphology->text();
+    s.morphologyTitle = lblSemenMorph->text();
+    runSave(s);
+    LoadAllDetails();
+}
+
+void frmEditSemen::bPrint_Click()
+{
+    resetInactivity();
+    if (!checksPass(SemenAction::Print))
+        return;
+    SemenSave s = baseSave(); // the results are not saved
+    s.print = true;
+    s.printer = m_printer;
+    if (!runSave(s))
+        return;
+    const bool dirty = savesEnabled();
+    goTo(SampleNumberValue(txtSampleID->text()) + 1);
+    enableSaves(dirty);
+}
+
+void frmEditSemen::bPrintHold_Click()
+{
+    resetInactivity();
+    if (!checksPass(SemenAction::PrintHold))
+        return;
+    SemenSave s = baseSave();
+    s.results = resultsEntry();
+    s.results->Valid = true;
+    s.morphologyValue = txtMorphology->text();
+    s.morphologyTitle = lblSemenMorph->text();
+    s.print = true;
+    s.printer = m_printer;
+    runSave(s);
+}
+
+void frmEditSemen::cmdOrderSemen_Click()
+{
+    trap(kModule, QStringLiteral("cmdOrderSemen_Click"), [&] { OrderSemenAnalysis(storedNumber()); });
+    resetInactivity();
+}
+
+void frmEditSemen::lblSemenMorph_Click()
+{
+    if (!fraSpecimen->isEnabled())
+        return;
+    const QString title = NextMorphologyTitle(lblSemenMorph->text());
+    lblSemenMorph->setText(title);
+    trap(kModule, QStringLiteral("lblSemenMorph_Click"), [&] { SaveSemenMorphologyTitleOption(title); });
+    enableSaves(true);
+}
+
+void frmEditSemen::cmbCount_Click()
+{
+    enableSaves(true);
+    showMotility(cmbCount->currentText() != AspermiaCount);
+}
+
+void frmEditSemen::cmbConsistency_Key(const QString& key)
+{
+    const QChar c = key.isEmpty() ? QChar() : key.at(0).toUpper();
+    cmbConsistency->setCurrentText(c == QLatin1Char('W')   ? QStringLiteral("Watery")
+                                   : c == QLatin1Char('M') ? QStringLiteral("Mucoid")
+                                   : c == QLatin1Char('P') ? QStringLiteral("Purulent")
+                                                           : QString());
+    enableSaves(true);
+}
+
+void frmEditSemen::udMotility_Click(int index, bool up)
+{
+    QLineEdit* box = txtMotility[size_t(index)];
+    if (!box->isEnabled())
+        return;
+    box->setFocus();
+    const int value = qBound(0, box->text().trimmed().toInt() + (up ? 5 : -5), 100);
+    box->setText(QString::number(value));
+    enableSaves(true);
+}
+
+void frmEditSemen::txtSemenComment_KeyDown(int key)
+{
+    trap(kModule, QStringLiteral("txtSemenComment_KeyDown"), [&] {
+        if (key == Qt::Key_F2) {
+            const QString text = txtSemenComment->toPlainText();
+            const QString word = GetLastWord(text);
+            if (word.size() <= 1)
+                return;
+            const QString found = ListText(QStringLiteral("SE"), word);
+            if (!found.isEmpty()) {
+                txtSemenComment->setPlainText(text.left(text.size() - word.size()) + found);
+                txtSemenComment->moveCursor(QTextCursor::End);
+            }
+        } else if (key == Qt::Key_F3) {
+            frmMessages pick;
+            pick.setDeleteOnUnload(false);
+            for (const QString& text : ListTexts(QStringLiteral("SE"), false))
+                pick.lstComm->addItem(text.trimmed());
+            pick.f = this;
+            pick.T = txtSemenComment;
+            pick.showModal();
+            pick.unload();
+        }
+    });
+}
+
+// ------------------------------------------------------------------ patient
+
+PatientControls frmEditSemen::patientControls()
+{
+    PatientControls pc;
+    pc.txtChart = txtChart;
+    pc.txtName = txtName;
+    pc.txtSex = txtSex;
+    pc.txtDoB = txtDoB;
+    pc.txtAge = txtAge;
+    pc.cmbWard = cmbWard;
+    pc.cmbClinician = cmbClinician;
+    pc.cmbGP = cmbGP;
+    pc.cmbHospital = cmbHospital;
+    pc.taddress[0] = taddress[0];
+    pc.taddress[1] = taddress[1];
+    pc.bViewBB = bViewBB;
+    pc.txtAandE = txtAandE;
+    pc.dtRunDate = dtRunDate;
+    pc.txtSampleID = txtSampleID;
+    pc.cRooH[0] = cRooH[0];
+    pc.cRooH[1] = cRooH[1];
+    pc.txtDemographicComment = txtDemographicComment;
+    pc.tSampleTime = tSampleTime;
+    return pc;
+}
+
+void frmEditSemen::txtChart_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtChart_LostFocus"), [&] {
+        if (!txtChart->text().trimmed().isEmpty() && txtName->text().trimmed().isEmpty())
+            LoadPatientFromChart(*this);
+    });
+}
+
+void frmEditSemen::lblChartNumber_Click()
+{
+    trap(kModule, QStringLiteral("lblChartNumber_Click"), [&] {
+        normalColours(lblChartNumber);
+        m_foreign = false;
+        if (!txtChart->text().trimmed().isEmpty()) {
+            LoadPatientFromChart(*this);
+            enableSaves(true);
+        }
+    });
+}
+
+void frmEditSemen::txtAandE_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
+        const QString site = InstallationSetting(QStringLiteral("AandEPatientLookupSite")).trimmed();
+        if (!site.isEmpty() && site.toUpper() == HospName[0].trimmed().toUpper())
+            LoadPatientFromAandE(*this);
+        if (txtName->text().trimmed().isEmpty())
+            LoadDemo(txtAandE->text());
+        txtAandE->setText(txtAandE->text().toUpper());
+        enableSaves(true);
+    });
+}
+
+void frmEditSemen::LoadDemo(const QString& number)
+{
+    const FeedKindMatches m = FindFeedKinds(number);
+    if (m.rows == 0)
+        return;
+    std::optional<FeedKind> kind = m.single();
+    if (!kind) {
+        const auto& chart = m.kind[size_t(FeedKind::Chart)];
+        const auto& aande = m.kind[size_t(FeedKind::AandE)];
+        if (!chart.matched && !aande.matched)
+            return;
+        if (chart.matched != aande.matched) {
+            kind = chart.matched ? FeedKind::Chart : FeedKind::AandE;
+        } else {
+            frmDemogCheck chooser;
+            chooser.setDeleteOnUnload(false);
+            const std::pair<int, const FeedKindMatch*> frames[] = {{1, &chart}, {2, &aande}};
+            for (const auto& [k, match] : frames) {
+                chooser.bSelect[k]->setVisible(match->matched);
+                chooser.lName[k]->setText(match->name);
+                chooser.lAddress[k]->setText(match->address);
+                chooser.lDoB[k]->setText(match->dob);
+            }
+            chooser.showModal();
+            const QString chosen = chooser.IDType();
+            chooser.unload();
+            if (chosen.isEmpty())
+                return;
+            kind = chosen == QLatin1String("CHART") ? FeedKind::Chart : FeedKind::AandE;
+        }
+    }
+    const auto p = ReadFeedPatient(*kind, number);
+    if (!p)
+        return;
+    // The feed row is never written: a doubled quote is put right on screen only.
+    txtChart->setText(p->Chart);
+    txtAandE->setText(p->AandE);
+    txtName->setText(initial2upper(undoubled(p->PatName)));
+    txtDoB->setText(p->DoB);
+    txtAge->setText(CalcAge(p->DoB, Format(dtRunDate->date(), QStringLiteral("dd/mm/yyyy"))));
+    txtSex->setText(p->Sex);
+    taddress[0]->setText(initial2upper(undoubled(p->Addr0)));
+    taddress[1]->setText(initial2upper(p->Addr1));
+    cmbWard->setCurrentText(initial2upper(p->Ward));
+    cmbClinician->setCurrentText(initial2upper(p->Clinician));
+}
+
+void frmEditSemen::txtName_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtName_LostFocus"), [&] {
+        QString name = txtName->text(), sex = txtSex->text();
+        NameLostFocus(name, sex);
+        txtName->setText(name);
+        txtSex->setText(sex);
+    });
+}
+
+void frmEditSemen::txtDoB_LostFocus()
+{
+    trap(kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
+        if (txtDoB->isReadOnly())
+            return;
+        const QString d = Convert62Date(txtDoB->text(), 2, Clock::now());
+        if (!IsDate(d))
+            return;
+        txtDoB->setText(Format(CDate(d), QStringLiteral("dd/mm/yyyy")));
+        const QString age = CalcAge(txtDoB->text(), Format(dtRunDate->date(), QStringLiteral("dd/mm/yyyy")));
+        txtAge->setText(age);
+        // Red: born after the run date.
+        txtDoB->setStyleSheet(age.isEmpty() ? QStringLiteral("background-color: red") : QString());
+    });
+}
+
+void frmEditSemen::txtSex_Click()
+{
+    const QString s = txtSex->text().trimmed();
+    if (s.isEmpty())
+        txtSex->setText(QStringLiteral("Male"));
+    else if (s == QLatin1String("Male"))
+        txtSex->setText(QStringLiteral("Female"));
+    else if (s == QLatin1String("Female"))
+        txtSex->clear();
+    enableSaves(true);
+}
+
+void frmEditSemen::cmbWard_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+        if (cmbWard->currentText().trimmed().isEmpty())
+            cmbWard->setCurrentText(QStringLiteral("GP"));
+        else
+            cmbWard->setCurrentText(KnownWard(cmbWard->currentText(), cmbHospital->currentText()));
+    });
+}
+
+void frmEditSemen::cmbGP_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+        cmbGP->setCurrentText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
+    });
+}
+
+void frmEditSemen::cmbClinician_LostFocus()
+{
+    trap(kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
+        resetInactivity();
+        cmbClinician->setCurrentText(
+            QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), cmbHospital->currentText()));
+    });
+}
+
+void frmEditSemen::SetWardClinGP()
+{
+    trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
+        lblAddWardGP->setText(taddress[0]->text().trimmed() + QLatin1Char(' ') + taddress[1]->text().trimmed() +
+                              QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") +
+                              cmbGP->currentText() + QLatin1Char(':') + AddressOfGP(cmbGP->currentText()) +
+                              QLatin1Char(' ') + cmbClinician->currentText());
+    });
+}
+
+void frmEditSemen::DateArrow_Click(QDateEdit* d, int index)
+{
+    const QDate today = Clock::now().date();
+    if (index == 0)
+        d->setDate(d->date().addDays(-1));
+    else if (d->date() < today)
+        d->setDate(d->date().addDays(1));
+    SetDatesColour(this);
+    enableSaves(true);
+}
+
+void frmEditSemen::iToday_Click(int index)
+{
+    const QDate today = Clock::now().date();
+    if (index == 0)
+        dtRunDate->setDate(today);
+    else
+        (index == 1 ? dtSampleDate : dtRecDate)->setDate(dtRunDate->date() < today ? dtRunDate->date() : today);
+    SetDatesColour(this);
+    enableSaves(true);
+}
+
+void frmEditSemen::cmdDartViewer_Click()
+{
+    trap(kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
+        // Started without a shell, the typed number its one argument.
+        StartProgram(DocumentViewerPath(), {QString::number(SampleNumberValue(txtSampleID->text()))});
+    });
+}
+
+void frmEditSemen::cmdSetPrinter_Click()
+{
+    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+        resetInactivity();
+        auto& chooser = Screen::instance<frmForcePrinter>();
+        chooser.f = this;
+        chooser.showModal();
+        if (Screen::isLoaded<frmForcePrinter>())
+            chooser.f = nullptr;
+        if (m_printer == kAutomatic)
+            m_printer.clear();
+        if (!m_printer.isEmpty()) {
+            cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
+            cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + m_printer);
+        } else {
+            cmdSetPrinter->setStyleSheet(QString());
+            cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
+        }
+    });
+}
+
+void frmEditSemen::Form_Unload()
+{
+    const qint64 typed = SampleNumberValue(txtSampleID->text());
+    const qint64 last = GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedSemen"), QStringLiteral("1")).toLongLong();
+    if (typed > last)
+        SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsedSemen"), QString::number(typed));
+    m_printer.clear();
+}
+
+} // namespace qv

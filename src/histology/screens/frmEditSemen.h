@@ -1,0 +1,201 @@
+#pragma once
+// The semen analysis screen: one analysis per semen sample (typed number plus
+// the semen offset), its patient, requester and dates, its results and
+// comments; saved, validated, un-validated with the user's password, and
+// queued for printing as a "Z" report.
+#include "frame/widgets/PatientLookup.h"
+#include "frame/widgets/Printers.h"
+#include "frame/widgets/Screen.h"
+#include "histology/SemenStore.h"
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace qv {
+
+class frmEditSemen;
+
+// Screens of other areas that the semen screen opens; a button whose screen
+// is not set is disabled.
+struct SemenSideScreens {
+    // The patient search by "Name" or "D.o.B.": true when it found earlier details.
+    static inline std::function<bool(frmEditSemen&, const QString& searchFor, const QString& text)> patientSearch;
+    // The copy recipients of a sample (stored number, the present recipients).
+    static inline std::function<void(frmEditSemen&, qint64 stored, const QString& original)> copyTo;
+    // The stored printed reports of a sample (stored number, department letter).
+    static inline std::function<void(qint64 stored, const QString& dept)> storedReports;
+    // The transfusion details of a chart.
+    static inline std::function<void(const QString& chart)> viewBB;
+    // The audit copies of a sample (the typed number, without the offset).
+    static inline std::function<void(qint64 typed)> auditMicro;
+};
+
+class frmEditSemen : public Screen, public PatientLookupScreen, public PrinterForcing {
+    Q_OBJECT
+public:
+    explicit frmEditSemen(QWidget* parent = nullptr);
+
+    qint64 storedNumber() const;
+    void LoadAllDetails();
+    void LoadDemographics();
+    void LoadSemen();
+    void LoadSemenMorphology();
+    void LoadComments();
+    void CheckPrevious();
+    void CheckCC();
+
+    // ---- the number ----
+    void txtSampleID_LostFocus();
+    void iRelevant_Click(int index);
+    void UpDown1_Click(bool up);
+
+    // ---- actions ----
+    void cmdSave_Click();
+    void cmdSaveHold_Click();
+    void cmdValidate_Click();
+    void bPrint_Click();
+    void bPrintHold_Click();
+    void cmdOrderSemen_Click();
+    void lblSemenMorph_Click();
+    void cmbCount_Click();
+    void cmbConsistency_Key(const QString& key);
+    void udMotility_Click(int index, bool up);
+    void txtSemenComment_KeyDown(int key);
+
+    // ---- patient ----
+    void txtChart_LostFocus();
+    void txtAandE_LostFocus();
+    void txtName_LostFocus();
+    void txtDoB_LostFocus();
+    void txtSex_Click();
+    void lblChartNumber_Click();
+    void cmbWard_LostFocus();
+    void cmbGP_LostFocus();
+    void cmbClinician_LostFocus();
+    void LoadDemo(const QString& number);
+    void SetWardClinGP();
+    void DateArrow_Click(QDateEdit* picker, int index);
+    void iToday_Click(int index);
+    void cmdDartViewer_Click();
+    void cmdSetPrinter_Click();
+
+    bool savesEnabled() const;
+    bool validated() const;
+
+    PatientControls patientControls() override;
+    void patientDetailsCopied() override { enableSaves(true); }
+    QString PrintToPrinter() const override { return m_printer; }
+    void setPrintToPrinter(const QString& p) override { m_printer = p; }
+
+    // The number and its navigation.
+    QLineEdit* txtSampleID;
+    QComboBox* cMRU;
+    QToolButton* UpDown1_up;
+    QToolButton* UpDown1_down;
+    std::array<QToolButton*, 2> iRelevant{};
+    // Patient.
+    QLineEdit* txtChart;
+    QLabel* lblChartNumber;
+    QLineEdit* txtAandE;
+    QLineEdit* txtName;
+    QLineEdit* txtDoB;
+    QLineEdit* txtAge;
+    QLineEdit* txtSex;
+    QPushButton* bsearch;
+    QPushButton* bDoB;
+    QLabel* lNoPrevious;
+    QLabel* lblAddWardGP;
+    QPushButton* cmdDartViewer;
+    // Requester.
+    QGroupBox* fraDemographics;
+    QComboBox* cmbHospital;
+    QComboBox* cmbWard;
+    QComboBox* cmbClinician;
+    QComboBox* cmbGP;
+    std::array<QLineEdit*, 2> taddress{};
+    QComboBox* cmbClinDetails;
+    QPlainTextEdit* txtDemographicComment;
+    QComboBox* cmbDemogComments;
+    QPushButton* cmdCopyTo;
+    QLabel* lblName;
+    QLabel* lblChart;
+    QLabel* lblDoB;
+    QLabel* lblAge;
+    QLabel* lblSex;
+    // Dates.
+    QGroupBox* fraDate;
+    QDateEdit* dtSampleDate;
+    QLineEdit* tSampleTime;
+    QDateEdit* dtRecDate;
+    QLineEdit* tRecTime;
+    QDateEdit* dtRunDate;
+    std::array<QRadioButton*, 2> cRooH{};
+    std::array<QToolButton*, 2> iSampleDate{}, iRecDate{}, iRunDate{};
+    std::array<QPushButton*, 3> iToday{};
+    QLabel* lblDateError;
+    // Results.
+    QGroupBox* fraSpecimen;
+    QComboBox* cmbVolume;
+    QComboBox* cmbCount;
+    QComboBox* cmbConsistency;
+    QComboBox* cmbSpecimenType;
+    QGroupBox* fraMotility;
+    std::array<QLineEdit*, 5> txtMotility{};
+    std::array<QToolButton*, 5> udMotility_up{}, udMotility_down{};
+    QLineEdit* txtMorphology;
+    QLabel* lblSemenMorph;
+    QPlainTextEdit* txtSemenComment;
+    QComboBox* cmbSemenComments;
+    // Buttons.
+    QPushButton* cmdSave;
+    QPushButton* cmdSaveHold;
+    QPushButton* cmdValidate;
+    QPushButton* bPrint;
+    QPushButton* bPrintHold;
+    QPushButton* cmdOrderSemen;
+    QPushButton* cmdSemenHistory;
+    QPushButton* cmdArchive;
+    QPushButton* cmdViewMicroRep;
+    QPushButton* bViewBB;
+    QPushButton* bFAX;
+    QToolButton* cmdSetPrinter;
+    QPushButton* bCancel;
+    QProgressBar* pBar;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void Form_Unload() override;
+
+private:
+    void build();
+    void wire();
+    void FillLists();
+    void enableSaves(bool on);
+    void setFramesLocked(bool locked);
+    void showMotility(bool shown);
+    void goTo(qint64 typed);
+    // Runs the checks of an action; false when the action ends here.
+    bool checksPass(SemenAction a);
+    SemenDemographics demographicsEntry() const;
+    SemenResult resultsEntry() const;
+    // Runs the writes; false (with a message) when they failed.
+    bool runSave(const SemenSave& s);
+    SemenSave baseSave() const;
+    void setChartLabel(const QString& hospital);
+
+    QString m_printer;
+    bool m_loading = false;
+    bool m_foreign = false;
+};
+
+} // namespace qv

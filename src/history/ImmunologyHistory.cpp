@@ -1,0 +1,340 @@
+// The immunology history and the paraprotein history. Every read goes to the
+// patient's site (Tn).
+#include "db/Sql.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "history/Cumulative.h"
+#include "results/BIEResults.h"
+#include "results/basImmunology.h"
+
+namespace qv::history {
+
+namespace {
+
+std::optional<double> limitOf(const db::Field& f)
+{
+    if (f.isEmpty())
+        return std::nullopt;
+    return f.toDouble();
+}
+
+struct SexColumns {
+    const char* low;
+    const char* high;
+};
+
+SexColumns sexColumns(QChar sex)
+{
+    if (sex == QLatin1Char('M'))
+        return {"MaleLow", "MaleHigh"};
+    if (sex == QLatin1Char('F'))
+        return {"FemaleLow", "FemaleHigh"};
+    return {"FemaleLow", "MaleHigh"};
+}
+
+int ageAt(const CumulativeKey& p, const QDate& day, int withoutDoB)
+{
+    const QDate dob = p.dobDate();
+    return dob.isValid() && day.isValid() ? int(dob.daysTo(day)) : withoutDoB;
+}
+
+} // namespace
+
+QList<CumulativeSample> immSamples(const CumulativeKey& p, int limit)
+{
+    const PatientMatch m = patientMatch(p);
+    QString sql = QStringLiteral(
+                      "SELECT D.SampleID, D.SampleDate, D.Sex, "
+                      "(SELECT MIN(Q.RunTime) FROM ImmResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
+                      "FROM Demographics D WHERE ") +
+                  m.sql +
+                  QStringLiteral(" AND EXISTS (SELECT 1 FROM ImmResults R WHERE R.SampleID = D.SampleID) "
+                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+    db::Params values = m.values;
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << limit;
+    }
+    QList<CumulativeSample> out;
+    for (const db::Row& r : db::rows(p.site, sql, values)) {
+        CumulativeSample s;
+        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
+        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
+        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
+        s.sex = r[QStringLiteral("Sex")].toString();
+        out << s;
+    }
+    return out;
+}
+
+QList<CumulativeRow> immTestRows(const CumulativeKey& p)
+{
+    const PatientMatch m = patientMatch(p, QStringLiteral("G"));
+    const QString sql = QStringLiteral("SELECT D.PrintPriority, D.LongName, D.Code, D.SampleType "
+                                       "FROM ImmResults R JOIN ImmTestDefinitions D ON D.Code = R.Code "
+                                       "JOIN Demographics G ON G.SampleID = R.SampleID WHERE ") +
+                        m.sql +
+                        QStringLiteral(" GROUP BY D.PrintPriority, D.LongName, D.Code, D.SampleType "
+                                       "ORDER BY COALESCE(D.PrintPriority, -2147483647), D.LongName, D.Code, "
+                                       "D.SampleType");
+    const int age = ageAt(p, QDate::currentDate(), 9131);
+    const SexColumns sx = sexColumns(p.sexLetter());
+    QList<CumulativeRow> out;
+    for (const db::Row& r : db::rows(p.site, sql, m.values)) {
+        CumulativeRow row;
+        row.code = r[QStringLiteral("Code")].trimmed();
+        row.shortName = r[QStringLiteral("LongName")].toString();
+        row.sampleType = r[QStringLiteral("SampleType")].toString();
+        bool known = false;
+        for (const CumulativeRow& o : out)
+            known = known || (o.code == row.code && o.sampleType == row.sampleType);
+        if (known)
+            continue;
+        const QList<db::Row> band = db::rows(
+            p.site,
+            QStringLiteral("SELECT %1 AS Low, %2 AS High FROM ImmTestDefinitions WHERE Code = ? AND SampleType = ? "
+                           "AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority LIMIT 1")
+                .arg(QLatin1String(sx.low), QLatin1String(sx.high)),
+            {row.code, row.sampleType, age, age});
+        // A test without a band for the age is laid without range.
+        if (!band.isEmpty())
+            row.range = band.first()[QStringLiteral("Low")].toString() + QLatin1Char('-') +
+                        band.first()[QStringLiteral("High")].toString();
+        out << row;
+    }
+    return out;
+}
+
+void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowColours& colours)
+{
+    const int columns = int(grid.samples.size());
+    grid.notValidated = QVector<bool>(columns, false);
+    for (CumulativeRow& row : grid.rows)
+        row.cells = QVector<CumulativeCell>(columns);
+    const SexColumns sx = sexColumns(p.sexLetter());
+    const QString sql =
+        QStringLiteral("SELECT CR.Result, CR.Valid, CR.Code, CR.SampleType, CT.DP, CT.PlausibleLow, CT.PlausibleHigh, "
+                       "CT.%1 AS Low, CT.%2 AS High FROM ImmResults CR JOIN ImmTestDefinitions CT "
+                       "ON CT.Code = CR.Code AND CT.SampleType = CR.SampleType "
+                       "WHERE CR.SampleID = ? AND CT.AgeFromDays <= ? AND CT.AgeToDays >= ? "
+                       "ORDER BY CR.Code, CR.SampleType, CASE WHEN CT.Category = 'Default' THEN 0 ELSE 1 END")
+            .arg(QLatin1String(sx.low), QLatin1String(sx.high));
+    for (int c = 0; c < columns; ++c) {
+        const CumulativeSample& s = grid.samples[c];
+        // Each sample is flagged at the patient's age on its own day.
+        const int age = ageAt(p, s.sampleDate.date(), 9131);
+        QSet<QString> placed;
+        for (const db::Row& r : db::rows(p.site, sql, {s.sampleId, age, age})) {
+            const QString code = r[QStringLiteral("Code")].trimmed();
+            const QString type = r[QStringLiteral("SampleType")].toString();
+            const QString key = code.toUpper() + QLatin1Char('\t') + type.toUpper();
+            if (placed.contains(key))
+                continue;
+            placed.insert(key);
+            auto it = std::find_if(grid.rows.begin(), grid.rows.end(), [&](const CumulativeRow& row) {
+                return row.code.compare(code, Qt::CaseInsensitive) == 0 &&
+                       row.sampleType.compare(type, Qt::CaseInsensitive) == 0;
+            });
+            if (it == grid.rows.end())
+                continue;
+            QString text = resultAtDecimals(r[QStringLiteral("Result")].toString(), r[QStringLiteral("DP")].toInt());
+            if (text.trimmed() == QLatin1String(">"))
+                text.clear();
+            Limits l;
+            l.low = limitOf(r[QStringLiteral("Low")]);
+            l.high = limitOf(r[QStringLiteral("High")]);
+            l.plausibleLow = limitOf(r[QStringLiteral("PlausibleLow")]);
+            l.plausibleHigh = limitOf(r[QStringLiteral("PlausibleHigh")]);
+            CumulativeCell& cell = it->cells[c];
+            cell.isSet = true;
+            cell.flag = flagOf(text, l);
+            const FlagLook look = bioFlagLook(cell.flag);
+            cell.ownColours = true;
+            cell.back = look.back;
+            cell.fore = look.fore;
+            if (cell.flag == CumulativeFlag::High) {
+                cell.back = colours.highBack;
+                cell.fore = colours.highFore;
+            } else if (cell.flag == CumulativeFlag::Low) {
+                cell.back = colours.lowBack;
+                cell.fore = colours.lowFore;
+            }
+            if (look.legend)
+                grid.legend = true;
+            cell.text = look.implausible ? QStringLiteral("*****") : text;
+            if (r[QStringLiteral("Valid")].toInt() != 1)
+                cell.text += QStringLiteral(" NV");
+            cell.underline = IsResultAmended(QStringLiteral("Imm"), s.sampleId, code, text, p.site);
+        }
+    }
+}
+
+void removeEmptyRows(CumulativeGrid& grid)
+{
+    for (int r = int(grid.rows.size()) - 1; r >= 0; --r) {
+        const auto& cells = grid.rows[r].cells;
+        if (std::none_of(cells.begin(), cells.end(), [](const CumulativeCell& c) { return !c.text.isEmpty(); }))
+            grid.rows.removeAt(r);
+    }
+}
+
+// ------------------------------------------------------------------ paraprotein
+
+QStringList paraproteinCodes()
+{
+    QStringList out;
+    for (const QString& code : {IMMPROT(), IMMALB(), IMMPARA1(), IMMPARA2(), IMMPARA3(), IMMIGG(), IMMIGA(),
+                                IMMUPARA(), IMMIGM(), IMB2M(), IMMIGGP(), IMMIGAP(), IMMIGMP()})
+        if (!code.trimmed().isEmpty())
+            out << code.trimmed();
+    return out;
+}
+
+namespace {
+
+// "?, ?, ?" for the codes, appended to the values.
+QString placeholders(const QStringList& codes, db::Params& values)
+{
+    QStringList marks;
+    for (const QString& c : codes) {
+        marks << QStringLiteral("?");
+        values << c;
+    }
+    return marks.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& codes, int limit)
+{
+    if (codes.isEmpty())
+        return {};
+    const PatientMatch byName = patientMatch(p, QStringLiteral("D"), false);
+    db::Params values;
+    QString who = QStringLiteral("(") + byName.sql + QLatin1Char(')');
+    if (!p.chart.trimmed().isEmpty()) {
+        who = QStringLiteral("(D.Chart = ? OR ") + who + QLatin1Char(')');
+        values << p.chart;
+    }
+    values << byName.values;
+    QString sql = QStringLiteral("SELECT D.SampleID, D.RecDate, D.SampleDate, D.Sex, D.RunDate FROM Demographics D "
+                                 "WHERE ") +
+                  who + QStringLiteral(" AND D.RunDate > ? AND EXISTS (SELECT 1 FROM ImmResults I WHERE "
+                                       "I.SampleID = D.SampleID AND I.Code IN (");
+    values << QDateTime(QDate(2005, 5, 1), QTime(0, 0));
+    sql += placeholders(codes, values) + QStringLiteral(")) ORDER BY D.SampleDate DESC, D.SampleID DESC");
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << limit;
+    }
+    QList<CumulativeSample> out;
+    for (const db::Row& r : db::rows(p.site, sql, values)) {
+        CumulativeSample s;
+        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
+        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
+        // Without a sample date the row shows the received date, else the run date.
+        if (!s.sampleDate.isValid())
+            s.runFallback = Format(r[QStringLiteral("RecDate")].isNull() ? r[QStringLiteral("RunDate")].toDateTime()
+                                                                          : r[QStringLiteral("RecDate")].toDateTime(),
+                                   QStringLiteral("dd/mm/yy"));
+        s.sex = r[QStringLiteral("Sex")].toString();
+        out << s;
+    }
+    return out;
+}
+
+QStringList paraCodesOf(qint64 sampleId, const QStringList& codes, int site)
+{
+    if (codes.isEmpty())
+        return {};
+    db::Params values{sampleId, HospName[size_t(qBound(0, site, 2))]};
+    const QString sql = QStringLiteral("SELECT DISTINCT I.Code FROM ImmResults I JOIN ImmTestDefinitions T "
+                                       "ON T.Code = I.Code WHERE I.SampleID = ? AND T.Hospital = ? AND I.Code IN (") +
+                        placeholders(codes, values) + QStringLiteral(") ORDER BY I.Code");
+    QStringList out;
+    for (const db::Row& r : db::rows(site, sql, values))
+        out << r[QStringLiteral("Code")].toString();
+    return out;
+}
+
+QStringList changeListOrder(const QStringList& codes, int site)
+{
+    if (codes.isEmpty())
+        return codes;
+    db::Params values;
+    const QString sql = QStringLiteral("SELECT Code, MIN(COALESCE(PrintPriority, 2147483647)) AS Priority "
+                                       "FROM ImmTestDefinitions WHERE Code IN (") +
+                        placeholders(codes, values) + QStringLiteral(") GROUP BY Code ORDER BY Priority, Code");
+    QStringList out;
+    for (const db::Row& r : db::rows(site, sql, values))
+        out << r[QStringLiteral("Code")].trimmed();
+    return out.isEmpty() ? codes : out;
+}
+
+RowDefinition paraRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site)
+{
+    RowDefinition d;
+    const SexColumns sx = sexColumns(sexLetter);
+    const QList<db::Row> rows = db::rows(
+        site,
+        QStringLiteral("SELECT ShortName, SampleType, PrnRR, %1 AS Low, %2 AS High FROM ImmTestDefinitions "
+                       "WHERE Code = ? AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority LIMIT 1")
+            .arg(QLatin1String(sx.low), QLatin1String(sx.high)),
+        {code, ageDays, ageDays});
+    if (rows.isEmpty())
+        return d;
+    const db::Row& r = rows.first();
+    d.found = true;
+    d.name = r[QStringLiteral("ShortName")].toString();
+    d.sampleType = r[QStringLiteral("SampleType")].toString();
+    if (r[QStringLiteral("PrnRR")].toBool())
+        d.range = r[QStringLiteral("Low")].trimmed() + QStringLiteral(" - ") + r[QStringLiteral("High")].trimmed();
+    return d;
+}
+
+void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
+                     const HighLowColours& colours)
+{
+    const int columns = int(grid.samples.size());
+    for (CumulativeRow& row : grid.rows)
+        row.cells = QVector<CumulativeCell>(columns);
+    const bool secretary = group.trimmed().toUpper() == QLatin1String("SECRETARYS");
+    const bool seesAll = seesUnvalidatedCollection(group);
+    for (int c = 0; c < columns; ++c) {
+        const CumulativeSample& s = grid.samples[c];
+        if (s.sampleId == 0)
+            continue;
+        const std::optional<BIEResults> loaded =
+            BIEResults::Load(QStringLiteral("Imm"), QString::number(s.sampleId), QStringLiteral("Results"),
+                             secretary ? 1 : 0, 0, p.site, QStringLiteral("Default"));
+        if (!loaded)
+            continue;
+        for (const BIEResultPtr& r : *loaded) {
+            if (!r)
+                continue;
+            const auto it = std::find_if(grid.rows.begin(), grid.rows.end(),
+                                         [&](const CumulativeRow& row) { return row.code == r->Code; });
+            if (it == grid.rows.end())
+                continue;
+            CumulativeCell& cell = it->cells[c];
+            cell.isSet = true;
+            cell.text = (r->Valid != 0 || seesAll) ? resultAtDp(r->Result, r->Printformat) : QStringLiteral("NV");
+            cell.ownColours = true;
+            const QString interp = QuickInterpImm(*r);
+            if (interp == QLatin1String("High")) {
+                cell.back = colours.highBack;
+                cell.fore = colours.highFore;
+            } else if (interp == QLatin1String("Low ")) {
+                cell.back = colours.lowBack;
+                cell.fore = colours.lowFore;
+            } else {
+                cell.back = QColor(255, 255, 255);
+                cell.fore = QColor(0, 0, 0);
+            }
+        }
+    }
+}
+
+} // namespace qv::history

@@ -1,0 +1,211 @@
+#include "history/screens/frmFullImm.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "history/screens/CumulativePrint.h"
+#include "history/screens/frmFullParaImm.h"
+#include "results/basImmunology.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+
+namespace qv {
+
+using namespace history;
+
+namespace {
+
+QString colourStyle(const QColor& back, const QColor& fore)
+{
+    return QStringLiteral("background: %1; color: %2;").arg(back.name(), fore.name());
+}
+
+} // namespace
+
+frmFullImm::frmFullImm(QWidget* parent) : CumulativeHistory(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Full Immunology History"));
+    if (auto* w = findChild<QWidget*>(QStringLiteral("Label5")))
+        w->hide();
+    lblAandE->hide();
+    dtFrom->hide();
+    dtTo->hide();
+    cmdRefresh->hide();
+    cmdGo->setText(QStringLiteral("Go"));
+    fraHL->setTitle(QStringLiteral("Abnormal Results shown "));
+    lblHigh = fraHL->findChild<QLabel*>(QStringLiteral("lblHigh"));
+    lblLow = fraHL->findChild<QLabel*>(QStringLiteral("lblLow"));
+    const HighLowColours c = HighLowColours::ofUser();
+    lblHigh->setStyleSheet(colourStyle(c.highBack, c.highFore));
+    lblLow->setStyleSheet(colourStyle(c.lowBack, c.lowFore));
+    bPrint = new QPushButton(QStringLiteral("Print"), this);
+    bPrint->setObjectName(QStringLiteral("bPrint"));
+    cmdPara = new QPushButton(QStringLiteral("Paraprotein History"), this);
+    cmdPara->setObjectName(QStringLiteral("cmdPara"));
+    lblNoRes = new QLabel(QStringLiteral("0"), this);
+    lblNoRes->setObjectName(QStringLiteral("lblNoRes"));
+    if (QLayout* l = cmdExcel->parentWidget()->layout()) {
+        l->addWidget(new QLabel(QStringLiteral("No. of Results"), this));
+        l->addWidget(lblNoRes);
+        l->addWidget(cmdPara);
+        l->addWidget(bPrint);
+    }
+    connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
+    connect(cmdPara, &QPushButton::clicked, this, [this] { cmdPara_Click(); });
+    connect(chkChartNumber, &QCheckBox::clicked, this, [this] { m_narrowType = true; });
+}
+
+bool frmFullImm::fillSamples(const QString& countText)
+{
+    const QList<CumulativeSample> samples = immSamples(patient(), resultCountLimit(countText).value_or(0));
+    lblNoRes->setText(QString::number(samples.size()));
+    if (samples.isEmpty())
+        return false;
+    CumulativeGrid& grid = mutableGrid();
+    grid = CumulativeGrid();
+    grid.samples = samples;
+    return true;
+}
+
+void frmFullImm::fillRows(const std::function<void(int, int)>&)
+{
+    CumulativeGrid& grid = mutableGrid();
+    const CumulativeKey p = patient();
+    grid.rows = immTestRows(p);
+    fillImmResults(grid, p, HighLowColours::ofUser());
+    removeEmptyRows(grid);
+}
+
+void frmFullImm::paintGrid()
+{
+    const CumulativeGrid& grid = this->grid();
+    const int columns = int(grid.samples.size());
+    g->setFixedRows(0);
+    g->setFixedCols(0);
+    g->setRows(4 + int(grid.rows.size()));
+    g->setCols(4 + columns);
+    g->setFixedRows(4);
+    g->setFixedCols(4);
+    g->setColWidth(0, 0);
+    g->setColWidth(1, 1600);
+    g->setColWidth(2, m_narrowType ? 495 : 600);
+    g->setColWidth(3, 1400);
+    g->setColAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
+    const QStringList heads{QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("RUN DATE")};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            g->setTextMatrix(r, c, c == 1 ? heads.value(r) : QString());
+    g->setTextMatrix(2, 2, QStringLiteral("S/T"));
+    g->setTextMatrix(2, 3, QStringLiteral("Ref Ranges"));
+    for (int c = 0; c < columns; ++c) {
+        const CumulativeSample& s = grid.samples[c];
+        const int col = 4 + c;
+        g->setColWidth(col, 1500);
+        g->setTextMatrix(0, col, QString::number(s.sampleId));
+        g->setTextMatrix(1, col, s.sampleText());
+        g->setTextMatrix(2, col, s.runText());
+        g->setTextMatrix(3, col, QString());
+    }
+    for (int r = 0; r < grid.rows.size(); ++r) {
+        const CumulativeRow& row = grid.rows[r];
+        const int gr = 4 + r;
+        g->setTextMatrix(gr, 0, row.code);
+        g->setTextMatrix(gr, 1, row.shortName);
+        g->setTextMatrix(gr, 2, row.sampleType);
+        g->setTextMatrix(gr, 3, row.range);
+        for (int c = 0; c < columns; ++c) {
+            const CumulativeCell& cell = row.cells.value(c);
+            const int col = 4 + c;
+            g->setTextMatrix(gr, col, cell.text);
+            g->setCellBackColor(gr, col, cell.ownColours ? cell.back : QColor());
+            g->setCellForeColor(gr, col, cell.ownColours ? cell.fore : QColor());
+            g->setCellFontUnderline(gr, col, cell.underline);
+            g->setCellToolTip(gr, col, IsNumeric(cell.text) ? QString() : cell.text);
+        }
+    }
+    fraHL->setVisible(grid.legend);
+}
+
+QString frmFullImm::exportTitle() const
+{
+    return QStringLiteral("Immunology History\rPatient Name: ") + lblName->text() + QStringLiteral("\r\r");
+}
+
+void frmFullImm::bPrint_Click()
+{
+    trap(moduleName(), QStringLiteral("bPrint_Click"), [&] {
+        CumulativePrintout report = cumulativePrintout(grid(), 5);
+        for (int i = 0; i < report.rows.size(); ++i)
+            report.rows[i].name = ImmShortNameFor(grid().rows[i].code);
+        report.title = QStringLiteral("Cumulative Immunology Report");
+        report.name = lblName->text();
+        report.dob = lblDoB->text();
+        report.chart = lblChart->text();
+        report.sampleTypeColumn = true;
+        report.typeWidth = 5;
+        report.rangeWidth = 13;
+        report.rangeHeading = QStringLiteral("Ref Ranges");
+        report.centredHeadings = true;
+        printCumulativeReport(report);
+    });
+}
+
+// The frame print: the current and previous samples, seven to a page, each
+// page a document of its own; the rows are the grid's.
+void frmFullImm::printReport()
+{
+    const int previous = lblPrevious->text().toInt();
+    const int pages = previous / 7 + 1;
+    const int shown = qMin(int(grid().samples.size()), previous + 1);
+    LinePrinter& p = Printer();
+    for (int page = 1; page <= pages; ++page) {
+        p.setFontName(QStringLiteral("Courier New"));
+        p.setFontSize(14);
+        p.setFontBold(true);
+        p.printLine();
+        p.print(QStringLiteral("Cumulative Immunology Report") + QString(14, QLatin1Char(' ')));
+        p.setFontSize(10);
+        p.setFontBold(false);
+        p.printLine(QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+        p.printLine();
+        p.setFontSize(14);
+        p.setFontBold(true);
+        p.printLine(QStringLiteral(" Patient Name:") + lblName->text());
+        if (!lblDoB->text().trimmed().isEmpty())
+            p.printLine(QStringLiteral("Date of Birth:") +
+                        (IsDate(lblDoB->text()) ? Format(CDate(lblDoB->text()).date(), QStringLiteral("dd/mm/yyyy"))
+                                                : lblDoB->text()));
+        p.printLine(QStringLiteral("        Chart:") + lblChart->text());
+        p.printLine();
+        p.printLine();
+        p.setFontSize(10);
+        p.setFontBold(false);
+        const int first = (page - 1) * 7;
+        const int last = qMin(page * 7, shown);
+        for (const CumulativeRow& row : grid().rows) {
+            p.print(row.shortName);
+            for (int c = first, n = 0; c < last; ++c, ++n) {
+                p.tab(10 + 10 * n);
+                p.print(row.cells.value(c).text);
+            }
+            p.endLine();
+        }
+        p.endDoc();
+    }
+}
+
+void frmFullImm::cmdPara_Click()
+{
+    trap(moduleName(), QStringLiteral("cmdPara_Click"), [&] {
+        auto& f = Screen::instance<frmFullParaImm>();
+        f.setPatient(lblChart->text(), lblName->text(), lblDoB->text(), QString(), QString(), Tn->text());
+        f.showModal();
+    });
+}
+
+} // namespace qv

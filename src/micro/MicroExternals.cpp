@@ -1,0 +1,224 @@
+#include "micro/MicroExternals.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "micro/MicroSample.h"
+#include "results/PrintQueue.h"
+#include <QSet>
+
+namespace qv::micro {
+
+namespace {
+
+const QString Micro = QStringLiteral("Micro");
+
+QString dateCell(const db::Field& f)
+{
+    return f.isNull() ? QString() : Format(f.toDateTime(), QStringLiteral("dd/mmm/yyyy"));
+}
+
+QVariant dateOrNull(const QString& cell)
+{
+    const QDateTime d = ExternalCellDate(cell);
+    return d.isValid() ? QVariant(d) : db::nullDateTime();
+}
+
+qint64 offset()
+{
+    return qint64(MICROOFFSET());
+}
+
+} // namespace
+
+QDateTime ExternalCellDate(const QString& cell)
+{
+    const QString t = cell.trimmed();
+    if (t.isEmpty())
+        return {};
+    for (const char* f : {"dd/MMM/yyyy", "dd/MMM/yyyy HH:mm", "dd/MMM/yyyy HH:mm:ss", "dd/MM/yyyy", "dd/MM/yyyy HH:mm",
+                          "dd/MM/yyyy HH:mm:ss", "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss"}) {
+        const QDateTime d = QLocale::c().toDateTime(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QList<ExternalLine> LoadExternalLines(qint64 stored)
+{
+    QList<ExternalLine> out;
+    for (const db::Row& r : db::rows(
+             0,
+             QStringLiteral("SELECT Analyte, Result, NormalRange, Units, SendTo, SentDate, RetDate, SapCode, "
+                            "COALESCE(Valid, 0), InterimReportDate, InterimReportComment, FinalReportDate, "
+                            "FinalReportComment FROM ExtResults WHERE SampleID = ? ORDER BY OrderList, Analyte"),
+             {stored})) {
+        ExternalLine l;
+        l[0] = r[0].toString();
+        l[1] = r[1].trimmed();
+        l[2] = r[2].toString();
+        l[3] = r[3].toString();
+        l[4] = r[4].toString();
+        l[5] = dateCell(r[5]);
+        l[6] = dateCell(r[6]);
+        l[7] = r[7].trimmed();
+        l[8] = r[8].toInt() == 1 ? QStringLiteral("V") : QString();
+        l[9] = dateCell(r[9]);
+        l[10] = r[10].toString();
+        l[11] = dateCell(r[11]);
+        l[12] = r[12].toString();
+        out.append(l);
+    }
+    return out;
+}
+
+void SaveExternalLines(qint64 stored, const QList<ExternalLine>& lines, const QString& user, const QDateTime& now)
+{
+    db::Transaction t;
+    for (const ExternalLine& l : lines) {
+        if (l[0].trimmed().isEmpty())
+            continue;
+        const QList<db::Row> existing = db::rows(
+            0, QStringLiteral("SELECT Department FROM ExtResults WHERE SampleID = ? AND Analyte = ?"), {stored, l[0]});
+        if (!existing.isEmpty() && existing.first()[0].toString() != Micro)
+            continue;
+        db::upsert(db::Cnxn(0), QStringLiteral("ExtResults"), {QStringLiteral("SampleID"), QStringLiteral("Analyte")},
+                   {{QStringLiteral("Department"), Micro},
+                    {QStringLiteral("SampleID"), stored},
+                    {QStringLiteral("Analyte"), l[0]},
+                    {QStringLiteral("Result"), l[1]},
+                    {QStringLiteral("Units"), l[3]},
+                    {QStringLiteral("SendTo"), l[4]},
+                    {QStringLiteral("SentDate"), dateOrNull(l[5])},
+                    {QStringLiteral("RetDate"), dateOrNull(l[6])},
+                    {QStringLiteral("SapCode"), l[7]},
+                    {QStringLiteral("InterimReportDate"), dateOrNull(l[9])},
+                    {QStringLiteral("InterimReportComment"), l[10]},
+                    {QStringLiteral("FinalReportDate"), dateOrNull(l[11])},
+                    {QStringLiteral("FinalReportComment"), l[12]},
+                    {QStringLiteral("UserName"), user},
+                    {QStringLiteral("DateTimeOfRecord"),
+                     QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()))}});
+    }
+    t.commit();
+}
+
+void DeleteExternal(qint64 stored, const QString& analyte)
+{
+    db::exec(0, QStringLiteral("DELETE FROM ExtResults WHERE SampleID = ? AND Department = 'Micro' AND Analyte = ?"),
+             {stored, analyte});
+}
+
+bool QueueReferredMicroPrint(qint64 stored, const QString& printer)
+{
+    const QList<db::Row> demo =
+        db::rows(0, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"), {stored});
+    if (demo.isEmpty())
+        return false;
+    PrintRequest r;
+    r.SampleID = stored;
+    r.Department = PrintLetter::MicroReferred;
+    r.Initiator = UserName;
+    r.Ward = demo.first()[0].toString();
+    r.Clinician = demo.first()[1].toString();
+    r.GP = demo.first()[2].toString();
+    r.UsePrinter = printer;
+    r.time = PrintTime::Workstation;
+    QueuePrintRequest(r, PrintReuse::PrintRow);
+    return true;
+}
+
+bool HasReferralResults(qint64 stored)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM QuillonResults WHERE SampleID = ?"), {stored});
+}
+
+QList<ExternalLab> ExternalLabs()
+{
+    QList<ExternalLab> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT LabName, Address0, Address1, Address2 FROM "
+                                                       "MicroExtLabName ORDER BY LabName"),
+                                     {}))
+        out.append({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()});
+    return out;
+}
+
+QString AddExternalLab(const ExternalLab& lab)
+{
+    if (lab.name.trimmed().isEmpty())
+        return QStringLiteral("Enter Laboratory Name");
+    if (db::exists(0, QStringLiteral("SELECT 1 FROM MicroExtLabName WHERE LabName = ?"), {lab.name}))
+        return QStringLiteral("Lab Name already entered!");
+    db::insert(db::Cnxn(0), QStringLiteral("MicroExtLabName"),
+               {{QStringLiteral("LabName"), lab.name},
+                {QStringLiteral("Address0"), lab.address0},
+                {QStringLiteral("Address1"), lab.address1},
+                {QStringLiteral("Address2"), lab.address2}});
+    return {};
+}
+
+QList<qint64> LinkedSamples(qint64 typed)
+{
+    const qint64 off = offset();
+    QSet<qint64> seen;
+    QList<qint64> queue{typed + off};
+    bool linked = false;
+    while (!queue.isEmpty()) {
+        const qint64 s = queue.takeFirst();
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID, AssID FROM AssociatedIDs WHERE SampleID = ? "
+                                                           "OR AssID = ?"),
+                                         {s, s})) {
+            linked = true;
+            for (int i = 0; i < 2; ++i) {
+                const qint64 n = r[i].toLongLong();
+                if (!seen.contains(n)) {
+                    seen.insert(n);
+                    queue.append(n);
+                }
+            }
+        }
+    }
+    QList<qint64> out;
+    if (!linked)
+        return out;
+    for (qint64 n : seen)
+        out.append(n - off);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void LinkSamples(qint64 typed, qint64 other)
+{
+    const qint64 a = typed + offset(), b = other + offset();
+    if (db::exists(0, QStringLiteral("SELECT 1 FROM AssociatedIDs WHERE (SampleID = ? AND AssID = ?) OR (SampleID = ? "
+                                     "AND AssID = ?)"),
+                   {a, b, b, a}))
+        return;
+    db::insert(db::Cnxn(0), QStringLiteral("AssociatedIDs"), {{QStringLiteral("SampleID"), a}, {QStringLiteral("AssID"), b}});
+}
+
+void UnlinkSamples(qint64 typed, qint64 other)
+{
+    const qint64 a = typed + offset(), b = other + offset();
+    db::exec(0, QStringLiteral("DELETE FROM AssociatedIDs WHERE (SampleID = ? AND AssID = ?) OR (SampleID = ? AND "
+                               "AssID = ?)"),
+             {a, b, b, a});
+}
+
+qint64 PreviousSampleOfPatient(qint64 typed)
+{
+    const qint64 s = typed + offset();
+    const QList<db::Row> me =
+        db::rows(0, QStringLiteral("SELECT Chart, PatName FROM Demographics WHERE SampleID = ?"), {s});
+    if (me.isEmpty())
+        return 0;
+    const bool same = db::exists(0, QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ? AND Chart = ? AND "
+                                                   "PatName = ?"),
+                                 {s - 1, me.first()[0].toString(), me.first()[1].toString()});
+    return same ? typed - 1 : 0;
+}
+
+} // namespace qv::micro

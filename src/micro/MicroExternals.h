@@ -1,0 +1,52 @@
+#pragma once
+// Referred microbiology tests of a sample (ExtResults rows of department
+// "Micro"), their print request, the outside laboratories and the links
+// between associated samples.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace qv::micro {
+
+// One line of the referred-tests grid, by column: test name, result, normal
+// range, units, send to, sent date, ret date, sap code, V, interim report
+// date, interim report comment, final report date, final report comment.
+using ExternalLine = std::array<QString, 13>;
+
+// Every ExtResults row of the sample (any department), in order-list order.
+QList<ExternalLine> LoadExternalLines(qint64 stored);
+// Stores the lines with a test name as "Micro" rows (dates as dates, a cell
+// that is no date as NULL; normal range and V are not written), in one
+// transaction. A test held by another department's row is left alone.
+void SaveExternalLines(qint64 stored, const QList<ExternalLine>& lines, const QString& user, const QDateTime& now);
+void DeleteExternal(qint64 stored, const QString& analyte);
+// A date cell as stored: "dd/mmm/yyyy" (or with a time) read to a date and time; invalid when no date.
+QDateTime ExternalCellDate(const QString& cell);
+
+// The referred-tests report ("V") of the sample, with its ward, clinician and
+// GP; false (nothing queued) without a Demographics row.
+bool QueueReferredMicroPrint(qint64 stored, const QString& printer);
+// The referral link holds results of the sample.
+bool HasReferralResults(qint64 stored);
+
+// ---- outside laboratories ----
+struct ExternalLab {
+    QString name, address0, address1, address2;
+};
+QList<ExternalLab> ExternalLabs();
+// Adds the laboratory; the message that refuses it, or "" when added.
+QString AddExternalLab(const ExternalLab& lab);
+
+// ---- associated samples (typed numbers) ----
+// Every sample linked to the sample directly or through others (itself
+// included once it has a link), ascending.
+QList<qint64> LinkedSamples(qint64 typed);
+// Links the two samples unless they are linked already (either order).
+void LinkSamples(qint64 typed, qint64 other);
+void UnlinkSamples(qint64 typed, qint64 other);
+// The previous sample number when it has the same chart and name; 0 otherwise.
+qint64 PreviousSampleOfPatient(qint64 typed);
+
+} // namespace qv::micro

@@ -1,0 +1,100 @@
+#pragma once
+// The name-and-value tabs of the microbiology sample screen: fluids and CSF
+// (tab 9, with the in-house chemistry order), RSV (tab 8) and reducing
+// substances (tab 7).
+#include "frame/widgets/modListColours.h"
+#include "micro/screens/MicroSection.h"
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class FluidsSection : public MicroSection {
+public:
+    explicit FluidsSection(frmEditMicrobiologyNew& screen);
+
+    QWidget* page() override;
+    void clear() override;  // ClearFluid
+    bool load() override;   // LoadFluids
+    void save() override;   // SaveFluids
+    void setEntryEnabled(bool enabled) override;
+    void fillNames() override;
+
+    void cmdOrderInHouse_Click();
+    void lblPneuAT_Click(QLabel* label);
+    void lblBATResult_Click();
+    void chkFungal_Click(int index);
+    // Lists > Fluids: 0 appearance ... 6 crystals, 7 the fluid sites.
+    void mnuListsFluidsSub_Click(int index);
+    void FillFluidLists();
+
+    QGroupBox* fraCSF = nullptr;
+    std::array<QLineEdit*, 8> txtBioResult{};
+    std::array<QCheckBox*, 8> chkBio{};
+    QLineEdit* txtInHouseSID = nullptr;
+    QPushButton* cmdOrderInHouse = nullptr;
+    std::array<QLineEdit*, 12> txtHaem{};
+    std::array<QComboBox*, 2> cmbFluidAppearance{};
+    std::array<QComboBox*, 2> cmbFluidGram{};
+    QComboBox* cmbZN = nullptr;
+    QComboBox* cmbFluidLeishmans = nullptr;
+    QComboBox* cmbFluidWetPrep = nullptr;
+    QComboBox* cmbFluidCrystals = nullptr;
+    QLabel* lblPneuAT = nullptr;
+    QLabel* lblLegionellaAT = nullptr;
+    std::array<QCheckBox*, 2> chkFungal{};
+    QLabel* lblBATResult = nullptr;
+    QLineEdit* txtBATComments = nullptr;
+
+private:
+    void edited();
+    QWidget* m_page = nullptr;
+};
+
+class RSVSection : public MicroSection {
+public:
+    explicit RSVSection(frmEditMicrobiologyNew& screen);
+    QWidget* page() override;
+    void clear() override;
+    bool load() override; // LoadRSV
+    void save() override; // SaveRSV
+    void saveWithOthers() override;
+    void setEntryEnabled(bool enabled) override;
+    void fillNames() override;
+    void listEdited(const QString& listType) override;
+    void lblRSV_Click();
+
+    QGroupBox* fraRSV = nullptr;
+    QLabel* lblRSV = nullptr;
+    ColourList ListRSV;
+
+private:
+    QWidget* m_page = nullptr;
+    bool m_touched = false;
+};
+
+class RedSubSection : public MicroSection {
+public:
+    explicit RedSubSection(frmEditMicrobiologyNew& screen);
+    QWidget* page() override;
+    void clear() override;
+    bool load() override; // LoadRedSub
+    void save() override; // SaveRedSub
+    void setEntryEnabled(bool enabled) override;
+    void fillNames() override;
+    void chkRS_Click(int index);
+
+    QGroupBox* fraRedSub = nullptr;
+    std::array<QCheckBox*, 6> chkRS{};
+
+private:
+    QWidget* m_page = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,672 @@
+#include "micro/screens/MicroExternalScreens.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/ReferralViewer.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Pickers.h"
+#include "frame/widgets/Printers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/modExportExcel.h"
+#include "db/Sql.h"
+#include "micro/MicroExternals.h"
+#include "micro/MicroSample.h"
+#include "micro/screens/MicroEvents.h"
+#include "results/basExternals.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditMicroExternals");
+const QString GridFormat = QStringLiteral(
+    "<Test Name                                 |<Result                             |<Normal Range  |<Units    |<Send "
+    "to        |<Sent Date        |<Ret Date          |<Sap Code              |^V  |Interim Report Date |Interim "
+    "Report Comment|Final Report Date   |Final Report Comment  ");
+const QColor Yellow = colourFromStored(vbYellow);
+
+QPushButton* pushButton(const QString& name, const QString& caption, const QString& tip = {})
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setToolTip(tip);
+    return b;
+}
+
+QLabel* label(const QString& name)
+{
+    auto* l = new QLabel;
+    l->setObjectName(name);
+    return l;
+}
+
+class ForcedPrinter final : public PrinterForcing {
+public:
+    explicit ForcedPrinter(QString& printer) : m_printer(printer) {}
+    QString PrintToPrinter() const override { return m_printer; }
+    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
+
+private:
+    QString& m_printer;
+};
+
+void paintButton(QWidget* w, long colour)
+{
+    w->setProperty("backColour", qlonglong(colour));
+    w->setStyleSheet(colour == vbButtonFace
+                         ? QString()
+                         : QStringLiteral("background-color: %1").arg(colourFromStored(colour).name()));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ referred tests of a sample
+
+frmEditMicroExternals::frmEditMicroExternals(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmEditMicroExternals"));
+    setWindowTitle(QStringLiteral("Quorvane - Microbiology External Requests"));
+    auto* top = new QVBoxLayout(this);
+    auto* head = new QGridLayout;
+    txtSampleID = new QLineEdit(QStringLiteral("12345678"));
+    txtSampleID->setObjectName(QStringLiteral("txtSampleID"));
+    udSampleID_up = new QToolButton;
+    udSampleID_up->setObjectName(QStringLiteral("udSampleID_up"));
+    udSampleID_up->setArrowType(Qt::UpArrow);
+    udSampleID_down = new QToolButton;
+    udSampleID_down->setObjectName(QStringLiteral("udSampleID_down"));
+    udSampleID_down->setArrowType(Qt::DownArrow);
+    lblChart = label(QStringLiteral("lblChart"));
+    lblName = label(QStringLiteral("lblName"));
+    lblDoB = label(QStringLiteral("lblDoB"));
+    lblSex = label(QStringLiteral("lblSex"));
+    lblClinDetails = label(QStringLiteral("lblClinDetails"));
+    lblSampleDate = label(QStringLiteral("lblSampleDate"));
+    lblSampleTime = label(QStringLiteral("lblSampleTime"));
+    head->addWidget(new QLabel(QStringLiteral("Sample ID")), 0, 0);
+    head->addWidget(txtSampleID, 0, 1);
+    head->addWidget(udSampleID_up, 0, 2);
+    head->addWidget(udSampleID_down, 0, 3);
+    head->addWidget(new QLabel(QStringLiteral("Chart")), 0, 4);
+    head->addWidget(lblChart, 0, 5);
+    head->addWidget(lblName, 1, 1, 1, 3);
+    head->addWidget(lblDoB, 1, 5);
+    head->addWidget(lblSex, 1, 6);
+    head->addWidget(lblClinDetails, 2, 1, 1, 3);
+    head->addWidget(lblSampleDate, 2, 5);
+    head->addWidget(lblSampleTime, 2, 6);
+    top->addLayout(head);
+    grdExt = new FlexGrid;
+    grdExt->setObjectName(QStringLiteral("grdExt"));
+    grdExt->setCols(13);
+    grdExt->setRows(2);
+    grdExt->setFixedRows(1);
+    grdExt->setFormatString(GridFormat);
+    for (int c : {2, 3, 5})
+        grdExt->setColWidth(c, 1125);
+    connect(grdExt, &FlexGrid::clicked, this, [this] { grdExt_Click(grdExt->mouseRow(), grdExt->mouseCol()); });
+    top->addWidget(grdExt, 1);
+    auto* buttons = new QHBoxLayout;
+    cmdOrderTests = pushButton(QStringLiteral("cmdOrderTests"), QStringLiteral("Order Tests"),
+                               QStringLiteral("Order Tests for Sample"));
+    cmdSave = pushButton(QStringLiteral("cmdSave"), QStringLiteral("Save Details"), QStringLiteral("Save Changes"));
+    cmdDelete = pushButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), QStringLiteral("Delete Test"));
+    cmdPrint = pushButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), QStringLiteral("Print Result"));
+    cmdSetPrinter = pushButton(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
+                               QStringLiteral("Printer Selected Automatically"));
+    cmdExcel = pushButton(QStringLiteral("cmdExcel"), QStringLiteral("Export to Excel"));
+    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"), QStringLiteral("Exit Screen"));
+    cmdQuillonResults = pushButton(QStringLiteral("cmdQuillonResults"), QStringLiteral("NVRL           St. James"));
+    lblExcelInfo = label(QStringLiteral("lblExcelInfo"));
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdOrderTests, cmdSave, cmdDelete, cmdPrint, cmdSetPrinter,
+                                                      cmdExcel, cmdQuillonResults, lblExcelInfo, cmdCancel})
+        buttons->addWidget(w);
+    top->addLayout(buttons);
+    cmdSave->setVisible(false);
+    cmdDelete->setEnabled(false);
+    cmdOrderTests->setEnabled(bool(addToTests));
+
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdOrderTests, &QPushButton::clicked, this, [this] { cmdOrderTests_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdSetPrinter, &QPushButton::clicked, this, [this] { cmdSetPrinter_Click(); });
+    connect(cmdExcel, &QPushButton::clicked, this, [this] {
+        cmdDelete->setEnabled(false);
+        ExportGridToExcel(grdExt, this, QString());
+    });
+    connect(cmdQuillonResults, &QPushButton::clicked, this, [this] { cmdQuillonResults_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    auto step = [this](int by) {
+        const qint64 n = TypedMicroNumber(txtSampleID->text()) + by;
+        txtSampleID->setText(QString::number(n > 0 ? n : 1));
+        LoadSample();
+        LoadExt();
+    };
+    connect(udSampleID_up, &QToolButton::clicked, this, [step] { step(1); });
+    connect(udSampleID_down, &QToolButton::clicked, this, [step] { step(-1); });
+    onLostFocus(txtSampleID, [this] {
+        LoadSample();
+        LoadExt();
+    });
+}
+
+void frmEditMicroExternals::Form_Activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    LoadSample();
+    LoadExt();
+}
+
+void frmEditMicroExternals::Form_Unload()
+{
+    PrintToPrinter.clear();
+    m_activated = false;
+}
+
+bool frmEditMicroExternals::saveShown() const
+{
+    return !cmdSave->isHidden();
+}
+
+void frmEditMicroExternals::LoadSample()
+{
+    LoadDemographics();
+    LoadExternals();
+    ShowSaveButton(false);
+    cmdDelete->setEnabled(false);
+}
+
+void frmEditMicroExternals::LoadDemographics()
+{
+    for (QLabel* l : {lblName, lblDoB, lblChart, lblSex})
+        l->clear();
+    if (txtSampleID->text().trimmed().isEmpty())
+        return;
+    trap(kModule, QStringLiteral("LoadDemographics"), [&] {
+        const QList<db::Row> rows = db::rows(
+            0, QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE FROM Demographics WHERE SampleID = ?"),
+            {StoredMicroNumber(txtSampleID->text())});
+        if (rows.isEmpty())
+            return;
+        const db::Row& r = rows.first();
+        lblName->setText(r[0].trimmed());
+        lblDoB->setText(r[2].isNull() ? QString() : r[2].toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        lblChart->setText(r[3].toString());
+        const QString sex = r[1].trimmed().left(1).toUpper();
+        lblSex->setText(sex == QLatin1String("M")   ? QStringLiteral("Male")
+                        : sex == QLatin1String("F") ? QStringLiteral("Female")
+                                                    : QString());
+    });
+}
+
+void frmEditMicroExternals::LoadExternals()
+{
+    if (txtSampleID->text().trimmed().isEmpty())
+        return;
+    trap(kModule, QStringLiteral("LoadExternals"), [&] {
+        grdExt->setRows(2);
+        grdExt->clear();
+        grdExt->setFormatString(GridFormat);
+        for (int c : {2, 3, 5})
+            grdExt->setColWidth(c, 1125);
+        for (const ExternalLine& l : LoadExternalLines(StoredMicroNumber(txtSampleID->text())))
+            grdExt->addItem(QStringList(l.begin(), l.end()).join(QLatin1Char('\t')));
+        if (grdExt->rows() > 2)
+            grdExt->removeItem(1);
+    });
+}
+
+void frmEditMicroExternals::LoadExt()
+{
+    if (txtSampleID->text().trimmed().isEmpty())
+        return;
+    trap(kModule, QStringLiteral("LoadExt"), [&] {
+        paintButton(cmdQuillonResults,
+                    HasReferralResults(StoredMicroNumber(txtSampleID->text())) ? vbYellow : vbButtonFace);
+    });
+}
+
+// While Save shows, the sample cannot change under unsaved edits.
+void frmEditMicroExternals::ShowSaveButton(bool visible)
+{
+    cmdSave->setVisible(visible);
+    txtSampleID->setEnabled(!visible);
+    udSampleID_up->setEnabled(!visible);
+    udSampleID_down->setEnabled(!visible);
+}
+
+bool frmEditMicroExternals::markedForDeletion(int row) const
+{
+    return grdExt->cellBackColor(row, 0) == Yellow;
+}
+
+void frmEditMicroExternals::grdExt_Click(int row, int col)
+{
+    cmdDelete->setEnabled(false);
+    if (row < 1 || row >= grdExt->rows())
+        return;
+    const QString test = grdExt->textMatrix(row, 0);
+    switch (col) {
+    case 0:
+        if (test.trimmed().isEmpty())
+            return;
+        if (markedForDeletion(row)) {
+            grdExt->setCellBackColor(row, 0, QColor());
+            grdExt->setCellForeColor(row, 0, QColor());
+        } else {
+            grdExt->setCellBackColor(row, 0, Yellow);
+            grdExt->setCellForeColor(row, 0, Qt::black);
+            cmdDelete->setEnabled(true);
+        }
+        return;
+    case 1:
+    case 7: {
+        const QString prompt = col == 1 ? QStringLiteral("Enter result for ") : QStringLiteral("Enter Sap Code for ");
+        const QString answer = iBOX(prompt + test, QStringLiteral("Quorvane"), grdExt->textMatrix(row, col));
+        if (answer.isEmpty())
+            return;
+        grdExt->setTextMatrix(row, col, answer);
+        if (col == 1)
+            grdExt->setTextMatrix(row, 6, Format(Clock::now().date(), QStringLiteral("dd/mmm/yyyy")));
+        ShowSaveButton(true);
+        return;
+    }
+    case 5:
+    case 6:
+    case 9:
+    case 11: {
+        frmEnterDate d;
+        d.DateVal = grdExt->textMatrix(row, col);
+        d.showModal();
+        grdExt->setTextMatrix(row, col, d.DateVal);
+        ShowSaveButton(true);
+        return;
+    }
+    case 10:
+    case 12: {
+        frmEnterComment c;
+        c.txtComment->setText(grdExt->textMatrix(row, col));
+        c.showModal();
+        grdExt->setTextMatrix(row, col, c.txtComment->text());
+        ShowSaveButton(true);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void frmEditMicroExternals::cmdSave_Click()
+{
+    cmdDelete->setEnabled(false);
+    ShowSaveButton(false);
+    const qint64 typed = TypedMicroNumber(txtSampleID->text());
+    txtSampleID->setText(QString::number(typed));
+    if (typed == 0)
+        return;
+    const bool saved = trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+        QList<ExternalLine> lines;
+        for (int r = 1; r < grdExt->rows(); ++r) {
+            ExternalLine l;
+            for (int c = 0; c < 13; ++c)
+                l[size_t(c)] = grdExt->textMatrix(r, c);
+            lines.append(l);
+        }
+        SaveExternalLines(StoredMicroNumber(txtSampleID->text()), lines, UserName, Clock::now());
+    });
+    if (saved)
+        unload();
+    else
+        ShowSaveButton(true);
+}
+
+void frmEditMicroExternals::cmdDelete_Click()
+{
+    cmdDelete->setEnabled(false);
+    for (int r = 1; r < grdExt->rows(); ++r) {
+        if (!markedForDeletion(r))
+            continue;
+        const QString test = grdExt->textMatrix(r, 0);
+        if (iMsg(QStringLiteral("Delete ") + test + QStringLiteral("?"), vbYesNo) != vbYes)
+            return;
+        trap(kModule, QStringLiteral("cmdDelete_Click"), [&] {
+            DeleteExternal(StoredMicroNumber(txtSampleID->text()), test);
+            if (grdExt->rows() == 2)
+                grdExt->addItem(QString());
+            grdExt->removeItem(r);
+        });
+        return;
+    }
+}
+
+void frmEditMicroExternals::cmdOrderTests_Click()
+{
+    cmdDelete->setEnabled(false);
+    if (!addToTests)
+        return;
+    MicroReferredOrder o;
+    o.sex = lblSex->text();
+    o.SampleID = QString::number(StoredMicroNumber(txtSampleID->text()));
+    o.ClinDetails = lblClinDetails->text();
+    o.SampleDate = lblSampleDate->text();
+    o.SampleTime = lblSampleTime->text();
+    addToTests(o);
+    LoadExternals();
+    ShowSaveButton(true);
+}
+
+void frmEditMicroExternals::cmdPrint_Click()
+{
+    const qint64 typed = TypedMicroNumber(txtSampleID->text());
+    txtSampleID->setText(QString::number(typed));
+    if (typed == 0)
+        return;
+    trap(kModule, QStringLiteral("cmdPrint_Click"),
+         [&] { QueueReferredMicroPrint(StoredMicroNumber(txtSampleID->text()), PrintToPrinter); });
+}
+
+void frmEditMicroExternals::cmdSetPrinter_Click()
+{
+    ForcedPrinter forced(PrintToPrinter);
+    auto& chooser = Screen::instance<frmForcePrinter>();
+    chooser.f = &forced;
+    chooser.showModal();
+    if (Screen::isLoaded<frmForcePrinter>())
+        chooser.f = nullptr;
+    if (PrintToPrinter == QLatin1String("Automatic Selection"))
+        PrintToPrinter.clear();
+    if (!PrintToPrinter.isEmpty()) {
+        paintButton(cmdSetPrinter, vbRed);
+        cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
+    } else {
+        paintButton(cmdSetPrinter, vbButtonFace);
+        cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
+    }
+}
+
+void frmEditMicroExternals::cmdQuillonResults_Click()
+{
+    if (cmdQuillonResults->property("backColour").toLongLong() != vbYellow)
+        return;
+    StartReferralViewer(StoredMicroNumber(txtSampleID->text()), UserName, QStringLiteral("Quillon"), kModule);
+}
+
+void frmEditMicroExternals::cmdCancel_Click()
+{
+    if (saveShown() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) != vbYes)
+        return;
+    unload();
+}
+
+// ------------------------------------------------------------------ picker of referred tests
+
+frmMicroOrderExternal::frmMicroOrderExternal(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmMicroOrderExternal"));
+    setWindowTitle(QStringLiteral("Add to External Tests Requested"));
+    auto* top = new QHBoxLayout(this);
+    treTests = new QTreeWidget;
+    treTests->setObjectName(QStringLiteral("treTests"));
+    treTests->setHeaderHidden(true);
+    lstPanels = new QListWidget;
+    lstPanels->setObjectName(QStringLiteral("lstPanels"));
+    lstOrder = new QListWidget;
+    lstOrder->setObjectName(QStringLiteral("lstOrder"));
+    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    top->addWidget(treTests);
+    top->addWidget(lstPanels);
+    auto* right = new QVBoxLayout;
+    right->addWidget(lstOrder);
+    right->addWidget(cmdCancel);
+    top->addLayout(right);
+    trap(QStringLiteral("frmMicroOrderExternal"), QStringLiteral("Form_Load"), [&] {
+        auto* root = new QTreeWidgetItem(treTests, {QStringLiteral("Tests")});
+        QHash<QString, QTreeWidgetItem*> nodes;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            nodes.insert(QString(QLatin1Char(c)), new QTreeWidgetItem(root, {QString(QLatin1Char(c))}));
+        for (char c = '0'; c <= '9'; ++c)
+            nodes.insert(QStringLiteral("#") + QLatin1Char(c), new QTreeWidgetItem(root, {QString(QLatin1Char(c))}));
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE "
+                                                           "Department = 'Micro' ORDER BY AnalyteName"),
+                                         {})) {
+            const QString name = r[0].toString();
+            if (name.isEmpty())
+                continue;
+            const QChar first = name.at(0).toUpper();
+            const QString key = first.isDigit() ? QStringLiteral("#") + first : QString(first);
+            // A name starting with another character goes under the root.
+            new QTreeWidgetItem(nodes.value(key, root), {name});
+        }
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT PanelName FROM ExtPanels WHERE Department = "
+                                                           "'Micro' ORDER BY PanelName"),
+                                         {}))
+            lstPanels->addItem(r[0].toString());
+    });
+    connect(treTests, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { treTests_Click(item->text(0)); });
+    connect(lstPanels, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { lstPanels_Click(i->text()); });
+    connect(lstOrder, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { lstOrder_Click(lstOrder->row(i)); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmMicroOrderExternal::treTests_Click(const QString& nodeText)
+{
+    trap(QStringLiteral("frmMicroOrderExternal"), QStringLiteral("treTests_Click"), [&] {
+        const qint64 n = db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM ExternalDefinitions WHERE Department = "
+                                                      "'Micro' AND AnalyteName = ?"),
+                                    {nodeText.trimmed()})
+                             .toLongLong();
+        for (qint64 i = 0; i < n; ++i)
+            lstOrder->addItem(nodeText.trimmed());
+    });
+}
+
+void frmMicroOrderExternal::lstPanels_Click(const QString& panel)
+{
+    trap(QStringLiteral("frmMicroOrderExternal"), QStringLiteral("lstPanels_Click"), [&] {
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Content FROM ExtPanels WHERE Department = 'Micro' AND "
+                                                           "PanelName = ?"),
+                                         {panel}))
+            lstOrder->addItem(eNumber2Name(r[0].toString(), QStringLiteral("Micro")));
+    });
+}
+
+void frmMicroOrderExternal::lstOrder_Click(int row)
+{
+    QListWidgetItem* item = lstOrder->item(row);
+    if (!item)
+        return;
+    if (iMsg(QStringLiteral("Remove ") + item->text() + QStringLiteral(" from tests requested?"), vbYesNo) == vbYes)
+        delete lstOrder->takeItem(row);
+}
+
+// The picks go to the referred-tests grid with their laboratory as "Send to"
+// and the time as "Sent Date", so that a save stores them as sent, not as
+// results.
+void frmMicroOrderExternal::cmdCancel_Click()
+{
+    if (target) {
+        const QString now = Format(Clock::now(), QStringLiteral("dd/mm/yyyy hh:nn"));
+        for (int i = 0; i < lstOrder->count(); ++i) {
+            const QString name = lstOrder->item(i)->text();
+            QStringList cells(13);
+            cells[0] = name;
+            cells[4] = eName2SendTo(name, QStringLiteral("Micro"));
+            cells[5] = now;
+            target->grdExt->addItem(cells.join(QLatin1Char('\t')));
+        }
+        if (target->grdExt->rows() > 2 && target->grdExt->textMatrix(1, 0).isEmpty())
+            target->grdExt->removeItem(1);
+        if (lstOrder->count() > 0)
+            target->ShowSaveButton(true);
+    }
+    unload();
+}
+
+// ------------------------------------------------------------------ outside laboratories
+
+frmMicroExtRequestTo::frmMicroExtRequestTo(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmMicroExtRequestTo"));
+    setWindowTitle(QStringLiteral("Quorvane"));
+    auto* top = new QVBoxLayout(this);
+    g = new FlexGrid;
+    g->setObjectName(QStringLiteral("g"));
+    g->setCols(4);
+    g->setRows(2);
+    g->setFixedRows(1);
+    top->addWidget(g, 1);
+    auto* form = new QGridLayout;
+    txtLabName = new QLineEdit;
+    txtLabName->setObjectName(QStringLiteral("txtLabName"));
+    form->addWidget(new QLabel(QStringLiteral("Lab Name")), 0, 0);
+    form->addWidget(txtLabName, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+        txtAddress[size_t(i)] = new QLineEdit;
+        txtAddress[size_t(i)]->setObjectName(QStringLiteral("txtAddress_%1").arg(i));
+        form->addWidget(txtAddress[size_t(i)], i + 1, 1);
+    }
+    form->addWidget(new QLabel(QStringLiteral("Address")), 1, 0);
+    top->addLayout(form);
+    cmdAdd = pushButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("E&xit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdAdd);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    FillGrid();
+}
+
+void frmMicroExtRequestTo::FillGrid()
+{
+    trap(QStringLiteral("frmMicroExtRequestTo"), QStringLiteral("FillGrid"), [&] {
+        g->setRows(2);
+        g->clear();
+        g->setFormatString(QStringLiteral("<Lab Name                           |<Address                            |<    "
+                                          "                                           |<                              "
+                                          "                "));
+        for (const ExternalLab& l : ExternalLabs())
+            g->addItem(QStringList{l.name, l.address0, l.address1, l.address2}.join(QLatin1Char('\t')));
+        if (g->rows() > 2)
+            g->removeItem(1);
+    });
+}
+
+void frmMicroExtRequestTo::cmdAdd_Click()
+{
+    trap(QStringLiteral("frmMicroExtRequestTo"), QStringLiteral("cmdAdd_Click"), [&] {
+        const QString refusal = AddExternalLab(
+            {txtLabName->text(), txtAddress[0]->text(), txtAddress[1]->text(), txtAddress[2]->text()});
+        if (refusal == QLatin1String("Enter Laboratory Name")) {
+            iMsg(refusal);
+            return;
+        }
+        if (!refusal.isEmpty()) {
+            iMsg(refusal);
+            txtLabName->clear();
+            return;
+        }
+        txtLabName->clear();
+        for (QLineEdit* e : txtAddress)
+            e->clear();
+        FillGrid();
+    });
+}
+
+// ------------------------------------------------------------------ associated samples
+
+frmAssociate::frmAssociate(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmAssociate"));
+    setWindowTitle(QStringLiteral("Quorvane - Associated Sample ID's"));
+    auto* top = new QVBoxLayout(this);
+    lblSID = label(QStringLiteral("lblSID"));
+    lblChart = label(QStringLiteral("lblChart"));
+    lblName = label(QStringLiteral("lblName"));
+    auto* head = new QHBoxLayout;
+    head->addWidget(lblSID);
+    head->addWidget(lblChart);
+    head->addWidget(lblName);
+    top->addLayout(head);
+    lstAss = new QListWidget;
+    lstAss->setObjectName(QStringLiteral("lstAss"));
+    lstAss->setSelectionMode(QAbstractItemView::MultiSelection);
+    top->addWidget(lstAss, 1);
+    txtAdd = new QLineEdit;
+    txtAdd->setObjectName(QStringLiteral("txtAdd"));
+    installKeyFilter(txtAdd, 5, false);
+    cmdAdd = pushButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdRemove = pushButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("&save"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(txtAdd);
+    row->addWidget(cmdAdd);
+    row->addWidget(cmdRemove);
+    row->addWidget(cmdCancel);
+    top->addLayout(row);
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdRemove, &QPushButton::clicked, this, [this] { cmdRemove_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmAssociate::Form_Activate()
+{
+    LoadLinks();
+    if (lstAss->count() == 0)
+        trap(QStringLiteral("frmAssociate"), QStringLiteral("Form_Activate"), [&] {
+            const qint64 previous = PreviousSampleOfPatient(lblSID->text().toLongLong());
+            txtAdd->setText(previous > 0 ? QString::number(previous) : QString());
+        });
+}
+
+void frmAssociate::LoadLinks()
+{
+    trap(QStringLiteral("frmAssociate"), QStringLiteral("LoadLinks"), [&] {
+        lstAss->clear();
+        for (qint64 n : LinkedSamples(lblSID->text().toLongLong()))
+            lstAss->addItem(QString::number(n));
+    });
+}
+
+void frmAssociate::cmdAdd_Click()
+{
+    if (txtAdd->text().trimmed().isEmpty())
+        return;
+    trap(QStringLiteral("frmAssociate"), QStringLiteral("cmdAdd_Click"),
+         [&] { LinkSamples(lblSID->text().toLongLong(), txtAdd->text().trimmed().toLongLong()); });
+    txtAdd->clear();
+    LoadLinks();
+}
+
+void frmAssociate::cmdRemove_Click()
+{
+    trap(QStringLiteral("frmAssociate"), QStringLiteral("cmdRemove_Click"), [&] {
+        for (int i = lstAss->count() - 1; i >= 0; --i)
+            if (lstAss->item(i)->isSelected()) {
+                UnlinkSamples(lblSID->text().toLongLong(), lstAss->item(i)->text().toLongLong());
+                delete lstAss->takeItem(i);
+            }
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,133 @@
+#pragma once
+// Referred microbiology tests: the sample's tests sent to outside
+// laboratories (frmEditMicroExternals), the picker of further tests
+// (frmMicroOrderExternal), the outside laboratories (frmMicroExtRequestTo)
+// and the links between associated samples (frmAssociate).
+#include "frame/widgets/Screen.h"
+#include <QString>
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+namespace qv {
+
+class FlexGrid;
+
+// What the referred-test ordering screen is given.
+struct MicroReferredOrder {
+    QString sex, SampleID, ClinDetails, SampleDate, SampleTime;
+    QString Department = QStringLiteral("Micro");
+};
+
+class frmEditMicroExternals : public Screen {
+    Q_OBJECT
+public:
+    explicit frmEditMicroExternals(QWidget* parent = nullptr);
+
+    // The referred-test ordering screen (unset: Order Tests does nothing).
+    static inline std::function<void(const MicroReferredOrder&)> addToTests;
+
+    QString PrintToPrinter;
+    QString Department;
+
+    QLineEdit* txtSampleID;
+    QToolButton* udSampleID_up;
+    QToolButton* udSampleID_down;
+    QLabel* lblChart;
+    QLabel* lblName;
+    QLabel* lblDoB;
+    QLabel* lblSex;
+    QLabel* lblClinDetails;
+    QLabel* lblSampleDate;
+    QLabel* lblSampleTime;
+    FlexGrid* grdExt;
+    QPushButton* cmdOrderTests;
+    QPushButton* cmdSave;
+    QPushButton* cmdDelete;
+    QPushButton* cmdPrint;
+    QPushButton* cmdSetPrinter;
+    QPushButton* cmdExcel;
+    QPushButton* cmdCancel;
+    QPushButton* cmdQuillonResults;
+    QLabel* lblExcelInfo;
+
+    void LoadSample();
+    void LoadExt();
+    void ShowSaveButton(bool visible);
+    void grdExt_Click(int row, int col);
+    void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdOrderTests_Click();
+    void cmdPrint_Click();
+    void cmdSetPrinter_Click();
+    void cmdQuillonResults_Click();
+    void cmdCancel_Click();
+    bool saveShown() const;
+    bool markedForDeletion(int row) const;
+
+protected:
+    void Form_Activate() override;
+    void Form_Unload() override;
+
+private:
+    void LoadDemographics();
+    void LoadExternals();
+    bool m_activated = false;
+};
+
+class frmMicroOrderExternal : public Screen {
+    Q_OBJECT
+public:
+    explicit frmMicroOrderExternal(QWidget* parent = nullptr);
+    // The referred-tests screen the picks are added to.
+    frmEditMicroExternals* target = nullptr;
+    QTreeWidget* treTests;
+    QListWidget* lstPanels;
+    QListWidget* lstOrder;
+    QPushButton* cmdCancel;
+    void treTests_Click(const QString& nodeText);
+    void lstPanels_Click(const QString& panel);
+    void lstOrder_Click(int row);
+    void cmdCancel_Click();
+};
+
+class frmMicroExtRequestTo : public Screen {
+    Q_OBJECT
+public:
+    explicit frmMicroExtRequestTo(QWidget* parent = nullptr);
+    FlexGrid* g;
+    QLineEdit* txtLabName;
+    std::array<QLineEdit*, 3> txtAddress{};
+    QPushButton* cmdAdd;
+    QPushButton* cmdCancel;
+    void FillGrid();
+    void cmdAdd_Click();
+};
+
+class frmAssociate : public Screen {
+    Q_OBJECT
+public:
+    explicit frmAssociate(QWidget* parent = nullptr);
+    QLabel* lblSID;
+    QLabel* lblChart;
+    QLabel* lblName;
+    QListWidget* lstAss;
+    QLineEdit* txtAdd;
+    QPushButton* cmdAdd;
+    QPushButton* cmdRemove;
+    QPushButton* cmdCancel;
+    void LoadLinks();
+    void cmdAdd_Click();
+    void cmdRemove_Click();
+
+protected:
+    void Form_Activate() override;
+};
+
+} // namespace qv

@@ -1,0 +1,405 @@
+#include "micro/screens/MicroOrderScreens.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/MicroOrders.h"
+#include "micro/MicroSample.h"
+#include "micro/MicroSite.h"
+#include "micro/screens/MicroEvents.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+constexpr long QuestionColour = 12632064;
+const QString CancelQuestion = QStringLiteral("Cancel without Saving?");
+const char* const GreenTick = "\u2714";
+const char* const RedCross = "\u2718";
+
+QPushButton* pushButton(const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ faecal order
+
+frmMicroOrderFaecesNew::frmMicroOrderFaecesNew(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmMicroOrderFaecesNew"));
+    setWindowTitle(QStringLiteral("Quorvane"));
+    auto* top = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    txtSampleID = new QLineEdit;
+    txtSampleID->setObjectName(QStringLiteral("txtSampleID"));
+    txtSampleID->setMaxLength(12);
+    bar->addWidget(new QLabel(QStringLiteral("Sample ID")));
+    bar->addWidget(txtSampleID);
+    top->addLayout(bar);
+    auto* frFaeces = new QGroupBox(QStringLiteral("Faecal Requests"));
+    frFaeces->setObjectName(QStringLiteral("frFaeces"));
+    auto* g = new QGridLayout(frFaeces);
+    static const char* const captions[18] = {"C && S", "Salmonella / Shigella", "Campylobacter", "Coli 0157",
+                                             "Cryptosporidium", "Rota", "Adeno", "", "", "Occult Blood", "O / P",
+                                             "Toxin A/B", "H.Pylori", "Red Sub", "C.Diff Culture", "GDH", "PCR",
+                                             "Gardia lambila"};
+    for (int i = 0; i < 18; ++i) {
+        auto* c = new QCheckBox(QString::fromUtf8(captions[i]));
+        c->setObjectName(QStringLiteral("chkFaecal_%1").arg(i));
+        connect(c, &QCheckBox::clicked, this, [this, i] { chkFaecal_Click(i); });
+        chkFaecal[size_t(i)] = c;
+        g->addWidget(c, i % 9, i / 9);
+    }
+    chkKCandS = new QCheckBox(QStringLiteral("K - C && S"));
+    chkKCandS->setObjectName(QStringLiteral("chkKCandS"));
+    connect(chkKCandS, &QCheckBox::clicked, this, [this] { chkKCandS_Click(); });
+    g->addWidget(chkKCandS, 9, 0);
+    top->addWidget(frFaeces);
+    auto* buttons = new QHBoxLayout;
+    cmdSave = pushButton(QStringLiteral("cmdSave"), QStringLiteral("Save"));
+    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    // Another number typed: its order is loaded; leaving the box unchanged
+    // keeps the ticks.
+    onLostFocus(txtSampleID, [this] {
+        if (txtSampleID->text() != m_loadedNumber)
+            LoadFaecalOrders();
+    });
+    cmdSave->setEnabled(false);
+}
+
+void frmMicroOrderFaecesNew::showEvent(QShowEvent* e)
+{
+    Screen::showEvent(e);
+    // The order is loaded when the screen opens, not at every activation,
+    // so a message box in between does not drop unsaved ticks.
+    if (!m_loaded) {
+        m_loaded = true;
+        LoadFaecalOrders();
+    }
+}
+
+void frmMicroOrderFaecesNew::LoadFaecalOrders()
+{
+    trap(QStringLiteral("frmMicroOrderFaecesNew"), QStringLiteral("LoadFaecalOrders"), [&] {
+        m_loadedNumber = txtSampleID->text();
+        for (QCheckBox* c : chkFaecal)
+            c->setChecked(false);
+        const FaecalOrder order = GetFaecalOrder(TypedMicroNumber(txtSampleID->text()));
+        for (int i = 0; i < 18; ++i)
+            chkFaecal[size_t(i)]->setChecked(order.flags[size_t(i)]);
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frmMicroOrderFaecesNew::chkFaecal_Click(int index)
+{
+    Q_UNUSED(index);
+    cmdSave->setEnabled(true);
+    chkKCandS->setChecked(chkFaecal[0]->isChecked() && chkFaecal[5]->isChecked() && chkFaecal[6]->isChecked());
+    if (chkFaecal[0]->isChecked()) {
+        for (int i : {1, 2, 3})
+            chkFaecal[size_t(i)]->setChecked(true);
+        const QString site = HospName[0].toUpper();
+        if (site == QLatin1String("DRANWICK") || site == QLatin1String("VELMOOR"))
+            chkFaecal[4]->setChecked(true);
+    }
+}
+
+void frmMicroOrderFaecesNew::chkKCandS_Click()
+{
+    if (chkKCandS->isChecked())
+        for (int i = 0; i <= 6; ++i)
+            chkFaecal[size_t(i)]->setChecked(true);
+    cmdSave->setEnabled(true);
+}
+
+bool frmMicroOrderFaecesNew::SaveDetails()
+{
+    FaecalOrder order;
+    for (int i = 0; i < 18; ++i)
+        order.flags[size_t(i)] = chkFaecal[size_t(i)]->isChecked();
+    if (!order.any()) {
+        iMsg(QStringLiteral("Nothing to Save!"), vbExclamation, QStringLiteral("Quorvane"), QuestionColour);
+        cmdSave->setEnabled(false);
+        return false;
+    }
+    return trap(QStringLiteral("frmMicroOrderFaecesNew"), QStringLiteral("SaveDetails"), [&] {
+        const qint64 stored = StoredMicroNumber(txtSampleID->text());
+        if (stored == 0)
+            fail(QStringLiteral("No sample number"));
+        SaveFaecalOrderScreen(stored, order);
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frmMicroOrderFaecesNew::cmdSave_Click()
+{
+    if (SaveDetails()) {
+        m_loaded = false;
+        hideScreen();
+    }
+}
+
+void frmMicroOrderFaecesNew::cmdCancel_Click()
+{
+    if (cmdSave->isEnabled() &&
+        iMsg(CancelQuestion, vbYesNo, QStringLiteral("Quorvane"), QuestionColour) != vbYes)
+        return;
+    cmdSave->setEnabled(false);
+    m_loaded = false;
+    hideScreen();
+}
+
+// ------------------------------------------------------------------ urine order
+
+frmMicroOrderUrine::frmMicroOrderUrine(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmMicroOrderUrine"));
+    setWindowTitle(QStringLiteral("Quorvane - Urine Order"));
+    auto* top = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    txtSampleID = new QLineEdit;
+    txtSampleID->setObjectName(QStringLiteral("txtSampleID"));
+    bar->addWidget(new QLabel(QStringLiteral("Sample ID")));
+    bar->addWidget(txtSampleID);
+    top->addLayout(bar);
+    auto* frUrine = new QGroupBox(QStringLiteral("Urine Requests"));
+    frUrine->setObjectName(QStringLiteral("frUrine"));
+    auto* u = new QVBoxLayout(frUrine);
+    static const char* const tests[3] = {"C && S", "Pregnancy", "Red Sub"};
+    for (int i = 0; i < 3; ++i) {
+        chkUrine[size_t(i)] = new QCheckBox(QLatin1String(tests[i]));
+        chkUrine[size_t(i)]->setObjectName(QStringLiteral("chkUrine_%1").arg(i));
+        connect(chkUrine[size_t(i)], &QCheckBox::clicked, this, [this] { cmdSave->setEnabled(true); });
+        u->addWidget(chkUrine[size_t(i)]);
+    }
+    auto* frame2 = new QGroupBox(QStringLiteral("Urine Sample"));
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* t = new QVBoxLayout(frame2);
+    static const char* const types[6] = {"MSU", "CSU", "BSU", "SPA", "FVU", "EMU"};
+    for (int i = 0; i < 6; ++i) {
+        optU[size_t(i)] = new QRadioButton(QLatin1String(types[i]));
+        optU[size_t(i)]->setObjectName(QStringLiteral("optU_%1").arg(i));
+        connect(optU[size_t(i)], &QRadioButton::clicked, this, [this] { cmdSave->setEnabled(true); });
+        t->addWidget(optU[size_t(i)]);
+    }
+    optU[0]->setChecked(true);
+    grdUrineTests = new FlexGrid;
+    grdUrineTests->setObjectName(QStringLiteral("grdUrineTests"));
+    connect(grdUrineTests, &FlexGrid::clicked, this, [this] { grdUrineTests_Click(grdUrineTests->mouseRow()); });
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(frUrine);
+    middle->addWidget(frame2);
+    middle->addWidget(grdUrineTests);
+    top->addLayout(middle);
+    auto* buttons = new QHBoxLayout;
+    cmdSave = pushButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    onLostFocus(txtSampleID, [this] {
+        if (txtSampleID->text() != m_loadedNumber)
+            LoadDetails();
+    });
+    cmdSave->setEnabled(false);
+}
+
+void frmMicroOrderUrine::showEvent(QShowEvent* e)
+{
+    Screen::showEvent(e);
+    if (!m_loaded) {
+        m_loaded = true;
+        LoadDetails();
+    }
+}
+
+QString frmMicroOrderUrine::SiteDetails() const
+{
+    for (QRadioButton* o : optU)
+        if (o->isChecked())
+            return o->text();
+    return {};
+}
+
+// The urinalysis tests in use, each first with the red cross.
+void frmMicroOrderUrine::InitializeGrid()
+{
+    grdUrineTests->setCols(3);
+    grdUrineTests->setRows(2);
+    grdUrineTests->setFixedRows(1);
+    grdUrineTests->clear();
+    grdUrineTests->setColWidth(0, 0);
+    grdUrineTests->setColWidth(1, 1400);
+    grdUrineTests->setColWidth(2, 240);
+    for (const UrinalysisTest& t : UrinalysisTests())
+        grdUrineTests->addItem(t.code + QLatin1Char('\t') + t.name + QLatin1Char('\t') + QString::fromUtf8(RedCross));
+    if (grdUrineTests->rows() > 2)
+        grdUrineTests->removeItem(1);
+}
+
+void frmMicroOrderUrine::LoadDetails()
+{
+    trap(QStringLiteral("frmMicroOrderUrine"), QStringLiteral("LoadDetails"), [&] {
+        m_loadedNumber = txtSampleID->text();
+        InitializeGrid();
+        for (QCheckBox* c : chkUrine)
+            c->setChecked(false);
+        const qint64 stored = StoredMicroNumber(txtSampleID->text());
+        if (const auto order = LoadUrineOrder(stored)) {
+            chkUrine[0]->setChecked(order->cs);
+            chkUrine[1]->setChecked(order->pregnancy);
+            chkUrine[2]->setChecked(order->redSub);
+        }
+        if (const auto site = LoadMicroSiteDetails(stored))
+            for (QRadioButton* o : optU)
+                if (o->text() == site->SiteDetails)
+                    o->setChecked(true);
+        cmdSave->setEnabled(false);
+    });
+}
+
+bool frmMicroOrderUrine::ticked(int row) const
+{
+    return grdUrineTests->textMatrix(row, 2) == QString::fromUtf8(GreenTick);
+}
+
+void frmMicroOrderUrine::grdUrineTests_Click(int row)
+{
+    if (row < 1 || row >= grdUrineTests->rows() || grdUrineTests->textMatrix(row, 0).isEmpty())
+        return;
+    grdUrineTests->setTextMatrix(row, 2,
+                                 QString::fromUtf8(grdUrineTests->textMatrix(row, 2) == QString::fromUtf8(RedCross)
+                                                       ? GreenTick
+                                                       : RedCross));
+    cmdSave->setEnabled(true);
+}
+
+bool frmMicroOrderUrine::SaveDetails()
+{
+    return trap(QStringLiteral("frmMicroOrderUrine"), QStringLiteral("SaveDetails"), [&] {
+        const qint64 stored = StoredMicroNumber(txtSampleID->text());
+        if (stored == 0)
+            fail(QStringLiteral("No sample number"));
+        QStringList codes;
+        for (int r = 1; r < grdUrineTests->rows(); ++r)
+            if (ticked(r))
+                codes << grdUrineTests->textMatrix(r, 0);
+        auto set = [](QCheckBox* c) { return c->checkState() != Qt::Unchecked; };
+        SaveUrineOrder(stored, UrineOrder{set(chkUrine[0]), set(chkUrine[1]), set(chkUrine[2])}, SiteDetails(), codes,
+                       UserName, Clock::now());
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frmMicroOrderUrine::cmdSave_Click()
+{
+    if (SaveDetails()) {
+        m_loaded = false;
+        hideScreen();
+    }
+}
+
+void frmMicroOrderUrine::cmdCancel_Click()
+{
+    // Leaving without saving hands back no urine type.
+    for (QRadioButton* o : optU) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+        o->setAutoExclusive(true);
+    }
+    if (cmdSave->isEnabled() && iMsg(CancelQuestion, vbYesNo, QStringLiteral("Quorvane"), QuestionColour) != vbYes)
+        return;
+    cmdSave->setEnabled(false);
+    m_loaded = false;
+    hideScreen();
+}
+
+// ------------------------------------------------------------------ urine type picker
+
+frmMicroUrineSite::frmMicroUrineSite(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmMicroUrineSite"));
+    setWindowTitle(QStringLiteral("Quorvane Urines"));
+    auto* top = new QVBoxLayout(this);
+    auto* frame2 = new QGroupBox(QStringLiteral("Urine Sample"));
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* t = new QVBoxLayout(frame2);
+    static const char* const types[4] = {"MSU", "CSU", "BSU", "SPA"};
+    for (int i = 0; i < 4; ++i) {
+        optU[size_t(i)] = new QRadioButton(QLatin1String(types[i]));
+        optU[size_t(i)]->setObjectName(QStringLiteral("optU_%1").arg(i));
+        t->addWidget(optU[size_t(i)]);
+    }
+    optU[0]->setChecked(true);
+    top->addWidget(frame2);
+    cmdSave = pushButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    top->addWidget(cmdSave);
+    top->addWidget(cmdCancel);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { hideScreen(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        for (QRadioButton* o : optU) {
+            o->setAutoExclusive(false);
+            o->setChecked(false);
+            o->setAutoExclusive(true);
+        }
+        hideScreen();
+    });
+}
+
+QString frmMicroUrineSite::Details() const
+{
+    for (QRadioButton* o : optU)
+        if (o->isChecked())
+            return o->text();
+    return {};
+}
+
+// ------------------------------------------------------------------ openers of the sample screen
+
+void OrderFaeces(frmEditMicrobiologyNew& f)
+{
+    frmMicroOrderFaecesNew order;
+    order.txtSampleID->setText(f.txtSampleID->text());
+    order.showModal();
+    f.LoadFaecalOrders();
+    f.cmdOrderTests->setEnabled(true);
+}
+
+std::pair<QString, bool> OrderUrine(const QString& typed)
+{
+    auto& order = Screen::instance<frmMicroOrderUrine>();
+    order.txtSampleID->setText(typed);
+    order.showModal();
+    std::pair<QString, bool> out{order.SiteDetails(), order.chkUrine[2]->isChecked()};
+    order.unload();
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,96 @@
+#pragma once
+// The faecal and urine order screens of a microbiology sample, and the urine
+// type picker. Each loads the order when it is shown and when another number
+// is typed; changes enable Save, and Exit asks before they are dropped.
+#include "frame/widgets/Screen.h"
+#include <QString>
+#include <array>
+#include <utility>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+class FlexGrid;
+class frmEditMicrobiologyNew;
+
+class frmMicroOrderFaecesNew : public Screen {
+    Q_OBJECT
+public:
+    explicit frmMicroOrderFaecesNew(QWidget* parent = nullptr);
+
+    QLineEdit* txtSampleID;
+    std::array<QCheckBox*, 18> chkFaecal{};
+    QCheckBox* chkKCandS;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+
+    void LoadFaecalOrders();
+    void chkFaecal_Click(int index);
+    void chkKCandS_Click();
+    void cmdSave_Click();
+    void cmdCancel_Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void Form_Unload() override { m_loaded = false; }
+
+private:
+    bool SaveDetails();
+    bool m_loaded = false;
+    QString m_loadedNumber;
+};
+
+class frmMicroOrderUrine : public Screen {
+    Q_OBJECT
+public:
+    explicit frmMicroOrderUrine(QWidget* parent = nullptr);
+
+    QLineEdit* txtSampleID;
+    std::array<QCheckBox*, 3> chkUrine{};
+    std::array<QRadioButton*, 6> optU{};
+    FlexGrid* grdUrineTests;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+
+    // The caption of the chosen urine type; empty when none.
+    QString SiteDetails() const;
+
+    void LoadDetails();
+    void grdUrineTests_Click(int row);
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    // The grid row of a test shows the green tick.
+    bool ticked(int row) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void InitializeGrid();
+    bool SaveDetails();
+    bool m_loaded = false;
+    QString m_loadedNumber;
+};
+
+class frmMicroUrineSite : public Screen {
+    Q_OBJECT
+public:
+    explicit frmMicroUrineSite(QWidget* parent = nullptr);
+    std::array<QRadioButton*, 4> optU{};
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+    QString Details() const;
+};
+
+// The sample screen's faecal order: the order screen for its number, then
+// its single-test tabs follow the order.
+void OrderFaeces(frmEditMicrobiologyNew& f);
+// The urine order of a typed number: the urine type chosen ("" when the
+// screen was left without saving) and whether reducing substances were asked for.
+std::pair<QString, bool> OrderUrine(const QString& typed);
+
+} // namespace qv

@@ -1,0 +1,297 @@
+#include "micro/screens/frmMicroOrders.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "db/Sql.h"
+#include "micro/MicroOrders.h"
+#include "micro/MicroSample.h"
+#include "micro/MicroSite.h"
+#include "micro/screens/MicroEvents.h"
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmMicroOrders");
+const char* const GreenTick = "\u2714";
+const char* const RedCross = "\u2718";
+
+QLineEdit* shown(const QString& name)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    return e;
+}
+
+} // namespace
+
+frmMicroOrders::frmMicroOrders(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmMicroOrders"));
+    setWindowTitle(QStringLiteral("Quorvane - Microbiology Orders"));
+    auto* top = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    txtSampleID = new QLineEdit;
+    txtSampleID->setObjectName(QStringLiteral("txtSampleID"));
+    UpDown1_up = new QToolButton;
+    UpDown1_up->setObjectName(QStringLiteral("UpDown1_up"));
+    UpDown1_up->setArrowType(Qt::UpArrow);
+    UpDown1_down = new QToolButton;
+    UpDown1_down->setObjectName(QStringLiteral("UpDown1_down"));
+    UpDown1_down->setArrowType(Qt::DownArrow);
+    bar->addWidget(new QLabel(QStringLiteral("Sample ID")));
+    bar->addWidget(txtSampleID);
+    bar->addWidget(UpDown1_up);
+    bar->addWidget(UpDown1_down);
+    txtChart = shown(QStringLiteral("txtChart"));
+    txtName = shown(QStringLiteral("txtName"));
+    txtDoB = shown(QStringLiteral("txtDoB"));
+    txtSex = shown(QStringLiteral("txtSex"));
+    for (QLineEdit* e : {txtChart, txtName, txtDoB, txtSex})
+        bar->addWidget(e);
+    top->addLayout(bar);
+
+    auto* middle = new QHBoxLayout;
+    auto* urineSample = new QGroupBox(QStringLiteral("Urine Sample"));
+    auto* us = new QVBoxLayout(urineSample);
+    static const char* const types[6] = {"MSU", "CSU", "BSU", "SPA", "FVU", "EMU"};
+    for (int i = 0; i < 6; ++i) {
+        optU[size_t(i)] = new QRadioButton(QLatin1String(types[i]));
+        optU[size_t(i)]->setObjectName(QStringLiteral("optU_%1").arg(i));
+        connect(optU[size_t(i)], &QRadioButton::clicked, this, [this] { cmdSave->setEnabled(true); });
+        us->addWidget(optU[size_t(i)]);
+    }
+    auto* urine = new QGroupBox(QStringLiteral("Urine Requests"));
+    auto* ur = new QVBoxLayout(urine);
+    static const char* const urineTests[3] = {"C && S", "Pregnancy", "Red Sub"};
+    for (int i = 0; i < 3; ++i) {
+        chkUrine[size_t(i)] = new QCheckBox(QLatin1String(urineTests[i]));
+        chkUrine[size_t(i)]->setObjectName(QStringLiteral("chkUrine_%1").arg(i));
+        connect(chkUrine[size_t(i)], &QCheckBox::clicked, this, [this] { cmdSave->setEnabled(true); });
+        ur->addWidget(chkUrine[size_t(i)]);
+    }
+    auto* faecal = new QGroupBox(QStringLiteral("Faecal Requests"));
+    auto* fg = new QGridLayout(faecal);
+    static const char* const captions[18] = {"C && S", "Salmonella / Shigella", "Campylobacter", "Coli 0157",
+                                             "Cryptosporidium", "Rota", "Adeno", "", "", "Occult Blood", "O / P",
+                                             "Toxin A/B", "H.Pylori", "Red Sub", "C.Diff Culture", "GDH", "PCR",
+                                             "Gardia lambila"};
+    for (int i = 0; i < 18; ++i) {
+        chkFaecal[size_t(i)] = new QCheckBox(QLatin1String(captions[i]));
+        chkFaecal[size_t(i)]->setObjectName(QStringLiteral("chkFaecal_%1").arg(i));
+        connect(chkFaecal[size_t(i)], &QCheckBox::clicked, this, [this, i] { chkFaecal_Click(i); });
+        fg->addWidget(chkFaecal[size_t(i)], i % 9, i / 9);
+    }
+    chkKCandS = new QCheckBox(QStringLiteral("K - C && S"));
+    chkKCandS->setObjectName(QStringLiteral("chkKCandS"));
+    connect(chkKCandS, &QCheckBox::clicked, this, [this] { chkKCandS_Click(); });
+    fg->addWidget(chkKCandS, 9, 0);
+    GrdMicroPanel = new FlexGrid;
+    GrdMicroPanel->setObjectName(QStringLiteral("GrdMicroPanel"));
+    connect(GrdMicroPanel, &FlexGrid::clicked, this, [this] { GrdMicroPanel_Click(GrdMicroPanel->mouseRow()); });
+    middle->addWidget(urineSample);
+    middle->addWidget(urine);
+    middle->addWidget(faecal);
+    middle->addWidget(GrdMicroPanel);
+    top->addLayout(middle, 1);
+
+    auto* buttons = new QHBoxLayout;
+    cmdSave = new QPushButton(QStringLiteral("Save"));
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setToolTip(QStringLiteral("Save Changes"));
+    cmdCancel = new QPushButton(QStringLiteral("Exit"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setToolTip(QStringLiteral("Exit Screen"));
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    top->addLayout(buttons);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(UpDown1_up, &QToolButton::clicked, this, [this] {
+        txtSampleID->setText(QString::number(TypedMicroNumber(txtSampleID->text()) + 1));
+        loadNumber();
+    });
+    connect(UpDown1_down, &QToolButton::clicked, this, [this] {
+        const qint64 n = TypedMicroNumber(txtSampleID->text());
+        txtSampleID->setText(QString::number(n > 1 ? n - 1 : 1));
+        loadNumber();
+    });
+    // Another number: its orders are loaded; the same number keeps the ticks.
+    onLostFocus(txtSampleID, [this] {
+        if (txtSampleID->text() != m_loadedNumber)
+            loadNumber();
+    });
+    cmdSave->setEnabled(false);
+}
+
+void frmMicroOrders::showEvent(QShowEvent* e)
+{
+    Screen::showEvent(e);
+    // Loaded when the screen opens, not at every activation: a message box in
+    // between must not drop unsaved ticks.
+    if (!m_loaded) {
+        m_loaded = true;
+        loadNumber();
+    }
+}
+
+void frmMicroOrders::loadNumber()
+{
+    LoadDetails();
+    LoadMicroPanel();
+}
+
+void frmMicroOrders::LoadDetails()
+{
+    trap(kModule, QStringLiteral("LoadDetails"), [&] {
+        m_loadedNumber = txtSampleID->text();
+        const qint64 typed = TypedMicroNumber(txtSampleID->text());
+        const qint64 stored = StoredMicroNumber(txtSampleID->text());
+        const FaecalOrder order = GetFaecalOrder(typed);
+        for (int i = 0; i < FaecalFlagCount; ++i)
+            chkFaecal[size_t(i)]->setChecked(order.flags[size_t(i)]);
+        chkKCandS->setChecked(order.flags[1] && order.flags[5] && order.flags[6]);
+        for (QCheckBox* c : chkUrine)
+            c->setChecked(false);
+        for (QRadioButton* o : optU) {
+            o->setAutoExclusive(false);
+            o->setChecked(false);
+            o->setAutoExclusive(true);
+        }
+        const QList<db::Row> demo = db::rows(
+            0, QStringLiteral("SELECT PatName, DoB, Chart, Sex FROM Demographics WHERE SampleID = ?"), {stored});
+        if (demo.isEmpty()) {
+            for (QLineEdit* e : {txtChart, txtName, txtDoB, txtSex})
+                e->clear();
+        } else {
+            const db::Row& r = demo.first();
+            txtName->setText(r[0].toString());
+            const QDate dob = r[1].toDate();
+            txtDoB->setText(dob.isValid() ? dob.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+            txtChart->setText(r[2].toString());
+            const QString sex = r[3].trimmed().left(1).toUpper();
+            txtSex->setText(sex == QLatin1String("M")   ? QStringLiteral("Male")
+                            : sex == QLatin1String("F") ? QStringLiteral("Female")
+                                                        : QString());
+        }
+        if (const auto urine = LoadUrineOrder(stored)) {
+            chkUrine[0]->setChecked(urine->cs);
+            chkUrine[1]->setChecked(urine->pregnancy);
+            chkUrine[2]->setChecked(urine->redSub);
+        }
+        if (const auto site = LoadMicroSiteDetails(stored))
+            for (QRadioButton* o : optU)
+                if (o->text() == site->SiteDetails.toUpper())
+                    o->setChecked(true);
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frmMicroOrders::LoadMicroPanel()
+{
+    trap(kModule, QStringLiteral("LoadMicroPanel"), [&] {
+        GrdMicroPanel->setCols(3);
+        GrdMicroPanel->setRows(2);
+        GrdMicroPanel->setFixedRows(1);
+        GrdMicroPanel->clear();
+        GrdMicroPanel->setFormatString(QStringLiteral("|Test                 |    "));
+        GrdMicroPanel->setColWidth(0, 0);
+        GrdMicroPanel->setColWidth(1, 1800);
+        GrdMicroPanel->setColWidth(2, 240);
+        for (const MicroPanel& p : MicroPanelList())
+            GrdMicroPanel->addItem(p.hospital + QLatin1Char('\t') + p.name + QLatin1Char('\t') +
+                                   QString::fromUtf8(RedCross));
+        if (GrdMicroPanel->rows() > 2)
+            GrdMicroPanel->removeItem(1);
+        for (const PanelRequest& r : PanelRequests(StoredMicroNumber(txtSampleID->text())))
+            for (int row = 1; row < GrdMicroPanel->rows(); ++row)
+                if (GrdMicroPanel->textMatrix(row, 1) == r.code) {
+                    GrdMicroPanel->setTextMatrix(row, 2, QString::fromUtf8(GreenTick));
+                    break;
+                }
+        cmdSave->setEnabled(false);
+    });
+}
+
+bool frmMicroOrders::panelTicked(int row) const
+{
+    return GrdMicroPanel->textMatrix(row, 2) == QString::fromUtf8(GreenTick);
+}
+
+void frmMicroOrders::GrdMicroPanel_Click(int row)
+{
+    if (row < 1 || row >= GrdMicroPanel->rows() || GrdMicroPanel->textMatrix(row, 1).isEmpty())
+        return;
+    GrdMicroPanel->setTextMatrix(
+        row, 2, QString::fromUtf8(GrdMicroPanel->textMatrix(row, 2) == QString::fromUtf8(RedCross) ? GreenTick : RedCross));
+    cmdSave->setEnabled(true);
+}
+
+void frmMicroOrders::chkFaecal_Click(int index)
+{
+    Q_UNUSED(index);
+    chkKCandS->setChecked(chkFaecal[0]->isChecked() && chkFaecal[5]->isChecked() && chkFaecal[6]->isChecked());
+    if (chkFaecal[0]->isChecked())
+        for (int i = 1; i <= 4; ++i)
+            chkFaecal[size_t(i)]->setChecked(true);
+    cmdSave->setEnabled(true);
+}
+
+void frmMicroOrders::chkKCandS_Click()
+{
+    if (chkKCandS->isChecked())
+        for (int i = 0; i <= 6; ++i)
+            chkFaecal[size_t(i)]->setChecked(true);
+    cmdSave->setEnabled(true);
+}
+
+void frmMicroOrders::cmdSave_Click()
+{
+    // Orders are kept under a sample number, never under the offset alone.
+    if (TypedMicroNumber(txtSampleID->text()) == 0) {
+        iMsg(QStringLiteral("Must have Lab Number."), vbCritical);
+        return;
+    }
+    trap(kModule, QStringLiteral("SaveDetails"), [&] {
+        MicroOrderScreenSave s;
+        s.typed = TypedMicroNumber(txtSampleID->text());
+        for (QRadioButton* o : optU)
+            if (o->isChecked())
+                s.urineType = o->text();
+        if (chkUrine[0]->isChecked() || chkUrine[1]->isChecked() || chkUrine[2]->isChecked())
+            s.urine = UrineOrder{chkUrine[0]->isChecked(), chkUrine[1]->isChecked(), chkUrine[2]->isChecked()};
+        for (int i = 0; i < FaecalFlagCount; ++i)
+            s.faecal.flags[size_t(i)] = chkFaecal[size_t(i)]->isChecked();
+        for (int row = 1; row < GrdMicroPanel->rows(); ++row)
+            if (panelTicked(row))
+                s.tickedPanels.append({GrdMicroPanel->textMatrix(row, 0), GrdMicroPanel->textMatrix(row, 1)});
+        SaveMicroOrders(s, UserName, Clock::now());
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frmMicroOrders::cmdCancel_Click()
+{
+    if (cmdSave->isEnabled() && iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo) != vbYes)
+        return;
+    cmdSave->setEnabled(false);
+    unload();
+}
+
+} // namespace qv

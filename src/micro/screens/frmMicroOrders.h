@@ -1,0 +1,57 @@
+#pragma once
+// The microbiology orders screen: urine tests with the urine sample type, or
+// faecal tests, and the microbiology analyser panels of one sample.
+#include "frame/widgets/Screen.h"
+#include <array>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmMicroOrders : public Screen {
+    Q_OBJECT
+public:
+    explicit frmMicroOrders(QWidget* parent = nullptr);
+
+    QLineEdit* txtSampleID;
+    QToolButton* UpDown1_up;
+    QToolButton* UpDown1_down;
+    QLineEdit* txtChart;
+    QLineEdit* txtName;
+    QLineEdit* txtDoB;
+    QLineEdit* txtSex;
+    std::array<QRadioButton*, 6> optU{};
+    std::array<QCheckBox*, 3> chkUrine{};
+    std::array<QCheckBox*, 18> chkFaecal{};
+    QCheckBox* chkKCandS;
+    FlexGrid* GrdMicroPanel;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+
+    // Loads the sample in the number box and its panels.
+    void LoadDetails();
+    void LoadMicroPanel();
+    void chkFaecal_Click(int index);
+    void chkKCandS_Click();
+    void GrdMicroPanel_Click(int row);
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    bool panelTicked(int row) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void Form_Unload() override { m_loaded = false; }
+
+private:
+    void loadNumber();
+    bool m_loaded = false;
+    QString m_loadedNumber;
+};
+
+} // namespace qv

@@ -1,0 +1,198 @@
+// The blood gas definition screens as a user works them: choosing the sample
+// condition, typing ranges, updating the common details and adding a test.
+#include "db/Sql.h"
+#include "definitions/screens/frmBgaDefaults.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "screens/ScreenFixture.h"
+#include "support/TestSupport.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+const QString Site = QStringLiteral("Site A");
+
+void bgaRow(const QString& code, const QString& name, const QString& sampleType, const QVariant& from,
+            const QVariant& to, const QString& hospital = Site)
+{
+    db::insert(qvtest::conn(), "BgaTestDefinitions",
+               {{"Code", code}, {"LongName", name}, {"ShortName", code}, {"SampleType", sampleType},
+                {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital}, {"InUse", 1}, {"MaleLow", 1},
+                {"FlagMaleLow", 1}, {"FlagFemaleLow", 1}, {"PrintPriority", 1}, {"Category", QString()}});
+}
+
+QStringList items(const QListWidget* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+void pick(frmBgaDefaults& f, const QString& name)
+{
+    const auto found = f.lstParameter->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(name));
+    f.lstParameter->setCurrentItem(found.first());
+    emit f.lstParameter->itemClicked(found.first());
+}
+
+void type(QLineEdit* e, const QString& text)
+{
+    e->setText(text);
+    emit e->textEdited(text);
+}
+
+double number(const QString& sql) { return db::scalar(0, sql).toDouble(); }
+
+} // namespace
+
+class TestBgaScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        m_site = HospName[0];
+        HospName[0] = Site;
+        addRow("ST", "S", "Serum", 1);
+        addRow("ST", "A", "Arterial", 2);
+        addRow("UN", "K", "kPa", 1);
+    }
+    void cleanup() { HospName[0] = m_site; }
+
+    void sampleConditionChoosesTheTests()
+    {
+        bgaRow("PH", "pH", "S", 0, 43830);
+        bgaRow("UPH", "Urine pH", "U", 0, 43830);
+        bgaRow("PO2", "pO2", "A", 0, 43830);
+        auto f = openScreen<frmBgaDefaults>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Blood Gas Parameter Definitions"));
+        QVERIFY(f->oSU[0]->isChecked());
+        QCOMPARE(items(f->lstParameter), QStringList{"pH"});
+        QTest::mouseClick(f->oSU[1], Qt::LeftButton);
+        QCOMPARE(items(f->lstParameter), QStringList{"Urine pH"});
+        QTest::mouseClick(f->oSU[2], Qt::LeftButton);
+        QCOMPARE(items(f->lstParameter), QStringList{"pO2"});
+    }
+
+    void bandsOfEverySiteEditsOfThisSite()
+    {
+        bgaRow("PH", "pH", "S", 0, 0);
+        bgaRow("PH", "pH", "S", 1, 43830, "Site B");
+        bgaRow("PH", "pH", "S", 1, 43830);
+        bgaRow("PH", "pH", "S", 43831, QVariant());
+        auto f = openScreen<frmBgaDefaults>();
+        pick(*f, "pH");
+        QCOMPARE(f->bands().size(), 4);
+        QCOMPARE(f->bands().at(3).to, 43870);
+        QCOMPARE(f->lblHost->text(), QString("PH"));
+        f->grdAge->clickCell(2, 1);
+        type(f->tMaleHigh, "7.45");
+        QCOMPARE(number("SELECT MaleHigh FROM BgaTestDefinitions WHERE AgeFromDays = 1 AND Hospital = 'Site A'"), 7.45);
+        QVERIFY(db::scalar(0, "SELECT MaleHigh FROM BgaTestDefinitions WHERE Hospital = 'Site B'").isNull());
+        // A text that is not a number writes nothing; empty writes 0.
+        type(f->tMaleHigh, "7.4x");
+        QCOMPARE(number("SELECT MaleHigh FROM BgaTestDefinitions WHERE AgeFromDays = 1 AND Hospital = 'Site A'"), 7.45);
+        type(f->tMaleHigh, "");
+        QCOMPARE(number("SELECT MaleHigh FROM BgaTestDefinitions WHERE AgeFromDays = 1 AND Hospital = 'Site A'"), 0.0);
+        // A female flag limit sets the male one; a male one stays alone.
+        type(f->tfr[2], "8");
+        QCOMPARE(f->tfr[0]->text(), QString("8"));
+        const db::Row r = db::rows(0, "SELECT * FROM BgaTestDefinitions WHERE AgeFromDays = 1 AND Hospital = 'Site A'").first();
+        QCOMPARE(r["FlagMaleHigh"].toDouble(), 8.0);
+        QCOMPARE(r["FlagFemaleHigh"].toDouble(), 8.0);
+        type(f->tfr[1], "2");
+        QCOMPARE(f->tfr[3]->text(), QString("1"));
+        QCOMPARE(number("SELECT FlagFemaleLow FROM BgaTestDefinitions WHERE AgeFromDays = 1 AND Hospital = 'Site A'"), 1.0);
+
+        // Common details wait for Update, with the test list locked.
+        type(f->tPriority, "5");
+        QVERIFY(f->cmdUpdate->isEnabled());
+        QVERIFY(!f->lstParameter->isEnabled());
+        f->cmdUpdate->click();
+        QVERIFY(f->lstParameter->isEnabled());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE PrintPriority = 5").toInt(), 3);
+        // In Use reaches every site.
+        f->cInUse->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions WHERE InUse = 0").toInt(), 4);
+    }
+
+    void otherSampleTypesKeepTheirCode()
+    {
+        bgaRow("PO2", "pO2", "A", 0, 43830);
+        auto f = openScreen<frmBgaDefaults>();
+        QTest::mouseClick(f->oSU[2], Qt::LeftButton);
+        pick(*f, "pO2");
+        QCOMPARE(f->shownSampleType(), QString("A"));
+        type(f->tFemaleLow, "10");
+        QCOMPARE(number("SELECT FemaleLow FROM BgaTestDefinitions WHERE Code = 'PO2'"), 10.0);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions").toInt(), 1);
+        // Cancel on the scan keeps the bar code.
+        f->lblBarCode->setText("B1");
+        BoxHook::pushCancel();
+        f->lblBarCode_Click();
+        QCOMPARE(f->lblBarCode->text(), QString("B1"));
+    }
+
+    void amendWithoutATestAsksForOne()
+    {
+        auto f = openScreen<frmBgaDefaults>();
+        BoxHook::push(vbOK);
+        f->cmdAmendAgeRange_Click();
+        QCOMPARE(BoxHook::last().text, QString("Please pick a Test!"));
+    }
+
+    void addingChecksInOrderAndAddsOneSafeRow()
+    {
+        bgaRow("PH", "pH", "U", 0, 43830, "Site B");
+        db::exec(0, "UPDATE BgaTestDefinitions SET InUse = 0");
+        auto f = openScreen<frmAddBgaCode>();
+        QCOMPARE(f->grdTest->textMatrix(1, 1), QString("PH"));
+        QCOMPARE(f->grdTest->cellBackColor(1, 0), QColor(Qt::green));
+        f->cmbSampleType->setCurrentIndex(1);
+        f->txtCode->setText("ph");
+        f->txtShortName->setText("pH");
+        f->txtLongName->setText("pH new");
+        BoxHook::push(vbOK);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("Code already used."));
+        f->txtCode->setText("hco");
+        f->cmbUnits->setCurrentIndex(-1);
+        BoxHook::push(vbNo);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("No SELECT Units. Ok ?"));
+        QCOMPARE(f->txtCode->text(), QString("hco"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions").toInt(), 1);
+        f->cmbUnits->setCurrentIndex(0);
+        f->cmdSave->click();
+        QVERIFY(f->txtCode->text().isEmpty());
+        const db::Row r = db::rows(0, "SELECT * FROM BgaTestDefinitions WHERE Code = 'HCO'").first();
+        QCOMPARE(r["SampleType"].toString(), QString("A"));
+        QCOMPARE(r["AgeFromDays"].toInt(), 0);
+        QCOMPARE(r["AgeToDays"].toInt(), 43830);
+        QCOMPARE(r["InUse"].toInt(), 1);
+        QCOMPARE(r["Printable"].toInt(), 0);
+        QCOMPARE(r["Category"].toString(), QString());
+        QCOMPARE(r["Units"].toString(), QString("kPa"));
+        QCOMPARE(f->grdTest->rows(), 3);
+    }
+
+private:
+    QString m_site;
+};
+
+QV_TEST(TestBgaScreens)
+#include "tst_bgascreens.moc"

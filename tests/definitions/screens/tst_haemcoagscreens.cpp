@@ -1,0 +1,265 @@
+// The haematology and coagulation definition screens as a user works them:
+// typing ranges, clicking the decimals label, scanning bar codes and adding a
+// coagulation test, read back from the tables.
+#include "db/Sql.h"
+#include "definitions/screens/frmCoagDefinitions.h"
+#include "definitions/screens/frmHaemDefinitions.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "screens/ScreenFixture.h"
+#include "support/RefuseWrites.h"
+#include "support/TestSupport.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+const QString Site = QStringLiteral("Site A");
+
+void haemRow(const QString& analyte, int from, int to, const QString& hospital = Site, const db::Values& extra = {})
+{
+    db::Values v{{"AnalyteName", analyte}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
+                 {"MaleLow", 4}, {"MaleHigh", 11}};
+    v += extra;
+    db::insert(qvtest::conn(), "HaemTestDefinitions", v);
+}
+
+void coagRow(const QString& code, const QString& name, int from, int to, const QString& hospital = Site,
+             const db::Values& extra = {})
+{
+    db::Values v{{"Code", code}, {"TestName", name}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
+                 {"Units", "secs"}, {"DP", 0}, {"PrintPriority", 1}, {"InUse", 1}, {"Printable", 1}, {"MaleLow", 10}};
+    for (const auto& [column, value] : extra) {
+        for (auto& pair : v)
+            if (pair.first == column)
+                pair.second = value;
+    }
+    db::insert(qvtest::conn(), "CoagTestDefinitions", v);
+}
+
+QStringList items(const QListWidget* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+int count(const QString& sql) { return db::scalar(0, sql).toInt(); }
+
+class SiteTest : public QObject {
+    Q_OBJECT
+protected:
+    void start()
+    {
+        qvtest::clean();
+        m_site = HospName[0];
+        HospName[0] = Site;
+        addRow("UN", "S", "secs", 1);
+        addRow("UN", "R", "ratio", 2);
+    }
+    void finish() { HospName[0] = m_site; }
+
+private:
+    QString m_site;
+};
+
+} // namespace
+
+class TestHaemDefinitionsScreen : public SiteTest {
+    Q_OBJECT
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void opensOnThisSitesFirstAnalyte()
+    {
+        haemRow("WBC", 0, 365);
+        haemRow("WBC", 366, 43830, Site, {{"Printformat", "2"}});
+        haemRow("RBC", 0, 43830, "Site B");
+        auto f = openScreen<frmHaemDefinitions>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Haematology Definitions"));
+        QCOMPARE(items(f->lstParameter), QStringList{"WBC"});
+        QVERIFY(!f->SSTab1->isTabVisible(1));
+        QCOMPARE(f->bands().size(), 2);
+        // No decimals stored shows one.
+        QCOMPARE(f->lDP->text(), QString("1"));
+        QCOMPARE(f->tPlausibleHigh->text(), QString("9999"));
+        QCOMPARE(f->tTestName->text(), QString("WBC"));
+    }
+
+    void everyKeySavesTheBandAndAddsAStamp()
+    {
+        haemRow("WBC", 0, 365);
+        haemRow("WBC", 0, 365, "Site B");
+        auto f = openScreen<frmHaemDefinitions>();
+        f->tMaleHigh->clear();
+        QTest::keyClicks(f->tMaleHigh, "12.5");
+        QCOMPARE(count("SELECT COUNT(*) FROM UPDATEs WHERE upd = 'HaemTest'"), 4);
+        QCOMPARE(db::scalar(0, "SELECT MaleHigh FROM HaemTestDefinitions WHERE Hospital = 'Site A'").toDouble(), 12.5);
+        QCOMPARE(db::scalar(0, "SELECT MaleHigh FROM HaemTestDefinitions WHERE Hospital = 'Site B'").toDouble(), 11.0);
+        const QDateTime stamp = db::scalar(0, "SELECT MAX(dtime) FROM UPDATEs").toDateTime();
+        QVERIFY2(stamp.isValid() && qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 120, qPrintable(stamp.toString()));
+        // Empty check time and plausible boxes save 1 and 0.
+        f->tPlausibleLow->setText(QString());
+        f->txtCheckTime->setText(QString());
+        emit f->txtCheckTime->textEdited(QString());
+        const db::Row r = db::rows(0, "SELECT CheckTime, PlausibleLow FROM HaemTestDefinitions WHERE Hospital = 'Site A'").first();
+        QCOMPARE(r["CheckTime"].toInt(), 1);
+        QCOMPARE(r["PlausibleLow"].toDouble(), 0.0);
+    }
+
+    void decimalsOfOneBandSetEveryBand()
+    {
+        haemRow("WBC", 0, 365, Site, {{"Printformat", "3"}});
+        haemRow("WBC", 366, 43830);
+        auto f = openScreen<frmHaemDefinitions>();
+        f->g->clickCell(2, 1);
+        QCOMPARE(f->lDP->text(), QString("1"));
+        f->lDP_Click();
+        QCOMPARE(f->lDP->text(), QString("2"));
+        QCOMPARE(count("SELECT COUNT(*) FROM HaemTestDefinitions WHERE Printformat = '2'"), 2);
+        f->chkWard->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM HaemTestDefinitions WHERE vward = 1"), 2);
+        f->lDP_Click();
+        f->lDP_Click();
+        QCOMPARE(f->lDP->text(), QString("0"));
+    }
+};
+
+class TestCoagDefinitionsScreen : public SiteTest {
+    Q_OBJECT
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void eachNameOnceAndThisSitesBands()
+    {
+        coagRow("1", "PT", 0, 43830, "Site B");
+        coagRow("1", "PT", 0, 365);
+        coagRow("1", "PT", 366, 43830);
+        coagRow("2", "APTT", 0, 43830, Site, {{"PrintPriority", 2}});
+        auto f = openScreen<frmCoagDefinitions>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Coagulation Definitions"));
+        QCOMPARE(items(f->lstParameter), (QStringList{"PT", "APTT"}));
+        QCOMPARE(f->bands().size(), 2);
+        QCOMPARE(f->tCode->text(), QString("1"));
+        // A band at two sites: only this site's row changes.
+        f->tMaleLow->clear();
+        QTest::keyClicks(f->tMaleLow, "11");
+        QCOMPARE(db::scalar(0, "SELECT MaleLow FROM CoagTestDefinitions WHERE Hospital = 'Site A' AND AgeToDays = 365").toDouble(),
+                 11.0);
+        QCOMPARE(db::scalar(0, "SELECT MaleLow FROM CoagTestDefinitions WHERE Hospital = 'Site B'").toDouble(), 10.0);
+    }
+
+    void decimalsCycleAndEverythingIsSavedAtOnce()
+    {
+        coagRow("1", "PT", 0, 365);
+        coagRow("1", "PT", 366, 43830, "Site B");
+        auto f = openScreen<frmCoagDefinitions>();
+        QList<int> seen;
+        for (int i = 0; i < 4; ++i) {
+            f->lDP_Click();
+            seen << db::scalar(0, "SELECT MAX(DP) FROM CoagTestDefinitions").toInt();
+        }
+        QCOMPARE(seen, (QList<int>{1, 2, 3, 0}));
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE DP = 0"), 2);
+        f->txtCheckTime->setText(QString());
+        emit f->txtCheckTime->textEdited(QString());
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE CheckTime = 1"), 2);
+
+        // A delta limit that is not a number writes nothing.
+        f->tdelta->setText("5");
+        emit f->tdelta->textEdited("5");
+        f->tdelta->setText("12a");
+        emit f->tdelta->textEdited("12a");
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE DeltaLimit = 5"), 2);
+        f->tdelta->setText("5");
+
+        // Units chosen from the list wait for the next change.
+        f->cmbUnits->setCurrentIndex(f->cmbUnits->findText("ratio"));
+        emit f->cmbUnits->activated(f->cmbUnits->currentIndex());
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE Units = 'secs'"), 2);
+        f->oDelta->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE Units = 'ratio' AND DoDelta = 1"), 2);
+
+        BoxHook::pushCancel();
+        f->lblBarCode->setText("BC");
+        f->lblBarCode_Click();
+        QCOMPARE(f->lblBarCode->text(), QString("BC"));
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE BarCode = 'BC'"), 2);
+    }
+
+    void anotherCodeInTheBoxReachesNoOtherTest()
+    {
+        coagRow("1", "PT", 0, 43830);
+        coagRow("2", "APTT", 0, 43830, Site, {{"PrintPriority", 2}});
+        auto f = openScreen<frmCoagDefinitions>();
+        f->tCode->setText("2");
+        f->chkInuse->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE InUse = 0"), 0);
+        QCOMPARE(db::scalar(0, "SELECT Code FROM CoagTestDefinitions WHERE TestName = 'PT'").toString(), QString("1"));
+    }
+
+    void addingChecksAndWritesBothRowsOrNone()
+    {
+        coagRow("10", "PT", 0, 365);
+        coagRow("10", "PT", 366, 43830);
+        auto f = openScreen<frmAddCoagTest>();
+        QCOMPARE(f->grdCoag->rows(), 3);
+        QCOMPARE(f->cmbUnits->currentText(), QString("cunits"));
+        for (const auto& [code, name, units, message] :
+             {std::tuple{"ab", "Test", "secs", "Enter Code."}, std::tuple{"11", " ", "secs", "Enter Test Name."},
+              std::tuple{"11", "Test", "", "SELECT Units."}, std::tuple{"10", "Test", "secs", "Code already used."}}) {
+            BoxHook::push(vbOK);
+            BoxHook::push(vbOK);
+            f->txtCode->setText(code);
+            f->txtTestName->setText(name);
+            f->cmbUnits->setEditText(units);
+            f->cmdSave_Click();
+            QCOMPARE(BoxHook::last().text, QString(message));
+            BoxHook::reset();
+        }
+        {
+            RefuseWrites refuse("Coagtranslation", "INSERT");
+            f->txtCode->setText("11");
+            f->txtTestName->setText("Fibrinogen");
+            f->cmbUnits->setEditText("g/L");
+            f->txtAnalyser->setText("FIB");
+            f->cmdSave_Click();
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE Code = '11'"), 0);
+        QVERIFY(!f->isUnloaded());
+        f->cmdSave_Click();
+        QVERIFY(f->isUnloaded());
+        const db::Row r = db::rows(0, "SELECT * FROM CoagTestDefinitions WHERE Code = '11'").first();
+        QCOMPARE(r["AgeToDays"].toInt(), 43830);
+        QCOMPARE(r["MaleHigh"].toDouble(), 9999.0);
+        QCOMPARE(r["InUse"].toInt(), 1);
+        QCOMPARE(r["Printable"].toInt(), 1);
+        QCOMPARE(r["Hospital"].toString(), Site);
+        QCOMPARE(db::scalar(0, "SELECT trancode FROM Coagtranslation WHERE Code = '11' AND Units = 'g/L'").toString(),
+                 QString("FIB"));
+    }
+
+    void usedCodeWithTheSameUnitsIsRefusedAfterASplit()
+    {
+        coagRow("10", "PT", 0, 365);
+        coagRow("10", "PT", 366, 43830);
+        QCOMPARE(CheckNewCoagTest("10", "PT", "secs"), QString("Code already used."));
+        QCOMPARE(CheckNewCoagTest("10", "PT ratio", "ratio"), QString());
+    }
+};
+
+QV_TEST(TestHaemDefinitionsScreen)
+QV_TEST(TestCoagDefinitionsScreen)
+#include "tst_haemcoagscreens.moc"

@@ -1,0 +1,351 @@
+// The immunology and endocrinology parameter screens as a user works them:
+// picking a test, a category and an analyser, typing limits and clicking
+// switches, read back from the definition tables.
+#include "db/Sql.h"
+#include "definitions/screens/ImmEndDefaultsScreen.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "screens/ScreenFixture.h"
+#include "support/TestSupport.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+const QString Site = QStringLiteral("Site A");
+
+struct Def {
+    QString table = "ImmTestDefinitions";
+    QString code = "IGG";
+    QString name = "IgG";
+    QString analyser = "1";
+    QString category = "Default";
+    int from = 0;
+    int to = 43830;
+    QString hospital = Site;
+    db::Values extra;
+};
+
+void define(const Def& d)
+{
+    db::Values v{{"Code", d.code},       {"ShortName", d.code},      {"LongName", d.name},
+                 {"SampleType", "S"},    {"Analyser", d.analyser},   {"Category", d.category},
+                 {"AgeFromDays", d.from}, {"AgeToDays", d.to},       {"Hospital", d.hospital},
+                 {"InUse", 1},           {"MaleLow", 1},             {"MaleHigh", 2}};
+    v += d.extra;
+    db::insert(qvtest::conn(), d.table, v);
+}
+
+template <class T>
+std::unique_ptr<T> open()
+{
+    return openScreen<T>();
+}
+
+void pick(ImmEndDefaultsScreen& f, const QString& name)
+{
+    const auto found = f.lstParameter->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(name));
+    f.lstParameter->setCurrentItem(found.first());
+    emit f.lstParameter->itemClicked(found.first());
+}
+
+void chooseAnalyser(ImmEndDefaultsScreen& f, int i)
+{
+    QTest::mouseClick(f.optAnalyser[i], Qt::LeftButton);
+}
+
+void chooseCategory(ImmEndDefaultsScreen& f, const QString& cat)
+{
+    f.cCat->setCurrentIndex(f.cCat->findText(cat));
+    emit f.cCat->activated(f.cCat->currentIndex());
+}
+
+QStringList names(const QListWidget* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+double value(const QString& table, const QString& column, const QString& where)
+{
+    // Names come from the tests' own calls.
+    return db::scalar(0, "SELECT " + column + " FROM " + table + " WHERE " + where).toDouble();
+}
+
+class ImmEndTest : public QObject {
+    Q_OBJECT
+protected:
+    void start()
+    {
+        qvtest::clean();
+        m_site = HospName[0];
+        HospName[0] = Site;
+        addRow("ST", "S", "Serum", 1);
+        addRow("ST", "U", "Urine", 2);
+        db::insert(qvtest::conn(), "Categorys", {{"Cat", "Default"}, {"ListOrder", 1}});
+        db::insert(qvtest::conn(), "Categorys", {{"Cat", "Pregnant"}, {"ListOrder", 2}});
+    }
+    void finish() { HospName[0] = m_site; }
+
+private:
+    QString m_site;
+};
+
+} // namespace
+
+class TestImmDefaultsScreen : public ImmEndTest {
+    Q_OBJECT
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void eachKeyWritesTheLimitAndTheCommonDetails()
+    {
+        define({.extra = {{"Units", "g/L"}, {"DP", 1}}});
+        auto f = open<frmImmDefaults>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Immunology Parameter Definitions"));
+        QVERIFY(!f->SSTab1->isEnabled());
+        pick(*f, "IgG");
+        QVERIFY(f->SSTab1->isEnabled());
+        QCOMPARE(f->cCat->currentText(), QString("Default"));
+        QCOMPARE(f->tUnits->text(), QString("g/L"));
+        f->tUnits->setText("mg/L");
+        f->tMaleLow->clear();
+        QTest::keyClick(f->tMaleLow, '1');
+        QCOMPARE(value("ImmTestDefinitions", "MaleLow", "Code = 'IGG'"), 1.0);
+        QCOMPARE(db::scalar(0, "SELECT Units FROM ImmTestDefinitions").toString(), QString("mg/L"));
+        QTest::keyClick(f->tMaleLow, '2');
+        QCOMPARE(value("ImmTestDefinitions", "MaleLow", "Code = 'IGG'"), 12.0);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions").toInt(), 1);
+
+        // A normal box takes the number a text begins with; a flag box refuses a text.
+        f->tMaleHigh->clear();
+        QTest::keyClicks(f->tMaleHigh, "abc");
+        QCOMPARE(value("ImmTestDefinitions", "MaleHigh", "Code = 'IGG'"), 0.0);
+        f->tfr[0]->setText("9");
+        emit f->tfr[0]->textEdited("9");
+        QCOMPARE(value("ImmTestDefinitions", "FlagMaleHigh", "Code = 'IGG'"), 9.0);
+        BoxHook::push(vbOK);
+        f->tfr[0]->setText("abc");
+        emit f->tfr[0]->textEdited("abc");
+        QCOMPARE(BoxHook::last().text, QString("Wrong input"));
+        QCOMPARE(value("ImmTestDefinitions", "FlagMaleHigh", "Code = 'IGG'"), 9.0);
+    }
+
+    void bandOfAnotherSiteGetsARowAtTheWorkingSite()
+    {
+        define({.to = 100, .extra = {{"H", 1}, {"ImmunoCode", "IM1"}}});
+        define({.from = 101, .to = 43830, .hospital = "Site B", .extra = {}});
+        // The test list reads the working site only.
+        define({.code = "IGA", .name = "IgA", .hospital = "Site B", .extra = {}});
+        auto f = open<frmImmDefaults>();
+        QCOMPARE(names(f->lstParameter), QStringList{"IgG"});
+        pick(*f, "IgG");
+        QCOMPARE(f->bands().size(), 2);
+        QVERIFY(f->cH->isChecked());
+        QCOMPARE(f->lblHost->text(), QString("IGG"));
+        f->g->clickCell(2, 1);
+        QCOMPARE(f->selectedBand(), 1);
+        f->tPriority->setText("7");
+        QTest::keyClick(f->tFemaleHigh, '5');
+        const db::Row r =
+            db::rows(0, "SELECT * FROM ImmTestDefinitions WHERE Hospital = ? AND AgeFromDays = 101", {Site}).first();
+        QCOMPARE(r["Code"].toString(), QString("IGG"));
+        QCOMPARE(r["ShortName"].toString(), QString("IGG"));
+        QCOMPARE(r["Analyser"].toString(), QString("1"));
+        QCOMPARE(r["Category"].toString(), QString("Default"));
+        QCOMPARE(r["InUse"].toInt(), 1);
+        QCOMPARE(r["H"].toInt(), 1);
+        QCOMPARE(r["ImmunoCode"].toString(), QString("IM1"));
+        QCOMPARE(r["FemaleHigh"].toDouble(), 5.0);
+        QCOMPARE(r["PrintPriority"].toInt(), 7);
+        QCOMPARE(value("ImmTestDefinitions", "FemaleHigh", "Hospital = 'Site B' AND Code = 'IGG'"), 0.0);
+    }
+
+    void analyserChoiceListsItsTests()
+    {
+        define({.code = "A1", .name = "Immage test", .extra = {}});
+        define({.code = "N1", .name = "No analyser", .analyser = "", .extra = {}});
+        define({.code = "N2", .name = "Null analyser", .extra = {}});
+        db::exec(0, "UPDATE ImmTestDefinitions SET Analyser = NULL WHERE Code = 'N2'");
+        define({.code = "C1", .name = "CAP test", .analyser = "ImmunoCAP", .extra = {}});
+        auto f = open<frmImmDefaults>();
+        QVERIFY(f->optAnalyser[0]->isChecked());
+        QCOMPARE(names(f->lstParameter), QStringList{"Immage test"});
+        chooseAnalyser(*f, 3);
+        QCOMPARE(names(f->lstParameter), (QStringList{"No analyser", "Null analyser"}));
+        chooseAnalyser(*f, 4);
+        QCOMPARE(names(f->lstParameter), QStringList{"CAP test"});
+        QVERIFY(f->fraImmulite->isHidden());
+        chooseAnalyser(*f, 1);
+        QVERIFY(!f->fraImmulite->isHidden());
+    }
+
+    void switchesGoByCodeOrByNameAndAnalyser()
+    {
+        define({});
+        define({.analyser = "2", .category = "Pregnant", .extra = {}});
+        define({.hospital = "Site B", .extra = {}});
+        define({.code = "OTH", .name = "Other", .extra = {}});
+        auto f = open<frmImmDefaults>();
+        pick(*f, "IgG");
+        // Empty PrnRR and vward read as ticked and nothing is written by showing them.
+        QVERIFY(f->cRR->isChecked());
+        QVERIFY(f->chkVward->isChecked());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE PrnRR IS NOT NULL OR vward IS NOT NULL").toInt(), 0);
+        f->cInUse->setChecked(true);
+        f->cInUse->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE InUse = 0").toInt(), 3);
+        f->cEOD->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE Eod = 1").toInt(), 2);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE Eod = 1 AND Analyser = '1'").toInt(), 2);
+    }
+
+    void categoryRowsOverTheDefaultRow()
+    {
+        define({.extra = {{"H", 1}, {"PrintPriority", 4}, {"PlausibleHigh", 100}}});
+        define({.category = "Pregnant", .extra = {{"H", 0}, {"PrintPriority", 9}, {"PlausibleHigh", 50}}});
+        db::exec(0, "UPDATE ImmTestDefinitions SET MaleLow = 3 WHERE Category = 'Pregnant'");
+        define({.category = "Pregnant", .from = 43831, .to = 50000, .extra = {}});
+        auto f = open<frmImmDefaults>();
+        pick(*f, "IgG");
+        QCOMPARE(f->bands().size(), 1);
+        chooseCategory(*f, "Pregnant");
+        // The new category's bands are listed, and its ranges over the Default masks.
+        QCOMPARE(f->bands().size(), 2);
+        QVERIFY(f->cH->isChecked());
+        QCOMPARE(f->tPriority->text(), QString("4"));
+        QCOMPARE(f->tMaleLow->text(), QString("3"));
+        QCOMPARE(f->tPlausibleHigh->text(), QString("50"));
+        f->tFemaleLow->setText("8");
+        emit f->tFemaleLow->textEdited("8");
+        QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Pregnant' AND AgeFromDays = 0"), 8.0);
+        QCOMPARE(value("ImmTestDefinitions", "FemaleLow", "Category = 'Default'"), 0.0);
+    }
+
+    void missingValuesShowEmptyAndNothingOfTheLastTestIsWritten()
+    {
+        define({.extra = {{"Units", "g/L"}, {"DP", 2}, {"DeltaLimit", 5}}});
+        define({.code = "IGA", .name = "IgA", .extra = {}});
+        auto f = open<frmImmDefaults>();
+        pick(*f, "IgG");
+        QCOMPARE(f->tUnits->text(), QString("g/L"));
+        pick(*f, "IgA");
+        QCOMPARE(f->tUnits->text(), QString());
+        QCOMPARE(f->tdelta->text(), QString());
+        f->g->clickCell(1, 1);
+        QCOMPARE(f->tUnits->text(), QString());
+        QCOMPARE(db::scalar(0, "SELECT COALESCE(Units, '') FROM ImmTestDefinitions WHERE Code = 'IGA'").toString(), QString());
+        QVERIFY(db::scalar(0, "SELECT DP FROM ImmTestDefinitions WHERE Code = 'IGA'").isNull());
+        // Cancel on the scan keeps the bar code.
+        f->lblBarCode->setText("BC1");
+        BoxHook::pushCancel();
+        f->lblBarCode_Click();
+        QCOMPARE(f->lblBarCode->text(), QString("BC1"));
+        QCOMPARE(db::scalar(0, "SELECT BarCode FROM ImmTestDefinitions WHERE Code = 'IGA'").toString(), QString("BC1"));
+        QCOMPARE(db::scalar(0, "SELECT Units FROM ImmTestDefinitions WHERE Code = 'IGA'").toString(), QString());
+        QCOMPARE(db::scalar(0, "SELECT Units FROM ImmTestDefinitions WHERE Code = 'IGG'").toString(), QString("g/L"));
+    }
+
+    void limitWithoutABandAsksForOne()
+    {
+        auto f = open<frmImmDefaults>();
+        BoxHook::push(vbOK);
+        f->tMaleLow->setText("4");
+        f->SaveNormals();
+        QCOMPARE(BoxHook::last().text, QString("SELECT Age Range"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions").toInt(), 0);
+    }
+};
+
+class TestEndDefaultsScreen : public ImmEndTest {
+    Q_OBJECT
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void analyserCaptionsComeFromOptions()
+    {
+        SaveOptionSetting("EndAn1", "Roche");
+        SaveOptionSetting("EndAn3", "Immulite");
+        define({.table = "EndTestDefinitions", .code = "TSH", .name = "TSH", .analyser = "R", .extra = {}});
+        define({.table = "EndTestDefinitions", .code = "FT4", .name = "FT4", .analyser = "Immulite", .hospital = "Site B", .extra = {}});
+        define({.table = "EndTestDefinitions", .code = "PRL", .name = "Prolactin", .analyser = "ADM", .extra = {}});
+        auto f = open<frmEndDefaults>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Endocrinology Parameter Definitions"));
+        QVERIFY(f->optAnalyser[3]->isChecked());
+        QCOMPARE(f->optAnalyser[0]->text(), QString("Roche"));
+        QCOMPARE(names(f->lstParameter), QStringList{"Prolactin"});
+        chooseAnalyser(*f, 0);
+        QCOMPARE(names(f->lstParameter), QStringList{"TSH"});
+        chooseAnalyser(*f, 2);
+        QCOMPARE(names(f->lstParameter), QStringList{"FT4"});
+        // An empty caption lists the tests without analyser.
+        f->optAnalyser[1]->setChecked(true);
+        f->optAnalyser_Click(1);
+        QCOMPARE(names(f->lstParameter), QStringList());
+        QCOMPARE(EndAnalyserCode(0, "Olympus"), QString("A"));
+        QCOMPARE(EndAnalyserCode(0, "integra"), QString("I"));
+        QCOMPARE(EndAnalyserCode(1, "Roche"), QString("R"));
+    }
+
+    void writesGoByNameSampleTypeCategoryAndSite()
+    {
+        define({.table = "EndTestDefinitions", .code = "TSH", .name = "TSH", .analyser = "ADM", .extra = {}});
+        define({.table = "EndTestDefinitions", .code = "TSH", .name = "TSH", .analyser = "R", .from = 43831, .to = 50000, .extra = {}});
+        define({.table = "EndTestDefinitions", .code = "TSH", .name = "TSH", .analyser = "ADM", .category = "Pregnant", .extra = {}});
+        define({.table = "EndTestDefinitions", .code = "TSX", .name = "TSH", .analyser = "R", .hospital = "Site B", .extra = {}});
+        auto f = open<frmEndDefaults>();
+        pick(*f, "TSH");
+        // Every analyser's and site's band shows.
+        QCOMPARE(f->bands().size(), 3);
+        f->g->clickCell(3, 1);
+        f->tMaleHigh->clear();
+        QTest::keyClick(f->tMaleHigh, '6');
+        QCOMPARE(value("EndTestDefinitions", "MaleHigh", "AgeFromDays = 43831 AND Analyser = 'R'"), 6.0);
+
+        f->chkLowLess->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM EndTestDefinitions WHERE ShowLessThan = 1").toInt(), 2);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM EndTestDefinitions WHERE ShowLessThan = 1 AND Category = 'Default' "
+                               "AND Hospital = 'Site A'")
+                     .toInt(),
+                 2);
+        f->cEOD->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM EndTestDefinitions WHERE Eod = 1").toInt(), 4);
+        // Picking another test writes nothing.
+        define({.table = "EndTestDefinitions", .code = "FT4", .name = "FT4", .analyser = "ADM", .extra = {}});
+        f->FilllParameter();
+        pick(*f, "FT4");
+        QVERIFY(!f->chkLowLess->isChecked());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM EndTestDefinitions WHERE ShowLessThan = 1").toInt(), 2);
+    }
+
+    void categoryWithoutATestWritesNothing()
+    {
+        define({.table = "EndTestDefinitions", .code = "TSH", .name = "TSH", .analyser = "ADM", .extra = {}});
+        auto f = open<frmEndDefaults>();
+        f->tMaleLow->setText("keep");
+        chooseCategory(*f, "Pregnant");
+        QCOMPARE(f->tMaleLow->text(), QString("keep"));
+        QCOMPARE(value("EndTestDefinitions", "MaleLow", "Code = 'TSH'"), 1.0);
+    }
+};
+
+QV_TEST(TestImmDefaultsScreen)
+QV_TEST(TestEndDefaultsScreen)
+#include "tst_immenddefaultsscreen.moc"

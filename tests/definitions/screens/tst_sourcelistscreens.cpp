@@ -1,0 +1,661 @@
+// The GP, clinician and ward lists as a user works them: adding, editing,
+// toggling, sorting, moving, saving and the print-suppression list, read back
+// from the database.
+#include "db/Sql.h"
+#include "definitions/screens/frmClinicians.h"
+#include "definitions/screens/frmGps.h"
+#include "definitions/screens/frmWardList.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/Desktop.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "screens/ScreenFixture.h"
+#include "support/TestSupport.h"
+#include "support/XlsxRead.h"
+#include <QComboBox>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+const QString Hospital = QStringLiteral("Example Hospital");
+
+void hospitals()
+{
+    addRow("HO", "EXH", Hospital, 1);
+    addRow("HO", "OTH", "Other Hospital", 2);
+}
+
+void gpRow(const QString& code, const QString& text, int order, const QString& hospital = "EXH")
+{
+    db::insert(qvtest::conn(), "GPs",
+               {{"Code", code}, {"Text", text}, {"HospitalCode", hospital}, {"InUse", 1}, {"ListOrder", order},
+                {"SurName", text}, {"Fax", "0123456"}, {"MCNumber", "MC1"}, {"Compiled", 1}, {"HealthLink", 1}});
+}
+
+void clinicianRow(const QString& code, const QString& text, int order)
+{
+    db::insert(qvtest::conn(), "Clinicians",
+               {{"Code", code}, {"Text", text}, {"SurName", text}, {"HospitalCode", "EXH"}, {"InUse", 1},
+                {"ListOrder", order}});
+}
+
+void wardRow(const QString& code, const QString& text, int order, const QString& hospital = "EXH")
+{
+    db::insert(qvtest::conn(), "Wards",
+               {{"Code", code}, {"Text", text}, {"HospitalCode", hospital}, {"InUse", 1}, {"ListOrder", order}});
+}
+
+QStringList column(const FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out.append(g->textMatrix(r, col));
+    return out;
+}
+
+// Code=ListOrder of a hospital's rows, in list order.
+QStringList stored(const QString& table, const QString& hospital = "EXH")
+{
+    QStringList out;
+    // The table name comes from the tests' own calls.
+    for (const db::Row& r : db::rows(0, "SELECT Code, ListOrder FROM " + table +
+                                            " WHERE HospitalCode = ? ORDER BY ListOrder, Code",
+                                     {hospital}))
+        out.append(r["Code"].toString() + "=" + r["ListOrder"].toString());
+    return out;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void addGP(frmGps& f, const QString& code, const QString& surname, const QString& fax = {})
+{
+    f.txtCode->setText(code);
+    f.txtSurName->setText(surname);
+    f.txtFax->setText(fax);
+    f.cmdAdd->click();
+}
+
+void addClinician(frmClinicians& f, const QString& code, const QString& surname)
+{
+    f.txtCode->setText(code);
+    f.txtSurName->setText(surname);
+    f.cmdAdd->click();
+}
+
+void addWard(frmWardList& f, const QString& code, const QString& name)
+{
+    f.txtCode->setText(code);
+    f.txtWard->setText(name);
+    f.cmdAdd->click();
+}
+
+QStringList suppressions()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, "SELECT Type, GPCode, Department, GPName, Disable FROM DisablePrinting "
+                                        "ORDER BY Type, Department"))
+        out.append(QStringList{r["Type"].toString(), r["GPCode"].toString(), r["Department"].toString(),
+                               r["GPName"].toString(), r["Disable"].toString()}
+                       .join('|'));
+    return out;
+}
+
+void tick(QListWidget* l, const QStringList& departments)
+{
+    for (int i = 0; i < l->count(); ++i)
+        l->item(i)->setCheckState(departments.contains(l->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+}
+
+class SourceListTest : public QObject {
+    Q_OBJECT
+protected:
+    void start()
+    {
+        qvtest::clean();
+        m_site = HospName[0];
+        HospName[0] = Hospital.toUpper();
+        hospitals();
+    }
+    void finish() { HospName[0] = m_site; }
+
+private:
+    QString m_site;
+};
+
+} // namespace
+
+class TestGpScreen : public SourceListTest {
+    Q_OBJECT
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void emptyHospitalShowsOneBlankRowUntilTheFirstGP()
+    {
+        gpRow("OGP", "Other GP", 1, "OTH");
+        auto f = openScreen<frmGps>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - G. P. Entry"));
+        QCOMPARE(f->cmbHospital->currentText(), Hospital);
+        QCOMPARE(f->g->rows(), 2);
+        QVERIFY(f->g->textMatrix(1, 0).isEmpty());
+        QVERIFY(f->cmdSave->isHidden());
+        f->txtTitle->setText("Dr");
+        f->txtForeName->setText("Ann");
+        addGP(*f, " ab1", "Able");
+        QCOMPARE(column(f->g, gp::Code), QStringList{"AB1"});
+        QCOMPARE(f->g->textMatrix(1, gp::Name), QString("Dr Ann Able"));
+        QCOMPARE(f->g->textMatrix(1, gp::InUse), QString("Yes"));
+        QVERIFY(!f->cmdSave->isHidden());
+        QVERIFY(f->txtCode->text().isEmpty() && f->txtSurName->text().isEmpty());
+
+        f->cmdSave->click();
+        QVERIFY(f->cmdSave->isHidden());
+        QVERIFY(f->pb->isHidden());
+        QCOMPARE(f->cmdSave->text(), QString("&Save"));
+        QCOMPARE(stored("GPs"), QStringList{"AB1=1"});
+        QCOMPARE(stored("GPs", "OTH"), QStringList{"OGP=1"});
+        QCOMPARE(db::scalar(0, "SELECT Text FROM GPs WHERE Code = 'AB1'").toString(), QString("Dr Ann Able"));
+    }
+
+    void addRefusesInOrder_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("codeAfter");
+        QTest::newRow("no code") << "  " << "Smith" << "Enter Code" << "";
+        QTest::newRow("two characters") << "ab" << "Smith" << "Code Length must be 3 Chars." << "AB";
+        QTest::newRow("no surname") << "NEW" << " " << "Enter Surname" << "NEW";
+        QTest::newRow("a saved code of this hospital") << "exg" << "Smith" << "Code Already Exists!" << "";
+    }
+    void addRefusesInOrder()
+    {
+        gpRow("EXG", "Dr Example", 1);
+        auto f = openScreen<frmGps>();
+        QFETCH(QString, code);
+        QFETCH(QString, surname);
+        BoxHook::push(vbOK);
+        addGP(*f, code, surname);
+        QTEST(BoxHook::last().text, "message");
+        QTEST(f->txtCode->text(), "codeAfter");
+        QCOMPARE(column(f->g, gp::Code), QStringList{"EXG"});
+        QVERIFY(f->cmdSave->isHidden());
+    }
+
+    void unsavedDuplicateIsStoredOnceWithTheLowerRow()
+    {
+        gpRow("EXG", "Dr Example", 1);
+        auto f = openScreen<frmGps>();
+        addGP(*f, "DUP", "First", "111");
+        addGP(*f, "DUP", "Second", "222");
+        QCOMPARE(column(f->g, gp::Code), (QStringList{"EXG", "DUP", "DUP"}));
+        f->cmdSave->click();
+        QCOMPARE(stored("GPs"), (QStringList{"EXG=1", "DUP=3"}));
+        const db::Row r = db::rows(0, "SELECT SurName, Fax FROM GPs WHERE Code = 'DUP'").first();
+        QCOMPARE(r["SurName"].toString(), QString("Second"));
+        QCOMPARE(r["Fax"].toString(), QString("222"));
+    }
+
+    void editAndAddBackKeepsTheSwitchesAndGoesLast()
+    {
+        gpRow("EXG", "Dr Example", 1);
+        gpRow("EXF", "Dr Family", 2);
+        db::exec(0, "UPDATE GPs SET InUse = 0 WHERE Code = 'EXG'");
+        auto f = openScreen<frmGps>();
+        QCOMPARE(f->g->textMatrix(1, gp::InUse), QString("No"));
+        BoxHook::push(vbYes);
+        f->g->clickCell(1, gp::Code);
+        QCOMPARE(BoxHook::last().text, QString("Edit/Remove this line?"));
+        QVERIFY(f->txtCode->isReadOnly());
+        QCOMPARE(f->lblCompiled->text(), QString("Yes"));
+        QCOMPARE(f->lblHealthlink->text(), QString("Yes"));
+        QCOMPARE(f->txtMCNumber->text(), QString("MC1"));
+        QCOMPARE(column(f->g, gp::Code), QStringList{"EXF"});
+        // Adding it back is not refused although the code is stored.
+        f->cmdAdd->click();
+        QCOMPARE(column(f->g, gp::Code), (QStringList{"EXF", "EXG"}));
+        QVERIFY(!f->txtCode->isReadOnly());
+        QCOMPARE(f->lblCompiled->text(), QString("No"));
+        f->cmdSave->click();
+        QCOMPARE(stored("GPs"), (QStringList{"EXF=1", "EXG=2"}));
+        const db::Row r = db::rows(0, "SELECT InUse, Compiled, HealthLink, MCNumber FROM GPs WHERE Code = 'EXG'").first();
+        QCOMPARE(r["InUse"].toInt(), 1);
+        QCOMPARE(r["Compiled"].toInt(), 1);
+        QCOMPARE(r["HealthLink"].toInt(), 1);
+        QCOMPARE(r["MCNumber"].toString(), QString("MC1"));
+
+        // No leaves the row where it was.
+        BoxHook::push(vbNo);
+        f->g->clickCell(1, gp::Code);
+        QCOMPARE(column(f->g, gp::Code), (QStringList{"EXF", "EXG"}));
+        QVERIFY(f->g->isEnabled());
+    }
+
+    void namesAndAddressesAreProperCasedWhenSaved()
+    {
+        auto f = openScreen<frmGps>();
+        f->txtForeName->setText("mary");
+        f->txtAddr0->setText("main street");
+        addGP(*f, "OBR", "o'brien");
+        QCOMPARE(f->g->textMatrix(1, gp::SurName), QString("o'brien"));
+        f->cmdSave->click();
+        const db::Row r = db::rows(0, "SELECT SurName, ForeName, Addr0, Text FROM GPs WHERE Code = 'OBR'").first();
+        QCOMPARE(r["SurName"].toString(), QString("O'Brien"));
+        QCOMPARE(r["ForeName"].toString(), QString("Mary"));
+        QCOMPARE(r["Addr0"].toString(), QString("Main Street"));
+        QCOMPARE(r["Text"].toString(), QString("mary o'brien"));
+        // The grid keeps what was typed until the next load.
+        QCOMPARE(f->g->textMatrix(1, gp::SurName), QString("o'brien"));
+    }
+
+    void cellsToggleAndAskInPlace()
+    {
+        gpRow("EXG", "Dr Example", 1);
+        auto f = openScreen<frmGps>();
+        BoxHook::pushCancel();
+        f->g->clickCell(1, gp::Fax);
+        QCOMPARE(BoxHook::last().text, QString("Enter Fax Number "));
+        QCOMPARE(f->g->textMatrix(1, gp::Fax), QString("0123456"));
+        QVERIFY(f->cmdSave->isHidden());
+        BoxHook::push(QString());
+        f->g->clickCell(1, gp::Fax);
+        QCOMPARE(f->g->textMatrix(1, gp::Fax), QString());
+        BoxHook::push("MC-77");
+        f->g->clickCell(1, gp::MCNumber);
+        QCOMPARE(BoxHook::last().text, QString("Enter MC Number "));
+        f->g->clickCell(1, gp::InUse);
+        f->g->clickCell(1, gp::Compiled);
+        f->g->clickCell(1, gp::HealthLink);
+        QCOMPARE(f->g->textMatrix(1, gp::InUse), QString("No"));
+        QCOMPARE(f->g->textMatrix(1, gp::Compiled), QString("Full"));
+        QCOMPARE(f->g->textMatrix(1, gp::HealthLink), QString("No"));
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        const db::Row r =
+            db::rows(0, "SELECT InUse, Compiled, HealthLink, MCNumber, Fax FROM GPs WHERE Code = 'EXG'").first();
+        QCOMPARE(r["InUse"].toInt(), 0);
+        QCOMPARE(r["Compiled"].toInt(), 0);
+        QCOMPARE(r["HealthLink"].toInt(), 0);
+        QCOMPARE(r["MCNumber"].toString(), QString("MC-77"));
+        QCOMPARE(r["Fax"].toString(), QString());
+    }
+
+    void printingListWritesOnlyTheGPsRows()
+    {
+        SaveOptionSetting("DisablePrinting", "1");
+        gpRow("EXA", "Dr Same Code", 1);
+        for (const QString& dept : {QString("Haematology"), QString("Microbiology")})
+            db::insert(qvtest::conn(), "DisablePrinting",
+                       {{"GPCode", "EXA"}, {"GPName", "Ward A"}, {"Type", "WARD"}, {"Disable", 1}, {"Department", dept}});
+        auto f = openScreen<frmGps>();
+        QCOMPARE(f->g->colWidth(gp::Printing), 1200);
+        f->g->clickCell(1, gp::Printing);
+        QVERIFY(f->fraGPPrinting->isVisible());
+        QCOMPARE(f->fraGPPrinting->title(), QString("Dr Same Code"));
+        // The ward's rows of the same code are not the GP's.
+        for (int i = 0; i < f->lstGpPrinting->count(); ++i)
+            QCOMPARE(f->lstGpPrinting->item(i)->checkState(), Qt::Unchecked);
+        tick(f->lstGpPrinting, {"Biochemistry", "Haematology"});
+        f->cmdPrintingSave->click();
+        QVERIFY(!f->fraGPPrinting->isVisible());
+        QCOMPARE(suppressions(), (QStringList{"GP|EXA|Biochemistry|Dr Same Code|1", "GP|EXA|Haematology|Dr Same Code|1",
+                                              "WARD|EXA|Haematology|Ward A|1", "WARD|EXA|Microbiology|Ward A|1"}));
+        QVERIFY(f->cmdSave->isHidden());
+
+        f->g->clickCell(1, gp::Printing);
+        QCOMPARE(f->lstGpPrinting->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(f->lstGpPrinting->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(f->lstGpPrinting->item(6)->checkState(), Qt::Unchecked);
+        tick(f->lstGpPrinting, {});
+        f->cmdPrintingSave->click();
+        QCOMPARE(suppressions(), (QStringList{"WARD|EXA|Haematology|Ward A|1", "WARD|EXA|Microbiology|Ward A|1"}));
+
+        // Exit stores nothing.
+        f->g->clickCell(1, gp::Printing);
+        tick(f->lstGpPrinting, {"Coagulation"});
+        f->cmdPrintingExit->click();
+        QCOMPARE(suppressions().size(), 2);
+    }
+
+    void printingColumnHasNoWidthWithoutTheOption()
+    {
+        gpRow("EXA", "Dr Example", 1);
+        auto f = openScreen<frmGps>();
+        QCOMPARE(f->g->colWidth(gp::Printing), 0);
+        QVERIFY(f->g->cellRect(1, gp::Printing).isEmpty());
+        QVERIFY(!f->fraGPPrinting->isVisible());
+    }
+
+    void headingSortsDescendingFirstAndShowsSave()
+    {
+        gpRow("BBB", "Dr B", 1);
+        gpRow("AAA", "Dr A", 2);
+        gpRow("CCC", "Dr C", 3);
+        auto f = openScreen<frmGps>();
+        f->g->clickCell(2, gp::Name);
+        QVERIFY(f->cmdMoveUp->isEnabled());
+        f->g->clickCell(0, gp::Code);
+        QCOMPARE(column(f->g, gp::Code), (QStringList{"CCC", "BBB", "AAA"}));
+        QVERIFY(!f->cmdMoveUp->isEnabled());
+        QVERIFY(!f->cmdSave->isHidden());
+        f->g->clickCell(0, gp::Code);
+        QCOMPARE(column(f->g, gp::Code), (QStringList{"AAA", "BBB", "CCC"}));
+        f->g->clickCell(3, gp::Name);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        QCOMPARE(column(f->g, gp::Code), (QStringList{"AAA", "CCC", "BBB"}));
+        QCOMPARE(f->g->cellBackColor(2, 0), QColor(Qt::yellow));
+        f->cmdSave->click();
+        QCOMPARE(stored("GPs"), (QStringList{"AAA=1", "CCC=2", "BBB=3"}));
+    }
+
+    void anotherHospitalDropsEditsAndClosingAsks()
+    {
+        gpRow("EXG", "Dr Example", 1);
+        gpRow("OGP", "Other GP", 1, "OTH");
+        auto f = openScreen<frmGps>();
+        addGP(*f, "NEW", "Unsaved");
+        // Typed keys choose nothing.
+        QTest::keyClick(f->cmbHospital, Qt::Key_Down);
+        QTest::keyClick(f->cmbHospital, 'o');
+        QCOMPARE(f->cmbHospital->currentText(), Hospital);
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmbHospital->setCurrentIndex(1);
+        emit f->cmbHospital->activated(1);
+        QCOMPARE(column(f->g, gp::Code), QStringList{"OGP"});
+        QVERIFY(f->cmdSave->isHidden());
+        QVERIFY(BoxHook::shown().isEmpty());
+        addGP(*f, "NEW", "Unsaved");
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+        BoxHook::push(vbYes);
+        QVERIFY(f->unload());
+        QCOMPARE(stored("GPs", "OTH"), QStringList{"OGP=1"});
+    }
+
+    void printsAndExports()
+    {
+        gpRow("EXG", "Dr Example", 1);
+        db::exec(0, "UPDATE GPs SET Addr0 = 'Example Health Centre'");
+        auto f = openScreen<frmGps>();
+        f->cmdPrint->click();
+        const QString text = pdfText(Printer().lastDocument());
+        QVERIFY2(text.contains("List of G. P.'s."), qPrintable(text));
+        QVERIFY(text.contains("EXG"));
+        QVERIFY(text.contains("Example Health Centre"));
+        f->cmdXL->click();
+        const xlsxtest::Sheet s = xlsxtest::readSheet(openedDocuments().last());
+        QCOMPARE(s.text.value("A1").trimmed(), QString("Code"));
+        QCOMPARE(s.text.value("A2"), QString("EXG"));
+        QCOMPARE(s.text.value("C2"), QString("Dr Example"));
+    }
+};
+
+class TestClinicianScreen : public SourceListTest {
+    Q_OBJECT
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void addChecksTheGridOnly()
+    {
+        clinicianRow("EXP", "Dr Physician", 1);
+        clinicianRow("EXS", "Dr Surgeon", 2);
+        wardRow("EXA", "Ward A", 1);
+        db::insert(qvtest::conn(), "Wards",
+                   {{"Code", "OLD"}, {"Text", "Closed Ward"}, {"HospitalCode", "EXH"}, {"InUse", 0}, {"ListOrder", 2}});
+        auto f = openScreen<frmClinicians>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Clinician List"));
+        QCOMPARE(f->g->objectName(), QString("grdClin"));
+        QCOMPARE(f->cmbWard->count(), 2);
+        QCOMPARE(f->cmbWard->itemText(1), QString("Closed Ward"));
+        QVERIFY(!f->cmdAdd->isEnabled());
+        f->txtCode->setText("exp");
+        QVERIFY(!f->cmdAdd->isEnabled());
+        f->txtSurName->setText("Jones");
+        QVERIFY(f->cmdAdd->isEnabled());
+        BoxHook::push(vbOK);
+        f->cmdAdd->click();
+        QCOMPARE(BoxHook::last().text, QString("Code already used"));
+
+        // Taken out by Edit, the code is free until it is added back.
+        BoxHook::push(vbYes);
+        f->g->clickCell(1, clin::Code);
+        QCOMPARE(BoxHook::last().text, QString("Edit this line?"));
+        QCOMPARE(f->txtCode->text(), QString("EXP"));
+        QVERIFY(f->txtCode->isReadOnly());
+        f->txtSurName->setText("Other");
+        f->cmbWard->setEditText("Closed Ward");
+        f->cmdAdd->click();
+        QCOMPARE(column(f->g, clin::Code), (QStringList{"EXS", "EXP"}));
+        QCOMPARE(f->g->textMatrix(2, clin::Ward), QString("Closed Ward"));
+        QCOMPARE(f->g->textMatrix(2, clin::Name), QString("  Other"));
+    }
+
+    void addRefusesInOrder_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two characters") << "ab" << "Smith" << "Code Length muxt be 3 Chars.";
+        QTest::newRow("blank surname") << "NEW" << "  " << "Enter Clinicians Surname.";
+    }
+    void addRefusesInOrder()
+    {
+        auto f = openScreen<frmClinicians>();
+        QFETCH(QString, code);
+        QFETCH(QString, surname);
+        BoxHook::push(vbOK);
+        f->txtCode->setText(code);
+        f->txtSurName->setText(surname);
+        f->cmdAdd_Click();
+        QTEST(BoxHook::last().text, "message");
+        QCOMPARE(f->g->rows(), 2);
+        QVERIFY(f->cmdSave->isHidden());
+    }
+
+    void namesAreProperCasedAndAHospitalWithoutWardsStoresNoWard()
+    {
+        auto f = openScreen<frmClinicians>();
+        QCOMPARE(f->cmbWard->count(), 0);
+        f->txtTitle->setText("dr");
+        emit f->txtTitle->editingFinished();
+        QCOMPARE(f->txtTitle->text(), QString("Dr"));
+        f->txtForeName->setText(" sean ");
+        addClinician(*f, "abc", "mcdonald");
+        QCOMPARE(column(f->g, clin::Code), QStringList{"ABC"});
+        QCOMPARE(f->g->textMatrix(1, clin::Name), QString("Dr sean mcdonald"));
+        f->cmdSave->click();
+        const db::Row r = db::rows(0, "SELECT Text, SurName, Ward, InUse, ListOrder FROM Clinicians").first();
+        QCOMPARE(r["Text"].toString(), QString("Dr Sean McDonald"));
+        QCOMPARE(r["SurName"].toString(), QString("McDonald"));
+        QCOMPARE(r["Ward"].toString(), QString());
+        QCOMPARE(r["InUse"].toInt(), 1);
+        QCOMPARE(r["ListOrder"].toInt(), 1);
+    }
+
+    void sortThenSaveStoresTheSortedOrder()
+    {
+        clinicianRow("AAA", "Dr A", 1);
+        clinicianRow("CCC", "Dr C", 2);
+        clinicianRow("BBB", "Dr B", 3);
+        auto f = openScreen<frmClinicians>();
+        f->g->clickCell(0, clin::Name);
+        QCOMPARE(column(f->g, clin::Code), (QStringList{"CCC", "BBB", "AAA"}));
+        // The in-use toggle turns anything but "Yes" into "Yes".
+        f->g->clickCell(1, clin::InUse);
+        QCOMPARE(f->g->textMatrix(1, clin::InUse), QString("No"));
+        f->cmdSave->click();
+        QCOMPARE(stored("Clinicians"), (QStringList{"CCC=1", "BBB=2", "AAA=3"}));
+        QCOMPARE(db::scalar(0, "SELECT InUse FROM Clinicians WHERE Code = 'CCC'").toInt(), 0);
+    }
+
+    void tipsNameWhatAClickDoes()
+    {
+        clinicianRow("AAA", "Dr A", 1);
+        auto f = openScreen<frmClinicians>();
+        QCOMPARE(f->tipAt(1, 0), QString("Click to Toggle"));
+        QCOMPARE(f->tipAt(1, 1), QString("Click to Edit"));
+        QCOMPARE(f->tipAt(1, 5), QString("Click to Move"));
+        QCOMPARE(f->tipAt(0, 1), QString());
+        f->g->clickCell(1, clin::Title);
+        QVERIFY(f->cmdMoveDown->isEnabled());
+    }
+
+    void printsAndExports()
+    {
+        clinicianRow("EXP", "Dr Example Physician With A Long Name", 1);
+        auto f = openScreen<frmClinicians>();
+        f->cmdPrint->click();
+        const QString text = pdfText(Printer().lastDocument());
+        QVERIFY2(text.contains("List of Clinicians."), qPrintable(text));
+        QVERIFY(text.contains("Dr Example Physician With"));
+        QVERIFY(!text.contains("With A"));
+        f->cmdXL->click();
+        const xlsxtest::Sheet s = xlsxtest::readSheet(openedDocuments().last());
+        QCOMPARE(s.text.value("A1"), QString("List of Clinicians"));
+        QCOMPARE(s.text.value("B3"), QString("EXP"));
+    }
+};
+
+class TestWardScreen : public SourceListTest {
+    Q_OBJECT
+private slots:
+    void init() { start(); }
+    void cleanup() { finish(); }
+
+    void opensOnTheFirstHospitalAndReadsNullRules()
+    {
+        // The site's own hospital is the second of the list here.
+        db::exec(0, "UPDATE Lists SET ListOrder = 3 WHERE Code = 'EXH'");
+        wardRow("OWA", "Other Ward", 1, "OTH");
+        auto f = openScreen<frmWardList>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Ward List"));
+        QCOMPARE(f->lHospital->currentItem()->text(), QString("Other Hospital"));
+        QCOMPARE(f->g->textMatrix(1, ward::Code), QString("OWA"));
+        QCOMPARE(f->g->textMatrix(1, ward::WardRule), QString("Yes"));
+        QCOMPARE(f->g->textMatrix(1, ward::PregnancyRule), QString("No"));
+        QCOMPARE(f->g->colWidth(ward::Printing), 0);
+        f->g->clickCell(1, ward::WardRule);
+        f->g->clickCell(1, ward::WardRule);
+        QCOMPARE(f->g->textMatrix(1, ward::WardRule), QString("Yes"));
+        f->cmdSave->click();
+        const db::Row r = db::rows(0, "SELECT WardRuleForUWam, Uwamruleforpregnenecy FROM Wards").first();
+        QCOMPARE(r["WardRuleForUWam"].toInt(), 1);
+        QCOMPARE(r["Uwamruleforpregnenecy"].toInt(), 0);
+
+        f->lHospital->setCurrentRow(1);
+        QCOMPARE(f->g->rows(), 2);
+        QVERIFY(f->g->textMatrix(1, ward::Code).isEmpty());
+    }
+
+    void duplicateCodeIsStoredOnceLowerRowLast()
+    {
+        wardRow("EXA", "Ward A", 1);
+        db::exec(0, "UPDATE Lists SET ListOrder = 0 WHERE Code = 'EXH'");
+        auto f = openScreen<frmWardList>();
+        QCOMPARE(f->lHospital->currentItem()->text(), Hospital);
+        f->chkPregnancyRule->setChecked(true);
+        f->txtFax->setText("555");
+        addWard(*f, "exa", "Ward A Renamed");
+        QCOMPARE(column(f->g, ward::Code), (QStringList{"EXA", "EXA"}));
+        QCOMPARE(f->g->textMatrix(2, ward::WardRule), QString("No"));
+        QCOMPARE(f->g->textMatrix(2, ward::PregnancyRule), QString("Yes"));
+        QVERIFY(!f->chkPregnancyRule->isChecked());
+        f->cmdSave->click();
+        QCOMPARE(stored("Wards"), QStringList{"EXA=2"});
+        const db::Row r = db::rows(0, "SELECT Text, Fax, WardRuleForUWam, Uwamruleforpregnenecy FROM Wards").first();
+        QCOMPARE(r["Text"].toString(), QString("Ward A Renamed"));
+        QCOMPARE(r["Fax"].toString(), QString("555"));
+        QCOMPARE(r["WardRuleForUWam"].toInt(), 0);
+        QCOMPARE(r["Uwamruleforpregnenecy"].toInt(), 1);
+    }
+
+    void addRefusesAndEditRestoresTheRules()
+    {
+        db::exec(0, "UPDATE Lists SET ListOrder = 0 WHERE Code = 'EXH'");
+        db::insert(qvtest::conn(), "Wards",
+                   {{"Code", "EXA"}, {"Text", "Ward A"}, {"HospitalCode", "EXH"}, {"InUse", 0}, {"ListOrder", 1},
+                    {"Fax", "1"}, {"PrinterAddress", "P1"}, {"WardRuleForUWam", 0}, {"Uwamruleforpregnenecy", 1}});
+        wardRow("EXB", "Ward B", 2);
+        auto f = openScreen<frmWardList>();
+        for (const auto& [code, name, message] :
+             {std::tuple{"", "X", "Enter Code."}, std::tuple{"ABCD", "X", "Code Length Must be 3 Chars."},
+              std::tuple{"NEW", " ", "Enter Ward."}}) {
+            BoxHook::push(vbOK);
+            addWard(*f, code, name);
+            QCOMPARE(BoxHook::last().text, QString(message));
+        }
+        QVERIFY(f->cmdSave->isHidden());
+        BoxHook::push(vbYes);
+        f->g->clickCell(1, ward::Code);
+        QVERIFY(!f->chkWardRule->isChecked());
+        QVERIFY(f->chkPregnancyRule->isChecked());
+        QCOMPARE(f->txtPrinter->text(), QString("P1"));
+        f->cmdAdd->click();
+        f->cmdSave->click();
+        QCOMPARE(stored("Wards"), (QStringList{"EXB=1", "EXA=2"}));
+        const db::Row r = db::rows(0, "SELECT * FROM Wards WHERE Code = 'EXA'").first();
+        QCOMPARE(r["InUse"].toInt(), 1);
+        QCOMPARE(r["Fax"].toString(), QString("1"));
+        QCOMPARE(r["PrinterAddress"].toString(), QString("P1"));
+        QCOMPARE(r["WardRuleForUWam"].toInt(), 0);
+        QCOMPARE(r["Uwamruleforpregnenecy"].toInt(), 1);
+        QCOMPARE(f->tipAt(1, 0), QString("Click to Toggle 1 for Inuse, 0 for not Inuse"));
+    }
+
+    void printingListWritesWardRows()
+    {
+        SaveOptionSetting("DisableWardPrinting", "1");
+        db::exec(0, "UPDATE Lists SET ListOrder = 0 WHERE Code = 'EXH'");
+        wardRow("EXA", "Ward A", 1);
+        db::insert(qvtest::conn(), "DisablePrinting",
+                   {{"GPCode", "EXA"}, {"GPName", "Dr A"}, {"Type", "GP"}, {"Disable", 1}, {"Department", "Immunology"}});
+        auto f = openScreen<frmWardList>();
+        QCOMPARE(f->g->colWidth(ward::Printing), 1200);
+        f->g->clickCell(1, ward::Printing);
+        QCOMPARE(f->fraGPPrinting->title(), QString("Ward A"));
+        tick(f->lstGpPrinting, {"Immunology"});
+        f->cmdPrintingSave->click();
+        QCOMPARE(suppressions(), (QStringList{"GP|EXA|Immunology|Dr A|1", "WARD|EXA|Immunology|Ward A|1"}));
+        f->g->clickCell(1, ward::Printing);
+        tick(f->lstGpPrinting, {});
+        f->cmdPrintingSave->click();
+        QCOMPARE(suppressions(), QStringList{"GP|EXA|Immunology|Dr A|1"});
+    }
+
+    void printsTheHospitalsWards()
+    {
+        db::exec(0, "UPDATE Lists SET ListOrder = 0 WHERE Code = 'EXH'");
+        wardRow("EXA", "Ward A", 1);
+        auto f = openScreen<frmWardList>();
+        f->cmdPrint->click();
+        const QString text = pdfText(Printer().lastDocument());
+        QVERIFY2(text.contains("List of Wards. (Example Hospital)"), qPrintable(text));
+        QVERIFY(text.contains("Ward A"));
+    }
+};
+
+QV_TEST(TestGpScreen)
+QV_TEST(TestClinicianScreen)
+QV_TEST(TestWardScreen)
+#include "tst_sourcelistscreens.moc"

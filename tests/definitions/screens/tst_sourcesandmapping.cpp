@@ -1,0 +1,321 @@
+// Source sets dragged together, the analysers' test codes typed and saved,
+// and the reagent screens that store nothing.
+#include "db/Catalogue.h"
+#include "db/Sql.h"
+#include "db/schema/Schema.h"
+#include "definitions/screens/StockScreens.h"
+#include "definitions/screens/frmSetSources.h"
+#include "definitions/screens/frmTestCodeMapping.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "screens/ScreenFixture.h"
+#include "support/RefuseWrites.h"
+#include "support/TestSupport.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+void panel(const QString& kind, const QString& name, const QString& content, int order = 1)
+{
+    db::insert(qvtest::conn(), "SourcePanels",
+               {{"SourcePanelName", name}, {"SourcePanelType", kind}, {"Content", content}, {"ListOrder", order}});
+}
+
+QStringList treeText(const QTreeWidget* t)
+{
+    QStringList out;
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* set = t->topLevelItem(i);
+        QStringList members;
+        for (int j = 0; j < set->childCount(); ++j)
+            members << set->child(j)->text(0);
+        out << set->text(0) + ":" + members.join(',');
+    }
+    return out;
+}
+
+QStringList rowsOf(const QString& sql)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(qvtest::conn(), sql)) {
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i)
+            cells << r[i].toString();
+        out << cells.join('/');
+    }
+    return out;
+}
+
+void bio(const QString& code, const QString& longName, const QString& shortName)
+{
+    db::insert(qvtest::conn(), "BioTestDefinitions",
+               {{"Code", code}, {"LongName", longName}, {"ShortName", shortName}, {"InUse", 1}});
+}
+
+QStringList column(const FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+std::unique_ptr<frmTestCodeMapping> openMapping(const QString& analyser)
+{
+    auto f = openScreen<frmTestCodeMapping>([](frmTestCodeMapping& s) { s.Discipline = "BIO"; });
+    if (!analyser.isEmpty()) {
+        f->cmbAnalyser->setCurrentText(analyser);
+        f->cmbAnalyser_Click();
+    }
+    return f;
+}
+
+// Types a code into a line's fourth cell as a user does: click, type, Enter.
+void typeCode(frmTestCodeMapping& f, int row, const QString& code)
+{
+    f.g->clickCell(row, 3);
+    f.txtText->selectAll();
+    if (code.isEmpty())
+        QTest::keyClick(f.txtText, Qt::Key_Delete);
+    else
+        QTest::keyClicks(f.txtText, code);
+    QTest::keyClick(f.txtText, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestSourcesAndMapping : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        BoxHook::reset();
+        HospName[0] = "Pellbrook";
+        addRow("HO", "P", "Pellbrook", 1);
+        addRow("BioAnalysers", "A", "Alpha", 1);
+        addRow("BioAnalysers", "B", "Beta", 2);
+    }
+    void cleanup() { Clock::setManual(false); }
+
+    void sourceListIsTheSitesOwn()
+    {
+        db::insert(qvtest::conn(), "Wards", {{"Code", "W2"}, {"Text", "Ward B "}, {"HospitalCode", "P"}, {"InUse", 0}});
+        db::insert(qvtest::conn(), "Wards", {{"Code", "W1"}, {"Text", "Ward A"}, {"HospitalCode", "P"}, {"InUse", 1}});
+        db::insert(qvtest::conn(), "Wards", {{"Code", "W9"}, {"Text", "Elsewhere"}, {"HospitalCode", "X"}, {"InUse", 1}});
+        db::insert(qvtest::conn(), "GPs", {{"Code", "G1"}, {"Text", "Dr Two"}, {"HospitalCode", "P"}, {"ListOrder", 2}});
+        db::insert(qvtest::conn(), "GPs", {{"Code", "G2"}, {"Text", "Dr One"}, {"HospitalCode", "P"}, {"ListOrder", 3}});
+        auto f = openScreen<frmSetSources>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Set Sources"));
+        QCOMPARE(f->lstSource->count(), 2);
+        QCOMPARE(f->lstSource->item(0)->text(), QString("Ward A"));
+        QCOMPARE(f->lstSource->item(1)->text(), QString("Ward B"));
+        f->optType[2]->click();
+        QCOMPARE(f->lstSource->item(0)->text(), QString("Dr Two"));
+    }
+
+    void droppedNamesAreStoredAtOnce()
+    {
+        panel("W", "North", "Ward A");
+        panel("C", "North", "Dr X");
+        auto f = openScreen<frmSetSources>();
+        QCOMPARE(treeText(f->Tree), QStringList{"North:Ward A"});
+        QTreeWidgetItem* north = f->Tree->topLevelItem(0);
+        QCOMPARE(frmSetSources::keyOf(north), QString("key0"));
+        f->dropName(north, "Ward B");
+        f->dropName(north, "Ward B");
+        QCOMPARE(treeText(f->Tree), QStringList{"North:Ward A,Ward B,Ward B"});
+        QCOMPARE(rowsOf("SELECT Content, ListOrder FROM SourcePanels WHERE SourcePanelType = 'W' AND Content = 'Ward B'"),
+                 (QStringList{"Ward B/999", "Ward B/999"}));
+        // A drop on a member stores nothing.
+        f->dropName(north->child(0), "Ward C");
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM SourcePanels").toInt(), 4);
+
+        // Removing the member listed twice deletes both rows.
+        f->Tree->setCurrentItem(f->Tree->topLevelItem(0)->child(1));
+        QVERIFY(f->cmdRemoveItem->isEnabled() && !f->cmdRemovePanel->isEnabled());
+        f->cmdRemoveItem->click();
+        QCOMPARE(treeText(f->Tree), QStringList{"North:Ward A"});
+        f->Tree->setCurrentItem(f->Tree->topLevelItem(0));
+        f->cmdRemovePanel->click();
+        QVERIFY(treeText(f->Tree).isEmpty());
+        QCOMPARE(rowsOf("SELECT SourcePanelType FROM SourcePanels"), QStringList{"C"});
+    }
+
+    void newPanelsLiveUntilStoredOrRefilled()
+    {
+        auto f = openScreen<frmSetSources>();
+        f->cmdAddPanel->click();
+        f->cmdAddPanel->click();
+        QCOMPARE(treeText(f->Tree), (QStringList{"New Panel1:", "New Panel2:"}));
+        QCOMPARE(frmSetSources::keyOf(f->Tree->topLevelItem(1)), QString("newkey2"));
+        f->dropName(f->Tree->topLevelItem(1), "Ward A");
+        f->optType[1]->click();
+        f->optType[0]->click();
+        QCOMPARE(treeText(f->Tree), QStringList{"New Panel2:Ward A"});
+    }
+
+    void renamingASetMovesItsRowsAndAMemberStays()
+    {
+        panel("W", "North", "Ward A", 1);
+        panel("W", "South", "Ward B", 2);
+        panel("G", "North", "Dr X", 1);
+        auto f = openScreen<frmSetSources>();
+        f->Tree->topLevelItem(1)->setText(0, "North");
+        QCOMPARE(rowsOf("SELECT SourcePanelName FROM SourcePanels WHERE SourcePanelType = 'W' ORDER BY Content"),
+                 (QStringList{"North", "North"}));
+        QCOMPARE(rowsOf("SELECT SourcePanelName FROM SourcePanels WHERE SourcePanelType = 'G'"), QStringList{"North"});
+        f->FillTree();
+        QCOMPARE(treeText(f->Tree), QStringList{"North:Ward A,Ward B"});
+
+        // A member's label goes back; an emptied set label too.
+        const QStringList before = rowsOf("SELECT * FROM SourcePanels ORDER BY SourcePanelType, Content");
+        f->Tree->topLevelItem(0)->child(0)->setText(0, "North");
+        QCOMPARE(f->Tree->topLevelItem(0)->child(0)->text(0), QString("Ward A"));
+        f->Tree->topLevelItem(0)->setText(0, "  ");
+        QCOMPARE(f->Tree->topLevelItem(0)->text(0), QString("North"));
+        QCOMPARE(rowsOf("SELECT * FROM SourcePanels ORDER BY SourcePanelType, Content"), before);
+    }
+
+    void mappingTableIsMadeForAnOlderDatabase()
+    {
+        const db::SiteConfig scratch = qvtest::createScratch("mapping_older");
+        {
+            qvtest::WorkingSiteSwap swap(scratch);
+            QVERIFY(swap.ok());
+            // An older database: every table but the mapping.
+            db::schema::createMissing(db::Cnxn(0));
+            db::exec(db::Cnxn(0), "DROP TABLE AnalyserTestCodeMapping");
+            QVERIFY(!db::tableExists(db::Cnxn(0), "AnalyserTestCodeMapping"));
+            {
+                auto f = openMapping(QString());
+                QCOMPARE(f->windowTitle(), QString("Quorvane --- BIO Test Code Mapping"));
+            }
+            QVERIFY(db::tableExists(db::Cnxn(0), "AnalyserTestCodeMapping"));
+            { auto again = openMapping(QString()); }
+            QVERIFY(db::tableExists(db::Cnxn(0), "AnalyserTestCodeMapping"));
+            QCOMPARE(db::scalar(db::Cnxn(0), "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+        }
+        qvtest::dropScratch(scratch);
+    }
+
+    void codesAreTypedAndSavedPerAnalyser()
+    {
+        bio("NA", "Sodium", "Na");
+        bio("NA", "Sodium (serum)", "Na");
+        bio("K", "Potassium", "K");
+        db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
+                   {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", "K"}, {"Department", "BIO"},
+                    {"EquipmentAnalyserCode", "k1"}, {"TestName", "Potassium"}});
+        Clock::setManual(true);
+        Clock::setNow(QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
+        auto f = openMapping("Alpha");
+        QCOMPARE(f->g->textMatrix(0, 3), QString("Alpha Code"));
+        // Unmapped tests first; a code with two long names twice.
+        QCOMPARE(column(f->g, 0), (QStringList{"NA", "NA", "K"}));
+        QVERIFY(f->cmdSave->isHidden());
+        typeCode(*f, 1, "n1");
+        typeCode(*f, 2, "n2");
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(rowsOf("SELECT QuorvaneTestCode, EquipmentAnalyserCode, TestName, DateTimeOfRecord FROM AnalyserTestCodeMapping "
+                        "ORDER BY QuorvaneTestCode"),
+                 (QStringList{"K/k1/Potassium/2026-05-01 10:00:00", "NA/n2/Sodium (serum)/2026-05-01 10:00:00"}));
+
+        // Clearing a code deletes its row.
+        const int k = column(f->g, 0).indexOf("K") + 1;
+        typeCode(*f, k, "");
+        f->cmdSave->click();
+        QCOMPARE(rowsOf("SELECT QuorvaneTestCode FROM AnalyserTestCodeMapping"), QStringList{"NA"});
+    }
+
+    void changingTheAnalyserAsks()
+    {
+        bio("K", "Potassium", "K");
+        auto f = openMapping("Alpha");
+        typeCode(*f, 1, "k1");
+        BoxHook::push(vbNo);
+        f->cmbAnalyser->setCurrentText("Beta");
+        f->cmbAnalyser_Click();
+        QCOMPARE(BoxHook::last().text, QString("Do you want to save changes?"));
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM AnalyserTestCodeMapping").toInt(), 0);
+        QCOMPARE(f->g->textMatrix(0, 3), QString("Beta Code"));
+
+        typeCode(*f, 1, "kb");
+        BoxHook::push(vbYes);
+        f->cmbAnalyser->setCurrentText("Alpha");
+        f->cmbAnalyser_Click();
+        QCOMPARE(rowsOf("SELECT AnalyserName, EquipmentAnalyserCode FROM AnalyserTestCodeMapping"), QStringList{"Beta/kb"});
+        QVERIFY(f->g->textMatrix(1, 3).isEmpty());
+    }
+
+    void aRefusedRowStoresNothing()
+    {
+        bio("K", "Potassium", "K");
+        bio("NA", "Sodium", "Na");
+        auto f = openMapping("Alpha");
+        typeCode(*f, 1, "c1");
+        typeCode(*f, 2, "c2");
+        {
+            RefuseWrites refuse("AnalyserTestCodeMapping", "INSERT", "new.QuorvaneTestCode = 'NA'");
+            f->cmdSave->click();
+        }
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM AnalyserTestCodeMapping").toInt(), 0);
+    }
+
+    void reagentTestsGatherAndNothingIsStored()
+    {
+        bio("K", "Potassium", "K");
+        db::insert(qvtest::conn(), "CoagTestDefinitions", {{"Code", "PT"}, {"TestName", "PT"}, {"ShortName", "PT"}});
+        db::insert(qvtest::conn(), "HaemTestDefinitions", {{"AnalyteName", "WBC"}, {"Code", "WBC"}, {"ShortName", "WBC"}});
+        addRow("RG", "R1", "Reagent one", 1);
+        auto f = openScreen<frmReagentSet>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Set Reagent Levels"));
+        f->optDisp[1]->click();
+        f->optDisp[2]->click();
+        QStringList tests;
+        for (int i = 0; i < f->cmbTest->count(); ++i)
+            tests << f->cmbTest->itemText(i);
+        QCOMPARE(tests, (QStringList{"K", "PT", "WBC"}));
+        QVERIFY(!f->cmdSave->isEnabled());
+        f->cmbReagents->setCurrentIndex(0);
+        QVERIFY(f->cmdAdd->isEnabled());
+        f->cmdAdd->click();
+        QVERIFY(f->grdReg->textMatrix(1, 0).isEmpty());
+        f->txtAmount->setText("5");
+        f->cmdAdd->click();
+        QCOMPARE(f->grdReg->rows(), 2);
+        QCOMPARE(f->grdReg->textMatrix(1, 0), QString("Reagent one"));
+        QVERIFY(!f->cmdSave->isEnabled());
+    }
+
+    void deltaScreenAddsTheSampleTypesAtEachActivation()
+    {
+        addRow("ST", "S", "Serum", 1);
+        addRow("ST", "U", "Urine", 2);
+        auto f = openScreen<frmDelta>([](frmDelta& s) { s.Discipline = "Bio"; });
+        QCOMPARE(f->cmbSampleType->count(), 2);
+        f->activate();
+        QCOMPARE(f->cmbSampleType->count(), 4);
+        QVERIFY(f->unload());
+
+        auto one = openScreen<frmDelta>([](frmDelta& s) { s.SampleType = "Urine"; });
+        QCOMPARE(one->cmbSampleType->count(), 1);
+        QVERIFY(!one->fraSampleType->isEnabled());
+    }
+};
+
+QV_TEST(TestSourcesAndMapping)
+#include "tst_sourcesandmapping.moc"

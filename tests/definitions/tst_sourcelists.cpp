@@ -1,0 +1,167 @@
+// The grid of the requesting-source lists without its widget, and the key of
+// the print-suppression table on an older database.
+#include "db/Sql.h"
+#include "db/schema/Schema.h"
+#include "definitions/SourceLists.h"
+#include "frame/core/modDbDesign.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+SourceListGrid grid(const QStringList& codes)
+{
+    SourceListGrid g(3, 1);
+    QList<SourceRow> rows;
+    for (const QString& c : codes)
+        rows.append(SourceRow{"Yes", c, "Name " + c});
+    g.load(rows);
+    return g;
+}
+
+QStringList codes(const SourceListGrid& g)
+{
+    QStringList out;
+    for (const SourceRow& r : g.rows())
+        out.append(r[1]);
+    return out;
+}
+
+} // namespace
+
+class TestSourceListGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void toggleTurnsOnlyTheFromWordIntoTheOther_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("No becomes Yes") << "No" << "Yes";
+        QTest::newRow("Yes becomes No") << "Yes" << "No";
+        QTest::newRow("an empty cell becomes No") << "" << "No";
+        QTest::newRow("anything else becomes No") << "yes" << "No";
+    }
+    void toggleTurnsOnlyTheFromWordIntoTheOther()
+    {
+        SourceListGrid g = grid({"A"});
+        QFETCH(QString, cell);
+        g.setCell(0, 0, cell);
+        g.setChanged(false);
+        g.toggle(0, 0, "No", "Yes", "No");
+        QTEST(g.cell(0, 0), "after");
+        QVERIFY(g.changed());
+    }
+
+    void emptyListIsOneBlankRowThatTheFirstAddReplaces()
+    {
+        SourceListGrid g = grid({});
+        QCOMPARE(g.count(), 1);
+        QVERIFY(g.at(0).join("").isEmpty());
+        QVERIFY(!g.changed());
+        g.append({"Yes", "NEW"});
+        QCOMPARE(codes(g), QStringList{"NEW"});
+        QCOMPARE(g.at(0).size(), 3);
+        // Taking the only row out leaves the blank row again.
+        g.takeOut(0);
+        QCOMPARE(g.count(), 1);
+        QVERIFY(g.at(0)[1].isEmpty());
+    }
+
+    void blankRowWithAToggledCellStays()
+    {
+        SourceListGrid g = grid({});
+        g.toggle(0, 0, "No", "Yes", "No");
+        g.append({"Yes", "NEW"});
+        QCOMPARE(codes(g), (QStringList{"", "NEW"}));
+    }
+
+    void movesKeepTheMarkOnTheMovedRow()
+    {
+        SourceListGrid g = grid({"A", "B", "C"});
+        g.mark(0);
+        QCOMPARE(g.moveUp(0), -1);
+        QVERIFY(!g.changed());
+        QCOMPARE(g.moveDown(0), 1);
+        QCOMPARE(g.marked(), 1);
+        QCOMPARE(g.moveDown(1), 2);
+        QCOMPARE(g.moveDown(2), -1);
+        QCOMPARE(codes(g), (QStringList{"B", "C", "A"}));
+        QVERIFY(g.changed());
+    }
+
+    void sortIsDescendingFirstThenAlternates()
+    {
+        SourceListGrid g = grid({"b", "C", "a"});
+        g.sortBy(1);
+        QCOMPARE(codes(g), (QStringList{"C", "b", "a"}));
+        g.sortBy(1);
+        QCOMPARE(codes(g), (QStringList{"a", "b", "C"}));
+        g.load(g.rows());
+        g.sortBy(1);
+        QCOMPARE(codes(g), (QStringList{"C", "b", "a"}));
+        QCOMPARE(g.find("c"), 0);
+        QCOMPARE(g.find("Z"), -1);
+    }
+
+    void namesAreComposedWithTheirBlanks()
+    {
+        QCOMPARE(ComposeGPName("Dr", "", "Able"), QString("Dr  Able"));
+        QCOMPARE(ComposeClinicianName(" Dr ", " Ann ", " Able "), QString("Dr Ann Able"));
+        QVERIFY(SourceOptionTrue("1") && SourceOptionTrue("true") && SourceOptionTrue("-1"));
+        QVERIFY(!SourceOptionTrue("0") && !SourceOptionTrue("") && !SourceOptionTrue("Yes"));
+    }
+};
+
+class TestSourceStores : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void saveSkipsRowsWithoutACodeAndCountsTheirPlace()
+    {
+        QList<int> places;
+        SaveWards("H1", {SourceRow{"Yes", "", "Blank"}, SourceRow{"No", "abc", "Ward", "", "", "", "No", "Yes"}},
+                  [&](int p) { places.append(p); });
+        QCOMPARE(places, (QList<int>{1, 2}));
+        const QList<db::Row> rows = db::rows(0, "SELECT * FROM Wards");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["Code"].toString(), QString("ABC"));
+        QCOMPARE(rows[0]["ListOrder"].toInt(), 2);
+        QCOMPARE(rows[0]["InUse"].toInt(), 0);
+        QCOMPARE(WardNames("H1"), QStringList{"Ward"});
+    }
+
+    void suppressionOfACodeKeepsTheOtherTypesRows()
+    {
+        SaveSuppressedDepartments("EXA", "Ward A", "WARD", {"Haematology", "Biochemistry"});
+        SaveSuppressedDepartments("EXA", "Dr A", "GP", {"Haematology"});
+        SaveSuppressedDepartments("EXA", "Dr A Renamed", "GP", {"Haematology"});
+        QCOMPARE(SuppressedDepartments("EXA", "GP"), QStringList{"Haematology"});
+        QCOMPARE(db::scalar(0, "SELECT GPName FROM DisablePrinting WHERE Type = 'GP'").toString(),
+                 QString("Dr A Renamed"));
+        SaveSuppressedDepartments("EXA", "Dr A", "GP", {});
+        QCOMPARE(SuppressedDepartments("EXA", "GP"), QStringList());
+        QStringList ward = SuppressedDepartments("EXA", "WARD");
+        ward.sort();
+        QCOMPARE(ward, (QStringList{"Biochemistry", "Haematology"}));
+    }
+
+    void olderKeyIsReplacedByOneWithTheType()
+    {
+        db::Connection& c = qvtest::conn();
+        db::exec(c, "DROP INDEX ux_disableprinting_department_gpcode_type");
+        db::exec(c, "CREATE UNIQUE INDEX ux_disableprinting_department_gpcode ON DisablePrinting (Department, GPCode)");
+        db::insert(c, "DisablePrinting", {{"GPCode", "EXA"}, {"Type", "WARD"}, {"Department", "Haematology"}});
+        UpkeepDisablePrintingKey();
+        UpkeepDisablePrintingKey(); // a second start changes nothing
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+        SaveSuppressedDepartments("EXA", "Dr A", "GP", {"Haematology"});
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM DisablePrinting WHERE Department = 'Haematology'").toInt(), 2);
+    }
+};
+
+QV_TEST(TestSourceListGrid)
+QV_TEST(TestSourceStores)
+#include "tst_sourcelists.moc"

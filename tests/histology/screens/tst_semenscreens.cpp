@@ -1,0 +1,127 @@
+// The semen report screen (grid, composed report, sorting, reprint) and the
+// semen history screen.
+#include "results/EntryFixture.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/FlexGrid.h"
+#include "histology/screens/frmSemenHistory.h"
+#include "histology/screens/frmSemenReport.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+
+using namespace entrytest;
+
+namespace {
+
+constexpr qint64 Offset = 70000000;
+
+void sample(int typed, const QString& name, const QDateTime& run, const QString& age = {})
+{
+    db::exec(0, "INSERT INTO Demographics (SampleID, PatName, RunDate, SampleDate, Valid, Ward, Age) "
+                "VALUES (?, ?, ?, ?, 1, 'Ward A', ?)",
+             {typed + Offset, name, run, run, age});
+    db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount) VALUES (?, '3', '45')", {typed + Offset});
+}
+
+QStringList column(const qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+std::unique_ptr<qv::frmSemenReport> openReport()
+{
+    auto f = std::make_unique<qv::frmSemenReport>();
+    f->setPatName("John Byrne");
+    f->show();
+    f->activate();
+    return f;
+}
+
+} // namespace
+
+class TestSemenScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::SEMENOFFSET.setAll(double(Offset));
+        qv::MICROOFFSET.setAll(90000000.0);
+    }
+
+    void reportScreen()
+    {
+        sample(1, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        sample(2, "John Byrne", QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+        sample(3, "John Byrne", QDateTime(QDate(2026, 2, 9), QTime(9, 0)));
+        auto f = openReport();
+        QCOMPARE(f->lblName->text(), QStringLiteral("John Byrne"));
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"1", "3", "2"}));
+
+        // Run Date twice: oldest first, then newest first.
+        f->grdSID->clickCell(0, 1);
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"2", "3", "1"}));
+        f->grdSID->clickCell(0, 1);
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"1", "3", "2"}));
+
+        f->grdSID->clickCell(2, 2);
+        QCOMPARE(f->grdSID->cellBackColor(2, 1), QColor(255, 255, 0));
+        QVERIFY(f->txtReport->toPlainText().contains("Spermatozoa Count   :45 Million per mL"));
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 3 + Offset);
+    }
+
+    void ageSortsDescendingFirst()
+    {
+        auto f = std::make_unique<qv::frmSemenReport>();
+        f->setPatName("John Byrne");
+        f->setPatDoB("07/06/1980");
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, DoB, RunDate, SampleDate) VALUES "
+                    "(?, 'John Byrne', ?, ?, ?), (?, 'John Byrne', ?, ?, ?)",
+                 {1 + Offset, QDateTime(QDate(1980, 6, 7), QTime()), QDateTime(QDate(2000, 1, 1), QTime()),
+                  QDateTime(QDate(2000, 1, 1), QTime()), 2 + Offset, QDateTime(QDate(1980, 6, 7), QTime()),
+                  QDateTime(QDate(2020, 1, 1), QTime()), QDateTime(QDate(2020, 1, 1), QTime())});
+        f->show();
+        f->activate();
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"2", "1"}));
+        f->grdSID->clickCell(0, 3);
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"2", "1"}));
+        f->grdSID->clickCell(0, 3);
+        QCOMPARE(column(f->grdSID, 0), (QStringList{"1", "2"}));
+    }
+
+    // Print before any click queues the first listed sample.
+    void printBeforeAnyClick()
+    {
+        sample(4, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        auto f = openReport();
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 4 + Offset);
+        QCOMPARE(db::scalar(0, "SELECT Ward FROM PrintPending").toString(), QStringLiteral("Ward A"));
+    }
+
+    void historyScreen()
+    {
+        sample(5, "Sean O'Brien", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        sample(6, "Sean O'Brien", QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+        qv::frmSemenHistory h;
+        h.lblName->setText("Sean O'Brien");
+        h.show();
+        h.activate();
+        QCOMPARE(h.grdHistory->textMatrix(0, 5), QStringLiteral("Motile Progressive"));
+        QCOMPARE(h.grdHistory->textMatrix(0, 6), QStringLiteral("Motile Non Progressive"));
+        QCOMPARE(column(h.grdHistory, 0), (QStringList{"6", "5"}));
+        QCOMPARE(h.grdHistory->textMatrix(1, 3), QStringLiteral("3 ml"));
+        sample(7, "Sean O'Brien", QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        h.activate(); // refilled at each activation
+        QCOMPARE(column(h.grdHistory, 0), (QStringList{"7", "6", "5"}));
+    }
+};
+
+QV_TEST(TestSemenScreens)
+#include "tst_semenscreens.moc"

@@ -1,0 +1,158 @@
+// A patient's semen samples, the composed report, the comment lines, the
+// reprint request and the history rows.
+#include "results/EntryFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/core/basOptions.h"
+#include "histology/SemenReport.h"
+#include "histology/SemenStore.h"
+#include <QTest>
+
+using namespace entrytest;
+
+namespace {
+
+constexpr qint64 Offset = 70000000;
+
+void sample(int typed, const QString& name, const QVariant& chart, const QVariant& sex, const QVariant& dob,
+            const QVariant& run, const QVariant& sampleDate, int valid = 1, const QString& year = {})
+{
+    db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Chart, Sex, DoB, RunDate, SampleDate, Valid, HYear, Addr0, "
+                "Addr1, Ward, GP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '1 Main St', 'Town', 'Ward A', 'Dr Green')",
+             {typed + Offset, name, chart, sex, dob, run, sampleDate, valid, year});
+}
+
+void results(int typed, const QString& count, const QString& volume = QStringLiteral("3"))
+{
+    db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Consistency, MotilityPro, Motility) "
+                "VALUES (?, ?, ?, 'Mucoid', '40', ' ')",
+             {typed + Offset, volume, count});
+}
+
+QDateTime at(int day, int h = 0, int m = 0)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(h, m));
+}
+
+} // namespace
+
+class TestSemenReport : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::SEMENOFFSET.setAll(double(Offset));
+        qv::MICROOFFSET.setAll(90000000.0);
+    }
+
+    void samplesOfAPatient()
+    {
+        const QDateTime dob(QDate(1980, 6, 7), QTime(0, 0));
+        sample(1, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2, 9, 15));
+        sample(2, "John Byrne", "", "", db::nullDateTime(), at(5), at(5));
+        sample(3, "John Byrne", "C1", "M", dob, at(3), db::nullDateTime());
+        sample(4, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(4), at(4), 1, "2026"); // a case
+        QList<qv::SemenSampleRow> rows = qv::SemenSamplesOf({"John Byrne", "", "", ""});
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].number, QStringLiteral("2")); // newest run first
+        QCOMPARE(rows[0].sampleDateText, QStringLiteral("05/03/2026"));
+        QCOMPARE(rows[1].sampleDateText, QStringLiteral("02/03/2026 09:15"));
+        QCOMPARE(rows[1].address, QStringLiteral("1 Main St Town"));
+
+        rows = qv::SemenSamplesOf({"John Byrne", "C1", "07/06/1980", "M"});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].sampleDateText, QStringLiteral("Not Specified"));
+        QCOMPARE(rows[0].age, QString());
+
+        qv::MICROOFFSET.setAll(double(Offset));
+        QVERIFY(qv::SemenSamplesOf({"John Byrne", "", "", ""}).isEmpty());
+    }
+
+    void report()
+    {
+        sample(5, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2), 0);
+        db::exec(0, "UPDATE Demographics SET ClDetails = 'Post vasectomy'");
+        results(5, "45");
+        QString text = qv::PlainText(qv::SemenReportRuns(5 + Offset));
+        QVERIFY(text.startsWith("DEMOGRAPHICS NOT VALIDATED\nClinical Details: Post vasectomy\nSemen Analysis\n\n"));
+        QVERIFY2(text.contains("Spermatozoa Count   :45 Million per mL"), qPrintable(text));
+        QVERIFY(text.contains("Volume              :3 mL"));
+        QVERIFY(text.contains("Progressive         :40 %"));
+        QVERIFY(!text.contains("Motile              :")); // blank
+        QVERIFY(!text.contains("Morphology"));
+        QVERIFY(text.endsWith(".________________________End of Report________________________.\n"));
+        const QList<qv::ReportRun> runs = qv::SemenReportRuns(5 + Offset);
+        QCOMPARE(runs[0].colour, 255);
+        QVERIFY(runs[0].bold && runs[0].underline);
+
+        db::exec(0, "UPDATE SemenResults SET SemenCount = 'Aspermatazoa/None Seen'");
+        db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphResult', '4')",
+                 {5 + Offset});
+        text = qv::PlainText(qv::SemenReportRuns(5 + Offset));
+        QVERIFY(text.contains(QRegularExpression("Spermatozoa Count   :Aspermatazoa/None Seen *\n")));
+        QVERIFY(!text.contains("Morphology")); // one row alone
+        db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphDescription', "
+                    "'% Normal Forms')",
+                 {5 + Offset});
+        QVERIFY(qv::PlainText(qv::SemenReportRuns(5 + Offset)).contains("Morphology          :4 % Normal Forms"));
+        QVERIFY(qv::SemenReportRuns(99 + Offset).isEmpty());
+    }
+
+    void commentLines()
+    {
+        QStringList nine;
+        for (int i = 1; i <= 9; ++i)
+            nine << QString(70, QChar('a' + i));
+        QStringList lines = qv::FillCommentLines(nine.join("\r\n"), 8, 80);
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines[7], QString(70, QChar('a' + 8)));
+        lines = qv::FillCommentLines(QString(200, 'x'), 8, 80);
+        QCOMPARE(lines[0].size(), 80);
+        QCOMPARE(lines[1].size(), 80);
+        QCOMPARE(lines[2].size(), 40);
+        QCOMPARE(lines[3], QString());
+        QCOMPARE(qv::FillCommentLines("  one\ttwo   three ", 2, 80), (QStringList{"one two three", ""}));
+    }
+
+    // Two prints leave one row with the second time; without sources the
+    // sample's own go into it.
+    void reprint()
+    {
+        sample(6, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2));
+        qv::Clock::setManual(true);
+        qv::QueueSemenReprint(6 + Offset, {}, {}, {}, "TE");
+        qv::Clock::advance(65000);
+        qv::QueueSemenReprint(6 + Offset, {}, {}, {}, "TE");
+        const QList<db::Row> rows = db::rows(0, "SELECT * FROM PrintPending WHERE SampleID = ?", {6 + Offset});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["Department"].toString(), QStringLiteral("Z"));
+        QCOMPARE(rows[0]["Ward"].toString(), QStringLiteral("Ward A"));
+        QCOMPARE(rows[0]["GP"].toString(), QStringLiteral("Dr Green"));
+        QCOMPARE(rows[0]["NoOfCopies"].toInt(), 1);
+        QCOMPARE(rows[0]["FinalInterim"].toString(), QStringLiteral("F"));
+        QCOMPARE(rows[0]["pTime"].toDateTime().toSecsSinceEpoch(), qv::Clock::now().toSecsSinceEpoch());
+    }
+
+    void history()
+    {
+        sample(7, "Sean O'Brien", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2, 9, 5));
+        sample(8, "Sean O'Brien", db::nullText(), db::nullText(), db::nullDateTime(), at(3), at(3));
+        sample(9, "Other", db::nullText(), db::nullText(), db::nullDateTime(), at(3), at(3));
+        results(7, "45", "");
+        results(8, "20");
+        results(9, "20");
+        db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphResult', '4')", {7 + Offset});
+        const QList<qv::SemenHistoryRow> rows = qv::SemenHistory("Sean O'Brien");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].number, QStringLiteral("8"));
+        QCOMPARE(rows[1].sampleDate, QStringLiteral("02/03/26 09:05"));
+        QCOMPARE(rows[1].volume, QStringLiteral("ml"));
+        QCOMPARE(rows[1].motility[0], QStringLiteral("40%"));
+        QCOMPARE(rows[1].motility[3], QString()); // blank, not "%"
+        QCOMPARE(rows[1].morphology, QStringLiteral("4 "));
+        QCOMPARE(rows[0].morphology, QString());
+    }
+};
+
+QV_TEST(TestSemenReport)
+#include "tst_semenreport.moc"

@@ -1,0 +1,296 @@
+// The immunology history and the paraprotein history with their printouts.
+#include "CumulativeFixture.h"
+#include "frame/core/Colours.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "history/screens/frmFullImm.h"
+#include "history/screens/frmFullParaImm.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include "LoggedErrors.h"
+#include <QTest>
+
+using namespace cumtest;
+using qv::frmFullImm;
+using qv::frmFullParaImm;
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+
+struct ImmDefinition {
+    QString code;
+    QString name;
+    QString type = QStringLiteral("S");
+    int ageFrom = 0, ageTo = 43830;
+    double femaleLow = 2, femaleHigh = 8, maleLow = 1, maleHigh = 10;
+    double plausibleHigh = 1000;
+    int dp = 0;
+    int priority = 1;
+    bool prnRR = true;
+};
+
+void addImmDefinition(const ImmDefinition& d)
+{
+    db::exec(0,
+             "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, DP, AgeFromDays, AgeToDays, MaleLow, MaleHigh, "
+             "FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, SampleType, Hospital, Category, PrnRR, "
+             "InUse) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 'Pellbrook', 'Default', ?, 1)",
+             {d.code, QString(d.code + QStringLiteral(" short")), d.name, d.dp, d.ageFrom, d.ageTo, d.maleLow, d.maleHigh,
+              d.femaleLow, d.femaleHigh, d.plausibleHigh, d.priority, d.type, d.prnRR ? 1 : 0});
+}
+
+void addImm(qint64 id, const QString& code, const QString& result, bool valid = true,
+            const QString& type = QStringLiteral("S"))
+{
+    db::exec(0,
+             "INSERT INTO ImmResults (SampleID, Code, Result, Valid, SampleType, RunTime) VALUES (?, ?, ?, ?, ?, ?)",
+             {id, code, result, valid ? 1 : 0, type, QDateTime(kToday, QTime(11, 0))});
+}
+
+void addParaSample(qint64 id, const QDateTime& runDate, const Patient& p = Patient())
+{
+    db::exec(0,
+             "INSERT INTO Demographics (SampleID, PatName, DoB, Chart, Sex, SampleDate, RunDate) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?)",
+             {id, p.name, QDateTime(p.dob, QTime(0, 0)), p.chart, p.sex, runDate, runDate});
+}
+
+template <class T>
+T& open(const Patient& p = Patient())
+{
+    auto& f = qv::Screen::instance<T>();
+    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(), p.sex,
+                 QString(), QStringLiteral("0"));
+    f.show();
+    f.activate();
+    return f;
+}
+
+int rowNamed(qv::FlexGrid* g, int col, const QString& name, int from = 4)
+{
+    for (int r = from; r < g->rows(); ++r)
+        if (g->textMatrix(r, col) == name)
+            return r;
+    return -1;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void setOption(const QString& key, const QString& value)
+{
+    db::exec(0, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {key, value});
+    qv::LoadOptions();
+}
+
+} // namespace
+
+class TestImmunologyHistories : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        historytest::reset();
+        qv::LinePrinter::setPdfFolder(qvtest::tempDir());
+    }
+    void cleanup()
+    {
+        const QString errors = historytest::loggedErrors();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        if (qv::Screen::isLoaded<frmFullParaImm>())
+            qv::Screen::instance<frmFullParaImm>().unload();
+        if (qv::Screen::isLoaded<frmFullImm>())
+            qv::Screen::instance<frmFullImm>().unload();
+    }
+
+    // ---- immunology ----
+
+    void rangesMarksAndSampleTypes()
+    {
+        ImmDefinition igg{QStringLiteral("IGG"), QStringLiteral("Immunoglobulin G")};
+        igg.femaleLow = 7;
+        igg.femaleHigh = 16;
+        igg.plausibleHigh = 100;
+        addImmDefinition(igg);
+        ImmDefinition urine = igg;
+        urine.type = QStringLiteral("U");
+        addImmDefinition(urine);
+        ImmDefinition never{QStringLiteral("C3"), QStringLiteral("Complement C3")};
+        addImmDefinition(never);
+        addSample(1, QDateTime(kToday, QTime(9, 0)));
+        addSample(2, QDateTime(kToday.addDays(-1), QTime(9, 0)));
+        addImm(1, QStringLiteral("IGG"), QStringLiteral("12"), false);
+        addImm(1, QStringLiteral("IGG"), QStringLiteral("3"), true, QStringLiteral("U"));
+        addImm(2, QStringLiteral("IGG"), QStringLiteral("500"), false);
+        historytest::logOn(QStringLiteral("Secretarys"));
+        auto& f = open<frmFullImm>();
+        QCOMPARE(f.g->cols(), 6);
+        QCOMPARE(f.lblNoRes->text(), QStringLiteral("2"));
+        const int serum = rowNamed(f.g, 2, QStringLiteral("S"));
+        const int urineRow = rowNamed(f.g, 2, QStringLiteral("U"));
+        QVERIFY(serum >= 4 && urineRow >= 4);
+        QCOMPARE(f.g->textMatrix(serum, 1), QStringLiteral("Immunoglobulin G"));
+        QCOMPARE(f.g->textMatrix(serum, 3), QStringLiteral("7-16"));
+        QCOMPARE(f.g->textMatrix(serum, 4), QStringLiteral("12 NV"));
+        QCOMPARE(f.g->textMatrix(serum, 5), QStringLiteral("***** NV"));
+        QCOMPARE(f.g->textMatrix(urineRow, 4), QStringLiteral("3"));
+        QCOMPARE(f.g->textMatrix(urineRow, 5), QString());
+        // The test without a result is gone; row 3 stays empty under the headings.
+        QCOMPARE(rowNamed(f.g, 1, QStringLiteral("Complement C3")), -1);
+        QCOMPARE(f.g->rows(), 6);
+        QCOMPARE(f.g->textMatrix(3, 4), QString());
+        QCOMPARE(f.g->textMatrix(2, 3), QStringLiteral("Ref Ranges"));
+    }
+
+    void eachSampleFlaggedAtItsOwnAge()
+    {
+        Patient child;
+        child.dob = kToday.addYears(-20);
+        ImmDefinition young{QStringLiteral("IGA"), QStringLiteral("Immunoglobulin A")};
+        young.ageTo = 3650;
+        young.femaleLow = 0.1;
+        young.femaleHigh = 1;
+        addImmDefinition(young);
+        ImmDefinition adult = young;
+        adult.ageFrom = 3651;
+        adult.ageTo = 43830;
+        adult.femaleLow = 1;
+        adult.femaleHigh = 4;
+        addImmDefinition(adult);
+        addSample(1, QDateTime(kToday, QTime(9, 0)), child);
+        addSample(2, QDateTime(child.dob.addYears(5), QTime(9, 0)), child);
+        addImm(1, QStringLiteral("IGA"), QStringLiteral("2"));
+        addImm(2, QStringLiteral("IGA"), QStringLiteral("2"));
+        auto& f = open<frmFullImm>(child);
+        // The range column is today's band; the old sample is high for a five-year-old.
+        QCOMPARE(f.g->textMatrix(4, 3), QStringLiteral("1-4"));
+        QCOMPARE(f.g->cellBackColor(4, 5), qv::StoredColour::fromText(qv::HIGHBACK()).toQColor());
+        QVERIFY(f.g->cellBackColor(4, 4) != qv::StoredColour::fromText(qv::HIGHBACK()).toQColor());
+    }
+
+    void countChoiceRebuildsTheGridAndPrints()
+    {
+        addImmDefinition({QStringLiteral("IGM"), QStringLiteral("Immunoglobulin M")});
+        for (int i = 1; i <= 12; ++i) {
+            addSample(i, QDateTime(kToday.addDays(-i), QTime(9, 0)));
+            addImm(i, QStringLiteral("IGM"), QString::number(i));
+        }
+        auto& f = open<frmFullImm>();
+        QCOMPARE(f.g->cols(), 16);
+        f.cmbResultCount->setEditText(QStringLiteral("First 10"));
+        QCOMPARE(f.g->cols(), 14);
+        QCOMPARE(f.g->textMatrix(4, 13), QStringLiteral("10"));
+        f.cmbResultCount->setEditText(QStringLiteral("First 5"));
+        f.bPrint->click();
+        const QString text = pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains(QStringLiteral("Cumulative Immunology Report")), qPrintable(text));
+        QStringList ids;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1String("SAMPLE ID"))) {
+                for (const QString& c : line.split(QLatin1Char('|')))
+                    if (!c.trimmed().isEmpty())
+                        ids << c.trimmed();
+                break;
+            }
+        QCOMPARE(ids, (QStringList{"SAMPLE ID", "1", "2", "3", "4", "5"}));
+        // The frame print: one page for the current and previous samples.
+        const int before = int(qv::LinePrinter::pdfFiles().size());
+        f.cmdPrint->click();
+        QCOMPARE(int(qv::LinePrinter::pdfFiles().size()), before + 1);
+        QVERIFY(pdfText(qv::Printer().lastDocument()).contains(QStringLiteral("Page 1 of 1")));
+    }
+
+    // ---- paraprotein ----
+
+    void paraproteinSamplesAndPrint()
+    {
+        setOption(QStringLiteral("IMMIGG"), QStringLiteral("IGG"));
+        setOption(QStringLiteral("IMMPROT"), QStringLiteral("TP"));
+        ImmDefinition igg{QStringLiteral("IGG"), QStringLiteral("Immunoglobulin G")};
+        igg.priority = 2;
+        igg.dp = 1;
+        addImmDefinition(igg);
+        ImmDefinition tp{QStringLiteral("TP"), QStringLiteral("Total protein")};
+        tp.prnRR = false;
+        addImmDefinition(tp);
+        addImmDefinition({QStringLiteral("C4"), QStringLiteral("Not configured")});
+        Patient other;
+        other.name = QStringLiteral("Mary Smith"); // the same chart under another name
+        for (int i = 1; i <= 6; ++i) {
+            addParaSample(i, QDateTime(kToday.addDays(-i), QTime(10, 0)), i == 6 ? other : Patient());
+            addImm(i, QStringLiteral("IGG"), QString::number(10 + i));
+        }
+        addImm(1, QStringLiteral("TP"), QStringLiteral("70"));
+        addImm(1, QStringLiteral("C4"), QStringLiteral("1"));
+        addParaSample(20, QDateTime(QDate(2005, 5, 1), QTime(0, 0)));
+        addParaSample(21, QDateTime(QDate(2005, 5, 2), QTime(0, 0)));
+        addImm(20, QStringLiteral("IGG"), QStringLiteral("9"));
+        addImm(21, QStringLiteral("IGG"), QStringLiteral("9"));
+
+        auto& f = open<frmFullParaImm>();
+        QCOMPARE(f.cmbResultCount->currentText(), QStringLiteral("First 5"));
+        QCOMPARE(f.g->cols(), 8);
+        QCOMPARE(f.g->rows(), 6);
+        // By print priority: total protein first, without its range.
+        QCOMPARE(f.g->textMatrix(4, 0), QStringLiteral("TP short"));
+        QCOMPARE(f.g->textMatrix(4, 2), QString());
+        QCOMPARE(f.g->textMatrix(5, 0), QStringLiteral("IGG short"));
+        QCOMPARE(f.g->textMatrix(5, 2), QStringLiteral("2 - 8"));
+        QCOMPARE(f.g->textMatrix(5, 3), QStringLiteral("11.0"));
+        f.cmbResultCount->setEditText(QStringLiteral("ALL"));
+        QStringList ids;
+        for (int c = 3; c < f.g->cols(); ++c)
+            ids << f.g->textMatrix(0, c);
+        QCOMPARE(ids, (QStringList{"1", "2", "3", "4", "5", "6", "21"}));
+
+        f.cmbResultCount->setEditText(QStringLiteral("First 5"));
+        f.bPrint->click();
+        const QString text = pdfText(qv::Printer().lastDocument());
+        // With IMMPHONE empty the heading ends with "  Phone : ".
+        QVERIFY2(text.simplified().contains(QStringLiteral("Cumulative Report from Immunology Department Pellbrook Phone : Name :")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("IgG (8 - 16), IgA (0.55 - 4), IgM (0.4 - 2.4)")));
+        QVERIFY(text.contains(QStringLiteral("Name : Mary Byrne")));
+        QStringList printedIds;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (line.trimmed().startsWith(QLatin1String("SAMPLE ID"))) {
+                printedIds = line.simplified().split(QLatin1Char(' '));
+                break;
+            }
+        QCOMPARE(printedIds, (QStringList{"SAMPLE", "ID", "Ref", "Ranges", "1", "2", "3", "4", "5"}));
+    }
+
+    void paraproteinOpenedFromImmunology()
+    {
+        setOption(QStringLiteral("IMMIGG"), QStringLiteral("IGG"));
+        addImmDefinition({QStringLiteral("IGG"), QStringLiteral("Immunoglobulin G")});
+        addSample(1, QDateTime(kToday, QTime(9, 0)));
+        addImm(1, QStringLiteral("IGG"), QStringLiteral("11"));
+        auto& f = open<frmFullImm>();
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& para = static_cast<frmFullParaImm&>(d);
+            para.activate();
+            QCOMPARE(para.lblName->text(), QStringLiteral("Mary Byrne"));
+            QCOMPARE(para.Tn->text(), QStringLiteral("0"));
+            QCOMPARE(para.g->textMatrix(0, 3), QStringLiteral("1"));
+            para.unload();
+        });
+        f.cmdPara->click();
+        QVERIFY(!qv::Screen::isLoaded<frmFullParaImm>());
+    }
+};
+
+QV_TEST(TestImmunologyHistories)
+#include "tst_immunologyhistories.moc"

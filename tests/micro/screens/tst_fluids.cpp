@@ -1,0 +1,320 @@
+// The fluids and CSF, RSV and reducing-substances tabs, the in-house
+// chemistry order of fluid samples, the fluid site list and the samples per site.
+#include "MicroFixture.h"
+#include "../../results/ResultFixtures.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/FluidResults.h"
+#include "micro/screens/FluidSections.h"
+#include "micro/screens/FluidSiteScreens.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "support/RefuseWrites.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+
+namespace {
+
+std::unique_ptr<frmEditMicrobiologyNew> openScreen()
+{
+    auto f = std::make_unique<frmEditMicrobiologyNew>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.txtSampleID_LostFocus();
+}
+
+template <class T>
+T& sectionOf(frmEditMicrobiologyNew& f, int tab)
+{
+    return *static_cast<T*>(f.section(tab));
+}
+
+void addGeneric(qint64 id, const QString& name, const QString& result)
+{
+    db::insert(qvtest::conn(), QStringLiteral("GenericResults"),
+               {{QStringLiteral("SampleID"), id}, {QStringLiteral("TestName"), name}, {QStringLiteral("Result"), result}});
+}
+
+qint64 generic(qint64 id, const QString& name)
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM GenericResults WHERE SampleID = ? AND TestName = ?"), {id, name});
+}
+
+QString genericResult(qint64 id, const QString& name)
+{
+    return row(QStringLiteral("SELECT Result FROM GenericResults WHERE SampleID = ? AND TestName = ?"), {id, name})
+        ["Result"]
+            .toString();
+}
+
+// A biochemistry test of the long name.
+void bioTest(const QString& code, const QString& longName)
+{
+    db::insert(qvtest::conn(), QStringLiteral("BioTestDefinitions"),
+               {{QStringLiteral("Code"), code}, {QStringLiteral("LongName"), longName},
+                {QStringLiteral("ShortName"), code}, {QStringLiteral("InUse"), 1}, {QStringLiteral("SampleType"), QStringLiteral("S")},
+                {QStringLiteral("AgeFromDays"), 0}, {QStringLiteral("AgeToDays"), 43830}, {QStringLiteral("PrintPriority"), 1},
+                {QStringLiteral("Category"), QString()}});
+}
+
+void patient(qint64 id, const QString& name, const QString& chart)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+               {{QStringLiteral("SampleID"), id}, {QStringLiteral("PatName"), name}, {QStringLiteral("Chart"), chart},
+                {QStringLiteral("Ward"), QStringLiteral("Ward A")}, {QStringLiteral("Sex"), QStringLiteral("F")},
+                {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))}});
+}
+
+} // namespace
+
+class TestFluids : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("C"), QStringLiteral("CSF"), 1);
+        setUpSite(QStringLiteral("CSF"), {7, 8, 9});
+        for (int id = 1; id <= 9; ++id)
+            addSiteDetails(10000000 + id, QStringLiteral("CSF"));
+    }
+
+    void chemistryDisplay_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("half without zero") << ".5" << "0.5";
+        QTest::newRow("three decimals") << "0.1234" << "0.123";
+        QTest::newRow("above one") << "1.25" << "1.25";
+        QTest::newRow("a word") << "Turbid" << "Turbid";
+    }
+    void chemistryDisplay()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(qv::micro::ChemistryDisplay(stored), shown);
+    }
+
+    void fluidsLoadAndSave()
+    {
+        addGeneric(10000001, QStringLiteral("FluidGlucose"), QStringLiteral(".5"));
+        addGeneric(10000001, QStringLiteral("CSFHaem4"), QStringLiteral("12"));
+        addGeneric(10000001, QStringLiteral("BATScreen"), QStringLiteral("Weak"));
+        addGeneric(10000001, QStringLiteral("FungalElements"), QStringLiteral("Not Seen"));
+        addGeneric(10000001, QStringLiteral("FluidZN"), QStringLiteral("AAFB seen"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("1"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabFluids);
+        auto& s = sectionOf<qv::FluidsSection>(*f, qv::micro::TabFluids);
+        QCOMPARE(s.txtBioResult[0]->text(), QStringLiteral("0.5"));
+        QCOMPARE(s.txtHaem[4]->text(), QStringLiteral("12"));
+        QVERIFY(s.chkFungal[1]->isChecked() && !s.chkFungal[0]->isChecked());
+        QCOMPARE(s.lblBATResult->text(), QStringLiteral("Weak"));
+        s.lblBATResult_Click(); // a value outside the cycle: empty
+        QCOMPARE(s.lblBATResult->text(), QString());
+        s.lblBATResult_Click();
+        QCOMPARE(s.lblBATResult->text(), QStringLiteral("Positive"));
+        s.lblPneuAT_Click(s.lblPneuAT);
+        QCOMPARE(s.lblPneuAT->text(), QStringLiteral("Negative"));
+        QVERIFY(f->cmdSaveMicro->isEnabled());
+
+        s.txtHaem[4]->clear();
+        s.cmbZN->setEditText(QString());
+        s.cmbFluidCrystals->setEditText(QString()); // never stored: nothing to delete
+        s.save();
+        QCOMPARE(generic(10000001, QStringLiteral("CSFHaem4")), 0);
+        QCOMPARE(generic(10000001, QStringLiteral("FluidZN")), 0);
+        QCOMPARE(genericResult(10000001, QStringLiteral("BATScreen")), QStringLiteral("Positive"));
+        QCOMPARE(genericResult(10000001, QStringLiteral("PneumococcalAT")), QStringLiteral("Negative"));
+        QCOMPARE(genericResult(10000001, QStringLiteral("FluidGlucose")), QStringLiteral("0.5"));
+        f->FillNamesForTab(qv::micro::TabFluids);
+        QCOMPARE(f->txtWhoSaved->text(), QStringLiteral("Saved By Tester"));
+    }
+
+    void rsvAndRedSub()
+    {
+        addGeneric(10000002, QStringLiteral("RSV"), QStringLiteral("Detected"));
+        addGeneric(10000002, QStringLiteral("RedSub"), QStringLiteral("1 %"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("2"));
+        auto& rsv = sectionOf<qv::RSVSection>(*f, qv::micro::TabRSV);
+        QVERIFY(rsv.load());
+        QCOMPARE(rsv.lblRSV->text(), QStringLiteral("Detected"));
+        auto& rs = sectionOf<qv::RedSubSection>(*f, qv::micro::TabRedSub);
+        QVERIFY(rs.load());
+        QVERIFY(rs.chkRS[4]->isChecked());
+        rs.chkRS[2]->click();
+        QVERIFY(!rs.chkRS[4]->isChecked() && rs.chkRS[2]->isChecked());
+        rs.save();
+        QCOMPARE(genericResult(10000002, QStringLiteral("RedSub")), QStringLiteral("0.5 %"));
+        rs.chkRS[2]->click(); // unticked: nothing left
+        rs.save();
+        QCOMPARE(generic(10000002, QStringLiteral("RedSub")), 0);
+    }
+
+    void inHouseOrder()
+    {
+        bioTest(QStringLiteral("GLU"), QStringLiteral("Glucose"));
+        bioTest(QStringLiteral("TP"), QStringLiteral("Protein"));
+        bioTest(QStringLiteral("CGLU"), QStringLiteral("CSF Glucose"));
+        bioTest(QStringLiteral("CTP"), QStringLiteral("CSF Protein"));
+        patient(10000003, QStringLiteral("Ann Smith"), QStringLiteral("C1"));
+        // An unprogrammed request of another test, and a taken one of this test.
+        for (const auto& [code, programmed] : {std::pair{"K", 0}, std::pair{"TP", 1}})
+            db::insert(qvtest::conn(), QStringLiteral("BioRequests"),
+                       {{QStringLiteral("SampleID"), 500LL}, {QStringLiteral("Code"), QLatin1String(code)},
+                        {QStringLiteral("Programmed"), programmed}});
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("3"));
+        auto& s = sectionOf<qv::FluidsSection>(*f, qv::micro::TabFluids);
+
+        // Not a general-laboratory number: refused.
+        s.txtInHouseSID->setText(QStringLiteral("12a"));
+        qv::BoxHook::push(qv::vbOK);
+        s.cmdOrderInHouse_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Enter In House Sample ID"));
+        s.txtInHouseSID->setText(QStringLiteral("10000500"));
+        qv::BoxHook::push(qv::vbOK);
+        s.cmdOrderInHouse_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Enter In House Sample ID"));
+
+        s.txtInHouseSID->setText(QStringLiteral("500"));
+        s.chkBio[6]->setChecked(true);
+        s.chkBio[7]->setChecked(true);
+        s.cmdOrderInHouse_Click();
+        QCOMPARE(s.cmdOrderInHouse->text(), QStringLiteral("Ordered"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 500 AND SampleType = 'C'"), {}), 2);
+        const db::Row copied = row(QStringLiteral("SELECT * FROM Demographics WHERE SampleID = 500"), {});
+        QCOMPARE(copied["PatName"].toString(), QStringLiteral("Ann Smith"));
+        QCOMPARE(copied["Ward"].toString(), QStringLiteral("Micro Lab"));
+
+        // Again with one box: the unticked request goes, the taken one and the
+        // other test's request stay.
+        s.chkBio[6]->setChecked(false);
+        s.chkBio[1]->setChecked(true);
+        s.cmdOrderInHouse_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 500 AND Code = 'CGLU'"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 500 AND Code = 'K'"), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 500 AND Code = 'TP'"), {}), 2);
+        const db::Row log = row(QStringLiteral("SELECT * FROM MicroExternals WHERE MicroSID = 10000003"), {});
+        QCOMPARE(log["OrderCSFGlu"].toInt(), 0);
+        QCOMPARE(log["OrderTP"].toInt(), 1);
+
+        // The read-back: validated results only, by long name.
+        fx::result(QStringLiteral("BioResults"), 500, QStringLiteral("GLU"), QStringLiteral(".8"));
+        loadSample(*f, QStringLiteral("3"));
+        QVERIFY(s.load());
+        QCOMPARE(s.txtInHouseSID->text(), QStringLiteral("500"));
+        QVERIFY(s.chkBio[1]->isChecked() && !s.chkBio[6]->isChecked());
+        QCOMPARE(s.txtBioResult[0]->text(), QString());
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE BioResults SET Valid = 1"), {});
+        QVERIFY(s.load());
+        QCOMPARE(s.txtBioResult[0]->text(), QStringLiteral("0.8"));
+    }
+
+    // An in-house number holding another patient is not overwritten unasked.
+    void inHouseOtherPatient()
+    {
+        bioTest(QStringLiteral("GLU"), QStringLiteral("Glucose"));
+        patient(10000004, QStringLiteral("Ann Smith"), QStringLiteral("C1"));
+        patient(600, QStringLiteral("Bob Jones"), QStringLiteral("C2"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("4"));
+        auto& s = sectionOf<qv::FluidsSection>(*f, qv::micro::TabFluids);
+        s.txtInHouseSID->setText(QStringLiteral("600"));
+        s.chkBio[0]->setChecked(true);
+        qv::BoxHook::push(qv::vbNo);
+        s.cmdOrderInHouse_Click();
+        QVERIFY(qv::BoxHook::texts().last().contains(QLatin1String("another patient")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroExternals"), {}), 0);
+        QCOMPARE(row(QStringLiteral("SELECT PatName FROM Demographics WHERE SampleID = 600"), {})["PatName"].toString(),
+                 QStringLiteral("Bob Jones"));
+        QCOMPARE(s.cmdOrderInHouse->text(), QStringLiteral("Order Tests"));
+        qv::BoxHook::push(qv::vbYes);
+        s.cmdOrderInHouse_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 600"), {}), 1);
+    }
+
+    // A failing write orders nothing at all and says so.
+    void inHouseOrderFailure()
+    {
+        bioTest(QStringLiteral("GLU"), QStringLiteral("Glucose"));
+        patient(10000005, QStringLiteral("Ann Smith"), QStringLiteral("C1"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("5"));
+        auto& s = sectionOf<qv::FluidsSection>(*f, qv::micro::TabFluids);
+        s.txtInHouseSID->setText(QStringLiteral("700"));
+        s.chkBio[0]->setChecked(true);
+        {
+            RefuseWrites refuse(QStringLiteral("MicroExternals"), QStringLiteral("INSERT"));
+            qv::BoxHook::push(qv::vbOK);
+            s.cmdOrderInHouse_Click();
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BioRequests"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE SampleID = 700"), {}), 0);
+        QCOMPARE(s.cmdOrderInHouse->text(), QStringLiteral("Order Tests"));
+        QVERIFY(qv::BoxHook::texts().last().contains(QLatin1String("nothing was ordered")));
+    }
+
+    void fluidSites()
+    {
+        addSite(QStringLiteral("P"), QStringLiteral("Pleural Fluid"), 2);
+        addSite(QStringLiteral("W"), QStringLiteral("Wound"), 3);
+        qv::frmMicroFluidSites f;
+        QCOMPARE(f.lstKnown->count(), 3);
+        f.lstKnown->item(1)->setSelected(true);
+        f.cmdAdd_Click();
+        QCOMPARE(f.lstFluid->count(), 1);
+        QCOMPARE(f.lstFluid->item(0)->text(), QStringLiteral("Pleural Fluid"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lists WHERE ListType = 'FF' AND Code = 'P' AND InUse = 1"), {}),
+                 1);
+        QCOMPARE(f.lstKnown->count(), 2); // a fluid site is no longer offered
+        f.lstFluid->item(0)->setSelected(true);
+        f.cmdRemove_Click();
+        QCOMPARE(f.lstFluid->count(), 0);
+        QCOMPARE(f.lstKnown->count(), 3);
+    }
+
+    void samplesPerSite()
+    {
+        qv::frmMicroGeneral g;
+        const QDate to(2026, 3, 10);
+        g.dtTo->setDate(to);
+        g.dtFrom->setDate(to.addDays(-7));
+        g.FillSites();
+        QCOMPARE(g.g->rows(), 2); // one blank row
+        QCOMPARE(g.g->textMatrix(1, 0), QString());
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 10000001LL}, {QStringLiteral("RunDate"), QDateTime(to, QTime(23, 30))}});
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 10000002LL},
+                    {QStringLiteral("RunDate"), QDateTime(to.addDays(1), QTime(0, 0))}});
+        g.FillSites();
+        QCOMPARE(g.g->rows(), 2);
+        QCOMPARE(g.g->textMatrix(1, 0), QStringLiteral("CSF"));
+        QCOMPARE(g.g->textMatrix(1, 1), QStringLiteral("1"));
+    }
+};
+
+QV_TEST(TestFluids)
+#include "tst_fluids.moc"

@@ -1,0 +1,159 @@
+// The microbiology orders screen: tick rules, urine or faecal orders, and the
+// analyser panels.
+#include "MicroFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/screens/frmMicroOrders.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace microtest;
+
+namespace {
+
+void open(qv::frmMicroOrders& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.show();
+    f.activate();
+}
+
+void addPanel(const QString& hospital, const QString& name)
+{
+    db::insert(qvtest::conn(), QStringLiteral("MicroPanels"),
+               {{QStringLiteral("Hospital"), hospital}, {QStringLiteral("PanelName"), name}});
+}
+
+int panelRow(const qv::frmMicroOrders& f, const QString& name, const QString& hospital)
+{
+    for (int r = 1; r < f.GrdMicroPanel->rows(); ++r)
+        if (f.GrdMicroPanel->textMatrix(r, 1) == name && f.GrdMicroPanel->textMatrix(r, 0) == hospital)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestFrmMicroOrders : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+    }
+
+    void tickRules()
+    {
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("1"));
+        f.chkFaecal[0]->click();
+        for (int i = 1; i <= 4; ++i)
+            QVERIFY(f.chkFaecal[size_t(i)]->isChecked());
+        QVERIFY(!f.chkKCandS->isChecked());
+        f.chkFaecal[5]->click();
+        f.chkFaecal[6]->click();
+        QVERIFY(f.chkKCandS->isChecked());
+    }
+
+    // Urine and faecal boxes together: a urine order only.
+    void urineWinsOverFaeces()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 10000002LL}, {QStringLiteral("PatName"), QStringLiteral("Ann Smith")},
+                    {QStringLiteral("Sex"), QStringLiteral("f")}});
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("2"));
+        QCOMPARE(f.txtName->text(), QStringLiteral("Ann Smith"));
+        QCOMPARE(f.txtSex->text(), QStringLiteral("Female"));
+        f.chkUrine[1]->click();
+        f.chkFaecal[12]->click();
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests WHERE SampleID = 10000002 AND Pregnancy = 1"), {}),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Faeces"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Urine WHERE SampleID = 10000002"), {}), 1);
+        // No urine type chosen: empty site details.
+        const db::Row site = row(QStringLiteral("SELECT Site, SiteDetails FROM MicroSiteDetails WHERE SampleID = ?"),
+                                 {10000002LL});
+        QCOMPARE(site["Site"].toString(), QStringLiteral("Urine"));
+        QCOMPARE(site["SiteDetails"].toString(), QString());
+        QVERIFY(!f.cmdSave->isEnabled());
+    }
+
+    void faecalOrder()
+    {
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("3"));
+        f.chkFaecal[10]->click();
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests WHERE SampleID = 10000003 AND OP = 1"), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Faeces WHERE SampleID = 10000003"), {}), 1);
+        QCOMPARE(row(QStringLiteral("SELECT Site FROM MicroSiteDetails WHERE SampleID = ?"), {10000003LL})["Site"]
+                     .toString(),
+                 QStringLiteral("Faeces"));
+    }
+
+    void panels()
+    {
+        addPanel(QStringLiteral("Pellbrook"), QStringLiteral("UA"));
+        addPanel(QStringLiteral("Velmoor"), QStringLiteral("UA"));
+        addPanel(QStringLiteral("Pellbrook"), QStringLiteral("UC"));
+        // UC is already taken by the interface.
+        db::insert(qvtest::conn(), QStringLiteral("MicRequests"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("Code"), QStringLiteral("UC")},
+                    {QStringLiteral("SampleType"), QStringLiteral("U")}, {QStringLiteral("Programmed"), 1}});
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("4"));
+        QCOMPARE(f.GrdMicroPanel->rows(), 4); // UA twice, UC
+        const int uc = panelRow(f, QStringLiteral("UC"), QStringLiteral("Pellbrook"));
+        QVERIFY(f.panelTicked(uc));
+        f.GrdMicroPanel_Click(panelRow(f, QStringLiteral("UA"), QStringLiteral("Velmoor")));
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicRequests WHERE SampleID = 10000004"), {}), 2);
+        const db::Row ua = row(QStringLiteral("SELECT * FROM MicRequests WHERE SampleID = 10000004 AND Code = 'UA'"), {});
+        QCOMPARE(ua["Hospital"].toString(), QStringLiteral("Velmoor"));
+        QCOMPARE(ua["AnalyserID"].toString(), QStringLiteral("abc"));
+        QCOMPARE(ua["OrderControl"].toString(), QStringLiteral("NW"));
+        QCOMPARE(ua["Programmed"].toInt(), 0);
+
+        // Unticking everything: the untaken request goes, the taken one stays ticked.
+        f.LoadMicroPanel();
+        f.GrdMicroPanel_Click(panelRow(f, QStringLiteral("UA"), QStringLiteral("Pellbrook")));
+        f.GrdMicroPanel_Click(panelRow(f, QStringLiteral("UC"), QStringLiteral("Pellbrook")));
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicRequests WHERE SampleID = 10000004"), {}), 1);
+        f.LoadMicroPanel();
+        QVERIFY(f.panelTicked(panelRow(f, QStringLiteral("UC"), QStringLiteral("Pellbrook"))));
+        // Saved again with it ticked: not ordered a second time.
+        f.GrdMicroPanel_Click(1);
+        f.GrdMicroPanel_Click(1);
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicRequests WHERE SampleID = 10000004 AND Code = 'UC'"), {}),
+                 1);
+    }
+
+    void numberRequired()
+    {
+        qv::frmMicroOrders f;
+        open(f, QStringLiteral("0"));
+        f.chkUrine[0]->click();
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Must have Lab Number."));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineRequests"), {}), 0);
+        // "Cancel without Saving?" answered No keeps the ticks, also after activation.
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdCancel_Click();
+        f.activate();
+        QVERIFY(f.chkUrine[0]->isChecked());
+    }
+};
+
+QV_TEST(TestFrmMicroOrders)
+#include "tst_frmmicroorders.moc"

@@ -1,0 +1,218 @@
+// Referred microbiology tests: the sample's grid, its edits, save, delete and
+// print, the referral viewer, the test picker, the outside laboratories and
+// the associated samples.
+#include "MicroFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
+#include "frame/core/Format.h"
+#include "frame/core/ProgramStarter.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/MicroExternals.h"
+#include "micro/screens/MicroExternalScreens.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace microtest;
+
+namespace {
+
+void addExternal(qint64 id, const QString& analyte, int order, const QString& department = QStringLiteral("Micro"))
+{
+    db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
+               {{QStringLiteral("SampleID"), id}, {QStringLiteral("Analyte"), analyte},
+                {QStringLiteral("OrderList"), order}, {QStringLiteral("Department"), department},
+                {QStringLiteral("NormalRange"), QStringLiteral("<1")}});
+}
+
+void open(qv::frmEditMicroExternals& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.show();
+    f.activate();
+}
+
+} // namespace
+
+class TestMicroExternals : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+    }
+
+    void editAndSave()
+    {
+        addExternal(10000001, QStringLiteral("Toxoplasma"), 1);
+        addExternal(10000001, QStringLiteral("Rubella"), 2);
+        addExternal(10000001, QStringLiteral("Ferritin"), 3, QStringLiteral("General"));
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("1"));
+        QCOMPARE(f.grdExt->rows(), 4);
+        QCOMPARE(f.grdExt->textMatrix(1, 0), QStringLiteral("Toxoplasma"));
+        QVERIFY(!f.saveShown());
+
+        // A cancelled box changes nothing; a typed result dates the return today.
+        qv::BoxHook::pushCancel();
+        f.grdExt_Click(1, 1);
+        QCOMPARE(f.grdExt->textMatrix(1, 1), QString());
+        QVERIFY(!f.saveShown());
+        qv::BoxHook::push("Immune");
+        f.grdExt_Click(1, 1);
+        QCOMPARE(f.grdExt->textMatrix(1, 1), QStringLiteral("Immune"));
+        QCOMPARE(f.grdExt->textMatrix(1, 6), qv::Format(qv::Clock::now().date(), QStringLiteral("dd/mmm/yyyy")));
+        QVERIFY(f.saveShown());
+        QVERIFY(!f.txtSampleID->isEnabled() && !f.udSampleID_up->isEnabled());
+        f.grdExt->setTextMatrix(2, 5, QStringLiteral("soon")); // no date
+        f.grdExt->setTextMatrix(3, 1, QStringLiteral("99"));   // another department's test
+
+        // Exit with Save showing asks; No keeps the screen.
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdCancel_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Cancel without Saving?"));
+        QVERIFY(!f.isUnloaded());
+
+        f.cmdSave_Click();
+        QVERIFY(f.isUnloaded());
+        const db::Row t = row(QStringLiteral("SELECT * FROM ExtResults WHERE SampleID = 10000001 AND Analyte = 'Toxoplasma'"),
+                              {});
+        QCOMPARE(t["Result"].toString(), QStringLiteral("Immune"));
+        QCOMPARE(t["RetDate"].toDate(), qv::Clock::now().date());
+        QCOMPARE(t["UserName"].toString(), QStringLiteral("Tester"));
+        QCOMPARE(t["NormalRange"].toString(), QStringLiteral("<1"));
+        QVERIFY(row(QStringLiteral("SELECT SentDate FROM ExtResults WHERE Analyte = 'Rubella'"), {})["SentDate"].isNull());
+        QVERIFY(row(QStringLiteral("SELECT Result FROM ExtResults WHERE Analyte = 'Ferritin'"), {})["Result"].isEmpty());
+    }
+
+    // With two tests marked, Delete handles the first; No keeps it.
+    void deleteFirstMarked()
+    {
+        addExternal(10000002, QStringLiteral("A test"), 1);
+        addExternal(10000002, QStringLiteral("B test"), 2);
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("2"));
+        f.grdExt_Click(1, 0);
+        f.grdExt_Click(2, 0);
+        QVERIFY(f.markedForDeletion(1) && f.markedForDeletion(2));
+        QVERIFY(f.cmdDelete->isEnabled());
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdDelete_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Delete A test?"));
+        QCOMPARE(f.grdExt->rows(), 3);
+        qv::BoxHook::push(qv::vbYes);
+        f.cmdDelete_Click();
+        QCOMPARE(f.grdExt->rows(), 2);
+        QCOMPARE(f.grdExt->textMatrix(1, 0), QStringLiteral("B test"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ExtResults WHERE SampleID = 10000002"), {}), 1);
+    }
+
+    void printRequest()
+    {
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("3"));
+        f.cmdPrint_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending"), {}), 0);
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 10000003LL}, {QStringLiteral("Ward"), QStringLiteral("Ward A")}});
+        f.cmdPrint_Click();
+        f.cmdPrint_Click();
+        const db::Row r = row(QStringLiteral("SELECT * FROM PrintPending WHERE SampleID = 10000003"), {});
+        QCOMPARE(r["Department"].toString(), QStringLiteral("V"));
+        QCOMPARE(r["Ward"].toString(), QStringLiteral("Ward A"));
+        QVERIFY(!r["pTime"].isNull());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending"), {}), 1);
+    }
+
+    void referralViewer()
+    {
+        QList<QStringList> started;
+        const auto before = qv::setProgramStarter([&](const QString&, const QStringList& args) {
+            started << args;
+            return true;
+        });
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("4"));
+        f.cmdQuillonResults_Click(); // not yellow: nothing
+        QVERIFY(started.isEmpty());
+        db::insert(qvtest::conn(), QStringLiteral("QuillonResults"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("TestName"), QStringLiteral("HIV")}});
+        f.LoadExt();
+        QCOMPARE(f.cmdQuillonResults->property("backColour").toLongLong(), qlonglong(qv::vbYellow));
+        f.cmdQuillonResults_Click();
+        qv::setProgramStarter(before);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0], (QStringList{QStringLiteral("/SampleID=10000004"), QStringLiteral("/UserName=Tester"),
+                                          QStringLiteral("/Department=Quillon")}));
+        for (const QString& a : started[0])
+            QVERIFY(!a.contains(QLatin1String("Password"), Qt::CaseInsensitive));
+    }
+
+    // Picks reach the grid as sent tests, never as results.
+    void pickerAddsSentTests()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("ExternalDefinitions"),
+                   {{QStringLiteral("AnalyteName"), QStringLiteral("Mumps IgG")},
+                    {QStringLiteral("Department"), QStringLiteral("Micro")},
+                    {QStringLiteral("SendTo"), QStringLiteral("Virus Lab")}});
+        qv::frmEditMicroExternals f;
+        open(f, QStringLiteral("5"));
+        qv::frmMicroOrderExternal pick;
+        pick.target = &f;
+        pick.treTests_Click(QStringLiteral("Mumps IgG "));
+        QCOMPARE(pick.lstOrder->count(), 1);
+        pick.cmdCancel_Click();
+        QCOMPARE(f.grdExt->textMatrix(1, 0), QStringLiteral("Mumps IgG"));
+        QCOMPARE(f.grdExt->textMatrix(1, 1), QString());
+        QCOMPARE(f.grdExt->textMatrix(1, 2), QString());
+        QCOMPARE(f.grdExt->textMatrix(1, 4), QStringLiteral("Virus Lab"));
+        QVERIFY(qv::micro::ExternalCellDate(f.grdExt->textMatrix(1, 5)).isValid());
+        f.cmdSave_Click();
+        const db::Row r = row(QStringLiteral("SELECT * FROM ExtResults WHERE SampleID = 10000005"), {});
+        QVERIFY(r["Result"].isEmpty());
+        QCOMPARE(r["SendTo"].toString(), QStringLiteral("Virus Lab"));
+        QVERIFY(!r["SentDate"].isNull());
+    }
+
+    void outsideLabs()
+    {
+        qv::frmMicroExtRequestTo f;
+        f.txtLabName->setText(QStringLiteral("Virus Lab"));
+        f.txtAddress[0]->setText(QStringLiteral("1 Road"));
+        f.cmdAdd_Click();
+        QCOMPARE(f.g->textMatrix(1, 0), QStringLiteral("Virus Lab"));
+        f.txtLabName->setText(QStringLiteral("Virus Lab"));
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdAdd_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Lab Name already entered!"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroExtLabName"), {}), 1);
+    }
+
+    void associatedSamples()
+    {
+        qv::micro::LinkSamples(101, 100);
+        qv::micro::LinkSamples(102, 101);
+        qv::micro::LinkSamples(100, 101); // already linked the other way
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM AssociatedIDs"), {}), 2);
+        for (qint64 n : {100, 101, 102})
+            QCOMPARE(qv::micro::LinkedSamples(n), (QList<qint64>{100, 101, 102}));
+        QVERIFY(qv::micro::LinkedSamples(103).isEmpty());
+        qv::frmAssociate f;
+        f.lblSID->setText(QStringLiteral("102"));
+        f.show();
+        f.activate();
+        QCOMPARE(f.lstAss->count(), 3);
+        f.lstAss->item(1)->setSelected(true); // 101
+        f.cmdRemove_Click();
+        QCOMPARE(qv::micro::LinkedSamples(102), QList<qint64>{});
+    }
+};
+
+QV_TEST(TestMicroExternals)
+#include "tst_microexternals.moc"

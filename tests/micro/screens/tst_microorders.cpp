@@ -1,0 +1,174 @@
+// The faecal and urine order screens and the shared faecal order procedures.
+#include "MicroFixture.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/MicroOrders.h"
+#include "micro/screens/MicroOrderScreens.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace microtest;
+
+namespace {
+
+QList<int> ticked(const qv::frmMicroOrderFaecesNew& f)
+{
+    QList<int> out;
+    for (int i = 0; i < 18; ++i)
+        if (f.chkFaecal[size_t(i)]->isChecked())
+            out << i;
+    return out;
+}
+
+void open(qv::Screen& s, QLineEdit* number, const QString& typed)
+{
+    number->setText(typed);
+    s.show();
+    s.activate();
+}
+
+} // namespace
+
+class TestMicroOrders : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+    }
+    void cleanup() { qv::HospName[0] = QStringLiteral("Pellbrook"); }
+
+    void tickRules()
+    {
+        qv::frmMicroOrderFaecesNew f;
+        open(f, f.txtSampleID, QStringLiteral("1"));
+        f.chkFaecal[0]->click();
+        QCOMPARE(ticked(f), (QList<int>{0, 1, 2, 3}));
+        QVERIFY(!f.chkKCandS->isChecked());
+        f.chkFaecal[5]->click();
+        f.chkFaecal[6]->click();
+        QVERIFY(f.chkKCandS->isChecked());
+        QVERIFY(f.cmdSave->isEnabled());
+
+        qv::HospName[0] = QStringLiteral("Dranwick");
+        qv::frmMicroOrderFaecesNew g;
+        open(g, g.txtSampleID, QStringLiteral("2"));
+        g.chkFaecal[0]->click();
+        QCOMPARE(ticked(g), (QList<int>{0, 1, 2, 3, 4}));
+
+        qv::frmMicroOrderFaecesNew k;
+        open(k, k.txtSampleID, QStringLiteral("3"));
+        k.chkKCandS->click();
+        QCOMPARE(ticked(k), (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    }
+
+    void saveFaecalOrder()
+    {
+        addSiteDetails(10000004, QStringLiteral("Urine"), QStringLiteral("MSU"));
+        qv::frmMicroOrderFaecesNew f;
+        open(f, f.txtSampleID, QStringLiteral("4"));
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave_Click();
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Nothing to Save!"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}), 0);
+
+        f.chkFaecal[17]->click(); // "Gardia lambila" alone
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests WHERE SampleID = 10000004 AND GL = 1 AND "
+                                      "cS = 0"),
+                       {}),
+                 1);
+        const db::Row site = row(QStringLiteral("SELECT Site, SiteDetails FROM MicroSiteDetails WHERE SampleID = ?"),
+                                 {10000004LL});
+        QCOMPARE(site["Site"].toString(), QStringLiteral("Faeces"));
+        QCOMPARE(site["SiteDetails"].toString(), QString());
+        QVERIFY(qv::micro::GetFaecalOrder(4).flags[17]);
+    }
+
+    // "Cancel without Saving?" answered No keeps the ticks, also when the
+    // screen is activated again after the question.
+    void cancelKeepsTicks()
+    {
+        qv::frmMicroOrderFaecesNew f;
+        open(f, f.txtSampleID, QStringLiteral("5"));
+        f.chkFaecal[12]->click();
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdCancel_Click();
+        f.activate();
+        QCOMPARE(ticked(f), (QList<int>{12}));
+        QVERIFY(f.cmdSave->isEnabled());
+    }
+
+    void faecalOrderProcedures()
+    {
+        QVERIFY(!qv::micro::GetFaecalOrder(6).any());
+        // A row from before the later flags existed: nulls read as not ordered.
+        db::insert(qvtest::conn(), QStringLiteral("FaecalRequests"),
+                   {{QStringLiteral("SampleID"), 10000006LL}, {QStringLiteral("cS"), 1}, {QStringLiteral("HPylori"), 1}});
+        qv::micro::FaecalOrder o = qv::micro::GetFaecalOrder(6);
+        QVERIFY(o.flags[0] && o.flags[12]);
+        for (int i = 13; i < 18; ++i)
+            QVERIFY(!o.flags[size_t(i)]);
+        o.flags[15] = true;
+        qv::micro::SaveFaecalOrder(6, o, QStringLiteral("Tester"), QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        const db::Row r = row(QStringLiteral("SELECT * FROM FaecalRequests WHERE SampleID = ?"), {10000006LL});
+        QCOMPARE(r["GDH"].toInt(), 1);
+        QCOMPARE(r["UserName"].toString(), QStringLiteral("Tester"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}), 1);
+    }
+
+    void urineOrder()
+    {
+        for (const char* code : {"BAC", "RBC"})
+            db::insert(qvtest::conn(), QStringLiteral("IQ200TestDefinitions"),
+                       {{QStringLiteral("Code"), QLatin1String(code)}, {QStringLiteral("LongName"), QLatin1String(code)},
+                        {QStringLiteral("InUse"), 1}});
+        db::insert(qvtest::conn(), QStringLiteral("IQ200TestDefinitions"),
+                   {{QStringLiteral("Code"), QStringLiteral("OLD")}, {QStringLiteral("InUse"), 0}});
+        qv::frmMicroOrderUrine f;
+        open(f, f.txtSampleID, QStringLiteral("7"));
+        QCOMPARE(f.grdUrineTests->rows(), 3);
+        QCOMPARE(f.SiteDetails(), QStringLiteral("MSU"));
+        f.chkUrine[0]->click();
+        f.grdUrineTests_Click(2);
+        QVERIFY(f.ticked(2));
+        f.cmdSave_Click();
+        f.LoadDetails();
+        f.grdUrineTests_Click(2);
+        f.grdUrineTests_Click(1);
+        f.cmdSave_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IQ200Requests WHERE SampleID = 10000007"), {}), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IQ200Requests WHERE SampleID = 10000007 AND Code = 'RBC'"), {}),
+                 1);
+        const db::Row order = row(QStringLiteral("SELECT * FROM UrineRequests WHERE SampleID = ?"), {10000007LL});
+        QCOMPARE(order["CS"].toInt(), 1);
+        QCOMPARE(order["Pregnancy"].toInt(), 0);
+        const db::Row urine = row(QStringLiteral("SELECT * FROM Urine WHERE SampleID = ?"), {10000007LL});
+        QCOMPARE(urine["UserName"].toString(), QStringLiteral("Tester"));
+        QVERIFY(urine["WCC"].isEmpty());
+        QCOMPARE(row(QStringLiteral("SELECT SiteDetails FROM MicroSiteDetails WHERE SampleID = ?"), {10000007LL})
+                     ["SiteDetails"]
+                         .toString(),
+                 QStringLiteral("MSU"));
+
+        // Exit after a change, answered Yes: nothing stored, no urine type handed back.
+        f.LoadDetails();
+        f.optU[1]->click();
+        qv::BoxHook::push(qv::vbYes);
+        f.cmdCancel_Click();
+        QCOMPARE(f.SiteDetails(), QString());
+        QCOMPARE(row(QStringLiteral("SELECT SiteDetails FROM MicroSiteDetails WHERE SampleID = ?"), {10000007LL})
+                     ["SiteDetails"]
+                         .toString(),
+                 QStringLiteral("MSU"));
+    }
+};
+
+QV_TEST(TestMicroOrders)
+#include "tst_microorders.moc"
