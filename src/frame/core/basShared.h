@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 // Questions every screen asks of the reference tables, each user's recently
 // used samples, the writes and checks on a sample's rows that several
 // departments share, and the single-user locks of the microbiology batch-entry
@@ -112,6 +113,10 @@ bool IsHaemResultAmended(qint64 SampleID, const QString& Column, int site = 0);
 // department ("Bio", "Imm", "End", "Bga", "Coag"). Shown plays no part.
 bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& Code, const QString& Shown,
                      int site = 0);
+// The same for many samples at once, in one statement: the amended tests of the
+// samples as pairs of sample and code (the code case-folded); empty while the
+// option is off.
+QSet<QPair<qint64, QString>> AmendedResults(const QString& Department, const QList<qint64>& SampleIDs, int site = 0);
 // With option GetLatestRunDate a number other than 0: the latest run time of
 // the sample's results of the department ("" when none); otherwise RunTime.
 QString GetLatestRunDateTime(const QString& Department, const QString& SampleID, const QString& RunTime);
