@@ -440,18 +440,8 @@ void frmEditHisto::LoadDemo(const QString& number)
         const auto& chart = m.kind[size_t(FeedKind::Chart)];
         const auto& aande = m.kind[size_t(FeedKind::AandE)];
         if (chart.matched || aande.matched) {
-            frmDemogCheck chooser;
-            chooser.setDeleteOnUnload(false);
-            const std::pair<int, const FeedKindMatch*> frames[] = {{1, &chart}, {2, &aande}};
-            for (const auto& [k, match] : frames) {
-                chooser.bSelect[k]->setVisible(match->matched);
-                chooser.lName[k]->setText(match->name);
-                chooser.lAddress[k]->setText(match->address);
-                chooser.lDoB[k]->setText(match->dob);
-            }
-            chooser.showModal();
-            const QString chosen = chooser.IDType();
-            chooser.unload();
+            const QString chosen = ChooseDemographics({chart.matched, chart.name, chart.address, chart.dob},
+                                                      {aande.matched, aande.name, aande.address, aande.dob});
             if (chosen.isEmpty())
                 return;
             kind = chosen == QLatin1String("CHART") ? FeedKind::Chart : FeedKind::AandE;
