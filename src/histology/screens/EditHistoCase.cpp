@@ -496,13 +496,7 @@ void frmEditHisto::txtSex_Click()
     trap(kModule, QStringLiteral("txtSex_Click"), [&] {
         if (txtSex->isReadOnly())
             return;
-        const QString s = txtSex->text().trimmed();
-        if (s.isEmpty())
-            txtSex->setText(QStringLiteral("Male"));
-        else if (s == QLatin1String("Male"))
-            txtSex->setText(QStringLiteral("Female"));
-        else if (s == QLatin1String("Female"))
-            txtSex->clear();
+        txtSex->setText(NextSex(txtSex->text()));
         enableDemographicSaves(true);
     });
 }

@@ -1204,13 +1204,7 @@ void frmEditSemen::txtDoB_LostFocus()
 
 void frmEditSemen::txtSex_Click()
 {
-    const QString s = txtSex->text().trimmed();
-    if (s.isEmpty())
-        txtSex->setText(QStringLiteral("Male"));
-    else if (s == QLatin1String("Male"))
-        txtSex->setText(QStringLiteral("Female"));
-    else if (s == QLatin1String("Female"))
-        txtSex->clear();
+    txtSex->setText(NextSex(txtSex->text()));
     enableSaves(true);
 }
 
