@@ -923,6 +923,16 @@ SemenSave frmEditSemen::baseSave() const
     return s;
 }
 
+SemenSave frmEditSemen::resultsSave(bool valid) const
+{
+    SemenSave s = baseSave();
+    s.results = resultsEntry();
+    s.results->Valid = valid;
+    s.morphologyValue = txtMorphology->text();
+    s.morphologyTitle = lblSemenMorph->text();
+    return s;
+}
+
 bool frmEditSemen::runSave(const SemenSave& s)
 {
     if (trap(kModule, QStringLiteral("SaveSemenSample"), [&] { SaveSemenSample(s); }))
@@ -936,11 +946,8 @@ void frmEditSemen::cmdSave_Click()
     resetInactivity();
     if (!checksPass(SemenAction::Save))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
+    SemenSave s = resultsSave(false);
     s.keepValid = true; // only un-validation with the password clears it
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     cmdSaveHold->setText(QStringLiteral("Saving"));
     const bool ok = runSave(s);
     cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
@@ -960,11 +967,8 @@ void frmEditSemen::cmdSaveHold_Click()
     resetInactivity();
     if (!checksPass(SemenAction::SaveHold))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
+    SemenSave s = resultsSave(false);
     s.keepValid = true;
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     cmdSaveHold->setText(QStringLiteral("Saving"));
     const bool ok = runSave(s);
     cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
@@ -980,12 +984,8 @@ void frmEditSemen::cmdValidate_Click()
     if (!checksPass(SemenAction::Validate))
         return;
     if (!validated()) {
-        SemenSave s = baseSave();
+        SemenSave s = resultsSave(true);
         s.demographicsMode = 1;
-        s.results = resultsEntry();
-        s.results->Valid = true;
-        s.morphologyValue = txtMorphology->text();
-        s.morphologyTitle = lblSemenMorph->text();
         cmdValidate->setText(QStringLiteral("Validating"));
         const bool ok = runSave(s);
         if (ok)
@@ -998,11 +998,8 @@ void frmEditSemen::cmdValidate_Click()
         LoadAllDetails();
         return;
     }
-    SemenSave s = baseSave();
+    SemenSave s = resultsSave(false);
     s.demographicsMode = 0;
-    s.results = resultsEntry();
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     runSave(s);
     LoadAllDetails();
 }
@@ -1027,11 +1024,7 @@ void frmEditSemen::bPrintHold_Click()
     resetInactivity();
     if (!checksPass(SemenAction::PrintHold))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
-    s.results->Valid = true;
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
+    SemenSave s = resultsSave(true);
     s.print = true;
     s.printer = m_printer;
     runSave(s);
