@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +88,24 @@ int widestEntry(QComboBox* cbo, const QFont& font)
     return w;
 }
 } // namespace
+
+QDateEdit* DatePickerBox(const QString& name)
+{
+    auto* d = new QDateEdit;
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+QLineEdit* TimeBox(const QString& name)
+{
+    auto* t = new QLineEdit;
+    t->setObjectName(name);
+    t->setInputMask(QStringLiteral("99:99;_"));
+    t->setMaximumWidth(60);
+    return t;
+}
 
 bool SetComboDropWidth(QComboBox* cbo)
 {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +29,11 @@ void SetFormStyle(QWidget* screen);
 void SetToolTip(bool show, QWidget* screen);
 // Blinks the label five times (0.1 s on, 0.1 s off); it ends hidden.
 void FlashNoPrevious(QLabel* label);
+
+// The date and time boxes of the sample screens, named: a date picker with a
+// calendar, shown as dd/MM/yyyy, and a time box typed as 99:99.
+QDateEdit* DatePickerBox(const QString& name);
+QLineEdit* TimeBox(const QString& name);
 
 // Drop-down width: the widest entry in the parent screen's font, plus 30
 // pixels. True when a width was set.

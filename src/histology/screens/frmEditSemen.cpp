@@ -65,22 +65,6 @@ QComboBox* combo(const QString& name, bool editable = true)
     return c;
 }
 
-QDateEdit* picker(const QString& name)
-{
-    auto* d = named(new QDateEdit, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
-QLineEdit* timeBox(const QString& name)
-{
-    auto* t = named(new QLineEdit, name);
-    t->setInputMask(QStringLiteral("99:99;_"));
-    t->setMaximumWidth(60);
-    return t;
-}
-
 QToolButton* arrow(const QString& name, Qt::ArrowType a)
 {
     auto* b = named(new QToolButton, name);
@@ -189,11 +173,11 @@ void frmEditSemen::build()
     lblSex = named(new QLabel, QStringLiteral("lblSex"));
 
     fraDate = named(new QGroupBox(QStringLiteral("Sample Date")), QStringLiteral("fraDate"));
-    dtSampleDate = picker(QStringLiteral("dtSampleDate"));
-    tSampleTime = timeBox(QStringLiteral("tSampleTime"));
-    dtRecDate = picker(QStringLiteral("dtRecDate"));
-    tRecTime = timeBox(QStringLiteral("tRecTime"));
-    dtRunDate = picker(QStringLiteral("dtRunDate"));
+    dtSampleDate = DatePickerBox(QStringLiteral("dtSampleDate"));
+    tSampleTime = TimeBox(QStringLiteral("tSampleTime"));
+    dtRecDate = DatePickerBox(QStringLiteral("dtRecDate"));
+    tRecTime = TimeBox(QStringLiteral("tRecTime"));
+    dtRunDate = DatePickerBox(QStringLiteral("dtRunDate"));
     cRooH[0] = named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0"));
     cRooH[1] = named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"));
     for (int i = 0; i < 2; ++i) {

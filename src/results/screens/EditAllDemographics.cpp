@@ -77,22 +77,6 @@ QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
     return b;
 }
 
-QDateEdit* picker(const QString& name)
-{
-    auto* d = named(new QDateEdit, name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QLineEdit* timeBox(const QString& name)
-{
-    auto* t = named(new QLineEdit, name);
-    t->setInputMask(QStringLiteral("99:99;_"));
-    t->setMaximumWidth(60);
-    return t;
-}
-
 QComboBox* combo(const QString& name, bool editable = true)
 {
     auto* c = named(new QComboBox, name);
@@ -197,11 +181,11 @@ QWidget* frmEditAll::buildDemographicsPage()
 
     fraDate = named(new QGroupBox(QStringLiteral("Sample Date")), QStringLiteral("fraDate"));
     auto* dg = new QGridLayout(fraDate);
-    dtRunDate = picker(QStringLiteral("dtRunDate"));
-    dtSampleDate = picker(QStringLiteral("dtSampleDate"));
-    dtRecDate = picker(QStringLiteral("dtRecDate"));
-    tSampleTime = timeBox(QStringLiteral("tSampleTime"));
-    tRecTime = timeBox(QStringLiteral("tRecTime"));
+    dtRunDate = DatePickerBox(QStringLiteral("dtRunDate"));
+    dtSampleDate = DatePickerBox(QStringLiteral("dtSampleDate"));
+    dtRecDate = DatePickerBox(QStringLiteral("dtRecDate"));
+    tSampleTime = TimeBox(QStringLiteral("tSampleTime"));
+    tRecTime = TimeBox(QStringLiteral("tRecTime"));
     const QString prev = QStringLiteral("Previous Day"), next = QStringLiteral("Next Day");
     iRunDate = {arrow(QStringLiteral("iRunDate_0"), Qt::LeftArrow, prev), arrow(QStringLiteral("iRunDate_1"), Qt::RightArrow, next)};
     iSampleDate = {arrow(QStringLiteral("iSampleDate_0"), Qt::LeftArrow, prev),
