@@ -2,6 +2,7 @@
 #include "frame/widgets/Beep.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
 #include "frame/widgets/FlexGrid.h"
 #include <QAbstractItemView>
 #include <QApplication>
@@ -105,6 +106,23 @@ QLineEdit* TimeBox(const QString& name)
     t->setInputMask(QStringLiteral("99:99;_"));
     t->setMaximumWidth(60);
     return t;
+}
+
+void EmptyTimeBox(QLineEdit* box)
+{
+    const QString mask = box->inputMask();
+    box->setInputMask(QString());
+    box->clear();
+    box->setInputMask(mask);
+}
+
+void ShowTimeInBox(QLineEdit* box, const QDateTime& when)
+{
+    const QString t = Format(when.time(), QStringLiteral("hh:mm"));
+    if (t == QLatin1String("00:00"))
+        EmptyTimeBox(box);
+    else
+        box->setText(t);
 }
 
 bool SetComboDropWidth(QComboBox* cbo)

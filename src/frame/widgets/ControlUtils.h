@@ -3,6 +3,7 @@
 // the program icon, tool tips switched off, a blinking label, combo and list
 // box sizes, type-ahead in combo boxes, values cycled by clicks and the key
 // filter of the text boxes.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,10 @@ void FlashNoPrevious(QLabel* label);
 // calendar, shown as dd/MM/yyyy, and a time box typed as 99:99.
 QDateEdit* DatePickerBox(const QString& name);
 QLineEdit* TimeBox(const QString& name);
+// Empties a time box, its mask kept.
+void EmptyTimeBox(QLineEdit* box);
+// The time of day as hh:mm in the box; midnight (no time kept) empties it.
+void ShowTimeInBox(QLineEdit* box, const QDateTime& when);
 
 // Drop-down width: the widest entry in the parent screen's font, plus 30
 // pixels. True when a width was set.

@@ -85,23 +85,6 @@ QComboBox* combo(const QString& name, bool editable = true)
     return c;
 }
 
-void emptyTimeBox(QLineEdit* box)
-{
-    const QString mask = box->inputMask();
-    box->setInputMask(QString());
-    box->clear();
-    box->setInputMask(mask);
-}
-
-void setTimeBox(QLineEdit* box, const QDateTime& when)
-{
-    const QString t = Format(when.time(), QStringLiteral("hh:mm"));
-    if (t == QLatin1String("00:00"))
-        emptyTimeBox(box);
-    else
-        box->setText(t);
-}
-
 bool isSecretary()
 {
     return SameGroup(UserMemberOf, GroupSecretarys);
@@ -498,8 +481,8 @@ void frmEditAll::ClearDemographics()
         cmbGP->setEditText(QString());
         cClDetails->setEditText(QString());
         txtDemographicComment->clear();
-        emptyTimeBox(tSampleTime);
-        emptyTimeBox(tRecTime);
+        EmptyTimeBox(tSampleTime);
+        EmptyTimeBox(tRecTime);
         tRecTime->setText(Format(Clock::now().time(), QStringLiteral("HH:nn")));
         setChartLabel(HospName[0] + QStringLiteral(" Chart #"), false);
         cCat_0->setCurrentIndex(-1);
@@ -629,13 +612,13 @@ void frmEditAll::LoadDemographics()
             lDoB->setText(txtDoB->text());
             if (d.SampleDate.isValid()) {
                 dtSampleDate->setDate(d.SampleDate.date());
-                setTimeBox(tSampleTime, d.SampleDate);
+                ShowTimeInBox(tSampleTime, d.SampleDate);
             } else {
                 if (d.RecDate.isValid())
                     dtSampleDate->setDate(d.RecDate.date());
                 else if (d.RunDate.isValid())
                     dtSampleDate->setDate(d.RunDate.date());
-                emptyTimeBox(tSampleTime);
+                EmptyTimeBox(tSampleTime);
             }
             if (DEMOVAL()) {
                 setDemoValidCaption(d.Valid);
@@ -643,11 +626,11 @@ void frmEditAll::LoadDemographics()
             }
             if (d.RecDate.isValid()) {
                 dtRecDate->setDate(d.RecDate.date());
-                setTimeBox(tRecTime, d.RecDate);
+                ShowTimeInBox(tRecTime, d.RecDate);
             } else {
                 if (d.RunDate.isValid())
                     dtRecDate->setDate(d.RunDate.date());
-                emptyTimeBox(tRecTime);
+                EmptyTimeBox(tRecTime);
             }
             m_fasting = d.Fasting;
             if (URGENT()) {
