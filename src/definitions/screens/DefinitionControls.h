@@ -1,11 +1,17 @@
 #pragma once
-// Controls the definition screens build alike: named buttons, number pickers,
-// a label, and the grid of a test's age bands.
+// Controls the definition screens build alike: named widgets, buttons, number
+// pickers, a label, and the grids of a test's age bands.
 #include "definitions/AgeBands.h"
+#include "definitions/BioDefaults.h"
 #include <QString>
+#include <array>
+#include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -13,6 +19,14 @@ namespace qv {
 
 class FlexGrid;
 
+template <class W>
+W* namedWidget(QWidget* parent, const QString& name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(name);
+    return w;
+}
+QCheckBox* namedTick(QWidget* parent, const char* name, const QString& caption);
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption);
 QLabel* namedLabel(QWidget* parent, const char* name);
 // Items 0 to last. A preset picker shows a value outside its items too (a
@@ -22,5 +36,27 @@ QComboBox* numberPicker(QWidget* parent, const char* name, int last, bool showsA
 FlexGrid* ageGrid(QWidget* parent, const char* name);
 // One row per band as years, months and days; the selected band's first cell yellow.
 void showAgeBands(FlexGrid* g, const AgeBands& bands, int selected);
+
+// A grid headed "Range #", "Age From" and "Age To", bold where asked.
+FlexGrid* rangeGrid(QWidget* parent, const char* name, bool bold);
+// Adds one row per band after what the grid holds: its number and its ages
+// as years, months and days.
+void listRangeBands(FlexGrid* g, const AgeBands& bands);
+// The selected band yellow on blue (its number cell, or its whole row); the
+// other rows plain. A band outside the grid marks nothing.
+void paintRangeBand(FlexGrid* g, int selected, bool wholeRow);
+// The band of the row clicked in a range grid, or -1 off the bands.
+int clickedBand(const FlexGrid* g, int bandCount);
+
+// Puts a typed flag limit into the four flag boxes (a female limit sets the
+// male one of the same side) and gives the range to write. With numbersOnly
+// anything but a number is refused with a message and nothing changes.
+std::optional<FlagRange> typeFlagLimit(const std::array<QLineEdit*, 4>& boxes, int index, bool numbersOnly);
+
+// The text of the list's current item while it is selected; empty otherwise.
+QString pickedText(const QListWidget* list);
+
+// Asks for a scanned bar code; Cancel keeps the one shown.
+void scanBarCode(QLabel* label);
 
 } // namespace qv

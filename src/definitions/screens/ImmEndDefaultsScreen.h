@@ -104,7 +104,6 @@ private:
     void FillDetails(int band);
     void fillBand(const db::Row& r);
     void fillRanges(const db::Row& r);
-    void paintSelected();
     void emptyGrid();
 
     ImmEndDepartment m_department;
