@@ -56,6 +56,33 @@ std::optional<FlagRange> typeFlagLimit(const std::array<QLineEdit*, 4>& boxes, i
 // The text of the list's current item while it is selected; empty otherwise.
 QString pickedText(const QListWidget* list);
 
+// A test's common details as a parameter screen's boxes show them: its masks,
+// Known to Analyser, print priority, decimals, delta, bar code, check time and,
+// where the screen has them, the "< high" and "> low" ticks. Units come from
+// the screen's own box.
+template <class Form>
+BioCommonDetails shownCommonDetails(const Form& s, const QString& units)
+{
+    BioCommonDetails d;
+    d.h = s.cH->isChecked();
+    d.s = s.cS->isChecked();
+    d.l = s.cL->isChecked();
+    d.o = s.cO->isChecked();
+    d.g = s.cG->isChecked();
+    d.j = s.cJ->isChecked();
+    d.known = s.cKnown->isChecked();
+    d.priority = s.tPriority->text();
+    d.dp = s.tDP->text();
+    d.deltaLimit = s.tdelta->text();
+    d.doDelta = s.oDelta->isChecked();
+    d.units = units;
+    d.barCode = s.lblBarCode->text();
+    d.checkTime = s.txtCheckTime->text();
+    d.showLessThan = s.chkLowLess && s.chkLowLess->isChecked();
+    d.showMoreThan = s.chkHighGreater && s.chkHighGreater->isChecked();
+    return d;
+}
+
 // Asks for a scanned bar code; Cancel keeps the one shown.
 void scanBarCode(QLabel* label);
 

@@ -497,24 +497,7 @@ void ImmEndDefaultsScreen::SaveCommonDetails()
     if (m_filling)
         return;
     trap(m_module, QStringLiteral("SaveCommonDetails"), [&] {
-        BioCommonDetails d;
-        d.h = cH->isChecked();
-        d.s = cS->isChecked();
-        d.l = cL->isChecked();
-        d.o = cO->isChecked();
-        d.g = cG->isChecked();
-        d.j = cJ->isChecked();
-        d.known = cKnown->isChecked();
-        d.priority = tPriority->text();
-        d.dp = tDP->text();
-        d.deltaLimit = tdelta->text();
-        d.doDelta = oDelta->isChecked();
-        d.units = tUnits->text();
-        d.barCode = lblBarCode->text();
-        d.checkTime = txtCheckTime->text();
-        d.showLessThan = chkLowLess && chkLowLess->isChecked();
-        d.showMoreThan = chkHighGreater && chkHighGreater->isChecked();
-        SaveImmEndCommonDetails(key(), d, lblShortName->text());
+        SaveImmEndCommonDetails(key(), shownCommonDetails(*this, tUnits->text()), lblShortName->text());
     });
 }
 

@@ -402,24 +402,7 @@ void frmBioDefaults::pendingEdit()
 void frmBioDefaults::cmdUpdate_Click()
 {
     trap(kModule, QStringLiteral("SaveCommonDetails"), [&] {
-        BioCommonDetails d;
-        d.h = cH->isChecked();
-        d.s = cS->isChecked();
-        d.l = cL->isChecked();
-        d.o = cO->isChecked();
-        d.g = cG->isChecked();
-        d.j = cJ->isChecked();
-        d.known = cKnown->isChecked();
-        d.priority = tPriority->text();
-        d.dp = tDP->text();
-        d.deltaLimit = tdelta->text();
-        d.doDelta = oDelta->isChecked();
-        d.units = cmbUnits->currentText();
-        d.barCode = lblBarCode->text();
-        d.checkTime = txtCheckTime->text();
-        d.showLessThan = chkLowLess->isChecked();
-        d.showMoreThan = chkHighGreater->isChecked();
-        SaveBioCommonDetails(key(), d);
+        SaveBioCommonDetails(key(), shownCommonDetails(*this, cmbUnits->currentText()));
         cmdUpdate->setEnabled(false);
         lstParameter->setEnabled(true);
     });
