@@ -56,6 +56,20 @@ std::optional<FlagRange> typeFlagLimit(const std::array<QLineEdit*, 4>& boxes, i
 // The text of the list's current item while it is selected; empty otherwise.
 QString pickedText(const QListWidget* list);
 
+// A band's normal and flag ranges from its row into a parameter screen's boxes.
+template <class Form>
+void showBandRanges(Form& s, const db::Row& r)
+{
+    s.tMaleLow->setText(r["MaleLow"].toString());
+    s.tMaleHigh->setText(r["MaleHigh"].toString());
+    s.tFemaleLow->setText(r["FemaleLow"].toString());
+    s.tFemaleHigh->setText(r["FemaleHigh"].toString());
+    s.tfr[0]->setText(r["FlagMaleHigh"].toString());
+    s.tfr[1]->setText(r["FlagMaleLow"].toString());
+    s.tfr[2]->setText(r["FlagFemaleHigh"].toString());
+    s.tfr[3]->setText(r["FlagFemaleLow"].toString());
+}
+
 // A test's common details as a parameter screen's boxes show them: its masks,
 // Known to Analyser, print priority, decimals, delta, bar code, check time and,
 // where the screen has them, the "< high" and "> low" ticks. Units come from

@@ -331,7 +331,7 @@ void ImmEndDefaultsScreen::FillAges()
 // shows empty or unticked; the filling goes on.
 void ImmEndDefaultsScreen::fillBand(const db::Row& r)
 {
-    fillRanges(r);
+    showBandRanges(*this, r);
     tPriority->setText(r["PrintPriority"].toString());
     tDP->setText(r["DP"].toString());
     UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));
@@ -345,18 +345,6 @@ void ImmEndDefaultsScreen::fillBand(const db::Row& r)
         cKnown->setChecked(r["KnownToAnalyser"].toBool());
     tUnits->setText(r["Units"].toString());
     lblBarCode->setText(r["BarCode"].toString());
-}
-
-void ImmEndDefaultsScreen::fillRanges(const db::Row& r)
-{
-    tMaleLow->setText(r["MaleLow"].toString());
-    tMaleHigh->setText(r["MaleHigh"].toString());
-    tFemaleLow->setText(r["FemaleLow"].toString());
-    tFemaleHigh->setText(r["FemaleHigh"].toString());
-    tfr[0]->setText(r["FlagMaleHigh"].toString());
-    tfr[1]->setText(r["FlagMaleLow"].toString());
-    tfr[2]->setText(r["FlagFemaleHigh"].toString());
-    tfr[3]->setText(r["FlagFemaleLow"].toString());
 }
 
 void ImmEndDefaultsScreen::FillAllDetails()
@@ -403,7 +391,7 @@ void ImmEndDefaultsScreen::FillAllDetails()
         }
         if (const auto row = ImmEndCategoryRow(k, m_bands[0])) {
             const db::Row& r = *row;
-            fillRanges(r);
+            showBandRanges(*this, r);
             tPlausibleLow->setText(r["PlausibleLow"].toString());
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
             if (!immunology()) {

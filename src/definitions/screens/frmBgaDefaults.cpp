@@ -265,14 +265,7 @@ void frmBgaDefaults::FillDetails(int band, bool whole)
                 }
         }
         lblBarCode->setText(r["BarCode"].toString());
-        tMaleLow->setText(r["MaleLow"].toString());
-        tMaleHigh->setText(r["MaleHigh"].toString());
-        tFemaleLow->setText(r["FemaleLow"].toString());
-        tFemaleHigh->setText(r["FemaleHigh"].toString());
-        tfr[0]->setText(r["FlagMaleHigh"].toString());
-        tfr[1]->setText(r["FlagMaleLow"].toString());
-        tfr[2]->setText(r["FlagFemaleHigh"].toString());
-        tfr[3]->setText(r["FlagFemaleLow"].toString());
+        showBandRanges(*this, r);
         if (whole) {
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
             tPlausibleLow->setText(r["PlausibleLow"].toString());

@@ -297,14 +297,7 @@ void frmBioDefaults::FillDetails(int band, bool whole)
         const db::Row& r = *row;
         m_filling = true;
         auto text = [&](QLineEdit* e, const char* column) { e->setText(r[column].toString()); };
-        text(tMaleLow, "MaleLow");
-        text(tMaleHigh, "MaleHigh");
-        text(tFemaleLow, "FemaleLow");
-        text(tFemaleHigh, "FemaleHigh");
-        text(tfr[0], "FlagMaleHigh");
-        text(tfr[1], "FlagMaleLow");
-        text(tfr[2], "FlagFemaleHigh");
-        text(tfr[3], "FlagFemaleLow");
+        showBandRanges(*this, r);
         text(tPriority, "PrintPriority");
         text(tDP, "DP");
         UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));

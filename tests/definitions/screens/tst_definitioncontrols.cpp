@@ -71,6 +71,27 @@ private slots:
         QCOMPARE(clickedBand(g.get(), 3), -1); // nothing clicked yet: the heading row
     }
 
+    void bandRowFillsEachBoxFromItsOwnColumn()
+    {
+        struct Boxes {
+            QWidget page;
+            QLineEdit* tMaleLow = new QLineEdit(&page);
+            QLineEdit* tMaleHigh = new QLineEdit(&page);
+            QLineEdit* tFemaleLow = new QLineEdit(&page);
+            QLineEdit* tFemaleHigh = new QLineEdit(&page);
+            std::array<QLineEdit*, 4> tfr{new QLineEdit(&page), new QLineEdit(&page), new QLineEdit(&page),
+                                          new QLineEdit(&page)};
+        } s;
+        const db::Row r({"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh", "FlagMaleHigh", "FlagMaleLow",
+                         "FlagFemaleHigh", "FlagFemaleLow"},
+                        {1, 2, 3, 4, 5, 6, 7, 8});
+        showBandRanges(s, r);
+        const QList<QLineEdit*> inOrder{s.tMaleLow, s.tMaleHigh, s.tFemaleLow, s.tFemaleHigh,
+                                        s.tfr[0],   s.tfr[1],    s.tfr[2],     s.tfr[3]};
+        for (int i = 0; i < inOrder.size(); ++i)
+            QCOMPARE(inOrder[i]->text(), QString::number(i + 1));
+    }
+
     void typedFlagLimits()
     {
         std::array<QLineEdit*, 4> boxes{};
