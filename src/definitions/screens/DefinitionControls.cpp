@@ -109,6 +109,14 @@ void paintRangeBand(FlexGrid* g, int selected, bool wholeRow)
     paint(selected + 1, colourFromStored(vbYellow), colourFromStored(vbBlue));
 }
 
+bool bandSelected(int selected, int bandCount)
+{
+    if (selected >= 0 && selected < bandCount)
+        return true;
+    iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    return false;
+}
+
 int clickedBand(const FlexGrid* g, int bandCount)
 {
     const int row = g->mouseRow();

@@ -45,6 +45,9 @@ void listRangeBands(FlexGrid* g, const AgeBands& bands);
 // The selected band yellow on blue (its number cell, or its whole row); the
 // other rows plain. A band outside the grid marks nothing.
 void paintRangeBand(FlexGrid* g, int selected, bool wholeRow);
+// True when one of the bands is selected; otherwise the user is asked to
+// select an age range.
+bool bandSelected(int selected, int bandCount);
 // The band of the row clicked in a range grid, or -1 off the bands.
 int clickedBand(const FlexGrid* g, int bandCount);
 

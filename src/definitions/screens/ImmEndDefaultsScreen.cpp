@@ -427,10 +427,8 @@ void ImmEndDefaultsScreen::g_Click()
 
 void ImmEndDefaultsScreen::SaveNormals()
 {
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     trap(m_module, QStringLiteral("SaveNormals"), [&] {
         ImmEndNewRow added;
         added.h = cH->isChecked();
@@ -453,10 +451,8 @@ void ImmEndDefaultsScreen::tfr_KeyUp(int index)
     const auto r = typeFlagLimit(tfr, index, true);
     if (!r)
         return;
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     trap(m_module, QStringLiteral("tfr_KeyUp"), [&] { SaveImmEndFlags(key(), m_bands[m_selected], *r); });
 }
 

@@ -289,10 +289,8 @@ void frmBgaDefaults::grdAge_Click()
 
 void frmBgaDefaults::SaveNormals()
 {
-    if (m_selected < 0 || m_selected >= m_bands.bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.bands.size()))
         return;
-    }
     trap(kModule, QStringLiteral("SaveNormals"), [&] {
         SaveBgaNormals(testName(), m_bands.sampleType, m_bands.bands[m_selected],
                        {tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(), tFemaleHigh->text()});
@@ -302,10 +300,8 @@ void frmBgaDefaults::SaveNormals()
 void frmBgaDefaults::tfr_KeyUp(int index)
 {
     const FlagRange r = *typeFlagLimit(tfr, index, false);
-    if (m_selected < 0 || m_selected >= m_bands.bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.bands.size()))
         return;
-    }
     trap(kModule, QStringLiteral("tfr_KeyUp"),
          [&] { SaveBgaFlags(testName(), m_bands.sampleType, m_bands.bands[m_selected], r); });
 }

@@ -343,10 +343,8 @@ void frmBioDefaults::grdAge_Click()
 
 void frmBioDefaults::SaveNormals()
 {
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     trap(kModule, QStringLiteral("SaveNormals"), [&] {
         SaveBioNormals(key(), m_bands[m_selected], tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(),
                        tFemaleHigh->text());
@@ -358,10 +356,8 @@ void frmBioDefaults::tfr_KeyUp(int index)
     const auto r = typeFlagLimit(tfr, index, true);
     if (!r)
         return;
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     trap(kModule, QStringLiteral("tfr_KeyUp"), [&] { SaveBioFlags(key(), m_bands[m_selected], *r); });
 }
 

@@ -215,10 +215,8 @@ void frmCoagDefinitions::FillAges()
 
 void frmCoagDefinitions::FillDetails()
 {
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(QStringLiteral("SELECT Age Range"), vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     m_filling = true;
     trap(kModule, QStringLiteral("FillDetails"), [&] {
         for (QLineEdit* e : {tCode, tTestName, tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tFlagMaleLow, tFlagMaleHigh,

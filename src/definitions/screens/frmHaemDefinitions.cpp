@@ -155,10 +155,8 @@ void frmHaemDefinitions::FillAges()
 
 void frmHaemDefinitions::FillDetails()
 {
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(QStringLiteral("SELECT Age Range"), vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     m_filling = true;
     trap(kModule, QStringLiteral("FillDetails"), [&] {
         for (QLineEdit* e : {tTestName, tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta,

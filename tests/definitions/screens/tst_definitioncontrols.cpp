@@ -71,6 +71,17 @@ private slots:
         QCOMPARE(clickedBand(g.get(), 3), -1); // nothing clicked yet: the heading row
     }
 
+    void onlyABandOfTheListCountsAsSelected()
+    {
+        QVERIFY(bandSelected(0, 1));
+        QVERIFY(BoxHook::shown().isEmpty());
+        for (const auto& [selected, count] : {std::pair{-1, 3}, {3, 3}, {0, 0}}) {
+            BoxHook::push(vbOK);
+            QVERIFY(!bandSelected(selected, count));
+        }
+        QCOMPARE(BoxHook::texts(), QStringList(3, SelectAgeRangeMessage));
+    }
+
     void bandRowFillsEachBoxFromItsOwnColumn()
     {
         struct Boxes {
