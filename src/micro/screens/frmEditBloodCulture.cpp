@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -226,6 +227,18 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     cmdViewReports = button(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"),
                             QStringLiteral("View Printed && Faxed Reports"));
     bHistory = button(QStringLiteral("bHistory"), QStringLiteral("&History"));
+    mnuLists = button(QStringLiteral("mnuLists"), QStringLiteral("&Lists"));
+    {
+        auto* menu = new QMenu(mnuLists);
+        QAction* msc = menu->addAction(QStringLiteral("&Medical Scientist Comment"));
+        msc->setObjectName(QStringLiteral("mnuMSC"));
+        QAction* cons = menu->addAction(QStringLiteral("&Consultant Comment"));
+        cons->setObjectName(QStringLiteral("mnuConsultantComment"));
+        connect(msc, &QAction::triggered, this, [this] { mnuCommentList_Click(0); });
+        connect(cons, &QAction::triggered, this, [this] { mnuCommentList_Click(1); });
+        mnuLists->setMenu(menu);
+        mnuLists->setEnabled(bool(MicroSideScreens::genericList));
+    }
     cmdSetPrinter = button(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
                            QStringLiteral("Back Colour Normal:Automatic Printer Selection.Back Colour Red:-Forced"));
     cmdValidateMicro = button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
@@ -235,7 +248,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setMaximumWidth(120);
     for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Copies")), txtNoCopies, lblFinal,
-                                                      lblInterim, bPrint, cmdSetPrinter, bHistory, cmdViewReports, pBar})
+                                                      lblInterim, bPrint, cmdSetPrinter, bHistory, cmdViewReports, mnuLists, pBar})
         buttons->addWidget(w);
     buttons->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{cmdValidateMicro, cmdSaveMicro, cmdCancel})
@@ -296,19 +309,35 @@ void frmEditBloodCulture::showEvent(QShowEvent* e)
 {
     Screen::showEvent(e);
     if (!m_loaded) {
-        trap(kModule, QStringLiteral("Form_Activate"), [&] {
-            auto fill = [](QComboBox* c, const QString& type) {
-                c->clear();
-                c->addItems(ListTexts(type));
-                c->setCurrentIndex(-1);
-            };
-            fill(cmbMSC, QStringLiteral("MSComment"));
-            fill(cmbConC, QStringLiteral("ConsComment"));
-        });
+        LoadCommentLists();
         GetSampleIDWithOffset();
         LoadCultureDetails();
         setFinal(true);
     }
+}
+
+void frmEditBloodCulture::LoadCommentLists()
+{
+    trap(kModule, QStringLiteral("LoadCommentLists"), [&] {
+        for (auto [c, type] : {std::pair{cmbMSC, QStringLiteral("MSComment")}, std::pair{cmbConC, QStringLiteral("ConsComment")}}) {
+            c->clear();
+            c->addItems(ListTexts(type));
+            c->setCurrentIndex(-1);
+        }
+    });
+}
+
+void frmEditBloodCulture::mnuCommentList_Click(int which)
+{
+    if (!MicroSideScreens::genericList)
+        return;
+    if (which == 0)
+        MicroSideScreens::genericList(QStringLiteral("MSComment"), QStringLiteral("Medical Scientist Comment"),
+                                      QStringLiteral("Medical Scientist Comments"));
+    else
+        MicroSideScreens::genericList(QStringLiteral("ConsComment"), QStringLiteral("Consultants Comment"),
+                                      QStringLiteral("Consultants Comments"));
+    LoadCommentLists();
 }
 
 void frmEditBloodCulture::Form_Unload()

@@ -383,6 +383,33 @@ private slots:
         QCOMPARE(r[QStringLiteral("Ward")].toString(), QStringLiteral("Ward A"));
     }
 
+    // The comment lists: a chosen comment replaces the placeholder; the
+    // list editor's changes show at once.
+    void commentLists()
+    {
+        QString opened;
+        qv::MicroSideScreens::genericList = [&](const QString& type, const QString&, const QString&) {
+            opened = type;
+            db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                       {{QStringLiteral("ListType"), type}, {QStringLiteral("Code"), QStringLiteral("X")},
+                        {QStringLiteral("Text"), QStringLiteral("Contaminant likely")}, {QStringLiteral("ListOrder"), 1}});
+        };
+        auto& s = openCulture();
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Medical Scientist Comments"));
+        s.mnuCommentList_Click(0);
+        QCOMPARE(opened, QStringLiteral("MSComment"));
+        QCOMPARE(s.cmbMSC->count(), 1);
+        s.cmbMSC->setCurrentIndex(0);
+        s.cmbComment_Click(0);
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Contaminant likely"));
+        s.cmbComment_Click(0);
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Contaminant likely Contaminant likely"));
+        s.cmdSaveMicro_Click();
+        QCOMPARE(row(QStringLiteral("SELECT Comment FROM Observations WHERE Discipline = 'MicroCS'"), {})[0].toString(),
+                 QStringLiteral("Contaminant likely Contaminant likely"));
+        qv::MicroSideScreens::genericList = nullptr;
+    }
+
     // Coming back from the reports viewer keeps what is not saved.
     void unsavedCommentSurvivesTheReportsViewer()
     {
