@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -310,7 +311,21 @@ void CultureSection::build()
     lblCf->setObjectName(QStringLiteral("lblCf"));
     lblCf->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     lblCf->setVisible(false);
-    csLayout->addWidget(lblCf);
+    mnuCandS = new QPushButton(QStringLiteral("C && S"));
+    mnuCandS->setObjectName(QStringLiteral("mnuCandS"));
+    {
+        auto* menu = new QMenu(mnuCandS);
+        QAction* groups = menu->addAction(QStringLiteral("Organism Groups"));
+        groups->setObjectName(QStringLiteral("mnuCandSSub_1"));
+        QObject::connect(groups, &QAction::triggered, m_page, [this] { mnuCandSSub_Click(1); });
+        mnuCandS->setMenu(menu);
+        mnuCandS->setEnabled(bool(MicroSideScreens::genericList));
+    }
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblCf);
+    top->addStretch();
+    top->addWidget(mnuCandS);
+    csLayout->addLayout(top);
     // The four isolates scroll within the tab.
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("scrIsolates"));
@@ -766,6 +781,14 @@ void CultureSection::fillNames()
 }
 
 // ---- handlers
+
+// The list is not refilled afterwards: the new groups show at the next opening.
+void CultureSection::mnuCandSSub_Click(int index)
+{
+    if (index == 1 && MicroSideScreens::genericList)
+        MicroSideScreens::genericList(QStringLiteral("OR"), QStringLiteral("Organism Group"),
+                                      QStringLiteral("Organism Groups"));
+}
 
 void CultureSection::cmbOrgGroup_Click(int n)
 {
