@@ -66,7 +66,8 @@ public:
             m_fn(watched);
             return false;
         }
-        if (e->type() == QEvent::KeyPress) {
+        // Only the ZN and indole boxes step on a key (the others on a click only).
+        if (e->type() == QEvent::KeyPress && static_cast<QObject*>(watched)->property("Tag").toString().isEmpty()) {
             const auto* k = static_cast<QKeyEvent*>(e);
             if (!k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
                 m_fn(watched);
