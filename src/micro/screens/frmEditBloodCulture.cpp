@@ -8,6 +8,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basLibraryScreen.h"
 #include "micro/BloodCulture.h"
 #include "micro/Isolates.h"
 #include "micro/MicroRequests.h"
@@ -557,6 +558,9 @@ void frmEditBloodCulture::bPrint_Click()
         }
         if (SampleScreen && !SampleScreen->demographicsValidated()) {
             if (iMsg(QStringLiteral("Demographics are not validated. Do you want to validate now?"), vbYesNo) != vbYes)
+                return;
+            if (!EntriesOK(lblSampleID->text(), SampleScreen->txtName->text(), SampleScreen->txtSex->text(),
+                           SampleScreen->cmbWard->currentText(), SampleScreen->cmbGP->currentText()))
                 return;
             SampleScreen->ValidateDemographics(true);
             if (!SampleScreen->demographicsValidated())

@@ -368,9 +368,18 @@ private slots:
         auto f = openScreen();
         f->txtSampleID->setText(QString::number(Typed));
         f->txtSampleID_LostFocus();
+        auto& s = openCulture(f.get());
+        // Demographics not validated: the print asks, checks the entries
+        // (no ward: refused, nothing queued), then validates them.
+        f->cmbWard->setEditText(QString());
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        s.bPrint_Click();
+        QVERIFY(qv::BoxHook::texts().contains(QStringLiteral("Must have Ward entry.")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?"), {Stored}), 1);
+        QVERIFY(!f->demographicsValidated());
         f->ValidateDemographics(true);
         QVERIFY(f->demographicsValidated());
-        auto& s = openCulture(f.get());
         qv::BoxHook::pushAction([](QDialog& d) {
             if (auto* sc = qobject_cast<qv::Screen*>(&d))
                 sc->unload();
