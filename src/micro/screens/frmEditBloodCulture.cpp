@@ -205,6 +205,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     cmbConC->setObjectName(QStringLiteral("cmbConC"));
     for (QPlainTextEdit* t : {txtMSC, txtConC}) {
         t->setMaximumHeight(60);
+        t->installEventFilter(this);
         connect(t, &QPlainTextEdit::textChanged, this, [this] {
             if (m_loaded)
                 edited();
@@ -339,6 +340,23 @@ void frmEditBloodCulture::mnuCommentList_Click(int which)
         MicroSideScreens::genericList(QStringLiteral("ConsComment"), QStringLiteral("Consultants Comment"),
                                       QStringLiteral("Consultants Comments"));
     LoadCommentLists();
+}
+
+// A comment box empties its placeholder on entry and gets it back when left empty.
+bool frmEditBloodCulture::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((watched == txtMSC || watched == txtConC) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        auto* box = static_cast<QPlainTextEdit*>(watched);
+        const QString placeholder = box == txtMSC ? MscPlaceholder : ConsultantPlaceholder;
+        const bool was = m_loaded;
+        m_loaded = false; // the placeholder is no edit
+        if (e->type() == QEvent::FocusIn && box->toPlainText() == placeholder)
+            box->clear();
+        else if (e->type() == QEvent::FocusOut && box->toPlainText().trimmed().isEmpty())
+            box->setPlainText(placeholder);
+        m_loaded = was;
+    }
+    return Screen::eventFilter(watched, e);
 }
 
 void frmEditBloodCulture::Form_Unload()

@@ -92,6 +92,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void Form_Unload() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void edited() { cmdSaveMicro->setEnabled(true); }

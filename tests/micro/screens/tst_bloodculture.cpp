@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,6 +102,20 @@ private slots:
         if (!option.isEmpty())
             qv::SaveOptionSetting(QStringLiteral("BcAerobicBottle"), option);
         QCOMPARE(qv::micro::BottleLetter(type), letter);
+    }
+
+    // The identification Observa button of a blood culture turns to the
+    // bottles' tab and orders nothing.
+    void observaButtonOfABloodCulture()
+    {
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        f->cmbSite->setEditText(QStringLiteral("Blood Culture"));
+        f->cmdObserva[0]->setEnabled(true);
+        f->cmdObserva[0]->click();
+        QCOMPARE(f->SSTab1->currentIndex(), int(qv::micro::TabBloodCulture));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BactOrders"), {}), 0);
     }
 
     // Readings "**" are never listed; "No info available" only with a request.
@@ -405,6 +421,12 @@ private slots:
         };
         auto& s = openCulture();
         QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Medical Scientist Comments"));
+        QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+        QApplication::sendEvent(s.txtConC, &in);
+        QVERIFY(s.txtConC->toPlainText().isEmpty());
+        QApplication::sendEvent(s.txtConC, &out);
+        QCOMPARE(s.txtConC->toPlainText(), QStringLiteral("Consultant Comments"));
+        QVERIFY(!s.cmdSaveMicro->isEnabled());
         s.mnuCommentList_Click(0);
         QCOMPARE(opened, QStringLiteral("MSComment"));
         QCOMPARE(s.cmbMSC->count(), 1);
