@@ -814,7 +814,7 @@ void CultureSection::cmbOrgName_LostFocus(int n)
     if (!name.isEmpty())
         c->setEditText(name);
     const QString option = GetOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QString());
-    if (EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText())) {
+    if (f.SampleIDWithOffset != 0 && EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText())) {
         Observations::Save(QString::number(f.SampleIDWithOffset), false, {{QStringLiteral("MicroCS"), option}});
         f.LoadComments();
     }

@@ -341,8 +341,10 @@ private slots:
         auto f = openScreen();
         f->txtSampleID->setText(QString::number(Typed));
         f->txtSampleID_LostFocus();
-        auto* group5 = f->findChild<QComboBox*>(QStringLiteral("cmbOrgGroup_1"));
-        QVERIFY(group5->currentText().isEmpty());
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY(f->findChild<QComboBox*>(QStringLiteral("cmbOrgGroup_%1").arg(n))->currentText().isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE IsolateNumber = 5"), {}), 1);
     }
 
     void validateThenUnvalidate()
