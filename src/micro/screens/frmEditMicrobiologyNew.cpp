@@ -709,20 +709,18 @@ void frmEditMicrobiologyNew::ShowPrintValidFlags()
             fraValid[size_t(t)]->setEnabled(true);
         static const QString letters = QStringLiteral("UDFARVGOY");
         static const int tabs[] = {TabUrine, TabCS, TabFOB, TabRotaAdeno, TabRedSub, TabRSV, TabCDiff, TabOP, TabHPylori};
-        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE "
-                                                           "SampleID = ?"),
-                                         {SampleIDWithOffset})) {
-            const QString letter = r[0].trimmed();
+        for (const PrintValidRow& r : PrintValidMarks(SampleIDWithOffset)) {
+            const QString& letter = r.letter;
             const int i = letter.size() == 1 ? int(letters.indexOf(letter)) : -1;
             if (i < 0)
                 continue;
             const int t = tabs[i];
-            if (r[1].toInt() == 1) {
+            if (r.valid) {
                 lblValid[size_t(t)]->setVisible(true);
                 if (t == TabUrine || t == TabCS || t == TabHPylori)
                     fraValid[size_t(t)]->setEnabled(false);
             }
-            if (r[2].toInt() == 1)
+            if (r.printed)
                 lblPrinted[size_t(t)]->setVisible(true);
         }
     });
