@@ -251,9 +251,9 @@ struct CumulativeInput {
     QString chart, name, dob, sex;
 };
 
-CumulativePatient cumulativePatient(const CumulativeInput& in)
+CumulativeKey cumulativePatient(const CumulativeInput& in)
 {
-    CumulativePatient p;
+    CumulativeKey p;
     p.chart = in.chart;
     p.name = in.name;
     p.dob = in.dob;
@@ -266,7 +266,7 @@ QDate historyFrom() { return QDate::currentDate().addYears(-5); }
 
 int cumulativeProject(const CumulativeInput& in)
 {
-    const CumulativePatient p = cumulativePatient(in);
+    const CumulativeKey p = cumulativePatient(in);
     CumulativeGrid grid;
     grid.samples = bioSamples(p, historyFrom(), QDate::currentDate(), 0);
     if (grid.samples.isEmpty())

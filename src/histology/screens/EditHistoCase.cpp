@@ -40,23 +40,6 @@ namespace {
 const QString kModule = QStringLiteral("frmEditHisto");
 const QString kSaveFailed = QStringLiteral("The case could not be saved. Nothing was stored.");
 
-void emptyTimeBox(QLineEdit* box)
-{
-    const QString mask = box->inputMask();
-    box->setInputMask(QString());
-    box->clear();
-    box->setInputMask(mask);
-}
-
-void setTimeBox(QLineEdit* box, const QDateTime& when)
-{
-    const QString tm = Format(when.time(), QStringLiteral("hh:mm"));
-    if (tm == QLatin1String("00:00"))
-        emptyTimeBox(box);
-    else
-        box->setText(tm);
-}
-
 void setColours(QWidget* w, const QColor& back, const QColor& fore)
 {
     QPalette p = w->palette();
@@ -496,13 +479,7 @@ void frmEditHisto::txtSex_Click()
     trap(kModule, QStringLiteral("txtSex_Click"), [&] {
         if (txtSex->isReadOnly())
             return;
-        const QString s = txtSex->text().trimmed();
-        if (s.isEmpty())
-            txtSex->setText(QStringLiteral("Male"));
-        else if (s == QLatin1String("Male"))
-            txtSex->setText(QStringLiteral("Female"));
-        else if (s == QLatin1String("Female"))
-            txtSex->clear();
+        txtSex->setText(NextSex(txtSex->text()));
         enableDemographicSaves(true);
     });
 }
@@ -682,8 +659,8 @@ void frmEditHisto::LoadDemographics()
         for (QLabel* l : {lDoB, lAge, lSex})
             l->clear();
         cmbWard->setCurrentText(QStringLiteral("GP"));
-        emptyTimeBox(tSampleTime);
-        emptyTimeBox(tRecTime);
+        EmptyTimeBox(tSampleTime);
+        EmptyTimeBox(tRecTime);
         setChartLabel(QString());
         statusPanel[4]->clear();
     } else {
@@ -713,15 +690,15 @@ void frmEditHisto::LoadDemographics()
         cClDetails->setCurrentText(d.ClDetails);
         dtSampleDate->setDate(d.SampleDate.isValid() ? d.SampleDate.date() : today);
         if (d.SampleDate.isValid())
-            setTimeBox(tSampleTime, d.SampleDate);
+            ShowTimeInBox(tSampleTime, d.SampleDate);
         else
-            emptyTimeBox(tSampleTime);
+            EmptyTimeBox(tSampleTime);
         if (d.RecDate.isValid()) {
             dtRecDate->setDate(d.RecDate.date());
-            setTimeBox(tRecTime, d.RecDate);
+            ShowTimeInBox(tRecTime, d.RecDate);
         } else {
             dtRecDate->setDate(dtRunDate->date());
-            emptyTimeBox(tRecTime);
+            EmptyTimeBox(tRecTime);
         }
         if (DEMOVAL()) {
             cmdDemoVal->setText(d.Valid ? QStringLiteral("VALID") : QStringLiteral("Validate"));

@@ -65,22 +65,6 @@ QComboBox* combo(const QString& name, bool editable = true)
     return c;
 }
 
-QDateEdit* picker(const QString& name)
-{
-    auto* d = named(new QDateEdit, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
-QLineEdit* timeBox(const QString& name)
-{
-    auto* t = named(new QLineEdit, name);
-    t->setInputMask(QStringLiteral("99:99;_"));
-    t->setMaximumWidth(60);
-    return t;
-}
-
 QToolButton* arrow(const QString& name, Qt::ArrowType a)
 {
     auto* b = named(new QToolButton, name);
@@ -189,11 +173,11 @@ void frmEditSemen::build()
     lblSex = named(new QLabel, QStringLiteral("lblSex"));
 
     fraDate = named(new QGroupBox(QStringLiteral("Sample Date")), QStringLiteral("fraDate"));
-    dtSampleDate = picker(QStringLiteral("dtSampleDate"));
-    tSampleTime = timeBox(QStringLiteral("tSampleTime"));
-    dtRecDate = picker(QStringLiteral("dtRecDate"));
-    tRecTime = timeBox(QStringLiteral("tRecTime"));
-    dtRunDate = picker(QStringLiteral("dtRunDate"));
+    dtSampleDate = DatePickerBox(QStringLiteral("dtSampleDate"));
+    tSampleTime = TimeBox(QStringLiteral("tSampleTime"));
+    dtRecDate = DatePickerBox(QStringLiteral("dtRecDate"));
+    tRecTime = TimeBox(QStringLiteral("tRecTime"));
+    dtRunDate = DatePickerBox(QStringLiteral("dtRunDate"));
     cRooH[0] = named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0"));
     cRooH[1] = named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"));
     for (int i = 0; i < 2; ++i) {
@@ -923,6 +907,16 @@ SemenSave frmEditSemen::baseSave() const
     return s;
 }
 
+SemenSave frmEditSemen::resultsSave(bool valid) const
+{
+    SemenSave s = baseSave();
+    s.results = resultsEntry();
+    s.results->Valid = valid;
+    s.morphologyValue = txtMorphology->text();
+    s.morphologyTitle = lblSemenMorph->text();
+    return s;
+}
+
 bool frmEditSemen::runSave(const SemenSave& s)
 {
     if (trap(kModule, QStringLiteral("SaveSemenSample"), [&] { SaveSemenSample(s); }))
@@ -936,11 +930,8 @@ void frmEditSemen::cmdSave_Click()
     resetInactivity();
     if (!checksPass(SemenAction::Save))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
+    SemenSave s = resultsSave(false);
     s.keepValid = true; // only un-validation with the password clears it
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     cmdSaveHold->setText(QStringLiteral("Saving"));
     const bool ok = runSave(s);
     cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
@@ -960,11 +951,8 @@ void frmEditSemen::cmdSaveHold_Click()
     resetInactivity();
     if (!checksPass(SemenAction::SaveHold))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
+    SemenSave s = resultsSave(false);
     s.keepValid = true;
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     cmdSaveHold->setText(QStringLiteral("Saving"));
     const bool ok = runSave(s);
     cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
@@ -980,12 +968,8 @@ void frmEditSemen::cmdValidate_Click()
     if (!checksPass(SemenAction::Validate))
         return;
     if (!validated()) {
-        SemenSave s = baseSave();
+        SemenSave s = resultsSave(true);
         s.demographicsMode = 1;
-        s.results = resultsEntry();
-        s.results->Valid = true;
-        s.morphologyValue = txtMorphology->text();
-        s.morphologyTitle = lblSemenMorph->text();
         cmdValidate->setText(QStringLiteral("Validating"));
         const bool ok = runSave(s);
         if (ok)
@@ -998,11 +982,8 @@ void frmEditSemen::cmdValidate_Click()
         LoadAllDetails();
         return;
     }
-    SemenSave s = baseSave();
+    SemenSave s = resultsSave(false);
     s.demographicsMode = 0;
-    s.results = resultsEntry();
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     runSave(s);
     LoadAllDetails();
 }
@@ -1027,11 +1008,7 @@ void frmEditSemen::bPrintHold_Click()
     resetInactivity();
     if (!checksPass(SemenAction::PrintHold))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
-    s.results->Valid = true;
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
+    SemenSave s = resultsSave(true);
     s.print = true;
     s.printer = m_printer;
     runSave(s);
@@ -1204,13 +1181,7 @@ void frmEditSemen::txtDoB_LostFocus()
 
 void frmEditSemen::txtSex_Click()
 {
-    const QString s = txtSex->text().trimmed();
-    if (s.isEmpty())
-        txtSex->setText(QStringLiteral("Male"));
-    else if (s == QLatin1String("Male"))
-        txtSex->setText(QStringLiteral("Female"));
-    else if (s == QLatin1String("Female"))
-        txtSex->clear();
+    txtSex->setText(NextSex(txtSex->text()));
     enableSaves(true);
 }
 
