@@ -16,6 +16,7 @@
 #include "histology/CaseStore.h"
 #include "histology/HistoWork.h"
 #include "micro/FaecesWorksheet.h"
+#include "micro/FluidResults.h"
 #include "micro/LockStatus.h"
 #include "micro/MicroDemographics.h"
 #include "micro/MicroRequests.h"
@@ -141,6 +142,14 @@ int microProject(const MicroInput& in)
     qv::IsObservaOrdered(in.typed);
     const auto shown = TabsForSite(site);
     FaecalOrderTabs(in.stored);
+    // The name-and-value tabs: the in-house order of a fluid, the stored tests.
+    if (qv::TabExistsForSite(site, TabFluids) || shown[TabFluids]) {
+        LoadInHouseOrder(in.stored);
+        LoadGenericResults(in.stored);
+    }
+    for (int tab : {TabRSV, TabRedSub})
+        if (qv::TabExistsForSite(site, tab) || shown[size_t(tab)])
+            LoadGenericResults(in.stored);
     for (const MicroSectionRead& s : microSections()) {
         if (!qv::TabExistsForSite(site, s.tab) && !shown[size_t(s.tab)])
             continue;
@@ -178,6 +187,7 @@ struct MicroSql {
     Bare faeces{QStringLiteral("SELECT * FROM Faeces WHERE SampleID = ?")};
     Bare worksheet{QStringLiteral("SELECT * FROM FaecesWorksheet WHERE SampleID = ?")};
     Bare bottles{QStringLiteral("SELECT 1 FROM BloodCultureResults WHERE SampleID = ? LIMIT 1")};
+    Bare generic{QStringLiteral("SELECT TestName, Result FROM GenericResults WHERE SampleID = ?")};
     Bare ident{QStringLiteral("SELECT 1 FROM UrineIdent WHERE SampleID = ? LIMIT 1")};
     Bare isolates{QStringLiteral("SELECT 1 FROM Isolates WHERE SampleID = ? LIMIT 1")};
     Bare comments{QStringLiteral("SELECT Discipline, Comment FROM Observations WHERE SampleID = ? AND Discipline IN "
@@ -201,6 +211,7 @@ int microBare(MicroSql& q, const MicroInput& in)
     items += q.urine.run({in.stored});
     q.faeces.run({in.stored});
     q.worksheet.run({in.stored});
+    q.generic.run({in.stored});
     items += q.bottles.run({in.stored});
     items += q.ident.run({in.stored});
     items += q.isolates.run({in.stored});

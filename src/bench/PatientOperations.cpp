@@ -56,7 +56,10 @@ struct SearchSql {
     static QString where(SearchKind kind, bool feed)
     {
         switch (kind) {
-        case SearchKind::Surname: return QStringLiteral("PatName LIKE ? ESCAPE '\\'");
+        case SearchKind::Surname:
+            // On the server through the lower-cased name, which its name index holds.
+            return db::Cnxn(0).dialect().isPostgres() ? QStringLiteral("lower(CAST(PatName AS text)) LIKE lower(?) ESCAPE '\\'")
+                                                      : QStringLiteral("PatName LIKE ? ESCAPE '\\'");
         case SearchKind::SurnameSound: return QStringLiteral("soundex(replace(PatName, '''', '')) = soundex(?)");
         case SearchKind::Chart: return QStringLiteral("Chart = ?");
         case SearchKind::DoB: return feed ? QStringLiteral("Dob >= ? AND Dob < ?") : QStringLiteral("DoB >= ? AND DoB < ?");
@@ -251,9 +254,9 @@ struct CumulativeInput {
     QString chart, name, dob, sex;
 };
 
-CumulativePatient cumulativePatient(const CumulativeInput& in)
+CumulativeKey cumulativePatient(const CumulativeInput& in)
 {
-    CumulativePatient p;
+    CumulativeKey p;
     p.chart = in.chart;
     p.name = in.name;
     p.dob = in.dob;
@@ -266,7 +269,7 @@ QDate historyFrom() { return QDate::currentDate().addYears(-5); }
 
 int cumulativeProject(const CumulativeInput& in)
 {
-    const CumulativePatient p = cumulativePatient(in);
+    const CumulativeKey p = cumulativePatient(in);
     CumulativeGrid grid;
     grid.samples = bioSamples(p, historyFrom(), QDate::currentDate(), 0);
     if (grid.samples.isEmpty())
