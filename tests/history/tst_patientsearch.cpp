@@ -112,10 +112,15 @@ private slots:
         QCOMPARE(cond->params.size(), 1);
         QString where = cond->sql;
         where.replace(QLatin1Char('?'), QStringLiteral("'O Brien'"));
-        QStringList plan;
-        for (const db::Row& r : db::rows(0, QStringLiteral("EXPLAIN SELECT SampleID FROM Demographics WHERE") + where))
-            plan << r[0].toString();
-        QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_demographics_soundex")), qPrintable(plan.join(QLatin1Char('\n'))));
+        // The patient feed is searched by sound as well.
+        for (const char* table : {"Demographics", "PatientIFs"}) {
+            QStringList plan;
+            for (const db::Row& r :
+                 db::rows(0, QStringLiteral("EXPLAIN SELECT 1 FROM %1 WHERE").arg(QLatin1String(table)) + where))
+                plan << r[0].toString();
+            QVERIFY2(plan.join(QLatin1Char('\n')).contains(QStringLiteral("ix_%1_soundex").arg(QString::fromLatin1(table).toLower())),
+                     qPrintable(plan.join(QLatin1Char('\n'))));
+        }
     }
 
     void searchByNameStartUsesTheServersIndex()

@@ -555,8 +555,9 @@ void declareResultsTables(QList<Table>& out)
         .index({"Mrn"})
         .index({"NOPAS"})
         .index({"PatName", "Dob"})
-        // As on Demographics: the patient search by the start of a name.
+        // As on Demographics: the patient search by the start of a name and by sound.
         .serverExpressionIndex("namelike", "lower(CAST(PatName AS text)) text_pattern_ops")
+        .serverExpressionIndex("soundex", "soundex(replace(PatName, '''', ''))")
         .index({"Dob"})
         .index({"DateTimeAmended"});
 
