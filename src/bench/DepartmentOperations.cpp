@@ -143,15 +143,15 @@ int microProject(const MicroInput& in)
     const auto shown = TabsForSite(site);
     FaecalOrderTabs(in.stored);
     // The name-and-value tabs: the in-house order of a fluid, the stored tests.
-    if (qv::TabExistsForSite(site, TabFluids) || shown[TabFluids]) {
+    if (shown[TabFluids]) {
         LoadInHouseOrder(in.stored);
         LoadGenericResults(in.stored);
     }
     for (int tab : {TabRSV, TabRedSub})
-        if (qv::TabExistsForSite(site, tab) || shown[size_t(tab)])
+        if (shown[size_t(tab)])
             LoadGenericResults(in.stored);
     for (const MicroSectionRead& s : microSections()) {
-        if (!qv::TabExistsForSite(site, s.tab) && !shown[size_t(s.tab)])
+        if (!shown[size_t(s.tab)])
             continue;
         bool has = false;
         if (s.tab == TabFaeces)
