@@ -417,6 +417,7 @@ void RegisterScreens()
         f.lChart->setText(chart);
         f.showModal();
     };
+    SemenSideScreens::viewBB = EntrySideScreens::viewBB;
     // What the referral link returned for a sample marked in the patient search.
     history::SearchDoors::viewQuillon = [](const QString& runNumber) {
         auto& f = Screen::instance<frmViewQuillon>();

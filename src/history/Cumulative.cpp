@@ -1,26 +1,10 @@
 #include "history/Cumulative.h"
-#include "db/Sql.h"
+#include "history/CumulativeReads.h"
 #include "frame/core/Format.h"
 #include "frame/core/basShared.h"
 #include <QtMath>
 
 namespace qv::history {
-
-namespace {
-
-QDateTime dayStart(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
-
-std::optional<double> limitOf(const db::Field& f)
-{
-    if (f.isEmpty())
-        return std::nullopt;
-    return f.toDouble();
-}
-
-} // namespace
 
 // ------------------------------------------------------------------ patient
 
@@ -176,7 +160,7 @@ FlagLook bioFlagLook(CumulativeFlag flag)
 QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
     const PatientMatch m = patientMatch(p);
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
                       "SELECT D.SampleID, D.SampleDate, "
                       "(SELECT MIN(Q.RunTime) FROM BioResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
                       "FROM Demographics D WHERE ") +
@@ -186,19 +170,7 @@ QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, co
                                  "ORDER BY D.SampleDate DESC, D.SampleID DESC");
     db::Params values = m.values;
     values << dayStart(from) << dayStart(to.addDays(1));
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        values << limit;
-    }
-    QList<CumulativeSample> out;
-    for (const db::Row& r : db::rows(p.site, sql, values)) {
-        CumulativeSample s;
-        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
-        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
-        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
-        out << s;
-    }
-    return out;
+    return readSamples(p.site, sql, values, limit);
 }
 
 QList<CumulativeTest> bioTests(const CumulativeKey& p)
@@ -248,14 +220,7 @@ QHash<qint64, QList<CumulativeResult>> bioResultsOfSamples(const QList<QPair<qin
     if (samples.isEmpty())
         return out;
     // The range columns come from this fixed choice, never from the label.
-    QString low = QStringLiteral("FemaleLow"), high = QStringLiteral("MaleHigh");
-    if (sexLetter == QLatin1Char('M')) {
-        low = QStringLiteral("MaleLow");
-        high = QStringLiteral("MaleHigh");
-    } else if (sexLetter == QLatin1Char('F')) {
-        low = QStringLiteral("FemaleLow");
-        high = QStringLiteral("FemaleHigh");
-    }
+    const SexColumns sx = sexColumns(sexLetter);
     QHash<qint64, int> ages;
     db::Params params;
     QStringList marks;
@@ -280,7 +245,7 @@ QHash<qint64, QList<CumulativeResult>> bioResultsOfSamples(const QList<QPair<qin
                        "FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
                        "WHERE R.SampleID IN (%3) AND T.AgeFromDays <= ? AND T.AgeToDays >= ? AND NOT (COALESCE(T.InUse, 0) = 0 AND T.ActiveToDate IS NOT NULL) "
                        "ORDER BY R.SampleID, R.Code, CASE WHEN T.SampleType = R.SampleType THEN 0 ELSE 1 END")
-            .arg(low, high, marks.join(QStringLiteral(", ")));
+            .arg(sx.low, sx.high, marks.join(QStringLiteral(", ")));
     qint64 lastSample = 0;
     QString lastCode;
     bool first = true;
@@ -301,10 +266,7 @@ QHash<qint64, QList<CumulativeResult>> bioResultsOfSamples(const QList<QPair<qin
         c.shortName = r[QStringLiteral("ShortName")].toString();
         c.result = resultAtDecimals(r[QStringLiteral("Result")].toString(), r[QStringLiteral("DP")].toInt());
         c.valid = r[QStringLiteral("Valid")].toBool();
-        c.limits.plausibleLow = limitOf(r[QStringLiteral("PlausibleLow")]);
-        c.limits.plausibleHigh = limitOf(r[QStringLiteral("PlausibleHigh")]);
-        c.limits.low = limitOf(r[QStringLiteral("Low")]);
-        c.limits.high = limitOf(r[QStringLiteral("High")]);
+        c.limits = limitsOf(r);
         c.lowText = r[QStringLiteral("Low")].toString();
         c.highText = r[QStringLiteral("High")].toString();
         out[sampleId] << c;

@@ -45,6 +45,10 @@ QString QueryKnown(const QString& Kind, const QString& Typed, const QString& Hos
 // The first address line of the in-use GP of that name; "" at once for a blank
 // name or "GP" (any case), and when there is none.
 QString AddressOfGP(const QString& GPName);
+// The line under a sample screen's patient: "<address 0> <address 1> : <ward> :
+// <GP>:<GP's address> <clinician>" (the address lines trimmed).
+QString AddressWardGPLine(const QString& Addr0, const QString& Addr1, const QString& Ward, const QString& GP,
+                          const QString& Clinician);
 // The fax number of the ward or GP (Table "Wards" or "GPs") of that name; ""
 // when it has none.
 QString IsFaxable(const QString& Table, const QString& Name);

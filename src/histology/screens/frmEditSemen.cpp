@@ -46,7 +46,6 @@ namespace qv {
 namespace {
 
 const QString kModule = QStringLiteral("frmEditSemen");
-const QString kAutomatic = QStringLiteral("Automatic Selection");
 const char* const MotilityLabels[5] = {"% Progressive", "% Non-Progressive", "% Non Motile", "% Motile",
                                        "% Slow Progressive"};
 
@@ -569,14 +568,7 @@ bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
                 return true;
             }
             if (k->key() == Qt::Key_F3) {
-                frmMessages pick;
-                pick.setDeleteOnUnload(false);
-                for (const QString& text : ListTexts(QStringLiteral("DE"), false))
-                    pick.lstComm->addItem(text.trimmed());
-                pick.f = this;
-                pick.T = txtDemographicComment;
-                pick.showModal();
-                pick.unload();
+                PickCannedComment(this, txtDemographicComment, ListTexts(QStringLiteral("DE"), false));
                 return true;
             }
             if (!k->text().isEmpty())
@@ -1102,14 +1094,7 @@ void frmEditSemen::txtSemenComment_KeyDown(int key)
                 txtSemenComment->moveCursor(QTextCursor::End);
             }
         } else if (key == Qt::Key_F3) {
-            frmMessages pick;
-            pick.setDeleteOnUnload(false);
-            for (const QString& text : ListTexts(QStringLiteral("SE"), false))
-                pick.lstComm->addItem(text.trimmed());
-            pick.f = this;
-            pick.T = txtSemenComment;
-            pick.showModal();
-            pick.unload();
+            PickCannedComment(this, txtSemenComment, ListTexts(QStringLiteral("SE"), false));
         }
     });
 }
@@ -1118,27 +1103,7 @@ void frmEditSemen::txtSemenComment_KeyDown(int key)
 
 PatientControls frmEditSemen::patientControls()
 {
-    PatientControls pc;
-    pc.txtChart = txtChart;
-    pc.txtName = txtName;
-    pc.txtSex = txtSex;
-    pc.txtDoB = txtDoB;
-    pc.txtAge = txtAge;
-    pc.cmbWard = cmbWard;
-    pc.cmbClinician = cmbClinician;
-    pc.cmbGP = cmbGP;
-    pc.cmbHospital = cmbHospital;
-    pc.taddress[0] = taddress[0];
-    pc.taddress[1] = taddress[1];
-    pc.bViewBB = bViewBB;
-    pc.txtAandE = txtAandE;
-    pc.dtRunDate = dtRunDate;
-    pc.txtSampleID = txtSampleID;
-    pc.cRooH[0] = cRooH[0];
-    pc.cRooH[1] = cRooH[1];
-    pc.txtDemographicComment = txtDemographicComment;
-    pc.tSampleTime = tSampleTime;
-    return pc;
+    return PatientControlsOf(*this);
 }
 
 void frmEditSemen::txtChart_LostFocus()
@@ -1188,18 +1153,8 @@ void frmEditSemen::LoadDemo(const QString& number)
         if (chart.matched != aande.matched) {
             kind = chart.matched ? FeedKind::Chart : FeedKind::AandE;
         } else {
-            frmDemogCheck chooser;
-            chooser.setDeleteOnUnload(false);
-            const std::pair<int, const FeedKindMatch*> frames[] = {{1, &chart}, {2, &aande}};
-            for (const auto& [k, match] : frames) {
-                chooser.bSelect[k]->setVisible(match->matched);
-                chooser.lName[k]->setText(match->name);
-                chooser.lAddress[k]->setText(match->address);
-                chooser.lDoB[k]->setText(match->dob);
-            }
-            chooser.showModal();
-            const QString chosen = chooser.IDType();
-            chooser.unload();
+            const QString chosen = ChooseDemographics({chart.matched, chart.name, chart.address, chart.dob},
+                                                      {aande.matched, aande.name, aande.address, aande.dob});
             if (chosen.isEmpty())
                 return;
             kind = chosen == QLatin1String("CHART") ? FeedKind::Chart : FeedKind::AandE;
@@ -1288,10 +1243,8 @@ void frmEditSemen::cmbClinician_LostFocus()
 void frmEditSemen::SetWardClinGP()
 {
     trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
-        lblAddWardGP->setText(taddress[0]->text().trimmed() + QLatin1Char(' ') + taddress[1]->text().trimmed() +
-                              QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") +
-                              cmbGP->currentText() + QLatin1Char(':') + AddressOfGP(cmbGP->currentText()) +
-                              QLatin1Char(' ') + cmbClinician->currentText());
+        lblAddWardGP->setText(AddressWardGPLine(taddress[0]->text(), taddress[1]->text(), cmbWard->currentText(),
+                                                cmbGP->currentText(), cmbClinician->currentText()));
     });
 }
 
@@ -1329,20 +1282,8 @@ void frmEditSemen::cmdSetPrinter_Click()
 {
     trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
-        auto& chooser = Screen::instance<frmForcePrinter>();
-        chooser.f = this;
-        chooser.showModal();
-        if (Screen::isLoaded<frmForcePrinter>())
-            chooser.f = nullptr;
-        if (m_printer == kAutomatic)
-            m_printer.clear();
-        if (!m_printer.isEmpty()) {
-            cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
-            cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + m_printer);
-        } else {
-            cmdSetPrinter->setStyleSheet(QString());
-            cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
-        }
+        ChooseForcedPrinter(*this);
+        ShowForcedPrinter(cmdSetPrinter, m_printer);
     });
 }
 

@@ -782,11 +782,13 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
             if (!VerifyUserPassword(typed))
                 return;
         }
+        if (!s->prepareSave())
+            return;
         // The section is stored first and marked in the log only when it
         // was: both or neither, so "validated" never stands over unsaved results.
         const bool stored = trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
             db::Transaction t;
-            s->save();
+            s->saveForValidation(validating);
             UpdatePrintValidLog(SampleIDWithOffset, name, validating ? LogSet : LogClear, LogLeave, UserName);
             t.commit();
         });
@@ -842,6 +844,8 @@ void frmEditMicrobiologyNew::cmdSaveMicro_Click()
             iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
             return;
         }
+        if (MicroSection* s = section(currentTab()); s && !s->prepareSave())
+            return;
         // A failed save keeps the sample and its edits on show.
         if (!SaveMicro())
             return;
@@ -863,6 +867,8 @@ void frmEditMicrobiologyNew::cmdSaveHold_Click()
             iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
             return;
         }
+        if (MicroSection* s = section(currentTab()); s && !s->prepareSave())
+            return;
         SaveMicro();
     });
 }

@@ -443,27 +443,7 @@ QWidget* frmEditAll::buildDemographicsPage()
 
 PatientControls frmEditAll::patientControls()
 {
-    PatientControls c;
-    c.txtChart = txtChart;
-    c.txtName = txtName;
-    c.txtSex = txtSex;
-    c.txtDoB = txtDoB;
-    c.txtAge = txtAge;
-    c.cmbWard = cmbWard;
-    c.cmbClinician = cmbClinician;
-    c.cmbGP = cmbGP;
-    c.cmbHospital = cmbHospital;
-    c.taddress[0] = taddress[0];
-    c.taddress[1] = taddress[1];
-    c.bViewBB = bViewBB;
-    c.txtAandE = txtAandE;
-    c.dtRunDate = dtRunDate;
-    c.txtSampleID = txtSampleID;
-    c.cRooH[0] = cRooH[0];
-    c.cRooH[1] = cRooH[1];
-    c.txtDemographicComment = txtDemographicComment;
-    c.tSampleTime = tSampleTime;
-    return c;
+    return PatientControlsOf(*this);
 }
 
 // ------------------------------------------------------------------ state
@@ -607,11 +587,8 @@ void frmEditAll::FillCats()
 void frmEditAll::SetWardClinGP()
 {
     trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
-        const QString gp = cmbGP->currentText();
-        lblAddWardGP->setText(taddress[0]->text().trimmed() + QStringLiteral(" ") + taddress[1]->text().trimmed()
-                              + QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") + gp
-                              + QStringLiteral(":") + AddressOfGP(gp) + QStringLiteral(" ")
-                              + cmbClinician->currentText());
+        lblAddWardGP->setText(AddressWardGPLine(taddress[0]->text(), taddress[1]->text(), cmbWard->currentText(),
+                                                cmbGP->currentText(), cmbClinician->currentText()));
     });
 }
 
