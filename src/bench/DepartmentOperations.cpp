@@ -16,6 +16,7 @@
 #include "histology/CaseStore.h"
 #include "histology/HistoWork.h"
 #include "micro/FaecesWorksheet.h"
+#include "micro/FluidResults.h"
 #include "micro/Isolates.h"
 #include "micro/Sensitivities.h"
 #include "micro/LockStatus.h"
@@ -143,8 +144,16 @@ int microProject(const MicroInput& in)
     qv::IsObservaOrdered(in.typed);
     const auto shown = TabsForSite(site);
     FaecalOrderTabs(in.stored);
+    // The name-and-value tabs: the in-house order of a fluid, the stored tests.
+    if (shown[TabFluids]) {
+        LoadInHouseOrder(in.stored);
+        LoadGenericResults(in.stored);
+    }
+    for (int tab : {TabRSV, TabRedSub})
+        if (shown[size_t(tab)])
+            LoadGenericResults(in.stored);
     for (const MicroSectionRead& s : microSections()) {
-        if (!qv::TabExistsForSite(site, s.tab) && !shown[size_t(s.tab)])
+        if (!shown[size_t(s.tab)])
             continue;
         bool has = false;
         if (s.tab == TabFaeces)
@@ -193,6 +202,7 @@ struct MicroSql {
     Bare faeces{QStringLiteral("SELECT * FROM Faeces WHERE SampleID = ?")};
     Bare worksheet{QStringLiteral("SELECT * FROM FaecesWorksheet WHERE SampleID = ?")};
     Bare bottles{QStringLiteral("SELECT 1 FROM BloodCultureResults WHERE SampleID = ? LIMIT 1")};
+    Bare generic{QStringLiteral("SELECT TestName, Result FROM GenericResults WHERE SampleID = ?")};
     Bare ident{QStringLiteral("SELECT 1 FROM UrineIdent WHERE SampleID = ? LIMIT 1")};
     Bare isolates{QStringLiteral("SELECT 1 FROM Isolates WHERE SampleID = ? LIMIT 1")};
     Bare cultureIsolates{QStringLiteral("SELECT * FROM Isolates WHERE SampleID = ? AND IsolateNumber BETWEEN 1 AND 4")};
@@ -219,6 +229,7 @@ int microBare(MicroSql& q, const MicroInput& in)
     items += q.urine.run({in.stored});
     q.faeces.run({in.stored});
     q.worksheet.run({in.stored});
+    q.generic.run({in.stored});
     items += q.bottles.run({in.stored});
     items += q.ident.run({in.stored});
     items += q.isolates.run({in.stored});
@@ -251,64 +262,49 @@ CultureInputs cultureInputs(int count, quint64 seed)
                                                     "ORDER BY M.SampleID"),
                                      count, seed))
         in.samples.push_back(r[0].toLongLong());
-    in.antibiotics = {{QStringLiteral("AMP"), QStringLiteral("Amoxicillin")},
-                      {QStringLiteral("AUG"), QStringLiteral("Co-amoxiclav")},
-                      {QStringLiteral("CIP"), QStringLiteral("Ciprofloxacin")},
-                      {QStringLiteral("GEN"), QStringLiteral("Gentamicin")},
-                      {QStringLiteral("NIT"), QStringLiteral("Nitrofurantoin")},
-                      {QStringLiteral("TRI"), QStringLiteral("Trimethoprim")}};
+    // Six antibiotics of the site's list, by name as the grid shows them.
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, AntibioticName FROM Antibiotics "
+                                                       "WHERE Code <> '' AND AntibioticName <> '' ORDER BY Code LIMIT 6")))
+        in.antibiotics.push_back({r[0].trimmed(), r[1].trimmed()});
     return in;
 }
 
 const char* const CultureOrganisms[][2] = {{"Enterobacteriaceae", "Escherichia coli"},
                                            {"Streptococci", "Enterococcus faecalis"}};
 
-// The culture written through the program's database layer, as the culture tab
-// stores it: the sample's isolates and sensitivities replaced, and the section's
-// log row, in one transaction.
+// The culture tab's save: isolates 1 and 2 stored (3 and 4 empty), each isolate's
+// sensitivities, the MRSA naming rule, in one transaction.
 int cultureProject(CultureInputs& in)
 {
+    using namespace qv::micro;
     if (in.samples.empty())
         return 0;
     const qint64 sample = in.samples[in.next++ % in.samples.size()];
     in.written.push_back(sample);
-    const QDateTime now = QDateTime::currentDateTime();
     int rows = 0;
     db::Transaction tx;
-    db::exec(0, QStringLiteral("DELETE FROM Isolates WHERE SampleID = ?"), {sample});
-    db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ?"), {sample});
-    for (int i = 1; i <= 2; ++i) {
-        db::insert(db::Cnxn(0), QStringLiteral("Isolates"),
-                   {{QStringLiteral("SampleID"), sample},
-                    {QStringLiteral("IsolateNumber"), i},
-                    {QStringLiteral("OrganismGroup"), QLatin1String(CultureOrganisms[i - 1][0])},
-                    {QStringLiteral("OrganismName"), QLatin1String(CultureOrganisms[i - 1][1])},
-                    {QStringLiteral("Qualifier"), QStringLiteral(">10^5 cfu/ml")},
-                    {QStringLiteral("UserName"), qv::UserName},
-                    {QStringLiteral("Valid"), 0}});
-        ++rows;
-        for (const auto& [code, name] : in.antibiotics) {
-            db::insert(db::Cnxn(0), QStringLiteral("Sensitivities"),
-                       {{QStringLiteral("SampleID"), sample},
-                        {QStringLiteral("IsolateNumber"), i},
-                        {QStringLiteral("AntibioticCode"), code},
-                        {QStringLiteral("Antibiotic"), name},
-                        {QStringLiteral("Organism"), QLatin1String(CultureOrganisms[i - 1][1])},
-                        {QStringLiteral("RSI"), QStringLiteral("S")},
-                        {QStringLiteral("Report"), 1},
-                        {QStringLiteral("RunDate"), now.date()},
-                        {QStringLiteral("RunDateTime"), now},
-                        {QStringLiteral("UserName"), qv::UserName},
-                        {QStringLiteral("Valid"), 0}});
+    for (int n = 1; n <= 4; ++n) {
+        IsolateEntry e;
+        if (n <= 2) {
+            e.group = QLatin1String(CultureOrganisms[n - 1][0]);
+            e.organism = QLatin1String(CultureOrganisms[n - 1][1]);
+            e.qualifier = QStringLiteral(">10^5 cfu/ml");
             ++rows;
         }
+        SaveIsolate(sample, n, e);
     }
-    db::upsert(db::Cnxn(0), QStringLiteral("PrintValidLog"), {QStringLiteral("SampleID"), QStringLiteral("Department")},
-               {{QStringLiteral("SampleID"), sample},
-                {QStringLiteral("Department"), QStringLiteral("D")},
-                {QStringLiteral("Valid"), 0},
-                {QStringLiteral("Printed"), 0}},
-               {QStringLiteral("Valid"), QStringLiteral("Printed")});
+    for (int n = 1; n <= 2; ++n) {
+        AbRows grid;
+        for (const auto& [code, name] : in.antibiotics) {
+            AbRow r;
+            r.name = name;
+            r.rsi = QStringLiteral("S");
+            grid << r;
+            ++rows;
+        }
+        SaveSensitivityRows(sample, n, grid, QLatin1String(CultureOrganisms[n - 1][1]));
+    }
+    AdjustOrganism(sample, 1, 4);
     tx.commit();
     return rows;
 }
@@ -320,9 +316,8 @@ struct CultureSql {
                                 "UserName, Valid) VALUES (?, ?, ?, ?, ?, ?, 0)")};
     Bare sensitivity{QStringLiteral("INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, "
                                     "Organism, RSI, Report, RunDate, RunDateTime, UserName, Valid) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, ?, 0)")};
-    Bare log{QStringLiteral("DELETE FROM PrintValidLog WHERE SampleID = ? AND Department = 'D'")};
-    Bare logRow{QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, Printed) VALUES (?, 'D', 0, 0)")};
+                                    "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 0)")};
+    Bare mrsa{QStringLiteral("SELECT IsolateNumber, OrganismName FROM Isolates WHERE SampleID = ?")};
 };
 
 int cultureBare(CultureSql& q, CultureInputs& in)
@@ -347,8 +342,7 @@ int cultureBare(CultureSql& q, CultureInputs& in)
             ++rows;
         }
     }
-    q.log.write({sample});
-    q.logRow.write({sample});
+    q.mrsa.run({sample});
     tx.commit();
     return rows;
 }
@@ -409,14 +403,13 @@ std::vector<Operation> departmentOperations(int count, quint64 seed)
         auto sql = std::make_shared<CultureSql>();
         Operation op;
         op.name = QStringLiteral("Microbiology: save a culture of 2 isolates");
-        op.inputs = data->samples.empty() ? 0 : 1;
+        op.inputs = data->samples.empty() || data->antibiotics.size() < 6 ? 0 : 1;
         op.project = [data](int) { return cultureProject(*data); };
         op.bare = [data, sql](int) { return cultureBare(*sql, *data); };
         op.finish = [data] { removeCultures(*data); };
         op.target = {50, 0, 1.5};
-        op.note = QStringLiteral("two isolates with six sensitivities each and the section's log row, in one transaction, "
-                                 "written through the database layer until the culture entry's own save is in; removed "
-                                 "afterwards");
+        op.note = QStringLiteral("the culture tab's save of two isolates with six sensitivities each, in one transaction; "
+                                 "removed afterwards");
         ops.push_back(op);
     }
     return ops;

@@ -1398,6 +1398,16 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
                   int(faeces), int(blood), int(faeces)});
     }
 
+    // The antibiotics of the generated sensitivities, where the site's list lacks them.
+    for (size_t i = 0; i < std::size(AntibioticPanel); ++i) {
+        if (db::exists(c, QStringLiteral("SELECT 1 FROM Antibiotics WHERE Code = ?"), {QLatin1String(AntibioticPanel[i][0])}))
+            continue;
+        db::exec(c, QStringLiteral("INSERT INTO Antibiotics (AntibioticName, Code, ReportName, ListOrder, AllowIfChild, "
+                                   "AllowIfPregnant, AllowIfOutPatient, AllowIfPenAll) VALUES (?, ?, ?, ?, 1, 1, 1, 1)"),
+                 {QLatin1String(AntibioticPanel[i][1]), QLatin1String(AntibioticPanel[i][0]),
+                  QLatin1String(AntibioticPanel[i][1]), qint64(100 + i)});
+    }
+
     // The number ranges of the departments that keep their own numbering.
     for (const auto& [name, value] : {std::pair{"SEMENOFFSET", SemenOffset}, std::pair{"MICROOFFSET", MicroOffset},
                                       std::pair{"HISTOOFFSET", HistoOffset}, std::pair{"CYTOOFFSET", CytoOffset}}) {

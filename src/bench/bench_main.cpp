@@ -9,6 +9,8 @@
 #include "results/EntryDepartments.h"
 #include "results/basBiochemistry.h"
 #include "results/screens/frmEditAll.h"
+#include "frame/frmMain.h"
+#include "history/screens/frmFullBio.h"
 #include <QApplication>
 #include <QPushButton>
 #include <QDateTime>
@@ -58,12 +60,16 @@ void startAsProgram()
     qv::LogOffDelaySecs = 3600;
 }
 
-// The memory mode (a child process of the benchmark): the entry screen open on the
-// biochemistry tab, offscreen, loading the given samples in turn; prints the resident
-// memory after the last one.
+// The memory mode (a child process of the benchmark): the main window open, the entry
+// screen open on the biochemistry tab, offscreen, loading the given samples in turn,
+// then the cumulative biochemistry history of the patient with the most samples;
+// prints the resident memory after that.
 int entryScreenMemory(const std::vector<qint64>& samples)
 {
     startAsProgram();
+    auto main = std::make_unique<frmMain>();
+    main->show();
+    QCoreApplication::processEvents();
     auto f = std::make_unique<qv::frmEditAll>();
     f->show();
     f->activate();
@@ -72,6 +78,20 @@ int entryScreenMemory(const std::vector<qint64>& samples)
     for (qint64 id : samples) {
         f->txtSampleID->setText(QString::number(id));
         f->txtSampleID_LostFocus();
+        QCoreApplication::processEvents();
+    }
+    const auto longest = db::rows(0, QStringLiteral("SELECT Chart, MIN(PatName) AS PatName, MIN(DoB) AS DoB, MIN(Sex) AS Sex "
+                                                    "FROM Demographics WHERE Chart IS NOT NULL GROUP BY Chart "
+                                                    "ORDER BY COUNT(*) DESC LIMIT 1"));
+    if (!longest.isEmpty()) {
+        const db::Row& p = longest.first();
+        auto& history = qv::Screen::instance<qv::frmFullBio>();
+        const QDate dob = p["DoB"].toDate();
+        history.setPatient(p["Chart"].trimmed(), p["PatName"].trimmed(),
+                           dob.isValid() ? dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(), p["Sex"].trimmed(),
+                           QString(), QString());
+        history.show();
+        history.activate();
         QCoreApplication::processEvents();
     }
     std::printf("entry-screen-memory %.1f %.1f %d\n", statusMb("VmRSS:"), statusMb("VmHWM:"), int(samples.size()));
@@ -122,8 +142,9 @@ MemoryFigure measureEntryScreen(const QString& engine, int index)
 
 QString memoryTable(const std::vector<MemoryFigure>& figures)
 {
-    QString text = QStringLiteral("\nMemory: the entry screen open on the biochemistry tab (offscreen), after loading the "
-                                  "benchmark's samples one by one\n");
+    QString text = QStringLiteral("\nMemory: the main window and the entry screen open on the biochemistry tab "
+                                  "(offscreen), after loading the benchmark's samples one by one, then the cumulative "
+                                  "biochemistry history of the patient with the most samples\n");
     text += QStringLiteral("Engine      Resident MB  Peak MB  Samples  Target           \n");
     text += QStringLiteral("----------  -----------  -------  -------  -----------------\n");
     for (const MemoryFigure& m : figures) {

@@ -171,7 +171,7 @@ struct CumulativeGrid {
 // the column); everyone else sees "NV" in their place.
 bool seesUnvalidatedBio(const QString& group);
 
-// Fills the cells of the biochemistry grid, one read per sample column;
+// Fills the cells of the biochemistry grid, one read for all sample columns;
 // progress(column, columns) is called before each column is read.
 void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                     const std::function<void(int, int)>& progress = {});

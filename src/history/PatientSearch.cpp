@@ -50,6 +50,19 @@ SqlCondition nameCondition(const SearchCriteria& c, const QString& column)
     return n;
 }
 
+// The condition as the site's engine runs it: on the server a name pattern is
+// matched on the lower-cased name, which its name index holds (the case-blind
+// column's own LIKE cannot use an index there). The same rows either way.
+QString onSite(int site, const QString& sql)
+{
+    if (!db::Cnxn(site).dialect().isPostgres())
+        return sql;
+    QString out = sql;
+    out.replace(QStringLiteral("PatName LIKE ? ESCAPE '\\'"),
+                QStringLiteral("lower(CAST(PatName AS text)) LIKE lower(?) ESCAPE '\\'"));
+    return out;
+}
+
 // The samples of one site, newest first.
 void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where, int limit, SearchOutcome& out)
 {
@@ -59,7 +72,7 @@ void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where
         site,
         QStringLiteral("SELECT SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, "
                        "Addr0, Addr1, Age, Sex, Hospital, DoB FROM Demographics WHERE") +
-            where.sql + QStringLiteral(" ORDER BY SampleDate DESC NULLS LAST, SampleID DESC LIMIT ?"),
+            onSite(site, where.sql) + QStringLiteral(" ORDER BY SampleDate DESC NULLS LAST, SampleID DESC LIMIT ?"),
         params);
     Q_UNUSED(c);
     for (const db::Row& r : found) {
@@ -102,7 +115,7 @@ void searchDownload(int site, const SqlCondition& where, int limit, SearchOutcom
     const QList<db::Row> found = db::rows(
         site,
         QStringLiteral("SELECT Chart, PatName, Dob, Sex, Address0, Address1, Ward, Clinician FROM PatientIFs WHERE") +
-            where.sql + QStringLiteral(" ORDER BY DateTimeAmended DESC NULLS LAST LIMIT ?"),
+            onSite(site, where.sql) + QStringLiteral(" ORDER BY DateTimeAmended DESC NULLS LAST LIMIT ?"),
         params);
     for (const db::Row& r : found) {
         DownloadRow d;

@@ -1,4 +1,5 @@
 #include "micro/Sensitivities.h"
+#include <QHash>
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
@@ -297,6 +298,31 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
     if (userOnUpdate)
         updated << QStringLiteral("UserName");
     const QDateTime now = Clock::now();
+    // The codes of every antibiotic of the grid in one read (as AntibioticCodeFor
+    // answers each: the trimmed code, "???" for a name without one).
+    QHash<QString, QString> codes;
+    {
+        db::Params names;
+        QStringList marks;
+        for (const AbRow& r : grid)
+            if (!r.name.trimmed().isEmpty()) {
+                names << r.name;
+                marks << QStringLiteral("?");
+            }
+        if (!names.isEmpty())
+            for (const db::Row& c : db::rows(0, QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics "
+                                                               "WHERE AntibioticName IN (%1)")
+                                                    .arg(marks.join(QStringLiteral(", "))),
+                                             names)) {
+                const QString key = c[0].toString().toCaseFolded();
+                if (!codes.contains(key))
+                    codes.insert(key, c[1].trimmed());
+            }
+    }
+    auto codeFor = [&](const QString& name) {
+        const QString code = codes.value(name.toCaseFolded());
+        return code.isEmpty() ? QStringLiteral("???") : code;
+    };
     for (const AbRow& r : grid) {
         if (r.name.trimmed().isEmpty())
             continue;
@@ -304,7 +330,7 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
                    {QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode")},
                    {{QStringLiteral("SampleID"), sampleId},
                     {QStringLiteral("IsolateNumber"), isolate},
-                    {QStringLiteral("AntibioticCode"), AntibioticCodeFor(r.name)},
+                    {QStringLiteral("AntibioticCode"), codeFor(r.name)},
                     {QStringLiteral("Antibiotic"), r.name},
                     {QStringLiteral("RSI"), r.rsi},
                     {QStringLiteral("CPOFlag"), r.cpo},

@@ -112,10 +112,36 @@ private slots:
         QCOMPARE(cond->params.size(), 1);
         QString where = cond->sql;
         where.replace(QLatin1Char('?'), QStringLiteral("'O Brien'"));
-        QStringList plan;
-        for (const db::Row& r : db::rows(0, QStringLiteral("EXPLAIN SELECT SampleID FROM Demographics WHERE") + where))
-            plan << r[0].toString();
-        QVERIFY2(plan.join(QLatin1Char('\n')).contains(QLatin1String("ix_demographics_soundex")), qPrintable(plan.join(QLatin1Char('\n'))));
+        // The patient feed is searched by sound as well.
+        for (const char* table : {"Demographics", "PatientIFs"}) {
+            QStringList plan;
+            for (const db::Row& r :
+                 db::rows(0, QStringLiteral("EXPLAIN SELECT 1 FROM %1 WHERE").arg(QLatin1String(table)) + where))
+                plan << r[0].toString();
+            QVERIFY2(plan.join(QLatin1Char('\n')).contains(QStringLiteral("ix_%1_soundex").arg(QString::fromLatin1(table).toLower())),
+                     qPrintable(plan.join(QLatin1Char('\n'))));
+        }
+    }
+
+    void searchByNameStartUsesTheServersIndex()
+    {
+        // A LIKE on the case-blind name column reads every row on the server; the
+        // search asks through the lower-cased name, which the name index holds.
+        if (db::Cnxn(0).dialect().isSQLite())
+            QSKIP("the name index is made on the shared server only");
+        addSample({.id = 1, .name = QStringLiteral("Smith John"), .sampleDate = QDate(2024, 1, 1)});
+        QCOMPARE(foundSamples(RunSearch(byName(QStringLiteral("SMITH")))), QList<qint64>{1});
+        for (const char* table : {"Demographics", "PatientIFs"}) {
+            db::Transaction tx(db::Cnxn(0));
+            db::exec(0, QStringLiteral("SET LOCAL enable_seqscan = off"));
+            QStringList plan;
+            for (const db::Row& r : db::rows(0, QStringLiteral("EXPLAIN SELECT 1 FROM %1 WHERE lower(CAST(PatName AS text)) "
+                                                               "LIKE lower('SMITH%') ESCAPE '\\'")
+                                                    .arg(QLatin1String(table))))
+                plan << r[0].toString();
+            QVERIFY2(plan.join(QLatin1Char('\n')).contains(QStringLiteral("ix_%1_namelike").arg(QString::fromLatin1(table).toLower())),
+                     qPrintable(plan.join(QLatin1Char('\n'))));
+        }
     }
 
     void nameMatching_data()
@@ -125,6 +151,8 @@ private slots:
         QTest::addColumn<QList<qint64>>("found");
         QTest::newRow("exact") << int(NameMatch::Exact) << "smith john" << QList<qint64>{1};
         QTest::newRow("leading") << int(NameMatch::Leading) << "SMITH" << QList<qint64>{2, 1};
+        QTest::newRow("leading, typed in lower case") << int(NameMatch::Leading) << "smith" << QList<qint64>{2, 1};
+        QTest::newRow("leading, an underscore is refused") << int(NameMatch::Leading) << "SMITH_" << QList<qint64>{};
         QTest::newRow("trailing") << int(NameMatch::Trailing) << "JOHN" << QList<qint64>{3, 1};
     }
     void nameMatching()

@@ -389,6 +389,34 @@ private slots:
                     .isEmpty());
     }
 
+    // The codes of a whole grid are read at once and agree with AntibioticCodeFor.
+    void gridRowsTakeTheirAntibioticCodes()
+    {
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 1);
+        addAntibiotic(QStringLiteral("Amikacin"), QStringLiteral(" AMK "), 2);
+        addAntibiotic(QStringLiteral("Mystery A"), QString(), 3);
+        AbRows grid;
+        for (const char* name : {"gentamicin", "Amikacin", "Mystery A", "Not Listed", ""}) {
+            AbRow r;
+            r.name = QLatin1String(name);
+            r.rsi = QStringLiteral("S");
+            grid << r;
+        }
+        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ?"), {Sample}), 3);
+        for (const char* name : {"gentamicin", "Amikacin"}) {
+            const db::Row r = row(QStringLiteral("SELECT AntibioticCode FROM Sensitivities WHERE SampleID = ? AND Antibiotic = ?"),
+                                  {Sample, QLatin1String(name)});
+            QCOMPARE(r[0].toString(), AntibioticCodeFor(QLatin1String(name)));
+        }
+        QCOMPARE(AntibioticCodeFor(QStringLiteral("gentamicin")), QStringLiteral("GEN"));
+        QCOMPARE(AntibioticCodeFor(QStringLiteral("Amikacin")), QStringLiteral("AMK"));
+        // The two without a code share the "???" row: the last one written stands.
+        QCOMPARE(row(QStringLiteral("SELECT Antibiotic FROM Sensitivities WHERE SampleID = ? AND AntibioticCode = '???'"),
+                     {Sample})[0].toString(),
+                 QStringLiteral("Not Listed"));
+    }
+
     void savedRowsKeepCreationAndValidation()
     {
         addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 1);

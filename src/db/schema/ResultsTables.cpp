@@ -65,6 +65,9 @@ void declareResultsTables(QList<Table>& out)
         // The patient search by sound: on the server the sound of every stored
         // name would otherwise be worked out at each search.
         .serverExpressionIndex("soundex", "soundex(replace(PatName, '''', ''))")
+        // The patient search by the start of a name: a LIKE on the case-blind column
+        // cannot use a plain index on the server.
+        .serverExpressionIndex("namelike", "lower(CAST(PatName AS text)) text_pattern_ops")
         .index({"DoB"})
         .index({"SampleDate"})
         .index({"RunDate"})
@@ -552,6 +555,9 @@ void declareResultsTables(QList<Table>& out)
         .index({"Mrn"})
         .index({"NOPAS"})
         .index({"PatName", "Dob"})
+        // As on Demographics: the patient search by the start of a name and by sound.
+        .serverExpressionIndex("namelike", "lower(CAST(PatName AS text)) text_pattern_ops")
+        .serverExpressionIndex("soundex", "soundex(replace(PatName, '''', ''))")
         .index({"Dob"})
         .index({"DateTimeAmended"});
 

@@ -463,7 +463,9 @@ void frmEditMicrobiologyNew::GetTabsFromSetUp()
 void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
 {
     trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
-        if (!TabExistsForSite(cmbSite->currentText(), tab) && !tabVisible(tab))
+        // The tabs were just shown from the site's set-up row (GetTabsFromSetUp), which
+        // is what TabExistsForSite would read again for each tab: visibility answers it.
+        if (!tabVisible(tab))
             return;
         MicroSection* s = section(tab);
         if (cmdLock[size_t(tab)])
