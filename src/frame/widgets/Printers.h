@@ -46,6 +46,11 @@ private:
     bool m_loaded = false;
 };
 
+// Shows frmForcePrinter for a screen whose forced printer is the text
+// `printer` (kept for the run only); "Automatic Selection" comes back as an
+// empty text.
+void ChooseForcedPrinter(QString& printer);
+
 class frmPrinters : public Screen {
     Q_OBJECT
 public:
