@@ -67,6 +67,9 @@
 #include "history/screens/frmPatHistoryNew.h"
 #include "history/screens/frmFullBga.h"
 #include "history/screens/frmFullBio.h"
+#include "history/screens/frmFullHaem.h"
+#include "history/screens/frmFullCoag.h"
+#include "history/screens/frmFullExt.h"
 #include "history/screens/frmFullEnd.h"
 #include "history/screens/frmFullImm.h"
 #include "history/screens/frmCopyTo.h"
@@ -75,6 +78,8 @@
 #include "history/screens/frmPhoneLogHistory.h"
 #include "history/screens/frmRFT.h"
 #include "history/screens/frmViewResults.h"
+#include "history/screens/SampleSideViews.h"
+#include "history/ViewerDoors.h"
 #include "orders/screens/AllergyScreens.h"
 #include "orders/screens/ExternalScreens.h"
 #include "orders/screens/PanelScreens.h"
@@ -213,6 +218,37 @@ void RegisterScreens()
     // The cumulative histories opened from the entry screen's History button.
     EntrySideScreens::fullBio = [](const HistoryPatient& h) {
         auto& f = Screen::instance<frmFullBio>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    // The result viewer's cumulative buttons.
+    history::ViewerDoors::cumulative[history::VdHaem] = [](const history::CumulativePatient& p, int site) {
+        auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullHaem = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    history::ViewerDoors::cumulative[history::VdCoag] = [](const history::CumulativePatient& p, int site) {
+        auto& f = Screen::instance<frmFullCoag>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullCoag = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullCoag>();
+        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
+        f.showModal();
+    };
+    history::SearchDoors::fullExt = [](const history::SearchPatient& p, int site) {
+        auto& f = Screen::instance<frmFullExt>();
+        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
+        f.showModal();
+    };
+    EntrySideScreens::fullExt = [](const HistoryPatient& h) {
+        auto& f = Screen::instance<frmFullExt>();
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
         f.showModal();
     };
@@ -360,6 +396,28 @@ void RegisterScreens()
         f.lblHosp->setText(siteName);
         f.showModal();
     };
+    // The analyser graphs, the HbA1c full data and the transfusion record.
+    auto haemGraphs = [](const QString& sampleID) {
+        auto& f = Screen::instance<frmHaemGraphs>();
+        f.SampleID = sampleID;
+        f.showModal();
+    };
+    history::ViewerDoors::haemGraphs = haemGraphs;
+    EntrySideScreens::haemGraphs = haemGraphs;
+    ChemistrySideScreens::hba1cView = [](frmEditAll&, qint64 sample, const QString& result) {
+        auto& f = Screen::instance<frmViewFullDataHBA>();
+        f.SampleID = QString::number(sample);
+        f.HbA1c = result;
+        f.showModal();
+    };
+    EntrySideScreens::viewBB = [](const QString& chart) {
+        if (chart.trimmed().isEmpty())
+            return;
+        auto& f = Screen::instance<frmViewBB>();
+        f.lChart->setText(chart);
+        f.showModal();
+    };
+    SemenSideScreens::viewBB = EntrySideScreens::viewBB;
     // What the referral link returned for a sample marked in the patient search.
     history::SearchDoors::viewQuillon = [](const QString& runNumber) {
         auto& f = Screen::instance<frmViewQuillon>();

@@ -2,6 +2,7 @@
 #include "bench/BulkLoad.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/CaseNumbers.h"
 #include "frame/core/ExampleData.h"
 #include <QElapsedTimer>
 #include <QHash>
@@ -308,6 +309,12 @@ const T& pickFrom(Rng& r, const T (&a)[N])
     return a[size_t(r.below(qint64(N)))];
 }
 
+template <class T, size_t N>
+const T& pickFrom(const T (&a)[N], quint64 h)
+{
+    return a[size_t(h % N)];
+}
+
 // Samples taken per hour of the day (relative).
 constexpr double HourWeights[24] = {1, 1, 1, 1, 1, 1.5, 3, 6, 12, 14, 14, 12, 9, 8, 8, 7, 6, 4, 3, 3, 2, 2, 1.5, 1};
 
@@ -504,8 +511,12 @@ struct Patient {
     qint64 dobJd = 0;
     bool male = false;
     bool frequent = false, renal = false;
+    bool longStay = false; // a renal or oncology in-patient with 100 to 300 samples over the year
     int gp = 0;
 };
+
+// One long-stay patient in a thousand: at the full volume 300 of them.
+bool isLongStay(qint64 i) { return i % 1000 == 3; }
 
 std::vector<Patient> makePatients(qint64 count, quint64 seed, qint64 untilJd, Stamp until)
 {
@@ -542,6 +553,14 @@ std::vector<Patient> makePatients(qint64 count, quint64 seed, qint64 untilJd, St
         p.amended = stampText(until - Day - r.below(700 * Day));
         p.frequent = i % 20 == 7 && i / 20 < frequent;
         p.renal = p.frequent && (i / 20) % 2 == 0;
+        p.longStay = isLongStay(i);
+        if (p.longStay) {
+            // Adults; every other one renal (the others oncology).
+            if (p.dobJd > untilJd - 18 * 365)
+                p.dobJd = untilJd - (30 + r.below(50)) * 365 - 1;
+            p.dob = dateText(p.dobJd);
+            p.renal = (i / 1000) % 2 == 0;
+        }
     }
     return out;
 }
@@ -622,6 +641,10 @@ struct Context {
     Stamp until;
     qint64 untilJd;
     qint64 frequentPool;
+    // The long-stay patients and the running sum of their samples' shares.
+    std::vector<int> longStay;
+    std::vector<qint64> longStayUpTo;
+    double longStayChance = 0;
 };
 
 void addTests(DeptRun& run, const std::vector<int>& tests)
@@ -696,6 +719,18 @@ void makeSample(const Context& cx, qint64 index, qint64 id, Stamp taken, Sample&
             s.patient = int(count - 1);
         if (patients[size_t(s.patient)].dobJd <= taken / Day)
             break;
+    }
+    {
+        // A share of the samples goes to the long-stay patients, each in proportion to
+        // its 100 to 300 samples; on a stream of its own, so that the rest stays as it was.
+        Rng ls(mix(cx.seed, 7, quint64(index)));
+        if (!cx.longStay.empty() && ls.chance(cx.longStayChance)) {
+            const qint64 at = ls.below(cx.longStayUpTo.back());
+            const size_t k = size_t(std::upper_bound(cx.longStayUpTo.begin(), cx.longStayUpTo.end(), at) -
+                                    cx.longStayUpTo.begin());
+            if (patients[size_t(cx.longStay[k])].dobJd <= taken / Day)
+                s.patient = cx.longStay[k];
+        }
     }
     const Patient& p = patients[size_t(s.patient)];
 
@@ -1129,6 +1164,29 @@ std::vector<TablePlan> plans(const Context& cx, const Lookups& lk)
                                    .add(cx.until - s.received > 3600 ? 1 : 0).add("A").end();
                    }});
 
+    // Phone calls about a result (one sample in fifty) and copies of the report to a
+    // second ward or doctor (one in thirty), decided by the sample number so that the
+    // other tables stay as they were.
+    out.push_back({QStringLiteral("PhoneLog"),
+                   {"SampleID", "DateTime", "PhonedTo", "PhonedBy", "Comment", "Discipline", "Title", "PersonName"},
+                   [&lk](const Sample& s, RowWriter& w) {
+                       const quint64 h = mix(quint64(s.id), 11);
+                       if (h % 50 != 0 || !s.runs[Bio].present)
+                           return;
+                       w.add(s.id).add(stampText(s.runs[Bio].run + 1800));
+                       w.add(lk.wards.empty() ? std::string("GP") : lk.wards[size_t(h / 50) % lk.wards.size()]);
+                       w.add(s.operatorCode).add("Result phoned").add("Biochemistry").add("Dr").add("Duty doctor").end();
+                   }});
+    out.push_back({QStringLiteral("SendCopyTo"), {"SampleID", "Ward", "Clinician", "GP", "Device", "Destination"},
+                   [&lk](const Sample& s, RowWriter& w) {
+                       const quint64 h = mix(quint64(s.id), 12);
+                       if (h % 30 != 0)
+                           return;
+                       w.add(s.id).add(lk.wards.empty() ? std::string() : lk.wards[size_t(h / 30) % lk.wards.size()]);
+                       w.add(lk.clinicians.empty() ? std::string() : lk.clinicians[size_t(h / 7) % lk.clinicians.size()]);
+                       w.add("").add("Printer").add("Ward").end();
+                   }});
+
     out.push_back({QStringLiteral("Masks"),
                    {"SampleID", "Rundate", "h", "s", "l", "o", "g", "J"},
                    [](const Sample& s, RowWriter& w) {
@@ -1140,6 +1198,106 @@ std::vector<TablePlan> plans(const Context& cx, const Lookups& lk)
                        w.end();
                    }});
     return out;
+}
+
+// ---- Microbiology, histology, cytology and semen: numbered from their offsets ----
+
+// The offsets the generated database sets: routine samples stay below the semen
+// numbers, semen below microbiology, microbiology below histology, histology below
+// cytology.
+constexpr qint64 SemenOffset = 5000000, MicroOffset = 10000000, HistoOffset = 20000000, CytoOffset = 30000000;
+
+// The samples of a year at the full volume.
+constexpr qint64 MicroPerYear = 120000, HistoPerYear = 15000, CytoPerYear = 8000, SemenPerYear = 1500;
+
+const char* const MicroSites[] = {"Urine", "Urine", "Urine", "Urine", "Urine", "Faeces", "Faeces", "Blood Culture",
+                                  "Blood Culture", "Sputum", "Wound Swab", "Throat Swab", "High Vaginal Swab",
+                                  "Nasal Swab MRSA", "CSF", "Eye Swab"};
+const char* const Organisms[][2] = {{"Enterobacteriaceae", "Escherichia coli"},
+                                    {"Enterobacteriaceae", "Klebsiella pneumoniae"},
+                                    {"Enterobacteriaceae", "Proteus mirabilis"},
+                                    {"Staphylococci", "Staphylococcus aureus"},
+                                    {"Streptococci", "Enterococcus faecalis"},
+                                    {"Streptococci", "Streptococcus pyogenes"},
+                                    {"Non-fermenters", "Pseudomonas aeruginosa"},
+                                    {"Staphylococci", "Coagulase-negative staphylococcus"}};
+const char* const AntibioticPanel[][2] = {{"AMP", "Amoxicillin"},     {"AUG", "Co-amoxiclav"},  {"CIP", "Ciprofloxacin"},
+                                          {"GEN", "Gentamicin"},      {"NIT", "Nitrofurantoin"}, {"TRI", "Trimethoprim"},
+                                          {"CXM", "Cefuroxime"},      {"MER", "Meropenem"},     {"FLU", "Flucloxacillin"},
+                                          {"ERY", "Erythromycin"},    {"VAN", "Vancomycin"},    {"TAZ", "Piperacillin/tazobactam"}};
+const char* const HistoSpecimens[] = {"Skin biopsy", "Colon biopsy", "Gallbladder", "Appendix", "Endometrial curettings",
+                                      "Breast core biopsy", "Prostate chips", "Lymph node", "Gastric biopsy", "Polyp"};
+
+// The case year as the case screen keeps it.
+std::string yearText(qint64 jd) { return std::to_string(QDate::fromJulianDay(jd).year()); }
+
+struct DeptSample {
+    qint64 id = 0;
+    int patient = 0;
+    Stamp taken = 0, received = 0;
+    std::string year; // the case year (histology, cytology)
+};
+
+// The samples of one department over the year, in order of their numbers; a case
+// department numbers its cases afresh each year.
+std::vector<DeptSample> deptSamples(const Context& cx, qint64 count, qint64 offset, bool cases, quint64 stream)
+{
+    std::vector<DeptSample> out(static_cast<size_t>(count));
+    Rng r(mix(cx.seed, 20, stream));
+    const Stamp from = cx.until - 365 * Day;
+    std::vector<Stamp> times;
+    for (qint64 i = 0; i < count; ++i)
+        times.push_back(from + Stamp(r.uniform() * double(365 * Day - 7200)));
+    std::sort(times.begin(), times.end());
+    const qint64 patients = qint64(cx.patients->size());
+    qint64 inYear = 0;
+    std::string year;
+    for (qint64 i = 0; i < count; ++i) {
+        DeptSample& d = out[size_t(i)];
+        d.taken = times[size_t(i)];
+        d.received = std::min(d.taken + 1800 + r.below(4 * 3600), cx.until - 1);
+        for (int tries = 0; tries < 20; ++tries) {
+            d.patient = int(r.below(patients));
+            if ((*cx.patients)[size_t(d.patient)].dobJd <= d.taken / Day)
+                break;
+        }
+        if (cases) {
+            const std::string y = yearText(d.received / Day);
+            inYear = y == year ? inYear + 1 : 1;
+            year = y;
+            d.year = y;
+            d.id = offset + qv::SwappedYearValue(QString::fromStdString(y)) * 1000 + inYear;
+        } else {
+            d.id = offset + i + 1;
+        }
+    }
+    return out;
+}
+
+const QStringList DeptDemographicsColumns{"SampleID", "Chart", "PatName", "DoB", "Age", "Sex", "Addr0", "Addr1", "Ward",
+                                          "Clinician", "GP", "Hospital", "SampleDate", "RecDate", "RunDate", "RooH",
+                                          "Urgent", "Valid", "UserName", "Operator", "RecordDateTime", "HYear",
+                                          "histovalid", "cytovalid"};
+
+void deptDemographics(RowWriter& w, const Context& cx, const Lookups& lk, const DeptSample& d, bool histoValid,
+                      bool cytoValid)
+{
+    const Patient& p = (*cx.patients)[size_t(d.patient)];
+    const qint64 runJd = d.received / Day;
+    w.add(d.id).add(p.chart).add(p.name).add(p.dob).add(ageText(std::max<qint64>(0, runJd - p.dobJd))).add(p.sex);
+    w.add(p.address0).add(p.address1);
+    const quint64 h = mix(quint64(d.id), 13);
+    w.add(lk.wards.empty() || h % 3 == 0 ? std::string("GP") : lk.wards[size_t(h / 3) % lk.wards.size()]);
+    w.add(lk.clinicians.empty() ? std::string() : lk.clinicians[size_t(h / 7) % lk.clinicians.size()]);
+    w.add(lk.gps.empty() ? std::string() : lk.gps[size_t(p.gp) % lk.gps.size()]).add(lk.siteText);
+    w.add(stampText(d.taken)).add(stampText(d.received)).add(dateText(runJd));
+    w.add(1).add(0).add(cx.until - d.received > 8 * 3600 ? 1 : 0).add(pickFrom(Operators, h)).add(pickFrom(Operators, h));
+    w.add(stampText(d.received));
+    if (d.year.empty())
+        w.null();
+    else
+        w.add(d.year);
+    w.add(histoValid ? 1 : 0).add(cytoValid ? 1 : 0).end();
 }
 
 bool holdsData(db::Connection& c)
@@ -1207,6 +1365,15 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
     const std::vector<Patient> patients = makePatients(patientCount, options.seed, cx.untilJd, cx.until);
     cx.patients = &patients;
     cx.frequentPool = std::max<qint64>(1, patientCount / 20);
+    for (qint64 i = 0; i < patientCount; ++i) {
+        if (!patients[size_t(i)].longStay)
+            continue;
+        Rng r(mix(options.seed, 8, quint64(i)));
+        cx.longStay.push_back(int(i));
+        cx.longStayUpTo.push_back((cx.longStayUpTo.empty() ? 0 : cx.longStayUpTo.back()) + 100 + r.below(201));
+    }
+    if (!cx.longStay.empty())
+        cx.longStayChance = std::min(0.5, double(cx.longStayUpTo.back()) / double(sampleCount));
     const qint64 firstId = 1000001;
 
     const std::vector<TablePlan> perSample = plans(cx, lk);
@@ -1215,6 +1382,29 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         bulkTables.append(t.table);
     for (int d = 0; d < DeptCount; ++d)
         bulkTables.append(table(Dept(d), "DefIndex"));
+    bulkTables << QStringLiteral("MicroSiteDetails") << QStringLiteral("Urine") << QStringLiteral("Isolates")
+               << QStringLiteral("Sensitivities") << QStringLiteral("BloodCultureResults") << QStringLiteral("HistoResults")
+               << QStringLiteral("HistoSpecimen") << QStringLiteral("HistoBlock") << QStringLiteral("CytoResults");
+
+    // The tabs the microbiology sample screen shows for each site of the generated samples.
+    for (const char* site : MicroSites) {
+        const std::string name = site;
+        const bool urine = name == "Urine", faeces = name == "Faeces", blood = name == "Blood Culture",
+                   csf = name == "CSF";
+        db::exec(c, QStringLiteral("DELETE FROM MicroSetup WHERE Site = ?"), {QLatin1String(site)});
+        db::exec(c, QStringLiteral("INSERT INTO MicroSetup (Site, Urine, UrIdent, Faeces, cS, FOB, Rota, RS, RSV, Fluids, CDiff, "
+                                   "OP, BC, HPylori) VALUES (?, ?, ?, ?, 1, ?, ?, 0, 0, ?, ?, ?, ?, ?)"),
+                 {QLatin1String(site), int(urine), int(urine), int(faeces), int(faeces), int(faeces), int(csf), int(faeces),
+                  int(faeces), int(blood), int(faeces)});
+    }
+
+    // The number ranges of the departments that keep their own numbering.
+    for (const auto& [name, value] : {std::pair{"SEMENOFFSET", SemenOffset}, std::pair{"MICROOFFSET", MicroOffset},
+                                      std::pair{"HISTOOFFSET", HistoOffset}, std::pair{"CYTOOFFSET", CytoOffset}}) {
+        db::exec(c, QStringLiteral("DELETE FROM Options WHERE Description = ?"), {QLatin1String(name)});
+        db::exec(c, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, ?)"),
+                 {QLatin1String(name), QString::number(value)});
+    }
 
     BulkLoader loader(c);
     loader.beginBulk(bulkTables);
@@ -1275,6 +1465,116 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         }
     }
     endPhase(QStringLiteral("samples and results"));
+
+    // Microbiology, histology, cytology and semen samples, each from its offset.
+    say(QStringLiteral("Microbiology, histology, cytology and semen samples"));
+    {
+        auto scaled = [&](qint64 perYear) { return std::max<qint64>(1, std::llround(double(perYear) * options.scale)); };
+        auto demo = loader.open(QStringLiteral("Demographics"), DeptDemographicsColumns);
+        auto sites = loader.open(QStringLiteral("MicroSiteDetails"), {"SampleID", "Site", "SiteDetails", "UserName"});
+        auto urine = loader.open(QStringLiteral("Urine"), {"SampleID", "WCC", "RCC", "Bacteria", "Crystals", "Casts", "pH",
+                                                           "Protein", "Glucose", "BloodHb", "UserName", "Valid", "Printed"});
+        auto isolates = loader.open(QStringLiteral("Isolates"), {"SampleID", "IsolateNumber", "OrganismGroup", "OrganismName",
+                                                                 "Qualifier", "UserName", "RecordDateTime", "Valid"});
+        auto sens = loader.open(QStringLiteral("Sensitivities"),
+                                {"SampleID", "IsolateNumber", "AntibioticCode", "Antibiotic", "Organism", "RSI", "Report",
+                                 "RunDate", "RunDateTime", "UserName", "Valid"});
+        auto bottles = loader.open(QStringLiteral("BloodCultureResults"),
+                                   {"SampleID", "BottleNumber", "TypeOfTest", "Result", "RunDateTime", "TTD", "Valid"});
+        for (const DeptSample& d : deptSamples(cx, scaled(MicroPerYear), MicroOffset, false, 1)) {
+            Rng r(mix(options.seed, 21, quint64(d.id)));
+            const std::string site = pickFrom(r, MicroSites);
+            const bool old = cx.until - d.received > 72 * 3600;
+            const std::string who = pickFrom(r, Operators);
+            deptDemographics(*demo, cx, lk, d, false, false);
+            sites->add(d.id).add(site).add("").add(who).end();
+            const Stamp run = std::min(d.received + 18 * 3600 + r.below(12 * 3600), cx.until - 1);
+            if (site == "Urine")
+                urine->add(d.id).add(std::to_string(r.below(200))).add(std::to_string(r.below(50)))
+                    .add(r.chance(0.3) ? "+" : "Nil").add("Nil").add("Nil").add("6.0").add("Nil").add("Nil").add("Nil")
+                    .add(who).add(old ? 1 : 0).add(old ? 1 : 0).end();
+            if (site == "Blood Culture")
+                for (int b = 1; b <= 2; ++b)
+                    bottles->add(d.id).add(std::to_string(b)).add(b == 1 ? "Aerobic" : "Anaerobic")
+                        .add(r.chance(0.1) ? "Positive" : "No Growth").add(stampText(run)).add(double(r.below(120)))
+                        .add(old ? 1 : 0).end();
+            // A culture grows in a third of the samples (fewer blood cultures), one or two organisms.
+            const double grows = site == "Blood Culture" ? 0.1 : site == "Faeces" ? 0.05 : 0.35;
+            if (site == "CSF" || !r.chance(grows))
+                continue;
+            const int count = r.chance(0.25) ? 2 : 1;
+            for (int i = 1; i <= count; ++i) {
+                const auto& o = pickFrom(r, Organisms);
+                isolates->add(d.id).add(i).add(o[0]).add(o[1]).add(r.chance(0.5) ? ">10^5 cfu/ml" : "Heavy growth")
+                    .add(who).add(stampText(run)).add(old ? 1 : 0).end();
+                const int first = int(r.below(4)), n = 6 + int(r.below(5));
+                for (int a = first; a < first + n && a < int(std::size(AntibioticPanel)); ++a) {
+                    const double u = r.uniform();
+                    sens->add(d.id).add(i).add(AntibioticPanel[a][0]).add(AntibioticPanel[a][1]).add(o[1])
+                        .add(u < 0.7 ? "S" : u < 0.9 ? "R" : "I").add(a < first + 4 ? 1 : 0).add(dateText(run / Day))
+                        .add(stampText(run)).add(who).add(old ? 1 : 0).end();
+                }
+            }
+        }
+        auto histo = loader.open(QStringLiteral("HistoResults"),
+                                 {"SampleID", "Hyear", "NatureOfSpecimen", "natureofspecimenB", "historeport", "ValidDate",
+                                  "UserName"});
+        auto specimens = loader.open(QStringLiteral("HistoSpecimen"),
+                                     {"SampleID", "Specimen", "Type", "Blocks", "Rundate", "HYear", "Status", "FS"});
+        auto blocks = loader.open(QStringLiteral("HistoBlock"), {"SampleID", "Specimen", "Block", "Pieces", "Type", "HYear"});
+        for (const DeptSample& d : deptSamples(cx, scaled(HistoPerYear), HistoOffset, true, 2)) {
+            Rng r(mix(options.seed, 22, quint64(d.id)));
+            const bool reported = cx.until - d.received > 5 * Day;
+            deptDemographics(*demo, cx, lk, d, reported, false);
+            const int n = 1 + int(r.below(3));
+            std::string natures[2];
+            for (int sp = 1; sp <= n; ++sp) {
+                const std::string type = pickFrom(r, HistoSpecimens);
+                if (sp <= 2)
+                    natures[sp - 1] = type;
+                const int b = 1 + int(r.below(4));
+                specimens->add(d.id).add(sp).add(type).add(b).add(dateText(d.received / Day + 1)).add(d.year)
+                    .add(reported ? "Reported" : "Processing").add(0).end();
+                for (int k = 1; k <= b; ++k)
+                    blocks->add(d.id).add(sp).add(k).add(1 + int(r.below(3))).add("B").add(d.year).end();
+            }
+            histo->add(d.id).add(d.year).add(natures[0]).add(natures[1]);
+            if (reported)
+                histo->add("Sections show the features of the specimen described. No malignancy seen.")
+                    .add(stampText(d.received + 4 * Day)).add(pickFrom(r, Operators)).end();
+            else
+                histo->null().null().null().end();
+        }
+        auto cyto = loader.open(QStringLiteral("CytoResults"),
+                                {"SampleID", "Hyear", "NatureOfSpecimen", "cytoreport", "ValidDate", "UserName"});
+        for (const DeptSample& d : deptSamples(cx, scaled(CytoPerYear), CytoOffset, true, 3)) {
+            Rng r(mix(options.seed, 23, quint64(d.id)));
+            const bool reported = cx.until - d.received > 3 * Day;
+            deptDemographics(*demo, cx, lk, d, false, reported);
+            cyto->add(d.id).add(d.year).add(r.chance(0.5) ? "Cervical smear" : "Fine needle aspirate");
+            if (reported)
+                cyto->add("Negative for intraepithelial lesion.").add(stampText(d.received + 2 * Day))
+                    .add(pickFrom(r, Operators)).end();
+            else
+                cyto->null().null().null().end();
+        }
+        for (const DeptSample& d : deptSamples(cx, scaled(SemenPerYear), SemenOffset, false, 4))
+            deptDemographics(*demo, cx, lk, d, false, false);
+        for (RowWriter* w : {demo.get(), sites.get(), urine.get(), isolates.get(), sens.get(), bottles.get(), histo.get(),
+                             specimens.get(), blocks.get(), cyto.get()})
+            w->finish();
+        count(QStringLiteral("Demographics (other departments)"), demo->rows());
+        count(QStringLiteral("MicroSiteDetails"), sites->rows());
+        count(QStringLiteral("Urine"), urine->rows());
+        count(QStringLiteral("Isolates"), isolates->rows());
+        count(QStringLiteral("Sensitivities"), sens->rows());
+        count(QStringLiteral("BloodCultureResults"), bottles->rows());
+        count(QStringLiteral("HistoResults"), histo->rows());
+        count(QStringLiteral("HistoSpecimen"), specimens->rows());
+        count(QStringLiteral("HistoBlock"), blocks->rows());
+        count(QStringLiteral("CytoResults"), cyto->rows());
+    }
+    endPhase(QStringLiteral("other departments"));
 
     say(QStringLiteral("Indexes"));
     loader.endBulk([&](const QString& sql) { say(QStringLiteral("  ") + sql); });

@@ -5,7 +5,10 @@
 // year before `until`, about 10,000,000 biochemistry results with the
 // endocrinology, immunology and blood gas results in proportion, their repeats,
 // the outstanding requests of recent samples and the frozen ranges the results
-// point to. Definitions are the example data set's plus a fuller biochemistry,
+// point to, 300 long-stay patients with 100 to 300 samples each, and in their
+// own number ranges (the offset options are set) the microbiology samples with
+// their cultures and sensitivities, histology and cytology cases and semen
+// samples. Definitions are the example data set's plus a fuller biochemistry,
 // endocrinology, immunology and blood gas catalogue.
 //
 // The same seed, scale and `until` give the same data on either engine.

@@ -16,6 +16,29 @@ struct Inputs {
 
 Inputs pickInputs(int count, quint64 seed);
 
+// Every operation measured: the entry screen's and main window's, then those of
+// patientOperations and departmentOperations.
 std::vector<Operation> operations(const Inputs& in);
+
+// A patient as a screen is handed one: a sample of theirs, and the chart, name,
+// date of birth ("dd/MM/yyyy") and sex their samples carry.
+struct PatientRef {
+    qint64 sample = 0;
+    QString chart, name, dob, sex;
+};
+
+struct PatientInputs {
+    std::vector<PatientRef> patients; // the patients of the picked samples
+    std::vector<PatientRef> longStay; // patients with 100 samples or more in the year
+};
+
+PatientInputs pickPatientInputs(const Inputs& in, int count, quint64 seed);
+
+// The patient search, the result viewer, the cumulative history and the order save.
+std::vector<Operation> patientOperations(const PatientInputs& in);
+
+// The histology case load, the microbiology sample load and the culture save, on
+// `count` cases and samples picked with the seed.
+std::vector<Operation> departmentOperations(int count, quint64 seed);
 
 } // namespace bench

@@ -8,6 +8,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "history/Cumulative.h"
+#include "history/CumulativeReads.h"
 #include "results/BIEResults.h"
 #include "results/basBiochemistry.h"
 #include "results/basEndocrinology.h"
@@ -15,11 +16,6 @@
 namespace qv::history {
 
 namespace {
-
-QDateTime dayStart(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
 
 struct RawResult {
     QString code, result, analyser, sampleType;
@@ -74,22 +70,8 @@ int decimalsOf(const QString& table, const QString& code, const QString& sampleT
 
 QString rangeText(const db::Row& d, QChar sex)
 {
-    auto t = [&](const char* column) { return d[QString::fromLatin1(column)].toString().trimmed(); };
-    if (sex == QLatin1Char('F'))
-        return t("FemaleLow") + QStringLiteral(" - ") + t("FemaleHigh");
-    if (sex == QLatin1Char('M'))
-        return t("MaleLow") + QStringLiteral(" - ") + t("MaleHigh");
-    return t("FemaleLow") + QStringLiteral(" - ") + t("MaleHigh");
-}
-
-QChar sexLetterOf(const QString& sex)
-{
-    const QString s = sex.trimmed().toUpper();
-    if (s.startsWith(QLatin1Char('M')))
-        return QLatin1Char('M');
-    if (s.startsWith(QLatin1Char('F')))
-        return QLatin1Char('F');
-    return QChar();
+    const SexColumns sx = sexColumns(sex);
+    return d[sx.low].trimmed() + QStringLiteral(" - ") + d[sx.high].trimmed();
 }
 
 int rowOfCode(const CumulativeGrid& grid, const QString& code, Qt::CaseSensitivity cs)
@@ -131,7 +113,7 @@ int ageToday(const CumulativeKey& p)
 QList<CumulativeSample> endSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
     const PatientMatch m = patientMatch(p);
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
                       "SELECT D.SampleID, D.Sex, D.SampleDate, D.Category, "
                       "(SELECT MIN(Q.RunTime) FROM EndResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
                       "FROM Demographics D WHERE ") +
@@ -141,23 +123,11 @@ QList<CumulativeSample> endSamples(const CumulativeKey& p, const QDate& from, co
                                  "ORDER BY D.SampleDate DESC, D.SampleID DESC");
     db::Params values = m.values;
     values << dayStart(from) << dayStart(to.addDays(1));
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        values << limit;
-    }
-    QList<CumulativeSample> out;
-    for (const db::Row& r : db::rows(p.site, sql, values)) {
-        CumulativeSample s;
-        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
-        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
-        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
-        s.sex = r[QStringLiteral("Sex")].toString();
+    return readSamples(p.site, sql, values, limit, [](CumulativeSample& s, const db::Row& r) {
         s.category = r[QStringLiteral("Category")].trimmed();
         if (s.category.isEmpty())
             s.category = QStringLiteral("Default");
-        out << s;
-    }
-    return out;
+    });
 }
 
 QStringList endCodesOf(qint64 sampleId, int site)
@@ -244,20 +214,8 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 cell.text = QStringLiteral("NV");
             }
             cell.underline = IsResultAmended(QStringLiteral("End"), s.sampleId, raw.code, raw.result, p.site);
-            if (!virology) {
-                cell.ownColours = true;
-                const QString interp = rec ? QuickInterpEnd(*rec) : QString();
-                if (interp == QLatin1String("High")) {
-                    cell.back = colours.highBack;
-                    cell.fore = colours.highFore;
-                } else if (interp == QLatin1String("Low ")) {
-                    cell.back = colours.lowBack;
-                    cell.fore = colours.lowFore;
-                } else {
-                    cell.back = QColor(255, 255, 255);
-                    cell.fore = QColor(0, 0, 0);
-                }
-            }
+            if (!virology)
+                colourByInterpretation(cell, rec ? QuickInterpEnd(*rec) : QString(), colours);
         }
     }
 }
@@ -275,23 +233,12 @@ QList<CumulativeSample> bgaSamples(const CumulativeKey& p, int limit)
         values << p.chart;
     }
     values << byName.values;
-    QString sql = QStringLiteral("SELECT DISTINCT D.SampleID, D.Sex, D.SampleDate, R.RunTime FROM Demographics D "
-                                 "JOIN BgaResults R ON R.SampleID = D.SampleID WHERE ") +
-                  where + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID DESC, R.RunTime DESC");
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        values << limit;
-    }
-    QList<CumulativeSample> out;
-    for (const db::Row& r : db::rows(p.site, sql, values)) {
-        CumulativeSample s;
-        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
-        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
+    const QString sql = QStringLiteral("SELECT DISTINCT D.SampleID, D.Sex, D.SampleDate, R.RunTime FROM Demographics D "
+                                       "JOIN BgaResults R ON R.SampleID = D.SampleID WHERE ") +
+                        where + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID DESC, R.RunTime DESC");
+    return readSamples(p.site, sql, values, limit, [](CumulativeSample& s, const db::Row& r) {
         s.resultRunTime = r[QStringLiteral("RunTime")].toDateTime();
-        s.sex = r[QStringLiteral("Sex")].toString();
-        out << s;
-    }
-    return out;
+    });
 }
 
 QList<QPair<QString, QString>> bgaEntriesOf(qint64 sampleId, int site)

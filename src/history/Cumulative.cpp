@@ -1,26 +1,10 @@
 #include "history/Cumulative.h"
-#include "db/Sql.h"
+#include "history/CumulativeReads.h"
 #include "frame/core/Format.h"
 #include "frame/core/basShared.h"
 #include <QtMath>
 
 namespace qv::history {
-
-namespace {
-
-QDateTime dayStart(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
-
-std::optional<double> limitOf(const db::Field& f)
-{
-    if (f.isEmpty())
-        return std::nullopt;
-    return f.toDouble();
-}
-
-} // namespace
 
 // ------------------------------------------------------------------ patient
 
@@ -176,7 +160,7 @@ FlagLook bioFlagLook(CumulativeFlag flag)
 QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
     const PatientMatch m = patientMatch(p);
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
                       "SELECT D.SampleID, D.SampleDate, "
                       "(SELECT MIN(Q.RunTime) FROM BioResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
                       "FROM Demographics D WHERE ") +
@@ -186,19 +170,7 @@ QList<CumulativeSample> bioSamples(const CumulativeKey& p, const QDate& from, co
                                  "ORDER BY D.SampleDate DESC, D.SampleID DESC");
     db::Params values = m.values;
     values << dayStart(from) << dayStart(to.addDays(1));
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        values << limit;
-    }
-    QList<CumulativeSample> out;
-    for (const db::Row& r : db::rows(p.site, sql, values)) {
-        CumulativeSample s;
-        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
-        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
-        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
-        out << s;
-    }
-    return out;
+    return readSamples(p.site, sql, values, limit);
 }
 
 QList<CumulativeTest> bioTests(const CumulativeKey& p)
@@ -238,45 +210,66 @@ QString resultAtDecimals(const QString& stored, int dp)
 
 QList<CumulativeResult> bioResultsOf(qint64 sampleId, int ageDays, QChar sexLetter, int site)
 {
+    return bioResultsOfSamples({{sampleId, ageDays}}, sexLetter, site).value(sampleId);
+}
+
+QHash<qint64, QList<CumulativeResult>> bioResultsOfSamples(const QList<QPair<qint64, int>>& samples, QChar sexLetter,
+                                                           int site)
+{
+    QHash<qint64, QList<CumulativeResult>> out;
+    if (samples.isEmpty())
+        return out;
     // The range columns come from this fixed choice, never from the label.
-    QString low = QStringLiteral("FemaleLow"), high = QStringLiteral("MaleHigh");
-    if (sexLetter == QLatin1Char('M')) {
-        low = QStringLiteral("MaleLow");
-        high = QStringLiteral("MaleHigh");
-    } else if (sexLetter == QLatin1Char('F')) {
-        low = QStringLiteral("FemaleLow");
-        high = QStringLiteral("FemaleHigh");
+    const SexColumns sx = sexColumns(sexLetter);
+    QHash<qint64, int> ages;
+    db::Params params;
+    QStringList marks;
+    int youngest = samples.first().second, oldest = youngest;
+    for (const auto& [id, age] : samples) {
+        if (ages.contains(id))
+            continue;
+        ages.insert(id, age);
+        params << id;
+        marks << QStringLiteral("?");
+        youngest = qMin(youngest, age);
+        oldest = qMax(oldest, age);
     }
-    // Of several definitions in the age band, the one of the result's own
+    // Only the bands the patient passed through over these samples.
+    params << oldest << youngest;
+    // Every sample in one statement; the age band of each sample is chosen as the
+    // rows come. Of several definitions in the band, the one of the result's own
     // sample type is read; retired versions never.
     const QString sql =
-        QStringLiteral("SELECT R.Result, R.Valid, R.Code, T.ShortName, T.DP, T.PlausibleLow, T.PlausibleHigh, "
-                       "T.%1 AS Low, T.%2 AS High FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
-                       "WHERE R.SampleID = ? AND T.AgeFromDays <= ? AND T.AgeToDays >= ? "
-                       "AND NOT (COALESCE(T.InUse, 0) = 0 AND T.ActiveToDate IS NOT NULL) "
-                       "ORDER BY R.Code, CASE WHEN T.SampleType = R.SampleType THEN 0 ELSE 1 END")
-            .arg(low, high);
-    QList<CumulativeResult> out;
+        QStringLiteral("SELECT R.SampleID, R.Result, R.Valid, R.Code, T.ShortName, T.DP, T.PlausibleLow, T.PlausibleHigh, "
+                       "T.%1 AS Low, T.%2 AS High, T.AgeFromDays, T.AgeToDays "
+                       "FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code "
+                       "WHERE R.SampleID IN (%3) AND T.AgeFromDays <= ? AND T.AgeToDays >= ? AND NOT (COALESCE(T.InUse, 0) = 0 AND T.ActiveToDate IS NOT NULL) "
+                       "ORDER BY R.SampleID, R.Code, CASE WHEN T.SampleType = R.SampleType THEN 0 ELSE 1 END")
+            .arg(sx.low, sx.high, marks.join(QStringLiteral(", ")));
+    qint64 lastSample = 0;
     QString lastCode;
     bool first = true;
-    for (const db::Row& r : db::rows(site, sql, {sampleId, ageDays, ageDays})) {
+    for (const db::Row& r : db::rows(site, sql, params)) {
+        const qint64 sampleId = r[QStringLiteral("SampleID")].toLongLong();
+        const int ageDays = ages.value(sampleId);
+        const db::Field from = r[QStringLiteral("AgeFromDays")], to = r[QStringLiteral("AgeToDays")];
+        if (from.isNull() || to.isNull() || from.toLongLong() > ageDays || to.toLongLong() < ageDays)
+            continue;
         const QString code = r[QStringLiteral("Code")].toString();
-        if (!first && code.compare(lastCode, Qt::CaseInsensitive) == 0)
+        if (!first && sampleId == lastSample && code.compare(lastCode, Qt::CaseInsensitive) == 0)
             continue;
         first = false;
+        lastSample = sampleId;
         lastCode = code;
         CumulativeResult c;
         c.code = code;
         c.shortName = r[QStringLiteral("ShortName")].toString();
         c.result = resultAtDecimals(r[QStringLiteral("Result")].toString(), r[QStringLiteral("DP")].toInt());
         c.valid = r[QStringLiteral("Valid")].toBool();
-        c.limits.plausibleLow = limitOf(r[QStringLiteral("PlausibleLow")]);
-        c.limits.plausibleHigh = limitOf(r[QStringLiteral("PlausibleHigh")]);
-        c.limits.low = limitOf(r[QStringLiteral("Low")]);
-        c.limits.high = limitOf(r[QStringLiteral("High")]);
+        c.limits = limitsOf(r);
         c.lowText = r[QStringLiteral("Low")].toString();
         c.highText = r[QStringLiteral("High")].toString();
-        out << c;
+        out[sampleId] << c;
     }
     return out;
 }
@@ -297,12 +290,20 @@ void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
     for (CumulativeRow& row : grid.rows)
         row.cells = QVector<CumulativeCell>(columns);
     const bool seesAll = seesUnvalidatedBio(group);
+    // Every column's results and amendment marks in one statement each.
+    QList<QPair<qint64, int>> wanted;
+    QList<qint64> ids;
+    for (const CumulativeSample& s : grid.samples) {
+        wanted << qMakePair(s.sampleId, ageAtSample(p, s.sampleDate.date()));
+        ids << s.sampleId;
+    }
+    const QHash<qint64, QList<CumulativeResult>> results = bioResultsOfSamples(wanted, p.sexLetter(), p.site);
+    const QSet<QPair<qint64, QString>> amended = AmendedResults(QStringLiteral("Bio"), ids, p.site);
     for (int c = 0; c < columns; ++c) {
         if (progress)
             progress(c, columns);
         const CumulativeSample& s = grid.samples[c];
-        const int age = ageAtSample(p, s.sampleDate.date());
-        for (const CumulativeResult& r : bioResultsOf(s.sampleId, age, p.sexLetter(), p.site)) {
+        for (const CumulativeResult& r : results.value(s.sampleId)) {
             QString text = r.result;
             if (text.trimmed() == QLatin1String(">"))
                 text.clear();
@@ -316,7 +317,7 @@ void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
             CumulativeCell& cell = it->cells[c];
             cell.isSet = true;
             if (seesAll || r.valid) {
-                cell.underline = IsResultAmended(QStringLiteral("Bio"), s.sampleId, r.code, text, p.site);
+                cell.underline = amended.contains({s.sampleId, r.code.trimmed().toCaseFolded()});
                 cell.flag = flagOf(text, r.limits);
                 const FlagLook look = bioFlagLook(cell.flag);
                 cell.text = look.implausible ? QStringLiteral("*****") : text;

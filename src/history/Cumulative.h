@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -132,6 +133,10 @@ struct CumulativeResult {
 // Age in days at the sample date: days from the date of birth, 7300 without one.
 int ageAtSample(const CumulativeKey& p, const QDate& sampleDate, int withoutDoB = 7300);
 QList<CumulativeResult> bioResultsOf(qint64 sampleId, int ageDays, QChar sexLetter, int site);
+// The same for many samples (sample, age in days at the sample) in one statement,
+// by sample.
+QHash<qint64, QList<CumulativeResult>> bioResultsOfSamples(const QList<QPair<qint64, int>>& samples, QChar sexLetter,
+                                                           int site);
 
 // A result formatted at a number of decimals when it is a number ("+" and
 // "." are not), else as stored.

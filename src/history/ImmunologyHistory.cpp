@@ -6,67 +6,23 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "history/Cumulative.h"
+#include "history/CumulativeReads.h"
 #include "results/BIEResults.h"
 #include "results/basImmunology.h"
 
 namespace qv::history {
 
-namespace {
-
-std::optional<double> limitOf(const db::Field& f)
-{
-    if (f.isEmpty())
-        return std::nullopt;
-    return f.toDouble();
-}
-
-struct SexColumns {
-    const char* low;
-    const char* high;
-};
-
-SexColumns sexColumns(QChar sex)
-{
-    if (sex == QLatin1Char('M'))
-        return {"MaleLow", "MaleHigh"};
-    if (sex == QLatin1Char('F'))
-        return {"FemaleLow", "FemaleHigh"};
-    return {"FemaleLow", "MaleHigh"};
-}
-
-int ageAt(const CumulativeKey& p, const QDate& day, int withoutDoB)
-{
-    const QDate dob = p.dobDate();
-    return dob.isValid() && day.isValid() ? int(dob.daysTo(day)) : withoutDoB;
-}
-
-} // namespace
-
 QList<CumulativeSample> immSamples(const CumulativeKey& p, int limit)
 {
     const PatientMatch m = patientMatch(p);
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
                       "SELECT D.SampleID, D.SampleDate, D.Sex, "
                       "(SELECT MIN(Q.RunTime) FROM ImmResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
                       "FROM Demographics D WHERE ") +
                   m.sql +
                   QStringLiteral(" AND EXISTS (SELECT 1 FROM ImmResults R WHERE R.SampleID = D.SampleID) "
                                  "ORDER BY D.SampleDate DESC, D.SampleID DESC");
-    db::Params values = m.values;
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        values << limit;
-    }
-    QList<CumulativeSample> out;
-    for (const db::Row& r : db::rows(p.site, sql, values)) {
-        CumulativeSample s;
-        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
-        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
-        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
-        s.sex = r[QStringLiteral("Sex")].toString();
-        out << s;
-    }
-    return out;
+    return readSamples(p.site, sql, m.values, limit);
 }
 
 QList<CumulativeRow> immTestRows(const CumulativeKey& p)
@@ -79,7 +35,7 @@ QList<CumulativeRow> immTestRows(const CumulativeKey& p)
                         QStringLiteral(" GROUP BY D.PrintPriority, D.LongName, D.Code, D.SampleType "
                                        "ORDER BY COALESCE(D.PrintPriority, -2147483647), D.LongName, D.Code, "
                                        "D.SampleType");
-    const int age = ageAt(p, QDate::currentDate(), 9131);
+    const int age = ageAtSample(p, QDate::currentDate(), 9131);
     const SexColumns sx = sexColumns(p.sexLetter());
     QList<CumulativeRow> out;
     for (const db::Row& r : db::rows(p.site, sql, m.values)) {
@@ -96,7 +52,7 @@ QList<CumulativeRow> immTestRows(const CumulativeKey& p)
             p.site,
             QStringLiteral("SELECT %1 AS Low, %2 AS High FROM ImmTestDefinitions WHERE Code = ? AND SampleType = ? "
                            "AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority LIMIT 1")
-                .arg(QLatin1String(sx.low), QLatin1String(sx.high)),
+                .arg(sx.low, sx.high),
             {row.code, row.sampleType, age, age});
         // A test without a band for the age is laid without range.
         if (!band.isEmpty())
@@ -120,11 +76,11 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
                        "ON CT.Code = CR.Code AND CT.SampleType = CR.SampleType "
                        "WHERE CR.SampleID = ? AND CT.AgeFromDays <= ? AND CT.AgeToDays >= ? "
                        "ORDER BY CR.Code, CR.SampleType, CASE WHEN CT.Category = 'Default' THEN 0 ELSE 1 END")
-            .arg(QLatin1String(sx.low), QLatin1String(sx.high));
+            .arg(sx.low, sx.high);
     for (int c = 0; c < columns; ++c) {
         const CumulativeSample& s = grid.samples[c];
         // Each sample is flagged at the patient's age on its own day.
-        const int age = ageAt(p, s.sampleDate.date(), 9131);
+        const int age = ageAtSample(p, s.sampleDate.date(), 9131);
         QSet<QString> placed;
         for (const db::Row& r : db::rows(p.site, sql, {s.sampleId, age, age})) {
             const QString code = r[QStringLiteral("Code")].trimmed();
@@ -142,11 +98,7 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
             QString text = resultAtDecimals(r[QStringLiteral("Result")].toString(), r[QStringLiteral("DP")].toInt());
             if (text.trimmed() == QLatin1String(">"))
                 text.clear();
-            Limits l;
-            l.low = limitOf(r[QStringLiteral("Low")]);
-            l.high = limitOf(r[QStringLiteral("High")]);
-            l.plausibleLow = limitOf(r[QStringLiteral("PlausibleLow")]);
-            l.plausibleHigh = limitOf(r[QStringLiteral("PlausibleHigh")]);
+            const Limits l = limitsOf(r);
             CumulativeCell& cell = it->cells[c];
             cell.isSet = true;
             cell.flag = flagOf(text, l);
@@ -225,24 +177,13 @@ QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& c
                                        "I.SampleID = D.SampleID AND I.Code IN (");
     values << QDateTime(QDate(2005, 5, 1), QTime(0, 0));
     sql += placeholders(codes, values) + QStringLiteral(")) ORDER BY D.SampleDate DESC, D.SampleID DESC");
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        values << limit;
-    }
-    QList<CumulativeSample> out;
-    for (const db::Row& r : db::rows(p.site, sql, values)) {
-        CumulativeSample s;
-        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
-        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
+    return readSamples(p.site, sql, values, limit, [](CumulativeSample& s, const db::Row& r) {
         // Without a sample date the row shows the received date, else the run date.
         if (!s.sampleDate.isValid())
             s.runFallback = Format(r[QStringLiteral("RecDate")].isNull() ? r[QStringLiteral("RunDate")].toDateTime()
                                                                           : r[QStringLiteral("RecDate")].toDateTime(),
                                    QStringLiteral("dd/mm/yy"));
-        s.sex = r[QStringLiteral("Sex")].toString();
-        out << s;
-    }
-    return out;
+    });
 }
 
 QStringList paraCodesOf(qint64 sampleId, const QStringList& codes, int site)
@@ -281,7 +222,7 @@ RowDefinition paraRowDefinition(const QString& code, int ageDays, QChar sexLette
         site,
         QStringLiteral("SELECT ShortName, SampleType, PrnRR, %1 AS Low, %2 AS High FROM ImmTestDefinitions "
                        "WHERE Code = ? AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority LIMIT 1")
-            .arg(QLatin1String(sx.low), QLatin1String(sx.high)),
+            .arg(sx.low, sx.high),
         {code, ageDays, ageDays});
     if (rows.isEmpty())
         return d;
@@ -321,18 +262,7 @@ void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
             CumulativeCell& cell = it->cells[c];
             cell.isSet = true;
             cell.text = (r->Valid != 0 || seesAll) ? resultAtDp(r->Result, r->Printformat) : QStringLiteral("NV");
-            cell.ownColours = true;
-            const QString interp = QuickInterpImm(*r);
-            if (interp == QLatin1String("High")) {
-                cell.back = colours.highBack;
-                cell.fore = colours.highFore;
-            } else if (interp == QLatin1String("Low ")) {
-                cell.back = colours.lowBack;
-                cell.fore = colours.lowFore;
-            } else {
-                cell.back = QColor(255, 255, 255);
-                cell.fore = QColor(0, 0, 0);
-            }
+            colourByInterpretation(cell, QuickInterpImm(*r), colours);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "results/BIEResults.h"
 #include "results/CoagResults.h"
 #include "results/PrintQueue.h"
+#include "results/basHaematology.h"
 #include "results/basBiochemistry.h"
 #include "results/basEndocrinology.h"
 #include "results/basImmunology.h"
@@ -137,44 +138,15 @@ std::array<std::optional<bool>, ViewerDeptCount> CumulativeOffered(int site, con
 
 // ---- haematology ----
 
-// The haematology flag rule: the analyte's definition for the patient's age in
-// days at the sample date (9125 days without a date of birth), the band that
-// starts latest and then ends first; the sex's limits, the female low and the
-// male high for another sex.
+// The haematology flag rule of the entry screen, on the viewer's site.
 QString ViewerHaemFlag(const QString& value, const QString& analyte, const QString& sex, const QString& dob,
                        int site, const QDate& sampleDate)
 {
     const QString v = value.trimmed();
     if (v.isEmpty())
         return {};
-    const int gt = v.indexOf(QLatin1Char('>'));
-    const double number = gt >= 0 ? Val(v.mid(gt + 1)) : Val(v);
-    const QDate at = sampleDate.isValid() ? sampleDate : Clock::now().date();
-    qint64 days = 9125;
-    if (IsDate(dob))
-        days = CDate(dob).date().daysTo(at);
-    const QList<db::Row> def = db::rows(
-        site,
-        QStringLiteral("SELECT MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh "
-                       "FROM HaemTestDefinitions WHERE AnalyteName = ? AND AgeFromDays <= ? AND AgeToDays >= ? "
-                       "ORDER BY AgeFromDays DESC, AgeToDays LIMIT 1"),
-        {analyte, days, days});
-    if (def.isEmpty())
-        return {};
-    const db::Row& d = def.first();
-    const QString s = sex.trimmed().toUpper();
-    const double low = s.startsWith(QLatin1Char('M')) ? d[QStringLiteral("MaleLow")].toDouble()
-                                                      : d[QStringLiteral("FemaleLow")].toDouble();
-    const double high = s.startsWith(QLatin1Char('F')) ? d[QStringLiteral("FemaleHigh")].toDouble()
-                                                       : d[QStringLiteral("MaleHigh")].toDouble();
-    const float n = float(number);
-    if (n > float(d[QStringLiteral("PlausibleHigh")].toDouble()) || n < float(d[QStringLiteral("PlausibleLow")].toDouble()))
-        return QStringLiteral("X");
-    if (n > float(high))
-        return QStringLiteral("H");
-    if (n < float(low))
-        return QStringLiteral("L");
-    return {};
+    const QString at = sampleDate.isValid() ? Format(sampleDate, QStringLiteral("dd/mm/yyyy")) : QString();
+    return InterpH(HaemBoxNumber(v), analyte, sex, dob, site, at, Clock::now().date()).trimmed();
 }
 
 HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QString& sex, const QString& dob,

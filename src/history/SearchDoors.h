@@ -20,8 +20,8 @@ struct SearchDoors {
     // The all-department result viewer of a sample, on the site named.
     static inline std::function<void(const QString& runNumber, const SearchPatient&, const QString& siteName)>
         viewResults;
-    // The referred-test history of the patient.
-    static inline std::function<void(const SearchPatient&)> fullExt;
+    // The referred-test history of the patient, on the site the row was found on.
+    static inline std::function<void(const SearchPatient&, int site)> fullExt;
     // The referral-laboratory results of a sample.
     static inline std::function<void(const QString& runNumber)> viewQuillon;
     // The microbiology and semen reports of the patient.

@@ -68,6 +68,15 @@ std::array<bool, MicroTabCount> TabsForSite(const QString& site)
     return shown;
 }
 
+QList<PrintValidRow> PrintValidMarks(qint64 storedId)
+{
+    QList<PrintValidRow> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE SampleID = ?"),
+                                     {storedId}))
+        out.append({r[0].trimmed(), r[1].toInt() == 1, r[2].toInt() == 1});
+    return out;
+}
+
 SectionMarks LoadPrintValid(qint64 storedId, QChar letter)
 {
     SectionMarks m;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 // A microbiology sample as the sample screen keys it: the laboratory types the
 // number without the microbiology offset, and every row of the sample is
 // stored under the typed number plus MICROOFFSET. The typed number itself is
@@ -49,6 +50,14 @@ struct SectionMarks {
     QString valid, printed;
 };
 SectionMarks LoadPrintValid(qint64 storedId, QChar letter);
+
+// Every row of the sample's print-validation log: section letter (trimmed),
+// validated, printed.
+struct PrintValidRow {
+    QString letter;
+    bool valid = false, printed = false;
+};
+QList<PrintValidRow> PrintValidMarks(qint64 storedId);
 
 // The caption a tab shows when its section holds data: "<<Urine>>" with the
 // section's marks appended.

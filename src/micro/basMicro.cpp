@@ -105,4 +105,19 @@ bool IsObservaOrdered(const QString& typedSampleId)
     return found;
 }
 
+bool HasExternalResults(qint64 sampleId)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM MicroExternalResults WHERE SampleID = ?"), {sampleId});
+}
+
+bool HasCopies(qint64 sampleId)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM SendCopyTo WHERE SampleID = ?"), {sampleId});
+}
+
+bool HasNotePad(qint64 sampleId)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM PatientNotePad WHERE SampleID = ?"), {sampleId});
+}
+
 } // namespace qv

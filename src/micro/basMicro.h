@@ -37,4 +37,10 @@ void OrderOnObserva(const QString& typedSampleId);
 // True when the typed number has an Observa order row.
 bool IsObservaOrdered(const QString& typedSampleId);
 
+// The marks of the sample screen's buttons, by the stored number: results
+// from an outside laboratory, report copies to send, and patient notes.
+bool HasExternalResults(qint64 sampleId);
+bool HasCopies(qint64 sampleId);
+bool HasNotePad(qint64 sampleId);
+
 } // namespace qv

@@ -83,12 +83,50 @@ private slots:
         Connection& c = *m_year.conn;
         // The example data set's four patients come with the definitions.
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM PatientIFs").toLongLong(), bench::patientsFor(Scale) + 4);
-        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics").toLongLong(), bench::samplesFor(Scale));
+        // The routine samples lie below the semen numbers; the other departments' above.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE SampleID < 5000000").toLongLong(), bench::samplesFor(Scale));
         const double perSample = scalar(c, "SELECT COUNT(*) FROM BioResults").toDouble() / double(bench::samplesFor(Scale));
         QVERIFY2(perSample > 8 && perSample < 12, qPrintable(QString::number(perSample)));
         for (const char* t : {"EndResults", "ImmResults", "BgaResults", "BioRepeats", "BioRequests", "Masks", "HaemResults",
                               "HaemRepeats", "HaemFlags", "CoagResults"})
             QVERIFY2(scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toLongLong() > 0, t);
+    }
+
+    void otherDepartmentsKeepTheirNumberRanges()
+    {
+        Connection& c = *m_year.conn;
+        // Each department's numbers lie in its own range, as the options the database carries say.
+        const auto option = [&](const char* name) {
+            return scalar(c, "SELECT Contents FROM Options WHERE Description = ?", {QLatin1String(name)}).toLongLong();
+        };
+        const qint64 semen = option("SEMENOFFSET"), micro = option("MICROOFFSET"), histo = option("HISTOOFFSET"),
+                     cyto = option("CYTOOFFSET");
+        QVERIFY(semen > scalar(c, "SELECT MAX(SampleID) FROM BioResults").toLongLong());
+        QVERIFY(semen < micro && micro < histo && histo < cyto);
+        const auto between = [&](const char* table, qint64 lo, qint64 hi) {
+            const QString t = QLatin1String(table);
+            const qint64 all = scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toLongLong();
+            const qint64 in = scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID > ? AND SampleID < ?").arg(t),
+                                     {lo, hi}).toLongLong();
+            QVERIFY2(all > 0 && in == all, table);
+        };
+        between("MicroSiteDetails", micro, histo);
+        between("Isolates", micro, histo);
+        between("Sensitivities", micro, histo);
+        between("HistoResults", histo, cyto);
+        between("HistoBlock", histo, cyto);
+        between("CytoResults", cyto, 49999999);
+        // Every sample of another department has its Demographics row, and a case its year.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM MicroSiteDetails m WHERE NOT EXISTS "
+                           "(SELECT 1 FROM Demographics d WHERE d.SampleID = m.SampleID)").toInt(), 0);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM HistoResults h WHERE NOT EXISTS "
+                           "(SELECT 1 FROM Demographics d WHERE d.SampleID = h.SampleID AND d.HYear = h.Hyear)").toInt(), 0);
+        // Sensitivities belong to an isolate of their sample.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Sensitivities s WHERE NOT EXISTS (SELECT 1 FROM Isolates i "
+                           "WHERE i.SampleID = s.SampleID AND i.IsolateNumber = s.IsolateNumber)").toInt(), 0);
+        // A long-stay patient has 100 samples or more in the year.
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE SampleID < 5000000 GROUP BY Chart "
+                          "ORDER BY COUNT(*) DESC LIMIT 1").toLongLong() >= 100);
     }
 
     void samplesBelongToKnownPatientsWithinTheYear()

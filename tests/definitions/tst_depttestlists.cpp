@@ -7,26 +7,15 @@
 #include "frame/core/basOptions.h"
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
+#include "DefinitionsFixture.h"
 #include <QTest>
 
 using namespace qv;
+using namespace deftest;
 
 namespace {
 
 const QDateTime kRetiredOn(QDate(2020, 1, 1), QTime(0, 0));
-
-void def(const QString& table, db::Values v)
-{
-    const db::Values base{{"Code", "NA"},       {"LongName", "Sodium"}, {"ShortName", "Na"},
-                          {"SampleType", "S"},  {"Analyser", "A"},      {"AgeFromDays", 0},
-                          {"AgeToDays", 43830}, {"Hospital", HospName[0]}, {"InUse", 1},
-                          {"PrintPriority", 5}};
-    for (const auto& b : base)
-        if (std::none_of(v.cbegin(), v.cend(), [&](const auto& p) { return p.first == b.first; }))
-            v.append(b);
-    db::insert(qvtest::conn(), table, v);
-}
-void bio(db::Values v = {}) { def("BioTestDefinitions", std::move(v)); }
 
 // Sodium: two serum bands, a urine row, another site's row, a retired version.
 void sodium()
@@ -36,18 +25,6 @@ void sodium()
     bio({{"SampleType", "U"}, {"PlausibleLow", 1}, {"PlausibleHigh", 300}});
     bio({{"Hospital", "Elsewhere"}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}});
     bio({{"AgeToDays", 364}, {"InUse", 0}, {"ActiveToDate", kRetiredOn}, {"PlausibleLow", 2}, {"PlausibleHigh", 100}});
-}
-
-QStringList values(const QString& sql, const db::Params& p = {})
-{
-    QStringList out;
-    for (const db::Row& r : db::rows(qvtest::conn(), sql, p)) {
-        QStringList cells;
-        for (int i = 0; i < r.count(); ++i)
-            cells << (r[i].isNull() ? QStringLiteral("null") : r[i].toString());
-        out << cells.join('/');
-    }
-    return out;
 }
 
 QStringList limitRows(const QList<LimitRow>& rows)

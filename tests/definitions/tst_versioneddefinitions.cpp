@@ -7,6 +7,7 @@
 #include "frame/core/Globals.h"
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
+#include "DefinitionsFixture.h"
 #include <QTest>
 #include <atomic>
 #include <latch>
@@ -38,18 +39,6 @@ void threeBands(const QVariant& defIndex = db::nullInt())
 VersionedTest sodium()
 {
     return {"Bio", "Sodium", "NA", "S", "", "Pellbrook"};
-}
-
-QStringList values(const QString& sql)
-{
-    QStringList out;
-    for (const db::Row& r : db::rows(qvtest::conn(), sql)) {
-        QStringList cells;
-        for (int i = 0; i < r.count(); ++i)
-            cells << (r[i].isNull() ? QStringLiteral("null") : r[i].toString());
-        out << cells.join('/');
-    }
-    return out;
 }
 
 CodeValues codes(const QString& units)

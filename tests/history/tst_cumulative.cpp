@@ -421,6 +421,35 @@ private slots:
         QCOMPARE(secretaries.notValidated, (QVector<bool>{false, false}));
     }
 
+    void amendedResultsAreUnderlined()
+    {
+        addDefinition(def(QStringLiteral("NA"), QStringLiteral("Sodium")));
+        addDefinition(def(QStringLiteral("K"), QStringLiteral("Potassium"), 2));
+        addSample(1, QDateTime(QDate(2024, 2, 1), QTime(9, 0)));
+        addSample(2, QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
+        addBio(1, QStringLiteral("NA"), QStringLiteral("5"));
+        addBio(1, QStringLiteral("K"), QStringLiteral("4"));
+        addBio(2, QStringLiteral("NA"), QStringLiteral("6"));
+        // The database keeps the old result when a result changes.
+        db::exec(0, QStringLiteral("UPDATE BioResults SET Result = '7' WHERE SampleID = 2 AND Code = 'NA'"));
+        db::exec(0, QStringLiteral("DELETE FROM Options WHERE Description = 'EnableAmendedTest'"));
+        db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('EnableAmendedTest', '1')"));
+        const CumulativeGrid g = filledGrid(keyOf(), QStringLiteral("Users"));
+        QCOMPARE(g.rows.size(), 2);
+        const CumulativeRow& sodium = g.rows[0].code == QLatin1String("NA") ? g.rows[0] : g.rows[1];
+        const CumulativeRow& potassium = g.rows[0].code == QLatin1String("NA") ? g.rows[1] : g.rows[0];
+        // Columns newest first: sample 1, then sample 2.
+        QCOMPARE(sodium.cells[1].text, QStringLiteral("7.0"));
+        QVERIFY(sodium.cells[1].underline);
+        QVERIFY(!sodium.cells[0].underline);
+        QVERIFY(!potassium.cells[0].underline);
+        db::exec(0, QStringLiteral("UPDATE Options SET Contents = '0' WHERE Description = 'EnableAmendedTest'"));
+        // With the option off nothing is underlined.
+        for (const CumulativeRow& row : filledGrid(keyOf(), QStringLiteral("Users")).rows)
+            for (const CumulativeCell& cell : row.cells)
+                QVERIFY(!cell.underline);
+    }
+
     void rangesBySexAndAge_data()
     {
         QTest::addColumn<QString>("sex");

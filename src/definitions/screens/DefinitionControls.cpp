@@ -1,14 +1,25 @@
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
+#include "frame/core/Format.h"
 #include "frame/core/basDates.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace qv {
+
+QCheckBox* namedTick(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* c = namedWidget<QCheckBox>(parent, QLatin1String(name));
+    c->setText(caption);
+    return c;
+}
 
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -57,6 +68,85 @@ void showAgeBands(FlexGrid* g, const AgeBands& bands, int selected)
     FixG(g);
     if (selected >= 0 && selected < bands.size())
         g->setCellBackColor(selected + 1, 0, colourFromStored(vbYellow));
+}
+
+FlexGrid* rangeGrid(QWidget* parent, const char* name, bool bold)
+{
+    auto* g = namedWidget<FlexGrid>(parent, QLatin1String(name));
+    g->setCols(3);
+    g->setFixedCols(0);
+    g->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
+    if (bold) {
+        QFont f = g->font();
+        f.setBold(true);
+        g->setFont(f);
+    }
+    return g;
+}
+
+void listRangeBands(FlexGrid* g, const AgeBands& bands)
+{
+    for (int i = 0; i < bands.size(); ++i)
+        g->addItem(QStringLiteral("%1\t%2\t%3").arg(i).arg(dmyFromCount(bands[i].from), dmyFromCount(bands[i].to)));
+    FixG(g);
+}
+
+void paintRangeBand(FlexGrid* g, int selected, bool wholeRow)
+{
+    auto paint = [&](int row, const QColor& back, const QColor& fore) {
+        if (wholeRow) {
+            g->setRowBackColor(row, back);
+            g->setRowForeColor(row, fore);
+        } else {
+            g->setCellBackColor(row, 0, back);
+            g->setCellForeColor(row, 0, fore);
+        }
+    };
+    for (int r = 1; r < g->rows(); ++r)
+        paint(r, QColor(), QColor());
+    if (selected < 0 || selected + 1 >= g->rows())
+        return;
+    paint(selected + 1, colourFromStored(vbYellow), colourFromStored(vbBlue));
+}
+
+bool bandSelected(int selected, int bandCount)
+{
+    if (selected >= 0 && selected < bandCount)
+        return true;
+    iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    return false;
+}
+
+int clickedBand(const FlexGrid* g, int bandCount)
+{
+    const int row = g->mouseRow();
+    return row < 1 || row - 1 >= bandCount ? -1 : row - 1;
+}
+
+std::optional<FlagRange> typeFlagLimit(const std::array<QLineEdit*, 4>& boxes, int index, bool numbersOnly)
+{
+    const QString typed = boxes[size_t(index)]->text();
+    if (numbersOnly && !typed.isEmpty() && !IsNumeric(typed)) {
+        iMsg(WrongInputMessage);
+        return std::nullopt;
+    }
+    const FlagRange r =
+        TypeFlagLimit({boxes[0]->text(), boxes[1]->text(), boxes[2]->text(), boxes[3]->text()}, index, typed);
+    boxes[0]->setText(r.maleHigh);
+    boxes[1]->setText(r.maleLow);
+    return r;
+}
+
+QString pickedText(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+void scanBarCode(QLabel* label)
+{
+    const auto answer = iBOXOrCancel(QStringLiteral("Scan Bar Code"), QStringLiteral("Quorvane"), label->text());
+    label->setText(ScannedBarCode(label->text(), answer));
 }
 
 } // namespace qv

@@ -1,10 +1,8 @@
 #include "definitions/screens/ImmEndDefaultsScreen.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "definitions/screens/frmAges.h"
-#include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
-#include "frame/core/basDates.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
@@ -28,25 +26,6 @@
 
 namespace qv {
 
-namespace {
-
-template <class W>
-W* named(QWidget* parent, const QString& name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
-
-QCheckBox* tick(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = named<QCheckBox>(parent, QLatin1String(name));
-    c->setText(caption);
-    return c;
-}
-
-} // namespace
-
 ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget* parent)
     : Screen(parent), m_department(department),
       m_module(department == ImmEndDepartment::Immunology ? QStringLiteral("frmImmDefaults")
@@ -54,33 +33,27 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
 {
     setWindowTitle(immunology() ? QStringLiteral("Quorvane - Immunology Parameter Definitions")
                                 : QStringLiteral("Quorvane - Endocrinology Parameter Definitions"));
-    cmbSample = named<QComboBox>(this, "cmbSample");
-    lstParameter = named<QListWidget>(this, "lstParameter");
-    cCat = named<QComboBox>(this, "cCat");
-    auto* fraAnalyser = named<QGroupBox>(this, "fraAnalyser");
+    cmbSample = namedWidget<QComboBox>(this, "cmbSample");
+    lstParameter = namedWidget<QListWidget>(this, "lstParameter");
+    cCat = namedWidget<QComboBox>(this, "cCat");
+    auto* fraAnalyser = namedWidget<QGroupBox>(this, "fraAnalyser");
     fraAnalyser->setTitle(QStringLiteral("Analyser"));
     auto* anl = new QVBoxLayout(fraAnalyser);
     const int choices = immunology() ? 5 : 4;
     for (int i = 0; i < choices; ++i) {
-        auto* o = named<QRadioButton>(fraAnalyser, QStringLiteral("optAnalyser_%1").arg(i));
+        auto* o = namedWidget<QRadioButton>(fraAnalyser, QStringLiteral("optAnalyser_%1").arg(i));
         optAnalyser.append(o);
         anl->addWidget(o);
         connect(o, &QRadioButton::clicked, this, [this, i] { optAnalyser_Click(i); });
     }
-    g = named<FlexGrid>(this, "g");
-    g->setCols(3);
-    g->setFixedCols(0);
-    g->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
-    QFont bold = g->font();
-    bold.setBold(true);
-    g->setFont(bold);
-    SSTab1 = named<QTabWidget>(this, "SSTab1");
+    g = rangeGrid(this, "g", true);
+    SSTab1 = namedWidget<QTabWidget>(this, "SSTab1");
 
     auto* normal = new QWidget;
-    tMaleLow = named<QLineEdit>(normal, "tMaleLow");
-    tMaleHigh = named<QLineEdit>(normal, "tMaleHigh");
-    tFemaleLow = named<QLineEdit>(normal, "tFemaleLow");
-    tFemaleHigh = named<QLineEdit>(normal, "tFemaleHigh");
+    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
+    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
+    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
+    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
     auto* nl = new QFormLayout(normal);
     nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
     nl->addRow(QStringLiteral("Male Low"), tMaleLow);
@@ -88,8 +61,8 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     nl->addRow(QStringLiteral("Female Low"), tFemaleLow);
     nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
     if (!immunology()) {
-        chkLowLess = tick(normal, "chkLowLess", QStringLiteral("Report range as \"< high\" if low range is 0.0"));
-        chkHighGreater = tick(normal, "chkHighGreater", QStringLiteral("Report range as \"> low\" if high range is 9999"));
+        chkLowLess = namedTick(normal, "chkLowLess", QStringLiteral("Report range as \"< high\" if low range is 0.0"));
+        chkHighGreater = namedTick(normal, "chkHighGreater", QStringLiteral("Report range as \"> low\" if high range is 9999"));
         nl->addRow(chkLowLess);
         nl->addRow(chkHighGreater);
     }
@@ -100,7 +73,7 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
     const char* flagLabels[] = {"Male High", "Male Low", "Female High", "Female Low"};
     for (size_t i = 0; i < tfr.size(); ++i) {
-        tfr[i] = named<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
+        tfr[i] = namedWidget<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
         fl->addRow(QLatin1String(flagLabels[i]), tfr[i]);
     }
     SSTab1->addTab(flag, QStringLiteral("Flag Range"));
@@ -108,19 +81,19 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     auto* masks = new QWidget;
     auto* ml = new QVBoxLayout(masks);
     ml->addWidget(new QLabel(QStringLiteral("Do not print the result if the sample is :-")));
-    cH = tick(masks, "cH", QStringLiteral("Haemolysed"));
-    cS = tick(masks, "cS", QStringLiteral("Slightly Haemolysed"));
-    cL = tick(masks, "cL", QStringLiteral("Lipaemic"));
-    cO = tick(masks, "cO", QStringLiteral("Old"));
-    cG = tick(masks, "cG", QStringLiteral("Grossly Haemolysed"));
-    cJ = tick(masks, "cJ", QStringLiteral("Jaundiced"));
+    cH = namedTick(masks, "cH", QStringLiteral("Haemolysed"));
+    cS = namedTick(masks, "cS", QStringLiteral("Slightly Haemolysed"));
+    cL = namedTick(masks, "cL", QStringLiteral("Lipaemic"));
+    cO = namedTick(masks, "cO", QStringLiteral("Old"));
+    cG = namedTick(masks, "cG", QStringLiteral("Grossly Haemolysed"));
+    cJ = namedTick(masks, "cJ", QStringLiteral("Jaundiced"));
     for (QCheckBox* c : {cH, cS, cL, cO, cG, cJ})
         ml->addWidget(c);
     SSTab1->addTab(masks, QStringLiteral("Masks"));
 
     auto* plausible = new QWidget;
-    tPlausibleLow = named<QLineEdit>(plausible, "tPlausibleLow");
-    tPlausibleHigh = named<QLineEdit>(plausible, "tPlausibleHigh");
+    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
+    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
     auto* pl = new QFormLayout(plausible);
     pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
     pl->addRow(QStringLiteral("Low"), tPlausibleLow);
@@ -128,36 +101,36 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     SSTab1->addTab(plausible, QStringLiteral("Plausible"));
     SSTab1->setEnabled(false);
 
-    tPriority = named<QLineEdit>(this, "tPriority");
-    tDP = named<QLineEdit>(this, "tDP");
+    tPriority = namedWidget<QLineEdit>(this, "tPriority");
+    tDP = namedWidget<QLineEdit>(this, "tDP");
     tDP->setText(QStringLiteral("1"));
-    UpDown1 = named<QSpinBox>(this, "UpDown1");
+    UpDown1 = namedWidget<QSpinBox>(this, "UpDown1");
     UpDown1->setRange(0, 4);
     UpDown1->setValue(1);
-    oDelta = tick(this, "oDelta", QStringLiteral("Do Delta"));
-    tdelta = named<QLineEdit>(this, "tdelta");
-    cKnown = tick(this, "cKnown", QStringLiteral("Known to Analyser"));
-    oRM = tick(this, "oRM", QStringLiteral("Include in Running Mean"));
-    txtCheckTime = named<QLineEdit>(this, "txtCheckTime");
+    oDelta = namedTick(this, "oDelta", QStringLiteral("Do Delta"));
+    tdelta = namedWidget<QLineEdit>(this, "tdelta");
+    cKnown = namedTick(this, "cKnown", QStringLiteral("Known to Analyser"));
+    oRM = namedTick(this, "oRM", QStringLiteral("Include in Running Mean"));
+    txtCheckTime = namedWidget<QLineEdit>(this, "txtCheckTime");
     txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
-    tUnits = named<QLineEdit>(this, "tUnits");
-    lblBarCode = named<QLabel>(this, "lblBarCode");
+    tUnits = namedWidget<QLineEdit>(this, "tUnits");
+    lblBarCode = namedWidget<QLabel>(this, "lblBarCode");
     lblBarCode->setFrameShape(QFrame::Box);
     lblBarCode->installEventFilter(this);
-    lblShortName = named<QLabel>(this, "lblShortName");
-    lblHost = named<QLabel>(this, "lblHost");
-    cInUse = tick(this, "cInUse", QStringLiteral("InUse"));
-    cEOD = tick(this, "cEOD", QStringLiteral("End Of Day"));
+    lblShortName = namedWidget<QLabel>(this, "lblShortName");
+    lblHost = namedWidget<QLabel>(this, "lblHost");
+    cInUse = namedTick(this, "cInUse", QStringLiteral("InUse"));
+    cEOD = namedTick(this, "cEOD", QStringLiteral("End Of Day"));
     if (immunology()) {
-        lblSample = named<QLabel>(this, "lblSample");
-        chkPrintable = tick(this, "chkPrintable", QStringLiteral("Printable"));
-        chkVward = tick(this, "chkVward", QStringLiteral("View on Ward"));
-        chkHaem = tick(this, "chkHaem", QStringLiteral("Immunohaem"));
-        cRR = tick(this, "cRR", QStringLiteral("Print Ref Range"));
+        lblSample = namedWidget<QLabel>(this, "lblSample");
+        chkPrintable = namedTick(this, "chkPrintable", QStringLiteral("Printable"));
+        chkVward = namedTick(this, "chkVward", QStringLiteral("View on Ward"));
+        chkHaem = namedTick(this, "chkHaem", QStringLiteral("Immunohaem"));
+        cRR = namedTick(this, "cRR", QStringLiteral("Print Ref Range"));
     }
-    fraImmulite = named<QGroupBox>(this, "fraImmulite");
+    fraImmulite = namedWidget<QGroupBox>(this, "fraImmulite");
     fraImmulite->setTitle(QStringLiteral("Immulite Code"));
-    tImmuliteCode = named<QLineEdit>(fraImmulite, "tImmuliteCode");
+    tImmuliteCode = namedWidget<QLineEdit>(fraImmulite, "tImmuliteCode");
     (new QHBoxLayout(fraImmulite))->addWidget(tImmuliteCode);
     fraImmulite->hide();
     bAmendAgeRange = namedButton(this, "bAmendAgeRange", QStringLiteral("Amend Age Range"));
@@ -288,8 +261,7 @@ ImmEndKey ImmEndDefaultsScreen::key() const
 {
     ImmEndKey k;
     k.department = m_department;
-    if (QListWidgetItem* item = lstParameter->currentItem(); item && item->isSelected())
-        k.longName = item->text();
+    k.longName = pickedText(lstParameter);
     k.sampleType = ListCodeFor(QStringLiteral("ST"), cmbSample->currentText());
     k.category = cCat->currentText();
     k.analyser = immunology() ? analyserCode() : QString();
@@ -347,31 +319,17 @@ void ImmEndDefaultsScreen::FillAges()
         if (found.isEmpty())
             return;
         m_bands = found;
-        for (int i = 0; i < m_bands.size(); ++i)
-            g->addItem(QStringLiteral("%1\t%2\t%3").arg(i).arg(dmyFromCount(m_bands[i].from), dmyFromCount(m_bands[i].to)));
-        FixG(g);
+        listRangeBands(g, m_bands);
         m_selected = 0;
-        paintSelected();
+        paintRangeBand(g, m_selected, false);
     });
-}
-
-void ImmEndDefaultsScreen::paintSelected()
-{
-    for (int r = 1; r < g->rows(); ++r) {
-        g->setCellBackColor(r, 0, QColor());
-        g->setCellForeColor(r, 0, QColor());
-    }
-    if (m_selected < 0 || m_selected + 1 >= g->rows())
-        return;
-    g->setCellBackColor(m_selected + 1, 0, colourFromStored(vbYellow));
-    g->setCellForeColor(m_selected + 1, 0, colourFromStored(vbBlue));
 }
 
 // The band's own details: ranges, masks and print attributes. A missing value
 // shows empty or unticked; the filling goes on.
 void ImmEndDefaultsScreen::fillBand(const db::Row& r)
 {
-    fillRanges(r);
+    showBandRanges(*this, r);
     tPriority->setText(r["PrintPriority"].toString());
     tDP->setText(r["DP"].toString());
     UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));
@@ -385,18 +343,6 @@ void ImmEndDefaultsScreen::fillBand(const db::Row& r)
         cKnown->setChecked(r["KnownToAnalyser"].toBool());
     tUnits->setText(r["Units"].toString());
     lblBarCode->setText(r["BarCode"].toString());
-}
-
-void ImmEndDefaultsScreen::fillRanges(const db::Row& r)
-{
-    tMaleLow->setText(r["MaleLow"].toString());
-    tMaleHigh->setText(r["MaleHigh"].toString());
-    tFemaleLow->setText(r["FemaleLow"].toString());
-    tFemaleHigh->setText(r["FemaleHigh"].toString());
-    tfr[0]->setText(r["FlagMaleHigh"].toString());
-    tfr[1]->setText(r["FlagMaleLow"].toString());
-    tfr[2]->setText(r["FlagFemaleHigh"].toString());
-    tfr[3]->setText(r["FlagFemaleLow"].toString());
 }
 
 void ImmEndDefaultsScreen::FillAllDetails()
@@ -443,7 +389,7 @@ void ImmEndDefaultsScreen::FillAllDetails()
         }
         if (const auto row = ImmEndCategoryRow(k, m_bands[0])) {
             const db::Row& r = *row;
-            fillRanges(r);
+            showBandRanges(*this, r);
             tPlausibleLow->setText(r["PlausibleLow"].toString());
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
             if (!immunology()) {
@@ -469,19 +415,18 @@ void ImmEndDefaultsScreen::FillDetails(int band)
 
 void ImmEndDefaultsScreen::g_Click()
 {
-    if (g->mouseRow() < 1 || g->mouseRow() - 1 >= m_bands.size() || g->textMatrix(g->mouseRow(), 0).isEmpty())
+    const int band = clickedBand(g, m_bands.size());
+    if (band < 0 || g->textMatrix(band + 1, 0).isEmpty())
         return;
-    m_selected = g->mouseRow() - 1;
-    paintSelected();
+    m_selected = band;
+    paintRangeBand(g, m_selected, false);
     FillDetails(m_selected);
 }
 
 void ImmEndDefaultsScreen::SaveNormals()
 {
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     trap(m_module, QStringLiteral("SaveNormals"), [&] {
         ImmEndNewRow added;
         added.h = cH->isChecked();
@@ -501,19 +446,12 @@ void ImmEndDefaultsScreen::SaveNormals()
 
 void ImmEndDefaultsScreen::tfr_KeyUp(int index)
 {
-    const QString typed = tfr[size_t(index)]->text();
-    if (!typed.isEmpty() && !IsNumeric(typed)) {
-        iMsg(WrongInputMessage);
+    const auto r = typeFlagLimit(tfr, index, true);
+    if (!r)
         return;
-    }
-    const FlagRange r = TypeFlagLimit({tfr[0]->text(), tfr[1]->text(), tfr[2]->text(), tfr[3]->text()}, index, typed);
-    tfr[0]->setText(r.maleHigh);
-    tfr[1]->setText(r.maleLow);
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
-    trap(m_module, QStringLiteral("tfr_KeyUp"), [&] { SaveImmEndFlags(key(), m_bands[m_selected], r); });
+    trap(m_module, QStringLiteral("tfr_KeyUp"), [&] { SaveImmEndFlags(key(), m_bands[m_selected], *r); });
 }
 
 void ImmEndDefaultsScreen::SavePlausible(bool high)
@@ -541,24 +479,7 @@ void ImmEndDefaultsScreen::SaveCommonDetails()
     if (m_filling)
         return;
     trap(m_module, QStringLiteral("SaveCommonDetails"), [&] {
-        BioCommonDetails d;
-        d.h = cH->isChecked();
-        d.s = cS->isChecked();
-        d.l = cL->isChecked();
-        d.o = cO->isChecked();
-        d.g = cG->isChecked();
-        d.j = cJ->isChecked();
-        d.known = cKnown->isChecked();
-        d.priority = tPriority->text();
-        d.dp = tDP->text();
-        d.deltaLimit = tdelta->text();
-        d.doDelta = oDelta->isChecked();
-        d.units = tUnits->text();
-        d.barCode = lblBarCode->text();
-        d.checkTime = txtCheckTime->text();
-        d.showLessThan = chkLowLess && chkLowLess->isChecked();
-        d.showMoreThan = chkHighGreater && chkHighGreater->isChecked();
-        SaveImmEndCommonDetails(key(), d, lblShortName->text());
+        SaveImmEndCommonDetails(key(), shownCommonDetails(*this, tUnits->text()), lblShortName->text());
     });
 }
 
@@ -582,8 +503,7 @@ void ImmEndDefaultsScreen::bAmendAgeRange_Click()
 
 void ImmEndDefaultsScreen::lblBarCode_Click()
 {
-    const auto answer = iBOXOrCancel(QStringLiteral("Scan Bar Code"), QStringLiteral("Quorvane"), lblBarCode->text());
-    lblBarCode->setText(ScannedBarCode(lblBarCode->text(), answer));
+    scanBarCode(lblBarCode);
     SaveCommonDetails();
 }
 

@@ -103,8 +103,6 @@ private:
     bool immunology() const { return m_department == ImmEndDepartment::Immunology; }
     void FillDetails(int band);
     void fillBand(const db::Row& r);
-    void fillRanges(const db::Row& r);
-    void paintSelected();
     void emptyGrid();
 
     ImmEndDepartment m_department;

@@ -10,6 +10,7 @@
 #include "frame/widgets/basBoxes.h"
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -236,6 +237,30 @@ void SourceListScreen::gridClick()
             break;
         }
     });
+}
+
+QLineEdit* SourceListScreen::namedBox(QWidget* parent, const char* name, int maxLength)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        b->setMaxLength(maxLength);
+    return b;
+}
+
+QString SourceListScreen::checkedNewCode(QLineEdit* box, const QString& blankMessage, const QString& lengthMessage)
+{
+    const QString code = box->text().trimmed().toUpper();
+    box->setText(code);
+    if (code.isEmpty()) {
+        iMsg(blankMessage, vbCritical);
+        return QString();
+    }
+    if (code.size() != 3) {
+        iMsg(lengthMessage, vbCritical);
+        return QString();
+    }
+    return code;
 }
 
 void SourceListScreen::moveMarked(bool up)

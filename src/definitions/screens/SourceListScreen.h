@@ -15,6 +15,7 @@
 
 class QGroupBox;
 class QHBoxLayout;
+class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -119,6 +120,12 @@ protected:
     virtual void printList() = 0;
 
     bool Form_QueryUnload() override;
+
+    // A text box of the add frame, named; maxLength 0 leaves the length free.
+    static QLineEdit* namedBox(QWidget* parent, const char* name, int maxLength = 0);
+    // The add frame's code: trimmed and upper-cased, written back into the box;
+    // "" after the critical message when it is blank or not three characters.
+    static QString checkedNewCode(QLineEdit* box, const QString& blankMessage, const QString& lengthMessage);
 
     SourceListGrid& editModel() { return m_model; }
     // Appends a row built by the add frame and shows Save.

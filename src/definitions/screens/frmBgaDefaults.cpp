@@ -4,7 +4,6 @@
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
-#include "frame/core/basDates.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -30,21 +29,6 @@ namespace {
 
 const QString kModule = QStringLiteral("frmBgaDefaults");
 
-template <class W>
-W* named(QWidget* parent, const QString& name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
-
-QCheckBox* tick(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = named<QCheckBox>(parent, QLatin1String(name));
-    c->setText(caption);
-    return c;
-}
-
 } // namespace
 
 frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
@@ -54,45 +38,39 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
     auto* tl = new QHBoxLayout(types);
     const char* captions[] = {"Serum", "Urine", "CSF/Other"};
     for (int i = 0; i < 3; ++i) {
-        oSU[size_t(i)] = named<QRadioButton>(types, QStringLiteral("oSU_%1").arg(i));
+        oSU[size_t(i)] = namedWidget<QRadioButton>(types, QStringLiteral("oSU_%1").arg(i));
         oSU[size_t(i)]->setText(QLatin1String(captions[i]));
         tl->addWidget(oSU[size_t(i)]);
         connect(oSU[size_t(i)], &QRadioButton::clicked, this, &frmBgaDefaults::FilllParameter);
     }
     oSU[0]->setChecked(true);
-    lstParameter = named<QListWidget>(this, "lstParameter");
-    grdAge = named<FlexGrid>(this, "grdAge");
-    grdAge->setCols(3);
-    grdAge->setFixedCols(0);
-    grdAge->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
-    QFont bold = grdAge->font();
-    bold.setBold(true);
-    grdAge->setFont(bold);
-    lblHost = named<QLabel>(this, "lblHost");
-    cInUse = tick(this, "cInUse", QStringLiteral("InUse"));
-    cEOD = tick(this, "cEOD", QStringLiteral("End Of Day"));
+    lstParameter = namedWidget<QListWidget>(this, "lstParameter");
+    grdAge = rangeGrid(this, "grdAge", true);
+    lblHost = namedWidget<QLabel>(this, "lblHost");
+    cInUse = namedTick(this, "cInUse", QStringLiteral("InUse"));
+    cEOD = namedTick(this, "cEOD", QStringLiteral("End Of Day"));
     cmdAmendAgeRange = namedButton(this, "cmdAmendAgeRange", QStringLiteral("Amend Age Range"));
     cmdAmendAgeRange->setEnabled(false);
-    cmbUnits = named<QComboBox>(this, "cmbUnits");
-    lblBarCode = named<QLabel>(this, "lblBarCode");
+    cmbUnits = namedWidget<QComboBox>(this, "cmbUnits");
+    lblBarCode = namedWidget<QLabel>(this, "lblBarCode");
     lblBarCode->setFrameShape(QFrame::Box);
     lblBarCode->installEventFilter(this);
-    cKnown = tick(this, "cKnown", QStringLiteral("Known to Analyser"));
-    oDelta = tick(this, "oDelta", QStringLiteral("Do Delta"));
-    tdelta = named<QLineEdit>(this, "tdelta");
-    tDP = named<QLineEdit>(this, "tDP");
+    cKnown = namedTick(this, "cKnown", QStringLiteral("Known to Analyser"));
+    oDelta = namedTick(this, "oDelta", QStringLiteral("Do Delta"));
+    tdelta = namedWidget<QLineEdit>(this, "tdelta");
+    tDP = namedWidget<QLineEdit>(this, "tDP");
     tDP->setText(QStringLiteral("1"));
-    UpDown1 = named<QSpinBox>(this, "UpDown1");
+    UpDown1 = namedWidget<QSpinBox>(this, "UpDown1");
     UpDown1->setRange(0, 4);
     UpDown1->setValue(1);
-    tPriority = named<QLineEdit>(this, "tPriority");
+    tPriority = namedWidget<QLineEdit>(this, "tPriority");
 
-    SSTab1 = named<QTabWidget>(this, "SSTab1");
+    SSTab1 = namedWidget<QTabWidget>(this, "SSTab1");
     auto* normal = new QWidget;
-    tMaleLow = named<QLineEdit>(normal, "tMaleLow");
-    tMaleHigh = named<QLineEdit>(normal, "tMaleHigh");
-    tFemaleLow = named<QLineEdit>(normal, "tFemaleLow");
-    tFemaleHigh = named<QLineEdit>(normal, "tFemaleHigh");
+    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
+    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
+    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
+    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
     auto* nl = new QFormLayout(normal);
     nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
     nl->addRow(QStringLiteral("Male Low"), tMaleLow);
@@ -105,13 +83,13 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
     fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
     const char* flagLabels[] = {"Male High", "Male Low", "Female High", "Female Low"};
     for (size_t i = 0; i < tfr.size(); ++i) {
-        tfr[i] = named<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
+        tfr[i] = namedWidget<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
         fl->addRow(QLatin1String(flagLabels[i]), tfr[i]);
     }
     SSTab1->addTab(flag, QStringLiteral("Flag Range"));
     auto* plausible = new QWidget;
-    tPlausibleLow = named<QLineEdit>(plausible, "tPlausibleLow");
-    tPlausibleHigh = named<QLineEdit>(plausible, "tPlausibleHigh");
+    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
+    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
     auto* pl = new QFormLayout(plausible);
     pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
     pl->addRow(QStringLiteral("Low"), tPlausibleLow);
@@ -211,8 +189,7 @@ BgaSample frmBgaDefaults::sample() const
 
 QString frmBgaDefaults::testName() const
 {
-    QListWidgetItem* item = lstParameter->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return pickedText(lstParameter);
 }
 
 void frmBgaDefaults::FilllParameter()
@@ -240,26 +217,10 @@ void frmBgaDefaults::FillAges()
         m_bands = BgaBands(testName(), sample());
         if (m_bands.bands.isEmpty())
             return;
-        for (int i = 0; i < m_bands.bands.size(); ++i)
-            grdAge->addItem(QStringLiteral("%1\t%2\t%3")
-                                .arg(i)
-                                .arg(dmyFromCount(m_bands.bands[i].from), dmyFromCount(m_bands.bands[i].to)));
-        FixG(grdAge);
+        listRangeBands(grdAge, m_bands.bands);
         m_selected = 0;
-        paintSelected();
+        paintRangeBand(grdAge, m_selected, true);
     });
-}
-
-void frmBgaDefaults::paintSelected()
-{
-    for (int r = 1; r < grdAge->rows(); ++r) {
-        grdAge->setRowBackColor(r, QColor());
-        grdAge->setRowForeColor(r, QColor());
-    }
-    if (m_selected < 0 || m_selected + 1 >= grdAge->rows())
-        return;
-    grdAge->setRowBackColor(m_selected + 1, colourFromStored(vbYellow));
-    grdAge->setRowForeColor(m_selected + 1, colourFromStored(vbBlue));
 }
 
 void frmBgaDefaults::FillAllDetails()
@@ -303,14 +264,7 @@ void frmBgaDefaults::FillDetails(int band, bool whole)
                 }
         }
         lblBarCode->setText(r["BarCode"].toString());
-        tMaleLow->setText(r["MaleLow"].toString());
-        tMaleHigh->setText(r["MaleHigh"].toString());
-        tFemaleLow->setText(r["FemaleLow"].toString());
-        tFemaleHigh->setText(r["FemaleHigh"].toString());
-        tfr[0]->setText(r["FlagMaleHigh"].toString());
-        tfr[1]->setText(r["FlagMaleLow"].toString());
-        tfr[2]->setText(r["FlagFemaleHigh"].toString());
-        tfr[3]->setText(r["FlagFemaleLow"].toString());
+        showBandRanges(*this, r);
         if (whole) {
             tPlausibleHigh->setText(r["PlausibleHigh"].toString());
             tPlausibleLow->setText(r["PlausibleLow"].toString());
@@ -324,19 +278,18 @@ void frmBgaDefaults::FillDetails(int band, bool whole)
 
 void frmBgaDefaults::grdAge_Click()
 {
-    if (grdAge->mouseRow() < 1 || grdAge->mouseRow() - 1 >= m_bands.bands.size())
+    const int band = clickedBand(grdAge, m_bands.bands.size());
+    if (band < 0)
         return;
-    m_selected = grdAge->mouseRow() - 1;
-    paintSelected();
+    m_selected = band;
+    paintRangeBand(grdAge, m_selected, true);
     FillDetails(m_selected, false);
 }
 
 void frmBgaDefaults::SaveNormals()
 {
-    if (m_selected < 0 || m_selected >= m_bands.bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.bands.size()))
         return;
-    }
     trap(kModule, QStringLiteral("SaveNormals"), [&] {
         SaveBgaNormals(testName(), m_bands.sampleType, m_bands.bands[m_selected],
                        {tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(), tFemaleHigh->text()});
@@ -345,14 +298,9 @@ void frmBgaDefaults::SaveNormals()
 
 void frmBgaDefaults::tfr_KeyUp(int index)
 {
-    const QString typed = tfr[size_t(index)]->text();
-    const FlagRange r = TypeFlagLimit({tfr[0]->text(), tfr[1]->text(), tfr[2]->text(), tfr[3]->text()}, index, typed);
-    tfr[0]->setText(r.maleHigh);
-    tfr[1]->setText(r.maleLow);
-    if (m_selected < 0 || m_selected >= m_bands.bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    const FlagRange r = *typeFlagLimit(tfr, index, false);
+    if (!bandSelected(m_selected, m_bands.bands.size()))
         return;
-    }
     trap(kModule, QStringLiteral("tfr_KeyUp"),
          [&] { SaveBgaFlags(testName(), m_bands.sampleType, m_bands.bands[m_selected], r); });
 }
@@ -412,8 +360,7 @@ void frmBgaDefaults::cmdAmendAgeRange_Click()
 
 void frmBgaDefaults::lblBarCode_Click()
 {
-    const auto answer = iBOXOrCancel(QStringLiteral("Scan Bar Code"), QStringLiteral("Quorvane"), lblBarCode->text());
-    lblBarCode->setText(ScannedBarCode(lblBarCode->text(), answer));
+    scanBarCode(lblBarCode);
     pendingEdit();
 }
 
@@ -429,12 +376,12 @@ bool frmBgaDefaults::eventFilter(QObject* o, QEvent* e)
 frmAddBgaCode::frmAddBgaCode(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane 6.9 - Add Blood Gas Analyte"));
-    cmbSampleType = named<QComboBox>(this, "cmbSampleType");
-    cmbUnits = named<QComboBox>(this, "cmbUnits");
-    txtCode = named<QLineEdit>(this, "txtCode");
-    txtShortName = named<QLineEdit>(this, "txtShortName");
-    txtLongName = named<QLineEdit>(this, "txtLongName");
-    grdTest = named<FlexGrid>(this, "grdTest");
+    cmbSampleType = namedWidget<QComboBox>(this, "cmbSampleType");
+    cmbUnits = namedWidget<QComboBox>(this, "cmbUnits");
+    txtCode = namedWidget<QLineEdit>(this, "txtCode");
+    txtShortName = namedWidget<QLineEdit>(this, "txtShortName");
+    txtLongName = namedWidget<QLineEdit>(this, "txtLongName");
+    grdTest = namedWidget<FlexGrid>(this, "grdTest");
     grdTest->setCols(2);
     grdTest->setFixedCols(0);
     grdTest->setFormatString(QStringLiteral("<Name                              |<Code        "));

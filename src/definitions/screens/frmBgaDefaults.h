@@ -78,7 +78,6 @@ private:
     QString testName() const;
     void FillDetails(int band, bool whole);
     void pendingEdit();
-    void paintSelected();
 
     BgaBandList m_bands;
     int m_selected = -1;

@@ -1,10 +1,8 @@
 #include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "definitions/screens/frmAges.h"
-#include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
-#include "frame/core/basDates.h"
 #include "frame/core/Format.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
@@ -32,45 +30,24 @@ namespace {
 
 const QString kModule = QStringLiteral("frmBioDefaults");
 
-template <class W>
-W* named(QWidget* parent, const QString& name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(name);
-    return w;
-}
-
-QCheckBox* tick(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = named<QCheckBox>(parent, QLatin1String(name));
-    c->setText(caption);
-    return c;
-}
-
 } // namespace
 
 frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Biochemistry Parameter Definitions"));
-    cmbAnalyser = named<QComboBox>(this, "cmbAnalyser");
-    cmbSample = named<QComboBox>(this, "cmbSample");
-    lstParameter = named<QListWidget>(this, "lstParameter");
-    grdAge = named<FlexGrid>(this, "grdAge");
-    grdAge->setCols(3);
-    grdAge->setFixedCols(0);
-    grdAge->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
-    QFont bold = grdAge->font();
-    bold.setBold(true);
-    grdAge->setFont(bold);
-    SSTab1 = named<QTabWidget>(this, "SSTab1");
+    cmbAnalyser = namedWidget<QComboBox>(this, "cmbAnalyser");
+    cmbSample = namedWidget<QComboBox>(this, "cmbSample");
+    lstParameter = namedWidget<QListWidget>(this, "lstParameter");
+    grdAge = rangeGrid(this, "grdAge", true);
+    SSTab1 = namedWidget<QTabWidget>(this, "SSTab1");
 
     auto* normal = new QWidget;
-    tMaleLow = named<QLineEdit>(normal, "tMaleLow");
-    tMaleHigh = named<QLineEdit>(normal, "tMaleHigh");
-    tFemaleLow = named<QLineEdit>(normal, "tFemaleLow");
-    tFemaleHigh = named<QLineEdit>(normal, "tFemaleHigh");
-    chkLowLess = tick(normal, "chkLowLess", QStringLiteral("Report range as \"< high\" if low range is 0.0"));
-    chkHighGreater = tick(normal, "chkHighGreater", QStringLiteral("Report range as \"> low\" if high range is 9999"));
+    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
+    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
+    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
+    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
+    chkLowLess = namedTick(normal, "chkLowLess", QStringLiteral("Report range as \"< high\" if low range is 0.0"));
+    chkHighGreater = namedTick(normal, "chkHighGreater", QStringLiteral("Report range as \"> low\" if high range is 9999"));
     auto* nl = new QFormLayout(normal);
     nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
     nl->addRow(QStringLiteral("Male Low"), tMaleLow);
@@ -86,7 +63,7 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
     const char* flagLabels[] = {"Male High", "Male Low", "Female High", "Female Low"};
     for (size_t i = 0; i < tfr.size(); ++i) {
-        tfr[i] = named<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
+        tfr[i] = namedWidget<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
         fl->addRow(QLatin1String(flagLabels[i]), tfr[i]);
     }
     SSTab1->addTab(flag, QStringLiteral("Flag Range"));
@@ -94,19 +71,19 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     auto* masks = new QWidget;
     auto* ml = new QVBoxLayout(masks);
     ml->addWidget(new QLabel(QStringLiteral("Do not print the result if the sample is :-")));
-    cH = tick(masks, "cH", QStringLiteral("Haemolysed"));
-    cS = tick(masks, "cS", QStringLiteral("Slightly Haemolysed"));
-    cL = tick(masks, "cL", QStringLiteral("Lipaemic"));
-    cO = tick(masks, "cO", QStringLiteral("Old"));
-    cG = tick(masks, "cG", QStringLiteral("Grossly Haemolysed"));
-    cJ = tick(masks, "cJ", QStringLiteral("Icteric"));
+    cH = namedTick(masks, "cH", QStringLiteral("Haemolysed"));
+    cS = namedTick(masks, "cS", QStringLiteral("Slightly Haemolysed"));
+    cL = namedTick(masks, "cL", QStringLiteral("Lipaemic"));
+    cO = namedTick(masks, "cO", QStringLiteral("Old"));
+    cG = namedTick(masks, "cG", QStringLiteral("Grossly Haemolysed"));
+    cJ = namedTick(masks, "cJ", QStringLiteral("Icteric"));
     for (QCheckBox* c : {cH, cS, cL, cO, cG, cJ})
         ml->addWidget(c);
     SSTab1->addTab(masks, QStringLiteral("Masks"));
 
     auto* plausible = new QWidget;
-    tPlausibleLow = named<QLineEdit>(plausible, "tPlausibleLow");
-    tPlausibleHigh = named<QLineEdit>(plausible, "tPlausibleHigh");
+    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
+    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
     auto* pl = new QFormLayout(plausible);
     pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
     pl->addRow(QStringLiteral("Low"), tPlausibleLow);
@@ -114,29 +91,29 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     SSTab1->addTab(plausible, QStringLiteral("Plausible"));
     SSTab1->setEnabled(false);
 
-    tPriority = named<QLineEdit>(this, "tPriority");
-    tDP = named<QLineEdit>(this, "tDP");
+    tPriority = namedWidget<QLineEdit>(this, "tPriority");
+    tDP = namedWidget<QLineEdit>(this, "tDP");
     tDP->setText(QStringLiteral("1"));
-    UpDown1 = named<QSpinBox>(this, "UpDown1");
+    UpDown1 = namedWidget<QSpinBox>(this, "UpDown1");
     UpDown1->setRange(0, 4);
     UpDown1->setValue(1);
-    oDelta = tick(this, "oDelta", QStringLiteral("Do Delta"));
-    tdelta = named<QLineEdit>(this, "tdelta");
-    cKnown = tick(this, "cKnown", QStringLiteral("Known to Analyser"));
-    oRM = tick(this, "oRM", QStringLiteral("Include in Running Mean"));
-    txtCheckTime = named<QLineEdit>(this, "txtCheckTime");
+    oDelta = namedTick(this, "oDelta", QStringLiteral("Do Delta"));
+    tdelta = namedWidget<QLineEdit>(this, "tdelta");
+    cKnown = namedTick(this, "cKnown", QStringLiteral("Known to Analyser"));
+    oRM = namedTick(this, "oRM", QStringLiteral("Include in Running Mean"));
+    txtCheckTime = namedWidget<QLineEdit>(this, "txtCheckTime");
     txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
-    cmbUnits = named<QComboBox>(this, "cmbUnits");
-    lblBarCode = named<QLabel>(this, "lblBarCode");
+    cmbUnits = namedWidget<QComboBox>(this, "cmbUnits");
+    lblBarCode = namedWidget<QLabel>(this, "lblBarCode");
     lblBarCode->setFrameShape(QFrame::Box);
     lblBarCode->installEventFilter(this);
-    lblHost = named<QLabel>(this, "lblHost");
-    cInUse = tick(this, "cInUse", QStringLiteral("InUse"));
-    cEOD = tick(this, "cEOD", QStringLiteral("End Of Day"));
-    chkPrintable = tick(this, "chkPrintable", QStringLiteral("Printable"));
-    fraImmulite = named<QGroupBox>(this, "fraImmulite");
+    lblHost = namedWidget<QLabel>(this, "lblHost");
+    cInUse = namedTick(this, "cInUse", QStringLiteral("InUse"));
+    cEOD = namedTick(this, "cEOD", QStringLiteral("End Of Day"));
+    chkPrintable = namedTick(this, "chkPrintable", QStringLiteral("Printable"));
+    fraImmulite = namedWidget<QGroupBox>(this, "fraImmulite");
     fraImmulite->setTitle(QStringLiteral("Immulite Code"));
-    tImmuliteCode = named<QLineEdit>(fraImmulite, "tImmuliteCode");
+    tImmuliteCode = namedWidget<QLineEdit>(fraImmulite, "tImmuliteCode");
     (new QHBoxLayout(fraImmulite))->addWidget(tImmuliteCode);
     fraImmulite->hide();
     cmdUpdate = namedButton(this, "cmdUpdate", QStringLiteral("Update"));
@@ -245,8 +222,7 @@ void frmBioDefaults::Form_Activate()
 BioTestKey frmBioDefaults::key() const
 {
     BioTestKey k;
-    if (QListWidgetItem* item = lstParameter->currentItem(); item && item->isSelected())
-        k.longName = item->text();
+    k.longName = pickedText(lstParameter);
     k.sampleType = ListCodeFor(QStringLiteral("ST"), cmbSample->currentText());
     return k;
 }
@@ -287,26 +263,10 @@ void frmBioDefaults::FillAges()
         m_selected = -1;
         if (m_bands.isEmpty())
             return;
-        for (int i = 0; i < m_bands.size(); ++i)
-            grdAge->addItem(QStringLiteral("%1\t%2\t%3")
-                                .arg(i)
-                                .arg(dmyFromCount(m_bands[i].from), dmyFromCount(m_bands[i].to)));
-        FixG(grdAge);
+        listRangeBands(grdAge, m_bands);
         m_selected = 0;
-        paintSelected();
+        paintRangeBand(grdAge, m_selected, false);
     });
-}
-
-void frmBioDefaults::paintSelected()
-{
-    for (int r = 1; r < grdAge->rows(); ++r) {
-        grdAge->setCellBackColor(r, 0, QColor());
-        grdAge->setCellForeColor(r, 0, QColor());
-    }
-    if (m_selected < 0 || m_selected + 1 >= grdAge->rows())
-        return;
-    grdAge->setCellBackColor(m_selected + 1, 0, colourFromStored(vbYellow));
-    grdAge->setCellForeColor(m_selected + 1, 0, colourFromStored(vbBlue));
 }
 
 void frmBioDefaults::FillAllDetails()
@@ -335,14 +295,7 @@ void frmBioDefaults::FillDetails(int band, bool whole)
         const db::Row& r = *row;
         m_filling = true;
         auto text = [&](QLineEdit* e, const char* column) { e->setText(r[column].toString()); };
-        text(tMaleLow, "MaleLow");
-        text(tMaleHigh, "MaleHigh");
-        text(tFemaleLow, "FemaleLow");
-        text(tFemaleHigh, "FemaleHigh");
-        text(tfr[0], "FlagMaleHigh");
-        text(tfr[1], "FlagMaleLow");
-        text(tfr[2], "FlagFemaleHigh");
-        text(tfr[3], "FlagFemaleLow");
+        showBandRanges(*this, r);
         text(tPriority, "PrintPriority");
         text(tDP, "DP");
         UpDown1->setValue(qBound(0, r["DP"].toInt(), 4));
@@ -378,19 +331,18 @@ void frmBioDefaults::FillDetails(int band, bool whole)
 
 void frmBioDefaults::grdAge_Click()
 {
-    if (grdAge->mouseRow() < 1 || grdAge->mouseRow() - 1 >= m_bands.size())
+    const int band = clickedBand(grdAge, m_bands.size());
+    if (band < 0)
         return;
-    m_selected = grdAge->mouseRow() - 1;
-    paintSelected();
+    m_selected = band;
+    paintRangeBand(grdAge, m_selected, false);
     FillDetails(m_selected, false);
 }
 
 void frmBioDefaults::SaveNormals()
 {
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     trap(kModule, QStringLiteral("SaveNormals"), [&] {
         SaveBioNormals(key(), m_bands[m_selected], tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(),
                        tFemaleHigh->text());
@@ -399,19 +351,12 @@ void frmBioDefaults::SaveNormals()
 
 void frmBioDefaults::tfr_KeyUp(int index)
 {
-    const QString typed = tfr[size_t(index)]->text();
-    if (!typed.isEmpty() && !IsNumeric(typed)) {
-        iMsg(WrongInputMessage);
+    const auto r = typeFlagLimit(tfr, index, true);
+    if (!r)
         return;
-    }
-    const FlagRange r = TypeFlagLimit({tfr[0]->text(), tfr[1]->text(), tfr[2]->text(), tfr[3]->text()}, index, typed);
-    tfr[0]->setText(r.maleHigh);
-    tfr[1]->setText(r.maleLow);
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(SelectAgeRangeMessage, vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
-    trap(kModule, QStringLiteral("tfr_KeyUp"), [&] { SaveBioFlags(key(), m_bands[m_selected], r); });
+    trap(kModule, QStringLiteral("tfr_KeyUp"), [&] { SaveBioFlags(key(), m_bands[m_selected], *r); });
 }
 
 void frmBioDefaults::SavePlausible(bool high)
@@ -444,24 +389,7 @@ void frmBioDefaults::pendingEdit()
 void frmBioDefaults::cmdUpdate_Click()
 {
     trap(kModule, QStringLiteral("SaveCommonDetails"), [&] {
-        BioCommonDetails d;
-        d.h = cH->isChecked();
-        d.s = cS->isChecked();
-        d.l = cL->isChecked();
-        d.o = cO->isChecked();
-        d.g = cG->isChecked();
-        d.j = cJ->isChecked();
-        d.known = cKnown->isChecked();
-        d.priority = tPriority->text();
-        d.dp = tDP->text();
-        d.deltaLimit = tdelta->text();
-        d.doDelta = oDelta->isChecked();
-        d.units = cmbUnits->currentText();
-        d.barCode = lblBarCode->text();
-        d.checkTime = txtCheckTime->text();
-        d.showLessThan = chkLowLess->isChecked();
-        d.showMoreThan = chkHighGreater->isChecked();
-        SaveBioCommonDetails(key(), d);
+        SaveBioCommonDetails(key(), shownCommonDetails(*this, cmbUnits->currentText()));
         cmdUpdate->setEnabled(false);
         lstParameter->setEnabled(true);
     });
@@ -485,8 +413,7 @@ void frmBioDefaults::cmdAmendAgeRange_Click()
 
 void frmBioDefaults::lblBarCode_Click()
 {
-    const auto answer = iBOXOrCancel(QStringLiteral("Scan Bar Code"), QStringLiteral("Quorvane"), lblBarCode->text());
-    lblBarCode->setText(ScannedBarCode(lblBarCode->text(), answer));
+    scanBarCode(lblBarCode);
     pendingEdit();
 }
 

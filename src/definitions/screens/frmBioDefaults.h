@@ -93,7 +93,6 @@ private:
     void FillAllDetails();
     void FillDetails(int band, bool whole);
     void pendingEdit();
-    void paintSelected();
 
     AgeBands m_bands;
     int m_selected = -1;

@@ -41,15 +41,6 @@ SourceListScreen::Design clinicianDesign()
     return d;
 }
 
-QLineEdit* namedBox(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        b->setMaxLength(maxLength);
-    return b;
-}
-
 } // namespace
 
 frmClinicians::frmClinicians(QWidget* parent) : SourceListScreen(QStringLiteral("frmClinicians"), clinicianDesign(), parent)
@@ -154,16 +145,10 @@ void frmClinicians::saveRows(const QString& hospitalCode, const QList<SourceRow>
 void frmClinicians::cmdAdd_Click()
 {
     trap(module(), QStringLiteral("cmdAdd_Click"), [&] {
-        const QString code = txtCode->text().trimmed().toUpper();
-        txtCode->setText(code);
-        if (code.isEmpty()) {
-            iMsg(QStringLiteral("Enter Code."), vbCritical);
+        const QString code =
+            checkedNewCode(txtCode, QStringLiteral("Enter Code."), QStringLiteral("Code Length muxt be 3 Chars."));
+        if (code.isEmpty())
             return;
-        }
-        if (code.size() != 3) {
-            iMsg(QStringLiteral("Code Length muxt be 3 Chars."), vbCritical);
-            return;
-        }
         txtSurName->setText(txtSurName->text().trimmed());
         if (txtSurName->text().isEmpty()) {
             iMsg(QStringLiteral("Enter Clinicians Surname."), vbCritical);

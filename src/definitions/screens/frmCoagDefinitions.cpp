@@ -2,10 +2,8 @@
 #include "definitions/screens/DefinitionControls.h"
 #include "definitions/screens/frmAges.h"
 #include "definitions/screens/frmLists.h"
-#include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
-#include "frame/core/basDates.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -31,20 +29,6 @@ namespace {
 
 const QString kModule = QStringLiteral("frmCoagDefinitions");
 
-QLineEdit* box(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
-QCheckBox* tick(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
 QStringList unitTexts()
 {
     QStringList out;
@@ -60,11 +44,7 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - Coagulation Definitions"));
     lstParameter = new QListWidget(this);
     lstParameter->setObjectName(QStringLiteral("lstParameter"));
-    grdAge = new FlexGrid(this);
-    grdAge->setObjectName(QStringLiteral("grdAge"));
-    grdAge->setCols(3);
-    grdAge->setFixedCols(0);
-    grdAge->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
+    grdAge = rangeGrid(this, "grdAge", false);
     cmdAmendAgeRange = namedButton(this, "cmdAmendAgeRange", QStringLiteral("Amend Age Range"));
     auto* ages = new QGroupBox(QStringLiteral("Age Ranges"), this);
     auto* al = new QVBoxLayout(ages);
@@ -72,8 +52,8 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     al->addWidget(cmdAmendAgeRange);
 
     auto* specifics = new QGroupBox(QStringLiteral("Specifics (Applies to all age ranges)"), this);
-    tCode = box(specifics, "tCode");
-    tTestName = box(specifics, "tTestName");
+    tCode = namedWidget<QLineEdit>(specifics, "tCode");
+    tTestName = namedWidget<QLineEdit>(specifics, "tTestName");
     tTestName->setReadOnly(true);
     cmbUnits = new QComboBox(specifics);
     cmbUnits->setObjectName(QStringLiteral("cmbUnits"));
@@ -82,15 +62,15 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     lDP->setFrameShape(QFrame::Box);
     lDP->setText(QStringLiteral("0"));
     lDP->installEventFilter(this);
-    lblPrint = box(specifics, "lblPrint");
+    lblPrint = namedWidget<QLineEdit>(specifics, "lblPrint");
     upPP = new QSpinBox(specifics);
     upPP->setObjectName(QStringLiteral("upPP"));
     upPP->setRange(0, 9999);
     lblBarCode = namedLabel(specifics, "lblBarCode");
     lblBarCode->setFrameShape(QFrame::Box);
     lblBarCode->installEventFilter(this);
-    cPrintable = tick(specifics, "cPrintable", QStringLiteral("Printable"));
-    chkInuse = tick(specifics, "chkInuse", QStringLiteral("In Use"));
+    cPrintable = namedTick(specifics, "cPrintable", QStringLiteral("Printable"));
+    chkInuse = namedTick(specifics, "chkInuse", QStringLiteral("In Use"));
     auto* sl = new QFormLayout(specifics);
     sl->addRow(QStringLiteral("Code"), tCode);
     sl->addRow(QStringLiteral("Test Name"), tTestName);
@@ -107,10 +87,10 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     auto* normal = new QWidget;
-    tMaleLow = box(normal, "tMaleLow");
-    tMaleHigh = box(normal, "tMaleHigh");
-    tFemaleLow = box(normal, "tFemaleLow");
-    tFemaleHigh = box(normal, "tFemaleHigh");
+    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
+    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
+    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
+    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
     auto* nl = new QFormLayout(normal);
     nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
     nl->addRow(QStringLiteral("Male Low"), tMaleLow);
@@ -119,10 +99,10 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
     SSTab1->addTab(normal, QStringLiteral("Normal Range"));
     auto* flag = new QWidget;
-    tFlagMaleLow = box(flag, "tFlagMaleLow");
-    tFlagMaleHigh = box(flag, "tFlagMaleHigh");
-    tFlagFemaleLow = box(flag, "tFlagFemaleLow");
-    tFlagFemaleHigh = box(flag, "tFlagFemaleHigh");
+    tFlagMaleLow = namedWidget<QLineEdit>(flag, "tFlagMaleLow");
+    tFlagMaleHigh = namedWidget<QLineEdit>(flag, "tFlagMaleHigh");
+    tFlagFemaleLow = namedWidget<QLineEdit>(flag, "tFlagFemaleLow");
+    tFlagFemaleHigh = namedWidget<QLineEdit>(flag, "tFlagFemaleHigh");
     auto* fl = new QFormLayout(flag);
     fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
     fl->addRow(QStringLiteral("Male Low"), tFlagMaleLow);
@@ -131,17 +111,17 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     fl->addRow(QStringLiteral("Female High"), tFlagFemaleHigh);
     SSTab1->addTab(flag, QStringLiteral("Flag Range"));
     auto* plausible = new QWidget;
-    tPlausibleLow = box(plausible, "tPlausibleLow");
-    tPlausibleHigh = box(plausible, "tPlausibleHigh");
+    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
+    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
     auto* pl = new QFormLayout(plausible);
     pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
     pl->addRow(QStringLiteral("Low"), tPlausibleLow);
     pl->addRow(QStringLiteral("High"), tPlausibleHigh);
     SSTab1->addTab(plausible, QStringLiteral("Plausible"));
     auto* delta = new QWidget;
-    oDelta = tick(delta, "oDelta", QStringLiteral("Enabled"));
-    tdelta = box(delta, "tdelta");
-    txtCheckTime = box(delta, "txtCheckTime");
+    oDelta = namedTick(delta, "oDelta", QStringLiteral("Enabled"));
+    tdelta = namedWidget<QLineEdit>(delta, "tdelta");
+    txtCheckTime = namedWidget<QLineEdit>(delta, "txtCheckTime");
     txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
     auto* dl = new QFormLayout(delta);
     dl->addRow(oDelta);
@@ -205,8 +185,7 @@ void frmCoagDefinitions::Form_Activate()
 
 QString frmCoagDefinitions::testName() const
 {
-    QListWidgetItem* item = lstParameter->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return pickedText(lstParameter);
 }
 
 void frmCoagDefinitions::FillParameters()
@@ -225,34 +204,17 @@ void frmCoagDefinitions::FillAges()
         ClearFGrid(grdAge);
         m_selected = -1;
         m_bands = CoagBands(testName());
-        for (int i = 0; i < m_bands.size(); ++i)
-            grdAge->addItem(
-                QStringLiteral("%1\t%2\t%3").arg(i).arg(dmyFromCount(m_bands[i].from), dmyFromCount(m_bands[i].to)));
-        FixG(grdAge);
+        listRangeBands(grdAge, m_bands);
         if (!m_bands.isEmpty())
             m_selected = 0;
-        paintSelected();
+        paintRangeBand(grdAge, m_selected, true);
     });
-}
-
-void frmCoagDefinitions::paintSelected()
-{
-    for (int r = 1; r < grdAge->rows(); ++r) {
-        grdAge->setRowBackColor(r, QColor());
-        grdAge->setRowForeColor(r, QColor());
-    }
-    if (m_selected < 0 || m_selected + 1 >= grdAge->rows())
-        return;
-    grdAge->setRowBackColor(m_selected + 1, colourFromStored(vbYellow));
-    grdAge->setRowForeColor(m_selected + 1, colourFromStored(vbBlue));
 }
 
 void frmCoagDefinitions::FillDetails()
 {
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(QStringLiteral("SELECT Age Range"), vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     m_filling = true;
     trap(kModule, QStringLiteral("FillDetails"), [&] {
         for (QLineEdit* e : {tCode, tTestName, tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tFlagMaleLow, tFlagMaleHigh,
@@ -296,10 +258,11 @@ void frmCoagDefinitions::FillDetails()
 
 void frmCoagDefinitions::grdAge_Click()
 {
-    if (grdAge->mouseRow() < 1 || grdAge->mouseRow() - 1 >= m_bands.size())
+    const int band = clickedBand(grdAge, m_bands.size());
+    if (band < 0)
         return;
-    m_selected = grdAge->mouseRow() - 1;
-    paintSelected();
+    m_selected = band;
+    paintRangeBand(grdAge, m_selected, true);
     FillDetails();
 }
 
@@ -382,9 +345,9 @@ frmAddCoagTest::frmAddCoagTest(QWidget* parent) : Screen(parent)
     cmbUnits->setObjectName(QStringLiteral("cmbUnits"));
     cmbUnits->setEditable(true);
     cmbUnits->setEditText(QStringLiteral("cunits"));
-    txtCode = box(this, "txtCode");
-    txtTestName = box(this, "txtTestName");
-    txtAnalyser = box(this, "txtAnalyser");
+    txtCode = namedWidget<QLineEdit>(this, "txtCode");
+    txtTestName = namedWidget<QLineEdit>(this, "txtTestName");
+    txtAnalyser = namedWidget<QLineEdit>(this, "txtAnalyser");
     cmdAddUnit = namedButton(this, "cmdAddUnit", QStringLiteral("Add New Unit"));
     grdCoag = new FlexGrid(this);
     grdCoag->setObjectName(QStringLiteral("grdCoag"));

@@ -70,7 +70,6 @@ protected:
 
 private:
     QString testName() const;
-    void paintSelected();
 
     AgeBands m_bands;
     int m_selected = -1;

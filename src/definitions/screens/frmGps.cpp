@@ -53,15 +53,6 @@ SourceListScreen::Design gpDesign()
     return d;
 }
 
-QLineEdit* namedBox(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        b->setMaxLength(maxLength);
-    return b;
-}
-
 } // namespace
 
 frmGps::frmGps(QWidget* parent) : SourceListScreen(QStringLiteral("frmGps"), gpDesign(), parent)
@@ -194,16 +185,10 @@ void frmGps::saveRows(const QString& hospitalCode, const QList<SourceRow>& rows,
 void frmGps::cmdAdd_Click()
 {
     trap(module(), QStringLiteral("cmdAdd_Click"), [&] {
-        const QString code = txtCode->text().trimmed().toUpper();
-        txtCode->setText(code);
-        if (code.isEmpty()) {
-            iMsg(QStringLiteral("Enter Code"), vbCritical);
+        const QString code =
+            checkedNewCode(txtCode, QStringLiteral("Enter Code"), QStringLiteral("Code Length must be 3 Chars."));
+        if (code.isEmpty())
             return;
-        }
-        if (code.size() != 3) {
-            iMsg(QStringLiteral("Code Length must be 3 Chars."), vbCritical);
-            return;
-        }
         if (txtSurName->text().trimmed().isEmpty()) {
             iMsg(QStringLiteral("Enter Surname"), vbCritical);
             return;

@@ -1,9 +1,7 @@
 #include "definitions/screens/frmHaemDefinitions.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "definitions/screens/frmAges.h"
-#include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
-#include "frame/core/basDates.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
@@ -26,13 +24,6 @@ namespace {
 
 const QString kModule = QStringLiteral("frmHaemDefinitions");
 
-QLineEdit* box(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    return e;
-}
-
 } // namespace
 
 frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
@@ -40,11 +31,7 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - Haematology Definitions"));
     lstParameter = new QListWidget(this);
     lstParameter->setObjectName(QStringLiteral("lstParameter"));
-    g = new FlexGrid(this);
-    g->setObjectName(QStringLiteral("g"));
-    g->setCols(3);
-    g->setFixedCols(0);
-    g->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
+    g = rangeGrid(this, "g", false);
     bAmendAgeRange = namedButton(this, "bAmendAgeRange", QStringLiteral("Amend Age Range"));
     auto* ages = new QGroupBox(QStringLiteral("Age Ranges"), this);
     auto* al = new QVBoxLayout(ages);
@@ -52,7 +39,7 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
     al->addWidget(bAmendAgeRange);
 
     auto* specifics = new QGroupBox(QStringLiteral("Specifics (Applies to all age ranges)"), this);
-    tTestName = box(specifics, "tTestName");
+    tTestName = namedWidget<QLineEdit>(specifics, "tTestName");
     tTestName->setReadOnly(true);
     lDP = namedLabel(specifics, "lDP");
     lDP->setFrameShape(QFrame::Box);
@@ -68,10 +55,10 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     auto* normal = new QWidget;
-    tMaleLow = box(normal, "tMaleLow");
-    tMaleHigh = box(normal, "tMaleHigh");
-    tFemaleLow = box(normal, "tFemaleLow");
-    tFemaleHigh = box(normal, "tFemaleHigh");
+    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
+    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
+    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
+    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
     auto* nl = new QFormLayout(normal);
     nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
     nl->addRow(QStringLiteral("Male Low"), tMaleLow);
@@ -82,8 +69,8 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
     // Haematology keeps no flag ranges: its flags come from the normal range.
     SSTab1->addTab(new QWidget, QStringLiteral("Flag Range"));
     auto* plausible = new QWidget;
-    tPlausibleLow = box(plausible, "tPlausibleLow");
-    tPlausibleHigh = box(plausible, "tPlausibleHigh");
+    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
+    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
     auto* pl = new QFormLayout(plausible);
     pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
     pl->addRow(QStringLiteral("Low"), tPlausibleLow);
@@ -92,8 +79,8 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
     auto* delta = new QWidget;
     oDelta = new QCheckBox(QStringLiteral("Enabled"), delta);
     oDelta->setObjectName(QStringLiteral("oDelta"));
-    tdelta = box(delta, "tdelta");
-    txtCheckTime = box(delta, "txtCheckTime");
+    tdelta = namedWidget<QLineEdit>(delta, "tdelta");
+    txtCheckTime = namedWidget<QLineEdit>(delta, "txtCheckTime");
     txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
     auto* dl = new QFormLayout(delta);
     dl->addRow(oDelta);
@@ -138,8 +125,7 @@ void frmHaemDefinitions::Form_Activate()
 
 QString frmHaemDefinitions::analyte() const
 {
-    QListWidgetItem* item = lstParameter->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    return pickedText(lstParameter);
 }
 
 void frmHaemDefinitions::FillParameters()
@@ -158,33 +144,17 @@ void frmHaemDefinitions::FillAges()
         ClearFGrid(g);
         m_selected = -1;
         m_bands = HaemBands(analyte());
-        for (int i = 0; i < m_bands.size(); ++i)
-            g->addItem(QStringLiteral("%1\t%2\t%3").arg(i).arg(dmyFromCount(m_bands[i].from), dmyFromCount(m_bands[i].to)));
-        FixG(g);
+        listRangeBands(g, m_bands);
         if (!m_bands.isEmpty())
             m_selected = 0;
-        paintSelected();
+        paintRangeBand(g, m_selected, true);
     });
-}
-
-void frmHaemDefinitions::paintSelected()
-{
-    for (int r = 1; r < g->rows(); ++r) {
-        g->setRowBackColor(r, QColor());
-        g->setRowForeColor(r, QColor());
-    }
-    if (m_selected < 0 || m_selected + 1 >= g->rows())
-        return;
-    g->setRowBackColor(m_selected + 1, colourFromStored(vbYellow));
-    g->setRowForeColor(m_selected + 1, colourFromStored(vbBlue));
 }
 
 void frmHaemDefinitions::FillDetails()
 {
-    if (m_selected < 0 || m_selected >= m_bands.size()) {
-        iMsg(QStringLiteral("SELECT Age Range"), vbOKOnly + vbCritical);
+    if (!bandSelected(m_selected, m_bands.size()))
         return;
-    }
     m_filling = true;
     trap(kModule, QStringLiteral("FillDetails"), [&] {
         for (QLineEdit* e : {tTestName, tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta,
@@ -215,10 +185,11 @@ void frmHaemDefinitions::FillDetails()
 
 void frmHaemDefinitions::g_Click()
 {
-    if (g->mouseRow() < 1 || g->mouseRow() - 1 >= m_bands.size())
+    const int band = clickedBand(g, m_bands.size());
+    if (band < 0)
         return;
-    m_selected = g->mouseRow() - 1;
-    paintSelected();
+    m_selected = band;
+    paintRangeBand(g, m_selected, true);
     FillDetails();
 }
 

@@ -56,7 +56,6 @@ protected:
 
 private:
     QString analyte() const;
-    void paintSelected();
 
     AgeBands m_bands;
     int m_selected = -1;

@@ -45,15 +45,6 @@ SourceListScreen::Design wardDesign()
     return d;
 }
 
-QLineEdit* namedBox(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    if (maxLength > 0)
-        b->setMaxLength(maxLength);
-    return b;
-}
-
 } // namespace
 
 frmWardList::frmWardList(QWidget* parent) : SourceListScreen(QStringLiteral("frmWardList"), wardDesign(), parent)
@@ -132,16 +123,10 @@ void frmWardList::saveRows(const QString& hospitalCode, const QList<SourceRow>& 
 void frmWardList::cmdAdd_Click()
 {
     trap(module(), QStringLiteral("cmdAdd_Click"), [&] {
-        const QString code = txtCode->text().trimmed().toUpper();
-        txtCode->setText(code);
-        if (code.isEmpty()) {
-            iMsg(QStringLiteral("Enter Code."), vbCritical);
+        const QString code =
+            checkedNewCode(txtCode, QStringLiteral("Enter Code."), QStringLiteral("Code Length Must be 3 Chars."));
+        if (code.isEmpty())
             return;
-        }
-        if (code.size() != 3) {
-            iMsg(QStringLiteral("Code Length Must be 3 Chars."), vbCritical);
-            return;
-        }
         txtWard->setText(txtWard->text().trimmed());
         if (txtWard->text().isEmpty()) {
             iMsg(QStringLiteral("Enter Ward."), vbCritical);

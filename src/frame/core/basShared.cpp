@@ -126,6 +126,13 @@ QString AddressOfGP(const QString& GPName)
     return address;
 }
 
+QString AddressWardGPLine(const QString& Addr0, const QString& Addr1, const QString& Ward, const QString& GP,
+                          const QString& Clinician)
+{
+    return Addr0.trimmed() + QLatin1Char(' ') + Addr1.trimmed() + QStringLiteral(" : ") + Ward +
+           QStringLiteral(" : ") + GP + QLatin1Char(':') + AddressOfGP(GP) + QLatin1Char(' ') + Clinician;
+}
+
 QString IsFaxable(const QString& Table, const QString& Name)
 {
     QString fax;

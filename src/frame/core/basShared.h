@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 // Questions every screen asks of the reference tables, each user's recently
 // used samples, the writes and checks on a sample's rows that several
 // departments share, and the single-user locks of the microbiology batch-entry
@@ -44,6 +45,10 @@ QString QueryKnown(const QString& Kind, const QString& Typed, const QString& Hos
 // The first address line of the in-use GP of that name; "" at once for a blank
 // name or "GP" (any case), and when there is none.
 QString AddressOfGP(const QString& GPName);
+// The line under a sample screen's patient: "<address 0> <address 1> : <ward> :
+// <GP>:<GP's address> <clinician>" (the address lines trimmed).
+QString AddressWardGPLine(const QString& Addr0, const QString& Addr1, const QString& Ward, const QString& GP,
+                          const QString& Clinician);
 // The fax number of the ward or GP (Table "Wards" or "GPs") of that name; ""
 // when it has none.
 QString IsFaxable(const QString& Table, const QString& Name);
@@ -112,6 +117,10 @@ bool IsHaemResultAmended(qint64 SampleID, const QString& Column, int site = 0);
 // department ("Bio", "Imm", "End", "Bga", "Coag"). Shown plays no part.
 bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& Code, const QString& Shown,
                      int site = 0);
+// The same for many samples at once, in one statement: the amended tests of the
+// samples as pairs of sample and code (the code case-folded); empty while the
+// option is off.
+QSet<QPair<qint64, QString>> AmendedResults(const QString& Department, const QList<qint64>& SampleIDs, int site = 0);
 // With option GetLatestRunDate a number other than 0: the latest run time of
 // the sample's results of the department ("" when none); otherwise RunTime.
 QString GetLatestRunDateTime(const QString& Department, const QString& SampleID, const QString& RunTime);

@@ -186,6 +186,33 @@ bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& 
     return amended;
 }
 
+QSet<QPair<qint64, QString>> AmendedResults(const QString& Department, const QList<qint64>& SampleIDs, int site)
+{
+    QSet<QPair<qint64, QString>> amended;
+    trap(Module, QStringLiteral("AmendedResults"), [&] {
+        if (SampleIDs.isEmpty() || !amendedTestEnabled())
+            return;
+        const db::schema::Table& t = resultTable(Department);
+        if (!t.audited)
+            fail(QStringLiteral("%1 keeps no audit copies").arg(t.name));
+        const db::Dialect& d = db::Cnxn(site).dialect();
+        db::Params params;
+        QStringList marks;
+        for (qint64 id : SampleIDs) {
+            params << id;
+            marks << QStringLiteral("?");
+        }
+        const QString sql =
+            QStringLiteral("SELECT DISTINCT a.SampleID, a.Code FROM %1Audit a JOIN %1 r ON r.SampleID = a.SampleID "
+                           "AND r.Code = a.Code WHERE a.SampleID IN (%4) AND %2 <> %3")
+                .arg(t.name, comparable(d, QStringLiteral("a.Result")), comparable(d, QStringLiteral("r.Result")),
+                     marks.join(QStringLiteral(", ")));
+        for (const db::Row& r : db::rows(site, sql, params))
+            amended.insert({r[0].toLongLong(), r[1].toString().trimmed().toCaseFolded()});
+    });
+    return amended;
+}
+
 QString GetLatestRunDateTime(const QString& Department, const QString& SampleID, const QString& RunTime)
 {
     QString shown = RunTime;

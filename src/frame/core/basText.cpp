@@ -93,6 +93,18 @@ QString SurName(const QString& name)
     return p < 0 ? n : n.left(p);
 }
 
+QString NextSex(const QString& sex)
+{
+    const QString s = sex.trimmed();
+    if (s.isEmpty())
+        return QStringLiteral("Male");
+    if (s == QLatin1String("Male"))
+        return QStringLiteral("Female");
+    if (s == QLatin1String("Female"))
+        return QString();
+    return sex;
+}
+
 QString ForeName(const QString& name)
 {
     const QString n = trimBlanks(name);

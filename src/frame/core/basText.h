@@ -33,6 +33,9 @@ QString ParseForeName(const QString& name);
 QString SurName(const QString& name);
 // The trimmed text after the first blank of the trimmed name ("" without one).
 QString ForeName(const QString& name);
+// The sex a click on the sex box gives: blank -> "Male" -> "Female" -> blank
+// (the text trimmed); any other text stays as it is.
+QString NextSex(const QString& sex);
 
 // A condition on PatName for the patient search, with its bound values.
 struct SqlCondition {

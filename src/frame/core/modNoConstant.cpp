@@ -257,8 +257,41 @@ void ConnectToDatabase()
     }
 }
 
+namespace {
+db::Connection& transfusionConnection()
+{
+    static db::Connection c;
+    return c;
+}
+} // namespace
+
+db::Connection& CnxnBB()
+{
+    db::Connection& c = transfusionConnection();
+    if (c.isOpen())
+        return c;
+    const QString text = TransfusionConnect[0].trimmed();
+    if (text.isEmpty())
+        fail(QStringLiteral("No transfusion database is configured"));
+    db::SiteConfig config;
+    QString error;
+    if (!ParseConnect(text, config, &error))
+        fail(QStringLiteral("The transfusion database cannot be reached: %1").arg(error));
+    if (config.engine == db::Engine::SQLite && !QFileInfo::exists(config.path))
+        fail(QStringLiteral("The transfusion database cannot be reached: %1").arg(config.describe()));
+    if (!c.open(config))
+        fail(QStringLiteral("The transfusion database cannot be reached: %1").arg(config.describe()));
+    return c;
+}
+
+void CloseCnxnBB()
+{
+    transfusionConnection().close();
+}
+
 void CloseConnections()
 {
+    CloseCnxnBB();
     for (int i = 0; i <= MaxHospIndex && i < db::MaxSites; ++i)
         db::Cnxn(i).close();
 }

@@ -12,8 +12,18 @@
 
 namespace qv {
 
-// The transfusion connection texts of the sites: composed, never opened.
+// The transfusion connection texts of the sites.
 inline std::array<QString, 3> TransfusionConnect;
+}
+namespace db {
+class Connection;
+}
+namespace qv {
+// The working site's transfusion database (another program's), opened from
+// TransfusionConnect[0] on first use and closed with the site connections.
+// Raises qv::Error when none is configured or it cannot be opened.
+db::Connection& CnxnBB();
+void CloseCnxnBB();
 // The first item of the main window's hidden site switch: the working site's
 // name and connection text as the configuration file gives them.
 inline QString SiteSwitchCaption;
@@ -24,7 +34,7 @@ inline QString SiteSwitchConnect;
 // logged, and the sites after it are still tried.
 void ConnectToDatabase();
 
-// Closes Cnxn(0) to Cnxn(MaxHospIndex).
+// Closes Cnxn(0) to Cnxn(MaxHospIndex) and the transfusion connection.
 void CloseConnections();
 
 // Site `Index` ("" for site 0, "1", "2") from the configuration file: returns

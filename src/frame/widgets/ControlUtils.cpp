@@ -2,10 +2,12 @@
 #include "frame/widgets/Beep.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
 #include "frame/widgets/FlexGrid.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,6 +89,41 @@ int widestEntry(QComboBox* cbo, const QFont& font)
     return w;
 }
 } // namespace
+
+QDateEdit* DatePickerBox(const QString& name)
+{
+    auto* d = new QDateEdit;
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+QLineEdit* TimeBox(const QString& name)
+{
+    auto* t = new QLineEdit;
+    t->setObjectName(name);
+    t->setInputMask(QStringLiteral("99:99;_"));
+    t->setMaximumWidth(60);
+    return t;
+}
+
+void EmptyTimeBox(QLineEdit* box)
+{
+    const QString mask = box->inputMask();
+    box->setInputMask(QString());
+    box->clear();
+    box->setInputMask(mask);
+}
+
+void ShowTimeInBox(QLineEdit* box, const QDateTime& when)
+{
+    const QString t = Format(when.time(), QStringLiteral("hh:mm"));
+    if (t == QLatin1String("00:00"))
+        EmptyTimeBox(box);
+    else
+        box->setText(t);
+}
 
 bool SetComboDropWidth(QComboBox* cbo)
 {

@@ -3,10 +3,12 @@
 // the program icon, tool tips switched off, a blinking label, combo and list
 // box sizes, type-ahead in combo boxes, values cycled by clicks and the key
 // filter of the text boxes.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +30,15 @@ void SetFormStyle(QWidget* screen);
 void SetToolTip(bool show, QWidget* screen);
 // Blinks the label five times (0.1 s on, 0.1 s off); it ends hidden.
 void FlashNoPrevious(QLabel* label);
+
+// The date and time boxes of the sample screens, named: a date picker with a
+// calendar, shown as dd/MM/yyyy, and a time box typed as 99:99.
+QDateEdit* DatePickerBox(const QString& name);
+QLineEdit* TimeBox(const QString& name);
+// Empties a time box, its mask kept.
+void EmptyTimeBox(QLineEdit* box);
+// The time of day as hh:mm in the box; midnight (no time kept) empties it.
+void ShowTimeInBox(QLineEdit* box, const QDateTime& when);
 
 // Drop-down width: the widest entry in the parent screen's font, plus 30
 // pixels. True when a width was set.

@@ -46,6 +46,34 @@ public:
     virtual void patientDetailsCopied() {}
 };
 
+// The controls of a screen that has every one of them under the names above;
+// a screen that lacks one, or names it otherwise, fills the struct itself.
+template <class Form>
+PatientControls PatientControlsOf(Form& f)
+{
+    PatientControls c;
+    c.txtChart = f.txtChart;
+    c.txtName = f.txtName;
+    c.txtSex = f.txtSex;
+    c.txtDoB = f.txtDoB;
+    c.txtAge = f.txtAge;
+    c.cmbWard = f.cmbWard;
+    c.cmbClinician = f.cmbClinician;
+    c.cmbGP = f.cmbGP;
+    c.cmbHospital = f.cmbHospital;
+    c.taddress[0] = f.taddress[0];
+    c.taddress[1] = f.taddress[1];
+    c.bViewBB = f.bViewBB;
+    c.txtAandE = f.txtAandE;
+    c.dtRunDate = f.dtRunDate;
+    c.txtSampleID = f.txtSampleID;
+    c.cRooH[0] = f.cRooH[0];
+    c.cRooH[1] = f.cRooH[1];
+    c.txtDemographicComment = f.txtDemographicComment;
+    c.tSampleTime = f.tSampleTime;
+    return c;
+}
+
 // ---- the look-ups on a screen ----
 
 // Fills the screen from the chart number in its txtChart (the flag is unused).

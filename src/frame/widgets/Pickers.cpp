@@ -324,4 +324,15 @@ void frmMessages::lstComm_Click(int row)
     });
 }
 
+void PickCannedComment(QWidget* owner, QWidget* box, const QStringList& texts)
+{
+    frmMessages picker;
+    for (const QString& t : texts)
+        picker.lstComm->addItem(t.trimmed());
+    picker.f = owner;
+    picker.T = box;
+    picker.showModal();
+    picker.unload();
+}
+
 } // namespace qv

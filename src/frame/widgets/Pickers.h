@@ -112,4 +112,8 @@ public:
     void lstComm_Click(int row);
 };
 
+// Shows the texts (each trimmed) in frmMessages for the screen owner; the
+// entry clicked is appended to box. Returns once the box is closed.
+void PickCannedComment(QWidget* owner, QWidget* box, const QStringList& texts);
+
 } // namespace qv

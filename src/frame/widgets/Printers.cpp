@@ -327,4 +327,26 @@ bool frmPrinters::Form_QueryUnload()
     return leave;
 }
 
+void ChooseForcedPrinter(PrinterForcing& screen)
+{
+    auto& chooser = Screen::instance<frmForcePrinter>();
+    chooser.f = &screen;
+    chooser.showModal();
+    if (Screen::isLoaded<frmForcePrinter>())
+        chooser.f = nullptr;
+}
+
+void ShowForcedPrinter(QWidget* button, QString& printer, const QString& automaticTip)
+{
+    if (printer == QLatin1String("Automatic Selection"))
+        printer.clear();
+    if (!printer.isEmpty()) {
+        button->setStyleSheet(QStringLiteral("background-color: red"));
+        button->setToolTip(QStringLiteral("Print Forced to ") + printer);
+    } else {
+        button->setStyleSheet(QString());
+        button->setToolTip(automaticTip);
+    }
+}
+
 } // namespace qv

@@ -25,6 +25,14 @@ public:
     virtual void rememberForcedPrinter(const QString& printer) {}
 };
 
+// Lets the user force the screen's printer: frmForcePrinter, modal, for the screen.
+void ChooseForcedPrinter(PrinterForcing& screen);
+// Shows the forced printer on the screen's printer button: red, with the tip
+// "Print Forced to <printer>", or plain with automaticTip. "Automatic Selection"
+// in printer is first turned into the empty text.
+void ShowForcedPrinter(QWidget* button, QString& printer,
+                       const QString& automaticTip = QStringLiteral("Printer Selected Automatically"));
+
 class frmForcePrinter : public Screen {
     Q_OBJECT
 public:

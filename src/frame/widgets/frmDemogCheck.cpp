@@ -80,6 +80,24 @@ void frmDemogCheck::Form_Unload()
         m_IDType.clear();
 }
 
+QString ChooseDemographics(const DemogMatch& chart, const DemogMatch& aandE)
+{
+    frmDemogCheck f;
+    const DemogMatch* matches[3] = {nullptr, &chart, &aandE};
+    for (int n = 1; n <= 2; ++n) {
+        f.bSelect[n]->setVisible(matches[n]->matched);
+        if (!matches[n]->matched)
+            continue;
+        f.lName[n]->setText(matches[n]->name);
+        f.lAddress[n]->setText(matches[n]->address);
+        f.lDoB[n]->setText(matches[n]->dob);
+    }
+    f.showModal();
+    const QString chosen = f.IDType();
+    f.unload();
+    return chosen;
+}
+
 QString CheckDemographics(const QString& id)
 {
     QString column;
@@ -93,19 +111,7 @@ QString CheckDemographics(const QString& id)
             column = m.chart.matched ? QStringLiteral("CHART") : QStringLiteral("AandE");
             return;
         }
-        frmDemogCheck f;
-        const DemogMatch* matches[3] = {nullptr, &m.chart, &m.aandE};
-        for (int n = 1; n <= 2; ++n) {
-            if (!matches[n]->matched)
-                continue;
-            f.bSelect[n]->setVisible(true);
-            f.lName[n]->setText(matches[n]->name);
-            f.lAddress[n]->setText(matches[n]->address);
-            f.lDoB[n]->setText(matches[n]->dob);
-        }
-        f.showModal();
-        column = f.IDType();
-        f.unload();
+        column = ChooseDemographics(m.chart, m.aandE);
     });
     return column;
 }

@@ -2,6 +2,7 @@
 // The choice between a chart number and a casualty number when a typed
 // hospital number matches both (or one of them twice) in the
 // patient-administration feed.
+#include "frame/core/basLibrary.h"
 #include "frame/widgets/Screen.h"
 
 class QGroupBox;
@@ -32,5 +33,10 @@ protected:
 private:
     QString m_IDType;
 };
+
+// Shows the chooser with the patient of the chart number and of the casualty
+// number (one that matched nothing is offered no button) and returns the
+// choice as IDType gives it.
+QString ChooseDemographics(const DemogMatch& chart, const DemogMatch& aandE);
 
 } // namespace qv

@@ -40,23 +40,6 @@ namespace {
 const QString kModule = QStringLiteral("frmEditHisto");
 const QString kSaveFailed = QStringLiteral("The case could not be saved. Nothing was stored.");
 
-void emptyTimeBox(QLineEdit* box)
-{
-    const QString mask = box->inputMask();
-    box->setInputMask(QString());
-    box->clear();
-    box->setInputMask(mask);
-}
-
-void setTimeBox(QLineEdit* box, const QDateTime& when)
-{
-    const QString tm = Format(when.time(), QStringLiteral("hh:mm"));
-    if (tm == QLatin1String("00:00"))
-        emptyTimeBox(box);
-    else
-        box->setText(tm);
-}
-
 void setColours(QWidget* w, const QColor& back, const QColor& fore)
 {
     QPalette p = w->palette();
@@ -327,14 +310,7 @@ bool frmEditHisto::eventFilter(QObject* watched, QEvent* e)
                 return true;
             }
             if (k->key() == Qt::Key_F3) {
-                frmMessages picker;
-                picker.setDeleteOnUnload(false);
-                for (const QString& text : ListTexts(list, false))
-                    picker.lstComm->addItem(text.trimmed());
-                picker.f = this;
-                picker.T = box;
-                picker.showModal();
-                picker.unload();
+                PickCannedComment(this, box, ListTexts(list, false));
                 return true;
             }
         } else if (watched == c[13] && typed) {
@@ -376,27 +352,7 @@ void frmEditHisto::FillLists()
 
 PatientControls frmEditHisto::patientControls()
 {
-    PatientControls pc;
-    pc.txtChart = txtChart;
-    pc.txtName = txtName;
-    pc.txtSex = txtSex;
-    pc.txtDoB = txtDoB;
-    pc.txtAge = txtAge;
-    pc.cmbWard = cmbWard;
-    pc.cmbClinician = cmbClinician;
-    pc.cmbGP = cmbGP;
-    pc.cmbHospital = cmbHospital;
-    pc.taddress[0] = taddress[0];
-    pc.taddress[1] = taddress[1];
-    pc.bViewBB = bViewBB;
-    pc.txtAandE = txtAandE;
-    pc.dtRunDate = dtRunDate;
-    pc.txtSampleID = txtSampleID;
-    pc.cRooH[0] = cRooH[0];
-    pc.cRooH[1] = cRooH[1];
-    pc.txtDemographicComment = txtDemographicComment;
-    pc.tSampleTime = tSampleTime;
-    return pc;
+    return PatientControlsOf(*this);
 }
 
 void frmEditHisto::setChartLabel(const QString& hospital)
@@ -467,18 +423,8 @@ void frmEditHisto::LoadDemo(const QString& number)
         const auto& chart = m.kind[size_t(FeedKind::Chart)];
         const auto& aande = m.kind[size_t(FeedKind::AandE)];
         if (chart.matched || aande.matched) {
-            frmDemogCheck chooser;
-            chooser.setDeleteOnUnload(false);
-            const std::pair<int, const FeedKindMatch*> frames[] = {{1, &chart}, {2, &aande}};
-            for (const auto& [k, match] : frames) {
-                chooser.bSelect[k]->setVisible(match->matched);
-                chooser.lName[k]->setText(match->name);
-                chooser.lAddress[k]->setText(match->address);
-                chooser.lDoB[k]->setText(match->dob);
-            }
-            chooser.showModal();
-            const QString chosen = chooser.IDType();
-            chooser.unload();
+            const QString chosen = ChooseDemographics({chart.matched, chart.name, chart.address, chart.dob},
+                                                      {aande.matched, aande.name, aande.address, aande.dob});
             if (chosen.isEmpty())
                 return;
             kind = chosen == QLatin1String("CHART") ? FeedKind::Chart : FeedKind::AandE;
@@ -533,13 +479,7 @@ void frmEditHisto::txtSex_Click()
     trap(kModule, QStringLiteral("txtSex_Click"), [&] {
         if (txtSex->isReadOnly())
             return;
-        const QString s = txtSex->text().trimmed();
-        if (s.isEmpty())
-            txtSex->setText(QStringLiteral("Male"));
-        else if (s == QLatin1String("Male"))
-            txtSex->setText(QStringLiteral("Female"));
-        else if (s == QLatin1String("Female"))
-            txtSex->clear();
+        txtSex->setText(NextSex(txtSex->text()));
         enableDemographicSaves(true);
     });
 }
@@ -600,10 +540,8 @@ void frmEditHisto::taddress_LostFocus(int index)
 void frmEditHisto::SetWardClinGP()
 {
     trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
-        lAddWardGP->setText(taddress[0]->text().trimmed() + QLatin1Char(' ') + taddress[1]->text().trimmed() +
-                            QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") +
-                            cmbGP->currentText() + QLatin1Char(':') + AddressOfGP(cmbGP->currentText()) +
-                            QLatin1Char(' ') + cmbClinician->currentText());
+        lAddWardGP->setText(AddressWardGPLine(taddress[0]->text(), taddress[1]->text(), cmbWard->currentText(),
+                                              cmbGP->currentText(), cmbClinician->currentText()));
     });
 }
 
@@ -618,14 +556,7 @@ void frmEditHisto::txtDemographicComment_KeyDown(int key)
             txtDemographicComment->moveCursor(QTextCursor::End);
             enableDemographicSaves(true);
         } else if (key == Qt::Key_F3) {
-            frmMessages picker;
-            picker.setDeleteOnUnload(false);
-            for (const QString& text : ListTexts(QStringLiteral("DE"), false))
-                picker.lstComm->addItem(text.trimmed());
-            picker.f = this;
-            picker.T = txtDemographicComment;
-            picker.showModal();
-            picker.unload();
+            PickCannedComment(this, txtDemographicComment, ListTexts(QStringLiteral("DE"), false));
             enableDemographicSaves(true);
         }
     });
@@ -728,8 +659,8 @@ void frmEditHisto::LoadDemographics()
         for (QLabel* l : {lDoB, lAge, lSex})
             l->clear();
         cmbWard->setCurrentText(QStringLiteral("GP"));
-        emptyTimeBox(tSampleTime);
-        emptyTimeBox(tRecTime);
+        EmptyTimeBox(tSampleTime);
+        EmptyTimeBox(tRecTime);
         setChartLabel(QString());
         statusPanel[4]->clear();
     } else {
@@ -759,15 +690,15 @@ void frmEditHisto::LoadDemographics()
         cClDetails->setCurrentText(d.ClDetails);
         dtSampleDate->setDate(d.SampleDate.isValid() ? d.SampleDate.date() : today);
         if (d.SampleDate.isValid())
-            setTimeBox(tSampleTime, d.SampleDate);
+            ShowTimeInBox(tSampleTime, d.SampleDate);
         else
-            emptyTimeBox(tSampleTime);
+            EmptyTimeBox(tSampleTime);
         if (d.RecDate.isValid()) {
             dtRecDate->setDate(d.RecDate.date());
-            setTimeBox(tRecTime, d.RecDate);
+            ShowTimeInBox(tRecTime, d.RecDate);
         } else {
             dtRecDate->setDate(dtRunDate->date());
-            emptyTimeBox(tRecTime);
+            EmptyTimeBox(tRecTime);
         }
         if (DEMOVAL()) {
             cmdDemoVal->setText(d.Valid ? QStringLiteral("VALID") : QStringLiteral("Validate"));

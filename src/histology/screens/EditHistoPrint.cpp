@@ -15,7 +15,6 @@ namespace qv {
 namespace {
 
 const QString kModule = QStringLiteral("frmEditHisto");
-const QString kAutomatic = QStringLiteral("Automatic Selection");
 const QString kRequestFailed = QStringLiteral("The request could not be stored. Nothing was queued.");
 
 } // namespace
@@ -29,26 +28,14 @@ void frmEditHisto::cmdSetPrinter_Click()
 {
     trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
-        auto& chooser = Screen::instance<frmForcePrinter>();
-        chooser.f = this;
-        chooser.showModal();
-        if (Screen::isLoaded<frmForcePrinter>())
-            chooser.f = nullptr;
+        ChooseForcedPrinter(*this);
         showForcedPrinter();
     });
 }
 
 void frmEditHisto::showForcedPrinter()
 {
-    if (m_printer == kAutomatic)
-        m_printer.clear();
-    if (!m_printer.isEmpty()) {
-        cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
-        cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + m_printer);
-    } else {
-        cmdSetPrinter->setStyleSheet(QString());
-        cmdSetPrinter->setToolTip(QStringLiteral("Printer SELECTed Automatically"));
-    }
+    ShowForcedPrinter(cmdSetPrinter, m_printer, QStringLiteral("Printer SELECTed Automatically"));
 }
 
 void frmEditHisto::bPrint_Click()

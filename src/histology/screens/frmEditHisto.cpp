@@ -71,22 +71,6 @@ QComboBox* combo(const QString& name, bool editable = true)
     return c;
 }
 
-QDateEdit* picker(const QString& name)
-{
-    auto* d = named(new QDateEdit, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
-QLineEdit* timeBox(const QString& name)
-{
-    auto* t = named(new QLineEdit, name);
-    t->setInputMask(QStringLiteral("99:99;_"));
-    t->setMaximumWidth(60);
-    return t;
-}
-
 } // namespace
 
 frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
@@ -290,11 +274,11 @@ void frmEditHisto::buildDemographicsTab()
     h5->addWidget(cRooH[1]);
 
     Frame7 = named(new QGroupBox(QStringLiteral("Date")), QStringLiteral("Frame7"));
-    dtRunDate = picker(QStringLiteral("dtRunDate"));
-    dtSampleDate = picker(QStringLiteral("dtSampleDate"));
-    dtRecDate = picker(QStringLiteral("dtRecDate"));
-    tSampleTime = timeBox(QStringLiteral("tSampleTime"));
-    tRecTime = timeBox(QStringLiteral("tRecTime"));
+    dtRunDate = DatePickerBox(QStringLiteral("dtRunDate"));
+    dtSampleDate = DatePickerBox(QStringLiteral("dtSampleDate"));
+    dtRecDate = DatePickerBox(QStringLiteral("dtRecDate"));
+    tSampleTime = TimeBox(QStringLiteral("tSampleTime"));
+    tRecTime = TimeBox(QStringLiteral("tRecTime"));
     auto* g7 = new QGridLayout(Frame7);
     const struct {
         const char* caption;

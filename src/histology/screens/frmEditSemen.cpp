@@ -46,7 +46,6 @@ namespace qv {
 namespace {
 
 const QString kModule = QStringLiteral("frmEditSemen");
-const QString kAutomatic = QStringLiteral("Automatic Selection");
 const char* const MotilityLabels[5] = {"% Progressive", "% Non-Progressive", "% Non Motile", "% Motile",
                                        "% Slow Progressive"};
 
@@ -64,22 +63,6 @@ QComboBox* combo(const QString& name, bool editable = true)
     if (editable)
         c->setInsertPolicy(QComboBox::NoInsert);
     return c;
-}
-
-QDateEdit* picker(const QString& name)
-{
-    auto* d = named(new QDateEdit, name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
-QLineEdit* timeBox(const QString& name)
-{
-    auto* t = named(new QLineEdit, name);
-    t->setInputMask(QStringLiteral("99:99;_"));
-    t->setMaximumWidth(60);
-    return t;
 }
 
 QToolButton* arrow(const QString& name, Qt::ArrowType a)
@@ -190,11 +173,11 @@ void frmEditSemen::build()
     lblSex = named(new QLabel, QStringLiteral("lblSex"));
 
     fraDate = named(new QGroupBox(QStringLiteral("Sample Date")), QStringLiteral("fraDate"));
-    dtSampleDate = picker(QStringLiteral("dtSampleDate"));
-    tSampleTime = timeBox(QStringLiteral("tSampleTime"));
-    dtRecDate = picker(QStringLiteral("dtRecDate"));
-    tRecTime = timeBox(QStringLiteral("tRecTime"));
-    dtRunDate = picker(QStringLiteral("dtRunDate"));
+    dtSampleDate = DatePickerBox(QStringLiteral("dtSampleDate"));
+    tSampleTime = TimeBox(QStringLiteral("tSampleTime"));
+    dtRecDate = DatePickerBox(QStringLiteral("dtRecDate"));
+    tRecTime = TimeBox(QStringLiteral("tRecTime"));
+    dtRunDate = DatePickerBox(QStringLiteral("dtRunDate"));
     cRooH[0] = named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0"));
     cRooH[1] = named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"));
     for (int i = 0; i < 2; ++i) {
@@ -569,14 +552,7 @@ bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
                 return true;
             }
             if (k->key() == Qt::Key_F3) {
-                frmMessages pick;
-                pick.setDeleteOnUnload(false);
-                for (const QString& text : ListTexts(QStringLiteral("DE"), false))
-                    pick.lstComm->addItem(text.trimmed());
-                pick.f = this;
-                pick.T = txtDemographicComment;
-                pick.showModal();
-                pick.unload();
+                PickCannedComment(this, txtDemographicComment, ListTexts(QStringLiteral("DE"), false));
                 return true;
             }
             if (!k->text().isEmpty())
@@ -931,6 +907,16 @@ SemenSave frmEditSemen::baseSave() const
     return s;
 }
 
+SemenSave frmEditSemen::resultsSave(bool valid) const
+{
+    SemenSave s = baseSave();
+    s.results = resultsEntry();
+    s.results->Valid = valid;
+    s.morphologyValue = txtMorphology->text();
+    s.morphologyTitle = lblSemenMorph->text();
+    return s;
+}
+
 bool frmEditSemen::runSave(const SemenSave& s)
 {
     if (trap(kModule, QStringLiteral("SaveSemenSample"), [&] { SaveSemenSample(s); }))
@@ -944,11 +930,8 @@ void frmEditSemen::cmdSave_Click()
     resetInactivity();
     if (!checksPass(SemenAction::Save))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
+    SemenSave s = resultsSave(false);
     s.keepValid = true; // only un-validation with the password clears it
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     cmdSaveHold->setText(QStringLiteral("Saving"));
     const bool ok = runSave(s);
     cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
@@ -968,11 +951,8 @@ void frmEditSemen::cmdSaveHold_Click()
     resetInactivity();
     if (!checksPass(SemenAction::SaveHold))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
+    SemenSave s = resultsSave(false);
     s.keepValid = true;
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     cmdSaveHold->setText(QStringLiteral("Saving"));
     const bool ok = runSave(s);
     cmdSaveHold->setText(QStringLiteral("Save && &Hold"));
@@ -988,12 +968,8 @@ void frmEditSemen::cmdValidate_Click()
     if (!checksPass(SemenAction::Validate))
         return;
     if (!validated()) {
-        SemenSave s = baseSave();
+        SemenSave s = resultsSave(true);
         s.demographicsMode = 1;
-        s.results = resultsEntry();
-        s.results->Valid = true;
-        s.morphologyValue = txtMorphology->text();
-        s.morphologyTitle = lblSemenMorph->text();
         cmdValidate->setText(QStringLiteral("Validating"));
         const bool ok = runSave(s);
         if (ok)
@@ -1006,11 +982,8 @@ void frmEditSemen::cmdValidate_Click()
         LoadAllDetails();
         return;
     }
-    SemenSave s = baseSave();
+    SemenSave s = resultsSave(false);
     s.demographicsMode = 0;
-    s.results = resultsEntry();
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
     runSave(s);
     LoadAllDetails();
 }
@@ -1035,11 +1008,7 @@ void frmEditSemen::bPrintHold_Click()
     resetInactivity();
     if (!checksPass(SemenAction::PrintHold))
         return;
-    SemenSave s = baseSave();
-    s.results = resultsEntry();
-    s.results->Valid = true;
-    s.morphologyValue = txtMorphology->text();
-    s.morphologyTitle = lblSemenMorph->text();
+    SemenSave s = resultsSave(true);
     s.print = true;
     s.printer = m_printer;
     runSave(s);
@@ -1102,14 +1071,7 @@ void frmEditSemen::txtSemenComment_KeyDown(int key)
                 txtSemenComment->moveCursor(QTextCursor::End);
             }
         } else if (key == Qt::Key_F3) {
-            frmMessages pick;
-            pick.setDeleteOnUnload(false);
-            for (const QString& text : ListTexts(QStringLiteral("SE"), false))
-                pick.lstComm->addItem(text.trimmed());
-            pick.f = this;
-            pick.T = txtSemenComment;
-            pick.showModal();
-            pick.unload();
+            PickCannedComment(this, txtSemenComment, ListTexts(QStringLiteral("SE"), false));
         }
     });
 }
@@ -1118,27 +1080,7 @@ void frmEditSemen::txtSemenComment_KeyDown(int key)
 
 PatientControls frmEditSemen::patientControls()
 {
-    PatientControls pc;
-    pc.txtChart = txtChart;
-    pc.txtName = txtName;
-    pc.txtSex = txtSex;
-    pc.txtDoB = txtDoB;
-    pc.txtAge = txtAge;
-    pc.cmbWard = cmbWard;
-    pc.cmbClinician = cmbClinician;
-    pc.cmbGP = cmbGP;
-    pc.cmbHospital = cmbHospital;
-    pc.taddress[0] = taddress[0];
-    pc.taddress[1] = taddress[1];
-    pc.bViewBB = bViewBB;
-    pc.txtAandE = txtAandE;
-    pc.dtRunDate = dtRunDate;
-    pc.txtSampleID = txtSampleID;
-    pc.cRooH[0] = cRooH[0];
-    pc.cRooH[1] = cRooH[1];
-    pc.txtDemographicComment = txtDemographicComment;
-    pc.tSampleTime = tSampleTime;
-    return pc;
+    return PatientControlsOf(*this);
 }
 
 void frmEditSemen::txtChart_LostFocus()
@@ -1188,18 +1130,8 @@ void frmEditSemen::LoadDemo(const QString& number)
         if (chart.matched != aande.matched) {
             kind = chart.matched ? FeedKind::Chart : FeedKind::AandE;
         } else {
-            frmDemogCheck chooser;
-            chooser.setDeleteOnUnload(false);
-            const std::pair<int, const FeedKindMatch*> frames[] = {{1, &chart}, {2, &aande}};
-            for (const auto& [k, match] : frames) {
-                chooser.bSelect[k]->setVisible(match->matched);
-                chooser.lName[k]->setText(match->name);
-                chooser.lAddress[k]->setText(match->address);
-                chooser.lDoB[k]->setText(match->dob);
-            }
-            chooser.showModal();
-            const QString chosen = chooser.IDType();
-            chooser.unload();
+            const QString chosen = ChooseDemographics({chart.matched, chart.name, chart.address, chart.dob},
+                                                      {aande.matched, aande.name, aande.address, aande.dob});
             if (chosen.isEmpty())
                 return;
             kind = chosen == QLatin1String("CHART") ? FeedKind::Chart : FeedKind::AandE;
@@ -1249,13 +1181,7 @@ void frmEditSemen::txtDoB_LostFocus()
 
 void frmEditSemen::txtSex_Click()
 {
-    const QString s = txtSex->text().trimmed();
-    if (s.isEmpty())
-        txtSex->setText(QStringLiteral("Male"));
-    else if (s == QLatin1String("Male"))
-        txtSex->setText(QStringLiteral("Female"));
-    else if (s == QLatin1String("Female"))
-        txtSex->clear();
+    txtSex->setText(NextSex(txtSex->text()));
     enableSaves(true);
 }
 
@@ -1288,10 +1214,8 @@ void frmEditSemen::cmbClinician_LostFocus()
 void frmEditSemen::SetWardClinGP()
 {
     trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
-        lblAddWardGP->setText(taddress[0]->text().trimmed() + QLatin1Char(' ') + taddress[1]->text().trimmed() +
-                              QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") +
-                              cmbGP->currentText() + QLatin1Char(':') + AddressOfGP(cmbGP->currentText()) +
-                              QLatin1Char(' ') + cmbClinician->currentText());
+        lblAddWardGP->setText(AddressWardGPLine(taddress[0]->text(), taddress[1]->text(), cmbWard->currentText(),
+                                                cmbGP->currentText(), cmbClinician->currentText()));
     });
 }
 
@@ -1329,20 +1253,8 @@ void frmEditSemen::cmdSetPrinter_Click()
 {
     trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
-        auto& chooser = Screen::instance<frmForcePrinter>();
-        chooser.f = this;
-        chooser.showModal();
-        if (Screen::isLoaded<frmForcePrinter>())
-            chooser.f = nullptr;
-        if (m_printer == kAutomatic)
-            m_printer.clear();
-        if (!m_printer.isEmpty()) {
-            cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
-            cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + m_printer);
-        } else {
-            cmdSetPrinter->setStyleSheet(QString());
-            cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
-        }
+        ChooseForcedPrinter(*this);
+        ShowForcedPrinter(cmdSetPrinter, m_printer);
     });
 }
 

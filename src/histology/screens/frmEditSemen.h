@@ -191,6 +191,8 @@ private:
     // Runs the writes; false (with a message) when they failed.
     bool runSave(const SemenSave& s);
     SemenSave baseSave() const;
+    // The base save with the typed results (valid or not) and the morphology.
+    SemenSave resultsSave(bool valid) const;
     void setChartLabel(const QString& hospital);
 
     QString m_printer;

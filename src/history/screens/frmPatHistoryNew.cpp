@@ -524,7 +524,7 @@ void frmPatHistoryNew::openDepartment(const HistoricRow& row, int col)
         callOpener(SearchDoors::viewResults, row.runNumber, patient, row.siteName);
         break;
     case DeptExt:
-        callOpener(SearchDoors::fullExt, patient);
+        callOpener(SearchDoors::fullExt, patient, row.site);
         break;
     case DeptQuillon:
         callOpener(SearchDoors::viewQuillon, row.runNumber);

@@ -156,6 +156,10 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     lstABsInUse = named(new QListWidget, QStringLiteral("lstABsInUse"));
     lstABsInUse->setMaximumHeight(70);
     lblABsInUse = named(new QLabel, QStringLiteral("lblABsInUse"));
+    cmbABsInUse = named(new QComboBox, QStringLiteral("cmbABsInUse"));
+    cmbABsInUse->setVisible(false);
+    cmdABsInUse = named(new QPushButton(QStringLiteral("...")), QStringLiteral("cmdABsInUse"));
+    cmdABsInUse->setMaximumWidth(30);
     lblAddWardGP = named(new QLabel, QStringLiteral("lblAddWardGP"));
     cmdOrderTests = named(new QPushButton(QStringLiteral("Order Tests")), QStringLiteral("cmdOrderTests"));
     bsearch = named(new QPushButton(QStringLiteral("Searc&h")), QStringLiteral("bsearch"));
@@ -232,7 +236,13 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     g->addWidget(cmdOrderTests, r, 4);
     g->addWidget(lblSiteDetails, r++, 5, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Patients Current Antibiotics")), r, 0);
-    g->addWidget(lstABsInUse, r, 1, 1, 2);
+    {
+        auto* abs = new QHBoxLayout;
+        abs->addWidget(lstABsInUse, 1);
+        abs->addWidget(cmbABsInUse, 1);
+        abs->addWidget(cmdABsInUse);
+        g->addLayout(abs, r, 1, 1, 2);
+    }
     g->addWidget(lblABsInUse, r++, 3, 1, 4);
     g->addWidget(new QLabel(QStringLiteral("Comment")), r, 0);
     g->addWidget(txtDemographicComment, r, 1, 1, 6);
@@ -262,7 +272,11 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
             txtClinDetails->setText(txtClinDetails->text() + QStringLiteral(" Pregnant;"));
         cmdSaveDemographics->setEnabled(!m_demoValid);
     });
-    connect(chkPenicillin, &QCheckBox::clicked, this, marking);
+    connect(chkPenicillin, &QCheckBox::clicked, this, [this] { chkPenicillin_Click(); });
+    connect(cmdABsInUse, &QPushButton::clicked, this, [this] { cmdABsInUse_Click(); });
+    connect(cmbABsInUse, qOverload<int>(&QComboBox::activated), this, [this] { cmbABsInUse_Click(); });
+    connect(lstABsInUse, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { lstABsInUse_Click(lstABsInUse->row(item)); });
     connect(cmbWard, &QComboBox::editTextChanged, this, [this] { SetWardClinGP(); });
     connect(cmbGP, qOverload<int>(&QComboBox::activated), this, [this] {
         resetInactivity();
@@ -992,6 +1006,70 @@ void frmEditMicrobiologyNew::cmdOrderTests_Click()
             callOpener(MicroScreenHooks::orderTests, txtSampleID->text());
         }
     });
+}
+
+} // namespace qv
+
+namespace qv {
+
+void frmEditMicrobiologyNew::FillCurrentABs()
+{
+    trap(QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("FillCurrentABs"), [&] {
+        cmbABsInUse->clear();
+        QStringList names;
+        for (const db::Row& r :
+             db::rows(0, QStringLiteral("SELECT AntibioticName FROM Antibiotics ORDER BY ListOrder, AntibioticName")))
+            if (const QString n = r[0].trimmed(); !n.isEmpty() && !names.contains(n))
+                names << n;
+        cmbABsInUse->addItems(names);
+        cmbABsInUse->setCurrentIndex(-1);
+    });
+}
+
+void frmEditMicrobiologyNew::cmdABsInUse_Click()
+{
+    if (cmbABsInUse->count() == 0)
+        FillCurrentABs();
+    lstABsInUse->setVisible(false);
+    cmbABsInUse->setVisible(true);
+    cmbABsInUse->setFocus();
+    setDemographicButtons(true);
+}
+
+namespace {
+void showCurrentABs(QListWidget* list, QLabel* label)
+{
+    QString line;
+    for (int i = 0; i < list->count(); ++i)
+        line += list->item(i)->text() + QStringLiteral(" ");
+    label->setText(line);
+}
+} // namespace
+
+void frmEditMicrobiologyNew::cmbABsInUse_Click()
+{
+    const QString name = cmbABsInUse->currentText();
+    if (!name.isEmpty())
+        lstABsInUse->addItem(name);
+    cmbABsInUse->setVisible(false);
+    lstABsInUse->setVisible(true);
+    showCurrentABs(lstABsInUse, lblABsInUse);
+}
+
+void frmEditMicrobiologyNew::lstABsInUse_Click(int row)
+{
+    if (row < 0 || row >= lstABsInUse->count())
+        return;
+    delete lstABsInUse->takeItem(row);
+    showCurrentABs(lstABsInUse, lblABsInUse);
+    setDemographicButtons(true);
+}
+
+void frmEditMicrobiologyNew::chkPenicillin_Click()
+{
+    if (chkPenicillin->isChecked() && !txtClinDetails->text().contains(QLatin1String("Penicillin")))
+        txtClinDetails->setText(txtClinDetails->text() + QStringLiteral(" Allergic to Penicillin;"));
+    cmdSaveDemographics->setEnabled(!m_demoValid);
 }
 
 } // namespace qv

@@ -18,6 +18,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basLibraryScreen.h"
 #include "db/Sql.h"
+#include "micro/basMicro.h"
 #include "micro/MicroRequests.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "micro/screens/frmValidateAll.h"
@@ -765,10 +766,7 @@ void frmEditMicrobiologyNew::mnuListsTitlesSub_Click(int index)
 void frmEditMicrobiologyNew::CheckExternals()
 {
     trap(kModule, QStringLiteral("CheckExternals"), [&] {
-        const bool any = db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM MicroExternalResults WHERE SampleID = ?"),
-                                    {SampleIDWithOffset})
-                             .toLongLong() > 0;
-        paint(cmdViewExternal, any ? vbYellow : vbButtonFace);
+        paint(cmdViewExternal, HasExternalResults(SampleIDWithOffset) ? vbYellow : vbButtonFace);
     });
 }
 
@@ -791,7 +789,7 @@ void frmEditMicrobiologyNew::CheckCC()
     if (txtSampleID->text().trimmed().isEmpty())
         return;
     trap(kModule, QStringLiteral("CheckCC"), [&] {
-        if (db::exists(0, QStringLiteral("SELECT 1 FROM SendCopyTo WHERE SampleID = ?"), {SampleIDWithOffset})) {
+        if (HasCopies(SampleIDWithOffset)) {
             cmdCopyTo->setText(QStringLiteral("++ cc ++"));
             setBold(cmdCopyTo, true);
             paint(cmdCopyTo, CopyToColour);
@@ -802,9 +800,7 @@ void frmEditMicrobiologyNew::CheckCC()
 void frmEditMicrobiologyNew::CheckPatientNotePad()
 {
     trap(kModule, QStringLiteral("CheckPatientNotePad"), [&] {
-        const bool any =
-            db::exists(0, QStringLiteral("SELECT 1 FROM PatientNotePad WHERE SampleID = ?"), {SampleIDWithOffset});
-        paint(cmdPatientNotePad, any ? vbGreen : vbButtonFace);
+        paint(cmdPatientNotePad, HasNotePad(SampleIDWithOffset) ? vbGreen : vbButtonFace);
     });
 }
 

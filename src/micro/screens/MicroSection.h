@@ -10,6 +10,7 @@
 // (enabled by an edit); a section is validated when the print-validation log
 // says so for its letter.
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // failure, so that a caller's transaction (the validate button) writes
     // nothing then.
     virtual void save() {}
+    // Stores the results as the validation (true) or its withdrawal (false) does.
+    virtual void saveForValidation(bool validating) { Q_UNUSED(validating); save(); }
+    // Questions and checks before a save of the results; false stops the save.
+    virtual bool prepareSave() { return true; }
     // The save of the single tests together, when one of their tabs is left.
     virtual void saveWithOthers() { save(); }
     // The section's results are validated (its print-validation log row).
@@ -55,6 +60,12 @@ protected:
 private:
     int m_tab;
 };
+
+// The identification and culture sections (MicroCultureTab.cpp).
+std::unique_ptr<MicroSection> CreateIdentificationSection(frmEditMicrobiologyNew& screen);
+std::unique_ptr<MicroSection> CreateCultureSection(frmEditMicrobiologyNew& screen);
+// The blood-culture section (MicroBloodCultureTab.cpp).
+std::unique_ptr<MicroSection> CreateBloodCultureSection(frmEditMicrobiologyNew& screen);
 
 // The sections of tabs 1 to 13, in tab order.
 std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen);

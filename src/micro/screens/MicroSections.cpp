@@ -130,7 +130,13 @@ std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiolo
 {
     std::vector<std::unique_ptr<MicroSection>> out;
     for (int tab = 1; tab < micro::MicroTabCount; ++tab) {
-        if (tab == micro::TabUrine)
+        if (tab == micro::TabIdentification)
+            out.push_back(CreateIdentificationSection(screen));
+        else if (tab == micro::TabCS)
+            out.push_back(CreateCultureSection(screen));
+        else if (tab == micro::TabBloodCulture)
+            out.push_back(CreateBloodCultureSection(screen));
+        else if (tab == micro::TabUrine)
             out.push_back(std::make_unique<UrineSection>(screen));
         else if (tab == micro::TabFaeces)
             out.push_back(std::make_unique<FaecesWorksheetSection>(screen));

@@ -704,20 +704,18 @@ void frmEditMicrobiologyNew::ShowPrintValidFlags()
             fraValid[size_t(t)]->setEnabled(true);
         static const QString letters = QStringLiteral("UDFARVGOY");
         static const int tabs[] = {TabUrine, TabCS, TabFOB, TabRotaAdeno, TabRedSub, TabRSV, TabCDiff, TabOP, TabHPylori};
-        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE "
-                                                           "SampleID = ?"),
-                                         {SampleIDWithOffset})) {
-            const QString letter = r[0].trimmed();
+        for (const PrintValidRow& r : PrintValidMarks(SampleIDWithOffset)) {
+            const QString& letter = r.letter;
             const int i = letter.size() == 1 ? int(letters.indexOf(letter)) : -1;
             if (i < 0)
                 continue;
             const int t = tabs[i];
-            if (r[1].toInt() == 1) {
+            if (r.valid) {
                 lblValid[size_t(t)]->setVisible(true);
                 if (t == TabUrine || t == TabCS || t == TabHPylori)
                     fraValid[size_t(t)]->setEnabled(false);
             }
-            if (r[2].toInt() == 1)
+            if (r.printed)
                 lblPrinted[size_t(t)]->setVisible(true);
         }
     });
@@ -782,11 +780,13 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
             if (!VerifyUserPassword(typed))
                 return;
         }
+        if (!s->prepareSave())
+            return;
         // The section is stored first and marked in the log only when it
         // was: both or neither, so "validated" never stands over unsaved results.
         const bool stored = trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
             db::Transaction t;
-            s->save();
+            s->saveForValidation(validating);
             UpdatePrintValidLog(SampleIDWithOffset, name, validating ? LogSet : LogClear, LogLeave, UserName);
             t.commit();
         });
@@ -842,6 +842,8 @@ void frmEditMicrobiologyNew::cmdSaveMicro_Click()
             iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
             return;
         }
+        if (MicroSection* s = section(currentTab()); s && !s->prepareSave())
+            return;
         // A failed save keeps the sample and its edits on show.
         if (!SaveMicro())
             return;
@@ -863,6 +865,8 @@ void frmEditMicrobiologyNew::cmdSaveHold_Click()
             iMsg(QStringLiteral("Validated Result - Cannot Save"), vbCritical);
             return;
         }
+        if (MicroSection* s = section(currentTab()); s && !s->prepareSave())
+            return;
         SaveMicro();
     });
 }

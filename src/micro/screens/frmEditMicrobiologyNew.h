@@ -250,6 +250,12 @@ public:
     void cmbHospital_Click();
     void cmbHospital_LostFocus();
     void FillDemographicLists();
+    // The patient's current antibiotics: the picker's names, a pick, a removal.
+    void FillCurrentABs();
+    void cmdABsInUse_Click();
+    void cmbABsInUse_Click();
+    void lstABsInUse_Click(int row);
+    void chkPenicillin_Click();
     void appendDemographicComment(const QString& text);
     bool demographicsValidated() const { return m_demoValid; }
     micro::MicroDemographics shownDemographics() const;
@@ -307,6 +313,8 @@ public:
     QLineEdit* txtSiteDetails;
     QLabel* lblSiteDetails;
     QListWidget* lstABsInUse;
+    QComboBox* cmbABsInUse;   // the picker of current antibiotics, shown by cmdABsInUse
+    QPushButton* cmdABsInUse;
     QLabel* lblABsInUse;
     QLabel* lblAddWardGP;
     QPushButton* cmdOrderTests;

@@ -398,12 +398,7 @@ void EditAllBga::txtBGaComment_KeyDown(int key)
             box->setPlainText(e->text);
             box->moveCursor(QTextCursor::End);
         } else if (key == Qt::Key_F3) {
-            frmMessages picker;
-            for (const QString& t : ListTexts(QStringLiteral("BG"), false))
-                picker.lstComm->addItem(t.trimmed());
-            picker.f = &f;
-            picker.T = box;
-            picker.showModal();
+            PickCannedComment(&f, box, ListTexts(QStringLiteral("BG"), false));
         }
         setSaveEnabled(true);
     });

@@ -602,7 +602,7 @@ void EditAllBio::gBio_Click(int row, int col)
             return;
         if (test.trimmed().compare(QLatin1String("HbA1c"), Qt::CaseInsensitive) == 0) {
             if (ChemistrySideScreens::hba1cView)
-                ChemistrySideScreens::hba1cView(f, sample());
+                ChemistrySideScreens::hba1cView(f, sample(), rec->Result);
             return;
         }
         if (col == col::Print) {

@@ -40,8 +40,8 @@ struct ChemistrySideScreens {
     static inline std::function<void(frmEditAll&)> toxicology;
     // Copying biochemistry results to endocrinology (true) or immunology (false).
     static inline std::function<void(frmEditAll&, bool toEndocrinology)> copyFromBiochemistry;
-    // The full data of the sample's HbA1c result.
-    static inline std::function<void(frmEditAll&, qint64 sample)> hba1cView;
+    // The full data of the sample's HbA1c result, with the result of the row clicked.
+    static inline std::function<void(frmEditAll&, qint64 sample, const QString& result)> hba1cView;
     static inline std::function<void(frmEditAll&)> orderPhoresis;
     static inline std::function<void(frmEditAll&)> phoresisComments;
     // Results worked out from others when a tab loads ("Bio", "End", "Imm"):

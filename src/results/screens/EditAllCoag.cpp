@@ -636,12 +636,7 @@ void EditAllCoag::txtCoagComment_KeyDown(int key)
             box->setPlainText(e->text);
             box->moveCursor(QTextCursor::End);
         } else if (key == Qt::Key_F3) {
-            frmMessages picker;
-            for (const QString& t : ListTexts(QStringLiteral("CO"), false))
-                picker.lstComm->addItem(t.trimmed());
-            picker.f = &f;
-            picker.T = box;
-            picker.showModal();
+            PickCannedComment(&f, box, ListTexts(QStringLiteral("CO"), false));
         }
         setSaveEnabled(true);
     });

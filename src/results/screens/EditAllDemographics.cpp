@@ -77,45 +77,12 @@ QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
     return b;
 }
 
-QDateEdit* picker(const QString& name)
-{
-    auto* d = named(new QDateEdit, name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QLineEdit* timeBox(const QString& name)
-{
-    auto* t = named(new QLineEdit, name);
-    t->setInputMask(QStringLiteral("99:99;_"));
-    t->setMaximumWidth(60);
-    return t;
-}
-
 QComboBox* combo(const QString& name, bool editable = true)
 {
     auto* c = named(new QComboBox, name);
     c->setEditable(editable);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
-}
-
-void emptyTimeBox(QLineEdit* box)
-{
-    const QString mask = box->inputMask();
-    box->setInputMask(QString());
-    box->clear();
-    box->setInputMask(mask);
-}
-
-void setTimeBox(QLineEdit* box, const QDateTime& when)
-{
-    const QString t = Format(when.time(), QStringLiteral("hh:mm"));
-    if (t == QLatin1String("00:00"))
-        emptyTimeBox(box);
-    else
-        box->setText(t);
 }
 
 bool isSecretary()
@@ -197,11 +164,11 @@ QWidget* frmEditAll::buildDemographicsPage()
 
     fraDate = named(new QGroupBox(QStringLiteral("Sample Date")), QStringLiteral("fraDate"));
     auto* dg = new QGridLayout(fraDate);
-    dtRunDate = picker(QStringLiteral("dtRunDate"));
-    dtSampleDate = picker(QStringLiteral("dtSampleDate"));
-    dtRecDate = picker(QStringLiteral("dtRecDate"));
-    tSampleTime = timeBox(QStringLiteral("tSampleTime"));
-    tRecTime = timeBox(QStringLiteral("tRecTime"));
+    dtRunDate = DatePickerBox(QStringLiteral("dtRunDate"));
+    dtSampleDate = DatePickerBox(QStringLiteral("dtSampleDate"));
+    dtRecDate = DatePickerBox(QStringLiteral("dtRecDate"));
+    tSampleTime = TimeBox(QStringLiteral("tSampleTime"));
+    tRecTime = TimeBox(QStringLiteral("tRecTime"));
     const QString prev = QStringLiteral("Previous Day"), next = QStringLiteral("Next Day");
     iRunDate = {arrow(QStringLiteral("iRunDate_0"), Qt::LeftArrow, prev), arrow(QStringLiteral("iRunDate_1"), Qt::RightArrow, next)};
     iSampleDate = {arrow(QStringLiteral("iSampleDate_0"), Qt::LeftArrow, prev),
@@ -443,27 +410,7 @@ QWidget* frmEditAll::buildDemographicsPage()
 
 PatientControls frmEditAll::patientControls()
 {
-    PatientControls c;
-    c.txtChart = txtChart;
-    c.txtName = txtName;
-    c.txtSex = txtSex;
-    c.txtDoB = txtDoB;
-    c.txtAge = txtAge;
-    c.cmbWard = cmbWard;
-    c.cmbClinician = cmbClinician;
-    c.cmbGP = cmbGP;
-    c.cmbHospital = cmbHospital;
-    c.taddress[0] = taddress[0];
-    c.taddress[1] = taddress[1];
-    c.bViewBB = bViewBB;
-    c.txtAandE = txtAandE;
-    c.dtRunDate = dtRunDate;
-    c.txtSampleID = txtSampleID;
-    c.cRooH[0] = cRooH[0];
-    c.cRooH[1] = cRooH[1];
-    c.txtDemographicComment = txtDemographicComment;
-    c.tSampleTime = tSampleTime;
-    return c;
+    return PatientControlsOf(*this);
 }
 
 // ------------------------------------------------------------------ state
@@ -534,8 +481,8 @@ void frmEditAll::ClearDemographics()
         cmbGP->setEditText(QString());
         cClDetails->setEditText(QString());
         txtDemographicComment->clear();
-        emptyTimeBox(tSampleTime);
-        emptyTimeBox(tRecTime);
+        EmptyTimeBox(tSampleTime);
+        EmptyTimeBox(tRecTime);
         tRecTime->setText(Format(Clock::now().time(), QStringLiteral("HH:nn")));
         setChartLabel(HospName[0] + QStringLiteral(" Chart #"), false);
         cCat_0->setCurrentIndex(-1);
@@ -607,11 +554,8 @@ void frmEditAll::FillCats()
 void frmEditAll::SetWardClinGP()
 {
     trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
-        const QString gp = cmbGP->currentText();
-        lblAddWardGP->setText(taddress[0]->text().trimmed() + QStringLiteral(" ") + taddress[1]->text().trimmed()
-                              + QStringLiteral(" : ") + cmbWard->currentText() + QStringLiteral(" : ") + gp
-                              + QStringLiteral(":") + AddressOfGP(gp) + QStringLiteral(" ")
-                              + cmbClinician->currentText());
+        lblAddWardGP->setText(AddressWardGPLine(taddress[0]->text(), taddress[1]->text(), cmbWard->currentText(),
+                                                cmbGP->currentText(), cmbClinician->currentText()));
     });
 }
 
@@ -668,13 +612,13 @@ void frmEditAll::LoadDemographics()
             lDoB->setText(txtDoB->text());
             if (d.SampleDate.isValid()) {
                 dtSampleDate->setDate(d.SampleDate.date());
-                setTimeBox(tSampleTime, d.SampleDate);
+                ShowTimeInBox(tSampleTime, d.SampleDate);
             } else {
                 if (d.RecDate.isValid())
                     dtSampleDate->setDate(d.RecDate.date());
                 else if (d.RunDate.isValid())
                     dtSampleDate->setDate(d.RunDate.date());
-                emptyTimeBox(tSampleTime);
+                EmptyTimeBox(tSampleTime);
             }
             if (DEMOVAL()) {
                 setDemoValidCaption(d.Valid);
@@ -682,11 +626,11 @@ void frmEditAll::LoadDemographics()
             }
             if (d.RecDate.isValid()) {
                 dtRecDate->setDate(d.RecDate.date());
-                setTimeBox(tRecTime, d.RecDate);
+                ShowTimeInBox(tRecTime, d.RecDate);
             } else {
                 if (d.RunDate.isValid())
                     dtRecDate->setDate(d.RunDate.date());
-                emptyTimeBox(tRecTime);
+                EmptyTimeBox(tRecTime);
             }
             m_fasting = d.Fasting;
             if (URGENT()) {

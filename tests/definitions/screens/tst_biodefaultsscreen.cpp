@@ -116,10 +116,15 @@ private slots:
         f->cH->click();
         QVERIFY(!f->lstParameter->isEnabled());
         QVERIFY(f->cmdUpdate->isEnabled());
+        f->chkHighGreater->click();
         f->cmdUpdate->click();
         QVERIFY(f->lstParameter->isEnabled());
         QVERIFY(!f->cmdUpdate->isEnabled());
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE H = 1").toInt(), 3);
+        // Each tick reaches its own column and no other.
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE ShowMoreThan = 1").toInt(), 3);
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions "
+                                            "WHERE S = 1 OR J = 1 OR ShowLessThan = 1").toInt(), 0);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT MIN(CheckTime) FROM BioTestDefinitions").toInt(), 1);
     }
 

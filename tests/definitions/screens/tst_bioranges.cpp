@@ -14,6 +14,7 @@
 #include "support/XlsxRead.h"
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
+#include "DefinitionsFixture.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -54,18 +55,6 @@ QStringList column(const FlexGrid* g, int col)
     QStringList out;
     for (int r = 1; r < g->rows(); ++r)
         out << g->textMatrix(r, col);
-    return out;
-}
-
-QStringList values(const QString& sql)
-{
-    QStringList out;
-    for (const db::Row& r : db::rows(qvtest::conn(), sql)) {
-        QStringList cells;
-        for (int i = 0; i < r.count(); ++i)
-            cells << (r[i].isNull() ? QStringLiteral("null") : r[i].toString());
-        out << cells.join('/');
-    }
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
+#include "DefinitionsFixture.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -20,33 +21,9 @@
 #include <QTest>
 
 using namespace qv;
+using namespace deftest;
 
 namespace {
-
-void def(const QString& table, db::Values v)
-{
-    const db::Values base{{"Code", "NA"},       {"LongName", "Sodium"},    {"ShortName", "Na"},
-                          {"SampleType", "S"},  {"Analyser", "A"},         {"AgeFromDays", 0},
-                          {"AgeToDays", 43830}, {"Hospital", HospName[0]}, {"InUse", 1},
-                          {"PrintPriority", 5}};
-    for (const auto& b : base)
-        if (std::none_of(v.cbegin(), v.cend(), [&](const auto& p) { return p.first == b.first; }))
-            v.append(b);
-    db::insert(qvtest::conn(), table, v);
-}
-void bio(db::Values v = {}) { def("BioTestDefinitions", std::move(v)); }
-
-QStringList values(const QString& sql)
-{
-    QStringList out;
-    for (const db::Row& r : db::rows(qvtest::conn(), sql)) {
-        QStringList cells;
-        for (int i = 0; i < r.count(); ++i)
-            cells << (r[i].isNull() ? QStringLiteral("null") : r[i].toString());
-        out << cells.join('/');
-    }
-    return out;
-}
 
 QStringList column(const FlexGrid* g, int col)
 {
@@ -54,14 +31,6 @@ QStringList column(const FlexGrid* g, int col)
     for (int r = g->fixedRows(); r < g->rows(); ++r)
         out << g->textMatrix(r, col);
     return out;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace

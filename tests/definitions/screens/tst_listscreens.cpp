@@ -15,6 +15,7 @@
 #include "support/RefuseWrites.h"
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
+#include "DefinitionsFixture.h"
 #include "support/XlsxRead.h"
 #include <QGroupBox>
 #include <QLineEdit>
@@ -59,14 +60,6 @@ QStringList storedOrder(const QString& type)
          db::rows(0, "SELECT Code, ListOrder FROM Lists WHERE ListType = ? ORDER BY ListOrder, Code", {type}))
         out.append(r["Code"].toString() + "=" + r["ListOrder"].toString());
     return out;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
+#include "DefinitionsFixture.h"
 #include "support/XlsxRead.h"
 #include <QComboBox>
 #include <QCheckBox>
@@ -76,14 +77,6 @@ QStringList stored(const QString& table, const QString& hospital = "EXH")
                                      {hospital}))
         out.append(r["Code"].toString() + "=" + r["ListOrder"].toString());
     return out;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void addGP(frmGps& f, const QString& code, const QString& surname, const QString& fax = {})

@@ -227,6 +227,34 @@ private slots:
         QCOMPARE(errors("IsResultAmended"), 2);
     }
 
+    // The marks of many samples at once agree with the one-by-one check.
+    void resultsAmendedTogether()
+    {
+        db::exec(0, "INSERT INTO BioResults (SampleID, Code, Result) VALUES (88, 'NA', '140')");
+        db::exec(0, "INSERT INTO BioResults (SampleID, Code, Result) VALUES (88, 'K', '4.1')");
+        db::exec(0, "INSERT INTO BioResults (SampleID, Code, Result) VALUES (90, 'K', '5.0')");
+        db::exec(0, "INSERT INTO BioResults (SampleID, Code, Result) VALUES (91, 'NA', '133')");
+        db::exec(0, "UPDATE BioResults SET Result = '138' WHERE SampleID = 88 AND Code = 'NA'");
+        db::exec(0, "UPDATE BioResults SET Result = '4.1 ' WHERE SampleID = 88 AND Code = 'K'");
+        db::exec(0, "UPDATE BioResults SET Result = '5.2' WHERE SampleID = 90 AND Code = 'K'");
+        db::exec(0, "UPDATE BioResults SET Result = '5.0' WHERE SampleID = 90 AND Code = 'K'");
+
+        setOption("EnableAmendedTest", "0");
+        QVERIFY(qv::AmendedResults("Bio", {88, 90, 91}).isEmpty());
+        setOption("EnableAmendedTest", "1");
+        // 88 NA changed; 88 K only in blanks; 90 K went through another value; 91 never changed.
+        const QSet<QPair<qint64, QString>> expected{{88, QStringLiteral("na")}, {90, QStringLiteral("k")}};
+        QCOMPARE(qv::AmendedResults("Bio", {88, 90, 91}), expected);
+        for (const auto& [sample, code] : {std::pair{88, "NA"}, std::pair{88, "K"}, std::pair{90, "K"}, std::pair{91, "NA"}})
+            QCOMPARE(qv::IsResultAmended("Bio", sample, QLatin1String(code), QString()),
+                     expected.contains({sample, QString::fromLatin1(code).toCaseFolded()}));
+        QCOMPARE(qv::AmendedResults("bio", {91}), (QSet<QPair<qint64, QString>>()));
+        QVERIFY(qv::AmendedResults("Bio", {}).isEmpty());
+        QCOMPARE(errors("AmendedResults"), 0);
+        QVERIFY(qv::AmendedResults("Haem", {88}).isEmpty()); // keeps no audit copies
+        QCOMPARE(errors("AmendedResults"), 1);
+    }
+
     // The amended checks of another site's sample read that site's rows.
     void amendedOnAnotherSite()
     {

@@ -148,6 +148,9 @@ private slots:
         QCOMPARE(qv::AddressOfGP("Dr Brian Kelly"), QStringLiteral("Quay Road"));
         QCOMPARE(qv::AddressOfGP("Dr Old Retired"), QString()); // not in use
         QCOMPARE(qv::AddressOfGP("Dr Nobody"), QString());
+        QCOMPARE(qv::AddressWardGPLine(" 1 Main St ", "Dranwick ", "Medical 1", "Dr Brian Kelly", "Mr Ciaran Walsh"),
+                 QStringLiteral("1 Main St Dranwick : Medical 1 : Dr Brian Kelly:Quay Road Mr Ciaran Walsh"));
+        QCOMPARE(qv::AddressWardGPLine("", "", "GP", "GP", ""), QStringLiteral("  : GP : GP: "));
         QCOMPARE(qv::ClinName(" c1 "), QStringLiteral("Mr Ciaran Walsh"));
         QCOMPARE(qv::ClinName("ZZ"), QStringLiteral("?"));
         QCOMPARE(qv::IsFaxable("Wards", "Medical 1"), QStringLiteral("021 555 0101"));

@@ -60,6 +60,15 @@ private slots:
         QCOMPARE(qv::ParseForeName(name), out);
     }
 
+    void sexCyclesThroughBlankMaleFemale()
+    {
+        QCOMPARE(qv::NextSex(""), QStringLiteral("Male"));
+        QCOMPARE(qv::NextSex("  "), QStringLiteral("Male"));
+        QCOMPARE(qv::NextSex("Male "), QStringLiteral("Female"));
+        QCOMPARE(qv::NextSex("Female"), QString());
+        QCOMPARE(qv::NextSex("male"), QStringLiteral("male")); // not one of the three: kept
+    }
+
     void surnameAndForename()
     {
         QCOMPARE(qv::SurName("SMITH JOHN PAUL"), QStringLiteral("SMITH"));

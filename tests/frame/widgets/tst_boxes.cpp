@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -392,6 +393,28 @@ private slots:
         QCOMPARE(target.text(), QStringLiteral("Seenote"));
         QVERIFY(m.isUnloaded());
         QVERIFY(!qv::Screen::isLoaded<qv::frmMessages>());
+    }
+
+    void pickedCannedCommentIsAppendedToTheScreensBox()
+    {
+        QPlainTextEdit box;
+        box.setPlainText("Seen: ");
+        QWidget owner;
+        QStringList offered;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto& m = static_cast<qv::frmMessages&>(d);
+            QCOMPARE(m.f, &owner);
+            for (int i = 0; i < m.lstComm->count(); ++i)
+                offered << m.lstComm->item(i)->text();
+            m.lstComm_Click(1);
+        });
+        qv::PickCannedComment(&owner, &box, {" first ", "  second"});
+        QCOMPARE(offered, QStringList({"first", "second"}));
+        QCOMPARE(box.toPlainText(), QStringLiteral("Seen: second"));
+
+        // Nothing picked: the box is left as it was.
+        qv::PickCannedComment(&owner, &box, {"third"});
+        QCOMPARE(box.toPlainText(), QStringLiteral("Seen: second"));
     }
 
     void enterDateKeepsItsValueOrTakesTheCalendar()

@@ -13,11 +13,29 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <memory>
 
 class TestControls : public QObject {
     Q_OBJECT
 private slots:
     void init() { qvtest::clean(); }
+
+    // A kept time shows as hh:mm; midnight means none and leaves the box as
+    // empty as a box never typed in, its mask still there.
+    void timeBoxShowsTheTimeOrNothing()
+    {
+        std::unique_ptr<QLineEdit> box(qv::TimeBox("tSampleTime"));
+        QCOMPARE(box->objectName(), QStringLiteral("tSampleTime"));
+        const QString untouched = box->text();
+        qv::ShowTimeInBox(box.get(), QDateTime(QDate(2024, 3, 5), QTime(9, 7)));
+        QCOMPARE(box->text(), QStringLiteral("09:07"));
+        qv::ShowTimeInBox(box.get(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QCOMPARE(box->text(), untouched);
+        QCOMPARE(box->inputMask(), QStringLiteral("99:99;_"));
+        box->setText("1130");
+        qv::EmptyTimeBox(box.get());
+        QCOMPARE(box->text(), untouched);
+    }
 
     void keyFilter_data()
     {

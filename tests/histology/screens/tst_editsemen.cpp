@@ -8,6 +8,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/widgets/frmDemogCheck.h"
 #include "histology/SemenStore.h"
 #include "histology/screens/frmEditSemen.h"
 #include "support/RefuseWrites.h"
@@ -280,6 +281,29 @@ private slots:
         f->LoadDemo("C77");
         QCOMPARE(f->txtName->text(), QStringLiteral("O'Neill John"));
         QCOMPARE(db::scalar(0, "SELECT PatName FROM PatientIFs").toString(), QStringLiteral("O''NEILL JOHN"));
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+    }
+
+    // A number that is one patient's chart and another's casualty number: the
+    // user is asked which, and the screen takes that patient.
+    void feedNumberOfTwoPatientsAsksWhich()
+    {
+        db::exec(0, "INSERT INTO PatientIFs (Chart, AandE, PatName, Sex, Address0) VALUES ('N5', '', 'SMITH ANN', 'F', "
+                    "'2 QUAY RD')");
+        db::exec(0, "INSERT INTO PatientIFs (Chart, AandE, PatName, Sex, Address0) VALUES ('C9', 'N5', 'BROWN TOM', 'M', "
+                    "'3 HILL ST')");
+        auto f = openSemen("57");
+        QStringList offered;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto& c = static_cast<qv::frmDemogCheck&>(d);
+            QVERIFY(c.bSelect[1]->isVisible() && c.bSelect[2]->isVisible());
+            offered << c.lName[1]->text() << c.lName[2]->text();
+            c.bSelect[2]->click();
+        });
+        f->LoadDemo("N5");
+        QCOMPARE(offered, (QStringList{"SMITH ANN", "BROWN TOM"}));
+        QCOMPARE(f->txtName->text(), QStringLiteral("Brown Tom"));
+        QCOMPARE(f->txtChart->text(), QStringLiteral("C9"));
         QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
     }
 };

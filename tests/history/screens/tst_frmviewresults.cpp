@@ -1,7 +1,10 @@
 // The result viewer as staff use it: opened on a sample, walked through the
 // patient's samples, a report sent again, a list exported.
 #include "ViewerFixture.h"
+#include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Printers.h"
+#include <QListWidget>
 #include "frame/widgets/modExportExcel.h"
 #include "history/ViewerDoors.h"
 #include "history/screens/frmViewResults.h"
@@ -127,6 +130,28 @@ private slots:
         f.imgNext->click();
         f.imgPrevious->click();
         QVERIFY(print->isEnabled());
+    }
+
+    void rightClickChoosesThePrinterOfTheRequest()
+    {
+        db::exec(0, "INSERT INTO InstalledPrinters (PrinterName, Location) VALUES ('HAEMLASER', 'Lab')");
+        chemDefinition(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"));
+        addViewerSample({.id = 35});
+        fx::result(QStringLiteral("BioResults"), 35, QStringLiteral("NA"), QStringLiteral("140"));
+        frmViewResults& f = open(QStringLiteral("35"));
+        qv::BoxHook::pushAction([](QDialog& d) {
+            auto& s = static_cast<qv::frmForcePrinter&>(d);
+            const auto found = s.lstPrinters->findItems(QStringLiteral("HAEMLASER"), Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            s.lstPrinters->setCurrentItem(found.first());
+            s.cmdSave->click();
+        });
+        QTest::mouseClick(f.cmdPrint[qv::history::VdBio], Qt::RightButton);
+        QCOMPARE(f.PrintToPrinter(), QStringLiteral("HAEMLASER"));
+        QCOMPARE(rowsOf("SELECT COUNT(*) FROM PrintPending"), 0);
+        f.cmdPrint[qv::history::VdBio]->click();
+        QCOMPARE(db::scalar(0, "SELECT UsePrinter FROM PrintPending WHERE SampleID = 35").toString(),
+                 QStringLiteral("HAEMLASER"));
     }
 
     void cancelledFaxQueuesNothing()

@@ -3,6 +3,7 @@
 // validation and its withdrawal; the specimen condition; outstanding requests;
 // grid clicks; immunology, endocrinology and blood gas.
 #include "EntryFixture.h"
+#include "EntryScreenFixture.h"
 #include "ResultFixtures.h"
 #include "definitions/AutoComments.h"
 #include "frame/core/Colours.h"
@@ -31,25 +32,6 @@ using namespace entrytest;
 using qv::frmEditAll;
 
 namespace {
-
-// The screen as a user opens it: shown and the active window, so that focus
-// moves between its boxes.
-std::unique_ptr<frmEditAll> openScreen()
-{
-    auto f = std::make_unique<frmEditAll>();
-    f->show();
-    f->activateWindow();
-    if (!QTest::qWaitForWindowActive(f.get()))
-        qWarning("The entry screen did not become the active window");
-    f->activate();
-    return f;
-}
-
-void loadSample(frmEditAll& f, qint64 n)
-{
-    f.txtSampleID->setText(QString::number(n));
-    f.txtSampleID_LostFocus();
-}
 
 qv::EditAllBio& bioTab(frmEditAll& f)
 {

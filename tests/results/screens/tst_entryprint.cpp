@@ -31,12 +31,6 @@ namespace {
 
 const QString kNotQueued = QStringLiteral("The request could not be stored. Nothing was queued.");
 
-void loadSample(frmEditAll& f, qint64 n)
-{
-    f.txtSampleID->setText(QString::number(n));
-    f.txtSampleID_LostFocus();
-}
-
 qv::EditAllBio& bioTab(frmEditAll& f)
 {
     return dynamic_cast<qv::EditAllBio&>(*f.departmentTab(qv::TabBiochemistry));

@@ -3,6 +3,7 @@
 // analyser marks and the repeat button; delta lines and words; the small tests'
 // ticks and answers; save, validation and its withdrawal, the ESR button.
 #include "EntryFixture.h"
+#include "EntryScreenFixture.h"
 #include "ResultFixtures.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Format.h"
@@ -28,21 +29,10 @@ using qv::frmEditAll;
 
 namespace {
 
-std::unique_ptr<frmEditAll> openScreen()
+// The sample loaded, on the haematology tab.
+void loadHaem(frmEditAll& f, qint64 n)
 {
-    auto f = std::make_unique<frmEditAll>();
-    f->show();
-    f->activateWindow();
-    if (!QTest::qWaitForWindowActive(f.get()))
-        qWarning("The entry screen did not become the active window");
-    f->activate();
-    return f;
-}
-
-void loadSample(frmEditAll& f, qint64 n)
-{
-    f.txtSampleID->setText(QString::number(n));
-    f.txtSampleID_LostFocus();
+    loadSample(f, n);
     f.ssTabAll->setCurrentIndex(qv::TabHaematology);
 }
 
@@ -115,7 +105,7 @@ private slots:
         haemRow(10, {{"WBC", "12"}, {"RBC", "5"}, {"Hgb", "100"}, {"MCV", "88"}, {"Plt", "250"}, {"RDWCV", "0"},
                      {"NeutA", "3.1"}, {"NeutP", "50"}, {"LymA", "2"}, {"LymP", ""}});
         auto f = openScreen();
-        loadSample(*f, 10);
+        loadHaem(*f, 10);
         auto& h = haem(*f);
         QCOMPARE(f->ssTabAll->tabText(qv::TabHaematology), QStringLiteral(">>Haematology<<"));
         // WBC 12 against 4 - 11: high, shown with two decimals.
@@ -138,15 +128,15 @@ private slots:
 
         // No sex: no range, the box keeps its colours, grid cells still coloured.
         db::exec(0, "UPDATE Demographics SET Sex = '' WHERE SampleID = 10");
-        loadSample(*f, 11);
-        loadSample(*f, 10);
+        loadHaem(*f, 11);
+        loadHaem(*f, 10);
         QCOMPARE(h.gRbc->textMatrix(1, 2), QString());
         QCOMPARE(base(h.tWBC), QColor(Qt::white));
         QCOMPARE(h.gRbc->cellBackColor(2, 1), qv::StoredColour::fromText(qv::PLASBACK()).toQColor());
         QCOMPARE(h.lblAgeSex->text(), QStringLiteral("Ref Range Not Sex Related"));
 
         // A sample without a row: nothing to validate.
-        loadSample(*f, 11);
+        loadHaem(*f, 11);
         QVERIFY(!h.bValidateHaem->isEnabled());
         QCOMPARE(h.tWBC->text(), QString());
         QCOMPARE(f->ssTabAll->tabText(qv::TabHaematology), QStringLiteral("Haematology"));
@@ -160,7 +150,7 @@ private slots:
         haemRow(21, {{"MCHC", "36.1"}, {"Valid", 1}, {"Printed", 1}});
         db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 21}, {"WBC", "5"}});
         auto f = openScreen();
-        loadSample(*f, 20);
+        loadHaem(*f, 20);
         auto& h = haem(*f);
         QCOMPARE(stored(20)["he"].toString(), QString());
         QVERIFY(h.ipflag[0]->isEnabled());
@@ -169,7 +159,7 @@ private slots:
         QVERIFY(!h.bViewHaemRepeat->isVisible());
         QCOMPARE(h.lblHaemPrinted->text(), QStringLiteral("Not Printed"));
 
-        loadSample(*f, 21);
+        loadHaem(*f, 21);
         QCOMPARE(stored(21)["he"].toString(), QStringLiteral("+"));
         QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
         QVERIFY(!h.Panel3D4->isEnabled() && !h.Panel3D7->isEnabled());
@@ -178,8 +168,8 @@ private slots:
         QVERIFY(!h.bViewHaemRepeat->isEnabled());
         QCOMPARE(h.lblHaemPrinted->text(), QStringLiteral("Already Printed"));
         qv::VIEW.setAll(true);
-        loadSample(*f, 20);
-        loadSample(*f, 21);
+        loadHaem(*f, 20);
+        loadHaem(*f, 21);
         QVERIFY(h.bViewHaemRepeat->isEnabled());
     }
 
@@ -196,7 +186,7 @@ private slots:
         qv::InterpTable()[21] = QStringLiteral("11.5");
         qv::InterpTable()[23] = QStringLiteral("150");
         auto f = openScreen();
-        loadSample(*f, 31);
+        loadHaem(*f, 31);
         auto& h = haem(*f);
         QVERIFY(h.HaemPrevious);
         const QStringList lines = h.deltaLines();
@@ -215,7 +205,7 @@ private slots:
     {
         addSample(40, "GREEN TOM", "M");
         auto f = openScreen();
-        loadSample(*f, 40);
+        loadHaem(*f, 40);
         auto& h = haem(*f);
         // Ticking ESR on an empty result puts "?", unticking clears it.
         h.cESR->click();
@@ -275,7 +265,7 @@ private slots:
         db::insert(qvtest::conn(), QStringLiteral("Lists"),
                    {{"ListType", "HA"}, {"Code", "FS"}, {"Text", "Film seen"}, {"ListOrder", 1}, {"InUse", 1}});
         auto f = openScreen();
-        loadSample(*f, 50);
+        loadHaem(*f, 50);
         auto& h = haem(*f);
         h.gRbc->clickCell(2, 0);
         QCOMPARE(h.gRbc->textMatrix(2, 1), QString());
@@ -298,7 +288,7 @@ private slots:
         addSample(55, "GREEN TOM", "M");
         haemRow(55, {{"Hct", "0.41"}, {"MCV", "88"}});
         auto f = openScreen();
-        loadSample(*f, 55);
+        loadHaem(*f, 55);
         auto& h = haem(*f);
         h.gRbc->clickCell(3, 1);
         QVERIFY(h.txtText->isVisible());
@@ -325,7 +315,7 @@ private slots:
         addSample(60, "GREEN TOM", "M", "C60");
         haemDef("WBC", 4, 11, 3, 9, "2");
         auto f = openScreen();
-        loadSample(*f, 60);
+        loadHaem(*f, 60);
         auto& h = haem(*f);
         h.tWBC->setFocus();
         QTest::keyClicks(h.tWBC, "7.2");
@@ -346,8 +336,8 @@ private slots:
 
         // A stored WBC of 7.456 shows as 7.46 and survives a save of the comment only.
         db::exec(0, "UPDATE HaemResults SET WBC = '7.456' WHERE SampleID = 60");
-        loadSample(*f, 61);
-        loadSample(*f, 60);
+        loadHaem(*f, 61);
+        loadHaem(*f, 60);
         QCOMPARE(h.tWBC->text(), QStringLiteral("7.46"));
         QCOMPARE(h.tMonospot->text(), QStringLiteral("Positive"));
         f->txtHaemComment->setFocus();
@@ -367,7 +357,7 @@ private slots:
         addSample(71, "GREEN TOM", "M");
         haemRow(70, {{"WBC", "5"}});
         auto f = openScreen();
-        loadSample(*f, 70);
+        loadHaem(*f, 70);
         auto& h = haem(*f);
         // No to the demographics question: nothing saved, still on the sample.
         qv::BoxHook::push(qv::vbNo);
@@ -383,7 +373,7 @@ private slots:
         QCOMPARE(stored(70)["Valid"].toInt(), 1);
         QCOMPARE(f->shownSample(), 71);
         QVERIFY(f->txtHaemComment->isEnabled());
-        loadSample(*f, 70);
+        loadHaem(*f, 70);
         QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
         QVERIFY(!f->txtHaemComment->isEnabled());
         // A wrong password leaves it valid; the right one in lower case withdraws it.
@@ -403,7 +393,7 @@ private slots:
         addSample(80, "GREEN TOM", "M");
         haemRow(80, {{"ESR", "12"}});
         auto f = openScreen();
-        loadSample(*f, 80);
+        loadHaem(*f, 80);
         auto& h = haem(*f);
         h.cmdPrintEsr->click();
         db::Row r = stored(80);
@@ -414,7 +404,7 @@ private slots:
         addSample(81, "GREEN TOM", "M");
         db::exec(0, "UPDATE Demographics SET Ward = '' WHERE SampleID = 81");
         haemRow(81, {{"ESR", "12"}});
-        loadSample(*f, 81);
+        loadHaem(*f, 81);
         h.cmdPrintEsr->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Must have Ward entry."));
         QCOMPARE(stored(81)["Valid"].toInt(), 0);
@@ -427,7 +417,7 @@ private slots:
         addSample(95, "GREEN TOM", "M");
         haemRow(95, {{"WBC", "5"}, {"Plt", "300"}});
         auto f = openScreen();
-        loadSample(*f, 95);
+        loadHaem(*f, 95);
         auto& h = haem(*f);
         QVERIFY(!f->bFAX->isEnabled());
         // Other tabs fax as before.
@@ -452,7 +442,7 @@ private slots:
     {
         addSample(90, "GREEN TOM", "M");
         auto f = openScreen();
-        loadSample(*f, 90);
+        loadHaem(*f, 90);
         auto& h = haem(*f);
         h.tPlt->setFocus();
         QTest::keyClicks(h.tPlt, "321");
@@ -460,7 +450,7 @@ private slots:
         QCOMPARE(pending.size(), 1);
         QCOMPARE(pending.first().message, QStringLiteral("Haematology Details have changed!"));
         qv::BoxHook::push(qv::vbYes);
-        loadSample(*f, 91);
+        loadHaem(*f, 91);
         QCOMPARE(stored(90)["Plt"].toString(), QStringLiteral("321"));
     }
 };

@@ -1,0 +1,404 @@
+// The benchmark's operations of the microbiology and histology benches: loading
+// a microbiology sample for its entry screen, saving a culture with two isolates
+// and their sensitivities, and loading a histology case; each through the
+// program's widget-free code in the order its screen calls it, beside the bare
+// statements that fetch the same rows.
+#include "bench/Bare.h"
+#include "bench/Operations.h"
+#include "db/Catalogue.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
+#include "histology/CaseNumbers.h"
+#include "histology/CaseStore.h"
+#include "histology/HistoWork.h"
+#include "micro/FaecesWorksheet.h"
+#include "micro/LockStatus.h"
+#include "micro/MicroDemographics.h"
+#include "micro/MicroRequests.h"
+#include "micro/MicroResultRows.h"
+#include "micro/MicroSample.h"
+#include "micro/MicroSite.h"
+#include "micro/basMicro.h"
+#include <QDateTime>
+#include <memory>
+#include <random>
+
+namespace bench {
+
+namespace {
+
+// Numbers of a table picked at random with the seed, at most `count`.
+std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed)
+{
+    QList<db::Row> all = db::rows(0, sql);
+    std::vector<db::Row> rows(all.begin(), all.end());
+    std::mt19937_64 rng(seed);
+    std::shuffle(rows.begin(), rows.end(), rng);
+    if (int(rows.size()) > count)
+        rows.resize(size_t(count));
+    return rows;
+}
+
+// ---- Loading a histology case: demographics, the report-present check, comments,
+// validity, the report and the bench work ----
+
+struct CaseInput {
+    qint64 stored = 0, caseNumber = 0;
+    QString year;
+};
+
+int histoProject(const CaseInput& in)
+{
+    int items = 0;
+    if (const auto d = qv::LoadCaseDemographics(in.stored))
+        items += 1;
+    qv::HasCopyRecipients(in.stored);
+    if (qv::DEPTHISTO())
+        qv::AreHistoResultsPresent(in.caseNumber, in.year);
+    qv::LoadCaseComments(in.stored);
+    qv::LoadCaseValidity(in.stored, in.year);
+    if (qv::LoadHistoReport(in.stored, in.year))
+        items += 1;
+    const qv::HistoWork work = qv::LoadHistoWork(in.stored, in.year);
+    for (const qv::HistoSpecimenWork& s : work.specimens)
+        if (s.inUse())
+            items += 1 + int(s.blocks.size());
+    return items;
+}
+
+struct HistoSql {
+    Bare demographics{QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?")};
+    Bare copies{QStringLiteral("SELECT 1 FROM SendCopyTo WHERE SampleID = ? LIMIT 1")};
+    Bare comments{QStringLiteral("SELECT Discipline, Comment FROM Observations WHERE SampleID = ? "
+                                 "AND Discipline IN ('Demographic', 'Histology', 'Cytology')")};
+    Bare report{QStringLiteral("SELECT * FROM HistoResults WHERE SampleID = ? AND Hyear = ?")};
+    Bare specimens{QStringLiteral("SELECT * FROM HistoSpecimen WHERE SampleID = ? AND HYear = ? ORDER BY Specimen")};
+    Bare blocks{QStringLiteral("SELECT * FROM HistoBlock WHERE SampleID = ? AND HYear = ? ORDER BY Specimen, Block")};
+    Bare stains{QStringLiteral("SELECT * FROM HistoStain WHERE SampleID = ? AND HYear = ?")};
+};
+
+int histoBare(HistoSql& q, const CaseInput& in)
+{
+    int items = q.demographics.run({in.stored});
+    q.copies.run({in.stored});
+    q.comments.run({in.stored});
+    items += q.report.run({in.stored, in.year});
+    // A specimen counts when it has a nature, with each of its blocks.
+    items += q.specimens.run({in.stored, in.year}, nullptr, {});
+    items += q.blocks.run({in.stored, in.year});
+    q.stains.run({in.stored, in.year});
+    return items;
+}
+
+// ---- Loading a microbiology sample: demographics and site, the tabs of the site,
+// every section's data, the comments, and the marks of the screen's buttons ----
+
+struct MicroInput {
+    qint64 stored = 0;
+    QString typed;
+};
+
+// A section of the screen and what it reads to know whether it holds data.
+struct MicroSectionRead {
+    int tab;
+    const char* table;
+    QStringList columns; // empty: whether the table has a row of the sample
+};
+
+const std::vector<MicroSectionRead>& microSections()
+{
+    using namespace qv::micro;
+    static const std::vector<MicroSectionRead> s{
+        {TabUrine, "Urine", {"Pregnancy", "Bacteria", "WCC", "RCC", "HCGLevel", "Crystals", "Casts", "Misc0", "Misc1", "Misc2"}},
+        {TabFOB, "Faeces", {"OB0", "OB1", "OB2"}},
+        {TabRotaAdeno, "Faeces", {"Rota", "Adeno"}},
+        {TabCDiff, "Faeces", {"ToxinAB", "CDiffCulture", "GDH", "PCR", "GDHDetail", "PCRDetail"}},
+        {TabOP, "Faeces", {"Cryptosporidium", "GiardiaLambila", "OP0", "OP1", "OP2"}},
+        {TabFaeces, "FaecesWorksheet", {}},
+        {TabHPylori, "Faeces", {"HPylori"}},
+        {TabBloodCulture, "BloodCultureResults", {}},
+        {TabIdentification, "UrineIdent", {}},
+        {TabCS, "Isolates", {}},
+    };
+    return s;
+}
+
+int microProject(const MicroInput& in)
+{
+    using namespace qv::micro;
+    int items = 0;
+    if (LoadMicroDemographics(in.stored))
+        ++items;
+    QString site;
+    if (const auto s = LoadMicroSiteDetails(in.stored)) {
+        site = s->Site;
+        ++items;
+    }
+    qv::IsObservaOrdered(in.typed);
+    const auto shown = TabsForSite(site);
+    FaecalOrderTabs(in.stored);
+    for (const MicroSectionRead& s : microSections()) {
+        if (!qv::TabExistsForSite(site, s.tab) && !shown[size_t(s.tab)])
+            continue;
+        bool has = false;
+        if (s.tab == TabFaeces)
+            has = LoadWorksheet(in.stored).has_value();
+        else if (s.columns.isEmpty())
+            has = qv::IsAnyRecordPresent(QLatin1String(s.table), in.stored);
+        else
+            has = !ReadSampleColumns(QLatin1String(s.table), in.stored, s.columns).isEmpty();
+        if (!has)
+            continue;
+        ++items;
+        qv::IsSectionLocked(in.stored, s.tab);
+        LoadPrintValid(in.stored, microTab(s.tab).letter);
+    }
+    qv::Observations::Load(double(in.stored), {QStringLiteral("MicroGeneral"), QStringLiteral("Demographic"),
+                                               QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant"),
+                                               QStringLiteral("CSFFluid"), QStringLiteral("MicroCDiff")});
+    PrintValidMarks(in.stored);
+    ConsultantStatus(in.stored);
+    ReleasedToResultsService(in.stored);
+    qv::HasExternalResults(in.stored);
+    qv::CheckPhoneLog(QString::number(in.stored));
+    qv::HasCopies(in.stored);
+    qv::HasNotePad(in.stored);
+    return items;
+}
+
+struct MicroSql {
+    Bare demographics{QStringLiteral("SELECT * FROM Demographics WHERE SampleID = ?")};
+    Bare site{QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?")};
+    Bare setup{QStringLiteral("SELECT * FROM MicroSetup WHERE Site = ?")};
+    Bare urine{QStringLiteral("SELECT * FROM Urine WHERE SampleID = ?")};
+    Bare faeces{QStringLiteral("SELECT * FROM Faeces WHERE SampleID = ?")};
+    Bare worksheet{QStringLiteral("SELECT * FROM FaecesWorksheet WHERE SampleID = ?")};
+    Bare bottles{QStringLiteral("SELECT 1 FROM BloodCultureResults WHERE SampleID = ? LIMIT 1")};
+    Bare ident{QStringLiteral("SELECT 1 FROM UrineIdent WHERE SampleID = ? LIMIT 1")};
+    Bare isolates{QStringLiteral("SELECT 1 FROM Isolates WHERE SampleID = ? LIMIT 1")};
+    Bare comments{QStringLiteral("SELECT Discipline, Comment FROM Observations WHERE SampleID = ? AND Discipline IN "
+                                 "('MicroGeneral', 'Demographic', 'MicroCS', 'MicroConsultant', 'CSFFluid', 'MicroCDiff')")};
+    Bare printValid{QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE SampleID = ?")};
+    Bare locks{QStringLiteral("SELECT * FROM LockStatus WHERE SampleID = ?")};
+    Bare marks{QStringLiteral("SELECT (SELECT COUNT(*) FROM MicroExternalResults WHERE SampleID = ?), "
+                              "(SELECT COUNT(*) FROM PhoneLog WHERE SampleID = ?), "
+                              "(SELECT COUNT(*) FROM SendCopyTo WHERE SampleID = ?), "
+                              "(SELECT COUNT(*) FROM PatientNotePad WHERE SampleID = ?)")};
+};
+
+int microBare(MicroSql& q, const MicroInput& in)
+{
+    int items = q.demographics.run({in.stored});
+    QList<QVariant> site;
+    items += q.site.run({in.stored}, &site);
+    const QString siteName = site.value(q.site.columns().indexOf(QStringLiteral("Site"))).toString();
+    q.setup.run({siteName});
+    // Each section's table once, whichever tabs the site shows.
+    items += q.urine.run({in.stored});
+    q.faeces.run({in.stored});
+    q.worksheet.run({in.stored});
+    items += q.bottles.run({in.stored});
+    items += q.ident.run({in.stored});
+    items += q.isolates.run({in.stored});
+    q.comments.run({in.stored});
+    q.printValid.run({in.stored});
+    q.locks.run({in.stored});
+    q.marks.run({in.stored, in.stored, in.stored, in.stored});
+    return items;
+}
+
+// ---- Saving a culture: two isolates with their sensitivities, written as the
+// culture tab stores them (in one transaction), on a sample of the year that has
+// none; the rows are removed afterwards ----
+
+struct CultureInputs {
+    std::vector<qint64> samples;
+    size_t next = 0;
+    std::vector<std::pair<QString, QString>> antibiotics; // code, name
+    std::vector<qint64> written;
+};
+
+CultureInputs cultureInputs(int count, quint64 seed)
+{
+    CultureInputs in;
+    for (const db::Row& r : pickRows(QStringLiteral("SELECT M.SampleID FROM MicroSiteDetails M WHERE M.Site = 'Urine' "
+                                                    "AND NOT EXISTS (SELECT 1 FROM Isolates I WHERE I.SampleID = M.SampleID) "
+                                                    "ORDER BY M.SampleID"),
+                                     count, seed))
+        in.samples.push_back(r[0].toLongLong());
+    in.antibiotics = {{QStringLiteral("AMP"), QStringLiteral("Amoxicillin")},
+                      {QStringLiteral("AUG"), QStringLiteral("Co-amoxiclav")},
+                      {QStringLiteral("CIP"), QStringLiteral("Ciprofloxacin")},
+                      {QStringLiteral("GEN"), QStringLiteral("Gentamicin")},
+                      {QStringLiteral("NIT"), QStringLiteral("Nitrofurantoin")},
+                      {QStringLiteral("TRI"), QStringLiteral("Trimethoprim")}};
+    return in;
+}
+
+const char* const CultureOrganisms[][2] = {{"Enterobacteriaceae", "Escherichia coli"},
+                                           {"Streptococci", "Enterococcus faecalis"}};
+
+// The culture written through the program's database layer, as the culture tab
+// stores it: the sample's isolates and sensitivities replaced, and the section's
+// log row, in one transaction.
+int cultureProject(CultureInputs& in)
+{
+    if (in.samples.empty())
+        return 0;
+    const qint64 sample = in.samples[in.next++ % in.samples.size()];
+    in.written.push_back(sample);
+    const QDateTime now = QDateTime::currentDateTime();
+    int rows = 0;
+    db::Transaction tx;
+    db::exec(0, QStringLiteral("DELETE FROM Isolates WHERE SampleID = ?"), {sample});
+    db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ?"), {sample});
+    for (int i = 1; i <= 2; ++i) {
+        db::insert(db::Cnxn(0), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), sample},
+                    {QStringLiteral("IsolateNumber"), i},
+                    {QStringLiteral("OrganismGroup"), QLatin1String(CultureOrganisms[i - 1][0])},
+                    {QStringLiteral("OrganismName"), QLatin1String(CultureOrganisms[i - 1][1])},
+                    {QStringLiteral("Qualifier"), QStringLiteral(">10^5 cfu/ml")},
+                    {QStringLiteral("UserName"), qv::UserName},
+                    {QStringLiteral("Valid"), 0}});
+        ++rows;
+        for (const auto& [code, name] : in.antibiotics) {
+            db::insert(db::Cnxn(0), QStringLiteral("Sensitivities"),
+                       {{QStringLiteral("SampleID"), sample},
+                        {QStringLiteral("IsolateNumber"), i},
+                        {QStringLiteral("AntibioticCode"), code},
+                        {QStringLiteral("Antibiotic"), name},
+                        {QStringLiteral("Organism"), QLatin1String(CultureOrganisms[i - 1][1])},
+                        {QStringLiteral("RSI"), QStringLiteral("S")},
+                        {QStringLiteral("Report"), 1},
+                        {QStringLiteral("RunDate"), now.date()},
+                        {QStringLiteral("RunDateTime"), now},
+                        {QStringLiteral("UserName"), qv::UserName},
+                        {QStringLiteral("Valid"), 0}});
+            ++rows;
+        }
+    }
+    db::upsert(db::Cnxn(0), QStringLiteral("PrintValidLog"), {QStringLiteral("SampleID"), QStringLiteral("Department")},
+               {{QStringLiteral("SampleID"), sample},
+                {QStringLiteral("Department"), QStringLiteral("D")},
+                {QStringLiteral("Valid"), 0},
+                {QStringLiteral("Printed"), 0}},
+               {QStringLiteral("Valid"), QStringLiteral("Printed")});
+    tx.commit();
+    return rows;
+}
+
+struct CultureSql {
+    Bare clearIsolates{QStringLiteral("DELETE FROM Isolates WHERE SampleID = ?")};
+    Bare clearSensitivities{QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ?")};
+    Bare isolate{QStringLiteral("INSERT INTO Isolates (SampleID, IsolateNumber, OrganismGroup, OrganismName, Qualifier, "
+                                "UserName, Valid) VALUES (?, ?, ?, ?, ?, ?, 0)")};
+    Bare sensitivity{QStringLiteral("INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, "
+                                    "Organism, RSI, Report, RunDate, RunDateTime, UserName, Valid) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, ?, 0)")};
+    Bare log{QStringLiteral("DELETE FROM PrintValidLog WHERE SampleID = ? AND Department = 'D'")};
+    Bare logRow{QStringLiteral("INSERT INTO PrintValidLog (SampleID, Department, Valid, Printed) VALUES (?, 'D', 0, 0)")};
+};
+
+int cultureBare(CultureSql& q, CultureInputs& in)
+{
+    if (in.samples.empty())
+        return 0;
+    const qint64 sample = in.samples[in.next++ % in.samples.size()];
+    in.written.push_back(sample);
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto& organisms = CultureOrganisms;
+    int rows = 0;
+    BareTransaction tx;
+    q.clearIsolates.write({sample});
+    q.clearSensitivities.write({sample});
+    for (int i = 1; i <= 2; ++i) {
+        q.isolate.write({sample, i, QLatin1String(organisms[i - 1][0]), QLatin1String(organisms[i - 1][1]),
+                         QStringLiteral(">10^5 cfu/ml"), qv::UserName});
+        ++rows;
+        for (const auto& [code, name] : in.antibiotics) {
+            q.sensitivity.write({sample, i, code, name, QLatin1String(organisms[i - 1][1]), QStringLiteral("S"), now.date(),
+                                 now, qv::UserName});
+            ++rows;
+        }
+    }
+    q.log.write({sample});
+    q.logRow.write({sample});
+    tx.commit();
+    return rows;
+}
+
+void removeCultures(const CultureInputs& in)
+{
+    db::Transaction tx;
+    for (qint64 sample : in.written)
+        for (const char* table : {"Isolates", "Sensitivities", "PrintValidLog"})
+            db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ?").arg(QLatin1String(table)), {sample});
+    tx.commit();
+}
+
+} // namespace
+
+std::vector<Operation> departmentOperations(int count, quint64 seed)
+{
+    std::vector<Operation> ops;
+    {
+        auto cases = std::make_shared<std::vector<CaseInput>>();
+        for (const db::Row& r : pickRows(QStringLiteral("SELECT SampleID, Hyear FROM HistoResults ORDER BY SampleID"), count,
+                                         seed)) {
+            CaseInput c;
+            c.stored = r[0].toLongLong();
+            c.year = r[1].trimmed();
+            c.caseNumber = qv::CaseNumberOf(c.stored, c.year, qv::CaseDept::Histology);
+            cases->push_back(c);
+        }
+        auto sql = std::make_shared<HistoSql>();
+        Operation op;
+        op.name = QStringLiteral("Histology: load a case");
+        op.inputs = int(cases->size());
+        op.project = [cases](int i) { return histoProject((*cases)[size_t(i)]); };
+        op.bare = [cases, sql](int i) { return histoBare(*sql, (*cases)[size_t(i)]); };
+        op.target = {20, 50, 1.5};
+        ops.push_back(op);
+    }
+    {
+        auto samples = std::make_shared<std::vector<MicroInput>>();
+        const qint64 offset = qint64(qv::MICROOFFSET());
+        for (const db::Row& r : pickRows(QStringLiteral("SELECT SampleID FROM MicroSiteDetails ORDER BY SampleID"), count,
+                                         seed + 1)) {
+            const qint64 stored = r[0].toLongLong();
+            samples->push_back({stored, QString::number(stored - offset)});
+        }
+        auto sql = std::make_shared<MicroSql>();
+        Operation op;
+        op.name = QStringLiteral("Microbiology: load a sample");
+        op.inputs = int(samples->size());
+        op.project = [samples](int i) { return microProject((*samples)[size_t(i)]); };
+        op.bare = [samples, sql](int i) { return microBare(*sql, (*samples)[size_t(i)]); };
+        op.target = {20, 50, 1.5};
+        op.note = QStringLiteral("demographics, site, every section the site shows, comments and the buttons' marks");
+        ops.push_back(op);
+    }
+    {
+        auto data = std::make_shared<CultureInputs>(cultureInputs(count, seed + 2));
+        auto sql = std::make_shared<CultureSql>();
+        Operation op;
+        op.name = QStringLiteral("Microbiology: save a culture of 2 isolates");
+        op.inputs = data->samples.empty() ? 0 : 1;
+        op.project = [data](int) { return cultureProject(*data); };
+        op.bare = [data, sql](int) { return cultureBare(*sql, *data); };
+        op.finish = [data] { removeCultures(*data); };
+        op.target = {50, 0, 1.5};
+        op.note = QStringLiteral("two isolates with six sensitivities each and the section's log row, in one transaction, "
+                                 "written through the database layer until the culture entry's own save is in; removed "
+                                 "afterwards");
+        ops.push_back(op);
+    }
+    return ops;
+}
+
+} // namespace bench

@@ -1,0 +1,77 @@
+#include "history/CumulativeExt.h"
+#include "db/Sql.h"
+#include "frame/core/Format.h"
+
+namespace qv::history {
+
+QList<CumulativeSample> extSamples(const CumulativeKey& p, int limit)
+{
+    const PatientMatch m = patientMatch(p);
+    QString sql = QStringLiteral("SELECT D.SampleID, D.SampleDate, D.RunDate FROM Demographics D WHERE ") + m.sql +
+                  QStringLiteral(" AND EXISTS (SELECT 1 FROM ExtResults R WHERE R.SampleID = D.SampleID) "
+                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+    db::Params values = m.values;
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << limit;
+    }
+    QList<CumulativeSample> out;
+    for (const db::Row& r : db::rows(p.site, sql, values)) {
+        CumulativeSample s;
+        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
+        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
+        const QDate run = r[QStringLiteral("RunDate")].toDate();
+        if (run.isValid())
+            s.runDateTime = QDateTime(run, QTime(0, 0));
+        out << s;
+    }
+    return out;
+}
+
+void addExtAnalytes(QStringList& analytes, const QList<CumulativeSample>& samples, int site)
+{
+    for (const CumulativeSample& s : samples)
+        for (const db::Row& r : db::rows(site,
+                                         QStringLiteral("SELECT Analyte FROM ExtResults WHERE SampleID = ? "
+                                                        "ORDER BY OrderList, Analyte"),
+                                         {s.sampleId})) {
+            const QString a = r[QStringLiteral("Analyte")].trimmed();
+            if (!analytes.contains(a))
+                analytes << a;
+        }
+}
+
+QString extResultText(const QString& result)
+{
+    if (result.trimmed().isEmpty())
+        return QStringLiteral("Out Standing");
+    if (!IsNumeric(result))
+        return result;
+    return Format(CDbl(result), QStringLiteral("0.00"));
+}
+
+void fillExtResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringList& analytes)
+{
+    const int columns = int(grid.samples.size());
+    grid.rows.clear();
+    for (const QString& a : analytes) {
+        CumulativeRow row;
+        row.shortName = a;
+        row.cells.resize(columns);
+        grid.rows << row;
+    }
+    for (int c = 0; c < columns; ++c)
+        for (const db::Row& r : db::rows(p.site,
+                                         QStringLiteral("SELECT Analyte, Result FROM ExtResults WHERE SampleID = ? "
+                                                        "ORDER BY OrderList, Analyte"),
+                                         {grid.samples[c].sampleId})) {
+            const int i = int(analytes.indexOf(r[QStringLiteral("Analyte")].trimmed()));
+            if (i < 0)
+                continue;
+            CumulativeCell& cell = grid.rows[i].cells[c];
+            cell.text = extResultText(r[QStringLiteral("Result")].toString());
+            cell.isSet = true;
+        }
+}
+
+} // namespace qv::history

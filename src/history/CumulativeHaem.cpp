@@ -1,0 +1,166 @@
+#include "history/CumulativeHaem.h"
+#include "db/Sql.h"
+#include "frame/core/Format.h"
+#include "frame/core/basShared.h"
+#include "results/basHaematology.h"
+
+namespace qv::history {
+
+namespace {
+
+QDateTime dayStartOf(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+} // namespace
+
+const QList<HaemParameter>& HaemParameters()
+{
+    static const QList<HaemParameter> rows{
+        {"WBC", "WBC", "WBC", "WBC", true},
+        {"RBC", "RBC", "RBC", "RBC", false},
+        {"Hgb", "Hgb", "HGB", "HGB", true},
+        {"Hct", "Hct", "HCT", "HCT", false},
+        {"MCV", "MCV", "MCV", "MCV", false},
+        {"MCH", "MCH", "MCH", "MCH", false},
+        {"MCHC", "MCHC", "MCHC", "MCHC", false},
+        {"CHCM", "cH", "CHCM", "CH", false},
+        {"RDW", "RDWCV", "RDW", "RDWCV", false},
+        {"Plt", "Plt", "PLT", "PLT", true},
+        {"Neut A", "NeutA", "NEUTA", "NEUTA", false},
+        {"Lymp A", "LymA", "LYMA", "LYMA", false},
+        {"Mono A", "MonoA", "MONOA", "MONOA", false},
+        {"Eos A", "EosA", "EOSA", "EOSA", false},
+        {"Bas A", "BasA", "BASA", "BASA", false},
+        {"Luc", "luca", nullptr, "LUCA", false},
+        {"ESR", "ESR", nullptr, "ESR", false},
+        {"Monospot", "MonoSpot", nullptr, "MONOSPOT", false},
+        {"Retic", "RetA", nullptr, "RETA", false},
+        {"RF", "tRA", nullptr, "TRA", false},
+        {"Film", "cFilm", nullptr, "cFilm", false},
+        {"Malaria Screen", "Malaria", nullptr, "MALARIA", false},
+        {"Sickle Screen", "Sickledex", nullptr, "SICKLEDEX", false},
+    };
+    return rows;
+}
+
+QList<CumulativeSample> haemSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
+{
+    const PatientMatch m = patientMatch(p);
+    QString sql = QStringLiteral(
+                      "SELECT D.SampleID, D.SampleDate, "
+                      "(SELECT MIN(Q.RunDateTime) FROM HaemResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
+                      "FROM Demographics D WHERE ") +
+                  m.sql +
+                  QStringLiteral(" AND D.RunDate >= ? AND D.RunDate < ? "
+                                 "AND EXISTS (SELECT 1 FROM HaemResults R WHERE R.SampleID = D.SampleID) "
+                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
+    db::Params values = m.values;
+    values << dayStartOf(from) << dayStartOf(to.addDays(1));
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << limit;
+    }
+    QList<CumulativeSample> out;
+    for (const db::Row& r : db::rows(p.site, sql, values)) {
+        CumulativeSample s;
+        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
+        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
+        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
+        out << s;
+    }
+    return out;
+}
+
+bool seesUnvalidatedHaem(const QString& group, bool cumShow)
+{
+    return !cumShow && group.compare(QLatin1String("Secretarys"), Qt::CaseInsensitive) != 0 &&
+           group.compare(QLatin1String("LookUp"), Qt::CaseInsensitive) != 0;
+}
+
+CumulativeFlag haemFlag(const QString& letter)
+{
+    const QString l = letter.trimmed();
+    if (l == QLatin1String("X"))
+        return CumulativeFlag::AbovePlausible;
+    if (l == QLatin1String("H"))
+        return CumulativeFlag::High;
+    if (l == QLatin1String("L"))
+        return CumulativeFlag::Low;
+    return CumulativeFlag::None;
+}
+
+void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView,
+                     const std::function<void(int, int)>& progress)
+{
+    const QList<HaemParameter>& params = HaemParameters();
+    const int columns = int(grid.samples.size());
+    grid.rows.clear();
+    for (const HaemParameter& hp : params) {
+        CumulativeRow row;
+        row.shortName = QLatin1String(hp.label);
+        row.cells.resize(columns);
+        grid.rows << row;
+    }
+    grid.notValidated = QVector<bool>(columns, false);
+    const QString dob = p.hasDoB() ? Format(p.dobDate(), QStringLiteral("dd/mm/yyyy")) : QString();
+    for (int c = 0; c < columns; ++c) {
+        if (progress)
+            progress(c, columns);
+        CumulativeSample& s = grid.samples[c];
+        const QList<db::Row> found =
+            db::rows(p.site, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?"), {s.sampleId});
+        if (found.isEmpty())
+            continue;
+        const db::Row& r = found.first();
+        if (!s.runDateTime.isValid())
+            s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
+        const bool valid = !r[QStringLiteral("Valid")].isNull() && r[QStringLiteral("Valid")].toInt() != 0;
+        if (!fullView && !valid) {
+            for (int i : {0, 1}) {
+                CumulativeCell& cell = grid.rows[i].cells[c];
+                cell.text = i == 0 ? QStringLiteral("Not") : QStringLiteral("Valid");
+                cell.isSet = true;
+            }
+            continue;
+        }
+        if (fullView && r[QStringLiteral("Valid")].toInt() != 1)
+            grid.notValidated[c] = true;
+        const QString sampleDate = s.sampleDate.isValid() ? Format(s.sampleDate.date(), QStringLiteral("dd/mm/yyyy"))
+                                                          : QString();
+        for (int i = 0; i < params.size(); ++i) {
+            const HaemParameter& hp = params[i];
+            QString column = QLatin1String(hp.column);
+            QString amended = QLatin1String(hp.amended);
+            if (!fullView && column == QLatin1String("RetA")) {
+                column = QStringLiteral("Retics");
+                amended = QStringLiteral("RETICS");
+            }
+            QString text = r[column].toString();
+            if (column == QLatin1String("luca"))
+                text = text.trimmed();
+            else if (column == QLatin1String("MonoSpot")) {
+                const QString m = text.trimmed();
+                text = m == QLatin1String("N")   ? QStringLiteral("Negative")
+                       : m == QLatin1String("P") ? QStringLiteral("Positive")
+                       : m == QLatin1String("I") ? QStringLiteral("Inconclusive")
+                                                 : QString();
+            } else if (column == QLatin1String("cFilm")) {
+                text = r[column].toBool() ? QStringLiteral("Yes") : QString();
+            }
+            if (column == QLatin1String("RDWCV") && text.trimmed().isEmpty())
+                continue;
+            CumulativeCell cell;
+            cell.text = hp.analyte ? text.trimmed() : text;
+            cell.isSet = true;
+            if (hp.analyte && !cell.text.isEmpty())
+                cell.flag = haemFlag(InterpH(HaemBoxNumber(cell.text), QLatin1String(hp.analyte), p.sex, dob, p.site,
+                                             sampleDate));
+            cell.underline = IsHaemResultAmended(s.sampleId, amended, p.site);
+            grid.rows[i].cells[c] = cell;
+        }
+    }
+}
+
+} // namespace qv::history

@@ -1,0 +1,93 @@
+#pragma once
+// What the reads of the cumulative histories share (used only inside this
+// folder): day bounds, the range columns of a sex, the limits of a definition
+// row and the sample list of a read.
+#include "db/Sql.h"
+#include "history/Cumulative.h"
+#include <functional>
+
+namespace qv::history {
+
+inline QDateTime dayStart(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+// An empty field is no limit.
+inline std::optional<double> limitOf(const db::Field& f)
+{
+    if (f.isEmpty())
+        return std::nullopt;
+    return f.toDouble();
+}
+
+// A definition row's Low, High, PlausibleLow and PlausibleHigh.
+inline Limits limitsOf(const db::Row& r)
+{
+    Limits l;
+    l.low = limitOf(r[QStringLiteral("Low")]);
+    l.high = limitOf(r[QStringLiteral("High")]);
+    l.plausibleLow = limitOf(r[QStringLiteral("PlausibleLow")]);
+    l.plausibleHigh = limitOf(r[QStringLiteral("PlausibleHigh")]);
+    return l;
+}
+
+// The range columns of a sex letter: the male or female pair, else female
+// low to male high. Column names come only from here, never from a label.
+struct SexColumns {
+    QLatin1String low;
+    QLatin1String high;
+};
+inline SexColumns sexColumns(QChar sex)
+{
+    if (sex == QLatin1Char('M'))
+        return {QLatin1String("MaleLow"), QLatin1String("MaleHigh")};
+    if (sex == QLatin1Char('F'))
+        return {QLatin1String("FemaleLow"), QLatin1String("FemaleHigh")};
+    return {QLatin1String("FemaleLow"), QLatin1String("MaleHigh")};
+}
+
+// Runs a sample list read, newest `limit` only when limit > 0 (the read ends
+// where a LIMIT may follow). Each row gives SampleID and SampleDate, and
+// RunDateTime and Sex where the read selects them; `more` reads the rest.
+inline QList<CumulativeSample> readSamples(int site, QString sql, db::Params values, int limit,
+                                           const std::function<void(CumulativeSample&, const db::Row&)>& more = {})
+{
+    if (limit > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << limit;
+    }
+    QList<CumulativeSample> out;
+    for (const db::Row& r : db::rows(site, sql, values)) {
+        CumulativeSample s;
+        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
+        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
+        if (r.has(QStringLiteral("RunDateTime")))
+            s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
+        if (r.has(QStringLiteral("Sex")))
+            s.sex = r[QStringLiteral("Sex")].toString();
+        if (more)
+            more(s, r);
+        out << s;
+    }
+    return out;
+}
+
+// The high and low colours of a result interpretation ("High", "Low "); any
+// other paints black on white.
+inline void colourByInterpretation(CumulativeCell& cell, const QString& interp, const HighLowColours& colours)
+{
+    cell.ownColours = true;
+    if (interp == QLatin1String("High")) {
+        cell.back = colours.highBack;
+        cell.fore = colours.highFore;
+    } else if (interp == QLatin1String("Low ")) {
+        cell.back = colours.lowBack;
+        cell.fore = colours.lowFore;
+    } else {
+        cell.back = QColor(255, 255, 255);
+        cell.fore = QColor(0, 0, 0);
+    }
+}
+
+} // namespace qv::history

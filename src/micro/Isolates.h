@@ -1,0 +1,70 @@
+#pragma once
+// The organisms cultured from a sample (isolates) and their bench
+// identification tests. The sample screen shows isolates 1 to 4, the
+// blood-culture screens 1 to 6; each reads and writes only its own range.
+// Widget-free; reads and writes throw on a database failure.
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace qv::micro {
+
+struct IsolateEntry {
+    QString group, organism, qualifier;
+    bool nonReportable = false;
+};
+
+// The stored isolates of the sample numbered first..last, by number.
+QMap<int, IsolateEntry> LoadIsolates(qint64 sampleId, int first, int last);
+
+// Stores isolate n as shown (the current user recorded); an empty group
+// deletes the isolate and its sensitivities.
+void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry);
+
+// Deletes the isolate's sensitivities and then the isolate.
+void DeleteIsolate(qint64 sampleId, int isolate);
+
+// True when isolate n is stored.
+bool IsolateStored(qint64 sampleId, int isolate);
+
+// Renames the stored "Staphylococcus aureus" isolates (first..last) whose
+// stored oxacillin result is "R" to "Staphylococcus aureus (MRSA)"; answers
+// the renamed isolate numbers.
+QList<int> AdjustOrganism(qint64 sampleId, int first, int last);
+
+// The texts of a Lists type, in list order.
+QStringList ListTexts(const QString& listType);
+// The text of a Lists row of that type whose code is the text; empty when none.
+QString ListTextForCode(const QString& listType, const QString& code);
+// The organisms of a group: for "Negative Results" those of the site, for
+// any other group those of every site; in list order.
+QStringList OrganismNames(const QString& group, const QString& site);
+// The name of the organism with that code; empty when none.
+QString OrganismNameForCode(const QString& code);
+
+// The E. coli O157 comment is due: the option text is set, the organism
+// names an E. coli O157 and the comment does not hold the text yet.
+bool EColiCommentDue(const QString& optionText, const QString& organism, const QString& comment);
+
+// ---- identification tests
+
+struct IdentEntry {
+    QString gram, zn, wetPrep, indole, coagulase, catalase, oxidase, reincubation, notes;
+    // At least one of the nine tests holds more than blanks.
+    bool saveable() const;
+};
+
+// The stored identification tests of isolates first..last, by number.
+QMap<int, IdentEntry> LoadIdent(qint64 sampleId, int first, int last);
+// Stores the isolate's tests (current user recorded), or deletes the row
+// when none holds more than blanks.
+void SaveIdent(qint64 sampleId, int isolate, const IdentEntry& entry);
+
+// The next value of a click-cycled box.
+QString NextZN(const QString& text);
+QString NextIndole(const QString& text);
+// Coagulase, catalase, oxidase (tag "Coa", "Cat", "Oxi") and reincubation ("Rei").
+QString ClickMe(const QString& text, const QString& tag);
+
+} // namespace qv::micro

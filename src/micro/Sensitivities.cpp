@@ -1,0 +1,329 @@
+#include "micro/Sensitivities.h"
+#include "db/Sql.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+
+namespace qv::micro {
+
+namespace {
+
+const QString Generic = QStringLiteral("Generic");
+
+QString shownTime(const db::Field& f)
+{
+    const QDateTime t = f.toDateTime();
+    return t.isValid() ? Format(t, QStringLiteral("dd/mm/yy hh:mm")) : QString();
+}
+
+ReportMark markOf(const db::Field& f)
+{
+    if (f.isNull() || f.trimmed().isEmpty())
+        return ReportMark::None;
+    return f.toBool() ? ReportMark::Tick : ReportMark::Cross;
+}
+
+QVariant storedMark(ReportMark m)
+{
+    switch (m) {
+    case ReportMark::Tick: return 1;
+    case ReportMark::Cross: return 0;
+    case ReportMark::None: break;
+    }
+    return db::nullInt();
+}
+
+// The stored result columns of a row.
+void fillStored(AbRow& r, const db::Row& s)
+{
+    r.rsi = s[QStringLiteral("RSI")].toString();
+    r.cpo = s[QStringLiteral("CPOFlag")].toString();
+    r.result = s[QStringLiteral("Result")].toString();
+    r.dateTime = shownTime(s[QStringLiteral("RunDateTime")]);
+    r.user = s[QStringLiteral("UserName")].toString();
+}
+
+QList<db::Row> primaryPanel(const QString& group, const QString& site)
+{
+    return db::rows(0,
+                    QStringLiteral("SELECT DISTINCT a.AntibioticName, d.ListOrder, COALESCE(d.AutoReport, 0) AS "
+                                   "AutoReport, COALESCE(d.AutoReportIf, '') AS AutoReportIf, "
+                                   "COALESCE(d.AutoPriority, 0) AS AutoPriority, a.AllowIfChild, "
+                                   "a.AllowIfPregnant, a.AllowIfOutPatient "
+                                   "FROM ABDefinitions d JOIN Antibiotics a ON a.AntibioticName = d.AntibioticName "
+                                   "WHERE d.OrganismGroup = ? AND d.Site = ? AND d.PriSec = 'P' ORDER BY d.ListOrder"),
+                    {group, site});
+}
+
+bool inGrid(const AbRows& grid, const QString& name)
+{
+    const QString n = name.trimmed();
+    return std::any_of(grid.begin(), grid.end(), [&](const AbRow& r) { return r.name.trimmed() == n; });
+}
+
+AbRows flaggedRows(qint64 sampleId, int isolate, const QString& column)
+{
+    AbRows out;
+    const auto found =
+        db::rows(0,
+                 QStringLiteral("SELECT a.AntibioticName AS ABName, s.RSI, s.CPOFlag, s.Result, s.RunDateTime, "
+                                "s.UserName, s.Report FROM Sensitivities s JOIN Antibiotics a ON a.Code = "
+                                "s.AntibioticCode WHERE s.SampleID = ? AND s.IsolateNumber = ? AND s.%1 = 1 "
+                                "ORDER BY a.ListOrder, a.AntibioticName")
+                     .arg(column),
+                 {sampleId, isolate});
+    for (const db::Row& s : found) {
+        AbRow r;
+        r.name = s[QStringLiteral("ABName")].trimmed();
+        fillStored(r, s);
+        r.report = markOf(s[QStringLiteral("Report")]);
+        r.forced = column == QLatin1String("Forced");
+        r.secondary = column == QLatin1String("Secondary");
+        out << r;
+    }
+    return out;
+}
+
+} // namespace
+
+QString AntibioticCodeFor(const QString& name)
+{
+    const QString code =
+        db::scalar(0, QStringLiteral("SELECT Code FROM Antibiotics WHERE AntibioticName = ?"), {name}).trimmed();
+    return code.isEmpty() ? QStringLiteral("???") : code;
+}
+
+QString AntibioticNameFor(const QString& code)
+{
+    const auto r = db::rows(0, QStringLiteral("SELECT AntibioticName FROM Antibiotics WHERE Code = ?"), {code});
+    return r.isEmpty() ? code : r.first()[0].trimmed();
+}
+
+QString AntibioticRerportNameFor(const QString& code)
+{
+    const auto r = db::rows(0, QStringLiteral("SELECT ReportName FROM Antibiotics WHERE Code = ?"), {code});
+    return r.isEmpty() ? code : r.first()[0].trimmed();
+}
+
+AbRows PrimaryPanel(const QString& group, const QString& site, const PanelRules& rules,
+                    const QStringList& currentAntibiotics)
+{
+    auto panel = primaryPanel(group, site);
+    if (panel.isEmpty())
+        panel = primaryPanel(group, Generic);
+    AbRows grid;
+    if (panel.isEmpty())
+        return grid;
+    for (const db::Row& p : panel) {
+        AbRow r;
+        r.name = p[QStringLiteral("AntibioticName")].trimmed();
+        r.autoReport = p[QStringLiteral("AutoReport")].toString();
+        r.autoReportIf = p[QStringLiteral("AutoReportIf")].toString();
+        r.autoPriority = p[QStringLiteral("AutoPriority")].toString();
+        r.listOrder = p[QStringLiteral("ListOrder")].toString();
+        if (rules.exclusion) {
+            r.cpo = ExclusionFlag(rules.patient, p[QStringLiteral("AllowIfChild")].value(),
+                                  p[QStringLiteral("AllowIfPregnant")].value(),
+                                  p[QStringLiteral("AllowIfOutPatient")].value());
+            if (!r.cpo.isEmpty())
+                r.report = ReportMark::Cross;
+        }
+        grid << r;
+    }
+    for (const QString& ab : currentAntibiotics) {
+        if (ab == QLatin1String("Antibiotic Not Stated") || ab == QLatin1String("None") || ab.isEmpty())
+            continue;
+        auto it = std::find_if(grid.begin(), grid.end(), [&](const AbRow& r) { return r.name == ab; });
+        if (it != grid.end()) {
+            it->report = ReportMark::Tick;
+        } else {
+            // Kept as a hand-added row: a plain row would stay stored and
+            // reported but vanish from the grid at the next load.
+            AbRow r;
+            r.name = ab;
+            r.report = ReportMark::Tick;
+            r.forced = true;
+            grid << r;
+        }
+    }
+    return grid;
+}
+
+void CopyGenericPanel(const QString& site, const QString& group)
+{
+    db::exec(0,
+             QStringLiteral("INSERT INTO ABDefinitions (AntibioticName, OrganismGroup, Site, ListOrder, PriSec, "
+                            "AutoReport, AutoReportIf, AutoPriority) SELECT AntibioticName, OrganismGroup, ?, "
+                            "ListOrder, PriSec, AutoReport, AutoReportIf, AutoPriority FROM ABDefinitions "
+                            "WHERE Site = ? AND OrganismGroup = ? AND NOT EXISTS (SELECT 1 FROM ABDefinitions "
+                            "WHERE Site = ? AND OrganismGroup = ?)"),
+             {site, Generic, group, site, group});
+}
+
+AbRows LoadSensitivities(qint64 sampleId, int isolate, const QString& group, const QString& site,
+                         bool autoReport, bool* panelFound)
+{
+    AbRows grid;
+    const auto found = db::rows(
+        0,
+        QStringLiteral("SELECT d.AntibioticName, d.ListOrder, COALESCE(d.AutoReport, 0) AS AutoReport, "
+                       "COALESCE(d.AutoReportIf, '') AS AutoReportIf, COALESCE(d.AutoPriority, 0) AS AutoPriority, "
+                       "s.RSI, s.CPOFlag, s.Result, s.RunDateTime, s.UserName, s.Report "
+                       "FROM ABDefinitions d LEFT JOIN Sensitivities s ON s.Antibiotic = d.AntibioticName "
+                       "AND s.SampleID = ? AND s.IsolateNumber = ? AND COALESCE(s.Forced, 0) = 0 "
+                       "AND COALESCE(s.Secondary, 0) = 0 "
+                       "WHERE d.Site = ? AND d.OrganismGroup = ? AND d.PriSec = 'P' ORDER BY d.ListOrder"),
+        {sampleId, isolate, site, group});
+    if (panelFound)
+        *panelFound = !found.isEmpty();
+    for (const db::Row& s : found) {
+        AbRow r;
+        r.name = s[QStringLiteral("AntibioticName")].trimmed();
+        fillStored(r, s);
+        r.autoReport = s[QStringLiteral("AutoReport")].toString();
+        r.autoReportIf = s[QStringLiteral("AutoReportIf")].toString();
+        r.autoPriority = s[QStringLiteral("AutoPriority")].toString();
+        r.listOrder = s[QStringLiteral("ListOrder")].toString();
+        r.report = markOf(s[QStringLiteral("Report")]);
+        if (r.report == ReportMark::None && autoReport && AutoReportAB(r))
+            r.report = ReportMark::Tick;
+        grid << r;
+    }
+    grid << flaggedRows(sampleId, isolate, QStringLiteral("Forced"));
+    grid << flaggedRows(sampleId, isolate, QStringLiteral("Secondary"));
+    return grid;
+}
+
+QStringList PickList(const AbRows& grid)
+{
+    QStringList out;
+    const auto all = db::rows(0, QStringLiteral("SELECT AntibioticName FROM Antibiotics ORDER BY ListOrder, AntibioticName"));
+    for (const db::Row& r : all) {
+        const QString name = r[0].trimmed();
+        if (!name.isEmpty() && !inGrid(grid, name) && !out.contains(name))
+            out << name;
+    }
+    return out;
+}
+
+AbRow PickedRow(qint64 sampleId, int isolate, const QString& name)
+{
+    AbRow r;
+    r.name = name;
+    r.forced = true;
+    const auto stored =
+        db::rows(0,
+                 QStringLiteral("SELECT s.RSI, s.CPOFlag, s.Result, s.RunDateTime, s.UserName, s.Report "
+                                "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
+                                "WHERE s.SampleID = ? AND s.IsolateNumber = ? AND a.AntibioticName = ?"),
+                 {sampleId, isolate, name});
+    if (!stored.isEmpty()) {
+        fillStored(r, stored.first());
+        r.report = markOf(stored.first()[QStringLiteral("Report")]);
+    }
+    return r;
+}
+
+AbRows SecondaryPanel(qint64 sampleId, int isolate, const QString& group, const QString& site,
+                      const PanelRules& rules, const AbRows& grid)
+{
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT a.AntibioticName, a.ListOrder, a.AllowIfChild, a.AllowIfPregnant, "
+                       "a.AllowIfOutPatient FROM ABDefinitions d JOIN Antibiotics a ON a.AntibioticName = "
+                       "d.AntibioticName WHERE d.OrganismGroup = ? AND d.PriSec = 'S' AND %1 ORDER BY a.ListOrder");
+    auto panel = db::rows(0, sql.arg(QStringLiteral("d.Site = ?")), {group, site});
+    if (panel.isEmpty())
+        panel = db::rows(0, sql.arg(QStringLiteral("(d.Site = ? OR d.Site IS NULL OR d.Site = '')")),
+                         {group, Generic});
+    AbRows out;
+    for (const db::Row& p : panel) {
+        const QString name = p[QStringLiteral("AntibioticName")].trimmed();
+        if (inGrid(grid, name) || inGrid(out, name))
+            continue;
+        AbRow r;
+        r.name = name;
+        r.secondary = true;
+        const auto stored = db::rows(0,
+                                     QStringLiteral("SELECT RSI, Result, RunDateTime, UserName FROM Sensitivities "
+                                                    "WHERE SampleID = ? AND IsolateNumber = ? AND AntibioticCode = ?"),
+                                     {sampleId, isolate, AntibioticCodeFor(name)});
+        if (!stored.isEmpty()) {
+            r.rsi = stored.first()[QStringLiteral("RSI")].toString();
+            r.result = stored.first()[QStringLiteral("Result")].toString();
+            r.dateTime = shownTime(stored.first()[QStringLiteral("RunDateTime")]);
+            r.user = stored.first()[QStringLiteral("UserName")].toString();
+        }
+        if (rules.exclusion)
+            r.cpo = ExclusionFlag(rules.patient, p[QStringLiteral("AllowIfChild")].value(),
+                                  p[QStringLiteral("AllowIfPregnant")].value(),
+                                  p[QStringLiteral("AllowIfOutPatient")].value());
+        r.report = ReportMark::Cross;
+        out << r;
+    }
+    return out;
+}
+
+void SetAsForced(qint64 sampleId, int isolate, const QString& name, bool report)
+{
+    db::upsert(db::Cnxn(0), QStringLiteral("ForcedABReport"),
+               {QStringLiteral("SampleID"), QStringLiteral("ABName"), QStringLiteral("Index")},
+               {{QStringLiteral("SampleID"), sampleId},
+                {QStringLiteral("ABName"), name},
+                {QStringLiteral("Index"), isolate},
+                {QStringLiteral("Report"), report ? 1 : 0}});
+}
+
+void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name)
+{
+    db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ? AND AntibioticCode = ?"),
+             {sampleId, isolate, AntibioticCodeFor(name)});
+}
+
+QStringList SharedUnknownCodes(const AbRows& grid)
+{
+    QStringList unknown;
+    for (const AbRow& r : grid)
+        if (!r.name.trimmed().isEmpty() && AntibioticCodeFor(r.name) == QLatin1String("???"))
+            unknown << r.name.trimmed();
+    return unknown.size() > 1 ? unknown : QStringList();
+}
+
+void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
+                         bool userOnUpdate)
+{
+    QStringList updated{QStringLiteral("Antibiotic"), QStringLiteral("RSI"),       QStringLiteral("CPOFlag"),
+                        QStringLiteral("Result"),     QStringLiteral("Organism"),  QStringLiteral("Secondary"),
+                        QStringLiteral("Forced"),     QStringLiteral("Report")};
+    if (userOnUpdate)
+        updated << QStringLiteral("UserName");
+    const QDateTime now = Clock::now();
+    for (const AbRow& r : grid) {
+        if (r.name.trimmed().isEmpty())
+            continue;
+        db::upsert(db::Cnxn(0), QStringLiteral("Sensitivities"),
+                   {QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode")},
+                   {{QStringLiteral("SampleID"), sampleId},
+                    {QStringLiteral("IsolateNumber"), isolate},
+                    {QStringLiteral("AntibioticCode"), AntibioticCodeFor(r.name)},
+                    {QStringLiteral("Antibiotic"), r.name},
+                    {QStringLiteral("RSI"), r.rsi},
+                    {QStringLiteral("CPOFlag"), r.cpo},
+                    {QStringLiteral("Result"), r.result},
+                    {QStringLiteral("Organism"), organism},
+                    {QStringLiteral("Secondary"), r.secondary ? 1 : 0},
+                    {QStringLiteral("Forced"), r.forced ? 1 : 0},
+                    {QStringLiteral("Report"), storedMark(r.report)},
+                    {QStringLiteral("RunDate"), QDateTime(now.date(), QTime(0, 0))},
+                    {QStringLiteral("RunDateTime"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))},
+                    {QStringLiteral("UserName"), UserName}},
+                   updated);
+    }
+}
+
+void MarkSensitivitiesValid(qint64 sampleId, bool valid, const QString& authoriser)
+{
+    db::exec(0, QStringLiteral("UPDATE Sensitivities SET Valid = ?, AuthoriserCode = ? WHERE SampleID = ?"),
+             {valid ? 1 : 0, valid ? QVariant(authoriser) : QVariant(QString()), sampleId});
+}
+
+} // namespace qv::micro

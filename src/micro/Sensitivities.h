@@ -1,0 +1,76 @@
+#pragma once
+// The antibiotic sensitivities of a sample's isolates: the panels of an
+// organism group for a site, the stored results, the forced and secondary
+// rows, the pick list of further antibiotics, the manual report marks and
+// the save. Widget-free: both the culture tab and the blood-culture screens
+// show these rows in their grids. Reads and writes throw on a database
+// failure (the caller's error trap and transaction decide).
+#include "micro/ReportingRules.h"
+#include <QStringList>
+
+namespace qv::micro {
+
+// The code of the antibiotic, trimmed; "???" when there is no row or the code is blank.
+QString AntibioticCodeFor(const QString& name);
+// The name of the code, trimmed; the code itself when there is no row.
+QString AntibioticNameFor(const QString& code);
+// The report name of the code, trimmed (empty when not set); the code itself when there is no row.
+QString AntibioticRerportNameFor(const QString& code);
+
+// How a panel is put into a grid.
+struct PanelRules {
+    bool exclusion = true;   // cross the antibiotics the patient may not have
+    PatientCategories patient;
+};
+
+// The primary panel of the group for a new choice of group: the site's, else
+// "Generic"; excluded antibiotics crossed with their flag; then the patient's
+// current antibiotics ticked (a current antibiotic outside the panel is added
+// as a forced row, so that it is still shown after a reload). Without a panel
+// the grid stays empty and no current antibiotic is added.
+AbRows PrimaryPanel(const QString& group, const QString& site, const PanelRules& rules,
+                    const QStringList& currentAntibiotics);
+
+// Copies the "Generic" panel of the group to the site when the site has no row for it.
+void CopyGenericPanel(const QString& site, const QString& group);
+
+// The stored grid of an isolate: the site's primary panel with the stored
+// results (an undecided row ticked when autoReport and the automatic report
+// holds), then the forced rows, then the secondary rows. panelFound: whether
+// the panel query returned rows.
+AbRows LoadSensitivities(qint64 sampleId, int isolate, const QString& group, const QString& site,
+                         bool autoReport, bool* panelFound = nullptr);
+
+// The antibiotics not yet in the grid, in list order.
+QStringList PickList(const AbRows& grid);
+
+// An antibiotic added by hand: a forced row carrying any stored result of the isolate.
+AbRow PickedRow(qint64 sampleId, int isolate, const QString& name);
+
+// The rows of the secondary panel not yet in the grid (bold rows), with any
+// stored result; crossed, with the exclusion flag when the patient may not
+// have the antibiotic (when rules.exclusion).
+AbRows SecondaryPanel(qint64 sampleId, int isolate, const QString& group, const QString& site,
+                      const PanelRules& rules, const AbRows& grid);
+
+// Records a report mark set by hand (one insert-or-update).
+void SetAsForced(qint64 sampleId, int isolate, const QString& name, bool report);
+
+// Deletes the stored result of the antibiotic for the isolate.
+void DeleteSensitivity(qint64 sampleId, int isolate, const QString& name);
+
+// Names of antibiotics of one grid that have no code: two or more would be
+// stored in one row under "???", so such a grid is not saved. Empty when fine.
+QStringList SharedUnknownCodes(const AbRows& grid);
+
+// Stores the rows of an isolate's grid (a new row records the day, time and
+// user; later saves keep them, the user too unless userOnUpdate). Rows no
+// longer in the grid stay stored.
+void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
+                         bool userOnUpdate = false);
+
+// The validation mark of every stored sensitivity of the sample (all isolates):
+// valid with the authoriser, or not valid with no authoriser.
+void MarkSensitivitiesValid(qint64 sampleId, bool valid, const QString& authoriser);
+
+} // namespace qv::micro

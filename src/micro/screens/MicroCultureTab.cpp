@@ -1,0 +1,955 @@
+// The identification tab (2) and the culture-and-sensitivities tab (4) of
+// the microbiology sample screen. The handlers are thin: the isolates,
+// panels, stored results and reporting rules are widget-free (micro/).
+#include "micro/screens/MicroCultureTab.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/MicroSample.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
+const QColor ForcedColour(192, 255, 255);
+
+template <class W>
+W* named(W* w, const QString& name, int index)
+{
+    w->setObjectName(name + QStringLiteral("_%1").arg(index));
+    return w;
+}
+
+QComboBox* editableCombo()
+{
+    auto* c = new QComboBox;
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+// Calls fn on a left click of the box (the key presses are swallowed by
+// readOnly for the cycled boxes).
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void(QObject*)> fn) : QObject(parent), m_fn(std::move(fn)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            m_fn(watched);
+            return false;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (!k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
+                m_fn(watched);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> m_fn;
+};
+
+// Places the frame's shared controls of a tab (validation frame, lock
+// button, comment boxes, validated and printed marks) around its entry.
+QVBoxLayout* frameFor(frmEditMicrobiologyNew& f, int tab, QVBoxLayout* outer)
+{
+    QWidget* frame = f.fraValid[size_t(tab)];
+    if (!frame)
+        return outer;
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame, 1);
+    return inner;
+}
+
+void addMarksAndLock(frmEditMicrobiologyNew& f, int tab, QVBoxLayout* inner, QVBoxLayout* outer)
+{
+    auto* marks = new QHBoxLayout;
+    if (QPushButton* lock = f.cmdLock[size_t(tab)])
+        inner->addWidget(lock);
+    for (QLabel* mark : {f.lblValid[size_t(tab)], f.lblPrinted[size_t(tab)]})
+        if (mark)
+            marks->addWidget(mark);
+    marks->addStretch();
+    outer->addLayout(marks);
+}
+
+} // namespace
+
+// ================================================================ tab 2
+
+IdentificationSection::IdentificationSection(frmEditMicrobiologyNew& screen)
+    : MicroSection(screen, TabIdentification)
+{
+}
+
+QWidget* IdentificationSection::page()
+{
+    if (!m_page)
+        build();
+    return m_page;
+}
+
+void IdentificationSection::build()
+{
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
+    auto* v = new QVBoxLayout(m_page);
+    QVBoxLayout* inner = frameFor(f, tab(), v);
+    auto* grid = new QGridLayout;
+    inner->addLayout(grid);
+    const QStringList gram = ListTexts(QStringLiteral("GS"));
+    const QStringList wet = ListTexts(QStringLiteral("WP"));
+    auto* clicks = new ClickFilter(m_page, [this](QObject* o) {
+        auto* box = static_cast<QLineEdit*>(o);
+        if (!box->isEnabled())
+            return;
+        for (int n = 1; n <= 4; ++n) {
+            if (box == txtZN[size_t(n)])
+                box->setText(NextZN(box->text()));
+            else if (box == txtIndole[size_t(n)])
+                box->setText(NextIndole(box->text()));
+            else
+                continue;
+            f.markResultsChanged();
+            return;
+        }
+        ClickMe(box);
+    });
+    for (int n = 1; n <= 4; ++n) {
+        auto* fr = named(new QGroupBox(QStringLiteral("Organism %1").arg(n)), QStringLiteral("FrameExtras"), n);
+        FrameExtras[size_t(n)] = fr;
+        auto* g = new QGridLayout(fr);
+        cmbGram[size_t(n)] = named(editableCombo(), QStringLiteral("cmbGram"), n);
+        cmbWetPrep[size_t(n)] = named(editableCombo(), QStringLiteral("cmbWetPrep"), n);
+        cmbGram[size_t(n)]->addItems(gram);
+        cmbWetPrep[size_t(n)]->addItems(wet);
+        auto cycled = [&](const QString& name, const QString& tag) {
+            auto* e = named(new QLineEdit, name, n);
+            e->setReadOnly(true);
+            e->setProperty("Tag", tag);
+            e->installEventFilter(clicks);
+            return e;
+        };
+        txtZN[size_t(n)] = cycled(QStringLiteral("txtZN"), {});
+        txtIndole[size_t(n)] = cycled(QStringLiteral("txtIndole"), {});
+        txtCoagulase[size_t(n)] = cycled(QStringLiteral("txtCoagulase"), QStringLiteral("Coa"));
+        txtCatalase[size_t(n)] = cycled(QStringLiteral("txtCatalase"), QStringLiteral("Cat"));
+        txtOxidase[size_t(n)] = cycled(QStringLiteral("txtOxidase"), QStringLiteral("Oxi"));
+        txtReincubation[size_t(n)] = cycled(QStringLiteral("txtReincubation"), QStringLiteral("Rei"));
+        txtNotes[size_t(n)] = named(new QLineEdit, QStringLiteral("txtNotes"), n);
+        int r = 0;
+        const QList<QPair<QString, QWidget*>> rows{
+            {QStringLiteral("Gram"), cmbGram[size_t(n)]},           {QStringLiteral("Wet Prep"), cmbWetPrep[size_t(n)]},
+            {QStringLiteral("ZN"), txtZN[size_t(n)]},               {QStringLiteral("Indole"), txtIndole[size_t(n)]},
+            {QStringLiteral("Coagulase"), txtCoagulase[size_t(n)]}, {QStringLiteral("Catalase"), txtCatalase[size_t(n)]},
+            {QStringLiteral("Oxidase"), txtOxidase[size_t(n)]},     {QStringLiteral("Reincubation"), txtReincubation[size_t(n)]},
+            {QStringLiteral("Notes"), txtNotes[size_t(n)]}};
+        for (const auto& [caption, w] : rows) {
+            g->addWidget(new QLabel(caption), r, 0);
+            g->addWidget(w, r++, 1);
+        }
+        grid->addWidget(fr, (n - 1) / 2, (n - 1) % 2);
+        for (QComboBox* c : {cmbGram[size_t(n)], cmbWetPrep[size_t(n)]}) {
+            const QString type = c == cmbGram[size_t(n)] ? QStringLiteral("GS") : QStringLiteral("WP");
+            QObject::connect(c, &QComboBox::activated, m_page, [this] { f.markResultsChanged(); });
+            QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, m_page, [this, c, type] {
+                trap(kModule, QStringLiteral("cmbGram_LostFocus"), [&] {
+                    const QString text = ListTextForCode(type, c->currentText());
+                    if (!text.isEmpty())
+                        c->setEditText(text);
+                });
+            });
+        }
+        QObject::connect(txtNotes[size_t(n)], &QLineEdit::textEdited, m_page, [this] { f.markResultsChanged(); });
+    }
+    addMarksAndLock(f, tab(), inner, v);
+}
+
+void IdentificationSection::ClickMe(QLineEdit* box)
+{
+    box->setText(micro::ClickMe(box->text(), box->property("Tag").toString()));
+    f.markResultsChanged();
+}
+
+IdentEntry IdentificationSection::shown(int n) const
+{
+    IdentEntry e;
+    e.gram = cmbGram[size_t(n)]->currentText();
+    e.zn = txtZN[size_t(n)]->text();
+    e.wetPrep = cmbWetPrep[size_t(n)]->currentText();
+    e.indole = txtIndole[size_t(n)]->text();
+    e.coagulase = txtCoagulase[size_t(n)]->text();
+    e.catalase = txtCatalase[size_t(n)]->text();
+    e.oxidase = txtOxidase[size_t(n)]->text();
+    e.reincubation = txtReincubation[size_t(n)]->text();
+    e.notes = txtNotes[size_t(n)]->text();
+    return e;
+}
+
+void IdentificationSection::clear()
+{
+    page();
+    for (int n = 1; n <= 4; ++n) {
+        cmbGram[size_t(n)]->setEditText(QString());
+        cmbWetPrep[size_t(n)]->setEditText(QString());
+        for (QLineEdit* e : {txtZN[size_t(n)], txtIndole[size_t(n)], txtCoagulase[size_t(n)], txtCatalase[size_t(n)],
+                             txtOxidase[size_t(n)], txtReincubation[size_t(n)], txtNotes[size_t(n)]})
+            e->clear();
+    }
+}
+
+bool IdentificationSection::load()
+{
+    clear();
+    bool found = false;
+    trap(kModule, QStringLiteral("LoadIdent"), [&] {
+        const auto stored = LoadIdent(f.SampleIDWithOffset, 1, 4);
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            const int n = it.key();
+            const IdentEntry& e = it.value();
+            cmbGram[size_t(n)]->setEditText(e.gram);
+            txtZN[size_t(n)]->setText(e.zn);
+            cmbWetPrep[size_t(n)]->setEditText(e.wetPrep);
+            txtIndole[size_t(n)]->setText(e.indole);
+            txtCoagulase[size_t(n)]->setText(e.coagulase);
+            txtCatalase[size_t(n)]->setText(e.catalase);
+            txtOxidase[size_t(n)]->setText(e.oxidase);
+            txtReincubation[size_t(n)]->setText(e.reincubation);
+            txtNotes[size_t(n)]->setText(e.notes);
+        }
+        found = !stored.isEmpty();
+    });
+    return found;
+}
+
+void IdentificationSection::save()
+{
+    page();
+    const qint64 id = f.SampleIDWithOffset;
+    db::Transaction t;
+    for (int n = 1; n <= 4; ++n)
+        SaveIdent(id, n, shown(n));
+    t.commit();
+}
+
+void IdentificationSection::setEntryEnabled(bool enabled)
+{
+    page();
+    for (int n = 1; n <= 4; ++n)
+        FrameExtras[size_t(n)]->setEnabled(enabled);
+}
+
+void IdentificationSection::fillNames()
+{
+    trap(kModule, QStringLiteral("FillNameUrineIdent"), [&] {
+        const QString who =
+            db::scalar(0, QStringLiteral("SELECT UserName FROM UrineIdent WHERE SampleID = ? ORDER BY Isolate"),
+                       {StoredMicroNumber(f.txtSampleID->text())})
+                .trimmed();
+        if (!who.isEmpty()) {
+            f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
+            f.txtWhoSaved->setVisible(true);
+        }
+    });
+}
+
+// ================================================================ tab 4
+
+CultureSection::CultureSection(frmEditMicrobiologyNew& screen) : MicroSection(screen, TabCS) {}
+
+QWidget* CultureSection::page()
+{
+    if (!m_page)
+        build();
+    return m_page;
+}
+
+void CultureSection::build()
+{
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
+    auto* v = new QVBoxLayout(m_page);
+    QVBoxLayout* inner = frameFor(f, tab(), v);
+    fraCS = new QWidget;
+    fraCS->setObjectName(QStringLiteral("fraCS"));
+    inner->addWidget(fraCS, 1);
+    auto* csLayout = new QVBoxLayout(fraCS);
+    csLayout->setContentsMargins(0, 0, 0, 0);
+    lblCf = new QLabel(QStringLiteral("Cystic fibrosis patient"));
+    lblCf->setObjectName(QStringLiteral("lblCf"));
+    lblCf->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lblCf->setVisible(false);
+    csLayout->addWidget(lblCf);
+    // The four isolates scroll within the tab.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scrIsolates"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget;
+    auto* isolates = new QGridLayout(holder);
+    isolates->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(holder);
+    csLayout->addWidget(scroll, 1);
+    for (int n = 1; n <= 4; ++n) {
+        auto* box = new QGroupBox(QStringLiteral("Isolate %1").arg(n));
+        auto* g = new QGridLayout(box);
+        cmbOrgGroup[size_t(n)] = named(editableCombo(), QStringLiteral("cmbOrgGroup"), n);
+        cmbOrgName[size_t(n)] = named(editableCombo(), QStringLiteral("cmbOrgName"), n);
+        cmbQualifier[size_t(n)] = named(editableCombo(), QStringLiteral("cmbQualifier"), n);
+        chkNonReportable[size_t(n - 1)] =
+            named(new QCheckBox(QStringLiteral("Non Reportable")), QStringLiteral("chkNonReportable"), n - 1);
+        cmdDelete[size_t(n)] = named(new QPushButton(QStringLiteral("Delete")), QStringLiteral("cmdDelete"), n);
+        cmbABSelect[size_t(n)] = named(new QComboBox, QStringLiteral("cmbABSelect"), n);
+        cmdUseSecondary[size_t(n)] =
+            named(new QPushButton(QStringLiteral("Secondary")), QStringLiteral("cmdUseSecondary"), n);
+        cmdRemoveSecondary[size_t(n)] =
+            named(new QPushButton(QStringLiteral("Remove Secondary")), QStringLiteral("cmdRemoveSecondary"), n);
+        cmdReportAll[size_t(n)] = named(new QPushButton(QStringLiteral("Report All")), QStringLiteral("cmdReportAll"), n);
+        cmdReportNone[size_t(n)] =
+            named(new QPushButton(QStringLiteral("Report None")), QStringLiteral("cmdReportNone"), n);
+        lblSetAllS[size_t(n)] = named(new QPushButton(QStringLiteral("S")), QStringLiteral("lblSetAllS"), n);
+        lblSetAllR[size_t(n)] = named(new QPushButton(QStringLiteral("R")), QStringLiteral("lblSetAllR"), n);
+        for (QPushButton* b : {lblSetAllS[size_t(n)], lblSetAllR[size_t(n)]}) {
+            b->setFlat(true);
+            b->setMaximumWidth(30);
+        }
+        auto* grid = named(new FlexGrid, QStringLiteral("grdAB"), n);
+        grdAB[size_t(n)] = grid;
+        grid->setFixedCols(0);
+        grid->setCols(10);
+        grid->setMinimumHeight(160);
+        g->addWidget(new QLabel(QStringLiteral("Group")), 0, 0);
+        g->addWidget(cmbOrgGroup[size_t(n)], 0, 1, 1, 3);
+        g->addWidget(cmdDelete[size_t(n)], 0, 4);
+        g->addWidget(new QLabel(QStringLiteral("Organism")), 1, 0);
+        g->addWidget(cmbOrgName[size_t(n)], 1, 1, 1, 3);
+        g->addWidget(chkNonReportable[size_t(n - 1)], 1, 4);
+        g->addWidget(new QLabel(QStringLiteral("Qualifier")), 2, 0);
+        g->addWidget(cmbQualifier[size_t(n)], 2, 1, 1, 4);
+        g->addWidget(grid, 3, 0, 1, 5);
+        g->addWidget(cmbABSelect[size_t(n)], 4, 0, 1, 2);
+        g->addWidget(lblSetAllS[size_t(n)], 4, 2);
+        g->addWidget(lblSetAllR[size_t(n)], 4, 3);
+        g->addWidget(cmdUseSecondary[size_t(n)], 5, 0);
+        g->addWidget(cmdRemoveSecondary[size_t(n)], 5, 1);
+        g->addWidget(cmdReportAll[size_t(n)], 5, 2);
+        g->addWidget(cmdReportNone[size_t(n)], 5, 3);
+        isolates->addWidget(box, (n - 1) / 2, (n - 1) % 2);
+
+        QObject* ctx = m_page;
+        auto on = [this](const QString& proc, std::function<void()> fn) {
+            return [this, proc, fn] { trap(kModule, proc, fn); };
+        };
+        QObject::connect(cmbOrgGroup[size_t(n)], &QComboBox::activated, ctx,
+                         on(QStringLiteral("cmbOrgGroup_Click"), [this, n] { cmbOrgGroup_Click(n); }));
+        QObject::connect(cmbOrgGroup[size_t(n)]->lineEdit(), &QLineEdit::editingFinished, ctx,
+                         on(QStringLiteral("cmbOrgGroup_LostFocus"), [this, n] { cmbOrgGroup_LostFocus(n); }));
+        QObject::connect(cmbOrgName[size_t(n)], &QComboBox::activated, ctx, [this] { edited(); });
+        QObject::connect(cmbOrgName[size_t(n)]->lineEdit(), &QLineEdit::editingFinished, ctx,
+                         on(QStringLiteral("cmbOrgName_LostFocus"), [this, n] { cmbOrgName_LostFocus(n); }));
+        QObject::connect(cmbQualifier[size_t(n)], &QComboBox::activated, ctx, [this] { edited(); });
+        QObject::connect(chkNonReportable[size_t(n - 1)], &QCheckBox::clicked, ctx, [this] { edited(); });
+        QObject::connect(cmdDelete[size_t(n)], &QPushButton::clicked, ctx,
+                         on(QStringLiteral("cmdDelete_Click"), [this, n] { cmdDelete_Click(n); }));
+        QObject::connect(cmbABSelect[size_t(n)], &QComboBox::activated, ctx,
+                         on(QStringLiteral("cmbABSelect_Click"), [this, n] { cmbABSelect_Click(n); }));
+        QObject::connect(cmdUseSecondary[size_t(n)], &QPushButton::clicked, ctx,
+                         on(QStringLiteral("cmdUseSecondary_Click"), [this, n] { cmdUseSecondary_Click(n); }));
+        QObject::connect(cmdRemoveSecondary[size_t(n)], &QPushButton::clicked, ctx,
+                         on(QStringLiteral("cmdRemoveSecondary_Click"), [this, n] { cmdRemoveSecondary_Click(n); }));
+        QObject::connect(lblSetAllS[size_t(n)], &QPushButton::clicked, ctx, [this, n] { lblSetAllS_Click(n); });
+        QObject::connect(lblSetAllR[size_t(n)], &QPushButton::clicked, ctx, [this, n] { lblSetAllR_Click(n); });
+        QObject::connect(cmdReportAll[size_t(n)], &QPushButton::clicked, ctx, [this, n] { cmdReportAll_Click(n); });
+        QObject::connect(cmdReportNone[size_t(n)], &QPushButton::clicked, ctx, [this, n] { cmdReportNone_Click(n); });
+        QObject::connect(grid, &FlexGrid::clicked, ctx, on(QStringLiteral("grdAB_Click"), [this, n, grid] {
+                             grdAB_Click(n, grid->mouseRow(), grid->mouseCol());
+                         }));
+        QObject::connect(grid, &FlexGrid::mouseMoved, ctx, [this] { f.pBar->setValue(0); });
+        showGrid(n);
+    }
+    // The comment boxes of the frame that live on this tab.
+    for (int i = 0; i < 2; ++i) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(i == 0 ? f.txtMSC : f.txtConC, 1);
+        row->addWidget(f.cmdComment[size_t(i)]);
+        inner->addLayout(row);
+        inner->addWidget(f.cmbComment[size_t(i)]);
+    }
+    addMarksAndLock(f, tab(), inner, v);
+    trap(kModule, QStringLiteral("FillOrganisms"), [&] {
+        FillOrganisms();
+        LoadListQualifier();
+    });
+}
+
+void CultureSection::edited()
+{
+    f.markResultsChanged();
+}
+
+QString CultureSection::site() const
+{
+    return f.cmbSite->currentText();
+}
+
+PatientCategories CultureSection::patient() const
+{
+    PatientCategories p;
+    p.child = IsChild(f.txtDoB->text());
+    p.pregnant = f.chkPregnant->isChecked();
+    return p;
+}
+
+// ---- grids
+
+void PaintAbGrid(FlexGrid* g, const AbRows& rows)
+{
+    g->setRows(1);
+    g->setFixedRows(1);
+    g->setRows(1 + std::max<qsizetype>(1, rows.size()));
+    g->clear();
+    static const char* const headers[] = {"Antibiotic", "S/R", "Rprt", "Result", "Date/Time", "Operator"};
+    static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                           Qt::AlignLeft, Qt::AlignLeft,    Qt::AlignLeft};
+    static const int widths[] = {2000, 450, 450, 900, 1300, 900};
+    for (int c = 0; c < 10; ++c) {
+        g->setTextMatrix(0, c, c < 6 ? QLatin1String(headers[c]) : QString());
+        g->setColWidth(c, c < 6 ? widths[c] : 0);
+        if (c < 6)
+            g->setColAlignment(c, aligns[c] | Qt::AlignVCenter);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const AbRow& r = rows[i];
+        const int gr = i + 1;
+        const QStringList cells{r.name, r.rsi, r.cpo, r.result, r.dateTime, r.user,
+                                r.autoReport, r.autoReportIf, r.autoPriority, r.listOrder};
+        for (int c = 0; c < 10; ++c)
+            g->setTextMatrix(gr, c, cells[c]);
+        g->setCellPicture(gr, 2,
+                          r.report == ReportMark::Tick    ? GridPicture::SquareTick
+                          : r.report == ReportMark::Cross ? GridPicture::SquareCross
+                                                          : GridPicture::None,
+                          Qt::AlignLeft | Qt::AlignVCenter);
+        // What the name cell's look means is kept with it.
+        g->setCellData(gr, 0, QVariantMap{{QStringLiteral("forced"), r.forced}, {QStringLiteral("secondary"), r.secondary}});
+        if (r.forced)
+            g->setCellBackColor(gr, 0, ForcedColour);
+        if (r.secondary)
+            g->setCellFontBold(gr, 0, true);
+    }
+}
+
+void CultureSection::showGrid(int n)
+{
+    PaintAbGrid(grdAB[size_t(n)], m_rows[size_t(n)]);
+}
+
+void CultureSection::FillAbGrid(int n)
+{
+    PanelRules rules;
+    rules.patient = patient();
+    QStringList current;
+    for (int i = 0; i < f.lstABsInUse->count(); ++i)
+        current << f.lstABsInUse->item(i)->text();
+    m_rows[size_t(n)] = PrimaryPanel(cmbOrgGroup[size_t(n)]->currentText(), site(), rules, current);
+    showGrid(n);
+}
+
+void CultureSection::FillABSelect(int n)
+{
+    QComboBox* c = cmbABSelect[size_t(n)];
+    c->clear();
+    c->addItems(PickList(m_rows[size_t(n)]));
+    c->setCurrentIndex(-1);
+}
+
+// ---- lists and isolates
+
+void CultureSection::FillOrganisms()
+{
+    const QStringList groups = ListTexts(QStringLiteral("OR"));
+    for (int n = 1; n <= 4; ++n) {
+        cmbOrgGroup[size_t(n)]->clear();
+        cmbOrgName[size_t(n)]->clear();
+        cmbOrgGroup[size_t(n)]->addItems(groups);
+        cmbOrgGroup[size_t(n)]->setCurrentIndex(-1);
+        SetComboDropWidth(cmbOrgGroup[size_t(n)]);
+    }
+}
+
+void CultureSection::FillOrgNames(int n)
+{
+    QComboBox* c = cmbOrgName[size_t(n)];
+    const QString kept = c->currentText();
+    c->clear();
+    c->addItems(OrganismNames(cmbOrgGroup[size_t(n)]->currentText(), site()));
+    c->setEditText(kept);
+    SetComboDropWidth(c);
+}
+
+void CultureSection::LoadListQualifier()
+{
+    const QStringList q = ListTexts(QStringLiteral("MQ"));
+    for (int n = 1; n <= 4; ++n) {
+        cmbQualifier[size_t(n)]->clear();
+        cmbQualifier[size_t(n)]->addItems(q);
+        cmbQualifier[size_t(n)]->setCurrentIndex(-1);
+        SetComboDropWidth(cmbQualifier[size_t(n)]);
+    }
+}
+
+bool CultureSection::LoadIsolates()
+{
+    for (int n = 1; n <= 4; ++n) {
+        cmbOrgGroup[size_t(n)]->setEditText(QString());
+        cmbOrgName[size_t(n)]->setEditText(QString());
+        cmbQualifier[size_t(n)]->setEditText(QString());
+        chkNonReportable[size_t(n - 1)]->setChecked(false);
+    }
+    const auto stored = micro::LoadIsolates(f.SampleIDWithOffset, 1, 4);
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const int n = it.key();
+        cmbOrgGroup[size_t(n)]->setEditText(it->group);
+        FillOrgNames(n);
+        cmbOrgName[size_t(n)]->setEditText(it->organism);
+        cmbQualifier[size_t(n)]->setEditText(it->qualifier);
+        chkNonReportable[size_t(n - 1)]->setChecked(it->nonReportable);
+    }
+    return !stored.isEmpty();
+}
+
+void CultureSection::SaveIsolates()
+{
+    const qint64 id = f.SampleIDWithOffset;
+    for (int n = 1; n <= 4; ++n) {
+        IsolateEntry e;
+        e.group = cmbOrgGroup[size_t(n)]->currentText();
+        e.organism = cmbOrgName[size_t(n)]->currentText();
+        e.qualifier = cmbQualifier[size_t(n)]->currentText();
+        e.nonReportable = chkNonReportable[size_t(n - 1)]->isChecked();
+        if (e.group.trimmed().isEmpty() && m_keep.contains(n))
+            continue;
+        SaveIsolate(id, n, e);
+    }
+}
+
+void CultureSection::AdjustOrganism()
+{
+    for (int n : micro::AdjustOrganism(f.SampleIDWithOffset, 1, 4))
+        cmbOrgName[size_t(n)]->setEditText(QStringLiteral("Staphylococcus aureus (MRSA)"));
+}
+
+int CultureSection::LoadSensitivities()
+{
+    int last = 0;
+    lblCf->setVisible(IsCystic(f.SampleIDWithOffset));
+    fraCS->setEnabled(true);
+    for (int n = 1; n <= 4; ++n) {
+        const QString group = cmbOrgGroup[size_t(n)]->currentText();
+        CopyGenericPanel(site(), group);
+        bool found = false;
+        m_rows[size_t(n)] = micro::LoadSensitivities(f.SampleIDWithOffset, n, group, site(), true, &found);
+        if (found)
+            last = n;
+        showGrid(n);
+        FillABSelect(n);
+    }
+    f.SetUnlockButtons(false);
+    if (f.LoadLockStatus(TabCS))
+        fraCS->setEnabled(false);
+    return last;
+}
+
+void CultureSection::SaveSensitivities(int mode)
+{
+    const qint64 id = f.SampleIDWithOffset;
+    // An isolate without a group has no stored row: its grid is not stored
+    // either (a kept one keeps what was stored, a deleted one stays deleted).
+    for (int n = 1; n <= 4; ++n)
+        if (!cmbOrgGroup[size_t(n)]->currentText().trimmed().isEmpty())
+            SaveSensitivityRows(id, n, m_rows[size_t(n)], cmbOrgName[size_t(n)]->currentText());
+    if (mode == 1)
+        MarkSensitivitiesValid(id, true, UserName);
+    else if (mode == 0)
+        MarkSensitivitiesValid(id, false, UserName);
+}
+
+bool CultureSection::ApplyExclusionABRule()
+{
+    bool changed = false;
+    for (int n = 1; n <= 4; ++n) {
+        const AbRows before = m_rows[size_t(n)];
+        if (ApplyReportLimit(m_rows[size_t(n)]))
+            iMsg(QStringLiteral("You have selected more than 23 antibiotics to report. Extra low priority "
+                                "antibiotics will automatically be deselected"),
+                 vbOKOnly, QStringLiteral("Quorvane"));
+        showGrid(n);
+        changed = changed || before.size() != m_rows[size_t(n)].size();
+    }
+    return changed;
+}
+
+bool CultureSection::QueryGent()
+{
+    QList<AbRows> grids;
+    for (int n = 1; n <= 4; ++n)
+        grids << m_rows[size_t(n)];
+    const QString ward = f.cmbWard->currentText();
+    if (!GentamicinReminderDue(ward, grids))
+        return false;
+    return iMsg(GentamicinQuestion(ward), vbYesNo, QStringLiteral("Quorvane")) == vbYes;
+}
+
+// ---- the section
+
+void CultureSection::clear()
+{
+    page();
+    for (int n = 1; n <= 4; ++n) {
+        cmbOrgGroup[size_t(n)]->setEditText(QString());
+        cmbOrgName[size_t(n)]->setEditText(QString());
+        cmbQualifier[size_t(n)]->setEditText(QString());
+        cmbABSelect[size_t(n)]->setCurrentIndex(-1);
+        chkNonReportable[size_t(n - 1)]->setChecked(false);
+        m_rows[size_t(n)].clear();
+        showGrid(n);
+    }
+    f.txtMSC->clear();
+    f.txtConC->clear();
+    m_prepared = false;
+    m_keep.clear();
+}
+
+bool CultureSection::load()
+{
+    page();
+    bool found = false;
+    trap(kModule, QStringLiteral("LoadIsolates"), [&] { found = LoadIsolates(); });
+    trap(kModule, QStringLiteral("LoadSensitivities"), [&] { LoadSensitivities(); });
+    m_prepared = false;
+    m_keep.clear();
+    return found;
+}
+
+bool CultureSection::askToRemoveIsolate()
+{
+    return ConfirmIsolateRemoval();
+}
+
+bool ConfirmIsolateRemoval()
+{
+    if (iMsg(QStringLiteral("You are about to remove this Organism and all its Sensitivities.\r\n"
+                            "You will not be able to undo this action.\r\n\r\nDo you want to proceed?"),
+             vbYesNo, QStringLiteral("Confirmation Required"), WarningColour) != vbYes) {
+        iMsg(QStringLiteral("Action cancelled"), vbInformation, QStringLiteral("Quorvane"));
+        return false;
+    }
+    const QString typed = iBOX(QStringLiteral("Please enter your password."), QStringLiteral("Confirmation Required"),
+                               QString(), true);
+    if (!VerifyUserPassword(typed)) {
+        iMsg(QStringLiteral("Incorrect Password"), vbInformation, QStringLiteral("Quorvane"));
+        return false;
+    }
+    return true;
+}
+
+bool CultureSection::prepareSave()
+{
+    page();
+    m_keep.clear();
+    m_prepared = false;
+    bool ok = true;
+    trap(kModule, QStringLiteral("SaveMicro"), [&] {
+        // Antibiotics without a code are stored under "???": two of them on
+        // one isolate would overwrite each other.
+        for (int n = 1; n <= 4; ++n) {
+            const QStringList shared = SharedUnknownCodes(m_rows[size_t(n)]);
+            if (!shared.isEmpty()) {
+                iMsg(QStringLiteral("Isolate %1: %2 have no antibiotic code and cannot be saved together.")
+                         .arg(n)
+                         .arg(shared.join(QStringLiteral(" and "))),
+                     vbExclamation, QStringLiteral("Quorvane"));
+                ok = false;
+                return;
+            }
+        }
+        // An emptied group deletes a stored isolate: the same question and
+        // password as the Delete button; a refusal keeps the stored isolate.
+        for (int n = 1; n <= 4; ++n)
+            if (cmbOrgGroup[size_t(n)]->currentText().trimmed().isEmpty() &&
+                IsolateStored(f.SampleIDWithOffset, n) && !askToRemoveIsolate())
+                m_keep.insert(n);
+    });
+    m_prepared = ok;
+    return ok;
+}
+
+void CultureSection::save()
+{
+    page();
+    if (!m_prepared && !prepareSave())
+        fail(QStringLiteral("The culture results were not saved"));
+    ApplyExclusionABRule();
+    db::Transaction t;
+    SaveIsolates();
+    SaveSensitivities(4);
+    AdjustOrganism();
+    t.commit();
+    m_prepared = false;
+    m_keep.clear();
+}
+
+void CultureSection::saveForValidation(bool validating)
+{
+    page();
+    if (!m_prepared && !prepareSave())
+        fail(QStringLiteral("The culture results were not saved"));
+    db::Transaction t;
+    SaveIsolates();
+    SaveSensitivities(validating ? 1 : 0);
+    t.commit();
+    m_prepared = false;
+    m_keep.clear();
+}
+
+void CultureSection::setEntryEnabled(bool enabled)
+{
+    page();
+    fraCS->setEnabled(enabled);
+}
+
+void CultureSection::fillNames()
+{
+    trap(kModule, QStringLiteral("FillNameSensitivities"), [&] {
+        const QString who = db::scalar(0,
+                                       QStringLiteral("SELECT UserName FROM Sensitivities WHERE SampleID = ? AND "
+                                                      "UserName IS NOT NULL AND UserName <> '' ORDER BY IsolateNumber"),
+                                       {StoredMicroNumber(f.txtSampleID->text())})
+                                .toString();
+        if (!who.isEmpty()) {
+            f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
+            f.txtWhoSaved->setVisible(true);
+        }
+    });
+    MicroSection::fillNames();
+}
+
+// ---- handlers
+
+void CultureSection::cmbOrgGroup_Click(int n)
+{
+    FillAbGrid(n);
+    FillABSelect(n);
+    FillOrgNames(n);
+    edited();
+    grdAB[size_t(n)]->setVisible(true);
+}
+
+void CultureSection::cmbOrgGroup_LostFocus(int n)
+{
+    const QString text = ListTextForCode(QStringLiteral("OR"), cmbOrgGroup[size_t(n)]->currentText());
+    if (!text.isEmpty())
+        cmbOrgGroup[size_t(n)]->setEditText(text);
+}
+
+void CultureSection::cmbOrgName_LostFocus(int n)
+{
+    QComboBox* c = cmbOrgName[size_t(n)];
+    const QString name = OrganismNameForCode(c->currentText());
+    if (!name.isEmpty())
+        c->setEditText(name);
+    const QString option = GetOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QString());
+    if (EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText())) {
+        Observations::Save(QString::number(f.SampleIDWithOffset), false, {{QStringLiteral("MicroCS"), option}});
+        f.LoadComments();
+    }
+}
+
+void CultureSection::cmdDelete_Click(int n)
+{
+    if (!askToRemoveIsolate())
+        return;
+    trap(kModule, QStringLiteral("cmdDelete_Click"), [&] {
+        db::Transaction t;
+        DeleteIsolate(StoredMicroNumber(f.txtSampleID->text()), n);
+        t.commit();
+    }, QStringLiteral("Index=%1").arg(n));
+    f.LoadAllDetails();
+}
+
+void CultureSection::grdAB_Click(int n, int row, int col)
+{
+    if (!fraCS->isEnabled())
+        return;
+    edited();
+    FlexGrid* g = grdAB[size_t(n)];
+    AbRows& rows = m_rows[size_t(n)];
+    if (row < 1 || row > rows.size() || col < 0)
+        return;
+    AbRow& r = rows[row - 1];
+    const qint64 id = StoredMicroNumber(f.txtSampleID->text());
+    if (col == 0 && r.forced) {
+        g->setEnabled(false);
+        const bool remove = iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
+                                 QStringLiteral("Quorvane")) == vbYes;
+        if (remove) {
+            DeleteSensitivity(id, n, r.name.trimmed());
+            rows.removeAt(row - 1);
+            showGrid(n);
+            FillABSelect(n);
+        }
+        g->setEnabled(true);
+        return;
+    }
+    if (col == 1) {
+        static const QStringList cycle{QString(), QStringLiteral("R"), QStringLiteral("S"), QStringLiteral("I")};
+        const int at = cycle.indexOf(r.rsi);
+        r.rsi = at < 0 || at == 3 ? QString() : cycle[at + 1];
+        QComboBox* org = cmbOrgName[size_t(n)];
+        const QString renamed = OxacillinLink(r.rsi, r.name, org->currentText());
+        if (renamed != org->currentText())
+            org->setEditText(renamed);
+        if (r.rsi.isEmpty())
+            r.report = ReportMark::None;
+        else
+            r.report = AutoReportAB(r) ? ReportMark::Tick : ReportMark::Cross;
+    } else if (col == 2) {
+        if (r.report == ReportMark::Tick) {
+            r.report = ReportMark::Cross;
+            SetAsForced(id, n, r.name, false);
+        } else {
+            if (!r.cpo.isEmpty() &&
+                iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
+                return;
+            r.report = ReportMark::Tick;
+            SetAsForced(id, n, r.name, true);
+        }
+    }
+    showGrid(n);
+    g->setLeftCol(0);
+}
+
+void CultureSection::cmbABSelect_Click(int n)
+{
+    const QString name = cmbABSelect[size_t(n)]->currentText();
+    if (name.isEmpty())
+        return;
+    m_rows[size_t(n)] << PickedRow(f.SampleIDWithOffset, n, name);
+    showGrid(n);
+    FillABSelect(n);
+    edited();
+}
+
+void CultureSection::cmdUseSecondary_Click(int n)
+{
+    PanelRules rules;
+    rules.patient = patient();
+    const AbRows added = SecondaryPanel(StoredMicroNumber(f.txtSampleID->text()), n,
+                                        cmbOrgGroup[size_t(n)]->currentText(), site(), rules, m_rows[size_t(n)]);
+    if (added.isEmpty())
+        return;
+    m_rows[size_t(n)] << added;
+    showGrid(n);
+    FillABSelect(n);
+    edited();
+}
+
+void CultureSection::cmdRemoveSecondary_Click(int n)
+{
+    const qint64 id = StoredMicroNumber(f.txtSampleID->text());
+    AbRows& rows = m_rows[size_t(n)];
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+        if (rows[i].secondary) {
+            DeleteSensitivity(id, n, rows[i].name);
+            rows.removeAt(i);
+        }
+    showGrid(n);
+    FillABSelect(n);
+}
+
+void CultureSection::lblSetAllS_Click(int n)
+{
+    for (AbRow& r : m_rows[size_t(n)])
+        if (!r.name.isEmpty()) {
+            r.rsi = QStringLiteral("S");
+            r.report = ReportMark::Cross;
+        }
+    showGrid(n);
+    edited();
+}
+
+void CultureSection::lblSetAllR_Click(int n)
+{
+    for (AbRow& r : m_rows[size_t(n)])
+        if (!r.name.isEmpty()) {
+            r.rsi = QStringLiteral("R");
+            r.report = ReportMark::Tick;
+        }
+    showGrid(n);
+    edited();
+}
+
+void CultureSection::cmdReportAll_Click(int n)
+{
+    for (AbRow& r : m_rows[size_t(n)])
+        if (!r.name.isEmpty())
+            r.report = r.rsi.trimmed().isEmpty() ? ReportMark::Cross : ReportMark::Tick;
+    showGrid(n);
+    edited();
+}
+
+void CultureSection::cmdReportNone_Click(int n)
+{
+    for (AbRow& r : m_rows[size_t(n)])
+        if (!r.name.isEmpty())
+            r.report = ReportMark::Cross;
+    showGrid(n);
+    edited();
+}
+
+std::unique_ptr<MicroSection> CreateIdentificationSection(frmEditMicrobiologyNew& screen)
+{
+    return std::make_unique<IdentificationSection>(screen);
+}
+
+std::unique_ptr<MicroSection> CreateCultureSection(frmEditMicrobiologyNew& screen)
+{
+    MicroScreenHooks::queryGentamicin = [](frmEditMicrobiologyNew& f) {
+        auto* s = dynamic_cast<CultureSection*>(f.section(TabCS));
+        return s && s->QueryGent();
+    };
+    return std::make_unique<CultureSection>(screen);
+}
+
+} // namespace qv

@@ -1,0 +1,119 @@
+#pragma once
+// The identification tab and the culture-and-sensitivities tab of the
+// microbiology sample screen: isolates 1 to 4, their identification tests,
+// and the antibiotic grid under each isolate.
+#include "micro/Isolates.h"
+#include "micro/Sensitivities.h"
+#include "micro/screens/MicroSection.h"
+#include <QSet>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QGroupBox;
+
+namespace qv {
+
+class FlexGrid;
+
+// Paints an isolate's antibiotic rows in its grid (header, report pictures,
+// cyan forced and bold secondary names, hidden panel columns).
+void PaintAbGrid(FlexGrid* g, const micro::AbRows& rows);
+// The question and password before an isolate and its sensitivities are
+// removed; true when the user confirmed.
+bool ConfirmIsolateRemoval();
+
+class IdentificationSection : public MicroSection {
+public:
+    explicit IdentificationSection(frmEditMicrobiologyNew& screen);
+    QWidget* page() override;
+    void clear() override;
+    bool load() override;
+    void save() override;
+    void setEntryEnabled(bool enabled) override;
+    void fillNames() override;
+
+    // Isolates 1..4 (index 0 unused).
+    std::array<QGroupBox*, 5> FrameExtras{};
+    std::array<QComboBox*, 5> cmbGram{}, cmbWetPrep{};
+    std::array<QLineEdit*, 5> txtZN{}, txtIndole{}, txtCoagulase{}, txtCatalase{}, txtOxidase{}, txtReincubation{},
+        txtNotes{};
+
+    micro::IdentEntry shown(int n) const;
+    void ClickMe(QLineEdit* box);
+
+private:
+    void build();
+    QWidget* m_page = nullptr;
+};
+
+class CultureSection : public MicroSection {
+public:
+    explicit CultureSection(frmEditMicrobiologyNew& screen);
+    QWidget* page() override;
+    void clear() override;
+    bool load() override;
+    void save() override;
+    void saveForValidation(bool validating) override;
+    bool prepareSave() override;
+    void setEntryEnabled(bool enabled) override;
+    void fillNames() override;
+
+    // ---- procedures of the tab (isolates 1..4)
+    void FillOrganisms();
+    void FillOrgNames(int n);
+    void LoadListQualifier();
+    bool LoadIsolates();
+    void SaveIsolates();
+    void AdjustOrganism();
+    int LoadSensitivities();
+    void FillAbGrid(int n);
+    void FillABSelect(int n);
+    void SaveSensitivities(int mode); // 1 valid, 0 not valid, other: store only
+    bool ApplyExclusionABRule();
+    bool QueryGent();
+    micro::PatientCategories patient() const;
+
+    // ---- handlers
+    void cmbOrgGroup_Click(int n);
+    void cmbOrgGroup_LostFocus(int n);
+    void cmbOrgName_LostFocus(int n);
+    void cmdDelete_Click(int n);
+    void grdAB_Click(int n, int row, int col);
+    void cmbABSelect_Click(int n);
+    void cmdUseSecondary_Click(int n);
+    void cmdRemoveSecondary_Click(int n);
+    void lblSetAllS_Click(int n);
+    void lblSetAllR_Click(int n);
+    void cmdReportAll_Click(int n);
+    void cmdReportNone_Click(int n);
+
+    // The rows of grid n as shown (the grid paints them).
+    const micro::AbRows& abRows(int n) const { return m_rows[size_t(n)]; }
+    void showGrid(int n);
+
+    // ---- controls (index 0 unused; chkNonReportable counts from 0)
+    QWidget* fraCS = nullptr;
+    QLabel* lblCf = nullptr;
+    std::array<QComboBox*, 5> cmbOrgGroup{}, cmbOrgName{}, cmbQualifier{}, cmbABSelect{};
+    std::array<QCheckBox*, 4> chkNonReportable{};
+    std::array<QPushButton*, 5> cmdDelete{}, cmdUseSecondary{}, cmdRemoveSecondary{}, cmdReportAll{},
+        cmdReportNone{}, lblSetAllS{}, lblSetAllR{};
+    std::array<FlexGrid*, 5> grdAB{};
+
+private:
+    void build();
+    QString site() const;
+    bool askToRemoveIsolate();
+    void edited();
+    QWidget* m_page = nullptr;
+    std::array<micro::AbRows, 5> m_rows;
+    // Isolates whose emptied group the user chose to keep at this save.
+    QSet<int> m_keep;
+    bool m_prepared = false;
+};
+
+} // namespace qv

@@ -1,0 +1,710 @@
+#include "micro/screens/frmEditBloodCulture.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/core/Observations.h"
+#include "frame/core/UserStore.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Printers.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/BloodCulture.h"
+#include "micro/Isolates.h"
+#include "micro/MicroRequests.h"
+#include "micro/MicroSample.h"
+#include "micro/PrintValidLog.h"
+#include "micro/screens/MicroCultureTab.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "micro/screens/frmValidateAll.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditBloodCulture");
+const QString Site = QStringLiteral("Blood Culture");
+
+QComboBox* editableCombo(const QString& name)
+{
+    auto* c = new QComboBox;
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setObjectName(name);
+    return c;
+}
+
+QPushButton* button(const QString& name, const QString& caption, const QString& tip = {})
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    return b;
+}
+
+} // namespace
+
+frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmEditBloodCulture"));
+    setWindowTitle(QStringLiteral("Quorvane - Microbiology"));
+    auto* v = new QVBoxLayout(this);
+    auto* head = new QGridLayout;
+    v->addLayout(head);
+    auto label = [&](const QString& name, const QString& caption, int r, int c) {
+        head->addWidget(new QLabel(caption), r, c * 2);
+        auto* l = new QLabel;
+        l->setObjectName(name);
+        l->setMinimumWidth(90);
+        head->addWidget(l, r, c * 2 + 1);
+        return l;
+    };
+    lblSampleID = label(QStringLiteral("lblSampleID"), QStringLiteral("Sample ID"), 0, 0);
+    lblName = label(QStringLiteral("lblName"), QStringLiteral("Name"), 0, 1);
+    lblChart = label(QStringLiteral("lblChart"), QStringLiteral("Chart"), 0, 2);
+    lblAandE = label(QStringLiteral("lblAandE"), QStringLiteral("A and E"), 0, 3);
+    lblDoB = label(QStringLiteral("lblDoB"), QStringLiteral("D.o.B"), 1, 0);
+    lblAge = label(QStringLiteral("lblAge"), QStringLiteral("Age"), 1, 1);
+    lblSex = label(QStringLiteral("lblSex"), QStringLiteral("Sex"), 1, 2);
+    lblWard = label(QStringLiteral("lblWard"), QStringLiteral("Ward"), 1, 3);
+    lblClinician = label(QStringLiteral("lblClinician"), QStringLiteral("Clinician"), 2, 0);
+    lblGP = label(QStringLiteral("lblGP"), QStringLiteral("GP"), 2, 1);
+    lblABsInUse = label(QStringLiteral("lblABsInUse"), QStringLiteral("Current Antibiotics"), 2, 2);
+
+    // The isolates, two per bottle, scrolling within the screen.
+    fraBC[0] = new QWidget;
+    fraBC[0]->setObjectName(QStringLiteral("fraBC_0"));
+    auto* isolates = new QGridLayout(fraBC[0]);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(fraBC[0]);
+    v->addWidget(scroll, 1);
+    static const char* const bottles[] = {"-- Aerobic --", "-- Anaerobic --", "-- FAN --"};
+    const QStringList groups = ListTexts(QStringLiteral("OR"));
+    for (int b = 0; b < 3; ++b) {
+        isolates->addWidget(new QLabel(QLatin1String(bottles[b])), 0, b);
+        const int first = b * 2 + 1;
+        lblBC[size_t(first)] = new QLabel;
+        lblBC[size_t(first)]->setObjectName(QStringLiteral("lblBC_%1").arg(first));
+        isolates->addWidget(lblBC[size_t(first)], 1, b);
+    }
+    for (int n = 1; n <= 6; ++n) {
+        auto* box = new QGroupBox(QStringLiteral("Isolate %1").arg(n));
+        auto* g = new QGridLayout(box);
+        cmbOrgGroup[size_t(n)] = editableCombo(QStringLiteral("cmbOrgGroup_%1").arg(n));
+        cmbOrgGroup[size_t(n)]->addItems(groups);
+        cmbOrgGroup[size_t(n)]->setEditText(QString());
+        cmbOrgName[size_t(n)] = editableCombo(QStringLiteral("cmbOrgName_%1").arg(n));
+        chkNonReportable[size_t(n)] = new QCheckBox(QStringLiteral("Non Reportable"));
+        chkNonReportable[size_t(n)]->setObjectName(QStringLiteral("chkNonReportable_%1").arg(n));
+        chkNonReportable[size_t(n)]->setToolTip(QStringLiteral("Check to make culture non-reportable"));
+        cmbABSelect[size_t(n)] = new QComboBox;
+        cmbABSelect[size_t(n)]->setObjectName(QStringLiteral("cmbABSelect_%1").arg(n));
+        grdAB[size_t(n)] = new FlexGrid;
+        grdAB[size_t(n)]->setObjectName(QStringLiteral("grdAB_%1").arg(n));
+        grdAB[size_t(n)]->setFixedCols(0);
+        grdAB[size_t(n)]->setCols(10);
+        grdAB[size_t(n)]->setMinimumHeight(140);
+        cmdUseSecondary[size_t(n)] =
+            button(QStringLiteral("cmdUseSecondary_%1").arg(n), QStringLiteral("Secondary"), QStringLiteral("Use Secondary Lists"));
+        cmdRemoveSecondary[size_t(n)] = button(QStringLiteral("cmdRemoveSecondary_%1").arg(n), QStringLiteral("Remove"),
+                                               QStringLiteral("Remove Secondary Lists"));
+        cmdReportAll[size_t(n)] =
+            button(QStringLiteral("cmdReportAll_%1").arg(n), QStringLiteral("All"), QStringLiteral("Make All Reportable"));
+        cmdReportNone[size_t(n)] =
+            button(QStringLiteral("cmdReportNone_%1").arg(n), QStringLiteral("None"), QStringLiteral("Make All Non-Reportable"));
+        lblSetAllR[size_t(n)] = button(QStringLiteral("lblSetAllR_%1").arg(n), QStringLiteral("R"), QStringLiteral("Set All Resistant"));
+        lblSetAllS[size_t(n)] = button(QStringLiteral("lblSetAllS_%1").arg(n), QStringLiteral("S"), QStringLiteral("Set All Sensitive"));
+        g->addWidget(cmbOrgGroup[size_t(n)], 0, 0, 1, 3);
+        g->addWidget(chkNonReportable[size_t(n)], 0, 3, 1, 3);
+        g->addWidget(cmbOrgName[size_t(n)], 1, 0, 1, 6);
+        g->addWidget(grdAB[size_t(n)], 2, 0, 1, 6);
+        g->addWidget(cmbABSelect[size_t(n)], 3, 0, 1, 2);
+        g->addWidget(lblSetAllS[size_t(n)], 3, 2);
+        g->addWidget(lblSetAllR[size_t(n)], 3, 3);
+        g->addWidget(cmdUseSecondary[size_t(n)], 4, 0);
+        g->addWidget(cmdRemoveSecondary[size_t(n)], 4, 1);
+        g->addWidget(cmdReportAll[size_t(n)], 4, 2);
+        g->addWidget(cmdReportNone[size_t(n)], 4, 3);
+        isolates->addWidget(box, 2 + (n - 1) % 2, (n - 1) / 2);
+
+        auto trapped = [this](const QString& proc, std::function<void()> fn) {
+            return [proc, fn] { trap(kModule, proc, fn); };
+        };
+        connect(cmbOrgGroup[size_t(n)], &QComboBox::activated, this,
+                trapped(QStringLiteral("cmbOrgGroup_Click"), [this, n] { cmbOrgGroup_Click(n); }));
+        connect(cmbOrgGroup[size_t(n)]->lineEdit(), &QLineEdit::editingFinished, this,
+                trapped(QStringLiteral("cmbOrgGroup_LostFocus"), [this, n] {
+                    const QString t = ListTextForCode(QStringLiteral("OR"), cmbOrgGroup[size_t(n)]->currentText());
+                    if (!t.isEmpty())
+                        cmbOrgGroup[size_t(n)]->setEditText(t);
+                }));
+        connect(cmbOrgName[size_t(n)], &QComboBox::activated, this, [this] { edited(); });
+        connect(cmbOrgName[size_t(n)]->lineEdit(), &QLineEdit::editingFinished, this,
+                trapped(QStringLiteral("cmbOrgName_LostFocus"), [this, n] {
+                    const QString t = OrganismNameForCode(cmbOrgName[size_t(n)]->currentText());
+                    if (!t.isEmpty())
+                        cmbOrgName[size_t(n)]->setEditText(t);
+                }));
+        connect(chkNonReportable[size_t(n)], &QCheckBox::clicked, this, [this] { edited(); });
+        connect(cmbABSelect[size_t(n)], &QComboBox::activated, this,
+                trapped(QStringLiteral("cmbABSelect_Click"), [this, n] { cmbABSelect_Click(n); }));
+        connect(cmdUseSecondary[size_t(n)], &QPushButton::clicked, this,
+                trapped(QStringLiteral("cmdUseSecondary_Click"), [this, n] { cmdUseSecondary_Click(n); }));
+        connect(cmdRemoveSecondary[size_t(n)], &QPushButton::clicked, this,
+                trapped(QStringLiteral("cmdRemoveSecondary_Click"), [this, n] { cmdRemoveSecondary_Click(n); }));
+        connect(grdAB[size_t(n)], &FlexGrid::clicked, this, trapped(QStringLiteral("grdAB_Click"), [this, n] {
+                    grdAB_Click(n, grdAB[size_t(n)]->mouseRow(), grdAB[size_t(n)]->mouseCol());
+                }));
+        // Report all ticks every row; report none and both set-all buttons cross them.
+        auto markAll = [this, n](ReportMark mark, const QString& rsi) {
+            for (AbRow& r : m_rows[size_t(n)])
+                if (!r.name.isEmpty()) {
+                    r.report = mark;
+                    if (!rsi.isEmpty())
+                        r.rsi = rsi;
+                }
+            showGrid(n);
+            edited();
+        };
+        connect(cmdReportAll[size_t(n)], &QPushButton::clicked, this, [markAll] { markAll(ReportMark::Tick, {}); });
+        connect(cmdReportNone[size_t(n)], &QPushButton::clicked, this, [markAll] { markAll(ReportMark::Cross, {}); });
+        connect(lblSetAllR[size_t(n)], &QPushButton::clicked, this,
+                [markAll] { markAll(ReportMark::Cross, QStringLiteral("R")); });
+        connect(lblSetAllS[size_t(n)], &QPushButton::clicked, this,
+                [markAll] { markAll(ReportMark::Cross, QStringLiteral("S")); });
+        showGrid(n);
+    }
+
+    // Comments.
+    fraBC[1] = new QWidget;
+    fraBC[1]->setObjectName(QStringLiteral("fraBC_1"));
+    auto* comments = new QGridLayout(fraBC[1]);
+    txtMSC = new QPlainTextEdit;
+    txtMSC->setObjectName(QStringLiteral("txtMSC"));
+    txtConC = new QPlainTextEdit;
+    txtConC->setObjectName(QStringLiteral("txtConC"));
+    cmbMSC = new QComboBox;
+    cmbMSC->setObjectName(QStringLiteral("cmbMSC"));
+    cmbConC = new QComboBox;
+    cmbConC->setObjectName(QStringLiteral("cmbConC"));
+    for (QPlainTextEdit* t : {txtMSC, txtConC}) {
+        t->setMaximumHeight(60);
+        connect(t, &QPlainTextEdit::textChanged, this, [this] {
+            if (m_loaded)
+                edited();
+        });
+    }
+    comments->addWidget(txtMSC, 0, 0);
+    comments->addWidget(cmbMSC, 1, 0);
+    comments->addWidget(txtConC, 0, 1);
+    comments->addWidget(cmbConC, 1, 1);
+    connect(cmbMSC, &QComboBox::activated, this, [this] { cmbComment_Click(0); });
+    connect(cmbConC, &QComboBox::activated, this, [this] { cmbComment_Click(1); });
+    v->addWidget(fraBC[1]);
+
+    auto* buttons = new QHBoxLayout;
+    txtNoCopies = new QLineEdit(QStringLiteral("1"));
+    txtNoCopies->setObjectName(QStringLiteral("txtNoCopies"));
+    txtNoCopies->setMaximumWidth(40);
+    lblFinal = button(QStringLiteral("lblFinal"), QStringLiteral("F"), QStringLiteral("Print Final Report"));
+    lblInterim = button(QStringLiteral("lblInterim"), QStringLiteral("I"), QStringLiteral("Print Interim Report"));
+    bPrint = button(QStringLiteral("bPrint"), QStringLiteral("&Print"));
+    cmdViewReports = button(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"),
+                            QStringLiteral("View Printed && Faxed Reports"));
+    bHistory = button(QStringLiteral("bHistory"), QStringLiteral("&History"));
+    cmdSetPrinter = button(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
+                           QStringLiteral("Back Colour Normal:Automatic Printer Selection.Back Colour Red:-Forced"));
+    cmdValidateMicro = button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
+    cmdSaveMicro = button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save"));
+    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    pBar = new QProgressBar;
+    pBar->setObjectName(QStringLiteral("pBar"));
+    pBar->setMaximumWidth(120);
+    for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Copies")), txtNoCopies, lblFinal,
+                                                      lblInterim, bPrint, cmdSetPrinter, bHistory, cmdViewReports, pBar})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdValidateMicro, cmdSaveMicro, cmdCancel})
+        buttons->addWidget(w);
+    v->addLayout(buttons);
+    setCancelButton(cmdCancel);
+    cmdViewReports->setEnabled(bool(MicroSideScreens::printedReports));
+    bHistory->setEnabled(bool(MicroSideScreens::historyReport));
+    connect(bHistory, &QPushButton::clicked, this, [this] { bHistory_Click(); });
+    connect(cmdSetPrinter, &QPushButton::clicked, this, [this] { cmdSetPrinter_Click(); });
+    connect(lblFinal, &QPushButton::clicked, this, [this] { setFinal(true); });
+    connect(lblInterim, &QPushButton::clicked, this, [this] { setFinal(false); });
+    connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
+    connect(cmdValidateMicro, &QPushButton::clicked, this, [this] { cmdValidateMicro_Click(); });
+    connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdViewReports, &QPushButton::clicked, this, [this] {
+        GetSampleIDWithOffset();
+        if (MicroSideScreens::printedReports)
+            MicroSideScreens::printedReports(SampleIDWithOffset, QStringLiteral("N"));
+    });
+    enableInactivityClose(pBar, 600);
+    setFinal(true);
+    cmdSaveMicro->setEnabled(false);
+}
+
+void frmEditBloodCulture::setHeader(const BloodCultureHeader& h)
+{
+    lblSampleID->setText(h.lblSampleID);
+    lblName->setText(h.lblName);
+    lblChart->setText(h.lblChart);
+    lblAandE->setText(h.lblAandE);
+    lblClinician->setText(h.lblClinician);
+    lblDoB->setText(h.lblDoB);
+    lblAge->setText(h.lblAge);
+    lblSex->setText(h.lblSex);
+    lblWard->setText(h.lblWard);
+    lblGP->setText(h.lblGP);
+    lblABsInUse->setText(h.lblABsInUse);
+    m_loaded = false;
+}
+
+void frmEditBloodCulture::setFinal(bool final)
+{
+    m_final = final;
+    lblFinal->setStyleSheet(final ? QStringLiteral("background-color: rgb(0,255,0); font-weight: bold") : QString());
+    lblInterim->setStyleSheet(final ? QString() : QStringLiteral("background-color: rgb(0,255,0); font-weight: bold"));
+}
+
+void frmEditBloodCulture::GetSampleIDWithOffset()
+{
+    SampleIDWithOffset = StoredMicroNumber(lblSampleID->text());
+}
+
+// Loaded when the screen opens and after its own save, validation and
+// print; coming back from the report viewer keeps unsaved entries.
+void frmEditBloodCulture::showEvent(QShowEvent* e)
+{
+    Screen::showEvent(e);
+    if (!m_loaded) {
+        trap(kModule, QStringLiteral("Form_Activate"), [&] {
+            auto fill = [](QComboBox* c, const QString& type) {
+                c->clear();
+                c->addItems(ListTexts(type));
+                c->setCurrentIndex(-1);
+            };
+            fill(cmbMSC, QStringLiteral("MSComment"));
+            fill(cmbConC, QStringLiteral("ConsComment"));
+        });
+        GetSampleIDWithOffset();
+        LoadCultureDetails();
+        setFinal(true);
+    }
+}
+
+void frmEditBloodCulture::Form_Unload()
+{
+    PrintToPrinter.clear();
+    Screen::Form_Unload();
+}
+
+void frmEditBloodCulture::showGrid(int n)
+{
+    PaintAbGrid(grdAB[size_t(n)], m_rows[size_t(n)]);
+}
+
+void frmEditBloodCulture::fillPickList(int n)
+{
+    cmbABSelect[size_t(n)]->clear();
+    cmbABSelect[size_t(n)]->addItems(PickList(m_rows[size_t(n)]));
+    cmbABSelect[size_t(n)]->setCurrentIndex(-1);
+}
+
+void frmEditBloodCulture::LoadCultureDetails()
+{
+    m_loaded = false;
+    trap(kModule, QStringLiteral("LoadCultureDetails"), [&] {
+        GetSampleIDWithOffset();
+        micro::AdjustOrganism(SampleIDWithOffset, 1, 6);
+        LoadBloodCulture();
+        LoadIsolates();
+        LoadSensitivities();
+        LoadComments();
+        for (QWidget* f : fraBC)
+            f->setEnabled(true);
+        if (CheckValidStatus())
+            for (QWidget* f : fraBC)
+                f->setEnabled(false);
+    });
+    m_keep.fill(false);
+    m_loaded = true;
+    cmdSaveMicro->setEnabled(false);
+    cmdValidateMicro->setEnabled(true);
+}
+
+void frmEditBloodCulture::LoadBloodCulture()
+{
+    for (int i : {1, 3, 5})
+        lblBC[size_t(i)]->clear();
+    if (SampleIDWithOffset == 0)
+        return;
+    const auto bottles = NewestBottleReadings(SampleIDWithOffset);
+    for (auto it = bottles.begin(); it != bottles.end(); ++it) {
+        lblBC[size_t(it.key())]->setText(it->caption());
+        // Only a bottle whose newest reading is negative is sterile.
+        if (it->result == QLatin1String("-"))
+            AddNegativeIsolate(SampleIDWithOffset, it.key());
+    }
+}
+
+static bool CultureIsolatesShown(frmEditBloodCulture& f, const QMap<int, IsolateEntry>& stored)
+{
+    for (int n = 1; n <= 6; ++n) {
+        f.cmbOrgGroup[size_t(n)]->setEditText(QString());
+        f.cmbOrgName[size_t(n)]->clear();
+        f.cmbOrgName[size_t(n)]->setEditText(QString());
+        f.chkNonReportable[size_t(n)]->setChecked(false);
+    }
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        f.cmbOrgGroup[size_t(it.key())]->setEditText(it->group);
+        f.cmbOrgName[size_t(it.key())]->setEditText(it->organism);
+        f.chkNonReportable[size_t(it.key())]->setChecked(it->nonReportable);
+    }
+    return !stored.isEmpty();
+}
+
+bool frmEditBloodCulture::LoadIsolates()
+{
+    return CultureIsolatesShown(*this, micro::LoadIsolates(SampleIDWithOffset, 1, 6));
+}
+
+void frmEditBloodCulture::LoadSensitivities()
+{
+    for (int n = 1; n <= 6; ++n) {
+        const QString group = cmbOrgGroup[size_t(n)]->currentText();
+        CopyGenericPanel(Site, group);
+        m_rows[size_t(n)] = micro::LoadSensitivities(SampleIDWithOffset, n, group, Site, false);
+        showGrid(n);
+        fillPickList(n);
+    }
+}
+
+void frmEditBloodCulture::LoadComments()
+{
+    txtMSC->setPlainText(MscPlaceholder);
+    txtConC->setPlainText(ConsultantPlaceholder);
+    if (lblSampleID->text().trimmed().isEmpty())
+        return;
+    const auto obs = Observations::Load(double(SampleIDWithOffset), {QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant")});
+    if (!obs)
+        return;
+    for (const Observation& o : *obs) {
+        if (o.Discipline.toUpper() == QLatin1String("MICROCS"))
+            txtMSC->setPlainText(o.Comment);
+        else if (o.Discipline.toUpper() == QLatin1String("MICROCONSULTANT"))
+            txtConC->setPlainText(o.Comment);
+    }
+}
+
+bool frmEditBloodCulture::CheckValidStatus()
+{
+    cmdValidateMicro->setText(QStringLiteral("&Validate"));
+    const bool valid = !LoadPrintValid(SampleIDWithOffset, QChar('B')).valid.isEmpty();
+    if (valid)
+        cmdValidateMicro->setText(QStringLiteral("Un&Validate"));
+    return valid;
+}
+
+void frmEditBloodCulture::SaveComments()
+{
+    Observations::Save(QString::number(SampleIDWithOffset), true,
+                       {{QStringLiteral("MicroCS"), CommentToStore(txtMSC->toPlainText(), MscPlaceholder)},
+                        {QStringLiteral("MicroConsultant"), CommentToStore(txtConC->toPlainText(), ConsultantPlaceholder)}});
+}
+
+// Isolates and sensitivities of the six bottles' isolates; mode 1 valid, 0
+// not valid, other: the validation columns stay.
+static void storeCulture(frmEditBloodCulture& f, const std::array<AbRows, 7>& rows, const std::array<bool, 7>& keep,
+                         int mode)
+{
+    db::Transaction t;
+    for (int n = 1; n <= 6; ++n) {
+        IsolateEntry e;
+        e.group = f.cmbOrgGroup[size_t(n)]->currentText();
+        e.organism = f.cmbOrgName[size_t(n)]->currentText();
+        e.nonReportable = f.chkNonReportable[size_t(n)]->isChecked();
+        if (e.group.trimmed().isEmpty() && keep[size_t(n)])
+            continue;
+        if (e.group.trimmed().isEmpty()) {
+            DeleteIsolate(f.SampleIDWithOffset, n);
+            continue;
+        }
+        // The qualifier is not kept on this screen: an existing one stays.
+        const auto stored = LoadIsolates(f.SampleIDWithOffset, n, n);
+        e.qualifier = stored.value(n).qualifier;
+        SaveIsolate(f.SampleIDWithOffset, n, e);
+        SaveSensitivityRows(f.SampleIDWithOffset, n, rows[size_t(n)], e.organism, true);
+    }
+    if (mode == 1)
+        MarkSensitivitiesValid(f.SampleIDWithOffset, true, UserName);
+    else if (mode == 0)
+        MarkSensitivitiesValid(f.SampleIDWithOffset, false, UserName);
+    t.commit();
+}
+
+void frmEditBloodCulture::SaveMicro()
+{
+    resetInactivity();
+    GetSampleIDWithOffset();
+    // An emptied group of a stored isolate asks first; a refusal keeps it.
+    m_keep.fill(false);
+    for (int n = 1; n <= 6; ++n)
+        if (cmbOrgGroup[size_t(n)]->currentText().trimmed().isEmpty() && IsolateStored(SampleIDWithOffset, n) &&
+            !ConfirmIsolateRemoval())
+            m_keep[size_t(n)] = true;
+    for (int n = 1; n <= 6; ++n) {
+        const QStringList shared = SharedUnknownCodes(m_rows[size_t(n)]);
+        if (!shared.isEmpty()) {
+            iMsg(QStringLiteral("Isolate %1: %2 have no antibiotic code and cannot be saved together.")
+                     .arg(n)
+                     .arg(shared.join(QStringLiteral(" and "))),
+                 vbExclamation, QStringLiteral("Quorvane"));
+            fail(QStringLiteral("The culture results were not saved"));
+        }
+    }
+    storeCulture(*this, m_rows, m_keep, 4);
+    SaveComments();
+}
+
+void frmEditBloodCulture::cmdSaveMicro_Click()
+{
+    trap(kModule, QStringLiteral("SaveMicro"), [&] {
+        SaveMicro();
+        LoadCultureDetails();
+    });
+}
+
+void frmEditBloodCulture::cmdValidateMicro_Click()
+{
+    trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+        GetSampleIDWithOffset();
+        const bool validating = cmdValidateMicro->text() == QLatin1String("&Validate");
+        if (!validating) {
+            const QString typed = iBOX(QStringLiteral("Password Required"), QStringLiteral("Quorvane"), QString(), true);
+            if (!VerifyUserPassword(typed))
+                return;
+        }
+        m_keep.fill(false);
+        {
+            db::Transaction t;
+            storeCulture(*this, m_rows, m_keep, validating ? 1 : 0);
+            UpdatePrintValidLog(SampleIDWithOffset, QStringLiteral("BLOODCULTURE"), validating ? LogSet : LogClear,
+                                LogLeave, UserName);
+            t.commit();
+        }
+        SaveComments();
+        LoadCultureDetails();
+    });
+}
+
+void frmEditBloodCulture::bPrint_Click()
+{
+    trap(kModule, QStringLiteral("bPrint_Click"), [&] {
+        GetSampleIDWithOffset();
+        if (m_final && ConsultantStatus(SampleIDWithOffset) == 0) {
+            iMsg(QStringLiteral("This report is being reviewed by consultant and cannot be released to the ward as a "
+                                "final report."),
+                 vbInformation, QStringLiteral("Quorvane"));
+            return;
+        }
+        if (SampleScreen && !SampleScreen->demographicsValidated()) {
+            if (iMsg(QStringLiteral("Demographics are not validated. Do you want to validate now?"), vbYesNo) != vbYes)
+                return;
+            SampleScreen->ValidateDemographics(true);
+            if (!SampleScreen->demographicsValidated())
+                return;
+        }
+        SaveMicro();
+        auto& confirm = Screen::instance<frmValidateAll>();
+        confirm.SampleIDToValidate = SampleIDWithOffset;
+        confirm.showModal();
+        // The sample's own print row (empty action), with the time; a request
+        // waiting for the consultant is never taken over.
+        QueueMicroPrint(SampleIDWithOffset, MicroAction::Print,
+                        {lblWard->text(), lblClinician->text(), lblGP->text()}, PrintToPrinter,
+                        qMax(1, txtNoCopies->text().toInt()), !m_final);
+        LoadCultureDetails();
+    });
+}
+
+// The patient's microbiology history; ward, clinician and GP are not passed.
+void frmEditBloodCulture::bHistory_Click()
+{
+    resetInactivity();
+    MicroHistoryPatient p;
+    p.PatChart = lblChart->text();
+    p.PatName = lblName->text();
+    p.PatDoB = lblDoB->text();
+    p.PatSex = lblSex->text().trimmed().left(1);
+    if (MicroSideScreens::historyReport)
+        MicroSideScreens::historyReport(p);
+}
+
+namespace {
+class ForcedPrinter final : public PrinterForcing {
+public:
+    explicit ForcedPrinter(QString& printer) : m_printer(printer) {}
+    QString PrintToPrinter() const override { return m_printer; }
+    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
+
+private:
+    QString& m_printer;
+};
+} // namespace
+
+void frmEditBloodCulture::cmdSetPrinter_Click()
+{
+    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+        resetInactivity();
+        ForcedPrinter forced(PrintToPrinter);
+        auto& chooser = Screen::instance<frmForcePrinter>();
+        chooser.f = &forced;
+        chooser.showModal();
+        if (Screen::isLoaded<frmForcePrinter>())
+            chooser.f = nullptr;
+        if (PrintToPrinter == QLatin1String("Automatic Selection"))
+            PrintToPrinter.clear();
+        if (!PrintToPrinter.isEmpty()) {
+            cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
+            cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
+        } else {
+            cmdSetPrinter->setStyleSheet(QString());
+            cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
+        }
+    });
+}
+
+void frmEditBloodCulture::cmdCancel_Click()
+{
+    unload();
+}
+
+void frmEditBloodCulture::cmbOrgGroup_Click(int n)
+{
+    PanelRules rules;
+    rules.exclusion = false;
+    m_rows[size_t(n)] = PrimaryPanel(cmbOrgGroup[size_t(n)]->currentText(), Site, rules, {});
+    showGrid(n);
+    fillPickList(n);
+    QComboBox* names = cmbOrgName[size_t(n)];
+    const QString kept = names->currentText();
+    names->clear();
+    names->addItems(OrganismNames(cmbOrgGroup[size_t(n)]->currentText(), Site));
+    names->setEditText(kept);
+    edited();
+    grdAB[size_t(n)]->setVisible(true);
+}
+
+void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
+{
+    edited();
+    AbRows& rows = m_rows[size_t(n)];
+    if (row < 1 || row > rows.size() || col < 0)
+        return;
+    AbRow& r = rows[row - 1];
+    FlexGrid* g = grdAB[size_t(n)];
+    if (col == 0 && r.forced) {
+        g->setEnabled(false);
+        if (iMsg(QStringLiteral("Remove ") + r.name.trimmed() + QStringLiteral(" from List?"), vbYesNo,
+                 QStringLiteral("Quorvane")) == vbYes) {
+            DeleteSensitivity(SampleIDWithOffset, n, r.name.trimmed());
+            rows.removeAt(row - 1);
+            showGrid(n);
+            fillPickList(n);
+        }
+        g->setEnabled(true);
+        return;
+    }
+    if (col == 1) {
+        static const QStringList cycle{QString(), QStringLiteral("R"), QStringLiteral("S"), QStringLiteral("I")};
+        const int at = cycle.indexOf(r.rsi.trimmed());
+        r.rsi = at < 0 || at == 3 ? QString() : cycle[at + 1];
+        const QString organism = OxacillinLink(r.rsi, r.name, cmbOrgName[size_t(n)]->currentText());
+        if (organism != cmbOrgName[size_t(n)]->currentText())
+            cmbOrgName[size_t(n)]->setEditText(organism);
+        r.report = r.rsi.isEmpty() ? ReportMark::None : ReportMark::Cross;
+    } else if (col == 2) {
+        if (r.report == ReportMark::Tick) {
+            r.report = ReportMark::Cross;
+            SetAsForced(SampleIDWithOffset, n, r.name, false);
+        } else {
+            if (!r.cpo.isEmpty() && iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) != vbYes)
+                return;
+            r.report = ReportMark::Tick;
+            SetAsForced(SampleIDWithOffset, n, r.name, true);
+        }
+    }
+    showGrid(n);
+    g->setLeftCol(0);
+}
+
+void frmEditBloodCulture::cmbABSelect_Click(int n)
+{
+    const QString name = cmbABSelect[size_t(n)]->currentText();
+    if (name.isEmpty())
+        return;
+    m_rows[size_t(n)] << PickedRow(SampleIDWithOffset, n, name);
+    showGrid(n);
+    fillPickList(n);
+    edited();
+}
+
+void frmEditBloodCulture::cmdUseSecondary_Click(int n)
+{
+    PanelRules rules;
+    rules.exclusion = false;
+    const AbRows added =
+        SecondaryPanel(SampleIDWithOffset, n, cmbOrgGroup[size_t(n)]->currentText(), Site, rules, m_rows[size_t(n)]);
+    if (added.isEmpty())
+        return;
+    m_rows[size_t(n)] << added;
+    showGrid(n);
+    fillPickList(n);
+    edited();
+}
+
+void frmEditBloodCulture::cmdRemoveSecondary_Click(int n)
+{
+    AbRows& rows = m_rows[size_t(n)];
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+        if (rows[i].secondary) {
+            DeleteSensitivity(SampleIDWithOffset, n, rows[i].name);
+            rows.removeAt(i);
+        }
+    showGrid(n);
+    fillPickList(n);
+}
+
+void frmEditBloodCulture::cmbComment_Click(int which)
+{
+    QComboBox* c = which == 0 ? cmbMSC : cmbConC;
+    QPlainTextEdit* t = which == 0 ? txtMSC : txtConC;
+    const QString placeholder = which == 0 ? MscPlaceholder : ConsultantPlaceholder;
+    const QString chosen = c->currentText();
+    if (t->toPlainText() == placeholder)
+        t->setPlainText(chosen);
+    else
+        t->setPlainText(t->toPlainText().isEmpty() ? chosen : t->toPlainText() + QStringLiteral(" ") + chosen);
+    edited();
+}
+
+} // namespace qv

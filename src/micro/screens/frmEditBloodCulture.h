@@ -1,0 +1,103 @@
+#pragma once
+// The culture-and-sensitivities screen of a blood-culture sample: six
+// isolates, two per bottle (1-2 aerobic, 3-4 anaerobic, 5-6 FAN), each with
+// its antibiotic grid; the culture comments, the validation of the
+// blood-culture section and the print request. Opened from the sample
+// screen's blood-culture tab; loads when opened and after its own save,
+// validation and print (not at every activation, so entries survive a visit
+// to another screen).
+#include "frame/widgets/Screen.h"
+#include "micro/Sensitivities.h"
+#include "micro/screens/frmEditIdentification.h"
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace qv {
+
+class FlexGrid;
+class frmEditMicrobiologyNew;
+
+class frmEditBloodCulture : public Screen {
+    Q_OBJECT
+public:
+    explicit frmEditBloodCulture(QWidget* parent = nullptr);
+
+    // Set by the opener before the screen shows.
+    void setHeader(const BloodCultureHeader& h);
+    frmEditMicrobiologyNew* SampleScreen = nullptr;
+    QString PrintToPrinter;
+
+    qint64 SampleIDWithOffset = 0;
+    void GetSampleIDWithOffset();
+    void LoadCultureDetails();
+    void LoadBloodCulture();
+    bool LoadIsolates();
+    void LoadSensitivities();
+    void LoadComments();
+    bool CheckValidStatus();
+    void SaveMicro();
+    void SaveComments();
+
+    void cmdSaveMicro_Click();
+    void cmdValidateMicro_Click();
+    void bPrint_Click();
+    void cmdCancel_Click();
+    void bHistory_Click();
+    void cmdSetPrinter_Click();
+    void cmbOrgGroup_Click(int n);
+    void grdAB_Click(int n, int row, int col);
+    void cmbABSelect_Click(int n);
+    void cmdUseSecondary_Click(int n);
+    void cmdRemoveSecondary_Click(int n);
+    void cmbComment_Click(int which);
+
+    const micro::AbRows& abRows(int n) const { return m_rows[size_t(n)]; }
+
+    QLabel *lblSampleID, *lblName, *lblChart, *lblAandE, *lblClinician, *lblDoB, *lblAge, *lblSex, *lblWard, *lblGP,
+        *lblABsInUse;
+    std::array<QLabel*, 7> lblBC{}; // 1, 3 and 5
+    std::array<QWidget*, 2> fraBC{};
+    std::array<QComboBox*, 7> cmbOrgGroup{}, cmbOrgName{}, cmbABSelect{};
+    std::array<QCheckBox*, 7> chkNonReportable{};
+    std::array<FlexGrid*, 7> grdAB{};
+    std::array<QPushButton*, 7> cmdUseSecondary{}, cmdRemoveSecondary{}, cmdReportAll{}, cmdReportNone{},
+        lblSetAllR{}, lblSetAllS{};
+    QPlainTextEdit* txtMSC;
+    QPlainTextEdit* txtConC;
+    QComboBox* cmbMSC;
+    QComboBox* cmbConC;
+    QLineEdit* txtNoCopies;
+    QPushButton* lblFinal;
+    QPushButton* lblInterim;
+    QPushButton* cmdSaveMicro;
+    QPushButton* cmdValidateMicro;
+    QPushButton* bPrint;
+    QPushButton* cmdViewReports;
+    QPushButton* bHistory;
+    QPushButton* cmdSetPrinter;
+    QPushButton* cmdCancel;
+    QProgressBar* pBar;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void Form_Unload() override;
+
+private:
+    void edited() { cmdSaveMicro->setEnabled(true); }
+    void showGrid(int n);
+    void fillPickList(int n);
+    void setFinal(bool final);
+    std::array<micro::AbRows, 7> m_rows;
+    std::array<bool, 7> m_keep{};
+    bool m_loaded = false;
+    bool m_final = true;
+};
+
+} // namespace qv

@@ -1,0 +1,285 @@
+#include "micro/screens/frmEditIdentification.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/ControlUtils.h"
+#include "micro/MicroSample.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "db/Transaction.h"
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace micro;
+
+namespace {
+
+const QString kModule = QStringLiteral("frmEditIdentification");
+
+// Steps a cycled box on a click or a key press (the key is not typed).
+class CycleFilter : public QObject {
+public:
+    CycleFilter(QObject* parent, std::function<void(QLineEdit*)> fn) : QObject(parent), m_fn(std::move(fn)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            m_fn(static_cast<QLineEdit*>(o));
+            return false;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (!k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
+                m_fn(static_cast<QLineEdit*>(o));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QLineEdit*)> m_fn;
+};
+
+} // namespace
+
+frmEditIdentification::frmEditIdentification(QWidget* parent) : Screen(parent)
+{
+    setObjectName(QStringLiteral("frmEditIdentification"));
+    setWindowTitle(QStringLiteral("Quorvane - Blood Culture Identification"));
+    auto* v = new QVBoxLayout(this);
+    auto* head = new QGridLayout;
+    v->addLayout(head);
+    auto label = [&](const QString& name, const QString& caption, int r, int c) {
+        head->addWidget(new QLabel(caption), r, c * 2);
+        auto* l = new QLabel;
+        l->setObjectName(name);
+        l->setMinimumWidth(90);
+        head->addWidget(l, r, c * 2 + 1);
+        return l;
+    };
+    lblSampleID = label(QStringLiteral("lblSampleID"), QStringLiteral("Sample ID"), 0, 0);
+    lblName = label(QStringLiteral("lblName"), QStringLiteral("Name"), 0, 1);
+    lblChart = label(QStringLiteral("lblChart"), QStringLiteral("Chart"), 0, 2);
+    lblAandE = label(QStringLiteral("lblAandE"), QStringLiteral("A and E"), 0, 3);
+    lblDoB = label(QStringLiteral("lblDoB"), QStringLiteral("D.o.B"), 1, 0);
+    lblAge = label(QStringLiteral("lblAge"), QStringLiteral("Age"), 1, 1);
+    lblSex = label(QStringLiteral("lblSex"), QStringLiteral("Sex"), 1, 2);
+    lblWard = label(QStringLiteral("lblWard"), QStringLiteral("Ward"), 1, 3);
+    lblClinician = label(QStringLiteral("lblClinician"), QStringLiteral("Clinician"), 2, 0);
+    lblGP = label(QStringLiteral("lblGP"), QStringLiteral("GP"), 2, 1);
+    lblABsInUse = label(QStringLiteral("lblABsInUse"), QStringLiteral("Current Antibiotics"), 2, 2);
+
+    const QStringList gram = ListTexts(QStringLiteral("GS"));
+    const QStringList wet = ListTexts(QStringLiteral("WP"));
+    auto* cycles = new CycleFilter(this, [this](QLineEdit* b) { boxClicked(b); });
+    auto* grid = new QGridLayout;
+    v->addLayout(grid, 1);
+    for (int n = 1; n <= 6; ++n) {
+        auto* fr = new QGroupBox(QStringLiteral("Organism %1").arg(n));
+        fr->setObjectName(QStringLiteral("FrameExtras_%1").arg(n));
+        FrameExtras[size_t(n)] = fr;
+        auto* g = new QGridLayout(fr);
+        auto combo = [&](const QString& name, const QStringList& items) {
+            auto* c = new QComboBox;
+            c->setEditable(true);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            c->setObjectName(QStringLiteral("%1_%2").arg(name).arg(n));
+            c->addItems(items);
+            c->setEditText(QString());
+            return c;
+        };
+        cmbGram[size_t(n)] = combo(QStringLiteral("cmbGram"), gram);
+        cmbWetPrep[size_t(n)] = combo(QStringLiteral("cmbWetPrep"), wet);
+        SetComboDropWidth(cmbGram[size_t(n)]);
+        auto box = [&](const QString& name, const QString& tag) {
+            auto* e = new QLineEdit;
+            e->setObjectName(QStringLiteral("%1_%2").arg(name).arg(n));
+            if (!name.startsWith(QLatin1String("txtNotes"))) {
+                e->setReadOnly(true);
+                e->setProperty("Tag", tag);
+                e->installEventFilter(cycles);
+            }
+            return e;
+        };
+        txtZN[size_t(n)] = box(QStringLiteral("txtZN"), {});
+        txtIndole[size_t(n)] = box(QStringLiteral("txtIndole"), {});
+        txtCoagulase[size_t(n)] = box(QStringLiteral("txtCoagulase"), QStringLiteral("Coa"));
+        txtCatalase[size_t(n)] = box(QStringLiteral("txtCatalase"), QStringLiteral("Cat"));
+        txtOxidase[size_t(n)] = box(QStringLiteral("txtOxidase"), QStringLiteral("Oxi"));
+        txtReincubation[size_t(n)] = box(QStringLiteral("txtReincubation"), QStringLiteral("Rei"));
+        txtNotes[size_t(n)] = box(QStringLiteral("txtNotes"), {});
+        const QList<QPair<QString, QWidget*>> rows{
+            {QStringLiteral("Gram"), cmbGram[size_t(n)]},           {QStringLiteral("Wet Prep"), cmbWetPrep[size_t(n)]},
+            {QStringLiteral("ZN"), txtZN[size_t(n)]},               {QStringLiteral("Indole"), txtIndole[size_t(n)]},
+            {QStringLiteral("Coagulase"), txtCoagulase[size_t(n)]}, {QStringLiteral("Catalase"), txtCatalase[size_t(n)]},
+            {QStringLiteral("Oxidase"), txtOxidase[size_t(n)]},     {QStringLiteral("Reincubation"), txtReincubation[size_t(n)]},
+            {QStringLiteral("Notes"), txtNotes[size_t(n)]}};
+        int r = 0;
+        for (const auto& [caption, w] : rows) {
+            g->addWidget(new QLabel(caption), r, 0);
+            g->addWidget(w, r++, 1);
+        }
+        g->setVerticalSpacing(2);
+        grid->addWidget(fr, (n - 1) / 3, (n - 1) % 3);
+        for (const auto& [c, type] : {std::pair{cmbGram[size_t(n)], QStringLiteral("GS")},
+                                      std::pair{cmbWetPrep[size_t(n)], QStringLiteral("WP")}}) {
+            QComboBox* combo = c;
+            const QString t = type;
+            connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [combo, t] {
+                trap(kModule, QStringLiteral("cmbGram_LostFocus"), [&] {
+                    const QString text = ListTextForCode(t, combo->currentText());
+                    if (!text.isEmpty())
+                        combo->setEditText(text);
+                });
+            });
+        }
+    }
+    auto* buttons = new QHBoxLayout;
+    cmdViewReports = new QPushButton(QStringLiteral("Reports"));
+    cmdViewReports->setObjectName(QStringLiteral("cmdViewReports"));
+    cmdSaveMicro = new QPushButton(QStringLiteral("&Save"));
+    cmdSaveMicro->setObjectName(QStringLiteral("cmdSaveMicro"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(cmdViewReports);
+    buttons->addStretch();
+    buttons->addWidget(cmdSaveMicro);
+    buttons->addWidget(cmdCancel);
+    v->addLayout(buttons);
+    setCancelButton(cmdCancel);
+    cmdViewReports->setEnabled(bool(MicroSideScreens::printedReports));
+    connect(cmdSaveMicro, &QPushButton::clicked, this, [this] { cmdSaveMicro_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdViewReports, &QPushButton::clicked, this, [this] { cmdViewReports_Click(); });
+}
+
+void frmEditIdentification::setHeader(const BloodCultureHeader& h)
+{
+    lblSampleID->setText(h.lblSampleID);
+    lblName->setText(h.lblName);
+    lblChart->setText(h.lblChart);
+    lblAandE->setText(h.lblAandE);
+    lblClinician->setText(h.lblClinician);
+    lblDoB->setText(h.lblDoB);
+    lblAge->setText(h.lblAge);
+    lblSex->setText(h.lblSex);
+    lblWard->setText(h.lblWard);
+    lblGP->setText(h.lblGP);
+    lblABsInUse->setText(h.lblABsInUse);
+    m_loaded = false;
+}
+
+void frmEditIdentification::GetSampleIDWithOffset()
+{
+    SampleIDWithOffset = StoredMicroNumber(lblSampleID->text());
+}
+
+// Loaded when the screen opens (and after its own save), not at every
+// activation: coming back from the reports viewer keeps unsaved entries.
+void frmEditIdentification::showEvent(QShowEvent* e)
+{
+    Screen::showEvent(e);
+    if (!m_loaded) {
+        m_loaded = true;
+        LoadIdent();
+    }
+}
+
+void frmEditIdentification::boxClicked(QLineEdit* b)
+{
+    for (int n = 1; n <= 6; ++n) {
+        if (b == txtZN[size_t(n)]) {
+            b->setText(NextZN(b->text()));
+            return;
+        }
+        if (b == txtIndole[size_t(n)]) {
+            b->setText(NextIndole(b->text()));
+            return;
+        }
+    }
+    b->setText(micro::ClickMe(b->text(), b->property("Tag").toString()));
+}
+
+IdentEntry frmEditIdentification::shown(int n) const
+{
+    IdentEntry e;
+    e.gram = cmbGram[size_t(n)]->currentText();
+    e.zn = txtZN[size_t(n)]->text();
+    e.wetPrep = cmbWetPrep[size_t(n)]->currentText();
+    e.indole = txtIndole[size_t(n)]->text();
+    e.coagulase = txtCoagulase[size_t(n)]->text();
+    e.catalase = txtCatalase[size_t(n)]->text();
+    e.oxidase = txtOxidase[size_t(n)]->text();
+    e.reincubation = txtReincubation[size_t(n)]->text();
+    e.notes = txtNotes[size_t(n)]->text();
+    return e;
+}
+
+void frmEditIdentification::LoadIdent()
+{
+    trap(kModule, QStringLiteral("LoadIdent"), [&] {
+        GetSampleIDWithOffset();
+        for (int n = 1; n <= 6; ++n) {
+            cmbGram[size_t(n)]->setEditText(QString());
+            cmbWetPrep[size_t(n)]->setEditText(QString());
+            for (QLineEdit* e : {txtZN[size_t(n)], txtIndole[size_t(n)], txtCoagulase[size_t(n)], txtCatalase[size_t(n)],
+                                 txtOxidase[size_t(n)], txtReincubation[size_t(n)], txtNotes[size_t(n)]})
+                e->clear();
+        }
+        const auto stored = micro::LoadIdent(SampleIDWithOffset, 1, 6);
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            const int n = it.key();
+            cmbGram[size_t(n)]->setEditText(it->gram);
+            txtZN[size_t(n)]->setText(it->zn);
+            cmbWetPrep[size_t(n)]->setEditText(it->wetPrep);
+            txtIndole[size_t(n)]->setText(it->indole);
+            txtCoagulase[size_t(n)]->setText(it->coagulase);
+            txtCatalase[size_t(n)]->setText(it->catalase);
+            txtOxidase[size_t(n)]->setText(it->oxidase);
+            txtReincubation[size_t(n)]->setText(it->reincubation);
+            txtNotes[size_t(n)]->setText(it->notes);
+        }
+    });
+}
+
+void frmEditIdentification::SaveIdent()
+{
+    trap(kModule, QStringLiteral("SaveIdent"), [&] {
+        GetSampleIDWithOffset();
+        if (SampleIDWithOffset == 0)
+            return;
+        db::Transaction t;
+        for (int n = 1; n <= 6; ++n)
+            micro::SaveIdent(SampleIDWithOffset, n, shown(n));
+        t.commit();
+    });
+}
+
+void frmEditIdentification::cmdSaveMicro_Click()
+{
+    SaveIdent();
+    LoadIdent();
+}
+
+void frmEditIdentification::cmdCancel_Click()
+{
+    unload();
+}
+
+void frmEditIdentification::cmdViewReports_Click()
+{
+    GetSampleIDWithOffset();
+    if (MicroSideScreens::printedReports)
+        MicroSideScreens::printedReports(SampleIDWithOffset, QStringLiteral("N"));
+}
+
+} // namespace qv

@@ -1,0 +1,58 @@
+#pragma once
+// The blood-culture identification screen: the bench identification tests of
+// isolates 1 to 6 of one sample (the rows the sample screen's identification
+// tab shows for 1 to 4). Opened from the blood-culture tab with the
+// patient's header filled in; loads when opened and after its own save.
+#include "frame/widgets/Screen.h"
+#include "micro/Isolates.h"
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+// The header the blood-culture screens show, filled by the sample screen.
+struct BloodCultureHeader {
+    QString lblSampleID, lblName, lblChart, lblAandE, lblClinician, lblDoB, lblAge, lblSex, lblWard, lblGP,
+        lblABsInUse;
+};
+
+class frmEditIdentification : public Screen {
+    Q_OBJECT
+public:
+    explicit frmEditIdentification(QWidget* parent = nullptr);
+
+    void setHeader(const BloodCultureHeader& h);
+    qint64 SampleIDWithOffset = 0;
+    void GetSampleIDWithOffset();
+    void LoadIdent();
+    void SaveIdent();
+    void cmdSaveMicro_Click();
+    void cmdCancel_Click();
+    void cmdViewReports_Click();
+
+    QLabel *lblSampleID, *lblName, *lblChart, *lblAandE, *lblClinician, *lblDoB, *lblAge, *lblSex, *lblWard, *lblGP,
+        *lblABsInUse;
+    std::array<QGroupBox*, 7> FrameExtras{};
+    std::array<QComboBox*, 7> cmbGram{}, cmbWetPrep{};
+    std::array<QLineEdit*, 7> txtZN{}, txtIndole{}, txtCoagulase{}, txtCatalase{}, txtOxidase{}, txtReincubation{},
+        txtNotes{};
+    QPushButton* cmdSaveMicro;
+    QPushButton* cmdCancel;
+    QPushButton* cmdViewReports;
+
+    micro::IdentEntry shown(int n) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void boxClicked(QLineEdit* box);
+    bool m_loaded = false;
+};
+
+} // namespace qv

@@ -1,0 +1,406 @@
+// The blood-culture tab of the microbiology sample screen and the
+// blood-culture identification screen, offscreen. The rows the instrument
+// interfaces write are written here as they would be.
+#include "MicroFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/BloodCulture.h"
+#include "micro/LockStatus.h"
+#include "micro/Isolates.h"
+#include "micro/screens/frmEditBloodCulture.h"
+#include "micro/screens/frmEditIdentification.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+using qv::micro::ReportMark;
+
+namespace {
+
+constexpr qint64 Typed = 300;
+constexpr qint64 Stored = Offset + Typed;
+
+std::unique_ptr<frmEditMicrobiologyNew> openScreen()
+{
+    auto f = std::make_unique<frmEditMicrobiologyNew>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void loadSample(frmEditMicrobiologyNew& f, qint64 typed)
+{
+    f.txtSampleID->setText(QString::number(typed));
+    f.txtSampleID_LostFocus();
+    f.SSTab1->setCurrentIndex(qv::micro::TabBloodCulture);
+}
+
+void addReading(qint64 stored, const QString& bottle, const QString& type, const QString& result, const QTime& at,
+                int valid = 0)
+{
+    db::insert(qvtest::conn(), QStringLiteral("BloodCultureResults"),
+               {{QStringLiteral("SampleID"), stored}, {QStringLiteral("BottleNumber"), bottle},
+                {QStringLiteral("TypeOfTest"), type}, {QStringLiteral("Result"), result},
+                {QStringLiteral("RunDateTime"), QDateTime(QDate(2026, 3, 2), at)},
+                {QStringLiteral("TTD"), 12.5}, {QStringLiteral("Valid"), valid}});
+}
+
+qv::FlexGrid* gBC(frmEditMicrobiologyNew& f)
+{
+    return f.findChild<qv::FlexGrid*>(QStringLiteral("gBC"));
+}
+
+QPushButton* vitek(frmEditMicrobiologyNew& f, int i)
+{
+    return f.findChild<QPushButton*>(QStringLiteral("cmdVitek_%1").arg(i));
+}
+
+} // namespace
+
+class TestBloodCulture : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("BC"), QStringLiteral("Blood Culture"), 1);
+        setUpSite(QStringLiteral("Blood Culture"), {12});
+        addSiteDetails(Stored, QStringLiteral("Blood Culture"));
+    }
+    void cleanup() { qv::BoxHook::reset(); }
+
+    void bottleLettersIgnoreCase_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("default aerobic") << "" << "BSA" << "A";
+        QTest::newRow("lower-case code") << "" << "bsn" << "N";
+        QTest::newRow("FAN") << "" << "BFA" << "F";
+        QTest::newRow("lower-case option") << "aer" << "AER" << "A";
+        QTest::newRow("unknown") << "" << "XYZ" << "";
+    }
+    void bottleLettersIgnoreCase()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, type);
+        QFETCH(QString, letter);
+        if (!option.isEmpty())
+            qv::SaveOptionSetting(QStringLiteral("BcAerobicBottle"), option);
+        QCOMPARE(qv::micro::BottleLetter(type), letter);
+    }
+
+    // Readings "**" are never listed; "No info available" only with a request.
+    void hiddenReadingsAndRequests()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("**"), QTime(10, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        QCOMPARE(gBC(*f)->rows(), 2);
+        QVERIFY(gBC(*f)->textMatrix(1, 1).isEmpty());
+        QVERIFY(gBC(*f)->textMatrix(1, 3).isEmpty());
+
+        qv::micro::SaveBloodCultureRequest(Typed);
+        loadSample(*f, Typed);
+        QCOMPARE(gBC(*f)->textMatrix(1, 3), QStringLiteral("No info available"));
+        QCOMPARE(row(QStringLiteral("SELECT RequestedBy FROM BloodCultureRequests WHERE SampleID = ?"), {Typed})[0]
+                     .toString(),
+                 qv::UserName);
+    }
+
+    // Newest reading first; order buttons from the bottle's order state; two
+    // aerobic bottles share one order row; an isolate makes "Resulted".
+    void readingsAndOrders()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(14, 0), 1);
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("+"), QTime(12, 0));
+        addReading(Stored, QStringLiteral("B3"), QStringLiteral("BSA"), QStringLiteral("+"), QTime(11, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        auto* g = gBC(*f);
+        QCOMPARE(g->textMatrix(1, 3), QStringLiteral("Positive"));
+        QCOMPARE(g->textMatrix(1, 0), QStringLiteral("02/03/26 14:00"));
+        QCOMPARE(g->textMatrix(4, 3), QStringLiteral("Negative to date. Still under Test"));
+        QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Tick);
+        QVERIFY(vitek(*f, 0)->isEnabled());
+        QCOMPARE(vitek(*f, 0)->text(), QStringLiteral("Order on Vitek"));
+
+        // Without name or date of birth nothing is ordered.
+        vitek(*f, 0)->click();
+        QCOMPARE(qv::BoxHook::texts().last(),
+                 QStringLiteral("Patient name and date of birth must be provided before ordering to vitek"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BactOrders"), {}), 0);
+
+        f->txtName->setText(QStringLiteral("Doe, Jane"));
+        f->txtDoB->setText(QStringLiteral("01/02/1970"));
+        vitek(*f, 0)->click();
+        QCOMPARE(vitek(*f, 0)->text(), QStringLiteral("Requested"));
+        vitek(*f, 2)->click(); // the other aerobic bottle
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BactOrders WHERE SampleID = ? AND TestRequested = 'A'"),
+                       {Typed}),
+                 1);
+
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 4},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Coliforms")}});
+        loadSample(*f, Typed);
+        QCOMPARE(vitek(*f, 0)->text(), QStringLiteral("Requested"));
+        QCOMPARE(vitek(*f, 1)->text(), QStringLiteral("Resulted"));
+        QVERIFY(!vitek(*f, 1)->isEnabled());
+        QCOMPARE(qv::micro::IsVitekOrdered(Typed, Stored, QStringLiteral("F")), -1);
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 2},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Coliforms")}});
+        QCOMPARE(qv::micro::IsVitekOrdered(Typed, Stored, QStringLiteral("A")), 2);
+    }
+
+    // The "Valid" cell toggles the stored validity of every reading of the bottle.
+    void validCellToggles()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("-"), QTime(14, 0));
+        auto f = openScreen();
+        loadSample(*f, Typed);
+        auto* g = gBC(*f);
+        g->clickCell(1, 3); // another column: nothing
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 0);
+        g->clickCell(1, 5);
+        QCOMPARE(g->cellPicture(1, 5), qv::GridPicture::Tick);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 2);
+        g->clickCell(1, 5);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BloodCultureResults WHERE Valid = 1"), {}), 0);
+
+        // A locked section disables the whole frame.
+        qv::StoreSectionLock(Stored, qv::micro::TabBloodCulture, true);
+        loadSample(*f, Typed);
+        QVERIFY(!f->findChild<QWidget*>(QStringLiteral("fraBC"))->isEnabled());
+    }
+
+    // The identification screen works on isolates 1 to 6: emptying isolate 2
+    // deletes its row and keeps 5 and 6; the sample screen's tab never
+    // touches 5 and 6.
+    void identificationScreen()
+    {
+        for (int n : {2, 5, 6}) {
+            qv::micro::IdentEntry e;
+            e.gram = QStringLiteral("Gram negative rods %1").arg(n);
+            qv::micro::SaveIdent(Stored, n, e);
+        }
+        auto& s = qv::Screen::instance<qv::frmEditIdentification>();
+        qv::BloodCultureHeader h;
+        h.lblSampleID = QString::number(Typed);
+        h.lblName = QStringLiteral("Doe, Jane");
+        s.setHeader(h);
+        s.show();
+        QCOMPARE(s.cmbGram[5]->currentText(), QStringLiteral("Gram negative rods 5"));
+        s.cmbGram[2]->setEditText(QString());
+        QTest::mouseClick(s.txtReincubation[1], Qt::LeftButton);
+        QTest::mouseClick(s.txtReincubation[1], Qt::LeftButton);
+        QCOMPARE(s.txtReincubation[1]->text(), QStringLiteral("Done"));
+        // An activation (back from another screen) keeps what is not saved.
+        s.activate();
+        QCOMPARE(s.txtReincubation[1]->text(), QStringLiteral("Done"));
+        s.cmdSaveMicro_Click();
+        const auto stored = qv::micro::LoadIdent(Stored, 1, 6);
+        QCOMPARE(stored.keys(), (QList<int>{1, 5, 6}));
+        s.cmdCancel_Click();
+    }
+};
+
+namespace {
+
+qv::frmEditBloodCulture& openCulture(frmEditMicrobiologyNew* sampleScreen = nullptr)
+{
+    auto& s = qv::Screen::instance<qv::frmEditBloodCulture>();
+    qv::BloodCultureHeader h;
+    h.lblSampleID = QString::number(Typed);
+    h.lblWard = QStringLiteral("Ward A");
+    s.setHeader(h);
+    s.SampleScreen = sampleScreen;
+    s.show();
+    return s;
+}
+
+void addAntibioticPanel()
+{
+    for (const auto& [name, code, order] : {std::tuple{"Oxacillin", "OXA", 1}, std::tuple{"Gentamicin", "GEN", 2}}) {
+        db::insert(qvtest::conn(), QStringLiteral("Antibiotics"),
+                   {{QStringLiteral("AntibioticName"), QLatin1String(name)}, {QStringLiteral("Code"), QLatin1String(code)},
+                    {QStringLiteral("ListOrder"), order}});
+        db::insert(qvtest::conn(), QStringLiteral("ABDefinitions"),
+                   {{QStringLiteral("Site"), QStringLiteral("Generic")}, {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("AntibioticName"), QLatin1String(name)}, {QStringLiteral("ListOrder"), order},
+                    {QStringLiteral("PriSec"), QStringLiteral("P")}});
+    }
+    db::insert(qvtest::conn(), QStringLiteral("Lists"),
+               {{QStringLiteral("ListType"), QStringLiteral("OR")}, {QStringLiteral("Code"), QStringLiteral("STA")},
+                {QStringLiteral("Text"), QStringLiteral("Staphylococci")}, {QStringLiteral("ListOrder"), 1}});
+}
+
+} // namespace
+
+class TestBloodCultureScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("BC"), QStringLiteral("Blood Culture"), 1);
+        setUpSite(QStringLiteral("Blood Culture"), {4, 12});
+        addSiteDetails(Stored, QStringLiteral("Blood Culture"));
+    }
+    void cleanup()
+    {
+        if (qv::Screen::isLoaded<qv::frmEditBloodCulture>())
+            qv::Screen::instance<qv::frmEditBloodCulture>().unload();
+        qv::BoxHook::reset();
+    }
+
+    // The newest reading of each bottle shows; only a bottle whose newest
+    // reading is negative gets its sterile isolate, once.
+    void negativeBottles()
+    {
+        addReading(Stored, QStringLiteral("B1"), QStringLiteral("BSA"), QStringLiteral("-"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("+"), QTime(11, 0));
+        addReading(Stored, QStringLiteral("B3"), QStringLiteral("BFA"), QStringLiteral("-"), QTime(9, 0));
+        addReading(Stored, QStringLiteral("B3"), QStringLiteral("bfa"), QStringLiteral("*"), QTime(15, 0));
+        auto& s = openCulture();
+        QCOMPARE(s.lblBC[1]->text(), QStringLiteral("BSA Negative"));
+        QCOMPARE(s.lblBC[3]->text(), QStringLiteral("BSN Positive"));
+        QCOMPARE(s.lblBC[5]->text(), QStringLiteral("bfa Neg to date"));
+        QCOMPARE(s.cmbOrgName[1]->currentText(), QStringLiteral("Sterile after 5 days"));
+        s.LoadCultureDetails();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE SampleID = ?"), {Stored}), 1);
+        QCOMPARE(row(QStringLiteral("SELECT OrganismGroup FROM Isolates WHERE IsolateNumber = 1"), {})[0].toString(),
+                 QStringLiteral("Negative Results"));
+
+        // A later positive over an earlier "*": positive, nothing added.
+        db::exec(qvtest::conn(), QStringLiteral("DELETE FROM BloodCultureResults"));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("*"), QTime(10, 0));
+        addReading(Stored, QStringLiteral("B2"), QStringLiteral("BSN"), QStringLiteral("+"), QTime(14, 0));
+        s.LoadCultureDetails();
+        QCOMPARE(s.lblBC[3]->text(), QStringLiteral("BSN Positive"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE IsolateNumber = 3"), {}), 0);
+    }
+
+    // Isolates 5 and 6 are kept here only; report-all ticks every row and the
+    // set-all buttons cross; the user is written on every save.
+    void isolatesAndGrids()
+    {
+        addAntibioticPanel();
+        auto& s = openCulture();
+        s.cmbOrgGroup[5]->setCurrentIndex(s.cmbOrgGroup[5]->findText(QStringLiteral("Staphylococci")));
+        s.cmbOrgGroup_Click(5);
+        QCOMPARE(s.abRows(5).size(), 2);
+        s.findChild<QPushButton*>(QStringLiteral("cmdReportAll_5"))->click();
+        QCOMPARE(s.abRows(5)[0].report, ReportMark::Tick);
+        QCOMPARE(s.abRows(5)[1].report, ReportMark::Tick);
+        s.findChild<QPushButton*>(QStringLiteral("lblSetAllR_5"))->click();
+        QCOMPARE(s.abRows(5)[0].rsi, QStringLiteral("R"));
+        QCOMPARE(s.abRows(5)[0].report, ReportMark::Cross);
+        s.cmbOrgName[5]->setEditText(QStringLiteral("Staphylococcus aureus"));
+        s.cmdSaveMicro_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE IsolateNumber = 5 AND Report = 0"), {}), 2);
+        QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE IsolateNumber = 5"), {})[0].toString(),
+                 QStringLiteral("Staphylococcus aureus (MRSA)"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET UserName = 'Earlier'"));
+        s.cmdSaveMicro_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE UserName = ?"), {qv::UserName}), 2);
+        s.unload();
+
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        auto* group5 = f->findChild<QComboBox*>(QStringLiteral("cmbOrgGroup_1"));
+        QVERIFY(group5->currentText().isEmpty());
+    }
+
+    void validateThenUnvalidate()
+    {
+        addAntibioticPanel();
+        auto& s = openCulture();
+        s.cmbOrgGroup[1]->setCurrentIndex(s.cmbOrgGroup[1]->findText(QStringLiteral("Staphylococci")));
+        s.cmbOrgGroup_Click(1);
+        s.cmdValidateMicro_Click();
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        QVERIFY(!s.fraBC[0]->isEnabled());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE Valid = 1"), {}), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE Department = 'B' AND Valid = 1"), {}), 1);
+        qv::BoxHook::push("wrong");
+        s.cmdValidateMicro_Click();
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("Un&Validate"));
+        qv::BoxHook::push("secret");
+        s.cmdValidateMicro_Click();
+        QCOMPARE(s.cmdValidateMicro->text(), QStringLiteral("&Validate"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE Valid = 0 AND "
+                                      "COALESCE(AuthoriserCode, '') = ''"),
+                       {}),
+                 2);
+        QVERIFY(s.fraBC[0]->isEnabled());
+    }
+
+    // A print never takes over a request waiting for the consultant: it adds
+    // its own row, with the time.
+    void printAddsItsOwnRow()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("PrintPending"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("Department"), QStringLiteral("N")},
+                    {QStringLiteral("PrintAction"), QStringLiteral("SaveTemp")}, {QStringLiteral("FinalInterim"), QStringLiteral("I")}});
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("PatName"), QStringLiteral("Doe, Jane")},
+                    {QStringLiteral("Sex"), QStringLiteral("F")}, {QStringLiteral("Ward"), QStringLiteral("Ward A")},
+                    {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                    {QStringLiteral("SampleDate"), QDateTime(QDate(2026, 3, 2), QTime(8, 30))}});
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        f->ValidateDemographics(true);
+        QVERIFY(f->demographicsValidated());
+        auto& s = openCulture(f.get());
+        qv::BoxHook::pushAction([](QDialog& d) {
+            if (auto* sc = qobject_cast<qv::Screen*>(&d))
+                sc->unload();
+        });
+        s.bPrint_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?"), {Stored}), 2);
+        const db::Row r = row(QStringLiteral("SELECT * FROM PrintPending WHERE COALESCE(PrintAction, '') = ''"), {});
+        QVERIFY(r[QStringLiteral("pTime")].toDateTime().isValid());
+        QCOMPARE(r[QStringLiteral("FinalInterim")].toString(), QStringLiteral("F"));
+        QCOMPARE(r[QStringLiteral("Ward")].toString(), QStringLiteral("Ward A"));
+    }
+
+    // Coming back from the reports viewer keeps what is not saved.
+    void unsavedCommentSurvivesTheReportsViewer()
+    {
+        bool opened = false;
+        qv::MicroSideScreens::printedReports = [&](qint64 id, const QString& dept) {
+            opened = id == Stored && dept == QLatin1String("N");
+        };
+        auto& s = openCulture();
+        s.txtMSC->setPlainText(QStringLiteral("Coagulase negative"));
+        s.cmdViewReports->setEnabled(true);
+        s.cmdViewReports->click();
+        s.activate();
+        QVERIFY(opened);
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Coagulase negative"));
+        qv::MicroSideScreens::printedReports = nullptr;
+    }
+};
+
+QV_TEST(TestBloodCulture)
+QV_TEST(TestBloodCultureScreen)
+#include "tst_bloodculture.moc"

@@ -1,0 +1,351 @@
+// The identification and culture-and-sensitivities tabs of the microbiology
+// sample screen, offscreen: choosing a group, editing and saving the grids,
+// the questions before a save or validation, and what stays stored.
+#include "MicroFixture.h"
+#include "frame/core/Observations.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "micro/screens/MicroCultureTab.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+using namespace microtest;
+using qv::frmEditMicrobiologyNew;
+using qv::micro::ReportMark;
+
+namespace {
+
+constexpr qint64 Stored = 10000200;
+
+std::unique_ptr<frmEditMicrobiologyNew> openScreen()
+{
+    auto f = std::make_unique<frmEditMicrobiologyNew>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+qv::CultureSection& culture(frmEditMicrobiologyNew& f)
+{
+    return *dynamic_cast<qv::CultureSection*>(f.section(qv::micro::TabCS));
+}
+
+void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
+{
+    f.txtSampleID->setText(typed);
+    f.txtSampleID_LostFocus();
+    f.SSTab1->setCurrentIndex(qv::micro::TabCS);
+}
+
+void addList(const QString& type, const QString& code, const QString& text, int order)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Lists"),
+               {{QStringLiteral("ListType"), type}, {QStringLiteral("Code"), code}, {QStringLiteral("Text"), text},
+                {QStringLiteral("ListOrder"), order}, {QStringLiteral("InUse"), 1}});
+}
+
+void addAntibiotic(const QString& name, const QString& code, int order)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Antibiotics"),
+               {{QStringLiteral("AntibioticName"), name}, {QStringLiteral("Code"), code},
+                {QStringLiteral("ListOrder"), order}});
+}
+
+void addPanelRow(const QString& group, const QString& name, int order)
+{
+    db::insert(qvtest::conn(), QStringLiteral("ABDefinitions"),
+               {{QStringLiteral("Site"), QStringLiteral("Generic")}, {QStringLiteral("OrganismGroup"), group},
+                {QStringLiteral("AntibioticName"), name}, {QStringLiteral("ListOrder"), order},
+                {QStringLiteral("PriSec"), QStringLiteral("P")}});
+}
+
+void chooseGroup(frmEditMicrobiologyNew& f, int n, const QString& group)
+{
+    QComboBox* c = culture(f).cmbOrgGroup[size_t(n)];
+    c->setCurrentIndex(c->findText(group));
+    culture(f).cmbOrgGroup_Click(n);
+}
+
+void addIsolate(qint64 id, int n, const QString& organism)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+               {{QStringLiteral("SampleID"), id}, {QStringLiteral("IsolateNumber"), n},
+                {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                {QStringLiteral("OrganismName"), organism}});
+    db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+               {{QStringLiteral("SampleID"), id}, {QStringLiteral("IsolateNumber"), n},
+                {QStringLiteral("AntibioticCode"), QStringLiteral("OXA")}, {QStringLiteral("Antibiotic"), QStringLiteral("Oxacillin")},
+                {QStringLiteral("RSI"), QStringLiteral("R")}});
+}
+
+} // namespace
+
+class TestCultureTab : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        addSite(QStringLiteral("W"), QStringLiteral("Wound"), 1);
+        setUpSite(QStringLiteral("Wound"), {2, 4});
+        addSiteDetails(Stored, QStringLiteral("Wound"));
+        addList(QStringLiteral("OR"), QStringLiteral("STA"), QStringLiteral("Staphylococci"), 1);
+        addList(QStringLiteral("OR"), QStringLiteral("COL"), QStringLiteral("Coliforms"), 2);
+        addAntibiotic(QStringLiteral("Oxacillin"), QStringLiteral("OXA"), 1);
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 2);
+        addAntibiotic(QStringLiteral("Vancomycin"), QStringLiteral("VAN"), 3);
+        addPanelRow(QStringLiteral("Staphylococci"), QStringLiteral("Oxacillin"), 1);
+        addPanelRow(QStringLiteral("Staphylococci"), QStringLiteral("Gentamicin"), 2);
+    }
+    void cleanup() { qv::BoxHook::reset(); }
+
+    // A patient's current antibiotic outside the panel is ticked, stored as
+    // forced and still shown after a reload; the group code expands; the
+    // oxacillin result renames the organism at once and at save.
+    void groupPanelAndReload()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        auto& c = culture(*f);
+        f->lstABsInUse->addItem(QStringLiteral("Vancomycin"));
+        c.cmbOrgGroup[1]->setEditText(QStringLiteral("STA"));
+        c.cmbOrgGroup_LostFocus(1);
+        QCOMPARE(c.cmbOrgGroup[1]->currentText(), QStringLiteral("Staphylococci"));
+        c.cmbOrgGroup_Click(1);
+        QCOMPARE(c.abRows(1).size(), 3);
+        QVERIFY(c.abRows(1)[2].forced);
+        QCOMPARE(c.grdAB[1]->cellPicture(3, 2), qv::GridPicture::SquareTick);
+        QCOMPARE(c.grdAB[1]->cellBackColor(3, 0), QColor(192, 255, 255));
+        QVERIFY(f->cmdSaveMicro->isEnabled());
+
+        c.cmbOrgName[1]->setEditText(QStringLiteral("Staphylococcus aureus"));
+        c.grdAB[1]->clickCell(1, 1); // Oxacillin: "R"
+        QCOMPARE(c.abRows(1)[0].rsi, QStringLiteral("R"));
+        QCOMPARE(c.abRows(1)[0].report, ReportMark::Cross);
+        QCOMPARE(c.cmbOrgName[1]->currentText(), QStringLiteral("Staphylococcus aureus (MRSA)"));
+        c.grdAB[1]->clickCell(1, 1); // "S" renames back
+        QCOMPARE(c.cmbOrgName[1]->currentText(), QStringLiteral("Staphylococcus aureus"));
+        c.grdAB[1]->clickCell(1, 1);
+        c.grdAB[1]->clickCell(1, 1);
+        c.grdAB[1]->clickCell(1, 1); // round to "R" again
+        QCOMPARE(c.abRows(1)[0].rsi, QStringLiteral("R"));
+        c.cmbOrgName[1]->setEditText(QStringLiteral("Staphylococcus aureus"));
+        f->cmdSaveHold_Click();
+
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND Forced = 1 AND "
+                                      "AntibioticCode = 'VAN'"),
+                       {Stored}),
+                 1);
+        QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE SampleID = ?"), {Stored})[0].toString(),
+                 QStringLiteral("Staphylococcus aureus (MRSA)"));
+        QCOMPARE(c.cmbOrgName[1]->currentText(), QStringLiteral("Staphylococcus aureus (MRSA)"));
+
+        f->lstABsInUse->clear();
+        loadSample(*f, QStringLiteral("200"));
+        QCOMPARE(c.abRows(1).size(), 3);
+        QCOMPARE(c.abRows(1)[2].name, QStringLiteral("Vancomycin"));
+        QCOMPARE(c.grdAB[1]->cellPicture(3, 2), qv::GridPicture::SquareTick);
+        // The site now has its own copy of the panel.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ABDefinitions WHERE Site = 'Wound'"), {}), 2);
+
+        // A forced row goes on a click on its name and a Yes.
+        qv::BoxHook::push(qv::vbYes);
+        c.grdAB[1]->clickCell(3, 0);
+        QCOMPARE(c.abRows(1).size(), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'"), {}), 0);
+    }
+
+    // The report cell of an excluded antibiotic asks first; a No changes nothing.
+    void excludedAntibioticAsks()
+    {
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Antibiotics SET AllowIfChild = 0 WHERE Code = 'GEN'"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->txtDoB->setText(QStringLiteral("01/01/%1").arg(QDate::currentDate().year() - 3));
+        auto& c = culture(*f);
+        chooseGroup(*f, 1, QStringLiteral("Staphylococci"));
+        QCOMPARE(c.abRows(1)[1].cpo, QStringLiteral("C"));
+        QCOMPARE(c.grdAB[1]->cellPicture(2, 2), qv::GridPicture::SquareCross);
+        qv::BoxHook::push(qv::vbNo);
+        c.grdAB[1]->clickCell(2, 2);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Report Gentamicin on a Child?"));
+        QCOMPARE(c.abRows(1)[1].report, ReportMark::Cross);
+        qv::BoxHook::push(qv::vbYes);
+        c.grdAB[1]->clickCell(2, 2);
+        QCOMPARE(c.abRows(1)[1].report, ReportMark::Tick);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE ABName = 'Gentamicin' AND Report = 1 "
+                                      "AND SampleID = ?"),
+                       {Stored}),
+                 1);
+    }
+
+    // The baby-ward reminder: Yes stops the validation before anything is stored.
+    void gentamicinReminderStopsValidation()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->cmbWard->setEditText(QStringLiteral("paediatrics"));
+        chooseGroup(*f, 1, QStringLiteral("Staphylococci"));
+        qv::BoxHook::push(qv::vbNo);  // demographics question
+        qv::BoxHook::push(qv::vbYes); // report gentamicin first
+        f->cmdValidateMicro_Click();
+        QVERIFY(qv::BoxHook::texts().last().contains(QStringLiteral("Do you wish to report Gentamicin?")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), 0);
+    }
+
+    // Validation stores the results valid; withdrawing it leaves them not valid.
+    void validateThenUnvalidate()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        chooseGroup(*f, 1, QStringLiteral("Staphylococci"));
+        qv::BoxHook::push(qv::vbNo);
+        f->cmdValidateMicro_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE Valid = 1 AND AuthoriserCode = ?"),
+                       {qv::UserName}),
+                 2);
+        QVERIFY(!culture(*f).fraCS->isEnabled());
+        qv::BoxHook::push("secret");
+        f->cmdValidateMicro_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE Valid = 0 AND "
+                                      "COALESCE(AuthoriserCode, '') = ''"),
+                       {}),
+                 2);
+    }
+
+    // Emptying a stored group asks as the Delete button does; a wrong
+    // password keeps the isolate, the right one deletes it. Isolate 5 of the
+    // blood-culture screen is never touched.
+    void emptiedGroupAsksAndKeepsOtherIsolates()
+    {
+        addIsolate(Stored, 2, QStringLiteral("Staphylococcus aureus"));
+        addIsolate(Stored, 5, QStringLiteral("Staphylococcus aureus"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        auto& c = culture(*f);
+        QCOMPARE(c.cmbOrgGroup[2]->currentText(), QStringLiteral("Staphylococci"));
+        QVERIFY(c.cmbOrgGroup[1]->currentText().isEmpty());
+        c.cmbOrgGroup[2]->setEditText(QString());
+        f->markResultsChanged();
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("wrong");
+        qv::BoxHook::push(qv::vbOK);
+        f->cmdSaveHold_Click();
+        QVERIFY(qv::BoxHook::texts().contains(QStringLiteral("Incorrect Password")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE SampleID = ?"), {Stored}), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ?"), {Stored}), 2);
+
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        f->cmdSaveHold_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE SampleID = ? AND IsolateNumber = 2"), {Stored}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 2"), {Stored}), 0);
+        // Isolate 5: neither renamed by the save nor deleted.
+        QCOMPARE(row(QStringLiteral("SELECT OrganismName FROM Isolates WHERE SampleID = ? AND IsolateNumber = 5"), {Stored})[0]
+                     .toString(),
+                 QStringLiteral("Staphylococcus aureus"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 5"), {Stored}), 1);
+    }
+
+    void deleteButtonAsks()
+    {
+        addIsolate(Stored, 3, QStringLiteral("Staphylococcus epidermidis"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        qv::BoxHook::push(qv::vbNo);
+        qv::BoxHook::push(qv::vbOK);
+        culture(*f).cmdDelete_Click(3);
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Action cancelled"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), 1);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("wrong");
+        qv::BoxHook::push(qv::vbOK);
+        culture(*f).cmdDelete_Click(3);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push("secret");
+        culture(*f).cmdDelete_Click(3);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates"), {}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities"), {}), 0);
+    }
+
+    // The E. coli O157 comment is appended once.
+    void eColiCommentOnce()
+    {
+        qv::SaveOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QStringLiteral("Notify public health."));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        auto& c = culture(*f);
+        for (int i = 0; i < 2; ++i) {
+            c.cmbOrgName[1]->setEditText(QStringLiteral("Escherichia coli O157"));
+            c.cmbOrgName_LostFocus(1);
+        }
+        QCOMPARE(f->txtMSC->toPlainText().count(QStringLiteral("Notify public health.")), 1);
+        const auto obs = qv::Observations::Load(double(Stored), {QStringLiteral("MicroCS")});
+        QVERIFY(obs.has_value());
+    }
+
+    // The patient's current antibiotics are picked and removed on the
+    // demographics tab; the penicillin allergy is noted once.
+    void currentAntibioticsAndAllergy()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabDemographics);
+        f->cmdABsInUse_Click();
+        QVERIFY(f->cmbABsInUse->isVisibleTo(f.get()));
+        QCOMPARE(f->cmbABsInUse->count(), 3);
+        for (int i = 0; i < 2; ++i) {
+            f->cmbABsInUse->setCurrentIndex(f->cmbABsInUse->findText(QStringLiteral("Gentamicin")));
+            f->cmbABsInUse_Click();
+        }
+        QCOMPARE(f->lstABsInUse->count(), 2);
+        QCOMPARE(f->lblABsInUse->text(), QStringLiteral("Gentamicin Gentamicin "));
+        f->lstABsInUse_Click(0);
+        QCOMPARE(f->lblABsInUse->text(), QStringLiteral("Gentamicin "));
+        QVERIFY(f->cmdSaveInc->isEnabled());
+
+        f->txtClinDetails->setText(QStringLiteral("Cellulitis;"));
+        f->chkPenicillin->click();
+        f->chkPenicillin->click();
+        f->chkPenicillin->click();
+        QCOMPARE(f->txtClinDetails->text(), QStringLiteral("Cellulitis; Allergic to Penicillin;"));
+    }
+
+    // Identification tab: cycled boxes by click, and a blank row deleted.
+    void identificationTab()
+    {
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabIdentification);
+        auto* s = dynamic_cast<qv::IdentificationSection*>(f->section(qv::micro::TabIdentification));
+        QTest::mouseClick(s->txtZN[1], Qt::LeftButton);
+        QCOMPARE(s->txtZN[1]->text(), QStringLiteral("No acid fast bacilli seen"));
+        QTest::mouseClick(s->txtCoagulase[2], Qt::LeftButton);
+        QTest::mouseClick(s->txtCoagulase[2], Qt::LeftButton);
+        QCOMPARE(s->txtCoagulase[2]->text(), QStringLiteral("Negative"));
+        QVERIFY(f->cmdSaveMicro->isEnabled());
+        f->cmdSaveHold_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineIdent WHERE SampleID = ?"), {Stored}), 2);
+        s->txtZN[1]->setText(QStringLiteral("  "));
+        f->cmdSaveHold_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineIdent WHERE SampleID = ?"), {Stored}), 1);
+        loadSample(*f, QStringLiteral("200"));
+        QCOMPARE(s->txtCoagulase[2]->text(), QStringLiteral("Negative"));
+    }
+};
+
+QV_TEST(TestCultureTab)
+#include "tst_culturetab.moc"

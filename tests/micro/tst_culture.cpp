@@ -1,0 +1,478 @@
+// The widget-free culture code: isolates, identification tests, panels and
+// stored sensitivities, and the antibiotic reporting rules.
+#include "MicroFixture.h"
+#include "micro/Isolates.h"
+#include "micro/ReportingRules.h"
+#include "micro/Sensitivities.h"
+#include <QTest>
+
+using namespace microtest;
+using namespace qv::micro;
+
+namespace {
+
+constexpr qint64 Sample = 10000123;
+
+void addAntibiotic(const QString& name, const QString& code, int order, const QVariant& allowChild = {},
+                   const QVariant& allowPregnant = {})
+{
+    db::insert(qvtest::conn(), QStringLiteral("Antibiotics"),
+               {{QStringLiteral("AntibioticName"), name},
+                {QStringLiteral("Code"), code},
+                {QStringLiteral("ListOrder"), order},
+                {QStringLiteral("AllowIfChild"), allowChild.isValid() ? allowChild : db::nullInt()},
+                {QStringLiteral("AllowIfPregnant"), allowPregnant.isValid() ? allowPregnant : db::nullInt()}});
+}
+
+void addPanelRow(const QString& site, const QString& group, const QString& name, int order,
+                 const QString& priSec = QStringLiteral("P"), int autoReport = 0, const QString& autoIf = {},
+                 int priority = 0)
+{
+    db::insert(qvtest::conn(), QStringLiteral("ABDefinitions"),
+               {{QStringLiteral("Site"), site},
+                {QStringLiteral("OrganismGroup"), group},
+                {QStringLiteral("AntibioticName"), name},
+                {QStringLiteral("ListOrder"), order},
+                {QStringLiteral("PriSec"), priSec},
+                {QStringLiteral("AutoReport"), autoReport},
+                {QStringLiteral("AutoReportIf"), autoIf},
+                {QStringLiteral("AutoPriority"), priority}});
+}
+
+AbRow panelRow(const QString& name, ReportMark mark, int priority, int order, const QString& rsi = {},
+               const QString& cpo = {})
+{
+    AbRow r;
+    r.name = name;
+    r.report = mark;
+    r.rsi = rsi;
+    r.cpo = cpo;
+    r.autoReport = QStringLiteral("1");
+    r.autoReportIf = QStringLiteral("S");
+    r.autoPriority = priority ? QString::number(priority) : QString();
+    r.listOrder = order ? QString::number(order) : QString();
+    return r;
+}
+
+int ticks(const AbRows& rows)
+{
+    return int(std::count_if(rows.begin(), rows.end(), [](const AbRow& r) { return r.report == ReportMark::Tick; }));
+}
+
+const AbRow* find(const AbRows& rows, const QString& name)
+{
+    for (const AbRow& r : rows)
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+class TestCulture : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { reset(); }
+
+    void childByCalendarYear_data()
+    {
+        QTest::addColumn<QString>("dob");
+        QTest::addColumn<bool>("child");
+        const QDate today(2026, 6, 15);
+        QTest::newRow("December 15 years ago") << QStringLiteral("31/12/2011") << false;
+        QTest::newRow("January 14 years ago") << QStringLiteral("01/01/2012") << true;
+        QTest::newRow("December 14 years ago") << QStringLiteral("31/12/2012") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("not a date") << QStringLiteral("unknown") << false;
+        Q_UNUSED(today);
+    }
+    void childByCalendarYear()
+    {
+        QFETCH(QString, dob);
+        QFETCH(bool, child);
+        QCOMPARE(IsChild(dob, QDate(2026, 6, 15)), child);
+        // Any day of the year gives the same answer.
+        QCOMPARE(IsChild(dob, QDate(2026, 1, 1)), child);
+    }
+
+    void exclusionFlags_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<bool>("pregnant");
+        QTest::addColumn<QVariant>("allowChild");
+        QTest::addColumn<QVariant>("allowPregnant");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("child, empty permission") << true << false << QVariant() << QVariant(0) << "";
+        QTest::newRow("child, allowed") << true << false << QVariant(1) << QVariant() << "";
+        QTest::newRow("child, forbidden") << true << false << QVariant(0) << QVariant() << "C";
+        QTest::newRow("child first") << true << true << QVariant(0) << QVariant(0) << "C";
+        QTest::newRow("pregnant, forbidden") << false << true << QVariant(1) << QVariant(0) << "P";
+        QTest::newRow("adult, forbidden for children") << false << false << QVariant(0) << QVariant(0) << "";
+    }
+    void exclusionFlags()
+    {
+        QFETCH(bool, child);
+        QFETCH(bool, pregnant);
+        QFETCH(QVariant, allowChild);
+        QFETCH(QVariant, allowPregnant);
+        QFETCH(QString, flag);
+        PatientCategories p;
+        p.child = child;
+        p.pregnant = pregnant;
+        QCOMPARE(ExclusionFlag(p, allowChild, allowPregnant, QVariant()), flag);
+    }
+
+    void tooManyTicksCrossTheHighestPriority()
+    {
+        AbRows rows;
+        for (int i = 1; i <= 22; ++i)
+            rows << panelRow(QStringLiteral("AB%1").arg(i), ReportMark::Tick, i, i);
+        rows << panelRow(QStringLiteral("Forced"), ReportMark::Tick, 0, 0);
+        rows << panelRow(QStringLiteral("Top"), ReportMark::Tick, 99, 23);
+        QVERIFY(ApplyReportLimit(rows));
+        QCOMPARE(ticks(rows), 23);
+        QCOMPARE(find(rows, QStringLiteral("Top"))->report, ReportMark::Cross);
+        QCOMPARE(find(rows, QStringLiteral("Forced"))->report, ReportMark::Tick);
+        // List order afterwards, rows without one first.
+        QCOMPARE(rows.first().name, QStringLiteral("Forced"));
+        QCOMPARE(rows.last().name, QStringLiteral("Top"));
+
+        // With only rows without a priority left to cross, they go.
+        AbRows plain;
+        for (int i = 1; i <= 24; ++i)
+            plain << panelRow(QStringLiteral("P%1").arg(i), ReportMark::Tick, 0, i);
+        plain[5].autoPriority = QStringLiteral("3");
+        QVERIFY(ApplyReportLimit(plain));
+        QCOMPARE(find(plain, QStringLiteral("P6"))->report, ReportMark::Cross);
+        QCOMPARE(ticks(plain), 23);
+    }
+
+    void fillUpTicksOnlyUndecidedRows()
+    {
+        AbRows rows;
+        for (int i = 1; i <= 22; ++i)
+            rows << panelRow(QStringLiteral("AB%1").arg(i), ReportMark::Tick, 50, i);
+        // Crossed for a child, lower priority: must stay crossed.
+        rows << panelRow(QStringLiteral("ChildBan"), ReportMark::Cross, 1, 30, QStringLiteral("S"), QStringLiteral("C"));
+        rows << panelRow(QStringLiteral("UserCross"), ReportMark::Cross, 2, 31, QStringLiteral("S"));
+        rows << panelRow(QStringLiteral("Open"), ReportMark::None, 5, 32, QStringLiteral("S"));
+        rows << panelRow(QStringLiteral("OpenToo"), ReportMark::None, 6, 33, QStringLiteral("S"));
+        rows << panelRow(QStringLiteral("NoMatch"), ReportMark::None, 0, 34, QStringLiteral("R"));
+        QVERIFY(!ApplyReportLimit(rows));
+        QCOMPARE(find(rows, QStringLiteral("ChildBan"))->report, ReportMark::Cross);
+        QCOMPARE(find(rows, QStringLiteral("UserCross"))->report, ReportMark::Cross);
+        QCOMPARE(find(rows, QStringLiteral("Open"))->report, ReportMark::Tick);
+        QCOMPARE(find(rows, QStringLiteral("OpenToo"))->report, ReportMark::None);
+        QCOMPARE(find(rows, QStringLiteral("NoMatch"))->report, ReportMark::None);
+        QCOMPARE(ticks(rows), 23);
+    }
+
+    void exactlyTwentyThreeIsLeftAlone()
+    {
+        AbRows rows;
+        for (int i = 1; i <= 23; ++i)
+            rows << panelRow(QStringLiteral("AB%1").arg(i), ReportMark::Tick, 30 - i, 24 - i);
+        rows << panelRow(QStringLiteral("Open"), ReportMark::None, 1, 50, QStringLiteral("S"));
+        const AbRows before = rows;
+        QVERIFY(!ApplyReportLimit(rows));
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].name, before[i].name);
+            QCOMPARE(rows[i].report, before[i].report);
+        }
+        // A single row is left alone whatever it shows.
+        AbRows one{panelRow(QStringLiteral("Only"), ReportMark::None, 1, 1, QStringLiteral("S"))};
+        QVERIFY(!ApplyReportLimit(one));
+        QCOMPARE(one.first().report, ReportMark::None);
+    }
+
+    void oxacillinLink_data()
+    {
+        QTest::addColumn<QString>("rsi");
+        QTest::addColumn<QString>("antibiotic");
+        QTest::addColumn<QString>("organism");
+        QTest::addColumn<QString>("after");
+        const QString sa = QStringLiteral("Staphylococcus aureus");
+        const QString mrsa = QStringLiteral("Staphylococcus aureus (MRSA)");
+        QTest::newRow("R renames") << "R" << "Oxacillin" << sa << mrsa;
+        QTest::newRow("any case of the antibiotic") << "R" << "OXACILLIN" << sa << mrsa;
+        QTest::newRow("S renames back") << "S" << "Oxacillin" << mrsa << sa;
+        QTest::newRow("empty renames back") << "" << "oxacillin" << mrsa << sa;
+        QTest::newRow("other spelling stays") << "R" << "Oxacillin" << "staphylococcus aureus"
+                                             << "staphylococcus aureus";
+        QTest::newRow("other antibiotic") << "R" << "Penicillin" << sa << sa;
+    }
+    void oxacillinLink()
+    {
+        QFETCH(QString, rsi);
+        QFETCH(QString, antibiotic);
+        QFETCH(QString, organism);
+        QFETCH(QString, after);
+        QCOMPARE(OxacillinLink(rsi, antibiotic, organism), after);
+    }
+
+    void gentamicinReminder()
+    {
+        AbRow gent = panelRow(QStringLiteral("Gentamicin"), ReportMark::None, 0, 1);
+        AbRow amox = panelRow(QStringLiteral("Amoxicillin"), ReportMark::Tick, 0, 2);
+        QVERIFY(GentamicinReminderDue(QStringLiteral("paediatrics"), {AbRows{gent, amox}}));
+        QVERIFY(GentamicinReminderDue(QStringLiteral("Special Care Baby Unit"), {AbRows{}, AbRows{amox}}));
+        gent.report = ReportMark::Tick;
+        QVERIFY(!GentamicinReminderDue(QStringLiteral("PAEDIATRICS"), {AbRows{amox}, AbRows{gent}}));
+        QVERIFY(!GentamicinReminderDue(QStringLiteral("Ward A"), {AbRows{amox}}));
+        // No antibiotic in any grid: nothing to ask.
+        QVERIFY(!GentamicinReminderDue(QStringLiteral("PAEDIATRICS"), {AbRows{}, AbRows{}}));
+    }
+
+    void identificationCycles_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("ZN empty") << "ZN" << "" << "No acid fast bacilli seen";
+        QTest::newRow("ZN none seen") << "ZN" << "No acid fast bacilli seen" << "Acid fast bacilli seen";
+        QTest::newRow("ZN seen") << "ZN" << "Acid fast bacilli seen" << "";
+        QTest::newRow("ZN other") << "ZN" << "typed" << "";
+        QTest::newRow("indole empty") << "Indole" << "" << "Pending";
+        QTest::newRow("indole pending") << "Indole" << "Pending" << "Positive";
+        QTest::newRow("indole positive") << "Indole" << "Positive" << "Negative";
+        QTest::newRow("indole negative") << "Indole" << "Negative" << "";
+        QTest::newRow("indole other") << "Indole" << "pending" << "pending";
+        QTest::newRow("Coa empty") << "Coa" << "  " << "Pending";
+        QTest::newRow("Coa pending, any case") << "Coa" << " pending " << "Negative";
+        QTest::newRow("Cat negative") << "Cat" << "Negative" << "Positive";
+        QTest::newRow("Oxi positive") << "Oxi" << "Positive" << "";
+        QTest::newRow("Rei pending") << "Rei" << "Pending" << "Done";
+        QTest::newRow("Rei done") << "Rei" << "DONE" << "";
+        QTest::newRow("unknown tag stays pending") << "Xyz" << "Pending" << "Pending";
+        QTest::newRow("other text stays") << "Coa" << "weak" << "weak";
+    }
+    void identificationCycles()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, next);
+        const QString got = box == QLatin1String("ZN")       ? NextZN(text)
+                            : box == QLatin1String("Indole") ? NextIndole(text)
+                                                              : ClickMe(text, box);
+        QCOMPARE(got, next);
+    }
+
+    void identificationRowsFollowTheirTests()
+    {
+        IdentEntry e;
+        e.gram = QStringLiteral("Gram positive cocci");
+        e.notes = QStringLiteral("  clusters  ");
+        SaveIdent(Sample, 2, e);
+        auto loaded = LoadIdent(Sample, 1, 4);
+        QCOMPARE(loaded.keys(), QList<int>{2});
+        QCOMPARE(loaded[2].gram, e.gram);
+        QCOMPARE(loaded[2].notes, QStringLiteral("clusters"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineIdent WHERE UserName = ?"), {qv::UserName}), 1);
+
+        // A row of blanks is deleted.
+        IdentEntry blanks;
+        blanks.gram = QStringLiteral("   ");
+        blanks.notes = QStringLiteral(" ");
+        QVERIFY(!blanks.saveable());
+        SaveIdent(Sample, 2, blanks);
+        QVERIFY(LoadIdent(Sample, 1, 4).isEmpty());
+    }
+
+    void isolateSaveKeepsOtherRanges()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Sample}, {QStringLiteral("IsolateNumber"), 5},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("OrganismName"), QStringLiteral("Staphylococcus aureus")}});
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Sample}, {QStringLiteral("IsolateNumber"), 5},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("OXA")}, {QStringLiteral("RSI"), QStringLiteral("R")}});
+        IsolateEntry e{QStringLiteral("Staphylococci"), QStringLiteral("Staphylococcus aureus"), QString(), true};
+        SaveIsolate(Sample, 1, e);
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Sample}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("OXA")}, {QStringLiteral("RSI"), QStringLiteral("R")}});
+        for (int n = 2; n <= 4; ++n)
+            SaveIsolate(Sample, n, {});
+        QCOMPARE(AdjustOrganism(Sample, 1, 4), QList<int>{1});
+
+        const auto shown = LoadIsolates(Sample, 1, 4);
+        QCOMPARE(shown.keys(), QList<int>{1});
+        QVERIFY(shown[1].nonReportable);
+        QCOMPARE(shown[1].organism, QStringLiteral("Staphylococcus aureus (MRSA)"));
+        // Isolate 5 (blood-culture screen) is neither shown, renamed nor deleted.
+        QCOMPARE(LoadIsolates(Sample, 5, 6)[5].organism, QStringLiteral("Staphylococcus aureus"));
+
+        // Emptying the group deletes the isolate and its sensitivities.
+        SaveIsolate(Sample, 1, {});
+        QVERIFY(!IsolateStored(Sample, 1));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 1"),
+                       {Sample}),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ?"), {Sample}), 1);
+    }
+
+    void organismListsAndComment()
+    {
+        auto addOrganism = [](const QString& name, const QString& code, const QString& group, const QString& site,
+                              int order) {
+            db::insert(qvtest::conn(), QStringLiteral("Organisms"),
+                       {{QStringLiteral("Name"), name}, {QStringLiteral("Code"), code},
+                        {QStringLiteral("GroupName"), group}, {QStringLiteral("Site"), site},
+                        {QStringLiteral("ListOrder"), order}});
+        };
+        addOrganism(QStringLiteral("No growth"), QStringLiteral("NG"), QStringLiteral("Negative Results"),
+                    QStringLiteral("Wound"), 1);
+        addOrganism(QStringLiteral("Sterile"), QStringLiteral("ST"), QStringLiteral("Negative Results"),
+                    QStringLiteral("Urine"), 1);
+        addOrganism(QStringLiteral("Escherichia coli"), QStringLiteral("EC"), QStringLiteral("Coliforms"),
+                    QStringLiteral("Wound"), 1);
+        addOrganism(QStringLiteral("Escherichia coli"), QStringLiteral("EC"), QStringLiteral("Coliforms"),
+                    QStringLiteral("Urine"), 1);
+        QCOMPARE(OrganismNames(QStringLiteral("Negative Results"), QStringLiteral("Wound")),
+                 QStringList{QStringLiteral("No growth")});
+        QCOMPARE(OrganismNames(QStringLiteral("Coliforms"), QStringLiteral("Blood")),
+                 QStringList{QStringLiteral("Escherichia coli")});
+        QCOMPARE(OrganismNameForCode(QStringLiteral("ST")), QStringLiteral("Sterile"));
+        QVERIFY(OrganismNameForCode(QStringLiteral("zz")).isEmpty());
+
+        const QString opt = QStringLiteral("Notify public health.");
+        QVERIFY(EColiCommentDue(opt, QStringLiteral("E. coli O157"), QStringLiteral("Seen.")));
+        QVERIFY(!EColiCommentDue(opt, QStringLiteral("E. coli O157"), QStringLiteral("Seen. Notify public health.")));
+        QVERIFY(!EColiCommentDue(QString(), QStringLiteral("E. coli O157"), QString()));
+        QVERIFY(!EColiCommentDue(opt, QStringLiteral("Escherichia COLI"), QString()));
+    }
+
+    void panelsFallBackToGenericAndCopyAtLoad()
+    {
+        addAntibiotic(QStringLiteral("Amoxicillin"), QStringLiteral("AMO"), 1, 0);
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 2);
+        addAntibiotic(QStringLiteral("Nitrofurantoin"), QStringLiteral("NIT"), 3);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Gentamicin"), 2,
+                    QStringLiteral("P"), 1, QString(), 1);
+        PanelRules rules;
+        rules.patient.child = true;
+        AbRows grid = PrimaryPanel(QStringLiteral("Coliforms"), QStringLiteral("Wound"), rules,
+                                   {QStringLiteral("None"), QStringLiteral("Nitrofurantoin")});
+        QCOMPARE(grid.size(), 3);
+        QCOMPARE(grid[0].cpo, QStringLiteral("C"));
+        QCOMPARE(grid[0].report, ReportMark::Cross);
+        QCOMPARE(grid[1].report, ReportMark::None);
+        // A current antibiotic outside the panel is kept as a forced row.
+        QCOMPARE(grid[2].name, QStringLiteral("Nitrofurantoin"));
+        QVERIFY(grid[2].forced);
+        QCOMPARE(grid[2].report, ReportMark::Tick);
+        QCOMPARE(PickList(grid), QStringList());
+
+        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"));
+        CopyGenericPanel(QStringLiteral("Wound"), QStringLiteral("Coliforms"));
+        CopyGenericPanel(QStringLiteral("Wound"), QStringLiteral("Coliforms"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ABDefinitions WHERE Site = 'Wound'"), {}), 2);
+
+        bool found = false;
+        const AbRows loaded =
+            LoadSensitivities(Sample, 1, QStringLiteral("Coliforms"), QStringLiteral("Wound"), true, &found);
+        QVERIFY(found);
+        QCOMPARE(loaded.size(), 3);
+        QCOMPARE(loaded[0].report, ReportMark::Cross);
+        QCOMPARE(loaded[0].cpo, QStringLiteral("C"));
+        // Stored undecided with an empty trigger: the automatic report ticks it.
+        QCOMPARE(loaded[1].report, ReportMark::Tick);
+        QCOMPARE(loaded[2].name, QStringLiteral("Nitrofurantoin"));
+        QVERIFY(loaded[2].forced);
+        QCOMPARE(loaded[2].report, ReportMark::Tick);
+        QCOMPARE(loaded[2].user, qv::UserName);
+
+        // No panel anywhere: an empty grid, current antibiotics not added.
+        QVERIFY(PrimaryPanel(QStringLiteral("Fungi"), QStringLiteral("Wound"), rules, {QStringLiteral("Gentamicin")})
+                    .isEmpty());
+    }
+
+    void savedRowsKeepCreationAndValidation()
+    {
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 1);
+        addAntibiotic(QStringLiteral("Mystery A"), QString(), 2);
+        addAntibiotic(QStringLiteral("Mystery B"), QStringLiteral(" "), 3);
+        AbRow gent;
+        gent.name = QStringLiteral("Gentamicin");
+        gent.rsi = QStringLiteral("S");
+        gent.report = ReportMark::Tick;
+        SaveSensitivityRows(Sample, 1, {gent}, QStringLiteral("Escherichia coli"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET UserName = 'Earlier'"));
+        gent.rsi = QStringLiteral("R");
+        gent.report = ReportMark::None;
+        SaveSensitivityRows(Sample, 1, {gent}, QStringLiteral("Escherichia coli"));
+        db::Row r = row(QStringLiteral("SELECT * FROM Sensitivities WHERE SampleID = ?"), {Sample});
+        QCOMPARE(r[QStringLiteral("RSI")].toString(), QStringLiteral("R"));
+        QVERIFY(r[QStringLiteral("Report")].isNull());
+        QCOMPARE(r[QStringLiteral("UserName")].toString(), QStringLiteral("Earlier"));
+        QCOMPARE(r[QStringLiteral("AntibioticCode")].toString(), QStringLiteral("GEN"));
+
+        MarkSensitivitiesValid(Sample, true, QStringLiteral("Validator"));
+        MarkSensitivitiesValid(Sample, false, QStringLiteral("Validator"));
+        r = row(QStringLiteral("SELECT * FROM Sensitivities WHERE SampleID = ?"), {Sample});
+        QCOMPARE(r[QStringLiteral("Valid")].toInt(), 0);
+        QVERIFY(r[QStringLiteral("AuthoriserCode")].trimmed().isEmpty());
+
+        // Two antibiotics without a code would share the "???" row.
+        AbRow a, b;
+        a.name = QStringLiteral("Mystery A");
+        b.name = QStringLiteral("Mystery B");
+        QCOMPARE(SharedUnknownCodes({gent, a}), QStringList());
+        QCOMPARE(SharedUnknownCodes({a, gent, b}), (QStringList{QStringLiteral("Mystery A"), QStringLiteral("Mystery B")}));
+
+        // Hand-set report marks: one row per sample, antibiotic and isolate.
+        SetAsForced(Sample, 2, QStringLiteral("Gentamicin"), true);
+        SetAsForced(Sample, 2, QStringLiteral("Gentamicin"), false);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE Report = 0"), {}), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport"), {}), 1);
+    }
+
+    void secondaryPanelAndPickedRows()
+    {
+        addAntibiotic(QStringLiteral("Amoxicillin"), QStringLiteral("AMO"), 1);
+        addAntibiotic(QStringLiteral("Colistin"), QStringLiteral("COL"), 2, QVariant(), 0);
+        addAntibiotic(QStringLiteral("Tigecycline"), QStringLiteral("TIG"), 3);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1,
+                    QStringLiteral("S"));
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Colistin"), 2,
+                    QStringLiteral("S"));
+        AbRow amox;
+        amox.name = QStringLiteral("Amoxicillin");
+        PanelRules rules;
+        rules.patient.pregnant = true;
+        const AbRows added = SecondaryPanel(Sample, 1, QStringLiteral("Coliforms"), QStringLiteral("Wound"), rules, {amox});
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added[0].name, QStringLiteral("Colistin"));
+        QVERIFY(added[0].secondary);
+        QCOMPARE(added[0].cpo, QStringLiteral("P"));
+        QCOMPARE(added[0].report, ReportMark::Cross);
+
+        AbRow tig;
+        tig.name = QStringLiteral("Tigecycline");
+        tig.rsi = QStringLiteral("I");
+        tig.forced = true;
+        tig.report = ReportMark::Cross;
+        SaveSensitivityRows(Sample, 3, {tig}, QString());
+        const AbRow picked = PickedRow(Sample, 3, QStringLiteral("Tigecycline"));
+        QVERIFY(picked.forced);
+        QCOMPARE(picked.rsi, QStringLiteral("I"));
+        QCOMPARE(picked.report, ReportMark::Cross);
+        DeleteSensitivity(Sample, 3, QStringLiteral("Tigecycline"));
+        QVERIFY(PickedRow(Sample, 3, QStringLiteral("Tigecycline")).rsi.isEmpty());
+    }
+
+    void lookUps()
+    {
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral(" GEN "), 1);
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Antibiotics SET ReportName = 'Gent'"));
+        QCOMPARE(AntibioticCodeFor(QStringLiteral("Gentamicin")), QStringLiteral("GEN"));
+        QCOMPARE(AntibioticCodeFor(QStringLiteral("Unknown")), QStringLiteral("???"));
+        QCOMPARE(AntibioticNameFor(QStringLiteral("XYZ")), QStringLiteral("XYZ"));
+        QCOMPARE(AntibioticRerportNameFor(QStringLiteral("XYZ")), QStringLiteral("XYZ"));
+    }
+};
+
+QV_TEST(TestCulture)
+#include "tst_culture.moc"
