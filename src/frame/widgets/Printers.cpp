@@ -83,27 +83,6 @@ void frmForcePrinter::cmdSave_Click()
     });
 }
 
-void ChooseForcedPrinter(QString& printer)
-{
-    class Forced final : public PrinterForcing {
-    public:
-        explicit Forced(QString& printer) : m_printer(printer) {}
-        QString PrintToPrinter() const override { return m_printer; }
-        void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
-
-    private:
-        QString& m_printer;
-    };
-    Forced forced(printer);
-    auto& chooser = Screen::instance<frmForcePrinter>();
-    chooser.f = &forced;
-    chooser.showModal();
-    if (Screen::isLoaded<frmForcePrinter>())
-        chooser.f = nullptr;
-    if (printer == QLatin1String("Automatic Selection"))
-        printer.clear();
-}
-
 // ------------------------------------------------------------ frmPrinters
 
 frmPrinters::frmPrinters(QWidget* parent) : Screen(parent)
@@ -334,6 +313,23 @@ void ChooseForcedPrinter(PrinterForcing& screen)
     chooser.showModal();
     if (Screen::isLoaded<frmForcePrinter>())
         chooser.f = nullptr;
+}
+
+void ChooseForcedPrinter(QString& printer)
+{
+    class Forced final : public PrinterForcing {
+    public:
+        explicit Forced(QString& printer) : m_printer(printer) {}
+        QString PrintToPrinter() const override { return m_printer; }
+        void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
+
+    private:
+        QString& m_printer;
+    };
+    Forced forced(printer);
+    ChooseForcedPrinter(forced);
+    if (printer == QLatin1String("Automatic Selection"))
+        printer.clear();
 }
 
 void ShowForcedPrinter(QWidget* button, QString& printer, const QString& automaticTip)

@@ -355,15 +355,7 @@ void frmEditAll::cmdSetPrinter_Click()
 
 void frmEditAll::showForcedPrinter()
 {
-    if (PrintToPrinter == QLatin1String("Automatic Selection"))
-        PrintToPrinter.clear();
-    if (!PrintToPrinter.isEmpty()) {
-        cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
-        cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
-    } else {
-        cmdSetPrinter->setStyleSheet(QString());
-        cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
-    }
+    ShowForcedPrinter(cmdSetPrinter, PrintToPrinter);
 }
 
 void frmEditAll::cmdGreenTick_Click(int index)
