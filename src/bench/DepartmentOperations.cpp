@@ -16,6 +16,8 @@
 #include "histology/CaseStore.h"
 #include "histology/HistoWork.h"
 #include "micro/FaecesWorksheet.h"
+#include "micro/Isolates.h"
+#include "micro/Sensitivities.h"
 #include "micro/LockStatus.h"
 #include "micro/MicroDemographics.h"
 #include "micro/MicroRequests.h"
@@ -147,6 +149,19 @@ int microProject(const MicroInput& in)
         bool has = false;
         if (s.tab == TabFaeces)
             has = LoadWorksheet(in.stored).has_value();
+        else if (s.tab == TabIdentification)
+            has = !LoadIdent(in.stored, 1, 4).isEmpty();
+        else if (s.tab == TabCS) {
+            // The culture tab: the isolates, then each grid (panel with the
+            // stored results, forced and secondary rows, the pick list).
+            const auto isolates = LoadIsolates(in.stored, 1, 4);
+            has = !isolates.isEmpty();
+            IsCystic(in.stored);
+            for (int n = 1; n <= 4; ++n) {
+                const AbRows grid = LoadSensitivities(in.stored, n, isolates.value(n).group, site, true);
+                PickList(grid);
+            }
+        }
         else if (s.columns.isEmpty())
             has = qv::IsAnyRecordPresent(QLatin1String(s.table), in.stored);
         else
@@ -180,6 +195,9 @@ struct MicroSql {
     Bare bottles{QStringLiteral("SELECT 1 FROM BloodCultureResults WHERE SampleID = ? LIMIT 1")};
     Bare ident{QStringLiteral("SELECT 1 FROM UrineIdent WHERE SampleID = ? LIMIT 1")};
     Bare isolates{QStringLiteral("SELECT 1 FROM Isolates WHERE SampleID = ? LIMIT 1")};
+    Bare cultureIsolates{QStringLiteral("SELECT * FROM Isolates WHERE SampleID = ? AND IsolateNumber BETWEEN 1 AND 4")};
+    Bare sensitivities{QStringLiteral("SELECT * FROM Sensitivities WHERE SampleID = ?")};
+    Bare antibiotics{QStringLiteral("SELECT AntibioticName FROM Antibiotics ORDER BY ListOrder")};
     Bare comments{QStringLiteral("SELECT Discipline, Comment FROM Observations WHERE SampleID = ? AND Discipline IN "
                                  "('MicroGeneral', 'Demographic', 'MicroCS', 'MicroConsultant', 'CSFFluid', 'MicroCDiff')")};
     Bare printValid{QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE SampleID = ?")};
@@ -204,6 +222,9 @@ int microBare(MicroSql& q, const MicroInput& in)
     items += q.bottles.run({in.stored});
     items += q.ident.run({in.stored});
     items += q.isolates.run({in.stored});
+    q.cultureIsolates.run({in.stored});
+    q.sensitivities.run({in.stored});
+    q.antibiotics.run({});
     q.comments.run({in.stored});
     q.printValid.run({in.stored});
     q.locks.run({in.stored});

@@ -86,7 +86,7 @@ int rowOfCode(const CumulativeGrid& grid, const QString& code, Qt::CaseSensitivi
 
 bool seesUnvalidatedCollection(const QString& group)
 {
-    return !CUMSHOW() && group.trimmed().toUpper() != QLatin1String("SECRETARYS");
+    return !CUMSHOW() && !isSecretary(group);
 }
 
 QString resultAtDp(const QString& stored, int dp)
@@ -148,6 +148,25 @@ QStringList endCodesOf(qint64 sampleId, int site)
     return out;
 }
 
+CumulativeRow definedRow(const QString& code, const RowDefinition& d)
+{
+    CumulativeRow row;
+    row.code = code;
+    row.shortName = d.name;
+    row.sampleType = d.sampleType;
+    row.range = d.range;
+    return row;
+}
+
+QList<CumulativeRow> definedRows(const QStringList& codes, const CumulativeKey& p, RowDefinitionRead read)
+{
+    const int age = ageToday(p);
+    QList<CumulativeRow> rows;
+    for (const QString& code : codes)
+        rows << definedRow(code, read(code, age, p.sexLetter(), p.site));
+    return rows;
+}
+
 RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site)
 {
     RowDefinition d;
@@ -168,10 +187,8 @@ RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter
 void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                     const HighLowColours& colours)
 {
-    const int columns = int(grid.samples.size());
-    for (CumulativeRow& row : grid.rows)
-        row.cells = QVector<CumulativeCell>(columns);
-    const bool secretary = group.trimmed().toUpper() == QLatin1String("SECRETARYS");
+    const int columns = blankCells(grid);
+    const bool secretary = isSecretary(group);
     const bool seesAll = seesUnvalidatedCollection(group);
     for (int c = 0; c < columns; ++c) {
         CumulativeSample& s = grid.samples[c];
@@ -277,10 +294,8 @@ RowDefinition bgaRowDefinition(const QString& code, const QString& letter, int a
 
 void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group)
 {
-    const int columns = int(grid.samples.size());
-    for (CumulativeRow& row : grid.rows)
-        row.cells = QVector<CumulativeCell>(columns);
-    const bool secretary = group.trimmed().toUpper() == QLatin1String("SECRETARYS");
+    const int columns = blankCells(grid);
+    const bool secretary = isSecretary(group);
     const bool seesAll = seesUnvalidatedCollection(group);
     for (int c = 0; c < columns; ++c) {
         CumulativeSample& s = grid.samples[c];

@@ -285,10 +285,8 @@ bool seesUnvalidatedBio(const QString& group)
 void fillBioResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                     const std::function<void(int, int)>& progress)
 {
-    const int columns = int(grid.samples.size());
+    const int columns = blankCells(grid);
     grid.notValidated = QVector<bool>(columns, false);
-    for (CumulativeRow& row : grid.rows)
-        row.cells = QVector<CumulativeCell>(columns);
     const bool seesAll = seesUnvalidatedBio(group);
     // Every column's results and amendment marks in one statement each.
     QList<QPair<qint64, int>> wanted;

@@ -204,6 +204,13 @@ struct RowDefinition {
 };
 // The definition of a code for an age in days: long name, sample type and the
 // range of the sex ("F", "M", else female low to male high) as "low - high".
+// A test row laid from the definition read for its code: its name, sample
+// type and range.
+CumulativeRow definedRow(const QString& code, const RowDefinition& d);
+// The test rows of the codes, each laid from the definition `read` gives for
+// the patient's age today (ageToday) and sex.
+using RowDefinitionRead = RowDefinition (*)(const QString& code, int ageDays, QChar sexLetter, int site);
+QList<CumulativeRow> definedRows(const QStringList& codes, const CumulativeKey& p, RowDefinitionRead read);
 RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site);
 // The patient's age today in days (0 without a date of birth), as the test
 // rows of the collection fills take it.

@@ -73,6 +73,20 @@ inline QList<CumulativeSample> readSamples(int site, QString sql, db::Params val
     return out;
 }
 
+// Gives every test row one empty cell per sample column; the number of columns.
+inline int blankCells(CumulativeGrid& grid)
+{
+    const int columns = int(grid.samples.size());
+    for (CumulativeRow& row : grid.rows)
+        row.cells = QVector<CumulativeCell>(columns);
+    return columns;
+}
+
+inline bool isSecretary(const QString& group)
+{
+    return group.trimmed().toUpper() == QLatin1String("SECRETARYS");
+}
+
 // The high and low colours of a result interpretation ("High", "Low "); any
 // other paints black on white.
 inline void colourByInterpretation(CumulativeCell& cell, const QString& interp, const HighLowColours& colours)

@@ -65,10 +65,8 @@ QList<CumulativeRow> immTestRows(const CumulativeKey& p)
 
 void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowColours& colours)
 {
-    const int columns = int(grid.samples.size());
+    const int columns = blankCells(grid);
     grid.notValidated = QVector<bool>(columns, false);
-    for (CumulativeRow& row : grid.rows)
-        row.cells = QVector<CumulativeCell>(columns);
     const SexColumns sx = sexColumns(p.sexLetter());
     const QString sql =
         QStringLiteral("SELECT CR.Result, CR.Valid, CR.Code, CR.SampleType, CT.DP, CT.PlausibleLow, CT.PlausibleHigh, "
@@ -238,10 +236,8 @@ RowDefinition paraRowDefinition(const QString& code, int ageDays, QChar sexLette
 void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                      const HighLowColours& colours)
 {
-    const int columns = int(grid.samples.size());
-    for (CumulativeRow& row : grid.rows)
-        row.cells = QVector<CumulativeCell>(columns);
-    const bool secretary = group.trimmed().toUpper() == QLatin1String("SECRETARYS");
+    const int columns = blankCells(grid);
+    const bool secretary = isSecretary(group);
     const bool seesAll = seesUnvalidatedCollection(group);
     for (int c = 0; c < columns; ++c) {
         const CumulativeSample& s = grid.samples[c];

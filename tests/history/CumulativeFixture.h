@@ -3,7 +3,11 @@
 // biochemistry results, and test definitions with age bands and ranges.
 #include "HistoryFixture.h"
 #include "db/Sql.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/Screen.h"
 #include <QDateTime>
+#include <optional>
 
 namespace cumtest {
 
@@ -60,6 +64,48 @@ inline Definition def(const QString& code, const QString& name, int priority = 1
     d.shortName = name;
     d.printPriority = priority;
     return d;
+}
+
+// Before each screen test: a clean database with the user logged on, and
+// printouts as PDF files in a fresh folder.
+inline void startScreenTest()
+{
+    historytest::reset();
+    qv::LinePrinter::setPdfFolder(qvtest::tempDir());
+}
+
+// After each screen test: every one of the screens still loaded is unloaded.
+template <class S>
+void unloadIfLoaded()
+{
+    if (qv::Screen::isLoaded<S>())
+        qv::Screen::instance<S>().unload();
+}
+template <class... Screens>
+void unloadScreens()
+{
+    (unloadIfLoaded<Screens>(), ...);
+}
+
+// Stores an option and reloads the options.
+inline void setOption(const QString& key, const QString& value)
+{
+    db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, ?)"), {key, value});
+    qv::LoadOptions();
+}
+
+// Opens a history screen on the patient, on the site Tn, with the patient's
+// sex label (or the one given).
+template <class T>
+T& openHistory(const Patient& p = Patient(), const QString& tn = QStringLiteral("0"),
+               const std::optional<QString>& sex = std::nullopt)
+{
+    auto& f = qv::Screen::instance<T>();
+    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                 sex.value_or(p.sex), QString(), tn);
+    f.show();
+    f.activate();
+    return f;
 }
 
 } // namespace cumtest

@@ -10,6 +10,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "support/TestSupport.h"
 #include <QDateTime>
+#include <QProcess>
 
 namespace historytest {
 
@@ -59,6 +60,16 @@ inline void addResult(const QString& table, qint64 sample, int site = 0)
         db::exec(site, QStringLiteral("INSERT INTO ExtResults (SampleID, Analyte) VALUES (?, 'X')"), {sample});
     else
         db::exec(site, QStringLiteral("INSERT INTO %1 (SampleID) VALUES (?)").arg(table), {sample});
+}
+
+// The text of a printed PDF, laid out as printed; empty when it cannot be read.
+inline QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 inline void addComment(qint64 sample, const QString& discipline, int site = 0)

@@ -329,6 +329,13 @@ CumulativeKey CumulativeHistory::patient() const
     return p;
 }
 
+CumulativeKey CumulativeHistory::patientBySample() const
+{
+    CumulativeKey p = patient();
+    p.sex = m_grid.samples.isEmpty() ? QString() : m_grid.samples.first().sex;
+    return p;
+}
+
 void CumulativeHistory::Form_Activate()
 {
     trap(moduleName(), QStringLiteral("Form_Activate"), [&] {
@@ -365,6 +372,15 @@ void CumulativeHistory::clearSampleColumns()
     udPrevious->setRange(0, pc.maximum);
     udPrevious->setValue(pc.shown);
     lblPrevious->setText(QString::number(pc.shown));
+}
+
+bool CumulativeHistory::startGrid(const QList<CumulativeSample>& samples)
+{
+    if (samples.isEmpty())
+        return false;
+    m_grid = CumulativeGrid();
+    m_grid.samples = samples;
+    return true;
 }
 
 void CumulativeHistory::FillSequence()
@@ -437,12 +453,21 @@ void CumulativeHistory::paintGrid()
         g->setTextMatrix(2, col, s.sampleText());
         g->setTextMatrix(3, col, s.runText());
     }
+    paintTestRows(4, [](const CumulativeRow& row) { return QStringList{row.code, row.shortName, row.range}; });
+    fraHL->setVisible(m_grid.legend);
+}
+
+void CumulativeHistory::paintTestRows(int firstRow, const std::function<QStringList(const CumulativeRow&)>& leading,
+                                      bool tips)
+{
+    const int first = firstSampleColumn();
+    const int columns = int(m_grid.samples.size());
     for (int r = 0; r < m_grid.rows.size(); ++r) {
         const CumulativeRow& row = m_grid.rows[r];
-        const int gr = 4 + r;
-        g->setTextMatrix(gr, 0, row.code);
-        g->setTextMatrix(gr, 1, row.shortName);
-        g->setTextMatrix(gr, 2, row.range);
+        const int gr = firstRow + r;
+        const QStringList texts = leading(row);
+        for (int c = 0; c < texts.size(); ++c)
+            g->setTextMatrix(gr, c, texts[c]);
         for (int c = 0; c < columns; ++c) {
             const CumulativeCell& cell = row.cells.value(c);
             const int col = first + c;
@@ -451,9 +476,37 @@ void CumulativeHistory::paintGrid()
             g->setCellBackColor(gr, col, cell.ownColours ? cell.back : look.back);
             g->setCellForeColor(gr, col, cell.ownColours ? cell.fore : look.fore);
             g->setCellFontUnderline(gr, col, cell.underline);
+            if (tips)
+                g->setCellToolTip(gr, col, IsNumeric(cell.text) ? QString() : cell.text);
         }
     }
-    fraHL->setVisible(m_grid.legend);
+}
+
+void CumulativeHistory::paintGridAs(const GridLook& look)
+{
+    const int first = firstSampleColumn();
+    const int columns = int(m_grid.samples.size());
+    g->setFixedRows(0);
+    g->setFixedCols(0);
+    g->setRows(look.headingRows + int(m_grid.rows.size()));
+    g->setCols(first + columns);
+    g->setFixedRows(look.headingRows);
+    g->setFixedCols(first);
+    for (int c = 0; c < first; ++c)
+        g->setColWidth(c, look.leadWidths.value(c));
+    for (int r = 0; r < look.headingRows; ++r)
+        for (int c = 0; c < first; ++c)
+            g->setTextMatrix(r, c, c == look.headingColumn ? look.headings.value(r) : QString());
+    for (const GridCaption& t : look.captions)
+        g->setTextMatrix(t.row, t.col, t.text);
+    for (int c = 0; c < columns; ++c) {
+        const int col = first + c;
+        g->setColWidth(col, look.sampleWidth);
+        const QStringList texts = look.sampleTexts(m_grid.samples[c]);
+        for (int r = 0; r < texts.size(); ++r)
+            g->setTextMatrix(r, col, texts[r]);
+    }
+    paintTestRows(look.headingRows, look.rowTexts, look.tips);
 }
 
 void CumulativeHistory::cmbResultCount_Change()

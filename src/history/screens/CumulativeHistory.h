@@ -62,6 +62,9 @@ public:
                     const QString& aandE, const QString& tn);
     // The patient as the labels, Tn and "Ignore chart number" give it.
     history::CumulativeKey patient() const;
+    // The patient with the sex of the newest sample shown (none without
+    // samples), as the per-sample collection fills take it.
+    history::CumulativeKey patientBySample() const;
     const history::CumulativeGrid& grid() const { return m_grid; }
     const history::ChartTable& chartTable() const { return pb->table(); }
 
@@ -140,7 +143,37 @@ protected:
     // The module name errors are logged under.
     QString moduleName() const { return objectName(); }
 
+    // How a member with a heading block of its own lays grid() into g: the
+    // heading rows, the widths of the columns before firstSampleColumn(), the
+    // column holding the headings down from row 0, further fixed captions,
+    // and the texts down each sample column from row 0 and along each test row
+    // from column 0.
+    struct GridCaption {
+        int row = 0;
+        int col = 0;
+        QString text;
+    };
+    struct GridLook {
+        int headingRows = 4;
+        QList<int> leadWidths;
+        int headingColumn = 0;
+        QStringList headings;
+        QList<GridCaption> captions;
+        int sampleWidth = 1500;
+        std::function<QStringList(const history::CumulativeSample&)> sampleTexts;
+        std::function<QStringList(const history::CumulativeRow&)> rowTexts;
+        bool tips = false; // a cell that is no number shows its text as a tip
+    };
+    void paintGridAs(const GridLook& look);
+    // Writes the test rows of grid() into g from grid row `firstRow`: the
+    // leading texts from column 0, then the cells from firstSampleColumn()
+    // with their colours (a cell without its own, by its flag) and underline.
+    void paintTestRows(int firstRow, const std::function<QStringList(const history::CumulativeRow&)>& leading,
+                       bool tips = false);
+
     history::CumulativeGrid& mutableGrid() { return m_grid; }
+    // A fresh grid on the samples; false, leaving the grid as it is, when there are none.
+    bool startGrid(const QList<history::CumulativeSample>& samples);
     void clearSampleColumns();
     // Makes the printer chosen in cmbPrinter the current one (when installed).
     void choosePrinter();

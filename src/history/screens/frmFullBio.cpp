@@ -18,12 +18,7 @@ bool frmFullBio::fillSamples(const QString& countText)
 {
     QList<CumulativeSample> samples =
         bioSamples(patient(), dtFrom->date(), dtTo->date(), resultCountLimit(countText).value_or(0));
-    if (samples.isEmpty())
-        return false;
-    CumulativeGrid& grid = mutableGrid();
-    grid = CumulativeGrid();
-    grid.samples = samples;
-    return true;
+    return startGrid(samples);
 }
 
 void frmFullBio::fillRows(const std::function<void(int, int)>& progress)

@@ -49,11 +49,8 @@ bool frmFullEnd::fillSamples(const QString& countText)
     const QList<CumulativeSample> samples =
         endSamples(p, dtFrom->date(), dtTo->date(), resultCountLimit(countText).value_or(0));
     lblNoRes->setText(QString::number(samples.size()));
-    if (samples.isEmpty())
+    if (!startGrid(samples))
         return false;
-    CumulativeGrid& grid = mutableGrid();
-    grid = CumulativeGrid();
-    grid.samples = samples;
     for (const CumulativeSample& s : samples)
         for (const QString& code : endCodesOf(s.sampleId, p.site))
             if (!m_codes.contains(code, Qt::CaseInsensitive))
@@ -63,66 +60,23 @@ bool frmFullEnd::fillSamples(const QString& countText)
 
 void frmFullEnd::fillRows(const std::function<void(int, int)>&)
 {
+    const CumulativeKey p = patientBySample();
     CumulativeGrid& grid = mutableGrid();
-    CumulativeKey p = patient();
-    p.sex = grid.samples.isEmpty() ? QString() : grid.samples.first().sex;
-    const int age = ageToday(p);
-    grid.rows.clear();
-    for (const QString& code : m_codes) {
-        const RowDefinition d = endRowDefinition(code, age, p.sexLetter(), p.site);
-        CumulativeRow row;
-        row.code = code;
-        row.shortName = d.name;
-        row.sampleType = d.sampleType;
-        row.range = d.range;
-        grid.rows << row;
-    }
+    grid.rows = definedRows(m_codes, p, endRowDefinition);
     fillEndResults(grid, p, UserMemberOf, HighLowColours::ofUser());
 }
 
 void frmFullEnd::paintGrid()
 {
-    const CumulativeGrid& grid = this->grid();
-    const int columns = int(grid.samples.size());
-    g->setFixedRows(0);
-    g->setFixedCols(0);
-    g->setRows(4 + int(grid.rows.size()));
-    g->setCols(3 + columns);
-    g->setFixedRows(4);
-    g->setFixedCols(3);
-    g->setColWidth(0, 1600);
-    g->setColWidth(1, 600);
-    g->setColWidth(2, 1400);
-    const QStringList heads{QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("RUN DATE")};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            g->setTextMatrix(r, c, c == 0 ? heads.value(r) : QString());
-    g->setTextMatrix(2, 1, QStringLiteral("S/T"));
-    g->setTextMatrix(2, 2, QStringLiteral("Ref Ranges"));
-    for (int c = 0; c < columns; ++c) {
-        const CumulativeSample& s = grid.samples[c];
-        const int col = 3 + c;
-        g->setColWidth(col, 1500);
-        g->setTextMatrix(0, col, QString::number(s.sampleId));
-        g->setTextMatrix(1, col, s.sampleText());
-        g->setTextMatrix(2, col, s.runText());
-        g->setTextMatrix(3, col, s.category);
-    }
-    for (int r = 0; r < grid.rows.size(); ++r) {
-        const CumulativeRow& row = grid.rows[r];
-        const int gr = 4 + r;
-        g->setTextMatrix(gr, 0, row.shortName);
-        g->setTextMatrix(gr, 1, row.sampleType);
-        g->setTextMatrix(gr, 2, row.range);
-        for (int c = 0; c < columns; ++c) {
-            const CumulativeCell& cell = row.cells.value(c);
-            const int col = 3 + c;
-            g->setTextMatrix(gr, col, cell.text);
-            g->setCellBackColor(gr, col, cell.ownColours ? cell.back : QColor());
-            g->setCellForeColor(gr, col, cell.ownColours ? cell.fore : QColor());
-            g->setCellFontUnderline(gr, col, cell.underline);
-        }
-    }
+    GridLook look;
+    look.leadWidths = {1600, 600, 1400};
+    look.headings = {QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("RUN DATE")};
+    look.captions = {{2, 1, QStringLiteral("S/T")}, {2, 2, QStringLiteral("Ref Ranges")}};
+    look.sampleTexts = [](const CumulativeSample& s) {
+        return QStringList{QString::number(s.sampleId), s.sampleText(), s.runText(), s.category};
+    };
+    look.rowTexts = [](const CumulativeRow& row) { return QStringList{row.shortName, row.sampleType, row.range}; };
+    paintGridAs(look);
 }
 
 QString frmFullEnd::exportTitle() const

@@ -64,12 +64,7 @@ bool frmFullImm::fillSamples(const QString& countText)
 {
     const QList<CumulativeSample> samples = immSamples(patient(), resultCountLimit(countText).value_or(0));
     lblNoRes->setText(QString::number(samples.size()));
-    if (samples.isEmpty())
-        return false;
-    CumulativeGrid& grid = mutableGrid();
-    grid = CumulativeGrid();
-    grid.samples = samples;
-    return true;
+    return startGrid(samples);
 }
 
 void frmFullImm::fillRows(const std::function<void(int, int)>&)
@@ -83,52 +78,21 @@ void frmFullImm::fillRows(const std::function<void(int, int)>&)
 
 void frmFullImm::paintGrid()
 {
-    const CumulativeGrid& grid = this->grid();
-    const int columns = int(grid.samples.size());
-    g->setFixedRows(0);
-    g->setFixedCols(0);
-    g->setRows(4 + int(grid.rows.size()));
-    g->setCols(4 + columns);
-    g->setFixedRows(4);
-    g->setFixedCols(4);
-    g->setColWidth(0, 0);
-    g->setColWidth(1, 1600);
-    g->setColWidth(2, m_narrowType ? 495 : 600);
-    g->setColWidth(3, 1400);
+    GridLook look;
+    look.leadWidths = {0, 1600, m_narrowType ? 495 : 600, 1400};
+    look.headingColumn = 1;
+    look.headings = {QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("RUN DATE")};
+    look.captions = {{2, 2, QStringLiteral("S/T")}, {2, 3, QStringLiteral("Ref Ranges")}};
+    look.sampleTexts = [](const CumulativeSample& s) {
+        return QStringList{QString::number(s.sampleId), s.sampleText(), s.runText(), QString()};
+    };
+    look.rowTexts = [](const CumulativeRow& row) {
+        return QStringList{row.code, row.shortName, row.sampleType, row.range};
+    };
+    look.tips = true;
+    paintGridAs(look);
     g->setColAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
-    const QStringList heads{QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("RUN DATE")};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            g->setTextMatrix(r, c, c == 1 ? heads.value(r) : QString());
-    g->setTextMatrix(2, 2, QStringLiteral("S/T"));
-    g->setTextMatrix(2, 3, QStringLiteral("Ref Ranges"));
-    for (int c = 0; c < columns; ++c) {
-        const CumulativeSample& s = grid.samples[c];
-        const int col = 4 + c;
-        g->setColWidth(col, 1500);
-        g->setTextMatrix(0, col, QString::number(s.sampleId));
-        g->setTextMatrix(1, col, s.sampleText());
-        g->setTextMatrix(2, col, s.runText());
-        g->setTextMatrix(3, col, QString());
-    }
-    for (int r = 0; r < grid.rows.size(); ++r) {
-        const CumulativeRow& row = grid.rows[r];
-        const int gr = 4 + r;
-        g->setTextMatrix(gr, 0, row.code);
-        g->setTextMatrix(gr, 1, row.shortName);
-        g->setTextMatrix(gr, 2, row.sampleType);
-        g->setTextMatrix(gr, 3, row.range);
-        for (int c = 0; c < columns; ++c) {
-            const CumulativeCell& cell = row.cells.value(c);
-            const int col = 4 + c;
-            g->setTextMatrix(gr, col, cell.text);
-            g->setCellBackColor(gr, col, cell.ownColours ? cell.back : QColor());
-            g->setCellForeColor(gr, col, cell.ownColours ? cell.fore : QColor());
-            g->setCellFontUnderline(gr, col, cell.underline);
-            g->setCellToolTip(gr, col, IsNumeric(cell.text) ? QString() : cell.text);
-        }
-    }
-    fraHL->setVisible(grid.legend);
+    fraHL->setVisible(grid().legend);
 }
 
 QString frmFullImm::exportTitle() const

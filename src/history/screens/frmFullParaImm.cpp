@@ -54,11 +54,8 @@ bool frmFullParaImm::fillSamples(const QString& countText)
     const QStringList configured = paraproteinCodes();
     const QList<CumulativeSample> samples = paraSamples(p, configured, resultCountLimit(countText).value_or(0));
     lblNoRes->setText(QString::number(samples.size()));
-    if (samples.isEmpty())
+    if (!startGrid(samples))
         return false;
-    CumulativeGrid& grid = mutableGrid();
-    grid = CumulativeGrid();
-    grid.samples = samples;
     for (const CumulativeSample& s : samples)
         for (const QString& code : paraCodesOf(s.sampleId, configured, p.site))
             if (!m_codes.contains(code))
@@ -69,68 +66,28 @@ bool frmFullParaImm::fillSamples(const QString& countText)
 
 void frmFullParaImm::fillRows(const std::function<void(int, int)>&)
 {
+    const CumulativeKey p = patientBySample();
     CumulativeGrid& grid = mutableGrid();
-    CumulativeKey p = patient();
-    p.sex = grid.samples.isEmpty() ? QString() : grid.samples.first().sex;
-    const int age = ageToday(p);
-    grid.rows.clear();
-    for (const QString& code : m_codes) {
-        const RowDefinition d = paraRowDefinition(code, age, p.sexLetter(), p.site);
-        CumulativeRow row;
-        row.code = code;
-        row.shortName = d.name;
-        row.sampleType = d.sampleType;
-        row.range = d.range;
-        grid.rows << row;
-    }
+    grid.rows = definedRows(m_codes, p, paraRowDefinition);
     fillParaResults(grid, p, UserMemberOf, HighLowColours::ofUser());
 }
 
 void frmFullParaImm::paintGrid()
 {
-    const CumulativeGrid& grid = this->grid();
-    const int columns = int(grid.samples.size());
-    g->setFixedRows(0);
-    g->setFixedCols(0);
-    g->setRows(4 + int(grid.rows.size()));
-    g->setCols(3 + columns);
-    g->setFixedRows(4);
-    g->setFixedCols(3);
-    g->setColWidth(0, 1795);
-    g->setColWidth(1, 495);
-    g->setColWidth(2, 1395);
-    const QStringList heads{QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("SAMPLE TIME")};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            g->setTextMatrix(r, c, c == 0 ? heads.value(r) : QString());
-    g->setTextMatrix(0, 2, QStringLiteral("Ref Ranges"));
-    g->setTextMatrix(2, 1, QStringLiteral("S/T"));
-    for (int c = 0; c < columns; ++c) {
-        const CumulativeSample& s = grid.samples[c];
-        const int col = 3 + c;
-        g->setColWidth(col, 1095);
-        g->setTextMatrix(0, col, QString::number(s.sampleId));
-        g->setTextMatrix(1, col, s.sampleDate.isValid() ? Format(s.sampleDate.date(), QStringLiteral("dd/mm/yy"))
-                                                         : s.runFallback);
-        g->setTextMatrix(2, col, s.sampleDate.isValid() ? Format(s.sampleDate.time(), QStringLiteral("hh:mm"))
-                                                         : QString());
-        g->setTextMatrix(3, col, QString());
-    }
-    for (int r = 0; r < grid.rows.size(); ++r) {
-        const CumulativeRow& row = grid.rows[r];
-        const int gr = 4 + r;
-        g->setTextMatrix(gr, 0, row.shortName);
-        g->setTextMatrix(gr, 1, row.sampleType);
-        g->setTextMatrix(gr, 2, row.range);
-        for (int c = 0; c < columns; ++c) {
-            const CumulativeCell& cell = row.cells.value(c);
-            const int col = 3 + c;
-            g->setTextMatrix(gr, col, cell.text);
-            g->setCellBackColor(gr, col, cell.ownColours ? cell.back : QColor());
-            g->setCellForeColor(gr, col, cell.ownColours ? cell.fore : QColor());
-            g->setCellToolTip(gr, col, IsNumeric(cell.text) ? QString() : cell.text);
-        }
-    }
+    GridLook look;
+    look.leadWidths = {1795, 495, 1395};
+    look.headings = {QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("SAMPLE TIME")};
+    look.captions = {{0, 2, QStringLiteral("Ref Ranges")}, {2, 1, QStringLiteral("S/T")}};
+    look.sampleWidth = 1095;
+    look.sampleTexts = [](const CumulativeSample& s) {
+        return QStringList{QString::number(s.sampleId),
+                           s.sampleDate.isValid() ? Format(s.sampleDate.date(), QStringLiteral("dd/mm/yy")) : s.runFallback,
+                           s.sampleDate.isValid() ? Format(s.sampleDate.time(), QStringLiteral("hh:mm")) : QString(),
+                           QString()};
+    };
+    look.rowTexts = [](const CumulativeRow& row) { return QStringList{row.shortName, row.sampleType, row.range}; };
+    look.tips = true;
+    paintGridAs(look);
 }
 
 QString frmFullParaImm::exportTitle() const

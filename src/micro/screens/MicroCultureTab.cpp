@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -65,7 +66,8 @@ public:
             m_fn(watched);
             return false;
         }
-        if (e->type() == QEvent::KeyPress) {
+        // Only the ZN and indole boxes step on a key (the others on a click only).
+        if (e->type() == QEvent::KeyPress && static_cast<QObject*>(watched)->property("Tag").toString().isEmpty()) {
             const auto* k = static_cast<QKeyEvent*>(e);
             if (!k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
                 m_fn(watched);
@@ -310,7 +312,21 @@ void CultureSection::build()
     lblCf->setObjectName(QStringLiteral("lblCf"));
     lblCf->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     lblCf->setVisible(false);
-    csLayout->addWidget(lblCf);
+    mnuCandS = new QPushButton(QStringLiteral("C && S"));
+    mnuCandS->setObjectName(QStringLiteral("mnuCandS"));
+    {
+        auto* menu = new QMenu(mnuCandS);
+        QAction* groups = menu->addAction(QStringLiteral("Organism Groups"));
+        groups->setObjectName(QStringLiteral("mnuCandSSub_1"));
+        QObject::connect(groups, &QAction::triggered, m_page, [this] { mnuCandSSub_Click(1); });
+        mnuCandS->setMenu(menu);
+        mnuCandS->setEnabled(bool(MicroSideScreens::genericList));
+    }
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblCf);
+    top->addStretch();
+    top->addWidget(mnuCandS);
+    csLayout->addLayout(top);
     // The four isolates scroll within the tab.
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("scrIsolates"));
@@ -767,6 +783,14 @@ void CultureSection::fillNames()
 
 // ---- handlers
 
+// The list is not refilled afterwards: the new groups show at the next opening.
+void CultureSection::mnuCandSSub_Click(int index)
+{
+    if (index == 1 && MicroSideScreens::genericList)
+        MicroSideScreens::genericList(QStringLiteral("OR"), QStringLiteral("Organism Group"),
+                                      QStringLiteral("Organism Groups"));
+}
+
 void CultureSection::cmbOrgGroup_Click(int n)
 {
     FillAbGrid(n);
@@ -790,7 +814,7 @@ void CultureSection::cmbOrgName_LostFocus(int n)
     if (!name.isEmpty())
         c->setEditText(name);
     const QString option = GetOptionSetting(QStringLiteral("MicrobiologyEColi0157Comment"), QString());
-    if (EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText())) {
+    if (f.SampleIDWithOffset != 0 && EColiCommentDue(option, c->currentText(), f.txtMSC->toPlainText())) {
         Observations::Save(QString::number(f.SampleIDWithOffset), false, {{QStringLiteral("MicroCS"), option}});
         f.LoadComments();
     }

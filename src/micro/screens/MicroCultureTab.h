@@ -98,6 +98,9 @@ public:
     // ---- controls (index 0 unused; chkNonReportable counts from 0)
     QWidget* fraCS = nullptr;
     QLabel* lblCf = nullptr;
+    // The "C && S" menu: the list editors that exist here (organism groups).
+    QPushButton* mnuCandS = nullptr;
+    void mnuCandSSub_Click(int index);
     std::array<QComboBox*, 5> cmbOrgGroup{}, cmbOrgName{}, cmbQualifier{}, cmbABSelect{};
     std::array<QCheckBox*, 4> chkNonReportable{};
     std::array<QPushButton*, 5> cmdDelete{}, cmdUseSecondary{}, cmdRemoveSecondary{}, cmdReportAll{},

@@ -8,6 +8,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basLibraryScreen.h"
 #include "micro/BloodCulture.h"
 #include "micro/Isolates.h"
 #include "micro/MicroRequests.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -203,6 +205,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     cmbConC->setObjectName(QStringLiteral("cmbConC"));
     for (QPlainTextEdit* t : {txtMSC, txtConC}) {
         t->setMaximumHeight(60);
+        t->installEventFilter(this);
         connect(t, &QPlainTextEdit::textChanged, this, [this] {
             if (m_loaded)
                 edited();
@@ -226,6 +229,18 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     cmdViewReports = button(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"),
                             QStringLiteral("View Printed && Faxed Reports"));
     bHistory = button(QStringLiteral("bHistory"), QStringLiteral("&History"));
+    mnuLists = button(QStringLiteral("mnuLists"), QStringLiteral("&Lists"));
+    {
+        auto* menu = new QMenu(mnuLists);
+        QAction* msc = menu->addAction(QStringLiteral("&Medical Scientist Comment"));
+        msc->setObjectName(QStringLiteral("mnuMSC"));
+        QAction* cons = menu->addAction(QStringLiteral("&Consultant Comment"));
+        cons->setObjectName(QStringLiteral("mnuConsultantComment"));
+        connect(msc, &QAction::triggered, this, [this] { mnuCommentList_Click(0); });
+        connect(cons, &QAction::triggered, this, [this] { mnuCommentList_Click(1); });
+        mnuLists->setMenu(menu);
+        mnuLists->setEnabled(bool(MicroSideScreens::genericList));
+    }
     cmdSetPrinter = button(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
                            QStringLiteral("Back Colour Normal:Automatic Printer Selection.Back Colour Red:-Forced"));
     cmdValidateMicro = button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
@@ -235,7 +250,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setMaximumWidth(120);
     for (QWidget* w : std::initializer_list<QWidget*>{new QLabel(QStringLiteral("Copies")), txtNoCopies, lblFinal,
-                                                      lblInterim, bPrint, cmdSetPrinter, bHistory, cmdViewReports, pBar})
+                                                      lblInterim, bPrint, cmdSetPrinter, bHistory, cmdViewReports, mnuLists, pBar})
         buttons->addWidget(w);
     buttons->addStretch();
     for (QWidget* w : std::initializer_list<QWidget*>{cmdValidateMicro, cmdSaveMicro, cmdCancel})
@@ -296,19 +311,52 @@ void frmEditBloodCulture::showEvent(QShowEvent* e)
 {
     Screen::showEvent(e);
     if (!m_loaded) {
-        trap(kModule, QStringLiteral("Form_Activate"), [&] {
-            auto fill = [](QComboBox* c, const QString& type) {
-                c->clear();
-                c->addItems(ListTexts(type));
-                c->setCurrentIndex(-1);
-            };
-            fill(cmbMSC, QStringLiteral("MSComment"));
-            fill(cmbConC, QStringLiteral("ConsComment"));
-        });
+        LoadCommentLists();
         GetSampleIDWithOffset();
         LoadCultureDetails();
         setFinal(true);
     }
+}
+
+void frmEditBloodCulture::LoadCommentLists()
+{
+    trap(kModule, QStringLiteral("LoadCommentLists"), [&] {
+        for (auto [c, type] : {std::pair{cmbMSC, QStringLiteral("MSComment")}, std::pair{cmbConC, QStringLiteral("ConsComment")}}) {
+            c->clear();
+            c->addItems(ListTexts(type));
+            c->setCurrentIndex(-1);
+        }
+    });
+}
+
+void frmEditBloodCulture::mnuCommentList_Click(int which)
+{
+    if (!MicroSideScreens::genericList)
+        return;
+    if (which == 0)
+        MicroSideScreens::genericList(QStringLiteral("MSComment"), QStringLiteral("Medical Scientist Comment"),
+                                      QStringLiteral("Medical Scientist Comments"));
+    else
+        MicroSideScreens::genericList(QStringLiteral("ConsComment"), QStringLiteral("Consultants Comment"),
+                                      QStringLiteral("Consultants Comments"));
+    LoadCommentLists();
+}
+
+// A comment box empties its placeholder on entry and gets it back when left empty.
+bool frmEditBloodCulture::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((watched == txtMSC || watched == txtConC) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        auto* box = static_cast<QPlainTextEdit*>(watched);
+        const QString placeholder = box == txtMSC ? MscPlaceholder : ConsultantPlaceholder;
+        const bool was = m_loaded;
+        m_loaded = false; // the placeholder is no edit
+        if (e->type() == QEvent::FocusIn && box->toPlainText() == placeholder)
+            box->clear();
+        else if (e->type() == QEvent::FocusOut && box->toPlainText().trimmed().isEmpty())
+            box->setPlainText(placeholder);
+        m_loaded = was;
+    }
+    return Screen::eventFilter(watched, e);
 }
 
 void frmEditBloodCulture::Form_Unload()
@@ -528,6 +576,9 @@ void frmEditBloodCulture::bPrint_Click()
         }
         if (SampleScreen && !SampleScreen->demographicsValidated()) {
             if (iMsg(QStringLiteral("Demographics are not validated. Do you want to validate now?"), vbYesNo) != vbYes)
+                return;
+            if (!EntriesOK(lblSampleID->text(), SampleScreen->txtName->text(), SampleScreen->txtSex->text(),
+                           SampleScreen->cmbWard->currentText(), SampleScreen->cmbGP->currentText()))
                 return;
             SampleScreen->ValidateDemographics(true);
             if (!SampleScreen->demographicsValidated())

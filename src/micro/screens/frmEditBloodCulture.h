@@ -51,6 +51,9 @@ public:
     void cmdCancel_Click();
     void bHistory_Click();
     void cmdSetPrinter_Click();
+    // The comment list editors (0 medical scientist's, 1 consultant's), then the pick list again.
+    void mnuCommentList_Click(int which);
+    void LoadCommentLists();
     void cmbOrgGroup_Click(int n);
     void grdAB_Click(int n, int row, int col);
     void cmbABSelect_Click(int n);
@@ -82,12 +85,14 @@ public:
     QPushButton* cmdViewReports;
     QPushButton* bHistory;
     QPushButton* cmdSetPrinter;
+    QPushButton* mnuLists; // "&Lists": mnuMSC, mnuConsultantComment
     QPushButton* cmdCancel;
     QProgressBar* pBar;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void Form_Unload() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void edited() { cmdSaveMicro->setEnabled(true); }

@@ -35,7 +35,8 @@ public:
             m_fn(static_cast<QLineEdit*>(o));
             return false;
         }
-        if (e->type() == QEvent::KeyPress) {
+        // Only the ZN and indole boxes step on a key (the others on a click only).
+        if (e->type() == QEvent::KeyPress && static_cast<QObject*>(o)->property("Tag").toString().isEmpty()) {
             const auto* k = static_cast<QKeyEvent*>(e);
             if (!k->text().isEmpty() && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
                 m_fn(static_cast<QLineEdit*>(o));

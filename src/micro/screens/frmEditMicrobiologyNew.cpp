@@ -283,8 +283,13 @@ void frmEditMicrobiologyNew::connectHandlers()
     enableForOpener(mnuListsMessages, MicroSideScreens::confirmMessages);
     connect(mnuListsMessages, &QPushButton::clicked, this, [] { callOpener(MicroSideScreens::confirmMessages); });
     for (int i = 0; i < 3; ++i)
-        connect(cmdObserva[size_t(i)], &QPushButton::clicked, this, [this] {
+        connect(cmdObserva[size_t(i)], &QPushButton::clicked, this, [this, i] {
             trap(kModule, QStringLiteral("cmdObserva_Click"), [&] {
+                // A blood culture's bottles are ordered on their own tab.
+                if (i == 0 && cmbSite->currentText().toUpper() == QLatin1String("BLOOD CULTURE")) {
+                    SSTab1->setCurrentIndex(TabBloodCulture);
+                    return;
+                }
                 OrderOnObserva(txtSampleID->text());
                 for (QPushButton* b : cmdObserva)
                     b->setText(IsObservaOrdered(txtSampleID->text()) ? QStringLiteral("Requested")

@@ -11,12 +11,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include "LoggedErrors.h"
 #include <QTest>
 
 using namespace cumtest;
+using historytest::pdfText;
 using qv::frmFullBga;
 using qv::frmFullEnd;
 
@@ -72,12 +72,7 @@ void addBga(qint64 id, const QString& code, const QString& result, const QDateTi
 template <class T>
 T& open(const Patient& p = Patient(), const QString& tn = QStringLiteral("0"))
 {
-    auto& f = qv::Screen::instance<T>();
-    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(), QString(),
-                 QString(), tn);
-    f.show();
-    f.activate();
-    return f;
+    return openHistory<T>(p, tn, QString());
 }
 
 // The grid row whose first column reads the text; -1 when none.
@@ -89,39 +84,17 @@ int rowNamed(qv::FlexGrid* g, const QString& name)
     return -1;
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void setOption(const QString& key, const QString& value)
-{
-    db::exec(0, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {key, value});
-    qv::LoadOptions();
-}
-
 } // namespace
 
 class TestCollectionHistories : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        historytest::reset();
-        qv::LinePrinter::setPdfFolder(qvtest::tempDir());
-    }
+    void init() { startScreenTest(); }
     void cleanup()
     {
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
-        if (qv::Screen::isLoaded<frmFullEnd>())
-            qv::Screen::instance<frmFullEnd>().unload();
-        if (qv::Screen::isLoaded<frmFullBga>())
-            qv::Screen::instance<frmFullBga>().unload();
+        unloadScreens<frmFullEnd, frmFullBga>();
     }
 
     // ---- endocrinology ----
@@ -173,6 +146,10 @@ private slots:
         const int virology = rowNamed(f.g, QStringLiteral("HBsAg"));
         QVERIFY(virology > 0);
         QCOMPARE(f.g->textMatrix(virology, 3), QStringLiteral("Negative"));
+        // A text result carries no tip here (the immunology histories give one).
+        QCOMPARE(f.g->cellToolTip(virology, 3), QString());
+        QCOMPARE(f.g->fixedRows(), 4);
+        QCOMPARE(f.g->fixedCols(), 3);
         int neo = -1;
         for (int r = 4; r < f.g->rows(); ++r)
             if (f.g->textMatrix(r, 0).isEmpty())
@@ -311,6 +288,9 @@ private slots:
         const int po2 = rowNamed(f.g, QStringLiteral("pO2"));
         QVERIFY(ph >= 3 && po2 >= 3);
         QCOMPARE(f.g->textMatrix(po2, 1), QStringLiteral("S"));
+        QCOMPARE(f.g->fixedRows(), 3);
+        QCOMPARE(f.g->textMatrix(2, 0), QStringLiteral("RUN TIME"));
+        QCOMPARE(f.g->textMatrix(2, 2), QStringLiteral("Ref Ranges"));
         // Both columns of sample 1 hold all its results.
         QCOMPARE(f.g->textMatrix(ph, 3), QStringLiteral("7.40"));
         QCOMPARE(f.g->textMatrix(ph, 4), QStringLiteral("7.40"));

@@ -25,7 +25,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -33,28 +32,15 @@
 #include <QTest>
 
 using namespace cumtest;
+using historytest::pdfText;
 using qv::frmFullBio;
 using qv::LinePrinter;
 
 namespace {
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 frmFullBio& open(const Patient& p = Patient(), const QString& tn = QString())
 {
-    auto& f = qv::Screen::instance<frmFullBio>();
-    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(), p.sex,
-                 QString(), tn);
-    f.show();
-    f.activate();
-    return f;
+    return openHistory<frmFullBio>(p, tn);
 }
 
 // n samples a day apart ending today, each with a sodium result.
@@ -74,8 +60,7 @@ class TestFrmFullBio : public QObject {
 private slots:
     void init()
     {
-        historytest::reset();
-        LinePrinter::setPdfFolder(qvtest::tempDir());
+        startScreenTest();
         addDefinition(def(QStringLiteral("NA"), QStringLiteral("Sodium")));
     }
     void cleanup()
@@ -83,8 +68,7 @@ private slots:
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
         qv::Clock::setManual(false);
-        if (qv::Screen::isLoaded<frmFullBio>())
-            qv::Screen::instance<frmFullBio>().unload();
+        unloadScreens<frmFullBio>();
     }
 
     void previousSamples_data()

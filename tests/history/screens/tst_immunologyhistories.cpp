@@ -10,12 +10,12 @@
 #include "history/screens/frmFullParaImm.h"
 #include <QComboBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include "LoggedErrors.h"
 #include <QTest>
 
 using namespace cumtest;
+using historytest::pdfText;
 using qv::frmFullImm;
 using qv::frmFullParaImm;
 
@@ -64,12 +64,7 @@ void addParaSample(qint64 id, const QDateTime& runDate, const Patient& p = Patie
 template <class T>
 T& open(const Patient& p = Patient())
 {
-    auto& f = qv::Screen::instance<T>();
-    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(), p.sex,
-                 QString(), QStringLiteral("0"));
-    f.show();
-    f.activate();
-    return f;
+    return openHistory<T>(p);
 }
 
 int rowNamed(qv::FlexGrid* g, int col, const QString& name, int from = 4)
@@ -80,39 +75,17 @@ int rowNamed(qv::FlexGrid* g, int col, const QString& name, int from = 4)
     return -1;
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-void setOption(const QString& key, const QString& value)
-{
-    db::exec(0, "INSERT INTO Options (Description, Contents) VALUES (?, ?)", {key, value});
-    qv::LoadOptions();
-}
-
 } // namespace
 
 class TestImmunologyHistories : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        historytest::reset();
-        qv::LinePrinter::setPdfFolder(qvtest::tempDir());
-    }
+    void init() { startScreenTest(); }
     void cleanup()
     {
         const QString errors = historytest::loggedErrors();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
-        if (qv::Screen::isLoaded<frmFullParaImm>())
-            qv::Screen::instance<frmFullParaImm>().unload();
-        if (qv::Screen::isLoaded<frmFullImm>())
-            qv::Screen::instance<frmFullImm>().unload();
+        unloadScreens<frmFullParaImm, frmFullImm>();
     }
 
     // ---- immunology ----
@@ -146,6 +119,10 @@ private slots:
         QCOMPARE(f.g->textMatrix(serum, 4), QStringLiteral("12 NV"));
         QCOMPARE(f.g->textMatrix(serum, 5), QStringLiteral("***** NV"));
         QCOMPARE(f.g->textMatrix(urineRow, 4), QStringLiteral("3"));
+        // A cell that is no number shows its text as a tip.
+        QCOMPARE(f.g->cellToolTip(serum, 5), QStringLiteral("***** NV"));
+        QCOMPARE(f.g->cellToolTip(urineRow, 4), QString());
+        QCOMPARE(f.g->fixedCols(), 4);
         QCOMPARE(f.g->textMatrix(urineRow, 5), QString());
         // The test without a result is gone; row 3 stays empty under the headings.
         QCOMPARE(rowNamed(f.g, 1, QStringLiteral("Complement C3")), -1);
@@ -243,6 +220,9 @@ private slots:
         QCOMPARE(f.cmbResultCount->currentText(), QStringLiteral("First 5"));
         QCOMPARE(f.g->cols(), 8);
         QCOMPARE(f.g->rows(), 6);
+        QCOMPARE(f.g->textMatrix(0, 2), QStringLiteral("Ref Ranges"));
+        QCOMPARE(f.g->textMatrix(2, 0), QStringLiteral("SAMPLE TIME"));
+        QCOMPARE(f.g->textMatrix(2, 1), QStringLiteral("S/T"));
         // By print priority: total protein first, without its range.
         QCOMPARE(f.g->textMatrix(4, 0), QStringLiteral("TP short"));
         QCOMPARE(f.g->textMatrix(4, 2), QString());

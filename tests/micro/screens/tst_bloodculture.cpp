@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -100,6 +102,20 @@ private slots:
         if (!option.isEmpty())
             qv::SaveOptionSetting(QStringLiteral("BcAerobicBottle"), option);
         QCOMPARE(qv::micro::BottleLetter(type), letter);
+    }
+
+    // The identification Observa button of a blood culture turns to the
+    // bottles' tab and orders nothing.
+    void observaButtonOfABloodCulture()
+    {
+        auto f = openScreen();
+        f->txtSampleID->setText(QString::number(Typed));
+        f->txtSampleID_LostFocus();
+        f->cmbSite->setEditText(QStringLiteral("Blood Culture"));
+        f->cmdObserva[0]->setEnabled(true);
+        f->cmdObserva[0]->click();
+        QCOMPARE(f->SSTab1->currentIndex(), int(qv::micro::TabBloodCulture));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BactOrders"), {}), 0);
     }
 
     // Readings "**" are never listed; "No info available" only with a request.
@@ -325,8 +341,10 @@ private slots:
         auto f = openScreen();
         f->txtSampleID->setText(QString::number(Typed));
         f->txtSampleID_LostFocus();
-        auto* group5 = f->findChild<QComboBox*>(QStringLiteral("cmbOrgGroup_1"));
-        QVERIFY(group5->currentText().isEmpty());
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY(f->findChild<QComboBox*>(QStringLiteral("cmbOrgGroup_%1").arg(n))->currentText().isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE IsolateNumber = 5"), {}), 1);
     }
 
     void validateThenUnvalidate()
@@ -368,9 +386,18 @@ private slots:
         auto f = openScreen();
         f->txtSampleID->setText(QString::number(Typed));
         f->txtSampleID_LostFocus();
+        auto& s = openCulture(f.get());
+        // Demographics not validated: the print asks, checks the entries
+        // (no ward: refused, nothing queued), then validates them.
+        f->cmbWard->setEditText(QString());
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        s.bPrint_Click();
+        QVERIFY(qv::BoxHook::texts().contains(QStringLiteral("Must have Ward entry.")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?"), {Stored}), 1);
+        QVERIFY(!f->demographicsValidated());
         f->ValidateDemographics(true);
         QVERIFY(f->demographicsValidated());
-        auto& s = openCulture(f.get());
         qv::BoxHook::pushAction([](QDialog& d) {
             if (auto* sc = qobject_cast<qv::Screen*>(&d))
                 sc->unload();
@@ -381,6 +408,39 @@ private slots:
         QVERIFY(r[QStringLiteral("pTime")].toDateTime().isValid());
         QCOMPARE(r[QStringLiteral("FinalInterim")].toString(), QStringLiteral("F"));
         QCOMPARE(r[QStringLiteral("Ward")].toString(), QStringLiteral("Ward A"));
+    }
+
+    // The comment lists: a chosen comment replaces the placeholder; the
+    // list editor's changes show at once.
+    void commentLists()
+    {
+        QString opened;
+        qv::MicroSideScreens::genericList = [&](const QString& type, const QString&, const QString&) {
+            opened = type;
+            db::insert(qvtest::conn(), QStringLiteral("Lists"),
+                       {{QStringLiteral("ListType"), type}, {QStringLiteral("Code"), QStringLiteral("X")},
+                        {QStringLiteral("Text"), QStringLiteral("Contaminant likely")}, {QStringLiteral("ListOrder"), 1}});
+        };
+        auto& s = openCulture();
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Medical Scientist Comments"));
+        QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+        QApplication::sendEvent(s.txtConC, &in);
+        QVERIFY(s.txtConC->toPlainText().isEmpty());
+        QApplication::sendEvent(s.txtConC, &out);
+        QCOMPARE(s.txtConC->toPlainText(), QStringLiteral("Consultant Comments"));
+        QVERIFY(!s.cmdSaveMicro->isEnabled());
+        s.mnuCommentList_Click(0);
+        QCOMPARE(opened, QStringLiteral("MSComment"));
+        QCOMPARE(s.cmbMSC->count(), 1);
+        s.cmbMSC->setCurrentIndex(0);
+        s.cmbComment_Click(0);
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Contaminant likely"));
+        s.cmbComment_Click(0);
+        QCOMPARE(s.txtMSC->toPlainText(), QStringLiteral("Contaminant likely Contaminant likely"));
+        s.cmdSaveMicro_Click();
+        QCOMPARE(row(QStringLiteral("SELECT Comment FROM Observations WHERE Discipline = 'MicroCS'"), {})[0].toString(),
+                 QStringLiteral("Contaminant likely Contaminant likely"));
+        qv::MicroSideScreens::genericList = nullptr;
     }
 
     // Coming back from the reports viewer keeps what is not saved.

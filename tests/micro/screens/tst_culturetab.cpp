@@ -336,6 +336,14 @@ private slots:
         QTest::mouseClick(s->txtCoagulase[2], Qt::LeftButton);
         QTest::mouseClick(s->txtCoagulase[2], Qt::LeftButton);
         QCOMPARE(s->txtCoagulase[2]->text(), QStringLiteral("Negative"));
+        // A key steps the ZN box instead of typing; the coagulase box ignores it.
+        QTest::keyClick(s->txtZN[1], Qt::Key_A);
+        QCOMPARE(s->txtZN[1]->text(), QStringLiteral("Acid fast bacilli seen"));
+        QTest::keyClick(s->txtZN[1], Qt::Key_A);
+        QVERIFY(s->txtZN[1]->text().isEmpty());
+        QTest::mouseClick(s->txtZN[1], Qt::LeftButton);
+        QTest::keyClick(s->txtCoagulase[2], Qt::Key_A);
+        QCOMPARE(s->txtCoagulase[2]->text(), QStringLiteral("Negative"));
         QVERIFY(f->cmdSaveMicro->isEnabled());
         f->cmdSaveHold_Click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM UrineIdent WHERE SampleID = ?"), {Stored}), 2);
