@@ -315,6 +315,23 @@ void ChooseForcedPrinter(PrinterForcing& screen)
         chooser.f = nullptr;
 }
 
+void ChooseForcedPrinter(QString& printer)
+{
+    class Forced final : public PrinterForcing {
+    public:
+        explicit Forced(QString& printer) : m_printer(printer) {}
+        QString PrintToPrinter() const override { return m_printer; }
+        void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
+
+    private:
+        QString& m_printer;
+    };
+    Forced forced(printer);
+    ChooseForcedPrinter(forced);
+    if (printer == QLatin1String("Automatic Selection"))
+        printer.clear();
+}
+
 void ShowForcedPrinter(QWidget* button, QString& printer, const QString& automaticTip)
 {
     if (printer == QLatin1String("Automatic Selection"))

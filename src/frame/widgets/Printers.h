@@ -30,6 +30,9 @@ void ChooseForcedPrinter(PrinterForcing& screen);
 // Shows the forced printer on the screen's printer button: red, with the tip
 // "Print Forced to <printer>", or plain with automaticTip. "Automatic Selection"
 // in printer is first turned into the empty text.
+// The same for a screen whose forced printer is just the text `printer`
+// (kept for the run only); "Automatic Selection" comes back as the empty text.
+void ChooseForcedPrinter(QString& printer);
 void ShowForcedPrinter(QWidget* button, QString& printer,
                        const QString& automaticTip = QStringLiteral("Printer Selected Automatically"));
 

@@ -9,6 +9,7 @@
 #include "micro/MicroSample.h"
 #include "micro/screens/ColouredControls.h"
 #include "micro/screens/FluidSiteScreens.h"
+#include "micro/screens/MicroEvents.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,22 +83,6 @@ void fillKeeping(QComboBox* c, const QString& type)
     c->setEditText(kept);
     SetComboDropWidth(c);
 }
-
-class Clicks : public QObject {
-public:
-    Clicks(QWidget* w, std::function<void()> fn) : QObject(w), m_fn(std::move(fn)) { w->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled())
-            m_fn();
-        return false;
-    }
-
-private:
-    std::function<void()> m_fn;
-};
 
 void placeMarks(frmEditMicrobiologyNew& f, int tab, QVBoxLayout* v)
 {
@@ -203,8 +188,8 @@ QWidget* FluidsSection::page()
     ag->addWidget(lblPneuAT, 0, 1);
     ag->addWidget(new QLabel(QStringLiteral("Legionella")), 1, 0);
     ag->addWidget(lblLegionellaAT, 1, 1);
-    new Clicks(lblPneuAT, [this] { lblPneuAT_Click(lblPneuAT); });
-    new Clicks(lblLegionellaAT, [this] { lblPneuAT_Click(lblLegionellaAT); });
+    onClick(lblPneuAT, [this] { lblPneuAT_Click(lblPneuAT); });
+    onClick(lblLegionellaAT, [this] { lblPneuAT_Click(lblLegionellaAT); });
     chkFungal = {new QCheckBox(QStringLiteral("Fungal Elements Seen")),
                  new QCheckBox(QStringLiteral("No Fungal Elements Seen"))};
     for (int i = 0; i < 2; ++i) {
@@ -213,7 +198,7 @@ QWidget* FluidsSection::page()
         ag->addWidget(chkFungal[size_t(i)], 2 + i, 0, 1, 2);
     }
     lblBATResult = resultLabel(QStringLiteral("lblBATResult"));
-    new Clicks(lblBATResult, [this] { lblBATResult_Click(); });
+    onClick(lblBATResult, [this] { lblBATResult_Click(); });
     txtBATComments = new QLineEdit;
     txtBATComments->setObjectName(QStringLiteral("txtBATComments"));
     QObject::connect(txtBATComments, &QLineEdit::textEdited, m_page, [this] { edited(); });
@@ -475,7 +460,7 @@ QWidget* RSVSection::page()
     lblRSV = resultLabel(QStringLiteral("lblRSV"));
     g->addWidget(new QLabel(QStringLiteral("RSV")));
     g->addWidget(lblRSV);
-    new Clicks(lblRSV, [this] { lblRSV_Click(); });
+    onClick(lblRSV, [this] { lblRSV_Click(); });
     validLayout->addWidget(fraRSV);
     v->addWidget(valid);
     if (QPushButton* lock = f.cmdLock[size_t(TabRSV)])

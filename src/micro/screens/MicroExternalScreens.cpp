@@ -55,16 +55,6 @@ QLabel* label(const QString& name)
     return l;
 }
 
-class ForcedPrinter final : public PrinterForcing {
-public:
-    explicit ForcedPrinter(QString& printer) : m_printer(printer) {}
-    QString PrintToPrinter() const override { return m_printer; }
-    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
-
-private:
-    QString& m_printer;
-};
-
 void paintButton(QWidget* w, long colour)
 {
     w->setProperty("backColour", qlonglong(colour));
@@ -385,14 +375,7 @@ void frmEditMicroExternals::cmdPrint_Click()
 
 void frmEditMicroExternals::cmdSetPrinter_Click()
 {
-    ForcedPrinter forced(PrintToPrinter);
-    auto& chooser = Screen::instance<frmForcePrinter>();
-    chooser.f = &forced;
-    chooser.showModal();
-    if (Screen::isLoaded<frmForcePrinter>())
-        chooser.f = nullptr;
-    if (PrintToPrinter == QLatin1String("Automatic Selection"))
-        PrintToPrinter.clear();
+    ChooseForcedPrinter(PrintToPrinter);
     if (!PrintToPrinter.isEmpty()) {
         paintButton(cmdSetPrinter, vbRed);
         cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);

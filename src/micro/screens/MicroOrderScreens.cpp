@@ -38,6 +38,33 @@ QPushButton* pushButton(const QString& name, const QString& caption)
     return b;
 }
 
+// Exit with unsaved changes asks first; true when the screen may close.
+bool mayLeave(QPushButton* save)
+{
+    return !save->isEnabled() || iMsg(CancelQuestion, vbYesNo, QStringLiteral("Quorvane"), QuestionColour) == vbYes;
+}
+
+// The caption of the chosen option; empty when none is chosen.
+template <size_t N>
+QString chosenCaption(const std::array<QRadioButton*, N>& options)
+{
+    for (QRadioButton* o : options)
+        if (o->isChecked())
+            return o->text();
+    return {};
+}
+
+// No option chosen at all (exclusive buttons cannot be unchecked otherwise).
+template <size_t N>
+void chooseNone(const std::array<QRadioButton*, N>& options)
+{
+    for (QRadioButton* o : options) {
+        o->setAutoExclusive(false);
+        o->setChecked(false);
+        o->setAutoExclusive(true);
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ faecal order
@@ -165,8 +192,7 @@ void frmMicroOrderFaecesNew::cmdSave_Click()
 
 void frmMicroOrderFaecesNew::cmdCancel_Click()
 {
-    if (cmdSave->isEnabled() &&
-        iMsg(CancelQuestion, vbYesNo, QStringLiteral("Quorvane"), QuestionColour) != vbYes)
+    if (!mayLeave(cmdSave))
         return;
     cmdSave->setEnabled(false);
     m_loaded = false;
@@ -241,10 +267,7 @@ void frmMicroOrderUrine::showEvent(QShowEvent* e)
 
 QString frmMicroOrderUrine::SiteDetails() const
 {
-    for (QRadioButton* o : optU)
-        if (o->isChecked())
-            return o->text();
-    return {};
+    return chosenCaption(optU);
 }
 
 // The urinalysis tests in use, each first with the red cross.
@@ -328,12 +351,8 @@ void frmMicroOrderUrine::cmdSave_Click()
 void frmMicroOrderUrine::cmdCancel_Click()
 {
     // Leaving without saving hands back no urine type.
-    for (QRadioButton* o : optU) {
-        o->setAutoExclusive(false);
-        o->setChecked(false);
-        o->setAutoExclusive(true);
-    }
-    if (cmdSave->isEnabled() && iMsg(CancelQuestion, vbYesNo, QStringLiteral("Quorvane"), QuestionColour) != vbYes)
+    chooseNone(optU);
+    if (!mayLeave(cmdSave))
         return;
     cmdSave->setEnabled(false);
     m_loaded = false;
@@ -364,21 +383,14 @@ frmMicroUrineSite::frmMicroUrineSite(QWidget* parent) : Screen(parent)
     top->addWidget(cmdCancel);
     connect(cmdSave, &QPushButton::clicked, this, [this] { hideScreen(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        for (QRadioButton* o : optU) {
-            o->setAutoExclusive(false);
-            o->setChecked(false);
-            o->setAutoExclusive(true);
-        }
+        chooseNone(optU);
         hideScreen();
     });
 }
 
 QString frmMicroUrineSite::Details() const
 {
-    for (QRadioButton* o : optU)
-        if (o->isChecked())
-            return o->text();
-    return {};
+    return chosenCaption(optU);
 }
 
 // ------------------------------------------------------------------ openers of the sample screen

@@ -80,16 +80,6 @@ void setBold(QWidget* w, bool bold)
     w->setFont(f);
 }
 
-class ForcedPrinter final : public PrinterForcing {
-public:
-    explicit ForcedPrinter(QString& printer) : m_printer(printer) {}
-    QString PrintToPrinter() const override { return m_printer; }
-    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
-
-private:
-    QString& m_printer;
-};
-
 QPlainTextEdit* commentEdit(const QString& name)
 {
     auto* e = new QPlainTextEdit;
@@ -347,14 +337,7 @@ void frmEditMicrobiologyNew::cmdSetPrinter_Click()
 {
     trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
-        ForcedPrinter forced(PrintToPrinter);
-        auto& chooser = Screen::instance<frmForcePrinter>();
-        chooser.f = &forced;
-        chooser.showModal();
-        if (Screen::isLoaded<frmForcePrinter>())
-            chooser.f = nullptr;
-        if (PrintToPrinter == QLatin1String("Automatic Selection"))
-            PrintToPrinter.clear();
+        ChooseForcedPrinter(PrintToPrinter);
         if (!PrintToPrinter.isEmpty()) {
             paint(cmdSetPrinter, vbRed);
             cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);

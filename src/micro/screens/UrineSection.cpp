@@ -63,26 +63,6 @@ void fillCombo(QComboBox* c, const QString& listType)
     SetComboDropWidth(c);
 }
 
-// A click on a text box, as the screen's event hook.
-class ClickHook : public QObject {
-public:
-    ClickHook(QWidget* target, std::function<void()> fn) : QObject(target), m_fn(std::move(fn))
-    {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(o)->isEnabled())
-            m_fn();
-        return false;
-    }
-
-private:
-    std::function<void()> m_fn;
-};
-
 } // namespace
 
 UrineSection::UrineSection(frmEditMicrobiologyNew& screen) : MicroSection(screen, TabUrine) {}
@@ -196,9 +176,9 @@ QWidget* UrineSection::page()
     v->addStretch();
 
     // Handlers.
-    new ClickHook(txtPregnancy, [this] { txtPregnancy_Click(); });
-    new ClickHook(txtWCC, [this] { txtWCC_Click(); });
-    new ClickHook(txtRCC, [this] { txtRCC_Click(); });
+    onClick(txtPregnancy, [this] { txtPregnancy_Click(); });
+    onClick(txtWCC, [this] { txtWCC_Click(); });
+    onClick(txtRCC, [this] { txtRCC_Click(); });
     QObject::connect(txtWCC, &QLineEdit::textEdited, m_page, [this] { f.ShowUnlock(TabUrine); });
     QObject::connect(txtRCC, &QLineEdit::textEdited, m_page, [this] { f.ShowUnlock(TabUrine); });
     QObject::connect(txtHCGLevel, &QLineEdit::textEdited, m_page, [this] { f.ShowUnlock(TabUrine); });

@@ -610,37 +610,12 @@ void frmEditBloodCulture::bHistory_Click()
         MicroSideScreens::historyReport(p);
 }
 
-namespace {
-class ForcedPrinter final : public PrinterForcing {
-public:
-    explicit ForcedPrinter(QString& printer) : m_printer(printer) {}
-    QString PrintToPrinter() const override { return m_printer; }
-    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
-
-private:
-    QString& m_printer;
-};
-} // namespace
-
 void frmEditBloodCulture::cmdSetPrinter_Click()
 {
     trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
-        ForcedPrinter forced(PrintToPrinter);
-        auto& chooser = Screen::instance<frmForcePrinter>();
-        chooser.f = &forced;
-        chooser.showModal();
-        if (Screen::isLoaded<frmForcePrinter>())
-            chooser.f = nullptr;
-        if (PrintToPrinter == QLatin1String("Automatic Selection"))
-            PrintToPrinter.clear();
-        if (!PrintToPrinter.isEmpty()) {
-            cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
-            cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
-        } else {
-            cmdSetPrinter->setStyleSheet(QString());
-            cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
-        }
+        ChooseForcedPrinter(PrintToPrinter);
+        ShowForcedPrinter(cmdSetPrinter, PrintToPrinter);
     });
 }
 

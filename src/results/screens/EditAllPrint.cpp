@@ -42,17 +42,6 @@ constexpr std::array<int, 4> kSelectionTab{TabImmunology, TabBiochemistry, TabCo
 // The tabs of the Re-Print buttons bImmRePrint(0..2).
 constexpr std::array<int, 3> kReprintTab{TabEndocrinology, TabImmunology, TabBloodGas};
 
-// The screen's forced printer, as the printer screen reads and writes it.
-class ForcedPrinter final : public PrinterForcing {
-public:
-    explicit ForcedPrinter(QString& printer) : m_printer(printer) {}
-    QString PrintToPrinter() const override { return m_printer; }
-    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
-
-private:
-    QString& m_printer;
-};
-
 QPushButton* selectButton(const QString& name, const QString& glyph, const QString& colour, const QString& tip)
 {
     auto* b = new QPushButton(glyph);
@@ -359,27 +348,14 @@ void frmEditAll::cmdSetPrinter_Click()
 {
     trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
-        ForcedPrinter forced(PrintToPrinter);
-        auto& chooser = Screen::instance<frmForcePrinter>();
-        chooser.f = &forced;
-        chooser.showModal();
-        if (Screen::isLoaded<frmForcePrinter>())
-            chooser.f = nullptr;
+        ChooseForcedPrinter(PrintToPrinter);
         showForcedPrinter();
     });
 }
 
 void frmEditAll::showForcedPrinter()
 {
-    if (PrintToPrinter == QLatin1String("Automatic Selection"))
-        PrintToPrinter.clear();
-    if (!PrintToPrinter.isEmpty()) {
-        cmdSetPrinter->setStyleSheet(QStringLiteral("background-color: red"));
-        cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
-    } else {
-        cmdSetPrinter->setStyleSheet(QString());
-        cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
-    }
+    ShowForcedPrinter(cmdSetPrinter, PrintToPrinter);
 }
 
 void frmEditAll::cmdGreenTick_Click(int index)

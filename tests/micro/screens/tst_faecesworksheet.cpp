@@ -1,40 +1,24 @@
 // The faeces culture worksheet: saving with its archive copy, the history per
 // organism, the medium lists and the tabs a faecal order shows.
-#include "MicroFixture.h"
+#include "MicroScreenFixture.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "micro/FaecesWorksheet.h"
 #include "micro/screens/FaecesWorksheetSection.h"
-#include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
 namespace {
 
-std::unique_ptr<frmEditMicrobiologyNew> openScreen()
-{
-    auto f = std::make_unique<frmEditMicrobiologyNew>();
-    f->show();
-    f->activate();
-    return f;
-}
-
-void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
-{
-    f.txtSampleID->setText(typed);
-    f.txtSampleID_LostFocus();
-}
-
 qv::FaecesWorksheetSection& sheet(frmEditMicrobiologyNew& f)
 {
-    return *static_cast<qv::FaecesWorksheetSection*>(f.section(qv::micro::TabFaeces));
+    return sectionOf<qv::FaecesWorksheetSection>(f, qv::micro::TabFaeces);
 }
 
 void addArchive(qint64 id, const QDateTime& at, const QString& xld, const QString& who)
@@ -63,10 +47,7 @@ class TestFaecesWorksheet : public QObject {
 private slots:
     void init()
     {
-        reset();
-        qv::BoxHook::reset();
-        addSite(QStringLiteral("F"), QStringLiteral("Faeces"), 1);
-        setUpSite(QStringLiteral("Faeces"), {3, 5, 6, 10, 11, 13});
+        startWithSite(QStringLiteral("F"), QStringLiteral("Faeces"), {3, 5, 6, 10, 11, 13});
     }
 
     // Each save keeps the version it replaces, so the history has it.

@@ -1,6 +1,6 @@
 // The fluids and CSF, RSV and reducing-substances tabs, the in-house
 // chemistry order of fluid samples, the fluid site list and the samples per site.
-#include "MicroFixture.h"
+#include "MicroScreenFixture.h"
 #include "../../results/ResultFixtures.h"
 #include "frame/core/Clock.h"
 #include "frame/widgets/BoxHook.h"
@@ -9,7 +9,6 @@
 #include "micro/FluidResults.h"
 #include "micro/screens/FluidSections.h"
 #include "micro/screens/FluidSiteScreens.h"
-#include "micro/screens/frmEditMicrobiologyNew.h"
 #include "support/RefuseWrites.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,32 +19,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
 namespace {
-
-std::unique_ptr<frmEditMicrobiologyNew> openScreen()
-{
-    auto f = std::make_unique<frmEditMicrobiologyNew>();
-    f->show();
-    f->activate();
-    return f;
-}
-
-void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
-{
-    f.txtSampleID->setText(typed);
-    f.txtSampleID_LostFocus();
-}
-
-template <class T>
-T& sectionOf(frmEditMicrobiologyNew& f, int tab)
-{
-    return *static_cast<T*>(f.section(tab));
-}
 
 void addGeneric(qint64 id, const QString& name, const QString& result)
 {
@@ -90,10 +68,7 @@ class TestFluids : public QObject {
 private slots:
     void init()
     {
-        reset();
-        qv::BoxHook::reset();
-        addSite(QStringLiteral("C"), QStringLiteral("CSF"), 1);
-        setUpSite(QStringLiteral("CSF"), {7, 8, 9});
+        startWithSite(QStringLiteral("C"), QStringLiteral("CSF"), {7, 8, 9});
         for (int id = 1; id <= 9; ++id)
             addSiteDetails(10000000 + id, QStringLiteral("CSF"));
     }

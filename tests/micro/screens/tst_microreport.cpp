@@ -1,6 +1,6 @@
 // The microbiology sample screen's report requests, releases, comments and
 // side buttons, offscreen.
-#include "MicroFixture.h"
+#include "MicroScreenFixture.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
@@ -8,33 +8,17 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroRequests.h"
-#include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
 namespace {
-
-std::unique_ptr<frmEditMicrobiologyNew> openScreen()
-{
-    auto f = std::make_unique<frmEditMicrobiologyNew>();
-    f->show();
-    f->activate();
-    return f;
-}
-
-void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
-{
-    f.txtSampleID->setText(typed);
-    f.txtSampleID_LostFocus();
-}
 
 void addPatient(qint64 stored, const QString& ward = QStringLiteral("Ward A"), int forMicro = 0)
 {
@@ -85,10 +69,7 @@ class TestMicroReport : public QObject {
 private slots:
     void init()
     {
-        reset();
-        qv::BoxHook::reset();
-        addSite(QStringLiteral("U"), QStringLiteral("Urine"), 1);
-        setUpSite(QStringLiteral("Urine"), {1, 4, 9, 10});
+        startWithSite(QStringLiteral("U"), QStringLiteral("Urine"), {1, 4, 9, 10});
     }
     void cleanup()
     {

@@ -1,10 +1,9 @@
 // The microbiology sample screen, offscreen: the number and its offset, tabs
 // per site, the demographics save and its questions, the site details, the
 // search by site, unsaved result edits and the patient feed look-up.
-#include "MicroFixture.h"
+#include "MicroScreenFixture.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
-#include "micro/screens/frmEditMicrobiologyNew.h"
 #include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,26 +13,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
 namespace {
-
-std::unique_ptr<frmEditMicrobiologyNew> openScreen()
-{
-    auto f = std::make_unique<frmEditMicrobiologyNew>();
-    f->show();
-    f->activate();
-    return f;
-}
-
-void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
-{
-    f.txtSampleID->setText(typed);
-    f.txtSampleID_LostFocus();
-}
 
 QList<int> visibleTabs(const frmEditMicrobiologyNew& f)
 {
@@ -68,11 +52,8 @@ class TestMicroScreen : public QObject {
 private slots:
     void init()
     {
-        reset();
-        qv::BoxHook::reset();
-        addSite(QStringLiteral("U"), QStringLiteral("Urine"), 1);
+        startWithSite(QStringLiteral("U"), QStringLiteral("Urine"), {1, 2, 4, 7});
         addSite(QStringLiteral("W"), QStringLiteral("Wound"), 2);
-        setUpSite(QStringLiteral("Urine"), {1, 2, 4, 7});
     }
     void cleanup() { qv::BoxHook::reset(); }
 

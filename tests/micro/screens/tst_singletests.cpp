@@ -1,37 +1,21 @@
 // The single-test tabs of the microbiology sample screen: loading, clicking
 // through the coloured lists, saving, and the joint save on leaving a tab.
-#include "MicroFixture.h"
+#include "MicroScreenFixture.h"
 #include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "micro/screens/SingleTestSections.h"
-#include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
 namespace {
-
-std::unique_ptr<frmEditMicrobiologyNew> openScreen()
-{
-    auto f = std::make_unique<frmEditMicrobiologyNew>();
-    f->show();
-    f->activate();
-    return f;
-}
-
-void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
-{
-    f.txtSampleID->setText(typed);
-    f.txtSampleID_LostFocus();
-}
 
 // A colour list entry: back and fore colour numbers.
 void addColourEntry(const QString& list, const QString& text, int order, long back, long fore)
@@ -73,10 +57,7 @@ class TestSingleTests : public QObject {
 private slots:
     void init()
     {
-        reset();
-        qv::BoxHook::reset();
-        addSite(QStringLiteral("F"), QStringLiteral("Faeces"), 1);
-        setUpSite(QStringLiteral("Faeces"), {5, 10, 13});
+        startWithSite(QStringLiteral("F"), QStringLiteral("Faeces"), {5, 10, 13});
         addColourEntry(QStringLiteral("OccultBlood"), QStringLiteral("Positive"), 1, 255, 0);
         addColourEntry(QStringLiteral("OccultBlood"), QStringLiteral("Negative"), 2, 65280, 0);
         addColourEntry(QStringLiteral("CDiffGDH"), QStringLiteral("GDH Negative"), 1, 65280, 0);

@@ -1,12 +1,11 @@
 // The urine tab of the microbiology sample screen: coloured counts, the
 // pregnancy result and its comments, code expansion, the analyser's results
 // and the two deletes.
-#include "MicroFixture.h"
+#include "MicroScreenFixture.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/screens/UrineSection.h"
-#include "micro/screens/frmEditMicrobiologyNew.h"
 #include "support/RefuseWrites.h"
 #include <QComboBox>
 #include <QLabel>
@@ -15,30 +14,15 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <memory>
 
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
 namespace {
 
-std::unique_ptr<frmEditMicrobiologyNew> openScreen()
-{
-    auto f = std::make_unique<frmEditMicrobiologyNew>();
-    f->show();
-    f->activate();
-    return f;
-}
-
-void loadSample(frmEditMicrobiologyNew& f, const QString& typed)
-{
-    f.txtSampleID->setText(typed);
-    f.txtSampleID_LostFocus();
-}
-
 qv::UrineSection& urine(frmEditMicrobiologyNew& f)
 {
-    return *static_cast<qv::UrineSection*>(f.section(qv::micro::TabUrine));
+    return sectionOf<qv::UrineSection>(f, qv::micro::TabUrine);
 }
 
 void addList(const QString& type, const QString& code, const QString& text, int order)
@@ -68,10 +52,7 @@ class TestUrine : public QObject {
 private slots:
     void init()
     {
-        reset();
-        qv::BoxHook::reset();
-        addSite(QStringLiteral("U"), QStringLiteral("Urine"), 1);
-        setUpSite(QStringLiteral("Urine"), {1, 4});
+        startWithSite(QStringLiteral("U"), QStringLiteral("Urine"), {1, 4});
         for (int id = 1; id <= 6; ++id)
             addSiteDetails(10000000 + id, QStringLiteral("Urine"));
     }
