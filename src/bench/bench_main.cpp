@@ -183,7 +183,7 @@ int main(int argc, char** argv)
         "Measures the operations of the main road on a database made by quorvane-generate, each through the "
         "project's code and beside it as the bare SQL statements that fetch the same data. Prints a table of "
         "medians, 95th percentiles and ratios, and writes it to a file. Name one database or both.\n\n"
-        "  quorvane-bench --sqlite /tmp/quorvane-bench.db --database quorvane_bench --out bench.txt"));
+        "  quorvane-bench --sqlite quorvane-bench.db --database quorvane_bench --out bench.txt"));
     p.addHelpOption();
     bench::DatabaseOptions dbOptions;
     dbOptions.addTo(p);

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         "patients, 1,000,000 samples and about 10,000,000 biochemistry results with the endocrinology, immunology "
         "and blood gas results, repeats, outstanding requests and frozen ranges. The database is made when it does "
         "not exist; one that holds patients, samples or tests already is refused.\n\n"
-        "  quorvane-generate --sqlite /tmp/quorvane-bench.db\n"
+        "  quorvane-generate --sqlite quorvane-bench.db\n"
         "  quorvane-generate --database quorvane_bench --scale 0.1 --seed 7"));
     p.addHelpOption();
     bench::DatabaseOptions dbOptions;

@@ -54,7 +54,7 @@ void frmEditHisto::buildWorkTab(QWidget* page)
     auto* gn = static_cast<QGridLayout*>(fraNature->layout());
     gn->addWidget(new QLabel(QStringLiteral("Status")), 6, 0);
     gn->addWidget(lblStatus, 6, 1);
-    auto* specs = new QGridLayout;
+    auto* specimenGrid = new QGridLayout;
     for (int i = 0; i < 6; ++i) {
         const auto sz = size_t(i);
         auto tool = [&](const QString& name, Qt::ArrowType a) {
@@ -94,7 +94,7 @@ void frmEditHisto::buildWorkTab(QWidget* page)
         v->addWidget(tInput[sz]);
         v->addWidget(cmbStain[sz]);
         v->addWidget(txtHist[sz]);
-        specs->addWidget(fraSpec[sz], i / 3, i % 3);
+        specimenGrid->addWidget(fraSpec[sz], i / 3, i % 3);
 
         connect(upBlck_up[sz], &QToolButton::clicked, this, [this, i] { upBlck_Click(i, true); });
         connect(upBlck_down[sz], &QToolButton::clicked, this, [this, i] { upBlck_Click(i, false); });
@@ -116,7 +116,7 @@ void frmEditHisto::buildWorkTab(QWidget* page)
         });
         connect(c[sz], &QComboBox::editTextChanged, this, [this, i] { c_Changed(i); });
     }
-    static_cast<QVBoxLayout*>(page->layout())->insertLayout(1, specs, 1);
+    static_cast<QVBoxLayout*>(page->layout())->insertLayout(1, specimenGrid, 1);
     connect(cmdHVal, &QPushButton::clicked, this, [this] { cmdHVal_Click(); });
     connect(cmdCVal, &QPushButton::clicked, this, [this] { cmdCVal_Click(); });
 }

@@ -296,22 +296,22 @@ void frmEditSemen::build()
     dates->addWidget(cRooH[0], 3, 0);
     dates->addWidget(cRooH[1], 3, 1);
     dates->addWidget(lblDateError, 3, 2, 1, 3);
-    auto* spec = new QGridLayout(fraSpecimen);
-    spec->addWidget(new QLabel(QStringLiteral("Volume")), 0, 0);
-    spec->addWidget(cmbVolume, 0, 1);
-    spec->addWidget(new QLabel(QStringLiteral("mL")), 0, 2);
-    spec->addWidget(new QLabel(QStringLiteral("Count")), 1, 0);
-    spec->addWidget(cmbCount, 1, 1);
-    spec->addWidget(new QLabel(QStringLiteral("Million per mL")), 1, 2);
-    spec->addWidget(new QLabel(QStringLiteral("Consistency")), 2, 0);
-    spec->addWidget(cmbConsistency, 2, 1);
-    spec->addWidget(new QLabel(QStringLiteral("Specimen Type")), 3, 0);
-    spec->addWidget(cmbSpecimenType, 3, 1);
-    spec->addWidget(fraMotility, 4, 0, 1, 3);
-    spec->addWidget(lblSemenMorph, 5, 0);
-    spec->addWidget(txtMorphology, 5, 1);
-    spec->addWidget(cmbSemenComments, 6, 0);
-    spec->addWidget(txtSemenComment, 6, 1, 1, 2);
+    auto* specimen = new QGridLayout(fraSpecimen);
+    specimen->addWidget(new QLabel(QStringLiteral("Volume")), 0, 0);
+    specimen->addWidget(cmbVolume, 0, 1);
+    specimen->addWidget(new QLabel(QStringLiteral("mL")), 0, 2);
+    specimen->addWidget(new QLabel(QStringLiteral("Count")), 1, 0);
+    specimen->addWidget(cmbCount, 1, 1);
+    specimen->addWidget(new QLabel(QStringLiteral("Million per mL")), 1, 2);
+    specimen->addWidget(new QLabel(QStringLiteral("Consistency")), 2, 0);
+    specimen->addWidget(cmbConsistency, 2, 1);
+    specimen->addWidget(new QLabel(QStringLiteral("Specimen Type")), 3, 0);
+    specimen->addWidget(cmbSpecimenType, 3, 1);
+    specimen->addWidget(fraMotility, 4, 0, 1, 3);
+    specimen->addWidget(lblSemenMorph, 5, 0);
+    specimen->addWidget(txtMorphology, 5, 1);
+    specimen->addWidget(cmbSemenComments, 6, 0);
+    specimen->addWidget(txtSemenComment, 6, 1, 1, 2);
     auto* buttons = new QVBoxLayout;
     for (QWidget* b : std::initializer_list<QWidget*>{cmdSave, cmdSaveHold, cmdValidate, bPrint, bPrintHold,
                                                       cmdOrderSemen, cmdSemenHistory, cmdArchive, cmdViewMicroRep,

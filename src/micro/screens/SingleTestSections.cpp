@@ -29,7 +29,7 @@ namespace {
 
 const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 
-struct ColouredSpec {
+struct ColouredField {
     const char* name;   // control objectName
     const char* caption; // its title on the tab
     const char* column;
@@ -39,7 +39,7 @@ struct ColouredSpec {
     const char* negativeText = nullptr;
 };
 
-struct ComboSpec {
+struct ComboField {
     const char* name;
     const char* column;
     const char* list;
@@ -47,19 +47,19 @@ struct ComboSpec {
     bool isResult;      // counts for "the member has results"
 };
 
-struct MemberSpec {
+struct MemberLayout {
     int tab;
     const char* frame;
     const char* title;
     QChar letter;
-    QList<ColouredSpec> coloured;
-    QList<ComboSpec> combos;
+    QList<ColouredField> coloured;
+    QList<ComboField> combos;
     bool needsColours = false; // results only when the stored value carries its colours
 };
 
-const QList<MemberSpec>& members()
+const QList<MemberLayout>& members()
 {
-    static const QList<MemberSpec> m{
+    static const QList<MemberLayout> m{
         {TabFOB, "fraFOB", "Occult Blood", QChar('F'),
          {{"lblFOB_0", "1", "OB0", "OccultBlood"}, {"lblFOB_1", "2", "OB1", "OccultBlood"},
           {"lblFOB_2", "3", "OB2", "OccultBlood"}},
@@ -88,8 +88,8 @@ const QList<MemberSpec>& members()
 
 class SingleTestSection : public MicroSection, public QObject {
 public:
-    SingleTestSection(frmEditMicrobiologyNew& screen, const MemberSpec& spec)
-        : MicroSection(screen, spec.tab), m_spec(spec)
+    SingleTestSection(frmEditMicrobiologyNew& screen, const MemberLayout& member)
+        : MicroSection(screen, member.tab), m_member(member)
     {
     }
 
@@ -102,11 +102,11 @@ public:
         auto* v = new QVBoxLayout(m_page);
         QWidget* valid = f.fraValid[size_t(tab())];
         auto* validLayout = new QVBoxLayout(valid);
-        m_frame = new QGroupBox(QLatin1String(m_spec.title));
-        m_frame->setObjectName(QLatin1String(m_spec.frame));
+        m_frame = new QGroupBox(QLatin1String(m_member.title));
+        m_frame->setObjectName(QLatin1String(m_member.frame));
         auto* g = new QGridLayout(m_frame);
         int r = 0;
-        for (const ColouredSpec& c : m_spec.coloured) {
+        for (const ColouredField& c : m_member.coloured) {
             QWidget* w = nullptr;
             if (c.textBox) {
                 auto* e = new QLineEdit;
@@ -129,7 +129,7 @@ public:
             g->addWidget(new QLabel(QLatin1String(c.caption)), r, 0);
             g->addWidget(w, r++, 1);
         }
-        for (const ComboSpec& c : m_spec.combos) {
+        for (const ComboField& c : m_member.combos) {
             auto* cb = new QComboBox;
             cb->setObjectName(QLatin1String(c.name));
             cb->setEditable(QLatin1String(c.list) != QLatin1String("OV"));
@@ -176,9 +176,9 @@ public:
     QStringList columns() const
     {
         QStringList out;
-        for (const ColouredSpec& c : m_spec.coloured)
+        for (const ColouredField& c : m_member.coloured)
             out << QLatin1String(c.column);
-        for (const ComboSpec& c : m_spec.combos)
+        for (const ComboField& c : m_member.combos)
             out << QLatin1String(c.column);
         return out;
     }
@@ -191,19 +191,19 @@ public:
             const QHash<QString, QString> row = ReadSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, columns());
             if (row.isEmpty())
                 return;
-            for (int i = 0; i < m_spec.coloured.size(); ++i) {
-                const QString stored = row.value(QLatin1String(m_spec.coloured[i].column));
+            for (int i = 0; i < m_member.coloured.size(); ++i) {
+                const QString stored = row.value(QLatin1String(m_member.coloured[i].column));
                 if (stored.trimmed().isEmpty())
                     continue;
                 showColoured(m_coloured[i], stored);
-                has = has || !m_spec.needsColours || ColouredCell::parse(stored).coloured;
+                has = has || !m_member.needsColours || ColouredCell::parse(stored).coloured;
             }
-            for (int i = 0; i < m_spec.combos.size(); ++i) {
-                const QString stored = row.value(QLatin1String(m_spec.combos[i].column)).trimmed();
+            for (int i = 0; i < m_member.combos.size(); ++i) {
+                const QString stored = row.value(QLatin1String(m_member.combos[i].column)).trimmed();
                 m_combos[i]->setEditText(stored);
                 if (m_combos[i]->isEditable() == false)
                     m_combos[i]->setCurrentIndex(m_combos[i]->findText(stored));
-                if (m_spec.combos[i].isResult && !stored.isEmpty())
+                if (m_member.combos[i].isResult && !stored.isEmpty())
                     has = true;
             }
         });
@@ -218,14 +218,14 @@ public:
             if (f.SampleIDWithOffset == 0)
                 return;
             ColumnValues values;
-            for (int i = 0; i < m_spec.coloured.size(); ++i)
-                values.append({QLatin1String(m_spec.coloured[i].column), StoredColouredOrNull(shownColoured(m_coloured[i]))});
-            for (int i = 0; i < m_spec.combos.size(); ++i) {
+            for (int i = 0; i < m_member.coloured.size(); ++i)
+                values.append({QLatin1String(m_member.coloured[i].column), StoredColouredOrNull(shownColoured(m_coloured[i]))});
+            for (int i = 0; i < m_member.combos.size(); ++i) {
                 const QString text = m_combos[i]->currentText();
-                values.append({QLatin1String(m_spec.combos[i].column),
-                               m_spec.combos[i].nullWhenBlank && text.trimmed().isEmpty()
+                values.append({QLatin1String(m_member.combos[i].column),
+                               m_member.combos[i].nullWhenBlank && text.trimmed().isEmpty()
                                    ? QVariant(QMetaType(QMetaType::QString))
-                                   : QVariant(m_spec.combos[i].nullWhenBlank ? text.trimmed() : text)});
+                                   : QVariant(m_member.combos[i].nullWhenBlank ? text.trimmed() : text)});
             }
             WriteSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, values, UserName);
             m_touched = true;
@@ -234,8 +234,8 @@ public:
 
     void listEdited(const QString& listType) override
     {
-        for (int i = 0; i < m_spec.coloured.size(); ++i)
-            if (QLatin1String(m_spec.coloured[i].list) == listType)
+        for (int i = 0; i < m_member.coloured.size(); ++i)
+            if (QLatin1String(m_member.coloured[i].list) == listType)
                 LoadListGenericColour(m_lists[i], listType);
     }
 
@@ -260,7 +260,7 @@ public:
                 f.txtWhoSaved->setVisible(true);
             }
         });
-        f.FillNameValidPrinted(m_spec.letter);
+        f.FillNameValidPrinted(m_member.letter);
     }
 
     QWidget* control(const QString& name) const
@@ -296,7 +296,7 @@ private:
     void click(int i)
     {
         cycleColoured(m_coloured[i], m_lists[i]);
-        const ColouredSpec& c = m_spec.coloured[i];
+        const ColouredField& c = m_member.coloured[i];
         if (c.negativeOption)
             negativeComment(controlText(m_coloured[i]), QLatin1String(c.negativeOption), QLatin1String(c.negativeText));
         edited();
@@ -316,7 +316,7 @@ private:
         });
     }
 
-    MemberSpec m_spec;
+    MemberLayout m_member;
     QWidget* m_page = nullptr;
     QGroupBox* m_frame = nullptr;
     QList<QWidget*> m_coloured;
@@ -329,7 +329,7 @@ private:
 
 std::unique_ptr<MicroSection> CreateSingleTestSection(frmEditMicrobiologyNew& screen, int tab)
 {
-    for (const MemberSpec& m : members())
+    for (const MemberLayout& m : members())
         if (m.tab == tab)
             return std::make_unique<SingleTestSection>(screen, m);
     return nullptr;
