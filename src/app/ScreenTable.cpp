@@ -171,6 +171,56 @@ private:
     frmEditAll& m_f;
 };
 
+// The referred-test order screen with what every caller gives it (the entry
+// screen adds its sources).
+template <class Order>
+frmAddToTests& addToTestsFor(const Order& o)
+{
+    auto& f = Screen::instance<frmAddToTests>();
+    f.sex = o.sex;
+    f.SampleID = o.SampleID;
+    f.ClinDetails = o.ClinDetails;
+    f.SampleDate = o.SampleDate;
+    f.SampleTime = o.SampleTime;
+    f.Department = o.Department;
+    return f;
+}
+
+// The records beside a sample that the entry, microbiology and semen screens open.
+void openPhoneLog(qint64 stored, const QString& caller, const QString& gp, const QString& wardOrGP,
+                  history::PhoneCommentBoxes* boxes)
+{
+    auto& f = Screen::instance<frmPhoneLog>();
+    f.SampleID = QString::number(stored);
+    f.Caller = caller;
+    f.GP = gp;
+    f.WardOrGP = wardOrGP;
+    f.Boxes = boxes;
+    f.showModal();
+    // The caller's boxes go out of reach once the call returns.
+    if (Screen::isLoaded<frmPhoneLog>())
+        Screen::instance<frmPhoneLog>().Boxes = nullptr;
+}
+
+void openCopyTo(QWidget* editScreen, const QString& hospital, const QString& original, qint64 stored)
+{
+    auto& f = Screen::instance<frmCopyTo>();
+    f.EditScreen = editScreen;
+    f.Hospital = hospital;
+    f.lblOriginal->setText(original);
+    f.lblSampleID->setText(QString::number(stored));
+    f.showModal();
+}
+
+// The report pages the printing program stored for the sample.
+void openStoredReports(qint64 stored, const QString& dept)
+{
+    auto& f = Screen::instance<frmRFT>();
+    f.SampleID = stored;
+    f.Dept = dept;
+    f.showModal();
+}
+
 } // namespace
 
 void RegisterScreens()
@@ -259,22 +309,11 @@ void RegisterScreens()
         return frmPatHistoryNew::SearchFromEntry(caller, byDoB ? 2 : 0, text, micro && micro->demographicsValidated());
     };
     MicroSideScreens::phoneLog = [](qint64 stored, const QString& caller, const QString& gp, const QString& wardOrGP) {
-        auto& f = Screen::instance<frmPhoneLog>();
-        f.SampleID = QString::number(stored);
-        f.Caller = caller;
-        f.GP = gp;
-        f.WardOrGP = wardOrGP;
-        f.Boxes = nullptr;
-        f.showModal();
+        openPhoneLog(stored, caller, gp, wardOrGP, nullptr);
     };
     MicroSideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 stored) {
-        auto& f = Screen::instance<frmCopyTo>();
-        f.EditScreen = editScreen;
-        if (auto* micro = qobject_cast<frmEditMicrobiologyNew*>(editScreen))
-            f.Hospital = micro->cmbHospital->currentText();
-        f.lblOriginal->setText(original);
-        f.lblSampleID->setText(QString::number(stored));
-        f.showModal();
+        auto* micro = qobject_cast<frmEditMicrobiologyNew*>(editScreen);
+        openCopyTo(editScreen, micro ? micro->cmbHospital->currentText() : QString(), original, stored);
     };
     MicroSideScreens::patientNotePad = [](const QString& typed, const QString& caller) {
         auto& f = Screen::instance<frmPatientNotePad>();
@@ -282,12 +321,7 @@ void RegisterScreens()
         f.Caller = caller;
         f.showModal();
     };
-    MicroSideScreens::printedReports = [](qint64 stored, const QString& dept) {
-        auto& f = Screen::instance<frmRFT>();
-        f.SampleID = stored;
-        f.Dept = dept;
-        f.showModal();
-    };
+    MicroSideScreens::printedReports = openStoredReports;
     MicroSideScreens::siteHistory = [](const QString& site) {
         auto& f = Screen::instance<frmPatHistoryMicro>();
         f.StrSite = site;
@@ -298,15 +332,7 @@ void RegisterScreens()
         std::optional<EditAllPhoneBoxes> boxes;
         if (Screen::isLoaded<frmEditAll>())
             boxes.emplace(Screen::instance<frmEditAll>());
-        auto& f = Screen::instance<frmPhoneLog>();
-        f.SampleID = QString::number(sample);
-        f.Caller = caller;
-        f.GP = gp;
-        f.WardOrGP = wardOrGP;
-        f.Boxes = boxes ? &*boxes : nullptr;
-        f.showModal();
-        if (Screen::isLoaded<frmPhoneLog>())
-            Screen::instance<frmPhoneLog>().Boxes = nullptr;
+        openPhoneLog(sample, caller, gp, wardOrGP, boxes ? &*boxes : nullptr);
     };
     row("mnuPhoneLog", [](const QString&) {
         auto& f = Screen::instance<frmPhoneLogHistory>();
@@ -320,39 +346,19 @@ void RegisterScreens()
         f.showModal();
     };
     EntrySideScreens::copyTo = [](QWidget* editScreen, const QString& original, qint64 sample) {
-        auto& f = Screen::instance<frmCopyTo>();
-        f.EditScreen = editScreen;
-        if (auto* edit = qobject_cast<frmEditAll*>(editScreen))
-            f.Hospital = edit->cmbHospital->currentText();
-        f.lblOriginal->setText(original);
-        f.lblSampleID->setText(QString::number(sample));
-        f.showModal();
+        auto* edit = qobject_cast<frmEditAll*>(editScreen);
+        openCopyTo(editScreen, edit ? edit->cmbHospital->currentText() : QString(), original, sample);
     };
     // The report pages the printing program stored for the sample.
-    EntrySideScreens::printedReports = [](qint64 sample, const QString& dept) {
-        auto& f = Screen::instance<frmRFT>();
-        f.SampleID = sample;
-        f.Dept = dept;
-        f.showModal();
-    };
+    EntrySideScreens::printedReports = openStoredReports;
     // The semen screen's doors to the patient search, copy recipients and stored reports.
     SemenSideScreens::patientSearch = [](frmEditSemen& f, const QString& searchFor, const QString& text) {
         return frmPatHistoryNew::SearchFromEntry(f, searchFor == QLatin1String("Name") ? 0 : 2, text, f.validated());
     };
     SemenSideScreens::copyTo = [](frmEditSemen& f, qint64 stored, const QString& original) {
-        auto& c = Screen::instance<frmCopyTo>();
-        c.EditScreen = &f;
-        c.Hospital = f.cmbHospital->currentText();
-        c.lblOriginal->setText(original);
-        c.lblSampleID->setText(QString::number(stored));
-        c.showModal();
+        openCopyTo(&f, f.cmbHospital->currentText(), original, stored);
     };
-    SemenSideScreens::storedReports = [](qint64 stored, const QString& dept) {
-        auto& r = Screen::instance<frmRFT>();
-        r.SampleID = stored;
-        r.Dept = dept;
-        r.showModal();
-    };
+    SemenSideScreens::storedReports = openStoredReports;
     EntrySideScreens::fullEnd = [](const HistoryPatient& h) {
         auto& f = Screen::instance<frmFullEnd>();
         f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
@@ -440,13 +446,7 @@ void RegisterScreens()
 
     // Referred tests ordered from the entry screen.
     EntrySideScreens::addToTests = [](const ReferredTestOrder& o) {
-        auto& f = Screen::instance<frmAddToTests>();
-        f.sex = o.sex;
-        f.SampleID = o.SampleID;
-        f.ClinDetails = o.ClinDetails;
-        f.SampleDate = o.SampleDate;
-        f.SampleTime = o.SampleTime;
-        f.Department = o.Department;
+        auto& f = addToTestsFor(o);
         f.Ward = o.Ward;
         f.Clinician = o.Clinician;
         f.GP = o.GP;
@@ -471,13 +471,7 @@ void RegisterScreens()
         f.showModal();
     };
     frmEditMicroExternals::addToTests = [](const MicroReferredOrder& o) {
-        auto& f = Screen::instance<frmAddToTests>();
-        f.sex = o.sex;
-        f.SampleID = o.SampleID;
-        f.ClinDetails = o.ClinDetails;
-        f.SampleDate = o.SampleDate;
-        f.SampleTime = o.SampleTime;
-        f.Department = o.Department;
+        auto& f = addToTestsFor(o);
         f.Form_Load();
         f.showModal();
     };

@@ -2,6 +2,7 @@
 // the microbiology sample screen. The handlers are thin: the isolates,
 // panels, stored results and reporting rules are widget-free (micro/).
 #include "micro/screens/MicroCultureTab.h"
+#include "micro/screens/IdentRow.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
@@ -206,29 +207,14 @@ void IdentificationSection::ClickMe(QLineEdit* box)
 
 IdentEntry IdentificationSection::shown(int n) const
 {
-    IdentEntry e;
-    e.gram = cmbGram[size_t(n)]->currentText();
-    e.zn = txtZN[size_t(n)]->text();
-    e.wetPrep = cmbWetPrep[size_t(n)]->currentText();
-    e.indole = txtIndole[size_t(n)]->text();
-    e.coagulase = txtCoagulase[size_t(n)]->text();
-    e.catalase = txtCatalase[size_t(n)]->text();
-    e.oxidase = txtOxidase[size_t(n)]->text();
-    e.reincubation = txtReincubation[size_t(n)]->text();
-    e.notes = txtNotes[size_t(n)]->text();
-    return e;
+    return ReadIdentRow(*this, n);
 }
 
 void IdentificationSection::clear()
 {
     page();
-    for (int n = 1; n <= 4; ++n) {
-        cmbGram[size_t(n)]->setEditText(QString());
-        cmbWetPrep[size_t(n)]->setEditText(QString());
-        for (QLineEdit* e : {txtZN[size_t(n)], txtIndole[size_t(n)], txtCoagulase[size_t(n)], txtCatalase[size_t(n)],
-                             txtOxidase[size_t(n)], txtReincubation[size_t(n)], txtNotes[size_t(n)]})
-            e->clear();
-    }
+    for (int n = 1; n <= 4; ++n)
+        ClearIdentRow(*this, n);
 }
 
 bool IdentificationSection::load()
@@ -238,17 +224,7 @@ bool IdentificationSection::load()
     trap(kModule, QStringLiteral("LoadIdent"), [&] {
         const auto stored = LoadIdent(f.SampleIDWithOffset, 1, 4);
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            const int n = it.key();
-            const IdentEntry& e = it.value();
-            cmbGram[size_t(n)]->setEditText(e.gram);
-            txtZN[size_t(n)]->setText(e.zn);
-            cmbWetPrep[size_t(n)]->setEditText(e.wetPrep);
-            txtIndole[size_t(n)]->setText(e.indole);
-            txtCoagulase[size_t(n)]->setText(e.coagulase);
-            txtCatalase[size_t(n)]->setText(e.catalase);
-            txtOxidase[size_t(n)]->setText(e.oxidase);
-            txtReincubation[size_t(n)]->setText(e.reincubation);
-            txtNotes[size_t(n)]->setText(e.notes);
+            ShowIdentRow(*this, it.key(), it.value());
         }
         found = !stored.isEmpty();
     });

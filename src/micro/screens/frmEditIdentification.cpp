@@ -1,4 +1,5 @@
 #include "micro/screens/frmEditIdentification.h"
+#include "micro/screens/IdentRow.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -212,42 +213,18 @@ void frmEditIdentification::boxClicked(QLineEdit* b)
 
 IdentEntry frmEditIdentification::shown(int n) const
 {
-    IdentEntry e;
-    e.gram = cmbGram[size_t(n)]->currentText();
-    e.zn = txtZN[size_t(n)]->text();
-    e.wetPrep = cmbWetPrep[size_t(n)]->currentText();
-    e.indole = txtIndole[size_t(n)]->text();
-    e.coagulase = txtCoagulase[size_t(n)]->text();
-    e.catalase = txtCatalase[size_t(n)]->text();
-    e.oxidase = txtOxidase[size_t(n)]->text();
-    e.reincubation = txtReincubation[size_t(n)]->text();
-    e.notes = txtNotes[size_t(n)]->text();
-    return e;
+    return ReadIdentRow(*this, n);
 }
 
 void frmEditIdentification::LoadIdent()
 {
     trap(kModule, QStringLiteral("LoadIdent"), [&] {
         GetSampleIDWithOffset();
-        for (int n = 1; n <= 6; ++n) {
-            cmbGram[size_t(n)]->setEditText(QString());
-            cmbWetPrep[size_t(n)]->setEditText(QString());
-            for (QLineEdit* e : {txtZN[size_t(n)], txtIndole[size_t(n)], txtCoagulase[size_t(n)], txtCatalase[size_t(n)],
-                                 txtOxidase[size_t(n)], txtReincubation[size_t(n)], txtNotes[size_t(n)]})
-                e->clear();
-        }
+        for (int n = 1; n <= 6; ++n)
+            ClearIdentRow(*this, n);
         const auto stored = micro::LoadIdent(SampleIDWithOffset, 1, 6);
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            const int n = it.key();
-            cmbGram[size_t(n)]->setEditText(it->gram);
-            txtZN[size_t(n)]->setText(it->zn);
-            cmbWetPrep[size_t(n)]->setEditText(it->wetPrep);
-            txtIndole[size_t(n)]->setText(it->indole);
-            txtCoagulase[size_t(n)]->setText(it->coagulase);
-            txtCatalase[size_t(n)]->setText(it->catalase);
-            txtOxidase[size_t(n)]->setText(it->oxidase);
-            txtReincubation[size_t(n)]->setText(it->reincubation);
-            txtNotes[size_t(n)]->setText(it->notes);
+            ShowIdentRow(*this, it.key(), it.value());
         }
     });
 }
