@@ -1250,8 +1250,10 @@ std::vector<DeptSample> deptSamples(const Context& cx, qint64 count, qint64 offs
         times.push_back(from + Stamp(r.uniform() * double(365 * Day - 7200)));
     std::sort(times.begin(), times.end());
     const qint64 patients = qint64(cx.patients->size());
-    qint64 inYear = 0;
-    std::string year;
+    // Cases are counted per year of receipt. Samples come in order of taking, so
+    // around the new year a late-received one may belong to the year before the
+    // previous sample's: each year keeps its own count, or numbers would repeat.
+    std::map<std::string, qint64> inYear;
     for (qint64 i = 0; i < count; ++i) {
         DeptSample& d = out[size_t(i)];
         d.taken = times[size_t(i)];
@@ -1263,10 +1265,8 @@ std::vector<DeptSample> deptSamples(const Context& cx, qint64 count, qint64 offs
         }
         if (cases) {
             const std::string y = yearText(d.received / Day);
-            inYear = y == year ? inYear + 1 : 1;
-            year = y;
             d.year = y;
-            d.id = offset + qv::SwappedYearValue(QString::fromStdString(y)) * 1000 + inYear;
+            d.id = offset + qv::SwappedYearValue(QString::fromStdString(y)) * 1000 + ++inYear[y];
         } else {
             d.id = offset + i + 1;
         }

@@ -566,6 +566,73 @@ qint64 upsert(Connection& c, const QString& table, const QStringList& keyColumns
     return exec(c, sql, params, loc);
 }
 
+namespace {
+
+// The values one statement of a list carries at most: below the smallest limit
+// an SQLite build may have (999), far below the server's.
+constexpr int MaxValuesPerStatement = 900;
+
+// Runs INSERT INTO table (columns) VALUES (...), (...) [tail] over the rows in
+// as few statements as the limit allows.
+qint64 insertInChunks(Connection& c, const QString& table, const QStringList& columns, const QList<Params>& rows,
+                      const QString& tail, const Loc& loc)
+{
+    if (columns.isEmpty() || rows.isEmpty())
+        return 0;
+    for (const Params& row : rows)
+        if (row.size() != columns.size())
+            throw SqlError(QStringLiteral("A row of %1 values for %2 columns.").arg(row.size()).arg(columns.size()),
+                           table, static_cast<int>(loc.line()));
+    QStringList cols;
+    for (const QString& name : columns)
+        cols.append(ident(name));
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, cols.join(QStringLiteral(", ")));
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const qsizetype perStatement = qMax<qsizetype>(1, MaxValuesPerStatement / columns.size());
+    qint64 touched = 0;
+    for (qsizetype first = 0; first < rows.size(); first += perStatement) {
+        const qsizetype count = qMin(perStatement, rows.size() - first);
+        QStringList tuples;
+        Params params;
+        params.reserve(count * columns.size());
+        for (qsizetype r = first; r < first + count; ++r) {
+            tuples.append(one);
+            params += rows[r];
+        }
+        touched += exec(c, head + tuples.join(QStringLiteral(", ")) + tail, params, loc);
+    }
+    return touched;
+}
+
+} // namespace
+
+qint64 insertRows(Connection& c, const QString& table, const QStringList& columns, const QList<Params>& rows, Loc loc)
+{
+    return insertInChunks(c, table, columns, rows, {}, loc);
+}
+
+qint64 upsertRows(Connection& c, const QString& table, const QStringList& keyColumns, const QStringList& columns,
+                  const QList<Params>& rows, const QStringList& updateOnly, Loc loc)
+{
+    QStringList sets, keys;
+    for (const QString& name : columns) {
+        if (keyColumns.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (!updateOnly.isEmpty() && !updateOnly.contains(name, Qt::CaseInsensitive))
+            continue;
+        sets.append(QStringLiteral("%1 = excluded.%1").arg(ident(name)));
+    }
+    for (const QString& k : keyColumns)
+        keys.append(ident(k));
+    const QString tail = QStringLiteral(" ON CONFLICT (%1) ").arg(keys.join(QStringLiteral(", "))) +
+                         (sets.isEmpty() ? QStringLiteral("DO NOTHING")
+                                         : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", ")));
+    return insertInChunks(c, table, columns, rows, tail, loc);
+}
+
 QString likeLiteral(const QString& text)
 {
     QString out;

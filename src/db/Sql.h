@@ -117,6 +117,17 @@ Field insertReturning(Connection& c, const QString& table, const Values& values,
 qint64 upsert(Connection& c, const QString& table, const QStringList& keyColumns, const Values& values,
               const QStringList& updateOnly = {}, Loc loc = Loc::current());
 
+// Many rows of the same columns, in as few statements as the engines take
+// values in one (a few hundred each); returns the rows touched. For a list
+// written row by row in a loop.
+qint64 insertRows(Connection& c, const QString& table, const QStringList& columns, const QList<Params>& rows,
+                  Loc loc = Loc::current());
+// As upsert, for many rows: each row is inserted, or updates the stored row of
+// its key (updateOnly as for upsert). Two rows of one key in one call are the
+// caller's fault: the server refuses them, so keep the last of a key yourself.
+qint64 upsertRows(Connection& c, const QString& table, const QStringList& keyColumns, const QStringList& columns,
+                  const QList<Params>& rows, const QStringList& updateOnly = {}, Loc loc = Loc::current());
+
 // A LIKE pattern that matches `text` literally, with % or _ added where asked;
 // use it with "LIKE ? ESCAPE '\'".
 QString likeContains(const QString& text);

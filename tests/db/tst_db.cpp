@@ -277,6 +277,44 @@ private slots:
         QCOMPARE(b, a + 1);
     }
 
+    // Lists of rows: spread over several statements where they carry many
+    // values, typed values and NULLs kept; a stored key is updated in the columns
+    // asked for only; a row of the wrong width is refused before anything is written.
+    void rowListsInsertAndUpdate()
+    {
+        const QStringList cols{"SampleID", "IsolateNumber", "AntibioticCode", "RSI", "RunDateTime", "UserName"};
+        const QDateTime at(QDate(2026, 3, 1), QTime(9, 30));
+        QList<Params> list;
+        for (int i = 0; i < 400; ++i) // 2,400 values
+            list << Params{qint64(7), 1, QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')), "S", at, "Ann"};
+        list << Params{qint64(7), 2, "X", nullText(), nullDateTime(), "Ann"};
+        QCOMPARE(insertRows(Cnxn(0), "Sensitivities", cols, list), qint64(401));
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Sensitivities WHERE SampleID = 7").toInt(), 401);
+        QCOMPARE(scalar(0, "SELECT RunDateTime FROM Sensitivities WHERE AntibioticCode = 'A399'").toDateTime(), at);
+        QVERIFY(scalar(0, "SELECT RSI FROM Sensitivities WHERE AntibioticCode = 'X'").isNull());
+        QVERIFY(scalar(0, "SELECT RunDateTime FROM Sensitivities WHERE AntibioticCode = 'X'").isNull());
+
+        const QList<Params> changes{{qint64(7), 1, "A000", "R", at.addDays(1), "Bob"},
+                                    {qint64(7), 2, "X", "I", at, "Bob"},
+                                    {qint64(7), 2, "Y", "S", at, "Bob"}};
+        upsertRows(Cnxn(0), "Sensitivities", {"SampleID", "IsolateNumber", "AntibioticCode"}, cols, changes, {"RSI"});
+        const auto got = rows(0, "SELECT AntibioticCode, RSI, UserName, RunDateTime FROM Sensitivities "
+                                 "WHERE SampleID = 7 AND (IsolateNumber = 2 OR AntibioticCode = 'A000') "
+                                 "ORDER BY AntibioticCode");
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(got[0]["RSI"].toString(), QStringLiteral("R"));
+        QCOMPARE(got[0]["UserName"].toString(), QStringLiteral("Ann"));
+        QCOMPARE(got[0]["RunDateTime"].toDateTime(), at);
+        QCOMPARE(got[1]["RSI"].toString(), QStringLiteral("I"));
+        QCOMPARE(got[2]["AntibioticCode"].toString(), QStringLiteral("Y"));
+        QCOMPARE(got[2]["UserName"].toString(), QStringLiteral("Bob"));
+
+        QVERIFY_THROWS_EXCEPTION(SqlError, insertRows(Cnxn(0), "Sensitivities", cols,
+                                                      {Params{qint64(8), 1, "Z", "S", at, "Ann"}, Params{qint64(8), 1}}));
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Sensitivities WHERE SampleID = 8").toInt(), 0);
+        QCOMPARE(insertRows(Cnxn(0), "Sensitivities", cols, {}), qint64(0));
+    }
+
     void auditCopyKeepsTheOldRow()
     {
         exec(0, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {"Ivy", "I1"});
