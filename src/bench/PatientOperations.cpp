@@ -348,20 +348,16 @@ int cumulativeBare(CumulativeSql& q, const CumulativeInput& in)
 
 struct OrderInputs {
     QStringList names; // long names, as the serum list shows them
-    QStringList codes, analysers;
     qint64 firstSample = 0, nextSample = 0;
 };
 
 OrderInputs orderInputs()
 {
     OrderInputs in;
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT MIN(LongName) AS LongName, Code, MIN(Analyser) AS Analyser "
-                                                       "FROM BioTestDefinitions WHERE InUse = 1 AND LongName <> '' "
-                                                       "GROUP BY Code ORDER BY Code LIMIT 10"))) {
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT MIN(LongName) AS LongName, Code FROM BioTestDefinitions "
+                                                       "WHERE InUse = 1 AND LongName <> '' "
+                                                       "GROUP BY Code ORDER BY Code LIMIT 10")))
         in.names << r["LongName"].trimmed();
-        in.codes << r["Code"].trimmed();
-        in.analysers << r["Analyser"].trimmed();
-    }
     in.firstSample = db::scalar(0, QStringLiteral("SELECT COALESCE(MAX(SampleID), 0) + 1 FROM Demographics WHERE SampleID < ?"),
                                 {qint64(qv::SEMENOFFSET() > 0 ? qv::SEMENOFFSET() : 9e15)})
                          .toLongLong();
@@ -383,7 +379,15 @@ int orderProject(OrderInputs& in)
     return out.ok() ? int(in.names.size()) : 0;
 }
 
+// The chosen names' definitions, then the requests, the sample and the comment.
 struct OrderSql {
+    explicit OrderSql(qsizetype names)
+        : definitions(QStringLiteral("SELECT Code, MIN(Analyser), MIN(Hospital) FROM BioTestDefinitions "
+                                     "WHERE InUse = 1 AND LongName IN (%1) GROUP BY Code")
+                          .arg(QStringList(names, QStringLiteral("?")).join(QStringLiteral(", "))))
+    {
+    }
+    Bare definitions;
     Bare request{QStringLiteral("INSERT INTO BioRequests (SampleID, Code, DateTime, SampleType, Programmed, AnalyserID, "
                                 "GBottle, Hospital) VALUES (?, ?, ?, ?, 0, ?, 0, ?)")};
     Bare sample{QStringLiteral("INSERT INTO Demographics (SampleID, Fasting, RunDate, Urgent, UserName) VALUES (?, 0, ?, 0, ?)")};
@@ -396,10 +400,18 @@ int orderBare(OrderSql& q, OrderInputs& in)
 {
     const qint64 sample = in.nextSample++;
     const QDateTime now = QDateTime::currentDateTime();
+    struct Test {
+        QString code, analyser, hospital;
+    };
+    std::vector<Test> tests;
+    db::Params names(in.names.cbegin(), in.names.cend());
+    q.definitions.run(names, nullptr, [&](const QSqlQuery& r) {
+        tests.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString()});
+    });
     {
         BareTransaction tx;
-        for (int i = 0; i < in.codes.size(); ++i)
-            q.request.write({sample, in.codes[i], now, qv::BioST(), in.analysers[i], qv::HospName[0]});
+        for (const Test& t : tests)
+            q.request.write({sample, t.code, now, qv::BioST(), t.analyser, t.hospital});
         q.sample.write({sample, now.date(), qv::UserName});
         tx.commit();
     }
@@ -407,7 +419,7 @@ int orderBare(OrderSql& q, OrderInputs& in)
     q.comments.write({sample});
     q.comment.write({sample, QStringLiteral("Ordered by the benchmark"), now, qv::UserName});
     tx.commit();
-    return int(in.codes.size());
+    return int(tests.size());
 }
 
 void removeOrders(const OrderInputs& in)
@@ -541,7 +553,7 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
     }
     {
         auto data = std::make_shared<OrderInputs>(orderInputs());
-        auto sql = std::make_shared<OrderSql>();
+        auto sql = std::make_shared<OrderSql>(data->names.size());
         Operation op;
         op.name = QStringLiteral("Save an order of 10 tests");
         op.inputs = data->names.size() == 10 ? 1 : 0;
@@ -549,7 +561,8 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
         op.bare = [data, sql](int) { return orderBare(*sql, *data); };
         op.finish = [data] { removeOrders(*data); };
         op.target = {50, 0, 1.5};
-        op.note = QStringLiteral("each run orders ten serum tests and a comment for a new sample; removed afterwards");
+        op.note = QStringLiteral("each run orders ten serum tests (chosen by name) and a comment for a new sample; "
+                                 "removed afterwards");
         ops.push_back(op);
     }
     return ops;

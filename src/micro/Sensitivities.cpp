@@ -323,27 +323,36 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
         const QString code = codes.value(name.toCaseFolded());
         return code.isEmpty() ? QStringLiteral("???") : code;
     };
+    // One statement for the grid. Rows of one code (two antibiotics without a
+    // code share "???") leave the last row's values, as saving them one after
+    // another did: the columns not updated are the same in every row.
+    const QStringList columns{QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode"),
+                              QStringLiteral("Antibiotic"), QStringLiteral("RSI"), QStringLiteral("CPOFlag"),
+                              QStringLiteral("Result"), QStringLiteral("Organism"), QStringLiteral("Secondary"),
+                              QStringLiteral("Forced"), QStringLiteral("Report"), QStringLiteral("RunDate"),
+                              QStringLiteral("RunDateTime"), QStringLiteral("UserName")};
+    const QDateTime runDate(now.date(), QTime(0, 0));
+    const QDateTime runTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    QList<db::Params> rows;
+    QHash<QString, qsizetype> rowOfCode;
     for (const AbRow& r : grid) {
         if (r.name.trimmed().isEmpty())
             continue;
-        db::upsert(db::Cnxn(0), QStringLiteral("Sensitivities"),
-                   {QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode")},
-                   {{QStringLiteral("SampleID"), sampleId},
-                    {QStringLiteral("IsolateNumber"), isolate},
-                    {QStringLiteral("AntibioticCode"), codeFor(r.name)},
-                    {QStringLiteral("Antibiotic"), r.name},
-                    {QStringLiteral("RSI"), r.rsi},
-                    {QStringLiteral("CPOFlag"), r.cpo},
-                    {QStringLiteral("Result"), r.result},
-                    {QStringLiteral("Organism"), organism},
-                    {QStringLiteral("Secondary"), r.secondary ? 1 : 0},
-                    {QStringLiteral("Forced"), r.forced ? 1 : 0},
-                    {QStringLiteral("Report"), storedMark(r.report)},
-                    {QStringLiteral("RunDate"), QDateTime(now.date(), QTime(0, 0))},
-                    {QStringLiteral("RunDateTime"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))},
-                    {QStringLiteral("UserName"), UserName}},
-                   updated);
+        const QString code = codeFor(r.name);
+        db::Params row{sampleId,   isolate,         code,     r.name,        r.rsi,   r.cpo,     r.result,
+                       organism,   r.secondary ? 1 : 0, r.forced ? 1 : 0, storedMark(r.report), runDate, runTime,
+                       UserName};
+        const QString key = code.trimmed().toCaseFolded();
+        if (const auto it = rowOfCode.constFind(key); it != rowOfCode.cend())
+            rows[*it] = row;
+        else {
+            rowOfCode.insert(key, rows.size());
+            rows << row;
+        }
     }
+    db::upsertRows(db::Cnxn(0), QStringLiteral("Sensitivities"),
+                   {QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode")}, columns,
+                   rows, updated);
 }
 
 void MarkSensitivitiesValid(qint64 sampleId, bool valid, const QString& authoriser)

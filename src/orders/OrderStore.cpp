@@ -1,5 +1,6 @@
 #include "orders/OrderStore.h"
 #include "db/Connection.h"
+#include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
@@ -12,6 +13,7 @@
 #include "results/basCoagulation.h"
 #include "results/basEndocrinology.h"
 #include "results/basImmunology.h"
+#include <algorithm>
 
 namespace qv::orders {
 
@@ -90,28 +92,113 @@ struct BioRow {
     QVariant gBottle; // invalid: not written
 };
 
-void insertBio(const OrderSelection& s, const BioRow& r)
+// Text as the database compares it: text columns ignore case.
+QString folded(const QString& text)
 {
-    // A row of this test and sample type still waiting for the analyser (one
-    // the screen did not show) is not written twice.
-    if (db::exists(0, QStringLiteral("SELECT 1 FROM BioRequests WHERE SampleID = ? AND Code = ? AND Programmed = 0 "
-                                     "AND COALESCE(SampleType, '') = ?"),
-                   {s.sample, r.code, r.sampleType}))
-        return;
-    db::Values v{{QStringLiteral("SampleID"), s.sample},       {QStringLiteral("Code"), r.code},
-                 {QStringLiteral("DateTime"), requestTime()},  {QStringLiteral("SampleType"), r.sampleType},
-                 {QStringLiteral("Programmed"), 0},            {QStringLiteral("AnalyserID"), r.analyser}};
-    if (r.gBottle.isValid()) {
-        v << qMakePair(QStringLiteral("GBottle"), r.gBottle);
-        v << qMakePair(QStringLiteral("Hospital"), QVariant(r.hospital));
-    }
-    db::insert(db::Cnxn(0), QStringLiteral("BioRequests"), v);
+    return text.toCaseFolded();
 }
 
-QString bioCode(const OrderSelection& s, const QString& name)
+// A text as it is bound (without its outer blanks).
+QString bound(const QString& text)
 {
-    return s.longNames ? CodeForLongName(name) : CodeForShortName(name);
+    return db::bindable(db::Cnxn(0).dialect(), text).toString();
 }
+
+// The definitions of the chosen biochemistry tests, read at once: per name as
+// the list shows it the code that CodeForLongName (or CodeForShortName) gives,
+// and per code the analyser and hospital of BioAnalyserIDForCode and
+// GetHospitalName; rows in use before the others.
+class BioDefinitions {
+public:
+    BioDefinitions(bool longNames, const QStringList& names)
+    {
+        db::Params params;
+        QStringList marks;
+        for (const QString& name : names) {
+            params << name;
+            marks << QStringLiteral("?");
+        }
+        if (params.isEmpty())
+            return;
+        const QString column = longNames ? QStringLiteral("LongName") : QStringLiteral("ShortName");
+        // Every row of the codes the names have; rows in use are taken first.
+        QList<db::Row> found = db::rows(0,
+                                        QStringLiteral("SELECT Code, %1 AS Name, Analyser, Hospital, InUse "
+                                                       "FROM BioTestDefinitions WHERE Code IN "
+                                                       "(SELECT Code FROM BioTestDefinitions WHERE %1 IN (%2))")
+                                            .arg(column, marks.join(QStringLiteral(", "))),
+                                        params);
+        std::stable_partition(found.begin(), found.end(), [](const db::Row& r) { return r["InUse"].toLongLong() == 1; });
+        for (const db::Row& r : found) {
+            const QString name = folded(r["Name"].toString());
+            if (!m_codes.contains(name))
+                m_codes.insert(name, r["Code"].trimmed());
+            const QString code = folded(r["Code"].toString());
+            if (!m_byCode.contains(code))
+                m_byCode.insert(code, {r["Analyser"].trimmed(), r["Hospital"].toString()});
+        }
+    }
+
+    QString code(const QString& name) const { return m_codes.value(folded(bound(name)), kUnknown); }
+    QString analyser(const QString& code) const { return m_byCode.value(folded(code)).first; }
+    QString hospital(const QString& code) const { return m_byCode.value(folded(code)).second; }
+
+private:
+    QHash<QString, QString> m_codes;
+    QHash<QString, std::pair<QString, QString>> m_byCode;
+};
+
+// The sample's new biochemistry requests, written together. A row of a test and
+// sample type still waiting for the analyser (one the screen did not show, or
+// one chosen twice) is not written twice.
+class BioRequestWriter {
+public:
+    explicit BioRequestWriter(qint64 sample) : m_sample(sample)
+    {
+        // Read by sample alone: asked for Programmed = 0 as well, SQLite takes
+        // the index of that flag (all the waiting rows) instead of the sample's.
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, SampleType, Programmed FROM BioRequests "
+                                                           "WHERE SampleID = ?"),
+                                         {sample}))
+            if (!r["Programmed"].isNull() && r["Programmed"].toLongLong() == 0)
+                m_waiting.insert(key(r["Code"].toString(), r["SampleType"].toString()));
+    }
+
+    void add(const BioRow& r)
+    {
+        const QString k = key(bound(r.code), bound(r.sampleType));
+        if (m_waiting.contains(k))
+            return;
+        m_waiting.insert(k);
+        const QDateTime at = requestTime();
+        if (r.gBottle.isValid())
+            m_withBottle << db::Params{m_sample, r.code, at, r.sampleType, 0, r.analyser, r.gBottle, r.hospital};
+        else
+            m_plain << db::Params{m_sample, r.code, at, r.sampleType, 0, r.analyser};
+    }
+
+    void write()
+    {
+        const QStringList plain{QStringLiteral("SampleID"),   QStringLiteral("Code"),       QStringLiteral("DateTime"),
+                                QStringLiteral("SampleType"), QStringLiteral("Programmed"), QStringLiteral("AnalyserID")};
+        db::insertRows(db::Cnxn(0), QStringLiteral("BioRequests"),
+                       plain + QStringList{QStringLiteral("GBottle"), QStringLiteral("Hospital")}, m_withBottle);
+        db::insertRows(db::Cnxn(0), QStringLiteral("BioRequests"), plain, m_plain);
+        m_withBottle.clear();
+        m_plain.clear();
+    }
+
+private:
+    // A stored row without a sample type counts as the empty one.
+    static QString key(const QString& code, const QString& sampleType)
+    {
+        return folded(code) + QLatin1Char('|') + folded(sampleType);
+    }
+
+    qint64 m_sample;
+    QSet<QString> m_waiting;
+    QList<db::Params> m_withBottle, m_plain;
+};
 
 void writeRemisolPatient(const OrderSelection& s)
 {
@@ -128,25 +215,23 @@ void writeRemisolPatient(const OrderSelection& s)
               UserName});
 }
 
-void writeBiochemistry(const OrderSelection& s, SaveOutcome& outcome)
+void writeBiochemistry(const OrderSelection& s, BioRequestWriter& requests, SaveOutcome& outcome)
 {
     const QStringList glucose = glucoseCodes();
+    const QStringList& bloodTests = s.serum ? s.serumTests : s.plasmaTests;
+    const BioDefinitions defs(s.longNames, bloodTests + s.urineTests + s.csfTests + s.fluidTests);
     auto add = [&](const QStringList& names, const QString& sampleType, bool bottleCounts) {
         for (const QString& name : names) {
-            const QString code = bioCode(s, name);
+            const QString code = defs.code(name);
             if (isUnknown(code)) {
                 outcome.unknownTests << name;
                 continue;
             }
             const bool bottle = bottleCounts && s.glucoseBottle && glucose.contains(code.trimmed().toUpper());
-            insertBio(s, {code, sampleType, BioAnalyserIDForCode(code), GetHospitalName(code, QStringLiteral("Bio")),
-                          QVariant(bottle ? 1 : 0)});
+            requests.add({code, sampleType, defs.analyser(code), defs.hospital(code), QVariant(bottle ? 1 : 0)});
         }
     };
-    if (s.serum)
-        add(s.serumTests, BioST(), true);
-    else
-        add(s.plasmaTests, QStringLiteral("PL"), true);
+    add(bloodTests, s.serum ? BioST() : QStringLiteral("PL"), true);
     add(s.urineTests, QStringLiteral("U"), false);
     add(s.csfTests, QStringLiteral("C"), false);
     add(s.fluidTests, QStringLiteral("FL"), false);
@@ -312,7 +397,8 @@ bool SaveBio(const OrderSelection& s, SaveOutcome& outcome)
         if (OptionTruth(GetOptionSetting(QStringLiteral("RemisolInterfaceInUse"), QStringLiteral("0"))))
             writeRemisolPatient(s);
         deleteShown(QStringLiteral("BioRequests"), s.sample, s.shown.bio);
-        writeBiochemistry(s, local);
+        BioRequestWriter requests(s.sample);
+        writeBiochemistry(s, requests, local);
         if (DEPTEND())
             writeEndocrinology(s, local);
         if (DEPTIMM())
@@ -321,15 +407,17 @@ bool SaveBio(const OrderSelection& s, SaveOutcome& outcome)
             // Without immunology the list holds the site's analyser-4
             // biochemistry tests; they are ordered as such whatever the
             // endocrinology switch says.
+            const BioDefinitions defs(s.longNames, s.immTests);
             for (const QString& name : s.immTests) {
-                const QString code = bioCode(s, name);
+                const QString code = defs.code(name);
                 if (isUnknown(code)) {
                     local.unknownTests << name;
                     continue;
                 }
-                insertBio(s, {code, QStringLiteral("S"), QStringLiteral("4"), {}, {}});
+                requests.add({code, QStringLiteral("S"), QStringLiteral("4"), {}, {}});
             }
         }
+        requests.write();
         db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")},
                    {{QStringLiteral("SampleID"), s.sample},
                     {QStringLiteral("Fasting"), s.fasting ? 1 : 0},

@@ -5,6 +5,7 @@
 #include "OrderFixture.h"
 #include "db/Transaction.h"
 #include "orders/OrderStore.h"
+#include "results/basBiochemistry.h"
 #include "support/RefuseWrites.h"
 #include <QTest>
 
@@ -287,6 +288,49 @@ private slots:
         SaveOutcome out;
         QVERIFY(SaveBio(s, out));
         QCOMPARE(bioRows(), (QStringList{"CA/S/0/0/1", "UNA/U/0//"}));
+    }
+
+    // The chosen tests' definitions are read together: each request row carries
+    // what the one-at-a-time look-ups answer (rows in use first, names in any
+    // case, long or short names); a test chosen twice or in two lists of one
+    // sample type is requested once.
+    void definitionsReadTogether_data()
+    {
+        QTest::addColumn<bool>("longNames");
+        QTest::addColumn<QStringList>("serum");
+        QTest::addColumn<QStringList>("urine");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("long names") << true << QStringList{"Sodium", "potassium", "Sodium"} << QStringList{"Urine Sodium"}
+                                    << QStringList{"K/S/0/0/1", "NA/S/0/0/2", "UNA/U/0/0/1"};
+        QTest::newRow("short names") << false << QStringList{"Na", "K"} << QStringList{"UNa", "Na"}
+                                     << QStringList{"K/S/0/0/1", "NA/S/0/0/2", "NA/U/0/0/2", "UNA/U/0/0/1"};
+        QTest::newRow("unknown among known") << true << QStringList{"Nothing", "Potassium"} << QStringList{}
+                                             << QStringList{"K/S/0/0/1"};
+    }
+    void definitionsReadTogether()
+    {
+        QFETCH(bool, longNames);
+        QFETCH(QStringList, serum);
+        QFETCH(QStringList, urine);
+        QFETCH(QStringList, rows);
+        addBio("NA", "Na", "Sodium", "S", "9");
+        db::exec(qvtest::conn(), "UPDATE BioTestDefinitions SET InUse = 0 WHERE Code = 'NA'");
+        addBio("NA", "Na", "Sodium", "S", "2", 1, "Other Hospital");
+        addBio("K", "K", "Potassium");
+        addBio("UNA", "UNa", "Urine Sodium", "U");
+        OrderSelection s = selectionFor();
+        s.longNames = longNames;
+        s.serumTests = serum;
+        s.urineTests = urine;
+        SaveOutcome out;
+        QVERIFY(SaveBio(s, out));
+        QCOMPARE(bioRows(), rows);
+        for (const db::Row& r : db::rows(0, "SELECT Code, AnalyserID, Hospital FROM BioRequests WHERE SampleID = ?", {Sample})) {
+            const QString code = r["Code"].toString();
+            QCOMPARE(r["AnalyserID"].toString(), qv::BioAnalyserIDForCode(code));
+            QCOMPARE(r["Hospital"].toString(), code == "NA" ? QString("Other Hospital") : Site);
+        }
+        QCOMPARE(out.unknownTests.contains("Nothing"), serum.contains("Nothing"));
     }
 
     void testWithoutDefinitionIsNamed()
