@@ -1416,6 +1416,14 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
                  {QLatin1String(name), QString::number(value)});
     }
 
+    // The departments the data covers are switched on, as at the laboratory:
+    // the screens and lists read what each department holds.
+    for (const char* name : {"DEPTHAEM", "DEPTBIO", "DEPTCOAG", "DEPTEND", "DEPTIMM", "DEPTBGA", "DEPTMICRO", "DEPTHISTO",
+                             "DEPTCYTO", "DEPTSEMEN"}) {
+        db::exec(c, QStringLiteral("DELETE FROM Options WHERE Description = ?"), {QLatin1String(name)});
+        db::exec(c, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES (?, '1')"), {QLatin1String(name)});
+    }
+
     BulkLoader loader(c);
     loader.beginBulk(bulkTables);
     auto count = [&](const QString& t, qint64 n) { report.counts.append({t, n}); };

@@ -140,15 +140,15 @@ int viewerProject(const ViewerInput& in)
     const bool validOnly = ValidatedOnly(qv::UserMemberOf);
     const bool secretary = qv::UserMemberOf == QLatin1String("Secretarys");
     if (qv::DEPTBIO())
-        items += int(BioList(site, in.sample, validOnly, secretary, shown->runDate).rows.size());
+        items += int(BioList(site, in.sample, validOnly, secretary, shown->runDate, &shown->patient).rows.size());
     if (qv::DEPTCOAG())
         items += int(CoagList(site, in.sample, validOnly, shown->dob, shown->runDate, shown->sex).rows.size());
     if (qv::DEPTHAEM())
         items += LoadViewerHaem(site, in.sample, validOnly, shown->sex, shown->dob, shown->sampleDate).found ? 1 : 0;
     if (qv::DEPTIMM())
-        items += int(ImmList(site, in.sample, validOnly, secretary, shown->runDate).rows.size());
+        items += int(ImmList(site, in.sample, validOnly, secretary, shown->runDate, &shown->patient).rows.size());
     if (qv::DEPTBGA())
-        items += int(BgaList(site, in.sample).rows.size());
+        items += int(BgaList(site, in.sample, &shown->patient).rows.size());
     if (const auto obs = qv::Observations::Load(double(in.sample),
                                                 {QStringLiteral("Biochemistry"), QStringLiteral("Demographic"),
                                                  QStringLiteral("Haematology"), QStringLiteral("Coagulation"),
@@ -157,7 +157,7 @@ int viewerProject(const ViewerInput& in)
                                                 site))
         items += int(obs->Count());
     if (qv::DEPTEND())
-        items += int(EndList(site, in.sample, validOnly, shown->runDate).rows.size());
+        items += int(EndList(site, in.sample, validOnly, shown->runDate, &shown->patient).rows.size());
     return items;
 }
 
@@ -197,12 +197,14 @@ struct ViewerSql {
         "SELECT R.Code, R.Result, R.Units, R.Valid, R.Printed, "
         "(SELECT D.TestName FROM CoagTestDefinitions D WHERE (D.Code = R.Code OR D.TestName = R.Code) "
         "AND D.AgeFromDays <= ? AND D.AgeToDays >= ? ORDER BY D.AgeFromDays DESC, D.AgeToDays LIMIT 1) AS TestName "
-        "FROM CoagResults R WHERE R.SampleID = ? ORDER BY R.Code, R.Units NULLS FIRST, R.RunTime NULLS FIRST")};
+        "FROM CoagResults R WHERE R.SampleID = ? AND EXISTS (SELECT 1 FROM CoagTestDefinitions D "
+        "WHERE D.Code = R.Code OR D.TestName = R.Code) ORDER BY R.Code, R.Units NULLS FIRST, R.RunTime NULLS FIRST")};
     Bare haem{QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?")};
     Bare haemRanges{QStringLiteral("SELECT AnalyteName, MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh "
                                    "FROM HaemTestDefinitions WHERE AgeFromDays <= ? AND AgeToDays >= ? "
                                    "ORDER BY AnalyteName, AgeFromDays DESC, AgeToDays")};
     Bare differential{QStringLiteral("SELECT * FROM Differentials WHERE RunNumber = ? AND prndiff = 1")};
+    Bare masks{QStringLiteral("SELECT H, S, L, O, G, J FROM Masks WHERE SampleID = ?")};
     Bare comments{QStringLiteral("SELECT SampleID, Discipline, Comment, DateTimeOfRecord, UserName FROM Observations "
                                  "WHERE SampleID = ? AND Discipline IN ('Biochemistry', 'Demographic', 'Haematology', "
                                  "'Coagulation', 'Immunology', 'Endocrinology', 'BloodGas') ORDER BY Discipline")};
@@ -224,8 +226,10 @@ int viewerBare(ViewerSql& q, const ViewerInput& in)
         return items;
     const QString site = qv::HospName[0];
     const qint64 age = dob.isValid() ? qMax<qint64>(1, qAbs(dob.daysTo(run.isValid() ? run : QDate::currentDate()))) : 9125;
-    if (qv::DEPTBIO())
+    if (qv::DEPTBIO()) {
         items += q.bio.run({in.sample, QString(), age, age, site, age, age, site});
+        q.masks.run({in.sample}); // the specimen conditions that hide results
+    }
     if (qv::DEPTCOAG())
         items += q.coag.run({age, age, in.sample});
     if (qv::DEPTHAEM()) {

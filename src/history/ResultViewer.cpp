@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basDates.h"
@@ -10,6 +11,7 @@
 #include "results/BIEResults.h"
 #include "results/CoagResults.h"
 #include "results/PrintQueue.h"
+#include "results/ResultSupport.h"
 #include "results/basHaematology.h"
 #include "results/basBiochemistry.h"
 #include "results/basEndocrinology.h"
@@ -60,7 +62,12 @@ QList<ViewerSample> PatientSamples(int site, const ViewerPatient& patient)
 {
     db::Params params;
     const QString where = patientCondition(patient, params);
+    // Columns by position, in the order read.
+    enum { cSampleID, cPatName, cDoB, cAge, cRunDate, cSampleDate, cWard, cGP, cClinician, cHospital, cSex, cAddr0,
+           cAddr1, cFasting };
     QList<ViewerSample> out;
+    QDate lastDob;
+    QString lastDobText;
     for (const db::Row& r : db::rows(site,
                                      QStringLiteral("SELECT SampleID, PatName, DoB, Age, RunDate, SampleDate, Ward, GP, "
                                                     "Clinician, Hospital, Sex, Addr0, Addr1, Fasting "
@@ -68,31 +75,43 @@ QList<ViewerSample> PatientSamples(int site, const ViewerPatient& patient)
                                          where + QStringLiteral(" ORDER BY SampleDate, SampleID"),
                                      params)) {
         ViewerSample s;
-        s.SampleID = r[QStringLiteral("SampleID")].toLongLong();
-        s.name = r[QStringLiteral("PatName")].toString();
-        const QDate dob = r[QStringLiteral("DoB")].toDate();
-        s.dob = dob.isValid() ? Format(dob, QStringLiteral("dd/mmm/yyyy")) : QString();
-        const QDate run = r[QStringLiteral("RunDate")].toDate();
+        s.SampleID = r[cSampleID].toLongLong();
+        s.name = r[cPatName].toString();
+        // The patient's birth date is the same on every row: formatted once.
+        const QDate dob = r[cDoB].toDate();
+        if (dob != lastDob || lastDobText.isNull()) {
+            lastDob = dob;
+            lastDobText = dob.isValid() ? Format(dob, QStringLiteral("dd/mmm/yyyy")) : QStringLiteral("");
+        }
+        s.dob = dob.isValid() ? lastDobText : QString();
+        const QDate run = r[cRunDate].toDate();
         s.runDate = run.isValid() ? Format(run, QStringLiteral("dd/mmm/yyyy")) : QString();
-        s.age = trimmedOf(r, "Age");
+        s.age = r[cAge].trimmed();
         if (s.age.isEmpty())
             s.age = CalcOldAge(s.dob, s.runDate);
-        const auto [day, time] = r[QStringLiteral("SampleDate")].toDateAndTime();
+        const auto [day, time] = r[cSampleDate].toDateAndTime();
         s.sampleDate = day;
         s.timeTaken = day.isValid() && time.isValid() && (time.hour() != 0 || time.minute() != 0)
                           ? Format(QDateTime(day, time), QStringLiteral("dd/mm/yy hh:mm"))
                           : QStringLiteral("Not Specified");
-        s.ward = r[QStringLiteral("Ward")].toString();
-        s.gp = r[QStringLiteral("GP")].toString();
-        s.clinician = r[QStringLiteral("Clinician")].toString();
-        s.hospital = r[QStringLiteral("Hospital")].toString();
-        s.sexStored = r[QStringLiteral("Sex")].toString();
+        s.ward = r[cWard].toString();
+        s.gp = r[cGP].toString();
+        s.clinician = r[cClinician].toString();
+        s.hospital = r[cHospital].toString();
+        s.sexStored = r[cSex].toString();
         const QString sex = s.sexStored.trimmed().toUpper();
         s.sex = sex.startsWith(QLatin1Char('M'))   ? QStringLiteral("Male")
                 : sex.startsWith(QLatin1Char('F')) ? QStringLiteral("Female")
                                                    : QString();
-        s.address = r[QStringLiteral("Addr0")].toString() + QLatin1Char(' ') + r[QStringLiteral("Addr1")].toString();
-        s.fasting = r[QStringLiteral("Fasting")].toBool();
+        s.address = r[cAddr0].toString() + QLatin1Char(' ') + r[cAddr1].toString();
+        s.fasting = r[cFasting].toBool();
+        // The age band and sex the sample's results are read with, as the
+        // results loader would read them from this row.
+        s.patient.found = true;
+        s.patient.dobKnown = dob.isValid();
+        if (dob.isValid())
+            s.patient.ageDays = results::ageInDays(dob, run, day, QDate::currentDate());
+        s.patient.sexInitial = sex.left(1);
         out << s;
     }
     return out;
@@ -118,21 +137,26 @@ std::array<std::optional<bool>, ViewerDeptCount> CumulativeOffered(int site, con
     const Table tables[] = {{VdBio, "BioResults", true},          {VdHaem, "HaemResults", true},
                             {VdCoag, "CoagResults", true},        {VdImm, "ImmResults", bool(DEPTIMM())},
                             {VdEnd, "EndResults", bool(DEPTEND())}, {VdBga, "BgaResults", true}};
+    // Every department's count of the patient's samples in one read (a
+    // sample number is one Demographics row).
+    QStringList counts;
+    for (const Table& t : tables)
+        if (t.on)
+            counts << QStringLiteral("SUM(CASE WHEN EXISTS (SELECT 1 FROM %1 r WHERE r.SampleID = d.SampleID) "
+                                     "THEN 1 ELSE 0 END)")
+                          .arg(QLatin1String(t.name));
+    db::Params params;
+    const QString where = patientCondition(patient, params, QStringLiteral("d."));
+    const db::Row row = db::rows(site,
+                                 QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")) +
+                                     QStringLiteral(" FROM Demographics d WHERE ") + where,
+                                 params)
+                            .value(0);
     std::array<std::optional<bool>, ViewerDeptCount> out{};
-    for (const Table& t : tables) {
-        if (!t.on)
-            continue;
-        db::Params params;
-        const QString where = patientCondition(patient, params, QStringLiteral("d."));
-        const qint64 n =
-            db::scalar(site,
-                       QStringLiteral("SELECT COUNT(DISTINCT d.SampleID) FROM Demographics d WHERE ") + where +
-                           QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 r WHERE r.SampleID = d.SampleID)")
-                               .arg(QLatin1String(t.name)),
-                       params)
-                .toLongLong();
-        out[size_t(t.index)] = n > 1;
-    }
+    int column = 0;
+    for (const Table& t : tables)
+        if (t.on)
+            out[size_t(t.index)] = row.count() > column && row[column++].toLongLong() > 1;
     return out;
 }
 
@@ -148,6 +172,21 @@ QString ViewerHaemFlag(const QString& value, const QString& analyte, const QStri
     const QString at = sampleDate.isValid() ? Format(sampleDate, QStringLiteral("dd/mm/yyyy")) : QString();
     return InterpH(HaemBoxNumber(v), analyte, sex, dob, site, at, Clock::now().date()).trimmed();
 }
+
+namespace {
+
+// ViewerHaemFlag on the site's definitions and the patient's age, found once
+// for the whole panel.
+QString panelFlag(const HaemDefinitions& defs, const HaemAge& age, const QString& value, const QString& analyte,
+                  const QString& sex)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return {};
+    return defs.flag(HaemBoxNumber(v), analyte, sex, age.days, age.noDate).trimmed();
+}
+
+} // namespace
 
 HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QString& sex, const QString& dob,
                          const QDate& sampleDate)
@@ -167,10 +206,16 @@ HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QStrin
         if (!r[QLatin1String(g)].isNull())
             p.graphs = true;
 
+    // The site's definitions, read once for every box (a failed read is
+    // logged and leaves the boxes without flags).
+    HaemDefinitions defs;
+    trap(QStringLiteral("basHaematology"), QStringLiteral("InterpH"), [&] { defs = HaemDefinitions::Load(site); });
+    const HaemAge age = HaemAgeAt(dob, sampleDate.isValid() ? Format(sampleDate, QStringLiteral("dd/mm/yyyy")) : QString(),
+                                  Clock::now().date());
     auto box = [&](const QString& name, const QString& analyte, const QString& value) {
         HaemBox b;
         b.value = value.trimmed();
-        b.flag = ViewerHaemFlag(b.value, analyte, sex, dob, site, sampleDate);
+        b.flag = panelFlag(defs, age, b.value, analyte, sex);
         b.coloured = true;
         p.boxes.insert(name, b);
     };
@@ -275,10 +320,10 @@ QString ViewerResultText(const QString& result, int printFormat)
 namespace {
 
 std::optional<BIEResults> loadList(const char* discipline, int site, qint64 SampleID, bool validOnly,
-                                   const QString& category, const QString& runDate)
+                                   const QString& category, const QString& runDate, const results::Patient* patient)
 {
     return BIEResults::Load(QLatin1String(discipline), QString::number(SampleID), QStringLiteral("Results"),
-                            validOnly ? 1 : 0, 0, site, category, runDate);
+                            validOnly ? 1 : 0, 0, site, category, runDate, patient);
 }
 
 QString validMark(const BIEResult& br)
@@ -288,15 +333,18 @@ QString validMark(const BIEResult& br)
 
 } // namespace
 
-DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate)
+DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate,
+                 const results::Patient* patient)
 {
     DeptList out;
-    const auto results = loadList("Bio", site, SampleID, validOnly, {}, runDate);
+    const auto results = loadList("Bio", site, SampleID, validOnly, {}, runDate, patient);
     if (!results)
         return out;
+    const bool masked = secretary || BioMask();
+    const QSet<QString> affected = masked ? AffectedTests(QString::number(SampleID)) : QSet<QString>();
     for (const BIEResultPtr& br : *results) {
         out.any = true;
-        if (TestAffected(*br) && (secretary || BioMask())) {
+        if (masked && IsAffected(affected, br->Code)) {
             out.rows << ListRow{{br->LongName, QStringLiteral("*****"), QString()}, {}};
             continue;
         }
@@ -309,10 +357,11 @@ DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, cons
     return out;
 }
 
-DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate)
+DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate,
+                 const results::Patient* patient)
 {
     DeptList out;
-    const auto results = loadList("Imm", site, SampleID, validOnly, QStringLiteral("Default"), runDate);
+    const auto results = loadList("Imm", site, SampleID, validOnly, QStringLiteral("Default"), runDate, patient);
     if (!results)
         return out;
     for (const BIEResultPtr& br : *results) {
@@ -330,10 +379,10 @@ DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, cons
     return out;
 }
 
-DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate)
+DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate, const results::Patient* patient)
 {
     DeptList out;
-    const auto results = loadList("End", site, SampleID, validOnly, QStringLiteral("Default"), runDate);
+    const auto results = loadList("End", site, SampleID, validOnly, QStringLiteral("Default"), runDate, patient);
     if (!results)
         return out;
     for (const BIEResultPtr& br : *results) {
@@ -360,10 +409,10 @@ DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDa
     return out;
 }
 
-DeptList BgaList(int site, qint64 SampleID)
+DeptList BgaList(int site, qint64 SampleID, const results::Patient* patient)
 {
     DeptList out;
-    const auto results = loadList("Bga", site, SampleID, false, {}, {});
+    const auto results = loadList("Bga", site, SampleID, false, {}, {}, patient);
     if (!results)
         return out;
     for (const BIEResultPtr& br : *results) {
@@ -409,15 +458,41 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
     static const QStringList exempt{QStringLiteral("1"),  QStringLiteral("13"), QStringLiteral("14"),
                                     QStringLiteral("27"), QStringLiteral("94"), QStringLiteral("95")};
     const QString s = sex.trimmed().toUpper();
+    // The definitions of every result's code (or test name) in the patient's age
+    // band, read at once; per result the band that starts latest, and of those
+    // the one that ends soonest.
+    QList<db::Row> bands;
+    {
+        db::Params codes;
+        QStringList marks;
+        for (const CoagResultPtr& cr : *results) {
+            codes << cr->Code.trimmed();
+            marks << QStringLiteral("?");
+        }
+        const QString in = marks.join(QStringLiteral(", "));
+        bands = db::rows(site,
+                         QStringLiteral("SELECT Code, TestName, DP, MaleLow, MaleHigh, FemaleLow, FemaleHigh, AgeFromDays, "
+                                        "AgeToDays FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
+                                        "AND AgeFromDays <= ? AND AgeToDays >= ?")
+                             .arg(in),
+                         codes + codes + db::Params{age, age});
+    }
+    auto bandFor = [&](const QString& code) {
+        const QString key = db::bindable(db::Cnxn(site).dialect(), code).toString().toCaseFolded();
+        const db::Row* best = nullptr;
+        for (const db::Row& b : bands) {
+            if (b[0].toString().toCaseFolded() != key && b[1].toString().toCaseFolded() != key)
+                continue;
+            if (!best || b[7].toLongLong() > (*best)[7].toLongLong()
+                || (b[7].toLongLong() == (*best)[7].toLongLong() && b[8].toLongLong() < (*best)[8].toLongLong()))
+                best = &b;
+        }
+        return best ? QList<db::Row>{*best} : QList<db::Row>{};
+    };
     for (const CoagResultPtr& cr : *results) {
         out.any = true;
         const QString code = cr->Code.trimmed();
-        const QList<db::Row> def = db::rows(
-            site,
-            QStringLiteral("SELECT TestName, DP, MaleLow, MaleHigh, FemaleLow, FemaleHigh FROM CoagTestDefinitions "
-                           "WHERE (Code = ? OR TestName = ?) AND AgeFromDays <= ? AND AgeToDays >= ? "
-                           "ORDER BY AgeFromDays DESC, AgeToDays LIMIT 1"),
-            {code, code, age, age});
+        const QList<db::Row> def = bandFor(code);
         QString units = cr->Units;
         if (units.trimmed().compare(QLatin1String("INR"), Qt::CaseInsensitive) == 0)
             units.clear();

@@ -7,6 +7,7 @@
 //
 // Nothing is kept between calls: every move of the walk reads afresh. Flags
 // are worked out here and never stored.
+#include "results/ResultSupport.h"
 #include <QDate>
 #include <QList>
 #include <QMap>
@@ -43,6 +44,7 @@ struct ViewerSample {
     QString address;    // Addr0, a space, Addr1
     bool fasting = false;
     QDate sampleDate;   // the day the sample was taken (invalid when none)
+    results::Patient patient; // age and sex for reading its results (the lists below)
 };
 
 // The patient's samples on a site, oldest first (sample date, then number): by
@@ -108,10 +110,14 @@ struct DeptList {
 // What the user's group may see: validated results only.
 bool ValidatedOnly(const QString& group);
 
-DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate);
-DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate);
-DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate);
-DeptList BgaList(int site, qint64 SampleID);
+// patient: the shown sample's (ViewerSample::patient), or read from the sample when not given.
+DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate,
+                 const results::Patient* patient = nullptr);
+DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate,
+                 const results::Patient* patient = nullptr);
+DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate,
+                 const results::Patient* patient = nullptr);
+DeptList BgaList(int site, qint64 SampleID, const results::Patient* patient = nullptr);
 DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob, const QString& runDate,
                   const QString& sex);
 

@@ -170,7 +170,8 @@ void BIEResults::RemoveItem(int position)
 }
 
 std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QString& SampleID, const QString& ResultOrRepeat,
-                                           int v, int p, int cn, const QString& Cat, const QString& RunDate)
+                                           int v, int p, int cn, const QString& Cat, const QString& RunDate,
+                                           const Patient* patient)
 {
     Q_UNUSED(RunDate)
     std::optional<BIEResults> out;
@@ -191,9 +192,11 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
         // Biochemistry and blood gas definitions carry the empty category.
         const QString category = (dept == Chemistry::Bio || dept == Chemistry::Bga) ? QString() : Cat;
         db::Connection& c = db::Cnxn(cn);
-        // The patient is read only when a range is to be frozen; the age bands are
-        // chosen inside the results statement.
-        std::optional<Patient> pt;
+        // The patient's age chooses the definitions' band (bound into the results
+        // statement: the server plans it far better than an age worked out inside
+        // it) and freezes a range not yet frozen.
+        const QDate today = QDate::currentDate();
+        const Patient pt = patient ? *patient : patientOf(c, *sample, today);
         const bool imm = dept == Chemistry::Imm;
 
         const QString sql =
@@ -217,11 +220,10 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                            "WHERE O.Code = D.Code AND O.SampleType = D.SampleType AND O.Category = D.Category "
                            "AND O.AgeFromDays <= %5 AND O.AgeToDays >= %5 AND COALESCE(O.Hospital, '') = ?%7)) "
                            "ORDER BY D.PrintPriority NULLS LAST, R.Code, R.RunTime NULLS FIRST, R.RunDate NULLS FIRST")
-                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p), ageDaysSql(c),
+                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p), QStringLiteral("?"),
                      currentDefinition(dept, QStringLiteral("D")), currentDefinition(dept, QStringLiteral("O")));
-        const QDate today = QDate::currentDate();
-        const db::Params age = ageDaysValues(*sample, today);
         const QString siteName = HospName.at(size_t(cn));
+        const db::Params age{pt.ageDays};
         const auto rs = db::rows(c, sql, db::Params{*sample, category} + age + age + db::Params{siteName} + age + age
                                              + db::Params{siteName});
 
@@ -292,12 +294,8 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
             if (imm)
                 rec->PrnRR = f(cPrnRR).isEmpty() || f(cPrnRR).toBool();
 
-            if (rec->DefIndex == 0) {
-                if (!pt)
-                    pt = patientOf(c, *sample, today);
-                if (pt->dobKnown && !pt->sexInitial.isEmpty())
-                    freeze(c, dept, table, category, *pt, *sample, *rec, HospName.at(size_t(cn)));
-            }
+            if (rec->DefIndex == 0 && pt.dobKnown && !pt.sexInitial.isEmpty())
+                freeze(c, dept, table, category, pt, *sample, *rec, HospName.at(size_t(cn)));
             list.Add(rec);
         }
         if (list.Count() > 0)

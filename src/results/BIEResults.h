@@ -16,6 +16,10 @@
 
 namespace qv {
 
+namespace results {
+struct Patient;
+}
+
 struct BIEResult {
     QString SampleID;
     QString Code;
@@ -83,9 +87,12 @@ public:
     // 2 only unvalidated, 0 either; p: the same for printed. RunDate is not used
     // (the age is taken at the sample's own run date). Nothing when no row
     // qualifies or the load fails (the failure is logged).
+    // patient: the sample's patient when the caller has read it already (lists
+    // of several departments of one sample); read here when not given.
     static std::optional<BIEResults> Load(const QString& Discipline, const QString& SampleID,
                                           const QString& ResultOrRepeat, int v, int p, int cn = 0,
-                                          const QString& Cat = {}, const QString& RunDate = {});
+                                          const QString& Cat = {}, const QString& RunDate = {},
+                                          const results::Patient* patient = nullptr);
 
     // Stores every record as a new row on the working site: in the result table
     // when the sample has no result of that code yet, else in the repeat table;

@@ -91,7 +91,6 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
         if (!sample)
             return;
         db::Connection& c = db::Cnxn(site);
-        const Patient pt = patientOf(c, *sample);
         // Identical rows (an analyser that sent a result twice) show once.
         const auto rs = db::rows(c,
                                  QStringLiteral("SELECT DISTINCT * FROM CoagResults WHERE SampleID = ?%1 "
@@ -103,6 +102,8 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
             std::optional<qint64> priority;
         };
         QList<Loaded> loaded;
+        // The patient's age picks the definitions' band (read only for a sample with results).
+        const Patient pt = rs.isEmpty() ? Patient{} : patientOf(c, *sample);
         for (const db::Row& r : rs) {
             // One definition per result: the band that holds the patient's age; where
             // no band holds it, the youngest band of the test. A result whose code

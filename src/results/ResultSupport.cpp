@@ -78,19 +78,6 @@ Patient patientOf(db::Connection& c, qint64 sampleId, const QDate& today)
     return p;
 }
 
-QString ageDaysSql(const db::Connection& c)
-{
-    const QString days = c.dialect().daysBetween(QStringLiteral("P.DoB"), QStringLiteral("COALESCE(P.RunDate, P.SampleDate, ?)"));
-    return QStringLiteral("COALESCE((SELECT CASE WHEN A.Days IS NULL THEN 9125 WHEN A.Days = 0 THEN 1 ELSE A.Days END "
-                          "FROM (SELECT %1 AS Days FROM Demographics P WHERE P.SampleID = ?) A), 9125)")
-        .arg(days);
-}
-
-db::Params ageDaysValues(qint64 sampleId, const QDate& today)
-{
-    return {today, sampleId};
-}
-
 QString firstText(const QString& module, const QString& procedure, const QString& sql, const db::Params& params,
                   const QString& miss)
 {

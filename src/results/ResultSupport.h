@@ -43,12 +43,6 @@ int ageInDays(const QDate& dob, const QDate& runDate, const QDate& sampleDate = 
 // The patient context of a sample from its Demographics row on the given connection.
 Patient patientOf(db::Connection& c, qint64 sampleId, const QDate& today = QDate::currentDate());
 
-// The same age as SQL inside a statement on c: the sample's age in days by the
-// rules of ageInDays, 9125 without a Demographics row or a date of birth. Takes
-// two values, today's date and the sample number (ageDaysValues).
-QString ageDaysSql(const db::Connection& c);
-db::Params ageDaysValues(qint64 sampleId, const QDate& today = QDate::currentDate());
-
 // A limit as the frozen range tables hold it: seven significant digits, the
 // precision of the single-precision columns the ranges were always kept in.
 // Equal limits give equal values, and the value reads back unchanged from

@@ -267,6 +267,20 @@ qint64 GetDefIndex(const QString& Code, int AgeInDays, const QString& Sex)
     return out;
 }
 
+namespace {
+
+// The condition of a Masks row M that affects a definition D: a condition the
+// sample has and the test is sensitive to.
+QString maskCondition()
+{
+    QStringList pairs;
+    for (const char* c : {"H", "S", "L", "O", "G", "J"})
+        pairs.append(QStringLiteral("(COALESCE(M.%1, 0) <> 0 AND COALESCE(D.%1, 0) <> 0)").arg(QLatin1String(c)));
+    return pairs.join(QStringLiteral(" OR "));
+}
+
+} // namespace
+
 bool TestAffected(const BIEResult& br)
 {
     bool affected = false;
@@ -274,17 +288,36 @@ bool TestAffected(const BIEResult& br)
         const std::optional<qint64> n = sampleNumber(br.SampleID);
         if (!n)
             return;
-        QStringList pairs;
-        for (const char* c : {"H", "S", "L", "O", "G", "J"})
-            pairs.append(QStringLiteral("(COALESCE(M.%1, 0) <> 0 AND COALESCE(D.%1, 0) <> 0)").arg(QLatin1String(c)));
         affected = db::scalar(0,
                               QStringLiteral("SELECT COUNT(*) FROM Masks M, BioTestDefinitions D "
                                              "WHERE M.SampleID = ? AND D.Code = ? AND (%1)")
-                                  .arg(pairs.join(QStringLiteral(" OR "))),
+                                  .arg(maskCondition()),
                               {*n, br.Code})
                        .toLongLong() > 0;
     });
     return affected;
+}
+
+QSet<QString> AffectedTests(const QString& SampleID)
+{
+    QSet<QString> codes;
+    trap(kModule, QStringLiteral("TestAffected"), [&] {
+        const std::optional<qint64> n = sampleNumber(SampleID);
+        if (!n)
+            return;
+        for (const db::Row& r : db::rows(0,
+                                         QStringLiteral("SELECT DISTINCT D.Code FROM Masks M, BioTestDefinitions D "
+                                                        "WHERE M.SampleID = ? AND (%1)")
+                                             .arg(maskCondition()),
+                                         {*n}))
+            codes.insert(r[0].toString().toCaseFolded());
+    });
+    return codes;
+}
+
+bool IsAffected(const QSet<QString>& affected, const QString& Code)
+{
+    return affected.contains(db::bindable(db::Cnxn(0).dialect(), Code).toString().toCaseFolded());
 }
 
 bool TestAffectedNew(const BIEResult& br)

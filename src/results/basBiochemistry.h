@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <QSet>
 
 namespace qv {
 
@@ -62,6 +63,11 @@ qint64 GetDefIndex(const QString& Code, int AgeInDays, const QString& Sex);
 
 // True when a specimen condition of the sample (its Masks row) affects the test.
 bool TestAffected(const BIEResult& br);
+// The codes of every test a sample's specimen conditions affect, in one read
+// (for a list of results); ask it with IsAffected, which compares codes as the
+// database does.
+QSet<QString> AffectedTests(const QString& SampleID);
+bool IsAffected(const QSet<QString>& affected, const QString& Code);
 bool TestAffectedNew(const BIEResult& br);
 
 // The comment for the specimen conditions: 0 haemolysed, 1 slightly haemolysed,

@@ -194,19 +194,28 @@ QString HaemDefinitions::deltaLine(const QString& analyte, const QString& curren
     return {};
 }
 
+HaemAge HaemAgeAt(const QString& dob, const QString& sampleDate, const QDate& today)
+{
+    if (!IsDate(dob))
+        return {0, true};
+    const QDate birth = CDate(dob).date();
+    const QDate at = IsDate(sampleDate) ? CDate(sampleDate).date() : today;
+    return {int(std::abs(birth.daysTo(at))), false};
+}
+
+QString InterpH(const HaemDefinitions& defs, double value, const QString& analyte, const QString& sex,
+                const QString& dob, const QString& sampleDate, const QDate& today)
+{
+    const HaemAge age = HaemAgeAt(dob, sampleDate, today);
+    return defs.flag(value, analyte, sex, age.days, age.noDate);
+}
+
 QString InterpH(double value, const QString& analyte, const QString& sex, const QString& dob, int site,
                 const QString& sampleDate, const QDate& today)
 {
     QString flag;
     trap(kModule, QStringLiteral("InterpH"), [&] {
-        const HaemDefinitions defs = HaemDefinitions::LoadAnalyte(analyte, site);
-        if (!IsDate(dob)) {
-            flag = defs.flag(value, analyte, sex, 0, true);
-            return;
-        }
-        const QDate birth = CDate(dob).date();
-        const QDate at = IsDate(sampleDate) ? CDate(sampleDate).date() : today;
-        flag = defs.flag(value, analyte, sex, int(std::abs(birth.daysTo(at))), false);
+        flag = InterpH(HaemDefinitions::LoadAnalyte(analyte, site), value, analyte, sex, dob, sampleDate, today);
     });
     return flag;
 }

@@ -103,6 +103,10 @@ private slots:
                      cyto = option("CYTOOFFSET");
         QVERIFY(semen > scalar(c, "SELECT MAX(SampleID) FROM BioResults").toLongLong());
         QVERIFY(semen < micro && micro < histo && histo < cyto);
+        // The departments the data covers are switched on, so that the screens read them.
+        for (const char* dept : {"DEPTHAEM", "DEPTBIO", "DEPTCOAG", "DEPTEND", "DEPTIMM", "DEPTBGA", "DEPTMICRO", "DEPTHISTO",
+                                 "DEPTCYTO", "DEPTSEMEN"})
+            QVERIFY2(option(dept) == 1, dept);
         const auto between = [&](const char* table, qint64 lo, qint64 hi) {
             const QString t = QLatin1String(table);
             const qint64 all = scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toLongLong();

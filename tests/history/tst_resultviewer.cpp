@@ -49,6 +49,31 @@ private slots:
         QCOMPARE(ids(PatientSamples(0, {QString(), Jane.name, Jane.dob})), (QList<qint64>{10, 20, 50, 30}));
     }
 
+    // The lists of a shown sample are read with the patient context its row in
+    // the sample list carries: it must be what the results loader reads itself
+    // (age at the run date, else the sample date; a baby on its birthday is one
+    // day old; no date of birth; a blank or lower-case sex).
+    void sampleRowsCarryTheLoadersPatient()
+    {
+        addViewerSample({.id = 1});
+        addViewerSample({.id = 2, .sampleDate = QDateTime(QDate(2024, 3, 1), QTime(9, 0)), .dob = QDate(2024, 3, 1),
+                         .sex = QStringLiteral("m")});
+        addViewerSample({.id = 3, .dob = QDate(), .sex = QString()});
+        addViewerSample({.id = 4, .sampleDate = QDateTime(QDate(2023, 7, 9), QTime(8, 0))});
+        db::exec(0, "UPDATE Demographics SET RunDate = NULL WHERE SampleID = 4");
+        QList<ViewerSample> all = PatientSamples(0, Jane);
+        all += PatientSamples(0, {Jane.chart, Jane.name, QStringLiteral("01/03/2024")});
+        all += PatientSamples(0, {Jane.chart, Jane.name, QString()});
+        QCOMPARE(all.size(), 4);
+        for (const ViewerSample& s : all) {
+            const qv::results::Patient read = qv::results::patientOf(db::Cnxn(0), s.SampleID);
+            QCOMPARE(s.patient.found, read.found);
+            QCOMPARE(s.patient.dobKnown, read.dobKnown);
+            QCOMPARE(s.patient.ageDays, read.ageDays);
+            QCOMPARE(s.patient.sexInitial, read.sexInitial);
+        }
+    }
+
     void blankDateOfBirthFindsTheSamplesWithoutOne()
     {
         addViewerSample({.id = 1, .dob = QDate()});

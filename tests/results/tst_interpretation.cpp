@@ -244,6 +244,12 @@ private slots:
                          : function == "TestAffectedNew" ? qv::TestAffectedNew(br)
                                                          : qv::ImmTestAffected(br);
         QCOMPARE(got, affected);
+        // A list asks for the sample's affected tests at once, codes in any case.
+        if (function == "TestAffected") {
+            const QSet<QString> all = qv::AffectedTests(br.SampleID);
+            QCOMPARE(qv::IsAffected(all, code), affected);
+            QCOMPARE(qv::IsAffected(all, code.toLower() + QStringLiteral(" ")), affected);
+        }
     }
 
     // The range routines that read the definitions themselves (example creatinine:

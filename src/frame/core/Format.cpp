@@ -1,4 +1,5 @@
 #include "frame/core/Format.h"
+#include <QHash>
 #include "db/SqlError.h"
 #include <QList>
 #include <QRegularExpression>
@@ -584,7 +585,15 @@ QString formatDate(const QDateTime& dt, const QString& pattern)
             return formatDate(dt, QStringLiteral("hh:mm:ss"));
         return formatDate(dt, noTime ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     }
-    const QList<DateToken> t = dateTokens(pattern);
+    // A screen formats the same few patterns over and over: each is parsed once.
+    thread_local QHash<QString, QList<DateToken>> parsed;
+    auto found = parsed.constFind(pattern);
+    if (found == parsed.cend()) {
+        if (parsed.size() >= 256)
+            parsed.clear();
+        found = parsed.insert(pattern, dateTokens(pattern));
+    }
+    const QList<DateToken>& t = *found;
     bool twelve = false;
     for (const DateToken& k : t)
         if (k.kind == DateToken::AmPm)

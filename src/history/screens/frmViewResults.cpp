@@ -353,6 +353,13 @@ ViewerPatient frmViewResults::patient() const
     return {lblChart->text(), lblName->text(), lblDoB->text()};
 }
 
+const results::Patient* frmViewResults::shownPatient() const
+{
+    if (m_pos >= 1 && m_pos <= m_samples.size() && m_samples[m_pos - 1].SampleID == sampleNumber())
+        return &m_samples[m_pos - 1].patient;
+    return nullptr;
+}
+
 QDate frmViewResults::shownSampleDate() const
 {
     if (m_pos >= 1 && m_pos <= m_samples.size())
@@ -500,7 +507,7 @@ void frmViewResults::LoadBiochemistry()
 {
     trap(kModule, QStringLiteral("LoadBiochemistry"), [&] {
         const DeptList list = BioList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf),
-                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text());
+                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownPatient());
         showList(gBio, VdBio, list, false);
         colourResultCells(gBio, list);
     });
@@ -510,7 +517,7 @@ void frmViewResults::LoadImmunology()
 {
     trap(kModule, QStringLiteral("LoadImmunology"), [&] {
         const DeptList list = ImmList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf),
-                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text());
+                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownPatient());
         showList(gImm, VdImm, list, false);
         colourResultCells(gImm, list);
     });
@@ -519,7 +526,8 @@ void frmViewResults::LoadImmunology()
 void frmViewResults::LoadEndocrinology()
 {
     trap(kModule, QStringLiteral("LoadEndocrinology"), [&] {
-        const DeptList list = EndList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), lblRunDate->text());
+        const DeptList list = EndList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), lblRunDate->text(),
+                                      shownPatient());
         showList(gEnd, VdEnd, list, false);
         colourResultCells(gEnd, list);
     });
@@ -530,7 +538,7 @@ void frmViewResults::LoadBloodGas()
     trap(kModule, QStringLiteral("LoadBloodGas"), [&] {
         if (lblSampleID->text().trimmed().isEmpty())
             return;
-        const DeptList list = BgaList(m_site, sampleNumber());
+        const DeptList list = BgaList(m_site, sampleNumber(), shownPatient());
         showList(gBga, VdBga, list, true);
         cmdPrint[VdBga]->setEnabled(false);
         cmdFax[VdBga]->setEnabled(false);
