@@ -206,12 +206,12 @@ HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QStrin
         if (!r[QLatin1String(g)].isNull())
             p.graphs = true;
 
-    // The site's definitions, read once for every box (a failed read is
-    // logged and leaves the boxes without flags).
-    HaemDefinitions defs;
-    trap(QStringLiteral("basHaematology"), QStringLiteral("InterpH"), [&] { defs = HaemDefinitions::Load(site); });
+    // The site's definitions for the patient's age, read once for every box (a
+    // failed read is logged and leaves the boxes without flags).
     const HaemAge age = HaemAgeAt(dob, sampleDate.isValid() ? Format(sampleDate, QStringLiteral("dd/mm/yyyy")) : QString(),
                                   Clock::now().date());
+    HaemDefinitions defs;
+    trap(QStringLiteral("basHaematology"), QStringLiteral("InterpH"), [&] { defs = HaemDefinitions::LoadForAge(age, site); });
     auto box = [&](const QString& name, const QString& analyte, const QString& value) {
         HaemBox b;
         b.value = value.trimmed();

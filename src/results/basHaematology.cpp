@@ -87,6 +87,22 @@ HaemDefinitions HaemDefinitions::Load(int site)
     return d;
 }
 
+HaemDefinitions HaemDefinitions::LoadForAge(const HaemAge& age, int site)
+{
+    // The rows flag() can take for that age: the band holding it (the adult's
+    // 9125 days when there is no birth date). An empty bound counts as 0, as
+    // the rows read whole take it.
+    const int days = age.noDate ? 9125 : age.days;
+    HaemDefinitions d;
+    for (const db::Row& r : db::rows(site,
+                                     QStringLiteral("SELECT %1 FROM HaemTestDefinitions WHERE COALESCE(AgeFromDays, 0) <= ? "
+                                                    "AND COALESCE(AgeToDays, 0) >= ?")
+                                         .arg(kColumns),
+                                     {days, days}))
+        d.add(definitionOf(r));
+    return d;
+}
+
 HaemDefinitions HaemDefinitions::LoadAnalyte(const QString& analyte, int site)
 {
     HaemDefinitions d;

@@ -34,6 +34,13 @@ struct HaemDefinition {
     std::optional<int> CheckTime; // days; unset means 1
 };
 
+// The age a flag is judged at: the days from the birth date to the sample date
+// (a text; not a date: today); noDate when the birth date is not a date.
+struct HaemAge {
+    int days = 0;
+    bool noDate = true;
+};
+
 // The definition rows of a site, read once and asked many times (a sample's
 // load asks some forty questions). Analyte names are matched without regard
 // to case, as the database matches them; rows keep the order they were read in.
@@ -43,6 +50,8 @@ public:
     static HaemDefinitions Load(int site = 0);
     // The rows of one analyte only.
     static HaemDefinitions LoadAnalyte(const QString& analyte, int site = 0);
+    // The rows whose band holds an age: all that flag() looks at for it.
+    static HaemDefinitions LoadForAge(const HaemAge& age, int site = 0);
     void add(const HaemDefinition& d);
 
     QList<HaemDefinition> rows(const QString& analyte) const;
@@ -70,12 +79,6 @@ private:
 // read is logged and gives "".
 QString InterpH(double value, const QString& analyte, const QString& sex, const QString& dob, int site,
                 const QString& sampleDate, const QDate& today = QDate::currentDate());
-// The age a flag is judged at: the days from the birth date to the sample date
-// (a text; not a date: today); noDate when the birth date is not a date.
-struct HaemAge {
-    int days = 0;
-    bool noDate = true;
-};
 HaemAge HaemAgeAt(const QString& dob, const QString& sampleDate, const QDate& today);
 // The same, on definitions already read (for a panel of values at once).
 QString InterpH(const HaemDefinitions& defs, double value, const QString& analyte, const QString& sex,

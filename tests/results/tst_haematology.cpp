@@ -9,6 +9,7 @@
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -129,6 +130,16 @@ private slots:
         QCOMPARE(qv::InterpH(250, "Plt", "M", "", 0, ""), QStringLiteral(" "));
         // No band at all: within.
         QCOMPARE(qv::InterpH(1e6, "Nothing", "M", dob, 0, "01/03/2026"), QStringLiteral(" "));
+        // The rows of the age's bands alone (a panel's read) flag as all the rows do.
+        for (const auto& [birth, value, analyte] :
+             {std::tuple{dob, 13.5, "Hgb"}, std::tuple{QStringLiteral("not a date"), 120.0, "Plt"},
+              std::tuple{qv::Format(QDate(2026, 3, 1).addDays(-9001), QStringLiteral("dd/mm/yyyy")), 120.0, "Plt"},
+              std::tuple{qv::Format(QDate(2026, 3, 1).addDays(-9000), QStringLiteral("dd/mm/yyyy")), 120.0, "plt"},
+              std::tuple{QStringLiteral("01/03/2026"), 50.0, "Plt"}}) {
+            const qv::HaemAge age = qv::HaemAgeAt(birth, QStringLiteral("01/03/2026"), QDate(2026, 3, 1));
+            QCOMPARE(qv::HaemDefinitions::LoadForAge(age).flag(value, analyte, "M", age.days, age.noDate),
+                     qv::HaemDefinitions::Load().flag(value, analyte, "M", age.days, age.noDate));
+        }
 
         // Range text: the last band read wins; no sex no range.
         QCOMPARE(qv::HNR("hgb", 14610, "M"), QStringLiteral("14 - 18"));
