@@ -567,9 +567,26 @@ QList<DateToken> dateTokens(const QString& p)
     return t;
 }
 
+// n with at least `width` digits, leading zeros (dates and times format a
+// great many of these: written out without the general formatter).
+QString padded(int n, int width)
+{
+    if (n < 0 || n > 9999)
+        return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+    QChar digits[4];
+    int count = 0;
+    do {
+        digits[3 - count++] = QChar(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (count < width)
+        digits[3 - count++] = QChar(u'0');
+    return QString(digits + 4 - count, count);
+}
+
 QString two(int n)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return padded(n, 2);
 }
 
 QString formatDate(const QDateTime& dt, const QString& pattern)
@@ -622,7 +639,7 @@ QString formatDate(const QDateTime& dt, const QString& pattern)
         case DateToken::MonthName: out += MonthName(d.month(), true); break;
         case DateToken::MonthNameLong: out += MonthName(d.month()); break;
         case DateToken::Year2: out += two(d.year() % 100); break;
-        case DateToken::Year4: out += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')); break;
+        case DateToken::Year4: out += padded(d.year(), 4); break;
         case DateToken::DayOfYear: out += QString::number(d.dayOfYear()); break;
         case DateToken::Hour: out += QString::number(hour()); break;
         case DateToken::Hour2: out += two(hour()); break;
