@@ -96,13 +96,14 @@ std::optional<SqlCondition> SearchCondition(const SearchCriteria& c);
 int RecordsLimit(const QString& records);
 
 // Runs the search on the working site, or on every open site in site order.
-// A site whose search fails is logged and named in failedSites; the rows it
-// gave before the failure stay, and the other sites are still searched.
+// A site whose search fails is logged and named in failedSites and gives no
+// rows; the other sites are still searched.
 SearchOutcome RunSearch(const SearchCriteria& c);
 
-// The department marks and shown numbers of an earlier sample found on a
-// site: its comments and result counts are read from that site.
-void MarkDepartments(HistoricRow& row);
+// The department marks and shown numbers of earlier samples, each found on a
+// site: its comments and results are read from that site, for all the rows of
+// a site together.
+void MarkDepartments(QList<HistoricRow>& rows);
 
 // ---- chart number correction ----
 

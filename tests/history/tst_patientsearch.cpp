@@ -343,6 +343,99 @@ private slots:
         QCOMPARE(r.runNumber, QStringLiteral("42"));
     }
 
+    // The marks of many rows are read together, each row from its own site: every
+    // row gets what its own sample holds, as when it is marked alone.
+    void marksReadTogetherEqualEachSampleAlone()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        qv::DEPTEND.setAll(true);
+        qv::DEPTIMM.setAll(true);
+        qv::DEPTBGA.setAll(true);
+        qv::DEPTEXT.setAll(true);
+        qv::MICROOFFSET.setAll(500000);
+        struct Held {
+            int site;
+            qint64 id;
+            QStringList tables;
+            QList<QPair<QString, QString>> comments; // discipline, comment as stored
+            QList<int> red, commented;               // the departments marked
+        };
+        const QString line = QStringLiteral("A comment");
+        const QList<Held> held{
+            {0, 101, {"BioResults", "HaemResults"}, {{"Biochemistry", line}}, {DeptBio, DeptHaem}, {DeptBio}},
+            {0, 102, {"CoagResults"}, {}, {DeptCoag}, {}},
+            {0, 103, {}, {{"coagulation", line}, {"IMMUNOLOGY", line}}, {DeptCoag}, {DeptCoag, DeptImm}},
+            {0, 104, {"EndResults", "ImmResults", "BgaResults", "ExtResults"},
+             {{"BloodGas", line}, {"Endocrinology", "\r\n\r\nseen"}}, {DeptEnd, DeptImm, DeptBga, DeptExt},
+             {DeptBga, DeptEnd}},
+            // Line breaks alone are no comment; a discipline without a cell marks nothing.
+            {0, 105, {}, {{"Haematology", "\r\n"}, {"Demographic", line}}, {}, {}},
+            {0, 500007, {}, {{"MicroGeneral", line}}, {DeptMicro}, {DeptMicro}},
+            // The same number on another site holds other things.
+            {1, 101, {"ImmResults"}, {{"Haematology", line}}, {DeptImm}, {DeptHaem}},
+            {1, 106, {"BioResults"}, {}, {DeptBio}, {}},
+        };
+        QList<HistoricRow> rows;
+        for (const Held& h : held) {
+            addSample({.id = h.id, .name = QStringLiteral("DALY ROSE")}, h.site);
+            for (const QString& t : h.tables)
+                addResult(t, h.id, h.site);
+            for (const auto& [discipline, comment] : h.comments)
+                db::exec(h.site, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, ?, ?)"),
+                         {h.id, discipline, comment});
+            HistoricRow r;
+            r.site = h.site;
+            r.sampleID = h.id;
+            r.runNumber = QString::number(h.id);
+            rows << r;
+        }
+        rows << rows[0]; // a row twice is marked twice alike
+        MarkDepartments(rows);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const Held& h = held[i % held.size()];
+            const QString which = QStringLiteral("site %1 sample %2").arg(h.site).arg(h.id);
+            QList<HistoricRow> alone{rows[i]};
+            alone[0].marks = {};
+            MarkDepartments(alone);
+            for (int d = 0; d < DepartmentCount; ++d) {
+                const DepartmentMark& m = rows[i].marks[size_t(d)];
+                QVERIFY2(m.red == h.red.contains(d), qPrintable(which + QStringLiteral(" red %1").arg(d)));
+                QVERIFY2(m.comment == h.commented.contains(d), qPrintable(which + QStringLiteral(" comment %1").arg(d)));
+                QVERIFY2(m.red == alone[0].marks[size_t(d)].red && m.comment == alone[0].marks[size_t(d)].comment,
+                         qPrintable(which + QStringLiteral(" alone %1").arg(d)));
+            }
+            QCOMPARE(rows[i].runNumber, alone[0].runNumber);
+        }
+        QCOMPARE(rows[5].runNumber, QStringLiteral("7"));
+    }
+
+    // A long list of rows (more records asked for than one read takes) is read in
+    // groups; every row still gets its own sample's marks.
+    void marksOfManyRows()
+    {
+        const int count = 1100;
+        {
+            db::Transaction tx(db::Cnxn(0));
+            for (int id = 1; id <= count; ++id) {
+                addSample({.id = id, .name = QStringLiteral("NOLAN SEAN"), .sampleDate = QDate(2020, 1, 1).addDays(id)});
+                if (id % 7 == 0)
+                    addResult(QStringLiteral("BioResults"), id);
+                if (id % 11 == 0)
+                    addComment(id, QStringLiteral("Biochemistry"));
+            }
+            tx.commit();
+        }
+        SearchCriteria c = byName(QStringLiteral("nolan"));
+        c.records = QStringLiteral("2000");
+        const SearchOutcome out = RunSearch(c);
+        QCOMPARE(out.historic.size(), count);
+        for (const HistoricRow& r : out.historic) {
+            QVERIFY2(r.marks[DeptBio].red == (r.sampleID % 7 == 0), qPrintable(QString::number(r.sampleID)));
+            QVERIFY2(r.marks[DeptBio].comment == (r.sampleID % 11 == 0), qPrintable(QString::number(r.sampleID)));
+        }
+    }
+
     // Departments with their own numbering show the number the laboratory knows.
     void numberedDepartments_data()
     {
