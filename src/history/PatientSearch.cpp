@@ -1,5 +1,6 @@
 #include "history/PatientSearch.h"
 #include "db/Connection.h"
+#include "db/Soundex.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
@@ -37,15 +38,19 @@ std::optional<QDate> typedDate(const QString& text)
     return CDate(text).date();
 }
 
+// Apostrophes are dropped from the stored name and read as a blank in the
+// typed one, as the laboratory has always searched by sound.
+QString typedForSound(const QString& text)
+{
+    QString typed = text.trimmed();
+    typed.replace(QLatin1Char('\''), QLatin1Char(' '));
+    return typed;
+}
+
 SqlCondition nameCondition(const SearchCriteria& c, const QString& column)
 {
-    if (c.soundex) {
-        // Apostrophes are dropped from the stored name and read as a blank in
-        // the typed one, as the laboratory has always searched by sound.
-        QString typed = c.text.trimmed();
-        typed.replace(QLatin1Char('\''), QLatin1Char(' '));
-        return {QStringLiteral(" soundex(replace(%1, '''', '')) = soundex(?)").arg(column), {typed}};
-    }
+    if (c.soundex)
+        return {QStringLiteral(" soundex(replace(%1, '''', '')) = soundex(?)").arg(column), {typedForSound(c.text)}};
     SqlCondition n = SearchForIrishNames(c.text, int(c.how));
     return n;
 }
@@ -63,18 +68,84 @@ QString onSite(int site, const QString& sql)
     return out;
 }
 
+// A table the search reads, newest rows first.
+struct SearchedTable {
+    QString table;
+    QString columns;    // those the rows are made of
+    QString dateColumn; // newest first: the latest date first, rows without a date last
+    QString order;      // the whole order
+};
+
+// How many of the newest rows a search by sound reads on SQLite before it turns
+// to the name index (below): enough for a common sound to fill a page of rows,
+// few enough that a rare one reads no more than the names of its letter.
+constexpr int kNewestRowsFirst = 40000;
+
+// The rows of a search of one table on one site, in the table's order, at most
+// limit of them.
+//
+// On SQLite nothing indexes the sound of a name (other programs write these
+// tables and could not keep an index on our function), and a search by sound
+// following the date order reads the whole table when the sound is rare. There
+// it reads the newest rows first, as far as a bound date: those rows lead the
+// order, so when they give the rows wanted they are the answer. Otherwise the
+// names that can carry the sound are taken through the name index
+// (SoundInitialRanges) and only they are sorted. Rows of one date come either
+// way as the date index read backwards gives them, the last written first. The
+// server reads its index on the sound; with a date of birth, the date's index
+// serves.
+QList<db::Row> searchRows(int site, const SearchCriteria& c, const SqlCondition& where, const SearchedTable& t,
+                          int limit)
+{
+    if (!(c.soundex && c.searchFor == SearchFor::Name && db::Cnxn(site).dialect().isSQLite())) {
+        QList<QVariant> params = where.params;
+        params << limit;
+        return db::rows(site,
+                        QStringLiteral("SELECT %1 FROM %2 WHERE%3 ORDER BY %4 LIMIT ?")
+                            .arg(t.columns, t.table, onSite(site, where.sql), t.order),
+                        params);
+    }
+    // The sound passes over every character that is not a letter, so the stored
+    // name's apostrophes need not be taken out first (the server's index holds
+    // the expression as written).
+    QString cond = where.sql;
+    cond.replace(QStringLiteral("soundex(replace(PatName, '''', ''))"), QStringLiteral("soundex(PatName)"));
+
+    // The date of the last of the newest rows; no date (NULL) reads none.
+    QList<QVariant> params = where.params;
+    params << kNewestRowsFirst - 1 << limit;
+    const QList<db::Row> newest = db::rows(
+        site,
+        QStringLiteral("SELECT %1 FROM %2 WHERE%3 AND %4 >= (SELECT %4 FROM %2 ORDER BY %4 DESC LIMIT 1 OFFSET ?) "
+                       "ORDER BY %5, rowid DESC LIMIT ?")
+            .arg(t.columns, t.table, cond, t.dateColumn, t.order),
+        params);
+    if (newest.size() >= limit)
+        return newest;
+
+    params.clear();
+    QStringList parts;
+    for (const SqlCondition& range : SoundInitialRanges(db::soundex(typedForSound(c.text)))) {
+        parts << QStringLiteral("SELECT *, rowid AS FoundRow FROM %1 WHERE%2 AND%3").arg(t.table, cond, range.sql);
+        params += where.params;
+        params += range.params;
+    }
+    params << limit;
+    return db::rows(site,
+                    QStringLiteral("WITH found AS MATERIALIZED (%1) SELECT %2 FROM found ORDER BY %3, FoundRow DESC LIMIT ?")
+                        .arg(parts.join(QStringLiteral(" UNION ALL ")), t.columns, t.order),
+                    params);
+}
+
 // The samples of one site, newest first.
 void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where, int limit, SearchOutcome& out)
 {
-    QList<QVariant> params = where.params;
-    params << limit;
-    const QList<db::Row> found = db::rows(
-        site,
-        QStringLiteral("SELECT SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, "
-                       "Addr0, Addr1, Age, Sex, Hospital, DoB FROM Demographics WHERE") +
-            onSite(site, where.sql) + QStringLiteral(" ORDER BY SampleDate DESC NULLS LAST, SampleID DESC LIMIT ?"),
-        params);
-    Q_UNUSED(c);
+    static const SearchedTable samples{
+        QStringLiteral("Demographics"),
+        QStringLiteral("SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, Addr0, Addr1, "
+                       "Age, Sex, Hospital, DoB"),
+        QStringLiteral("SampleDate"), QStringLiteral("SampleDate DESC NULLS LAST, SampleID DESC")};
+    const QList<db::Row> found = searchRows(site, c, where, samples, limit);
     QList<HistoricRow> rows;
     rows.reserve(found.size());
     for (const db::Row& r : found) {
@@ -111,15 +182,12 @@ void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where
     out.historic += rows;
 }
 
-void searchDownload(int site, const SqlCondition& where, int limit, SearchOutcome& out)
+void searchDownload(int site, const SearchCriteria& c, const SqlCondition& where, int limit, SearchOutcome& out)
 {
-    QList<QVariant> params = where.params;
-    params << limit;
-    const QList<db::Row> found = db::rows(
-        site,
-        QStringLiteral("SELECT Chart, PatName, Dob, Sex, Address0, Address1, Ward, Clinician FROM PatientIFs WHERE") +
-            onSite(site, where.sql) + QStringLiteral(" ORDER BY DateTimeAmended DESC NULLS LAST LIMIT ?"),
-        params);
+    static const SearchedTable feed{QStringLiteral("PatientIFs"),
+                                    QStringLiteral("Chart, PatName, Dob, Sex, Address0, Address1, Ward, Clinician"),
+                                    QStringLiteral("DateTimeAmended"), QStringLiteral("DateTimeAmended DESC NULLS LAST")};
+    const QList<db::Row> found = searchRows(site, c, where, feed, limit);
     for (const db::Row& r : found) {
         DownloadRow d;
         d.site = site;
@@ -151,6 +219,22 @@ int RecordsLimit(const QString& records)
     if (n < 1)
         return 0;
     return n > 1e9 ? 1000000000 : int(n);
+}
+
+QList<SqlCondition> SoundInitialRanges(const QString& sound)
+{
+    // The sound begins with the first letter A to Z of the name, accents taken
+    // off. In the order of the case-blind name column a name lies from "a" up to
+    // "{" (the character after "z") exactly when it begins with a letter A to Z
+    // in either case, or with one of the two other characters that fold to one
+    // (the long s and the kelvin sign, which sound as S and K).
+    const QString first = sound.left(1).toLower();
+    const QString letters = QStringLiteral("a"), afterLetters = QStringLiteral("{");
+    QList<SqlCondition> ranges{{QStringLiteral(" PatName < ?"), {letters}},
+                               {QStringLiteral(" PatName >= ?"), {afterLetters}}};
+    if (!first.isEmpty() && first >= letters && first < afterLetters)
+        ranges.prepend({QStringLiteral(" PatName >= ? AND PatName < ?"), {first, QString(QChar(first.at(0).unicode() + 1))}});
+    return ranges;
 }
 
 std::optional<SqlCondition> SearchCondition(const SearchCriteria& c)
@@ -206,7 +290,7 @@ SearchOutcome RunSearch(const SearchCriteria& c)
             if (c.source == SearchSource::Historic)
                 searchHistoric(site, c, *where, limit, out);
             else
-                searchDownload(site, *where, limit, out);
+                searchDownload(site, c, *where, limit, out);
         });
         if (!ok)
             out.failedSites << (HospName[size_t(site)].isEmpty() ? QStringLiteral("site %1").arg(site)

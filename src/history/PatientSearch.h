@@ -105,6 +105,16 @@ SearchOutcome RunSearch(const SearchCriteria& c);
 // a site together.
 void MarkDepartments(QList<HistoricRow>& rows);
 
+// The names that can carry a sound (the code soundex gives; "" for a name
+// without letters), as ranges of PatName that do not overlap, each a condition
+// with its bound values: a name beginning with an ASCII letter carries the
+// sound of that letter only, so the ranges leave out the names filed under
+// another letter in the case-folding order of the name column, and hold every
+// name that begins otherwise (a blank, an apostrophe, a digit, an accented
+// letter...). Used on SQLite, where nothing indexes the sound and the name
+// index serves instead.
+QList<SqlCondition> SoundInitialRanges(const QString& sound);
+
 // ---- chart number correction ----
 
 // Users who may look but not change: LookUp and HistoLookUp.
