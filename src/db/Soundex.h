@@ -9,4 +9,9 @@ namespace db {
 // The same algorithm is installed as the SQL function soundex on both engines.
 QString soundex(const QString& text);
 
+// The same code of a text known to be ASCII (every byte below 128), written to
+// code without a terminating zero; returns its length (0 or 4). The SQLite
+// function takes this way for most names, which are plain ASCII.
+int soundexOfAscii(const char* text, qsizetype size, char* code);
+
 } // namespace db

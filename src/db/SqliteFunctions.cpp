@@ -62,6 +62,15 @@ void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
 void fnSoundex(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    // A search by sound runs this on many stored names: plain ASCII ones are
+    // coded from their bytes, without converting them.
+    const auto* t = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    if (t && isAscii(t, n)) {
+        char code[4];
+        sqlite3_result_text(ctx, code, soundexOfAscii(reinterpret_cast<const char*>(t), n, code), SQLITE_TRANSIENT);
+        return;
+    }
     resultText(ctx, soundex(argText(argv[0])));
 }
 

@@ -1,5 +1,6 @@
 #include "history/PatientSearch.h"
 #include "db/Connection.h"
+#include "db/Soundex.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
@@ -37,15 +38,19 @@ std::optional<QDate> typedDate(const QString& text)
     return CDate(text).date();
 }
 
+// Apostrophes are dropped from the stored name and read as a blank in the
+// typed one, as the laboratory has always searched by sound.
+QString typedForSound(const QString& text)
+{
+    QString typed = text.trimmed();
+    typed.replace(QLatin1Char('\''), QLatin1Char(' '));
+    return typed;
+}
+
 SqlCondition nameCondition(const SearchCriteria& c, const QString& column)
 {
-    if (c.soundex) {
-        // Apostrophes are dropped from the stored name and read as a blank in
-        // the typed one, as the laboratory has always searched by sound.
-        QString typed = c.text.trimmed();
-        typed.replace(QLatin1Char('\''), QLatin1Char(' '));
-        return {QStringLiteral(" soundex(replace(%1, '''', '')) = soundex(?)").arg(column), {typed}};
-    }
+    if (c.soundex)
+        return {QStringLiteral(" soundex(replace(%1, '''', '')) = soundex(?)").arg(column), {typedForSound(c.text)}};
     SqlCondition n = SearchForIrishNames(c.text, int(c.how));
     return n;
 }
@@ -63,18 +68,86 @@ QString onSite(int site, const QString& sql)
     return out;
 }
 
+// A table the search reads, newest rows first.
+struct SearchedTable {
+    QString table;
+    QString columns;    // those the rows are made of
+    QString dateColumn; // newest first: the latest date first, rows without a date last
+    QString order;      // the whole order
+};
+
+// How many of the newest rows a search by sound reads on SQLite before it turns
+// to the name index (below): enough for a common sound to fill a page of rows,
+// few enough that a rare one reads no more than the names of its letter.
+constexpr int kNewestRowsFirst = 40000;
+
+// The rows of a search of one table on one site, in the table's order, at most
+// limit of them.
+//
+// On SQLite nothing indexes the sound of a name (other programs write these
+// tables and could not keep an index on our function), and a search by sound
+// following the date order reads the whole table when the sound is rare. There
+// it reads the newest rows first, as far as a bound date: those rows lead the
+// order, so when they give the rows wanted they are the answer. Otherwise the
+// names that can carry the sound are taken through the name index
+// (SoundInitialRanges) and only they are sorted. Rows of one date come either
+// way as the date index read backwards gives them, the last written first. The
+// server reads its index on the sound; with a date of birth, the date's index
+// serves.
+QList<db::Row> searchRows(int site, const SearchCriteria& c, const SqlCondition& where, const SearchedTable& t,
+                          int limit)
+{
+    if (!(c.soundex && c.searchFor == SearchFor::Name && db::Cnxn(site).dialect().isSQLite())) {
+        QList<QVariant> params = where.params;
+        params << limit;
+        return db::rows(site,
+                        QStringLiteral("SELECT %1 FROM %2 WHERE%3 ORDER BY %4 LIMIT ?")
+                            .arg(t.columns, t.table, onSite(site, where.sql), t.order),
+                        params);
+    }
+    // The sound passes over every character that is not a letter, so the stored
+    // name's apostrophes need not be taken out first (the server's index holds
+    // the expression as written).
+    QString cond = where.sql;
+    cond.replace(QStringLiteral("soundex(replace(PatName, '''', ''))"), QStringLiteral("soundex(PatName)"));
+
+    // The date of the last of the newest rows; no date (NULL) reads none.
+    QList<QVariant> params = where.params;
+    params << kNewestRowsFirst - 1 << limit;
+    const QList<db::Row> newest = db::rows(
+        site,
+        QStringLiteral("SELECT %1 FROM %2 WHERE%3 AND %4 >= (SELECT %4 FROM %2 ORDER BY %4 DESC LIMIT 1 OFFSET ?) "
+                       "ORDER BY %5, rowid DESC LIMIT ?")
+            .arg(t.columns, t.table, cond, t.dateColumn, t.order),
+        params);
+    if (newest.size() >= limit)
+        return newest;
+
+    params.clear();
+    QStringList parts;
+    for (const SqlCondition& range : SoundInitialRanges(db::soundex(typedForSound(c.text)))) {
+        parts << QStringLiteral("SELECT *, rowid AS FoundRow FROM %1 WHERE%2 AND%3").arg(t.table, cond, range.sql);
+        params += where.params;
+        params += range.params;
+    }
+    params << limit;
+    return db::rows(site,
+                    QStringLiteral("WITH found AS MATERIALIZED (%1) SELECT %2 FROM found ORDER BY %3, FoundRow DESC LIMIT ?")
+                        .arg(parts.join(QStringLiteral(" UNION ALL ")), t.columns, t.order),
+                    params);
+}
+
 // The samples of one site, newest first.
 void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where, int limit, SearchOutcome& out)
 {
-    QList<QVariant> params = where.params;
-    params << limit;
-    const QList<db::Row> found = db::rows(
-        site,
-        QStringLiteral("SELECT SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, "
-                       "Addr0, Addr1, Age, Sex, Hospital, DoB FROM Demographics WHERE") +
-            onSite(site, where.sql) + QStringLiteral(" ORDER BY SampleDate DESC NULLS LAST, SampleID DESC LIMIT ?"),
-        params);
-    Q_UNUSED(c);
+    static const SearchedTable samples{
+        QStringLiteral("Demographics"),
+        QStringLiteral("SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, Addr0, Addr1, "
+                       "Age, Sex, Hospital, DoB"),
+        QStringLiteral("SampleDate"), QStringLiteral("SampleDate DESC NULLS LAST, SampleID DESC")};
+    const QList<db::Row> found = searchRows(site, c, where, samples, limit);
+    QList<HistoricRow> rows;
+    rows.reserve(found.size());
     for (const db::Row& r : found) {
         HistoricRow h;
         h.site = site;
@@ -103,20 +176,18 @@ void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where
         h.clinician = initial2upper(r["Clinician"].toString());
         h.gp = r["GP"].toString();
         h.year = r["HYear"].toString().trimmed();
-        MarkDepartments(h);
-        out.historic.append(h);
+        rows.append(h);
     }
+    MarkDepartments(rows);
+    out.historic += rows;
 }
 
-void searchDownload(int site, const SqlCondition& where, int limit, SearchOutcome& out)
+void searchDownload(int site, const SearchCriteria& c, const SqlCondition& where, int limit, SearchOutcome& out)
 {
-    QList<QVariant> params = where.params;
-    params << limit;
-    const QList<db::Row> found = db::rows(
-        site,
-        QStringLiteral("SELECT Chart, PatName, Dob, Sex, Address0, Address1, Ward, Clinician FROM PatientIFs WHERE") +
-            onSite(site, where.sql) + QStringLiteral(" ORDER BY DateTimeAmended DESC NULLS LAST LIMIT ?"),
-        params);
+    static const SearchedTable feed{QStringLiteral("PatientIFs"),
+                                    QStringLiteral("Chart, PatName, Dob, Sex, Address0, Address1, Ward, Clinician"),
+                                    QStringLiteral("DateTimeAmended"), QStringLiteral("DateTimeAmended DESC NULLS LAST")};
+    const QList<db::Row> found = searchRows(site, c, where, feed, limit);
     for (const db::Row& r : found) {
         DownloadRow d;
         d.site = site;
@@ -148,6 +219,22 @@ int RecordsLimit(const QString& records)
     if (n < 1)
         return 0;
     return n > 1e9 ? 1000000000 : int(n);
+}
+
+QList<SqlCondition> SoundInitialRanges(const QString& sound)
+{
+    // The sound begins with the first letter A to Z of the name, accents taken
+    // off. In the order of the case-blind name column a name lies from "a" up to
+    // "{" (the character after "z") exactly when it begins with a letter A to Z
+    // in either case, or with one of the two other characters that fold to one
+    // (the long s and the kelvin sign, which sound as S and K).
+    const QString first = sound.left(1).toLower();
+    const QString letters = QStringLiteral("a"), afterLetters = QStringLiteral("{");
+    QList<SqlCondition> ranges{{QStringLiteral(" PatName < ?"), {letters}},
+                               {QStringLiteral(" PatName >= ?"), {afterLetters}}};
+    if (!first.isEmpty() && first >= letters && first < afterLetters)
+        ranges.prepend({QStringLiteral(" PatName >= ? AND PatName < ?"), {first, QString(QChar(first.at(0).unicode() + 1))}});
+    return ranges;
 }
 
 std::optional<SqlCondition> SearchCondition(const SearchCriteria& c)
@@ -203,7 +290,7 @@ SearchOutcome RunSearch(const SearchCriteria& c)
             if (c.source == SearchSource::Historic)
                 searchHistoric(site, c, *where, limit, out);
             else
-                searchDownload(site, *where, limit, out);
+                searchDownload(site, c, *where, limit, out);
         });
         if (!ok)
             out.failedSites << (HospName[size_t(site)].isEmpty() ? QStringLiteral("site %1").arg(site)
@@ -214,34 +301,110 @@ SearchOutcome RunSearch(const SearchCriteria& c)
     return out;
 }
 
-void MarkDepartments(HistoricRow& row)
-{
-    const int site = row.site;
-    const qint64 n = row.sampleID;
+namespace {
 
-    // Comments of the sample, on its own site.
+// What the department marks of one sample are drawn from.
+struct SampleFacts {
+    QStringList commented;                          // discipline words, lower-cased
+    std::array<bool, DepartmentCount> results{};    // the department's result table holds rows
+    bool hasComment(const char* discipline) const
+    {
+        return commented.contains(QString::fromLatin1(discipline).toLower());
+    }
+};
+
+// The disciplines whose comments mark a cell.
+const QStringList& markedDisciplines()
+{
     static const QStringList disciplines{
         QStringLiteral("MicroGeneral"), QStringLiteral("BloodGas"),    QStringLiteral("Immunology"),
         QStringLiteral("Endocrinology"), QStringLiteral("Biochemistry"), QStringLiteral("Haematology"),
         QStringLiteral("Semen"),         QStringLiteral("Histology"),    QStringLiteral("Cytology"),
         QStringLiteral("Coagulation")};
-    QStringList commented;
-    if (const auto obs = Observations::Load(double(n), disciplines, site))
-        for (const Observation& ob : *obs)
-            commented << ob.Discipline.toLower();
-    auto hasComment = [&](const char* discipline) { return commented.contains(QString::fromLatin1(discipline).toLower()); };
+    return disciplines;
+}
 
-    const db::Row counts =
-        db::rows(site,
-                 QStringLiteral("SELECT (SELECT COUNT(*) FROM HaemResults WHERE SampleID = ?) AS HaemCount, "
-                                "(SELECT COUNT(*) FROM BioResults WHERE SampleID = ?) AS BioCount, "
-                                "(SELECT COUNT(*) FROM CoagResults WHERE SampleID = ?) AS CoagCount, "
-                                "(SELECT COUNT(*) FROM EndResults WHERE SampleID = ?) AS EndCount, "
-                                "(SELECT COUNT(*) FROM ImmResults WHERE SampleID = ?) AS ImmCount, "
-                                "(SELECT COUNT(*) FROM BgaResults WHERE SampleID = ?) AS BGACount, "
-                                "(SELECT COUNT(*) FROM ExtResults WHERE SampleID = ?) AS ExtCount"),
-                 {n, n, n, n, n, n, n})
-            .value(0);
+// The result tables whose rows mark a department red.
+struct ResultTable {
+    const char* table;
+    Department department;
+};
+constexpr ResultTable kResultTables[] = {{"HaemResults", DeptHaem}, {"BioResults", DeptBio}, {"CoagResults", DeptCoag},
+                                         {"EndResults", DeptEnd},   {"ImmResults", DeptImm}, {"BgaResults", DeptBga},
+                                         {"ExtResults", DeptExt}};
+
+// Samples are read in groups of at most this many; a group's list of numbers is
+// filled up with its last number to a length of a few fixed ones, so that the
+// statements kept prepared on the connection stay few.
+constexpr qsizetype kGroup = 512;
+
+QList<qint64> paddedGroup(const QList<qint64>& ids, qsizetype from)
+{
+    QList<qint64> group = ids.mid(from, kGroup);
+    qsizetype length = 8;
+    while (length < group.size())
+        length *= 2;
+    while (group.size() < length)
+        group.append(group.last());
+    return group;
+}
+
+QString marksFor(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// The comments and result tables of the samples of one site, read together.
+QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
+{
+    QHash<qint64, SampleFacts> facts;
+    for (qint64 id : ids)
+        facts.insert(id, {});
+    for (qsizetype from = 0; from < ids.size(); from += kGroup) {
+        const QList<qint64> group = paddedGroup(ids, from);
+        const QString inList = marksFor(group.size());
+        db::Params params;
+        for (qint64 id : group)
+            params << id;
+
+        // The comments as Observations::Load reads them: a comment that is empty
+        // once its leading line breaks are removed is no comment; a read that
+        // fails is logged and marks no comment.
+        trap(kModule, QStringLiteral("MarkDepartments"), [&] {
+            db::Params withWords = params;
+            for (const QString& d : markedDisciplines())
+                withWords << d;
+            const QString sql = QStringLiteral("SELECT SampleID, Discipline, Comment FROM Observations "
+                                               "WHERE SampleID IN (%1) AND Discipline IN (%2)")
+                                    .arg(inList, marksFor(markedDisciplines().size()));
+            for (const db::Row& r : db::rows(site, sql, withWords)) {
+                QString comment = r["Comment"].toString();
+                if (!RemoveLeadingCrLf(comment).isEmpty())
+                    facts[r["SampleID"].toLongLong()].commented << r["Discipline"].toString().toLower();
+            }
+        });
+
+        QStringList selects;
+        db::Params each;
+        for (const ResultTable& t : kResultTables) {
+            selects << QStringLiteral("SELECT %1 AS Department, SampleID FROM %2 WHERE SampleID IN (%3) GROUP BY SampleID")
+                           .arg(int(t.department))
+                           .arg(QLatin1String(t.table), inList);
+            each += params;
+        }
+        for (const db::Row& r : db::rows(site, selects.join(QStringLiteral(" UNION ALL ")), each))
+            facts[r["SampleID"].toLongLong()].results[size_t(r["Department"].toInt())] = true;
+    }
+    return facts;
+}
+
+void markRow(HistoricRow& row, const SampleFacts& f)
+{
+    const int site = row.site;
+    const qint64 n = row.sampleID;
     auto& m = row.marks;
     const QString stored = QString::number(n);
 
@@ -254,7 +417,7 @@ void MarkDepartments(HistoricRow& row)
     if (DEPTSEMEN() && semen > 0 && double(n) > semen && double(n) < micro) {
         row.runNumber = QString::number(qint64(double(n) - semen));
         m[DeptSemen].red = true;
-        m[DeptSemen].comment = hasComment("Semen");
+        m[DeptSemen].comment = f.hasComment("Semen");
     }
     auto caseNumber = [&](qint64 offset, const char* letter) {
         row.samp = stored;
@@ -264,30 +427,30 @@ void MarkDepartments(HistoricRow& row)
     if (DEPTHISTO() && histo > 0 && n > histo && n < cyto) {
         caseNumber(histo, "H");
         m[DeptHisto].red = true;
-        m[DeptHisto].comment = hasComment("Histology");
+        m[DeptHisto].comment = f.hasComment("Histology");
     }
     if (DEPTCYTO() && cyto > 0 && n > cyto && n < 49999999) {
         caseNumber(cyto, "C");
         m[DeptCyto].red = true;
-        m[DeptCyto].comment = hasComment("Cytology");
+        m[DeptCyto].comment = f.hasComment("Cytology");
     }
     // A coagulation comment alone marks the cell red as well.
-    if (counts["CoagCount"].toLongLong() > 0 || hasComment("Coagulation")) {
+    if (f.results[DeptCoag] || f.hasComment("Coagulation")) {
         m[DeptCoag].red = true;
-        m[DeptCoag].comment = hasComment("Coagulation");
+        m[DeptCoag].comment = f.hasComment("Coagulation");
     }
-    auto general = [&](Department d, bool on, const char* count, const char* discipline) {
+    auto general = [&](Department d, bool on, const char* discipline) {
         if (!on)
             return;
-        m[d].red = counts[QLatin1String(count)].toLongLong() > 0;
-        m[d].comment = hasComment(discipline);
+        m[d].red = f.results[d];
+        m[d].comment = f.hasComment(discipline);
     };
-    general(DeptHaem, true, "HaemCount", "Haematology");
-    general(DeptBio, true, "BioCount", "Biochemistry");
-    general(DeptEnd, DEPTEND(), "EndCount", "Endocrinology");
-    general(DeptImm, DEPTIMM(), "ImmCount", "Immunology");
-    general(DeptBga, DEPTBGA(), "BGACount", "BloodGas");
-    if (DEPTEXT() && counts["ExtCount"].toLongLong() > 0)
+    general(DeptHaem, true, "Haematology");
+    general(DeptBio, true, "Biochemistry");
+    general(DeptEnd, DEPTEND(), "Endocrinology");
+    general(DeptImm, DEPTIMM(), "Immunology");
+    general(DeptBga, DEPTBGA(), "BloodGas");
+    if (DEPTEXT() && f.results[DeptExt])
         m[DeptExt].red = true;
     // Microbiology numbers lie above the microbiology offset and below the
     // histology range.
@@ -295,8 +458,27 @@ void MarkDepartments(HistoricRow& row)
         row.samp = stored;
         row.runNumber = QString::number(qint64(double(n) - micro));
         m[DeptMicro].red = true;
-        m[DeptMicro].comment = hasComment("MicroGeneral");
+        m[DeptMicro].comment = f.hasComment("MicroGeneral");
     }
+}
+
+} // namespace
+
+void MarkDepartments(QList<HistoricRow>& rows)
+{
+    // Each site's comments and results are read once for all its rows.
+    QMap<int, QList<qint64>> samplesOfSite;
+    QSet<QPair<int, qint64>> seen;
+    for (const HistoricRow& row : rows)
+        if (!seen.contains({row.site, row.sampleID})) {
+            seen.insert({row.site, row.sampleID});
+            samplesOfSite[row.site] << row.sampleID;
+        }
+    QMap<int, QHash<qint64, SampleFacts>> facts;
+    for (auto it = samplesOfSite.cbegin(); it != samplesOfSite.cend(); ++it)
+        facts.insert(it.key(), readFacts(it.key(), it.value()));
+    for (HistoricRow& row : rows)
+        markRow(row, facts[row.site].value(row.sampleID));
 }
 
 // ---- chart number correction ----

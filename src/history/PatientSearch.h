@@ -96,13 +96,24 @@ std::optional<SqlCondition> SearchCondition(const SearchCriteria& c);
 int RecordsLimit(const QString& records);
 
 // Runs the search on the working site, or on every open site in site order.
-// A site whose search fails is logged and named in failedSites; the rows it
-// gave before the failure stay, and the other sites are still searched.
+// A site whose search fails is logged and named in failedSites and gives no
+// rows; the other sites are still searched.
 SearchOutcome RunSearch(const SearchCriteria& c);
 
-// The department marks and shown numbers of an earlier sample found on a
-// site: its comments and result counts are read from that site.
-void MarkDepartments(HistoricRow& row);
+// The department marks and shown numbers of earlier samples, each found on a
+// site: its comments and results are read from that site, for all the rows of
+// a site together.
+void MarkDepartments(QList<HistoricRow>& rows);
+
+// The names that can carry a sound (the code soundex gives; "" for a name
+// without letters), as ranges of PatName that do not overlap, each a condition
+// with its bound values: a name beginning with an ASCII letter carries the
+// sound of that letter only, so the ranges leave out the names filed under
+// another letter in the case-folding order of the name column, and hold every
+// name that begins otherwise (a blank, an apostrophe, a digit, an accented
+// letter...). Used on SQLite, where nothing indexes the sound and the name
+// index serves instead.
+QList<SqlCondition> SoundInitialRanges(const QString& sound);
 
 // ---- chart number correction ----
 

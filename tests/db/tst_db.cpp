@@ -71,6 +71,11 @@ private slots:
         QTest::newRow("O'Brien") << "O'Brien" << "O165";
         QTest::newRow("Lee") << "Lee" << "L000";
         QTest::newRow("no letters") << "123" << "";
+        QTest::newRow("lower case") << "ashcraft" << "A261";
+        QTest::newRow("blanks, signs and digits passed over") << "  o'b-r1ien, x" << "O165";
+        QTest::newRow("long name cut at four") << "Washington Irving" << "W252";
+        QTest::newRow("accented letters") << "Ó Súilleabháin" << "O241";
+        QTest::newRow("accented first letter") << "Šmith" << "S530";
     }
     void soundexIsOneAlgorithm()
     {
@@ -78,6 +83,25 @@ private slots:
         QFETCH(QString, code);
         QCOMPARE(soundex(name), code);
         QCOMPARE(scalar(0, "SELECT soundex(?)", {name}).toString(), code);
+    }
+
+    // Plain ASCII texts are coded by the database from their bytes: the same code
+    // as the program's for every short text over letters of each group, vowels,
+    // H, W and Y in both cases, blanks, apostrophes, digits and signs.
+    void soundexOfShortTextsIsTheProgramsCode()
+    {
+        const QString alphabet = QStringLiteral("AbHwYeRtLmNsC' 1-");
+        QStringList texts{QString()};
+        for (int length = 1; length <= 3; ++length) {
+            const QStringList shorter = texts;
+            for (const QString& t : shorter)
+                if (t.size() == length - 1)
+                    for (QChar c : alphabet)
+                        texts << t + c;
+        }
+        Transaction tx(Cnxn(0)); // one transaction: the server answers faster
+        for (const QString& t : texts)
+            QCOMPARE(scalar(0, "SELECT soundex(?)", {t}).toString(), soundex(t));
     }
 
     void emptyClientRecordsetIsAtEnd()

@@ -144,6 +144,181 @@ private slots:
         }
     }
 
+    // A search by sound finds every stored name of that sound, however the name
+    // begins, from the laboratory's samples and from the patient feed alike, newest
+    // first. Names written by other programs may begin with a blank ("#" below),
+    // an apostrophe, a digit, a sign or an accented letter, or be in lower case.
+    void soundSearchFindsEveryNameOfTheSound_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("withDoB");
+        QTest::newRow("plain name") << "Smith John" << false;
+        QTest::newRow("typed in lower case") << "smith" << false;
+        QTest::newRow("typed with an apostrophe") << "O'Sullivan" << false;
+        QTest::newRow("accents typed") << "Ó Súilleabháin" << false;
+        QTest::newRow("accented first letter typed") << "Šmith" << false;
+        QTest::newRow("first letter A") << "Adams" << false;
+        QTest::newRow("first letter Z") << "Zoe" << false;
+        QTest::newRow("kelvin sign stored") << "Kelly" << false;
+        QTest::newRow("no letters typed") << "123" << false;
+        QTest::newRow("another alphabet's letter stored first") << "Greek" << false;
+        QTest::newRow("with a date of birth") << "Smith" << true;
+    }
+    void soundSearchFindsEveryNameOfTheSound()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, withDoB);
+        const QStringList stored{
+            "SMITH JOHN", "smith john", "#SMITH JOHN", "##SMYTH", "'SMITH", "1 SMITH", "ŠMITH", "ſMITH", "[SMITH",
+            "~SMITH",     "ÆSMITH",     "SNEATH",      "SCHMIDT", "JONES",  "O'SULLIVAN", "Ó SÚILLEABHÁIN",
+            "OSULLIVAN",  "ÓSULLIVAN",  "ADAMS",       "adams",   "ÁDAMS",  "ZOE",        "zoe",    "{ZOE",
+            "\u212AELLY", "KELLY",      "CELLY",       "12345",   "",       "'",          "Ζ GREEK"};
+        const QDate born(1970, 5, 1), other(1980, 5, 1);
+        for (int i = 0; i < stored.size(); ++i) {
+            const QDate dob = i % 3 == 2 ? other : born;
+            // "#" stands for a blank, which a bound text would lose.
+            db::exec(0,
+                     QStringLiteral("INSERT INTO Demographics (SampleID, PatName, DoB, SampleDate) "
+                                    "VALUES (?, replace(?, '#', ' '), ?, ?)"),
+                     {i + 1, stored[i], QDateTime(dob, QTime(0, 0)), QDateTime(QDate(2024, 1, 1).addDays(i % 5), QTime(9, 0))});
+            db::exec(0,
+                     QStringLiteral("INSERT INTO PatientIFs (Chart, PatName, Dob, DateTimeAmended) "
+                                    "VALUES (?, replace(?, '#', ' '), ?, ?)"),
+                     {QStringLiteral("C%1").arg(i + 1), stored[i], QDateTime(dob, QTime(0, 0)),
+                      QDateTime(QDate(2024, 1, 1).addDays(i), QTime(9, 0))});
+        }
+        auto soundOf = [](QString name) { return db::soundex(name.replace(QLatin1Char('\''), QString())); };
+        const QString sound = soundOf(typed);
+        QList<qint64> samples;
+        QStringList charts;
+        for (int i = stored.size() - 1; i >= 0; --i)
+            if (soundOf(QString(stored[i]).replace(QLatin1Char('#'), QLatin1Char(' '))) == sound &&
+                (!withDoB || i % 3 != 2))
+                charts << QStringLiteral("C%1").arg(i + 1);
+        for (int day = 4; day >= 0; --day)
+            for (int i = stored.size() - 1; i >= 0; --i)
+                if (i % 5 == day && soundOf(QString(stored[i]).replace(QLatin1Char('#'), QLatin1Char(' '))) == sound &&
+                    (!withDoB || i % 3 != 2))
+                    samples << i + 1;
+        QVERIFY(!samples.isEmpty());
+
+        SearchCriteria c = byName(typed, NameMatch::Leading, true);
+        c.records = QStringLiteral("100");
+        if (withDoB) {
+            c.searchFor = SearchFor::NameDoB;
+            c.dob = QStringLiteral("01/05/1970");
+        }
+        QCOMPARE(foundSamples(RunSearch(c)), samples);
+        c.source = SearchSource::Download;
+        QStringList found;
+        for (const DownloadRow& r : RunSearch(c).download)
+            found << r.chart;
+        QCOMPARE(found, charts);
+    }
+
+    // On a long table a search by sound reads the newest rows first and turns to
+    // every name of the sound's letter only when those do not give the rows
+    // wanted: either way the rows are the newest of that sound, in order.
+    void soundSearchOnALongTable()
+    {
+        const int count = 45000; // more than the newest rows read first
+        const db::Dialect& d = db::Cnxn(0).dialect();
+        auto nameOf = [](int i) {
+            if (i % 100 == 0)
+                return QStringLiteral("SMITH JOHN");
+            if (i % 5000 == 17)
+                return QStringLiteral("WALSH EVE");
+            if (i == 3 || i == 11 || i == 29)
+                return QStringLiteral("QUIGLEY ANN");
+            return QStringLiteral("JONES MARY");
+        };
+        const QString name = QStringLiteral("CASE WHEN i % 100 = 0 THEN 'SMITH JOHN' WHEN i % 5000 = 17 THEN 'WALSH EVE' "
+                                            "WHEN i IN (3, 11, 29) THEN 'QUIGLEY ANN' ELSE 'JONES MARY' END");
+        const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ");
+        const QString base = QStringLiteral("CAST(? AS %1)").arg(d.typeDateTime());
+        const QDateTime first(QDate(2000, 1, 1), QTime(9, 0));
+        // Two samples a day, so that the newest rows end within a day.
+        db::exec(0, numbers + QStringLiteral("INSERT INTO Demographics (SampleID, PatName, SampleDate) SELECT i, %1, %2 FROM n")
+                                  .arg(name, d.addDays(base, QStringLiteral("i / 2"))),
+                 {count, first});
+        db::exec(0, numbers + QStringLiteral("INSERT INTO PatientIFs (Chart, PatName, DateTimeAmended) "
+                                             "SELECT 'C' || CAST(i AS %1), %2, %3 FROM n")
+                                  .arg(d.typeText(false), name, d.addDays(base, QStringLiteral("i"))),
+                 {count, first});
+
+        struct Case {
+            const char* typed;
+            int records;
+        };
+        for (const Case& k : {Case{"Smith John", 20}, Case{"Smith John", 1000}, Case{"Walsh Eve", 20},
+                              Case{"Quigley Ann", 20}, Case{"Xavier", 20}}) {
+            const QString typed = QString::fromLatin1(k.typed);
+            QList<qint64> samples;
+            QStringList charts;
+            for (int i = count; i >= 1 && samples.size() < k.records; --i)
+                if (db::soundex(nameOf(i)) == db::soundex(typed)) {
+                    samples << i;
+                    charts << QStringLiteral("C%1").arg(i);
+                }
+            SearchCriteria c = byName(typed, NameMatch::Leading, true);
+            c.records = QString::number(k.records);
+            const QString which = typed + QStringLiteral(", %1 records").arg(k.records);
+            QVERIFY2(foundSamples(RunSearch(c)) == samples, qPrintable(which));
+            c.source = SearchSource::Download;
+            QStringList found;
+            for (const DownloadRow& r : RunSearch(c).download)
+                found << r.chart;
+            QVERIFY2(found == charts, qPrintable(which));
+        }
+    }
+
+    // The ranges of names a sound can have, which the search reads on SQLite in
+    // place of every name, hold every name of that sound whatever character the
+    // name begins with (each character of Unicode is tried as a name of its own),
+    // and no name twice.
+    void soundRangesHoldEveryNameOfTheSound()
+    {
+        if (!db::Cnxn(0).dialect().isSQLite())
+            QSKIP("the ranges serve SQLite only: the server reads its index on the sound");
+        db::exec(0, QStringLiteral("CREATE TEMP TABLE SoundNames (PatName TEXT COLLATE NOCASE, Sound TEXT)"));
+        struct Drop {
+            ~Drop() { db::exec(0, QStringLiteral("DROP TABLE temp.SoundNames")); }
+        } drop;
+        db::exec(0, QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1114111) "
+                                   "INSERT INTO SoundNames (PatName, Sound) SELECT char(n), soundex(char(n)) FROM c"));
+        db::exec(0, QStringLiteral("CREATE INDEX temp.SoundNamesBySound ON SoundNames (Sound)"));
+        // How many of the ranges hold the name.
+        auto holding = [](const QList<qv::SqlCondition>& ranges, db::Params& params) {
+            QStringList in;
+            for (const qv::SqlCondition& r : ranges) {
+                in << QStringLiteral("(CASE WHEN%1 THEN 1 ELSE 0 END)").arg(r.sql);
+                params += r.params;
+            }
+            return in.join(QStringLiteral(" + "));
+        };
+        QStringList sounds{QString()};
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            sounds << QString(QLatin1Char(letter)) + QStringLiteral("000");
+        for (const QString& sound : sounds) {
+            // The names whose sound has that first letter ("" sorts before "A").
+            const QString first = sound.left(1);
+            db::Params params{first, first.isEmpty() ? QStringLiteral("A") : QString(QChar(first.at(0).unicode() + 1))};
+            const QString held = holding(SoundInitialRanges(sound), params);
+            QStringList missed;
+            for (const db::Row& r : db::rows(0, QStringLiteral("SELECT PatName FROM SoundNames WHERE Sound >= ? AND Sound < ? "
+                                                               "AND %1 <> 1").arg(held),
+                                             params))
+                missed << QStringLiteral("U+%1").arg(r[0].toString().toUcs4().value(0), 4, 16, QLatin1Char('0'));
+            QVERIFY2(missed.isEmpty(), qPrintable(sound + QStringLiteral(": ") + missed.join(QLatin1Char(' '))));
+        }
+        // A name that begins with a letter lies in its own letter's range only.
+        for (const auto& [sound, held] : {std::pair{"M000", 1}, std::pair{"N000", 0}, std::pair{"", 0}}) {
+            db::Params params;
+            const QString in = holding(SoundInitialRanges(QString::fromLatin1(sound)), params);
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT %1 FROM SoundNames WHERE PatName = 'm'").arg(in), params).toInt(), held);
+        }
+    }
+
     void nameMatching_data()
     {
         QTest::addColumn<int>("how");
@@ -341,6 +516,99 @@ private slots:
             QCOMPARE(m.comment, c == column && comment);
         }
         QCOMPARE(r.runNumber, QStringLiteral("42"));
+    }
+
+    // The marks of many rows are read together, each row from its own site: every
+    // row gets what its own sample holds, as when it is marked alone.
+    void marksReadTogetherEqualEachSampleAlone()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        qv::DEPTEND.setAll(true);
+        qv::DEPTIMM.setAll(true);
+        qv::DEPTBGA.setAll(true);
+        qv::DEPTEXT.setAll(true);
+        qv::MICROOFFSET.setAll(500000);
+        struct Held {
+            int site;
+            qint64 id;
+            QStringList tables;
+            QList<QPair<QString, QString>> comments; // discipline, comment as stored
+            QList<int> red, commented;               // the departments marked
+        };
+        const QString line = QStringLiteral("A comment");
+        const QList<Held> held{
+            {0, 101, {"BioResults", "HaemResults"}, {{"Biochemistry", line}}, {DeptBio, DeptHaem}, {DeptBio}},
+            {0, 102, {"CoagResults"}, {}, {DeptCoag}, {}},
+            {0, 103, {}, {{"coagulation", line}, {"IMMUNOLOGY", line}}, {DeptCoag}, {DeptCoag, DeptImm}},
+            {0, 104, {"EndResults", "ImmResults", "BgaResults", "ExtResults"},
+             {{"BloodGas", line}, {"Endocrinology", "\r\n\r\nseen"}}, {DeptEnd, DeptImm, DeptBga, DeptExt},
+             {DeptBga, DeptEnd}},
+            // Line breaks alone are no comment; a discipline without a cell marks nothing.
+            {0, 105, {}, {{"Haematology", "\r\n"}, {"Demographic", line}}, {}, {}},
+            {0, 500007, {}, {{"MicroGeneral", line}}, {DeptMicro}, {DeptMicro}},
+            // The same number on another site holds other things.
+            {1, 101, {"ImmResults"}, {{"Haematology", line}}, {DeptImm}, {DeptHaem}},
+            {1, 106, {"BioResults"}, {}, {DeptBio}, {}},
+        };
+        QList<HistoricRow> rows;
+        for (const Held& h : held) {
+            addSample({.id = h.id, .name = QStringLiteral("DALY ROSE")}, h.site);
+            for (const QString& t : h.tables)
+                addResult(t, h.id, h.site);
+            for (const auto& [discipline, comment] : h.comments)
+                db::exec(h.site, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, ?, ?)"),
+                         {h.id, discipline, comment});
+            HistoricRow r;
+            r.site = h.site;
+            r.sampleID = h.id;
+            r.runNumber = QString::number(h.id);
+            rows << r;
+        }
+        rows << rows[0]; // a row twice is marked twice alike
+        MarkDepartments(rows);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const Held& h = held[i % held.size()];
+            const QString which = QStringLiteral("site %1 sample %2").arg(h.site).arg(h.id);
+            QList<HistoricRow> alone{rows[i]};
+            alone[0].marks = {};
+            MarkDepartments(alone);
+            for (int d = 0; d < DepartmentCount; ++d) {
+                const DepartmentMark& m = rows[i].marks[size_t(d)];
+                QVERIFY2(m.red == h.red.contains(d), qPrintable(which + QStringLiteral(" red %1").arg(d)));
+                QVERIFY2(m.comment == h.commented.contains(d), qPrintable(which + QStringLiteral(" comment %1").arg(d)));
+                QVERIFY2(m.red == alone[0].marks[size_t(d)].red && m.comment == alone[0].marks[size_t(d)].comment,
+                         qPrintable(which + QStringLiteral(" alone %1").arg(d)));
+            }
+            QCOMPARE(rows[i].runNumber, alone[0].runNumber);
+        }
+        QCOMPARE(rows[5].runNumber, QStringLiteral("7"));
+    }
+
+    // A long list of rows (more records asked for than one read takes) is read in
+    // groups; every row still gets its own sample's marks.
+    void marksOfManyRows()
+    {
+        const int count = 1100;
+        {
+            db::Transaction tx(db::Cnxn(0));
+            for (int id = 1; id <= count; ++id) {
+                addSample({.id = id, .name = QStringLiteral("NOLAN SEAN"), .sampleDate = QDate(2020, 1, 1).addDays(id)});
+                if (id % 7 == 0)
+                    addResult(QStringLiteral("BioResults"), id);
+                if (id % 11 == 0)
+                    addComment(id, QStringLiteral("Biochemistry"));
+            }
+            tx.commit();
+        }
+        SearchCriteria c = byName(QStringLiteral("nolan"));
+        c.records = QStringLiteral("2000");
+        const SearchOutcome out = RunSearch(c);
+        QCOMPARE(out.historic.size(), count);
+        for (const HistoricRow& r : out.historic) {
+            QVERIFY2(r.marks[DeptBio].red == (r.sampleID % 7 == 0), qPrintable(QString::number(r.sampleID)));
+            QVERIFY2(r.marks[DeptBio].comment == (r.sampleID % 11 == 0), qPrintable(QString::number(r.sampleID)));
+        }
     }
 
     // Departments with their own numbering show the number the laboratory knows.
