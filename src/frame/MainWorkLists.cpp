@@ -1,6 +1,7 @@
 #include "frame/MainWorkLists.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include <QHash>
 #include <QSet>
 
 namespace qv {
@@ -19,21 +20,47 @@ constexpr UrgentDept kUrgentDepts[] = {
     {UrgBga, "BgaResults", nullptr},          {UrgImm, "ImmResults", "ImmRequests"},
 };
 
-UrgentMark lookAt(const UrgentDept& d, qint64 sampleId)
+// The marks of the looked-at departments for a group of samples, read in one
+// statement: each results table's count and open count per sample, then which
+// samples each requests table holds. A department with results is done or
+// outstanding by its open rows; without, outstanding when requested.
+void lookAt(const QList<const UrgentDept*>& depts, QList<UrgentSample>& samples)
 {
-    const QList<db::Row> r =
-        db::rows(0,
-                 QStringLiteral("SELECT COUNT(*) AS n, SUM(CASE WHEN COALESCE(Valid, 0) = 0 THEN 1 ELSE 0 END) AS open "
-                                "FROM %1 WHERE SampleID = ?")
-                     .arg(QLatin1String(d.results)),
-                 {sampleId});
-    if (!r.isEmpty() && r.first()[QStringLiteral("n")].toLongLong() > 0)
-        return r.first()[QStringLiteral("open")].toLongLong() > 0 ? UrgentMark::Outstanding : UrgentMark::Done;
-    if (d.requests
-        && db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? LIMIT 1").arg(QLatin1String(d.requests)),
-                      {sampleId}))
-        return UrgentMark::Outstanding;
-    return UrgentMark::NotAsked;
+    if (samples.isEmpty() || depts.isEmpty())
+        return;
+    db::Params ids;
+    QStringList marks;
+    for (const UrgentSample& s : samples) {
+        ids << s.SampleID;
+        marks << QStringLiteral("(CAST(? AS BIGINT))");
+    }
+    QStringList parts;
+    for (int k = 0; k < depts.size(); ++k) {
+        parts << QStringLiteral("SELECT %1 AS k, SampleID, COUNT(*) AS n, SUM(CASE WHEN COALESCE(Valid, 0) = 0 THEN 1 "
+                                "ELSE 0 END) AS open FROM %2 WHERE SampleID IN (SELECT SampleID FROM ids) GROUP BY SampleID")
+                     .arg(k)
+                     .arg(QLatin1String(depts[k]->results));
+        if (depts[k]->requests)
+            parts << QStringLiteral("SELECT %1 AS k, SampleID, 0 AS n, 1 AS open FROM %2 "
+                                    "WHERE SampleID IN (SELECT SampleID FROM ids) GROUP BY SampleID")
+                         .arg(k + 100)
+                         .arg(QLatin1String(depts[k]->requests));
+    }
+    QHash<QPair<int, qint64>, std::pair<qint64, qint64>> found;
+    for (const db::Row& r : db::rows(0,
+                                     QStringLiteral("WITH ids(SampleID) AS (VALUES %1) ").arg(marks.join(QStringLiteral(", "))) +
+                                         parts.join(QStringLiteral(" UNION ALL ")),
+                                     ids))
+        found.insert({r[0].toInt(), r[1].toLongLong()}, {r[2].toLongLong(), r[3].toLongLong()});
+    for (UrgentSample& s : samples)
+        for (int k = 0; k < depts.size(); ++k) {
+            UrgentMark mark = UrgentMark::NotAsked;
+            if (const auto it = found.constFind({k, s.SampleID}); it != found.cend() && it->first > 0)
+                mark = it->second > 0 ? UrgentMark::Outstanding : UrgentMark::Done;
+            else if (found.contains({k + 100, s.SampleID}))
+                mark = UrgentMark::Outstanding;
+            s.marks[static_cast<size_t>(depts[k]->column)] = mark;
+        }
 }
 
 // "later than the server's present time less `days` days", for a column.
@@ -98,17 +125,27 @@ QList<UrgentSample> UrgentSamples(const QDateTime& cutOff, bool deptEnd, bool de
         db::rows(0, QStringLiteral("SELECT SampleID FROM Demographics WHERE Urgent = 1 AND (RecDate >= ? OR RecDate IS NULL) "
                                    "ORDER BY RunDate DESC NULLS LAST, SampleID DESC"),
                  {cutOff});
-    QList<UrgentSample> out;
+    QList<const UrgentDept*> looked;
+    for (const UrgentDept& d : kUrgentDepts)
+        if (!((d.column == UrgEnd && !deptEnd) || (d.column == UrgBga && !deptBga) || (d.column == UrgImm && !deptImm)))
+            looked << &d;
+    QList<UrgentSample> all;
     for (const db::Row& r : marked) {
         UrgentSample s;
         s.SampleID = r[QStringLiteral("SampleID")].toLongLong();
-        for (const UrgentDept& d : kUrgentDepts) {
-            const bool looked = !((d.column == UrgEnd && !deptEnd) || (d.column == UrgBga && !deptBga)
-                                  || (d.column == UrgImm && !deptImm));
-            s.marks[static_cast<size_t>(d.column)] = looked ? lookAt(d, s.SampleID) : UrgentMark::NotLooked;
-        }
-        if (s.outstanding())
-            out.append(s);
+        for (const UrgentDept& d : kUrgentDepts)
+            s.marks[static_cast<size_t>(d.column)] = UrgentMark::NotLooked;
+        all.append(s);
+    }
+    // The marks of a few hundred samples at a time (a statement takes so many values).
+    constexpr qsizetype Group = 400;
+    QList<UrgentSample> out;
+    for (qsizetype first = 0; first < all.size(); first += Group) {
+        QList<UrgentSample> group = all.mid(first, Group);
+        lookAt(looked, group);
+        for (const UrgentSample& s : group)
+            if (s.outstanding())
+                out.append(s);
     }
     return out;
 }

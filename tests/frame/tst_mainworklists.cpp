@@ -140,6 +140,45 @@ private slots:
             QCOMPARE(int(l.first().marks[static_cast<size_t>(column)]), mark);
     }
 
+    // The marks of many samples are read together: each sample keeps its own,
+    // also past the few hundred samples read in one go.
+    void manySamplesKeepTheirOwnMarks()
+    {
+        for (qint64 id = 5001; id <= 5450; ++id) {
+            urgent(id, hoursAgo(0.1), hoursAgo(0.1));
+            switch (id % 4) {
+            case 0: request("HaemRequests", id); break;
+            case 1: result("BioResults", id, 0, QStringLiteral("NA")); result("HaemResults", id, 1); break;
+            case 2: result("CoagResults", id, 1); request("ImmRequests", id); break;
+            default: result("EndResults", id, 1); break; // done: not listed
+            }
+        }
+        const QList<UrgentSample> l = UrgentSamples(hoursAgo(2), true, true, true);
+        qsizetype outstanding = 0;
+        for (qint64 id = 5001; id <= 5450; ++id)
+            outstanding += id % 4 != 3 ? 1 : 0;
+        QCOMPARE(l.size(), outstanding);
+        for (const UrgentSample& s : l) {
+            const auto mark = [&](UrgentColumn c) { return s.marks[static_cast<size_t>(c)]; };
+            switch (s.SampleID % 4) {
+            case 0:
+                QCOMPARE(mark(UrgHaem), UrgentMark::Outstanding);
+                QCOMPARE(mark(UrgBio), UrgentMark::NotAsked);
+                break;
+            case 1:
+                QCOMPARE(mark(UrgBio), UrgentMark::Outstanding);
+                QCOMPARE(mark(UrgHaem), UrgentMark::Done);
+                break;
+            case 2:
+                QCOMPARE(mark(UrgCoag), UrgentMark::Done);
+                QCOMPARE(mark(UrgImm), UrgentMark::Outstanding);
+                QCOMPARE(mark(UrgEnd), UrgentMark::NotAsked);
+                break;
+            default: QFAIL("a sample with nothing outstanding is listed");
+            }
+        }
+    }
+
     void oldMarksAreClearedAndUndatedSamplesStay()
     {
         urgent(3001, hoursAgo(2), hoursAgo(2)); // received before the cut-off
