@@ -100,7 +100,7 @@ std::optional<CaseDemographicsRow> LoadCaseDemographics(qint64 stored)
     if (!r)
         return std::nullopt;
     CaseDemographicsRow d;
-    d.HYear = db::scalar(0, QStringLiteral("SELECT HYear FROM Demographics WHERE SampleID = ?"), {stored}).trimmed();
+    d.HYear = r->HYear;
     d.Chart = r->Chart;
     d.PatName = r->PatName;
     d.Age = r->Age;

@@ -51,6 +51,7 @@ std::optional<DemographicsRecord> LoadDemographicsRecord(qint64 sampleId)
     d.Urgent = r["Urgent"].toInt();
     d.Valid = r["Valid"].toInt() != 0;
     d.UserName = r["UserName"].trimmed();
+    d.HYear = r["HYear"].trimmed();
     return d;
 }
 

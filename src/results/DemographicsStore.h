@@ -26,6 +26,7 @@ struct DemographicsRecord {
     int Urgent = 0;
     bool Valid = false;
     QString UserName;
+    QString HYear; // the case year of a histology or cytology case (trimmed)
 };
 
 // The sample's row, or nothing when the sample has none.
