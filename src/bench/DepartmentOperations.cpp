@@ -161,15 +161,20 @@ int microProject(const MicroInput& in)
         else if (s.tab == TabIdentification)
             has = !LoadIdent(in.stored, 1, 4).isEmpty();
         else if (s.tab == TabCS) {
-            // The culture tab: the isolates, then each grid (panel with the
-            // stored results, forced and secondary rows, the pick list).
+            // The culture tab: the isolates, then the four grids (the group's
+            // panels copied to the site where it has none; panels with the
+            // stored results, forced and secondary rows) and their pick lists.
             const auto isolates = LoadIsolates(in.stored, 1, 4);
             has = !isolates.isEmpty();
             IsCystic(in.stored);
-            for (int n = 1; n <= 4; ++n) {
-                const AbRows grid = LoadSensitivities(in.stored, n, isolates.value(n).group, site, true);
-                PickList(grid);
-            }
+            QMap<int, QString> groups;
+            for (int n = 1; n <= 4; ++n)
+                groups.insert(n, isolates.value(n).group);
+            CopyGenericPanels(site, groups.values());
+            const auto grids = LoadSensitivityGrids(in.stored, groups, site, true);
+            const QStringList antibiotics = AntibioticsInListOrder();
+            for (int n = 1; n <= 4; ++n)
+                PickList(grids.value(n).rows, antibiotics);
         }
         else if (s.columns.isEmpty())
             has = qv::IsAnyRecordPresent(QLatin1String(s.table), in.stored);
