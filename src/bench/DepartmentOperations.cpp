@@ -192,10 +192,7 @@ int microProject(const MicroInput& in)
     PrintValidMarks(in.stored);
     ConsultantStatus(in.stored);
     ReleasedToResultsService(in.stored);
-    qv::HasExternalResults(in.stored);
-    qv::CheckPhoneLog(QString::number(in.stored));
-    qv::HasCopies(in.stored);
-    qv::HasNotePad(in.stored);
+    qv::LoadSampleButtonMarks(in.stored);
     return items;
 }
 

@@ -8,6 +8,7 @@
 #include "results/GenericResults.h"
 #include "db/Catalogue.h"
 #include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
 #include <QTest>
 
 using namespace microtest;
@@ -222,6 +223,45 @@ private slots:
         QVERIFY(!qv::IsAnyRecordPresent(QStringLiteral("Urine"), 10000003));
         QVERIFY(!qv::IsAnyRecordPresent(QStringLiteral("Users; DROP TABLE Urine"), 10000003));
         QVERIFY(db::tableExists(qvtest::conn(), QStringLiteral("Urine")));
+    }
+
+    // After a load the screen reads its four button marks at once: each must
+    // answer as the button's own check does, for this sample only.
+    void buttonMarksReadTogether_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("referred-test results") << QStringLiteral("MicroExternalResults");
+        QTest::newRow("phoned") << QStringLiteral("PhoneLog");
+        QTest::newRow("copies to send") << QStringLiteral("SendCopyTo");
+        QTest::newRow("note pad") << QStringLiteral("PatientNotePad");
+        QTest::newRow("rows of another sample only") << QString();
+    }
+    void buttonMarksReadTogether()
+    {
+        QFETCH(QString, table);
+        constexpr qint64 sample = 10000005, other = 10000006;
+        const QStringList tables{QStringLiteral("MicroExternalResults"), QStringLiteral("PhoneLog"),
+                                 QStringLiteral("SendCopyTo"), QStringLiteral("PatientNotePad")};
+        auto add = [](const QString& t, qint64 id) {
+            db::Values v{{QStringLiteral("SampleID"), id}};
+            if (t == QLatin1String("PatientNotePad"))
+                v << qMakePair(QStringLiteral("Comment"), QVariant(QStringLiteral("Note")))
+                  << qMakePair(QStringLiteral("UserName"), QVariant(QStringLiteral("Tester")));
+            db::insert(qvtest::conn(), t, v);
+        };
+        for (const QString& t : tables)
+            add(t, other);
+        if (!table.isEmpty())
+            add(table, sample);
+        const qv::SampleButtonMarks marks = qv::LoadSampleButtonMarks(sample);
+        const QList<bool> together{marks.externals, marks.phoned, marks.copies, marks.notePad};
+        const QList<bool> each{qv::HasExternalResults(sample), qv::CheckPhoneLog(QString::number(sample)),
+                               qv::HasCopies(sample), qv::HasNotePad(sample)};
+        QCOMPARE(together, each);
+        for (int i = 0; i < tables.size(); ++i)
+            QCOMPARE(together[i], tables[i] == table);
+        const qv::SampleButtonMarks others = qv::LoadSampleButtonMarks(other);
+        QVERIFY(others.externals && others.phoned && others.copies && others.notePad);
     }
 
     void observaOrders()

@@ -547,10 +547,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
         }
         lblFinal_Click();
         CheckReportReleasetoWard();
-        CheckExternals();
-        CheckIfPhoned();
-        CheckCC();
-        CheckPatientNotePad();
+        CheckButtonMarks();
         txtNoCopies->setText(cmbSite->currentText().toUpper().contains(QLatin1String("MRSA"))
                                  ? GetOptionSetting(QStringLiteral("MRSADefaultCopies"), QStringLiteral("1"))
                                  : QStringLiteral("1"));

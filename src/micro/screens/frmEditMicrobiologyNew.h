@@ -209,6 +209,11 @@ public:
     void CheckIfPhoned();
     void CheckCC();
     void CheckPatientNotePad();
+    void CheckButtonMarks();
+    void showExternals(bool has);
+    void showPhoned(bool phoned);
+    void showCopies(bool has);
+    void showNotePad(bool has);
     void cmdViewExternal_Click();
     void cmdPhone_Click();
     void cmdCopyTo_Click();
