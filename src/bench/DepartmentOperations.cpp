@@ -27,7 +27,9 @@
 #include "micro/MicroSite.h"
 #include "micro/basMicro.h"
 #include <QDateTime>
+#include <QHash>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace bench {
@@ -152,6 +154,13 @@ int microProject(const MicroInput& in)
     for (int tab : {TabRSV, TabRedSub})
         if (shown[size_t(tab)])
             LoadGenericResults(in.stored);
+    // The locks of every section, read at the first section that asks.
+    std::optional<QHash<int, bool>> locks;
+    auto lockOf = [&](int tab) {
+        if (!locks)
+            locks = qv::SectionLocks(in.stored);
+        return locks->value(tab);
+    };
     for (const MicroSectionRead& s : microSections()) {
         if (!shown[size_t(s.tab)])
             continue;
@@ -175,6 +184,7 @@ int microProject(const MicroInput& in)
             const QStringList antibiotics = AntibioticsInListOrder();
             for (int n = 1; n <= 4; ++n)
                 PickList(grids.value(n).rows, antibiotics);
+            lockOf(s.tab);
         }
         else if (s.columns.isEmpty())
             has = qv::IsAnyRecordPresent(QLatin1String(s.table), in.stored);
@@ -183,7 +193,9 @@ int microProject(const MicroInput& in)
         if (!has)
             continue;
         ++items;
-        qv::IsSectionLocked(in.stored, s.tab);
+        // The faeces worksheet and the blood cultures have no lock of their own.
+        if (s.tab != TabFaeces && s.tab != TabBloodCulture)
+            lockOf(s.tab);
         LoadPrintValid(in.stored, microTab(s.tab).letter);
     }
     qv::Observations::Load(double(in.stored), {QStringLiteral("MicroGeneral"), QStringLiteral("Demographic"),

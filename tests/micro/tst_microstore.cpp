@@ -1,6 +1,7 @@
 // The widget-free microbiology sample code: stored numbers, tabs per site,
 // the site details, the demographics row and the shared procedures.
 #include "MicroFixture.h"
+#include "micro/LockStatus.h"
 #include "micro/MicroDemographics.h"
 #include "micro/MicroSample.h"
 #include "micro/MicroSite.h"
@@ -262,6 +263,26 @@ private slots:
             QCOMPARE(together[i], tables[i] == table);
         const qv::SampleButtonMarks others = qv::LoadSampleButtonMarks(other);
         QVERIFY(others.externals && others.phoned && others.copies && others.notePad);
+    }
+
+    // A load reads every section's lock at once: each as IsSectionLocked answers it.
+    void sectionLocksReadTogether()
+    {
+        constexpr qint64 sample = 10000007;
+        const auto store = [](qint64 id, int tab, const QVariant& lock) {
+            db::insert(qvtest::conn(), QStringLiteral("LockStatus"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("DeptIndex"), tab}, {QStringLiteral("Lock"), lock}});
+        };
+        store(sample, TabUrine, 1);
+        store(sample, TabCS, 0);
+        store(sample, TabFOB, db::nullInt());
+        store(sample, TabOP, -1);
+        store(sample + 1, TabCDiff, 1);
+        const QHash<int, bool> locks = qv::SectionLocks(sample);
+        QCOMPARE(locks.size(), 4);
+        for (int tab = 1; tab < MicroTabCount; ++tab)
+            QCOMPARE(locks.value(tab), qv::IsSectionLocked(sample, tab));
+        QVERIFY(locks.value(TabUrine) && locks.value(TabOP) && !locks.value(TabCS) && !locks.value(TabCDiff));
     }
 
     void observaOrders()

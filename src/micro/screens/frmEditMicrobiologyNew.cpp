@@ -496,6 +496,8 @@ void frmEditMicrobiologyNew::LoadAllDetails()
     if (SampleIDWithOffset == 0)
         return;
     m_loading = true;
+    m_lockReadOnce = true;
+    m_loadLocks.reset();
     trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
         const int remembered = currentTab();
         for (int t = 1; t < MicroTabCount; ++t)
@@ -553,6 +555,8 @@ void frmEditMicrobiologyNew::LoadAllDetails()
                                  : QStringLiteral("1"));
     });
     m_loading = false;
+    m_lockReadOnce = false;
+    m_loadLocks.reset();
 }
 
 // ------------------------------------------------------------------ tabs
@@ -605,7 +609,13 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
     if (tab == TabDemographics || tab == TabFaeces || tab == TabBloodCulture || !section(tab))
         return false;
     trap(kModule, QStringLiteral("LoadLockStatus"), [&] {
-        locked = IsSectionLocked(SampleIDWithOffset, tab);
+        if (m_lockReadOnce) {
+            if (!m_loadLocks)
+                m_loadLocks = SectionLocks(SampleIDWithOffset);
+            locked = m_loadLocks->value(tab);
+        } else {
+            locked = IsSectionLocked(SampleIDWithOffset, tab);
+        }
         showLockState(cmdLock[size_t(tab)], locked);
         section(tab)->setEntryEnabled(!locked);
     });

@@ -14,10 +14,12 @@
 #include "micro/MicroSample.h"
 #include "micro/screens/MicroSection.h"
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -431,6 +433,10 @@ private:
     bool m_healthLinkReleased = false;
     QString m_cysticConfirmed; // sample and comment whose cystic fibrosis mark was confirmed
     bool m_loading = false;
+    // While a sample loads, the locks of all its sections from one read (read
+    // at the first section that asks); outside a load each tab reads its own.
+    bool m_lockReadOnce = false;
+    std::optional<QHash<int, bool>> m_loadLocks;
     bool m_forcedShown = false;
     QList<QObject*> m_pointerHelp; // the sample-number controls of the pointer help
 };
