@@ -136,7 +136,8 @@ int microProject(const MicroInput& in)
 {
     using namespace qv::micro;
     int items = 0;
-    if (LoadMicroDemographics(in.stored))
+    const auto demographics = LoadMicroDemographics(in.stored);
+    if (demographics)
         ++items;
     QString site;
     if (const auto s = LoadMicroSiteDetails(in.stored)) {
@@ -202,8 +203,8 @@ int microProject(const MicroInput& in)
                                                QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant"),
                                                QStringLiteral("CSFFluid"), QStringLiteral("MicroCDiff")});
     PrintValidMarks(in.stored);
+    // The results-service state came with the demographics.
     ConsultantStatus(in.stored);
-    ReleasedToResultsService(in.stored);
     qv::LoadSampleButtonMarks(in.stored);
     return items;
 }

@@ -3,6 +3,7 @@
 #include "MicroFixture.h"
 #include "micro/LockStatus.h"
 #include "micro/MicroDemographics.h"
+#include "micro/MicroRequests.h"
 #include "micro/MicroSample.h"
 #include "micro/MicroSite.h"
 #include "micro/basMicro.h"
@@ -283,6 +284,31 @@ private slots:
         for (int tab = 1; tab < MicroTabCount; ++tab)
             QCOMPARE(locks.value(tab), qv::IsSectionLocked(sample, tab));
         QVERIFY(locks.value(TabUrine) && locks.value(TabOP) && !locks.value(TabCS) && !locks.value(TabCDiff));
+    }
+
+    // The screen takes the results-service state from the demographics it
+    // loads: it must answer as the state's own read does.
+    void resultsServiceStateWithTheDemographics_data()
+    {
+        QTest::addColumn<QVariant>("forMicro");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("never set") << QVariant(db::nullInt()) << false;
+        QTest::newRow("withdrawn") << QVariant(0) << false;
+        QTest::newRow("released") << QVariant(1) << true;
+        QTest::newRow("released from the screen") << QVariant(2) << true;
+        QTest::newRow("another state") << QVariant(3) << false;
+    }
+    void resultsServiceStateWithTheDemographics()
+    {
+        QFETCH(QVariant, forMicro);
+        QFETCH(bool, released);
+        constexpr qint64 sample = 10000008;
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), sample}, {QStringLiteral("ForMicro"), forMicro}});
+        const auto loaded = LoadMicroDemographics(sample);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->releasedToResultsService, released);
+        QCOMPARE(ReleasedToResultsService(sample), released);
     }
 
     void observaOrders()

@@ -387,7 +387,8 @@ void frmEditMicrobiologyNew::CheckReportReleasetoWard()
         cmdReleaseReport->setText(QStringLiteral("Release to Consultant"));
         // The sample's own results-service state, so that a release acts on
         // this sample and not on whatever the previous one was.
-        m_healthLinkReleased = ReleasedToResultsService(SampleIDWithOffset);
+        m_healthLinkReleased =
+            m_releasedAtLoad ? *m_releasedAtLoad : ReleasedToResultsService(SampleIDWithOffset);
         const int status = ConsultantStatus(SampleIDWithOffset);
         if (status == 0) {
             paint(cmdReleaseReport, vbCyan);

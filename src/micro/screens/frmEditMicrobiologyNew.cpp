@@ -498,6 +498,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
     m_loading = true;
     m_lockReadOnce = true;
     m_loadLocks.reset();
+    m_releasedAtLoad.reset();
     trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
         const int remembered = currentTab();
         for (int t = 1; t < MicroTabCount; ++t)
@@ -557,6 +558,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
     m_loading = false;
     m_lockReadOnce = false;
     m_loadLocks.reset();
+    m_releasedAtLoad.reset();
 }
 
 // ------------------------------------------------------------------ tabs

@@ -431,6 +431,8 @@ private:
     bool m_demoValid = false;
     bool m_interim = false;
     bool m_healthLinkReleased = false;
+    // The results-service state read with the demographics of the sample being loaded.
+    std::optional<bool> m_releasedAtLoad;
     QString m_cysticConfirmed; // sample and comment whose cystic fibrosis mark was confirmed
     bool m_loading = false;
     // While a sample loads, the locks of all its sections from one read (read
