@@ -155,12 +155,19 @@ int microProject(const MicroInput& in)
     for (int tab : {TabRSV, TabRedSub})
         if (shown[size_t(tab)])
             LoadGenericResults(in.stored);
-    // The locks of every section, read at the first section that asks.
+    // The locks and the print-validation log of every section, each read at
+    // the first section that asks.
     std::optional<QHash<int, bool>> locks;
     auto lockOf = [&](int tab) {
         if (!locks)
             locks = qv::SectionLocks(in.stored);
         return locks->value(tab);
+    };
+    std::optional<PrintValidLogRows> log;
+    auto printValidLog = [&]() -> const PrintValidLogRows& {
+        if (!log)
+            log = LoadPrintValidLog(in.stored);
+        return *log;
     };
     for (const MicroSectionRead& s : microSections()) {
         if (!shown[size_t(s.tab)])
@@ -197,12 +204,13 @@ int microProject(const MicroInput& in)
         // The faeces worksheet and the blood cultures have no lock of their own.
         if (s.tab != TabFaeces && s.tab != TabBloodCulture)
             lockOf(s.tab);
-        LoadPrintValid(in.stored, microTab(s.tab).letter);
+        if (!microTab(s.tab).letter.isNull())
+            printValidLog().marks(microTab(s.tab).letter);
     }
     qv::Observations::Load(double(in.stored), {QStringLiteral("MicroGeneral"), QStringLiteral("Demographic"),
                                                QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant"),
                                                QStringLiteral("CSFFluid"), QStringLiteral("MicroCDiff")});
-    PrintValidMarks(in.stored);
+    printValidLog().rows();
     // The results-service state came with the demographics.
     ConsultantStatus(in.stored);
     qv::LoadSampleButtonMarks(in.stored);

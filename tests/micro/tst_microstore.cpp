@@ -70,6 +70,38 @@ private slots:
         QCOMPARE(CaptionWithData(TabFaeces, {QStringLiteral("V"), QStringLiteral("P")}), QStringLiteral("<<Faeces>>"));
     }
 
+    // A load reads the sample's whole log once: each section's marks must be
+    // what a read of that section gives, and the rows what PrintValidMarks gave.
+    void logReadOnceGivesEachSectionsMarks()
+    {
+        constexpr qint64 sample = 10000009;
+        const auto log = [](qint64 id, const QString& dept, const QVariant& valid, const QVariant& printed) {
+            db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("Department"), dept},
+                        {QStringLiteral("Valid"), valid}, {QStringLiteral("Printed"), printed}});
+        };
+        log(sample, QStringLiteral("U"), 1, 0);
+        log(sample, QStringLiteral("d"), 0, 1);            // stored in lower case
+        log(sample, QStringLiteral("F"), -1, db::nullInt()); // an old true
+        log(sample + 1, QStringLiteral("Y"), 1, 1);
+        const PrintValidLogRows once = LoadPrintValidLog(sample);
+        for (const QChar letter : QStringLiteral("UDFYARVGOC")) {
+            const SectionMarks alone = LoadPrintValid(sample, letter);
+            QCOMPARE(once.marks(letter).valid, alone.valid);
+            QCOMPARE(once.marks(letter).printed, alone.printed);
+        }
+        QCOMPARE(once.marks(QChar('F')).valid, QStringLiteral("V"));
+        QCOMPARE(once.marks(QChar('d')).printed, QStringLiteral("P"));
+        QVERIFY(once.marks(QChar()).valid.isEmpty());
+        // The rows: validated and printed only when 1, as the marks of the tabs show them.
+        QStringList rows;
+        for (const PrintValidRow& r : once.rows())
+            rows << QStringLiteral("%1 %2 %3").arg(r.letter).arg(r.valid).arg(r.printed);
+        rows.sort();
+        QCOMPARE(rows, (QStringList{QStringLiteral("F 0 0"), QStringLiteral("U 1 0"), QStringLiteral("d 0 1")}));
+        QCOMPARE(PrintValidMarks(sample).size(), 3);
+    }
+
     // Nothing blank is stored, only four antibiotics are kept, an unchanged
     // row is not rewritten and a cleared one stays, emptied.
     void siteDetailsSave()

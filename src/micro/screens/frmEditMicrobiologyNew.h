@@ -435,10 +435,14 @@ private:
     std::optional<bool> m_releasedAtLoad;
     QString m_cysticConfirmed; // sample and comment whose cystic fibrosis mark was confirmed
     bool m_loading = false;
-    // While a sample loads, the locks of all its sections from one read (read
-    // at the first section that asks); outside a load each tab reads its own.
-    bool m_lockReadOnce = false;
+    // While a sample loads, the locks and the print-validation marks of all its
+    // sections from one read each (at the first section that asks); outside a
+    // load each tab reads its own.
+    bool m_oneReadPerLoad = false;
     std::optional<QHash<int, bool>> m_loadLocks;
+    std::optional<micro::PrintValidLogRows> m_loadLog;
+    micro::SectionMarks sectionMarks(QChar letter);
+    QList<micro::PrintValidRow> printValidRows();
     bool m_forcedShown = false;
     QList<QObject*> m_pointerHelp; // the sample-number controls of the pointer help
 };
