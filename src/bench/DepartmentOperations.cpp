@@ -27,7 +27,9 @@
 #include "micro/MicroSite.h"
 #include "micro/basMicro.h"
 #include <QDateTime>
+#include <QHash>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace bench {
@@ -134,7 +136,8 @@ int microProject(const MicroInput& in)
 {
     using namespace qv::micro;
     int items = 0;
-    if (LoadMicroDemographics(in.stored))
+    const auto demographics = LoadMicroDemographics(in.stored);
+    if (demographics)
         ++items;
     QString site;
     if (const auto s = LoadMicroSiteDetails(in.stored)) {
@@ -152,6 +155,20 @@ int microProject(const MicroInput& in)
     for (int tab : {TabRSV, TabRedSub})
         if (shown[size_t(tab)])
             LoadGenericResults(in.stored);
+    // The locks and the print-validation log of every section, each read at
+    // the first section that asks.
+    std::optional<QHash<int, bool>> locks;
+    auto lockOf = [&](int tab) {
+        if (!locks)
+            locks = qv::SectionLocks(in.stored);
+        return locks->value(tab);
+    };
+    std::optional<PrintValidLogRows> log;
+    auto printValidLog = [&]() -> const PrintValidLogRows& {
+        if (!log)
+            log = LoadPrintValidLog(in.stored);
+        return *log;
+    };
     for (const MicroSectionRead& s : microSections()) {
         if (!shown[size_t(s.tab)])
             continue;
@@ -161,15 +178,21 @@ int microProject(const MicroInput& in)
         else if (s.tab == TabIdentification)
             has = !LoadIdent(in.stored, 1, 4).isEmpty();
         else if (s.tab == TabCS) {
-            // The culture tab: the isolates, then each grid (panel with the
-            // stored results, forced and secondary rows, the pick list).
+            // The culture tab: the isolates, then the four grids (the group's
+            // panels copied to the site where it has none; panels with the
+            // stored results, forced and secondary rows) and their pick lists.
             const auto isolates = LoadIsolates(in.stored, 1, 4);
             has = !isolates.isEmpty();
             IsCystic(in.stored);
-            for (int n = 1; n <= 4; ++n) {
-                const AbRows grid = LoadSensitivities(in.stored, n, isolates.value(n).group, site, true);
-                PickList(grid);
-            }
+            QMap<int, QString> groups;
+            for (int n = 1; n <= 4; ++n)
+                groups.insert(n, isolates.value(n).group);
+            CopyGenericPanels(site, groups.values());
+            const auto grids = LoadSensitivityGrids(in.stored, groups, site, true);
+            const QStringList antibiotics = AntibioticsInListOrder();
+            for (int n = 1; n <= 4; ++n)
+                PickList(grids.value(n).rows, antibiotics);
+            lockOf(s.tab);
         }
         else if (s.columns.isEmpty())
             has = qv::IsAnyRecordPresent(QLatin1String(s.table), in.stored);
@@ -178,19 +201,19 @@ int microProject(const MicroInput& in)
         if (!has)
             continue;
         ++items;
-        qv::IsSectionLocked(in.stored, s.tab);
-        LoadPrintValid(in.stored, microTab(s.tab).letter);
+        // The faeces worksheet and the blood cultures have no lock of their own.
+        if (s.tab != TabFaeces && s.tab != TabBloodCulture)
+            lockOf(s.tab);
+        if (!microTab(s.tab).letter.isNull())
+            printValidLog().marks(microTab(s.tab).letter);
     }
     qv::Observations::Load(double(in.stored), {QStringLiteral("MicroGeneral"), QStringLiteral("Demographic"),
                                                QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant"),
                                                QStringLiteral("CSFFluid"), QStringLiteral("MicroCDiff")});
-    PrintValidMarks(in.stored);
+    printValidLog().rows();
+    // The results-service state came with the demographics.
     ConsultantStatus(in.stored);
-    ReleasedToResultsService(in.stored);
-    qv::HasExternalResults(in.stored);
-    qv::CheckPhoneLog(QString::number(in.stored));
-    qv::HasCopies(in.stored);
-    qv::HasNotePad(in.stored);
+    qv::LoadSampleButtonMarks(in.stored);
     return items;
 }
 

@@ -6,6 +6,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
+#include "micro/MicroRequests.h"
 
 namespace qv::micro {
 
@@ -95,6 +96,7 @@ std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
     s.Valid = r["Valid"].toBool();
     s.UserName = r["UserName"].toString();
     s.DateTimeDemographics = r["DateTimeDemographics"].toDateTime();
+    s.releasedToResultsService = ReleasedToResultsServiceMark(r["ForMicro"].toString());
     return s;
 }
 

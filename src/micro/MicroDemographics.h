@@ -33,6 +33,7 @@ struct StoredMicroDemographics {
     bool Valid = false;
     QString UserName;
     QDateTime DateTimeDemographics;
+    bool releasedToResultsService = false; // as ReleasedToResultsService answers
 };
 
 std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId);

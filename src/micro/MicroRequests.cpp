@@ -62,10 +62,13 @@ int ConsultantStatus(qint64 stored)
 
 bool ReleasedToResultsService(qint64 stored)
 {
-    const int state = db::scalar(0, QStringLiteral("SELECT ForMicro FROM Demographics WHERE SampleID = ?"), {stored})
-                          .toString()
-                          .trimmed()
-                          .toInt();
+    return ReleasedToResultsServiceMark(
+        db::scalar(0, QStringLiteral("SELECT ForMicro FROM Demographics WHERE SampleID = ?"), {stored}).toString());
+}
+
+bool ReleasedToResultsServiceMark(const QString& forMicro)
+{
+    const int state = forMicro.trimmed().toInt();
     return state == 1 || state == 2;
 }
 

@@ -43,6 +43,8 @@ void PrintResultUrnWin(const QString& typedSampleID);
 int ConsultantStatus(qint64 stored);
 // The sample is released to the results service (ForMicro 1 or 2).
 bool ReleasedToResultsService(qint64 stored);
+// The same from a ForMicro value already read (as text).
+bool ReleasedToResultsServiceMark(const QString& forMicro);
 
 // ---- comments ----
 

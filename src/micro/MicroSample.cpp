@@ -68,30 +68,63 @@ std::array<bool, MicroTabCount> TabsForSite(const QString& site)
     return shown;
 }
 
+namespace {
+
+SectionMarks sectionMarks(const db::Field& valid, const db::Field& printed)
+{
+    SectionMarks m;
+    if (valid.toBool())
+        m.valid = QStringLiteral("V");
+    if (printed.toBool())
+        m.printed = QStringLiteral("P");
+    return m;
+}
+
+} // namespace
+
 QList<PrintValidRow> PrintValidMarks(qint64 storedId)
 {
-    QList<PrintValidRow> out;
+    return LoadPrintValidLog(storedId).rows();
+}
+
+PrintValidLogRows LoadPrintValidLog(qint64 storedId)
+{
+    PrintValidLogRows log;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE SampleID = ?"),
                                      {storedId}))
-        out.append({r[0].trimmed(), r[1].toInt() == 1, r[2].toInt() == 1});
+        log.entries.append({r[0].toString(), sectionMarks(r[1], r[2]), {r[0].trimmed(), r[1].toInt() == 1, r[2].toInt() == 1}});
+    return log;
+}
+
+SectionMarks PrintValidLogRows::marks(QChar letter) const
+{
+    if (letter.isNull())
+        return {};
+    // One row per sample and section; the section compared as the database does.
+    for (const Entry& e : entries)
+        if (e.department.compare(QString(letter), Qt::CaseInsensitive) == 0)
+            return e.marks;
+    return {};
+}
+
+QList<PrintValidRow> PrintValidLogRows::rows() const
+{
+    QList<PrintValidRow> out;
+    for (const Entry& e : entries)
+        out.append(e.row);
     return out;
 }
 
 SectionMarks LoadPrintValid(qint64 storedId, QChar letter)
 {
-    SectionMarks m;
     if (letter.isNull())
-        return m;
+        return {};
     const QList<db::Row> rows = db::rows(
         0, QStringLiteral("SELECT Valid, Printed FROM PrintValidLog WHERE SampleID = ? AND Department = ?"),
         {storedId, QString(letter)});
     if (rows.isEmpty())
-        return m;
-    if (rows.first()["Valid"].toBool())
-        m.valid = QStringLiteral("V");
-    if (rows.first()["Printed"].toBool())
-        m.printed = QStringLiteral("P");
-    return m;
+        return {};
+    return sectionMarks(rows.first()["Valid"], rows.first()["Printed"]);
 }
 
 QString CaptionWithData(int tab, const SectionMarks& marks)

@@ -59,6 +59,21 @@ struct PrintValidRow {
 };
 QList<PrintValidRow> PrintValidMarks(qint64 storedId);
 
+// The sample's whole print-validation log from one read, for a load that
+// shows the marks of several sections: marks() answers as LoadPrintValid,
+// rows() as PrintValidMarks.
+struct PrintValidLogRows {
+    struct Entry {
+        QString department; // as stored
+        SectionMarks marks;
+        PrintValidRow row;
+    };
+    QList<Entry> entries;
+    SectionMarks marks(QChar letter) const;
+    QList<PrintValidRow> rows() const;
+};
+PrintValidLogRows LoadPrintValidLog(qint64 storedId);
+
 // The caption a tab shows when its section holds data: "<<Urine>>" with the
 // section's marks appended.
 QString CaptionWithData(int tab, const SectionMarks& marks);

@@ -62,27 +62,60 @@ bool inGrid(const AbRows& grid, const QString& name)
     return std::any_of(grid.begin(), grid.end(), [&](const AbRow& r) { return r.name.trimmed() == n; });
 }
 
-AbRows flaggedRows(qint64 sampleId, int isolate, const QString& column)
+// "?, ?, ?" for n values.
+QString marks(qsizetype n)
 {
-    AbRows out;
-    const auto found =
-        db::rows(0,
-                 QStringLiteral("SELECT a.AntibioticName AS ABName, s.RSI, s.CPOFlag, s.Result, s.RunDateTime, "
-                                "s.UserName, s.Report FROM Sensitivities s JOIN Antibiotics a ON a.Code = "
-                                "s.AntibioticCode WHERE s.SampleID = ? AND s.IsolateNumber = ? AND s.%1 = 1 "
-                                "ORDER BY a.ListOrder, a.AntibioticName")
-                     .arg(column),
-                 {sampleId, isolate});
-    for (const db::Row& s : found) {
-        AbRow r;
-        r.name = s[QStringLiteral("ABName")].trimmed();
-        fillStored(r, s);
-        r.report = markOf(s[QStringLiteral("Report")]);
-        r.forced = column == QLatin1String("Forced");
-        r.secondary = column == QLatin1String("Secondary");
-        out << r;
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QStringLiteral(", "));
+}
+
+// The primary panel rows of each isolate's group at the site, each with the
+// isolate's stored result that is neither forced nor secondary. One branch
+// per isolate, so that every isolate meets its panel and its results exactly
+// as a read of that isolate alone does; ties of the list order are broken by
+// name and code, so that the rows come in one order whichever isolates are
+// read together.
+QList<db::Row> panelRows(qint64 sampleId, const QMap<int, QString>& groups, const QString& site)
+{
+    const QString branch =
+        QStringLiteral("SELECT CAST(? AS INTEGER) AS Isolate, d.AntibioticName, d.ListOrder, "
+                       "COALESCE(d.AutoReport, 0) AS AutoReport, COALESCE(d.AutoReportIf, '') AS AutoReportIf, "
+                       "COALESCE(d.AutoPriority, 0) AS AutoPriority, s.RSI, s.CPOFlag, s.Result, s.RunDateTime, "
+                       "s.UserName, s.Report, s.AntibioticCode "
+                       "FROM ABDefinitions d LEFT JOIN Sensitivities s ON s.Antibiotic = d.AntibioticName "
+                       "AND s.SampleID = ? AND s.IsolateNumber = ? AND COALESCE(s.Forced, 0) = 0 "
+                       "AND COALESCE(s.Secondary, 0) = 0 "
+                       "WHERE d.Site = ? AND d.OrganismGroup = ? AND d.PriSec = 'P'");
+    QStringList branches;
+    db::Params params;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        branches << branch;
+        params << it.key() << sampleId << it.key() << site << it.value();
     }
-    return out;
+    return db::rows(0, branches.join(QStringLiteral(" UNION ALL ")) +
+                           QStringLiteral(" ORDER BY Isolate, ListOrder, AntibioticName, AntibioticCode"),
+                    params);
+}
+
+// The isolates' stored results marked forced or secondary (a row marked both
+// ways is both), by isolate and then in antibiotic list order.
+QList<db::Row> flaggedRows(qint64 sampleId, const QList<int>& isolates)
+{
+    db::Params params{sampleId};
+    for (int n : isolates)
+        params << n;
+    return db::rows(0,
+                    QStringLiteral("SELECT s.IsolateNumber, a.AntibioticName AS ABName, s.RSI, s.CPOFlag, s.Result, "
+                                   "s.RunDateTime, s.UserName, s.Report, "
+                                   "CASE WHEN s.Forced = 1 THEN 1 ELSE 0 END AS IsForced, "
+                                   "CASE WHEN s.Secondary = 1 THEN 1 ELSE 0 END AS IsSecondary "
+                                   "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
+                                   "WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) AND (s.Forced = 1 OR s.Secondary = 1) "
+                                   "ORDER BY s.IsolateNumber, a.ListOrder, a.AntibioticName, s.AntibioticCode")
+                        .arg(marks(isolates.size())),
+                    params);
 }
 
 } // namespace
@@ -152,32 +185,49 @@ AbRows PrimaryPanel(const QString& group, const QString& site, const PanelRules&
 
 void CopyGenericPanel(const QString& site, const QString& group)
 {
+    CopyGenericPanels(site, {group});
+}
+
+void CopyGenericPanels(const QString& site, const QStringList& groups)
+{
+    if (groups.isEmpty())
+        return;
+    db::Params params{site, Generic};
+    for (const QString& g : groups)
+        params << g;
+    params << site;
+    // A group is copied only while the site has none of its rows: the same
+    // group named twice (in any case) is copied once.
     db::exec(0,
              QStringLiteral("INSERT INTO ABDefinitions (AntibioticName, OrganismGroup, Site, ListOrder, PriSec, "
-                            "AutoReport, AutoReportIf, AutoPriority) SELECT AntibioticName, OrganismGroup, ?, "
-                            "ListOrder, PriSec, AutoReport, AutoReportIf, AutoPriority FROM ABDefinitions "
-                            "WHERE Site = ? AND OrganismGroup = ? AND NOT EXISTS (SELECT 1 FROM ABDefinitions "
-                            "WHERE Site = ? AND OrganismGroup = ?)"),
-             {site, Generic, group, site, group});
+                            "AutoReport, AutoReportIf, AutoPriority) SELECT g.AntibioticName, g.OrganismGroup, ?, "
+                            "g.ListOrder, g.PriSec, g.AutoReport, g.AutoReportIf, g.AutoPriority FROM ABDefinitions g "
+                            "WHERE g.Site = ? AND g.OrganismGroup IN (%1) AND NOT EXISTS (SELECT 1 FROM "
+                            "ABDefinitions d WHERE d.Site = ? AND d.OrganismGroup = g.OrganismGroup)")
+                 .arg(marks(groups.size())),
+             params);
 }
 
 AbRows LoadSensitivities(qint64 sampleId, int isolate, const QString& group, const QString& site,
                          bool autoReport, bool* panelFound)
 {
-    AbRows grid;
-    const auto found = db::rows(
-        0,
-        QStringLiteral("SELECT d.AntibioticName, d.ListOrder, COALESCE(d.AutoReport, 0) AS AutoReport, "
-                       "COALESCE(d.AutoReportIf, '') AS AutoReportIf, COALESCE(d.AutoPriority, 0) AS AutoPriority, "
-                       "s.RSI, s.CPOFlag, s.Result, s.RunDateTime, s.UserName, s.Report "
-                       "FROM ABDefinitions d LEFT JOIN Sensitivities s ON s.Antibiotic = d.AntibioticName "
-                       "AND s.SampleID = ? AND s.IsolateNumber = ? AND COALESCE(s.Forced, 0) = 0 "
-                       "AND COALESCE(s.Secondary, 0) = 0 "
-                       "WHERE d.Site = ? AND d.OrganismGroup = ? AND d.PriSec = 'P' ORDER BY d.ListOrder"),
-        {sampleId, isolate, site, group});
+    const IsolateGrid grid = LoadSensitivityGrids(sampleId, {{isolate, group}}, site, autoReport).value(isolate);
     if (panelFound)
-        *panelFound = !found.isEmpty();
-    for (const db::Row& s : found) {
+        *panelFound = grid.panelFound;
+    return grid.rows;
+}
+
+QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QString>& groups, const QString& site,
+                                            bool autoReport)
+{
+    QMap<int, IsolateGrid> grids;
+    if (groups.isEmpty())
+        return grids;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        grids.insert(it.key(), {});
+    for (const db::Row& s : panelRows(sampleId, groups, site)) {
+        IsolateGrid& grid = grids[s[QStringLiteral("Isolate")].toInt()];
+        grid.panelFound = true;
         AbRow r;
         r.name = s[QStringLiteral("AntibioticName")].trimmed();
         fillStored(r, s);
@@ -188,22 +238,51 @@ AbRows LoadSensitivities(qint64 sampleId, int isolate, const QString& group, con
         r.report = markOf(s[QStringLiteral("Report")]);
         if (r.report == ReportMark::None && autoReport && AutoReportAB(r))
             r.report = ReportMark::Tick;
-        grid << r;
+        grid.rows << r;
     }
-    grid << flaggedRows(sampleId, isolate, QStringLiteral("Forced"));
-    grid << flaggedRows(sampleId, isolate, QStringLiteral("Secondary"));
-    return grid;
+    // After each isolate's panel its forced rows, then its secondary rows.
+    QMap<int, AbRows> secondary;
+    for (const db::Row& s : flaggedRows(sampleId, groups.keys())) {
+        const int n = s[QStringLiteral("IsolateNumber")].toInt();
+        AbRow r;
+        r.name = s[QStringLiteral("ABName")].trimmed();
+        fillStored(r, s);
+        r.report = markOf(s[QStringLiteral("Report")]);
+        if (s[QStringLiteral("IsForced")].toBool()) {
+            AbRow forced = r;
+            forced.forced = true;
+            grids[n].rows << forced;
+        }
+        if (s[QStringLiteral("IsSecondary")].toBool()) {
+            r.secondary = true;
+            secondary[n] << r;
+        }
+    }
+    for (auto it = secondary.cbegin(); it != secondary.cend(); ++it)
+        grids[it.key()].rows << it.value();
+    return grids;
+}
+
+QStringList AntibioticsInListOrder()
+{
+    QStringList names;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT AntibioticName FROM Antibiotics ORDER BY ListOrder, AntibioticName")))
+        names << r[0].trimmed();
+    return names;
 }
 
 QStringList PickList(const AbRows& grid)
 {
+    return PickList(grid, AntibioticsInListOrder());
+}
+
+QStringList PickList(const AbRows& grid, const QStringList& antibiotics)
+{
     QStringList out;
-    const auto all = db::rows(0, QStringLiteral("SELECT AntibioticName FROM Antibiotics ORDER BY ListOrder, AntibioticName"));
-    for (const db::Row& r : all) {
-        const QString name = r[0].trimmed();
+    for (const QString& name : antibiotics)
         if (!name.isEmpty() && !inGrid(grid, name) && !out.contains(name))
             out << name;
-    }
     return out;
 }
 

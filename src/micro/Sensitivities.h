@@ -6,6 +6,7 @@
 // show these rows in their grids. Reads and writes throw on a database
 // failure (the caller's error trap and transaction decide).
 #include "micro/ReportingRules.h"
+#include <QMap>
 #include <QStringList>
 
 namespace qv::micro {
@@ -34,6 +35,10 @@ AbRows PrimaryPanel(const QString& group, const QString& site, const PanelRules&
 // Copies the "Generic" panel of the group to the site when the site has no row for it.
 void CopyGenericPanel(const QString& site, const QString& group);
 
+// Copies the "Generic" panel of each group to the site when the site has no
+// row for that group (as CopyGenericPanel does for each), in one statement.
+void CopyGenericPanels(const QString& site, const QStringList& groups);
+
 // The stored grid of an isolate: the site's primary panel with the stored
 // results (an undecided row ticked when autoReport and the automatic report
 // holds), then the forced rows, then the secondary rows. panelFound: whether
@@ -41,8 +46,23 @@ void CopyGenericPanel(const QString& site, const QString& group);
 AbRows LoadSensitivities(qint64 sampleId, int isolate, const QString& group, const QString& site,
                          bool autoReport, bool* panelFound = nullptr);
 
+// The stored grids of several isolates of the sample at once (isolate number
+// to its group), each as LoadSensitivities gives it, in two reads whatever
+// the number of isolates.
+struct IsolateGrid {
+    AbRows rows;
+    bool panelFound = false;
+};
+QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QString>& groups, const QString& site,
+                                            bool autoReport);
+
+// Every antibiotic name (trimmed) in list order: what the pick lists offer.
+QStringList AntibioticsInListOrder();
+
 // The antibiotics not yet in the grid, in list order.
 QStringList PickList(const AbRows& grid);
+// The same from names read once for several grids (AntibioticsInListOrder).
+QStringList PickList(const AbRows& grid, const QStringList& antibiotics);
 
 // An antibiotic added by hand: a forced row carrying any stored result of the isolate.
 AbRow PickedRow(qint64 sampleId, int isolate, const QString& name);

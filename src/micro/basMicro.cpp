@@ -120,4 +120,22 @@ bool HasNotePad(qint64 sampleId)
     return db::exists(0, QStringLiteral("SELECT 1 FROM PatientNotePad WHERE SampleID = ?"), {sampleId});
 }
 
+SampleButtonMarks LoadSampleButtonMarks(qint64 sampleId)
+{
+    const db::Row r =
+        db::rows(0,
+                 QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM MicroExternalResults WHERE SampleID = ?) THEN 1 ELSE 0 END, "
+                                "CASE WHEN EXISTS (SELECT 1 FROM PhoneLog WHERE SampleID = ?) THEN 1 ELSE 0 END, "
+                                "CASE WHEN EXISTS (SELECT 1 FROM SendCopyTo WHERE SampleID = ?) THEN 1 ELSE 0 END, "
+                                "CASE WHEN EXISTS (SELECT 1 FROM PatientNotePad WHERE SampleID = ?) THEN 1 ELSE 0 END"),
+                 {sampleId, sampleId, sampleId, sampleId})
+            .value(0);
+    SampleButtonMarks m;
+    m.externals = r[0].toBool();
+    m.phoned = r[1].toBool();
+    m.copies = r[2].toBool();
+    m.notePad = r[3].toBool();
+    return m;
+}
+
 } // namespace qv

@@ -43,4 +43,11 @@ bool HasExternalResults(qint64 sampleId);
 bool HasCopies(qint64 sampleId);
 bool HasNotePad(qint64 sampleId);
 
+// The marks of the sample screen's buttons after a load, in one read: each as
+// HasExternalResults, CheckPhoneLog, HasCopies and HasNotePad answer it.
+struct SampleButtonMarks {
+    bool externals = false, phoned = false, copies = false, notePad = false;
+};
+SampleButtonMarks LoadSampleButtonMarks(qint64 sampleId);
+
 } // namespace qv

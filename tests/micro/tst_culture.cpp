@@ -67,6 +67,45 @@ const AbRow* find(const AbRows& rows, const QString& name)
     return nullptr;
 }
 
+// A stored sensitivity as the culture tab or an analyser leaves it.
+void addStored(int isolate, const QString& code, const QString& name, const QString& rsi, const QVariant& report,
+               int forced = 0, int secondary = 0)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+               {{QStringLiteral("SampleID"), Sample},
+                {QStringLiteral("IsolateNumber"), isolate},
+                {QStringLiteral("AntibioticCode"), code},
+                {QStringLiteral("Antibiotic"), name},
+                {QStringLiteral("RSI"), rsi},
+                {QStringLiteral("Report"), report},
+                {QStringLiteral("Forced"), forced},
+                {QStringLiteral("Secondary"), secondary},
+                {QStringLiteral("RunDateTime"), QDateTime(QDate(2026, 3, 4), QTime(10, 20))},
+                {QStringLiteral("UserName"), QStringLiteral("Bench")}});
+}
+
+// Every field of a grid's rows, one text per row, so that a difference names the row.
+QStringList shown(const AbRows& rows)
+{
+    QStringList out;
+    for (const AbRow& r : rows)
+        out << QStringList{r.name, r.rsi, r.cpo, r.result, r.dateTime, r.user,
+                           QString::number(int(r.report)), r.autoReport, r.autoReportIf, r.autoPriority, r.listOrder,
+                           r.forced ? QStringLiteral("forced") : QString(),
+                           r.secondary ? QStringLiteral("secondary") : QString()}
+                   .join(QLatin1Char('|'));
+    return out;
+}
+
+QStringList names(const AbRows& rows)
+{
+    QStringList out;
+    for (const AbRow& r : rows)
+        out << r.name + (r.forced ? QStringLiteral(" (forced)") : QString()) +
+                   (r.secondary ? QStringLiteral(" (secondary)") : QString());
+    return out;
+}
+
 } // namespace
 
 class TestCulture : public QObject {
@@ -387,6 +426,165 @@ private slots:
         // No panel anywhere: an empty grid, current antibiotics not added.
         QVERIFY(PrimaryPanel(QStringLiteral("Fungi"), QStringLiteral("Wound"), rules, {QStringLiteral("Gentamicin")})
                     .isEmpty());
+    }
+
+    // The culture tab reads its four grids together: each must be what a read
+    // of that isolate alone gives, and no isolate may take another's rows.
+    void gridsReadTogetherMatchEachIsolateAlone()
+    {
+        addAntibiotic(QStringLiteral("Amoxicillin"), QStringLiteral("AMO"), 1);
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 2);
+        addAntibiotic(QStringLiteral("Ciprofloxacin"), QStringLiteral("CIP"), 3);
+        addAntibiotic(QStringLiteral("Vancomycin"), QStringLiteral("VAN"), 4);
+        addAntibiotic(QStringLiteral("Linezolid"), QStringLiteral("LZD"), 5);
+        addAntibiotic(QStringLiteral("Tigecycline"), QStringLiteral("TIG"), 6);
+        const QString site = QStringLiteral("Wound");
+        // Two antibiotics share a place in the list: they come by name.
+        addPanelRow(site, QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
+        addPanelRow(site, QStringLiteral("Coliforms"), QStringLiteral("Gentamicin"), 2, QStringLiteral("P"), 1, QString(), 1);
+        addPanelRow(site, QStringLiteral("Coliforms"), QStringLiteral("Ciprofloxacin"), 2);
+        addPanelRow(site, QStringLiteral("Coliforms"), QStringLiteral("Linezolid"), 9, QStringLiteral("S"));
+        addPanelRow(site, QStringLiteral("Staphylococci"), QStringLiteral("Vancomycin"), 1);
+        addPanelRow(site, QStringLiteral("Staphylococci"), QStringLiteral("Gentamicin"), 2);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Staphylococci"), QStringLiteral("Tigecycline"), 1);
+
+        // Isolate 1: a ticked result, one stored under another case of the
+        // name, an undecided one, a forced row, a secondary row and a row
+        // marked both ways.
+        addStored(1, QStringLiteral("AMO"), QStringLiteral("Amoxicillin"), QStringLiteral("R"), 1);
+        addStored(1, QStringLiteral("GEN"), QStringLiteral("GENTAMICIN"), QString(), db::nullInt());
+        addStored(1, QStringLiteral("TIG"), QStringLiteral("Tigecycline"), QStringLiteral("S"), 0, 1, 0);
+        addStored(1, QStringLiteral("LZD"), QStringLiteral("Linezolid"), QStringLiteral("S"), db::nullInt(), 0, 1);
+        addStored(1, QStringLiteral("VAN"), QStringLiteral("Vancomycin"), QStringLiteral("I"), 1, 1, 1);
+        // Isolate 2 (its group typed in another case): a result of its panel and a forced row.
+        addStored(2, QStringLiteral("VAN"), QStringLiteral("Vancomycin"), QStringLiteral("S"), 1);
+        addStored(2, QStringLiteral("LZD"), QStringLiteral("Linezolid"), QStringLiteral("R"), 0, 1, 0);
+        // Isolate 3 has no group: no panel, but its forced row stays.
+        addStored(3, QStringLiteral("TIG"), QStringLiteral("Tigecycline"), QStringLiteral("R"), 1, 1, 0);
+        // Isolate 4 (the group of isolate 1): a forced row of a panel
+        // antibiotic is not its panel row's result.
+        addStored(4, QStringLiteral("CIP"), QStringLiteral("Ciprofloxacin"), QStringLiteral("I"), db::nullInt());
+        addStored(4, QStringLiteral("AMO"), QStringLiteral("Amoxicillin"), QStringLiteral("S"), 1, 1, 0);
+        // Isolate 5 and another sample are not read.
+        addStored(5, QStringLiteral("AMO"), QStringLiteral("Amoxicillin"), QStringLiteral("S"), 1, 1, 0);
+        db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                   {{QStringLiteral("SampleID"), Sample + 1}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("AntibioticCode"), QStringLiteral("CIP")},
+                    {QStringLiteral("Antibiotic"), QStringLiteral("Ciprofloxacin")}, {QStringLiteral("RSI"), QStringLiteral("R")},
+                    {QStringLiteral("Forced"), 1}});
+
+        const QMap<int, QString> groups{{1, QStringLiteral("Coliforms")},
+                                        {2, QStringLiteral("staphylococci")},
+                                        {3, QString()},
+                                        {4, QStringLiteral("Coliforms")}};
+        const QMap<int, IsolateGrid> grids = LoadSensitivityGrids(Sample, groups, site, true);
+        QCOMPARE(grids.keys(), (QList<int>{1, 2, 3, 4}));
+        const QStringList antibiotics = AntibioticsInListOrder();
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            bool found = false;
+            const AbRows alone = LoadSensitivities(Sample, it.key(), it.value(), site, true, &found);
+            QCOMPARE(shown(grids[it.key()].rows), shown(alone));
+            QCOMPARE(grids[it.key()].panelFound, found);
+            QCOMPARE(PickList(grids[it.key()].rows, antibiotics), PickList(alone));
+        }
+
+        QCOMPARE(names(grids[1].rows),
+                 (QStringList{QStringLiteral("Amoxicillin"), QStringLiteral("Ciprofloxacin"), QStringLiteral("Gentamicin"),
+                              QStringLiteral("Vancomycin (forced)"), QStringLiteral("Tigecycline (forced)"),
+                              QStringLiteral("Vancomycin (secondary)"), QStringLiteral("Linezolid (secondary)")}));
+        const AbRows& one = grids[1].rows;
+        QCOMPARE(one[0].rsi, QStringLiteral("R"));
+        QCOMPARE(one[0].report, ReportMark::Tick);
+        QCOMPARE(one[0].dateTime, QStringLiteral("04/03/26 10:20"));
+        QCOMPARE(one[0].user, QStringLiteral("Bench"));
+        QVERIFY(one[1].rsi.isEmpty());
+        // Stored under another case of its name: still the panel row's result,
+        // undecided and ticked by the automatic report.
+        QCOMPARE(one[2].user, QStringLiteral("Bench"));
+        QCOMPARE(one[2].report, ReportMark::Tick);
+        QCOMPARE(one[2].autoPriority, QStringLiteral("1"));
+        QCOMPARE(one[3].rsi, QStringLiteral("I"));
+        QCOMPARE(one[5].rsi, QStringLiteral("I"));
+        QCOMPARE(one[4].report, ReportMark::Cross);
+        QCOMPARE(one[6].report, ReportMark::None);
+        QVERIFY(grids[1].panelFound);
+        QCOMPARE(PickList(one, antibiotics), QStringList());
+
+        QCOMPARE(names(grids[2].rows), (QStringList{QStringLiteral("Vancomycin"), QStringLiteral("Gentamicin"),
+                                                    QStringLiteral("Linezolid (forced)")}));
+        QCOMPARE(grids[2].rows[0].rsi, QStringLiteral("S"));
+        QCOMPARE(grids[2].rows[2].rsi, QStringLiteral("R"));
+        QCOMPARE(PickList(grids[2].rows, antibiotics),
+                 (QStringList{QStringLiteral("Amoxicillin"), QStringLiteral("Ciprofloxacin"), QStringLiteral("Tigecycline")}));
+
+        QCOMPARE(names(grids[3].rows), QStringList{QStringLiteral("Tigecycline (forced)")});
+        QVERIFY(!grids[3].panelFound);
+
+        QCOMPARE(names(grids[4].rows), (QStringList{QStringLiteral("Amoxicillin"), QStringLiteral("Ciprofloxacin"),
+                                                    QStringLiteral("Gentamicin"), QStringLiteral("Amoxicillin (forced)")}));
+        QVERIFY(grids[4].rows[0].rsi.isEmpty());
+        QCOMPARE(grids[4].rows[1].rsi, QStringLiteral("I"));
+        QCOMPARE(grids[4].rows[3].rsi, QStringLiteral("S"));
+
+        // A grid read alone or among others: the same order whichever isolates come with it.
+        QCOMPARE(shown(LoadSensitivityGrids(Sample, {{4, QStringLiteral("COLIFORMS")}, {1, QStringLiteral("Coliforms")}},
+                                            site, true)[1].rows),
+                 shown(one));
+        QVERIFY(LoadSensitivityGrids(Sample, {}, site, true).isEmpty());
+        // The blood-culture screen loads without the automatic report.
+        QCOMPARE(LoadSensitivityGrids(Sample, groups, site, false)[1].rows[2].report, ReportMark::None);
+    }
+
+    // The culture tab copies the "Generic" panels of its four groups at once:
+    // each group the site has no row for, once, whatever the case it is named in.
+    void genericPanelsCopiedOncePerGroup_data()
+    {
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<QString>("siteHas");
+        QTest::addColumn<int>("copied");
+        QTest::newRow("one group") << QStringList{QStringLiteral("Coliforms")} << QString() << 2;
+        QTest::newRow("two groups, one twice in two cases")
+            << QStringList{QStringLiteral("Coliforms"), QStringLiteral("Staphylococci"), QStringLiteral("COLIFORMS"), QString()}
+            << QString() << 3;
+        QTest::newRow("the site has one of the groups")
+            << QStringList{QStringLiteral("Coliforms"), QStringLiteral("Staphylococci")} << QStringLiteral("coliforms") << 1;
+        QTest::newRow("no group") << QStringList{QString(), QString()} << QString() << 0;
+        QTest::newRow("a group without a generic panel") << QStringList{QStringLiteral("Fungi")} << QString() << 0;
+    }
+    void genericPanelsCopiedOncePerGroup()
+    {
+        QFETCH(QStringList, groups);
+        QFETCH(QString, siteHas);
+        QFETCH(int, copied);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Gentamicin"), 2,
+                    QStringLiteral("S"), 1, QStringLiteral("S"), 3);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Staphylococci"), QStringLiteral("Vancomycin"), 1);
+        addPanelRow(QStringLiteral("Urine"), QStringLiteral("Fungi"), QStringLiteral("Fluconazole"), 1);
+        if (!siteHas.isEmpty())
+            addPanelRow(QStringLiteral("Wound"), siteHas, QStringLiteral("Cefalexin"), 1);
+        const auto atSite = [] {
+            return count(QStringLiteral("SELECT COUNT(*) FROM ABDefinitions WHERE Site = 'Wound'"), {});
+        };
+        const qint64 before = atSite();
+        CopyGenericPanels(QStringLiteral("Wound"), groups);
+        QCOMPARE(atSite() - before, qint64(copied));
+        // A second load copies nothing.
+        CopyGenericPanels(QStringLiteral("Wound"), groups);
+        QCOMPARE(atSite() - before, qint64(copied));
+        // A copied row keeps the generic row's values and group name.
+        if (siteHas.isEmpty() && groups.contains(QStringLiteral("Coliforms"))) {
+            const db::Row r = row(QStringLiteral("SELECT OrganismGroup, ListOrder, PriSec, AutoReport, AutoReportIf, "
+                                                 "AutoPriority FROM ABDefinitions WHERE Site = 'Wound' AND "
+                                                 "AntibioticName = 'Gentamicin'"),
+                                  {});
+            QCOMPARE(r[0].toString(), QStringLiteral("Coliforms"));
+            QCOMPARE(r[1].toInt(), 2);
+            QCOMPARE(r[2].toString(), QStringLiteral("S"));
+            QCOMPARE(r[3].toInt(), 1);
+            QCOMPARE(r[4].toString(), QStringLiteral("S"));
+            QCOMPARE(r[5].toInt(), 3);
+        }
     }
 
     // The codes of a whole grid are read at once and agree with AntibioticCodeFor.

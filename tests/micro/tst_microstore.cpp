@@ -1,13 +1,16 @@
 // The widget-free microbiology sample code: stored numbers, tabs per site,
 // the site details, the demographics row and the shared procedures.
 #include "MicroFixture.h"
+#include "micro/LockStatus.h"
 #include "micro/MicroDemographics.h"
+#include "micro/MicroRequests.h"
 #include "micro/MicroSample.h"
 #include "micro/MicroSite.h"
 #include "micro/basMicro.h"
 #include "results/GenericResults.h"
 #include "db/Catalogue.h"
 #include "frame/core/basOptions.h"
+#include "frame/core/basShared.h"
 #include <QTest>
 
 using namespace microtest;
@@ -65,6 +68,38 @@ private slots:
         QCOMPARE(CaptionWithData(TabUrine, LoadPrintValid(10000001, QChar('U'))), QStringLiteral("<<Urine>>VP"));
         QCOMPARE(CaptionWithData(TabFluids, LoadPrintValid(10000001, QChar('C'))), QStringLiteral("<<Fluids>>"));
         QCOMPARE(CaptionWithData(TabFaeces, {QStringLiteral("V"), QStringLiteral("P")}), QStringLiteral("<<Faeces>>"));
+    }
+
+    // A load reads the sample's whole log once: each section's marks must be
+    // what a read of that section gives, and the rows what PrintValidMarks gave.
+    void logReadOnceGivesEachSectionsMarks()
+    {
+        constexpr qint64 sample = 10000009;
+        const auto log = [](qint64 id, const QString& dept, const QVariant& valid, const QVariant& printed) {
+            db::insert(qvtest::conn(), QStringLiteral("PrintValidLog"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("Department"), dept},
+                        {QStringLiteral("Valid"), valid}, {QStringLiteral("Printed"), printed}});
+        };
+        log(sample, QStringLiteral("U"), 1, 0);
+        log(sample, QStringLiteral("d"), 0, 1);            // stored in lower case
+        log(sample, QStringLiteral("F"), -1, db::nullInt()); // an old true
+        log(sample + 1, QStringLiteral("Y"), 1, 1);
+        const PrintValidLogRows once = LoadPrintValidLog(sample);
+        for (const QChar letter : QStringLiteral("UDFYARVGOC")) {
+            const SectionMarks alone = LoadPrintValid(sample, letter);
+            QCOMPARE(once.marks(letter).valid, alone.valid);
+            QCOMPARE(once.marks(letter).printed, alone.printed);
+        }
+        QCOMPARE(once.marks(QChar('F')).valid, QStringLiteral("V"));
+        QCOMPARE(once.marks(QChar('d')).printed, QStringLiteral("P"));
+        QVERIFY(once.marks(QChar()).valid.isEmpty());
+        // The rows: validated and printed only when 1, as the marks of the tabs show them.
+        QStringList rows;
+        for (const PrintValidRow& r : once.rows())
+            rows << QStringLiteral("%1 %2 %3").arg(r.letter).arg(r.valid).arg(r.printed);
+        rows.sort();
+        QCOMPARE(rows, (QStringList{QStringLiteral("F 0 0"), QStringLiteral("U 1 0"), QStringLiteral("d 0 1")}));
+        QCOMPARE(PrintValidMarks(sample).size(), 3);
     }
 
     // Nothing blank is stored, only four antibiotics are kept, an unchanged
@@ -222,6 +257,90 @@ private slots:
         QVERIFY(!qv::IsAnyRecordPresent(QStringLiteral("Urine"), 10000003));
         QVERIFY(!qv::IsAnyRecordPresent(QStringLiteral("Users; DROP TABLE Urine"), 10000003));
         QVERIFY(db::tableExists(qvtest::conn(), QStringLiteral("Urine")));
+    }
+
+    // After a load the screen reads its four button marks at once: each must
+    // answer as the button's own check does, for this sample only.
+    void buttonMarksReadTogether_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("referred-test results") << QStringLiteral("MicroExternalResults");
+        QTest::newRow("phoned") << QStringLiteral("PhoneLog");
+        QTest::newRow("copies to send") << QStringLiteral("SendCopyTo");
+        QTest::newRow("note pad") << QStringLiteral("PatientNotePad");
+        QTest::newRow("rows of another sample only") << QString();
+    }
+    void buttonMarksReadTogether()
+    {
+        QFETCH(QString, table);
+        constexpr qint64 sample = 10000005, other = 10000006;
+        const QStringList tables{QStringLiteral("MicroExternalResults"), QStringLiteral("PhoneLog"),
+                                 QStringLiteral("SendCopyTo"), QStringLiteral("PatientNotePad")};
+        auto add = [](const QString& t, qint64 id) {
+            db::Values v{{QStringLiteral("SampleID"), id}};
+            if (t == QLatin1String("PatientNotePad"))
+                v << qMakePair(QStringLiteral("Comment"), QVariant(QStringLiteral("Note")))
+                  << qMakePair(QStringLiteral("UserName"), QVariant(QStringLiteral("Tester")));
+            db::insert(qvtest::conn(), t, v);
+        };
+        for (const QString& t : tables)
+            add(t, other);
+        if (!table.isEmpty())
+            add(table, sample);
+        const qv::SampleButtonMarks marks = qv::LoadSampleButtonMarks(sample);
+        const QList<bool> together{marks.externals, marks.phoned, marks.copies, marks.notePad};
+        const QList<bool> each{qv::HasExternalResults(sample), qv::CheckPhoneLog(QString::number(sample)),
+                               qv::HasCopies(sample), qv::HasNotePad(sample)};
+        QCOMPARE(together, each);
+        for (int i = 0; i < tables.size(); ++i)
+            QCOMPARE(together[i], tables[i] == table);
+        const qv::SampleButtonMarks others = qv::LoadSampleButtonMarks(other);
+        QVERIFY(others.externals && others.phoned && others.copies && others.notePad);
+    }
+
+    // A load reads every section's lock at once: each as IsSectionLocked answers it.
+    void sectionLocksReadTogether()
+    {
+        constexpr qint64 sample = 10000007;
+        const auto store = [](qint64 id, int tab, const QVariant& lock) {
+            db::insert(qvtest::conn(), QStringLiteral("LockStatus"),
+                       {{QStringLiteral("SampleID"), id}, {QStringLiteral("DeptIndex"), tab}, {QStringLiteral("Lock"), lock}});
+        };
+        store(sample, TabUrine, 1);
+        store(sample, TabCS, 0);
+        store(sample, TabFOB, db::nullInt());
+        store(sample, TabOP, -1);
+        store(sample + 1, TabCDiff, 1);
+        const QHash<int, bool> locks = qv::SectionLocks(sample);
+        QCOMPARE(locks.size(), 4);
+        for (int tab = 1; tab < MicroTabCount; ++tab)
+            QCOMPARE(locks.value(tab), qv::IsSectionLocked(sample, tab));
+        QVERIFY(locks.value(TabUrine) && locks.value(TabOP) && !locks.value(TabCS) && !locks.value(TabCDiff));
+    }
+
+    // The screen takes the results-service state from the demographics it
+    // loads: it must answer as the state's own read does.
+    void resultsServiceStateWithTheDemographics_data()
+    {
+        QTest::addColumn<QVariant>("forMicro");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("never set") << QVariant(db::nullInt()) << false;
+        QTest::newRow("withdrawn") << QVariant(0) << false;
+        QTest::newRow("released") << QVariant(1) << true;
+        QTest::newRow("released from the screen") << QVariant(2) << true;
+        QTest::newRow("another state") << QVariant(3) << false;
+    }
+    void resultsServiceStateWithTheDemographics()
+    {
+        QFETCH(QVariant, forMicro);
+        QFETCH(bool, released);
+        constexpr qint64 sample = 10000008;
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), sample}, {QStringLiteral("ForMicro"), forMicro}});
+        const auto loaded = LoadMicroDemographics(sample);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->releasedToResultsService, released);
+        QCOMPARE(ReleasedToResultsService(sample), released);
     }
 
     void observaOrders()

@@ -480,9 +480,14 @@ void CultureSection::FillAbGrid(int n)
 
 void CultureSection::FillABSelect(int n)
 {
+    FillABSelect(n, AntibioticsInListOrder());
+}
+
+void CultureSection::FillABSelect(int n, const QStringList& antibiotics)
+{
     QComboBox* c = cmbABSelect[size_t(n)];
     c->clear();
-    c->addItems(PickList(m_rows[size_t(n)]));
+    c->addItems(PickList(m_rows[size_t(n)], antibiotics));
     c->setCurrentIndex(-1);
 }
 
@@ -567,15 +572,19 @@ int CultureSection::LoadSensitivities()
     int last = 0;
     lblCf->setVisible(IsCystic(f.SampleIDWithOffset));
     fraCS->setEnabled(true);
+    // The four grids and their pick lists in a few reads.
+    QMap<int, QString> groups;
+    for (int n = 1; n <= 4; ++n)
+        groups.insert(n, cmbOrgGroup[size_t(n)]->currentText());
+    CopyGenericPanels(site(), groups.values());
+    const auto grids = LoadSensitivityGrids(f.SampleIDWithOffset, groups, site(), true);
+    const QStringList antibiotics = AntibioticsInListOrder();
     for (int n = 1; n <= 4; ++n) {
-        const QString group = cmbOrgGroup[size_t(n)]->currentText();
-        CopyGenericPanel(site(), group);
-        bool found = false;
-        m_rows[size_t(n)] = micro::LoadSensitivities(f.SampleIDWithOffset, n, group, site(), true, &found);
-        if (found)
+        m_rows[size_t(n)] = grids.value(n).rows;
+        if (grids.value(n).panelFound)
             last = n;
         showGrid(n);
-        FillABSelect(n);
+        FillABSelect(n, antibiotics);
     }
     f.SetUnlockButtons(false);
     if (f.LoadLockStatus(TabCS))

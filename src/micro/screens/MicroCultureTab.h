@@ -72,6 +72,7 @@ public:
     int LoadSensitivities();
     void FillAbGrid(int n);
     void FillABSelect(int n);
+    void FillABSelect(int n, const QStringList& antibiotics);
     void SaveSensitivities(int mode); // 1 valid, 0 not valid, other: store only
     bool ApplyExclusionABRule();
     bool QueryGent();

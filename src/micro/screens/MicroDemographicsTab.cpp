@@ -466,6 +466,7 @@ void frmEditMicrobiologyNew::LoadDemographics()
         setComboText(cmbSiteSearch, cmbSite->currentText());
 
         const auto stored = LoadMicroDemographics(SampleIDWithOffset);
+        m_releasedAtLoad = stored && stored->releasedToResultsService;
         if (stored) {
             const MicroDemographics& d = stored->shown;
             if (d.Hospital.isEmpty()) {

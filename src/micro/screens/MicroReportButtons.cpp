@@ -387,7 +387,8 @@ void frmEditMicrobiologyNew::CheckReportReleasetoWard()
         cmdReleaseReport->setText(QStringLiteral("Release to Consultant"));
         // The sample's own results-service state, so that a release acts on
         // this sample and not on whatever the previous one was.
-        m_healthLinkReleased = ReleasedToResultsService(SampleIDWithOffset);
+        m_healthLinkReleased =
+            m_releasedAtLoad ? *m_releasedAtLoad : ReleasedToResultsService(SampleIDWithOffset);
         const int status = ConsultantStatus(SampleIDWithOffset);
         if (status == 0) {
             paint(cmdReleaseReport, vbCyan);
@@ -765,43 +766,66 @@ void frmEditMicrobiologyNew::mnuListsTitlesSub_Click(int index)
 
 void frmEditMicrobiologyNew::CheckExternals()
 {
-    trap(kModule, QStringLiteral("CheckExternals"), [&] {
-        paint(cmdViewExternal, HasExternalResults(SampleIDWithOffset) ? vbYellow : vbButtonFace);
-    });
+    trap(kModule, QStringLiteral("CheckExternals"), [&] { showExternals(HasExternalResults(SampleIDWithOffset)); });
 }
 
 void frmEditMicrobiologyNew::CheckIfPhoned()
 {
-    trap(kModule, QStringLiteral("CheckIfPhoned"), [&] {
-        const bool phoned = CheckPhoneLog(QString::number(SampleIDWithOffset));
-        const QString caption = phoned ? QStringLiteral("Results Phoned") : QStringLiteral("Phone Results");
-        cmdPhone->setText(caption);
-        cmdPhone->setToolTip(caption);
-        paint(cmdPhone, phoned ? vbYellow : vbButtonFace);
-    });
+    trap(kModule, QStringLiteral("CheckIfPhoned"),
+         [&] { showPhoned(CheckPhoneLog(QString::number(SampleIDWithOffset))); });
 }
 
 void frmEditMicrobiologyNew::CheckCC()
 {
-    cmdCopyTo->setText(QStringLiteral("cc"));
-    setBold(cmdCopyTo, false);
-    paint(cmdCopyTo, vbButtonFace);
+    showCopies(false);
     if (txtSampleID->text().trimmed().isEmpty())
         return;
-    trap(kModule, QStringLiteral("CheckCC"), [&] {
-        if (HasCopies(SampleIDWithOffset)) {
-            cmdCopyTo->setText(QStringLiteral("++ cc ++"));
-            setBold(cmdCopyTo, true);
-            paint(cmdCopyTo, CopyToColour);
-        }
-    });
+    trap(kModule, QStringLiteral("CheckCC"), [&] { showCopies(HasCopies(SampleIDWithOffset)); });
 }
 
 void frmEditMicrobiologyNew::CheckPatientNotePad()
 {
-    trap(kModule, QStringLiteral("CheckPatientNotePad"), [&] {
-        paint(cmdPatientNotePad, HasNotePad(SampleIDWithOffset) ? vbGreen : vbButtonFace);
+    trap(kModule, QStringLiteral("CheckPatientNotePad"), [&] { showNotePad(HasNotePad(SampleIDWithOffset)); });
+}
+
+// After a load the four marks come from one read; each button's own check
+// reads its mark again when its side screen closes.
+void frmEditMicrobiologyNew::CheckButtonMarks()
+{
+    showCopies(false);
+    trap(kModule, QStringLiteral("CheckButtonMarks"), [&] {
+        const SampleButtonMarks marks = LoadSampleButtonMarks(SampleIDWithOffset);
+        showExternals(marks.externals);
+        showPhoned(marks.phoned);
+        if (!txtSampleID->text().trimmed().isEmpty())
+            showCopies(marks.copies);
+        showNotePad(marks.notePad);
     });
+}
+
+void frmEditMicrobiologyNew::showExternals(bool has)
+{
+    paint(cmdViewExternal, has ? vbYellow : vbButtonFace);
+}
+
+void frmEditMicrobiologyNew::showPhoned(bool phoned)
+{
+    const QString caption = phoned ? QStringLiteral("Results Phoned") : QStringLiteral("Phone Results");
+    cmdPhone->setText(caption);
+    cmdPhone->setToolTip(caption);
+    paint(cmdPhone, phoned ? vbYellow : vbButtonFace);
+}
+
+void frmEditMicrobiologyNew::showCopies(bool has)
+{
+    cmdCopyTo->setText(has ? QStringLiteral("++ cc ++") : QStringLiteral("cc"));
+    setBold(cmdCopyTo, has);
+    paint(cmdCopyTo, has ? CopyToColour : vbButtonFace);
+}
+
+void frmEditMicrobiologyNew::showNotePad(bool has)
+{
+    paint(cmdPatientNotePad, has ? vbGreen : vbButtonFace);
 }
 
 void frmEditMicrobiologyNew::cmdViewExternal_Click()

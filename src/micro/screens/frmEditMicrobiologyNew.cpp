@@ -482,7 +482,7 @@ void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
         }
         if (!hasData)
             return;
-        SSTab1->setTabText(tab, CaptionWithData(tab, LoadPrintValid(SampleIDWithOffset, microTab(tab).letter)));
+        SSTab1->setTabText(tab, CaptionWithData(tab, sectionMarks(microTab(tab).letter)));
         if (tab != TabFluids)
             setTabVisible(tab, true);
         if (setsFlag)
@@ -496,6 +496,10 @@ void frmEditMicrobiologyNew::LoadAllDetails()
     if (SampleIDWithOffset == 0)
         return;
     m_loading = true;
+    m_oneReadPerLoad = true;
+    m_loadLocks.reset();
+    m_loadLog.reset();
+    m_releasedAtLoad.reset();
     trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
         const int remembered = currentTab();
         for (int t = 1; t < MicroTabCount; ++t)
@@ -547,15 +551,16 @@ void frmEditMicrobiologyNew::LoadAllDetails()
         }
         lblFinal_Click();
         CheckReportReleasetoWard();
-        CheckExternals();
-        CheckIfPhoned();
-        CheckCC();
-        CheckPatientNotePad();
+        CheckButtonMarks();
         txtNoCopies->setText(cmbSite->currentText().toUpper().contains(QLatin1String("MRSA"))
                                  ? GetOptionSetting(QStringLiteral("MRSADefaultCopies"), QStringLiteral("1"))
                                  : QStringLiteral("1"));
     });
     m_loading = false;
+    m_oneReadPerLoad = false;
+    m_loadLocks.reset();
+    m_loadLog.reset();
+    m_releasedAtLoad.reset();
 }
 
 // ------------------------------------------------------------------ tabs
@@ -608,7 +613,13 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
     if (tab == TabDemographics || tab == TabFaeces || tab == TabBloodCulture || !section(tab))
         return false;
     trap(kModule, QStringLiteral("LoadLockStatus"), [&] {
-        locked = IsSectionLocked(SampleIDWithOffset, tab);
+        if (m_oneReadPerLoad) {
+            if (!m_loadLocks)
+                m_loadLocks = SectionLocks(SampleIDWithOffset);
+            locked = m_loadLocks->value(tab);
+        } else {
+            locked = IsSectionLocked(SampleIDWithOffset, tab);
+        }
         showLockState(cmdLock[size_t(tab)], locked);
         section(tab)->setEntryEnabled(!locked);
     });
@@ -685,7 +696,7 @@ bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
             lblValid[size_t(tab)]->setVisible(false);
         if (lblPrinted[size_t(tab)])
             lblPrinted[size_t(tab)]->setVisible(false);
-        const SectionMarks marks = LoadPrintValid(SampleIDWithOffset, GetMicroSection(tab).at(0));
+        const SectionMarks marks = sectionMarks(GetMicroSection(tab).at(0));
         valid = !marks.valid.isEmpty();
         if (valid) {
             if (fraValid[size_t(tab)])
@@ -700,6 +711,24 @@ bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
     return valid;
 }
 
+SectionMarks frmEditMicrobiologyNew::sectionMarks(QChar letter)
+{
+    if (!m_oneReadPerLoad || letter.isNull())
+        return LoadPrintValid(SampleIDWithOffset, letter);
+    if (!m_loadLog)
+        m_loadLog = LoadPrintValidLog(SampleIDWithOffset);
+    return m_loadLog->marks(letter);
+}
+
+QList<PrintValidRow> frmEditMicrobiologyNew::printValidRows()
+{
+    if (!m_oneReadPerLoad)
+        return PrintValidMarks(SampleIDWithOffset);
+    if (!m_loadLog)
+        m_loadLog = LoadPrintValidLog(SampleIDWithOffset);
+    return m_loadLog->rows();
+}
+
 void frmEditMicrobiologyNew::ShowPrintValidFlags()
 {
     trap(kModule, QStringLiteral("ShowPrintValidFlags"), [&] {
@@ -711,7 +740,7 @@ void frmEditMicrobiologyNew::ShowPrintValidFlags()
             fraValid[size_t(t)]->setEnabled(true);
         static const QString letters = QStringLiteral("UDFARVGOY");
         static const int tabs[] = {TabUrine, TabCS, TabFOB, TabRotaAdeno, TabRedSub, TabRSV, TabCDiff, TabOP, TabHPylori};
-        for (const PrintValidRow& r : PrintValidMarks(SampleIDWithOffset)) {
+        for (const PrintValidRow& r : printValidRows()) {
             const QString& letter = r.letter;
             const int i = letter.size() == 1 ? int(letters.indexOf(letter)) : -1;
             if (i < 0)

@@ -14,10 +14,12 @@
 #include "micro/MicroSample.h"
 #include "micro/screens/MicroSection.h"
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -209,6 +211,11 @@ public:
     void CheckIfPhoned();
     void CheckCC();
     void CheckPatientNotePad();
+    void CheckButtonMarks();
+    void showExternals(bool has);
+    void showPhoned(bool phoned);
+    void showCopies(bool has);
+    void showNotePad(bool has);
     void cmdViewExternal_Click();
     void cmdPhone_Click();
     void cmdCopyTo_Click();
@@ -424,8 +431,18 @@ private:
     bool m_demoValid = false;
     bool m_interim = false;
     bool m_healthLinkReleased = false;
+    // The results-service state read with the demographics of the sample being loaded.
+    std::optional<bool> m_releasedAtLoad;
     QString m_cysticConfirmed; // sample and comment whose cystic fibrosis mark was confirmed
     bool m_loading = false;
+    // While a sample loads, the locks and the print-validation marks of all its
+    // sections from one read each (at the first section that asks); outside a
+    // load each tab reads its own.
+    bool m_oneReadPerLoad = false;
+    std::optional<QHash<int, bool>> m_loadLocks;
+    std::optional<micro::PrintValidLogRows> m_loadLog;
+    micro::SectionMarks sectionMarks(QChar letter);
+    QList<micro::PrintValidRow> printValidRows();
     bool m_forcedShown = false;
     QList<QObject*> m_pointerHelp; // the sample-number controls of the pointer help
 };

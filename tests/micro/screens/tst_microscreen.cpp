@@ -369,6 +369,20 @@ private slots:
         QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
         auto* entry = f->SSTab1->widget(qv::micro::TabUrine)->findChild<QLineEdit*>(QStringLiteral("txtWCC"));
         QVERIFY(!entry->isEnabled());
+        // Another workstation locks the culture and unlocks the urine: the next
+        // load shows both as stored, and a tab opened afterwards reads its own.
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE LockStatus SET Lock = 0 WHERE SampleID = 10000090"));
+        db::insert(qvtest::conn(), QStringLiteral("LockStatus"),
+                   {{QStringLiteral("SampleID"), 10000090LL}, {QStringLiteral("DeptIndex"), int(qv::micro::TabCS)},
+                    {QStringLiteral("Lock"), 1}});
+        loadSample(*f, QStringLiteral("90"));
+        QVERIFY(entry->isEnabled());
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("&Lock Result"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabCS);
+        QCOMPARE(f->cmdLock[4]->text(), QStringLiteral("Un&Lock Result"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE LockStatus SET Lock = 1 WHERE SampleID = 10000090 AND DeptIndex = 1"));
+        f->SSTab1->setCurrentIndex(qv::micro::TabUrine);
+        QCOMPARE(f->cmdLock[1]->text(), QStringLiteral("Un&Lock Result"));
     }
 
     // The log shows on every tab: the marks, the disabled frame of a validated
