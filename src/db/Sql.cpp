@@ -349,6 +349,12 @@ QDateTime Field::toDateTime() const
 
 QDate Field::toDate() const
 {
+    // A stored text's day, without building a local date and time from it.
+    if (m_v.typeId() == QMetaType::QString && !isNull()) {
+        const QString s = m_v.toString();
+        if (const auto parts = plainParts(s))
+            return parts->first;
+    }
     return toDateTime().date();
 }
 

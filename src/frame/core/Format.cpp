@@ -589,18 +589,16 @@ QString two(int n)
     return padded(n, 2);
 }
 
-QString formatDate(const QDateTime& dt, const QString& pattern)
+// A date and time by pattern, without building a QDateTime (which a local
+// time makes slow): the formats only read the two parts.
+QString formatParts(const QDate& d, const QTime& tm, const QString& pattern)
 {
-    if (!dt.isValid())
-        return {};
-    const QDate d = dt.date();
-    const QTime tm = dt.time();
     if (pattern.isEmpty()) {
         const bool noDate = d == QDate(1899, 12, 30);
         const bool noTime = tm == QTime(0, 0);
         if (noDate && !noTime)
-            return formatDate(dt, QStringLiteral("hh:mm:ss"));
-        return formatDate(dt, noTime ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+            return formatParts(d, tm, QStringLiteral("hh:mm:ss"));
+        return formatParts(d, tm, noTime ? QStringLiteral("dd/mm/yyyy") : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
     }
     // A screen formats the same few patterns over and over: each is parsed once.
     thread_local QHash<QString, QList<DateToken>> parsed;
@@ -632,8 +630,8 @@ QString formatDate(const QDateTime& dt, const QString& pattern)
         case DateToken::Day2: out += two(d.day()); break;
         case DateToken::DayName: out += WeekdayName(d.dayOfWeek(), true); break;
         case DateToken::DayNameLong: out += WeekdayName(d.dayOfWeek()); break;
-        case DateToken::ShortDate: out += formatDate(dt, QStringLiteral("dd/mm/yyyy")); break;
-        case DateToken::LongDate: out += formatDate(dt, QStringLiteral("dd mmmm yyyy")); break;
+        case DateToken::ShortDate: out += formatParts(d, tm, QStringLiteral("dd/mm/yyyy")); break;
+        case DateToken::LongDate: out += formatParts(d, tm, QStringLiteral("dd mmmm yyyy")); break;
         case DateToken::Month: out += QString::number(d.month()); break;
         case DateToken::Month2: out += two(d.month()); break;
         case DateToken::MonthName: out += MonthName(d.month(), true); break;
@@ -650,7 +648,7 @@ QString formatDate(const QDateTime& dt, const QString& pattern)
         case DateToken::Weekday: out += QString::number(d.dayOfWeek() % 7 + 1); break; // 1 Sunday
         case DateToken::Week: out += QString::number((d.dayOfYear() - 1 + QDate(d.year(), 1, 1).dayOfWeek() % 7) / 7 + 1); break;
         case DateToken::Quarter: out += QString::number((d.month() - 1) / 3 + 1); break;
-        case DateToken::LongTime: out += formatDate(dt, QStringLiteral("hh:nn:ss")); break;
+        case DateToken::LongTime: out += formatParts(d, tm, QStringLiteral("hh:nn:ss")); break;
         case DateToken::AmPm: {
             const bool pm = tm.hour() >= 12;
             const QString& m = k.text;
@@ -666,6 +664,13 @@ QString formatDate(const QDateTime& dt, const QString& pattern)
         }
     }
     return out;
+}
+
+QString formatDate(const QDateTime& dt, const QString& pattern)
+{
+    if (!dt.isValid())
+        return {};
+    return formatParts(dt.date(), dt.time(), pattern);
 }
 
 // ---- dates read from text ----
@@ -992,7 +997,7 @@ QString Format(const QDate& value, const QString& pattern)
 {
     if (!value.isValid())
         return {};
-    return formatDate(QDateTime(value, QTime(0, 0)), pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern);
+    return formatParts(value, QTime(0, 0), pattern.isEmpty() ? QStringLiteral("dd/mm/yyyy") : pattern);
 }
 
 QString Format(const QDateTime& value, const QString& pattern)
@@ -1004,7 +1009,7 @@ QString Format(const QTime& value, const QString& pattern)
 {
     if (!value.isValid())
         return {};
-    return formatDate(QDateTime(QDate(1899, 12, 30), value), pattern);
+    return formatParts(QDate(1899, 12, 30), value, pattern);
 }
 
 QString Format(const QString& text, const QString& pattern)
