@@ -134,21 +134,21 @@ int viewerProject(const ViewerInput& in)
     for (const ViewerSample& s : samples)
         if (s.SampleID == in.sample)
             shown = &s;
-    CumulativeOffered(site, patient);
+    CumulativeOffered(samples);
     if (!shown)
         return items;
     const bool validOnly = ValidatedOnly(qv::UserMemberOf);
     const bool secretary = qv::UserMemberOf == QLatin1String("Secretarys");
     if (qv::DEPTBIO())
-        items += int(BioList(site, in.sample, validOnly, secretary, shown->runDate, &shown->patient).rows.size());
+        items += int(BioList(site, in.sample, validOnly, secretary, shown->runDate, shown).rows.size());
     if (qv::DEPTCOAG())
-        items += int(CoagList(site, in.sample, validOnly, shown->dob, shown->runDate, shown->sex).rows.size());
+        items += int(CoagList(site, in.sample, validOnly, shown->dob, shown->runDate, shown->sex, shown).rows.size());
     if (qv::DEPTHAEM())
-        items += LoadViewerHaem(site, in.sample, validOnly, shown->sex, shown->dob, shown->sampleDate).found ? 1 : 0;
+        items += LoadViewerHaem(site, in.sample, validOnly, shown->sex, shown->dob, shown->sampleDate, shown).found ? 1 : 0;
     if (qv::DEPTIMM())
-        items += int(ImmList(site, in.sample, validOnly, secretary, shown->runDate, &shown->patient).rows.size());
+        items += int(ImmList(site, in.sample, validOnly, secretary, shown->runDate, shown).rows.size());
     if (qv::DEPTBGA())
-        items += int(BgaList(site, in.sample, &shown->patient).rows.size());
+        items += int(BgaList(site, in.sample, shown).rows.size());
     if (const auto obs = qv::Observations::Load(double(in.sample),
                                                 {QStringLiteral("Biochemistry"), QStringLiteral("Demographic"),
                                                  QStringLiteral("Haematology"), QStringLiteral("Coagulation"),
@@ -157,7 +157,7 @@ int viewerProject(const ViewerInput& in)
                                                 site))
         items += int(obs->Count());
     if (qv::DEPTEND())
-        items += int(EndList(site, in.sample, validOnly, shown->runDate, &shown->patient).rows.size());
+        items += int(EndList(site, in.sample, validOnly, shown->runDate, shown).rows.size());
     return items;
 }
 

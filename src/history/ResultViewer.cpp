@@ -45,6 +45,10 @@ QString patientCondition(const ViewerPatient& p, db::Params& params, const QStri
     return where;
 }
 
+// The results table of each department, in ViewerDept order; names from code only.
+constexpr const char* kDeptResults[ViewerDeptCount] = {"BioResults", "HaemResults", "CoagResults",
+                                                       "EndResults", "BgaResults", "ImmResults"};
+
 } // namespace
 
 int ViewerSiteFor(const QString& hospital)
@@ -61,18 +65,24 @@ int ViewerSiteFor(const QString& hospital)
 QList<ViewerSample> PatientSamples(int site, const ViewerPatient& patient)
 {
     db::Params params;
-    const QString where = patientCondition(patient, params);
+    const QString where = patientCondition(patient, params, QStringLiteral("d."));
     // Columns by position, in the order read.
     enum { cSampleID, cPatName, cDoB, cAge, cRunDate, cSampleDate, cWard, cGP, cClinician, cHospital, cSex, cAddr0,
-           cAddr1, cFasting };
+           cAddr1, cFasting, cHolds };
     QList<ViewerSample> out;
     QDate lastDob;
     QString lastDobText;
+    // Which departments hold results of each sample, in ViewerDept order.
+    QStringList holds;
+    for (const char* table : kDeptResults)
+        holds << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 r WHERE r.SampleID = d.SampleID) THEN 1 ELSE 0 END")
+                     .arg(QLatin1String(table));
     for (const db::Row& r : db::rows(site,
-                                     QStringLiteral("SELECT SampleID, PatName, DoB, Age, RunDate, SampleDate, Ward, GP, "
-                                                    "Clinician, Hospital, Sex, Addr0, Addr1, Fasting "
-                                                    "FROM Demographics WHERE ") +
-                                         where + QStringLiteral(" ORDER BY SampleDate, SampleID"),
+                                     QStringLiteral("SELECT d.SampleID, d.PatName, d.DoB, d.Age, d.RunDate, d.SampleDate, "
+                                                    "d.Ward, d.GP, d.Clinician, d.Hospital, d.Sex, d.Addr0, d.Addr1, "
+                                                    "d.Fasting, ") +
+                                         holds.join(QStringLiteral(", ")) + QStringLiteral(" FROM Demographics d WHERE ") +
+                                         where + QStringLiteral(" ORDER BY d.SampleDate, d.SampleID"),
                                      params)) {
         ViewerSample s;
         s.SampleID = r[cSampleID].toLongLong();
@@ -112,6 +122,8 @@ QList<ViewerSample> PatientSamples(int site, const ViewerPatient& patient)
         if (dob.isValid())
             s.patient.ageDays = results::ageInDays(dob, run, day, QDate::currentDate());
         s.patient.sexInitial = sex.left(1);
+        for (int k = 0; k < ViewerDeptCount; ++k)
+            s.holds[size_t(k)] = r[cHolds + k].toLongLong() != 0;
         out << s;
     }
     return out;
@@ -126,37 +138,17 @@ QString RecordText(int position, int total)
     return QStringLiteral("Record %1 of %2").arg(position).arg(total);
 }
 
-std::array<std::optional<bool>, ViewerDeptCount> CumulativeOffered(int site, const ViewerPatient& patient)
+std::array<std::optional<bool>, ViewerDeptCount> CumulativeOffered(const QList<ViewerSample>& samples)
 {
-    // Table names from this fixed list only.
-    struct Table {
-        int index;
-        const char* name;
-        bool on;
-    };
-    const Table tables[] = {{VdBio, "BioResults", true},          {VdHaem, "HaemResults", true},
-                            {VdCoag, "CoagResults", true},        {VdImm, "ImmResults", bool(DEPTIMM())},
-                            {VdEnd, "EndResults", bool(DEPTEND())}, {VdBga, "BgaResults", true}};
-    // Every department's count of the patient's samples in one read (a
-    // sample number is one Demographics row).
-    QStringList counts;
-    for (const Table& t : tables)
-        if (t.on)
-            counts << QStringLiteral("SUM(CASE WHEN EXISTS (SELECT 1 FROM %1 r WHERE r.SampleID = d.SampleID) "
-                                     "THEN 1 ELSE 0 END)")
-                          .arg(QLatin1String(t.name));
-    db::Params params;
-    const QString where = patientCondition(patient, params, QStringLiteral("d."));
-    const db::Row row = db::rows(site,
-                                 QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")) +
-                                     QStringLiteral(" FROM Demographics d WHERE ") + where,
-                                 params)
-                            .value(0);
     std::array<std::optional<bool>, ViewerDeptCount> out{};
-    int column = 0;
-    for (const Table& t : tables)
-        if (t.on)
-            out[size_t(t.index)] = row.count() > column && row[column++].toLongLong() > 1;
+    for (int d = 0; d < ViewerDeptCount; ++d) {
+        if ((d == VdImm && !DEPTIMM()) || (d == VdEnd && !DEPTEND()))
+            continue;
+        int with = 0;
+        for (const ViewerSample& s : samples)
+            with += s.holds[size_t(d)] ? 1 : 0;
+        out[size_t(d)] = with > 1;
+    }
     return out;
 }
 
@@ -189,9 +181,11 @@ QString panelFlag(const HaemDefinitions& defs, const HaemAge& age, const QString
 } // namespace
 
 HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QString& sex, const QString& dob,
-                         const QDate& sampleDate)
+                         const QDate& sampleDate, const ViewerSample* shown)
 {
     HaemPanel p;
+    if (shown && !shown->holds[VdHaem])
+        return p;
     const QList<db::Row> found =
         db::rows(site,
                  QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?") +
@@ -319,11 +313,13 @@ QString ViewerResultText(const QString& result, int printFormat)
 
 namespace {
 
-std::optional<BIEResults> loadList(const char* discipline, int site, qint64 SampleID, bool validOnly,
-                                   const QString& category, const QString& runDate, const results::Patient* patient)
+std::optional<BIEResults> loadList(const char* discipline, int dept, int site, qint64 SampleID, bool validOnly,
+                                   const QString& category, const QString& runDate, const ViewerSample* shown)
 {
+    if (shown && !shown->holds[size_t(dept)])
+        return std::nullopt;
     return BIEResults::Load(QLatin1String(discipline), QString::number(SampleID), QStringLiteral("Results"),
-                            validOnly ? 1 : 0, 0, site, category, runDate, patient);
+                            validOnly ? 1 : 0, 0, site, category, runDate, shown ? &shown->patient : nullptr);
 }
 
 QString validMark(const BIEResult& br)
@@ -334,10 +330,10 @@ QString validMark(const BIEResult& br)
 } // namespace
 
 DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate,
-                 const results::Patient* patient)
+                 const ViewerSample* shown)
 {
     DeptList out;
-    const auto results = loadList("Bio", site, SampleID, validOnly, {}, runDate, patient);
+    const auto results = loadList("Bio", VdBio, site, SampleID, validOnly, {}, runDate, shown);
     if (!results)
         return out;
     const bool masked = secretary || BioMask();
@@ -358,10 +354,10 @@ DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, cons
 }
 
 DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate,
-                 const results::Patient* patient)
+                 const ViewerSample* shown)
 {
     DeptList out;
-    const auto results = loadList("Imm", site, SampleID, validOnly, QStringLiteral("Default"), runDate, patient);
+    const auto results = loadList("Imm", VdImm, site, SampleID, validOnly, QStringLiteral("Default"), runDate, shown);
     if (!results)
         return out;
     for (const BIEResultPtr& br : *results) {
@@ -379,10 +375,10 @@ DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, cons
     return out;
 }
 
-DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate, const results::Patient* patient)
+DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate, const ViewerSample* shown)
 {
     DeptList out;
-    const auto results = loadList("End", site, SampleID, validOnly, QStringLiteral("Default"), runDate, patient);
+    const auto results = loadList("End", VdEnd, site, SampleID, validOnly, QStringLiteral("Default"), runDate, shown);
     if (!results)
         return out;
     for (const BIEResultPtr& br : *results) {
@@ -409,10 +405,10 @@ DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDa
     return out;
 }
 
-DeptList BgaList(int site, qint64 SampleID, const results::Patient* patient)
+DeptList BgaList(int site, qint64 SampleID, const ViewerSample* shown)
 {
     DeptList out;
-    const auto results = loadList("Bga", site, SampleID, false, {}, {}, patient);
+    const auto results = loadList("Bga", VdBga, site, SampleID, false, {}, {}, shown);
     if (!results)
         return out;
     for (const BIEResultPtr& br : *results) {
@@ -444,9 +440,11 @@ DeptList BgaList(int site, qint64 SampleID, const results::Patient* patient)
 }
 
 DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob, const QString& runDate,
-                  const QString& sex)
+                  const QString& sex, const ViewerSample* shown)
 {
     DeptList out;
+    if (shown && !shown->holds[VdCoag])
+        return out;
     qint64 age = 12783;
     if (dob.trimmed().length() > 9 && IsDate(dob) && IsDate(runDate))
         age = qAbs(CDate(dob).date().daysTo(CDate(runDate).date()));

@@ -30,6 +30,10 @@ struct ViewerPatient {
     QString dob;    // as shown; blank: the patient has no date of birth
 };
 
+// The departments by index: 0 biochemistry, 1 haematology, 2 coagulation,
+// 3 endocrinology, 4 blood gas, 5 immunology.
+enum ViewerDept { VdBio = 0, VdHaem = 1, VdCoag = 2, VdEnd = 3, VdBga = 4, VdImm = 5, ViewerDeptCount = 6 };
+
 // One sample of the patient with its demographics as the viewer shows them.
 struct ViewerSample {
     qint64 SampleID = 0;
@@ -45,6 +49,9 @@ struct ViewerSample {
     bool fasting = false;
     QDate sampleDate;   // the day the sample was taken (invalid when none)
     results::Patient patient; // age and sex for reading its results (the lists below)
+    // Per department (ViewerDept), whether the sample has results there, read
+    // with the list: the lists of a department without any are not read.
+    std::array<bool, ViewerDeptCount> holds{};
 };
 
 // The patient's samples on a site, oldest first (sample date, then number): by
@@ -55,14 +62,11 @@ QList<ViewerSample> PatientSamples(int site, const ViewerPatient& patient);
 // "Most Recent Record.", "Earliest Record." or "Record n of m".
 QString RecordText(int position, int total);
 
-// The departments by index: 0 biochemistry, 1 haematology, 2 coagulation,
-// 3 endocrinology, 4 blood gas, 5 immunology.
-enum ViewerDept { VdBio = 0, VdHaem = 1, VdCoag = 2, VdEnd = 3, VdBga = 4, VdImm = 5, ViewerDeptCount = 6 };
-
 // Per department, whether the patient has two or more samples with results
 // there (a cumulative history is worth opening); nothing for immunology and
 // endocrinology while their department option is off.
-std::array<std::optional<bool>, ViewerDeptCount> CumulativeOffered(int site, const ViewerPatient& patient);
+// Taken from the patient's samples as PatientSamples reads them.
+std::array<std::optional<bool>, ViewerDeptCount> CumulativeOffered(const QList<ViewerSample>& samples);
 
 // ---- haematology ----
 
@@ -92,7 +96,7 @@ struct HaemPanel {
 // validated results only. Flags for the patient's sex and date of birth at
 // the sample date (today when invalid).
 HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QString& sex, const QString& dob,
-                         const QDate& sampleDate);
+                         const QDate& sampleDate, const ViewerSample* shown = nullptr);
 
 // ---- the lists ----
 
@@ -110,16 +114,17 @@ struct DeptList {
 // What the user's group may see: validated results only.
 bool ValidatedOnly(const QString& group);
 
-// patient: the shown sample's (ViewerSample::patient), or read from the sample when not given.
+// shown: the sample's row of the sample list when it is the one shown: its
+// patient context is used, and a department it holds nothing of is not read
+// (the list is empty, as read). Without it the sample's patient is read.
 DeptList BioList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate,
-                 const results::Patient* patient = nullptr);
+                 const ViewerSample* shown = nullptr);
 DeptList ImmList(int site, qint64 SampleID, bool validOnly, bool secretary, const QString& runDate,
-                 const results::Patient* patient = nullptr);
-DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate,
-                 const results::Patient* patient = nullptr);
-DeptList BgaList(int site, qint64 SampleID, const results::Patient* patient = nullptr);
+                 const ViewerSample* shown = nullptr);
+DeptList EndList(int site, qint64 SampleID, bool validOnly, const QString& runDate, const ViewerSample* shown = nullptr);
+DeptList BgaList(int site, qint64 SampleID, const ViewerSample* shown = nullptr);
 DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob, const QString& runDate,
-                  const QString& sex);
+                  const QString& sex, const ViewerSample* shown = nullptr);
 
 // A numeric result in its print format: 0 "0", 1 "0.0", 2 "0.00", else "0.000";
 // anything else as stored.

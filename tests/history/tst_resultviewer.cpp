@@ -117,11 +117,28 @@ private slots:
             fx::result(QStringLiteral("BioResults"), id, QStringLiteral("NA"), QStringLiteral("140"));
         fx::result(QStringLiteral("BioResults"), 2, QStringLiteral("K"), QStringLiteral("4"));
         fx::result(QStringLiteral("EndResults"), 3, QStringLiteral("TSH"), QStringLiteral("2"));
-        const auto offered = CumulativeOffered(0, Jane);
+        fx::result(QStringLiteral("ImmResults"), 3, QStringLiteral("IGG"), QStringLiteral("9"));
+        const QList<ViewerSample> samples = PatientSamples(0, Jane);
+        const auto offered = CumulativeOffered(samples);
         QCOMPARE(offered[VdBio], std::optional<bool>(true));
         QCOMPARE(offered[VdEnd], std::optional<bool>(false));
         QCOMPARE(offered[VdHaem], std::optional<bool>(false));
         QVERIFY(!offered[VdImm]); // its option is off: left as designed
+        // Each sample's row says which departments hold its results (the
+        // lists of the others are not read).
+        QCOMPARE(samples.size(), 3);
+        auto with = [&](std::initializer_list<int> depts) {
+            std::array<bool, ViewerDeptCount> a{};
+            for (int d : depts)
+                a[size_t(d)] = true;
+            return a;
+        };
+        QCOMPARE(samples[0].holds, with({VdBio}));
+        QCOMPARE(samples[1].holds, with({VdBio}));
+        QCOMPARE(samples[2].holds, with({VdEnd, VdImm}));
+        QCOMPARE(BioList(0, 3, false, false, QString(), &samples[2]).rows.size(), 0);
+        QCOMPARE(BioList(0, 2, false, false, QString(), &samples[1]).rows.size(),
+                 BioList(0, 2, false, false, QString()).rows.size());
     }
 
     void haemFlagsTheNumberAfterTheGreaterThanSign()

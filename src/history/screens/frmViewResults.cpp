@@ -353,10 +353,10 @@ ViewerPatient frmViewResults::patient() const
     return {lblChart->text(), lblName->text(), lblDoB->text()};
 }
 
-const results::Patient* frmViewResults::shownPatient() const
+const ViewerSample* frmViewResults::shownSample() const
 {
     if (m_pos >= 1 && m_pos <= m_samples.size() && m_samples[m_pos - 1].SampleID == sampleNumber())
-        return &m_samples[m_pos - 1].patient;
+        return &m_samples[m_pos - 1];
     return nullptr;
 }
 
@@ -442,7 +442,7 @@ void frmViewResults::imgLatest_Click() { walkTo(total()); }
 void frmViewResults::CheckCumulative()
 {
     trap(kModule, QStringLiteral("CheckCumulative"), [&] {
-        const auto offered = CumulativeOffered(m_site, patient());
+        const auto offered = CumulativeOffered(m_samples);
         for (int d = 0; d < ViewerDeptCount; ++d)
             if (offered[size_t(d)])
                 cmdCum[size_t(d)]->setVisible(*offered[size_t(d)]);
@@ -507,7 +507,7 @@ void frmViewResults::LoadBiochemistry()
 {
     trap(kModule, QStringLiteral("LoadBiochemistry"), [&] {
         const DeptList list = BioList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf),
-                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownPatient());
+                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownSample());
         showList(gBio, VdBio, list, false);
         colourResultCells(gBio, list);
     });
@@ -517,7 +517,7 @@ void frmViewResults::LoadImmunology()
 {
     trap(kModule, QStringLiteral("LoadImmunology"), [&] {
         const DeptList list = ImmList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf),
-                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownPatient());
+                                      UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownSample());
         showList(gImm, VdImm, list, false);
         colourResultCells(gImm, list);
     });
@@ -527,7 +527,7 @@ void frmViewResults::LoadEndocrinology()
 {
     trap(kModule, QStringLiteral("LoadEndocrinology"), [&] {
         const DeptList list = EndList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), lblRunDate->text(),
-                                      shownPatient());
+                                      shownSample());
         showList(gEnd, VdEnd, list, false);
         colourResultCells(gEnd, list);
     });
@@ -538,7 +538,7 @@ void frmViewResults::LoadBloodGas()
     trap(kModule, QStringLiteral("LoadBloodGas"), [&] {
         if (lblSampleID->text().trimmed().isEmpty())
             return;
-        const DeptList list = BgaList(m_site, sampleNumber(), shownPatient());
+        const DeptList list = BgaList(m_site, sampleNumber(), shownSample());
         showList(gBga, VdBga, list, true);
         cmdPrint[VdBga]->setEnabled(false);
         cmdFax[VdBga]->setEnabled(false);
@@ -569,7 +569,7 @@ void frmViewResults::LoadCoag()
 {
     trap(kModule, QStringLiteral("LoadCoag"), [&] {
         const DeptList list = CoagList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), lblDoB->text(),
-                                       lblRunDate->text(), lblSex->text());
+                                       lblRunDate->text(), lblSex->text(), shownSample());
         showList(gCoag, VdCoag, list, true);
         for (int i = 0; i < list.rows.size(); ++i) {
             const QString& flag = list.rows[i].flag;
@@ -633,7 +633,7 @@ void frmViewResults::LoadHaem()
         lblHaemValid->clear();
         lMan->hide();
         const HaemPanel p = LoadViewerHaem(m_site, id, ValidatedOnly(UserMemberOf), lblSex->text(), lblDoB->text(),
-                                           shownSampleDate());
+                                           shownSampleDate(), shownSample());
         if (!p.found)
             return;
         cmdPrint[VdHaem]->setEnabled(true);

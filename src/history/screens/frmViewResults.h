@@ -55,8 +55,8 @@ public:
     int site() const { return m_site; }
     int position() const { return m_pos; }
     int total() const { return int(m_samples.size()); }
-    // The shown sample's patient context, when the list holds the sample shown.
-    const results::Patient* shownPatient() const;
+    // The shown sample's row of the sample list, when the list holds it.
+    const history::ViewerSample* shownSample() const;
 
     // ---- controls ----
     QLabel *lblSampleID, *lblChart, *lblChartTitle, *lblName, *lblDoB, *lblHosp, *lblAge, *lblSex, *lblAddress,
