@@ -551,25 +551,37 @@ Field insertReturning(Connection& c, const QString& table, const Values& values,
     return scalar(c, sql, params, loc);
 }
 
-qint64 upsert(Connection& c, const QString& table, const QStringList& keyColumns, const Values& values,
-              const QStringList& updateOnly, Loc loc)
+namespace {
+
+// " ON CONFLICT (keys) DO UPDATE SET ..." for an insert of these columns: the
+// columns neither in the key nor left out by updateOnly take the new values.
+QString conflictClause(const QStringList& keyColumns, const QStringList& columns, const QStringList& updateOnly)
 {
-    Params params;
-    QString sql = insertText(table, values, params);
-    QStringList sets;
-    for (const auto& [name, value] : values) {
+    QStringList sets, keys;
+    for (const QString& name : columns) {
         if (keyColumns.contains(name, Qt::CaseInsensitive))
             continue;
         if (!updateOnly.isEmpty() && !updateOnly.contains(name, Qt::CaseInsensitive))
             continue;
         sets.append(QStringLiteral("%1 = excluded.%1").arg(ident(name)));
     }
-    QStringList keys;
     for (const QString& k : keyColumns)
         keys.append(ident(k));
-    sql += QStringLiteral(" ON CONFLICT (%1) ").arg(keys.join(QStringLiteral(", ")));
-    sql += sets.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", "));
-    return exec(c, sql, params, loc);
+    return QStringLiteral(" ON CONFLICT (%1) ").arg(keys.join(QStringLiteral(", "))) +
+           (sets.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+qint64 upsert(Connection& c, const QString& table, const QStringList& keyColumns, const Values& values,
+              const QStringList& updateOnly, Loc loc)
+{
+    Params params;
+    const QString sql = insertText(table, values, params);
+    QStringList columns;
+    for (const auto& [name, value] : values)
+        columns.append(name);
+    return exec(c, sql + conflictClause(keyColumns, columns, updateOnly), params, loc);
 }
 
 namespace {
@@ -593,22 +605,16 @@ qint64 insertInChunks(Connection& c, const QString& table, const QStringList& co
     for (const QString& name : columns)
         cols.append(ident(name));
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, cols.join(QStringLiteral(", ")));
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks.append(QStringLiteral("?"));
-    const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString one = QLatin1Char('(') + marks(columns.size()) + QLatin1Char(')');
     const qsizetype perStatement = qMax<qsizetype>(1, MaxValuesPerStatement / columns.size());
     qint64 touched = 0;
     for (qsizetype first = 0; first < rows.size(); first += perStatement) {
         const qsizetype count = qMin(perStatement, rows.size() - first);
-        QStringList tuples;
         Params params;
         params.reserve(count * columns.size());
-        for (qsizetype r = first; r < first + count; ++r) {
-            tuples.append(one);
+        for (qsizetype r = first; r < first + count; ++r)
             params += rows[r];
-        }
-        touched += exec(c, head + tuples.join(QStringLiteral(", ")) + tail, params, loc);
+        touched += exec(c, head + marks(count, one) + tail, params, loc);
     }
     return touched;
 }
@@ -623,20 +629,21 @@ qint64 insertRows(Connection& c, const QString& table, const QStringList& column
 qint64 upsertRows(Connection& c, const QString& table, const QStringList& keyColumns, const QStringList& columns,
                   const QList<Params>& rows, const QStringList& updateOnly, Loc loc)
 {
-    QStringList sets, keys;
-    for (const QString& name : columns) {
-        if (keyColumns.contains(name, Qt::CaseInsensitive))
-            continue;
-        if (!updateOnly.isEmpty() && !updateOnly.contains(name, Qt::CaseInsensitive))
-            continue;
-        sets.append(QStringLiteral("%1 = excluded.%1").arg(ident(name)));
-    }
-    for (const QString& k : keyColumns)
-        keys.append(ident(k));
-    const QString tail = QStringLiteral(" ON CONFLICT (%1) ").arg(keys.join(QStringLiteral(", "))) +
-                         (sets.isEmpty() ? QStringLiteral("DO NOTHING")
-                                         : QStringLiteral("DO UPDATE SET ") + sets.join(QStringLiteral(", ")));
-    return insertInChunks(c, table, columns, rows, tail, loc);
+    return insertInChunks(c, table, columns, rows, conflictClause(keyColumns, columns, updateOnly), loc);
+}
+
+QString marks(qsizetype n, const QString& one)
+{
+    QStringList all;
+    all.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        all.append(one);
+    return all.join(QStringLiteral(", "));
+}
+
+QString boundKey(const QString& text)
+{
+    return trimSpaces(text).toCaseFolded();
 }
 
 QString likeLiteral(const QString& text)

@@ -128,6 +128,15 @@ qint64 insertRows(Connection& c, const QString& table, const QStringList& column
 qint64 upsertRows(Connection& c, const QString& table, const QStringList& keyColumns, const QStringList& columns,
                   const QList<Params>& rows, const QStringList& updateOnly = {}, Loc loc = Loc::current());
 
+// `n` value marks separated by commas ("?, ?, ?"), each `one`: the list of an
+// IN (...) or the rows of a VALUES list whose values are bound.
+QString marks(qsizetype n, const QString& one = QStringLiteral("?"));
+
+// A text as a case-blind column compares it once bound (without its outer
+// blanks), case folded: the key for matching in code the rows a statement
+// matched that way.
+QString boundKey(const QString& text);
+
 // A LIKE pattern that matches `text` literally, with % or _ added where asked;
 // use it with "LIKE ? ESCAPE '\'".
 QString likeContains(const QString& text);

@@ -29,11 +29,8 @@ void lookAt(const QList<const UrgentDept*>& depts, QList<UrgentSample>& samples)
     if (samples.isEmpty() || depts.isEmpty())
         return;
     db::Params ids;
-    QStringList marks;
-    for (const UrgentSample& s : samples) {
+    for (const UrgentSample& s : samples)
         ids << s.SampleID;
-        marks << QStringLiteral("(CAST(? AS BIGINT))");
-    }
     QStringList parts;
     for (int k = 0; k < depts.size(); ++k) {
         parts << QStringLiteral("SELECT %1 AS k, SampleID, COUNT(*) AS n, SUM(CASE WHEN COALESCE(Valid, 0) = 0 THEN 1 "
@@ -48,7 +45,7 @@ void lookAt(const QList<const UrgentDept*>& depts, QList<UrgentSample>& samples)
     }
     QHash<QPair<int, qint64>, std::pair<qint64, qint64>> found;
     for (const db::Row& r : db::rows(0,
-                                     QStringLiteral("WITH ids(SampleID) AS (VALUES %1) ").arg(marks.join(QStringLiteral(", "))) +
+                                     QStringLiteral("WITH ids(SampleID) AS (VALUES %1) ").arg(db::marks(ids.size(), QStringLiteral("(CAST(? AS BIGINT))"))) +
                                          parts.join(QStringLiteral(" UNION ALL ")),
                                      ids))
         found.insert({r[0].toInt(), r[1].toLongLong()}, {r[2].toLongLong(), r[3].toLongLong()});

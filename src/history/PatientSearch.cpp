@@ -349,14 +349,6 @@ QList<qint64> paddedGroup(const QList<qint64>& ids, qsizetype from)
     return group;
 }
 
-QString marksFor(qsizetype count)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
 // The comments and result tables of the samples of one site, read together.
 QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
 {
@@ -365,7 +357,7 @@ QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
         facts.insert(id, {});
     for (qsizetype from = 0; from < ids.size(); from += kGroup) {
         const QList<qint64> group = paddedGroup(ids, from);
-        const QString inList = marksFor(group.size());
+        const QString inList = db::marks(group.size());
         db::Params params;
         for (qint64 id : group)
             params << id;
@@ -379,7 +371,7 @@ QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
                 withWords << d;
             const QString sql = QStringLiteral("SELECT SampleID, Discipline, Comment FROM Observations "
                                                "WHERE SampleID IN (%1) AND Discipline IN (%2)")
-                                    .arg(inList, marksFor(markedDisciplines().size()));
+                                    .arg(inList, db::marks(markedDisciplines().size()));
             for (const db::Row& r : db::rows(site, sql, withWords)) {
                 QString comment = r["Comment"].toString();
                 if (!RemoveLeadingCrLf(comment).isEmpty())

@@ -49,6 +49,13 @@ QString patientCondition(const ViewerPatient& p, db::Params& params, const QStri
 constexpr const char* kDeptResults[ViewerDeptCount] = {"BioResults", "HaemResults", "CoagResults",
                                                        "EndResults", "BgaResults", "ImmResults"};
 
+// True when the shown sample's row says it holds nothing of the department:
+// its list is empty without being read.
+bool holdsNothing(const ViewerSample* shown, int dept)
+{
+    return shown && !shown->holds[size_t(dept)];
+}
+
 } // namespace
 
 int ViewerSiteFor(const QString& hospital)
@@ -184,7 +191,7 @@ HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QStrin
                          const QDate& sampleDate, const ViewerSample* shown)
 {
     HaemPanel p;
-    if (shown && !shown->holds[VdHaem])
+    if (holdsNothing(shown, VdHaem))
         return p;
     const QList<db::Row> found =
         db::rows(site,
@@ -202,8 +209,7 @@ HaemPanel LoadViewerHaem(int site, qint64 SampleID, bool validOnly, const QStrin
 
     // The site's definitions for the patient's age, read once for every box (a
     // failed read is logged and leaves the boxes without flags).
-    const HaemAge age = HaemAgeAt(dob, sampleDate.isValid() ? Format(sampleDate, QStringLiteral("dd/mm/yyyy")) : QString(),
-                                  Clock::now().date());
+    const HaemAge age = HaemAgeAt(dob, sampleDate.isValid() ? sampleDate : Clock::now().date());
     HaemDefinitions defs;
     trap(QStringLiteral("basHaematology"), QStringLiteral("InterpH"), [&] { defs = HaemDefinitions::LoadForAge(age, site); });
     auto box = [&](const QString& name, const QString& analyte, const QString& value) {
@@ -316,7 +322,7 @@ namespace {
 std::optional<BIEResults> loadList(const char* discipline, int dept, int site, qint64 SampleID, bool validOnly,
                                    const QString& category, const QString& runDate, const ViewerSample* shown)
 {
-    if (shown && !shown->holds[size_t(dept)])
+    if (holdsNothing(shown, dept))
         return std::nullopt;
     return BIEResults::Load(QLatin1String(discipline), QString::number(SampleID), QStringLiteral("Results"),
                             validOnly ? 1 : 0, 0, site, category, runDate, shown ? &shown->patient : nullptr);
@@ -443,7 +449,7 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
                   const QString& sex, const ViewerSample* shown)
 {
     DeptList out;
-    if (shown && !shown->holds[VdCoag])
+    if (holdsNothing(shown, VdCoag))
         return out;
     qint64 age = 12783;
     if (dob.trimmed().length() > 9 && IsDate(dob) && IsDate(runDate))
@@ -462,12 +468,9 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
     QList<db::Row> bands;
     {
         db::Params codes;
-        QStringList marks;
-        for (const CoagResultPtr& cr : *results) {
+        for (const CoagResultPtr& cr : *results)
             codes << cr->Code.trimmed();
-            marks << QStringLiteral("?");
-        }
-        const QString in = marks.join(QStringLiteral(", "));
+        const QString in = db::marks(codes.size());
         bands = db::rows(site,
                          QStringLiteral("SELECT Code, TestName, DP, MaleLow, MaleHigh, FemaleLow, FemaleHigh, AgeFromDays, "
                                         "AgeToDays FROM CoagTestDefinitions WHERE (Code IN (%1) OR TestName IN (%1)) "
@@ -476,7 +479,7 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
                          codes + codes + db::Params{age, age});
     }
     auto bandFor = [&](const QString& code) {
-        const QString key = db::bindable(db::Cnxn(site).dialect(), code).toString().toCaseFolded();
+        const QString key = db::boundKey(code);
         const db::Row* best = nullptr;
         for (const db::Row& b : bands) {
             if (b[0].toString().toCaseFolded() != key && b[1].toString().toCaseFolded() != key)
@@ -485,12 +488,12 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
                 || (b[7].toLongLong() == (*best)[7].toLongLong() && b[8].toLongLong() < (*best)[8].toLongLong()))
                 best = &b;
         }
-        return best ? QList<db::Row>{*best} : QList<db::Row>{};
+        return best;
     };
     for (const CoagResultPtr& cr : *results) {
         out.any = true;
         const QString code = cr->Code.trimmed();
-        const QList<db::Row> def = bandFor(code);
+        const db::Row* def = bandFor(code);
         QString units = cr->Units;
         if (units.trimmed().compare(QLatin1String("INR"), Qt::CaseInsensitive) == 0)
             units.clear();
@@ -498,12 +501,12 @@ DeptList CoagList(int site, qint64 SampleID, bool validOnly, const QString& dob,
             units = QStringLiteral("ug/ml");
         const QString marks = QString(cr->Valid ? QStringLiteral("V") : QString()) +
                               (cr->Printed ? QStringLiteral("P") : QString());
-        if (def.isEmpty()) {
+        if (!def) {
             // No band for the patient's age: listed as stored, without a flag.
             out.rows << ListRow{{code, cr->Result, units, QString(), marks}, {}};
             continue;
         }
-        const db::Row& d = def.first();
+        const db::Row& d = *def;
         QString text = cr->Result;
         const db::Field dpField = d[QStringLiteral("DP")];
         if (IsNumeric(cr->Result) && !dpField.isNull()) {

@@ -62,15 +62,6 @@ bool inGrid(const AbRows& grid, const QString& name)
     return std::any_of(grid.begin(), grid.end(), [&](const AbRow& r) { return r.name.trimmed() == n; });
 }
 
-// "?, ?, ?" for n values.
-QString marks(qsizetype n)
-{
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i)
-        m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
-
 // The primary panel rows of each isolate's group at the site, each with the
 // isolate's stored result that is neither forced nor secondary. One branch
 // per isolate, so that every isolate meets its panel and its results exactly
@@ -114,7 +105,7 @@ QList<db::Row> flaggedRows(qint64 sampleId, const QList<int>& isolates)
                                    "FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
                                    "WHERE s.SampleID = ? AND s.IsolateNumber IN (%1) AND (s.Forced = 1 OR s.Secondary = 1) "
                                    "ORDER BY s.IsolateNumber, a.ListOrder, a.AntibioticName, s.AntibioticCode")
-                        .arg(marks(isolates.size())),
+                        .arg(db::marks(isolates.size())),
                     params);
 }
 
@@ -204,7 +195,7 @@ void CopyGenericPanels(const QString& site, const QStringList& groups)
                             "g.ListOrder, g.PriSec, g.AutoReport, g.AutoReportIf, g.AutoPriority FROM ABDefinitions g "
                             "WHERE g.Site = ? AND g.OrganismGroup IN (%1) AND NOT EXISTS (SELECT 1 FROM "
                             "ABDefinitions d WHERE d.Site = ? AND d.OrganismGroup = g.OrganismGroup)")
-                 .arg(marks(groups.size())),
+                 .arg(db::marks(groups.size())),
              params);
 }
 
@@ -382,16 +373,13 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
     QHash<QString, QString> codes;
     {
         db::Params names;
-        QStringList marks;
         for (const AbRow& r : grid)
-            if (!r.name.trimmed().isEmpty()) {
+            if (!r.name.trimmed().isEmpty())
                 names << r.name;
-                marks << QStringLiteral("?");
-            }
         if (!names.isEmpty())
             for (const db::Row& c : db::rows(0, QStringLiteral("SELECT AntibioticName, Code FROM Antibiotics "
                                                                "WHERE AntibioticName IN (%1)")
-                                                    .arg(marks.join(QStringLiteral(", "))),
+                                                    .arg(db::marks(names.size())),
                                              names)) {
                 const QString key = c[0].toString().toCaseFolded();
                 if (!codes.contains(key))
@@ -399,7 +387,7 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
             }
     }
     auto codeFor = [&](const QString& name) {
-        const QString code = codes.value(name.toCaseFolded());
+        const QString code = codes.value(db::boundKey(name));
         return code.isEmpty() ? QStringLiteral("???") : code;
     };
     // One statement for the grid. Rows of one code (two antibiotics without a

@@ -92,16 +92,10 @@ struct BioRow {
     QVariant gBottle; // invalid: not written
 };
 
-// Text as the database compares it: text columns ignore case.
+// A stored text as the database compares it: text columns ignore case.
 QString folded(const QString& text)
 {
     return text.toCaseFolded();
-}
-
-// A text as it is bound (without its outer blanks).
-QString bound(const QString& text)
-{
-    return db::bindable(db::Cnxn(0).dialect(), text).toString();
 }
 
 // The definitions of the chosen biochemistry tests, read at once: per name as
@@ -112,21 +106,16 @@ class BioDefinitions {
 public:
     BioDefinitions(bool longNames, const QStringList& names)
     {
-        db::Params params;
-        QStringList marks;
-        for (const QString& name : names) {
-            params << name;
-            marks << QStringLiteral("?");
-        }
-        if (params.isEmpty())
+        if (names.isEmpty())
             return;
+        const db::Params params(names.cbegin(), names.cend());
         const QString column = longNames ? QStringLiteral("LongName") : QStringLiteral("ShortName");
         // Every row of the codes the names have; rows in use are taken first.
         QList<db::Row> found = db::rows(0,
                                         QStringLiteral("SELECT Code, %1 AS Name, Analyser, Hospital, InUse "
                                                        "FROM BioTestDefinitions WHERE Code IN "
                                                        "(SELECT Code FROM BioTestDefinitions WHERE %1 IN (%2))")
-                                            .arg(column, marks.join(QStringLiteral(", "))),
+                                            .arg(column, db::marks(names.size())),
                                         params);
         std::stable_partition(found.begin(), found.end(), [](const db::Row& r) { return r["InUse"].toLongLong() == 1; });
         for (const db::Row& r : found) {
@@ -139,7 +128,7 @@ public:
         }
     }
 
-    QString code(const QString& name) const { return m_codes.value(folded(bound(name)), kUnknown); }
+    QString code(const QString& name) const { return m_codes.value(db::boundKey(name), kUnknown); }
     QString analyser(const QString& code) const { return m_byCode.value(folded(code)).first; }
     QString hospital(const QString& code) const { return m_byCode.value(folded(code)).second; }
 
@@ -166,7 +155,7 @@ public:
 
     void add(const BioRow& r)
     {
-        const QString k = key(bound(r.code), bound(r.sampleType));
+        const QString k = db::boundKey(r.code) + QLatin1Char('|') + db::boundKey(r.sampleType);
         if (m_waiting.contains(k))
             return;
         m_waiting.insert(k);

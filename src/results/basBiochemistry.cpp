@@ -317,7 +317,7 @@ QSet<QString> AffectedTests(const QString& SampleID)
 
 bool IsAffected(const QSet<QString>& affected, const QString& Code)
 {
-    return affected.contains(db::bindable(db::Cnxn(0).dialect(), Code).toString().toCaseFolded());
+    return affected.contains(db::boundKey(Code));
 }
 
 bool TestAffectedNew(const BIEResult& br)

@@ -210,20 +210,11 @@ QString HaemDefinitions::deltaLine(const QString& analyte, const QString& curren
     return {};
 }
 
-HaemAge HaemAgeAt(const QString& dob, const QString& sampleDate, const QDate& today)
+HaemAge HaemAgeAt(const QString& dob, const QDate& at)
 {
     if (!IsDate(dob))
         return {0, true};
-    const QDate birth = CDate(dob).date();
-    const QDate at = IsDate(sampleDate) ? CDate(sampleDate).date() : today;
-    return {int(std::abs(birth.daysTo(at))), false};
-}
-
-QString InterpH(const HaemDefinitions& defs, double value, const QString& analyte, const QString& sex,
-                const QString& dob, const QString& sampleDate, const QDate& today)
-{
-    const HaemAge age = HaemAgeAt(dob, sampleDate, today);
-    return defs.flag(value, analyte, sex, age.days, age.noDate);
+    return {int(std::abs(CDate(dob).date().daysTo(at))), false};
 }
 
 QString InterpH(double value, const QString& analyte, const QString& sex, const QString& dob, int site,
@@ -231,7 +222,8 @@ QString InterpH(double value, const QString& analyte, const QString& sex, const 
 {
     QString flag;
     trap(kModule, QStringLiteral("InterpH"), [&] {
-        flag = InterpH(HaemDefinitions::LoadAnalyte(analyte, site), value, analyte, sex, dob, sampleDate, today);
+        const HaemAge age = HaemAgeAt(dob, IsDate(sampleDate) ? CDate(sampleDate).date() : today);
+        flag = HaemDefinitions::LoadAnalyte(analyte, site).flag(value, analyte, sex, age.days, age.noDate);
     });
     return flag;
 }

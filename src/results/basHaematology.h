@@ -34,12 +34,13 @@ struct HaemDefinition {
     std::optional<int> CheckTime; // days; unset means 1
 };
 
-// The age a flag is judged at: the days from the birth date to the sample date
-// (a text; not a date: today); noDate when the birth date is not a date.
+// The age a flag is judged at: the days from the birth date (a text) to the
+// day `at`; noDate when the birth date is not a date.
 struct HaemAge {
     int days = 0;
     bool noDate = true;
 };
+HaemAge HaemAgeAt(const QString& dob, const QDate& at);
 
 // The definition rows of a site, read once and asked many times (a sample's
 // load asks some forty questions). Analyte names are matched without regard
@@ -79,10 +80,6 @@ private:
 // read is logged and gives "".
 QString InterpH(double value, const QString& analyte, const QString& sex, const QString& dob, int site,
                 const QString& sampleDate, const QDate& today = QDate::currentDate());
-HaemAge HaemAgeAt(const QString& dob, const QString& sampleDate, const QDate& today);
-// The same, on definitions already read (for a panel of values at once).
-QString InterpH(const HaemDefinitions& defs, double value, const QString& analyte, const QString& sex,
-                const QString& dob, const QString& sampleDate, const QDate& today = QDate::currentDate());
 // The range text of an analyte for an age in days and a sex (working site).
 QString HNR(const QString& analyte, int ageDays, const QString& sex);
 // True when the sample has a HaemResults row (false for an empty number or a failed read).

@@ -136,7 +136,7 @@ private slots:
               std::tuple{qv::Format(QDate(2026, 3, 1).addDays(-9001), QStringLiteral("dd/mm/yyyy")), 120.0, "Plt"},
               std::tuple{qv::Format(QDate(2026, 3, 1).addDays(-9000), QStringLiteral("dd/mm/yyyy")), 120.0, "plt"},
               std::tuple{QStringLiteral("01/03/2026"), 50.0, "Plt"}}) {
-            const qv::HaemAge age = qv::HaemAgeAt(birth, QStringLiteral("01/03/2026"), QDate(2026, 3, 1));
+            const qv::HaemAge age = qv::HaemAgeAt(birth, QDate(2026, 3, 1));
             QCOMPARE(qv::HaemDefinitions::LoadForAge(age).flag(value, analyte, "M", age.days, age.noDate),
                      qv::HaemDefinitions::Load().flag(value, analyte, "M", age.days, age.noDate));
         }

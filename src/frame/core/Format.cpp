@@ -1,6 +1,6 @@
 #include "frame/core/Format.h"
-#include <QHash>
 #include "db/SqlError.h"
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
