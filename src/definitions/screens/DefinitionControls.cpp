@@ -91,6 +91,15 @@ void listRangeBands(FlexGrid* g, const AgeBands& bands)
     FixG(g);
 }
 
+int showRangeBands(FlexGrid* g, const AgeBands& bands, bool wholeRow)
+{
+    if (bands.isEmpty())
+        return -1;
+    listRangeBands(g, bands);
+    paintRangeBand(g, 0, wholeRow);
+    return 0;
+}
+
 void paintRangeBand(FlexGrid* g, int selected, bool wholeRow)
 {
     auto paint = [&](int row, const QColor& back, const QColor& fore) {

@@ -45,6 +45,9 @@ void listRangeBands(FlexGrid* g, const AgeBands& bands);
 // The selected band yellow on blue (its number cell, or its whole row); the
 // other rows plain. A band outside the grid marks nothing.
 void paintRangeBand(FlexGrid* g, int selected, bool wholeRow);
+// Lists the bands in the (emptied) grid and marks the first; returns the band
+// selected: 0, or -1 when there is none (the grid is then left as it is).
+int showRangeBands(FlexGrid* g, const AgeBands& bands, bool wholeRow);
 // True when one of the bands is selected; otherwise the user is asked to
 // select an age range.
 bool bandSelected(int selected, int bandCount);

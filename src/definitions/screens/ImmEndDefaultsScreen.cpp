@@ -315,13 +315,8 @@ void ImmEndDefaultsScreen::FillAges()
     trap(m_module, QStringLiteral("FillAges"), [&] {
         emptyGrid();
         m_bands.clear();
-        const AgeBands found = ImmEndBands(key());
-        if (found.isEmpty())
-            return;
-        m_bands = found;
-        listRangeBands(g, m_bands);
-        m_selected = 0;
-        paintRangeBand(g, m_selected, false);
+        m_bands = ImmEndBands(key());
+        m_selected = showRangeBands(g, m_bands, false);
     });
 }
 

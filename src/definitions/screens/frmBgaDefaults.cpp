@@ -215,11 +215,7 @@ void frmBgaDefaults::FillAges()
         ClearFGrid(grdAge);
         m_selected = -1;
         m_bands = BgaBands(testName(), sample());
-        if (m_bands.bands.isEmpty())
-            return;
-        listRangeBands(grdAge, m_bands.bands);
-        m_selected = 0;
-        paintRangeBand(grdAge, m_selected, true);
+        m_selected = showRangeBands(grdAge, m_bands.bands, true);
     });
 }
 

@@ -260,12 +260,7 @@ void frmBioDefaults::FillAges()
     trap(kModule, QStringLiteral("FillAges"), [&] {
         ClearFGrid(grdAge);
         m_bands = BioTestBands(key());
-        m_selected = -1;
-        if (m_bands.isEmpty())
-            return;
-        listRangeBands(grdAge, m_bands);
-        m_selected = 0;
-        paintRangeBand(grdAge, m_selected, false);
+        m_selected = showRangeBands(grdAge, m_bands, false);
     });
 }
 

@@ -204,10 +204,7 @@ void frmCoagDefinitions::FillAges()
         ClearFGrid(grdAge);
         m_selected = -1;
         m_bands = CoagBands(testName());
-        listRangeBands(grdAge, m_bands);
-        if (!m_bands.isEmpty())
-            m_selected = 0;
-        paintRangeBand(grdAge, m_selected, true);
+        m_selected = showRangeBands(grdAge, m_bands, true);
     });
 }
 

@@ -144,10 +144,7 @@ void frmHaemDefinitions::FillAges()
         ClearFGrid(g);
         m_selected = -1;
         m_bands = HaemBands(analyte());
-        listRangeBands(g, m_bands);
-        if (!m_bands.isEmpty())
-            m_selected = 0;
-        paintRangeBand(g, m_selected, true);
+        m_selected = showRangeBands(g, m_bands, true);
     });
 }
 

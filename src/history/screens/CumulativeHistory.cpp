@@ -1,5 +1,6 @@
 #include "history/screens/CumulativeHistory.h"
 #include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -46,6 +47,18 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text)
 }
 
 } // namespace
+
+std::pair<QColor, QColor> flagColours(history::CumulativeFlag flag)
+{
+    auto stored = [](const QString& option) { return StoredColour::fromText(option).toQColor(); };
+    switch (flag) {
+    case history::CumulativeFlag::AbovePlausible:
+    case history::CumulativeFlag::BelowPlausible: return {stored(PLASBACK()), stored(PLASFORE())};
+    case history::CumulativeFlag::High: return {stored(HIGHBACK()), stored(HIGHFORE())};
+    case history::CumulativeFlag::Low: return {stored(LOWBACK()), stored(LOWFORE())};
+    default: return {Qt::white, Qt::black};
+    }
+}
 
 // ------------------------------------------------------------------ chart box
 

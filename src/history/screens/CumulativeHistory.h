@@ -16,6 +16,8 @@
 // chartSetsTest(). Every activation refills the screen.
 #include "frame/widgets/Screen.h"
 #include "history/Cumulative.h"
+#include <QColor>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -29,6 +31,10 @@ class QSpinBox;
 namespace qv {
 
 class FlexGrid;
+
+// The back and fore colours of a flagged result cell as the site's colour
+// options give them; white and black for a cell without a flag.
+std::pair<QColor, QColor> flagColours(history::CumulativeFlag flag);
 
 // The chart box: draws a point table (twips) and reports where the pointer is.
 class CumulativeChartBox : public QWidget {

@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kFirstTestRow = 3;
 
-QColor stored(const QString& option)
-{
-    return StoredColour::fromText(option).toQColor();
-}
-
 QString cellText(QString text, int width, int align)
 {
     return PadText(text, width, QStringLiteral("|"), align);
@@ -123,24 +118,7 @@ void frmFullCoag::paintGrid()
             const int col = 3 + c;
             const CumulativeCell cell = row.cells.value(c);
             g->setTextMatrix(gr_, col, cell.text);
-            QColor back = Qt::white, fore = Qt::black;
-            switch (cell.flag) {
-            case CumulativeFlag::AbovePlausible:
-            case CumulativeFlag::BelowPlausible:
-                back = stored(PLASBACK());
-                fore = stored(PLASFORE());
-                break;
-            case CumulativeFlag::High:
-                back = stored(HIGHBACK());
-                fore = stored(HIGHFORE());
-                break;
-            case CumulativeFlag::Low:
-                back = stored(LOWBACK());
-                fore = stored(LOWFORE());
-                break;
-            default:
-                break;
-            }
+            const auto [back, fore] = flagColours(cell.flag);
             g->setCellBackColor(gr_, col, back);
             g->setCellForeColor(gr_, col, fore);
             g->setCellFontUnderline(gr_, col, cell.underline);

@@ -121,27 +121,9 @@ void frmFullHaem::paintGrid()
             g->setTextMatrix(gr_, col, cell.text);
             if (params[r].large)
                 g->setCellFontSize(gr_, col, 12);
-            QColor back = Qt::white, fore = Qt::black;
-            if (params[r].analyte && !cell.text.isEmpty()) {
-                switch (cell.flag) {
-                case CumulativeFlag::AbovePlausible:
-                case CumulativeFlag::BelowPlausible:
-                    back = stored(PLASBACK());
-                    fore = stored(PLASFORE());
-                    break;
-                case CumulativeFlag::High:
-                    back = stored(HIGHBACK());
-                    fore = stored(HIGHFORE());
-                    break;
-                case CumulativeFlag::Low:
-                    back = stored(LOWBACK());
-                    fore = stored(LOWFORE());
-                    break;
-                default:
-                    break;
-                }
-            }
             if (params[r].analyte) {
+                const auto [back, fore] = cell.text.isEmpty() ? std::pair<QColor, QColor>(Qt::white, Qt::black)
+                                                              : flagColours(cell.flag);
                 g->setCellBackColor(gr_, col, back);
                 g->setCellForeColor(gr_, col, fore);
             }
