@@ -8,7 +8,7 @@
 SRC="${1:?source folder}"
 AREAS="definitions|results|orders|micro|histology|history|microreports|review|microbatch|statistics"
 INC='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
-SHELL_HDR='frame/[A-Za-z]+\.h"|app/|setup/|bench/'
+SHELL_HDR='shell/|app/|setup/|bench/'
 OUT="$(mktemp)"
 trap 'rm -f "$OUT"' EXIT
 

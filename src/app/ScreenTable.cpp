@@ -16,11 +16,11 @@
 // "grdUrg" receives the urgent sample's number; the main window sets the
 // user's default tab to the clicked department around the call.
 #include "app/ScreenTable.h"
-#include "frame/OptionScreens.h"
+#include "shell/OptionScreens.h"
 #include "frame/widgets/Printers.h"
-#include "frame/frmMaintenance.h"
-#include "frame/frmManager.h"
-#include "frame/frmSystemErrorLog.h"
+#include "shell/frmMaintenance.h"
+#include "shell/frmManager.h"
+#include "shell/frmSystemErrorLog.h"
 #include "definitions/screens/frmComments.h"
 #include "definitions/screens/frmHospital.h"
 #include "definitions/screens/frmClinicians.h"
@@ -96,7 +96,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include "frame/widgets/Screen.h"
-#include "frame/ScreenTable.h"
+#include "shell/ScreenRegistry.h"
 
 namespace qv {
 

@@ -1,11 +1,11 @@
 #pragma once
 // The program's screen table: what each item of the main window opens.
-#include "frame/ScreenTable.h"
+#include "shell/ScreenRegistry.h"
 #include "frame/widgets/Screen.h"
 
 namespace qv {
 
-// Fills the main window's screen registry (frame/ScreenTable.h), the areas'
+// Fills the main window's screen registry (shell/ScreenRegistry.h), the areas'
 // tables of openers and the start-up loaders of the areas. Called once, before
 // the main window loads.
 void RegisterScreens();

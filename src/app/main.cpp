@@ -1,9 +1,9 @@
 // Quorvane: laboratory information system.
 #include "app/ScreenTable.h"
-#include "frame/frmMain.h"
-#include "frame/frmSplash.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
 #include "frame/core/modErrorHandler.h"
-#include "frame/StartUp.h"
+#include "shell/StartUp.h"
 #include "results/basBiochemistry.h"
 #include "results/basHaematology.h"
 #include "frame/core/Clock.h"

@@ -19,7 +19,7 @@
 #include "results/PrintQueue.h"
 #include "results/PrintSelection.h"
 #include "frame/core/basPatient.h"
-#include "frame/MainWorkLists.h"
+#include "shell/MainWorkLists.h"
 #include "frame/core/Clock.h"
 #include <QSet>
 #include <QSqlError>

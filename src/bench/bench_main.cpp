@@ -9,7 +9,7 @@
 #include "results/EntryDepartments.h"
 #include "results/basBiochemistry.h"
 #include "results/screens/frmEditAll.h"
-#include "frame/frmMain.h"
+#include "shell/frmMain.h"
 #include "history/screens/frmFullBio.h"
 #include <QApplication>
 #include <QPushButton>

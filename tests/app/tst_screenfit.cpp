@@ -2,8 +2,8 @@
 // the texts of its labels whole.
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
-#include "frame/ScreenTable.h"
-#include "frame/frmManager.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/frmManager.h"
 #include "frame/core/ExampleData.h"
 #include "frame/core/Globals.h"
 #include "frame/core/UserStore.h"

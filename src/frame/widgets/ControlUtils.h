@@ -16,6 +16,14 @@ class QWidget;
 
 namespace qv {
 
+// Gives a control the name its screen, the key habits and the tests know it by.
+template <class W>
+W* named(W* w, const QString& name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
 // The user's font (option FONT) on the screen and every control on it; an
 // empty name changes nothing.
 void Set_Font(QWidget* screen, const QString& fontName);

@@ -1,4 +1,4 @@
-#include "frame/UserOptionScreens.h"
+#include "shell/UserOptionScreens.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/widgets/BoxHook.h"

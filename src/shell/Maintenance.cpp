@@ -1,4 +1,4 @@
-#include "frame/Maintenance.h"
+#include "shell/Maintenance.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 

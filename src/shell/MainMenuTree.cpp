@@ -1,4 +1,4 @@
-#include "frame/MainMenuTree.h"
+#include "shell/MainMenuTree.h"
 
 namespace qv {
 

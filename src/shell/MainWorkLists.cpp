@@ -1,4 +1,4 @@
-#include "frame/MainWorkLists.h"
+#include "shell/MainWorkLists.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include <QHash>

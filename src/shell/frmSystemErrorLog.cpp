@@ -1,4 +1,4 @@
-#include "frame/frmSystemErrorLog.h"
+#include "shell/frmSystemErrorLog.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"

@@ -3,7 +3,7 @@
 // the user's own option rows.
 #include "db/Sql.h"
 #include "db/Transaction.h"
-#include "frame/MainWorkLists.h"
+#include "shell/MainWorkLists.h"
 #include "support/TestSupport.h"
 #include <QTest>
 #include <tuple>

@@ -1,10 +1,10 @@
-#include "frame/frmAbout.h"
+#include "shell/frmAbout.h"
 #include "db/Connection.h"
 #include "frame/core/AppInfo.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
-#include "frame/frmSystemFunctions.h"
+#include "shell/frmSystemFunctions.h"
 #include "frame/widgets/basBoxes.h"
 #include <QApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "frame/frmManager.h"
+#include "shell/frmManager.h"
 #include "db/Connection.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Clock.h"

@@ -10,7 +10,7 @@
 #include "frame/core/UserStore.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
-#include "frame/frmManager.h"
+#include "shell/frmManager.h"
 #include "support/TestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,10 +9,10 @@
 #include "frame/core/SiteRoles.h"
 #include "frame/core/PlainMessage.h"
 #include "frame/core/Settings.h"
-#include "frame/StartUp.h"
+#include "shell/StartUp.h"
 #include "frame/core/basOptions.h"
-#include "frame/frmMain.h"
-#include "frame/frmSplash.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
 #include "frame/core/modNoConstant.h"
 #include "support/TestSupport.h"
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "frame/frmSystemFunctions.h"
+#include "shell/frmSystemFunctions.h"
 #include "frame/core/Clock.h"
 #include "frame/core/DefIndexRebuild.h"
 #include "frame/core/ErrorTrap.h"

@@ -3,7 +3,7 @@
 // control name, its caption as designed (with its "&" access-key marker) and
 // its state before anybody logs on. Control arrays are named name_index
 // ("msearchmore_0"). An item marked Screen opens a screen through the screen
-// table (frame/ScreenTable.h) and stays disabled while the table has no
+// table (shell/ScreenRegistry.h) and stays disabled while the table has no
 // opener for it; the main window carries out the other items itself or they
 // do nothing.
 #include <QList>

@@ -1,4 +1,4 @@
-#include "frame/ScreenTable.h"
+#include "shell/ScreenRegistry.h"
 #include <QHash>
 
 namespace qv {

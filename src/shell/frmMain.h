@@ -8,7 +8,7 @@
 // (EnableMenus, at every log-on and log-off) and by the department switches
 // (Check_Ax, at the first activation and after the system options close).
 // An item that opens a screen is disabled while the screen table has no
-// opener for it (frame/ScreenTable.h).
+// opener for it (shell/ScreenRegistry.h).
 //
 // The five timers run on the program's clock (frame/Clock.h) and only while
 // the window is the active one.

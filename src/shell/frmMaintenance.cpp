@@ -1,7 +1,7 @@
-#include "frame/frmMaintenance.h"
+#include "shell/frmMaintenance.h"
 #include "db/SqlError.h"
 #include "frame/core/ErrorTrap.h"
-#include "frame/Maintenance.h"
+#include "shell/Maintenance.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "frame/OptionScreens.h"
+#include "shell/OptionScreens.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/widgets/ControlUtils.h"

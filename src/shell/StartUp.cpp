@@ -1,4 +1,4 @@
-#include "frame/StartUp.h"
+#include "shell/StartUp.h"
 #include "frame/core/modErrorHandler.h"
 #include "frame/core/modDbDesign.h"
 #include "db/Connection.h"

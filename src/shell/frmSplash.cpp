@@ -1,7 +1,7 @@
-#include "frame/frmSplash.h"
+#include "shell/frmSplash.h"
 #include "frame/core/AppInfo.h"
-#include "frame/StartUp.h"
-#include "frame/frmMain.h"
+#include "shell/StartUp.h"
+#include "shell/frmMain.h"
 #include <QApplication>
 #include <QFont>
 #include <QFrame>

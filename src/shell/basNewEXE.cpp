@@ -1,4 +1,4 @@
-#include "frame/basNewEXE.h"
+#include "shell/basNewEXE.h"
 #include "frame/core/AppInfo.h"
 #include "frame/core/ErrorTrap.h"
 #include <QCoreApplication>

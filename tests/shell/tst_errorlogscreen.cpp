@@ -7,7 +7,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/core/modErrorHandler.h"
 #include "frame/widgets/modExportExcel.h"
-#include "frame/frmSystemErrorLog.h"
+#include "shell/frmSystemErrorLog.h"
 #include "support/XlsxRead.h"
 #include "support/TestSupport.h"
 #include <QComboBox>
