@@ -1,5 +1,5 @@
 #pragma once
-// A repeating timer on the program's clock (frame/Clock.h): it fires once for
+// A repeating timer on the program's clock (frame/core/Clock.h): it fires once for
 // every whole interval that passes while it runs. On the real clock a QTimer
 // drives it; on the manual clock of the tests it fires as the clock is moved,
 // once per interval passed, so an advance of a minute fires a 20-second timer
