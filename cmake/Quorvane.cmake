@@ -14,11 +14,43 @@ set(QV_WIDGET_PCH_HEADERS
   <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton> <QComboBox>
   <QCheckBox> <QTimer> <QVBoxLayout> <QHBoxLayout> <QGridLayout>)
 
+# Every library and test executable compiles its sources in batches of eight
+# (a unity build): the headers they share are parsed once per batch, not once
+# per source. A source that cannot share a batch says so with
+# SKIP_UNITY_BUILD_INCLUSION. A source whose header declares signals or slots
+# includes the header's moc output at its end (#include "moc_<name>.cpp"), so
+# that the moc code compiles in the source's batch, not in a unit of its own.
+set(QV_UNITY_BATCH 8)
+# Targets whose sources still repeat file-local names, compiled one source at a
+# time until those names are put in namespaces of their own or given one home.
+set(QV_NOT_UNITY_YET qv_micro qv_micro_screens test_micro test_history)
+# Sources compiled alone for the same reason, until the work on them is merged.
+set(QV_NOT_UNITY_YET_SOURCES
+  src/definitions/screens/frmBgaDefaults.cpp
+  src/definitions/screens/frmBioDefaults.cpp
+  src/definitions/screens/frmCoagDefinitions.cpp
+  src/definitions/screens/frmHaemDefinitions.cpp
+  src/history/CumulativeHaem.cpp)
+
+function(qv_unity target)
+  if(NOT target IN_LIST QV_NOT_UNITY_YET)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+    foreach(source ${QV_NOT_UNITY_YET_SOURCES})
+      set_source_files_properties(${PROJECT_SOURCE_DIR}/${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
+endfunction()
+
+# Tests and their support are compiled with little optimisation: they run
+# briefly, and -O3 costs more to compile than it saves in running them.
+set(QV_TEST_OPTIMISATION -O1)
+
 function(qv_area name)
   cmake_parse_arguments(A "WIDGETS" "PCH_FROM" "SOURCES;DEPENDS" ${ARGN})
   add_library(qv_${name} STATIC ${A_SOURCES})
   target_include_directories(qv_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(qv_${name} PUBLIC ${A_DEPENDS})
+  qv_unity(qv_${name})
   if(A_PCH_FROM)
     target_precompile_headers(qv_${name} REUSE_FROM ${A_PCH_FROM})
   elseif(A_WIDGETS)
@@ -28,24 +60,35 @@ function(qv_area name)
   endif()
 endfunction()
 
-# qv_test(<name> SOURCES ... DEPENDS ... [FOLDER dir]) builds test_<name> with the
-# shared test main; ctest runs it once, on SQLite and on PostgreSQL. Every test
-# executable sees the same Qt modules, so the first one's precompiled header
-# serves them all. FOLDER (the
-# test's folder) is on its include path, so fixtures beside the tests are found
-# from its subfolders too.
+# qv_test(<name> [CORE] SOURCES ... DEPENDS ... [FOLDER dir]) builds test_<name>
+# with the shared test main; ctest runs it once, on SQLite and on PostgreSQL.
+# CORE: the tests need no widgets, so the executable runs without a graphical
+# application and links neither the widget toolkit nor its test support. The
+# other test executables see the same Qt modules, so the first one's
+# precompiled header serves them all. FOLDER (the test's folder) is on its
+# include path, so fixtures beside the tests are found from its subfolders too.
 function(qv_test name)
-  cmake_parse_arguments(A "" "FOLDER" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "CORE" "FOLDER" "SOURCES;DEPENDS" ${ARGN})
   add_executable(test_${name} ${A_SOURCES})
-  target_link_libraries(test_${name} PRIVATE qv_testsupport ${A_DEPENDS})
+  if(A_CORE)
+    target_link_libraries(test_${name} PRIVATE qv_testsupport_core_main ${A_DEPENDS})
+  else()
+    target_link_libraries(test_${name} PRIVATE qv_testsupport ${A_DEPENDS})
+  endif()
+  target_compile_options(test_${name} PRIVATE ${QV_TEST_OPTIMISATION})
+  qv_unity(test_${name})
   if(A_FOLDER)
     target_include_directories(test_${name} PRIVATE ${A_FOLDER})
   endif()
-  if(QV_TEST_PCH)
-    target_precompile_headers(test_${name} REUSE_FROM ${QV_TEST_PCH})
-  else()
-    target_precompile_headers(test_${name} PRIVATE ${QV_WIDGET_PCH_HEADERS} <QTest>)
-    set(QV_TEST_PCH test_${name} PARENT_SCOPE)
+  # The core tests are a batch or two: a header of their own would cost more
+  # to compile than it saves.
+  if(NOT A_CORE)
+    if(QV_TEST_PCH)
+      target_precompile_headers(test_${name} REUSE_FROM ${QV_TEST_PCH})
+    else()
+      target_precompile_headers(test_${name} PRIVATE ${QV_WIDGET_PCH_HEADERS} <QTest>)
+      set(QV_TEST_PCH test_${name} PARENT_SCOPE)
+    endif()
   endif()
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES

@@ -197,6 +197,7 @@ const DeltaRule DeltaRules[] = {{Bio, "NA", 8, 30},  {Bio, "K", 1.0, 30},   {Bio
                                 {Bio, "CA", 0.3, 30}, {Bio, "ALB", 8, 30},  {Bio, "GLU", 6, 30},   {End, "TSH", 3, 90},
                                 {End, "FT4", 6, 90},  {Imm, "CRP", 50, 14}, {Bga, "PH", 0.1, 2},   {Bga, "PCO2", 2, 2}};
 
+namespace generator {
 // Ranges amended during the year: results frozen before the change keep these limits.
 struct Amendment {
     Dept dept;
@@ -204,9 +205,10 @@ struct Amendment {
     int daysAgo;
     std::vector<Band> before;
 };
-const std::vector<Amendment>& amendments()
+} // namespace generator
+const std::vector<generator::Amendment>& amendments()
 {
-    static const std::vector<Amendment> a{
+    static const std::vector<generator::Amendment> a{
         {Bio, "CREA", 200, {{0, Newborn, 27, 81, 27, 81}, {Newborn + 1, Child, 15, 60, 15, 60}, {Child + 1, Oldest, 62, 106, 44, 80}}},
         {Bio, "ALP", 120, {{0, Child, 100, 390, 100, 390}, {Child + 1, Oldest, 40, 129, 35, 104}}},
     };
@@ -468,7 +470,7 @@ Catalogue readCatalogue(db::Connection& c, qint64 untilJd)
                       });
             for (const DefBand& b : t.bands)
                 t.frozen.push_back({freeze(cat, dept, b.male), freeze(cat, dept, b.female)});
-            for (const Amendment& a : amendments()) {
+            for (const generator::Amendment& a : amendments()) {
                 if (a.dept != dept || t.code.compare(QLatin1String(a.code), Qt::CaseInsensitive) != 0)
                     continue;
                 t.amendedJd = untilJd - a.daysAgo;

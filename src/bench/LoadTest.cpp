@@ -224,16 +224,18 @@ size_t qHash(const Key& k, size_t seed = 0)
     return ::qHash(k.sample, seed) ^ ::qHash(k.code, seed);
 }
 
+namespace loadtest {
 struct Amendment {
     QString old;
     QString value;
     QString status;
 };
+} // namespace loadtest
 
 struct KeyLog {
     QSet<QString> entered;    // told stored
     QSet<QString> uncertain;  // the save reported a failure
-    QList<Amendment> amendments;
+    QList<loadtest::Amendment> amendments;
 };
 
 // The workstation's number a value was written by (see nextValue).
@@ -277,7 +279,7 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
                 }
             } else if (kind == QLatin1String("A") && f.size() == 6) {
                 ++s.actions;
-                const Amendment a{f[3], f[4], f[5]};
+                const loadtest::Amendment a{f[3], f[4], f[5]};
                 if (a.status == kOk) {
                     ++s.amended;
                     if (writerOf(a.old) != writerOf(a.value))
@@ -361,8 +363,8 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
         }
 
         // Amendments by the value they wrote; refused ones must be nowhere.
-        QHash<QString, Amendment> byValue;
-        for (const Amendment& a : log.amendments) {
+        QHash<QString, loadtest::Amendment> byValue;
+        for (const loadtest::Amendment& a : log.amendments) {
             if (a.status == kConflict) {
                 if (inResults.contains(a.value) || inRepeats.contains(a.value)) {
                     ++s.overwritten;
@@ -409,7 +411,7 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
             }
             origins.insert(cur);
         }
-        for (const Amendment& a : log.amendments) {
+        for (const loadtest::Amendment& a : log.amendments) {
             if (a.status == kOk && !visited.contains(a.value)) {
                 ++s.overwritten;
                 problem(QStringLiteral("%1: the amendment of %2 to %3 succeeded but was overwritten without a conflict")

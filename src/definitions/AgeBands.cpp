@@ -33,6 +33,7 @@ const DepartmentTable kTables[] = {
      false},
 };
 
+namespace agebands {
 const DepartmentTable& tableOf(BandDepartment d)
 {
     for (const auto& t : kTables)
@@ -40,6 +41,7 @@ const DepartmentTable& tableOf(BandDepartment d)
             return t;
     return kTables[0];
 }
+} // namespace agebands
 
 constexpr int kMissingTop = 43870;
 
@@ -58,7 +60,7 @@ QString toExpr(const DepartmentTable& t)
 // The WHERE clause of a band set and its values.
 QString where(const BandSetKey& key, db::Params& params)
 {
-    const DepartmentTable& t = tableOf(key.department);
+    const DepartmentTable& t = agebands::tableOf(key.department);
     QStringList parts;
     parts << QStringLiteral("%1 = ?").arg(QLatin1String(t.analyteColumn));
     params << key.analyte;
@@ -91,7 +93,7 @@ void checkUnchanged(const BandSetKey& key, const AgeBands& listed)
 
 void rewriteBand(const BandSetKey& key, const AgeBand& old, const AgeBand& now)
 {
-    const DepartmentTable& t = tableOf(key.department);
+    const DepartmentTable& t = agebands::tableOf(key.department);
     db::Params params{now.from, now.to};
     const QString w = where(key, params);
     params << old.from << old.to;
@@ -147,7 +149,7 @@ AgeBands MoveUpperBound(const AgeBands& bands, int index, int newTo)
 
 AgeBands ListBands(const BandSetKey& key)
 {
-    const DepartmentTable& t = tableOf(key.department);
+    const DepartmentTable& t = agebands::tableOf(key.department);
     db::Params params;
     const QString w = where(key, params);
     AgeBands out;
@@ -173,7 +175,7 @@ AgeBands SaveUpperBound(const BandSetKey& key, const AgeBands& listed, int index
 
 bool AddBand(const BandSetKey& key)
 {
-    const DepartmentTable& t = tableOf(key.department);
+    const DepartmentTable& t = agebands::tableOf(key.department);
     db::Transaction tr(key.site);
     db::Params params;
     const QString w = where(key, params);
@@ -211,7 +213,7 @@ void RemoveBand(const BandSetKey& key, const AgeBands& listed, int index)
 {
     if (index <= 0 || index >= listed.size())
         return;
-    const DepartmentTable& t = tableOf(key.department);
+    const DepartmentTable& t = agebands::tableOf(key.department);
     const AgeBand gone = listed[index];
     db::Transaction tr(key.site);
     checkUnchanged(key, listed);

@@ -7,7 +7,9 @@ namespace qv {
 
 namespace {
 
+namespace bgadefinitions {
 QString siteName(int site) { return HospName.at(size_t(site)); }
+} // namespace bgadefinitions
 
 QString condition(BgaSample s)
 {
@@ -24,6 +26,7 @@ QString writtenType(BgaSample s)
     return s == BgaSample::Serum ? QStringLiteral("S") : s == BgaSample::Urine ? QStringLiteral("U") : QStringLiteral("C");
 }
 
+namespace bgadefinitions {
 std::optional<double> limitOf(const QString& text)
 {
     if (text.trimmed().isEmpty())
@@ -39,13 +42,13 @@ bool writeBand(const QString& longName, const QString& sampleType, const AgeBand
     db::Params params;
     QStringList sets;
     for (int i = 0; i < columns.size(); ++i) {
-        const auto v = limitOf(texts.value(i));
+        const auto v = bgadefinitions::limitOf(texts.value(i));
         if (!v)
             return false;
         sets << columns[i] + QStringLiteral(" = ?");
         params << *v;
     }
-    params << longName << band.from << band.to << sampleType << siteName(site);
+    params << longName << band.from << band.to << sampleType << bgadefinitions::siteName(site);
     db::exec(site,
              QStringLiteral("UPDATE BgaTestDefinitions SET %1 WHERE LongName = ? AND AgeFromDays = ? AND AgeToDays = ? "
                             "AND SampleType = ? AND Hospital = ?")
@@ -53,6 +56,7 @@ bool writeBand(const QString& longName, const QString& sampleType, const AgeBand
              params);
     return true;
 }
+} // namespace bgadefinitions
 
 } // namespace
 
@@ -90,7 +94,7 @@ std::optional<db::Row> BgaBandRow(const QString& longName, BgaSample sample, con
                                 QStringLiteral("SELECT * FROM BgaTestDefinitions WHERE LongName = ? AND AgeFromDays = ? "
                                                "AND AgeToDays = ? AND %1 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
                                     .arg(condition(sample)),
-                                {longName, band.from, band.to, siteName(0)});
+                                {longName, band.from, band.to, bgadefinitions::siteName(0)});
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
@@ -99,12 +103,12 @@ std::optional<db::Row> BgaBandRow(const QString& longName, BgaSample sample, con
 bool SaveBgaNormals(const QString& longName, const QString& sampleType, const AgeBand& band, const QStringList& limits,
                     int site)
 {
-    return writeBand(longName, sampleType, band, {"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh"}, limits, site);
+    return bgadefinitions::writeBand(longName, sampleType, band, {"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh"}, limits, site);
 }
 
 bool SaveBgaFlags(const QString& longName, const QString& sampleType, const AgeBand& band, const FlagRange& r, int site)
 {
-    return writeBand(longName, sampleType, band, {"FlagMaleLow", "FlagMaleHigh", "FlagFemaleLow", "FlagFemaleHigh"},
+    return bgadefinitions::writeBand(longName, sampleType, band, {"FlagMaleLow", "FlagMaleHigh", "FlagFemaleLow", "FlagFemaleHigh"},
                      {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh}, site);
 }
 
@@ -113,7 +117,7 @@ void SaveBgaPlausible(const QString& longName, bool high, const QString& text, i
     db::exec(site,
              QStringLiteral("UPDATE BgaTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ?")
                  .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow")),
-             {Val(text), longName, siteName(site)});
+             {Val(text), longName, bgadefinitions::siteName(site)});
 }
 
 void SaveBgaSwitch(const QString& code, bool endOfDay, bool on)
@@ -130,7 +134,7 @@ void SaveBgaCommonDetails(const QString& longName, const BioCommonDetails& d, in
              "UPDATE BgaTestDefinitions SET KnownToAnalyser = ?, PrintPriority = ?, DP = ?, DoDelta = ?, DeltaLimit = ?, "
              "Units = ?, BarCode = ? WHERE LongName = ? AND Hospital = ?",
              {int(d.known), int(Val(d.priority)), int(Val(d.dp)), int(d.doDelta), Val(d.deltaLimit), d.units, d.barCode,
-              longName, siteName(site)});
+              longName, bgadefinitions::siteName(site)});
 }
 
 QString CheckNewBgaTest(const QString& sampleTypeText, const QString& code, const QString& shortName,
@@ -163,7 +167,7 @@ void AddBgaTest(const QString& sampleTypeCode, const QString& code, const QStrin
                 {"DoDelta", 0}, {"DeltaLimit", 0}, {"DP", 1}, {"PrintPriority", 999}, {"Units", units},
                 {"BarCode", QString()}, {"KnownToAnalyser", 1}, {"InUse", 1}, {"h", 0}, {"s", 0}, {"l", 0}, {"o", 0},
                 {"g", 0}, {"J", 0}, {"Printable", 0}, {"LControlLow", 0}, {"LControlHigh", 999}, {"NControlLow", 0},
-                {"NControlHigh", 999}, {"HControlLow", 0}, {"HControlHigh", 999}, {"Hospital", siteName(site)},
+                {"NControlHigh", 999}, {"HControlLow", 0}, {"HControlHigh", 999}, {"Hospital", bgadefinitions::siteName(site)},
                 {"Category", QString()}});
 }
 

@@ -6,13 +6,18 @@ namespace qv {
 
 namespace {
 
+namespace biodefaults {
 const QString kCurrent = QStringLiteral("NOT (COALESCE(InUse, 0) = 0 AND ActiveToDate IS NOT NULL)");
+} // namespace biodefaults
 const QString kBand = QStringLiteral("LongName = ? AND COALESCE(AgeFromDays, 0) = ? AND COALESCE(AgeToDays, %1) = ? "
                                      "AND SampleType = ?")
                           .arg(TopAgeDays);
 
+namespace biodefaults {
 QString siteName(int site) { return HospName.at(size_t(site)); }
+} // namespace biodefaults
 
+namespace biodefaults {
 // A typed limit as it is stored: an empty box is 0, a text that is not a
 // number has no value.
 std::optional<double> limitOf(const QString& text)
@@ -29,19 +34,20 @@ bool writeBand(const BioTestKey& key, const AgeBand& band, const QStringList& co
     db::Params params;
     QStringList sets;
     for (int i = 0; i < columns.size(); ++i) {
-        const auto v = limitOf(texts[i]);
+        const auto v = biodefaults::limitOf(texts[i]);
         if (!v)
             return false;
         sets << columns[i] + QStringLiteral(" = ?");
         params << *v;
     }
-    params << key.longName << band.from << band.to << key.sampleType << siteName(key.site);
+    params << key.longName << band.from << band.to << key.sampleType << biodefaults::siteName(key.site);
     db::exec(key.site,
              QStringLiteral("UPDATE BioTestDefinitions SET %1 WHERE %2 AND Hospital = ? AND %3")
-                 .arg(sets.join(QStringLiteral(", ")), kBand, kCurrent),
+                 .arg(sets.join(QStringLiteral(", ")), kBand, biodefaults::kCurrent),
              params);
     return true;
 }
+} // namespace biodefaults
 
 } // namespace
 
@@ -52,7 +58,7 @@ QStringList BioTestNames(const QString& sampleType, const QString& analyser, int
                                      QStringLiteral("SELECT DISTINCT LongName, PrintPriority FROM BioTestDefinitions "
                                                     "WHERE SampleType = ? AND Analyser = ? AND %1 "
                                                     "ORDER BY PrintPriority, LongName")
-                                         .arg(kCurrent),
+                                         .arg(biodefaults::kCurrent),
                                      {sampleType, analyser}))
         out << r["LongName"].toString();
     return out;
@@ -67,7 +73,7 @@ AgeBands BioTestBands(const BioTestKey& key)
                                  "FROM BioTestDefinitions WHERE LongName = ? AND SampleType = ? AND %2 "
                                  "ORDER BY COALESCE(AgeFromDays, 0)")
                       .arg(TopAgeDays)
-                      .arg(kCurrent),
+                      .arg(biodefaults::kCurrent),
                   {key.longName, key.sampleType}))
         out.append({r["F"].toInt(), r["T"].toInt()});
     return out;
@@ -79,8 +85,8 @@ std::optional<db::Row> BioBandRow(const BioTestKey& key, const AgeBand& band)
     const auto found = db::rows(key.site,
                                 QStringLiteral("SELECT * FROM BioTestDefinitions WHERE %1 AND %2 "
                                                "ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
-                                    .arg(kBand, kCurrent),
-                                {key.longName, band.from, band.to, key.sampleType, siteName(key.site)});
+                                    .arg(kBand, biodefaults::kCurrent),
+                                {key.longName, band.from, band.to, key.sampleType, biodefaults::siteName(key.site)});
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
@@ -89,7 +95,7 @@ std::optional<db::Row> BioBandRow(const BioTestKey& key, const AgeBand& band)
 bool SaveBioNormals(const BioTestKey& key, const AgeBand& band, const QString& maleLow, const QString& maleHigh,
                     const QString& femaleLow, const QString& femaleHigh)
 {
-    return writeBand(key, band, {"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh"},
+    return biodefaults::writeBand(key, band, {"MaleLow", "MaleHigh", "FemaleLow", "FemaleHigh"},
                      {maleLow, maleHigh, femaleLow, femaleHigh});
 }
 
@@ -107,7 +113,7 @@ FlagRange TypeFlagLimit(FlagRange range, int box, const QString& text)
 
 bool SaveBioFlags(const BioTestKey& key, const AgeBand& band, const FlagRange& r)
 {
-    return writeBand(key, band, {"FlagMaleLow", "FlagMaleHigh", "FlagFemaleLow", "FlagFemaleHigh"},
+    return biodefaults::writeBand(key, band, {"FlagMaleLow", "FlagMaleHigh", "FlagFemaleLow", "FlagFemaleHigh"},
                      {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh});
 }
 
@@ -115,8 +121,8 @@ void SaveBioPlausible(const BioTestKey& key, bool high, const QString& text)
 {
     db::exec(key.site,
              QStringLiteral("UPDATE BioTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ? AND %2")
-                 .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow"), kCurrent),
-             {Val(text), key.longName, siteName(key.site)});
+                 .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow"), biodefaults::kCurrent),
+             {Val(text), key.longName, biodefaults::siteName(key.site)});
 }
 
 void SaveBioSwitch(const QString& code, BioCodeSwitch which, bool on, int site)
@@ -125,7 +131,7 @@ void SaveBioSwitch(const QString& code, BioCodeSwitch which, bool on, int site)
                          : which == BioCodeSwitch::EndOfDay ? "Eod"
                                                             : "Printable";
     db::exec(site,
-             QStringLiteral("UPDATE BioTestDefinitions SET %1 = ? WHERE Code = ? AND %2").arg(QLatin1String(column), kCurrent),
+             QStringLiteral("UPDATE BioTestDefinitions SET %1 = ? WHERE Code = ? AND %2").arg(QLatin1String(column), biodefaults::kCurrent),
              {on ? 1 : 0, code});
 }
 
@@ -133,8 +139,8 @@ void SaveBioImmunoCode(const BioTestKey& key, const QString& text)
 {
     db::exec(key.site,
              QStringLiteral("UPDATE BioTestDefinitions SET ImmunoCode = ? WHERE LongName = ? AND Hospital = ? AND %1")
-                 .arg(kCurrent),
-             {text.trimmed(), key.longName, siteName(key.site)});
+                 .arg(biodefaults::kCurrent),
+             {text.trimmed(), key.longName, biodefaults::siteName(key.site)});
 }
 
 void SaveBioCommonDetails(const BioTestKey& key, const BioCommonDetails& d)
@@ -145,10 +151,10 @@ void SaveBioCommonDetails(const BioTestKey& key, const BioCommonDetails& d)
                             "KnownToAnalyser = ?, PrintPriority = ?, DP = ?, DeltaLimit = ?, DoDelta = ?, Units = ?, "
                             "BarCode = ?, CheckTime = ?, ShowLessThan = ?, ShowMoreThan = ? "
                             "WHERE LongName = ? AND Hospital = ? AND %1")
-                 .arg(kCurrent),
+                 .arg(biodefaults::kCurrent),
              {int(d.h), int(d.s), int(d.l), int(d.o), int(d.g), int(d.j), int(d.known), int(Val(d.priority)),
               int(Val(d.dp)), Val(d.deltaLimit), int(d.doDelta), d.units, d.barCode, checkTime, int(d.showLessThan),
-              int(d.showMoreThan), key.longName, siteName(key.site)});
+              int(d.showMoreThan), key.longName, biodefaults::siteName(key.site)});
 }
 
 } // namespace qv

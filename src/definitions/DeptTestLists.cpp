@@ -11,7 +11,9 @@ namespace qv {
 
 namespace {
 
+namespace depttestlists {
 const QString kCurrent = QStringLiteral("NOT (COALESCE(InUse, 0) = 0 AND ActiveToDate IS NOT NULL)");
+} // namespace depttestlists
 
 QString limitText(const db::Field& f)
 {
@@ -43,7 +45,7 @@ QList<LimitRow> LoadLimitRows(const QString& prefix, LimitKind kind, bool perVar
     const QString sql = QStringLiteral("SELECT %1 ShortName, COALESCE(PrintPriority, 0) AS PP, %2 AS Lo, %3 AS Hi "
                                        "FROM %4 WHERE %5 ORDER BY 2, 1, 3, 4")
                             .arg(perVariant ? QStringLiteral("DISTINCT") : QString(), low, high,
-                                 DeptDefinitionTable(prefix), kCurrent);
+                                 DeptDefinitionTable(prefix), depttestlists::kCurrent);
     QList<LimitRow> out;
     QSet<QString> seen;
     for (const db::Row& r : db::rows(0, sql)) {
@@ -78,7 +80,7 @@ bool SaveLimits(const QString& prefix, LimitKind kind, const QString& shortName,
     const auto [lowColumn, highColumn] = limitColumns(kind);
     db::exec(0,
              QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE ShortName = ? AND %4")
-                 .arg(DeptDefinitionTable(prefix), lowColumn, highColumn, kCurrent),
+                 .arg(DeptDefinitionTable(prefix), lowColumn, highColumn, depttestlists::kCurrent),
              {*lo, *hi, shortName});
     return true;
 }
@@ -90,7 +92,7 @@ QList<SplitRow> LoadSplitRows(const QString& prefix)
     QList<SplitRow> out;
     QHash<QString, QString> texts;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT LongName, SampleType, SplitList FROM %1 WHERE %2")
-                                            .arg(DeptDefinitionTable(prefix), kCurrent))) {
+                                            .arg(DeptDefinitionTable(prefix), depttestlists::kCurrent))) {
         SplitRow row;
         row.longName = r["LongName"].toString();
         row.sampleType = r["SampleType"].toString();
@@ -124,7 +126,7 @@ void SaveSplit(const QString& prefix, const QString& longName, const QString& sa
 {
     db::exec(0,
              QStringLiteral("UPDATE %1 SET SplitList = ? WHERE LongName = ? AND SampleType = ? AND %2")
-                 .arg(DeptDefinitionTable(prefix), kCurrent),
+                 .arg(DeptDefinitionTable(prefix), depttestlists::kCurrent),
              {split, longName, sampleType});
 }
 
@@ -182,7 +184,7 @@ QList<PriorityRow> LoadPriorityRows(const QString& prefix)
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT DISTINCT Code, LongName, ShortName, Analyser, COALESCE(PrintPriority, 0) AS PP "
                                     "FROM %1 WHERE %2 ORDER BY 5, 1, 2, 3, 4")
-                         .arg(DeptDefinitionTable(prefix), kCurrent)))
+                         .arg(DeptDefinitionTable(prefix), depttestlists::kCurrent)))
         out << PriorityRow{r["Code"].toString(), r["LongName"].toString(), r["ShortName"].toString(),
                            r["Analyser"].toString(), r["PP"].toInt()};
     return out;
@@ -200,7 +202,7 @@ std::optional<QString> PriorityPositionRefusal(const QString& typed, int count)
 void SavePriorities(const QString& prefix, const QList<PriorityRow>& rows)
 {
     const QString sql = QStringLiteral("UPDATE %1 SET PrintPriority = ? WHERE Code = ? AND COALESCE(Analyser, '') = ? AND %2")
-                            .arg(DeptDefinitionTable(prefix), kCurrent);
+                            .arg(DeptDefinitionTable(prefix), depttestlists::kCurrent);
     db::Transaction t(0);
     for (int i = 0; i < rows.size(); ++i)
         db::exec(0, sql, {i + 1, rows[i].code, rows[i].analyser.trimmed()});
@@ -215,7 +217,7 @@ QList<PodpuRow> LoadPodpuRows()
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT DISTINCT ShortName, COALESCE(PrintPriority, 0) AS PP, DP, Units "
                                     "FROM BioTestDefinitions WHERE %1 ORDER BY 2, 1, 3, 4")
-                         .arg(kCurrent)))
+                         .arg(depttestlists::kCurrent)))
         out << PodpuRow{r["ShortName"].toString(), r["DP"].isNull() ? QString() : QString::number(r["DP"].toInt()),
                         r["Units"].toString()};
     return out;
@@ -234,7 +236,7 @@ void SavePodpu(const QList<PodpuRow>& rows)
 {
     const QString sql =
         QStringLiteral("UPDATE BioTestDefinitions SET DP = ?, Units = ?, PrintPriority = ? WHERE ShortName = ? AND %1")
-            .arg(kCurrent);
+            .arg(depttestlists::kCurrent);
     db::Transaction t(0);
     for (int i = 0; i < rows.size(); ++i)
         db::exec(0, sql, {int(Val(rows[i].dp)), rows[i].units, i + 1, rows[i].shortName});

@@ -8,7 +8,9 @@ namespace qv {
 
 namespace {
 
+namespace haemcoagdefinitions {
 QString siteName(int site) { return HospName.at(size_t(site)); }
+} // namespace haemcoagdefinitions
 
 int checkTimeOf(const QString& text) { return text.trimmed().isEmpty() ? 1 : int(Val(text)); }
 
@@ -25,7 +27,7 @@ std::optional<double> numberOf(const QString& text)
 AgeBands bandsOf(const QString& sql, const QString& name, int site)
 {
     AgeBands out;
-    for (const db::Row& r : db::rows(site, sql, {name, siteName(site)}))
+    for (const db::Row& r : db::rows(site, sql, {name, haemcoagdefinitions::siteName(site)}))
         out.append({r["AgeFromDays"].toInt(), r["AgeToDays"].toInt()});
     return out;
 }
@@ -47,7 +49,7 @@ QStringList HaemAnalytes(int site)
     QStringList out;
     for (const db::Row& r : db::rows(site, "SELECT DISTINCT AnalyteName FROM HaemTestDefinitions WHERE Hospital = ? "
                                            "ORDER BY AnalyteName",
-                                     {siteName(site)}))
+                                     {haemcoagdefinitions::siteName(site)}))
         out << r["AnalyteName"].toString();
     return out;
 }
@@ -64,7 +66,7 @@ std::optional<db::Row> HaemBandRow(const QString& analyte, const AgeBand& band, 
     return firstOf(site,
                    "SELECT * FROM HaemTestDefinitions WHERE AnalyteName = ? AND COALESCE(AgeFromDays, 0) = ? "
                    "AND COALESCE(AgeToDays, 0) = ? AND Hospital = ?",
-                   {analyte, band.from, band.to, siteName(site)});
+                   {analyte, band.from, band.to, haemcoagdefinitions::siteName(site)});
 }
 
 void SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site)
@@ -72,13 +74,13 @@ void SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band,
     db::Connection& c = db::Cnxn(site);
     db::Transaction t(c);
     if (band) {
-        const db::Params where{analyte, band->from, band->to, siteName(site)};
+        const db::Params where{analyte, band->from, band->to, haemcoagdefinitions::siteName(site)};
         const QString match = QStringLiteral("AnalyteName = ? AND COALESCE(AgeFromDays, 0) = ? AND COALESCE(AgeToDays, 0) = ? "
                                              "AND Hospital = ?");
         if (!db::exists(site, "SELECT 1 FROM HaemTestDefinitions WHERE " + match, where))
             db::insert(c, "HaemTestDefinitions",
                        {{"AnalyteName", analyte}, {"AgeFromDays", band->from}, {"AgeToDays", band->to},
-                        {"Hospital", siteName(site)}});
+                        {"Hospital", haemcoagdefinitions::siteName(site)}});
         db::exec(site,
                  "UPDATE HaemTestDefinitions SET DoDelta = ?, DeltaValue = ?, MaleLow = ?, MaleHigh = ?, FemaleLow = ?, "
                  "FemaleHigh = ?, PlausibleLow = ?, PlausibleHigh = ?, CheckTime = ? WHERE " + match,
@@ -86,7 +88,7 @@ void SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band,
                             Val(d.femaleHigh), Val(d.plausibleLow), Val(d.plausibleHigh), checkTimeOf(d.checkTime)}
                      + where);
         db::exec(site, "UPDATE HaemTestDefinitions SET Printformat = ?, vward = ? WHERE AnalyteName = ? AND Hospital = ?",
-                 {d.printFormat, int(d.viewOnWard), analyte, siteName(site)});
+                 {d.printFormat, int(d.viewOnWard), analyte, haemcoagdefinitions::siteName(site)});
     }
     db::insert(c, "UPDATEs", {{"upd", "HaemTest"}, {"dtime", Clock::now()}});
     t.commit();
@@ -118,7 +120,7 @@ std::optional<db::Row> CoagBandRow(const QString& testName, const AgeBand& band,
     return firstOf(site,
                    "SELECT * FROM CoagTestDefinitions WHERE TestName = ? AND COALESCE(AgeFromDays, 0) = ? "
                    "AND COALESCE(AgeToDays, 0) = ? AND Hospital = ?",
-                   {testName, band.from, band.to, siteName(site)});
+                   {testName, band.from, band.to, haemcoagdefinitions::siteName(site)});
 }
 
 bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band, const QString& ownCode,
@@ -133,7 +135,7 @@ bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band
              "WHERE TestName = ? AND COALESCE(AgeFromDays, 0) = ? AND COALESCE(AgeToDays, 0) = ? AND Hospital = ?",
              {Val(d.maleLow), Val(d.maleHigh), Val(d.femaleLow), Val(d.femaleHigh), Val(d.flagMaleLow),
               Val(d.flagMaleHigh), Val(d.flagFemaleLow), Val(d.flagFemaleHigh), Val(d.plausibleLow),
-              Val(d.plausibleHigh), checkTimeOf(d.checkTime), testName, band->from, band->to, siteName(site)});
+              Val(d.plausibleHigh), checkTimeOf(d.checkTime), testName, band->from, band->to, haemcoagdefinitions::siteName(site)});
     const auto delta = numberOf(d.deltaLimit);
     const auto priority = numberOf(d.printPriority);
     const bool specifics = delta && priority && !ownCode.trimmed().isEmpty() && d.code.trimmed() == ownCode.trimmed();
@@ -173,7 +175,7 @@ void AddCoagTest(const QString& code, const QString& testName, const QString& un
                 {"FemaleHigh", 9999}, {"FlagMaleLow", 0}, {"FlagMaleHigh", 9999}, {"FlagFemaleLow", 0},
                 {"FlagFemaleHigh", 9999}, {"PlausibleLow", 0}, {"PlausibleHigh", 9999}, {"DoDelta", 0},
                 {"DeltaLimit", 0}, {"DP", 1}, {"PrintPriority", 999}, {"Printable", 1}, {"InUse", 1},
-                {"Category", QString()}, {"Hospital", siteName(site)}});
+                {"Category", QString()}, {"Hospital", haemcoagdefinitions::siteName(site)}});
     db::insert(c, "Coagtranslation", {{"trancode", analyserCode}, {"Code", code}, {"Units", units}});
     t.commit();
 }

@@ -7,18 +7,24 @@ namespace qv {
 
 namespace {
 
+namespace immenddefaults {
 const QString kCurrent = QStringLiteral("NOT (COALESCE(InUse, 0) = 0 AND ActiveToDate IS NOT NULL)");
+} // namespace immenddefaults
 
 bool isImm(const ImmEndKey& k) { return k.department == ImmEndDepartment::Immunology; }
 
+namespace immenddefaults {
 // The only two tables this file addresses.
 QString tableOf(ImmEndDepartment d)
 {
     return d == ImmEndDepartment::Immunology ? QStringLiteral("ImmTestDefinitions")
                                              : QStringLiteral("EndTestDefinitions");
 }
+} // namespace immenddefaults
 
+namespace immenddefaults {
 QString siteName(int site) { return HospName.at(size_t(site)); }
+} // namespace immenddefaults
 
 QString bandCategory(const QString& category)
 {
@@ -36,7 +42,7 @@ QString bandWhere(const ImmEndKey& k, const AgeBand& band, const QString& catego
         w += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
         params << k.analyser;
     }
-    return w + QStringLiteral(" AND ") + kCurrent;
+    return w + QStringLiteral(" AND ") + immenddefaults::kCurrent;
 }
 
 std::optional<db::Row> firstRow(const ImmEndKey& k, const QString& sql, const db::Params& params)
@@ -47,6 +53,7 @@ std::optional<db::Row> firstRow(const ImmEndKey& k, const QString& sql, const db
     return found.first();
 }
 
+namespace immenddefaults {
 // A typed limit as stored: empty is 0, a text that is not a number has no value.
 std::optional<double> limitOf(const QString& text)
 {
@@ -56,6 +63,7 @@ std::optional<double> limitOf(const QString& text)
         return std::nullopt;
     return CDbl(text);
 }
+} // namespace immenddefaults
 
 } // namespace
 
@@ -88,11 +96,11 @@ QStringList ImmEndTestNames(ImmEndDepartment d, const QString& sampleType, const
 {
     QString sql = QStringLiteral("SELECT DISTINCT LongName FROM %1 WHERE SampleType = ? AND COALESCE(Analyser, '') = ? "
                                  "AND %2")
-                      .arg(tableOf(d), kCurrent);
+                      .arg(immenddefaults::tableOf(d), immenddefaults::kCurrent);
     db::Params params{sampleType, analyser};
     if (d == ImmEndDepartment::Immunology) {
         sql += QStringLiteral(" AND Hospital = ?");
-        params << siteName(site);
+        params << immenddefaults::siteName(site);
     }
     QStringList out;
     for (const db::Row& r : db::rows(site, sql + QStringLiteral(" ORDER BY LongName"), params))
@@ -119,7 +127,7 @@ AgeBands ImmEndBands(const ImmEndKey& key)
     db::Params params{key.longName, key.sampleType, bandCategory(key.category)};
     QString sql = QStringLiteral("SELECT AgeFromDays, AgeToDays FROM %1 WHERE LongName = ? AND SampleType = ? "
                                  "AND COALESCE(Category, '') = ? AND %2")
-                      .arg(tableOf(key.department), kCurrent);
+                      .arg(immenddefaults::tableOf(key.department), immenddefaults::kCurrent);
     if (isImm(key)) {
         sql += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
         params << key.analyser;
@@ -134,10 +142,10 @@ std::optional<db::Row> ImmEndDefaultRow(const ImmEndKey& key, const AgeBand& ban
 {
     db::Params params;
     const QString where = bandWhere(key, band, QStringLiteral("Default"), params);
-    params << siteName(key.site);
+    params << immenddefaults::siteName(key.site);
     return firstRow(key,
                     QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
-                        .arg(tableOf(key.department), where),
+                        .arg(immenddefaults::tableOf(key.department), where),
                     params);
 }
 
@@ -147,10 +155,10 @@ std::optional<db::Row> ImmEndCategoryRow(const ImmEndKey& key, const AgeBand& ba
         return std::nullopt;
     db::Params params;
     const QString where = bandWhere(key, band, key.category, params);
-    params << siteName(key.site);
+    params << immenddefaults::siteName(key.site);
     return firstRow(key,
                     QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
-                        .arg(tableOf(key.department), where),
+                        .arg(immenddefaults::tableOf(key.department), where),
                     params);
 }
 
@@ -160,13 +168,13 @@ std::optional<db::Row> ImmEndBandRow(const ImmEndKey& key, const AgeBand& band)
     QString where = bandWhere(key, band, key.category, params);
     if (isImm(key)) {
         where += QStringLiteral(" AND Hospital = ?");
-        params << siteName(key.site);
-        return firstRow(key, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tableOf(key.department), where), params);
+        params << immenddefaults::siteName(key.site);
+        return firstRow(key, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(immenddefaults::tableOf(key.department), where), params);
     }
-    params << siteName(key.site);
+    params << immenddefaults::siteName(key.site);
     return firstRow(key,
                     QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END")
-                        .arg(tableOf(key.department), where),
+                        .arg(immenddefaults::tableOf(key.department), where),
                     params);
 }
 
@@ -175,11 +183,11 @@ void SaveImmEndNormals(const ImmEndKey& key, const AgeBand& band, const QStringL
     db::Transaction t(db::Cnxn(key.site));
     db::Params params;
     const QString where = bandWhere(key, band, key.category, params) + QStringLiteral(" AND Hospital = ?");
-    params << siteName(key.site);
-    const QString table = tableOf(key.department);
+    params << immenddefaults::siteName(key.site);
+    const QString table = immenddefaults::tableOf(key.department);
     if (!db::exists(key.site, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where), params)) {
         db::Values v{{"LongName", key.longName}, {"AgeFromDays", band.from}, {"AgeToDays", band.to},
-                     {"SampleType", key.sampleType}, {"Hospital", siteName(key.site)}, {"Category", key.category},
+                     {"SampleType", key.sampleType}, {"Hospital", immenddefaults::siteName(key.site)}, {"Category", key.category},
                      {"H", int(added.h)}, {"S", int(added.s)}, {"L", int(added.l)}, {"O", int(added.o)},
                      {"G", int(added.g)}, {"J", int(added.j)}, {"ShortName", added.shortName}, {"Code", added.code},
                      {"InUse", 1}, {"ImmunoCode", added.immunoCode}};
@@ -201,18 +209,18 @@ bool SaveImmEndFlags(const ImmEndKey& key, const AgeBand& band, const FlagRange&
 {
     db::Params set;
     for (const QString& text : {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh}) {
-        const auto v = limitOf(text);
+        const auto v = immenddefaults::limitOf(text);
         if (!v)
             return false;
         set << *v;
     }
     db::Params params;
     const QString where = bandWhere(key, band, key.category, params) + QStringLiteral(" AND Hospital = ?");
-    params << siteName(key.site);
+    params << immenddefaults::siteName(key.site);
     db::exec(key.site,
              QStringLiteral("UPDATE %1 SET FlagMaleLow = ?, FlagMaleHigh = ?, FlagFemaleLow = ?, FlagFemaleHigh = ? "
                             "WHERE %2")
-                 .arg(tableOf(key.department), where),
+                 .arg(immenddefaults::tableOf(key.department), where),
              set + params);
     return true;
 }
@@ -223,8 +231,8 @@ void SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, c
     const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
     db::exec(key.site,
              QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %4")
-                 .arg(tableOf(key.department), column, by, kCurrent),
-             {Val(text), isImm(key) ? code : key.longName, siteName(key.site), key.category});
+                 .arg(immenddefaults::tableOf(key.department), column, by, immenddefaults::kCurrent),
+             {Val(text), isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category});
 }
 
 void SaveImmEndSwitch(const ImmEndKey& key, const QString& code, ImmEndSwitch which, bool on)
@@ -239,19 +247,19 @@ void SaveImmEndSwitch(const ImmEndKey& key, const QString& code, ImmEndSwitch wh
     case ImmEndSwitch::Immunohaem: column = QStringLiteral("Haem"); byCode = false; break;
     case ImmEndSwitch::PrintRefRange: column = QStringLiteral("PrnRR"); byCode = false; break;
     }
-    const QString table = tableOf(key.department);
+    const QString table = immenddefaults::tableOf(key.department);
     if (byCode) {
-        db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 = ? WHERE Code = ? AND %3").arg(table, column, kCurrent),
+        db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 = ? WHERE Code = ? AND %3").arg(table, column, immenddefaults::kCurrent),
                  {on ? 1 : 0, code});
         return;
     }
     if (isImm(key))
         db::exec(key.site,
                  QStringLiteral("UPDATE %1 SET %2 = ? WHERE LongName = ? AND COALESCE(Analyser, '') = ? AND %3")
-                     .arg(table, column, kCurrent),
+                     .arg(table, column, immenddefaults::kCurrent),
                  {on ? 1 : 0, key.longName, key.analyser});
     else
-        db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 = ? WHERE LongName = ? AND %3").arg(table, column, kCurrent),
+        db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 = ? WHERE LongName = ? AND %3").arg(table, column, immenddefaults::kCurrent),
                  {on ? 1 : 0, key.longName});
 }
 
@@ -260,8 +268,8 @@ void SaveImmEndImmunoCode(const ImmEndKey& key, const QString& code, const QStri
     const QString by = isImm(key) ? QStringLiteral("Code") : QStringLiteral("LongName");
     db::exec(key.site,
              QStringLiteral("UPDATE %1 SET ImmunoCode = ? WHERE %2 = ? AND Hospital = ? AND %3")
-                 .arg(tableOf(key.department), by, kCurrent),
-             {text.trimmed(), isImm(key) ? code : key.longName, siteName(key.site)});
+                 .arg(immenddefaults::tableOf(key.department), by, immenddefaults::kCurrent),
+             {text.trimmed(), isImm(key) ? code : key.longName, immenddefaults::siteName(key.site)});
 }
 
 void SaveImmEndCommonDetails(const ImmEndKey& key, const BioCommonDetails& d, const QString& shortName)
@@ -279,13 +287,13 @@ void SaveImmEndCommonDetails(const ImmEndKey& key, const BioCommonDetails& d, co
         params << int(d.showLessThan) << int(d.showMoreThan);
     }
     QString where = QStringLiteral("LongName = ? AND SampleType = ? AND Hospital = ? AND COALESCE(Category, '') = ?");
-    params << key.longName << key.sampleType << siteName(key.site) << key.category;
+    params << key.longName << key.sampleType << immenddefaults::siteName(key.site) << key.category;
     if (isImm(key)) {
         where += QStringLiteral(" AND COALESCE(Analyser, '') = ?");
         params << key.analyser;
     }
     db::exec(key.site,
-             QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4").arg(tableOf(key.department), sets, where, kCurrent),
+             QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4").arg(immenddefaults::tableOf(key.department), sets, where, immenddefaults::kCurrent),
              params);
 }
 

@@ -62,10 +62,12 @@ QString keyCondition(const NoteKey& key, db::Params& values)
     return QStringLiteral("SampleID = ?");
 }
 
+namespace notepad {
 QDateTime wholeSecond(const QDateTime& t)
 {
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
+} // namespace notepad
 
 } // namespace
 
@@ -104,7 +106,7 @@ int deleteNote(const NoteKey& key, const QString& discipline, const Note& note)
     const QString sql = QStringLiteral("DELETE FROM PatientNotePad WHERE ") + keyCondition(key, values) +
                         QStringLiteral(" AND Descipline = ? AND UserName = ? AND DateTimeofRecord >= ? "
                                        "AND DateTimeofRecord < ?");
-    const QDateTime second = wholeSecond(note.recorded);
+    const QDateTime second = notepad::wholeSecond(note.recorded);
     values << discipline << note.userName << second << second.addSecs(1);
     return int(db::exec(0, sql, values));
 }

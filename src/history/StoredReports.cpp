@@ -8,10 +8,12 @@ namespace qv::history {
 
 namespace {
 
+namespace storedreports {
 QDateTime wholeSecond(const QDateTime& t)
 {
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
+} // namespace storedreports
 
 QString statusOf(const db::Field& f)
 {
@@ -50,11 +52,11 @@ void gatherPrintings(qint64 sampleId, const QString& dept)
     for (int i = 1; i < pages.size(); ++i) {
         const QDateTime time = pages[i][QStringLiteral("PrintTime")].toDateTime();
         const QString status = statusOf(pages[i][QStringLiteral("Status")]);
-        const qint64 apart = wholeSecond(time).secsTo(wholeSecond(leadTime));
+        const qint64 apart = storedreports::wholeSecond(time).secsTo(storedreports::wholeSecond(leadTime));
         if (apart > 0 && apart < 10 && status == leadStatus) {
             Printing p;
             p.dept = dept;
-            p.printTime = wholeSecond(time);
+            p.printTime = storedreports::wholeSecond(time);
             p.status = status;
             db::Params values{leadTime};
             values << printingValues(sampleId, p);
@@ -76,7 +78,7 @@ QList<Printing> printingsOf(qint64 sampleId)
                                  "AND PrintTime IS NOT NULL ORDER BY PrintTime DESC, Dept"),
                   {sampleId})) {
         Printing p;
-        p.printTime = wholeSecond(r[QStringLiteral("PrintTime")].toDateTime());
+        p.printTime = storedreports::wholeSecond(r[QStringLiteral("PrintTime")].toDateTime());
         p.initiator = r[QStringLiteral("Initiator")].toString();
         p.printer = r[QStringLiteral("Printer")].toString();
         p.status = statusOf(r[QStringLiteral("Status")]);

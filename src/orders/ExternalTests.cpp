@@ -13,6 +13,7 @@ bool isGeneral(const QString& department)
     return department.trimmed().compare(QLatin1String("GENERAL"), Qt::CaseInsensitive) == 0;
 }
 
+namespace externaltests {
 QStringList column(const QString& sql, const db::Params& params = {})
 {
     QStringList out;
@@ -20,6 +21,7 @@ QStringList column(const QString& sql, const db::Params& params = {})
         out << r[0].toString();
     return out;
 }
+} // namespace externaltests
 
 ExtDefinition trimmed(const ExtDefinition& d)
 {
@@ -54,7 +56,7 @@ QString withoutLineBreak(QString s)
 
 QStringList ExtDepartments()
 {
-    return column(QStringLiteral("SELECT DISTINCT Department FROM ExternalDefinitions WHERE Department IS NOT NULL "
+    return externaltests::column(QStringLiteral("SELECT DISTINCT Department FROM ExternalDefinitions WHERE Department IS NOT NULL "
                                  "ORDER BY Department"));
 }
 
@@ -83,12 +85,12 @@ QList<ExtDefinition> ExtDefinitions(const QString& department)
 
 QStringList ExtAddressNames()
 {
-    return column(QStringLiteral("SELECT Addr0 FROM ExtAddress ORDER BY Code"));
+    return externaltests::column(QStringLiteral("SELECT Addr0 FROM ExtAddress ORDER BY Code"));
 }
 
 QStringList ExtAddressCodes()
 {
-    return column(QStringLiteral("SELECT Code FROM ExtAddress ORDER BY Code"));
+    return externaltests::column(QStringLiteral("SELECT Code FROM ExtAddress ORDER BY Code"));
 }
 
 QStringList ExtUnitTexts()
@@ -227,9 +229,9 @@ QStringList ExtPanelTestNames(const QString& department)
 {
     QStringList names =
         isGeneral(department)
-            ? column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE AnalyteName IS NOT NULL "
+            ? externaltests::column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE AnalyteName IS NOT NULL "
                                     "ORDER BY AnalyteName"))
-            : column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE AnalyteName IS NOT NULL "
+            : externaltests::column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE AnalyteName IS NOT NULL "
                                     "AND Department = ? ORDER BY AnalyteName"),
                      {department});
     for (QString& n : names)

@@ -10,10 +10,12 @@ namespace qv::orders {
 
 namespace {
 
+namespace orderlists {
 QString site()
 {
     return HospName[0];
 }
+} // namespace orderlists
 
 void addOnce(QStringList& list, const QString& name)
 {
@@ -41,7 +43,7 @@ QStringList ReadCoagList()
     const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT TestName FROM CoagTestDefinitions "
                                                          "WHERE Hospital = ? AND InUse = 1 GROUP BY TestName "
                                                          "ORDER BY MIN(PrintPriority), TestName"),
-                                       {site()});
+                                       {orderlists::site()});
     for (const db::Row& r : rs)
         if (r["TestName"].toString().trimmed().toUpper() != QLatin1String("FIB"))
             addOnce(out, r["TestName"].toString());
@@ -66,13 +68,13 @@ OrderLists ReadOrderLists(bool longNames)
 
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT PanelName FROM HaePanels WHERE Hospital = ? "
                                                        "GROUP BY PanelName ORDER BY MIN(ListOrder), PanelName"),
-                                     {site()}))
+                                     {orderlists::site()}))
         addOnce(l.haePanels, r["PanelName"].toString());
 
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT PanelName, PanelType FROM Panels WHERE Hospital = ? "
                                                        "GROUP BY PanelName, PanelType "
                                                        "ORDER BY MIN(ListOrder), PanelName"),
-                                     {site()})) {
+                                     {orderlists::site()})) {
         const QString type = r["PanelType"].toString();
         if (sameText(type, bioST))
             addOnce(l.serumPanels, r["PanelName"].toString());
@@ -84,13 +86,13 @@ OrderLists ReadOrderLists(bool longNames)
 
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT PanelName FROM IPanels WHERE Hospital = ? "
                                                        "GROUP BY PanelName ORDER BY MIN(ListOrder), PanelName"),
-                                     {site()}))
+                                     {orderlists::site()}))
         addOnce(l.immPanels, r["PanelName"].toString());
 
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT PanelName, PanelType FROM EndPanels WHERE Hospital = ? "
                                                        "GROUP BY PanelName, PanelType "
                                                        "ORDER BY MIN(ListOrder), PanelName"),
-                                     {site()})) {
+                                     {orderlists::site()})) {
         const QString type = r["PanelType"].toString();
         if (sameText(type, QStringLiteral("S")))
             addOnce(l.endSerumPanels, r["PanelName"].toString());
@@ -143,7 +145,7 @@ OrderLists ReadOrderLists(bool longNames)
                                                            "AND KnownToAnalyser = 1 AND InUse = 1 "
                                                            "GROUP BY %1 ORDER BY MIN(PrintPriority), %1")
                                                 .arg(name),
-                                         {site()}))
+                                         {orderlists::site()}))
             addOnce(l.immTests, r["Name"].toString());
     }
     return l;

@@ -10,10 +10,12 @@ namespace qv::orders {
 
 namespace {
 
+namespace panelstore {
 QString site()
 {
     return HospName[0];
 }
+} // namespace panelstore
 
 // Table names come only from this list.
 const QStringList kPanelTables{QStringLiteral("Panels"), QStringLiteral("EndPanels"), QStringLiteral("IPanels")};
@@ -33,7 +35,7 @@ bool panelRowExists(const QString& table, const QString& panel, const QString& m
                       QStringLiteral("SELECT 1 FROM %1 WHERE PanelType = ? AND Hospital = ? AND Content = ? "
                                      "AND PanelName = ?")
                           .arg(checkedTable(table)),
-                      {typeCode, site(), member, panel});
+                      {typeCode, panelstore::site(), member, panel});
 }
 
 const QString kAllergyPanelCode = QStringLiteral("upper(substr(Code, 2, 1)) = 'X'");
@@ -95,7 +97,7 @@ QList<PanelNode> PanelTree(const QString& table, const QString& typeCode)
                                                        "AND Hospital = ? GROUP BY PanelName, Content "
                                                        "ORDER BY PanelName, Content")
                                             .arg(checkedTable(table)),
-                                     {typeCode, site()})) {
+                                     {typeCode, panelstore::site()})) {
         const QString name = r["PanelName"].toString();
         if (out.isEmpty() || out.last().name != name)
             out.append({name, {}});
@@ -114,7 +116,7 @@ bool AddPanelItem(const QString& table, const QString& panel, const QString& mem
                                           QStringLiteral("SELECT BarCode, ListOrder FROM %1 WHERE PanelType = ? "
                                                          "AND Hospital = ? AND PanelName = ? ORDER BY Content LIMIT 1")
                                               .arg(t),
-                                          {typeCode, site(), panel});
+                                          {typeCode, panelstore::site(), panel});
     QString barCode;
     int order = 0;
     if (!first.isEmpty()) {
@@ -127,7 +129,7 @@ bool AddPanelItem(const QString& table, const QString& panel, const QString& mem
                 {QStringLiteral("ListOrder"), order},
                 {QStringLiteral("Content"), member},
                 {QStringLiteral("PanelType"), typeCode},
-                {QStringLiteral("Hospital"), site()}});
+                {QStringLiteral("Hospital"), panelstore::site()}});
     tx.commit();
     return true;
 }
@@ -136,14 +138,14 @@ void RemovePanelItem(const QString& table, const QString& panel, const QString& 
 {
     db::exec(0, QStringLiteral("DELETE FROM %1 WHERE Hospital = ? AND PanelType = ? AND PanelName = ? AND Content = ?")
                     .arg(checkedTable(table)),
-             {site(), typeCode, panel, member});
+             {panelstore::site(), typeCode, panel, member});
 }
 
 void RemovePanel(const QString& table, const QString& panel, const QString& typeCode)
 {
     db::exec(0, QStringLiteral("DELETE FROM %1 WHERE PanelType = ? AND PanelName = ? AND Hospital = ?")
                     .arg(checkedTable(table)),
-             {typeCode, panel, site()});
+             {typeCode, panel, panelstore::site()});
 }
 
 QList<PanelBarCode> PanelBarCodes(const QString& table, const QString& typeCode)
@@ -212,11 +214,11 @@ QList<PanelNode> AllergyPanels()
     for (const db::Row& p : db::rows(0, QStringLiteral("SELECT LongName FROM ImmTestDefinitions WHERE %1 AND Hospital = ? "
                                                        "ORDER BY PrintPriority, Code")
                                             .arg(kAllergyPanelCode),
-                                     {site()})) {
+                                     {panelstore::site()})) {
         PanelNode n{p["LongName"].toString(), {}};
         for (const db::Row& m : db::rows(0, QStringLiteral("SELECT Content FROM IPanels WHERE PanelType = 'AL' "
                                                            "AND PanelName = ? AND Hospital = ? ORDER BY Content"),
-                                         {n.name, site()}))
+                                         {n.name, panelstore::site()}))
             n.members << m["Content"].toString();
         out.append(n);
     }
@@ -232,7 +234,7 @@ bool AddAllergyMember(const QString& panel, const QString& member)
                {{QStringLiteral("PanelName"), panel},
                 {QStringLiteral("Content"), member},
                 {QStringLiteral("PanelType"), QStringLiteral("AL")},
-                {QStringLiteral("Hospital"), site()},
+                {QStringLiteral("Hospital"), panelstore::site()},
                 {QStringLiteral("ListOrder"), 999}});
     tx.commit();
     return true;

@@ -25,6 +25,7 @@ bool isMicro(const QString& department)
 
 const QString kMicroDepartment = QStringLiteral("upper(substr(Department, 1, 5)) = 'MICRO'");
 
+namespace referralorders {
 QStringList column(const QString& sql, const db::Params& params = {})
 {
     QStringList out;
@@ -32,6 +33,7 @@ QStringList column(const QString& sql, const db::Params& params = {})
         out << r[0].toString();
     return out;
 }
+} // namespace referralorders
 
 ReferralDefinition definitionOf(const db::Row& r)
 {
@@ -61,11 +63,11 @@ QString orderer()
 QStringList ReferralDepartments(const QString& callerDepartment)
 {
     if (isMicro(callerDepartment))
-        return column(QStringLiteral("SELECT DISTINCT Department FROM ExternalDefinitions WHERE %1 "
+        return referralorders::column(QStringLiteral("SELECT DISTINCT Department FROM ExternalDefinitions WHERE %1 "
                                      "ORDER BY Department")
                           .arg(kMicroDepartment));
     QStringList out{AllDepartments};
-    out << column(QStringLiteral("SELECT DISTINCT Department FROM ExternalDefinitions WHERE Department IS NOT NULL "
+    out << referralorders::column(QStringLiteral("SELECT DISTINCT Department FROM ExternalDefinitions WHERE Department IS NOT NULL "
                                  "AND NOT (%1) ORDER BY Department")
                       .arg(kMicroDepartment));
     return out;
@@ -75,8 +77,8 @@ QStringList ReferralTestNames(const QString& department)
 {
     const QStringList names =
         isAll(department)
-            ? column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE InUse = 1 ORDER BY AnalyteName"))
-            : column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE InUse = 1 AND Department = ? "
+            ? referralorders::column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE InUse = 1 ORDER BY AnalyteName"))
+            : referralorders::column(QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE InUse = 1 AND Department = ? "
                                     "ORDER BY AnalyteName"),
                      {department});
     QStringList out;
@@ -89,9 +91,9 @@ QStringList ReferralTestNames(const QString& department)
 QStringList ReferralPanels(const QString& department)
 {
     if (isAll(department))
-        return column(QStringLiteral("SELECT DISTINCT PanelName FROM ExtPanels WHERE NOT (%1) ORDER BY PanelName")
+        return referralorders::column(QStringLiteral("SELECT DISTINCT PanelName FROM ExtPanels WHERE NOT (%1) ORDER BY PanelName")
                           .arg(kMicroDepartment));
-    return column(QStringLiteral("SELECT DISTINCT PanelName FROM ExtPanels WHERE Department = ? ORDER BY PanelName"),
+    return referralorders::column(QStringLiteral("SELECT DISTINCT PanelName FROM ExtPanels WHERE Department = ? ORDER BY PanelName"),
                   {department});
 }
 

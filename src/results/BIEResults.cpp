@@ -14,7 +14,9 @@ using namespace results;
 
 namespace {
 
+namespace bieresults {
 const QString kModule = QStringLiteral("BIEResults");
+} // namespace bieresults
 
 // The limit columns of a definition row for the patient's sex.
 struct SexColumns {
@@ -34,6 +36,7 @@ SexColumns sexColumns(const QString& initial)
     return {"FemaleLow", "MaleHigh", "FlagFemaleLow", "FlagMaleHigh"};
 }
 
+namespace bieresults {
 // The row filter of a load: v and p are 1 (only set), 2 (only clear) or anything else (either).
 QString filterClause(int v, int p)
 {
@@ -48,6 +51,7 @@ QString filterClause(int v, int p)
         f += QStringLiteral(" AND COALESCE(R.Valid, 0) = 0");
     return f;
 }
+} // namespace bieresults
 
 // Definition rows that count for a result: not a retired version (InUse 0
 // with ActiveToDate set; blood gas keeps no versions). A test switched out of
@@ -64,6 +68,7 @@ double orDefault(const db::Field& f, double whenEmpty)
     return f.isEmpty() ? whenEmpty : f.toDouble();
 }
 
+namespace bieresults {
 // A stored date as the records carry it: "dd/mm/yyyy", with " hh:mm" (24 hours) when asked.
 QString dateText(const db::Field& f, bool withTime)
 {
@@ -93,6 +98,7 @@ QString dateText(const db::Field& f, bool withTime)
     }
     return out;
 }
+} // namespace bieresults
 
 // Freezes the range of one record: the limits that apply to the patient now are
 // copied into an index row (an existing one with the same limits is reused) and
@@ -162,7 +168,7 @@ BIEResultPtr BIEResults::Item(int position) const
 
 void BIEResults::RemoveItem(int position)
 {
-    trap(kModule, QStringLiteral("RemoveItem"), [&] {
+    trap(bieresults::kModule, QStringLiteral("RemoveItem"), [&] {
         if (position < 1 || position > m_items.size())
             fail(QStringLiteral("Invalid procedure call or argument"));
         m_items.removeAt(position - 1);
@@ -175,7 +181,7 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
 {
     Q_UNUSED(RunDate)
     std::optional<BIEResults> out;
-    trap(kModule, QStringLiteral("Load"), [&] {
+    trap(bieresults::kModule, QStringLiteral("Load"), [&] {
         const std::optional<qint64> sample = sampleNumber(SampleID);
         if (!sample)
             return;
@@ -220,7 +226,7 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                            "WHERE O.Code = D.Code AND O.SampleType = D.SampleType AND O.Category = D.Category "
                            "AND O.AgeFromDays <= %5 AND O.AgeToDays >= %5 AND COALESCE(O.Hospital, '') = ?%7)) "
                            "ORDER BY D.PrintPriority NULLS LAST, R.Code, R.RunTime NULLS FIRST, R.RunDate NULLS FIRST")
-                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, filterClause(v, p), QStringLiteral("?"),
+                .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, bieresults::filterClause(v, p), QStringLiteral("?"),
                      currentDefinition(dept, QStringLiteral("D")), currentDefinition(dept, QStringLiteral("O")));
         const QString siteName = HospName.at(size_t(cn));
         const db::Params age{pt.ageDays};
@@ -275,8 +281,8 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
             rec->UnitsText = f(cUnitsText).trimmed();
             rec->SampleTypeText = f(cSampleTypeText).trimmed();
             rec->DefIndex = f(cDefIndex).toLongLong();
-            rec->Rundate = dateText(f(cRunDate), false);
-            rec->RunTime = dateText(f(cRunTime), true);
+            rec->Rundate = bieresults::dateText(f(cRunDate), false);
+            rec->RunTime = bieresults::dateText(f(cRunTime), true);
             rec->Valid = f(cValid).toBool() ? -1 : 0;
             rec->Printed = f(cPrinted).toBool() ? -1 : 0;
             rec->Low = f(cLow).toDouble();
@@ -306,7 +312,7 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
 
 bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
 {
-    return trap(kModule, QStringLiteral("Save"), [&] {
+    return trap(bieresults::kModule, QStringLiteral("Save"), [&] {
         const Chemistry dept = chemistry(Discipline);
         const QString pre = prefix(dept);
         db::Connection& c = db::Cnxn(0);

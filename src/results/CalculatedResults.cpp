@@ -16,22 +16,26 @@ using namespace results;
 
 namespace {
 
+namespace calculatedresults {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace calculatedresults
 
 QString norm(const QString& code)
 {
     return code.trimmed().toUpper();
 }
 
+namespace calculatedresults {
 bool sameCode(const QString& a, const QString& b)
 {
     return norm(a) == norm(b);
 }
+} // namespace calculatedresults
 
 bool holds(const BIEResults& results, const QString& code)
 {
     for (const BIEResultPtr& r : results)
-        if (r && sameCode(r->Code, code))
+        if (r && calculatedresults::sameCode(r->Code, code))
             return true;
     return false;
 }
@@ -118,7 +122,7 @@ struct RatioCodes {
 
 void checkRatio(const QString& procedure, BIEResults* results, qint64 sample, const RatioCodes& k)
 {
-    trap(kModule, procedure, [&] {
+    trap(calculatedresults::kModule, procedure, [&] {
         if (!results || k.numerator.trimmed().isEmpty() || k.denominator.trimmed().isEmpty()
             || k.ratio.trimmed().isEmpty())
             return;
@@ -128,12 +132,12 @@ void checkRatio(const QString& procedure, BIEResults* results, qint64 sample, co
         for (const BIEResultPtr& r : *results) {
             if (!r)
                 continue;
-            if (sameCode(r->Code, k.numerator)) {
+            if (calculatedresults::sameCode(r->Code, k.numerator)) {
                 numerator = r;
                 top = Val(r->Result);
-            } else if (sameCode(r->Code, k.denominator)) {
+            } else if (calculatedresults::sameCode(r->Code, k.denominator)) {
                 bottom = Val(r->Result);
-            } else if (sameCode(r->Code, k.ratio)) {
+            } else if (calculatedresults::sameCode(r->Code, k.ratio)) {
                 haveRatio = true;
             }
         }
@@ -189,7 +193,7 @@ int yearsOld(const QDate& dob, const QDate& at)
 EgfrValue calculateEGFR(const QString& creatinine, const EgfrPatient& patient)
 {
     EgfrValue out;
-    trap(kModule, QStringLiteral("calculateEGFR"), [&] {
+    trap(calculatedresults::kModule, QStringLiteral("calculateEGFR"), [&] {
         if (patient.dob.trimmed().isEmpty()) {
             out.miss = EgfrValue::Miss::NoDateOfBirth;
             return;
@@ -217,7 +221,7 @@ EgfrValue calculateEGFR(const QString& creatinine, const EgfrPatient& patient)
 bool CheckEGFR(BIEResults* results, qint64 sample, const EgfrPatient& patient)
 {
     bool stored = false;
-    trap(kModule, QStringLiteral("CheckEGFR"), [&] {
+    trap(calculatedresults::kModule, QStringLiteral("CheckEGFR"), [&] {
         if (!results)
             return;
         const QString code = GetOptionSetting(QStringLiteral("BioCodeForEGFR"), QStringLiteral("EGFR")).trimmed();
@@ -248,7 +252,7 @@ bool CheckEGFR(BIEResults* results, qint64 sample, const EgfrPatient& patient)
 std::optional<QString> CalculateGPCR(const QString& divisor, const QString& dividend)
 {
     std::optional<QString> out;
-    trap(kModule, QStringLiteral("CalculateGPCR"), [&] {
+    trap(calculatedresults::kModule, QStringLiteral("CalculateGPCR"), [&] {
         const double bottom = Val(divisor);
         if (bottom == 0)
             qv::fail(QStringLiteral("Division by zero"));
@@ -260,7 +264,7 @@ std::optional<QString> CalculateGPCR(const QString& divisor, const QString& divi
 bool CheckGPCR(BIEResults* results, qint64 sample)
 {
     bool stored = false;
-    trap(kModule, QStringLiteral("CheckGPCR"), [&] {
+    trap(calculatedresults::kModule, QStringLiteral("CheckGPCR"), [&] {
         if (!results)
             return;
         const QString code = GetOptionSetting(QStringLiteral("BioCodeForGPCR"), QStringLiteral("972")).trimmed();
@@ -317,13 +321,13 @@ void CheckCholHDL(BIEResults* results, qint64 sample)
 QString CheckAssGlucose(const BIEResults* results, qint64 sample, const QString& patientName)
 {
     QString caption;
-    trap(kModule, QStringLiteral("CheckAssGlucose"), [&] {
+    trap(calculatedresults::kModule, QStringLiteral("CheckAssGlucose"), [&] {
         const QString glucose = BIOCODEFORGLUCOSE().trimmed();
         if (!results || results->Count() == 0 || glucose.isEmpty() || patientName.trimmed().isEmpty())
             return;
         // A glucose alone points to the neighbour with the other results; any
         // other sample points to the neighbour with the glucose.
-        const bool glucoseAlone = results->Count() == 1 && results->Item(1) && sameCode(results->Item(1)->Code, glucose);
+        const bool glucoseAlone = results->Count() == 1 && results->Item(1) && calculatedresults::sameCode(results->Item(1)->Code, glucose);
         const QString sql = QStringLiteral(
                                 "SELECT d.SampleID FROM Demographics d WHERE d.SampleID IN (?, ?) AND d.PatName = ? "
                                 "AND EXISTS (SELECT 1 FROM BioResults b WHERE b.SampleID = d.SampleID AND b.Code %1 ?) "

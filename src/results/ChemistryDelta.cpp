@@ -9,10 +9,12 @@ namespace qv {
 
 namespace {
 
+namespace chemistrydelta {
 float single(double v)
 {
     return static_cast<float>(v);
 }
+} // namespace chemistrydelta
 
 // The patient conditions: chart and A and E number when given (A and E only
 // where asked), name and date of birth when asked.
@@ -105,7 +107,7 @@ QString DoDeltaCheckBio(const DeltaPatient& p)
             continue;
         const double oldV = Val(r["OldV"].toString());
         const double newV = Val(r["NewV"].toString());
-        if (single(oldV) != 0 && std::abs(oldV - newV) > r["DV"].toDouble())
+        if (chemistrydelta::single(oldV) != 0 && std::abs(oldV - newV) > r["DV"].toDouble())
             lines += DeltaLine(earlierDate, earlier, r["ShortName"].trimmed(), ShortestSingle(oldV));
     }
     return lines;
@@ -163,7 +165,7 @@ std::optional<QString> EndDelta(const BIEResult& r, const QString& shown, const 
     if (!r.DoDelta || !IsNumeric(shown) || !withinCheckTime(r, earlier, sampleDate))
         return std::nullopt;
     const double before = Val(earlier.result);
-    if (single(before) == 0 || std::abs(before - CDbl(shown)) <= r.DeltaLimit)
+    if (chemistrydelta::single(before) == 0 || std::abs(before - CDbl(shown)) <= r.DeltaLimit)
         return std::nullopt;
     return DeltaLine(earlier.sampleDate.date(), earlier.sample, r.ShortName, ShortestSingle(before));
 }
@@ -176,7 +178,7 @@ std::optional<QString> ImmDelta(const BIEResult& r, const QString& shown, const 
     const bool shownNumber = IsNumeric(shown);
     const bool earlierNumber = IsNumeric(earlier.result);
     const double before = shownNumber ? Val(earlier.result) : 0;
-    if (single(before) == 0) {
+    if (chemistrydelta::single(before) == 0) {
         // Two numbers against an earlier 0 are not compared.
         if (shownNumber && earlierNumber)
             return std::nullopt;
@@ -226,7 +228,7 @@ std::optional<QString> BgaDelta(const BIEResult& r, const EarlierSample& earlier
     if (!IsNumeric(before))
         return std::nullopt;
     const double b = CDbl(before);
-    if (single(b) == 0 || std::abs(b - CDbl(r.Result)) <= r.DeltaLimit)
+    if (chemistrydelta::single(b) == 0 || std::abs(b - CDbl(r.Result)) <= r.DeltaLimit)
         return std::nullopt;
     return DeltaLine(earlier.runDate, earlier.sample, r.ShortName, ShortestSingle(b));
 }

@@ -15,7 +15,9 @@ namespace qv {
 
 namespace {
 
+namespace chemistrystore {
 const QString kModule = QStringLiteral("ChemistryStore");
+} // namespace chemistrystore
 
 QString resultsTable(ChemTab t)
 {
@@ -78,11 +80,13 @@ QDateTime sampleMoment(const QDate& date, const QTime& time)
     return QDateTime(date, time.isValid() ? QTime(time.hour(), time.minute()) : QTime(0, 0));
 }
 
+namespace chemistrystore {
 // The row identity of the engine, for deleting one of several equal rows.
 QString rowIdentity(db::Connection& c)
 {
     return c.dialect().isPostgres() ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
+} // namespace chemistrystore
 
 } // namespace
 
@@ -282,7 +286,7 @@ void SetSampleCategory(qint64 sample, const QString& category)
 QString GetSampleType(const QString& department, const QString& sampleId)
 {
     QString type;
-    trap(kModule, QStringLiteral("GetSampleType"), [&] {
+    trap(chemistrystore::kModule, QStringLiteral("GetSampleType"), [&] {
         const std::optional<qint64> n = results::sampleNumber(sampleId);
         if (!n)
             return;
@@ -480,7 +484,7 @@ void RemoveDuplicates(ChemTab tab, qint64 sample, const QStringList& codes)
 {
     db::Connection& c = db::Cnxn(0);
     const QString table = resultsTable(tab);
-    const QString id = rowIdentity(c);
+    const QString id = chemistrystore::rowIdentity(c);
     QStringList done;
     db::Transaction tx(c);
     for (const QString& code : codes) {

@@ -10,6 +10,7 @@ namespace qv {
 
 namespace {
 
+namespace chemistryview {
 float single(double v)
 {
     return static_cast<float>(v);
@@ -20,6 +21,7 @@ bool sameCode(const QString& code, const QString& optionCode)
     const QString o = optionCode.trimmed().toUpper();
     return !o.isEmpty() && code.trimmed().toUpper() == o;
 }
+} // namespace chemistryview
 
 RowColour colourOf(const QString& flag)
 {
@@ -37,28 +39,28 @@ RowColour colourOf(const QString& flag)
 QString rangeFlag(float v, const BIEResult& r)
 {
     QString flag;
-    if (v < single(r.FlagLow))
+    if (v < chemistryview::single(r.FlagLow))
         flag = QStringLiteral("FL");
-    else if (v > single(r.FlagHigh))
+    else if (v > chemistryview::single(r.FlagHigh))
         flag = QStringLiteral("FH");
-    if (v < single(r.Low))
+    if (v < chemistryview::single(r.Low))
         flag = QStringLiteral("L");
-    else if (v > single(r.High))
+    else if (v > chemistryview::single(r.High))
         flag = QStringLiteral("H");
     return flag;
 }
 
 bool implausible(float v, const BIEResult& r)
 {
-    return v > single(r.PlausibleHigh) || v < single(r.PlausibleLow);
+    return v > chemistryview::single(r.PlausibleHigh) || v < chemistryview::single(r.PlausibleLow);
 }
 
 // "L" when the low limit exceeds the number, "H" when the high limit is below it.
 QString signedFlag(float n, const BIEResult& r)
 {
-    if (single(r.Low) > n)
+    if (chemistryview::single(r.Low) > n)
         return QStringLiteral("L");
-    if (single(r.High) < n)
+    if (chemistryview::single(r.High) < n)
         return QStringLiteral("H");
     return QString();
 }
@@ -103,7 +105,7 @@ QString ShortestSingle(double v)
     char buf[64];
     // The shortest digits that read back as the same single-precision value,
     // written without an exponent.
-    const auto res = std::to_chars(buf, buf + sizeof buf, single(v), std::chars_format::fixed);
+    const auto res = std::to_chars(buf, buf + sizeof buf, chemistryview::single(v), std::chars_format::fixed);
     if (res.ec != std::errc())
         return Format(v);
     return QString::fromLatin1(buf, int(res.ptr - buf));
@@ -116,7 +118,7 @@ QString RangeText(const BIEResult& r)
 
 bool OpenRange(const BIEResult& r)
 {
-    const float lo = single(r.Low), hi = single(r.High);
+    const float lo = chemistryview::single(r.Low), hi = chemistryview::single(r.High);
     return lo == 0 && (hi == 0 || hi == 999 || hi == 9999);
 }
 
@@ -161,11 +163,11 @@ ResultView BioView(const BIEResult& r, bool sexKnown, bool fasting, const Fastin
     ResultView v;
     v.result = BioResultText(r.Result, r.Printformat);
     const bool numeric = IsNumeric(r.Result);
-    const float x = numeric ? single(CDbl(r.Result)) : 0.0f;
+    const float x = numeric ? chemistryview::single(CDbl(r.Result)) : 0.0f;
 
-    const bool glucose = sameCode(r.Code, BIOCODEFORGLUCOSE()) || sameCode(r.Code, BIOCODEFORGLUCOSEP());
-    const bool chol = sameCode(r.Code, BIOCODEFORCHOL()) || sameCode(r.Code, BIOCODEFORCHOLP());
-    const bool trig = sameCode(r.Code, BIOCODEFORTRIG()) || sameCode(r.Code, BIOCODEFORTRIGP());
+    const bool glucose = chemistryview::sameCode(r.Code, BIOCODEFORGLUCOSE()) || chemistryview::sameCode(r.Code, BIOCODEFORGLUCOSEP());
+    const bool chol = chemistryview::sameCode(r.Code, BIOCODEFORCHOL()) || chemistryview::sameCode(r.Code, BIOCODEFORCHOLP());
+    const bool trig = chemistryview::sameCode(r.Code, BIOCODEFORTRIG()) || chemistryview::sameCode(r.Code, BIOCODEFORTRIGP());
 
     if (!sexKnown || r.Code.trimmed().toUpper() == QLatin1String("418")) {
         // no range, no flag
@@ -184,9 +186,9 @@ ResultView BioView(const BIEResult& r, bool sexKnown, bool fasting, const Fastin
         const std::optional<FastingRange>& f = glucose ? fastings.glu : chol ? fastings.cho : fastings.tri;
         if (f) {
             v.range = f->text;
-            if (f->high && x > single(*f->high))
+            if (f->high && x > chemistryview::single(*f->high))
                 v.flag = QStringLiteral("H");
-            else if (f->low && x < single(*f->low))
+            else if (f->low && x < chemistryview::single(*f->low))
                 v.flag = QStringLiteral("L");
         }
     } else if (r.Result.contains(QLatin1Char('>')) || r.Result.contains(QLatin1Char('<'))) {
@@ -194,7 +196,7 @@ ResultView BioView(const BIEResult& r, bool sexKnown, bool fasting, const Fastin
         QString rest = r.Result;
         rest.remove(sign);
         v.range = RangeText(r);
-        v.flag = signedFlag(single(Val(rest)), r);
+        v.flag = signedFlag(chemistryview::single(Val(rest)), r);
     } else if (!OpenRange(r)) {
         v.range = RangeText(r);
     }
@@ -210,15 +212,15 @@ ResultView EndView(const BIEResult& r, bool sexKnown)
         v.range = RangeText(r);
         const QString t = r.Result.trimmed();
         if (IsNumeric(t)) {
-            const float x = single(CDbl(t));
+            const float x = chemistryview::single(CDbl(t));
             if (implausible(x, r))
                 v.flag = QStringLiteral("X");
-            else if (x < single(r.Low))
+            else if (x < chemistryview::single(r.Low))
                 v.flag = QStringLiteral("L");
-            else if (x > single(r.High))
+            else if (x > chemistryview::single(r.High))
                 v.flag = QStringLiteral("H");
         } else if (t.startsWith(QLatin1Char('<')) || t.startsWith(QLatin1Char('>'))) {
-            v.flag = signedFlag(single(Val(t.mid(1))), r);
+            v.flag = signedFlag(chemistryview::single(Val(t.mid(1))), r);
         }
     }
     if (r.Analyser.trimmed().compare(QLatin1String("VIROLOGY"), Qt::CaseInsensitive) != 0)
@@ -239,16 +241,16 @@ ResultView ImmView(const BIEResult& r, bool sexKnown, bool realImm)
         if (r.PrnRR)
             v.range = RangeText(r);
         if (numeric) {
-            const float x = single(CDbl(t));
+            const float x = chemistryview::single(CDbl(t));
             if (implausible(x, r))
                 set = QStringLiteral("X");
             else if (realImm)
-                set = x < single(r.Low) ? QStringLiteral("L") : x > single(r.High) ? QStringLiteral("H") : QString();
+                set = x < chemistryview::single(r.Low) ? QStringLiteral("L") : x > chemistryview::single(r.High) ? QStringLiteral("H") : QString();
             else
-                set = x < single(r.Low) ? QStringLiteral("N") : x > single(r.High) ? QStringLiteral("I") : QStringLiteral("E");
+                set = x < chemistryview::single(r.Low) ? QStringLiteral("N") : x > chemistryview::single(r.High) ? QStringLiteral("I") : QStringLiteral("E");
         } else if (realImm && (t.startsWith(QLatin1Char('<')) || t.startsWith(QLatin1Char('>')))) {
             // The number behind the sign against the row's own limits.
-            set = signedFlag(single(Val(t.mid(1))), r);
+            set = signedFlag(chemistryview::single(Val(t.mid(1))), r);
         }
     }
     v.flag = set;
@@ -270,7 +272,7 @@ ResultView BgaView(const BIEResult& r, bool sexKnown)
         v.range = RangeText(r);
         const QString t = r.Result.trimmed();
         if (IsNumeric(t)) {
-            const float x = single(CDbl(t));
+            const float x = chemistryview::single(CDbl(t));
             v.flag = implausible(x, r) ? QStringLiteral("X") : rangeFlag(x, r);
         }
     }

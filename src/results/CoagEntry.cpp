@@ -14,7 +14,9 @@ namespace qv {
 
 namespace {
 
+namespace coagentry {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace coagentry
 
 // Codes shown without a range or flag.
 bool withoutRange(const QString& code)
@@ -24,10 +26,12 @@ bool withoutRange(const QString& code)
     return codes.contains(code.trimmed().toUpper());
 }
 
+namespace coagentry {
 QString limitText(const db::Field& f)
 {
     return f.isNull() ? QString() : Format(f.toDouble()).trimmed();
 }
+} // namespace coagentry
 
 QString byDecimals(const QString& result, int decimals)
 {
@@ -107,11 +111,11 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
         l.units = shownUnits(code, r->Units);
         if (screenSex && !withoutRange(code)) {
             if (sex == QLatin1String("M"))
-                l.range = limitText(d["MaleLow"]) + QStringLiteral(" - ") + limitText(d["MaleHigh"]);
+                l.range = coagentry::limitText(d["MaleLow"]) + QStringLiteral(" - ") + coagentry::limitText(d["MaleHigh"]);
             else if (sex == QLatin1String("F"))
-                l.range = limitText(d["FemaleLow"]) + QStringLiteral(" - ") + limitText(d["FemaleHigh"]);
+                l.range = coagentry::limitText(d["FemaleLow"]) + QStringLiteral(" - ") + coagentry::limitText(d["FemaleHigh"]);
             else
-                l.range = limitText(d["FemaleLow"]) + QStringLiteral(" - ") + limitText(d["MaleHigh"]);
+                l.range = coagentry::limitText(d["FemaleLow"]) + QStringLiteral(" - ") + coagentry::limitText(d["MaleHigh"]);
             l.flag = InterpCoag(sex, code, r->Result, age, r->Result.contains(QLatin1Char('>')),
                                 r->Result.contains(QLatin1Char('<')));
         }

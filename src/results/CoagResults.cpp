@@ -12,6 +12,7 @@ using namespace results;
 
 namespace {
 
+namespace coagresults {
 const QString kModule = QStringLiteral("CoagResults");
 
 QString filterClause(int valid, int printed)
@@ -30,6 +31,7 @@ QString dateText(const db::Field& f, const char* pattern)
     const QDateTime dt = f.toDateTime();
     return dt.isValid() ? Format(dt, QLatin1String(pattern)) : QString();
 }
+} // namespace coagresults
 
 qint64 requireSample(const QString& text)
 {
@@ -64,7 +66,7 @@ CoagResultPtr CoagResults::Add(CoagResultPtr record)
 CoagResultPtr CoagResults::Item(int position) const
 {
     CoagResultPtr found;
-    trap(kModule, QStringLiteral("Item"), [&] {
+    trap(coagresults::kModule, QStringLiteral("Item"), [&] {
         if (position < 1 || position > m_items.size())
             fail(QStringLiteral("Subscript out of range"));
         found = m_items.at(position - 1);
@@ -74,7 +76,7 @@ CoagResultPtr CoagResults::Item(int position) const
 
 void CoagResults::Remove(int position)
 {
-    trap(kModule, QStringLiteral("Remove"), [&] {
+    trap(coagresults::kModule, QStringLiteral("Remove"), [&] {
         if (position < 1 || position > m_items.size())
             fail(QStringLiteral("Invalid procedure call or argument"));
         m_items.removeAt(position - 1);
@@ -86,7 +88,7 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
 {
     Q_UNUSED(UnitsMatching)
     std::optional<CoagResults> out;
-    trap(kModule, QStringLiteral("Load"), [&] {
+    trap(coagresults::kModule, QStringLiteral("Load"), [&] {
         const std::optional<qint64> sample = sampleNumber(SampleID);
         if (!sample)
             return;
@@ -95,7 +97,7 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
         const auto rs = db::rows(c,
                                  QStringLiteral("SELECT DISTINCT * FROM CoagResults WHERE SampleID = ?%1 "
                                                 "ORDER BY Code, Units NULLS FIRST, RunTime NULLS FIRST")
-                                     .arg(filterClause(ValidFilter, PrintedFilter)),
+                                     .arg(coagresults::filterClause(ValidFilter, PrintedFilter)),
                                  {*sample});
         struct Loaded {
             CoagResultPtr rec;
@@ -123,8 +125,8 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
             rec->Result = r["Result"].toString();
             rec->Units = r["Units"].toString();
             rec->Analyser = r["Analyser"].toString();
-            rec->Rundate = dateText(r["RunDate"], "dd/mm/yyyy");
-            rec->RunTime = dateText(r["RunTime"], "dd/mm/yyyy hh:mm");
+            rec->Rundate = coagresults::dateText(r["RunDate"], "dd/mm/yyyy");
+            rec->RunTime = coagresults::dateText(r["RunTime"], "dd/mm/yyyy hh:mm");
             rec->Printed = r["Printed"].toBool();
             rec->Valid = r["Valid"].toBool();
             rec->DoDelta = d["DoDelta"].toBool();
@@ -153,7 +155,7 @@ std::optional<CoagResults> CoagResults::LoadRepeats(const QString& SampleID, int
 {
     Q_UNUSED(UnitsMatching)
     std::optional<CoagResults> out;
-    trap(kModule, QStringLiteral("LoadRepeats"), [&] {
+    trap(coagresults::kModule, QStringLiteral("LoadRepeats"), [&] {
         const std::optional<qint64> sample = sampleNumber(SampleID);
         if (!sample)
             return;
@@ -161,7 +163,7 @@ std::optional<CoagResults> CoagResults::LoadRepeats(const QString& SampleID, int
                                  QStringLiteral("SELECT SampleID, Code, Result, Units, RunDate, Printed, Valid "
                                                 "FROM CoagRepeats WHERE SampleID = ?%1 "
                                                 "ORDER BY Code, Units NULLS FIRST, RunTime NULLS FIRST, RunDate NULLS FIRST")
-                                     .arg(filterClause(ValidFilter, PrintedFilter)),
+                                     .arg(coagresults::filterClause(ValidFilter, PrintedFilter)),
                                  {*sample});
         CoagResults list;
         for (const db::Row& r : rs) {
@@ -170,7 +172,7 @@ std::optional<CoagResults> CoagResults::LoadRepeats(const QString& SampleID, int
             rec->Code = r["Code"].toString();
             rec->Result = r["Result"].toString();
             rec->Units = r["Units"].toString();
-            rec->Rundate = dateText(r["RunDate"], "dd/mm/yyyy");
+            rec->Rundate = coagresults::dateText(r["RunDate"], "dd/mm/yyyy");
             rec->Printed = r["Printed"].toBool();
             rec->Valid = r["Valid"].toBool();
             list.Add(rec);
@@ -183,7 +185,7 @@ std::optional<CoagResults> CoagResults::LoadRepeats(const QString& SampleID, int
 
 void CoagResults::Save(const CoagResults& records)
 {
-    trap(kModule, QStringLiteral("Save"), [&] {
+    trap(coagresults::kModule, QStringLiteral("Save"), [&] {
         db::Connection& c = db::Cnxn(0);
         for (const CoagResultPtr& rec : records) {
             if (!rec || !IsNumeric(rec->Code))
@@ -217,7 +219,7 @@ void CoagResults::Save(const CoagResults& records)
 
 void CoagResults::DELETE(const QString& SampleID, const QString& Code, const QString& Units)
 {
-    trap(kModule, QStringLiteral("DELETE"), [&] {
+    trap(coagresults::kModule, QStringLiteral("DELETE"), [&] {
         db::exec(0, QStringLiteral("DELETE FROM CoagResults WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ?"),
                  {requireSample(SampleID), Code, Units});
     });
@@ -225,7 +227,7 @@ void CoagResults::DELETE(const QString& SampleID, const QString& Code, const QSt
 
 void CoagResults::LogAsPrinted(int site, const QString& SampleID)
 {
-    trap(kModule, QStringLiteral("LogAsPrinted"), [&] {
+    trap(coagresults::kModule, QStringLiteral("LogAsPrinted"), [&] {
         db::exec(site, QStringLiteral("UPDATE CoagResults SET Printed = 1 WHERE SampleID = ?"), {requireSample(SampleID)});
     });
 }

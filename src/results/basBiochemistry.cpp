@@ -12,19 +12,21 @@ using namespace results;
 
 namespace {
 
+namespace basbiochemistry {
 const QString kModule = QStringLiteral("basBiochemistry");
 const QString kMiss = QStringLiteral("???");
 
 // The first definition that matches; rows in use before the others.
 QString definition(const char* procedure, const char* column, const char* where, const db::Params& params,
-                   const QString& miss = kMiss)
+                   const QString& miss = basbiochemistry::kMiss)
 {
-    return firstText(kModule, QLatin1String(procedure),
+    return firstText(basbiochemistry::kModule, QLatin1String(procedure),
                      QStringLiteral("SELECT %1 FROM BioTestDefinitions WHERE %2 "
                                     "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END LIMIT 1")
                          .arg(QLatin1String(column), QLatin1String(where)),
                      params, miss);
 }
+} // namespace basbiochemistry
 
 // The definition rows the dormant range routines read: the row of that DefIndex,
 // or the code's rows in use; youngest band first (the last row in band decides).
@@ -78,66 +80,66 @@ QString fastingTest(const QString& Code)
 
 QString CodeForShortName(const QString& ShortName)
 {
-    return definition("CodeForShortName", "Code", "ShortName = ?", {ShortName});
+    return basbiochemistry::definition("CodeForShortName", "Code", "ShortName = ?", {ShortName});
 }
 
 QString CodeForLongName(const QString& LongName)
 {
-    return definition("CodeForLongName", "Code", "LongName = ?", {LongName});
+    return basbiochemistry::definition("CodeForLongName", "Code", "LongName = ?", {LongName});
 }
 
 QString LongNameforCode(const QString& Code)
 {
-    return definition("LongNameforCode", "LongName", "Code = ?", {Code});
+    return basbiochemistry::definition("LongNameforCode", "LongName", "Code = ?", {Code});
 }
 
 QString TestCode2LongName(const QString& Code)
 {
-    return definition("TestCode2LongName", "LongName", "Code = ?", {Code});
+    return basbiochemistry::definition("TestCode2LongName", "LongName", "Code = ?", {Code});
 }
 
 QString ShortNameFor(const QString& Code)
 {
-    return definition("ShortNameFor", "ShortName", "Code = ?", {Code});
+    return basbiochemistry::definition("ShortNameFor", "ShortName", "Code = ?", {Code});
 }
 
 QString BioLongNameFor(const QString& Name)
 {
-    return definition("BioLongNameFor", "LongName", "(ShortName = ? OR LongName = ?)", {Name, Name});
+    return basbiochemistry::definition("BioLongNameFor", "LongName", "(ShortName = ? OR LongName = ?)", {Name, Name});
 }
 
 QString BioShortNameFor(const QString& Name)
 {
-    return definition("BioShortNameFor", "ShortName", "(ShortName = ? OR LongName = ?)", {Name, Name});
+    return basbiochemistry::definition("BioShortNameFor", "ShortName", "(ShortName = ? OR LongName = ?)", {Name, Name});
 }
 
 QString BioAnalyserIDForCode(const QString& Code)
 {
-    return definition("BioAnalyserIDForCode", "Analyser", "Code = ?", {Code}, QString());
+    return basbiochemistry::definition("BioAnalyserIDForCode", "Analyser", "Code = ?", {Code}, QString());
 }
 
 int BioPrintFormat(const QString& Code, qint64 DefIndex)
 {
     const QString dp = DefIndex > 0
-                           ? definition("BioPrintFormat", "DP", "Code = ? AND DefIndex = ?", {Code, DefIndex}, QString())
-                           : definition("BioPrintFormat", "DP", "Code = ?", {Code}, QString());
+                           ? basbiochemistry::definition("BioPrintFormat", "DP", "Code = ? AND DefIndex = ?", {Code, DefIndex}, QString())
+                           : basbiochemistry::definition("BioPrintFormat", "DP", "Code = ?", {Code}, QString());
     return dp.isEmpty() ? 0 : dp.toInt();
 }
 
 bool AreBioResultsPresent(const QString& SampleID)
 {
-    return resultsPresent(kModule, QStringLiteral("AreBioResultsPresent"), QStringLiteral("BioResults"), SampleID);
+    return resultsPresent(basbiochemistry::kModule, QStringLiteral("AreBioResultsPresent"), QStringLiteral("BioResults"), SampleID);
 }
 
 QString Check_Bio(const QString& ShortName, const QString& Units, const QString& SampleTypeText)
 {
-    return checkEntry(kModule, QStringLiteral("Check_Bio"), QStringLiteral("BioTestDefinitions"), ShortName, Units,
+    return checkEntry(basbiochemistry::kModule, QStringLiteral("Check_Bio"), QStringLiteral("BioTestDefinitions"), ShortName, Units,
                       SampleTypeText);
 }
 
 void LogBioAsPrinted(const QString& SampleID, const QString& Code)
 {
-    trap(kModule, QStringLiteral("LogBioAsPrinted"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("LogBioAsPrinted"), [&] {
         const std::optional<qint64> n = sampleNumber(SampleID);
         if (!n)
             fail(QStringLiteral("Type mismatch"));
@@ -149,7 +151,7 @@ void LogBioAsPrinted(const QString& SampleID, const QString& Code)
 void GetControlNames()
 {
     ControlNames = QStringList{QString()};
-    trap(kModule, QStringLiteral("GetControlNames"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("GetControlNames"), [&] {
         int n = 0;
         db::forEach(db::Cnxn(0), QStringLiteral("SELECT DISTINCT ControlName FROM Controls ORDER BY ControlName"), {},
                     [&](const db::Row& r) {
@@ -164,7 +166,7 @@ void GetControlNames()
 QString QuickInterpBio(const BIEResult& br, const QString& Sign)
 {
     QString out;
-    trap(kModule, QStringLiteral("QuickInterpBio"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("QuickInterpBio"), [&] {
         if (Sign.isEmpty()) {
             out = IsNumeric(br.Result) ? ladder(CDbl(br.Result), br) : br.Result;
             return;
@@ -179,7 +181,7 @@ QString QuickInterpBio(const BIEResult& br, const QString& Sign)
 QString QuickInterpBioRes(const QString& Code, const QString& Result, int AgeInDays, const QString& Sex, qint64 DefIndex)
 {
     QString out;
-    trap(kModule, QStringLiteral("QuickInterpBioRes"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("QuickInterpBioRes"), [&] {
         const QString sex = sexInitial(Sex);
         const float v = single(Val(Result));
         for (const db::Row& r : rangeRows(Code, DefIndex)) {
@@ -203,7 +205,7 @@ QString CheckBioFlag(const QString& Code, double Value, int AgeInDays, const QSt
                      const QString& Fasting)
 {
     QString flag;
-    trap(kModule, QStringLiteral("CheckBioFlag"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("CheckBioFlag"), [&] {
         const QString sex = sexInitial(Sex);
         const float v = single(Value);
         const QString fastingName = truthText(Fasting) ? fastingTest(Code) : QString();
@@ -237,7 +239,7 @@ QString CheckBioFlag(const QString& Code, double Value, int AgeInDays, const QSt
 QString CheckBioNR(const QString& Code, int AgeInDays, const QString& Sex, qint64 DefIndex, const QString& Fasting)
 {
     QString out;
-    trap(kModule, QStringLiteral("CheckBioNR"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("CheckBioNR"), [&] {
         const QString sex = sexInitial(Sex);
         const QString fastingName = truthText(Fasting) ? fastingTest(Code) : QString();
         for (const db::Row& r : rangeRows(Code, DefIndex)) {
@@ -258,7 +260,7 @@ QString CheckBioNR(const QString& Code, int AgeInDays, const QString& Sex, qint6
 qint64 GetDefIndex(const QString& Code, int AgeInDays, const QString& Sex)
 {
     qint64 out = 0;
-    trap(kModule, QStringLiteral("GetDefIndex"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("GetDefIndex"), [&] {
         const QString sex = sexInitial(Sex);
         for (const db::Row& r : rangeRows(Code, 0))
             if (inBand(r, AgeInDays))
@@ -284,7 +286,7 @@ QString maskCondition()
 bool TestAffected(const BIEResult& br)
 {
     bool affected = false;
-    trap(kModule, QStringLiteral("TestAffected"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("TestAffected"), [&] {
         const std::optional<qint64> n = sampleNumber(br.SampleID);
         if (!n)
             return;
@@ -301,7 +303,7 @@ bool TestAffected(const BIEResult& br)
 QSet<QString> AffectedTests(const QString& SampleID)
 {
     QSet<QString> codes;
-    trap(kModule, QStringLiteral("TestAffected"), [&] {
+    trap(basbiochemistry::kModule, QStringLiteral("TestAffected"), [&] {
         const std::optional<qint64> n = sampleNumber(SampleID);
         if (!n)
             return;
@@ -322,7 +324,7 @@ bool IsAffected(const QSet<QString>& affected, const QString& Code)
 
 bool TestAffectedNew(const BIEResult& br)
 {
-    return conditionsAffect(kModule, QStringLiteral("TestAffectedNew"), QStringLiteral("BioTestDefinitions"), br,
+    return conditionsAffect(basbiochemistry::kModule, QStringLiteral("TestAffectedNew"), QStringLiteral("BioTestDefinitions"), br,
                             LongNameforCode(br.Code));
 }
 

@@ -11,54 +11,58 @@ using namespace results;
 
 namespace {
 
+namespace bascoagulation {
 const QString kModule = QStringLiteral("basCoagulation");
 const QString kMiss = QStringLiteral("???");
+} // namespace bascoagulation
 // The stored form of micrograms per millilitre (a micro sign read in another code page).
 const QString kMicrogramsStored = QStringLiteral("\u00C6G/ML");
 
+namespace bascoagulation {
 QString definition(const char* procedure, const char* column, const char* where, const db::Params& params,
                    const QString& miss)
 {
-    return firstText(kModule, QLatin1String(procedure),
+    return firstText(bascoagulation::kModule, QLatin1String(procedure),
                      QStringLiteral("SELECT %1 FROM CoagTestDefinitions WHERE %2 "
                                     "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END LIMIT 1")
                          .arg(QLatin1String(column), QLatin1String(where)),
                      params, miss);
 }
+} // namespace bascoagulation
 
 } // namespace
 
 QString CoagCodeFor(const QString& TestName)
 {
-    return definition("CoagCodeFor", "Code", "TestName = ? AND InUse = 1", {TestName}, kMiss);
+    return bascoagulation::definition("CoagCodeFor", "Code", "TestName = ? AND InUse = 1", {TestName}, bascoagulation::kMiss);
 }
 
 QString CoagNameFor(const QString& Code)
 {
-    return definition("CoagNameFor", "TestName", "Code = ?", {Code.trimmed()}, Code);
+    return bascoagulation::definition("CoagNameFor", "TestName", "Code = ?", {Code.trimmed()}, Code);
 }
 
 QString CoagUnitsFor(const QString& Code)
 {
-    return definition("CoagUnitsFor", "Units", "Code = ? AND InUse = 1", {Code}, kMiss);
+    return bascoagulation::definition("CoagUnitsFor", "Units", "Code = ? AND InUse = 1", {Code}, bascoagulation::kMiss);
 }
 
 QString ACoagUnitsFor(const QString& TestName)
 {
-    const QString units = definition("ACoagUnitsFor", "Units", "TestName = ?", {TestName.trimmed()}, kMiss);
+    const QString units = bascoagulation::definition("ACoagUnitsFor", "Units", "TestName = ?", {TestName.trimmed()}, bascoagulation::kMiss);
     return units == kMicrogramsStored ? QStringLiteral("ug/mL") : units;
 }
 
 int CoagPrintFormat(const QString& CodeOrName)
 {
-    const QString dp = definition("CoagPrintFormat", "DP", "(Code = ? OR TestName = ?)",
+    const QString dp = bascoagulation::definition("CoagPrintFormat", "DP", "(Code = ? OR TestName = ?)",
                                   {CodeOrName.trimmed(), CodeOrName}, QString());
     return dp.isEmpty() ? 1 : dp.toInt();
 }
 
 bool AreCoagResultsPresent(const QString& SampleID)
 {
-    return resultsPresent(kModule, QStringLiteral("AreCoagResultsPresent"), QStringLiteral("CoagResults"), SampleID);
+    return resultsPresent(bascoagulation::kModule, QStringLiteral("AreCoagResultsPresent"), QStringLiteral("CoagResults"), SampleID);
 }
 
 QVariant UnitConv(const QString& Units)
@@ -76,7 +80,7 @@ QVariant UnitConv(const QString& Units)
 QString InterpCoag(const QString& Sex, const QString& Code, const QString& Result, int AgeInDays, bool Greater, bool Less)
 {
     QString flag;
-    trap(kModule, QStringLiteral("InterpCoag"), [&] {
+    trap(bascoagulation::kModule, QStringLiteral("InterpCoag"), [&] {
         if (!Greater && !Less && Val(Result) == 0)
             return;
         const auto defs = db::rows(0,

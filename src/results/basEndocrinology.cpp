@@ -10,65 +10,67 @@ using namespace results;
 
 namespace {
 
+namespace basendocrinology {
 const QString kModule = QStringLiteral("basEndocrinology");
 const QString kMiss = QStringLiteral("???");
 
 QString definition(const char* procedure, const char* column, const char* where, const db::Params& params)
 {
-    return firstText(kModule, QLatin1String(procedure),
+    return firstText(basendocrinology::kModule, QLatin1String(procedure),
                      QStringLiteral("SELECT %1 FROM EndTestDefinitions WHERE %2 "
                                     "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END LIMIT 1")
                          .arg(QLatin1String(column), QLatin1String(where)),
-                     params, kMiss);
+                     params, basendocrinology::kMiss);
 }
+} // namespace basendocrinology
 
 } // namespace
 
 QString EndShortNameFor(const QString& Code)
 {
-    return definition("EndShortNameFor", "ShortName", "Code = ?", {Code});
+    return basendocrinology::definition("EndShortNameFor", "ShortName", "Code = ?", {Code});
 }
 
 QString EndLongNameFor(const QString& Code)
 {
-    return definition("EndLongNameFor", "LongName", "Code = ?", {Code});
+    return basendocrinology::definition("EndLongNameFor", "LongName", "Code = ?", {Code});
 }
 
 QString eCodeForShortName(const QString& ShortName)
 {
-    return definition("eCodeForShortName", "Code", "ShortName = ?", {ShortName});
+    return basendocrinology::definition("eCodeForShortName", "Code", "ShortName = ?", {ShortName});
 }
 
 QString eCodeForLongName(const QString& LongName)
 {
-    return definition("eCodeForLongName", "Code", "LongName = ? AND InUse = 1", {LongName});
+    return basendocrinology::definition("eCodeForLongName", "Code", "LongName = ? AND InUse = 1", {LongName});
 }
 
 QString eAnylForCode(const QString& Code)
 {
-    return definition("eAnylForCode", "Analyser", "Code = ? AND InUse = 1", {Code});
+    return basendocrinology::definition("eAnylForCode", "Analyser", "Code = ? AND InUse = 1", {Code});
 }
 
 QString eAnylForLong(const QString& Code)
 {
-    return definition("eAnylForLong", "AnalyserID", "Code = ?", {Code});
+    return basendocrinology::definition("eAnylForLong", "AnalyserID", "Code = ?", {Code});
 }
 
 bool AreEndResultsPresent(const QString& SampleID)
 {
-    return resultsPresent(kModule, QStringLiteral("AreEndResultsPresent"), QStringLiteral("EndResults"), SampleID);
+    return resultsPresent(basendocrinology::kModule, QStringLiteral("AreEndResultsPresent"), QStringLiteral("EndResults"), SampleID);
 }
 
 QString Check_End(const QString& ShortName, const QString& Units, const QString& SampleTypeText)
 {
-    return checkEntry(kModule, QStringLiteral("Check_End"), QStringLiteral("EndTestDefinitions"), ShortName, Units,
+    return checkEntry(basendocrinology::kModule, QStringLiteral("Check_End"), QStringLiteral("EndTestDefinitions"), ShortName, Units,
                       SampleTypeText);
 }
 
 QString QuickInterpEnd(const BIEResult& br)
 {
     QString out;
-    trap(kModule, QStringLiteral("QuickInterpEnd"), [&] {
+    trap(basendocrinology::kModule, QStringLiteral("QuickInterpEnd"), [&] {
         const QString& r = br.Result;
         if (r.startsWith(QLatin1Char('>')) || r.startsWith(QLatin1Char('<'))) {
             out = ladder(Val(r.mid(1)), br);
@@ -83,7 +85,7 @@ QString QuickInterpEnd(const BIEResult& br)
 
 QString TranslateEndResultVirology(const QString& Code, QString& Result)
 {
-    trap(kModule, QStringLiteral("TranslateEndResultVirology"), [&] {
+    trap(basendocrinology::kModule, QStringLiteral("TranslateEndResultVirology"), [&] {
         const QString r = Result.trimmed();
         if (r == QLatin1String("Negative") || r == QLatin1String("Positive") || r == QLatin1String("Inconclusive *"))
             return;

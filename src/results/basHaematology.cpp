@@ -9,12 +9,14 @@ namespace qv {
 
 namespace {
 
+namespace bashaematology {
 const QString kModule = QStringLiteral("basHaematology");
 
 float single(double v)
 {
     return static_cast<float>(v);
 }
+} // namespace bashaematology
 
 std::optional<double> limit(const db::Field& f)
 {
@@ -59,10 +61,12 @@ std::pair<std::optional<double>, std::optional<double>> limitsFor(const HaemDefi
     return {d.FemaleLow, d.MaleHigh};
 }
 
+namespace bashaematology {
 QString limitText(const std::optional<double>& v)
 {
     return v ? ShortestSingle(*v) : QString();
 }
+} // namespace bashaematology
 
 const std::array<const char*, 25> kWords = {
     "Neutropaenia", "Neutropaenia", "Neutrophilia", "Neutrophilia", "Lymphopaenia", "Lymphopaenia",
@@ -146,13 +150,13 @@ QString HaemDefinitions::flag(double value, const QString& analyte, const QStrin
     }
     if (!band)
         return QStringLiteral(" ");
-    const float v = single(value);
+    const float v = bashaematology::single(value);
     const auto [low, high] = limitsFor(*band, sex);
-    if ((band->PlausibleHigh && v > single(*band->PlausibleHigh)) || (band->PlausibleLow && v < single(*band->PlausibleLow)))
+    if ((band->PlausibleHigh && v > bashaematology::single(*band->PlausibleHigh)) || (band->PlausibleLow && v < bashaematology::single(*band->PlausibleLow)))
         return QStringLiteral("X");
-    if (high && v > single(*high))
+    if (high && v > bashaematology::single(*high))
         return QStringLiteral("H");
-    if (low && v < single(*low))
+    if (low && v < bashaematology::single(*low))
         return QStringLiteral("L");
     return QStringLiteral(" ");
 }
@@ -166,7 +170,7 @@ QString HaemDefinitions::rangeText(const QString& analyte, int ageDays, const QS
         if (ageDays < d.AgeFromDays || ageDays > d.AgeToDays)
             continue;
         const auto [low, high] = limitsFor(d, sex);
-        text = limitText(low) + QStringLiteral(" - ") + limitText(high);
+        text = bashaematology::limitText(low) + QStringLiteral(" - ") + bashaematology::limitText(high);
     }
     return text;
 }
@@ -193,7 +197,7 @@ QString HaemDefinitions::deltaLine(const QString& analyte, const QString& curren
 {
     const double prev = Val(previous);
     const double cur = Val(current);
-    if (single(prev) == 0 || !previousDate.isValid() || !sampleDate.isValid())
+    if (bashaematology::single(prev) == 0 || !previousDate.isValid() || !sampleDate.isValid())
         return {};
     for (const HaemDefinition& d : rows(analyte)) {
         if (!d.DoDelta || d.AnalyteName.trimmed() != analyte)
@@ -203,7 +207,7 @@ QString HaemDefinitions::deltaLine(const QString& analyte, const QString& curren
             continue;
         if (d.AgeFromDays <= 0 || d.AgeToDays < 43830)
             continue;
-        if (!(std::abs(single(prev) - single(cur)) > single(d.DeltaValue)))
+        if (!(std::abs(bashaematology::single(prev) - bashaematology::single(cur)) > bashaematology::single(d.DeltaValue)))
             continue;
         return HaemDeltaText(previousDate, previousSample, analyte, prev);
     }
@@ -221,7 +225,7 @@ QString InterpH(double value, const QString& analyte, const QString& sex, const 
                 const QString& sampleDate, const QDate& today)
 {
     QString flag;
-    trap(kModule, QStringLiteral("InterpH"), [&] {
+    trap(bashaematology::kModule, QStringLiteral("InterpH"), [&] {
         const HaemAge age = HaemAgeAt(dob, IsDate(sampleDate) ? CDate(sampleDate).date() : today);
         flag = HaemDefinitions::LoadAnalyte(analyte, site).flag(value, analyte, sex, age.days, age.noDate);
     });
@@ -231,7 +235,7 @@ QString InterpH(double value, const QString& analyte, const QString& sex, const 
 QString HNR(const QString& analyte, int ageDays, const QString& sex)
 {
     QString text;
-    trap(kModule, QStringLiteral("HNR"), [&] {
+    trap(bashaematology::kModule, QStringLiteral("HNR"), [&] {
         if (sex.trimmed().isEmpty())
             return;
         text = HaemDefinitions::LoadAnalyte(analyte).rangeText(analyte, ageDays, sex);
@@ -242,7 +246,7 @@ QString HNR(const QString& analyte, int ageDays, const QString& sex)
 bool AreHaemResultsPresent(const QString& SampleID)
 {
     bool present = false;
-    trap(kModule, QStringLiteral("AreHaemResultsPresent"), [&] {
+    trap(bashaematology::kModule, QStringLiteral("AreHaemResultsPresent"), [&] {
         const QString s = SampleID.trimmed();
         if (s.isEmpty())
             return;
@@ -294,7 +298,7 @@ InterpThresholds& InterpTable()
 
 void FillInterpTable()
 {
-    trap(kModule, QStringLiteral("FillInterpTable"), [&] {
+    trap(bashaematology::kModule, QStringLiteral("FillInterpTable"), [&] {
         const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT * FROM interp LIMIT 1"));
         InterpThresholds& t = InterpTable();
         if (rs.isEmpty())
@@ -311,8 +315,8 @@ QString Interp(int index, double value)
     const QString t = InterpTable()[size_t(index)].trimmed();
     if (!IsNumeric(t))
         return {};
-    const float threshold = single(CDbl(t));
-    const float v = single(value);
+    const float threshold = bashaematology::single(CDbl(t));
+    const float v = bashaematology::single(value);
     const bool holds = kAbove[size_t(index)] ? v > threshold : v < threshold;
     return holds ? QString::fromLatin1(kWords[size_t(index)]).leftJustified(15) : QString();
 }
@@ -323,7 +327,7 @@ std::array<QString, 7> buildinterp(const HaemRowValues& row)
     for (auto it = row.begin(); it != row.end(); ++it)
         lower.insert(it.key().toLower(), it.value());
     auto v = [&](const char* column) { return Val(lower.value(QString::fromLatin1(column).toLower())); };
-    auto nz = [&](const char* column) { return single(v(column)) != 0; };
+    auto nz = [&](const char* column) { return bashaematology::single(v(column)) != 0; };
 
     std::array<QString, 7> lines;
     int line = 0;

@@ -10,61 +10,63 @@ using namespace results;
 
 namespace {
 
+namespace basimmunology {
 const QString kModule = QStringLiteral("basImmunology");
 const QString kMiss = QStringLiteral("???");
 
 QString definition(const char* procedure, const char* column, const char* where, const db::Params& params,
-                   const QString& miss = kMiss)
+                   const QString& miss = basimmunology::kMiss)
 {
-    return firstText(kModule, QLatin1String(procedure),
+    return firstText(basimmunology::kModule, QLatin1String(procedure),
                      QStringLiteral("SELECT %1 FROM ImmTestDefinitions WHERE %2 "
                                     "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END LIMIT 1")
                          .arg(QLatin1String(column), QLatin1String(where)),
                      params, miss);
 }
+} // namespace basimmunology
 
 } // namespace
 
 QString ImmShortNameFor(const QString& Code)
 {
-    return definition("ImmShortNameFor", "ShortName", "Code = ?", {Code});
+    return basimmunology::definition("ImmShortNameFor", "ShortName", "Code = ?", {Code});
 }
 
 QString ImmLongNameFor(const QString& Code)
 {
-    return definition("ImmLongNameFor", "LongName", "Code = ?", {Code});
+    return basimmunology::definition("ImmLongNameFor", "LongName", "Code = ?", {Code});
 }
 
 QString ICodeForShortName(const QString& ShortName)
 {
-    return definition("ICodeForShortName", "Code", "ShortName = ? AND InUse = 1", {ShortName});
+    return basimmunology::definition("ICodeForShortName", "Code", "ShortName = ? AND InUse = 1", {ShortName});
 }
 
 QString iCodeForLongName(const QString& LongName)
 {
-    return definition("iCodeForLongName", "Code", "LongName = ? AND InUse = 1", {LongName});
+    return basimmunology::definition("iCodeForLongName", "Code", "LongName = ? AND InUse = 1", {LongName});
 }
 
 QString GetImmUnit(const QString& Code)
 {
-    return definition("GetImmUnit", "Units", "Code = ?", {Code}, QString());
+    return basimmunology::definition("GetImmUnit", "Units", "Code = ?", {Code}, QString());
 }
 
 bool AreImmResultsPresent(const QString& SampleID)
 {
-    return resultsPresent(kModule, QStringLiteral("AreImmResultsPresent"), QStringLiteral("ImmResults"), SampleID);
+    return resultsPresent(basimmunology::kModule, QStringLiteral("AreImmResultsPresent"), QStringLiteral("ImmResults"), SampleID);
 }
 
 QString Check_Imm(const QString& ShortName, const QString& Units, const QString& SampleTypeText)
 {
-    return checkEntry(kModule, QStringLiteral("Check_Imm"), QStringLiteral("ImmTestDefinitions"), ShortName, Units,
+    return checkEntry(basimmunology::kModule, QStringLiteral("Check_Imm"), QStringLiteral("ImmTestDefinitions"), ShortName, Units,
                       SampleTypeText);
 }
 
 QString QuickInterpImm(const BIEResult& br, const QString& Sign)
 {
     QString out;
-    trap(kModule, QStringLiteral("QuickInterpImm"), [&] {
+    trap(basimmunology::kModule, QStringLiteral("QuickInterpImm"), [&] {
         if (IsNumeric(br.Result)) {
             out = ladder(CDbl(br.Result), br);
             return;
@@ -81,7 +83,7 @@ QString QuickInterpImm(const BIEResult& br, const QString& Sign)
 
 bool ImmTestAffected(const BIEResult& br)
 {
-    return conditionsAffect(kModule, QStringLiteral("ImmTestAffected"), QStringLiteral("ImmTestDefinitions"), br,
+    return conditionsAffect(basimmunology::kModule, QStringLiteral("ImmTestAffected"), QStringLiteral("ImmTestDefinitions"), br,
                             br.LongName.trimmed());
 }
 

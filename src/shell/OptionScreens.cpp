@@ -30,13 +30,6 @@ const QString kOption = QStringLiteral("frmOption");
 const QString kOptions = QStringLiteral("frmOptions");
 const QString kNotSaved = QStringLiteral("The options could not be saved. Nothing was changed.");
 
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ frmOption
@@ -520,3 +513,5 @@ void frmOptions::cmdSave_Click()
 }
 
 } // namespace qv
+
+#include "moc_OptionScreens.cpp"

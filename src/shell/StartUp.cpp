@@ -2,10 +2,6 @@
 #include "frame/core/modErrorHandler.h"
 #include "frame/core/modDbDesign.h"
 #include "db/Connection.h"
-#include "db/Sql.h"
-#include "db/Transaction.h"
-#include "db/schema/Schema.h"
-#include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/modNoConstant.h"
 #include <QCoreApplication>
@@ -58,36 +54,6 @@ bool ClaimSingleInstance(const QString& lockFile)
 void ReleaseSingleInstance()
 {
     heldLock().reset();
-}
-
-void CreateMissingTables()
-{
-    db::Connection& c = db::Cnxn(0);
-    if (!c.isOpen())
-        return;
-    // All in one transaction, as a new database is made; should that fail, table by
-    // table, so that one table that cannot be made (a name taken by another object
-    // of an older database) is logged and the others are still made.
-    try {
-        db::schema::createMissing(c);
-        return;
-    } catch (...) {
-    }
-    const QString module = QStringLiteral("modDbDesign"), procedure = QStringLiteral("CreateMissingTables");
-    const bool support = trap(module, procedure, [&] {
-        db::Transaction tx(c);
-        for (const QString& s : db::schema::supportStatements(c.dialect()))
-            db::exec(c, s);
-        tx.commit();
-    });
-    if (!support)
-        return;
-    for (const db::schema::Table& t : db::schema::tables())
-        trap(module, procedure, [&] {
-            db::Transaction tx(c);
-            db::schema::createMissingTable(c, t);
-            tx.commit();
-        });
 }
 
 static std::function<void()>& startUpLoaders()

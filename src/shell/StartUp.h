@@ -30,8 +30,4 @@ bool StartUp();
 // areas above the frame: the program sets them here before StartUp runs.
 void setStartUpLoaders(std::function<void()> loaders);
 
-// Creates every missing table of the working site's database (the embedded
-// database is created whole on its first start); a failure is logged.
-void CreateMissingTables();
-
 } // namespace qv

@@ -30,13 +30,6 @@ namespace qv {
 
 namespace {
 
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QHash<QString, FormControlSource>& formSources()
 {
     static QHash<QString, FormControlSource> sources;
@@ -581,3 +574,5 @@ void frmFormOpt::cmdCancel_Click()
 }
 
 } // namespace qv
+
+#include "moc_UserOptionScreens.cpp"

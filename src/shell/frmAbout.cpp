@@ -147,3 +147,5 @@ void frmAbout::mousePressEvent(QMouseEvent* e)
 }
 
 } // namespace qv
+
+#include "moc_frmAbout.cpp"

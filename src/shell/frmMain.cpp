@@ -54,7 +54,9 @@ using namespace qv;
 
 namespace {
 
+namespace frmmain {
 const QString kModule = QStringLiteral("frmMain");
+} // namespace frmmain
 
 // The words of the department rule, in the order they are looked for, and
 // the switch each stands for.
@@ -310,7 +312,7 @@ void frmMain::buildWindow()
     for (QPushButton* b : {cmdUnvalidated, cmdConsultantList, cmdMicroSurveillanceSearches}) {
         const QString name = b->objectName();
         connect(b, &QPushButton::clicked, this, [name] {
-            trap(kModule, name + QStringLiteral("_Click"), [&] { openScreen(name); });
+            trap(frmmain::kModule, name + QStringLiteral("_Click"), [&] { openScreen(name); });
         });
     }
 
@@ -442,7 +444,7 @@ const QHash<QString, QString>& frmMain::batchLocks()
 void frmMain::chooseItem(const QString& name)
 {
     userActivity();
-    trap(kModule, name + QStringLiteral("_Click"), [&] {
+    trap(frmmain::kModule, name + QStringLiteral("_Click"), [&] {
         if (name == QLatin1String("mLogOn"))
             mLogOn_Click();
         else if (name == QLatin1String("mLogOff"))
@@ -496,7 +498,7 @@ bool frmMain::isGroup(const QString& group) const
 
 void frmMain::EnableMenus(bool Enabled)
 {
-    trap(kModule, QStringLiteral("EnableMenus"), [&] {
+    trap(frmmain::kModule, QStringLiteral("EnableMenus"), [&] {
         // 1. What a log-on opens.
         frmUrg->setEnabled(Enabled);
         setEnabledItem(QStringLiteral("mLogOn"), !Enabled);
@@ -568,7 +570,7 @@ void frmMain::EnableMenus(bool Enabled)
 
 void frmMain::Check_Ax()
 {
-    trap(kModule, QStringLiteral("Check_Ax"), [&] {
+    trap(frmmain::kModule, QStringLiteral("Check_Ax"), [&] {
         // 1. Departments switched off lose their urgent column for the run.
         const bool on[UrgColumns] = {true, bool(DEPTHAEM), bool(DEPTBIO), bool(DEPTCOAG),
                                      bool(DEPTEND), bool(DEPTBGA), bool(DEPTIMM)};
@@ -616,7 +618,7 @@ void frmMain::GetLogOn()
 
 void frmMain::UpdateLoggedOnUser()
 {
-    trap(kModule, QStringLiteral("UpdateLoggedOnUser"), [&] { qv::UpdateLoggedOnUser(machineName(), UserName); });
+    trap(frmmain::kModule, QStringLiteral("UpdateLoggedOnUser"), [&] { qv::UpdateLoggedOnUser(machineName(), UserName); });
 }
 
 void frmMain::mLogOn_Click()
@@ -696,7 +698,7 @@ void frmMain::mnuOptions_Click()
 
 void frmMain::Image1_Click()
 {
-    trap(kModule, QStringLiteral("Image1_Click"), [&] {
+    trap(frmmain::kModule, QStringLiteral("Image1_Click"), [&] {
         if (m_printAllAttempts->locked()) {
             iMsg(TooManyPasswordsMessage, vbExclamation);
             return;
@@ -837,7 +839,7 @@ void frmMain::userActivity()
 
 void frmMain::TimerBar_Timer()
 {
-    trap(kModule, QStringLiteral("TimerBar_Timer"), [&] {
+    trap(frmmain::kModule, QStringLiteral("TimerBar_Timer"), [&] {
         StatusPanel[0]->setText(Format(Clock::now().date(), QStringLiteral("dd/mm/yyyy")));
         StatusPanel[1]->setText(Format(Clock::now().time(), QStringLiteral("hh:nn")));
         if (!itemEnabled(QStringLiteral("mLogOff"))) {
@@ -859,7 +861,7 @@ void frmMain::TimerBar_Timer()
 
 void frmMain::tmrUrgent_Timer()
 {
-    trap(kModule, QStringLiteral("tmrUrgent_Timer"), [&] {
+    trap(frmmain::kModule, QStringLiteral("tmrUrgent_Timer"), [&] {
         QCoreApplication::processEvents();
         if (!URGENT)
             return;
@@ -903,7 +905,7 @@ bool frmMain::checkDateFormat()
 
 void frmMain::tmrNotPrinted_Timer()
 {
-    trap(kModule, QStringLiteral("tmrNotPrinted_Timer"), [&] {
+    trap(frmmain::kModule, QStringLiteral("tmrNotPrinted_Timer"), [&] {
         if (++ActivityFrame > 4) {
             ActivityFrame = 1;
             if (!checkDateFormat())
@@ -967,7 +969,7 @@ void frmMain::fillRefreshStep(int step)
 
 void frmMain::timerChk_Timer()
 {
-    trap(kModule, QStringLiteral("timerChk_Timer"), [&] {
+    trap(frmmain::kModule, QStringLiteral("timerChk_Timer"), [&] {
         if (++OptionReloadTicks > 360) {
             OptionReloadTicks = 0;
             LoadOptions();
@@ -987,7 +989,7 @@ void frmMain::tmrRefresh_Timer()
 
 void frmMain::grdUrg_Click()
 {
-    trap(kModule, QStringLiteral("grdUrg_Click"), [&] {
+    trap(frmmain::kModule, QStringLiteral("grdUrg_Click"), [&] {
         const int row = grdUrg->mouseRow();
         const int col = grdUrg->mouseCol();
         if (row < grdUrg->fixedRows() || col < 0 || grdUrg->textMatrix(row, 0).isEmpty())
@@ -1008,7 +1010,7 @@ void frmMain::grdUrg_Click()
 
 void frmMain::gBioGrid_Click(FlexGrid* g)
 {
-    trap(kModule, g->objectName() + QStringLiteral("_Click"), [&] {
+    trap(frmmain::kModule, g->objectName() + QStringLiteral("_Click"), [&] {
         if (g->mouseRow() < 0 || g->mouseRow() >= g->fixedRows() || g->rows() <= g->fixedRows())
             return;
         bool& descending = g == gBioNoResults ? m_bioNoResultsDescending : m_bioNotPrintedDescending;
@@ -1021,7 +1023,7 @@ void frmMain::gBioGrid_Click(FlexGrid* g)
 
 void frmMain::lstImmNotPrinted_Click()
 {
-    trap(kModule, QStringLiteral("lstImmNotPrinted_Click"), [&] {
+    trap(frmmain::kModule, QStringLiteral("lstImmNotPrinted_Click"), [&] {
         if (iMsg(QStringLiteral("Do You want to print this!"), vbYesNo + vbQuestion) != vbYes)
             return;
         LinePrinter& p = Printer();
@@ -1034,7 +1036,7 @@ void frmMain::lstImmNotPrinted_Click()
 
 void frmMain::chkAutoRefresh_Click()
 {
-    trap(kModule, QStringLiteral("chkAutoRefresh_Click"), [&] {
+    trap(frmmain::kModule, QStringLiteral("chkAutoRefresh_Click"), [&] {
         if (UserName.trimmed().isEmpty())
             return;
         const bool on = chkAutoRefresh->isChecked();
@@ -1100,8 +1102,10 @@ void frmMain::closeEvent(QCloseEvent* e)
     }
     m_closing = true;
     deactivate();
-    trap(kModule, QStringLiteral("Form_Unload"), [] { CloseConnections(); });
+    trap(frmmain::kModule, QStringLiteral("Form_Unload"), [] { CloseConnections(); });
     e->accept();
     // The program ends with its window; screens still loaded are dropped.
     requestExit(0);
 }
+
+#include "moc_frmMain.cpp"

@@ -14,12 +14,14 @@
 namespace qv {
 
 namespace {
+namespace frmmaintenance {
 const QString kModule = QStringLiteral("frmMaintenance");
+} // namespace frmmaintenance
 }
 
 frmMaintenance::frmMaintenance(QWidget* parent) : Screen(parent)
 {
-    setObjectName(kModule);
+    setObjectName(frmmaintenance::kModule);
     setWindowTitle(QStringLiteral("Quorvane"));
 
     auto* lblSampleID = new QLabel(QStringLiteral("SampleID"), this);
@@ -73,7 +75,7 @@ frmMaintenance::frmMaintenance(QWidget* parent) : Screen(parent)
 
 void frmMaintenance::optAuto_Click(int index)
 {
-    trap(kModule, QStringLiteral("optAuto_Click"), [&] {
+    trap(frmmaintenance::kModule, QStringLiteral("optAuto_Click"), [&] {
         const std::optional<qint64> id = HighestSampleID(static_cast<AutoSelectFrom>(index));
         txtSampleID->setText(id ? QString::number(*id) : QString());
     });
@@ -81,7 +83,7 @@ void frmMaintenance::optAuto_Click(int index)
 
 void frmMaintenance::cmdRemove_Click()
 {
-    trap(kModule, QStringLiteral("cmdRemove_Click"), [&] {
+    trap(frmmaintenance::kModule, QStringLiteral("cmdRemove_Click"), [&] {
         bool ok = false;
         const qint64 id = txtSampleID->text().trimmed().toLongLong(&ok);
         if (!ok || id <= 0)
@@ -94,7 +96,7 @@ void frmMaintenance::cmdRemove_Click()
         try {
             RemoveSampleReferences(id);
         } catch (const Error& e) {
-            LogError(kModule, QStringLiteral("cmdRemove_Click"), e.line(), e.description(), e.sql());
+            LogError(frmmaintenance::kModule, QStringLiteral("cmdRemove_Click"), e.line(), e.description(), e.sql());
             iMsg(QStringLiteral("Sample Number %1 could not be removed. Nothing was changed.").arg(number),
                  vbExclamation, QStringLiteral("Quorvane"), WarningColour);
             return;
@@ -104,3 +106,5 @@ void frmMaintenance::cmdRemove_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmMaintenance.cpp"

@@ -29,7 +29,9 @@ namespace qv {
 
 namespace {
 
+namespace frmmanager {
 const QString kModule = QStringLiteral("frmManager");
+} // namespace frmmanager
 const QString kCaption = QStringLiteral("Quorvane");
 
 // The busy pointer while a list fills.
@@ -304,7 +306,7 @@ void frmManager::Form_Activate()
 
 void frmManager::AskFirstAdministrator()
 {
-    trap(kModule, QStringLiteral("AskFirstAdministrator"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("AskFirstAdministrator"), [&] {
         if (HasAdministrator())
             return;
         frmFirstAdministrator f(this);
@@ -319,7 +321,7 @@ void frmManager::AskFirstAdministrator()
 
 void frmManager::FillCombo()
 {
-    trap(kModule, QStringLiteral("FillCombo"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("FillCombo"), [&] {
         BusyCursor busy;
         const QString keep = cmbUserName->currentText();
         cmbUserName->clear();
@@ -335,7 +337,7 @@ void frmManager::cmbUserName_Click()
 
 void frmManager::cmbUserName_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbUserName_LostFocus"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("cmbUserName_LostFocus"), [&] {
         const QString typed = cmbUserName->currentText();
         if (typed.trimmed().isEmpty())
             return;
@@ -358,7 +360,7 @@ void frmManager::txtPassword_LostFocus()
 
 void frmManager::cmdOK_Click()
 {
-    trap(kModule, QStringLiteral("cmdOK_Click"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("cmdOK_Click"), [&] {
         const QString typed = txtPassword->text();
         const std::optional<UserRecord> user = FindUserForLogOn(cmbUserName->currentText().trimmed());
         if (!user || !VerifyUserRecord(*user, typed)) {
@@ -376,7 +378,7 @@ void frmManager::cmdOK_Click()
         SetLoggedOnUser(*user);
         cmbUserName->setEditText(user->Name);
         if (!IsHashedPassword(user->PassWord.toString()))
-            trap(kModule, QStringLiteral("cmdOK_Click"), [&] { RehashPlainPassword(*user, typed); });
+            trap(frmmanager::kModule, QStringLiteral("cmdOK_Click"), [&] { RehashPlainPassword(*user, typed); });
 
         if (PNE() && PasswordDue(user->PassDate, true, PasswordExpiryDays(), Clock::now().date())) {
             if (!NewPass()) {
@@ -443,7 +445,7 @@ void frmManager::cmdHide_Click()
 
 void frmManager::cmdCancel_Click()
 {
-    trap(kModule, QStringLiteral("cmdCancel_Click"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("cmdCancel_Click"), [&] {
         FillCombo();
         cmbUserName->setCurrentIndex(-1);
         cmbUserName->setEditText(QString());
@@ -466,7 +468,7 @@ void frmManager::setRowTips(int row)
 
 void frmManager::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("FillG"), [&] {
         ClearFGrid(g);
         for (const UserRecord& u : UsersOfGroups(groupsShown(), ALPHAORDERTECHNICIANS())) {
             const QStringList cells{u.InUse ? QStringLiteral("Yes") : QStringLiteral("No"),
@@ -497,7 +499,7 @@ void frmManager::chkShow_MouseUp(QCheckBox* box)
 
 void frmManager::g_Click()
 {
-    trap(kModule, QStringLiteral("g_Click"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("g_Click"), [&] {
         const int r = g->mouseRow();
         const int c = g->mouseCol();
         if (r < 0 || c < 0)
@@ -575,7 +577,7 @@ void frmManager::g_MouseDown(Qt::MouseButton button)
 
 void frmManager::g_MouseMove(Qt::MouseButtons buttons)
 {
-    trap(kModule, QStringLiteral("g_MouseMove"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("g_MouseMove"), [&] {
         if (!m_dragArmed || !(buttons & Qt::LeftButton))
             return;
         if (m_dragText.isEmpty()) {
@@ -601,7 +603,7 @@ void frmManager::g_MouseMove(Qt::MouseButtons buttons)
 void frmManager::g_MouseUp(Qt::MouseButton button)
 {
     Q_UNUSED(button);
-    trap(kModule, QStringLiteral("g_MouseUp"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("g_MouseUp"), [&] {
         if (!ALPHAORDERTECHNICIANS()) {
             QStringList names;
             for (int r = g->fixedRows(); r < g->rows(); ++r)
@@ -620,7 +622,7 @@ void frmManager::g_MouseUp(Qt::MouseButton button)
 
 void frmManager::cmdSave_Click()
 {
-    trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+    trap(frmmanager::kModule, QStringLiteral("cmdSave_Click"), [&] {
         txtName->setText(txtName->text().trimmed());
         txtCode->setText(txtCode->text().trimmed().toUpper());
         txtPass->setText(txtPass->text().trimmed().toUpper());
@@ -741,3 +743,5 @@ void frmFirstAdministrator::cmdOK_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmManager.cpp"

@@ -92,3 +92,5 @@ bool frmSplash::eventFilter(QObject* watched, QEvent* e)
     }
     return QWidget::eventFilter(watched, e);
 }
+
+#include "moc_frmSplash.cpp"

@@ -16,12 +16,14 @@
 namespace qv {
 
 namespace {
+namespace frmsystemerrorlog {
 const QString kModule = QStringLiteral("frmSystemErrorLog");
+} // namespace frmsystemerrorlog
 }
 
 frmSystemErrorLog::frmSystemErrorLog(QWidget* parent) : Screen(parent)
 {
-    setObjectName(kModule);
+    setObjectName(frmsystemerrorlog::kModule);
     setWindowTitle(QStringLiteral("Quorvane - Error Log"));
 
     auto named = [this](QWidget* w, const char* name) {
@@ -97,7 +99,7 @@ frmSystemErrorLog::frmSystemErrorLog(QWidget* parent) : Screen(parent)
 
 void frmSystemErrorLog::Form_Load()
 {
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmsystemerrorlog::kModule, QStringLiteral("Form_Load"), [&] {
         grdErrors->setColWidth(colGuid, 0);
         FillFilters();
         FillGrid();
@@ -106,7 +108,7 @@ void frmSystemErrorLog::Form_Load()
 
 void frmSystemErrorLog::FillFilters()
 {
-    trap(kModule, QStringLiteral("FillFilters"), [&] {
+    trap(frmsystemerrorlog::kModule, QStringLiteral("FillFilters"), [&] {
         const QList<QPair<QComboBox*, ErrorLogFilter>> boxes = {
             {cmbModule, ErrorLogFilter::Module},
             {cmbProcedure, ErrorLogFilter::Procedure},
@@ -121,7 +123,7 @@ void frmSystemErrorLog::FillFilters()
 
 void frmSystemErrorLog::FillGrid()
 {
-    trap(kModule, QStringLiteral("FillGrid"), [&] {
+    trap(frmsystemerrorlog::kModule, QStringLiteral("FillGrid"), [&] {
         ClearFGrid(grdErrors);
         ErrorLogFilter column = ErrorLogFilter::None;
         QString value;
@@ -161,7 +163,7 @@ void frmSystemErrorLog::FillGrid()
 
 void frmSystemErrorLog::cmbFilter_Click(QComboBox* chosen)
 {
-    trap(kModule, QStringLiteral("cmbFilter_Click"), [&] {
+    trap(frmsystemerrorlog::kModule, QStringLiteral("cmbFilter_Click"), [&] {
         for (QComboBox* c : {cmbModule, cmbProcedure, cmbMachine})
             if (c != chosen)
                 c->setCurrentIndex(c->count() > 0 ? 0 : -1);
@@ -171,7 +173,7 @@ void frmSystemErrorLog::cmbFilter_Click(QComboBox* chosen)
 
 void frmSystemErrorLog::grdErrors_MouseUp(int mouseRow, int mouseCol)
 {
-    trap(kModule, QStringLiteral("grdErrors_MouseUp"), [&] {
+    trap(frmsystemerrorlog::kModule, QStringLiteral("grdErrors_MouseUp"), [&] {
         FlexGrid* g = grdErrors;
         if (mouseRow == 0 && mouseCol > 0) {
             m_sortToggle = !m_sortToggle;
@@ -203,7 +205,7 @@ void frmSystemErrorLog::grdErrors_MouseUp(int mouseRow, int mouseCol)
 
 void frmSystemErrorLog::cmdDelete_Click()
 {
-    trap(kModule, QStringLiteral("cmdDelete_Click"), [&] {
+    trap(frmsystemerrorlog::kModule, QStringLiteral("cmdDelete_Click"), [&] {
         const int first = qMin(grdErrors->row(), grdErrors->rowSel());
         const int last = qMax(grdErrors->row(), grdErrors->rowSel());
         QStringList guids;
@@ -216,7 +218,9 @@ void frmSystemErrorLog::cmdDelete_Click()
 
 void frmSystemErrorLog::cmdExcel_Click()
 {
-    trap(kModule, QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(grdErrors, this, QString()); });
+    trap(frmsystemerrorlog::kModule, QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(grdErrors, this, QString()); });
 }
 
 } // namespace qv
+
+#include "moc_frmSystemErrorLog.cpp"

@@ -17,12 +17,14 @@
 namespace qv {
 
 namespace {
+namespace frmsystemfunctions {
 const QString kModule = QStringLiteral("frmSystemFunctions");
+} // namespace frmsystemfunctions
 }
 
 frmSystemFunctions::frmSystemFunctions(QWidget* parent) : Screen(parent)
 {
-    setObjectName(kModule);
+    setObjectName(frmsystemfunctions::kModule);
     setWindowTitle(QStringLiteral("System Functions"));
 
     auto date = [this](const char* name) {
@@ -72,7 +74,7 @@ frmSystemFunctions::frmSystemFunctions(QWidget* parent) : Screen(parent)
 bool frmSystemFunctions::ShowForManager()
 {
     bool shown = false;
-    trap(kModule, QStringLiteral("ShowForManager"), [&] {
+    trap(frmsystemfunctions::kModule, QStringLiteral("ShowForManager"), [&] {
         if (!UserMemberOf.contains(QLatin1String("Managers"), Qt::CaseInsensitive)) {
             iMsg(QStringLiteral("System Functions not available at this time!"));
             return;
@@ -92,7 +94,7 @@ bool frmSystemFunctions::ShowForManager()
 
 void frmSystemFunctions::cmdUpdate_Click()
 {
-    trap(kModule, QStringLiteral("cmdUpdate_Click"), [&] {
+    trap(frmsystemfunctions::kModule, QStringLiteral("cmdUpdate_Click"), [&] {
         if (!m_passed)
             return; // not reached through the password
         const QList<qint64> samples = DefIndexRebuildSamples(dtFrom->date(), dtTo->date(), SEMENOFFSET());
@@ -119,9 +121,11 @@ void frmSystemFunctions::cmdUpdate_Click()
 
 void frmSystemFunctions::LoadResults(const QString& discipline, qint64 sampleId, const QString& table)
 {
-    trap(kModule, QStringLiteral("LoadResults"), [&] {
+    trap(frmsystemfunctions::kModule, QStringLiteral("LoadResults"), [&] {
         FreezeSampleRanges(discipline, sampleId, table == QLatin1String("Repeats"), QStringLiteral("Default"));
     });
 }
 
 } // namespace qv
+
+#include "moc_frmSystemFunctions.cpp"

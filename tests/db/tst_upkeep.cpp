@@ -5,7 +5,6 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
-#include "shell/StartUp.h"
 #include "frame/core/modDbDesign.h"
 #include "support/TestSupport.h"
 #include <QTest>

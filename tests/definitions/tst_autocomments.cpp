@@ -13,6 +13,7 @@ namespace {
 
 const QDate Day(2026, 3, 10);
 
+namespace tst_autocomments {
 void definition(const QString& code, const QString& shortName)
 {
     db::insert(qvtest::conn(), "BioTestDefinitions",
@@ -35,6 +36,7 @@ void rule(const QString& parameter, const QString& criteria, const QString& v0, 
     a.commentType = type;
     AddAutoCommentRule(a);
 }
+} // namespace tst_autocomments
 
 void result(qint64 sample, const QString& code, const QString& value, int valid = 0, int printed = 0,
             const QDateTime& run = QDateTime(Day, QTime(14, 0)))
@@ -115,10 +117,10 @@ private slots:
 
     void genericCommentsAreAddedOnce()
     {
-        definition("K", "K");
-        definition("NA", "Na");
-        rule("K", "Greater than", "6.5", "", "Potassium raised");
-        rule("Na", "Present", "", "", "Sodium checked");
+        tst_autocomments::definition("K", "K");
+        tst_autocomments::definition("NA", "Na");
+        tst_autocomments::rule("K", "Greater than", "6.5", "", "Potassium raised");
+        tst_autocomments::rule("Na", "Present", "", "", "Sodium checked");
         result(100, "K", "7.0");
         result(100, "NA", "1,000"); // read as a number, judged alone
         db::insert(qvtest::conn(), "Observations",
@@ -132,10 +134,10 @@ private slots:
     // A result that cannot be read as a number leaves the other rules firing.
     void oddResultLeavesOtherRulesFiring()
     {
-        definition("K", "K");
-        definition("X", "X");
-        rule("X", "Greater than", "1", "", "X high");
-        rule("K", "Greater than", "6.5", "", "Potassium raised");
+        tst_autocomments::definition("K", "K");
+        tst_autocomments::definition("X", "X");
+        tst_autocomments::rule("X", "Greater than", "1", "", "X high");
+        tst_autocomments::rule("K", "Greater than", "6.5", "", "Potassium raised");
         result(101, "X", "$12");
         result(101, "K", "7.0");
         QCOMPARE(CheckAutoComments("101", "Biochemistry"), QString("Potassium raised"));
@@ -143,8 +145,8 @@ private slots:
 
     void resultCommentsUntilValidOrPrinted()
     {
-        definition("K", "K");
-        rule("K", "Greater than", "6.5", "", QString(120, QChar('k')), 1);
+        tst_autocomments::definition("K", "K");
+        tst_autocomments::rule("K", "Greater than", "6.5", "", QString(120, QChar('k')), 1);
         result(102, "K", "7.0");
         QCOMPARE(CheckAutoComments("102", "Biochemistry"), QString());
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT Comment FROM BioResults WHERE SampleID = 102").toString(),
@@ -161,9 +163,9 @@ private slots:
 
     void outsideThePeriodOrAnotherDisciplineNothing()
     {
-        definition("K", "K");
-        rule("K", "Present", "", "", "Potassium");
-        rule("K", "Present", "", "", "Immunology rule", 0, "Immunology");
+        tst_autocomments::definition("K", "K");
+        tst_autocomments::rule("K", "Present", "", "", "Potassium");
+        tst_autocomments::rule("K", "Present", "", "", "Immunology rule", 0, "Immunology");
         result(103, "K", "4", 0, 0, QDateTime(Day.addDays(1), QTime(0, 0)));
         QCOMPARE(CheckAutoComments("103", "Biochemistry"), QString());
         QVERIFY(comment(103).isEmpty());
@@ -176,7 +178,7 @@ private slots:
                    {{"Code", "PT"}, {"TestName", "PT"}, {"ShortName", "PT"}, {"InUse", 1}});
         db::insert(qvtest::conn(), "CoagResults",
                    {{"SampleID", 104}, {"Code", "PT"}, {"Result", "40"}, {"RunTime", QDateTime(Day, QTime(9, 0))}});
-        rule("PT", "Greater than", "30", "", "Prolonged PT", 1, "Coagulation");
+        tst_autocomments::rule("PT", "Greater than", "30", "", "Prolonged PT", 1, "Coagulation");
         QCOMPARE(CheckAutoComments("104", "Coagulation"), QString());
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT Comment FROM CoagResults WHERE SampleID = 104").toString(),
                  QString("Prolonged PT"));
@@ -184,12 +186,12 @@ private slots:
 
     void rulesListNewFirstAndDeleteOnlyTheMarkedOne()
     {
-        rule("K", "Greater than", "6", "", "High");
-        rule("K", "Greater than", "7", "", "High");
+        tst_autocomments::rule("K", "Greater than", "6", "", "High");
+        tst_autocomments::rule("K", "Greater than", "7", "", "High");
         QList<AutoCommentRule> shown = LoadAutoCommentRules("Biochemistry", "K");
         QCOMPARE(shown.size(), 2);
         SaveListOrder("Biochemistry", "K", shown);
-        rule("K", "Less than", "3", "", "Low");
+        tst_autocomments::rule("K", "Less than", "3", "", "Low");
         shown = LoadAutoCommentRules("Biochemistry", "K");
         QCOMPARE(shown.first().comment, QString("Low"));
         DeleteAutoCommentRule(shown[2]);

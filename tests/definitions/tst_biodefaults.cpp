@@ -29,6 +29,7 @@ void row(int from, int to, db::Values extra = {})
     db::insert(qvtest::conn(), "BioTestDefinitions", v);
 }
 
+namespace tst_biodefaults {
 // The three bands of the working site, a urine row, another site's row and a
 // retired version of the first band.
 void threeBands()
@@ -51,6 +52,7 @@ QList<QVariant> column(const QString& name, const QString& where = "1 = 1", cons
         out << r[name].value();
     return out;
 }
+} // namespace tst_biodefaults
 
 db::Field one(const QString& name, const QString& where, const db::Params& p = {})
 {
@@ -71,7 +73,7 @@ private slots:
 
     void listsTestsAndBands()
     {
-        threeBands();
+        tst_biodefaults::threeBands();
         row(0, TopAgeDays, {{"LongName", "Potassium"}, {"Code", "K"}, {"PrintPriority", 2}});
         row(0, TopAgeDays, {{"LongName", "Potassium"}, {"Code", "K"}, {"PrintPriority", 9}, {"SampleType", "U"}});
         row(0, TopAgeDays, {{"LongName", "Chloride"}, {"Code", "CL"}, {"Analyser", "B"}});
@@ -87,11 +89,11 @@ private slots:
 
     void normalRangeOnTheSelectedBandOnly()
     {
-        threeBands();
+        tst_biodefaults::threeBands();
         // Each key release writes the box as it stands: "1", then "12".
         QVERIFY(SaveBioNormals(serum(), {365, 6574}, "1", "", "", ""));
         QVERIFY(SaveBioNormals(serum(), {365, 6574}, "12", "", "", ""));
-        QCOMPARE(column("MaleLow", "SampleType = 'S' AND " + kCurrentRows),
+        QCOMPARE(tst_biodefaults::column("MaleLow", "SampleType = 'S' AND " + kCurrentRows),
                  (QList<QVariant>{1.0, 12.0, 1.0}));
         QCOMPARE(one("MaleHigh", "AgeFromDays = 365").toDouble(), 0.0); // an empty box
         QVERIFY(one("MaleHigh", "AgeFromDays = 6575").isNull());
@@ -105,7 +107,7 @@ private slots:
 
     void femaleFlagLimitSetsTheMaleOne()
     {
-        threeBands();
+        tst_biodefaults::threeBands();
         FlagRange r = TypeFlagLimit({}, 2, "4.5");
         QCOMPARE(r.maleHigh, QString("4.5"));
         QVERIFY(SaveBioFlags(serum(), {0, 364}, r));
@@ -125,14 +127,14 @@ private slots:
 
     void updateWritesEveryBandAndSampleTypeOfTheSite()
     {
-        threeBands();
+        tst_biodefaults::threeBands();
         BioCommonDetails d;
         d.h = true;
         d.priority = "12abc";
         d.dp = "2";
         d.units = "mmol/L";
         SaveBioCommonDetails(serum(), d);
-        QCOMPARE(column("H", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
+        QCOMPARE(tst_biodefaults::column("H", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
                  (QList<QVariant>{1, 1, 1, 1}));
         QCOMPARE(one("H", "Hospital = ?", {kOther}).toInt(), 0);
         QCOMPARE(one("H", kRetired).toInt(), 0);
@@ -147,13 +149,13 @@ private slots:
 
     void plausibleAndImmuliteCodeGoByNameAtTheSite()
     {
-        threeBands();
+        tst_biodefaults::threeBands();
         SaveBioPlausible(serum(), true, "250 x");
         SaveBioPlausible(serum(), false, "");
         SaveBioImmunoCode(serum(), "  IM1 ");
-        QCOMPARE(column("PlausibleHigh", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
+        QCOMPARE(tst_biodefaults::column("PlausibleHigh", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
                  (QList<QVariant>{250.0, 250.0, 250.0, 250.0}));
-        QCOMPARE(column("ImmunoCode", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
+        QCOMPARE(tst_biodefaults::column("ImmunoCode", "Hospital = ? AND " + kCurrentRows, {HospName[0]}),
                  (QList<QVariant>{"IM1", "IM1", "IM1", "IM1"}));
         QVERIFY(one("PlausibleHigh", "Hospital = ?", {kOther}).isNull());
         QVERIFY(one("PlausibleHigh", kRetired).isNull());
@@ -161,17 +163,17 @@ private slots:
 
     void switchesGoByCodeEverywhereButRetiredVersions()
     {
-        threeBands();
+        tst_biodefaults::threeBands();
         row(0, TopAgeDays, {{"Code", "K"}, {"LongName", "Potassium"}});
         SaveBioSwitch("NA", BioCodeSwitch::InUse, false);
-        QCOMPARE(column("InUse", "Code = 'NA' AND " + kCurrentRows), (QList<QVariant>{0, 0, 0, 0, 0}));
+        QCOMPARE(tst_biodefaults::column("InUse", "Code = 'NA' AND " + kCurrentRows), (QList<QVariant>{0, 0, 0, 0, 0}));
         QCOMPARE(one("InUse", "Code = 'K'").toInt(), 1);
 
         SaveBioSwitch("NA", BioCodeSwitch::InUse, true);
         SaveBioSwitch("NA", BioCodeSwitch::EndOfDay, true);
         QCOMPARE(one("InUse", kRetired).toInt(), 0); // the retired version stays retired
         QVERIFY(one("Eod", kRetired).isNull());
-        QCOMPARE(column("Eod", "Code = 'NA' AND " + kCurrentRows), (QList<QVariant>{1, 1, 1, 1, 1}));
+        QCOMPARE(tst_biodefaults::column("Eod", "Code = 'NA' AND " + kCurrentRows), (QList<QVariant>{1, 1, 1, 1, 1}));
     }
 
     void cancelledScanKeepsTheBarCode()

@@ -17,6 +17,7 @@ struct StoredItem {
     QString colours;
 };
 
+namespace tst_codelists {
 QList<StoredItem> stored(const QString& type)
 {
     QList<StoredItem> out;
@@ -26,6 +27,7 @@ QList<StoredItem> stored(const QString& type)
         out.append({r["Code"].toString(), r["Text"].toString(), r["ListOrder"].toInt(), r["Default"].toString()});
     return out;
 }
+} // namespace tst_codelists
 
 void addRow(const QString& type, const QString& code, const QString& text, int order,
             const QVariant& colours = db::nullText())
@@ -35,6 +37,7 @@ void addRow(const QString& type, const QString& code, const QString& text, int o
                 {"Default", colours}});
 }
 
+namespace tst_codelists {
 QStringList codes(const CodeListGrid& g)
 {
     QStringList out;
@@ -42,6 +45,7 @@ QStringList codes(const CodeListGrid& g)
         out.append(i.Code);
     return out;
 }
+} // namespace tst_codelists
 
 } // namespace
 
@@ -92,7 +96,7 @@ private slots:
         QString code = "an1", text = "Analyser";
         QVERIFY(g.add(code, text));
         qv::SaveCodeList("BioAnalysers", g.rows());
-        const auto s = stored("BioAnalysers");
+        const auto s = tst_codelists::stored("BioAnalysers");
         QCOMPARE(s.size(), 1);
         QCOMPARE(s[0].code, QString("AN1"));
         QTEST(s[0].order, "order");
@@ -108,7 +112,7 @@ private slots:
         QVERIFY(g.add(code, text));
         QCOMPARE(g.moveUp(1), 0); // g/l first
         qv::SaveCodeList("UN", g.rows());
-        const auto s = stored("UN");
+        const auto s = tst_codelists::stored("UN");
         QCOMPARE(s.size(), 2);
         QCOMPARE(s[0].code, QString("GL"));
         QCOMPARE(s[0].order, 1);
@@ -132,7 +136,7 @@ private slots:
             RefuseWrites refuse("Lists", "INSERT", "new.Code = 'B2'");
             QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::SaveCodeList("BioAnalysers", g.rows()));
         }
-        const auto s = stored("BioAnalysers");
+        const auto s = tst_codelists::stored("BioAnalysers");
         QCOMPARE(s.size(), 2);
         QCOMPARE(s[0].code, QString("A1"));
         QCOMPARE(s[1].code, QString("C3"));
@@ -147,11 +151,11 @@ private slots:
         QVERIFY(!g.changed());
         g.mark(1);
         g.sortBy(0);
-        QCOMPARE(codes(g), (QStringList{"C", "B", "A"}));
+        QCOMPARE(tst_codelists::codes(g), (QStringList{"C", "B", "A"}));
         QCOMPARE(g.marked(), 2); // the mark travels with its row
         QVERIFY(!g.changed());   // a sort alone is not a change here
         g.sortBy(1);
-        QCOMPARE(codes(g), (QStringList{"A", "B", "C"}));
+        QCOMPARE(tst_codelists::codes(g), (QStringList{"A", "B", "C"}));
 
         CodeListGrid one;
         one.load({{"X", "only", {}}});
@@ -197,7 +201,7 @@ private slots:
         QCOMPARE(g.at(1).Colours->back, 255L);
         qv::SaveCodeList("WW", g.rows(), true);
         qv::SaveCodeList("WW", g.rows(), false);
-        const auto s = stored("WW");
+        const auto s = tst_codelists::stored("WW");
         QCOMPARE(s[0].colours, QString("odd value"));
         QCOMPARE(s[1].colours, QString("255|1"));
     }

@@ -17,6 +17,7 @@ namespace {
 
 const QDateTime kRetiredOn(QDate(2020, 1, 1), QTime(0, 0));
 
+namespace tst_depttestlists {
 // Sodium: two serum bands, a urine row, another site's row, a retired version.
 void sodium()
 {
@@ -26,6 +27,7 @@ void sodium()
     bio({{"Hospital", "Elsewhere"}, {"PlausibleLow", 1}, {"PlausibleHigh", 200}});
     bio({{"AgeToDays", 364}, {"InUse", 0}, {"ActiveToDate", kRetiredOn}, {"PlausibleLow", 2}, {"PlausibleHigh", 100}});
 }
+} // namespace tst_depttestlists
 
 QStringList limitRows(const QList<LimitRow>& rows)
 {
@@ -58,7 +60,7 @@ private slots:
     // the short name; the retired version keeps its limits.
     void plausibleReachesEveryCurrentRowOfTheName()
     {
-        sodium();
+        tst_depttestlists::sodium();
         QCOMPARE(limitRows(LoadLimitRows("Bio", LimitKind::Plausible, true)),
                  (QStringList{"Na/1/200", "Na/1/300"}));
         QVERIFY(SaveLimits("Bio", LimitKind::Plausible, "Na", "1", "500"));
@@ -71,7 +73,7 @@ private slots:
 
     void refusedAndEmptyLimits()
     {
-        sodium();
+        tst_depttestlists::sodium();
         const QStringList before = values("SELECT PlausibleLow, PlausibleHigh FROM BioTestDefinitions ORDER BY SampleType, AgeFromDays, Hospital, InUse");
         QVERIFY(!SaveLimits("Bio", LimitKind::Plausible, "Na", "1", "abc"));
         QVERIFY(!SaveLimits("Bio", LimitKind::Plausible, "Na", "12abc", "300"));

@@ -24,11 +24,13 @@ NewTest glucose(const QString& department = "Biochemistry")
     return t;
 }
 
+namespace tst_newtests {
 db::Row stored(const QString& table, const QString& code)
 {
     const auto r = db::rows(qvtest::conn(), "SELECT * FROM " + table + " WHERE Code = ?", {code});
     return r.isEmpty() ? db::Row() : r.first();
 }
+} // namespace tst_newtests
 
 } // namespace
 
@@ -40,7 +42,7 @@ private slots:
     void newTestRowCarriesTheDefaults()
     {
         QCOMPARE(AddNewTest(glucose()), NewTestCheck::Ok);
-        const db::Row r = stored("BioTestDefinitions", "GLU");
+        const db::Row r = tst_newtests::stored("BioTestDefinitions", "GLU");
         QCOMPARE(r["LongName"].toString(), QString("Glucose"));
         QCOMPARE(r["ShortName"].toString(), QString("Glu"));
         QCOMPARE(r["Units"].toString(), QString("mmol/L"));
@@ -77,14 +79,14 @@ private slots:
         t.hostCode = "  ";
         t.analyser.clear();
         QCOMPARE(AddNewTest(t), NewTestCheck::Ok);
-        QCOMPARE(stored("ImmTestDefinitions", "GLU")["ImmunoCode"].toString(), QString("GLU"));
-        QVERIFY(stored("ImmTestDefinitions", "GLU")["Analyser"].isNull());
-        QCOMPARE(stored("ImmTestDefinitions", "GLU")["Category"].toString(), QString("DEFAULT"));
+        QCOMPARE(tst_newtests::stored("ImmTestDefinitions", "GLU")["ImmunoCode"].toString(), QString("GLU"));
+        QVERIFY(tst_newtests::stored("ImmTestDefinitions", "GLU")["Analyser"].isNull());
+        QCOMPARE(tst_newtests::stored("ImmTestDefinitions", "GLU")["Category"].toString(), QString("DEFAULT"));
 
         t.code = "GL2";
         t.hostCode = "H2";
         QCOMPARE(AddNewTest(t), NewTestCheck::Ok);
-        QCOMPARE(stored("ImmTestDefinitions", "GL2")["ImmunoCode"].toString(), QString("H2"));
+        QCOMPARE(tst_newtests::stored("ImmTestDefinitions", "GL2")["ImmunoCode"].toString(), QString("H2"));
     }
 
     void checksInOrder_data()
@@ -123,7 +125,7 @@ private slots:
         t.units.clear();
         t.unitsConfirmed = true;
         QCOMPARE(AddNewTest(t), NewTestCheck::Ok);
-        QCOMPARE(stored("BioTestDefinitions", "GLU")["Units"].toString(), QString());
+        QCOMPARE(tst_newtests::stored("BioTestDefinitions", "GLU")["Units"].toString(), QString());
     }
 
     void codeUsedInTheSameCategoryOnly()

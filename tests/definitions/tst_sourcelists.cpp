@@ -21,6 +21,7 @@ SourceListGrid grid(const QStringList& codes)
     return g;
 }
 
+namespace tst_sourcelists {
 QStringList codes(const SourceListGrid& g)
 {
     QStringList out;
@@ -28,6 +29,7 @@ QStringList codes(const SourceListGrid& g)
         out.append(r[1]);
     return out;
 }
+} // namespace tst_sourcelists
 
 } // namespace
 
@@ -61,7 +63,7 @@ private slots:
         QVERIFY(g.at(0).join("").isEmpty());
         QVERIFY(!g.changed());
         g.append({"Yes", "NEW"});
-        QCOMPARE(codes(g), QStringList{"NEW"});
+        QCOMPARE(tst_sourcelists::codes(g), QStringList{"NEW"});
         QCOMPARE(g.at(0).size(), 3);
         // Taking the only row out leaves the blank row again.
         g.takeOut(0);
@@ -74,7 +76,7 @@ private slots:
         SourceListGrid g = grid({});
         g.toggle(0, 0, "No", "Yes", "No");
         g.append({"Yes", "NEW"});
-        QCOMPARE(codes(g), (QStringList{"", "NEW"}));
+        QCOMPARE(tst_sourcelists::codes(g), (QStringList{"", "NEW"}));
     }
 
     void movesKeepTheMarkOnTheMovedRow()
@@ -87,7 +89,7 @@ private slots:
         QCOMPARE(g.marked(), 1);
         QCOMPARE(g.moveDown(1), 2);
         QCOMPARE(g.moveDown(2), -1);
-        QCOMPARE(codes(g), (QStringList{"B", "C", "A"}));
+        QCOMPARE(tst_sourcelists::codes(g), (QStringList{"B", "C", "A"}));
         QVERIFY(g.changed());
     }
 
@@ -95,12 +97,12 @@ private slots:
     {
         SourceListGrid g = grid({"b", "C", "a"});
         g.sortBy(1);
-        QCOMPARE(codes(g), (QStringList{"C", "b", "a"}));
+        QCOMPARE(tst_sourcelists::codes(g), (QStringList{"C", "b", "a"}));
         g.sortBy(1);
-        QCOMPARE(codes(g), (QStringList{"a", "b", "C"}));
+        QCOMPARE(tst_sourcelists::codes(g), (QStringList{"a", "b", "C"}));
         g.load(g.rows());
         g.sortBy(1);
-        QCOMPARE(codes(g), (QStringList{"C", "b", "a"}));
+        QCOMPARE(tst_sourcelists::codes(g), (QStringList{"C", "b", "a"}));
         QCOMPARE(g.find("c"), 0);
         QCOMPARE(g.find("Z"), -1);
     }

@@ -17,6 +17,7 @@ using namespace qv;
 
 namespace {
 
+namespace tst_versioneddefinitions {
 void bio(db::Values v)
 {
     const db::Values base{{"Code", "NA"},       {"LongName", "Sodium"}, {"ShortName", "Na"},  {"SampleType", "S"},
@@ -31,9 +32,9 @@ void bio(db::Values v)
 
 void threeBands(const QVariant& defIndex = db::nullInt())
 {
-    bio({{"AgeFromDays", 6575}, {"AgeToDays", 43830}, {"DefIndex", defIndex}});
-    bio({{"AgeFromDays", 0}, {"AgeToDays", 364}, {"DefIndex", defIndex}});
-    bio({{"AgeFromDays", 365}, {"AgeToDays", 6574}, {"DefIndex", defIndex}});
+    tst_versioneddefinitions::bio({{"AgeFromDays", 6575}, {"AgeToDays", 43830}, {"DefIndex", defIndex}});
+    tst_versioneddefinitions::bio({{"AgeFromDays", 0}, {"AgeToDays", 364}, {"DefIndex", defIndex}});
+    tst_versioneddefinitions::bio({{"AgeFromDays", 365}, {"AgeToDays", 6574}, {"DefIndex", defIndex}});
 }
 
 VersionedTest sodium()
@@ -50,6 +51,7 @@ CodeValues codes(const QString& units)
     v.printable = true;
     return v;
 }
+} // namespace tst_versioneddefinitions
 
 } // namespace
 
@@ -60,9 +62,9 @@ private slots:
 
     void firstSaveNumbersFromOne()
     {
-        threeBands();
+        tst_versioneddefinitions::threeBands();
         QCOMPARE(NextDefIndex("Bio"), 0);
-        QCOMPARE(SaveCodesNew(sodium(), codes("umol/L")), 3);
+        QCOMPARE(SaveCodesNew(tst_versioneddefinitions::sodium(), tst_versioneddefinitions::codes("umol/L")), 3);
         QCOMPARE(values("SELECT DefIndex, AgeFromDays, Units, DP, Printable FROM BioTestDefinitions WHERE InUse = 1 "
                         "AND ActiveToDate IS NULL ORDER BY DefIndex"),
                  (QStringList{"1/0/umol/L/2/1", "2/365/umol/L/2/1", "3/6575/umol/L/2/1"}));
@@ -76,22 +78,22 @@ private slots:
 
     void numbersFollowTheHighestOfTheTable()
     {
-        threeBands(7);
-        bio({{"Code", "K"}, {"LongName", "Potassium"}, {"DefIndex", 40}});
+        tst_versioneddefinitions::threeBands(7);
+        tst_versioneddefinitions::bio({{"Code", "K"}, {"LongName", "Potassium"}, {"DefIndex", 40}});
         QCOMPARE(NextDefIndex("Bio"), 41);
-        SaveCodesNew(sodium(), codes("umol/L"));
+        SaveCodesNew(tst_versioneddefinitions::sodium(), tst_versioneddefinitions::codes("umol/L"));
         QCOMPARE(values("SELECT DefIndex FROM BioTestDefinitions WHERE InUse = 1 AND Code = 'NA' ORDER BY AgeFromDays"),
                  (QStringList{"42", "43", "44"}));
         // Another category, sample type or hospital is another test.
-        QCOMPARE(SaveCodesNew({"Bio", "Sodium", "NA", "U", "", "Pellbrook"}, codes("x")), 0);
-        QCOMPARE(SaveCodesNew({"Bio", "Sodium", "NA", "S", "", "Elsewhere"}, codes("x")), 0);
+        QCOMPARE(SaveCodesNew({"Bio", "Sodium", "NA", "U", "", "Pellbrook"}, tst_versioneddefinitions::codes("x")), 0);
+        QCOMPARE(SaveCodesNew({"Bio", "Sodium", "NA", "S", "", "Elsewhere"}, tst_versioneddefinitions::codes("x")), 0);
     }
 
     void normalSaveVersionsOneBand()
     {
-        threeBands(5);
+        tst_versioneddefinitions::threeBands(5);
         NormalValues v{"3", "4", "5", "6", "2", "7", "4", "8"};
-        QCOMPARE(SaveNormal(sodium(), 365, v), 1);
+        QCOMPARE(SaveNormal(tst_versioneddefinitions::sodium(), 365, v), 1);
         QCOMPARE(values("SELECT AgeFromDays, DefIndex, InUse, MaleLow, MaleHigh, FemaleLow, FemaleHigh, FlagMaleLow, "
                         "FlagMaleHigh, FlagFemaleLow, FlagFemaleHigh FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
                         "ORDER BY AgeFromDays"),
@@ -104,9 +106,9 @@ private slots:
 
     void plausibleSaveWritesEveryBand()
     {
-        threeBands();
+        tst_versioneddefinitions::threeBands();
         PlausibleValues v{"0.5", "300", "1", "250", "12", true};
-        QCOMPARE(SavePlausible(sodium(), v), 3);
+        QCOMPARE(SavePlausible(tst_versioneddefinitions::sodium(), v), 3);
         QCOMPARE(values("SELECT DISTINCT PlausibleLow, PlausibleHigh, AutoValLow, AutoValHigh, DeltaLimit, DoDelta "
                         "FROM BioTestDefinitions WHERE InUse = 1"),
                  QStringList{"0.5/300/1/250/12/1"});
@@ -114,12 +116,12 @@ private slots:
 
     void masksStoreTheGrades()
     {
-        threeBands();
-        QCOMPARE(SaveMasks(sodium(), {"2+", "", "3+", true}), 3);
+        tst_versioneddefinitions::threeBands();
+        QCOMPARE(SaveMasks(tst_versioneddefinitions::sodium(), {"2+", "", "3+", true}), 3);
         QCOMPARE(values("SELECT DISTINCT LIH, O FROM BioTestDefinitions WHERE InUse = 1"), QStringList{"203/1"});
         const Grades g = GradesFromLih(203);
         QCOMPARE(QStringList({g.lipaemic, g.icteric, g.haemolysed}), (QStringList{"2+", "", "3+"}));
-        SaveMasks(sodium(), {"", "", "", false});
+        SaveMasks(tst_versioneddefinitions::sodium(), {"", "", "", false});
         QCOMPARE(values("SELECT DISTINCT LIH, O FROM BioTestDefinitions WHERE InUse = 1"), QStringList{"0/0"});
         const Grades none = GradesFromLih(0);
         QVERIFY(none.lipaemic.isEmpty() && none.icteric.isEmpty() && none.haemolysed.isEmpty());
@@ -145,13 +147,13 @@ private slots:
     // A refused copy leaves the test as it was: current rows, nothing added.
     void failedSaveChangesNothing()
     {
-        threeBands(3);
+        tst_versioneddefinitions::threeBands(3);
         const QStringList before = values("SELECT * FROM BioTestDefinitions ORDER BY AgeFromDays");
         {
             RefuseWrites refuse("BioTestDefinitions", "INSERT");
             bool failed = false;
             try {
-                SaveCodesNew(sodium(), codes("x"));
+                SaveCodesNew(tst_versioneddefinitions::sodium(), tst_versioneddefinitions::codes("x"));
             } catch (const Error&) {
                 failed = true;
             }
@@ -164,8 +166,8 @@ private slots:
     // numbers: no number is taken twice.
     void twoWorkstationsTakeDistinctNumbers()
     {
-        threeBands(1);
-        bio({{"Code", "K"}, {"LongName", "Potassium"}, {"DefIndex", 1}});
+        tst_versioneddefinitions::threeBands(1);
+        tst_versioneddefinitions::bio({{"Code", "K"}, {"LongName", "Potassium"}, {"DefIndex", 1}});
         std::latch holding(1);
         std::atomic<bool> opened{true};
         std::thread other([&] {
@@ -178,7 +180,7 @@ private slots:
             {
                 db::Transaction tx(c);
                 VersionedTest k{"Bio", "Potassium", "K", "S", "", "Pellbrook", &c};
-                CodeValues v = codes("x");
+                CodeValues v = tst_versioneddefinitions::codes("x");
                 v.code = "K";
                 SaveCodesNew(k, v);
                 holding.count_down();
@@ -188,7 +190,7 @@ private slots:
             c.close();
         });
         holding.wait();
-        SaveCodesNew(sodium(), codes("y"));
+        SaveCodesNew(tst_versioneddefinitions::sodium(), tst_versioneddefinitions::codes("y"));
         other.join();
         QVERIFY(opened);
         QCOMPARE(values("SELECT Code, DefIndex FROM BioTestDefinitions WHERE InUse = 1 ORDER BY DefIndex"),

@@ -11,15 +11,19 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_benchwork {
 const QDate Day(2026, 3, 2);
+} // namespace tst_benchwork
 
+namespace tst_benchwork {
 qint64 stored(int n, const QString& year = QStringLiteral("2026"))
 {
     return qv::StoredCaseNumber(n, year, qv::CaseDept::Histology);
 }
+} // namespace tst_benchwork
 
 // A specimen row written as the case screen writes it.
-void specimen(qint64 sample, int index, const QString& type, const QVariant& blocks, const QDate& runDate = Day,
+void specimen(qint64 sample, int index, const QString& type, const QVariant& blocks, const QDate& runDate = tst_benchwork::Day,
               const QString& year = QStringLiteral("2026"), const QVariant& fs = db::nullInt())
 {
     db::exec(0, "INSERT INTO HistoSpecimen (SampleID, Specimen, Type, Blocks, Rundate, HYear, FS) "
@@ -67,9 +71,9 @@ private slots:
 
     void emptyDateIsOneEmptyRow()
     {
-        specimen(stored(1), 0, "Skin", 1, Day.addDays(1));
+        specimen(tst_benchwork::stored(1), 0, "Skin", 1, tst_benchwork::Day.addDays(1));
         for (qv::BenchView v : {qv::BenchView::Pieces, qv::BenchView::Stain}) {
-            const QList<qv::BenchRow> rows = qv::BenchWorkRows(Day, v);
+            const QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, v);
             QCOMPARE(rows.size(), 1);
             QCOMPARE(cells(rows[0]), (QStringList{"", "", "", "", ""}));
         }
@@ -84,13 +88,13 @@ private slots:
         w.specimens[0].blocks = {{QStringLiteral("2"), QStringLiteral("Fragmented")}, {QStringLiteral("1"), {}}};
         w.specimens[2].nature = QStringLiteral("Colon");
         w.specimens[2].stains = {{QStringLiteral("H&E"), {}, {}}}; // no blocks
-        qv::SaveHistoWork(stored(123, "2025"), "2025", w, Day);
+        qv::SaveHistoWork(tst_benchwork::stored(123, "2025"), "2025", w, tst_benchwork::Day);
         qv::HistoWork other;
         other.specimens[1].nature = QStringLiteral("Skin");
         other.specimens[1].blocks = {{QStringLiteral("3"), {}}};
-        qv::SaveHistoWork(stored(7), "2026", other, Day);
+        qv::SaveHistoWork(tst_benchwork::stored(7), "2026", other, tst_benchwork::Day);
 
-        const QList<qv::BenchRow> rows = qv::BenchWorkRows(Day, qv::BenchView::Pieces);
+        const QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView::Pieces);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(cells(rows[0]), (QStringList{"2025/123H", "Skin", "A1", "2", "N"}));
         QVERIFY(rows[0].groupStart);
@@ -102,13 +106,13 @@ private slots:
         QCOMPARE(rows[2].stored, 0);
         QCOMPARE(cells(rows[3]), (QStringList{"2026/7H", "Skin", "B1", "3", "N"}));
 
-        const QList<qv::BenchRow> stain = qv::BenchWorkRows(Day, qv::BenchView::Stain);
+        const QList<qv::BenchRow> stain = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView::Stain);
         QCOMPARE(stain.size(), 4);
-        QCOMPARE(cells(stain[0]), (QStringList{QString::number(stored(123, "2025")), "Skin", "A", "", ""}));
+        QCOMPARE(cells(stain[0]), (QStringList{QString::number(tst_benchwork::stored(123, "2025")), "Skin", "A", "", ""}));
         // Shown though it has no blocks.
-        QCOMPARE(cells(stain[1]), (QStringList{QString::number(stored(123, "2025")), "Colon", "C", "", ""}));
+        QCOMPARE(cells(stain[1]), (QStringList{QString::number(tst_benchwork::stored(123, "2025")), "Colon", "C", "", ""}));
         QCOMPARE(cells(stain[2]), (QStringList{"", "", "", "", ""}));
-        QCOMPARE(cells(stain[3]), (QStringList{QString::number(stored(7)), "Skin", "B", "", ""}));
+        QCOMPARE(cells(stain[3]), (QStringList{QString::number(tst_benchwork::stored(7)), "Skin", "B", "", ""}));
     }
 
     void stainsPerBlock()
@@ -117,8 +121,8 @@ private slots:
         w.specimens[0].nature = QStringLiteral("Skin");
         w.specimens[0].blocks = {{}, {}};
         w.specimens[0].stains = {{QStringLiteral("H&E"), {}, {}}, {QStringLiteral("PAS"), {}, {}}};
-        qv::SaveHistoWork(stored(5), "2026", w, Day);
-        const QList<qv::BenchRow> rows = qv::BenchWorkRows(Day, qv::BenchView::Stain);
+        qv::SaveHistoWork(tst_benchwork::stored(5), "2026", w, tst_benchwork::Day);
+        const QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView::Stain);
         QCOMPARE(rows.size(), 5);
         QCOMPARE(cells(rows[1]), (QStringList{"", "Block Number", "1", "H&E", ""}));
         QCOMPARE(cells(rows[2]), (QStringList{"", "Block Number", "1", "PAS", ""}));
@@ -131,13 +135,13 @@ private slots:
     // A case's specimens stored out of order still form one group.
     void outOfOrderSpecimens()
     {
-        specimen(stored(9), 2, "Colon", 1);
-        specimen(stored(8), 0, "Skin", 1);
-        specimen(stored(9), 0, "Colon", 1);
-        block(stored(9), 2, 1, 1, "Colon");
-        block(stored(9), 0, 1, 2, "Colon");
-        block(stored(8), 0, 1, 4);
-        const QList<qv::BenchRow> rows = qv::BenchWorkRows(Day, qv::BenchView::Pieces);
+        specimen(tst_benchwork::stored(9), 2, "Colon", 1);
+        specimen(tst_benchwork::stored(8), 0, "Skin", 1);
+        specimen(tst_benchwork::stored(9), 0, "Colon", 1);
+        block(tst_benchwork::stored(9), 2, 1, 1, "Colon");
+        block(tst_benchwork::stored(9), 0, 1, 2, "Colon");
+        block(tst_benchwork::stored(8), 0, 1, 4);
+        const QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView::Pieces);
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0].caseCell, QStringLiteral("2026/8H"));
         QCOMPARE(cells(rows[2]), (QStringList{"2026/9H", "Colon", "A1", "2", "N"}));
@@ -148,10 +152,10 @@ private slots:
     // digits mark their full number; an emptied mark stores 0.
     void updateMarks()
     {
-        specimen(stored(4), 0, "Skin", 13);
+        specimen(tst_benchwork::stored(4), 0, "Skin", 13);
         for (int b : {1, 2, 12})
-            block(stored(4), 0, b, 1, "Skin", {}, 1);
-        QList<qv::BenchRow> rows = qv::BenchWorkRows(Day, qv::BenchView::Pieces);
+            block(tst_benchwork::stored(4), 0, b, 1, "Skin", {}, 1);
+        QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView::Pieces);
         QCOMPARE(rows.size(), 13);
         QCOMPARE(cells(rows[2]), (QStringList{"", "", "", "", ""}));
         QCOMPARE(rows[11].blockCell, QStringLiteral("A12"));
@@ -161,9 +165,9 @@ private slots:
         rows[11].correct = QStringLiteral("Y");
         rows[2].correct = QStringLiteral("Y"); // no block behind it
         qv::UpdateBenchChecks(rows);
-        QCOMPARE(checked(stored(4), 0, 1), 0);
-        QCOMPARE(checked(stored(4), 0, 2), 0);
-        QCOMPARE(checked(stored(4), 0, 12), 1);
+        QCOMPARE(checked(tst_benchwork::stored(4), 0, 1), 0);
+        QCOMPARE(checked(tst_benchwork::stored(4), 0, 2), 0);
+        QCOMPARE(checked(tst_benchwork::stored(4), 0, 12), 1);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM HistoBlock").toInt(), 3);
     }
 
@@ -175,23 +179,23 @@ private slots:
         w.specimens[0].blocks = {{QStringLiteral("2"), {}}};
         w.specimens[1].nature = QStringLiteral("Skin");
         w.specimens[1].blocks = {{QStringLiteral("5"), {}}};
-        qv::SaveHistoWork(stored(3), "2026", w, Day);
-        QList<qv::BenchRow> rows = qv::BenchWorkRows(Day, qv::BenchView::Pieces);
+        qv::SaveHistoWork(tst_benchwork::stored(3), "2026", w, tst_benchwork::Day);
+        QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView::Pieces);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(cells(rows[0]), (QStringList{"2026/3H", "Skin", "A1", "2", "N"}));
         QCOMPARE(cells(rows[1]), (QStringList{"", "", "B1", "5", "N"}));
         rows[1].correct = QStringLiteral("Y");
         qv::UpdateBenchChecks(rows);
-        QCOMPARE(checked(stored(3), 0, 1), 0);
-        QCOMPARE(checked(stored(3), 1, 1), 1);
+        QCOMPARE(checked(tst_benchwork::stored(3), 0, 1), 0);
+        QCOMPARE(checked(tst_benchwork::stored(3), 1, 1), 1);
     }
 
     void failedUpdateStoresNone()
     {
-        specimen(stored(4), 0, "Skin", 3);
+        specimen(tst_benchwork::stored(4), 0, "Skin", 3);
         for (int b : {1, 2, 3})
-            block(stored(4), 0, b, 1);
-        QList<qv::BenchRow> rows = qv::BenchWorkRows(Day, qv::BenchView::Pieces);
+            block(tst_benchwork::stored(4), 0, b, 1);
+        QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView::Pieces);
         for (qv::BenchRow& r : rows)
             r.correct = QStringLiteral("Y");
         {
@@ -206,17 +210,17 @@ private slots:
         const auto demographics = [](qint64 sample, const QDateTime& run) {
             db::exec(0, "INSERT INTO Demographics (SampleID, RunDate, HYear) VALUES (?, ?, '2026')", {sample, run});
         };
-        qv::FrozenCount c = qv::CountFrozenSections(Day, Day.addDays(5));
+        qv::FrozenCount c = qv::CountFrozenSections(tst_benchwork::Day, tst_benchwork::Day.addDays(5));
         QCOMPARE(c.frozenSections, 0);
         QCOMPARE(c.blocks, 0);
-        demographics(stored(1), QDateTime(Day, QTime(0, 0)));
-        demographics(stored(2), QDateTime(Day.addDays(5), QTime(23, 59, 30))); // the last day counts whole
-        demographics(stored(3), QDateTime(Day.addDays(6), QTime(0, 0)));
-        specimen(stored(1), 0, "Skin", 3, Day, "2026", 2);
-        specimen(stored(1), 1, "Skin", db::nullInt()); // neither
-        specimen(stored(2), 0, "Colon", 4);            // blocks only
-        specimen(stored(3), 0, "Colon", 9, Day, "2026", 9);
-        c = qv::CountFrozenSections(Day, Day.addDays(5));
+        demographics(tst_benchwork::stored(1), QDateTime(tst_benchwork::Day, QTime(0, 0)));
+        demographics(tst_benchwork::stored(2), QDateTime(tst_benchwork::Day.addDays(5), QTime(23, 59, 30))); // the last day counts whole
+        demographics(tst_benchwork::stored(3), QDateTime(tst_benchwork::Day.addDays(6), QTime(0, 0)));
+        specimen(tst_benchwork::stored(1), 0, "Skin", 3, tst_benchwork::Day, "2026", 2);
+        specimen(tst_benchwork::stored(1), 1, "Skin", db::nullInt()); // neither
+        specimen(tst_benchwork::stored(2), 0, "Colon", 4);            // blocks only
+        specimen(tst_benchwork::stored(3), 0, "Colon", 9, tst_benchwork::Day, "2026", 9);
+        c = qv::CountFrozenSections(tst_benchwork::Day, tst_benchwork::Day.addDays(5));
         QCOMPARE(c.frozenSections, 2);
         QCOMPARE(c.blocks, 7);
     }

@@ -11,10 +11,12 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_caseprint {
 qint64 count(const QString& sql, const db::Params& params = {})
 {
     return db::scalar(0, sql, params).toLongLong();
 }
+} // namespace tst_caseprint
 
 qv::CaseSave histologyCase()
 {
@@ -110,7 +112,7 @@ private slots:
         QCOMPARE(r["NoOfCopies"].toInt(), 4);
         QVERIFY(r["FaxNumber"].isNull());
         QCOMPARE(r["pTime"].toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(10, 0, 0)));
-        QCOMPARE(count("SELECT COUNT(*) FROM HistoResults WHERE SampleID = 6202017"), 1LL);
+        QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM HistoResults WHERE SampleID = 6202017"), 1LL);
 
         qv::CaseSave cyto;
         cyto.dept = qv::CaseDept::Cytology;
@@ -118,7 +120,7 @@ private slots:
         cyto.year = QStringLiteral("2026");
         cyto.cytology = qv::CytoReport{};
         qv::QueueCasePrint(cyto, request());
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE Department = 'Y' AND SampleID = 16202017"), 1LL);
+        QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending WHERE Department = 'Y' AND SampleID = 16202017"), 1LL);
     }
 
     // A second request of the case within the same second is the same
@@ -128,11 +130,11 @@ private slots:
         qv::QueueCasePrint(histologyCase(), request());
         qv::Clock::advance(400);
         qv::QueueCasePrint(histologyCase(), request(5));
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 1LL);
-        QCOMPARE(count("SELECT NoOfCopies FROM PrintPending"), 5LL);
+        QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending"), 1LL);
+        QCOMPARE(tst_caseprint::count("SELECT NoOfCopies FROM PrintPending"), 5LL);
         qv::Clock::advance(1000);
         qv::QueueCasePrint(histologyCase(), request());
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 2LL);
+        QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending"), 2LL);
     }
 
     void failedSaveQueuesNothing()
@@ -141,8 +143,8 @@ private slots:
             RefuseWrites refuse(QStringLiteral("HistoResults"), QStringLiteral("INSERT"));
             QVERIFY_THROWS_EXCEPTION(qv::Error, qv::QueueCasePrint(histologyCase(), request()));
         }
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
+        QCOMPARE(tst_caseprint::count("SELECT COUNT(*) FROM Demographics"), 0LL);
     }
 };
 

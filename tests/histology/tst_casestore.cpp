@@ -10,10 +10,12 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_casestore {
 qint64 count(const QString& sql, const db::Params& params = {})
 {
     return db::scalar(0, sql, params).toLongLong();
 }
+} // namespace tst_casestore
 
 qv::CaseDemographics newCase(qint64 stored, const QString& year)
 {
@@ -237,7 +239,7 @@ private slots:
         QCOMPARE(r["Ward"].toString(), QStringLiteral("St Mary's Ward"));
         QCOMPARE(r["SampleDate"].toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(9, 15)));
         QVERIFY(!r["DateTimeDemographics"].isNull());
-        QCOMPARE(count("SELECT COUNT(*) FROM HistoResults"), 0LL);
+        QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM HistoResults"), 0LL);
         // A row whose year went missing reads back without one.
         db::exec(0, "UPDATE Demographics SET HYear = NULL WHERE SampleID = ?", {id});
         QCOMPARE(qv::LoadCaseDemographics(id)->HYear, QString());
@@ -256,7 +258,7 @@ private slots:
         s.year = "2026";
         s.histology = hr;
         qv::SaveCase(s);
-        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL); // a histology save adds none
+        QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM Demographics"), 0LL); // a histology save adds none
         const auto back = qv::LoadHistoReport(h, "2026");
         QVERIFY(back);
         QCOMPARE(back->historeport, QStringLiteral("Benign naevus."));
@@ -277,7 +279,7 @@ private slots:
         cs.cytology = cr;
         qv::SaveCase(cs);
         // The cytology save gives the case a bare Demographics row.
-        QCOMPARE(count("SELECT COUNT(*) FROM Demographics WHERE SampleID = ? AND HYear = ?", {c, QStringLiteral("2026")}),
+        QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM Demographics WHERE SampleID = ? AND HYear = ?", {c, QStringLiteral("2026")}),
                  1LL);
         QCOMPARE(qv::LoadCytoReport(c, "2026")->nature[0], QStringLiteral("Pleural fluid"));
         // NULL ncri reads as not stored.
@@ -299,7 +301,7 @@ private slots:
         // An empty histology comment deletes its row.
         s.comments = std::pair{QStringLiteral("Demo note"), QString()};
         qv::SaveCase(s);
-        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE SampleID = ? AND Discipline = 'Histology'", {id}), 0LL);
+        QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM Observations WHERE SampleID = ? AND Discipline = 'Histology'", {id}), 0LL);
         QCOMPARE(qv::LoadCaseComments(id).histology, QString());
     }
 
@@ -320,10 +322,10 @@ private slots:
             RefuseWrites refuse(QStringLiteral("HistoResults"), QStringLiteral("INSERT"));
             QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveCase(s));
         }
-        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM HistoResults"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM Observations"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM HMRU"), 0LL);
+        QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM HistoResults"), 0LL);
+        QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM Observations"), 0LL);
+        QCOMPARE(tst_casestore::count("SELECT COUNT(*) FROM HMRU"), 0LL);
         qv::SaveCase(s);
         QCOMPARE(qv::ReadRecentCases("TE"), QStringList{QStringLiteral("2026H9")});
     }
@@ -338,7 +340,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveCase(s));
         s.demographics = newCase(77, "2026");
         qv::SaveCase(s);
-        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = 77"), 1LL);
+        QCOMPARE(tst_casestore::count("SELECT Valid FROM Demographics WHERE SampleID = 77"), 1LL);
     }
 
     void phrases_data()

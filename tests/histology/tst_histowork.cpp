@@ -10,13 +10,17 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_histowork {
 constexpr qint64 Case = 6202017;
+} // namespace tst_histowork
 const QString Year = QStringLiteral("2026");
 
+namespace tst_histowork {
 qint64 count(const QString& table)
 {
     return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
 }
+} // namespace tst_histowork
 
 // Specimens A and C: A with blocks of 2, 1 and no pieces, stains "H&E" and
 // "PAS" (a comment on one result); C with one block.
@@ -70,8 +74,8 @@ private slots:
     void reloadsAsSaved()
     {
         qv::HistoWork w = sampleWork();
-        qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2));
-        const qv::HistoWork back = qv::LoadHistoWork(Case, Year);
+        qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2));
+        const qv::HistoWork back = qv::LoadHistoWork(tst_histowork::Case, Year);
         QCOMPARE(back.runDate, QDate(2026, 3, 2));
         QCOMPARE(back.status, QStringLiteral("Stain"));
         const qv::HistoSpecimenWork& a = back.specimens[0];
@@ -89,12 +93,12 @@ private slots:
         QCOMPARE(a.stains[1].results, (QList<QString>{"", "", "Positive"}));
         QCOMPARE(back.specimens[2].blocks[0].pieces, QStringLiteral("4"));
         QVERIFY(!back.specimens[1].inUse());
-        QCOMPARE(count("HistoStain"), 6LL);
+        QCOMPARE(tst_histowork::count("HistoStain"), 6LL);
 
         // A later save keeps the first run date.
         qv::HistoWork again = back;
-        qv::SaveHistoWork(Case, Year, again, QDate(2026, 3, 9));
-        QCOMPARE(qv::LoadHistoWork(Case, Year).runDate, QDate(2026, 3, 2));
+        qv::SaveHistoWork(tst_histowork::Case, Year, again, QDate(2026, 3, 9));
+        QCOMPARE(qv::LoadHistoWork(tst_histowork::Case, Year).runDate, QDate(2026, 3, 2));
     }
 
     void specimensThatStoreNothing()
@@ -105,10 +109,10 @@ private slots:
         w.specimens[1].nature = QStringLiteral("   "); // a nature of spaces
         w.specimens[1].blocks = {{QStringLiteral("1"), {}}};
         w.specimens[1].stains = {{QStringLiteral("PAS"), {QStringLiteral("x")}, {{}}}};
-        qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2));
-        QCOMPARE(count("HistoSpecimen"), 1LL);
-        QCOMPARE(count("HistoBlock"), 0LL);
-        QCOMPARE(count("HistoStain"), 0LL);
+        qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2));
+        QCOMPARE(tst_histowork::count("HistoSpecimen"), 1LL);
+        QCOMPARE(tst_histowork::count("HistoBlock"), 0LL);
+        QCOMPARE(tst_histowork::count("HistoStain"), 0LL);
     }
 
     void twoSpecimensOfOneNature()
@@ -118,8 +122,8 @@ private slots:
             w.specimens[size_t(i)].nature = QStringLiteral("Skin");
             w.specimens[size_t(i)].blocks = {{QString::number(i + 2), {}}};
         }
-        qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2));
-        const qv::HistoWork back = qv::LoadHistoWork(Case, Year);
+        qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2));
+        const qv::HistoWork back = qv::LoadHistoWork(tst_histowork::Case, Year);
         QCOMPARE(back.specimens[0].blocks[0].pieces, QStringLiteral("2"));
         QCOMPARE(back.specimens[1].blocks[0].pieces, QStringLiteral("3"));
     }
@@ -128,36 +132,36 @@ private slots:
     void piecesNotWhole()
     {
         qv::HistoWork w = sampleWork();
-        qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2));
+        qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2));
         w.specimens[2].blocks[0].pieces = QStringLiteral("2a");
         QCOMPARE(qv::HistoWorkRefusal(w), QStringLiteral("Specimen C, block 1: pieces must be a whole number."));
-        QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2)));
-        QCOMPARE(qv::LoadHistoWork(Case, Year).specimens[2].blocks[0].pieces, QStringLiteral("4"));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2)));
+        QCOMPARE(qv::LoadHistoWork(tst_histowork::Case, Year).specimens[2].blocks[0].pieces, QStringLiteral("4"));
     }
 
     void failedStainWriteKeepsEverything()
     {
         qv::HistoWork w = sampleWork();
-        qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2));
+        qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2));
         w.specimens[0].blocks[0].pieces = QStringLiteral("9");
         {
             RefuseWrites refuse(QStringLiteral("HistoStain"), QStringLiteral("INSERT"));
-            QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2)));
+            QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2)));
         }
-        QCOMPARE(count("HistoSpecimen"), 2LL);
-        QCOMPARE(count("HistoBlock"), 4LL);
-        QCOMPARE(count("HistoStain"), 6LL);
-        QCOMPARE(qv::LoadHistoWork(Case, Year).specimens[0].blocks[0].pieces, QStringLiteral("2"));
+        QCOMPARE(tst_histowork::count("HistoSpecimen"), 2LL);
+        QCOMPARE(tst_histowork::count("HistoBlock"), 4LL);
+        QCOMPARE(tst_histowork::count("HistoStain"), 6LL);
+        QCOMPARE(qv::LoadHistoWork(tst_histowork::Case, Year).specimens[0].blocks[0].pieces, QStringLiteral("2"));
     }
 
     // The bench's Checked mark survives a save that leaves the block as it was.
     void checkedBlocks()
     {
         qv::HistoWork w = sampleWork();
-        qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2));
+        qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2));
         db::exec(0, "UPDATE HistoBlock SET Checked = 1 WHERE Specimen = 0 AND Block IN (1, 2)");
         w.specimens[0].blocks[1].pieces = QStringLiteral("3");
-        qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 3));
+        qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 3));
         QCOMPARE(db::scalar(0, "SELECT Checked FROM HistoBlock WHERE Specimen = 0 AND Block = 1").toInt(), 1);
         QCOMPARE(db::scalar(0, "SELECT Checked FROM HistoBlock WHERE Specimen = 0 AND Block = 2").toInt(), 0);
     }
@@ -167,18 +171,18 @@ private slots:
     {
         qv::HistoWork w = sampleWork();
         qv::CaseSave s;
-        s.stored = Case;
+        s.stored = tst_histowork::Case;
         s.year = Year;
         s.histology = qv::HistoReport{};
-        s.work = [&] { qv::SaveHistoWork(Case, Year, w, QDate(2026, 3, 2)); };
+        s.work = [&] { qv::SaveHistoWork(tst_histowork::Case, Year, w, QDate(2026, 3, 2)); };
         {
             RefuseWrites refuse(QStringLiteral("HistoResults"), QStringLiteral("INSERT"));
             QVERIFY_THROWS_EXCEPTION(qv::Error, qv::SaveCase(s));
         }
-        QCOMPARE(count("HistoSpecimen"), 0LL);
+        QCOMPARE(tst_histowork::count("HistoSpecimen"), 0LL);
         qv::SaveCase(s);
-        QCOMPARE(count("HistoSpecimen"), 2LL);
-        QCOMPARE(count("HistoResults"), 1LL);
+        QCOMPARE(tst_histowork::count("HistoSpecimen"), 2LL);
+        QCOMPARE(tst_histowork::count("HistoResults"), 1LL);
     }
 };
 

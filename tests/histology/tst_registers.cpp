@@ -21,6 +21,7 @@ qint64 cyto(int n, const QString& year = QStringLiteral("2026"))
     return qv::StoredCaseNumber(n, year, CaseDept::Cytology);
 }
 
+namespace tst_registers {
 struct Case {
     qint64 stored;
     QString year = QStringLiteral("2026");
@@ -30,8 +31,9 @@ struct Case {
     QString hospital = QStringLiteral("Pellbrook");
     QVariant dob = db::nullDateTime();
 };
+} // namespace tst_registers
 
-void demographics(const Case& c, int histovalid = 0, int cytovalid = 0)
+void demographics(const tst_registers::Case& c, int histovalid = 0, int cytovalid = 0)
 {
     db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, DoB, Chart, RunDate, SampleDate, Ward, Clinician, "
                 "GP, Hospital, Sex, Addr0, histovalid, cytovalid) "

@@ -11,6 +11,7 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_semenreport {
 constexpr qint64 Offset = 70000000;
 
 void sample(int typed, const QString& name, const QVariant& chart, const QVariant& sex, const QVariant& dob,
@@ -18,15 +19,16 @@ void sample(int typed, const QString& name, const QVariant& chart, const QVarian
 {
     db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Chart, Sex, DoB, RunDate, SampleDate, Valid, HYear, Addr0, "
                 "Addr1, Ward, GP) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '1 Main St', 'Town', 'Ward A', 'Dr Green')",
-             {typed + Offset, name, chart, sex, dob, run, sampleDate, valid, year});
+             {typed + tst_semenreport::Offset, name, chart, sex, dob, run, sampleDate, valid, year});
 }
 
 void results(int typed, const QString& count, const QString& volume = QStringLiteral("3"))
 {
     db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount, Consistency, MotilityPro, Motility) "
                 "VALUES (?, ?, ?, 'Mucoid', '40', ' ')",
-             {typed + Offset, volume, count});
+             {typed + tst_semenreport::Offset, volume, count});
 }
+} // namespace tst_semenreport
 
 QDateTime at(int day, int h = 0, int m = 0)
 {
@@ -41,17 +43,17 @@ private slots:
     void init()
     {
         reset();
-        qv::SEMENOFFSET.setAll(double(Offset));
+        qv::SEMENOFFSET.setAll(double(tst_semenreport::Offset));
         qv::MICROOFFSET.setAll(90000000.0);
     }
 
     void samplesOfAPatient()
     {
         const QDateTime dob(QDate(1980, 6, 7), QTime(0, 0));
-        sample(1, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2, 9, 15));
-        sample(2, "John Byrne", "", "", db::nullDateTime(), at(5), at(5));
-        sample(3, "John Byrne", "C1", "M", dob, at(3), db::nullDateTime());
-        sample(4, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(4), at(4), 1, "2026"); // a case
+        tst_semenreport::sample(1, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2, 9, 15));
+        tst_semenreport::sample(2, "John Byrne", "", "", db::nullDateTime(), at(5), at(5));
+        tst_semenreport::sample(3, "John Byrne", "C1", "M", dob, at(3), db::nullDateTime());
+        tst_semenreport::sample(4, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(4), at(4), 1, "2026"); // a case
         QList<qv::SemenSampleRow> rows = qv::SemenSamplesOf({"John Byrne", "", "", ""});
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].number, QStringLiteral("2")); // newest run first
@@ -64,16 +66,16 @@ private slots:
         QCOMPARE(rows[0].sampleDateText, QStringLiteral("Not Specified"));
         QCOMPARE(rows[0].age, QString());
 
-        qv::MICROOFFSET.setAll(double(Offset));
+        qv::MICROOFFSET.setAll(double(tst_semenreport::Offset));
         QVERIFY(qv::SemenSamplesOf({"John Byrne", "", "", ""}).isEmpty());
     }
 
     void report()
     {
-        sample(5, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2), 0);
+        tst_semenreport::sample(5, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2), 0);
         db::exec(0, "UPDATE Demographics SET ClDetails = 'Post vasectomy'");
-        results(5, "45");
-        QString text = qv::PlainText(qv::SemenReportRuns(5 + Offset));
+        tst_semenreport::results(5, "45");
+        QString text = qv::PlainText(qv::SemenReportRuns(5 + tst_semenreport::Offset));
         QVERIFY(text.startsWith("DEMOGRAPHICS NOT VALIDATED\nClinical Details: Post vasectomy\nSemen Analysis\n\n"));
         QVERIFY2(text.contains("Spermatozoa Count   :45 Million per mL"), qPrintable(text));
         QVERIFY(text.contains("Volume              :3 mL"));
@@ -81,21 +83,21 @@ private slots:
         QVERIFY(!text.contains("Motile              :")); // blank
         QVERIFY(!text.contains("Morphology"));
         QVERIFY(text.endsWith(".________________________End of Report________________________.\n"));
-        const QList<qv::ReportRun> runs = qv::SemenReportRuns(5 + Offset);
+        const QList<qv::ReportRun> runs = qv::SemenReportRuns(5 + tst_semenreport::Offset);
         QCOMPARE(runs[0].colour, 255);
         QVERIFY(runs[0].bold && runs[0].underline);
 
         db::exec(0, "UPDATE SemenResults SET SemenCount = 'Aspermatazoa/None Seen'");
         db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphResult', '4')",
-                 {5 + Offset});
-        text = qv::PlainText(qv::SemenReportRuns(5 + Offset));
+                 {5 + tst_semenreport::Offset});
+        text = qv::PlainText(qv::SemenReportRuns(5 + tst_semenreport::Offset));
         QVERIFY(text.contains(QRegularExpression("Spermatozoa Count   :Aspermatazoa/None Seen *\n")));
         QVERIFY(!text.contains("Morphology")); // one row alone
         db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphDescription', "
                     "'% Normal Forms')",
-                 {5 + Offset});
-        QVERIFY(qv::PlainText(qv::SemenReportRuns(5 + Offset)).contains("Morphology          :4 % Normal Forms"));
-        QVERIFY(qv::SemenReportRuns(99 + Offset).isEmpty());
+                 {5 + tst_semenreport::Offset});
+        QVERIFY(qv::PlainText(qv::SemenReportRuns(5 + tst_semenreport::Offset)).contains("Morphology          :4 % Normal Forms"));
+        QVERIFY(qv::SemenReportRuns(99 + tst_semenreport::Offset).isEmpty());
     }
 
     void commentLines()
@@ -118,12 +120,12 @@ private slots:
     // sample's own go into it.
     void reprint()
     {
-        sample(6, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2));
+        tst_semenreport::sample(6, "John Byrne", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2));
         qv::Clock::setManual(true);
-        qv::QueueSemenReprint(6 + Offset, {}, {}, {}, "TE");
+        qv::QueueSemenReprint(6 + tst_semenreport::Offset, {}, {}, {}, "TE");
         qv::Clock::advance(65000);
-        qv::QueueSemenReprint(6 + Offset, {}, {}, {}, "TE");
-        const QList<db::Row> rows = db::rows(0, "SELECT * FROM PrintPending WHERE SampleID = ?", {6 + Offset});
+        qv::QueueSemenReprint(6 + tst_semenreport::Offset, {}, {}, {}, "TE");
+        const QList<db::Row> rows = db::rows(0, "SELECT * FROM PrintPending WHERE SampleID = ?", {6 + tst_semenreport::Offset});
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["Department"].toString(), QStringLiteral("Z"));
         QCOMPARE(rows[0]["Ward"].toString(), QStringLiteral("Ward A"));
@@ -135,13 +137,13 @@ private slots:
 
     void history()
     {
-        sample(7, "Sean O'Brien", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2, 9, 5));
-        sample(8, "Sean O'Brien", db::nullText(), db::nullText(), db::nullDateTime(), at(3), at(3));
-        sample(9, "Other", db::nullText(), db::nullText(), db::nullDateTime(), at(3), at(3));
-        results(7, "45", "");
-        results(8, "20");
-        results(9, "20");
-        db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphResult', '4')", {7 + Offset});
+        tst_semenreport::sample(7, "Sean O'Brien", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2, 9, 5));
+        tst_semenreport::sample(8, "Sean O'Brien", db::nullText(), db::nullText(), db::nullDateTime(), at(3), at(3));
+        tst_semenreport::sample(9, "Other", db::nullText(), db::nullText(), db::nullDateTime(), at(3), at(3));
+        tst_semenreport::results(7, "45", "");
+        tst_semenreport::results(8, "20");
+        tst_semenreport::results(9, "20");
+        db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphResult', '4')", {7 + tst_semenreport::Offset});
         const QList<qv::SemenHistoryRow> rows = qv::SemenHistory("Sean O'Brien");
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].number, QStringLiteral("8"));

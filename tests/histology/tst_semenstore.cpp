@@ -10,7 +10,9 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_semenstore {
 constexpr qint64 Offset = 50000000;
+} // namespace tst_semenstore
 
 qv::SemenDemographics patient()
 {
@@ -28,6 +30,7 @@ qv::SemenDemographics patient()
     return d;
 }
 
+namespace tst_semenstore {
 qv::SemenResult results()
 {
     qv::SemenResult r;
@@ -39,6 +42,7 @@ qv::SemenResult results()
     r.Motility[3] = QStringLiteral("@Motility");
     return r;
 }
+} // namespace tst_semenstore
 
 qv::SemenSave action(qint64 stored)
 {
@@ -47,17 +51,19 @@ qv::SemenSave action(qint64 stored)
     s.user = QStringLiteral("TE");
     s.hospital = QStringLiteral("Pellbrook");
     s.demographics = patient();
-    s.results = results();
+    s.results = tst_semenstore::results();
     s.morphologyValue = QStringLiteral("4");
     s.morphologyTitle = qv::NormalFormsTitle;
     s.comments = qv::SemenComments{QStringLiteral("Sample late"), QString()};
     return s;
 }
 
+namespace tst_semenstore {
 int count(const char* sql, qint64 stored)
 {
     return db::scalar(0, sql, {stored}).toInt();
 }
+} // namespace tst_semenstore
 
 } // namespace
 
@@ -67,12 +73,12 @@ private slots:
     void init()
     {
         reset();
-        qv::SEMENOFFSET.setAll(double(Offset));
+        qv::SEMENOFFSET.setAll(double(tst_semenstore::Offset));
     }
 
     void storedNumbers()
     {
-        QCOMPARE(qv::SemenStoredNumber(41), Offset + 41);
+        QCOMPARE(qv::SemenStoredNumber(41), tst_semenstore::Offset + 41);
         qv::SEMENOFFSET.setAll(3000000000.0);
         QCOMPARE(qv::SemenStoredNumber(2147483647), 5147483647LL); // beyond 32 bits
     }
@@ -98,7 +104,7 @@ private slots:
         QCOMPARE(d->SampleTime, QStringLiteral("09:15"));
         QCOMPARE(d->DoB, QStringLiteral("07/06/1980"));
         QCOMPARE(d->Hospital, QStringLiteral("Pellbrook")); // always the working site
-        QCOMPARE(count("SELECT Fasting + Faxed FROM Demographics WHERE SampleID = ?", id), 0);
+        QCOMPARE(tst_semenstore::count("SELECT Fasting + Faxed FROM Demographics WHERE SampleID = ?", id), 0);
         QVERIFY(!db::scalar(0, "SELECT DateTimeDemographics FROM Demographics WHERE SampleID = ?", {id}).isNull());
         QCOMPARE(qv::LoadSemenComments(id).semen, QStringLiteral("Sample late"));
 
@@ -106,7 +112,7 @@ private slots:
         qv::SemenSave again = action(id);
         again.morphologyValue = QStringLiteral("  ");
         qv::SaveSemenSample(again);
-        QCOMPARE(count("SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?", id), 0);
+        QCOMPARE(tst_semenstore::count("SELECT COUNT(*) FROM GenericResults WHERE SampleID = ?", id), 0);
     }
 
     // Valid only in modes 0 and 1; a kept validation stays.
@@ -117,20 +123,20 @@ private slots:
         s.demographicsMode = 1;
         s.results->Valid = true;
         qv::SaveSemenSample(s);
-        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 1);
-        QCOMPARE(count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
+        QCOMPARE(tst_semenstore::count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 1);
+        QCOMPARE(tst_semenstore::count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
 
         s = action(id); // Save: mode 4, results not validated but kept
         s.keepValid = true;
         qv::SaveSemenSample(s);
-        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 1);
-        QCOMPARE(count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
+        QCOMPARE(tst_semenstore::count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 1);
+        QCOMPARE(tst_semenstore::count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 1);
 
         s = action(id); // un-validation
         s.demographicsMode = 0;
         qv::SaveSemenSample(s);
-        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 0);
-        QCOMPARE(count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 0);
+        QCOMPARE(tst_semenstore::count("SELECT Valid FROM Demographics WHERE SampleID = ?", id), 0);
+        QCOMPARE(tst_semenstore::count("SELECT Valid FROM SemenResults WHERE SampleID = ?", id), 0);
     }
 
     void failedResultsWriteKeepsDemographics()

@@ -29,6 +29,7 @@ void fullResults(qint64 sample)
     immResult(sample, "61", "72");
 }
 
+namespace tst_phoresis {
 orders::PhoresisOrder order(qint64 sample, const QString& name = "Mary Walsh")
 {
     orders::PhoresisOrder o;
@@ -44,6 +45,7 @@ orders::PhoresisOrder order(qint64 sample, const QString& name = "Mary Walsh")
     o.sampleId = sample;
     return o;
 }
+} // namespace tst_phoresis
 
 qint64 rows()
 {
@@ -96,7 +98,7 @@ private slots:
     void oneOpenRowPerOrder()
     {
         fullResults(20);
-        orders::SavePhoresisOrder(order(20), orders::ReadPhoresisValues(20));
+        orders::SavePhoresisOrder(tst_phoresis::order(20), orders::ReadPhoresisValues(20));
         const db::Row r = db::rows(0, "SELECT * FROM PhoresisRequests").first();
         QCOMPARE(r["AnalysisProgramCode"].toString(), QString("SP1"));
         QCOMPARE(r["PatientID"].toString(), QString("C123"));
@@ -111,7 +113,7 @@ private slots:
         QCOMPARE(r["IgG"].toString(), QString("<2.0").leftJustified(30));
         QCOMPARE(r["Programmed"].toInt(), 0);
 
-        orders::PhoresisOrder again = order(20);
+        orders::PhoresisOrder again = tst_phoresis::order(20);
         again.number = "0043";
         orders::SavePhoresisOrder(again, orders::ReadPhoresisValues(20));
         QCOMPARE(rows(), 1);
@@ -132,7 +134,7 @@ private slots:
     {
         fullResults(30);
         const QString name = "Bartholomew Fitzgerald-O'Callaghan"; // 34 characters
-        orders::PhoresisOrder o = order(30, name + "e");
+        orders::PhoresisOrder o = tst_phoresis::order(30, name + "e");
         o.aandE = " AE77 ";
         o.dob.clear();
         orders::SavePhoresisOrder(o, orders::ReadPhoresisValues(30));

@@ -9,17 +9,20 @@ using namespace qv;
 
 namespace {
 
+namespace tst_referrals {
 void definition(const QString& code, const QString& name, const QString& sendTo, const QString& department = "General",
                 const QString& biomnis = {}, const QString& sampleType = "Serum")
 {
     addExternal(code, name, sendTo, department, {{"BiomnisCode", biomnis}, {"SampleType", sampleType}, {"Units", "ug/L"}});
 }
+} // namespace tst_referrals
 
 void linkLab(const QString& listType, const QString& laboratory)
 {
     db::insert(qvtest::conn(), "Lists", {{"ListType", listType}, {"Code", laboratory.left(3)}, {"Text", laboratory}, {"ListOrder", 1}});
 }
 
+namespace tst_referrals {
 orders::ReferralOrder order(qint64 sample, const QStringList& names)
 {
     orders::ReferralOrder o;
@@ -37,6 +40,7 @@ orders::ReferralOrder order(qint64 sample, const QStringList& names)
     }
     return o;
 }
+} // namespace tst_referrals
 
 void sample(qint64 id, const QString& name)
 {
@@ -75,14 +79,14 @@ private slots:
     // Biomnis test without its code gets no request; nothing is written twice.
     void orderRows()
     {
-        definition("TTG", "Tissue Transglutaminase", "Farley Lab");
-        definition("ZN", "Zinc", "Biomnis Lyon", "General", "BZ01");
-        definition("CU", "Copper", "Biomnis Lyon", "General", "");
-        definition("SE", "Selenium", "Post Only");
+        tst_referrals::definition("TTG", "Tissue Transglutaminase", "Farley Lab");
+        tst_referrals::definition("ZN", "Zinc", "Biomnis Lyon", "General", "BZ01");
+        tst_referrals::definition("CU", "Copper", "Biomnis Lyon", "General", "");
+        tst_referrals::definition("SE", "Selenium", "Post Only");
         linkLab("QlnEnableLabs", "FARLEY LAB");
         linkLab("BiomnisEnableLabs", "FARLEY LAB");
         linkLab("BiomnisEnableLabs", "BIOMNIS LYON");
-        const orders::ReferralOrder o = order(100, {"Tissue Transglutaminase", "Zinc", "Copper", "Selenium"});
+        const orders::ReferralOrder o = tst_referrals::order(100, {"Tissue Transglutaminase", "Zinc", "Copper", "Selenium"});
         orders::PlaceReferralOrder(o);
 
         QCOMPARE(count("SELECT COUNT(*) FROM QuillonRequests"), 1);
@@ -121,9 +125,9 @@ private slots:
     // a definition is not written.
     void firstDefinitionServes()
     {
-        definition("F1", "Ferritin", "First Lab", "General");
-        definition("F2", "Ferritin", "Second Lab", "Micro Referrals");
-        orders::ReferralOrder o = order(5, {"Ferritin"});
+        tst_referrals::definition("F1", "Ferritin", "First Lab", "General");
+        tst_referrals::definition("F2", "Ferritin", "Second Lab", "Micro Referrals");
+        orders::ReferralOrder o = tst_referrals::order(5, {"Ferritin"});
         o.rows << orders::ReferralRow{"Unknown Test", "", "", ""};
         orders::PlaceReferralOrder(o);
         QCOMPARE(db::scalar(0, "SELECT SendTo FROM ExtResults").toString(), QString("First Lab"));
@@ -132,12 +136,12 @@ private slots:
 
     void printRequest()
     {
-        definition("ZN", "Zinc", "Post Only");
-        orders::PlaceReferralOrder(order(7, {"Zinc"}));
+        tst_referrals::definition("ZN", "Zinc", "Post Only");
+        orders::PlaceReferralOrder(tst_referrals::order(7, {"Zinc"}));
         QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 0);
         option("ExtPrintRequests", "1");
-        orders::PlaceReferralOrder(order(7, {"Zinc"}));
-        orders::PlaceReferralOrder(order(7, {"Zinc"}));
+        orders::PlaceReferralOrder(tst_referrals::order(7, {"Zinc"}));
+        orders::PlaceReferralOrder(tst_referrals::order(7, {"Zinc"}));
         QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 1);
         const db::Row p = db::rows(0, "SELECT * FROM PrintPending").first();
         QCOMPARE(p["Department"].toString(), QString("X"));
@@ -151,7 +155,7 @@ private slots:
     // test off the outstanding list, which looks at the return date.
     void batchAndOutstanding()
     {
-        definition("ZN", "Zinc", "Farley Lab");
+        tst_referrals::definition("ZN", "Zinc", "Farley Lab");
         for (int i = 1; i <= 51; ++i) {
             sample(1000 + i, "Patient " + QString::number(i));
             db::insert(qvtest::conn(), "ExtResults", {{"SampleID", 1000 + i}, {"Analyte", "Zinc"}, {"SendTo", "Farley Lab"},
@@ -199,9 +203,9 @@ private slots:
         QFETCH(QString, analyte);
         QFETCH(QString, test);
         QFETCH(QString, sentTo);
-        definition("ZN", "Zinc", "Farley Lab");
-        definition("4711", "Copper", "Copper Lab");
-        definition("4712", "Lead", "Lead Lab", "Micro");
+        tst_referrals::definition("ZN", "Zinc", "Farley Lab");
+        tst_referrals::definition("4711", "Copper", "Copper Lab");
+        tst_referrals::definition("4712", "Lead", "Lead Lab", "Micro");
         db::insert(qvtest::conn(), "ExtResults",
                    {{"SampleID", 1}, {"Analyte", analyte}, {"SentDate", QDateTime(QDate(2024, 5, 2), QTime(9, 0))}});
         const QList<orders::OutstandingReferral> out = orders::OutstandingReferrals(QDate(2024, 5, 2), QDate(2024, 5, 2));

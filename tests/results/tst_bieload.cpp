@@ -14,7 +14,9 @@ using fx::Band;
 
 namespace {
 
+namespace tst_bieload {
 const QDate Run(2024, 3, 5);
+} // namespace tst_bieload
 
 // Bands of code AGE: male low/high, female low/high. The first band is the day of birth alone.
 void ageBands()
@@ -63,10 +65,10 @@ private slots:
         QTest::addColumn<QDate>("run");
         QTest::addColumn<QDate>("sample");
         QTest::addColumn<int>("days");
-        QTest::newRow("run on the day of birth") << Run << Run << QDate() << 1;
-        QTest::newRow("the next day") << Run.addDays(-1) << Run << QDate() << 1;
-        QTest::newRow("two days") << Run.addDays(-2) << Run << QDate() << 2;
-        QTest::newRow("no run date: the sample date") << Run.addDays(-40) << QDate() << Run << 40;
+        QTest::newRow("run on the day of birth") << tst_bieload::Run << tst_bieload::Run << QDate() << 1;
+        QTest::newRow("the next day") << tst_bieload::Run.addDays(-1) << tst_bieload::Run << QDate() << 1;
+        QTest::newRow("two days") << tst_bieload::Run.addDays(-2) << tst_bieload::Run << QDate() << 2;
+        QTest::newRow("no run date: the sample date") << tst_bieload::Run.addDays(-40) << QDate() << tst_bieload::Run << 40;
         QTest::newRow("neither: today") << QDate::currentDate().addDays(-7) << QDate() << QDate() << 7;
     }
     void ageInDaysCountsTheDayOfBirthAsOne()
@@ -87,15 +89,15 @@ private slots:
         QTest::addColumn<QString>("sex");
         QTest::addColumn<double>("low");
         QTest::addColumn<double>("high");
-        QTest::newRow("run on the day of birth: 1 day old") << Run << Run << QDate() << "M" << 30.0 << 40.0;
-        QTest::newRow("28 days: last day of a band") << Run.addDays(-28) << Run << QDate() << "M" << 30.0 << 40.0;
-        QTest::newRow("29 days: first day of the next") << Run.addDays(-29) << Run << QDate() << "M" << 50.0 << 60.0;
-        QTest::newRow("365 days") << Run.addDays(-365) << Run << QDate() << "M" << 50.0 << 60.0;
-        QTest::newRow("366 days") << Run.addDays(-366) << Run << QDate() << "M" << 70.0 << 80.0;
-        QTest::newRow("female") << Run.addDays(-29) << Run << QDate() << "F" << 51.0 << 61.0;
-        QTest::newRow("sex written out, lower case") << Run.addDays(-29) << Run << QDate() << " female" << 51.0 << 61.0;
-        QTest::newRow("unknown sex: widest pair") << Run.addDays(-29) << Run << QDate() << "U" << 51.0 << 60.0;
-        QTest::newRow("no run date: sample date") << Run.addDays(-29) << QDate() << Run << "M" << 50.0 << 60.0;
+        QTest::newRow("run on the day of birth: 1 day old") << tst_bieload::Run << tst_bieload::Run << QDate() << "M" << 30.0 << 40.0;
+        QTest::newRow("28 days: last day of a band") << tst_bieload::Run.addDays(-28) << tst_bieload::Run << QDate() << "M" << 30.0 << 40.0;
+        QTest::newRow("29 days: first day of the next") << tst_bieload::Run.addDays(-29) << tst_bieload::Run << QDate() << "M" << 50.0 << 60.0;
+        QTest::newRow("365 days") << tst_bieload::Run.addDays(-365) << tst_bieload::Run << QDate() << "M" << 50.0 << 60.0;
+        QTest::newRow("366 days") << tst_bieload::Run.addDays(-366) << tst_bieload::Run << QDate() << "M" << 70.0 << 80.0;
+        QTest::newRow("female") << tst_bieload::Run.addDays(-29) << tst_bieload::Run << QDate() << "F" << 51.0 << 61.0;
+        QTest::newRow("sex written out, lower case") << tst_bieload::Run.addDays(-29) << tst_bieload::Run << QDate() << " female" << 51.0 << 61.0;
+        QTest::newRow("unknown sex: widest pair") << tst_bieload::Run.addDays(-29) << tst_bieload::Run << QDate() << "U" << 51.0 << 60.0;
+        QTest::newRow("no run date: sample date") << tst_bieload::Run.addDays(-29) << QDate() << tst_bieload::Run << "M" << 50.0 << 60.0;
         QTest::newRow("no run or sample date: today") << QDate::currentDate().addDays(-400) << QDate() << QDate() << "M"
                                                       << 70.0 << 80.0;
     }
@@ -149,8 +151,8 @@ private slots:
         QTest::addColumn<QString>("sex");
         QTest::newRow("no demographics") << false << QDate() << "";
         QTest::newRow("no date of birth") << true << QDate() << "M";
-        QTest::newRow("no sex") << true << Run.addDays(-20000) << "";
-        QTest::newRow("blank sex") << true << Run.addDays(-20000) << "   ";
+        QTest::newRow("no sex") << true << tst_bieload::Run.addDays(-20000) << "";
+        QTest::newRow("blank sex") << true << tst_bieload::Run.addDays(-20000) << "   ";
     }
     void freezesNothingWithoutBirthDateOrSex()
     {
@@ -160,7 +162,7 @@ private slots:
         ageBands();
         if (row)
             db::insert(db::Cnxn(0), "Demographics",
-                       {{"SampleID", 7}, {"DoB", fx::dateOrNull(dob)}, {"Sex", QVariant(sex)}, {"RunDate", Run}});
+                       {{"SampleID", 7}, {"DoB", fx::dateOrNull(dob)}, {"Sex", QVariant(sex)}, {"RunDate", tst_bieload::Run}});
         // Bound texts lose their blanks; a blank sex written by another program keeps them.
         if (sex == "   ")
             db::exec(0, "UPDATE Demographics SET Sex = '   ' WHERE SampleID = 7");
@@ -177,7 +179,7 @@ private slots:
         QVERIFY(db::scalar(0, "SELECT DefIndex FROM BioResults WHERE SampleID = 7").isNull());
 
         db::exec(0, "DELETE FROM Demographics");
-        fx::demographics(7, Run.addDays(-20000), "M", Run);
+        fx::demographics(7, tst_bieload::Run.addDays(-20000), "M", tst_bieload::Run);
         const auto later = loadBio(7);
         QVERIFY(later);
         QVERIFY(later->Item(1)->DefIndex > 0);
@@ -205,8 +207,8 @@ private slots:
         for (const char* code : {"T1", "T2"})
             fx::definition("BioTestDefinitions", code, {0, 43830, low, high, low, high});
         fx::definition("BioTestDefinitions", "T3", {0, 43830, 1, 2, 1, 2});
-        fx::demographics(10, Run.addDays(-9000), "F", Run);
-        fx::demographics(11, Run.addDays(-9000), "M", Run);
+        fx::demographics(10, tst_bieload::Run.addDays(-9000), "F", tst_bieload::Run);
+        fx::demographics(11, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         for (qint64 s : {10, 11})
             for (const char* code : {"T1", "T2", "T3"})
                 fx::result("BioResults", s, code, "1");
@@ -234,8 +236,8 @@ private slots:
     void editedDefinitionLeavesFrozenResults()
     {
         fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
-        fx::demographics(20, Run.addDays(-9000), "M", Run);
-        fx::demographics(21, Run.addDays(-9000), "M", Run);
+        fx::demographics(20, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
+        fx::demographics(21, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result("BioResults", 20, "NA", "140");
         fx::result("BioResults", 21, "NA", "140");
         const auto before = loadBio(20);
@@ -255,7 +257,7 @@ private slots:
         QCOMPARE(other->Item(1)->High, 146.0);
         QVERIFY(other->Item(1)->DefIndex != frozen);
         // A frozen result keeps its range when the patient's details are corrected.
-        db::exec(0, "UPDATE Demographics SET Sex = 'F', DoB = ? WHERE SampleID = 20", {Run.addDays(-10)});
+        db::exec(0, "UPDATE Demographics SET Sex = 'F', DoB = ? WHERE SampleID = 20", {tst_bieload::Run.addDays(-10)});
         QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
     }
 
@@ -264,8 +266,8 @@ private slots:
     {
         fx::definition("BioTestDefinitions", "NA", {0, 8000, 130, 140, 130, 140});
         fx::definition("BioTestDefinitions", "NA", {8001, 43830, 135, 145, 135, 145});
-        fx::demographics(20, Run.addDays(-9000), "M", Run);
-        fx::demographics(21, Run.addDays(-9000), "M", Run);
+        fx::demographics(20, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
+        fx::demographics(21, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result("BioResults", 20, "NA", "140");
         fx::result("BioResults", 21, "NA", "140");
         WorkingSiteNamed site("Velmoor");
@@ -287,8 +289,8 @@ private slots:
     void versionedSaveLeavesFrozenResults()
     {
         fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
-        fx::demographics(20, Run.addDays(-9000), "M", Run);
-        fx::demographics(21, Run.addDays(-9000), "M", Run);
+        fx::demographics(20, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
+        fx::demographics(21, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result("BioResults", 20, "NA", "140");
         fx::result("BioResults", 21, "NA", "140");
         WorkingSiteNamed site("Velmoor");
@@ -318,7 +320,7 @@ private slots:
         db::exec(0, "UPDATE BioTestDefinitions SET Hospital = 'Another Site' WHERE MaleLow = 120");
         fx::definition("BioTestDefinitions", "K", {0, 43830, 3, 5, 3, 5});
         db::exec(0, "UPDATE BioTestDefinitions SET Hospital = 'Another Site' WHERE Code = 'K'");
-        fx::demographics(20, Run.addDays(-9000), "M", Run);
+        fx::demographics(20, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result("BioResults", 20, "NA", "140");
         fx::result("BioResults", 20, "K", "4");
         WorkingSiteNamed site("Velmoor");
@@ -340,15 +342,15 @@ private slots:
     void repeatsFreezeTogetherAndKeepEarlierRanges()
     {
         fx::definition("BioTestDefinitions", "K", {0, 43830, 3.5, 5.3, 3.5, 5.3});
-        fx::demographics(30, Run.addDays(-9000), "M", Run);
+        fx::demographics(30, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         const qint64 old = db::insertReturning(db::Cnxn(0), "BioDefIndex",
                                                {{"NormalLow", 3.4}, {"NormalHigh", 5.5}, {"FlagLow", 3.4},
                                                 {"FlagHigh", 5.5}, {"PlausibleLow", 0}, {"PlausibleHigh", 10}},
                                                "DefIndex")
                                .toLongLong();
-        fx::result("BioRepeats", 30, "K", "4.1", "S", old, QDateTime(Run, QTime(9, 0)));
-        fx::result("BioRepeats", 30, "K", "4.2", "S", db::nullInt(), QDateTime(Run, QTime(10, 0)));
-        fx::result("BioRepeats", 30, "K", "4.3", "S", 0, QDateTime(Run, QTime(11, 0)));
+        fx::result("BioRepeats", 30, "K", "4.1", "S", old, QDateTime(tst_bieload::Run, QTime(9, 0)));
+        fx::result("BioRepeats", 30, "K", "4.2", "S", db::nullInt(), QDateTime(tst_bieload::Run, QTime(10, 0)));
+        fx::result("BioRepeats", 30, "K", "4.3", "S", 0, QDateTime(tst_bieload::Run, QTime(11, 0)));
 
         const auto list = loadBio(30, "Repeats");
         QVERIFY(list);
@@ -391,7 +393,7 @@ private slots:
         QFETCH(bool, loaded);
         const QString pre = qv::results::prefix(qv::results::chemistry(dept));
         fx::definition(pre + "TestDefinitions", "X1", {0, 43830, 1, 2, 1, 2}, defCategory);
-        fx::demographics(40, Run.addDays(-9000), "M", Run);
+        fx::demographics(40, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result(pre + "Results", 40, "X1", "1.5", resultType);
         const auto list = qv::BIEResults::Load(dept, "40", "Results", 0, 0, 0, cat);
         QCOMPARE(bool(list), loaded);
@@ -408,15 +410,15 @@ private slots:
         QTest::addColumn<QDate>("run");
         QTest::addColumn<QDate>("sampleDate");
         QTest::addColumn<QString>("band"); // "" = not loaded
-        QTest::newRow("run on the day of birth: 1 day") << true << Run << Run << QDate() << "1";
-        QTest::newRow("28 days") << true << Run.addDays(-28) << Run << QDate() << "1";
-        QTest::newRow("29 days") << true << Run.addDays(-29) << Run << QDate() << "29";
-        QTest::newRow("366 days") << true << Run.addDays(-366) << Run << QDate() << "366";
-        QTest::newRow("no run date: the sample date") << true << Run.addDays(-40) << QDate() << Run << "29";
+        QTest::newRow("run on the day of birth: 1 day") << true << tst_bieload::Run << tst_bieload::Run << QDate() << "1";
+        QTest::newRow("28 days") << true << tst_bieload::Run.addDays(-28) << tst_bieload::Run << QDate() << "1";
+        QTest::newRow("29 days") << true << tst_bieload::Run.addDays(-29) << tst_bieload::Run << QDate() << "29";
+        QTest::newRow("366 days") << true << tst_bieload::Run.addDays(-366) << tst_bieload::Run << QDate() << "366";
+        QTest::newRow("no run date: the sample date") << true << tst_bieload::Run.addDays(-40) << QDate() << tst_bieload::Run << "29";
         QTest::newRow("neither: today") << true << QDate::currentDate().addDays(-2) << QDate() << QDate() << "1";
-        QTest::newRow("no date of birth: 9125 days") << true << QDate() << Run << QDate() << "366";
+        QTest::newRow("no date of birth: 9125 days") << true << QDate() << tst_bieload::Run << QDate() << "366";
         QTest::newRow("no demographics: 9125 days") << false << QDate() << QDate() << QDate() << "366";
-        QTest::newRow("born after the run") << true << Run.addDays(3) << Run << QDate() << "";
+        QTest::newRow("born after the run") << true << tst_bieload::Run.addDays(3) << tst_bieload::Run << QDate() << "";
     }
     void loadsTheDefinitionOfTheAgeBand()
     {
@@ -444,8 +446,8 @@ private slots:
         fx::definition("BioTestDefinitions", "CREA", {0, 43830, 20, 30, 20, 30}, {}, "U");
         fx::definition("BioTestDefinitions", "CREA", {0, 43830, 60, 100, 60, 100}, {}, "S");
         fx::definition("BioTestDefinitions", "CREA", {0, 43830, 5, 15, 5, 15}, {}, "PL");
-        fx::demographics(50, Run.addDays(-9000), "M", Run);
-        fx::demographics(51, Run.addDays(-9000), "M", Run);
+        fx::demographics(50, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
+        fx::demographics(51, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result("BioResults", 50, "CREA", "80", "S");
         fx::result("BioResults", 51, "CREA", "25", "U");
         QCOMPARE(loadBio(50)->Item(1)->Low, 60.0);
@@ -459,7 +461,7 @@ private slots:
         fx::definition("BioTestDefinitions", "E1", {0, 43830, db::nullDouble(), db::nullDouble(), 1, 2}, {}, "S", 1,
                        db::nullDouble(), db::nullDouble(), db::nullInt());
         db::exec(0, "UPDATE BioTestDefinitions SET DP = NULL, DoDelta = NULL, DeltaLimit = NULL, CheckTime = NULL");
-        fx::demographics(60, Run.addDays(-9000), "M", QDate(), QDate());
+        fx::demographics(60, tst_bieload::Run.addDays(-9000), "M", QDate(), QDate());
         fx::result("BioResults", 60, "E1", "7");
         const auto list = loadBio(60);
         QVERIFY(list);
@@ -523,9 +525,9 @@ private slots:
         fx::definition("ImmTestDefinitions", "IGA", {0, 43830, 0.8, 4, 0.8, 4}, "Default", "S", 2);
         fx::definition("ImmTestDefinitions", "IGG", {0, 43830, 6, 16, 6, 16}, "Default", "S", 1);
         db::exec(0, "UPDATE ImmTestDefinitions SET PrnRR = 0, DoDelta = 1, DeltaLimit = 2.5, CheckTime = 30 WHERE Code = 'IGG'");
-        fx::demographics(123, Run.addDays(-9000), "F", Run);
-        fx::result("ImmResults", 123, "IGA", " 2.1 ", "S", db::nullInt(), QDateTime(Run, QTime(14, 20)));
-        fx::result("ImmResults", 123, "IGG", "8", "S", db::nullInt(), QDateTime(Run, QTime(14, 25, 33)));
+        fx::demographics(123, tst_bieload::Run.addDays(-9000), "F", tst_bieload::Run);
+        fx::result("ImmResults", 123, "IGA", " 2.1 ", "S", db::nullInt(), QDateTime(tst_bieload::Run, QTime(14, 20)));
+        fx::result("ImmResults", 123, "IGG", "8", "S", db::nullInt(), QDateTime(tst_bieload::Run, QTime(14, 25, 33)));
         db::exec(0, "UPDATE ImmResults SET Valid = 1, Operator = 'AB', Flags = 'HL', Analyser = 'A', "
                     "Comment = 'Repeated', PC = 'PC' WHERE Code = 'IGG'");
         // The list texts of the codes, the code in any letter case; a code not in the lists has none.
@@ -582,7 +584,7 @@ private slots:
         t.sampleType = "S";
         t.category = "DEFAULT";
         QCOMPARE(qv::AddNewTest(t), qv::NewTestCheck::Ok);
-        fx::demographics(100, Run.addDays(-400), "M", Run);
+        fx::demographics(100, tst_bieload::Run.addDays(-400), "M", tst_bieload::Run);
         fx::result("BioResults", 100, "NEW", "45");
         const auto list = loadBio(100);
         QVERIFY(list);
@@ -633,7 +635,7 @@ private slots:
             db::exec(c, "CREATE TRIGGER qv_test_rival AFTER INSERT ON BioDefIndex FOR EACH ROW EXECUTE FUNCTION qv_test_rival()");
         }
         fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
-        fx::demographics(90, Run.addDays(-9000), "M", Run);
+        fx::demographics(90, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result("BioResults", 90, "NA", "140");
         const auto list = loadBio(90);
         db::exec(c, "DROP TRIGGER qv_test_rival" + QString(c.dialect().isSQLite() ? "" : " ON BioDefIndex"));

@@ -15,6 +15,7 @@
 
 namespace {
 
+namespace tst_biesave {
 qv::BIEResultPtr record(const QString& sample, const QString& code, const QString& value)
 {
     auto r = std::make_shared<qv::BIEResult>();
@@ -41,6 +42,7 @@ int rowsOf(const QString& table, qint64 sample, const QString& code)
 {
     return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Code = ?").arg(table), {sample, code});
 }
+} // namespace tst_biesave
 
 } // namespace
 
@@ -65,14 +67,14 @@ private slots:
         db::insert(db::Cnxn(0), pre + "Requests", {{"SampleID", 500}, {"Code", "PSAR"}});
         db::insert(db::Cnxn(0), pre + "Requests", {{"SampleID", 500}, {"Code", "OTHER"}});
 
-        save(dept, {record("500", "PSAR", "0.25")});
-        QCOMPARE(rowsOf(pre + "Results", 500, "PSAR"), 1);
-        QCOMPARE(rowsOf(pre + "Repeats", 500, "PSAR"), 0);
-        QCOMPARE(rowsOf(pre + "Requests", 500, "PSAR"), 0);
-        QCOMPARE(rowsOf(pre + "Requests", 500, "OTHER"), 1);
+        tst_biesave::save(dept, {tst_biesave::record("500", "PSAR", "0.25")});
+        QCOMPARE(tst_biesave::rowsOf(pre + "Results", 500, "PSAR"), 1);
+        QCOMPARE(tst_biesave::rowsOf(pre + "Repeats", 500, "PSAR"), 0);
+        QCOMPARE(tst_biesave::rowsOf(pre + "Requests", 500, "PSAR"), 0);
+        QCOMPARE(tst_biesave::rowsOf(pre + "Requests", 500, "OTHER"), 1);
 
-        save(dept, {record("500", "PSAR", "0.31")});
-        QCOMPARE(rowsOf(pre + "Results", 500, "PSAR"), 1);
+        tst_biesave::save(dept, {tst_biesave::record("500", "PSAR", "0.31")});
+        QCOMPARE(tst_biesave::rowsOf(pre + "Results", 500, "PSAR"), 1);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM %1Results WHERE SampleID = 500").arg(pre)).toString(), "0.25");
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM %1Repeats WHERE SampleID = 500").arg(pre)).toString(), "0.31");
         QCOMPARE(fx::errors("BIEResults", "Save"), 0);
@@ -80,10 +82,10 @@ private slots:
 
     void twoRecordsOfOneCodeInOneCall()
     {
-        save("Bio", {record("501", "CHR", "4.1"), record("501", "CHR", "4.2"), record("501", "NA", "140")});
+        tst_biesave::save("Bio", {tst_biesave::record("501", "CHR", "4.1"), tst_biesave::record("501", "CHR", "4.2"), tst_biesave::record("501", "NA", "140")});
         QCOMPARE(db::scalar(0, "SELECT Result FROM BioResults WHERE Code = 'CHR'").toString(), "4.1");
         QCOMPARE(db::scalar(0, "SELECT Result FROM BioRepeats WHERE Code = 'CHR'").toString(), "4.2");
-        QCOMPARE(rowsOf("BioResults", 501, "NA"), 1);
+        QCOMPARE(tst_biesave::rowsOf("BioResults", 501, "NA"), 1);
     }
 
     // What a stored row holds.
@@ -112,12 +114,12 @@ private slots:
         QFETCH(qint64, storedSample);
         QFETCH(QDateTime, storedRunDate);
         QFETCH(QDateTime, storedRunTime);
-        auto r = record(sample, "PSAR", "0.25");
+        auto r = tst_biesave::record(sample, "PSAR", "0.25");
         r->Rundate = rundate;
         r->RunTime = runtime;
         r->Valid = -1;
         r->Printed = 0;
-        save("Bio", {r});
+        tst_biesave::save("Bio", {r});
         const auto rs = db::rows(0, "SELECT * FROM BioResults");
         QCOMPARE(rs.size(), 1);
         QCOMPARE(rs[0]["SampleID"].toLongLong(), storedSample);
@@ -148,22 +150,22 @@ private slots:
     {
         QFETCH(bool, refusedByTheDatabase);
         db::insert(db::Cnxn(0), "BioRequests", {{"SampleID", 503}, {"Code", "A"}});
-        auto third = record("503", "C", "1");
+        auto third = tst_biesave::record("503", "C", "1");
         std::optional<RefuseWrites> refuse;
         if (refusedByTheDatabase)
             refuse.emplace(QStringLiteral("BioResults"), QStringLiteral("INSERT"), QStringLiteral("new.Code = 'C'"));
         else
             third->RunTime = "not a time";
-        QVERIFY(!save("Bio", {record("503", "A", "1"), record("503", "B", "1"), third}));
+        QVERIFY(!tst_biesave::save("Bio", {tst_biesave::record("503", "A", "1"), tst_biesave::record("503", "B", "1"), third}));
         refuse.reset();
         QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults"), 0);
-        QCOMPARE(rowsOf("BioRequests", 503, "A"), 1);
+        QCOMPARE(tst_biesave::rowsOf("BioRequests", 503, "A"), 1);
         QCOMPARE(fx::errors("BIEResults", "Save"), 1);
 
         qv::BIEResults none;
         QVERIFY(!qv::BIEResults::Save("Haem", none));
         QCOMPARE(fx::errors("BIEResults", "Save"), 2);
-        QVERIFY(save("Bio", {record("503", "C", "1")}));
+        QVERIFY(tst_biesave::save("Bio", {tst_biesave::record("503", "C", "1")}));
     }
 
     // Another workstation is storing the first result of the code (its row is
@@ -191,11 +193,11 @@ private slots:
             c.close();
         });
         holding.wait();
-        const bool saved = save("Bio", {record("510", "CREA", "72")});
+        const bool saved = tst_biesave::save("Bio", {tst_biesave::record("510", "CREA", "72")});
         other.join();
         QVERIFY(opened);
         QVERIFY(saved);
-        QCOMPARE(rowsOf("BioResults", 510, "CREA"), 1);
+        QCOMPARE(tst_biesave::rowsOf("BioResults", 510, "CREA"), 1);
         QCOMPARE(db::scalar(0, "SELECT Result FROM BioResults WHERE SampleID = 510").toString(), "71");
         QCOMPARE(db::scalar(0, "SELECT Result FROM BioRepeats WHERE SampleID = 510").toString(), "72");
     }
@@ -206,9 +208,9 @@ private slots:
         QCOMPARE(list.Count(), 0);
         list.Clear();
         QVERIFY(!list.Item(1));
-        auto a = list.Add(record("1", "A", "1"));
-        auto b = list.Add(record("1", "B", "1"));
-        auto c = list.Add(record("1", "C", "1"));
+        auto a = list.Add(tst_biesave::record("1", "A", "1"));
+        auto b = list.Add(tst_biesave::record("1", "B", "1"));
+        auto c = list.Add(tst_biesave::record("1", "C", "1"));
         QCOMPARE(list.Count(), 3);
         QCOMPARE(list.Item(1), a);
         QCOMPARE(list(3), c);

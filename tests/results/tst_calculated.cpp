@@ -10,12 +10,13 @@
 
 namespace {
 
+namespace tst_calculated {
 const qint64 kSample = 500;
 
 qv::BIEResultPtr record(const QString& code, const QString& value, const QString& sampleType = QStringLiteral("S"))
 {
     auto r = std::make_shared<qv::BIEResult>();
-    r->SampleID = QString::number(kSample);
+    r->SampleID = QString::number(tst_calculated::kSample);
     r->Code = code;
     r->Result = value;
     r->SampleType = sampleType;
@@ -23,6 +24,7 @@ qv::BIEResultPtr record(const QString& code, const QString& value, const QString
     r->RunTime = QStringLiteral("05/03/2024 14:20");
     return r;
 }
+} // namespace tst_calculated
 
 qv::BIEResults collection(std::initializer_list<qv::BIEResultPtr> records)
 {
@@ -34,24 +36,26 @@ qv::BIEResults collection(std::initializer_list<qv::BIEResultPtr> records)
 
 void request(const QString& code)
 {
-    db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", kSample}, {"Code", code}});
+    db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", tst_calculated::kSample}, {"Code", code}});
 }
 
 int requests(const QString& code)
 {
-    return fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = ? AND Code = ?"), {kSample, code});
+    return fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = ? AND Code = ?"), {tst_calculated::kSample, code});
 }
 
-int rowsOf(const QString& table, const QString& code, qint64 sample = kSample)
+namespace tst_calculated {
+int rowsOf(const QString& table, const QString& code, qint64 sample = tst_calculated::kSample)
 {
     return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Code = ?").arg(table), {sample, code});
 }
 
-db::Row rowOf(const QString& table, const QString& code, qint64 sample = kSample)
+db::Row rowOf(const QString& table, const QString& code, qint64 sample = tst_calculated::kSample)
 {
     return db::rows(0, QStringLiteral("SELECT * FROM %1 WHERE SampleID = ? AND Code = ?").arg(table), {sample, code})
         .value(0);
 }
+} // namespace tst_calculated
 
 const qv::EgfrPatient kMale50{QStringLiteral("01/03/1974"), QStringLiteral("M"), QDate(2024, 3, 5)};
 
@@ -115,12 +119,12 @@ private slots:
         if (!user.isEmpty())
             qv::SaveOptionSetting(QStringLiteral("BioUsernameForEGFR"), user);
         request(QStringLiteral("EGFR"));
-        qv::BIEResults list = collection({record(QStringLiteral("NA"), QStringLiteral("140")),
-                                          record(QStringLiteral("234"), QStringLiteral("200"), QStringLiteral("P"))});
+        qv::BIEResults list = collection({tst_calculated::record(QStringLiteral("NA"), QStringLiteral("140")),
+                                          tst_calculated::record(QStringLiteral("234"), QStringLiteral("200"), QStringLiteral("P"))});
         const qv::EgfrPatient female70{QStringLiteral("01/03/1954"), QStringLiteral("F"), QDate(2024, 3, 5)};
-        QVERIFY(qv::CheckEGFR(&list, kSample, female70));
+        QVERIFY(qv::CheckEGFR(&list, tst_calculated::kSample, female70));
 
-        const db::Row r = rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"));
+        const db::Row r = tst_calculated::rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"));
         QCOMPARE(r["Result"].toString(), QStringLiteral("22"));
         QCOMPARE(r["Units"].toString(), QStringLiteral("ml/min/1.73m2"));
         QCOMPARE(r["Valid"].toInt(), valid);
@@ -135,8 +139,8 @@ private slots:
 
         // Loaded again, the eGFR is among the results: nothing more is stored.
         request(QStringLiteral("EGFR"));
-        QVERIFY(!qv::CheckEGFR(&list, kSample, female70));
-        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 1);
+        QVERIFY(!qv::CheckEGFR(&list, tst_calculated::kSample, female70));
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 1);
     }
 
     void egfrRequestKeptUntilAValueIsStored_data()
@@ -157,31 +161,31 @@ private slots:
         QFETCH(QDate, sampleDate);
         QFETCH(QString, creatinineCode);
         request(QStringLiteral("EGFR"));
-        qv::BIEResults list = collection({record(creatinineCode, QStringLiteral("80"))});
-        QVERIFY(!qv::CheckEGFR(&list, kSample, {dob, QStringLiteral("M"), sampleDate}));
-        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 0);
+        qv::BIEResults list = collection({tst_calculated::record(creatinineCode, QStringLiteral("80"))});
+        QVERIFY(!qv::CheckEGFR(&list, tst_calculated::kSample, {dob, QStringLiteral("M"), sampleDate}));
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 0);
         QCOMPARE(requests(QStringLiteral("EGFR")), 1);
         QCOMPARE(list.Count(), 1);
     }
 
     void egfrNeedsARequestAndUpdatesItsRow()
     {
-        qv::BIEResults list = collection({record(QStringLiteral("234"), QStringLiteral("80"))});
-        QVERIFY(!qv::CheckEGFR(&list, kSample, kMale50));
-        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 0);
+        qv::BIEResults list = collection({tst_calculated::record(QStringLiteral("234"), QStringLiteral("80"))});
+        QVERIFY(!qv::CheckEGFR(&list, tst_calculated::kSample, kMale50));
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 0);
 
         // A row of the code left from before (not among the shown results) is updated, not doubled.
-        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("EGFR"), QStringLiteral("45"));
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("EGFR"), QStringLiteral("45"));
         request(QStringLiteral("EGFR"));
-        QVERIFY(qv::CheckEGFR(&list, kSample, kMale50));
-        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 1);
-        QCOMPARE(rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"))["Result"].toString(), QStringLiteral(">60"));
+        QVERIFY(qv::CheckEGFR(&list, tst_calculated::kSample, kMale50));
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 1);
+        QCOMPARE(tst_calculated::rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"))["Result"].toString(), QStringLiteral(">60"));
 
         // Another code from the options.
         qv::SaveOptionSetting(QStringLiteral("BioCodeForEGFR"), QStringLiteral("GFR2"));
         request(QStringLiteral("GFR2"));
-        QVERIFY(qv::CheckEGFR(&list, kSample, kMale50));
-        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("GFR2")), 1);
+        QVERIFY(qv::CheckEGFR(&list, tst_calculated::kSample, kMale50));
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("GFR2")), 1);
     }
 
     void gestationalPcr_data()
@@ -204,12 +208,12 @@ private slots:
         QFETCH(QString, stored);
         if (requested)
             request(QStringLiteral("972"));
-        qv::BIEResults list = collection({record(QStringLiteral("123"), dividend), record(QStringLiteral("691"), divisor)});
-        QCOMPARE(qv::CheckGPCR(&list, kSample), !stored.isEmpty());
-        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("972")), stored.isEmpty() ? 0 : 1);
+        qv::BIEResults list = collection({tst_calculated::record(QStringLiteral("123"), dividend), tst_calculated::record(QStringLiteral("691"), divisor)});
+        QCOMPARE(qv::CheckGPCR(&list, tst_calculated::kSample), !stored.isEmpty());
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("972")), stored.isEmpty() ? 0 : 1);
         QCOMPARE(requests(QStringLiteral("972")), requested && stored.isEmpty() ? 1 : 0);
         if (!stored.isEmpty()) {
-            const db::Row r = rowOf(QStringLiteral("BioResults"), QStringLiteral("972"));
+            const db::Row r = tst_calculated::rowOf(QStringLiteral("BioResults"), QStringLiteral("972"));
             QCOMPARE(r["Result"].toString(), stored);
             QCOMPARE(r["Units"].toString(), QStringLiteral("mg/mmol"));
             QCOMPARE(r["Valid"].toInt(), 0);
@@ -230,54 +234,54 @@ private slots:
         QFETCH(QString, dept);
         auto check = [&](qv::BIEResults& l) {
             if (dept == QLatin1String("Bio"))
-                qv::CheckCalcPSA(&l, kSample);
+                qv::CheckCalcPSA(&l, tst_calculated::kSample);
             else if (dept == QLatin1String("Imm"))
-                qv::CheckCalcIPSA(&l, kSample);
+                qv::CheckCalcIPSA(&l, tst_calculated::kSample);
             else
-                qv::CheckCalcEPSA(&l, kSample);
+                qv::CheckCalcEPSA(&l, tst_calculated::kSample);
         };
-        qv::BIEResults list = collection({record(QStringLiteral("FPS"), QStringLiteral("0.6")),
-                                          record(QStringLiteral("PSA"), QStringLiteral("4"))});
+        qv::BIEResults list = collection({tst_calculated::record(QStringLiteral("FPS"), QStringLiteral("0.6")),
+                                          tst_calculated::record(QStringLiteral("PSA"), QStringLiteral("4"))});
         check(list);
-        QCOMPARE(rowsOf(dept + QStringLiteral("Results"), QStringLiteral("FPR")), 1);
-        QCOMPARE(rowOf(dept + QStringLiteral("Results"), QStringLiteral("FPR"))["Result"].toString(), QStringLiteral("0.15"));
+        QCOMPARE(tst_calculated::rowsOf(dept + QStringLiteral("Results"), QStringLiteral("FPR")), 1);
+        QCOMPARE(tst_calculated::rowOf(dept + QStringLiteral("Results"), QStringLiteral("FPR"))["Result"].toString(), QStringLiteral("0.15"));
         QCOMPARE(list.Count(), 3);
         // The next load, with or without the ratio among the shown results, stores nothing more.
         check(list);
-        qv::BIEResults fresh = collection({record(QStringLiteral("FPS"), QStringLiteral("0.6")),
-                                           record(QStringLiteral("PSA"), QStringLiteral("4"))});
+        qv::BIEResults fresh = collection({tst_calculated::record(QStringLiteral("FPS"), QStringLiteral("0.6")),
+                                           tst_calculated::record(QStringLiteral("PSA"), QStringLiteral("4"))});
         check(fresh);
-        QCOMPARE(rowsOf(dept + QStringLiteral("Results"), QStringLiteral("FPR")), 1);
-        QCOMPARE(rowsOf(dept + QStringLiteral("Repeats"), QStringLiteral("FPR")), 0);
+        QCOMPARE(tst_calculated::rowsOf(dept + QStringLiteral("Results"), QStringLiteral("FPR")), 1);
+        QCOMPARE(tst_calculated::rowsOf(dept + QStringLiteral("Repeats"), QStringLiteral("FPR")), 0);
     }
 
     void storedZeroRatioIsNotComputedAgain()
     {
-        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("FPR"), QStringLiteral("0.00"));
-        qv::BIEResults list = collection({record(QStringLiteral("FPS"), QStringLiteral("0.6")),
-                                          record(QStringLiteral("PSA"), QStringLiteral("4")),
-                                          record(QStringLiteral("FPR"), QStringLiteral("0.00"))});
-        qv::CheckCalcPSA(&list, kSample);
-        QCOMPARE(rowsOf(QStringLiteral("BioRepeats"), QStringLiteral("FPR")), 0);
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("FPR"), QStringLiteral("0.00"));
+        qv::BIEResults list = collection({tst_calculated::record(QStringLiteral("FPS"), QStringLiteral("0.6")),
+                                          tst_calculated::record(QStringLiteral("PSA"), QStringLiteral("4")),
+                                          tst_calculated::record(QStringLiteral("FPR"), QStringLiteral("0.00"))});
+        qv::CheckCalcPSA(&list, tst_calculated::kSample);
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioRepeats"), QStringLiteral("FPR")), 0);
         QCOMPARE(list.Count(), 3);
         // No free PSA: nothing.
-        qv::BIEResults none = collection({record(QStringLiteral("PSA"), QStringLiteral("4"))});
-        qv::CheckCalcPSA(&none, kSample + 1);
-        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("FPR"), kSample + 1), 0);
+        qv::BIEResults none = collection({tst_calculated::record(QStringLiteral("PSA"), QStringLiteral("4"))});
+        qv::CheckCalcPSA(&none, tst_calculated::kSample + 1);
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("FPR"), tst_calculated::kSample + 1), 0);
     }
 
     void cholesterolHdlRatio()
     {
-        qv::BIEResults list = collection({record(QStringLiteral("CHOL"), QStringLiteral("5.2")),
-                                          record(QStringLiteral("HDL"), QStringLiteral("1.3"))});
+        qv::BIEResults list = collection({tst_calculated::record(QStringLiteral("CHOL"), QStringLiteral("5.2")),
+                                          tst_calculated::record(QStringLiteral("HDL"), QStringLiteral("1.3"))});
         // Without the codes of the options nothing is computed.
-        qv::CheckCholHDL(&list, kSample);
+        qv::CheckCholHDL(&list, tst_calculated::kSample);
         QCOMPARE(list.Count(), 2);
         qv::BIOCODEFORCHOL.setAll(QStringLiteral("CHOL"));
         qv::BIOCODEFORHDL.setAll(QStringLiteral("HDL"));
         qv::BIOCODEFORCHOLHDLRATIO.setAll(QStringLiteral("CHR"));
-        qv::CheckCholHDL(&list, kSample);
-        const db::Row r = rowOf(QStringLiteral("BioResults"), QStringLiteral("CHR"));
+        qv::CheckCholHDL(&list, tst_calculated::kSample);
+        const db::Row r = tst_calculated::rowOf(QStringLiteral("BioResults"), QStringLiteral("CHR"));
         QCOMPARE(r["Result"].toString(), QStringLiteral("4.00"));
         QCOMPARE(r["Units"].toString(), QStringLiteral("Ratio"));
         QCOMPARE(r["SampleType"].toString(), QStringLiteral("S"));
@@ -287,36 +291,36 @@ private slots:
     void associatedGlucose()
     {
         qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
-        for (qint64 n : {kSample - 1, kSample, kSample + 1, kSample + 2})
+        for (qint64 n : {tst_calculated::kSample - 1, tst_calculated::kSample, tst_calculated::kSample + 1, tst_calculated::kSample + 2})
             db::insert(qvtest::conn(), QStringLiteral("Demographics"),
-                       {{"SampleID", n}, {"PatName", n == kSample + 2 ? "OTHER PERSON" : "O'BRIEN MARY"}});
-        fx::result(QStringLiteral("BioResults"), kSample - 1, QStringLiteral("NA"), QStringLiteral("140"));
-        fx::result(QStringLiteral("BioResults"), kSample + 1, QStringLiteral("GLU"), QStringLiteral("5.1"));
+                       {{"SampleID", n}, {"PatName", n == tst_calculated::kSample + 2 ? "OTHER PERSON" : "O'BRIEN MARY"}});
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample - 1, QStringLiteral("NA"), QStringLiteral("140"));
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample + 1, QStringLiteral("GLU"), QStringLiteral("5.1"));
 
-        const qv::BIEResults others = collection({record(QStringLiteral("NA"), QStringLiteral("140"))});
-        QCOMPARE(qv::CheckAssGlucose(&others, kSample, QStringLiteral("O'BRIEN MARY")),
+        const qv::BIEResults others = collection({tst_calculated::record(QStringLiteral("NA"), QStringLiteral("140"))});
+        QCOMPARE(qv::CheckAssGlucose(&others, tst_calculated::kSample, QStringLiteral("O'BRIEN MARY")),
                  QStringLiteral("Associated Glucose 501"));
-        const qv::BIEResults glucose = collection({record(QStringLiteral("GLU"), QStringLiteral("6"))});
-        QCOMPARE(qv::CheckAssGlucose(&glucose, kSample, QStringLiteral("O'BRIEN MARY")),
+        const qv::BIEResults glucose = collection({tst_calculated::record(QStringLiteral("GLU"), QStringLiteral("6"))});
+        QCOMPARE(qv::CheckAssGlucose(&glucose, tst_calculated::kSample, QStringLiteral("O'BRIEN MARY")),
                  QStringLiteral("Associated Results 499"));
         // Another patient's neighbour, or a name not given: no link.
-        QCOMPARE(qv::CheckAssGlucose(&others, kSample + 1, QStringLiteral("OTHER PERSON")), QString());
-        QCOMPARE(qv::CheckAssGlucose(&others, kSample, QString()), QString());
+        QCOMPARE(qv::CheckAssGlucose(&others, tst_calculated::kSample + 1, QStringLiteral("OTHER PERSON")), QString());
+        QCOMPARE(qv::CheckAssGlucose(&others, tst_calculated::kSample, QString()), QString());
     }
 
     void copyToImmunologyAddsARepeat()
     {
         fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("IGE"), {0, 43830, 0, 100, 0, 100});
-        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("IGE"), QStringLiteral("55"));
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("IGE"), QStringLiteral("55"));
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = 'AB', Printed = 1"));
-        fx::result(QStringLiteral("ImmResults"), kSample, QStringLiteral("IGE"), QStringLiteral("40"));
-        fx::result(QStringLiteral("ImmRepeats"), kSample, QStringLiteral("IGE"), QStringLiteral("41"));
+        fx::result(QStringLiteral("ImmResults"), tst_calculated::kSample, QStringLiteral("IGE"), QStringLiteral("40"));
+        fx::result(QStringLiteral("ImmRepeats"), tst_calculated::kSample, QStringLiteral("IGE"), QStringLiteral("41"));
 
-        QVERIFY(qv::CopyBioToImm(kSample, {QStringLiteral("IGEs"), QStringLiteral("GONEs")}));
+        QVERIFY(qv::CopyBioToImm(tst_calculated::kSample, {QStringLiteral("IGEs"), QStringLiteral("GONEs")}));
         const QList<db::Row> repeats =
             db::rows(0, QStringLiteral("SELECT Result, Valid, Printed, Operator, RunDate, RunTime FROM ImmRepeats "
                                        "WHERE SampleID = ? AND Code = ? ORDER BY Result"),
-                     {kSample, QStringLiteral("IGE")});
+                     {tst_calculated::kSample, QStringLiteral("IGE")});
         QCOMPARE(repeats.size(), 2);
         QCOMPARE(repeats[0]["Result"].toString(), QStringLiteral("41"));
         QCOMPARE(repeats[1]["Result"].toString(), QStringLiteral("55"));
@@ -325,7 +329,7 @@ private slots:
         QCOMPARE(repeats[1]["Operator"].toString(), QStringLiteral("AB"));
         QCOMPARE(repeats[1]["RunTime"].toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
         QCOMPARE(repeats[1]["RunDate"].toDateTime().date(), QDate(2024, 3, 5));
-        QCOMPARE(rowOf(QStringLiteral("ImmResults"), QStringLiteral("IGE"))["Result"].toString(), QStringLiteral("40"));
+        QCOMPARE(tst_calculated::rowOf(QStringLiteral("ImmResults"), QStringLiteral("IGE"))["Result"].toString(), QStringLiteral("40"));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults")), 1);
     }
 
@@ -337,31 +341,31 @@ private slots:
         limits.NormalLow = 0.4;
         limits.NormalHigh = 4.5;
         const qint64 bioIndex = qv::FindOrAddDefIndex(QStringLiteral("Bio"), limits);
-        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("TSH"), QStringLiteral("2.1"),
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("TSH"), QStringLiteral("2.1"),
                    QStringLiteral("S"), bioIndex);
-        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("FT4"), QStringLiteral("14"),
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("FT4"), QStringLiteral("14"),
                    QStringLiteral("S"), bioIndex);
-        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("PRL"), QStringLiteral("300"));
+        fx::result(QStringLiteral("BioResults"), tst_calculated::kSample, QStringLiteral("PRL"), QStringLiteral("300"));
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1 WHERE Code <> 'PRL'"));
 
-        QVERIFY(qv::CopyBioToEnd(kSample, {QStringLiteral("TSHs"), QStringLiteral("FT4s"), QStringLiteral("PRLs")}));
+        QVERIFY(qv::CopyBioToEnd(tst_calculated::kSample, {QStringLiteral("TSHs"), QStringLiteral("FT4s"), QStringLiteral("PRLs")}));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndDefIndex")), 1);
-        const db::Row tsh = rowOf(QStringLiteral("EndResults"), QStringLiteral("TSH"));
-        const db::Row ft4 = rowOf(QStringLiteral("EndResults"), QStringLiteral("FT4"));
+        const db::Row tsh = tst_calculated::rowOf(QStringLiteral("EndResults"), QStringLiteral("TSH"));
+        const db::Row ft4 = tst_calculated::rowOf(QStringLiteral("EndResults"), QStringLiteral("FT4"));
         QVERIFY(tsh["DefIndex"].toLongLong() > 0);
         QCOMPARE(ft4["DefIndex"].toLongLong(), tsh["DefIndex"].toLongLong());
         const db::Row range = db::rows(0, QStringLiteral("SELECT * FROM EndDefIndex")).value(0);
         QCOMPARE(float(range["NormalHigh"].toDouble()), 4.5f);
         QCOMPARE(tsh["Valid"].toInt(), 1);
         QCOMPARE(tsh["Printed"].toInt(), 0);
-        const db::Row prl = rowOf(QStringLiteral("EndResults"), QStringLiteral("PRL"));
+        const db::Row prl = tst_calculated::rowOf(QStringLiteral("EndResults"), QStringLiteral("PRL"));
         QCOMPARE(prl["Valid"].toInt(), 0);
         QCOMPARE(prl["DefIndex"].toLongLong(), 0LL);
 
         // The second copy of a test is a repeat.
-        QVERIFY(qv::CopyBioToEnd(kSample, {QStringLiteral("TSHs")}));
-        QCOMPARE(rowsOf(QStringLiteral("EndResults"), QStringLiteral("TSH")), 1);
-        QCOMPARE(rowsOf(QStringLiteral("EndRepeats"), QStringLiteral("TSH")), 1);
+        QVERIFY(qv::CopyBioToEnd(tst_calculated::kSample, {QStringLiteral("TSHs")}));
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("EndResults"), QStringLiteral("TSH")), 1);
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("EndRepeats"), QStringLiteral("TSH")), 1);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndDefIndex")), 1);
     }
 };

@@ -30,10 +30,12 @@ qv::ChemistrySave saveOf(qv::ChemTab tab, qint64 sample)
     return s;
 }
 
+namespace tst_chemistrystore {
 db::Row row(const QString& sql, const db::Params& p)
 {
     return db::rows(0, sql, p).value(0);
 }
+} // namespace tst_chemistrystore
 
 // A patient sample: chart, name, date of birth, sampled at the given time.
 void patientSample(qint64 id, const QDateTime& sampled, const QString& chart = QStringLiteral("C100"))
@@ -109,12 +111,12 @@ private slots:
         s.validate = false;
         s.withdraw = true;
         qv::SaveChemistryTab(s, QStringLiteral("TE"));
-        const db::Row a = row(QStringLiteral("SELECT * FROM %1 WHERE SampleID = 10 AND Code = 'A'").arg(table), {});
+        const db::Row a = tst_chemistrystore::row(QStringLiteral("SELECT * FROM %1 WHERE SampleID = 10 AND Code = 'A'").arg(table), {});
         QCOMPARE(a["Valid"].toInt(), 0);
         QCOMPARE(a["HealthLink"].toInt(), 0);
         QCOMPARE(a["Printed"].toInt(), 1);
         QTEST(a["Operator"].toString(), "operatorAfterWithdraw");
-        QCOMPARE(row(QStringLiteral("SELECT HealthLink FROM %1 WHERE SampleID = 11").arg(table), {})["HealthLink"].toInt(), 1);
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT HealthLink FROM %1 WHERE SampleID = 11").arg(table), {})["HealthLink"].toInt(), 1);
     }
 
     // Another workstation changing the sample's rows one by one (freezing ranges,
@@ -179,17 +181,17 @@ private slots:
         bio.runDate = Today.addDays(3);
         bio.condition = {false, true, false, false, false, false};
         qv::SaveChemistryTab(bio, QStringLiteral("TE"));
-        QCOMPARE(row(QStringLiteral("SELECT Rundate FROM Masks WHERE SampleID = 20"), {})["Rundate"].toDate(), Today);
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT Rundate FROM Masks WHERE SampleID = 20"), {})["Rundate"].toDate(), Today);
         QCOMPARE(*qv::LoadSpecimenCondition(qv::ChemTab::Bio, 20), (qv::SpecimenCondition{false, true, false, false, false, false}));
-        QCOMPARE(row(QStringLiteral("SELECT RunDate FROM Demographics WHERE SampleID = 20"), {})["RunDate"].toDate(), Today);
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT RunDate FROM Demographics WHERE SampleID = 20"), {})["RunDate"].toDate(), Today);
 
         qv::ChemistrySave end = saveOf(qv::ChemTab::End, 20);
         end.condition = {false, false, true, false, false, false};
         qv::SaveChemistryTab(end, QStringLiteral("TE"));
         end.runDate = Today.addDays(3);
         qv::SaveChemistryTab(end, QStringLiteral("TE"));
-        QCOMPARE(row(QStringLiteral("SELECT Rundate FROM EndMasks WHERE SampleID = 20"), {})["Rundate"].toDate(), Today.addDays(3));
-        QCOMPARE(row(QStringLiteral("SELECT RunDate FROM Demographics WHERE SampleID = 20"), {})["RunDate"].toDate(),
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT Rundate FROM EndMasks WHERE SampleID = 20"), {})["Rundate"].toDate(), Today.addDays(3));
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT RunDate FROM Demographics WHERE SampleID = 20"), {})["RunDate"].toDate(),
                  Today.addDays(3));
 
         bio.condition = {};
@@ -205,7 +207,7 @@ private slots:
         s.fasting = true;
         s.routine = true;
         qv::SaveChemistryTab(s, QStringLiteral("TE"));
-        const db::Row d = row(QStringLiteral("SELECT * FROM Demographics WHERE SampleID = 30"), {});
+        const db::Row d = tst_chemistrystore::row(QStringLiteral("SELECT * FROM Demographics WHERE SampleID = 30"), {});
         QCOMPARE(d["Fasting"].toInt(), 1);
         QCOMPARE(d["RooH"].toInt(), 1);
         QCOMPARE(d["Faxed"].toInt(), 0);
@@ -220,13 +222,13 @@ private slots:
     {
         fx::result(QStringLiteral("BgaResults"), 40, "PH", "7.4");
         qv::ValidateBloodGas(40, QStringLiteral("TE"));
-        const db::Row r = row(QStringLiteral("SELECT Valid, Operator FROM BgaResults WHERE SampleID = 40"), {});
+        const db::Row r = tst_chemistrystore::row(QStringLiteral("SELECT Valid, Operator FROM BgaResults WHERE SampleID = 40"), {});
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["Operator"].toString(), QStringLiteral("TE"));
 
         qv::BloodGasSave s{40, false, false, true, Today, Today, QTime()};
         qv::SaveBloodGas(s, QStringLiteral("TE"));
-        const db::Row d = row(QStringLiteral("SELECT ForESR, SampleDate FROM Demographics WHERE SampleID = 40"), {});
+        const db::Row d = tst_chemistrystore::row(QStringLiteral("SELECT ForESR, SampleDate FROM Demographics WHERE SampleID = 40"), {});
         QCOMPARE(d["ForESR"].toInt(), 0);
         QCOMPARE(d["SampleDate"].toDateTime(), QDateTime(Today, QTime(0, 0)));
     }
@@ -240,11 +242,11 @@ private slots:
         fx::result(QStringLiteral("BioResults"), 50, "C", "3");
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = 'OLD' WHERE Code = 'B'"));
         qv::ValidateTests(QStringLiteral("Bio"), 50, {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("TE"));
-        QCOMPARE(row(QStringLiteral("SELECT Valid, Operator FROM BioResults WHERE Code = 'A'"), {})["Operator"].toString(),
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT Valid, Operator FROM BioResults WHERE Code = 'A'"), {})["Operator"].toString(),
                  QStringLiteral("TE"));
-        QCOMPARE(row(QStringLiteral("SELECT Operator FROM BioResults WHERE Code = 'B'"), {})["Operator"].toString(),
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT Operator FROM BioResults WHERE Code = 'B'"), {})["Operator"].toString(),
                  QStringLiteral("OLD"));
-        QCOMPARE(row(QStringLiteral("SELECT Valid FROM BioResults WHERE Code = 'C'"), {})["Valid"].toInt(), 0);
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT Valid FROM BioResults WHERE Code = 'C'"), {})["Valid"].toInt(), 0);
     }
 
     // A typed result goes in unvalidated and takes its request away; a comment
@@ -256,7 +258,7 @@ private slots:
         qv::TypedResult t{qv::ChemTab::Bio, 60, QStringLiteral("NA"), QStringLiteral("140"), QStringLiteral("mmol/L"),
                           QStringLiteral("S"), Today, QDateTime(Today, QTime(10, 20, 33))};
         qv::AddTypedResult(t);
-        const db::Row r = row(QStringLiteral("SELECT * FROM BioResults WHERE SampleID = 60"), {});
+        const db::Row r = tst_chemistrystore::row(QStringLiteral("SELECT * FROM BioResults WHERE SampleID = 60"), {});
         QCOMPARE(r["Result"].toString(), QStringLiteral("140"));
         QCOMPARE(r["Valid"].toInt(), 0);
         QCOMPARE(r["RunTime"].toDateTime(), QDateTime(Today, QTime(10, 20)));
@@ -264,7 +266,7 @@ private slots:
 
         db::exec(0, QStringLiteral("UPDATE BioResults SET HealthLink = 1"));
         qv::SetResultComment(qv::ChemTab::Bio, 60, QStringLiteral("NA"), QString(120, QLatin1Char('x')));
-        const db::Row c = row(QStringLiteral("SELECT Comment, HealthLink FROM BioResults WHERE SampleID = 60"), {});
+        const db::Row c = tst_chemistrystore::row(QStringLiteral("SELECT Comment, HealthLink FROM BioResults WHERE SampleID = 60"), {});
         QCOMPARE(c["Comment"].toString().size(), 100);
         // A comment edit leaves the electronic release as it was: only
         // withdrawing validation sends the results again.
@@ -274,7 +276,7 @@ private slots:
         entrytest::addSample(61, QStringLiteral("Gas Patient"));
         qv::AddTypedResult({qv::ChemTab::Bga, 61, QStringLiteral("PH"), QStringLiteral("7.4"), QString(), QStringLiteral("A"),
                             Today, QDateTime(Today, QTime(8, 0))});
-        QCOMPARE(row(QStringLiteral("SELECT ForBGA FROM Demographics WHERE SampleID = 61"), {})["ForBGA"].toInt(), 1);
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT ForBGA FROM Demographics WHERE SampleID = 61"), {})["ForBGA"].toInt(), 1);
     }
 
     // Requests by code and sample type (biochemistry) or one row per request row.
@@ -310,7 +312,7 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 80")), 2);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 80 AND Result = '1'")), 0);
         qv::RemoveDuplicates(qv::ChemTab::End, 80, {QStringLiteral("A")});
-        QCOMPARE(row(QStringLiteral("SELECT COUNT(*) AS N, MAX(Result) AS R FROM EndResults WHERE SampleID = 80"), {})["R"]
+        QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT COUNT(*) AS N, MAX(Result) AS R FROM EndResults WHERE SampleID = 80"), {})["R"]
                      .toString(),
                  QStringLiteral("3"));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE SampleID = 80")), 1);

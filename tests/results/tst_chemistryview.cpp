@@ -13,6 +13,7 @@ using qv::RowColour;
 
 namespace {
 
+namespace tst_chemistryview {
 // A record with normal limits 10 - 20, flag limits 12 - 18 (inside them), plausible 1 - 100.
 BIEResult record(const QString& code, const QString& result, int decimals = 1)
 {
@@ -30,6 +31,7 @@ BIEResult record(const QString& code, const QString& result, int decimals = 1)
     r.PrnRR = true;
     return r;
 }
+} // namespace tst_chemistryview
 
 QString lookup(const QString& code)
 {
@@ -93,7 +95,7 @@ private slots:
         qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
         qv::FastingRanges f;
         f.glu = qv::FastingRange{QStringLiteral("3.0 - 6.0 fasting"), 3, 6};
-        const qv::ResultView v = qv::BioView(record(code, result), sex, fasting, f);
+        const qv::ResultView v = qv::BioView(tst_chemistryview::record(code, result), sex, fasting, f);
         QTEST(v.result, "shown");
         QTEST(v.range, "range");
         QTEST(v.flag, "flag");
@@ -103,7 +105,7 @@ private slots:
     // Open limits say nothing: no range and no flag for a numeric result.
     void bioOpenRange()
     {
-        BIEResult r = record(QStringLiteral("NA"), QStringLiteral("50"));
+        BIEResult r = tst_chemistryview::record(QStringLiteral("NA"), QStringLiteral("50"));
         r.Low = 0;
         r.High = 9999;
         r.FlagLow = 0;
@@ -168,7 +170,7 @@ private slots:
         QFETCH(QString, result);
         QFETCH(bool, realImm);
         QFETCH(bool, open);
-        BIEResult r = record(QStringLiteral("IGG"), result);
+        BIEResult r = tst_chemistryview::record(QStringLiteral("IGG"), result);
         if (open) {
             r.Low = 0;
             r.High = 9999;
@@ -181,7 +183,7 @@ private slots:
     // The range shows only for a test that prints it; the flag regardless.
     void immRangeFollowsPrnRR()
     {
-        BIEResult r = record(QStringLiteral("IGG"), QStringLiteral("5"));
+        BIEResult r = tst_chemistryview::record(QStringLiteral("IGG"), QStringLiteral("5"));
         r.PrnRR = false;
         const qv::ResultView v = qv::ImmView(r, true, false);
         QCOMPARE(v.range, QString());
@@ -191,18 +193,18 @@ private slots:
 
     void endAndBloodGasFlags()
     {
-        QCOMPARE(qv::EndView(record(QStringLiteral("TSH"), QStringLiteral("<5")), true).flag, QStringLiteral("L"));
-        QCOMPARE(qv::EndView(record(QStringLiteral("TSH"), QStringLiteral("25")), true).flag, QStringLiteral("H"));
-        QCOMPARE(qv::EndView(record(QStringLiteral("TSH"), QStringLiteral("25")), false).flag, QString());
+        QCOMPARE(qv::EndView(tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("<5")), true).flag, QStringLiteral("L"));
+        QCOMPARE(qv::EndView(tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("25")), true).flag, QStringLiteral("H"));
+        QCOMPARE(qv::EndView(tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("25")), false).flag, QString());
         // A virology index is never coloured.
-        BIEResult vir = record(QStringLiteral("TSH"), QStringLiteral("25"));
+        BIEResult vir = tst_chemistryview::record(QStringLiteral("TSH"), QStringLiteral("25"));
         vir.Analyser = QStringLiteral("Virology");
         QCOMPARE(qv::EndView(vir, true).colour, RowColour::None);
-        QCOMPARE(qv::BgaView(record(QStringLiteral("PH"), QStringLiteral("19")), true).flag, QStringLiteral("FH"));
-        QCOMPARE(qv::BgaView(record(QStringLiteral("PH"), QStringLiteral("19")), true).colour, RowColour::None);
-        QCOMPARE(qv::BgaView(record(QStringLiteral("PH"), QStringLiteral("21")), true).colour, RowColour::High);
-        QCOMPARE(qv::BgaView(record(QStringLiteral("PH"), QStringLiteral("0.5")), true).flag, QStringLiteral("X"));
-        QCOMPARE(qv::BgaView(record(QStringLiteral("PH"), QStringLiteral("abc")), true).flag, QString());
+        QCOMPARE(qv::BgaView(tst_chemistryview::record(QStringLiteral("PH"), QStringLiteral("19")), true).flag, QStringLiteral("FH"));
+        QCOMPARE(qv::BgaView(tst_chemistryview::record(QStringLiteral("PH"), QStringLiteral("19")), true).colour, RowColour::None);
+        QCOMPARE(qv::BgaView(tst_chemistryview::record(QStringLiteral("PH"), QStringLiteral("21")), true).colour, RowColour::High);
+        QCOMPARE(qv::BgaView(tst_chemistryview::record(QStringLiteral("PH"), QStringLiteral("0.5")), true).flag, QStringLiteral("X"));
+        QCOMPARE(qv::BgaView(tst_chemistryview::record(QStringLiteral("PH"), QStringLiteral("abc")), true).flag, QString());
     }
 
     void controlResults()

@@ -9,9 +9,12 @@
 
 namespace {
 
+namespace tst_coagentry {
 const qint64 kSample = 700;
+} // namespace tst_coagentry
 const QString kMicro = QStringLiteral("\u00C6G/ML");
 
+namespace tst_coagentry {
 // A coagulation test of every age: male 10 - 14, female 11 - 15, plausible 0 - 100.
 void coagTest(const QString& code, const QString& name, int dp, const QString& units = QStringLiteral("secs"),
               int inUse = 1, int priority = 1)
@@ -25,15 +28,16 @@ void coagTest(const QString& code, const QString& name, int dp, const QString& u
 void coagResult(const QString& code, const QString& result, const QString& units, int valid = 0)
 {
     db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
-               {{"SampleID", kSample}, {"Code", code}, {"Result", result}, {"Units", units}, {"Valid", valid},
+               {{"SampleID", tst_coagentry::kSample}, {"Code", code}, {"Result", result}, {"Units", units}, {"Valid", valid},
                 {"Printed", 0}, {"Analyser", "ACL"}, {"RunDate", QDate(2024, 3, 5)},
                 {"RunTime", QDateTime(QDate(2024, 3, 5), QTime(9, 40))}});
 }
+} // namespace tst_coagentry
 
 qv::CoagPatient patient(const QString& sex = QStringLiteral("M"))
 {
     qv::CoagPatient p;
-    p.delta.sample = kSample;
+    p.delta.sample = tst_coagentry::kSample;
     p.dobText = QStringLiteral("01/01/1970");
     p.screenSex = sex;
     p.runDate = QDate(2024, 3, 5);
@@ -46,7 +50,7 @@ void saveShown(bool validate, const QMap<QString, QString>& changed = {}, bool e
 {
     const qv::CoagShown shown = qv::LoadCoagulationLines(patient());
     qv::CoagSave s;
-    s.sample = kSample;
+    s.sample = tst_coagentry::kSample;
     s.validate = validate;
     s.userCode = QStringLiteral("AB");
     s.runDate = QDate(2024, 3, 5);
@@ -58,15 +62,17 @@ void saveShown(bool validate, const QMap<QString, QString>& changed = {}, bool e
     qv::SaveCoag(s);
 }
 
+namespace tst_coagentry {
 QStringList stored(const QString& code)
 {
     QStringList out;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Result, Units FROM CoagResults WHERE SampleID = ? AND Code = ? "
                                                        "ORDER BY Units"),
-                                     {kSample, code}))
+                                     {tst_coagentry::kSample, code}))
         out.append(r["Result"].toString() + QLatin1Char('|') + r["Units"].toString());
     return out;
 }
+} // namespace tst_coagentry
 
 } // namespace
 
@@ -77,7 +83,7 @@ private slots:
     {
         qvtest::clean();
         qv::InitOptions();
-        fx::demographics(kSample, QDate(1970, 1, 1), QStringLiteral("M"), QDate(2024, 3, 5));
+        fx::demographics(tst_coagentry::kSample, QDate(1970, 1, 1), QStringLiteral("M"), QDate(2024, 3, 5));
     }
 
     void shownResult_data()
@@ -103,15 +109,15 @@ private slots:
 
     void linesWithUnitsRangesAndFlags()
     {
-        coagTest(QStringLiteral("2"), QStringLiteral("PT"), 1, QStringLiteral("secs"), 1, 1);
-        coagTest(QStringLiteral("1"), QStringLiteral("RATIO"), 2, QStringLiteral("INR"), 1, 2);
-        coagTest(QStringLiteral("13"), QStringLiteral("DDIMER"), 2, kMicro, 1, 3);
-        coagTest(QStringLiteral("9"), QStringLiteral("OLD"), 1, QStringLiteral("secs"), 0, 4);
-        coagResult(QStringLiteral("2"), QStringLiteral("16"), QStringLiteral("secs"));
-        coagResult(QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("INR"));
-        coagResult(QStringLiteral("13"), QStringLiteral("0.4"), kMicro);
-        coagResult(QStringLiteral("9"), QStringLiteral("12"), QStringLiteral("secs"));
-        coagResult(QStringLiteral("77"), QStringLiteral("12"), QStringLiteral("secs")); // no definition
+        tst_coagentry::coagTest(QStringLiteral("2"), QStringLiteral("PT"), 1, QStringLiteral("secs"), 1, 1);
+        tst_coagentry::coagTest(QStringLiteral("1"), QStringLiteral("RATIO"), 2, QStringLiteral("INR"), 1, 2);
+        tst_coagentry::coagTest(QStringLiteral("13"), QStringLiteral("DDIMER"), 2, kMicro, 1, 3);
+        tst_coagentry::coagTest(QStringLiteral("9"), QStringLiteral("OLD"), 1, QStringLiteral("secs"), 0, 4);
+        tst_coagentry::coagResult(QStringLiteral("2"), QStringLiteral("16"), QStringLiteral("secs"));
+        tst_coagentry::coagResult(QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("INR"));
+        tst_coagentry::coagResult(QStringLiteral("13"), QStringLiteral("0.4"), kMicro);
+        tst_coagentry::coagResult(QStringLiteral("9"), QStringLiteral("12"), QStringLiteral("secs"));
+        tst_coagentry::coagResult(QStringLiteral("77"), QStringLiteral("12"), QStringLiteral("secs")); // no definition
 
         const qv::CoagShown shown = qv::LoadCoagulationLines(patient());
         QVERIFY(shown.stored);
@@ -139,45 +145,45 @@ private slots:
     // The shown forms never replace the stored ones; a changed result is written.
     void saveKeepsWhatIsStored()
     {
-        coagTest(QStringLiteral("2"), QStringLiteral("PT"), 2);
-        coagTest(QStringLiteral("3"), QStringLiteral("APTT"), 2, QStringLiteral("secs"), 1, 2);
-        coagTest(QStringLiteral("1"), QStringLiteral("INR"), 2, QStringLiteral("INR"), 1, 3);
-        coagTest(QStringLiteral("13"), QStringLiteral("DDIMER"), 2, kMicro, 1, 4);
-        coagResult(QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("secs"));
-        coagResult(QStringLiteral("3"), QStringLiteral("1.234"), QStringLiteral("secs"));
-        coagResult(QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("INR"));
-        coagResult(QStringLiteral("13"), QStringLiteral("0.4"), kMicro);
+        tst_coagentry::coagTest(QStringLiteral("2"), QStringLiteral("PT"), 2);
+        tst_coagentry::coagTest(QStringLiteral("3"), QStringLiteral("APTT"), 2, QStringLiteral("secs"), 1, 2);
+        tst_coagentry::coagTest(QStringLiteral("1"), QStringLiteral("INR"), 2, QStringLiteral("INR"), 1, 3);
+        tst_coagentry::coagTest(QStringLiteral("13"), QStringLiteral("DDIMER"), 2, kMicro, 1, 4);
+        tst_coagentry::coagResult(QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("secs"));
+        tst_coagentry::coagResult(QStringLiteral("3"), QStringLiteral("1.234"), QStringLiteral("secs"));
+        tst_coagentry::coagResult(QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("INR"));
+        tst_coagentry::coagResult(QStringLiteral("13"), QStringLiteral("0.4"), kMicro);
         QCOMPARE(qv::LoadCoagulationLines(patient()).lines[0].result, QStringLiteral("Check"));
         QCOMPARE(int(qv::LoadCoagulationLines(patient()).lines[0].colour), int(qv::CoagColour::Check));
 
         for (bool exp : {false, true}) {
             saveShown(false, {}, exp);
-            QCOMPARE(stored(QStringLiteral("2")), QStringList{QStringLiteral("0|secs")});
-            QCOMPARE(stored(QStringLiteral("3")), QStringList{QStringLiteral("1.234|secs")});
-            QCOMPARE(stored(QStringLiteral("1")), QStringList{QStringLiteral("2.5|INR")});
-            QCOMPARE(stored(QStringLiteral("13")), QStringList{QString(QStringLiteral("0.4|") + kMicro)});
+            QCOMPARE(tst_coagentry::stored(QStringLiteral("2")), QStringList{QStringLiteral("0|secs")});
+            QCOMPARE(tst_coagentry::stored(QStringLiteral("3")), QStringList{QStringLiteral("1.234|secs")});
+            QCOMPARE(tst_coagentry::stored(QStringLiteral("1")), QStringList{QStringLiteral("2.5|INR")});
+            QCOMPARE(tst_coagentry::stored(QStringLiteral("13")), QStringList{QString(QStringLiteral("0.4|") + kMicro)});
         }
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults")), 4);
 
         saveShown(true, {{QStringLiteral("APTT"), QStringLiteral(" 31.5 ")}}, false, QStringLiteral(" 5mg "));
-        QCOMPARE(stored(QStringLiteral("3")), QStringList{QStringLiteral("31.5|secs")});
+        QCOMPARE(tst_coagentry::stored(QStringLiteral("3")), QStringList{QStringLiteral("31.5|secs")});
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND UserName = 'AB'")), 4);
-        QCOMPARE(qv::StoredWarfarin(kSample), QStringLiteral("5mg"));
+        QCOMPARE(qv::StoredWarfarin(tst_coagentry::kSample), QStringLiteral("5mg"));
 
         db::exec(0, QStringLiteral("UPDATE CoagResults SET HealthLink = 1"));
         saveShown(false);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 0 AND HealthLink = 0")), 4);
         // An empty warfarin box leaves the stored dose.
-        QCOMPARE(qv::StoredWarfarin(kSample), QStringLiteral("5mg"));
+        QCOMPARE(qv::StoredWarfarin(tst_coagentry::kSample), QStringLiteral("5mg"));
     }
 
     void manualResults()
     {
-        coagTest(QStringLiteral("2"), QStringLiteral("PT"), 1);
-        coagTest(QStringLiteral("99"), QStringLiteral("BAD SAMPLE"), 0);
+        tst_coagentry::coagTest(QStringLiteral("2"), QStringLiteral("PT"), 1);
+        tst_coagentry::coagTest(QStringLiteral("99"), QStringLiteral("BAD SAMPLE"), 0);
         qv::COAGBAD.setAll(QStringLiteral("99"));
         qv::CoagManual m;
-        m.sample = kSample;
+        m.sample = tst_coagentry::kSample;
         m.testName = QStringLiteral("PT");
         m.result = QStringLiteral("12.1");
         m.units = QStringLiteral("secs");
@@ -201,8 +207,8 @@ private slots:
         QCOMPARE(rows[1]["UserName"].toString(), QStringLiteral("AB"));
 
         // Deleting a test takes it in every unit.
-        coagResult(QStringLiteral("2"), QStringLiteral("1.1"), QStringLiteral("ratio"));
-        qv::DeleteCoagTest(kSample, QStringLiteral("2"));
+        tst_coagentry::coagResult(QStringLiteral("2"), QStringLiteral("1.1"), QStringLiteral("ratio"));
+        qv::DeleteCoagTest(tst_coagentry::kSample, QStringLiteral("2"));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Code = '2'")), 0);
     }
 
@@ -238,9 +244,9 @@ private slots:
     void externalsSave()
     {
         db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
-                   {{"SampleID", kSample}, {"Analyte", "Hidden"}, {"OrderList", 9}, {"Valid", 1}, {"HealthLink", 1}});
+                   {{"SampleID", tst_coagentry::kSample}, {"Analyte", "Hidden"}, {"OrderList", 9}, {"Valid", 1}, {"HealthLink", 1}});
         qv::ExtSave s;
-        s.sample = kSample;
+        s.sample = tst_coagentry::kSample;
         s.userCode = QStringLiteral("AB");
         s.userName = QStringLiteral("Alice Brown");
         s.now = QDateTime(QDate(2024, 3, 6), QTime(12, 30, 15));
@@ -262,7 +268,7 @@ private slots:
         const QList<qv::ExtLine> written = qv::SaveExtern(s);
         QCOMPARE(written[2].sentDate, QStringLiteral("06/Mar/2024 12:30:15"));
 
-        const QList<qv::ExtLine> lines = qv::LoadExtLines(kSample);
+        const QList<qv::ExtLine> lines = qv::LoadExtLines(tst_coagentry::kSample);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0].analyte, QStringLiteral("Vitamin D"));
         QCOMPARE(lines[0].result, QStringLiteral("45"));
@@ -272,12 +278,12 @@ private slots:
         QCOMPARE(lines[1].result, QStringLiteral("13"));
         QCOMPARE(lines[1].retDate, QString());
         const db::Row zinc =
-            db::rows(0, QStringLiteral("SELECT * FROM ExtResults WHERE SampleID = ? AND Analyte = 'Zinc'"), {kSample}).value(0);
+            db::rows(0, QStringLiteral("SELECT * FROM ExtResults WHERE SampleID = ? AND Analyte = 'Zinc'"), {tst_coagentry::kSample}).value(0);
         QVERIFY(zinc["RetDate"].isNull());
         QCOMPARE(zinc["SentDate"].toDateTime(), s.now);
         QCOMPARE(zinc["UserName"].toString(), QStringLiteral("Alice Brown"));
         QCOMPARE(zinc["OrderList"].toInt(), 4);
-        const std::optional<qv::EtcFields> etc = qv::LoadEtc(kSample);
+        const std::optional<qv::EtcFields> etc = qv::LoadEtc(tst_coagentry::kSample);
         QVERIFY(etc);
         QCOMPARE((*etc)[0], QStringLiteral("first"));
         QCOMPARE((*etc)[8], QStringLiteral("last"));

@@ -7,7 +7,9 @@
 
 namespace {
 
+namespace tst_coagresults {
 const QDate Run(2024, 3, 5);
+} // namespace tst_coagresults
 
 void coagDefinition(const QString& code, const QString& name, int from, int to, int priority, const QVariant& deltaLimit,
                     const QVariant& checkTime = 1, const QVariant& doDelta = 1)
@@ -49,13 +51,14 @@ void coagRow(const QString& table, qint64 sample, const QString& code, const QSt
                 {"Code", code},
                 {"Result", value},
                 {"Units", units},
-                {"RunDate", Run},
-                {"RunTime", QDateTime(Run, QTime(9, 41, 12))},
+                {"RunDate", tst_coagresults::Run},
+                {"RunTime", QDateTime(tst_coagresults::Run, QTime(9, 41, 12))},
                 {"Analyser", "ACL"},
                 {"Valid", valid},
                 {"Printed", printed}});
 }
 
+namespace tst_coagresults {
 qv::CoagResultPtr record(const QString& sample, const QString& code, const QString& value, const QString& units = "secs")
 {
     auto r = std::make_shared<qv::CoagResult>();
@@ -75,6 +78,7 @@ void save(std::initializer_list<qv::CoagResultPtr> records)
         list.Add(r);
     qv::CoagResults::Save(list);
 }
+} // namespace tst_coagresults
 
 QString codes(const std::optional<qv::CoagResults>& list)
 {
@@ -100,15 +104,15 @@ private slots:
         QTest::addColumn<QDate>("run");
         QTest::addColumn<QDate>("sampleDate");
         QTest::addColumn<double>("deltaLimit");
-        QTest::newRow("adult") << true << Run.addDays(-9000) << Run << QDate() << 3.0;
-        QTest::newRow("child") << true << Run.addDays(-400) << Run << QDate() << 2.0;
-        QTest::newRow("run on the day of birth") << true << Run << Run << QDate() << 1.0;
-        QTest::newRow("28 days") << true << Run.addDays(-28) << Run << QDate() << 1.0;
-        QTest::newRow("29 days") << true << Run.addDays(-29) << Run << QDate() << 2.0;
-        QTest::newRow("no run date: the sample date") << true << Run.addDays(-400) << QDate() << Run << 2.0;
-        QTest::newRow("no date of birth") << true << QDate() << Run << QDate() << 3.0;
+        QTest::newRow("adult") << true << tst_coagresults::Run.addDays(-9000) << tst_coagresults::Run << QDate() << 3.0;
+        QTest::newRow("child") << true << tst_coagresults::Run.addDays(-400) << tst_coagresults::Run << QDate() << 2.0;
+        QTest::newRow("run on the day of birth") << true << tst_coagresults::Run << tst_coagresults::Run << QDate() << 1.0;
+        QTest::newRow("28 days") << true << tst_coagresults::Run.addDays(-28) << tst_coagresults::Run << QDate() << 1.0;
+        QTest::newRow("29 days") << true << tst_coagresults::Run.addDays(-29) << tst_coagresults::Run << QDate() << 2.0;
+        QTest::newRow("no run date: the sample date") << true << tst_coagresults::Run.addDays(-400) << QDate() << tst_coagresults::Run << 2.0;
+        QTest::newRow("no date of birth") << true << QDate() << tst_coagresults::Run << QDate() << 3.0;
         QTest::newRow("no demographics") << false << QDate() << QDate() << QDate() << 3.0;
-        QTest::newRow("born after the run: youngest band") << true << Run.addDays(5) << Run << QDate() << 1.0;
+        QTest::newRow("born after the run: youngest band") << true << tst_coagresults::Run.addDays(5) << tst_coagresults::Run << QDate() << 1.0;
     }
     void eachResultOnceWithTheBandOfTheAge()
     {
@@ -134,7 +138,7 @@ private slots:
     {
         definitions();
         coagDefinition("4", "Fibrinogen", 0, 43830, 0, 5.0);
-        fx::demographics(601, Run.addDays(-9000), "F", Run);
+        fx::demographics(601, tst_coagresults::Run.addDays(-9000), "F", tst_coagresults::Run);
         coagRow("CoagResults", 601, "APTT", "31.0"); // an old row holding the test name
         coagRow("CoagResults", 601, "1", "12.5");
         coagRow("CoagResults", 601, "4", "3.1");
@@ -226,12 +230,12 @@ private slots:
         db::insert(db::Cnxn(0), "CoagRequests", {{"SampleID", 606}, {"Code", "1"}, {"Units", "R"}});
         db::insert(db::Cnxn(0), "CoagRequests", {{"SampleID", 606}, {"Code", "PT"}, {"Units", "secs"}});
 
-        save({record("606", "1", "12.3456789")});
+        tst_coagresults::save({tst_coagresults::record("606", "1", "12.3456789")});
         QCOMPARE(db::scalar(0, "SELECT Result FROM CoagResults").toString(), "12.345");
         QCOMPARE(fx::count("SELECT COUNT(*) FROM CoagRequests WHERE Code = '1' AND Units = 'secs'"), 0);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM CoagRequests"), 2);
 
-        save({record("606", "1", "13"), record("606", "1", "1.1", "R"), record("606", "PT", "12")});
+        tst_coagresults::save({tst_coagresults::record("606", "1", "13"), tst_coagresults::record("606", "1", "1.1", "R"), tst_coagresults::record("606", "PT", "12")});
         QCOMPARE(fx::count("SELECT COUNT(*) FROM CoagResults"), 2);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM CoagResults WHERE Units = 'R'"), 1);
         QCOMPARE(db::scalar(0, "SELECT Result FROM CoagRepeats").toString(), "13");
@@ -256,9 +260,9 @@ private slots:
         QFETCH(QString, result);
         QFETCH(QString, storedCode);
         QFETCH(QString, storedResult);
-        auto r = record("0607", code, result);
+        auto r = tst_coagresults::record("0607", code, result);
         r->Valid = true;
-        save({r});
+        tst_coagresults::save({r});
         const auto rs = db::rows(0, "SELECT * FROM CoagResults");
         QCOMPARE(rs.size(), 1);
         QCOMPARE(rs[0]["SampleID"].toLongLong(), 607);
@@ -266,8 +270,8 @@ private slots:
         QCOMPARE(rs[0]["Result"].toString(), storedResult);
         QCOMPARE(rs[0]["Valid"].toInt(), 1);
         QCOMPARE(rs[0]["Printed"].toInt(), 0);
-        QCOMPARE(rs[0]["RunDate"].toDateTime(), QDateTime(Run, QTime(0, 0)));
-        QCOMPARE(rs[0]["RunTime"].toDateTime(), QDateTime(Run, QTime(9, 41)));
+        QCOMPARE(rs[0]["RunDate"].toDateTime(), QDateTime(tst_coagresults::Run, QTime(0, 0)));
+        QCOMPARE(rs[0]["RunTime"].toDateTime(), QDateTime(tst_coagresults::Run, QTime(9, 41)));
     }
 
     void deleteAndPrinted()
@@ -285,8 +289,8 @@ private slots:
     void positions()
     {
         qv::CoagResults list;
-        auto a = list.Add(record("1", "1", "12"));
-        auto b = list.Add(record("1", "2", "30"));
+        auto a = list.Add(tst_coagresults::record("1", "1", "12"));
+        auto b = list.Add(tst_coagresults::record("1", "2", "30"));
         QCOMPARE(list.Count(), 2);
         QCOMPARE(list.Item(2), b);
         QVERIFY(!list.Item(0));

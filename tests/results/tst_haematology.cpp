@@ -13,6 +13,7 @@
 
 namespace {
 
+namespace tst_haematology {
 // One HaemTestDefinitions row.
 void haemDef(const QString& analyte, int from, int to, QVariant mLow, QVariant mHigh, QVariant fLow, QVariant fHigh,
              QVariant pLow = 0.5, QVariant pHigh = 99, const QString& printFormat = QStringLiteral("1"))
@@ -31,6 +32,7 @@ void haemDef(const QString& analyte, int from, int to, QVariant mLow, QVariant m
                 {"DoDelta", 0},
                 {"DeltaValue", 0}});
 }
+} // namespace tst_haematology
 
 void setThresholds(const QList<QPair<int, QString>>& set)
 {
@@ -62,10 +64,12 @@ void setText(qv::HaemSave& s, const QString& column, const QString& value, bool 
         s.changed.insert(column.toLower());
 }
 
+namespace tst_haematology {
 db::Row haemRow(qint64 sample)
 {
     return db::rows(0, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?"), {sample}).value(0);
 }
+} // namespace tst_haematology
 
 } // namespace
 
@@ -108,7 +112,7 @@ private slots:
         QFETCH(QString, sex);
         QFETCH(double, value);
         QFETCH(QString, flag);
-        haemDef("WBC", 0, 43830, 4, 11, 3, 9);
+        tst_haematology::haemDef("WBC", 0, 43830, 4, 11, 3, 9);
         const QString dob = qv::Format(QDate(2026, 3, 1).addDays(-14610), QStringLiteral("dd/mm/yyyy"));
         QCOMPARE(qv::InterpH(value, "WBC", sex, dob, 0, "01/03/2026"), flag);
         // The tab's cached definitions give the same.
@@ -118,12 +122,12 @@ private slots:
     void bandsAndRanges()
     {
         // Two bands hold the age: the one starting latest judges the value.
-        haemDef("Hgb", 0, 43830, 13, 17, 12, 15);
-        haemDef("Hgb", 6000, 43830, 14, 18, 12, 16);
+        tst_haematology::haemDef("Hgb", 0, 43830, 13, 17, 12, 15);
+        tst_haematology::haemDef("Hgb", 6000, 43830, 14, 18, 12, 16);
         // A birth date that is not a date takes the band holding 9125 days.
-        haemDef("Plt", 0, 9000, 100, 200, 100, 200, 1, 2000);
-        haemDef("Plt", 9001, 43830, 150, 400, 150, 400, 1, 2000);
-        haemDef("Plt", 43831, 50000, 300, 500, 300, 500, 1, 2000);
+        tst_haematology::haemDef("Plt", 0, 9000, 100, 200, 100, 200, 1, 2000);
+        tst_haematology::haemDef("Plt", 9001, 43830, 150, 400, 150, 400, 1, 2000);
+        tst_haematology::haemDef("Plt", 43831, 50000, 300, 500, 300, 500, 1, 2000);
         const QString dob = qv::Format(QDate(2026, 3, 1).addDays(-14610), QStringLiteral("dd/mm/yyyy"));
         QCOMPARE(qv::InterpH(13.5, "Hgb", "M", dob, 0, "01/03/2026"), QStringLiteral("L"));
         QCOMPARE(qv::InterpH(120, "Plt", "M", "not a date", 0, ""), QStringLiteral("L"));
@@ -148,7 +152,7 @@ private slots:
         QCOMPARE(qv::HNR("Hgb", 14610, ""), QString());
         QCOMPARE(qv::HNR("Hgb", 60000, "M"), QString());
         // An empty limit never flags and shows empty.
-        haemDef("ESR", 0, 43830, QVariant(), 20, QVariant(), 30, QVariant(), QVariant(), "0");
+        tst_haematology::haemDef("ESR", 0, 43830, QVariant(), 20, QVariant(), 30, QVariant(), QVariant(), "0");
         QCOMPARE(qv::InterpH(0, "ESR", "M", dob, 0, "01/03/2026"), QStringLiteral(" "));
         QCOMPARE(qv::InterpH(25, "ESR", "M", dob, 0, "01/03/2026"), QStringLiteral("H"));
         QCOMPARE(qv::HNR("ESR", 14610, "M"), QStringLiteral(" - 20"));
@@ -174,7 +178,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, shown);
         if (format != QLatin1String("<norow>"))
-            haemDef("MCV", 0, 43830, 80, 100, 80, 100, 1, 200, format);
+            tst_haematology::haemDef("MCV", 0, 43830, 80, 100, 80, 100, 1, 200, format);
         const auto text = qv::HaemDisplayText(value, qv::HaemDefinitions::Load().printFormat("mcv"));
         QCOMPARE(text.value_or(QStringLiteral("<none>")), shown);
         // A box flags ">100" as 100, a grid cell by its leading number.
@@ -204,8 +208,8 @@ private slots:
         QFETCH(QString, previous);
         QFETCH(int, daysBefore);
         QFETCH(bool, line);
-        haemDef("Hgb", 1, 43830, 13, 17, 12, 15);
-        haemDef("Plt", 0, 43830, 150, 400, 150, 400, 1, 2000);
+        tst_haematology::haemDef("Hgb", 1, 43830, 13, 17, 12, 15);
+        tst_haematology::haemDef("Plt", 0, 43830, 150, 400, 150, 400, 1, 2000);
         db::exec(0, "UPDATE HaemTestDefinitions SET DoDelta = 1, DeltaValue = 3, CheckTime = 3 WHERE AnalyteName = 'Hgb'");
         db::exec(0, "UPDATE HaemTestDefinitions SET DoDelta = 1, DeltaValue = 3 WHERE AnalyteName = 'Plt'");
         const QDate today(2026, 3, 10);
@@ -351,7 +355,7 @@ private slots:
         s.chart = "C'1";
         s.condition = "O'Neill's anaemia";
         qv::SaveHaemRow(s);
-        db::Row r = haemRow(42);
+        db::Row r = tst_haematology::haemRow(42);
         QCOMPARE(r["printed"].toInt(), 0);
         QCOMPARE(r["FAXed"].toInt(), 0);
         QCOMPARE(r["RetA"].toString(), QStringLiteral(".5"));
@@ -374,7 +378,7 @@ private slots:
         again.valid = true;
         again.clearWb = true;
         qv::SaveHaemRow(again);
-        r = haemRow(42);
+        r = tst_haematology::haemRow(42);
         QCOMPARE(r["WBC"].toString(), QStringLiteral("7.456"));
         QCOMPARE(r["Plt"].toString(), QStringLiteral("250"));
         QCOMPARE(r["RunDateTime"].toDateTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
@@ -403,14 +407,14 @@ private slots:
             RefuseWrites refuse("HaemCondition", "INSERT");
             QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::SaveHaemRow(again));
         }
-        QCOMPARE(haemRow(43)["WBC"].toString(), QStringLiteral("5"));
+        QCOMPARE(tst_haematology::haemRow(43)["WBC"].toString(), QStringLiteral("5"));
         QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults"), 0);
         // A column name that is not one the tab writes is never written.
         qv::HaemSave odd = baseSave(43);
         odd.texts.append(QPair<QString, QString>(QStringLiteral("Valid = 1; --"), QStringLiteral("x")));
         odd.changed.insert("valid = 1; --");
         qv::SaveHaemRow(odd);
-        QCOMPARE(haemRow(43)["WBC"].toString(), QStringLiteral("5"));
+        QCOMPARE(tst_haematology::haemRow(43)["WBC"].toString(), QStringLiteral("5"));
     }
 
     void hyperchromia()
@@ -424,7 +428,7 @@ private slots:
         db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 44}, {"MCHC", "36.1"}});
         QVERIFY(qv::AreHaemResultsPresent("44"));
         qv::MarkHyperchromia(44);
-        QCOMPARE(haemRow(44)["he"].toString(), QStringLiteral("+"));
+        QCOMPARE(tst_haematology::haemRow(44)["he"].toString(), QStringLiteral("+"));
     }
 };
 

@@ -14,8 +14,10 @@
 
 namespace {
 
+namespace tst_haemside {
 const QDateTime kRun(QDate(2026, 5, 4), QTime(10, 15, 2));
 const QDateTime kRepeat(QDate(2026, 5, 4), QTime(11, 20, 30));
+} // namespace tst_haemside
 
 void flagRow(const QString& table, qint64 sample, const QString& flags, const QDateTime& at, const QString& type = {})
 {
@@ -23,27 +25,29 @@ void flagRow(const QString& table, qint64 sample, const QString& flags, const QD
                {{"SampleID", sample}, {"Flags", flags}, {"FlagType", type}, {"DateTime", at}});
 }
 
+namespace tst_haemside {
 void listColumn(const QString& code, const QString& text, int order, int inUse = 1)
 {
     db::insert(qvtest::conn(), "Lists",
                {{"ListType", "HaemRepeatTests"}, {"Code", code}, {"Text", text}, {"ListOrder", order}, {"InUse", inUse}});
 }
+} // namespace tst_haemside
 
 // A current result and two repeats of sample 5, with flags for the current
 // run and for the first repeat.
 void runsOfSample5()
 {
-    listColumn("RunDateTime", "Run", 1);
-    listColumn("WBC", "WBC", 2);
-    listColumn("ESR", "ESR", 3);
-    listColumn("Nonsense; DROP TABLE Lists", "Bad", 4);
-    db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", kRun}, {"WBC", "5.1"}, {"ESR", "10"}});
-    db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", kRepeat}, {"WBC", "6.2"}, {"ESR", "20"}});
+    tst_haemside::listColumn("RunDateTime", "Run", 1);
+    tst_haemside::listColumn("WBC", "WBC", 2);
+    tst_haemside::listColumn("ESR", "ESR", 3);
+    tst_haemside::listColumn("Nonsense; DROP TABLE Lists", "Bad", 4);
+    db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", tst_haemside::kRun}, {"WBC", "5.1"}, {"ESR", "10"}});
+    db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemside::kRepeat}, {"WBC", "6.2"}, {"ESR", "20"}});
     db::insert(qvtest::conn(), "HaemRepeats",
-               {{"SampleID", 5}, {"RunDateTime", kRepeat.addSecs(600)}, {"WBC", "7.3"}, {"ESR", ""}});
-    flagRow("HaemFlags", 5, "CURRENT", kRun);
-    flagRow("HaemFlagsRep", 5, "REPEAT", kRepeat.addSecs(20)); // 11:20:50, the repeat's minute
-    flagRow("HaemFlagsRep", 5, "OTHER", kRepeat.addSecs(600));
+               {{"SampleID", 5}, {"RunDateTime", tst_haemside::kRepeat.addSecs(600)}, {"WBC", "7.3"}, {"ESR", ""}});
+    flagRow("HaemFlags", 5, "CURRENT", tst_haemside::kRun);
+    flagRow("HaemFlagsRep", 5, "REPEAT", tst_haemside::kRepeat.addSecs(20)); // 11:20:50, the repeat's minute
+    flagRow("HaemFlagsRep", 5, "OTHER", tst_haemside::kRepeat.addSecs(600));
 }
 
 QStringList flagsOf(const QString& table)
@@ -54,10 +58,12 @@ QStringList flagsOf(const QString& table)
     return out;
 }
 
+namespace tst_haemside {
 db::Row row(const QString& table, const QDateTime& run)
 {
     return db::rows(0, QStringLiteral("SELECT * FROM %1 WHERE SampleID = 5 AND RunDateTime = ?").arg(table), {run}).value(0);
 }
+} // namespace tst_haemside
 
 } // namespace
 
@@ -91,19 +97,19 @@ private slots:
     void runMinute()
     {
         const qv::HaemRow empty;
-        flagRow("HaemFlagsRep", 7, "A", QDateTime(kRun.date(), QTime(10, 15, 59)));
-        QCOMPARE(qv::HaemFlagsExist(true, 7, kRun, empty), QStringLiteral("Y"));
+        flagRow("HaemFlagsRep", 7, "A", QDateTime(tst_haemside::kRun.date(), QTime(10, 15, 59)));
+        QCOMPARE(qv::HaemFlagsExist(true, 7, tst_haemside::kRun, empty), QStringLiteral("Y"));
         db::exec(0, "DELETE FROM HaemFlagsRep");
-        flagRow("HaemFlagsRep", 7, "A", QDateTime(kRun.date(), QTime(10, 16, 0)));
-        QCOMPARE(qv::HaemFlagsExist(true, 7, kRun, empty), QString());
-        QCOMPARE(qv::HaemFlagsExist(false, 7, kRun, empty), QString());
+        flagRow("HaemFlagsRep", 7, "A", QDateTime(tst_haemside::kRun.date(), QTime(10, 16, 0)));
+        QCOMPARE(qv::HaemFlagsExist(true, 7, tst_haemside::kRun, empty), QString());
+        QCOMPARE(qv::HaemFlagsExist(false, 7, tst_haemside::kRun, empty), QString());
         // Old ADVIA morphology columns count as flags unless switched off.
         qv::HAEMAN1.setAll(QStringLiteral("ADVIA"));
         qv::HaemRow morph;
         morph.values = {{"bl", "+"}};
-        QCOMPARE(qv::HaemFlagsExist(false, 7, kRun, morph), QStringLiteral("Y"));
+        QCOMPARE(qv::HaemFlagsExist(false, 7, tst_haemside::kRun, morph), QStringLiteral("Y"));
         db::insert(qvtest::conn(), "Options", {{"Description", "EnableAdviaOldFlags"}, {"Contents", "0"}});
-        QCOMPARE(qv::HaemFlagsExist(false, 7, kRun, morph), QString());
+        QCOMPARE(qv::HaemFlagsExist(false, 7, tst_haemside::kRun, morph), QString());
     }
 
     void listings()
@@ -111,10 +117,10 @@ private slots:
         qv::HAEMAN1.setAll(QStringLiteral("ADVIA"));
         qv::HAEMAN2.setAll(QStringLiteral("ADVIA"));
         db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 8}, {"iG", "2"}});
-        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 8}, {"RunDateTime", kRepeat}, {"bl", "+"}});
-        flagRow("HaemFlags", 8, "AS L1 ", kRun);
-        flagRow("HaemFlags", 8, "WBC EXT", kRun, "IPU");
-        flagRow("HaemFlagsRep", 8, "AS ", kRepeat.addSecs(5));
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 8}, {"RunDateTime", tst_haemside::kRepeat}, {"bl", "+"}});
+        flagRow("HaemFlags", 8, "AS L1 ", tst_haemside::kRun);
+        flagRow("HaemFlags", 8, "WBC EXT", tst_haemside::kRun, "IPU");
+        flagRow("HaemFlagsRep", 8, "AS ", tst_haemside::kRepeat.addSecs(5));
         db::insert(qvtest::conn(), "CorvexMapping",
                    {{"MappingType", "HaematologyFlagType"}, {"TargetHospital", "Brenlow"}, {"SourceValue", "WBC EXT"},
                     {"TargetValue", "Blast"}});
@@ -124,7 +130,7 @@ private slots:
         QCOMPARE(cur.grid.value(2), (QStringList{"WBC EXT", "Blast", "IPU"}));
         QCOMPARE(cur.grid.value(3), (QStringList{"Immature Granulocytes ", "Morphology", ""}));
         // The repeat screen: "AS" stays; a run of another analyser lists no extended flags.
-        const qv::HaemFlagListing rep = qv::ListRepeatHaemFlags(8, kRepeat, "2");
+        const qv::HaemFlagListing rep = qv::ListRepeatHaemFlags(8, tst_haemside::kRepeat, "2");
         QCOMPARE(rep.system, QStringList{"AS"});
         QCOMPARE(rep.morphology, QStringList{"Blasts +"});
         // CELL-DYN on the current screen decodes the mask.
@@ -218,10 +224,10 @@ private slots:
         // Move with only the ESR: the ESR comes over, the repeat goes, and its
         // flags replace the current ones.
         qv::MoveHaemRepeat(runs[0], runs[1], cols, {false, true});
-        db::Row cur = row("HaemResults", kRun);
+        db::Row cur = tst_haemside::row("HaemResults", tst_haemside::kRun);
         QCOMPARE(cur["ESR"].toString(), QStringLiteral("20"));
         QCOMPARE(cur["WBC"].toString(), QStringLiteral("5.1"));
-        QVERIFY(row("HaemRepeats", kRepeat).count() == 0);
+        QVERIFY(tst_haemside::row("HaemRepeats", tst_haemside::kRepeat).count() == 0);
         QCOMPARE(flagsOf("HaemFlags"), QStringList{"REPEAT"});
         QCOMPARE(flagsOf("HaemFlagsRep"), QStringList{"OTHER"});
     }
@@ -236,15 +242,15 @@ private slots:
             RefuseWrites refuse("HaemFlagsRep", "INSERT");
             QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::SwapHaemRuns(runs[0], runs[1], cols, {true, true}));
         }
-        QCOMPARE(row("HaemResults", kRun)["WBC"].toString(), QStringLiteral("5.1"));
+        QCOMPARE(tst_haemside::row("HaemResults", tst_haemside::kRun)["WBC"].toString(), QStringLiteral("5.1"));
         QCOMPARE(flagsOf("HaemFlags"), QStringList{"CURRENT"});
         // Both ticks: values, run times and flags change places.
         qv::SwapHaemRuns(runs[0], runs[1], cols, {true, true});
         const db::Row cur = db::rows(0, "SELECT * FROM HaemResults WHERE SampleID = 5").value(0);
         QCOMPARE(cur["WBC"].toString(), QStringLiteral("6.2"));
         QCOMPARE(cur["ESR"].toString(), QStringLiteral("20"));
-        QCOMPARE(cur["RunDateTime"].toDateTime(), kRepeat);
-        const db::Row rep = row("HaemRepeats", kRun);
+        QCOMPARE(cur["RunDateTime"].toDateTime(), tst_haemside::kRepeat);
+        const db::Row rep = tst_haemside::row("HaemRepeats", tst_haemside::kRun);
         QCOMPARE(rep["WBC"].toString(), QStringLiteral("5.1"));
         QCOMPARE(flagsOf("HaemFlags"), QStringList{"REPEAT"});
         QCOMPARE(flagsOf("HaemFlagsRep"), (QStringList{"CURRENT", "OTHER"}));

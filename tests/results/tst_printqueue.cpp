@@ -17,17 +17,19 @@ namespace {
 const QDateTime T1(QDate(2024, 3, 5), QTime(10, 15, 30));
 const QDateTime T2(QDate(2024, 3, 5), QTime(11, 40, 5));
 
+namespace tst_printqueue {
 // The queue as the printing program reads it, oldest first.
 QList<db::Row> queue(qint64 sample)
 {
     return db::rows(0, "SELECT * FROM PrintPending WHERE SampleID = ? ORDER BY Counter", {sample});
 }
+} // namespace tst_printqueue
 
 // "letter/fax/printer" of every row of the sample, oldest first.
 QStringList summary(qint64 sample)
 {
     QStringList out;
-    for (const db::Row& r : queue(sample))
+    for (const db::Row& r : tst_printqueue::queue(sample))
         out << r["Department"].toString() + "/" + r["FaxNumber"].toString() + "/" + r["UsePrinter"].toString();
     return out;
 }
@@ -44,6 +46,7 @@ void addResult(const QString& table, qint64 sample, const QString& code, int val
              {sample, code, valid, printed});
 }
 
+namespace tst_printqueue {
 // "valid/printed" of each result row of a table, by code.
 QStringList marks(const QString& table, qint64 sample)
 {
@@ -54,6 +57,7 @@ QStringList marks(const QString& table, qint64 sample)
         out << r["Code"].toString() + "=" + r["Valid"].toString() + "/" + r["Printed"].toString();
     return out;
 }
+} // namespace tst_printqueue
 
 const qv::RequestSources Sources{"Ward 3", "Dr Example", "Dr Practice"};
 
@@ -115,7 +119,7 @@ private slots:
         setTime(T2);
         routines[routine](501);
 
-        const auto rows = queue(501);
+        const auto rows = tst_printqueue::queue(501);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["Department"].toString(), letter);
         QCOMPARE(rows[0]["Initiator"].toString(), QString("Second User"));
@@ -134,7 +138,7 @@ private slots:
         qv::PrintResultHaemWin(503);
 
         for (qint64 sample : {502, 503}) {
-            const auto rows = queue(sample);
+            const auto rows = tst_printqueue::queue(sample);
             QCOMPARE(rows.size(), 1);
             QCOMPARE(rows[0]["Ward"].toString(), QString());
             QVERIFY(!rows[0]["Ward"].isNull());
@@ -169,7 +173,7 @@ private slots:
         setTime(T2);
         qv::QueueEntryFax({505, 3, "0123456", Sources, {}});
         QCOMPARE(summary(505), QStringList{"C/0123456/Fax"});
-        const auto fax = queue(505)[0];
+        const auto fax = tst_printqueue::queue(505)[0];
         QCOMPARE(fax["Initiator"].toString(), QString("Second User"));
         QCOMPARE(fax["pTime"].toDateTime(), T2);
 
@@ -233,7 +237,7 @@ private slots:
         QCOMPARE(qv::QueueEntryPrint({507, tab, allergy, {"Ward 9", "Dr Other", "Dr GP"}, "Lab 1", hold}).letter,
                  letter);
 
-        const auto rows = queue(507);
+        const auto rows = tst_printqueue::queue(507);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["Department"].toString(), letter);
         QCOMPARE(rows[0]["Initiator"].toString(), QString("Second User"));
@@ -250,7 +254,7 @@ private slots:
     void printOnTheDemographicsTabQueuesNothing()
     {
         QVERIFY(!qv::QueueEntryPrint({508, 0, false, Sources, {}, false}).queued());
-        QVERIFY(queue(508).isEmpty());
+        QVERIFY(tst_printqueue::queue(508).isEmpty());
     }
 
     void printMarksHaematologyPrintedAndCoagulationUnprinted()
@@ -261,9 +265,9 @@ private slots:
 
         addResult("CoagResults", 510, "PT", 1, 1);
         qv::QueueEntryPrint({510, 3, false, Sources, {}, true}); // hold leaves the marks
-        QCOMPARE(marks("CoagResults", 510), QStringList{"PT=1/1"});
+        QCOMPARE(tst_printqueue::marks("CoagResults", 510), QStringList{"PT=1/1"});
         qv::QueueEntryPrint({510, 3, false, Sources, {}, false});
-        QCOMPARE(marks("CoagResults", 510), QStringList{"PT=1/0"});
+        QCOMPARE(tst_printqueue::marks("CoagResults", 510), QStringList{"PT=1/0"});
     }
 
     void aFailedSaveQueuesNothing()
@@ -283,7 +287,7 @@ private slots:
             return true;
         };
         QVERIFY_THROWS_EXCEPTION(qv::Error, qv::QueueEntryFax({511, 2, "0123456", Sources, {}}, failing));
-        QVERIFY(queue(511).isEmpty());
+        QVERIFY(tst_printqueue::queue(511).isEmpty());
         QCOMPARE(db::scalar(0, "SELECT Valid FROM HaemResults WHERE SampleID = 511").toInt(), 0);
         QCOMPARE(db::scalar(0, "SELECT Printed FROM HaemResults WHERE SampleID = 511").toInt(), 0);
 
@@ -337,7 +341,7 @@ private slots:
             else
                 QVERIFY2(demo[column].isNull(), column);
         }
-        QCOMPARE(queue(530).size(), 1);
+        QCOMPARE(tst_printqueue::queue(530).size(), 1);
     }
 
     // ---- fax ----
@@ -371,7 +375,7 @@ private slots:
         QCOMPARE(done.queued(), !row.isEmpty());
         QCOMPARE(summary(512), row.isEmpty() ? QStringList() : QStringList{row});
         if (!row.isEmpty()) {
-            const auto r = queue(512)[0];
+            const auto r = tst_printqueue::queue(512)[0];
             QCOMPARE(r["pTime"].toDateTime(), T1);
             QCOMPARE(r["Initiator"].toString(), QString("First User"));
             QCOMPARE(r["Ward"].toString(), Sources.Ward);
@@ -403,7 +407,7 @@ private slots:
         QCOMPARE(check.message, message);
         if (!check.ok)
             QVERIFY_THROWS_EXCEPTION(qv::Error, qv::QueueEntryFax({513, 2, typed, Sources, {}}));
-        QCOMPARE(queue(513).size(), 0);
+        QCOMPARE(tst_printqueue::queue(513).size(), 0);
     }
 
     void defaultFaxNumberComesFromTheWardOrTheGP()
@@ -456,9 +460,9 @@ private slots:
         }(), PrintReuse::SameFax);
         qv::QueueBioReprint(515, Sources, "Lab 1");
         qv::QueueBioReprint(515, Sources, "Lab 1");
-        QCOMPARE(marks("BioResults", 515), (QStringList{"BAD=1/1", "K=0/0", "NA=1/0"}));
+        QCOMPARE(tst_printqueue::marks("BioResults", 515), (QStringList{"BAD=1/1", "K=0/0", "NA=1/0"}));
         QCOMPARE(summary(515), (QStringList{"B/0123456/", "B//Lab 1"}));
-        QCOMPARE(queue(515)[1]["pTime"].toDateTime(), T1);
+        QCOMPARE(tst_printqueue::queue(515)[1]["pTime"].toDateTime(), T1);
 
         // Nothing valid: still queued.
         qv::QueueBioReprint(516, Sources, {});
@@ -492,19 +496,19 @@ private slots:
         addResult(table, 517, "B", 0, 1);
 
         QCOMPARE(qv::QueueChemistryReprint(index, 517, Sources, "Lab 1").letter, letter);
-        QCOMPARE(marks(table, 517), after);
+        QCOMPARE(tst_printqueue::marks(table, 517), after);
         QCOMPARE(summary(517), QStringList{letter + "//Lab 1"});
         if (timed)
-            QCOMPARE(queue(517)[0]["pTime"].toDateTime(), T1);
+            QCOMPARE(tst_printqueue::queue(517)[0]["pTime"].toDateTime(), T1);
         else
-            QVERIFY(queue(517)[0]["pTime"].isNull());
+            QVERIFY(tst_printqueue::queue(517)[0]["pTime"].isNull());
 
         // A second re-print reuses the row; without a time of its own it keeps the first one's.
         db::exec(0, "UPDATE PrintPending SET pTime = ? WHERE SampleID = 517", {T1});
         setTime(T2);
         qv::QueueChemistryReprint(index, 517, Sources, {});
         QCOMPARE(summary(517), QStringList{letter + "//"});
-        QCOMPARE(queue(517)[0]["pTime"].toDateTime(), timed ? T2 : T1);
+        QCOMPARE(tst_printqueue::queue(517)[0]["pTime"].toDateTime(), timed ? T2 : T1);
     }
 
     void unvalidatedReportAndPrintAll()
@@ -515,9 +519,9 @@ private slots:
 
         addResult("CoagResults", 519, "PT", 0, 0);
         qv::QueueCoagPrintAll(519, Sources, {});
-        QCOMPARE(marks("CoagResults", 519), QStringList{"PT=1/1"});
+        QCOMPARE(tst_printqueue::marks("CoagResults", 519), QStringList{"PT=1/1"});
         QCOMPARE(summary(519), QStringList{"D//"});
-        QVERIFY(queue(519)[0]["pTime"].isNull());
+        QVERIFY(tst_printqueue::queue(519)[0]["pTime"].isNull());
     }
 
     // ---- the general request ----
@@ -561,7 +565,7 @@ private slots:
         qv::Clock::advance(seconds * 1000);
         const auto b = qv::QueuePrintRequest(request(second), rule);
         QCOMPARE(b.reused, rows == 1);
-        QCOMPARE(queue(520).size(), rows);
+        QCOMPARE(tst_printqueue::queue(520).size(), rows);
     }
 
     void unsetColumnsKeepWhatTheRowHad()
@@ -583,7 +587,7 @@ private slots:
         batch.time = PrintTime::Keep;
         qv::QueuePrintRequest(batch, PrintReuse::PrintRow);
 
-        const auto rows = queue(521);
+        const auto rows = tst_printqueue::queue(521);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["Initiator"].toString(), QString("Second User"));
         QCOMPARE(rows[0]["UsePrinter"].toString(), QString("Lab 1"));

@@ -10,6 +10,7 @@ using qv::PrintMark;
 
 namespace {
 
+namespace tst_printselection {
 // "Discipline:Parameter" of the sample's rows, sorted.
 QStringList inhibited(qint64 sample)
 {
@@ -20,6 +21,7 @@ QStringList inhibited(qint64 sample)
         out << r["Discipline"].toString() + ":" + r["Parameter"].toString();
     return out;
 }
+} // namespace tst_printselection
 
 // Marks written as text: "+" tick, "x" cross, "." none.
 QList<qv::PrintSelectionRow> selection(const QStringList& tests, const QString& marks)
@@ -32,6 +34,7 @@ QList<qv::PrintSelectionRow> selection(const QStringList& tests, const QString& 
     return rows;
 }
 
+namespace tst_printselection {
 qv::PrintMarkRow row(const QString& test, const QString& result, const QString& status, bool red = false,
                     const QString& longName = {}, PrintMark mark = PrintMark::None)
 {
@@ -44,6 +47,7 @@ qv::PrintMarkRow row(const QString& test, const QString& result, const QString& 
     r.mark = mark;
     return r;
 }
+} // namespace tst_printselection
 
 QString text(const QList<PrintMark>& marks)
 {
@@ -91,7 +95,7 @@ private slots:
         const auto out = qv::SavePrintInhibit(601, tab, selection({"NA", "K", "UREA"}, marks), comment);
         QCOMPARE(out.print, print);
         QCOMPARE(out.message, print ? QString() : QString("Nothing to print"));
-        QCOMPARE(inhibited(601), rows);
+        QCOMPARE(tst_printselection::inhibited(601), rows);
     }
 
     void aSecondPrintLeavesOnlyItsOwnRows()
@@ -100,14 +104,14 @@ private slots:
         qv::SavePrintInhibit(602, 6, selection({"IGG"}, "x"), "");
         qv::SavePrintInhibit(603, 2, selection({"NA"}, "x"), "");
         qv::SavePrintInhibit(602, 2, selection({"NA", "K", "UREA"}, "+.x"), "");
-        QCOMPARE(inhibited(602), (QStringList{"Bio:UREA", "Imm:IGG"}));
-        QCOMPARE(inhibited(603), QStringList{"Bio:NA"});
+        QCOMPARE(tst_printselection::inhibited(602), (QStringList{"Bio:UREA", "Imm:IGG"}));
+        QCOMPARE(tst_printselection::inhibited(603), QStringList{"Bio:NA"});
     }
 
     void testNamesAreStoredAsShown()
     {
         qv::SavePrintInhibit(604, 2, selection({"Na'+", "O\"Brien's \\ test"}, "xx"), "");
-        QCOMPARE(inhibited(604), (QStringList{"Bio:Na'+", "Bio:O\"Brien's \\ test"}));
+        QCOMPARE(tst_printselection::inhibited(604), (QStringList{"Bio:Na'+", "Bio:O\"Brien's \\ test"}));
     }
 
     void initialMarks_data()
@@ -117,31 +121,31 @@ private slots:
         QTest::addColumn<QString>("marks");
         using R = qv::PrintMarkRow;
         QTest::newRow("printed crossed, others ticked")
-            << "End" << QList<R>{row("TSH", "1.2", "VP"), row("FT4", "12", "V"), row("FT3", "4", "")} << "x++";
+            << "End" << QList<R>{tst_printselection::row("TSH", "1.2", "VP"), tst_printselection::row("FT4", "12", "V"), tst_printselection::row("FT3", "4", "")} << "x++";
         QTest::newRow("coagulation ignores a red cell")
-            << "Coa" << QList<R>{row("PT", "12", "V", true), row("APTT", "30", "VP")} << "+x";
+            << "Coa" << QList<R>{tst_printselection::row("PT", "12", "V", true), tst_printselection::row("APTT", "30", "VP")} << "+x";
         QTest::newRow("biochemistry: not printable crossed")
-            << "Bio" << QList<R>{row("NA", "140", "V", true), row("K", "4", "V")} << "x+";
+            << "Bio" << QList<R>{tst_printselection::row("NA", "140", "V", true), tst_printselection::row("K", "4", "V")} << "x+";
         QTest::newRow("empty first row changes nothing")
-            << "Bio" << QList<R>{row("", "", ""), row("K", "4", "VP")} << "..";
+            << "Bio" << QList<R>{tst_printselection::row("", "", ""), tst_printselection::row("K", "4", "VP")} << "..";
         QTest::newRow("immunology keeps marks already set")
-            << "Imm" << QList<R>{row("IGG", "10", "VP", false, "", PrintMark::Tick), row("IGA", "2", "VP")} << "+x";
+            << "Imm" << QList<R>{tst_printselection::row("IGG", "10", "VP", false, "", PrintMark::Tick), tst_printselection::row("IGA", "2", "VP")} << "+x";
         QTest::newRow("negative allergy screen crosses its allergens")
             << "Imm"
-            << QList<R>{row("RX1", "Negative", "V", false, "Grass Screen"),
-                        row("G1", "0.1", "V", false, "timothy grass"),
-                        row("G2", "0.2", "V", false, "Rye Grass"),
-                        row("D1", "0.1", "V", false, "House Dust Mite")}
+            << QList<R>{tst_printselection::row("RX1", "Negative", "V", false, "Grass Screen"),
+                        tst_printselection::row("G1", "0.1", "V", false, "timothy grass"),
+                        tst_printselection::row("G2", "0.2", "V", false, "Rye Grass"),
+                        tst_printselection::row("D1", "0.1", "V", false, "House Dust Mite")}
             << "+xx+";
         QTest::newRow("positive allergy screen crosses nothing")
             << "Imm"
-            << QList<R>{row("RX1", "Positive", "V", false, "Grass Screen"),
-                        row("G1", "0.1", "V", false, "Timothy Grass")}
+            << QList<R>{tst_printselection::row("RX1", "Positive", "V", false, "Grass Screen"),
+                        tst_printselection::row("G1", "0.1", "V", false, "Timothy Grass")}
             << "++";
         QTest::newRow("another site's panel does not count")
             << "Imm"
-            << QList<R>{row("RX2", "NEGATIVE", "V", false, "Mite Screen"),
-                        row("D1", "0.1", "V", false, "House Dust Mite")}
+            << QList<R>{tst_printselection::row("RX2", "NEGATIVE", "V", false, "Mite Screen"),
+                        tst_printselection::row("D1", "0.1", "V", false, "House Dust Mite")}
             << "++";
     }
     void initialMarks()

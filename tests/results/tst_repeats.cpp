@@ -7,7 +7,9 @@
 
 namespace {
 
+namespace tst_repeats {
 const qint64 kSample = 800;
+} // namespace tst_repeats
 
 void define(const QString& dept, const QString& code, int dp = 1)
 {
@@ -19,20 +21,21 @@ void define(const QString& dept, const QString& code, int dp = 1)
 
 void repeat(const QString& table, const QString& code, const QString& value, const QDateTime& runTime, int valid = 0)
 {
-    fx::result(table, kSample, code, value, QStringLiteral("S"), db::nullInt(), runTime);
+    fx::result(table, tst_repeats::kSample, code, value, QStringLiteral("S"), db::nullInt(), runTime);
     db::exec(0, QStringLiteral("UPDATE %1 SET Valid = ? WHERE SampleID = ? AND Code = ? AND Result = ?").arg(table),
-             {valid, kSample, code, value});
+             {valid, tst_repeats::kSample, code, value});
 }
 
 const QDateTime kEarly(QDate(2024, 3, 5), QTime(10, 15));
 const QDateTime kLate(QDate(2024, 3, 5), QTime(11, 45));
 const QDateTime kNow(QDate(2024, 3, 9), QTime(16, 20, 33));
 
+namespace tst_repeats {
 QStringList rowsOf(const QString& table, const QString& columns = QStringLiteral("Code, Result"))
 {
     QStringList out;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? ORDER BY %1").arg(columns, table),
-                                     {kSample})) {
+                                     {tst_repeats::kSample})) {
         QStringList cells;
         for (int i = 0; i < r.count(); ++i)
             cells.append(r[i].toString());
@@ -40,6 +43,7 @@ QStringList rowsOf(const QString& table, const QString& columns = QStringLiteral
     }
     return out;
 }
+} // namespace tst_repeats
 
 qv::RepeatRow rowFor(const QList<qv::RepeatRow>& rows, const QString& result)
 {
@@ -57,7 +61,7 @@ private slots:
     void init()
     {
         qvtest::clean();
-        fx::demographics(kSample, QDate(1970, 1, 1), QStringLiteral("M"), QDate(2024, 3, 5));
+        fx::demographics(tst_repeats::kSample, QDate(1970, 1, 1), QStringLiteral("M"), QDate(2024, 3, 5));
     }
 
     void listedRows()
@@ -67,7 +71,7 @@ private slots:
         repeat(QStringLiteral("BioRepeats"), QStringLiteral("NA"), QStringLiteral(" 140 "), kEarly);
         repeat(QStringLiteral("BioRepeats"), QStringLiteral("K"), QStringLiteral("4.1"), kEarly);
         // Only the tests the tab shows.
-        const QList<qv::RepeatRow> bio = qv::ChemistryRepeatRows(QStringLiteral("Bio"), kSample, {QStringLiteral("NAs")});
+        const QList<qv::RepeatRow> bio = qv::ChemistryRepeatRows(QStringLiteral("Bio"), tst_repeats::kSample, {QStringLiteral("NAs")});
         QCOMPARE(bio.size(), 1);
         QCOMPARE(bio[0].test, QStringLiteral("NAs"));
         QCOMPARE(bio[0].result, QStringLiteral("140"));
@@ -77,7 +81,7 @@ private slots:
         repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("1.2345"), kEarly);
         repeat(QStringLiteral("EndRepeats"), QStringLiteral("FT4"), QStringLiteral("<5"), kEarly);
         QStringList shown;
-        for (const qv::RepeatRow& r : qv::ChemistryRepeatRows(QStringLiteral("End"), kSample, {}, QStringLiteral("Default")))
+        for (const qv::RepeatRow& r : qv::ChemistryRepeatRows(QStringLiteral("End"), tst_repeats::kSample, {}, QStringLiteral("Default")))
             shown.append(r.test + QLatin1Char('=') + r.result);
         shown.sort();
         QCOMPARE(shown, (QStringList{QStringLiteral("FT4s=<5"), QStringLiteral("TSHs=1.23")}));
@@ -86,14 +90,14 @@ private slots:
     void biochemistryCopyIsUnvalidatedAndToday()
     {
         define(QStringLiteral("Bio"), QStringLiteral("NA"));
-        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("NA"), QStringLiteral("130"));
+        fx::result(QStringLiteral("BioResults"), tst_repeats::kSample, QStringLiteral("NA"), QStringLiteral("130"));
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1, Operator = 'XY'"));
         repeat(QStringLiteral("BioRepeats"), QStringLiteral("NA"), QStringLiteral("141"), kEarly);
         repeat(QStringLiteral("BioRepeats"), QStringLiteral("NA"), QStringLiteral("142"), kLate);
-        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("Bio"), kSample, {QStringLiteral("NAs")});
-        QVERIFY(qv::MainResultValidated(QStringLiteral("Bio"), kSample, rows[0]));
-        qv::CopyRepeatsToMain(QStringLiteral("Bio"), kSample, {rowFor(rows, QStringLiteral("142"))}, kNow);
-        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM BioResults WHERE SampleID = ?"), {kSample}).value(0);
+        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("Bio"), tst_repeats::kSample, {QStringLiteral("NAs")});
+        QVERIFY(qv::MainResultValidated(QStringLiteral("Bio"), tst_repeats::kSample, rows[0]));
+        qv::CopyRepeatsToMain(QStringLiteral("Bio"), tst_repeats::kSample, {rowFor(rows, QStringLiteral("142"))}, kNow);
+        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM BioResults WHERE SampleID = ?"), {tst_repeats::kSample}).value(0);
         QCOMPARE(r["Result"].toString(), QStringLiteral("142"));
         QCOMPARE(r["Valid"].toInt(), 0);
         QCOMPARE(r["Printed"].toInt(), 0);
@@ -110,16 +114,16 @@ private slots:
         repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("2.50"), kLate, 1);
         repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("3.10"), kEarly);
         // No main row yet: the repeat makes it.
-        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("End"), kSample, {}, QStringLiteral("Default"));
-        qv::CopyRepeatsToMain(QStringLiteral("End"), kSample, {rowFor(rows, QStringLiteral("2.50"))}, kNow);
-        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM EndResults WHERE SampleID = ?"), {kSample}).value(0);
+        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("End"), tst_repeats::kSample, {}, QStringLiteral("Default"));
+        qv::CopyRepeatsToMain(QStringLiteral("End"), tst_repeats::kSample, {rowFor(rows, QStringLiteral("2.50"))}, kNow);
+        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM EndResults WHERE SampleID = ?"), {tst_repeats::kSample}).value(0);
         QCOMPARE(r["Result"].toString(), QStringLiteral("2.50"));
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["RunTime"].toDateTime(), kLate);
-        QCOMPARE(rowsOf(QStringLiteral("EndRepeats")), QStringList{QStringLiteral("TSH|3.10")});
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("EndRepeats")), QStringList{QStringLiteral("TSH|3.10")});
         // Onto an existing main row.
-        qv::CopyRepeatsToMain(QStringLiteral("End"), kSample, {rowFor(rows, QStringLiteral("3.10"))}, kNow);
-        QCOMPARE(rowsOf(QStringLiteral("EndResults"), QStringLiteral("Code, Result, Valid")),
+        qv::CopyRepeatsToMain(QStringLiteral("End"), tst_repeats::kSample, {rowFor(rows, QStringLiteral("3.10"))}, kNow);
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("EndResults"), QStringLiteral("Code, Result, Valid")),
                  QStringList{QStringLiteral("TSH|3.10|0")});
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndRepeats")), 0);
     }
@@ -130,12 +134,12 @@ private slots:
         define(QStringLiteral("End"), QStringLiteral("TSH"), 2);
         repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("2.50"), kEarly, 0);
         repeat(QStringLiteral("EndRepeats"), QStringLiteral("TSH"), QStringLiteral("2.50"), kLate, 1);
-        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("End"), kSample, {}, QStringLiteral("Default"));
+        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("End"), tst_repeats::kSample, {}, QStringLiteral("Default"));
         QCOMPARE(rows.size(), 2);
         qv::RepeatRow later = rows[0].runTime == kLate ? rows[0] : rows[1];
         QCOMPARE(later.runTime, kLate);
-        qv::CopyRepeatsToMain(QStringLiteral("End"), kSample, {later}, kNow);
-        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM EndResults WHERE SampleID = ?"), {kSample}).value(0);
+        qv::CopyRepeatsToMain(QStringLiteral("End"), tst_repeats::kSample, {later}, kNow);
+        const db::Row r = db::rows(0, QStringLiteral("SELECT * FROM EndResults WHERE SampleID = ?"), {tst_repeats::kSample}).value(0);
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["RunTime"].toDateTime(), kLate);
     }
@@ -143,25 +147,25 @@ private slots:
     void immunologyCopiesTheHighlightedRepeatOnly()
     {
         define(QStringLiteral("Imm"), QStringLiteral("IGE"));
-        fx::result(QStringLiteral("ImmResults"), kSample, QStringLiteral("IGE"), QStringLiteral("10"));
+        fx::result(QStringLiteral("ImmResults"), tst_repeats::kSample, QStringLiteral("IGE"), QStringLiteral("10"));
         repeat(QStringLiteral("ImmRepeats"), QStringLiteral("IGE"), QStringLiteral("11"), kEarly);
         repeat(QStringLiteral("ImmRepeats"), QStringLiteral("IGE"), QStringLiteral("12"), kLate);
-        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("Imm"), kSample, {}, QStringLiteral("Default"));
+        const QList<qv::RepeatRow> rows = qv::ChemistryRepeatRows(QStringLiteral("Imm"), tst_repeats::kSample, {}, QStringLiteral("Default"));
         QCOMPARE(rows.size(), 2);
-        qv::CopyRepeatsToMain(QStringLiteral("Imm"), kSample, {rowFor(rows, QStringLiteral("12.0"))}, kNow);
-        QCOMPARE(rowsOf(QStringLiteral("ImmResults")), QStringList{QStringLiteral("IGE|12")});
-        QCOMPARE(rowsOf(QStringLiteral("ImmRepeats")), QStringList{QStringLiteral("IGE|11")});
+        qv::CopyRepeatsToMain(QStringLiteral("Imm"), tst_repeats::kSample, {rowFor(rows, QStringLiteral("12.0"))}, kNow);
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("ImmResults")), QStringList{QStringLiteral("IGE|12")});
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("ImmRepeats")), QStringList{QStringLiteral("IGE|11")});
     }
 
     void bloodGasAndCoagulationCopies()
     {
         define(QStringLiteral("Bga"), QStringLiteral("PH"), 2);
-        fx::result(QStringLiteral("BgaResults"), kSample, QStringLiteral("PH"), QStringLiteral("7.30"));
+        fx::result(QStringLiteral("BgaResults"), tst_repeats::kSample, QStringLiteral("PH"), QStringLiteral("7.30"));
         repeat(QStringLiteral("BgaRepeats"), QStringLiteral("PH"), QStringLiteral("7.41"), kLate);
-        const QList<qv::RepeatRow> bga = qv::ChemistryRepeatRows(QStringLiteral("Bga"), kSample, {QStringLiteral("PHs")});
+        const QList<qv::RepeatRow> bga = qv::ChemistryRepeatRows(QStringLiteral("Bga"), tst_repeats::kSample, {QStringLiteral("PHs")});
         QCOMPARE(bga.size(), 1);
-        qv::CopyRepeatsToMain(QStringLiteral("Bga"), kSample, bga, kNow);
-        QCOMPARE(rowsOf(QStringLiteral("BgaResults")), QStringList{QStringLiteral("PH|7.41")});
+        qv::CopyRepeatsToMain(QStringLiteral("Bga"), tst_repeats::kSample, bga, kNow);
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("BgaResults")), QStringList{QStringLiteral("PH|7.41")});
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaRepeats")), 0);
 
         db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
@@ -171,21 +175,21 @@ private slots:
         for (const auto& [code, result, units] :
              {std::tuple{"2", "12.0", "secs"}, std::tuple{"2", "1.1", "ratio"}, std::tuple{"8", "5", "secs"}})
             db::insert(qvtest::conn(), QStringLiteral("CoagRepeats"),
-                       {{"SampleID", kSample}, {"Code", code}, {"Result", result}, {"Units", units}});
+                       {{"SampleID", tst_repeats::kSample}, {"Code", code}, {"Result", result}, {"Units", units}});
         db::insert(qvtest::conn(), QStringLiteral("CoagResults"),
-                   {{"SampleID", kSample}, {"Code", "2"}, {"Result", "11.0"}, {"Units", "secs"}, {"Valid", 1}});
-        const QList<qv::RepeatRow> coag = qv::CoagRepeatRows(kSample, false);
+                   {{"SampleID", tst_repeats::kSample}, {"Code", "2"}, {"Result", "11.0"}, {"Units", "secs"}, {"Valid", 1}});
+        const QList<qv::RepeatRow> coag = qv::CoagRepeatRows(tst_repeats::kSample, false);
         QCOMPARE(coag.size(), 2);
         const qv::RepeatRow secs = rowFor(coag, QStringLiteral("12.0"));
         const qv::RepeatRow ratio = rowFor(coag, QStringLiteral("1.1"));
-        QVERIFY(qv::MainResultValidated(QStringLiteral("Coag"), kSample, secs));
-        QVERIFY(!qv::MainResultValidated(QStringLiteral("Coag"), kSample, ratio));
-        qv::CopyRepeatsToMain(QStringLiteral("Coag"), kSample, {ratio}, kNow);
-        QCOMPARE(rowsOf(QStringLiteral("CoagResults"), QStringLiteral("Code, Result, Units, Valid")),
+        QVERIFY(qv::MainResultValidated(QStringLiteral("Coag"), tst_repeats::kSample, secs));
+        QVERIFY(!qv::MainResultValidated(QStringLiteral("Coag"), tst_repeats::kSample, ratio));
+        qv::CopyRepeatsToMain(QStringLiteral("Coag"), tst_repeats::kSample, {ratio}, kNow);
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("CoagResults"), QStringLiteral("Code, Result, Units, Valid")),
                  (QStringList{QStringLiteral("2|1.1|ratio|0"), QStringLiteral("2|11.0|secs|1")}));
-        QCOMPARE(rowsOf(QStringLiteral("CoagRepeats"), QStringLiteral("Code, Units")),
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("CoagRepeats"), QStringLiteral("Code, Units")),
                  (QStringList{QStringLiteral("2|secs"), QStringLiteral("8|secs")}));
-        qv::DeleteAllRepeats(QStringLiteral("Coag"), kSample);
+        qv::DeleteAllRepeats(QStringLiteral("Coag"), tst_repeats::kSample);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagRepeats")), 0);
     }
 
@@ -204,10 +208,10 @@ private slots:
         QCOMPARE(tests[1].code, QStringLiteral("AMP"));
         QCOMPARE(tests[1].shortName, QStringLiteral("AMPs"));
 
-        db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", kSample}, {"Code", "AMP"}});
-        qv::SaveToxicology(kSample, {{QStringLiteral("COC"), QStringLiteral("Positive")}, {QStringLiteral("AMP"), QStringLiteral("Negative")}},
+        db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", tst_repeats::kSample}, {"Code", "AMP"}});
+        qv::SaveToxicology(tst_repeats::kSample, {{QStringLiteral("COC"), QStringLiteral("Positive")}, {QStringLiteral("AMP"), QStringLiteral("Negative")}},
                            QDate(2024, 3, 5), kNow);
-        QCOMPARE(rowsOf(QStringLiteral("BioResults"), QStringLiteral("Code, Result, SampleType, Valid, Printed")),
+        QCOMPARE(tst_repeats::rowsOf(QStringLiteral("BioResults"), QStringLiteral("Code, Result, SampleType, Valid, Printed")),
                  (QStringList{QStringLiteral("AMP|Negative|T|0|0"), QStringLiteral("COC|Positive|T|0|0")}));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests")), 0);
     }

@@ -35,6 +35,7 @@ QDateTime day(int d, int h = 10)
     return QDateTime(QDate(2024, 3, d), QTime(h, 0));
 }
 
+namespace tst_errorlogscreen {
 QStringList column(const qv::FlexGrid* g, int c)
 {
     QStringList out;
@@ -42,6 +43,7 @@ QStringList column(const qv::FlexGrid* g, int c)
         out.append(g->textMatrix(r, c));
     return out;
 }
+} // namespace tst_errorlogscreen
 
 QStringList comboItems(const QComboBox* c)
 {
@@ -71,7 +73,7 @@ private slots:
         frmSystemErrorLog f;
         const qv::FlexGrid* g = f.grdErrors;
         QCOMPARE(g->rows(), 3);
-        QCOMPARE(column(g, frmSystemErrorLog::colModule), (QStringList{"basNew", "frmOld"}));
+        QCOMPARE(tst_errorlogscreen::column(g, frmSystemErrorLog::colModule), (QStringList{"basNew", "frmOld"}));
         QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colDateTime), QStringLiteral("01/03/2024 10:00:00"));
         QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colProcedure), QStringLiteral("cmdGo_Click"));
         QCOMPARE(g->textMatrix(2, frmSystemErrorLog::colLine), QStringLiteral("12"));
@@ -115,19 +117,19 @@ private slots:
 
         f.cmbModule->setCurrentIndex(1);
         f.cmbFilter_Click(f.cmbModule);
-        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"3", "2"}));
+        QCOMPARE(tst_errorlogscreen::column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"3", "2"}));
 
         f.cmbMachine->setCurrentIndex(2);
         f.cmbFilter_Click(f.cmbMachine);
         QCOMPARE(f.cmbModule->currentText(), QString());
-        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"4", "2"}));
+        QCOMPARE(tst_errorlogscreen::column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"4", "2"}));
 
         // A filter that matches nothing any more (rows deleted meanwhile).
         db::exec(0, "DELETE FROM ErrorLog WHERE ProcedureName = ?", {"P3"});
         f.cmbProcedure->setCurrentIndex(f.cmbProcedure->findText("P3"));
         f.cmbFilter_Click(f.cmbProcedure);
         QCOMPARE(f.cmbMachine->currentText(), QString());
-        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colProcedure), QStringList{"No Entries"});
+        QCOMPARE(tst_errorlogscreen::column(f.grdErrors, frmSystemErrorLog::colProcedure), QStringList{"No Entries"});
     }
 
     void maxRecordsLimitsTheList()
@@ -148,14 +150,14 @@ private slots:
         logged("frmA", "P", 2, "WS", day(3));
         logged("frmC", "P", 3, "WS", day(1));
         frmSystemErrorLog f;
-        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"2", "1", "3"}));
+        QCOMPARE(tst_errorlogscreen::column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"2", "1", "3"}));
 
         f.grdErrors_MouseUp(0, frmSystemErrorLog::colDateTime); // oldest first
-        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"3", "1", "2"}));
+        QCOMPARE(tst_errorlogscreen::column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"3", "1", "2"}));
         f.grdErrors_MouseUp(0, frmSystemErrorLog::colDateTime);
-        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"2", "1", "3"}));
+        QCOMPARE(tst_errorlogscreen::column(f.grdErrors, frmSystemErrorLog::colLine), (QStringList{"2", "1", "3"}));
         f.grdErrors_MouseUp(0, frmSystemErrorLog::colModule); // the next click: descending
-        QCOMPARE(column(f.grdErrors, frmSystemErrorLog::colModule), (QStringList{"frmC", "frmB", "frmA"}));
+        QCOMPARE(tst_errorlogscreen::column(f.grdErrors, frmSystemErrorLog::colModule), (QStringList{"frmC", "frmB", "frmA"}));
         QCOMPARE(f.grdErrors->row(), f.grdErrors->rowSel());
         QCOMPARE(f.grdErrors->col(), f.grdErrors->colSel());
         QVERIFY(f.cmdDelete->isHidden());
@@ -198,7 +200,7 @@ private slots:
         for (const db::Row& r : db::rows(0, "SELECT ErrorLineNumber FROM ErrorLog ORDER BY ErrorLineNumber"))
             left.append(r[0].toInt());
         QCOMPARE(left, (QList<int>{1, 2, 3, 9, 10}));
-        QCOMPARE(column(g, frmSystemErrorLog::colLine), (QStringList{"10", "9", "3", "2", "1"}));
+        QCOMPARE(tst_errorlogscreen::column(g, frmSystemErrorLog::colLine), (QStringList{"10", "9", "3", "2", "1"}));
         QVERIFY(f.cmdDelete->isHidden());
     }
 

@@ -49,6 +49,7 @@ void offerAll(qv::frmManager& f)
     f.LookUp = f.Operator = f.Manager = f.Secretary = f.Administrator = f.HistoLookUp = f.Microbiologists = true;
 }
 
+namespace tst_logon {
 void logOn(qv::frmManager& f, const QString& name, const QString& password)
 {
     f.cmbUserName->setEditText(name);
@@ -63,6 +64,7 @@ QStringList column(qv::FlexGrid* g, int col)
         out.append(g->textMatrix(r, col));
     return out;
 }
+} // namespace tst_logon
 
 int rowOf(qv::FlexGrid* g, const QString& name)
 {
@@ -350,7 +352,7 @@ private slots:
         qv::frmManager f;
         offerAll(f);
         f.activate();
-        logOn(f, QStringLiteral("JOHN SMITH"), QStringLiteral("password1"));
+        tst_logon::logOn(f, QStringLiteral("JOHN SMITH"), QStringLiteral("password1"));
         QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
         QCOMPARE(qv::UserCode, QStringLiteral("JS"));
         QCOMPARE(qv::UserMemberOf, qv::GroupUsers);
@@ -370,8 +372,8 @@ private slots:
         qv::frmManager f;
         offerAll(f);
         f.activate();
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
-        logOn(f, QStringLiteral("Nobody"), QStringLiteral("PASSWORD1"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        tst_logon::logOn(f, QStringLiteral("Nobody"), QStringLiteral("PASSWORD1"));
         QCOMPARE(f.failedAttempts(), 2);
         QVERIFY(f.txtPassword->text().isEmpty());
         QVERIFY(m_exits.isEmpty());
@@ -379,11 +381,11 @@ private slots:
 
         // A new activation starts the count again.
         f.activate();
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
         QVERIFY(m_exits.isEmpty());
         BoxHook::push(qv::vbOK);
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
         QCOMPARE(m_exits.size(), 1);
         QVERIFY(qv::exitRequested());
         QCOMPARE(BoxHook::texts(), QStringList{"3 Logins tried! Program will now close!\nContact System Administrator!"});
@@ -397,7 +399,7 @@ private slots:
         offerAll(f);
         f.activate();
         db::exec(0, QStringLiteral("ALTER TABLE Users RENAME TO UsersAway"));
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
         db::exec(0, QStringLiteral("ALTER TABLE UsersAway RENAME TO Users"));
         QCOMPARE(f.failedAttempts(), 0);
         QVERIFY(qv::UserName.isEmpty());
@@ -432,7 +434,7 @@ private slots:
             BoxHook::push("newpa1");
             BoxHook::push(qv::vbOK);
         }
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
         QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
         if (!forced) {
             QVERIFY(BoxHook::texts().isEmpty());
@@ -472,7 +474,7 @@ private slots:
         BoxHook::push("bobspass");
         BoxHook::push("bobspass");
         BoxHook::push(qv::vbOK);
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
         const QString six = QStringLiteral("Password must be at least six Characters.\nEnter New PassWord");
         const QString differ = QStringLiteral("Passwords don't match!\nEnter New PassWord");
         QCOMPARE(BoxHook::texts(), (QStringList{"Enter New PassWord", "Verify New PassWord",
@@ -501,7 +503,7 @@ private slots:
         BoxHook::push("");
         BoxHook::push("");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
         QVERIFY(qv::UserName.isEmpty());
         QVERIFY(qv::UserPassword.isEmpty());
         QVERIFY(qv::VerifyPassword(QStringLiteral("PASSWORD1"), storedPassword(QStringLiteral("John Smith"))));
@@ -528,7 +530,7 @@ private slots:
         qv::frmManager f;
         offerAll(f);
         f.activate();
-        logOn(f, QStringLiteral("John Smith"), typed);
+        tst_logon::logOn(f, QStringLiteral("John Smith"), typed);
         QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
         const QString stored = storedPassword(QStringLiteral("John Smith"));
         QVERIFY(qv::IsHashedPassword(stored));
@@ -549,7 +551,7 @@ private slots:
 
         // It logs on again with the hash.
         qv::UserName.clear();
-        logOn(f, QStringLiteral("John Smith"), QStringLiteral("SECRET1"));
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("SECRET1"));
         QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
     }
 
@@ -586,7 +588,7 @@ private slots:
         // Asked once per showing; the new administrator logs on, with no change due.
         qv::PNE.setAll(true);
         f.activate();
-        logOn(f, QStringLiteral("Pat O'Neill"), QStringLiteral("firstpass"));
+        tst_logon::logOn(f, QStringLiteral("Pat O'Neill"), QStringLiteral("firstpass"));
         QCOMPARE(qv::UserMemberOf, qv::GroupAdministrators);
         QVERIFY(f.adminView());
         QCOMPARE(BoxHook::shown().size(), 2);
@@ -625,7 +627,7 @@ private:
         offerAll(*f);
         f->show();
         f->activate();
-        logOn(*f, QStringLiteral("Administrator"), QStringLiteral("adminpass"));
+        tst_logon::logOn(*f, QStringLiteral("Administrator"), QStringLiteral("adminpass"));
         QVERIFY(f->adminView());
         QVERIFY(f->g->isVisible());
     }
@@ -652,10 +654,10 @@ private slots:
 
     void gridListsUsersButNeverMicrobiologists()
     {
-        QCOMPARE(column(f->g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "ANN LEE", "BOB ROE", "DAN ELY"}));
-        QCOMPARE(column(f->g, qv::frmManager::colInUse), (QStringList{"Yes", "Yes", "No", "Yes"}));
-        QCOMPARE(column(f->g, qv::frmManager::colPassword), (QStringList{"*****", "*****", "*****", "*****"}));
-        QCOMPARE(column(f->g, qv::frmManager::colLogOffDelay), (QStringList{"7", "7", "7", "7"}));
+        QCOMPARE(tst_logon::column(f->g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "ANN LEE", "BOB ROE", "DAN ELY"}));
+        QCOMPARE(tst_logon::column(f->g, qv::frmManager::colInUse), (QStringList{"Yes", "Yes", "No", "Yes"}));
+        QCOMPARE(tst_logon::column(f->g, qv::frmManager::colPassword), (QStringList{"*****", "*****", "*****", "*****"}));
+        QCOMPARE(tst_logon::column(f->g, qv::frmManager::colLogOffDelay), (QStringList{"7", "7", "7", "7"}));
         QCOMPARE(f->g->colWidth(qv::frmManager::colGuard), 0);
         // No stored value stands in any cell's text.
         for (int r = 0; r < f->g->rows(); ++r)
@@ -668,9 +670,9 @@ private slots:
         for (QCheckBox* c : {f->chkLookUp, f->chkUsers, f->chkManagers, f->chkSecretarys, f->chkAdministrators, f->chkHistoLookUp})
             c->click();
         QVERIFY(f->chkAdministrators->isChecked());
-        QCOMPARE(column(f->g, qv::frmManager::colName), QStringList{"ADMINISTRATOR"});
+        QCOMPARE(tst_logon::column(f->g, qv::frmManager::colName), QStringList{"ADMINISTRATOR"});
         f->chkUsers->click();
-        QCOMPARE(column(f->g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "ANN LEE"}));
+        QCOMPARE(tst_logon::column(f->g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "ANN LEE"}));
     }
 
     void gridClicks()
@@ -744,11 +746,11 @@ private slots:
     {
         qv::FlexGrid* g = f->g;
         g->clickCell(0, qv::frmManager::colCode);
-        QCOMPARE(column(g, qv::frmManager::colCode), (QStringList{"DE", "BR", "AL", "ADM"}));
+        QCOMPARE(tst_logon::column(g, qv::frmManager::colCode), (QStringList{"DE", "BR", "AL", "ADM"}));
         g->clickCell(0, qv::frmManager::colCode);
-        QCOMPARE(column(g, qv::frmManager::colCode), (QStringList{"ADM", "AL", "BR", "DE"}));
+        QCOMPARE(tst_logon::column(g, qv::frmManager::colCode), (QStringList{"ADM", "AL", "BR", "DE"}));
         g->clickCell(0, qv::frmManager::colCode);
-        QCOMPARE(column(g, qv::frmManager::colCode), (QStringList{"DE", "BR", "AL", "ADM"}));
+        QCOMPARE(tst_logon::column(g, qv::frmManager::colCode), (QStringList{"DE", "BR", "AL", "ADM"}));
     }
 
     void dragChangesListOrder_data()
@@ -764,7 +766,7 @@ private slots:
         f->FillG();
         qv::FlexGrid* g = f->g;
         drag(g, rowOf(g, QStringLiteral("DAN ELY")), rowOf(g, QStringLiteral("ANN LEE")), qv::frmManager::colName);
-        QCOMPARE(column(g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "DAN ELY", "ANN LEE", "BOB ROE"}));
+        QCOMPARE(tst_logon::column(g, qv::frmManager::colName), (QStringList{"ADMINISTRATOR", "DAN ELY", "ANN LEE", "BOB ROE"}));
         QStringList stored;
         for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Name FROM Users WHERE MemberOf <> ? ORDER BY ListOrder, Name"),
                                          {qv::GroupMicrobiologists}))
@@ -875,7 +877,7 @@ private slots:
         BoxHook::push("mynewpass");
         BoxHook::push("mynewpass");
         BoxHook::push(qv::vbOK);
-        logOn(*f, QStringLiteral("Eve McNamara"), QStringLiteral("annspass"));
+        tst_logon::logOn(*f, QStringLiteral("Eve McNamara"), QStringLiteral("annspass"));
         QCOMPARE(BoxHook::texts(), (QStringList{"Enter New PassWord", "Verify New PassWord",
                                                 "Eve McNamara your Password is now Changed. Thank You!"}));
         QCOMPARE(qv::UserMemberOf, qv::GroupMicrobiologists);

@@ -156,11 +156,13 @@ void definition(const QString& dept, const QString& code, const QString& categor
                 {"PlausibleHigh", 500.0}, {"PrintPriority", 1}});
 }
 
+namespace tst_maintenance {
 void result(const QString& table, qint64 id, const QString& code, const QVariant& defIndex = db::nullInt())
 {
     db::insert(db::Cnxn(0), table,
                {{"SampleID", id}, {"Code", code}, {"SampleType", "S"}, {"Result", "1"}, {"DefIndex", defIndex}});
 }
+} // namespace tst_maintenance
 
 qint64 defIndexOf(const QString& table, qint64 id, const QString& code)
 {
@@ -210,8 +212,8 @@ private slots:
         definition("End", "TSH", "Default", 135, 145);
         patient(1, QDate(1980, 1, 1), sex);
         patient(2, QDate(1990, 6, 1), sex);
-        result("EndResults", 1, "TSH");
-        result("EndResults", 2, "TSH");
+        tst_maintenance::result("EndResults", 1, "TSH");
+        tst_maintenance::result("EndResults", 2, "TSH");
         // A row given by hand with a large number: the next identity is not "the largest".
         db::insert(db::Cnxn(0), "EndDefIndex",
                    {{"DefIndex", 900}, {"NormalLow", 1.0}, {"NormalHigh", 2.0}, {"FlagLow", 0.0}, {"FlagHigh", 3.0},
@@ -233,12 +235,12 @@ private slots:
         definition("Imm", "IGM", "Default", 7, 16);
         definition("Imm", "C3", "Other", 1, 2); // another category
         patient(5, QDate(1970, 2, 2), "M");
-        result("ImmResults", 5, "IGG");
-        result("ImmResults", 5, "IGA");
-        result("ImmResults", 5, "IGM", 0);
-        result("ImmResults", 5, "C3");
+        tst_maintenance::result("ImmResults", 5, "IGG");
+        tst_maintenance::result("ImmResults", 5, "IGA");
+        tst_maintenance::result("ImmResults", 5, "IGM", 0);
+        tst_maintenance::result("ImmResults", 5, "C3");
         const qint64 frozen = qv::FindOrAddDefIndex("Imm", {1, 2, 3, 4, 5, 6});
-        result("ImmResults", 5, "KAPPA", frozen);
+        tst_maintenance::result("ImmResults", 5, "KAPPA", frozen);
         definition("Imm", "KAPPA", "Default", 50, 60);
 
         QCOMPARE(qv::FreezeSampleRanges("Imm", 5, false), 3);
@@ -259,9 +261,9 @@ private slots:
         definition("Bio", "NA", "", 135, 145);
         definition("Bio", "K", "Default", 3.5, 5);
         patient(7, QDate(1950, 1, 1), "M");
-        result("BioRepeats", 7, "NA");
-        result("BioRepeats", 7, "K");
-        result("BioResults", 7, "NA");
+        tst_maintenance::result("BioRepeats", 7, "NA");
+        tst_maintenance::result("BioRepeats", 7, "K");
+        tst_maintenance::result("BioResults", 7, "NA");
         QCOMPARE(qv::FreezeSampleRanges("Bio", 7, true), 1);
         QVERIFY(defIndexOf("BioRepeats", 7, "NA") > 0);
         QVERIFY(db::scalar(0, "SELECT DefIndex FROM BioRepeats WHERE Code = ?", {"K"}).isNull());
@@ -281,7 +283,7 @@ private slots:
         QFETCH(QString, sex);
         definition("End", "TSH", "Default", 1, 2);
         patient(1, dob, sex);
-        result("EndResults", 1, "TSH");
+        tst_maintenance::result("EndResults", 1, "TSH");
         QCOMPARE(qv::FreezeSampleRanges("End", 1, false), 0);
         QVERIFY(db::scalar(0, "SELECT DefIndex FROM EndResults").isNull());
     }
@@ -292,7 +294,7 @@ private slots:
         definition("End", "TSH", "Default", 1, 2, 0, 30);
         definition("End", "TSH", "Default", 5, 6, 31, 43800);
         patient(1, kRun.addDays(-10), "M");
-        result("EndResults", 1, "TSH");
+        tst_maintenance::result("EndResults", 1, "TSH");
         qv::FreezeSampleRanges("End", 1, false);
         QCOMPARE(rangesOf("End", defIndexOf("EndResults", 1, "TSH")).first(), 1.0);
     }
@@ -305,9 +307,9 @@ private slots:
         patient(2, QDate(1980, 1, 1), "M", QDateTime(kRun.addDays(1), QTime(0, 0)));  // the day after
         patient(2000000, QDate(1980, 1, 1), "M");                                       // above the offset
         for (qint64 id : {1, 2, 2000000}) {
-            result("EndResults", id, "TSH");
-            result("EndRepeats", id, "TSH");
-            result("BioResults", id, "NA");
+            tst_maintenance::result("EndResults", id, "TSH");
+            tst_maintenance::result("EndRepeats", id, "TSH");
+            tst_maintenance::result("BioResults", id, "NA");
         }
 
         qv::UserMemberOf = "Managers";
@@ -355,7 +357,7 @@ private slots:
         // Shown without the way in, the screen does not run the rebuild.
         definition("End", "TSH", "Default", 1, 2);
         patient(1, QDate(1980, 1, 1), "M");
-        result("EndResults", 1, "TSH");
+        tst_maintenance::result("EndResults", 1, "TSH");
         qv::frmSystemFunctions f;
         f.dtFrom->setDate(kRun);
         f.dtTo->setDate(kRun);
@@ -369,8 +371,8 @@ private slots:
         definition("End", "TSH", "Default", 1, 2);
         patient(1, QDate(1980, 1, 1), "M");
         patient(2, QDate(1980, 1, 1), "M");
-        result("EndResults", 1, "TSH");
-        result("EndResults", 2, "TSH");
+        tst_maintenance::result("EndResults", 1, "TSH");
+        tst_maintenance::result("EndResults", 2, "TSH");
         qv::frmSystemFunctions f;
         f.LoadResults("Xyz", 1, "Results"); // not a discipline: logged
         QCOMPARE(db::scalar(0, "SELECT ProcedureName FROM ErrorLog").toString(), QStringLiteral("LoadResults"));

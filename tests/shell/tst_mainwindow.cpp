@@ -83,11 +83,13 @@ void standInScreens()
     });
 }
 
+namespace tst_mainwindow {
 void logOn(frmMain& w, const QString& name, const QString& group, int delay = 5)
 {
     g_next = {name, name.left(2).toUpper(), group, delay};
     QVERIFY(w.choose(QStringLiteral("mLogOn")));
 }
+} // namespace tst_mainwindow
 
 bool enabled(const frmMain& w, const char* item)
 {
@@ -107,11 +109,13 @@ void allDepartments(bool on)
         o->setAll(on);
 }
 
+namespace tst_mainwindow {
 void option(const QString& key, const QString& contents)
 {
     db::insert(qvtest::conn(), QStringLiteral("Options"),
                {{QStringLiteral("Description"), key}, {QStringLiteral("Contents"), contents}});
 }
+} // namespace tst_mainwindow
 
 QString loggedOnUserOfThisMachine()
 {
@@ -244,7 +248,7 @@ private slots:
                         {QStringLiteral("Text"), QStringLiteral("Mary Byrne")}, {QStringLiteral("InUse"), 1}});
         GPCLIN.setAll(gpclin);
         frmMain w;
-        logOn(w, QStringLiteral("Mary Byrne"), group);
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), group);
         for (const char* m : {"mEdit", "mOrd", "mnuBatch", "mreports", "mqc", "mPrint"})
             QVERIFY2(enabled(w, m) == work, m);
         QCOMPARE(enabled(w, "msearch"), search);
@@ -278,7 +282,7 @@ private slots:
         EXTDEFAULT.setAll(true);
         allDepartments(true);
         frmMain w;
-        logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Users"));
+        tst_mainwindow::logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Users"));
         QVERIFY(enabled(w, "mDefaults") && enabled(w, "mnuExtDef"));
         QVERIFY(!enabled(w, "mDefaultsBio") && !enabled(w, "mnuEndoDef"));
         QVERIFY(!w.reachable(QStringLiteral("mnuAddExtTest"))); // Lists itself stays closed
@@ -345,7 +349,7 @@ private slots:
     {
         setScreenOpener(QStringLiteral("mnuArchive"), {});
         frmMain w;
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
         QVERIFY(enabled(w, "mnuArc"));
         QVERIFY(!enabled(w, "mnuArchive"));
         QVERIFY(enabled(w, "mnuArchiveMicro"));
@@ -353,7 +357,7 @@ private slots:
         // With its screen in the table the item opens.
         setScreenOpener(QStringLiteral("mnuArchive"), [](const QString&) { g_opened << QStringLiteral("mnuArchive"); });
         QVERIFY(w.choose(QStringLiteral("mLogOff")));
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
         QVERIFY(w.choose(QStringLiteral("mnuArchive")));
         QCOMPARE(g_opened, QStringList{QStringLiteral("mnuArchive")});
     }
@@ -378,7 +382,7 @@ private slots:
                      2);
         };
         frmMain w;
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
         othersUnchanged();
         QCOMPARE(loggedOnUserOfThisMachine(), QStringLiteral("Mary Byrne"));
         QVERIFY(w.choose(QStringLiteral("mLogOff")));
@@ -386,7 +390,7 @@ private slots:
         // A cancelled log-on writes the row as well; still one row per machine.
         g_next = {};
         QVERIFY(w.choose(QStringLiteral("mLogOn")));
-        logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Administrators"));
+        tst_mainwindow::logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Administrators"));
         QCOMPARE(loggedOnUserOfThisMachine(), QStringLiteral("Tom Kane"));
         // Still one row for this workstation and program.
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM LoggedOnUsers WHERE AppName = ?"),
@@ -411,7 +415,7 @@ private slots:
         QFETCH(int, delay);
         QFETCH(int, seconds);
         frmMain w;
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"), delay);
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"), delay);
         QCOMPARE(w.pb->maximum(), seconds);
         w.activate();
         Clock::advance(qint64(seconds - 1) * 1000);
@@ -472,12 +476,12 @@ private slots:
         DEFAULTTAB.setAll(QStringLiteral("2"));
         frmMain w;
         w.tmrUrgent_Timer();
-        logOn(w, QStringLiteral("Ann Roe"), QStringLiteral("HistoLookUp"));
+        tst_mainwindow::logOn(w, QStringLiteral("Ann Roe"), QStringLiteral("HistoLookUp"));
         w.grdUrg->clickCell(1, UrgEnd);
         QCOMPARE(BoxHook::last().text, QStringLiteral("You are not allowed to view urgent samples"));
         QCOMPARE(g_opened, QStringList());
         QVERIFY(w.choose(QStringLiteral("mLogOff")));
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
         w.grdUrg->clickCell(0, UrgEnd); // the heading does nothing
         QVERIFY(g_opened.isEmpty());
         w.grdUrg->clickCell(1, UrgEnd);
@@ -492,7 +496,7 @@ private slots:
         frmMain w;
         w.chkAutoRefresh->setChecked(true);
         w.activate();
-        option(QStringLiteral("BADRES"), QStringLiteral("1"));
+        tst_mainwindow::option(QStringLiteral("BADRES"), QStringLiteral("1"));
         Clock::advance(360 * 10'000);
         QCOMPARE(w.OptionReloadTicks, 360);
         QVERIFY(!BADRES);
@@ -552,7 +556,7 @@ private slots:
         frmMain w;
         QTest::mouseClick(w.chkAutoRefresh, Qt::LeftButton);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Options")).toInt(), 0); // nobody logged on
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
         w.chkAutoRefresh->setChecked(true);
         QTest::mouseClick(w.chkAutoRefresh, Qt::LeftButton);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Contents FROM Options WHERE Description = ? AND UserName = ?"),
@@ -662,7 +666,7 @@ private slots:
                         {QStringLiteral("Contents"), computer == QLatin1String("this") || computer == QLatin1String("mine") ? machineName() : computer},
                         {QStringLiteral("UserName"), computer == QLatin1String("mine") ? QStringLiteral("Mary Byrne") : QStringLiteral("Tom Kane")}});
         frmMain w;
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
         QVERIFY(w.choose(item));
         if (message.isEmpty()) {
             QCOMPARE(g_opened, QStringList{item});
@@ -690,7 +694,7 @@ private slots:
         QFETCH(QString, answer);
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed"), QStringLiteral("55"));
         frmMain w;
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
         BoxHook::push(answer);
         BoxHook::push(vbOK);
         QVERIFY(w.choose(QStringLiteral("mResetLastUsed")));
@@ -716,10 +720,10 @@ private slots:
     {
         QFETCH(QString, group);
         QFETCH(bool, opens);
-        option(QStringLiteral("OPTPASS"), QStringLiteral("   ")); // a blank row sets no password
+        tst_mainwindow::option(QStringLiteral("OPTPASS"), QStringLiteral("   ")); // a blank row sets no password
         frmMain w;
         if (!group.isEmpty())
-            logOn(w, QStringLiteral("Mary Byrne"), group);
+            tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), group);
         BoxHook::push(vbOK);
         QVERIFY(w.choose(QStringLiteral("mnuOptions")));
         // Nothing is asked: there is no password to check.
@@ -738,7 +742,7 @@ private slots:
 
     void optionsPasswordGate()
     {
-        option(QStringLiteral("OPTPASS"), HashPassword(QStringLiteral("Lab2024")));
+        tst_mainwindow::option(QStringLiteral("OPTPASS"), HashPassword(QStringLiteral("Lab2024")));
         allDepartments(true);
         frmMain w;
         // Nobody logged on: the password alone opens the options.
@@ -756,7 +760,7 @@ private slots:
         QCOMPARE(BoxHook::last().text, QStringLiteral("Incorrect password"));
         QCOMPARE(g_opened.size(), 1);
         // Maintenance, for a manager, with a wrong password.
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
         BoxHook::reset();
         BoxHook::push("wrong");
         BoxHook::push(vbOK);
@@ -783,7 +787,7 @@ private slots:
 
     void activityPictureGate()
     {
-        option(QStringLiteral("PRINTALL"), HashPassword(QStringLiteral("flags")));
+        tst_mainwindow::option(QStringLiteral("PRINTALL"), HashPassword(QStringLiteral("flags")));
         frmMain w;
         BoxHook::push("");
         w.Image1_Click();
@@ -820,7 +824,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, asked);
         QFETCH(bool, opens);
-        option(QStringLiteral("OPTPASS"), HashPassword(QStringLiteral("Lab2024")));
+        tst_mainwindow::option(QStringLiteral("OPTPASS"), HashPassword(QStringLiteral("Lab2024")));
         UserName = group.isEmpty() ? QString() : QStringLiteral("Mary Byrne");
         UserMemberOf = group;
         frmAbout box;
@@ -883,7 +887,7 @@ private slots:
                    {{QStringLiteral("SampleID"), 240009}, {QStringLiteral("RunDateTime"), minutesAgo(90)}, {QStringLiteral("Printed"), 0}});
         frmMain w;
         w.show();
-        logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Managers"));
         AUTOREF.setAll(true); // the user's Auto-Refresh
         w.activate();
         Clock::advance(60'000);

@@ -28,6 +28,7 @@ void urgent(qint64 id, const QVariant& recDate, const QDateTime& runDate)
                 {QStringLiteral("Urgent"), 1}});
 }
 
+namespace tst_mainworklists {
 void result(const char* table, qint64 id, int valid, const QString& code = QStringLiteral("NA"))
 {
     if (QLatin1String(table) == QLatin1String("HaemResults")) {
@@ -38,6 +39,7 @@ void result(const char* table, qint64 id, int valid, const QString& code = QStri
     db::insert(qvtest::conn(), QLatin1String(table),
                {{QStringLiteral("SampleID"), id}, {QStringLiteral("Code"), code}, {QStringLiteral("Valid"), valid}});
 }
+} // namespace tst_mainworklists
 
 void request(const char* table, qint64 id, const QString& code = QStringLiteral("NA"))
 {
@@ -87,9 +89,9 @@ private slots:
         request("HaemRequests", 1001);
         // 1002: haematology and biochemistry all valid, no coagulation rows.
         urgent(1002, hoursAgo(0.2), hoursAgo(0.2));
-        result("HaemResults", 1002, 1);
-        result("BioResults", 1002, 1, QStringLiteral("NA"));
-        result("BioResults", 1002, 1, QStringLiteral("K"));
+        tst_mainworklists::result("HaemResults", 1002, 1);
+        tst_mainworklists::result("BioResults", 1002, 1, QStringLiteral("NA"));
+        tst_mainworklists::result("BioResults", 1002, 1, QStringLiteral("K"));
 
         const QList<UrgentSample> l = UrgentSamples(cutOff, true, true, true);
         QCOMPARE(ids(l), QList<qint64>{1001});
@@ -121,15 +123,15 @@ private slots:
         urgent(2001, hoursAgo(0.1), hoursAgo(0.1));
         bool deptEnd = true;
         if (fixture == QLatin1String("bio-mixed")) {
-            result("BioResults", 2001, 1, QStringLiteral("NA"));
-            result("BioResults", 2001, 0, QStringLiteral("K"));
+            tst_mainworklists::result("BioResults", 2001, 1, QStringLiteral("NA"));
+            tst_mainworklists::result("BioResults", 2001, 0, QStringLiteral("K"));
         } else if (fixture == QLatin1String("coag-request")) {
             request("CoagRequests", 2001);
         } else if (fixture == QLatin1String("imm-done-haem-req")) {
-            result("ImmResults", 2001, 1);
+            tst_mainworklists::result("ImmResults", 2001, 1);
             request("HaemRequests", 2001);
         } else if (fixture == QLatin1String("bga-open")) {
-            result("BgaResults", 2001, 0);
+            tst_mainworklists::result("BgaResults", 2001, 0);
         } else if (fixture == QLatin1String("end-off")) {
             request("EndRequests", 2001);
             deptEnd = false;
@@ -148,9 +150,9 @@ private slots:
             urgent(id, hoursAgo(0.1), hoursAgo(0.1));
             switch (id % 4) {
             case 0: request("HaemRequests", id); break;
-            case 1: result("BioResults", id, 0, QStringLiteral("NA")); result("HaemResults", id, 1); break;
-            case 2: result("CoagResults", id, 1); request("ImmRequests", id); break;
-            default: result("EndResults", id, 1); break; // done: not listed
+            case 1: tst_mainworklists::result("BioResults", id, 0, QStringLiteral("NA")); tst_mainworklists::result("HaemResults", id, 1); break;
+            case 2: tst_mainworklists::result("CoagResults", id, 1); request("ImmRequests", id); break;
+            default: tst_mainworklists::result("EndResults", id, 1); break; // done: not listed
             }
         }
         const QList<UrgentSample> l = UrgentSamples(hoursAgo(2), true, true, true);

@@ -24,6 +24,7 @@
 
 namespace {
 
+namespace tst_optionscreens {
 qint64 option(const QString& key, const QString& contents, const QVariant& user = db::nullText(),
               const QVariant& type = db::nullText(), const QVariant& category = db::nullText(),
               const QVariant& listOrder = db::nullInt())
@@ -34,6 +35,7 @@ qint64 option(const QString& key, const QString& contents, const QVariant& user 
                                "OptionID")
         .toLongLong();
 }
+} // namespace tst_optionscreens
 
 db::Row optionRow(qint64 id)
 {
@@ -75,11 +77,11 @@ private slots:
 
     void listsOnlySystemRows()
     {
-        option(" depthaem ", "1");
-        option("HAEMAN1", "  ADVIA ");
-        option("DEPTBIO", "0", "");
-        option("FONT", "Arial", "Ann");
-        option("LOWBACK", "255", "System");
+        tst_optionscreens::option(" depthaem ", "1");
+        tst_optionscreens::option("HAEMAN1", "  ADVIA ");
+        tst_optionscreens::option("DEPTBIO", "0", "");
+        tst_optionscreens::option("FONT", "Arial", "Ann");
+        tst_optionscreens::option("LOWBACK", "255", "System");
         qv::frmOption f;
         QCOMPARE(columnTexts(f.grdOpt, 0), (QStringList{"DEPTBIO", "DEPTHAEM", "HAEMAN1"}));
         QCOMPARE(columnTexts(f.grdOpt, 1), (QStringList{"False", "True", "ADVIA"}));
@@ -91,12 +93,12 @@ private slots:
     {
         qv::UserName = "Ann";
         // The user's row of the key comes first in the table.
-        const qint64 annsHaem = option("DEPTHAEM", "1", "Ann");
-        const qint64 haem = option("DepthAem", "0");
-        const qint64 analyser = option("HAEMAN1", "ADVIA");
-        const qint64 annsAnalyser = option("HAEMAN1", "CELLDYN", "Ann");
-        const qint64 ana = option("MicroANA", "1");
-        const qint64 second = option("HAEMAN2", "CELLDYN");
+        const qint64 annsHaem = tst_optionscreens::option("DEPTHAEM", "1", "Ann");
+        const qint64 haem = tst_optionscreens::option("DepthAem", "0");
+        const qint64 analyser = tst_optionscreens::option("HAEMAN1", "ADVIA");
+        const qint64 annsAnalyser = tst_optionscreens::option("HAEMAN1", "CELLDYN", "Ann");
+        const qint64 ana = tst_optionscreens::option("MicroANA", "1");
+        const qint64 second = tst_optionscreens::option("HAEMAN2", "CELLDYN");
 
         qv::frmOption f;
         f.resize(620, 600);
@@ -144,8 +146,8 @@ private slots:
 
     void failedUpdateChangesNothing()
     {
-        const qint64 a = option("DEPTBIO", "0");
-        const qint64 b = option("DEPTHAEM", "0");
+        const qint64 a = tst_optionscreens::option("DEPTBIO", "0");
+        const qint64 b = tst_optionscreens::option("DEPTHAEM", "0");
         qv::frmOption f;
         f.resize(620, 600);
         f.grdOpt->clickCell(1, 1);
@@ -166,7 +168,7 @@ private slots:
     {
         for (const char* name : {"Ann", "Bob", "Cy"})
             db::insert(db::Cnxn(0), "Users", {{"Name", QString(name)}, {"MemberOf", QString("Users")}});
-        const qint64 bobs = option("GPCLIN", "False", "Bob");
+        const qint64 bobs = tst_optionscreens::option("GPCLIN", "False", "Bob");
         qv::frmOption f;
         f.txtDescription->setText("GPCLIN");
         f.txtContent->setText("True");
@@ -199,7 +201,7 @@ private slots:
 
     void passwordsAreTypedUnseenAndStoredHashed()
     {
-        const qint64 pass = option("OPTPASS", "OLD");
+        const qint64 pass = tst_optionscreens::option("OPTPASS", "OLD");
         qv::frmOption f;
         f.resize(620, 600);
         qv::BoxHook::push("new one");
@@ -232,7 +234,7 @@ private slots:
         QVERIFY(qv::CheckOptionPassword("OPTPASS", ""));
         QVERIFY(!qv::CheckOptionPassword("OPTPASS", "X"));
         // A plain older value passes without regard to case and is rewritten hashed.
-        const qint64 id = option("OPTPASS", "Manager");
+        const qint64 id = tst_optionscreens::option("OPTPASS", "Manager");
         QVERIFY(!qv::CheckOptionPassword("OPTPASS", "MANAGERS"));
         QCOMPARE(contentsOf(id), QStringLiteral("Manager"));
         QVERIFY(qv::CheckOptionPassword("OPTPASS", "MANAGER"));
@@ -244,11 +246,11 @@ private slots:
     void documentControlNumbers()
     {
         qv::UserName = "Ann";
-        option("DCN1", "A-1", "Zed", "User", "Document Control Numbers", 2);
-        option("DCN2", "B-2", "Zed", "User", "Document Control Numbers", 1);
-        option("DCN3", "C-3", "Zed", "User", "Document Control Numbers", 3);
-        option("OTHER", "x", db::nullText(), "User", "Other");
-        option("SYS", "y", db::nullText(), "System", "Document Control Numbers");
+        tst_optionscreens::option("DCN1", "A-1", "Zed", "User", "Document Control Numbers", 2);
+        tst_optionscreens::option("DCN2", "B-2", "Zed", "User", "Document Control Numbers", 1);
+        tst_optionscreens::option("DCN3", "C-3", "Zed", "User", "Document Control Numbers", 3);
+        tst_optionscreens::option("OTHER", "x", db::nullText(), "User", "Other");
+        tst_optionscreens::option("SYS", "y", db::nullText(), "System", "Document Control Numbers");
         db::exec(0, "UPDATE Options SET Details = ?, OptionName = ? WHERE Description = ?",
                  {"Form number of the request", "Request form", "DCN1"});
 
@@ -303,8 +305,8 @@ private slots:
 
     void categoryBeforeType()
     {
-        option("A", "1", db::nullText(), "User", "Cat A");
-        option("B", "2", db::nullText(), "Lab", "Cat B");
+        tst_optionscreens::option("A", "1", db::nullText(), "User", "Cat A");
+        tst_optionscreens::option("B", "2", db::nullText(), "Lab", "Cat B");
         qv::frmOptions f;
         f.Form_Load();
         f.cmbCategories_DropDown();
@@ -328,8 +330,8 @@ private slots:
 
     void typeAndCategoryEditedOnlyWhenAllowed()
     {
-        option("A", "1", db::nullText(), "User", "Cat A");
-        option("B", "2", db::nullText(), "Lab", "Cat B");
+        tst_optionscreens::option("A", "1", db::nullText(), "User", "Cat A");
+        tst_optionscreens::option("B", "2", db::nullText(), "Lab", "Cat B");
         qv::frmOptions f;
         f.SelectedType = "User";
         f.SelectedCategory = "Cat A";
@@ -392,9 +394,9 @@ private slots:
 
     void confirmMessagesReadExactly()
     {
-        option("MicroConfirmChangeWard", "true");
-        option("MicroConfirmChangeChart", "False");
-        option("MicroConfirmChangeName", "  ");
+        tst_optionscreens::option("MicroConfirmChangeWard", "true");
+        tst_optionscreens::option("MicroConfirmChangeChart", "False");
+        tst_optionscreens::option("MicroConfirmChangeName", "  ");
         qv::frmConfirmMessages f;
         QVERIFY(!f.chkWard->isChecked());
         QVERIFY(!f.chkChart->isChecked());
@@ -415,10 +417,10 @@ private slots:
     void userOptionsChangeOnlyTheUsersRows()
     {
         qv::UserName = "Ann";
-        const qint64 font = option("FONT", "Times New Roman", "Ann");
-        const qint64 tip = option("TOOLTIP", "1", "Ann");
-        const qint64 bobsTip = option("TOOLTIP", "1", "Bob");
-        const qint64 systemTip = option("TOOLTIP", "1");
+        const qint64 font = tst_optionscreens::option("FONT", "Times New Roman", "Ann");
+        const qint64 tip = tst_optionscreens::option("TOOLTIP", "1", "Ann");
+        const qint64 bobsTip = tst_optionscreens::option("TOOLTIP", "1", "Bob");
+        const qint64 systemTip = tst_optionscreens::option("TOOLTIP", "1");
         qv::frmUserOpt f;
         f.resize(540, 480);
         QCOMPARE(f.windowTitle(), QStringLiteral("User Options for Ann"));
@@ -492,8 +494,8 @@ private slots:
     void rangeColoursAndToolTips()
     {
         qv::UserName = "Ann";
-        option("LOWFORE", "65535", "Ann");
-        option("TOOLTIP", "0", "Ann");
+        tst_optionscreens::option("LOWFORE", "65535", "Ann");
+        tst_optionscreens::option("TOOLTIP", "0", "Ann");
         qv::LoadUserOpts();
         qv::frmFormOpt f;
         QVERIFY(f.optTip[0]->isChecked());

@@ -10,6 +10,7 @@
 #include "frame/core/PlainMessage.h"
 #include "frame/core/Settings.h"
 #include "shell/StartUp.h"
+#include "frame/core/modDbDesign.h"
 #include "frame/core/basOptions.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"

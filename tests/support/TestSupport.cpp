@@ -2,8 +2,6 @@
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
-#include "frame/widgets/Beep.h"
-#include "frame/widgets/BoxHook.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Passwords.h"
@@ -12,7 +10,6 @@
 #include "frame/core/Settings.h"
 #include "frame/core/UserStore.h"
 #include "frame/core/modErrorHandler.h"
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +29,7 @@ db::Engine g_engine = db::Engine::SQLite;
 db::SiteConfig g_config;
 QTemporaryDir* g_tmp = nullptr;
 QStringList g_tables;
+std::vector<std::function<void()>> g_cleaners;
 }
 
 std::vector<Registration>& registry()
@@ -121,9 +119,14 @@ void clean()
     qv::LogOffDelay = 0;
     qv::LogOffDelaySecs = 0;
     c.setAuditUser(QString());
-    qv::BoxHook::reset();
-    qv::resetBeepCount();
     qv::Clock::setManual(false);
+    for (const auto& f : g_cleaners)
+        f();
+}
+
+void alsoOnClean(std::function<void()> forget)
+{
+    g_cleaners.push_back(std::move(forget));
 }
 
 db::SiteConfig createScratch(const QString& name)
@@ -305,14 +308,9 @@ void logOnTester(const QString& group)
     qv::LogOffDelaySecs = 600;
 }
 
-} // namespace qvtest
-
-int main(int argc, char** argv)
+int runMain(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QTemporaryDir tmp;
     qvtest::g_tmp = &tmp;
     // Stored passwords made by tests need not resist an attacker.
@@ -367,3 +365,5 @@ int main(int argc, char** argv)
     std::printf("********* %s *********\n", failures ? "FAILED" : "PASSED");
     return failures ? 1 : 0;
 }
+
+} // namespace qvtest

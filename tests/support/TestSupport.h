@@ -28,9 +28,12 @@ db::Connection& conn();
 db::SiteConfig config();
 // Opens another connection to the current run's database (a second workstation).
 bool openSecond(db::Connection& c);
-// Empties every table, forgets the logged-on user, the queued box answers,
-// the record of boxes shown and the beeps, and puts the clock back to real time.
+// Empties every table, forgets the logged-on user (and, in tests with screens,
+// the queued box answers, the record of boxes shown and the beeps), and puts
+// the clock back to real time.
 void clean();
+// Something more for clean() to forget, for support that only some tests link.
+void alsoOnClean(std::function<void()> forget);
 // A new empty database beside the current run's (a file on SQLite, a database on
 // the same server on PostgreSQL), for tests that build a database of their own.
 db::SiteConfig createScratch(const QString& name);
@@ -82,6 +85,9 @@ struct Registration {
     Factory make;
 };
 std::vector<Registration>& registry();
+// Runs the registered test classes on the engines the arguments ask for; the
+// caller's main() makes the application object first.
+int runMain(int argc, char** argv);
 
 template <class T>
 struct Registrar {

@@ -294,3 +294,5 @@ bool CodeListScreen::Form_QueryUnload()
 }
 
 } // namespace qv
+
+#include "moc_CodeListScreen.cpp"

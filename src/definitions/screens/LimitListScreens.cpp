@@ -233,3 +233,5 @@ QString frmBioAutoVal::heading() const
 }
 
 } // namespace qv
+
+#include "moc_LimitListScreens.cpp"

@@ -352,3 +352,5 @@ bool SourceListScreen::Form_QueryUnload()
 }
 
 } // namespace qv
+
+#include "moc_SourceListScreen.cpp"

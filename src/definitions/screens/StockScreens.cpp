@@ -20,7 +20,9 @@ namespace qv {
 namespace {
 
 const char* const kDepartments[] = {"Biochemistry", "Coagulation", "Haematology", "Endocrinology", "Immunology", "Blood Gas"};
+namespace stockscreens {
 const char* const kPrefixes[] = {"Bio", "Coag", "Haem", "End", "Imm", "BGA"};
+} // namespace stockscreens
 
 QGroupBox* departmentOptions(QWidget* parent, std::array<QRadioButton*, ReagentDepartments>& opts)
 {
@@ -142,7 +144,7 @@ frmReagentSet::frmReagentSet(QWidget* parent) : Screen(parent)
 
     for (int i = 0; i < ReagentDepartments; ++i)
         connect(optDisp[size_t(i)], &QRadioButton::clicked, this,
-                [this, i] { FillTests(QLatin1String(kPrefixes[i])); });
+                [this, i] { FillTests(QLatin1String(stockscreens::kPrefixes[i])); });
     connect(cmbReagents, &QComboBox::currentTextChanged, this, [this] { cmdAdd->setEnabled(true); });
     connect(cmdAdd, &QPushButton::clicked, this, &frmReagentSet::cmdAdd_Click);
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
@@ -164,7 +166,7 @@ void frmReagentSet::FillTests(const QString& prefix)
 {
     trap(QStringLiteral("frmReagentSet"), QStringLiteral("FillTests"), [&] {
         QString table;
-        for (const char* p : kPrefixes)
+        for (const char* p : stockscreens::kPrefixes)
             if (prefix.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
                 table = QLatin1String(p) + QStringLiteral("TestDefinitions");
         if (table.isEmpty())
@@ -212,3 +214,5 @@ frmReagentLevel::frmReagentLevel(QWidget* parent) : Screen(parent)
 }
 
 } // namespace qv
+
+#include "moc_StockScreens.cpp"

@@ -16,7 +16,9 @@
 namespace qv {
 
 namespace {
+namespace frmaddcat {
 const QString kModule = QStringLiteral("frmAddCat");
+} // namespace frmaddcat
 }
 
 frmAddCat::frmAddCat(QWidget* parent) : Screen(parent)
@@ -69,7 +71,7 @@ void frmAddCat::Form_Activate()
 
 void frmAddCat::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmaddcat::kModule, QStringLiteral("FillG"), [&] {
         ClearFGrid(grdCat);
         for (const QString& name : CategoryNames())
             grdCat->addItem(name);
@@ -92,7 +94,7 @@ bool frmAddCat::eventFilter(QObject* o, QEvent* e)
 
 void frmAddCat::cmdAdd_Click()
 {
-    trap(kModule, QStringLiteral("cmdAdd_Click"), [&] {
+    trap(frmaddcat::kModule, QStringLiteral("cmdAdd_Click"), [&] {
         txtCat->setText(txtCat->text().trimmed().toUpper());
         if (txtCat->text().isEmpty()) {
             txtCat->setFocus();
@@ -142,7 +144,7 @@ void frmAddCat::move(int by)
 
 void frmAddCat::cmdSave_Click()
 {
-    trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+    trap(frmaddcat::kModule, QStringLiteral("cmdSave_Click"), [&] {
         QStringList names;
         for (int r = 1; r < grdCat->rows(); ++r)
             if (!grdCat->textMatrix(r, 0).isEmpty())
@@ -161,3 +163,5 @@ bool frmAddCat::Form_QueryUnload()
 }
 
 } // namespace qv
+
+#include "moc_frmAddCat.cpp"

@@ -19,7 +19,9 @@
 namespace qv {
 
 namespace {
+namespace frmaddnewtest {
 const QString kModule = QStringLiteral("frmAddNewTest");
+} // namespace frmaddnewtest
 
 QLineEdit* namedEdit(QWidget* parent, const char* name)
 {
@@ -96,7 +98,7 @@ void frmAddNewTest::Form_Activate()
 void frmAddNewTest::Form_Load()
 {
     setWindowTitle(QStringLiteral("Quorvane - Add ") + Department + QStringLiteral(" Test"));
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmaddnewtest::kModule, QStringLiteral("Form_Load"), [&] {
         const NewTestChoices choices = NewTestChoicesOf(Department);
         cSampleType->clear();
         cSampleType->addItems(choices.sampleTypes);
@@ -123,7 +125,7 @@ void frmAddNewTest::Form_Load()
 
 void frmAddNewTest::cmdSave_Click()
 {
-    trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+    trap(frmaddnewtest::kModule, QStringLiteral("cmdSave_Click"), [&] {
         NewTest t;
         t.department = Department;
         t.longName = tLongName->text();
@@ -154,3 +156,5 @@ void frmAddNewTest::cmdSave_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmAddNewTest.cpp"

@@ -19,7 +19,9 @@ namespace qv {
 
 namespace {
 
+namespace frmages {
 const QString kModule = QStringLiteral("frmAges");
+} // namespace frmages
 
 // The short names of the procedures, as the error log has always named them.
 QString prefixOf(const QString& discipline)
@@ -120,7 +122,7 @@ void frmAges::Form_Unload()
 
 void frmAges::listBands()
 {
-    trap(kModule, procedure("Fill") + QStringLiteral("Ages"), [&] {
+    trap(frmages::kModule, procedure("Fill") + QStringLiteral("Ages"), [&] {
         BandSetKey key;
         m_bands = keyOf(&key) ? ListBands(key) : AgeBands{};
         m_selected = -1;
@@ -154,7 +156,7 @@ void frmAges::select(int index)
 
 void frmAges::grdAge_Click()
 {
-    trap(kModule, QStringLiteral("grdAge_Click"), [&] {
+    trap(frmages::kModule, QStringLiteral("grdAge_Click"), [&] {
         const int r = grdAge->mouseRow();
         if (r < 1 || r > m_bands.size() || m_bands.size() < 2)
             return;
@@ -174,7 +176,7 @@ void frmAges::pickerChosen(QComboBox* picker)
 
 void frmAges::cmdSave_Click()
 {
-    trap(kModule, procedure("Save"), [&] {
+    trap(frmages::kModule, procedure("Save"), [&] {
         BandSetKey key;
         // The pickers still hold the preset of the band: nothing was chosen, so the
         // bound stays (the preset of 120 years would otherwise add a month).
@@ -209,7 +211,7 @@ void frmAges::cmdSave_Click()
 
 void frmAges::cmdAdd_Click()
 {
-    trap(kModule, procedure("Add"), [&] {
+    trap(frmages::kModule, procedure("Add"), [&] {
         BandSetKey key;
         if (!keyOf(&key))
             return;
@@ -220,7 +222,7 @@ void frmAges::cmdAdd_Click()
 
 void frmAges::cmdRemove_Click()
 {
-    trap(kModule, procedure("Remove"), [&] {
+    trap(frmages::kModule, procedure("Remove"), [&] {
         BandSetKey key;
         if (!keyOf(&key))
             return;
@@ -242,3 +244,5 @@ void frmAges::cmdRemove_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmAges.cpp"

@@ -28,7 +28,9 @@ namespace qv {
 
 namespace {
 
+namespace frmautogeneratecomments {
 const QString kModule = QStringLiteral("frmAutoGenerateComments");
+} // namespace frmautogeneratecomments
 const QString kNothing = QStringLiteral("Nothing to export");
 constexpr int kGenericLength = 500;
 constexpr int kResultLength = 95;
@@ -191,7 +193,7 @@ void frmAutoGenerateComments::Form_Activate()
     if (m_loaded)
         return;
     m_loaded = true;
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmautogeneratecomments::kModule, QStringLiteral("Form_Activate"), [&] {
         lstParameter->clear();
         lstParameter->addItems(AutoCommentTests(Discipline));
     });
@@ -232,7 +234,7 @@ void frmAutoGenerateComments::criteriaChosen()
 
 void frmAutoGenerateComments::commentTypeChosen()
 {
-    trap(kModule, QStringLiteral("optCommentType_Click"), [&] {
+    trap(frmautogeneratecomments::kModule, QStringLiteral("optCommentType_Click"), [&] {
         const bool result = optResultComment->isChecked();
         lblMaximum->setText(result ? QStringLiteral("(Maximum 95 characters)") : QStringLiteral("(Maximum 500 characters)"));
         const int limit = result ? kResultLength : kGenericLength;
@@ -284,7 +286,7 @@ void frmAutoGenerateComments::lstParameter_Click()
 
 void frmAutoGenerateComments::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmautogeneratecomments::kModule, QStringLiteral("FillG"), [&] {
         ClearFGrid(g);
         m_rules = LoadAutoCommentRules(Discipline, parameter());
         for (const AutoCommentRule& a : m_rules) {
@@ -317,7 +319,7 @@ void frmAutoGenerateComments::cmdSave_Click()
         txtComment->setStyleSheet(QStringLiteral("background: red;"));
         return;
     }
-    trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+    trap(frmautogeneratecomments::kModule, QStringLiteral("cmdSave_Click"), [&] {
         AutoCommentRule a;
         a.discipline = Discipline;
         a.parameter = parameter();
@@ -348,7 +350,7 @@ void frmAutoGenerateComments::cmdDelete_Click()
 {
     if (m_marked < 1 || m_marked > m_rules.size())
         return;
-    trap(kModule, QStringLiteral("cmdDelete_Click"), [&] { DeleteAutoCommentRule(m_rules[m_marked - 1]); });
+    trap(frmautogeneratecomments::kModule, QStringLiteral("cmdDelete_Click"), [&] { DeleteAutoCommentRule(m_rules[m_marked - 1]); });
     FillG();
     cmdSave->setEnabled(false);
 }
@@ -377,7 +379,7 @@ void frmAutoGenerateComments::move(int step)
 
 void frmAutoGenerateComments::saveOrder()
 {
-    trap(kModule, QStringLiteral("SaveListOrder"), [&] { SaveListOrder(Discipline, parameter(), m_rules); });
+    trap(frmautogeneratecomments::kModule, QStringLiteral("SaveListOrder"), [&] { SaveListOrder(Discipline, parameter(), m_rules); });
 }
 
 void frmAutoGenerateComments::cmdExcel_Click()
@@ -391,7 +393,7 @@ void frmAutoGenerateComments::cmdExcel_Click()
 
 void frmAutoGenerateComments::cmdExcelAll_Click()
 {
-    trap(kModule, QStringLiteral("cmdExcelAll_Click"), [&] {
+    trap(frmautogeneratecomments::kModule, QStringLiteral("cmdExcelAll_Click"), [&] {
         ClearFGrid(gAll);
         for (int i = 0; i < lstParameter->count(); ++i) {
             lstParameter->setCurrentRow(i);
@@ -421,3 +423,5 @@ bool frmAutoGenerateComments::Form_QueryUnload()
 }
 
 } // namespace qv
+
+#include "moc_frmAutoGenerateComments.cpp"

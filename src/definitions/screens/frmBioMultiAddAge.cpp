@@ -16,7 +16,9 @@ namespace qv {
 
 namespace {
 
+namespace frmbiomultiaddage {
 const QString kModule = QStringLiteral("frmBioMultiAddAge");
+} // namespace frmbiomultiaddage
 
 } // namespace
 
@@ -124,7 +126,7 @@ void frmBioMultiAddAge::Form_Unload()
 
 void frmBioMultiAddAge::fill()
 {
-    trap(kModule, QStringLiteral("FillAges"), [&] {
+    trap(frmbiomultiaddage::kModule, QStringLiteral("FillAges"), [&] {
         m_highlighted = -1;
         BandSetKey key;
         if (!checks(true) || !keyOf(&key))
@@ -148,7 +150,7 @@ void frmBioMultiAddAge::showCombos(bool on)
 
 void frmBioMultiAddAge::grdAges_Click()
 {
-    trap(kModule, QStringLiteral("grdAges_Click"), [&] {
+    trap(frmbiomultiaddage::kModule, QStringLiteral("grdAges_Click"), [&] {
         const int r = grdAges->mouseRow();
         // The last band's upper age is the top age and is not moved here.
         if (r < 1 || r >= m_bands.size())
@@ -171,7 +173,7 @@ void frmBioMultiAddAge::comboChosen()
 
 void frmBioMultiAddAge::cmdSave_Click()
 {
-    trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+    trap(frmbiomultiaddage::kModule, QStringLiteral("cmdSave_Click"), [&] {
         BandSetKey key;
         if (!checks(false) || !keyOf(&key) || m_bands.isEmpty())
             return;
@@ -197,7 +199,7 @@ void frmBioMultiAddAge::cmdSave_Click()
 
 void frmBioMultiAddAge::cmdAdd_Click()
 {
-    trap(kModule, QStringLiteral("cmdAdd_Click"), [&] {
+    trap(frmbiomultiaddage::kModule, QStringLiteral("cmdAdd_Click"), [&] {
         BandSetKey key;
         if (!checks(true) || !keyOf(&key))
             return;
@@ -208,7 +210,7 @@ void frmBioMultiAddAge::cmdAdd_Click()
 
 void frmBioMultiAddAge::cmdRemove_Click()
 {
-    trap(kModule, QStringLiteral("cmdRemove_Click"), [&] {
+    trap(frmbiomultiaddage::kModule, QStringLiteral("cmdRemove_Click"), [&] {
         BandSetKey key;
         if (!checks(true) || !keyOf(&key) || m_bands.isEmpty())
             return;
@@ -226,3 +228,5 @@ void frmBioMultiAddAge::cmdRemove_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmBioMultiAddAge.cpp"

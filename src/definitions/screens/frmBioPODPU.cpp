@@ -16,7 +16,9 @@
 namespace qv {
 
 namespace {
+namespace frmbiopodpu {
 const QString kModule = QStringLiteral("frmBioPODPU");
+} // namespace frmbiopodpu
 }
 
 frmBioPODPU::frmBioPODPU(QWidget* parent) : Screen(parent)
@@ -73,7 +75,7 @@ void frmBioPODPU::Form_Activate()
 
 void frmBioPODPU::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmbiopodpu::kModule, QStringLiteral("FillG"), [&] {
         m_rows = LoadPodpuRows();
         m_marked = -1;
         showRows();
@@ -82,7 +84,7 @@ void frmBioPODPU::FillG()
 
 void frmBioPODPU::FillUnits()
 {
-    trap(kModule, QStringLiteral("FillUnits"), [&] {
+    trap(frmbiopodpu::kModule, QStringLiteral("FillUnits"), [&] {
         lUnits->clear();
         lUnits->addItems(ListTexts(QStringLiteral("UN"), false));
     });
@@ -165,13 +167,13 @@ void frmBioPODPU::FireDown() { move(1); }
 
 void frmBioPODPU::SaveG()
 {
-    if (trap(kModule, QStringLiteral("SaveG"), [&] { SavePodpu(m_rows); }))
+    if (trap(frmbiopodpu::kModule, QStringLiteral("SaveG"), [&] { SavePodpu(m_rows); }))
         cmdSave->hide();
 }
 
 void frmBioPODPU::cmdPrint_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    trap(frmbiopodpu::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         LinePrinter& p = Printer();
         for (int r = 0; r < grdBio->rows(); ++r) {
             p.print(grdBio->textMatrix(r, 0).trimmed());
@@ -192,3 +194,5 @@ bool frmBioPODPU::Form_QueryUnload()
 }
 
 } // namespace qv
+
+#include "moc_frmBioPODPU.cpp"

@@ -28,7 +28,9 @@ namespace qv {
 
 namespace {
 
+namespace frmbioranges {
 const QString kModule = QStringLiteral("frmBioRanges");
+} // namespace frmbioranges
 const char* const kDisciplines[] = {"Biochemistry", "Immunology", "Endocrinology"};
 
 // Columns of the grids.
@@ -203,7 +205,7 @@ void frmBioRanges::Form_Activate()
 {
     if (m_loaded)
         return;
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("Form_Load"), [&] {
         m_units = QStringList{QString()} + ListTexts(QStringLiteral("UN"), false);
         cmbSampleType->addItems(ListTexts(QStringLiteral("ST"), false));
         cmbSampleType->setCurrentIndex(std::max(0, cmbSampleType->findText(QStringLiteral("Serum"), Qt::MatchFixedString)));
@@ -276,7 +278,7 @@ void frmBioRanges::FillCurrentTab()
 
 void frmBioRanges::FillCodes()
 {
-    trap(kModule, QStringLiteral("FillCodes"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("FillCodes"), [&] {
         ClearFGrid(gCodes);
         for (const db::Row& r : FirstRowOfEach(InUseDefinitionRows(selection()), QStringLiteral("Code"))) {
             gCodes->addItem(QStringList{r["LongName"].toString(), r["ShortName"].toString(), r["Code"].toString(),
@@ -296,7 +298,7 @@ void frmBioRanges::FillCodes()
 
 void frmBioRanges::FillNormal(int keepTopRow)
 {
-    trap(kModule, QStringLiteral("FillNormal"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("FillNormal"), [&] {
         ClearFGrid(gNormal);
         QHash<QString, int> listedAt; // long name -> its row when only the first band is listed
         const QString expanded = m_expanded.trimmed().toUpper();
@@ -333,7 +335,7 @@ void frmBioRanges::FillNormal(int keepTopRow)
 
 void frmBioRanges::FillPlausible()
 {
-    trap(kModule, QStringLiteral("FillPlausible"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("FillPlausible"), [&] {
         ClearFGrid(gPlausible);
         for (const db::Row& r : FirstRowOfEach(InUseDefinitionRows(selection()), QStringLiteral("LongName"))) {
             gPlausible->addItem(QStringList{r["LongName"].toString(), r["ShortName"].toString(), r["Code"].toString(),
@@ -349,7 +351,7 @@ void frmBioRanges::FillPlausible()
 
 void frmBioRanges::FillMasks()
 {
-    trap(kModule, QStringLiteral("FillMasks"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("FillMasks"), [&] {
         ClearFGrid(gMasks);
         for (const db::Row& r : FirstRowOfEach(InUseDefinitionRows(selection()), QStringLiteral("ShortName"))) {
             const Grades g = GradesFromLih(r["LIH"].toInt());
@@ -364,7 +366,7 @@ void frmBioRanges::FillMasks()
 
 void frmBioRanges::FillSequence()
 {
-    trap(kModule, QStringLiteral("FillSequence"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("FillSequence"), [&] {
         ClearFGrid(gSequence);
         m_marked = -1;
         for (const SequenceItem& i : LoadPrintSequence(prefix()))
@@ -442,7 +444,7 @@ void frmBioRanges::gCodes_Click()
 
 void frmBioRanges::saveCodes(int row)
 {
-    trap(kModule, QStringLiteral("SaveCodesNew"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("SaveCodesNew"), [&] {
         CodeValues v;
         v.code = gCodes->textMatrix(row, cCode);
         v.barCode = gCodes->textMatrix(row, cBarCode);
@@ -491,7 +493,7 @@ void frmBioRanges::gNormal_Click()
 
 void frmBioRanges::saveNormal(int row)
 {
-    trap(kModule, QStringLiteral("SaveNormal"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("SaveNormal"), [&] {
         const auto cell = [&](int c) { return gNormal->textMatrix(row, c); };
         const NormalValues v{cell(5), cell(6), cell(7), cell(8), cell(9), cell(10), cell(11), cell(12)};
         SaveNormal(testOf(gNormal, row), cell(nFromDays).toInt(), v);
@@ -538,7 +540,7 @@ void frmBioRanges::gPlausible_Click()
 
 void frmBioRanges::savePlausible(int row)
 {
-    trap(kModule, QStringLiteral("SavePlausible"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("SavePlausible"), [&] {
         const auto cell = [&](int c) { return gPlausible->textMatrix(row, c); };
         const PlausibleValues v{cell(pPlausibleLow), cell(pPlausibleHigh), cell(pAutoLow), cell(pAutoHigh),
                                 cell(pDelta), isOn(gPlausible, row, pDoDelta)};
@@ -565,7 +567,7 @@ void frmBioRanges::gMasks_Click()
 
 void frmBioRanges::saveMasks(int row)
 {
-    trap(kModule, QStringLiteral("SaveMasks"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("SaveMasks"), [&] {
         const MaskValues v{gMasks->textMatrix(row, mLipaemic), gMasks->textMatrix(row, mIcteric),
                            gMasks->textMatrix(row, mHaemolysed), isOn(gMasks, row, mOld)};
         SaveMasks(testOf(gMasks, row), v);
@@ -604,7 +606,7 @@ void frmBioRanges::move(int step)
 
 void frmBioRanges::SaveSequence()
 {
-    trap(kModule, QStringLiteral("SaveSequence"), [&] {
+    trap(frmbioranges::kModule, QStringLiteral("SaveSequence"), [&] {
         QList<SequenceItem> items;
         for (int r = 1; r < gSequence->rows(); ++r)
             if (!gSequence->textMatrix(r, 0).isEmpty())
@@ -623,3 +625,5 @@ void frmBioRanges::cmdExcel_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmBioRanges.cpp"

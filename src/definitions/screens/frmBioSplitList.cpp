@@ -11,7 +11,9 @@
 namespace qv {
 
 namespace {
+namespace frmbiosplitlist {
 const QString kModule = QStringLiteral("frmBioSplitList");
+} // namespace frmbiosplitlist
 }
 
 frmBioSplitList::frmBioSplitList(QWidget* parent) : Screen(parent)
@@ -70,7 +72,7 @@ void frmBioSplitList::enableMoves(bool remove, bool move)
 
 void frmBioSplitList::FillGrids()
 {
-    trap(kModule, QStringLiteral("FillGrids"), [&] {
+    trap(frmbiosplitlist::kModule, QStringLiteral("FillGrids"), [&] {
         m_grid = m_row = -1;
         for (FlexGrid* g : grdSplit)
             ClearFGrid(g);
@@ -116,7 +118,7 @@ void frmBioSplitList::cmdMove_Click(int index)
     FlexGrid* g = grdSplit[size_t(m_grid)];
     const QString longName = g->textMatrix(m_row, 1);
     const QString sampleType = g->rowData(m_row).toString();
-    const bool saved = trap(kModule, QStringLiteral("cmdMove_Click"), [&] {
+    const bool saved = trap(frmbiosplitlist::kModule, QStringLiteral("cmdMove_Click"), [&] {
         SaveSplit(Disp, longName, sampleType, index);
     });
     enableMoves(false, false);
@@ -125,3 +127,5 @@ void frmBioSplitList::cmdMove_Click(int index)
 }
 
 } // namespace qv
+
+#include "moc_frmBioSplitList.cpp"

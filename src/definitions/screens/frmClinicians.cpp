@@ -211,3 +211,5 @@ void frmClinicians::cmdXL_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmClinicians.cpp"

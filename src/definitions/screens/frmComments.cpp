@@ -23,6 +23,7 @@ struct CommentOption {
 };
 bool always() { return true; }
 
+namespace frmcomments {
 const CommentOption kOptions[] = {
     {"Biochemistry Comments", "BI", "Biochemistry Comments.", [] { return bool(DEPTBIO(0)); }},
     {"Blood Gas Comments", "BG", "Blood Gas Comments.", [] { return bool(DEPTBGA(0)); }},
@@ -43,6 +44,7 @@ const CommentOption kOptions[] = {
     {"B/C Consultant Comment", "ConsComment", "B/C Consultant Comment", always},
     {"B/C M.Scient. Comment", "MSComment", "B/C M.Scient. Comment", always},
 };
+} // namespace frmcomments
 
 CodeListScreen::Design commentsDesign()
 {
@@ -68,7 +70,7 @@ frmComments::frmComments(QWidget* parent) : CodeListScreen(QStringLiteral("frmCo
     options->setObjectName(QStringLiteral("fraType"));
     auto* layout = new QGridLayout(options);
     for (int i = 0; i < 17; ++i) {
-        auto* o = new QRadioButton(QLatin1String(kOptions[i].caption), options);
+        auto* o = new QRadioButton(QLatin1String(frmcomments::kOptions[i].caption), options);
         o->setObjectName(QStringLiteral("optType_%1").arg(i));
         layout->addWidget(o, i % 9, i / 9);
         optType[size_t(i)] = o;
@@ -84,7 +86,7 @@ frmComments::frmComments(QWidget* parent) : CodeListScreen(QStringLiteral("frmCo
 
 QString frmComments::ListTypeOf(int option)
 {
-    return option >= 0 && option < 17 ? QLatin1String(kOptions[option].type) : QString();
+    return option >= 0 && option < 17 ? QLatin1String(frmcomments::kOptions[option].type) : QString();
 }
 
 int frmComments::chosen() const
@@ -102,7 +104,7 @@ QString frmComments::listType() const
 
 QString frmComments::printHeading() const
 {
-    return QLatin1String(kOptions[chosen()].heading);
+    return QLatin1String(frmcomments::kOptions[chosen()].heading);
 }
 
 void frmComments::setTextLength()
@@ -117,7 +119,7 @@ void frmComments::Form_Activate()
     m_loaded = true;
     trap(module(), QStringLiteral("Form_Activate"), [&] {
         for (int i = 0; i < 17; ++i)
-            optType[size_t(i)]->setEnabled(kOptions[i].available());
+            optType[size_t(i)]->setEnabled(frmcomments::kOptions[i].available());
         setTextLength();
         LoadList();
     });
@@ -175,3 +177,5 @@ void frmComments::printRow(const CodeListItem& item)
 }
 
 } // namespace qv
+
+#include "moc_frmComments.cpp"

@@ -11,7 +11,9 @@
 namespace qv {
 
 namespace {
+namespace frmfastings {
 const QString kModule = QStringLiteral("frmFastings");
+} // namespace frmfastings
 }
 
 frmFastings::frmFastings(QWidget* parent) : Screen(parent)
@@ -64,7 +66,7 @@ void frmFastings::Form_Activate()
 
 void frmFastings::Form_Load()
 {
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmfastings::kModule, QStringLiteral("Form_Load"), [&] {
         const FastingSet set = LoadFastings();
         for (size_t i = 0; i < set.size(); ++i) {
             tLow[i]->setText(set[i].low);
@@ -76,7 +78,7 @@ void frmFastings::Form_Load()
 
 void frmFastings::bSave_Click()
 {
-    trap(kModule, QStringLiteral("bSave_Click"), [&] {
+    trap(frmfastings::kModule, QStringLiteral("bSave_Click"), [&] {
         FastingSet set;
         for (size_t i = 0; i < set.size(); ++i)
             set[i] = {tLow[i]->text(), tHigh[i]->text(), tText[i]->text()};
@@ -86,3 +88,5 @@ void frmFastings::bSave_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmFastings.cpp"

@@ -255,3 +255,5 @@ void frmGps::cmdXL_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmGps.cpp"

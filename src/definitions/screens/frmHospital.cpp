@@ -33,3 +33,5 @@ void frmHospital::Form_Activate()
 }
 
 } // namespace qv
+
+#include "moc_frmHospital.cpp"

@@ -15,12 +15,14 @@ struct ListOption {
     const char* type;
     const char* heading;
 };
+namespace frmlists {
 const ListOption kOptions[] = {
     {"Clinical Details", "CD", "Clinical Details."}, {"Pathogens", "PA", "Pathogens."},
     {"Ovae", "OV", "Ova."},                          {"Sample Types", "ST", "Sample Types."},
     {"Antibiotics", "AC", "Antibiotics"},            {"Units", "UN", "Units"},
     {"Errors", "ER", "Errors"},                      {"Reagents", "RG", "Reagents"},
 };
+} // namespace frmlists
 
 CodeListScreen::Design listsDesign()
 {
@@ -40,7 +42,7 @@ frmLists::frmLists(QWidget* parent) : CodeListScreen(QStringLiteral("frmLists"),
     options->setObjectName(QStringLiteral("fraLists"));
     auto* layout = new QVBoxLayout(options);
     for (int i = 0; i < 8; ++i) {
-        auto* o = new QRadioButton(QLatin1String(kOptions[i].caption), options);
+        auto* o = new QRadioButton(QLatin1String(frmlists::kOptions[i].caption), options);
         o->setObjectName(QStringLiteral("optList_%1").arg(i));
         layout->addWidget(o);
         optList[size_t(i)] = o;
@@ -52,7 +54,7 @@ frmLists::frmLists(QWidget* parent) : CodeListScreen(QStringLiteral("frmLists"),
 
 QString frmLists::ListTypeOf(int option)
 {
-    return option >= 0 && option < 8 ? QLatin1String(kOptions[option].type) : QString();
+    return option >= 0 && option < 8 ? QLatin1String(frmlists::kOptions[option].type) : QString();
 }
 
 int frmLists::chosen() const
@@ -70,7 +72,7 @@ QString frmLists::listType() const
 
 QString frmLists::printHeading() const
 {
-    return QLatin1String(kOptions[chosen()].heading);
+    return QLatin1String(frmlists::kOptions[chosen()].heading);
 }
 
 void frmLists::Form_Activate()
@@ -86,7 +88,7 @@ void frmLists::optList_Click(int option)
     trap(module(), QStringLiteral("optList_Click"), [&] {
         optList[size_t(option)]->setChecked(true);
         LoadList();
-        const QString caption = QLatin1String(kOptions[option].caption);
+        const QString caption = QLatin1String(frmlists::kOptions[option].caption);
         fraAdd->setTitle(QStringLiteral("Add New ") + caption.left(caption.size() - 1));
         clearBoxes();
         txtCode->setFocus();
@@ -100,3 +102,5 @@ void frmLists::afterAdd()
 }
 
 } // namespace qv
+
+#include "moc_frmLists.cpp"

@@ -172,3 +172,5 @@ void frmListsGenericColour::afterSave()
 }
 
 } // namespace qv
+
+#include "moc_frmListsGeneric.cpp"

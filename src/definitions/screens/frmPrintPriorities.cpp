@@ -18,8 +18,10 @@
 namespace qv {
 
 namespace {
+namespace frmprintpriorities {
 const QString kModule = QStringLiteral("frmPrintPriorities");
 const char* const kPrefixes[] = {"Bio", "End", "Imm"};
+} // namespace frmprintpriorities
 const int kDepartmentNumbers[] = {0, 2, 3};
 } // namespace
 
@@ -87,7 +89,7 @@ QString frmPrintPriorities::prefix() const
 {
     for (int i = 0; i < 3; ++i)
         if (optDepartment[size_t(i)]->isChecked())
-            return QLatin1String(kPrefixes[i]);
+            return QLatin1String(frmprintpriorities::kPrefixes[i]);
     return QStringLiteral("Bio");
 }
 
@@ -95,9 +97,9 @@ void frmPrintPriorities::LoadTestDefinitions(int department)
 {
     const int i = department == 2 ? 1 : department == 3 ? 2 : 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    trap(kModule, QStringLiteral("LoadTestDefinitions"), [&] {
+    trap(frmprintpriorities::kModule, QStringLiteral("LoadTestDefinitions"), [&] {
         m_rows.clear();
-        m_rows = LoadPriorityRows(QLatin1String(kPrefixes[i]));
+        m_rows = LoadPriorityRows(QLatin1String(frmprintpriorities::kPrefixes[i]));
     });
     QApplication::restoreOverrideCursor();
     RenumberRows(m_rows.isEmpty() ? 0 : 1);
@@ -175,7 +177,7 @@ void frmPrintPriorities::cmdMove_Click(int step)
 void frmPrintPriorities::SavePriorities()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = trap(kModule, QStringLiteral("SavePriorities"), [&] { qv::SavePriorities(prefix(), m_rows); });
+    const bool saved = trap(frmprintpriorities::kModule, QStringLiteral("SavePriorities"), [&] { qv::SavePriorities(prefix(), m_rows); });
     QApplication::restoreOverrideCursor();
     if (!saved)
         return;
@@ -191,3 +193,5 @@ bool frmPrintPriorities::Form_QueryUnload()
 }
 
 } // namespace qv
+
+#include "moc_frmPrintPriorities.cpp"

@@ -14,7 +14,9 @@
 namespace qv {
 
 namespace {
+namespace frmsetsources {
 const QString kModule = QStringLiteral("frmSetSources");
+} // namespace frmsetsources
 constexpr int KeyRole = Qt::UserRole;
 constexpr int ShownRole = Qt::UserRole + 1;  // the label before an edit
 constexpr int StoredRole = Qt::UserRole + 2; // the set has rows
@@ -143,7 +145,7 @@ void frmSetSources::kindChosen()
 
 void frmSetSources::FillList()
 {
-    trap(kModule, QStringLiteral("FillList"), [&] {
+    trap(frmsetsources::kModule, QStringLiteral("FillList"), [&] {
         lstSource->clear();
         lstSource->addItems(SourceNames(kind()));
     });
@@ -152,7 +154,7 @@ void frmSetSources::FillList()
 void frmSetSources::FillTree()
 {
     m_filling = true;
-    trap(kModule, QStringLiteral("FillTree"), [&] {
+    trap(frmsetsources::kModule, QStringLiteral("FillTree"), [&] {
         Tree->clear();
         int counter = 0;
         for (const SourceSet& s : LoadSourceSets(kind())) {
@@ -174,7 +176,7 @@ void frmSetSources::dropName(QTreeWidgetItem* node, const QString& name)
 {
     if (!node || name.trimmed().isEmpty() || keyOf(node).isEmpty())
         return; // a member node takes nothing
-    trap(kModule, QStringLiteral("Tree_OLEDragDrop"), [&] {
+    trap(frmsetsources::kModule, QStringLiteral("Tree_OLEDragDrop"), [&] {
         AddSourceMember(kind(), node->text(0), name);
         m_filling = true;
         (new QTreeWidgetItem(node, QStringList{name}))->setData(0, ShownRole, name);
@@ -212,7 +214,7 @@ void frmSetSources::labelEdited(QTreeWidgetItem* node, int)
     if (m_filling || !node)
         return;
     m_filling = true;
-    trap(kModule, QStringLiteral("Tree_AfterLabelEdit"), [&] {
+    trap(frmsetsources::kModule, QStringLiteral("Tree_AfterLabelEdit"), [&] {
         const QString shown = node->data(0, ShownRole).toString();
         const QString label = node->text(0).trimmed();
         if (keyOf(node).isEmpty() || label.isEmpty()) {
@@ -232,7 +234,7 @@ void frmSetSources::cmdRemovePanel_Click()
     QTreeWidgetItem* node = Tree->currentItem();
     if (!node || keyOf(node).isEmpty())
         return;
-    trap(kModule, QStringLiteral("cmdRemovePanel_Click"), [&] { RemoveSourceSet(kind(), node->text(0)); });
+    trap(frmsetsources::kModule, QStringLiteral("cmdRemovePanel_Click"), [&] { RemoveSourceSet(kind(), node->text(0)); });
     FillTree();
 }
 
@@ -241,9 +243,11 @@ void frmSetSources::cmdRemoveItem_Click()
     QTreeWidgetItem* node = Tree->currentItem();
     if (!node || !keyOf(node).isEmpty() || !node->parent())
         return;
-    trap(kModule, QStringLiteral("cmdRemoveItem_Click"),
+    trap(frmsetsources::kModule, QStringLiteral("cmdRemoveItem_Click"),
          [&] { RemoveSourceMember(kind(), node->parent()->text(0), node->text(0)); });
     FillTree();
 }
 
 } // namespace qv
+
+#include "moc_frmSetSources.cpp"

@@ -18,7 +18,9 @@
 namespace qv {
 
 namespace {
+namespace frmtestcodemapping {
 const QString kModule = QStringLiteral("frmTestCodeMapping");
+} // namespace frmtestcodemapping
 constexpr int CodeCol = 3;
 } // namespace
 
@@ -71,7 +73,7 @@ void frmTestCodeMapping::Form_Activate()
     m_loaded = true;
     CheckAnalyserTestCodeMappingInDb();
     setWindowTitle(QStringLiteral("Quorvane --- ") + Discipline + QStringLiteral(" Test Code Mapping"));
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmtestcodemapping::kModule, QStringLiteral("Form_Load"), [&] {
         QString listType;
         cmbAnalyser->clear();
         if (MappingDepartment(Discipline, nullptr, &listType))
@@ -94,7 +96,7 @@ void frmTestCodeMapping::setUpGrid()
 void frmTestCodeMapping::FillGrid()
 {
     hideBox();
-    trap(kModule, QStringLiteral("FillGrid"), [&] {
+    trap(frmtestcodemapping::kModule, QStringLiteral("FillGrid"), [&] {
         const QString analyser = cmbAnalyser->currentText();
         const QList<MappingLine> lines = LoadMappingLines(Discipline, analyser);
         cmdSave->hide();
@@ -163,7 +165,7 @@ void frmTestCodeMapping::hideBox()
 
 void frmTestCodeMapping::save(const QString& analyser)
 {
-    trap(kModule, QStringLiteral("Save"), [&] {
+    trap(frmtestcodemapping::kModule, QStringLiteral("Save"), [&] {
         QList<MappingLine> lines;
         for (int r = 1; r < g->rows(); ++r)
             if (!g->textMatrix(r, 0).isEmpty())
@@ -182,3 +184,5 @@ void frmTestCodeMapping::cmdSave_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmTestCodeMapping.cpp"

@@ -175,3 +175,5 @@ void frmWardList::printList()
 }
 
 } // namespace qv
+
+#include "moc_frmWardList.cpp"

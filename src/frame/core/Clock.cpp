@@ -93,3 +93,5 @@ void Clock::wait(int ms)
 }
 
 } // namespace qv
+
+#include "moc_Clock.cpp"

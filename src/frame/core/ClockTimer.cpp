@@ -44,3 +44,5 @@ void ClockTimer::poll()
 }
 
 } // namespace qv
+
+#include "moc_ClockTimer.cpp"

@@ -6,6 +6,7 @@ namespace qv {
 
 namespace {
 
+namespace defindex {
 // Table names are made from this list only.
 QString checkedDiscipline(const QString& discipline)
 {
@@ -14,6 +15,7 @@ QString checkedDiscipline(const QString& discipline)
             return QLatin1String(d);
     fail(QStringLiteral("No definition index for discipline \"%1\"").arg(discipline));
 }
+} // namespace defindex
 
 } // namespace
 
@@ -27,7 +29,7 @@ qint64 FindOrAddDefIndex(const QString& discipline, const FrozenRanges& ranges, 
     FrozenRanges v = ranges;
     for (double* d : {&v.NormalLow, &v.NormalHigh, &v.FlagLow, &v.FlagHigh, &v.PlausibleLow, &v.PlausibleHigh})
         *d = frozenLimit(*d);
-    const QString table = checkedDiscipline(discipline) + QStringLiteral("DefIndex");
+    const QString table = defindex::checkedDiscipline(discipline) + QStringLiteral("DefIndex");
     const db::Params six = {v.NormalLow, v.NormalHigh, v.FlagLow, v.FlagHigh, v.PlausibleLow, v.PlausibleHigh};
     const db::Field found = db::scalar(c,
                                        QStringLiteral("SELECT DefIndex FROM %1 WHERE NormalLow = ? AND NormalHigh = ? "

@@ -7,6 +7,7 @@ namespace qv {
 
 namespace {
 
+namespace defindexrebuild {
 // Table names are made from this list only.
 QString checkedDiscipline(const QString& discipline)
 {
@@ -15,6 +16,7 @@ QString checkedDiscipline(const QString& discipline)
             return QLatin1String(d);
     fail(QStringLiteral("No definition index for discipline \"%1\"").arg(discipline));
 }
+} // namespace defindexrebuild
 
 double orDefault(const db::Field& f, double whenNull)
 {
@@ -37,7 +39,7 @@ QList<qint64> DefIndexRebuildSamples(const QDate& from, const QDate& to, double 
 
 int FreezeSampleRanges(const QString& discipline, qint64 sampleId, bool repeats, const QString& category)
 {
-    const QString dept = checkedDiscipline(discipline);
+    const QString dept = defindexrebuild::checkedDiscipline(discipline);
     const QString results = dept + (repeats ? QStringLiteral("Repeats") : QStringLiteral("Results"));
     const QString definitions = dept + QStringLiteral("TestDefinitions2");
     const QString cat = dept == QLatin1String("Bio") ? QString() : category;

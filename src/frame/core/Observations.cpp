@@ -10,7 +10,9 @@ namespace qv {
 
 namespace {
 
+namespace observations {
 const QString Module = QStringLiteral("Observations");
+} // namespace observations
 
 void checkIndex(long index, long count)
 {
@@ -18,6 +20,7 @@ void checkIndex(long index, long count)
         fail(QStringLiteral("Observation %1 of %2: subscript out of range").arg(index).arg(count));
 }
 
+namespace observations {
 qint64 sampleNumber(const QString& text)
 {
     bool ok = false;
@@ -28,6 +31,7 @@ qint64 sampleNumber(const QString& text)
         return CLng(CDbl(text));
     fail(QStringLiteral("Type mismatch: \"%1\" is not a sample number").arg(text));
 }
+} // namespace observations
 
 // A comment as it is stored: blanks trimmed, leading line breaks removed;
 // empty when nothing but blanks and line breaks is left.
@@ -77,7 +81,7 @@ void Observations::Remove(long index)
 std::optional<Observations> Observations::Load(double SampleID, const QStringList& Disciplines, int site)
 {
     Observations result;
-    trap(Module, QStringLiteral("Load"), [&] {
+    trap(observations::Module, QStringLiteral("Load"), [&] {
         if (Disciplines.isEmpty())
             return;
         QStringList marks;
@@ -111,8 +115,8 @@ std::optional<Observations> Observations::Load(double SampleID, const QStringLis
 long Observations::Save(const QString& SampleID, bool OverWrite, const QList<QPair<QString, QString>>& Pairs,
                         int site)
 {
-    const bool saved = trap(Module, QStringLiteral("Save"), [&] {
-        const qint64 sample = sampleNumber(SampleID);
+    const bool saved = trap(observations::Module, QStringLiteral("Save"), [&] {
+        const qint64 sample = observations::sampleNumber(SampleID);
         // Appending: after one blank, or alone when nothing is stored.
         const QString update =
             OverWrite ? QStringLiteral("excluded.Comment")

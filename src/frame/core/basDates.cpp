@@ -7,7 +7,9 @@ namespace qv {
 
 namespace {
 
+namespace basdates {
 const QString kModule = QStringLiteral("basLibrary");
+} // namespace basdates
 const QString kShared = QStringLiteral("basShared");
 const QString kTypeMismatch = QStringLiteral("Type mismatch");
 
@@ -20,7 +22,7 @@ bool ageInDays(const QString& proc, const QString& DoB, const QString& AtDate, q
         return false;
     const QDateTime at = CDate(AtDate);
     if (!at.isValid()) {
-        LogError(kModule, proc, 0, kTypeMismatch);
+        LogError(basdates::kModule, proc, 0, kTypeMismatch);
         return false;
     }
     days = birth.date().daysTo(at.date());

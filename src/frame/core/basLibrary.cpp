@@ -29,7 +29,9 @@ QString AddTicks(const QString& text) noexcept
 
 namespace {
 
+namespace baslibrary {
 const QString Module = QStringLiteral("basLibrary");
+} // namespace baslibrary
 
 bool sexNamesLookup()
 {
@@ -40,7 +42,7 @@ bool sexNamesLookup()
 
 void NameLostFocus(QString& Name, QString& Sex)
 {
-    trap(Module, QStringLiteral("NameLostFocus"), [&] {
+    trap(baslibrary::Module, QStringLiteral("NameLostFocus"), [&] {
         QString n = Name;
         n.remove(QLatin1Char(','));
         Name = initial2upper(n);
@@ -70,7 +72,7 @@ void NameLostFocus(QString& Name, QString& Sex)
 
 void SexLostFocus(const QString& Sex, const QString& Name)
 {
-    trap(Module, QStringLiteral("SexLostFocus"), [&] {
+    trap(baslibrary::Module, QStringLiteral("SexLostFocus"), [&] {
         if (Sex.trimmed().isEmpty() || !sexNamesLookup())
             return;
         const QString first = Sex.trimmed().left(1).toUpper();

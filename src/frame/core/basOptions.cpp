@@ -12,7 +12,9 @@ namespace qv {
 
 namespace {
 
+namespace basoptions {
 const QString kModule = QStringLiteral("basOptions");
+} // namespace basoptions
 
 enum class Kind { Flag, Text, Whole, WholeStrict, SmallWhole, Real, RealStrict, TruthStrict, AutoValUrgent, Colour, MinusOne };
 
@@ -120,7 +122,7 @@ void loadRows(int site, const QString& procedure, const QHash<QString, Apply>& k
             return; // a site that did not open keeps its defaults
         rows = db::rows(c, sql, params);
     } catch (const Error& e) {
-        LogError(kModule, procedure, e.line(), e.description(), e.sql());
+        LogError(basoptions::kModule, procedure, e.line(), e.description(), e.sql());
         return;
     }
     for (const db::Row& r : rows) {
@@ -132,7 +134,7 @@ void loadRows(int site, const QString& procedure, const QHash<QString, Apply>& k
         try {
             (*it)(site, contents);
         } catch (const Error& e) {
-            LogError(kModule, procedure, 0,
+            LogError(basoptions::kModule, procedure, 0,
                      QStringLiteral("%1: %2 (site %3, value \"%4\"); the option keeps its value.")
                          .arg(e.description(), key)
                          .arg(site)
@@ -153,9 +155,9 @@ QString GetOptionSetting(const QString& Description, const QString& Default)
             return Default;
         return f.toString();
     } catch (const Error& e) {
-        LogError(kModule, QStringLiteral("GetOptionSetting"), e.line(), e.description(), e.sql().isEmpty() ? sql : e.sql());
+        LogError(basoptions::kModule, QStringLiteral("GetOptionSetting"), e.line(), e.description(), e.sql().isEmpty() ? sql : e.sql());
     } catch (const std::exception& e) {
-        LogError(kModule, QStringLiteral("GetOptionSetting"), 0, QString::fromLocal8Bit(e.what()), sql);
+        LogError(basoptions::kModule, QStringLiteral("GetOptionSetting"), 0, QString::fromLocal8Bit(e.what()), sql);
     }
     return Default;
 }
@@ -169,9 +171,9 @@ bool SaveOptionSetting(const QString& Description, const QString& Contents)
         tx.commit();
         return true;
     } catch (const Error& e) {
-        LogError(kModule, QStringLiteral("SaveOptionSetting"), e.line(), e.description(), e.sql());
+        LogError(basoptions::kModule, QStringLiteral("SaveOptionSetting"), e.line(), e.description(), e.sql());
     } catch (const std::exception& e) {
-        LogError(kModule, QStringLiteral("SaveOptionSetting"), 0, QString::fromLocal8Bit(e.what()));
+        LogError(basoptions::kModule, QStringLiteral("SaveOptionSetting"), 0, QString::fromLocal8Bit(e.what()));
     }
     return false;
 }
@@ -194,9 +196,9 @@ bool SaveOptionSettingFull(const QString& Description, const QString& Contents, 
         tx.commit();
         return true;
     } catch (const Error& e) {
-        LogError(kModule, QStringLiteral("SaveOptionSetting"), e.line(), e.description(), e.sql());
+        LogError(basoptions::kModule, QStringLiteral("SaveOptionSetting"), e.line(), e.description(), e.sql());
     } catch (const std::exception& e) {
-        LogError(kModule, QStringLiteral("SaveOptionSetting"), 0, QString::fromLocal8Bit(e.what()));
+        LogError(basoptions::kModule, QStringLiteral("SaveOptionSetting"), 0, QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

@@ -13,7 +13,9 @@ namespace qv {
 
 namespace {
 
+namespace baspatient {
 const QString kModule = QStringLiteral("basPatient");
+} // namespace baspatient
 
 QString dateText(const db::Field& f)
 {

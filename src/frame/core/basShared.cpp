@@ -11,7 +11,9 @@ namespace qv {
 
 namespace {
 
+namespace basshared {
 const QString Module = QStringLiteral("basShared");
+} // namespace basshared
 
 // Entries without a list order come first, as the laboratory has always seen them.
 const QString ByListOrder = QStringLiteral(" ORDER BY (ListOrder IS NOT NULL), ListOrder, Text");
@@ -25,7 +27,7 @@ constexpr int MRUSize = 10;
 QString ListCodeFor(const QString& ListType, const QString& Text)
 {
     QString code;
-    trap(Module, QStringLiteral("ListCodeFor"), [&] {
+    trap(basshared::Module, QStringLiteral("ListCodeFor"), [&] {
         code = db::scalar(0, QStringLiteral("SELECT Code FROM Lists WHERE ListType = ? AND Text = ?") + ByListOrder +
                                  QStringLiteral(", Code LIMIT 1"),
                           {ListType, Text})
@@ -37,7 +39,7 @@ QString ListCodeFor(const QString& ListType, const QString& Text)
 QString ListText(const QString& ListType, const QString& Code)
 {
     QString text;
-    trap(Module, QStringLiteral("ListText"), [&] {
+    trap(basshared::Module, QStringLiteral("ListText"), [&] {
         text = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? AND Code = ?"), {ListType, Code})
                    .trimmed();
     });
@@ -47,7 +49,7 @@ QString ListText(const QString& ListType, const QString& Code)
 bool IsItemInList(const QString& Text, const QString& ListType)
 {
     bool found = false;
-    trap(Module, QStringLiteral("IsItemInList"), [&] {
+    trap(basshared::Module, QStringLiteral("IsItemInList"), [&] {
         const db::Field f = db::scalar(
             0, QStringLiteral("SELECT Text FROM Lists WHERE InUse = 1 AND ListType = ? AND Text = ?"), {ListType, Text});
         found = !f.trimmed().isEmpty();
@@ -58,7 +60,7 @@ bool IsItemInList(const QString& Text, const QString& ListType)
 QStringList ListTexts(const QString& ListType, bool inUseOnly)
 {
     QStringList out;
-    trap(Module, inUseOnly ? QStringLiteral("FillGenericList") : QStringLiteral("LoadListGeneric"), [&] {
+    trap(basshared::Module, inUseOnly ? QStringLiteral("FillGenericList") : QStringLiteral("LoadListGeneric"), [&] {
         const QString sql = QStringLiteral("SELECT Text FROM Lists WHERE ListType = ?") +
                             (inUseOnly ? QStringLiteral(" AND InUse = 1") : QString()) + ByListOrder +
                             QStringLiteral(", Code");
@@ -73,7 +75,7 @@ QStringList ListTexts(const QString& ListType, bool inUseOnly)
 QString ClinName(const QString& Code)
 {
     QString name = QStringLiteral("?");
-    trap(Module, QStringLiteral("ClinName"), [&] {
+    trap(basshared::Module, QStringLiteral("ClinName"), [&] {
         const QList<db::Row> found = db::rows(
             0, QStringLiteral("SELECT Text FROM Clinicians WHERE Code = ? ORDER BY HospitalCode LIMIT 1"),
             {Code.trimmed().toUpper()});
@@ -86,7 +88,7 @@ QString ClinName(const QString& Code)
 QString QueryKnown(const QString& Kind, const QString& Typed, const QString& Hospital)
 {
     QString known;
-    trap(Module, QStringLiteral("QueryKnown"), [&] {
+    trap(basshared::Module, QStringLiteral("QueryKnown"), [&] {
         const QString t = Typed.trimmed().toUpper();
         if (t.isEmpty())
             return;
@@ -117,7 +119,7 @@ QString AddressOfGP(const QString& GPName)
     const QString name = GPName.trimmed();
     if (name.isEmpty() || name.compare(QLatin1String("GP"), Qt::CaseInsensitive) == 0)
         return address;
-    trap(Module, QStringLiteral("AddressOfGP"), [&] {
+    trap(basshared::Module, QStringLiteral("AddressOfGP"), [&] {
         address = db::scalar(0, QStringLiteral("SELECT Addr0 FROM GPs WHERE Text = ? AND InUse = 1") + ByListOrder +
                                     QStringLiteral(", Code LIMIT 1"),
                              {name})
@@ -136,7 +138,7 @@ QString AddressWardGPLine(const QString& Addr0, const QString& Addr1, const QStr
 QString IsFaxable(const QString& Table, const QString& Name)
 {
     QString fax;
-    trap(Module, QStringLiteral("IsFaxable"), [&] {
+    trap(basshared::Module, QStringLiteral("IsFaxable"), [&] {
         QString table;
         if (Table.compare(QLatin1String("Wards"), Qt::CaseInsensitive) == 0)
             table = QStringLiteral("Wards");
@@ -157,7 +159,7 @@ QString IsFaxable(const QString& Table, const QString& Name)
 QString TechNameFor(const QString& Code)
 {
     QString name;
-    trap(Module, QStringLiteral("TechNameFor"), [&] {
+    trap(basshared::Module, QStringLiteral("TechNameFor"), [&] {
         name = initial2upper(db::scalar(0, QStringLiteral("SELECT Name FROM Users WHERE Code = ?"), {Code}).toString());
     });
     return name;
@@ -166,7 +168,7 @@ QString TechNameFor(const QString& Code)
 QString GetHospitalName(const QString& Code, const QString& Department)
 {
     QString hospital;
-    trap(Module, QStringLiteral("GetHospitalName"), [&] {
+    trap(basshared::Module, QStringLiteral("GetHospitalName"), [&] {
         const QStringList known{QStringLiteral("Bio"), QStringLiteral("Imm"), QStringLiteral("End"),
                                 QStringLiteral("Bga"), QStringLiteral("Coag"), QStringLiteral("Haem")};
         QString table;
@@ -184,7 +186,7 @@ QString GetHospitalName(const QString& Code, const QString& Department)
 QString GetCorvexMapping(const QString& MappingType, const QString& TargetHospital, const QString& SourceValue)
 {
     QString target;
-    trap(Module, QStringLiteral("GetCorvexMapping"), [&] {
+    trap(basshared::Module, QStringLiteral("GetCorvexMapping"), [&] {
         target = db::scalar(0,
                             QStringLiteral("SELECT TargetValue FROM CorvexMapping WHERE MappingType = ? AND SourceValue = ? "
                                            "AND TargetHospital = ? ORDER BY Counter LIMIT 1"),
@@ -199,7 +201,7 @@ bool TabExistsForSite(const QString& Site, int Tab)
     bool exists = false;
     if (Site.trimmed().isEmpty())
         return false;
-    trap(Module, QStringLiteral("TabExistsForSite"), [&] {
+    trap(basshared::Module, QStringLiteral("TabExistsForSite"), [&] {
         static const char* const columns[] = {"Urine", "UrIdent", "Faeces", "CS",     "FOB", "Rota",   "RS",
                                               "RSV",   "Fluids",  "cDiff",  "OP",     "BC",  "HPylori"};
         if (Tab < 1 || Tab > 13)
@@ -216,7 +218,7 @@ bool TabExistsForSite(const QString& Site, int Tab)
 GPsAndWards GPsWardLists(const QString& Hospital)
 {
     GPsAndWards out;
-    trap(Module, QStringLiteral("FillGPsWard"), [&] {
+    trap(basshared::Module, QStringLiteral("FillGPsWard"), [&] {
         const QString code = ListCodeFor(QStringLiteral("HO"), Hospital);
         const QString sql = QStringLiteral("SELECT Text, ListOrder FROM %1 WHERE HospitalCode = ? AND InUse = 1 "
                                            "GROUP BY Text, ListOrder") +
@@ -239,7 +241,7 @@ GPsAndWards GPsWardLists(const QString& Hospital)
 SourceLists GPsClinWardLists(const QString& Hospital)
 {
     SourceLists out;
-    trap(Module, QStringLiteral("FillGPsClinWard"), [&] {
+    trap(basshared::Module, QStringLiteral("FillGPsClinWard"), [&] {
         const QString code = ListCodeFor(QStringLiteral("HO"), Hospital);
         const QString sql = QStringLiteral("SELECT Text, MIN(ListOrder) AS ListOrder FROM %1 "
                                            "WHERE HospitalCode = ? AND InUse = 1 GROUP BY Text "
@@ -281,7 +283,7 @@ QList<MRUEntry> newestMRU()
 QStringList ReadMRU()
 {
     QStringList out;
-    trap(Module, QStringLiteral("FillMRU"), [&] {
+    trap(basshared::Module, QStringLiteral("FillMRU"), [&] {
         for (const MRUEntry& e : newestMRU())
             out.append(e.sampleID);
     });
@@ -290,7 +292,7 @@ QStringList ReadMRU()
 
 void RecordMRU(const QString& SampleID)
 {
-    trap(Module, QStringLiteral("UPDATEMRU"), [&] {
+    trap(basshared::Module, QStringLiteral("UPDATEMRU"), [&] {
         const QString sample = SampleID.trimmed();
         if (sample.isEmpty())
             return;

@@ -19,6 +19,7 @@ namespace qv {
 
 namespace {
 
+namespace bassharedrecords {
 const QString Module = QStringLiteral("basShared");
 
 // A sample number given as text; anything else is refused as the old server
@@ -33,6 +34,7 @@ qint64 sampleNumber(const QString& text)
         return CLng(CDbl(text));
     fail(QStringLiteral("Type mismatch: \"%1\" is not a sample number").arg(text));
 }
+} // namespace bassharedrecords
 
 // The result table of a general laboratory department, by its prefix, from the
 // tables the schema declares; never a name made from the argument.
@@ -64,21 +66,21 @@ QString comparable(const db::Dialect& d, const QString& expr)
 
 void ReleaseMicro(const QString& SampleID, long ReleaseState)
 {
-    trap(Module, QStringLiteral("ReleaseMicro"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("ReleaseMicro"), [&] {
         const db::Dialect& d = db::Cnxn(0).dialect();
         db::exec(0,
                  QStringLiteral("UPDATE Demographics SET ForMicro = ?, MicroHealthLinkReleaseTime = %1 "
                                 "WHERE SampleID = ?")
                      .arg(d.now()),
-                 {qint64(ReleaseState), sampleNumber(SampleID)});
+                 {qint64(ReleaseState), bassharedrecords::sampleNumber(SampleID)});
     });
 }
 
 void UpdateConsultantList(const QString& SampleID, const QString& Department, long Status, long Ack, long ConAck)
 {
-    trap(Module, QStringLiteral("UpdateConsultantList"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("UpdateConsultantList"), [&] {
         db::upsert(db::Cnxn(0), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
-                   {{QStringLiteral("SampleID"), sampleNumber(SampleID)},
+                   {{QStringLiteral("SampleID"), bassharedrecords::sampleNumber(SampleID)},
                     {QStringLiteral("Department"), Department},
                     {QStringLiteral("Status"), qint64(Status)},
                     {QStringLiteral("Username"), UserName},
@@ -89,7 +91,7 @@ void UpdateConsultantList(const QString& SampleID, const QString& Department, lo
 
 void RemoveReport(const QString& Site, const QString& SampleID, const QString& Dept, int Which)
 {
-    trap(Module, QStringLiteral("RemoveReport"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("RemoveReport"), [&] {
         QString table;
         if (Which == 1)
             table = QStringLiteral("Reports");
@@ -102,13 +104,13 @@ void RemoveReport(const QString& Site, const QString& SampleID, const QString& D
         if (!ok || site < 0 || site >= db::MaxSites)
             fail(QStringLiteral("There is no site %1").arg(Site));
         db::exec(site, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Dept = ?").arg(table),
-                 {sampleNumber(SampleID), Dept});
+                 {bassharedrecords::sampleNumber(SampleID), Dept});
     });
 }
 
 void LogTimeOfPrinting(const QString& SampleID, const QString& Dept)
 {
-    trap(Module, QStringLiteral("LogTimeOfPrinting"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("LogTimeOfPrinting"), [&] {
         QString column;
         const QChar letter = Dept.isEmpty() ? QChar() : Dept.at(0).toUpper();
         switch (letter.unicode()) {
@@ -123,13 +125,13 @@ void LogTimeOfPrinting(const QString& SampleID, const QString& Dept)
         QDateTime now = Clock::now();
         now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
         db::exec(0, QStringLiteral("UPDATE Demographics SET %1 = ? WHERE SampleID = ? AND %1 IS NULL").arg(column),
-                 {now, sampleNumber(SampleID)});
+                 {now, bassharedrecords::sampleNumber(SampleID)});
     });
 }
 
 void ArchiveHaem(const QString& SampleID)
 {
-    trap(Module, QStringLiteral("ArchiveHaem"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("ArchiveHaem"), [&] {
         const db::schema::Table* haem = db::schema::find(QStringLiteral("HaemResults"));
         const db::schema::Table* arc = db::schema::find(QStringLiteral("ArcHaemResults"));
         if (!haem || !arc)
@@ -141,14 +143,14 @@ void ArchiveHaem(const QString& SampleID)
         const QString list = cols.join(QStringLiteral(", "));
         // rowguid takes its default: a new identifier for every copy.
         db::exec(0, QStringLiteral("INSERT INTO ArcHaemResults (%1) SELECT %1 FROM HaemResults WHERE SampleID = ?").arg(list),
-                 {sampleNumber(SampleID)});
+                 {bassharedrecords::sampleNumber(SampleID)});
     });
 }
 
 bool IsHaemResultAmended(qint64 SampleID, const QString& Column, int site)
 {
     bool amended = false;
-    trap(Module, QStringLiteral("IsHaemResultAmended"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("IsHaemResultAmended"), [&] {
         if (!amendedTestEnabled())
             return;
         const db::schema::Table* haem = db::schema::find(QStringLiteral("HaemResults"));
@@ -170,7 +172,7 @@ bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& 
 {
     Q_UNUSED(Shown);
     bool amended = false;
-    trap(Module, QStringLiteral("IsResultAmended"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("IsResultAmended"), [&] {
         if (!amendedTestEnabled())
             return;
         const db::schema::Table& t = resultTable(Department);
@@ -189,7 +191,7 @@ bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& 
 QSet<QPair<qint64, QString>> AmendedResults(const QString& Department, const QList<qint64>& SampleIDs, int site)
 {
     QSet<QPair<qint64, QString>> amended;
-    trap(Module, QStringLiteral("AmendedResults"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("AmendedResults"), [&] {
         if (SampleIDs.isEmpty() || !amendedTestEnabled())
             return;
         const db::schema::Table& t = resultTable(Department);
@@ -216,7 +218,7 @@ QSet<QPair<qint64, QString>> AmendedResults(const QString& Department, const QLi
 QString GetLatestRunDateTime(const QString& Department, const QString& SampleID, const QString& RunTime)
 {
     QString shown = RunTime;
-    trap(Module, QStringLiteral("GetLatestRunDateTime"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("GetLatestRunDateTime"), [&] {
         const QString option = GetOptionSetting(QStringLiteral("GetLatestRunDate"), QStringLiteral("0"));
         if (!IsNumeric(option) || CDbl(option) == 0)
             return;
@@ -225,7 +227,7 @@ QString GetLatestRunDateTime(const QString& Department, const QString& SampleID,
                                                                        : QStringLiteral("RunDateTime");
         // The latest run of the sample; runs without a time play no part.
         const db::Field latest = db::scalar(
-            0, QStringLiteral("SELECT MAX(%1) FROM %2 WHERE SampleID = ?").arg(column, t.name), {sampleNumber(SampleID)});
+            0, QStringLiteral("SELECT MAX(%1) FROM %2 WHERE SampleID = ?").arg(column, t.name), {bassharedrecords::sampleNumber(SampleID)});
         shown = latest.isNull() ? QString() : latest.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     });
     return shown;
@@ -234,7 +236,7 @@ QString GetLatestRunDateTime(const QString& Department, const QString& SampleID,
 bool CheckPhoneLog(const QString& SampleID)
 {
     bool found = false;
-    trap(Module, QStringLiteral("CheckPhoneLog"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("CheckPhoneLog"), [&] {
         found = db::exists(0, QStringLiteral("SELECT 1 FROM PhoneLog WHERE SampleID = ?"), {qint64(Val(SampleID))});
     });
     return found;
@@ -352,7 +354,7 @@ void releaseBatchLock(db::Connection& c, const QString& Key, const QString& Mach
 bool MarkBatchEntryOccultBloodOpen4Use(const QString& Key)
 {
     bool taken = false;
-    trap(Module, QStringLiteral("MarkBatchEntryOccultBloodOpen4Use"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("MarkBatchEntryOccultBloodOpen4Use"), [&] {
         const QString machine = workstation();
         taken = takeBatchLock(db::Cnxn(0), Key, machine, UserName);
         if (taken)
@@ -364,7 +366,7 @@ bool MarkBatchEntryOccultBloodOpen4Use(const QString& Key)
 QString getBatchOccultOpenStatus(const QString& Key, bool ownLockIsFree)
 {
     QString holder;
-    trap(Module, QStringLiteral("getBatchOccultOpenStatus"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("getBatchOccultOpenStatus"), [&] {
         holder = ownLockIsFree ? batchLockHolder(db::Cnxn(0), Key, workstation(), UserName)
                                : batchLockHolder(db::Cnxn(0), Key);
     });
@@ -373,7 +375,7 @@ QString getBatchOccultOpenStatus(const QString& Key, bool ownLockIsFree)
 
 void delBatchEntryOpenStatus(const QString& Key)
 {
-    trap(Module, QStringLiteral("delBatchEntryOpenStatus"), [&] {
+    trap(bassharedrecords::Module, QStringLiteral("delBatchEntryOpenStatus"), [&] {
         const QString key = lockKey(Key);
         const QPair<QString, QString> who = takenHere().value(key, {workstation(), UserName});
         releaseBatchLock(db::Cnxn(0), key, who.first, who.second);

@@ -9,7 +9,9 @@ namespace qv {
 
 namespace {
 
+namespace bastext {
 const QString kModule = QStringLiteral("basLibrary");
+} // namespace bastext
 
 // Leading and trailing blanks removed (tabs and line breaks stay).
 QString trimBlanks(const QString& s)
@@ -191,7 +193,7 @@ QString GetSplitValue(const QString& text, int index)
         return {};
     const QStringList parts = text.split(QLatin1Char('|'));
     if (index < 0 || index >= parts.size()) {
-        LogError(kModule, QStringLiteral("GetSplitValue"), 0, QStringLiteral("Subscript out of range"));
+        LogError(bastext::kModule, QStringLiteral("GetSplitValue"), 0, QStringLiteral("Subscript out of range"));
         return {};
     }
     return parts[index];
@@ -237,7 +239,7 @@ QString PadText(QString& text, int width, const QString& suffix, int align)
 double calcmean(const QList<float>& values)
 {
     if (values.isEmpty()) {
-        LogError(kModule, QStringLiteral("calcmean"), 0, QStringLiteral("Division by zero"));
+        LogError(bastext::kModule, QStringLiteral("calcmean"), 0, QStringLiteral("Division by zero"));
         return 0;
     }
     double sum = 0;
@@ -250,7 +252,7 @@ double calcsd(const QList<float>& values)
 {
     const qsizetype n = values.size();
     if (n < 2) {
-        LogError(kModule, QStringLiteral("calcsd"), 0, QStringLiteral("Division by zero"));
+        LogError(bastext::kModule, QStringLiteral("calcsd"), 0, QStringLiteral("Division by zero"));
         return 0;
     }
     double sum = 0, squares = 0;

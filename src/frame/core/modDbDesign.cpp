@@ -10,7 +10,9 @@ namespace qv {
 
 namespace {
 
+namespace moddbdesign {
 const QString Module = QStringLiteral("modDbDesign");
+} // namespace moddbdesign
 
 // The declared table, or a failure naming it (a step without a declaration is a
 // fault of this program, logged like any other).
@@ -24,7 +26,7 @@ const db::schema::Table& declared(const QString& table)
 
 void createWhenMissing(const char* procedure, const QString& table) noexcept
 {
-    trap(Module, QString::fromLatin1(procedure), [&] {
+    trap(moddbdesign::Module, QString::fromLatin1(procedure), [&] {
         if (IsTableInDatabase(table))
             return;
         db::Connection& c = db::Cnxn(0);
@@ -35,12 +37,14 @@ void createWhenMissing(const char* procedure, const QString& table) noexcept
     });
 }
 
+namespace moddbdesign {
 bool sampleNumber(const QString& text, qint64* n)
 {
     bool ok = false;
     *n = text.trimmed().toLongLong(&ok);
     return ok;
 }
+} // namespace moddbdesign
 
 } // namespace
 
@@ -157,6 +161,36 @@ const QList<UpkeepIndex>& UpkeepIndexes()
     return indexes;
 }
 
+void CreateMissingTables()
+{
+    db::Connection& c = db::Cnxn(0);
+    if (!c.isOpen())
+        return;
+    // All in one transaction, as a new database is made; should that fail, table by
+    // table, so that one table that cannot be made (a name taken by another object
+    // of an older database) is logged and the others are still made.
+    try {
+        db::schema::createMissing(c);
+        return;
+    } catch (...) {
+    }
+    const QString module = QStringLiteral("modDbDesign"), procedure = QStringLiteral("CreateMissingTables");
+    const bool support = trap(module, procedure, [&] {
+        db::Transaction tx(c);
+        for (const QString& s : db::schema::supportStatements(c.dialect()))
+            db::exec(c, s);
+        tx.commit();
+    });
+    if (!support)
+        return;
+    for (const db::schema::Table& t : db::schema::tables())
+        trap(module, procedure, [&] {
+            db::Transaction tx(c);
+            db::schema::createMissingTable(c, t);
+            tx.commit();
+        });
+}
+
 void RunSchemaUpkeep() noexcept
 {
     const QList<UpkeepColumn>& steps = UpkeepColumns();
@@ -187,7 +221,7 @@ void RunSchemaUpkeep() noexcept
 bool EnsureColumnExists(const QString& table, const QString& column) noexcept
 {
     bool added = false;
-    trap(Module, QStringLiteral("EnsureColumnExists"), [&] {
+    trap(moddbdesign::Module, QStringLiteral("EnsureColumnExists"), [&] {
         const db::schema::Table& t = declared(table);
         const db::schema::Column* col = t.column(column);
         if (!col)
@@ -211,7 +245,7 @@ bool EnsureColumnExists(const QString& table, const QString& column) noexcept
 
 bool EnsureIndexExists(const QString& table, const QStringList& columns, const QString& tag) noexcept
 {
-    return trap(Module, QStringLiteral("EnsureIndexExists"), [&] {
+    return trap(moddbdesign::Module, QStringLiteral("EnsureIndexExists"), [&] {
         const db::schema::Table& t = declared(table);
         const auto ix = std::find_if(t.indexes.begin(), t.indexes.end(), [&](const db::schema::Index& i) {
             return i.columns.join(QLatin1Char(',')).compare(columns.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0
@@ -228,7 +262,7 @@ bool EnsureIndexExists(const QString& table, const QStringList& columns, const Q
 
 bool EnsureOptionExists(const QString& Description, const QString& Contents) noexcept
 {
-    return trap(Module, QStringLiteral("EnsureOptionExists"), [&] {
+    return trap(moddbdesign::Module, QStringLiteral("EnsureOptionExists"), [&] {
         db::exec(0,
                  QStringLiteral("INSERT INTO Options (Description, Contents, UserName) SELECT ?, ?, 'System' "
                                 "WHERE NOT EXISTS (SELECT 1 FROM Options WHERE Description = ?)"),
@@ -239,7 +273,7 @@ bool EnsureOptionExists(const QString& Description, const QString& Contents) noe
 bool IsTableInDatabase(const QString& table) noexcept
 {
     bool found = false;
-    trap(Module, QStringLiteral("IsTableInDatabase"), [&] { found = db::tableExists(db::Cnxn(0), table); });
+    trap(moddbdesign::Module, QStringLiteral("IsTableInDatabase"), [&] { found = db::tableExists(db::Cnxn(0), table); });
     return found;
 }
 
@@ -269,7 +303,7 @@ void UpkeepDisablePrintingKey() noexcept
     // Older databases kept one row per department and code, so a GP's list and a
     // ward's list of the same code shared them; the key now includes the Type. The
     // new index comes first, so the table is never without its key.
-    trap(Module, QStringLiteral("UpkeepDisablePrintingKey"), [&] {
+    trap(moddbdesign::Module, QStringLiteral("UpkeepDisablePrintingKey"), [&] {
         if (!IsTableInDatabase(QStringLiteral("DisablePrinting")))
             return;
         const db::schema::Table& t = declared(QStringLiteral("DisablePrinting"));
@@ -298,9 +332,9 @@ bool SampleRelasedtoConsultant(const QString& SampleID, const QString& Departmen
 {
     bool found = false;
     qint64 n = 0;
-    if (!sampleNumber(SampleID, &n))
+    if (!moddbdesign::sampleNumber(SampleID, &n))
         return false;
-    trap(Module, QStringLiteral("SampleRelasedtoConsultant"), [&] {
+    trap(moddbdesign::Module, QStringLiteral("SampleRelasedtoConsultant"), [&] {
         found = db::exists(0, QStringLiteral("SELECT 1 FROM ConsultantList WHERE SampleID = ? AND Department = ? AND Status = 0"),
                            {n, Department});
     });
@@ -311,9 +345,9 @@ bool SampleAddedtoConsultantList(const QString& SampleID, const QString& Departm
 {
     bool found = false;
     qint64 n = 0;
-    if (!sampleNumber(SampleID, &n))
+    if (!moddbdesign::sampleNumber(SampleID, &n))
         return false;
-    trap(Module, QStringLiteral("SampleAddedtoConsultantList"), [&] {
+    trap(moddbdesign::Module, QStringLiteral("SampleAddedtoConsultantList"), [&] {
         found = db::exists(0, QStringLiteral("SELECT 1 FROM ConsultantList WHERE SampleID = ? AND Department = ?"),
                            {n, Department});
     });

@@ -35,6 +35,9 @@ struct UpkeepIndex {
 };
 const QList<UpkeepIndex>& UpkeepIndexes();
 
+// Creates every missing table of the working site's database (the embedded
+// database is created whole on its first start); a failure is logged.
+void CreateMissingTables();
 // The start-up upkeep, on the working site (Cnxn(0)) only: the first 56 column
 // steps, the option rows, the remaining column steps, the start-up tables, then
 // the search indexes.

@@ -14,7 +14,9 @@ namespace qv {
 
 namespace {
 
+namespace modnoconstant {
 const QString kModule = QStringLiteral("modNoConstant");
+} // namespace modnoconstant
 
 // Opens one site; on failure names it in a message and logs it. Only the
 // embedded database of an installation with nothing configured may be made
@@ -59,7 +61,7 @@ bool openSite(int site, const QString& connect, bool mayCreate = false)
         }
     }
     const QString text = QStringLiteral("The database of %1 could not be opened.\n%2").arg(who, error);
-    LogError(kModule, QStringLiteral("ConnectToDatabase"), 0, text);
+    LogError(modnoconstant::kModule, QStringLiteral("ConnectToDatabase"), 0, text);
     PlainMessage(text);
     return false;
 }
@@ -93,7 +95,7 @@ bool readCatalogue(QString& site, QString& connect, QString& bbConnect)
         error = QString::fromLocal8Bit(e.what());
     }
     const QString text = QStringLiteral("The site catalogue (data source \"Constant\") could not be read.\n%1").arg(error);
-    LogError(kModule, QStringLiteral("ConnectToDatabase"), 0, text);
+    LogError(modnoconstant::kModule, QStringLiteral("ConnectToDatabase"), 0, text);
     PlainMessage(text);
     return false;
 }
@@ -151,7 +153,7 @@ QString GetcurrentConnectInfo(QString& Connect, QString& BBConnect, const QStrin
     int count = 0;
     const QStringList sections = GetINISectionNames(file, count);
     if (sections.isEmpty()) {
-        LogError(kModule, QStringLiteral("GetcurrentConnectInfo"), 40,
+        LogError(modnoconstant::kModule, QStringLiteral("GetcurrentConnectInfo"), 40,
                  QStringLiteral("The configuration file %1 has no section.").arg(file));
         PlainMessage(QStringLiteral("GetCurrentConnectInfo Error Line 40"));
         return {};
@@ -205,7 +207,7 @@ void ConnectToDatabase()
             const QString text = QStringLiteral("The configuration file %1 could not be read: it names no site.\n"
                                                 "No database is opened until it is mended.")
                                      .arg(QDir::toNativeSeparators(file));
-            LogError(kModule, QStringLiteral("ConnectToDatabase"), 0, text);
+            LogError(modnoconstant::kModule, QStringLiteral("ConnectToDatabase"), 0, text);
             PlainMessage(text);
             return;
         }

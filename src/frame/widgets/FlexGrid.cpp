@@ -963,3 +963,5 @@ bool FlexGrid::viewportEvent(QEvent* e)
 }
 
 } // namespace qv
+
+#include "moc_FlexGrid.cpp"

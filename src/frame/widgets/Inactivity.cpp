@@ -51,3 +51,5 @@ void InactivityCount::poll()
 }
 
 } // namespace qv
+
+#include "moc_Inactivity.cpp"

@@ -336,3 +336,5 @@ void PickCannedComment(QWidget* owner, QWidget* box, const QStringList& texts)
 }
 
 } // namespace qv
+
+#include "moc_Pickers.cpp"

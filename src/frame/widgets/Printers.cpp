@@ -346,3 +346,5 @@ void ShowForcedPrinter(QWidget* button, QString& printer, const QString& automat
 }
 
 } // namespace qv
+
+#include "moc_Printers.cpp"

@@ -281,3 +281,5 @@ bool Screen::eventFilter(QObject* watched, QEvent* e)
 }
 
 } // namespace qv
+
+#include "moc_Screen.cpp"

@@ -392,3 +392,5 @@ bool ConfirmDemographicChange(const QString& Field, const QString& OldValue, con
 }
 
 } // namespace qv
+
+#include "moc_basBoxes.cpp"

@@ -6,14 +6,16 @@
 namespace qv {
 
 namespace {
+namespace baslibraryscreen {
 const QString Module = QStringLiteral("basLibrary");
+} // namespace baslibraryscreen
 } // namespace
 
 bool EntriesOK(const QString& SampleID, const QString& Name, const QString& Sex, const QString& Ward,
                const QString& GP)
 {
     bool ok = false;
-    trap(Module, QStringLiteral("EntriesOK"), [&] {
+    trap(baslibraryscreen::Module, QStringLiteral("EntriesOK"), [&] {
         if (SampleID.trimmed().isEmpty()) {
             iMsg(QStringLiteral("Must have Lab Number."), vbOKOnly + vbCritical);
             return;

@@ -10,7 +10,9 @@ namespace qv {
 
 namespace {
 
+namespace bassharedscreen {
 const QString Module = QStringLiteral("basShared");
+} // namespace bassharedscreen
 
 void fill(QComboBox* box, const QStringList& items)
 {
@@ -61,7 +63,7 @@ void FillGenericList(QComboBox* box, const QString& ListType, bool AddBlank)
 
 void FillGPsWard(QWidget* screen, const QString& Hospital)
 {
-    trap(Module, QStringLiteral("FillGPsWard"), [&] {
+    trap(bassharedscreen::Module, QStringLiteral("FillGPsWard"), [&] {
         QComboBox* gp = combo(screen, "cmbGP");
         QComboBox* ward = combo(screen, "cmbWard");
         const GPsAndWards lists = GPsWardLists(Hospital);
@@ -72,7 +74,7 @@ void FillGPsWard(QWidget* screen, const QString& Hospital)
 
 void FillGPsClinWard(QWidget* screen, const QString& Hospital)
 {
-    trap(Module, QStringLiteral("FillGPsClinWard"), [&] {
+    trap(bassharedscreen::Module, QStringLiteral("FillGPsClinWard"), [&] {
         QComboBox* gp = combo(screen, "cmbGP");
         QComboBox* clin = combo(screen, "cmbClinician");
         QComboBox* ward = combo(screen, "cmbWard");

@@ -117,3 +117,5 @@ QString CheckDemographics(const QString& id)
 }
 
 } // namespace qv
+
+#include "moc_frmDemogCheck.cpp"

@@ -37,9 +37,12 @@ namespace qv {
 
 namespace {
 
+namespace edithistocase {
 const QString kModule = QStringLiteral("frmEditHisto");
+} // namespace edithistocase
 const QString kSaveFailed = QStringLiteral("The case could not be saved. Nothing was stored.");
 
+namespace edithistocase {
 void setColours(QWidget* w, const QColor& back, const QColor& fore)
 {
     QPalette p = w->palette();
@@ -54,6 +57,7 @@ void normalColours(QWidget* w)
 {
     w->setPalette(QPalette());
 }
+} // namespace edithistocase
 
 QString siteName()
 {
@@ -131,7 +135,7 @@ void frmEditHisto::wire()
     // Side screens.
     enableForOpener(cmdCopyTo, HistologySideScreens::copyTo);
     connect(cmdCopyTo, &QPushButton::clicked, this, [this] {
-        trap(kModule, QStringLiteral("cmdCopyTo_Click"), [&] {
+        trap(edithistocase::kModule, QStringLiteral("cmdCopyTo_Click"), [&] {
             const QString original = QString(cmbWard->currentText() + QLatin1Char(' ') + cmbClinician->currentText() +
                                              QLatin1Char(' ') + cmbGP->currentText())
                                          .trimmed();
@@ -142,7 +146,7 @@ void frmEditHisto::wire()
     for (QPushButton* b : {bsearch, bDoB}) {
         enableForOpener(b, HistologySideScreens::patientSearch);
         connect(b, &QPushButton::clicked, this, [this, b] {
-            trap(kModule, QStringLiteral("bsearch_Click"), [&] {
+            trap(edithistocase::kModule, QStringLiteral("bsearch_Click"), [&] {
                 resetInactivity();
                 const bool byName = b == bsearch;
                 bool found = false;
@@ -359,23 +363,23 @@ void frmEditHisto::setChartLabel(const QString& hospital)
 {
     if (hospital.trimmed().isEmpty()) {
         lblChartNumber->setText(siteName() + QStringLiteral(" Chart #"));
-        normalColours(lblChartNumber);
+        edithistocase::normalColours(lblChartNumber);
         return;
     }
     lblChartNumber->setText(hospital.trimmed() + QStringLiteral(" Chart #"));
     if (hospital.trimmed().compare(HospName[0].trimmed(), Qt::CaseInsensitive) == 0)
-        normalColours(lblChartNumber);
+        edithistocase::normalColours(lblChartNumber);
     else
-        setColours(lblChartNumber, Qt::red, Qt::yellow);
+        edithistocase::setColours(lblChartNumber, Qt::red, Qt::yellow);
 }
 
 void frmEditHisto::lblChartNumber_Click()
 {
-    trap(kModule, QStringLiteral("lblChartNumber_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("lblChartNumber_Click"), [&] {
         if (lblChartNumber->text().contains(HospName[0]))
-            normalColours(lblChartNumber);
+            edithistocase::normalColours(lblChartNumber);
         else
-            setColours(lblChartNumber, Qt::red, Qt::yellow);
+            edithistocase::setColours(lblChartNumber, Qt::red, Qt::yellow);
         if (!txtChart->text().trimmed().isEmpty()) {
             LoadPatientFromChart(*this);
             enableDemographicSaves(true);
@@ -385,7 +389,7 @@ void frmEditHisto::lblChartNumber_Click()
 
 void frmEditHisto::txtChart_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtChart_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("txtChart_LostFocus"), [&] {
         if (txtChart->text().trimmed().isEmpty() || !txtName->text().trimmed().isEmpty())
             return;
         LoadPatientFromChart(*this);
@@ -397,7 +401,7 @@ void frmEditHisto::txtChart_LostFocus()
 
 void frmEditHisto::txtAandE_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
         if (txtName->text().trimmed().isEmpty())
             LoadDemo(txtAandE->text().trimmed());
     });
@@ -405,7 +409,7 @@ void frmEditHisto::txtAandE_LostFocus()
 
 void frmEditHisto::txtNOPAS_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtNOPAS_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("txtNOPAS_LostFocus"), [&] {
         if (txtName->text().trimmed().isEmpty())
             LoadDemo(txtNOPAS->text());
     });
@@ -450,7 +454,7 @@ void frmEditHisto::LoadDemo(const QString& number)
 
 void frmEditHisto::txtName_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtName_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("txtName_LostFocus"), [&] {
         if (txtName->isReadOnly())
             return;
         QString name = txtName->text(), sex = txtSex->text();
@@ -462,7 +466,7 @@ void frmEditHisto::txtName_LostFocus()
 
 void frmEditHisto::txtDoB_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
         if (txtDoB->isReadOnly())
             return;
         const QString d = Convert62Date(txtDoB->text(), 2, Clock::now());
@@ -476,7 +480,7 @@ void frmEditHisto::txtDoB_LostFocus()
 
 void frmEditHisto::txtSex_Click()
 {
-    trap(kModule, QStringLiteral("txtSex_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("txtSex_Click"), [&] {
         if (txtSex->isReadOnly())
             return;
         txtSex->setText(NextSex(txtSex->text()));
@@ -486,7 +490,7 @@ void frmEditHisto::txtSex_Click()
 
 void frmEditHisto::cmbWard_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
         if (cmbWard->currentText().trimmed().isEmpty())
             cmbWard->setCurrentText(QStringLiteral("GP"));
         else
@@ -496,14 +500,14 @@ void frmEditHisto::cmbWard_LostFocus()
 
 void frmEditHisto::cmbGP_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
         cmbGP->setCurrentText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
 }
 
 void frmEditHisto::cmbClinician_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
         resetInactivity();
         cmbClinician->setCurrentText(
             QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), cmbHospital->currentText()));
@@ -512,7 +516,7 @@ void frmEditHisto::cmbClinician_LostFocus()
 
 void frmEditHisto::cmbHospital_Click()
 {
-    trap(kModule, QStringLiteral("cmbHospital_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmbHospital_Click"), [&] {
         FillGPsClinWard(this, cmbHospital->currentText());
         enableDemographicSaves(true);
     });
@@ -520,7 +524,7 @@ void frmEditHisto::cmbHospital_Click()
 
 void frmEditHisto::cClDetails_LostFocus()
 {
-    trap(kModule, QStringLiteral("cClDetails_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cClDetails_LostFocus"), [&] {
         resetInactivity();
         const QString typed = cClDetails->currentText().trimmed();
         if (typed.isEmpty())
@@ -539,7 +543,7 @@ void frmEditHisto::taddress_LostFocus(int index)
 
 void frmEditHisto::SetWardClinGP()
 {
-    trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("SetWardClinGP"), [&] {
         lAddWardGP->setText(AddressWardGPLine(taddress[0]->text(), taddress[1]->text(), cmbWard->currentText(),
                                               cmbGP->currentText(), cmbClinician->currentText()));
     });
@@ -547,7 +551,7 @@ void frmEditHisto::SetWardClinGP()
 
 void frmEditHisto::txtDemographicComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtDemographicComment_KeyDown"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("txtDemographicComment_KeyDown"), [&] {
         if (txtDemographicComment->isReadOnly())
             return;
         if (key == Qt::Key_F2) {
@@ -564,7 +568,7 @@ void frmEditHisto::txtDemographicComment_KeyDown(int key)
 
 void frmEditHisto::txtDemographicComment_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtDemographicComment_LostFocus"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("txtDemographicComment_LostFocus"), [&] {
         if (txtDemographicComment->toPlainText().trimmed().isEmpty())
             return;
         const QString text = NormaliseListWords(txtDemographicComment->toPlainText(), QStringLiteral("DE"));
@@ -577,7 +581,7 @@ void frmEditHisto::txtDemographicComment_LostFocus()
 
 void frmEditHisto::DateArrow_Click(QDateEdit* d, int index)
 {
-    trap(kModule, QStringLiteral("DateArrow_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("DateArrow_Click"), [&] {
         resetInactivity();
         const QDate today = Clock::now().date();
         if (index == 0)
@@ -597,7 +601,7 @@ void frmEditHisto::DateArrow_Click(QDateEdit* d, int index)
 
 void frmEditHisto::iToday_Click(int index)
 {
-    trap(kModule, QStringLiteral("iToday_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("iToday_Click"), [&] {
         const QDate today = Clock::now().date();
         if (index == 0)
             dtRunDate->setDate(today);
@@ -611,19 +615,19 @@ void frmEditHisto::iToday_Click(int index)
 
 void frmEditHisto::CheckCC()
 {
-    trap(kModule, QStringLiteral("CheckCC"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("CheckCC"), [&] {
         QFont f = cmdCopyTo->font();
         cmdCopyTo->setText(QStringLiteral("cc"));
         f.setBold(false);
         cmdCopyTo->setFont(f);
-        normalColours(cmdCopyTo);
+        edithistocase::normalColours(cmdCopyTo);
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         if (HasCopyRecipients(storedNumber())) {
             cmdCopyTo->setText(QStringLiteral("++ cc ++"));
             f.setBold(true);
             cmdCopyTo->setFont(f);
-            setColours(cmdCopyTo, QColor(255, 128, 128), Qt::black);
+            edithistocase::setColours(cmdCopyTo, QColor(255, 128, 128), Qt::black);
         }
     });
 }
@@ -759,7 +763,7 @@ bool frmEditHisto::demographicsChecksPass(bool askSex)
 bool frmEditHisto::SaveDemographics_Click()
 {
     bool saved = false;
-    trap(kModule, QStringLiteral("SaveDemographics_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("SaveDemographics_Click"), [&] {
         if (!demographicsChecksPass())
             return;
         CaseSave s = caseSave(mode());
@@ -772,7 +776,7 @@ bool frmEditHisto::SaveDemographics_Click()
 
 void frmEditHisto::cmdDemoVal_Click()
 {
-    trap(kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
         const bool validate = cmdDemoVal->text() != QLatin1String("VALID");
         if (!validate) {
             const QString typed = iBOX(QStringLiteral("Enter password to unValidate ?"), QStringLiteral("Quorvane"),
@@ -940,7 +944,7 @@ CaseSave frmEditHisto::caseSave(CaseDept d) const
 
 bool frmEditHisto::runSave(const CaseSave& s)
 {
-    const bool ok = trap(kModule, QStringLiteral("SaveCase"), [&] { SaveCase(s); });
+    const bool ok = trap(edithistocase::kModule, QStringLiteral("SaveCase"), [&] { SaveCase(s); });
     if (!ok) {
         iMsg(kSaveFailed, vbExclamation);
         return false;
@@ -968,7 +972,7 @@ void frmEditHisto::nextCase()
 void frmEditHisto::cmdSaveHisto_Click(int index)
 {
     Q_UNUSED(index);
-    trap(kModule, QStringLiteral("cmdSaveHisto_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmdSaveHisto_Click"), [&] {
         CaseSave s = caseSave(CaseDept::Histology);
         if (bSave->isEnabled()) {
             if (ClassifyTime(tSampleTime->text()) == TimeBoxState::Invalid) {
@@ -994,7 +998,7 @@ void frmEditHisto::cmdSaveHisto_Click(int index)
 void frmEditHisto::cmdSaveHHold_Click(int index)
 {
     Q_UNUSED(index);
-    trap(kModule, QStringLiteral("cmdSaveHHold_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmdSaveHHold_Click"), [&] {
         CaseSave s = caseSave(CaseDept::Histology);
         s.histology = histoReportEntry();
         s.work = workStep(s);
@@ -1008,7 +1012,7 @@ void frmEditHisto::cmdSaveHHold_Click(int index)
 
 void frmEditHisto::cmdSaveCyto_Click()
 {
-    trap(kModule, QStringLiteral("cmdSaveCyto_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmdSaveCyto_Click"), [&] {
         CaseSave s = caseSave(CaseDept::Cytology);
         s.cytology = cytoReportEntry();
         s.comments = commentPair();
@@ -1021,7 +1025,7 @@ void frmEditHisto::cmdSaveCyto_Click()
 
 void frmEditHisto::cmdSaveCHold_Click()
 {
-    trap(kModule, QStringLiteral("cmdSaveCHold_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("cmdSaveCHold_Click"), [&] {
         CaseSave s = caseSave(CaseDept::Cytology);
         s.cytology = cytoReportEntry();
         s.comments = commentPair();
@@ -1032,7 +1036,7 @@ void frmEditHisto::cmdSaveCHold_Click()
 
 void frmEditHisto::bSave_Click()
 {
-    trap(kModule, QStringLiteral("bSave_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("bSave_Click"), [&] {
         SaveInc_Click();
     });
 }
@@ -1073,7 +1077,7 @@ void frmEditHisto::SaveInc_Click()
 
 void frmEditHisto::bSaveHold_Click()
 {
-    trap(kModule, QStringLiteral("bSaveHold_Click"), [&] {
+    trap(edithistocase::kModule, QStringLiteral("bSaveHold_Click"), [&] {
         if (!demographicsChecksPass())
             return;
         CaseSave s = caseSave(mode());

@@ -14,7 +14,9 @@ namespace qv {
 
 namespace {
 
+namespace edithistoprint {
 const QString kModule = QStringLiteral("frmEditHisto");
+} // namespace edithistoprint
 const QString kRequestFailed = QStringLiteral("The request could not be stored. Nothing was queued.");
 
 } // namespace
@@ -26,7 +28,7 @@ void frmEditHisto::udNoCopies_Click(bool up)
 
 void frmEditHisto::cmdSetPrinter_Click()
 {
-    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+    trap(edithistoprint::kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
         ChooseForcedPrinter(*this);
         showForcedPrinter();
@@ -40,12 +42,12 @@ void frmEditHisto::showForcedPrinter()
 
 void frmEditHisto::bPrint_Click()
 {
-    trap(kModule, QStringLiteral("bPrint_Click"), [&] { printRequest(false); });
+    trap(edithistoprint::kModule, QStringLiteral("bPrint_Click"), [&] { printRequest(false); });
 }
 
 void frmEditHisto::bPrintHold_Click()
 {
-    trap(kModule, QStringLiteral("bPrintHold_Click"), [&] { printRequest(true); });
+    trap(edithistoprint::kModule, QStringLiteral("bPrintHold_Click"), [&] { printRequest(true); });
 }
 
 void frmEditHisto::printRequest(bool hold)
@@ -101,7 +103,7 @@ void frmEditHisto::printRequest(bool hold)
     r.printer = m_printer;
     r.copies = *copies;
     r.user = UserName;
-    if (!trap(kModule, QStringLiteral("QueueCasePrint"), [&] { QueueCasePrint(s, r); })) {
+    if (!trap(edithistoprint::kModule, QStringLiteral("QueueCasePrint"), [&] { QueueCasePrint(s, r); })) {
         iMsg(kRequestFailed, vbExclamation);
         return;
     }

@@ -25,7 +25,9 @@ namespace qv {
 
 namespace {
 
+namespace edithistowork {
 const QString kModule = QStringLiteral("frmEditHisto");
+} // namespace edithistowork
 const QColor Commented(255, 255, 0);
 
 QString letter(int i)
@@ -218,7 +220,7 @@ void frmEditHisto::c_Changed(int i)
 
 void frmEditHisto::upBlck_Click(int i, bool up)
 {
-    trap(kModule, QStringLiteral("upBlck_Click"), [&] {
+    trap(edithistowork::kModule, QStringLiteral("upBlck_Click"), [&] {
         HistoSpecimenWork& s = m_work.specimens[size_t(i)];
         if (up)
             s.blocks.append(HistoBlockWork{});
@@ -276,7 +278,7 @@ void frmEditHisto::tInput_Change(int i)
 
 void frmEditHisto::tInput_KeyDown(int i, int key)
 {
-    trap(kModule, QStringLiteral("tInput_KeyDown"), [&] {
+    trap(edithistowork::kModule, QStringLiteral("tInput_KeyDown"), [&] {
         enableHistoSaves(true);
         if (key == Qt::Key_F2) {
             FlexGrid* g = grdSpec[size_t(i)];
@@ -335,12 +337,12 @@ bool frmEditHisto::workAccepted()
 
 void frmEditHisto::cmdHVal_Click()
 {
-    trap(kModule, QStringLiteral("cmdHVal_Click"), [&] { validateReport(CaseDept::Histology); });
+    trap(edithistowork::kModule, QStringLiteral("cmdHVal_Click"), [&] { validateReport(CaseDept::Histology); });
 }
 
 void frmEditHisto::cmdCVal_Click()
 {
-    trap(kModule, QStringLiteral("cmdCVal_Click"), [&] { validateReport(CaseDept::Cytology); });
+    trap(edithistowork::kModule, QStringLiteral("cmdCVal_Click"), [&] { validateReport(CaseDept::Cytology); });
 }
 
 void frmEditHisto::validateReport(CaseDept d)

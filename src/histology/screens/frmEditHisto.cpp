@@ -36,16 +36,11 @@ namespace qv {
 
 namespace {
 
+namespace frmedithisto {
 const QString kModule = QStringLiteral("frmEditHisto");
+} // namespace frmedithisto
 constexpr int TabDemographics = 0, TabWork = 1, TabHistoReport = 2, TabCytology = 3;
 constexpr int UpDownMax = 99999999;
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QPushButton* button(const QString& name, const QString& caption)
 {
@@ -54,6 +49,7 @@ QPushButton* button(const QString& name, const QString& caption)
     return b;
 }
 
+namespace frmedithisto {
 QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip = {})
 {
     auto* b = named(new QToolButton, name);
@@ -70,6 +66,7 @@ QComboBox* combo(const QString& name, bool editable = true)
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
 }
+} // namespace frmedithisto
 
 } // namespace
 
@@ -93,8 +90,8 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
     bViewBB = button(QStringLiteral("bViewBB"), QStringLiteral("Transfusion Details"));
     txtNoCopies = named(new QLineEdit(QStringLiteral("3")), QStringLiteral("txtNoCopies"));
     txtNoCopies->setMaximumWidth(30);
-    udNoCopies_up = arrow(QStringLiteral("udNoCopies_up"), Qt::UpArrow);
-    udNoCopies_down = arrow(QStringLiteral("udNoCopies_down"), Qt::DownArrow);
+    udNoCopies_up = frmedithisto::arrow(QStringLiteral("udNoCopies_up"), Qt::UpArrow);
+    udNoCopies_down = frmedithisto::arrow(QStringLiteral("udNoCopies_down"), Qt::DownArrow);
     pBar = named(new QProgressBar, QStringLiteral("pBar"));
     pBar->setTextVisible(false);
     pBar->setMaximumHeight(10);
@@ -128,7 +125,7 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
     wire();
 
     // Opening.
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("Form_Load"), [&] {
         m_loading = true;
         ssTab1->setTabVisible(TabWork, DEPTHISTO());
         ssTab1->setTabVisible(TabHistoReport, DEPTHISTO());
@@ -182,14 +179,14 @@ void frmEditHisto::buildTop()
     lblDisp->setFrameShape(QFrame::Panel);
     lblDisp->setAlignment(Qt::AlignCenter);
     lblDisp->setMinimumWidth(24);
-    UpDown1_up = arrow(QStringLiteral("UpDown1_up"), Qt::UpArrow);
-    UpDown1_down = arrow(QStringLiteral("UpDown1_down"), Qt::DownArrow);
-    iRelevant[0] = arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow, QStringLiteral("Previous Record"));
-    iRelevant[1] = arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow, QStringLiteral("Next Record"));
-    imgLast = arrow(QStringLiteral("imgLast"), Qt::RightArrow, QStringLiteral("Find Last Record"));
+    UpDown1_up = frmedithisto::arrow(QStringLiteral("UpDown1_up"), Qt::UpArrow);
+    UpDown1_down = frmedithisto::arrow(QStringLiteral("UpDown1_down"), Qt::DownArrow);
+    iRelevant[0] = frmedithisto::arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow, QStringLiteral("Previous Record"));
+    iRelevant[1] = frmedithisto::arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow, QStringLiteral("Next Record"));
+    imgLast = frmedithisto::arrow(QStringLiteral("imgLast"), Qt::RightArrow, QStringLiteral("Find Last Record"));
     imgLast->setText(QStringLiteral(">|"));
     imgLast->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    cMRU = combo(QStringLiteral("cMRU"), false);
+    cMRU = frmedithisto::combo(QStringLiteral("cMRU"), false);
     cMRU->setMinimumWidth(120);
 
     lblChartNumber = named(new QLabel, QStringLiteral("lblChartNumber"));
@@ -234,11 +231,11 @@ void frmEditHisto::buildDemographicsTab()
 {
     auto* page = new QWidget;
     Frame4 = named(new QGroupBox, QStringLiteral("Frame4"));
-    cmbHospital = combo(QStringLiteral("cmbHospital"));
-    cmbWard = combo(QStringLiteral("cmbWard"));
-    cmbClinician = combo(QStringLiteral("cmbClinician"));
-    cmbGP = combo(QStringLiteral("cmbGP"));
-    cClDetails = combo(QStringLiteral("cClDetails"));
+    cmbHospital = frmedithisto::combo(QStringLiteral("cmbHospital"));
+    cmbWard = frmedithisto::combo(QStringLiteral("cmbWard"));
+    cmbClinician = frmedithisto::combo(QStringLiteral("cmbClinician"));
+    cmbGP = frmedithisto::combo(QStringLiteral("cmbGP"));
+    cClDetails = frmedithisto::combo(QStringLiteral("cClDetails"));
     taddress[0] = named(new QLineEdit, QStringLiteral("taddress_0"));
     taddress[1] = named(new QLineEdit, QStringLiteral("taddress_1"));
     txtDemographicComment = named(new QPlainTextEdit, QStringLiteral("txtDemographicComment"));
@@ -291,8 +288,8 @@ void frmEditHisto::buildDemographicsTab()
                  {"Received", dtRecDate, &iRecDate, "iRecDate", tRecTime}};
     for (int i = 0; i < 3; ++i) {
         g7->addWidget(new QLabel(QLatin1String(dates[i].caption)), i, 0);
-        (*dates[i].arrows)[0] = arrow(QStringLiteral("%1_0").arg(QLatin1String(dates[i].name)), Qt::LeftArrow);
-        (*dates[i].arrows)[1] = arrow(QStringLiteral("%1_1").arg(QLatin1String(dates[i].name)), Qt::RightArrow);
+        (*dates[i].arrows)[0] = frmedithisto::arrow(QStringLiteral("%1_0").arg(QLatin1String(dates[i].name)), Qt::LeftArrow);
+        (*dates[i].arrows)[1] = frmedithisto::arrow(QStringLiteral("%1_1").arg(QLatin1String(dates[i].name)), Qt::RightArrow);
         iToday[size_t(i)] = button(QStringLiteral("iToday_%1").arg(i), QStringLiteral("Today"));
         g7->addWidget((*dates[i].arrows)[0], i, 1);
         g7->addWidget(dates[i].d, i, 2);
@@ -324,7 +321,7 @@ void frmEditHisto::buildReportTabs()
     fraNature = named(new QGroupBox(QStringLiteral("Nature of Specimen")), QStringLiteral("fraNature"));
     auto* gn = new QGridLayout(fraNature);
     for (int i = 0; i < 6; ++i) {
-        c[size_t(i)] = combo(QStringLiteral("c_%1").arg(i));
+        c[size_t(i)] = frmedithisto::combo(QStringLiteral("c_%1").arg(i));
         gn->addWidget(new QLabel(QString(QChar('A' + i))), i, 0);
         gn->addWidget(c[size_t(i)], i, 1);
     }
@@ -378,11 +375,11 @@ void frmEditHisto::buildReportTabs()
     Frame3 = named(new QGroupBox, QStringLiteral("Frame3"));
     auto* g3 = new QGridLayout(Frame3);
     for (int i = 6; i <= 9; ++i) {
-        c[size_t(i)] = combo(QStringLiteral("c_%1").arg(i));
+        c[size_t(i)] = frmedithisto::combo(QStringLiteral("c_%1").arg(i));
         g3->addWidget(new QLabel(QStringLiteral("Nature of Specimen [%1]").arg(QChar('A' + i - 6))), i - 6, 0);
         g3->addWidget(c[size_t(i)], i - 6, 1);
     }
-    c[13] = combo(QStringLiteral("c_13"));
+    c[13] = frmedithisto::combo(QStringLiteral("c_13"));
     txtCytoComment = named(new QPlainTextEdit, QStringLiteral("txtCytoComment"));
     txtCytoComment->setMaximumHeight(70);
     chkNCRI[1] = named(new QCheckBox(QStringLiteral("Report to NCRI")), QStringLiteral("chkNCRI_1"));
@@ -410,7 +407,7 @@ void frmEditHisto::buildReportTabs()
 
 void frmEditHisto::Form_Activate()
 {
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("Form_Activate"), [&] {
         resetInactivity();
         Set_Font(this, FONT());
         if (!m_firstPaint) {
@@ -431,13 +428,13 @@ bool frmEditHisto::Form_QueryUnload()
 {
     // The idle close never asks (it does not come here).
     bool close = true;
-    trap(kModule, QStringLiteral("Form_QueryUnload"), [&] { close = leaveCase(); });
+    trap(frmedithisto::kModule, QStringLiteral("Form_QueryUnload"), [&] { close = leaveCase(); });
     return close;
 }
 
 void frmEditHisto::Form_Unload()
 {
-    trap(kModule, QStringLiteral("Form_Unload"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("Form_Unload"), [&] {
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto"), txtSampleID->text());
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastYear"), txtYear->text());
         SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDisp"), lblDisp->text());
@@ -622,7 +619,7 @@ bool frmEditHisto::leaveCase()
 
 void frmEditHisto::txtSampleID_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
         const TypedCaseNumber typed = ParseTypedCaseNumber(txtSampleID->text());
         if (typed.blank)
             return;
@@ -643,7 +640,7 @@ void frmEditHisto::txtSampleID_LostFocus()
 
 void frmEditHisto::txtYear_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtYear_LostFocus"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("txtYear_LostFocus"), [&] {
         if (txtSampleID->text().trimmed().isEmpty() || txtYear->text() == m_shownYear)
             return;
         if (!leaveCase())
@@ -655,7 +652,7 @@ void frmEditHisto::txtYear_LostFocus()
 
 void frmEditHisto::lblDisp_Click()
 {
-    trap(kModule, QStringLiteral("lblDisp_Click"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("lblDisp_Click"), [&] {
         if (!leaveCase())
             return;
         setMode(mode() == CaseDept::Histology ? CaseDept::Cytology : CaseDept::Histology);
@@ -665,7 +662,7 @@ void frmEditHisto::lblDisp_Click()
 
 void frmEditHisto::UpDown1_Click(bool up)
 {
-    trap(kModule, QStringLiteral("UpDown1_Click"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("UpDown1_Click"), [&] {
         resetInactivity();
         if (!leaveCase())
             return;
@@ -678,7 +675,7 @@ void frmEditHisto::UpDown1_Click(bool up)
 
 void frmEditHisto::iRelevant_Click(int index)
 {
-    trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("iRelevant_Click"), [&] {
         if (!leaveCase())
             return;
         const int tab = ssTab1->currentIndex();
@@ -693,7 +690,7 @@ void frmEditHisto::iRelevant_Click(int index)
 
 void frmEditHisto::imgLast_Click()
 {
-    trap(kModule, QStringLiteral("imgLast_Click"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("imgLast_Click"), [&] {
         if (!leaveCase())
             return;
         const int tab = ssTab1->currentIndex();
@@ -713,7 +710,7 @@ void frmEditHisto::imgLast_Click()
 
 void frmEditHisto::cMRU_Click(int index)
 {
-    trap(kModule, QStringLiteral("cMRU_Click"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("cMRU_Click"), [&] {
         if (index < 0 || !leaveCase())
             return;
         const CaseKeyParts p = ParseCaseKey(cMRU->itemText(index));
@@ -739,7 +736,7 @@ void frmEditHisto::ClearAll()
 
 void frmEditHisto::LoadAllDetails()
 {
-    trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("LoadAllDetails"), [&] {
         m_loading = true;
         m_histoLoaded = false;
         m_cytoLoaded = false;
@@ -782,7 +779,7 @@ void frmEditHisto::CheckDepartments()
 
 void frmEditHisto::ssTab1_Click(int tab)
 {
-    trap(kModule, QStringLiteral("ssTab1_Click"), [&] {
+    trap(frmedithisto::kModule, QStringLiteral("ssTab1_Click"), [&] {
         bPrint->setVisible(tab != TabDemographics);
         bPrintHold->setVisible(tab != TabDemographics);
         if (m_loading)
@@ -816,3 +813,5 @@ void frmEditHisto::ssTab1_Click(int tab)
 }
 
 } // namespace qv
+
+#include "moc_frmEditHisto.cpp"

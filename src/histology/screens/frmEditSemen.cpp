@@ -45,17 +45,13 @@ namespace qv {
 
 namespace {
 
+namespace frmeditsemen {
 const QString kModule = QStringLiteral("frmEditSemen");
+} // namespace frmeditsemen
 const char* const MotilityLabels[5] = {"% Progressive", "% Non-Progressive", "% Non Motile", "% Motile",
                                        "% Slow Progressive"};
 
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
+namespace frmeditsemen {
 QComboBox* combo(const QString& name, bool editable = true)
 {
     auto* c = named(new QComboBox, name);
@@ -87,6 +83,7 @@ void normalColours(QWidget* w)
 {
     w->setPalette(QPalette());
 }
+} // namespace frmeditsemen
 
 bool blankTime(const QLineEdit* t)
 {
@@ -135,11 +132,11 @@ frmEditSemen::frmEditSemen(QWidget* parent) : Screen(parent)
 void frmEditSemen::build()
 {
     txtSampleID = named(new QLineEdit, QStringLiteral("txtSampleID"));
-    cMRU = combo(QStringLiteral("cMRU"), false);
-    UpDown1_up = arrow(QStringLiteral("UpDown1_up"), Qt::UpArrow);
-    UpDown1_down = arrow(QStringLiteral("UpDown1_down"), Qt::DownArrow);
-    iRelevant[0] = arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow);
-    iRelevant[1] = arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow);
+    cMRU = frmeditsemen::combo(QStringLiteral("cMRU"), false);
+    UpDown1_up = frmeditsemen::arrow(QStringLiteral("UpDown1_up"), Qt::UpArrow);
+    UpDown1_down = frmeditsemen::arrow(QStringLiteral("UpDown1_down"), Qt::DownArrow);
+    iRelevant[0] = frmeditsemen::arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow);
+    iRelevant[1] = frmeditsemen::arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow);
     txtChart = named(new QLineEdit, QStringLiteral("txtChart"));
     lblChartNumber = named(new QLabel, QStringLiteral("lblChartNumber"));
     txtAandE = named(new QLineEdit, QStringLiteral("txtAandE"));
@@ -156,15 +153,15 @@ void frmEditSemen::build()
     cmdDartViewer = named(new QPushButton(QStringLiteral("Documents")), QStringLiteral("cmdDartViewer"));
 
     fraDemographics = named(new QGroupBox, QStringLiteral("fraDemographics"));
-    cmbHospital = combo(QStringLiteral("cmbHospital"));
-    cmbWard = combo(QStringLiteral("cmbWard"));
-    cmbClinician = combo(QStringLiteral("cmbClinician"));
-    cmbGP = combo(QStringLiteral("cmbGP"));
+    cmbHospital = frmeditsemen::combo(QStringLiteral("cmbHospital"));
+    cmbWard = frmeditsemen::combo(QStringLiteral("cmbWard"));
+    cmbClinician = frmeditsemen::combo(QStringLiteral("cmbClinician"));
+    cmbGP = frmeditsemen::combo(QStringLiteral("cmbGP"));
     taddress[0] = named(new QLineEdit, QStringLiteral("taddress_0"));
     taddress[1] = named(new QLineEdit, QStringLiteral("taddress_1"));
-    cmbClinDetails = combo(QStringLiteral("cmbClinDetails"));
+    cmbClinDetails = frmeditsemen::combo(QStringLiteral("cmbClinDetails"));
     txtDemographicComment = named(new QPlainTextEdit, QStringLiteral("txtDemographicComment"));
-    cmbDemogComments = combo(QStringLiteral("cmbDemogComments"), false);
+    cmbDemogComments = frmeditsemen::combo(QStringLiteral("cmbDemogComments"), false);
     cmdCopyTo = named(new QPushButton(QStringLiteral("++ cc ++")), QStringLiteral("cmdCopyTo"));
     lblName = named(new QLabel, QStringLiteral("lblName"));
     lblChart = named(new QLabel, QStringLiteral("lblChart"));
@@ -182,9 +179,9 @@ void frmEditSemen::build()
     cRooH[1] = named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"));
     for (int i = 0; i < 2; ++i) {
         const Qt::ArrowType a = i == 0 ? Qt::LeftArrow : Qt::RightArrow;
-        iSampleDate[size_t(i)] = arrow(QStringLiteral("iSampleDate_%1").arg(i), a);
-        iRecDate[size_t(i)] = arrow(QStringLiteral("iRecDate_%1").arg(i), a);
-        iRunDate[size_t(i)] = arrow(QStringLiteral("iRunDate_%1").arg(i), a);
+        iSampleDate[size_t(i)] = frmeditsemen::arrow(QStringLiteral("iSampleDate_%1").arg(i), a);
+        iRecDate[size_t(i)] = frmeditsemen::arrow(QStringLiteral("iRecDate_%1").arg(i), a);
+        iRunDate[size_t(i)] = frmeditsemen::arrow(QStringLiteral("iRunDate_%1").arg(i), a);
     }
     for (int i = 0; i < 3; ++i)
         iToday[size_t(i)] = named(new QPushButton(QStringLiteral("Today")), QStringLiteral("iToday_%1").arg(i));
@@ -192,16 +189,16 @@ void frmEditSemen::build()
     lblDateError->hide();
 
     fraSpecimen = named(new QGroupBox, QStringLiteral("fraSpecimen"));
-    cmbVolume = combo(QStringLiteral("cmbVolume"));
-    cmbCount = combo(QStringLiteral("cmbCount"));
-    cmbConsistency = combo(QStringLiteral("cmbConsistency"));
-    cmbSpecimenType = combo(QStringLiteral("cmbSpecimenType"));
+    cmbVolume = frmeditsemen::combo(QStringLiteral("cmbVolume"));
+    cmbCount = frmeditsemen::combo(QStringLiteral("cmbCount"));
+    cmbConsistency = frmeditsemen::combo(QStringLiteral("cmbConsistency"));
+    cmbSpecimenType = frmeditsemen::combo(QStringLiteral("cmbSpecimenType"));
     fraMotility = named(new QGroupBox(QStringLiteral("Motility")), QStringLiteral("fraMotility"));
     auto* ml = new QGridLayout(fraMotility);
     for (int i = 0; i < 5; ++i) {
         txtMotility[size_t(i)] = named(new QLineEdit, QStringLiteral("txtMotility_%1").arg(i));
-        udMotility_up[size_t(i)] = arrow(QStringLiteral("udMotility_%1_up").arg(i), Qt::UpArrow);
-        udMotility_down[size_t(i)] = arrow(QStringLiteral("udMotility_%1_down").arg(i), Qt::DownArrow);
+        udMotility_up[size_t(i)] = frmeditsemen::arrow(QStringLiteral("udMotility_%1_up").arg(i), Qt::UpArrow);
+        udMotility_down[size_t(i)] = frmeditsemen::arrow(QStringLiteral("udMotility_%1_down").arg(i), Qt::DownArrow);
         ml->addWidget(new QLabel(QLatin1String(MotilityLabels[i])), i, 0);
         ml->addWidget(txtMotility[size_t(i)], i, 1);
         ml->addWidget(udMotility_up[size_t(i)], i, 2);
@@ -210,7 +207,7 @@ void frmEditSemen::build()
     txtMorphology = named(new QLineEdit, QStringLiteral("txtMorphology"));
     lblSemenMorph = named(new QLabel, QStringLiteral("lblSemenMorph"));
     txtSemenComment = named(new QPlainTextEdit, QStringLiteral("txtSemenComment"));
-    cmbSemenComments = combo(QStringLiteral("cmbSemenComments"), false);
+    cmbSemenComments = frmeditsemen::combo(QStringLiteral("cmbSemenComments"), false);
 
     cmdSave = named(new QPushButton(QStringLiteral("&Save")), QStringLiteral("cmdSave"));
     cmdSaveHold = named(new QPushButton(QStringLiteral("Save && &Hold")), QStringLiteral("cmdSaveHold"));
@@ -574,7 +571,7 @@ bool frmEditSemen::eventFilter(QObject* watched, QEvent* e)
 
 void frmEditSemen::FillLists()
 {
-    trap(kModule, QStringLiteral("FillLists"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("FillLists"), [&] {
         FillGPsClinWard(this, HospName[0]);
         const std::pair<QComboBox*, const char*> lists[] = {
             {cmbHospital, "HO"},          {cmbConsistency, "SemenConsistency"}, {cmbVolume, "SemenVolume"},
@@ -641,22 +638,22 @@ void frmEditSemen::setChartLabel(const QString& hospital)
     if (hospital.trimmed().isEmpty()) {
         cmbHospital->setCurrentText(site);
         lblChartNumber->setText(site + QStringLiteral(" Chart #"));
-        normalColours(lblChartNumber);
+        frmeditsemen::normalColours(lblChartNumber);
         return;
     }
     cmbHospital->setCurrentText(hospital.trimmed());
     lblChartNumber->setText(hospital.trimmed() + QStringLiteral(" Chart #"));
     if (hospital.trimmed().compare(HospName[0].trimmed(), Qt::CaseInsensitive) == 0) {
-        normalColours(lblChartNumber);
+        frmeditsemen::normalColours(lblChartNumber);
     } else {
-        setColours(lblChartNumber, Qt::red, Qt::yellow);
+        frmeditsemen::setColours(lblChartNumber, Qt::red, Qt::yellow);
         m_foreign = true;
     }
 }
 
 void frmEditSemen::LoadDemographics()
 {
-    trap(kModule, QStringLiteral("LoadDemographics"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("LoadDemographics"), [&] {
         const bool routine = IsRoutine(Clock::now());
         cRooH[0]->setChecked(routine);
         cRooH[1]->setChecked(!routine);
@@ -709,7 +706,7 @@ void frmEditSemen::LoadDemographics()
 
 void frmEditSemen::LoadSemen()
 {
-    trap(kModule, QStringLiteral("LoadSemen"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("LoadSemen"), [&] {
         cmdValidate->setText(QStringLiteral("&Validate"));
         setFramesLocked(false);
         const auto r = LoadSemenResult(storedNumber());
@@ -739,7 +736,7 @@ void frmEditSemen::LoadSemen()
 
 void frmEditSemen::LoadSemenMorphology()
 {
-    trap(kModule, QStringLiteral("LoadSemenMorphology"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("LoadSemenMorphology"), [&] {
         txtMorphology->clear();
         lblSemenMorph->setText(SemenMorphologyTitleOption());
         const SemenMorphology m = qv::LoadSemenMorphology(storedNumber());
@@ -751,7 +748,7 @@ void frmEditSemen::LoadSemenMorphology()
 
 void frmEditSemen::LoadComments()
 {
-    trap(kModule, QStringLiteral("LoadComments"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("LoadComments"), [&] {
         txtSemenComment->clear();
         txtDemographicComment->clear();
         if (txtSampleID->text().trimmed().isEmpty())
@@ -764,26 +761,26 @@ void frmEditSemen::LoadComments()
 
 void frmEditSemen::CheckPrevious()
 {
-    trap(kModule, QStringLiteral("CheckPrevious"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("CheckPrevious"), [&] {
         cmdSemenHistory->setVisible(HasEarlierSemen(txtName->text(), storedNumber()));
     });
 }
 
 void frmEditSemen::CheckCC()
 {
-    trap(kModule, QStringLiteral("CheckCC"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("CheckCC"), [&] {
         QFont f = cmdCopyTo->font();
         cmdCopyTo->setText(QStringLiteral("cc"));
         f.setBold(false);
         cmdCopyTo->setFont(f);
-        normalColours(cmdCopyTo);
+        frmeditsemen::normalColours(cmdCopyTo);
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         if (HasCopyRecipients(storedNumber())) {
             cmdCopyTo->setText(QStringLiteral("++ cc ++"));
             f.setBold(true);
             cmdCopyTo->setFont(f);
-            setColours(cmdCopyTo, QColor(255, 127, 128), Qt::black);
+            frmeditsemen::setColours(cmdCopyTo, QColor(255, 127, 128), Qt::black);
         }
     });
 }
@@ -820,7 +817,7 @@ void frmEditSemen::UpDown1_Click(bool up)
 
 void frmEditSemen::iRelevant_Click(int index)
 {
-    trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("iRelevant_Click"), [&] {
         const auto other = AdjacentSemenSample(storedNumber(), index == 1);
         if (other)
             txtSampleID->setText(QString::number(*other - SemenOffset()));
@@ -919,7 +916,7 @@ SemenSave frmEditSemen::resultsSave(bool valid) const
 
 bool frmEditSemen::runSave(const SemenSave& s)
 {
-    if (trap(kModule, QStringLiteral("SaveSemenSample"), [&] { SaveSemenSample(s); }))
+    if (trap(frmeditsemen::kModule, QStringLiteral("SaveSemenSample"), [&] { SaveSemenSample(s); }))
         return true;
     iMsg(QStringLiteral("The sample could not be saved."), vbExclamation);
     return false;
@@ -1016,7 +1013,7 @@ void frmEditSemen::bPrintHold_Click()
 
 void frmEditSemen::cmdOrderSemen_Click()
 {
-    trap(kModule, QStringLiteral("cmdOrderSemen_Click"), [&] { OrderSemenAnalysis(storedNumber()); });
+    trap(frmeditsemen::kModule, QStringLiteral("cmdOrderSemen_Click"), [&] { OrderSemenAnalysis(storedNumber()); });
     resetInactivity();
 }
 
@@ -1026,7 +1023,7 @@ void frmEditSemen::lblSemenMorph_Click()
         return;
     const QString title = NextMorphologyTitle(lblSemenMorph->text());
     lblSemenMorph->setText(title);
-    trap(kModule, QStringLiteral("lblSemenMorph_Click"), [&] { SaveSemenMorphologyTitleOption(title); });
+    trap(frmeditsemen::kModule, QStringLiteral("lblSemenMorph_Click"), [&] { SaveSemenMorphologyTitleOption(title); });
     enableSaves(true);
 }
 
@@ -1059,7 +1056,7 @@ void frmEditSemen::udMotility_Click(int index, bool up)
 
 void frmEditSemen::txtSemenComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtSemenComment_KeyDown"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("txtSemenComment_KeyDown"), [&] {
         if (key == Qt::Key_F2) {
             const QString text = txtSemenComment->toPlainText();
             const QString word = GetLastWord(text);
@@ -1085,7 +1082,7 @@ PatientControls frmEditSemen::patientControls()
 
 void frmEditSemen::txtChart_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtChart_LostFocus"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("txtChart_LostFocus"), [&] {
         if (!txtChart->text().trimmed().isEmpty() && txtName->text().trimmed().isEmpty())
             LoadPatientFromChart(*this);
     });
@@ -1093,8 +1090,8 @@ void frmEditSemen::txtChart_LostFocus()
 
 void frmEditSemen::lblChartNumber_Click()
 {
-    trap(kModule, QStringLiteral("lblChartNumber_Click"), [&] {
-        normalColours(lblChartNumber);
+    trap(frmeditsemen::kModule, QStringLiteral("lblChartNumber_Click"), [&] {
+        frmeditsemen::normalColours(lblChartNumber);
         m_foreign = false;
         if (!txtChart->text().trimmed().isEmpty()) {
             LoadPatientFromChart(*this);
@@ -1105,7 +1102,7 @@ void frmEditSemen::lblChartNumber_Click()
 
 void frmEditSemen::txtAandE_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
         const QString site = InstallationSetting(QStringLiteral("AandEPatientLookupSite")).trimmed();
         if (!site.isEmpty() && site.toUpper() == HospName[0].trimmed().toUpper())
             LoadPatientFromAandE(*this);
@@ -1155,7 +1152,7 @@ void frmEditSemen::LoadDemo(const QString& number)
 
 void frmEditSemen::txtName_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtName_LostFocus"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("txtName_LostFocus"), [&] {
         QString name = txtName->text(), sex = txtSex->text();
         NameLostFocus(name, sex);
         txtName->setText(name);
@@ -1165,7 +1162,7 @@ void frmEditSemen::txtName_LostFocus()
 
 void frmEditSemen::txtDoB_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
         if (txtDoB->isReadOnly())
             return;
         const QString d = Convert62Date(txtDoB->text(), 2, Clock::now());
@@ -1187,7 +1184,7 @@ void frmEditSemen::txtSex_Click()
 
 void frmEditSemen::cmbWard_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
         if (cmbWard->currentText().trimmed().isEmpty())
             cmbWard->setCurrentText(QStringLiteral("GP"));
         else
@@ -1197,14 +1194,14 @@ void frmEditSemen::cmbWard_LostFocus()
 
 void frmEditSemen::cmbGP_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
         cmbGP->setCurrentText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
 }
 
 void frmEditSemen::cmbClinician_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
         resetInactivity();
         cmbClinician->setCurrentText(
             QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), cmbHospital->currentText()));
@@ -1213,7 +1210,7 @@ void frmEditSemen::cmbClinician_LostFocus()
 
 void frmEditSemen::SetWardClinGP()
 {
-    trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("SetWardClinGP"), [&] {
         lblAddWardGP->setText(AddressWardGPLine(taddress[0]->text(), taddress[1]->text(), cmbWard->currentText(),
                                                 cmbGP->currentText(), cmbClinician->currentText()));
     });
@@ -1243,7 +1240,7 @@ void frmEditSemen::iToday_Click(int index)
 
 void frmEditSemen::cmdDartViewer_Click()
 {
-    trap(kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
         // Started without a shell, the typed number its one argument.
         StartProgram(DocumentViewerPath(), {QString::number(SampleNumberValue(txtSampleID->text()))});
     });
@@ -1251,7 +1248,7 @@ void frmEditSemen::cmdDartViewer_Click()
 
 void frmEditSemen::cmdSetPrinter_Click()
 {
-    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+    trap(frmeditsemen::kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
         ChooseForcedPrinter(*this);
         ShowForcedPrinter(cmdSetPrinter, m_printer);
@@ -1268,3 +1265,5 @@ void frmEditSemen::Form_Unload()
 }
 
 } // namespace qv
+
+#include "moc_frmEditSemen.cpp"

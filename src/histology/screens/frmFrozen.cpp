@@ -2,6 +2,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/LinePrinter.h"
 #include <QDateEdit>
 #include <QGroupBox>
@@ -14,14 +15,9 @@ namespace qv {
 
 namespace {
 
+namespace frmfrozen {
 const QString kModule = QStringLiteral("frmFrozen");
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
+} // namespace frmfrozen
 
 QGroupBox* frame(const QString& title, QLabel* label)
 {
@@ -76,7 +72,7 @@ void frmFrozen::calculate()
     lblBCount->setText(QStringLiteral("0"));
     lblCount->repaint();
     lblBCount->repaint();
-    trap(kModule, QStringLiteral("calculate"), [&] {
+    trap(frmfrozen::kModule, QStringLiteral("calculate"), [&] {
         const QDate from = CalFrom->date(), to = CalTo->date();
         const FrozenCount c = CountFrozenSections(from, to);
         m_from = from;
@@ -89,7 +85,7 @@ void frmFrozen::calculate()
 
 void frmFrozen::cmdPrint_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    trap(frmfrozen::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         // The range and totals last calculated, whatever the pickers show now.
         const QDate from = m_from.isValid() ? m_from : CalFrom->date();
         const QDate to = m_to.isValid() ? m_to : CalTo->date();
@@ -125,3 +121,5 @@ void frmFrozen::cmdPrint_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmFrozen.cpp"

@@ -5,6 +5,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "histology/CasePrint.h"
 #include "histology/ReportView.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,14 +20,9 @@ namespace qv {
 
 namespace {
 
+namespace frmhicyreport {
 const QString kModule = QStringLiteral("frmHiCyReport");
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
+} // namespace frmhicyreport
 
 QLabel* label(const QString& name, const QString& text = {})
 {
@@ -123,7 +119,7 @@ bool frmHiCyReport::eventFilter(QObject* watched, QEvent* e)
 
 void frmHiCyReport::Load_Report(const QString& Dept, const QString& sampleID, const QString& year)
 {
-    trap(kModule, QStringLiteral("Load_Report"), [&] {
+    trap(frmhicyreport::kModule, QStringLiteral("Load_Report"), [&] {
         SampleID = sampleID;
         lblYear->setText(year);
         m_dept = Dept.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ? CaseDept::Cytology
@@ -166,7 +162,7 @@ void frmHiCyReport::udNoCopies_Click(bool up)
 
 void frmHiCyReport::cmdPrint_RightClick()
 {
-    trap(kModule, QStringLiteral("cmdPrint_MouseDown"), [&] {
+    trap(frmhicyreport::kModule, QStringLiteral("cmdPrint_MouseDown"), [&] {
         auto& chooser = Screen::instance<frmForcePrinter>();
         chooser.f = this;
         chooser.showModal();
@@ -179,7 +175,7 @@ void frmHiCyReport::cmdPrint_RightClick()
 
 void frmHiCyReport::cmdPrint_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    trap(frmhicyreport::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         if (!cmdPrint->isEnabled())
             return;
         const std::optional<int> copies = CopiesFromText(txtNoCopies->text());
@@ -197,3 +193,5 @@ void frmHiCyReport::cmdPrint_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmHiCyReport.cpp"

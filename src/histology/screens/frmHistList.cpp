@@ -4,6 +4,7 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "histology/HistoRegisters.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,17 +18,14 @@ namespace qv {
 
 namespace {
 
+namespace frmhistlist {
 const QString kModule = QStringLiteral("frmHistList");
+} // namespace frmhistlist
+namespace frmhistlist {
 const QColor Yellow(255, 255, 0);
+} // namespace frmhistlist
 const char* const Types[3] = {"SH", "NA", "PH"};
 const char* const Captions[3] = {"Histology Stains", "Nature of Specimen", "Histology Autotext"};
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 } // namespace
 
@@ -135,7 +133,7 @@ void frmHistList::o_MouseUp(int index)
 
 void frmHistList::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmhistlist::kModule, QStringLiteral("FillG"), [&] {
         const QString type = listType();
         m_model.load(type.isEmpty() ? QList<CodeListItem>{} : LoadCodeList(type));
         showRows();
@@ -152,7 +150,7 @@ void frmHistList::showRows(int current)
         g->setTextMatrix(i + 1, 0, item.Code);
         g->setTextMatrix(i + 1, 1, item.Text);
         for (int c = 0; c < 2; ++c)
-            g->setCellBackColor(i + 1, c, item.Marked ? Yellow : QColor());
+            g->setCellBackColor(i + 1, c, item.Marked ? frmhistlist::Yellow : QColor());
     }
     if (current >= 0)
         g->setRow(current + 1);
@@ -235,7 +233,7 @@ void frmHistList::bSave_Click()
     const QString type = listType();
     if (type.isEmpty())
         return;
-    if (!trap(kModule, QStringLiteral("bSave_Click"), [&] { SaveHistoList(type, m_model.rows()); }))
+    if (!trap(frmhistlist::kModule, QStringLiteral("bSave_Click"), [&] { SaveHistoList(type, m_model.rows()); }))
         return;
     FillG();
     tCode->clear();
@@ -248,7 +246,7 @@ void frmHistList::bSave_Click()
 
 void frmHistList::bPrint_Click()
 {
-    trap(kModule, QStringLiteral("bPrint_Click"), [&] {
+    trap(frmhistlist::kModule, QStringLiteral("bPrint_Click"), [&] {
         const QString type = listType();
         LinePrinter& p = Printer();
         p.printLine();
@@ -265,3 +263,5 @@ void frmHistList::bPrint_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmHistList.cpp"

@@ -9,6 +9,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include "histology/HistoRegisters.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,16 +24,11 @@ namespace qv {
 
 namespace {
 
+namespace frmhistocytoreport {
 const QString kModule = QStringLiteral("frmHistoCytoReport");
+} // namespace frmhistocytoreport
 constexpr int RowsPerPage = 75;
 const int Widths[5] = {15, 40, 15, 16, 16};
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QString padded(const QString& text, int width, const QString& suffix, int align)
 {
@@ -130,7 +126,7 @@ int frmHistoCytoReport::resultRows() const
 
 void frmHistoCytoReport::PopulateYear()
 {
-    trap(kModule, QStringLiteral("PopulateYear"), [&] {
+    trap(frmhistocytoreport::kModule, QStringLiteral("PopulateYear"), [&] {
         cmbYear->clear();
         cmbYear->addItems(CaseYears(dept()));
         cmbYear->setCurrentIndex(-1);
@@ -147,7 +143,7 @@ void frmHistoCytoReport::cmdSearch_Click()
     g->setRows(2);
     for (int c = 0; c < 6; ++c)
         g->setTextMatrix(1, c, QString());
-    trap(kModule, QStringLiteral("cmdSearch_Click"), [&] {
+    trap(frmhistocytoreport::kModule, QStringLiteral("cmdSearch_Click"), [&] {
         const QList<YearlyCase> cases = YearlyCases(dept(), cmbYear->currentText());
         if (cases.isEmpty())
             return;
@@ -251,7 +247,7 @@ void frmHistoCytoReport::cmdPrint_Click()
         return;
     }
     cmdPrint->setEnabled(false);
-    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    trap(frmhistocytoreport::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         LinePrinter& p = Printer();
         p.setFontName(QStringLiteral("Courier New"));
         const int pages = (rows + RowsPerPage - 1) / RowsPerPage;
@@ -280,7 +276,7 @@ void frmHistoCytoReport::cmdExcel_Click()
         return;
     }
     cmdExcel->setEnabled(false);
-    trap(kModule, QStringLiteral("cmdExcel_Click"), [&] {
+    trap(frmhistocytoreport::kModule, QStringLiteral("cmdExcel_Click"), [&] {
         ExportGridToExcel(g, this,
                           title() + QStringLiteral("\r") + QStringLiteral("Year Ending 31/12/") + cmbYear->currentText() +
                               QStringLiteral("\r\r"));
@@ -289,3 +285,5 @@ void frmHistoCytoReport::cmdExcel_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmHistoCytoReport.cpp"

@@ -6,6 +6,7 @@
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,13 +22,6 @@ namespace {
 
 // The laboratory's three sites by their roles; the fourth button is "Other".
 const char* const Roles[3] = {"Velmoor", "Brenlow", "Dranwick"};
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 } // namespace
 
@@ -186,3 +180,5 @@ frmCytoStats::frmCytoStats(QWidget* parent)
 }
 
 } // namespace qv
+
+#include "moc_frmHistoStats.cpp"

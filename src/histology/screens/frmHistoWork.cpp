@@ -6,6 +6,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,17 +17,14 @@ namespace qv {
 
 namespace {
 
+namespace frmhistowork {
 const QString kModule = QStringLiteral("frmHistoWork");
+} // namespace frmhistowork
 const QColor Cyan(0, 255, 255);
+namespace frmhistowork {
 const QColor Yellow(255, 255, 0);
+} // namespace frmhistowork
 constexpr double PageBreakTwips = 16000;
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 } // namespace
 
@@ -82,7 +80,7 @@ frmHistoWork::frmHistoWork(QWidget* parent) : Screen(parent)
 
 void frmHistoWork::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmhistowork::kModule, QStringLiteral("FillG"), [&] {
         m_view = opt[0]->isChecked() ? BenchView::Pieces : BenchView::Stain;
         m_filled = dtRunDate->date();
         m_rows = BenchWorkRows(m_filled, m_view);
@@ -105,7 +103,7 @@ void frmHistoWork::FillG()
                 for (int c = 0; c < (pieces ? 2 : 3); ++c)
                     grdHist->setCellBackColor(g, c, Cyan);
             if (pieces && !r.comment.isEmpty()) {
-                grdHist->setCellBackColor(g, 3, Yellow);
+                grdHist->setCellBackColor(g, 3, frmhistowork::Yellow);
                 grdHist->setCellToolTip(g, 3, r.comment);
             }
         }
@@ -127,7 +125,7 @@ void frmHistoWork::grdHist_Click()
 
 void frmHistoWork::cmdUpdate_Click()
 {
-    if (trap(kModule, QStringLiteral("cmdUpdate_Click"), [&] { UpdateBenchChecks(m_rows); }))
+    if (trap(frmhistowork::kModule, QStringLiteral("cmdUpdate_Click"), [&] { UpdateBenchChecks(m_rows); }))
         cmdUpdate->setEnabled(false);
     else
         iMsg(QStringLiteral("The marks could not be stored; none was changed."), vbExclamation);
@@ -135,7 +133,7 @@ void frmHistoWork::cmdUpdate_Click()
 
 void frmHistoWork::bPrint_Click()
 {
-    trap(kModule, QStringLiteral("bPrint_Click"), [&] {
+    trap(frmhistowork::kModule, QStringLiteral("bPrint_Click"), [&] {
         if (m_view == BenchView::Pieces)
             Print_Piece();
         else
@@ -240,3 +238,5 @@ void frmHistoWork::Print_Stain()
 }
 
 } // namespace qv
+
+#include "moc_frmHistoWork.cpp"

@@ -3,6 +3,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
 #include "histology/HistoRegisters.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,14 +19,9 @@ namespace qv {
 
 namespace {
 
+namespace frmmissing {
 const QString kModule = QStringLiteral("frmMissing");
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
+} // namespace frmmissing
 
 FlexGrid* listGrid(const QString& name)
 {
@@ -119,7 +115,7 @@ void frmMissing::bStart_Click()
         grid->setColWidth(0, 1250);
         grid->hide();
     }
-    const bool ok = trap(kModule, QStringLiteral("bStart_Click"), [&] {
+    const bool ok = trap(frmmissing::kModule, QStringLiteral("bStart_Click"), [&] {
         const MissingAudit a = RunMissingAudit(oDept[0]->isChecked() ? CaseDept::Cytology : CaseDept::Histology,
                                                tYear->text());
         if (a.total > 0) {
@@ -139,3 +135,5 @@ void frmMissing::bStart_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmMissing.cpp"

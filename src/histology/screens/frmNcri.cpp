@@ -5,6 +5,7 @@
 #include "frame/core/basDates.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,16 +20,11 @@ namespace qv {
 
 namespace {
 
+namespace frmncri {
 const QString kModule = QStringLiteral("frmNcri");
+} // namespace frmncri
 const char* const Periods[7] = {"Last Week",         "Last Month",   "Last Full Month", "Last Quarter",
                                 "Last Full Quarter", "Year To Date", "Today"};
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 } // namespace
 
@@ -119,7 +115,7 @@ void frmNcri::cmdStart_Click()
     for (int c = 0; c < 11; ++c)
         grdNcri->setTextMatrix(1, c, QString());
     m_cases.clear();
-    trap(kModule, QStringLiteral("cmdStart_Click"), [&] {
+    trap(frmncri::kModule, QStringLiteral("cmdStart_Click"), [&] {
         m_cases = NcriCases(dtFrom->date(), dtTo->date());
         if (m_cases.isEmpty())
             return;
@@ -146,7 +142,9 @@ void frmNcri::showDetails(int row)
 
 void frmNcri::cmdExcel_Click()
 {
-    trap(kModule, QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(grdNcri, this, QString()); });
+    trap(frmncri::kModule, QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(grdNcri, this, QString()); });
 }
 
 } // namespace qv
+
+#include "moc_frmNcri.cpp"

@@ -2,6 +2,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
 #include "histology/SemenReport.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,14 +12,9 @@ namespace qv {
 
 namespace {
 
+namespace frmsemenhistory {
 const QString kModule = QStringLiteral("frmSemenHistory");
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
+} // namespace frmsemenhistory
 
 } // namespace
 
@@ -60,7 +56,7 @@ void frmSemenHistory::FillG()
     grdHistory->setRows(2);
     for (int c = 0; c < 10; ++c)
         grdHistory->setTextMatrix(1, c, QString());
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmsemenhistory::kModule, QStringLiteral("FillG"), [&] {
         QString first;
         const QList<SemenHistoryRow> rows = SemenHistory(lblName->text(), &first);
         if (rows.isEmpty())
@@ -79,3 +75,5 @@ void frmSemenHistory::FillG()
 }
 
 } // namespace qv
+
+#include "moc_frmSemenHistory.cpp"

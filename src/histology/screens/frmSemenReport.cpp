@@ -5,6 +5,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basTextScreen.h"
 #include "histology/SemenStore.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,15 +19,12 @@ namespace qv {
 
 namespace {
 
+namespace frmsemenreport {
 const QString kModule = QStringLiteral("frmSemenReport");
+} // namespace frmsemenreport
+namespace frmsemenreport {
 const QColor Yellow(255, 255, 0);
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
+} // namespace frmsemenreport
 
 } // namespace
 
@@ -108,7 +106,7 @@ void frmSemenReport::FillGrid()
     grdSID->setRows(2);
     for (int c = 0; c < 5; ++c)
         grdSID->setTextMatrix(1, c, QString());
-    trap(kModule, QStringLiteral("FillGrid"), [&] {
+    trap(frmsemenreport::kModule, QStringLiteral("FillGrid"), [&] {
         const QList<SemenSampleRow> rows = SemenSamplesOf(m_patient);
         if (rows.isEmpty())
             return;
@@ -137,7 +135,7 @@ void frmSemenReport::grdSID_Click()
     txtReport->clear();
     for (int r = 1; r < grdSID->rows(); ++r)
         for (int c = 1; c < grdSID->cols(); ++c)
-            grdSID->setCellBackColor(r, c, r == row ? Yellow : QColor());
+            grdSID->setCellBackColor(r, c, r == row ? frmsemenreport::Yellow : QColor());
     const QString number = grdSID->textMatrix(row, 0);
     if (number.trimmed().isEmpty())
         return;
@@ -170,7 +168,7 @@ void frmSemenReport::sortBy(int col)
 
 void frmSemenReport::FillResultSemen(qint64 stored)
 {
-    trap(kModule, QStringLiteral("FillResultSemen"), [&] {
+    trap(frmsemenreport::kModule, QStringLiteral("FillResultSemen"), [&] {
         txtReport->clear();
         for (const ReportRun& r : SemenReportRuns(stored))
             AddFormattedText(txtReport, r.text, r.size, r.bold, false, r.underline, r.colour);
@@ -184,9 +182,11 @@ void frmSemenReport::PrintThis()
     const QString number = grdSID->textMatrix(row, 0).trimmed();
     if (number.isEmpty())
         return;
-    trap(kModule, QStringLiteral("PrintThis"), [&] {
+    trap(frmsemenreport::kModule, QStringLiteral("PrintThis"), [&] {
         QueueSemenReprint(number.toLongLong() + SemenOffset(), PatWard, PatClinician, PatGP, UserName);
     });
 }
 
 } // namespace qv
+
+#include "moc_frmSemenReport.cpp"

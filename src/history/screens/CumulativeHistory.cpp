@@ -639,3 +639,5 @@ void CumulativeHistory::cmdPrint_Click()
 }
 
 } // namespace qv
+
+#include "moc_CumulativeHistory.cpp"

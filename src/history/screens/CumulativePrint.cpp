@@ -52,6 +52,7 @@ void headingRow(LinePrinter& p, const CumulativePrintout& r, const QString& labe
     endRow(p);
 }
 
+namespace cumulativeprint {
 QString timeOrBlank(const QDateTime& when)
 {
     if (!when.isValid() || (when.time().hour() == 0 && when.time().minute() == 0))
@@ -63,6 +64,7 @@ QString dateOrBlank(const QDateTime& when)
 {
     return when.isValid() ? Format(when.date(), QStringLiteral("dd/MM/yy")) : QString();
 }
+} // namespace cumulativeprint
 
 } // namespace
 
@@ -91,10 +93,10 @@ void printCumulativeReport(const CumulativePrintout& report)
     QStringList ids, dates, times, runDates, runTimes;
     for (const CumulativeSample& s : report.samples) {
         ids << QString::number(s.sampleId);
-        dates << dateOrBlank(s.sampleDate);
-        times << timeOrBlank(s.sampleDate);
-        runDates << dateOrBlank(s.runDateTime);
-        runTimes << timeOrBlank(s.runDateTime);
+        dates << cumulativeprint::dateOrBlank(s.sampleDate);
+        times << cumulativeprint::timeOrBlank(s.sampleDate);
+        runDates << cumulativeprint::dateOrBlank(s.runDateTime);
+        runTimes << cumulativeprint::timeOrBlank(s.runDateTime);
     }
     int next = 0;
     for (int page = 0; page < pages.size(); ++page) {

@@ -321,3 +321,5 @@ void frmViewBB::LookUp()
 }
 
 } // namespace qv
+
+#include "moc_SampleSideViews.cpp"

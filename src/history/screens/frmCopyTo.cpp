@@ -24,7 +24,9 @@ namespace qv {
 using namespace history;
 
 namespace {
+namespace frmcopyto {
 const QString kModule = QStringLiteral("frmCopyTo");
+} // namespace frmcopyto
 const char* const kLengthOptions[3] = {"WardCCListLength", "ClinicianCCListLength", "GPCCListLength"};
 const char* const kLengthNames[3] = {"Wards", "Clinicians", "GPs"};
 } // namespace
@@ -131,7 +133,7 @@ void frmCopyTo::Load()
 
 void frmCopyTo::Form_Activate()
 {
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmcopyto::kModule, QStringLiteral("Form_Activate"), [&] {
         // The list is read once per opening: coming back from the list-length
         // choice keeps the edits.
         if (!m_loaded) {
@@ -181,7 +183,7 @@ void frmCopyTo::floatBox(QComboBox* box, int row, int col)
 
 void frmCopyTo::g_Click()
 {
-    trap(kModule, QStringLiteral("g_Click"), [&] {
+    trap(frmcopyto::kModule, QStringLiteral("g_Click"), [&] {
         const int row = g->row();
         const int col = g->col();
         if (row < 1 || row > m_lines.size())
@@ -217,7 +219,7 @@ void frmCopyTo::g_Click()
 
 void frmCopyTo::cmbWard_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+    trap(frmcopyto::kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
         if (cmbWard->currentText().trimmed().isEmpty()) {
             cmbWard->setEditText(QStringLiteral("GP"));
             return;
@@ -228,21 +230,21 @@ void frmCopyTo::cmbWard_LostFocus()
 
 void frmCopyTo::cmbClinician_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
+    trap(frmcopyto::kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
         cmbClinician->setEditText(QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), Hospital));
     });
 }
 
 void frmCopyTo::cmbGP_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+    trap(frmcopyto::kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
         cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), Hospital));
     });
 }
 
 void frmCopyTo::g_GotFocus()
 {
-    trap(kModule, QStringLiteral("g_GotFocus"), [&] {
+    trap(frmcopyto::kModule, QStringLiteral("g_GotFocus"), [&] {
         const int row = m_editRow;
         if (row >= 1 && row <= m_lines.size()) {
             CopyRecipient& l = m_lines[row - 1];
@@ -296,7 +298,7 @@ void frmCopyTo::cmdClear_Click(int index)
 
 void frmCopyTo::cmdSave_Click()
 {
-    const bool ok = trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+    const bool ok = trap(frmcopyto::kModule, QStringLiteral("cmdSave_Click"), [&] {
         if (m_editRow >= 0)
             g_GotFocus();
         saveCopyTo(qint64(Val(lblSampleID->text())), m_lines);
@@ -309,7 +311,7 @@ void frmCopyTo::cmdSave_Click()
 
 void frmCopyTo::ListLength(int list)
 {
-    trap(kModule, QStringLiteral("ListLength"), [&] {
+    trap(frmcopyto::kModule, QStringLiteral("ListLength"), [&] {
         fvqxDBox box;
         box.setOptions({QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20"),
                         QStringLiteral("25"), QStringLiteral("30")});
@@ -326,3 +328,5 @@ void frmCopyTo::ListLength(int list)
 }
 
 } // namespace qv
+
+#include "moc_frmCopyTo.cpp"

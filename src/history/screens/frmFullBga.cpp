@@ -79,3 +79,5 @@ void frmFullBga::paintGrid()
 }
 
 } // namespace qv
+
+#include "moc_frmFullBga.cpp"

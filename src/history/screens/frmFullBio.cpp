@@ -47,3 +47,5 @@ void frmFullBio::printReport()
 }
 
 } // namespace qv
+
+#include "moc_frmFullBio.cpp"

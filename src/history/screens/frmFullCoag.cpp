@@ -19,13 +19,16 @@ using namespace history;
 
 namespace {
 
+namespace frmfullcoag {
 constexpr int kFirstTestRow = 3;
+} // namespace frmfullcoag
 
 QString cellText(QString text, int width, int align)
 {
     return PadText(text, width, QStringLiteral("|"), align);
 }
 
+namespace frmfullcoag {
 QString timeOrBlank(const QDateTime& when)
 {
     if (!when.isValid() || (when.time().hour() == 0 && when.time().minute() == 0))
@@ -37,6 +40,7 @@ QString dateOrBlank(const QDateTime& when)
 {
     return when.isValid() ? Format(when.date(), QStringLiteral("dd/MM/yy")) : QString();
 }
+} // namespace frmfullcoag
 
 } // namespace
 
@@ -88,7 +92,7 @@ void frmFullCoag::paintGrid()
 {
     const CumulativeGrid& gr = grid();
     const int columns = int(gr.samples.size());
-    g->setRows(kFirstTestRow);
+    g->setRows(frmfullcoag::kFirstTestRow);
     g->setCols(3 + columns);
     const QStringList headings{QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("RUN DATE")};
     for (int r = 0; r < 3; ++r) {
@@ -106,10 +110,10 @@ void frmFullCoag::paintGrid()
         g->setTextMatrix(1, col, s.sampleText());
         g->setTextMatrix(2, col, s.runText());
     }
-    g->setRows(kFirstTestRow + int(gr.rows.size()));
+    g->setRows(frmfullcoag::kFirstTestRow + int(gr.rows.size()));
     for (int r = 0; r < gr.rows.size(); ++r) {
         const CumulativeRow& row = gr.rows[r];
-        const int gr_ = kFirstTestRow + r;
+        const int gr_ = frmfullcoag::kFirstTestRow + r;
         const QStringList unitsAndRange = row.range.split(QLatin1Char('\t'));
         g->setTextMatrix(gr_, 0, row.shortName);
         g->setTextMatrix(gr_, 1, unitsAndRange.value(0));
@@ -151,7 +155,7 @@ void frmFullCoag::printReport()
     LinePrinter& p = Printer();
     p.setFontName(QStringLiteral("Courier New"));
     p.setOrientation(LinePrinter::Landscape);
-    const int testRows = qMax(0, g->rows() - kFirstTestRow);
+    const int testRows = qMax(0, g->rows() - frmfullcoag::kFirstTestRow);
     const QList<int> pages = pageRows(testRows);
     // Columns 1 (units), 2 (range) and the samples: at most the five newest.
     const int lastCol = g->cols() < 9 ? g->cols() - 1 : 7;
@@ -176,7 +180,7 @@ void frmFullCoag::printReport()
         p.printLine(QString(217, QLatin1Char('-')));
         p.setFontBold(false);
     };
-    int next = kFirstTestRow;
+    int next = frmfullcoag::kFirstTestRow;
     for (int page = 0; page < pages.size(); ++page) {
         p.setFontSize(10);
         p.printLine();
@@ -196,10 +200,10 @@ void frmFullCoag::printReport()
         p.printLine();
         rule();
         heading(QStringLiteral("SAMPLE ID"), [&](int c) { return QString::number(gr.samples.value(c).sampleId); }, false);
-        heading(QStringLiteral("SAMPLE DATE"), [&](int c) { return dateOrBlank(gr.samples.value(c).sampleDate); }, false);
-        heading(QStringLiteral("SAMPLE TIME"), [&](int c) { return timeOrBlank(gr.samples.value(c).sampleDate); }, false);
-        heading(QStringLiteral("RUN DATE"), [&](int c) { return dateOrBlank(gr.samples.value(c).runDateTime); }, false);
-        heading(QStringLiteral("RUN TIME"), [&](int c) { return timeOrBlank(gr.samples.value(c).runDateTime); }, true);
+        heading(QStringLiteral("SAMPLE DATE"), [&](int c) { return frmfullcoag::dateOrBlank(gr.samples.value(c).sampleDate); }, false);
+        heading(QStringLiteral("SAMPLE TIME"), [&](int c) { return frmfullcoag::timeOrBlank(gr.samples.value(c).sampleDate); }, false);
+        heading(QStringLiteral("RUN DATE"), [&](int c) { return frmfullcoag::dateOrBlank(gr.samples.value(c).runDateTime); }, false);
+        heading(QStringLiteral("RUN TIME"), [&](int c) { return frmfullcoag::timeOrBlank(gr.samples.value(c).runDateTime); }, true);
         rule();
         for (int i = 0; i < pages[page] && next < g->rows(); ++i, ++next) {
             p.setFontSize(10);
@@ -219,3 +223,5 @@ void frmFullCoag::printReport()
 }
 
 } // namespace qv
+
+#include "moc_frmFullCoag.cpp"

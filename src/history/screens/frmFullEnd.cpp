@@ -101,3 +101,5 @@ void frmFullEnd::bPrint_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmFullEnd.cpp"

@@ -12,7 +12,9 @@ namespace qv {
 using namespace history;
 
 namespace {
+namespace frmfullext {
 constexpr int kFirstTestRow = 3;
+} // namespace frmfullext
 }
 
 frmFullExt::frmFullExt(QWidget* parent) : CumulativeHistory(parent)
@@ -57,7 +59,7 @@ void frmFullExt::paintGrid()
 {
     const CumulativeGrid& gr = grid();
     const int columns = int(gr.samples.size());
-    g->setRows(kFirstTestRow);
+    g->setRows(frmfullext::kFirstTestRow);
     g->setCols(3 + columns);
     const QStringList headings{QStringLiteral("SAMPLE ID"), QStringLiteral("SAMPLE DATE"), QStringLiteral("RUN DATE")};
     for (int r = 0; r < 3; ++r) {
@@ -76,13 +78,13 @@ void frmFullExt::paintGrid()
         g->setTextMatrix(2, col, s.runDateTime.isValid() ? Format(s.runDateTime.date(), QStringLiteral("dd/mm/yy"))
                                                          : QString());
     }
-    g->setRows(kFirstTestRow + int(gr.rows.size()));
+    g->setRows(frmfullext::kFirstTestRow + int(gr.rows.size()));
     for (int r = 0; r < gr.rows.size(); ++r) {
         const CumulativeRow& row = gr.rows[r];
-        g->setTextMatrix(kFirstTestRow + r, 0, row.shortName);
+        g->setTextMatrix(frmfullext::kFirstTestRow + r, 0, row.shortName);
         for (int c = 0; c < columns; ++c) {
             const QString text = row.cells.value(c).text;
-            g->setTextMatrix(kFirstTestRow + r, 3 + c, text);
+            g->setTextMatrix(frmfullext::kFirstTestRow + r, 3 + c, text);
             // A long result widens its column, 120 twips a character.
             if (text.size() * 120 > g->colWidth(3 + c))
                 g->setColWidth(3 + c, int(text.size()) * 120);
@@ -125,3 +127,5 @@ void frmFullExt::printReport()
 }
 
 } // namespace qv
+
+#include "moc_frmFullExt.cpp"

@@ -211,3 +211,5 @@ void frmFullHaem::printReport()
 }
 
 } // namespace qv
+
+#include "moc_frmFullHaem.cpp"

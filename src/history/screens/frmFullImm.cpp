@@ -173,3 +173,5 @@ void frmFullImm::cmdPara_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmFullImm.cpp"

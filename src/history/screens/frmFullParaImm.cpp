@@ -137,3 +137,5 @@ void frmFullParaImm::bPrint_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmFullParaImm.cpp"

@@ -18,14 +18,16 @@ using namespace history;
 
 namespace {
 
+namespace frmpathistorymicro {
 const QString kModule = QStringLiteral("frmPatHistoryMicro");
+} // namespace frmpathistorymicro
 constexpr int kLabNumberCol = 3;
 
 } // namespace
 
 frmPatHistoryMicro::frmPatHistoryMicro(QWidget* parent) : Screen(parent)
 {
-    setObjectName(kModule);
+    setObjectName(frmpathistorymicro::kModule);
     setWindowTitle(QStringLiteral("Quorvane - Search"));
 
     g = new FlexGrid;
@@ -64,12 +66,12 @@ void frmPatHistoryMicro::Form_Activate()
         m_loaded = true;
         FillG();
     }
-    trap(kModule, QStringLiteral("Form_Activate"), [&] { Set_Font(this, FONT()); });
+    trap(frmpathistorymicro::kModule, QStringLiteral("Form_Activate"), [&] { Set_Font(this, FONT()); });
 }
 
 void frmPatHistoryMicro::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmpathistorymicro::kModule, QStringLiteral("FillG"), [&] {
         ClearFGrid(g);
         LocalFillG();
         if (g->rows() > 2) {
@@ -87,7 +89,7 @@ void frmPatHistoryMicro::FillG()
 void frmPatHistoryMicro::LocalFillG()
 {
     m_samples.clear();
-    trap(kModule, QStringLiteral("LocalFillG"), [&] {
+    trap(frmpathistorymicro::kModule, QStringLiteral("LocalFillG"), [&] {
         m_samples = MicroSiteHistory(StrSite, MicroSiteLookbackDays(), Clock::now().date());
         for (const MicroSiteSample& s : m_samples)
             g->addItem(s.sampleDate + QLatin1Char('\t') + s.site + QLatin1Char('\t') + s.organisms + QLatin1Char('\t') +
@@ -107,7 +109,7 @@ const MicroSiteSample* frmPatHistoryMicro::sampleAt(int gridRow) const
 
 void frmPatHistoryMicro::g_Click()
 {
-    trap(kModule, QStringLiteral("g_Click"), [&] {
+    trap(frmpathistorymicro::kModule, QStringLiteral("g_Click"), [&] {
         if (g->mouseRow() == 0 || g->col() != kLabNumberCol)
             return;
         const MicroSiteSample* s = sampleAt(g->row());
@@ -121,3 +123,5 @@ void frmPatHistoryMicro::g_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmPatHistoryMicro.cpp"

@@ -33,7 +33,9 @@ using namespace history;
 
 namespace {
 
+namespace frmpathistorynew {
 const QString kModule = QStringLiteral("frmPatHistoryNew");
+} // namespace frmpathistorynew
 const QColor kMarkRed(255, 0, 0); // the stored colour 255
 
 // Historic grid columns.
@@ -63,18 +65,11 @@ private:
     std::function<void()> m_fn;
 };
 
-template <class W>
-W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 } // namespace
 
 frmPatHistoryNew::frmPatHistoryNew(QWidget* parent) : Screen(parent)
 {
-    setObjectName(kModule);
+    setObjectName(frmpathistorynew::kModule);
     setWindowTitle(QStringLiteral("Quorvane - Search"));
 
     fraFor = named(new QGroupBox(QStringLiteral("Search For")), QStringLiteral("fraFor"));
@@ -191,7 +186,7 @@ void frmPatHistoryNew::Form_Activate()
 {
     if (m_activated)
         return;
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("Form_Activate"), [&] {
         Set_Font(this, FONT());
         m_activated = true;
         txtName->setFocus();
@@ -213,7 +208,7 @@ void frmPatHistoryNew::resizeEvent(QResizeEvent* e)
 
 void frmPatHistoryNew::LoadHeading(int index)
 {
-    trap(kModule, QStringLiteral("LoadHeading"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("LoadHeading"), [&] {
         for (int c = 0; c < qMin(9, g->cols()); ++c)
             g->setColWidth(c, 250);
         if (index == 0) {
@@ -270,7 +265,7 @@ void frmPatHistoryNew::emptyGrid()
 
 void frmPatHistoryNew::oHD_Click(int index)
 {
-    trap(kModule, QStringLiteral("oHD_Click"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("oHD_Click"), [&] {
         emptyGrid();
         LoadHeading(index);
         if (m_activated)
@@ -280,7 +275,7 @@ void frmPatHistoryNew::oHD_Click(int index)
 
 void frmPatHistoryNew::oFor_Click(int index)
 {
-    trap(kModule, QStringLiteral("oFor_Click"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("oFor_Click"), [&] {
         switch (index) {
         case 0:
             optLeading->setChecked(true);
@@ -324,7 +319,7 @@ void frmPatHistoryNew::oFor_Click(int index)
 
 void frmPatHistoryNew::chkSoundex_Click()
 {
-    trap(kModule, QStringLiteral("chkSoundex_Click"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("chkSoundex_Click"), [&] {
         fraSearch->setVisible(!chkSoundex->isChecked());
         FillG();
     });
@@ -332,7 +327,7 @@ void frmPatHistoryNew::chkSoundex_Click()
 
 void frmPatHistoryNew::txtName_KeyUp()
 {
-    trap(kModule, QStringLiteral("txtName_KeyUp"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("txtName_KeyUp"), [&] {
         if (chkType->isChecked() && (oFor[0]->isChecked() || oFor[3]->isChecked()) &&
             txtName->text().trimmed().size() > 3)
             FillG();
@@ -341,7 +336,7 @@ void frmPatHistoryNew::txtName_KeyUp()
 
 void frmPatHistoryNew::udRecords_MouseUp()
 {
-    trap(kModule, QStringLiteral("udRecords_MouseUp"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("udRecords_MouseUp"), [&] {
         if (txtRecords->text() == QLatin1String("9999")) {
             const QSignalBlocker block(udRecords);
             udRecords->setValue(20);
@@ -373,7 +368,7 @@ SearchCriteria frmPatHistoryNew::criteria() const
 
 void frmPatHistoryNew::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("FillG"), [&] {
         lNoPrevious->hide();
         if (txtName->text().trimmed().isEmpty()) {
             iMsg(QStringLiteral("No criteria entered!"), vbOKOnly, QStringLiteral("Quorvane"));
@@ -479,7 +474,7 @@ const DownloadRow* frmPatHistoryNew::downloadRow(int gridRow) const
 
 void frmPatHistoryNew::g_Click()
 {
-    trap(kModule, QStringLiteral("g_Click"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("g_Click"), [&] {
         const int r = g->row(), col = g->col();
         if (r < g->fixedRows())
             return;
@@ -591,7 +586,7 @@ void frmPatHistoryNew::changeChart(int site, const QString& storedChart, const Q
 
 void frmPatHistoryNew::bcopy_Click()
 {
-    trap(kModule, QStringLiteral("bcopy_Click"), [&] {
+    trap(frmpathistorynew::kModule, QStringLiteral("bcopy_Click"), [&] {
         if (!EditScreen || mDemoVal)
             return;
         CopiedPatient p;
@@ -655,3 +650,5 @@ bool frmPatHistoryNew::SearchFromEntry(PatientLookupScreen& caller, int searchFo
 }
 
 } // namespace qv
+
+#include "moc_frmPatHistoryNew.cpp"

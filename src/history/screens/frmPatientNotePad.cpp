@@ -23,7 +23,9 @@ namespace qv {
 using namespace history;
 
 namespace {
+namespace frmpatientnotepad {
 const QString kModule = QStringLiteral("frmPatientNotePad");
+} // namespace frmpatientnotepad
 const char* const kTabs[4] = {"General", "Biochemistry", "Haematology", "Microbiology"};
 } // namespace
 
@@ -99,7 +101,7 @@ frmPatientNotePad::frmPatientNotePad(QWidget* parent) : Screen(parent)
 
     connect(SSTab, &QTabWidget::currentChanged, this, [this] {
         if (m_loaded)
-            trap(kModule, QStringLiteral("SSTab_Click"), [&] { LoadComments(); });
+            trap(frmpatientnotepad::kModule, QStringLiteral("SSTab_Click"), [&] { LoadComments(); });
     });
     connect(cmdClose, &QPushButton::clicked, this, [this] { unload(); });
 }
@@ -135,7 +137,7 @@ void frmPatientNotePad::Load()
 void frmPatientNotePad::Form_Activate()
 {
     if (!m_loaded) {
-        trap(kModule, QStringLiteral("Form_Load"), [&] { Load(); });
+        trap(frmpatientnotepad::kModule, QStringLiteral("Form_Load"), [&] { Load(); });
         m_loaded = true;
     }
     if (lblSampleIDD->text().isEmpty())
@@ -219,7 +221,7 @@ void frmPatientNotePad::cmdAddComments_Click(int index)
     QPlainTextEdit* box = txtComments[size_t(index)];
     if (box->toPlainText().trimmed().isEmpty())
         return;
-    const bool ok = trap(kModule, QStringLiteral("cmdAddComments_Click"), [&] {
+    const bool ok = trap(frmpatientnotepad::kModule, QStringLiteral("cmdAddComments_Click"), [&] {
         NoteKey key = noteKey();
         key.sampleId = qint64(Val(lblSampleIDD->text()));
         const Note n = addNote(key, tabCaption(SSTab->currentIndex()), box->toPlainText(), UserName);
@@ -265,7 +267,7 @@ void frmPatientNotePad::cmdDelete_Click(int index)
              0xC0C000) != vbYes)
         return;
     int deleted = 0;
-    trap(kModule, QStringLiteral("cmdDelete_Click"), [&] {
+    trap(frmpatientnotepad::kModule, QStringLiteral("cmdDelete_Click"), [&] {
         const QVariantList data = g->rowData(row).toList();
         Note n;
         n.recorded = data.value(0).toDateTime();
@@ -280,3 +282,5 @@ void frmPatientNotePad::cmdDelete_Click(int index)
 }
 
 } // namespace qv
+
+#include "moc_frmPatientNotePad.cpp"

@@ -25,7 +25,9 @@ namespace qv {
 using namespace history;
 
 namespace {
+namespace frmphonelog {
 const QString kModule = QStringLiteral("frmPhoneLog");
+} // namespace frmphonelog
 }
 
 frmPhoneLog::frmPhoneLog(QWidget* parent) : Screen(parent)
@@ -136,7 +138,7 @@ void frmPhoneLog::showClock()
 
 void frmPhoneLog::Form_Activate()
 {
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmphonelog::kModule, QStringLiteral("Form_Activate"), [&] {
         cmdHistory->setVisible(CheckPhoneLog(SampleID));
         // Prepared once per opening: coming back from the history or a
         // message keeps what was typed.
@@ -215,7 +217,7 @@ PhoneCall frmPhoneLog::call() const
 void frmPhoneLog::cmdSave_Click()
 {
     bool saved = false;
-    const bool ran = trap(kModule, QStringLiteral("cmdsave_Click"), [&] {
+    const bool ran = trap(frmphonelog::kModule, QStringLiteral("cmdsave_Click"), [&] {
         const PhoneCall c = call();
         const QString refusal = phoneCallRefusal(c);
         if (!refusal.isEmpty()) {
@@ -233,7 +235,7 @@ void frmPhoneLog::cmdSave_Click()
 
 void frmPhoneLog::cmdHistory_Click()
 {
-    trap(kModule, QStringLiteral("cmdHistory_Click"), [&] {
+    trap(frmphonelog::kModule, QStringLiteral("cmdHistory_Click"), [&] {
         auto& f = Screen::instance<frmPhoneLogHistory>();
         f.SampleID = SampleID;
         f.showModal();
@@ -241,3 +243,5 @@ void frmPhoneLog::cmdHistory_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmPhoneLog.cpp"

@@ -21,7 +21,9 @@ namespace qv {
 using namespace history;
 
 namespace {
+namespace frmphoneloghistory {
 const QString kModule = QStringLiteral("frmPhoneLogHistory");
+} // namespace frmphoneloghistory
 constexpr int ColCross = 14;
 
 QString padded(const QString& heading, int width)
@@ -100,7 +102,7 @@ frmPhoneLogHistory::frmPhoneLogHistory(QWidget* parent) : Screen(parent)
 
 void frmPhoneLogHistory::Form_Activate()
 {
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmphoneloghistory::kModule, QStringLiteral("Form_Activate"), [&] {
         const QDate today = Clock::now().date();
         dtFrom->setDate(today.addDays(-1));
         dtTo->setDate(today);
@@ -126,7 +128,7 @@ PhoneLogFilter frmPhoneLogHistory::filter() const
 
 void frmPhoneLogHistory::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmphoneloghistory::kModule, QStringLiteral("FillG"), [&] {
         g->setRows(2);
         for (int c = 0; c < g->cols(); ++c)
             g->setTextMatrix(1, c, QString());
@@ -171,7 +173,7 @@ void frmPhoneLogHistory::cmdSearch_Click()
 
 void frmPhoneLogHistory::g_Click()
 {
-    trap(kModule, QStringLiteral("g_Click"), [&] {
+    trap(frmphoneloghistory::kModule, QStringLiteral("g_Click"), [&] {
         const int row = g->mouseRow() >= 0 ? g->mouseRow() : g->row();
         const int col = g->mouseCol() >= 0 ? g->mouseCol() : g->col();
         if (row < 1 || col != ColCross || g->rowData(row).isNull())
@@ -186,7 +188,7 @@ void frmPhoneLogHistory::g_Click()
 
 void frmPhoneLogHistory::cmdExcel_Click()
 {
-    trap(kModule, QStringLiteral("cmdExcel_Click"), [&] {
+    trap(frmphoneloghistory::kModule, QStringLiteral("cmdExcel_Click"), [&] {
         QString title = QStringLiteral("Phone Log History\r");
         if (optDate->isChecked())
             title += QStringLiteral("From ") + Format(dtFrom->date(), QStringLiteral("dd/MM/yyyy")) +
@@ -198,3 +200,5 @@ void frmPhoneLogHistory::cmdExcel_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmPhoneLogHistory.cpp"

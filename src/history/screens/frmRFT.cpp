@@ -21,7 +21,9 @@ namespace qv {
 using namespace history;
 
 namespace {
+namespace frmrft {
 const QString kModule = QStringLiteral("frmRFT");
+} // namespace frmrft
 const QColor kYellow(255, 255, 0);
 } // namespace
 
@@ -115,7 +117,7 @@ void frmRFT::Form_Activate()
     if (m_loaded)
         return;
     m_loaded = true;
-    trap(kModule, QStringLiteral("Form_Load"), [&] { Load(); });
+    trap(frmrft::kModule, QStringLiteral("Form_Load"), [&] { Load(); });
 }
 
 void frmRFT::Load()
@@ -171,12 +173,12 @@ void frmRFT::showPrinting()
 
 void frmRFT::grdPTimes_Click()
 {
-    trap(kModule, QStringLiteral("grdPTimes_Click"), [&] { showPrinting(); });
+    trap(frmrft::kModule, QStringLiteral("grdPTimes_Click"), [&] { showPrinting(); });
 }
 
 void frmRFT::udPage_MouseUp()
 {
-    trap(kModule, QStringLiteral("udPage_MouseUp"), [&] { FillReport(); });
+    trap(frmrft::kModule, QStringLiteral("udPage_MouseUp"), [&] { FillReport(); });
 }
 
 void frmRFT::FillReport()
@@ -209,7 +211,7 @@ bool frmRFT::eventFilter(QObject* watched, QEvent* e)
 
 void frmRFT::cmdUpdateNotes_Click()
 {
-    trap(kModule, QStringLiteral("cmdUpdateNotes_Click"), [&] {
+    trap(frmrft::kModule, QStringLiteral("cmdUpdateNotes_Click"), [&] {
         const std::optional<Printing> p = currentPrinting();
         if (!p)
             return;
@@ -220,7 +222,7 @@ void frmRFT::cmdUpdateNotes_Click()
 
 void frmRFT::cmdPrint_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    trap(frmrft::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         const QString page = rtb->toPlainText();
         if (page.isEmpty())
             return;
@@ -238,7 +240,7 @@ void frmRFT::cmdPrint_Click()
 
 void frmRFT::cmdMove_Click()
 {
-    trap(kModule, QStringLiteral("cmdMove_Click"), [&] {
+    trap(frmrft::kModule, QStringLiteral("cmdMove_Click"), [&] {
         const std::optional<Printing> p = currentPrinting();
         if (!p) {
             iMsg(QStringLiteral("No print time available. Report cannot be moved"), vbOKOnly, QStringLiteral("Quorvane"),
@@ -267,3 +269,5 @@ void frmRFT::cmdMove_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmRFT.cpp"

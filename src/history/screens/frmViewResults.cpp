@@ -11,6 +11,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include "history/ViewerDoors.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,14 +28,9 @@ using namespace history;
 
 namespace {
 
+namespace frmviewresults {
 const QString kModule = QStringLiteral("frmViewResults");
-
-template <class W>
-W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
+} // namespace frmviewresults
 
 // Right clicks on a button.
 class RightClick : public QObject {
@@ -89,7 +85,7 @@ const char* kCumCaptions[] = {"Biochemistry Cumulative", "Haematology Cumulative
 
 frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
 {
-    setObjectName(kModule);
+    setObjectName(frmviewresults::kModule);
     setWindowTitle(QStringLiteral("Quorvane"));
 
     auto label = [this](const char* name, const QString& text = {}) {
@@ -330,7 +326,7 @@ void frmViewResults::Form_Activate()
     if (m_activated)
         return;
     m_activated = true;
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("Form_Activate"), [&] {
         m_site = ViewerSiteFor(lblHosp->text());
         LoadInitialDemographics();
         CheckCumulative();
@@ -369,7 +365,7 @@ QDate frmViewResults::shownSampleDate() const
 
 void frmViewResults::LoadInitialDemographics()
 {
-    trap(kModule, QStringLiteral("LoadInitialDemographics"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("LoadInitialDemographics"), [&] {
         m_samples = PatientSamples(m_site, patient());
         m_pos = 0;
         const qint64 wanted = sampleNumber();
@@ -423,7 +419,7 @@ void frmViewResults::setWalkImages()
 
 void frmViewResults::walkTo(int position)
 {
-    trap(kModule, QStringLiteral("walkTo"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("walkTo"), [&] {
         if (position < 1 || position > total())
             return;
         m_pos = position;
@@ -441,7 +437,7 @@ void frmViewResults::imgLatest_Click() { walkTo(total()); }
 
 void frmViewResults::CheckCumulative()
 {
-    trap(kModule, QStringLiteral("CheckCumulative"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("CheckCumulative"), [&] {
         const auto offered = CumulativeOffered(m_samples);
         for (int d = 0; d < ViewerDeptCount; ++d)
             if (offered[size_t(d)])
@@ -505,7 +501,7 @@ void colourResultCells(FlexGrid* g, const DeptList& list)
 
 void frmViewResults::LoadBiochemistry()
 {
-    trap(kModule, QStringLiteral("LoadBiochemistry"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("LoadBiochemistry"), [&] {
         const DeptList list = BioList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf),
                                       UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownSample());
         showList(gBio, VdBio, list, false);
@@ -515,7 +511,7 @@ void frmViewResults::LoadBiochemistry()
 
 void frmViewResults::LoadImmunology()
 {
-    trap(kModule, QStringLiteral("LoadImmunology"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("LoadImmunology"), [&] {
         const DeptList list = ImmList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf),
                                       UserMemberOf == QLatin1String("Secretarys"), lblRunDate->text(), shownSample());
         showList(gImm, VdImm, list, false);
@@ -525,7 +521,7 @@ void frmViewResults::LoadImmunology()
 
 void frmViewResults::LoadEndocrinology()
 {
-    trap(kModule, QStringLiteral("LoadEndocrinology"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("LoadEndocrinology"), [&] {
         const DeptList list = EndList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), lblRunDate->text(),
                                       shownSample());
         showList(gEnd, VdEnd, list, false);
@@ -535,7 +531,7 @@ void frmViewResults::LoadEndocrinology()
 
 void frmViewResults::LoadBloodGas()
 {
-    trap(kModule, QStringLiteral("LoadBloodGas"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("LoadBloodGas"), [&] {
         if (lblSampleID->text().trimmed().isEmpty())
             return;
         const DeptList list = BgaList(m_site, sampleNumber(), shownSample());
@@ -567,7 +563,7 @@ void frmViewResults::LoadBloodGas()
 
 void frmViewResults::LoadCoag()
 {
-    trap(kModule, QStringLiteral("LoadCoag"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("LoadCoag"), [&] {
         const DeptList list = CoagList(m_site, sampleNumber(), ValidatedOnly(UserMemberOf), lblDoB->text(),
                                        lblRunDate->text(), lblSex->text(), shownSample());
         showList(gCoag, VdCoag, list, true);
@@ -620,7 +616,7 @@ void frmViewResults::LoadHaem()
         frmViewResults* f;
         ~Relock() { f->LockHaem(true); }
     } relock{this};
-    trap(kModule, QStringLiteral("LoadHaem"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("LoadHaem"), [&] {
         const qint64 id = sampleNumber();
         if (id == 0)
             return;
@@ -657,7 +653,7 @@ void frmViewResults::LoadHaem()
 
 void frmViewResults::LoadComments()
 {
-    trap(kModule, QStringLiteral("LoadComments"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("LoadComments"), [&] {
         for (QLabel* l :
              {lblDemogComment, lblBioComment, lblHaemComment, lblCoagComment, lblImmComment, lblEndComment, lblBgaComment})
             l->clear();
@@ -684,7 +680,7 @@ void frmViewResults::LoadComments()
 
 void frmViewResults::cmdPrint_Click(int index)
 {
-    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         resetInactivity();
         QueueViewerPrint(index, sampleNumber(), m_site, PrintToPrinterValue);
         cmdPrint[size_t(index)]->setEnabled(false);
@@ -693,7 +689,7 @@ void frmViewResults::cmdPrint_Click(int index)
 
 void frmViewResults::cmdPrint_RightClick(int)
 {
-    trap(kModule, QStringLiteral("cmdPrint_MouseDown"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("cmdPrint_MouseDown"), [&] {
         auto& chooser = Screen::instance<frmForcePrinter>();
         chooser.f = this;
         chooser.showModal();
@@ -706,7 +702,7 @@ void frmViewResults::cmdPrint_RightClick(int)
 
 void frmViewResults::cmdFax_Click(int index)
 {
-    trap(kModule, QStringLiteral("cmdFax_Click"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("cmdFax_Click"), [&] {
         resetInactivity();
         const QString offered = ViewerFaxNumber(lblGP->text(), lblWard->text(), lblHosp->text());
         const QString number = iBOX(QStringLiteral("Faxnumber "), QStringLiteral("Quorvane"), offered).trimmed();
@@ -721,7 +717,7 @@ void frmViewResults::cmdFax_Click(int index)
 
 void frmViewResults::cmdCum_Click(int index)
 {
-    trap(kModule, QStringLiteral("cmdCum_Click"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("cmdCum_Click"), [&] {
         resetInactivity();
         callOpener(ViewerDoors::cumulative[size_t(index)],
                    CumulativePatient{lblChart->text(), lblDoB->text(), lblName->text(), lblSex->text()}, m_site);
@@ -730,7 +726,7 @@ void frmViewResults::cmdCum_Click(int index)
 
 void frmViewResults::cmdExcel_Click(int index)
 {
-    trap(kModule, QStringLiteral("cmdExcel_Click"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("cmdExcel_Click"), [&] {
         FlexGrid* grids[] = {gBio, nullptr, gCoag, gEnd, gBga, gImm};
         FlexGrid* g = grids[index];
         if (!g)
@@ -745,9 +741,11 @@ void frmViewResults::cmdExcel_Click(int index)
 
 void frmViewResults::imgHaemGraphs_Click()
 {
-    trap(kModule, QStringLiteral("imgHaemGraphs_Click"), [&] {
+    trap(frmviewresults::kModule, QStringLiteral("imgHaemGraphs_Click"), [&] {
         callOpener(ViewerDoors::haemGraphs, lblSampleID->text());
     });
 }
 
 } // namespace qv
+
+#include "moc_frmViewResults.cpp"

@@ -17,7 +17,6 @@
 namespace qv {
 
 using orderui::button;
-using orderui::named;
 
 namespace {
 
@@ -292,3 +291,5 @@ void frmAllergyPanels::cmdRemoveItem_Click()
 }
 
 } // namespace qv
+
+#include "moc_AllergyScreens.cpp"

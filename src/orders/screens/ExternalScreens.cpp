@@ -21,7 +21,6 @@
 namespace qv {
 
 using orderui::button;
-using orderui::named;
 
 namespace {
 
@@ -710,3 +709,5 @@ void frmExtPanels::cmdRemovePanel_Click()
 }
 
 } // namespace qv
+
+#include "moc_ExternalScreens.cpp"

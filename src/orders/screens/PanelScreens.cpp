@@ -16,7 +16,6 @@
 namespace qv {
 
 using orderui::button;
-using orderui::named;
 
 void SortGridByHeading(FlexGrid* g, bool& descendingNext)
 {
@@ -325,3 +324,5 @@ void frmPanelsBarcodeSelection::open(const QString& department)
 }
 
 } // namespace qv
+
+#include "moc_PanelScreens.cpp"

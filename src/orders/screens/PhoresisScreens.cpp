@@ -18,7 +18,6 @@
 namespace qv {
 
 using orderui::button;
-using orderui::named;
 
 namespace {
 
@@ -173,3 +172,5 @@ void frmPhoresisComments::Form_Load()
 }
 
 } // namespace qv
+
+#include "moc_PhoresisScreens.cpp"

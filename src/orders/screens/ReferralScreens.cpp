@@ -30,7 +30,6 @@
 namespace qv {
 
 using orderui::button;
-using orderui::named;
 
 namespace {
 
@@ -521,3 +520,5 @@ void frmViewQuillon::ShowReport()
 }
 
 } // namespace qv
+
+#include "moc_ReferralScreens.cpp"

@@ -14,10 +14,11 @@
 namespace qv {
 
 using orderui::button;
-using orderui::named;
 
 namespace {
+namespace frmbarcodes {
 const QString kModule = QStringLiteral("frmBarCodes");
+} // namespace frmbarcodes
 }
 
 frmBarCodes::frmBarCodes(QWidget* parent) : Screen(parent)
@@ -63,7 +64,7 @@ QList<QLineEdit*> frmBarCodes::boxesInSavingOrder() const
 
 void frmBarCodes::Form_Load()
 {
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmbarcodes::kModule, QStringLiteral("Form_Load"), [&] {
         Set_Font(this, FONT());
         const QStringList rows = orders::EditedControlRows();
         const QList<QLineEdit*> boxes = boxesInSavingOrder();
@@ -76,7 +77,7 @@ void frmBarCodes::Form_Load()
 
 void frmBarCodes::cmdSave_Click()
 {
-    const bool saved = trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+    const bool saved = trap(frmbarcodes::kModule, QStringLiteral("cmdSave_Click"), [&] {
         const QStringList rows = orders::EditedControlRows();
         const QList<QLineEdit*> boxes = boxesInSavingOrder();
         QList<QPair<QString, QString>> codes;
@@ -99,3 +100,5 @@ bool frmBarCodes::Form_QueryUnload()
 }
 
 } // namespace qv
+
+#include "moc_frmBarCodes.cpp"

@@ -29,11 +29,12 @@
 namespace qv {
 
 using orderui::button;
-using orderui::named;
 
 namespace {
 
+namespace frmneworder {
 const QString kModule = QStringLiteral("frmNewOrder");
+} // namespace frmneworder
 
 QStringList selectedTexts(const QListWidget* l)
 {
@@ -257,7 +258,7 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
         o->installEventFilter(this);
 
     // Load.
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("Form_Load"), [&] {
         const bool adm = GetOptionSetting(QStringLiteral("EnableADM"), QStringLiteral("0")).trimmed() != QLatin1String("0");
         chkADM->setChecked(false);
         chkADM->setVisible(adm);
@@ -310,7 +311,7 @@ void frmNewOrder::setGlucoseBottleLook()
 
 void frmNewOrder::FillLists()
 {
-    trap(kModule, QStringLiteral("FillLists"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("FillLists"), [&] {
         m_lists = orders::ReadOrderLists(optLong->isChecked());
         fill(lstCoag, m_lists.coag);
         fill(lstHaem, orders::HaemEntries());
@@ -337,7 +338,7 @@ void frmNewOrder::FillLists()
 
 void frmNewOrder::FillCoagAnalyser()
 {
-    trap(kModule, QStringLiteral("FillCoagAnalyser"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("FillCoagAnalyser"), [&] {
         m_coagAnalysers = orders::CoagAnalyserNames();
         lblCoagAnalyserName->setText(orders::CoagAnalyserShown(m_coagAnalysers));
         lblCoagAnalyserName->setVisible(!m_coagAnalysers.isEmpty());
@@ -349,7 +350,7 @@ void frmNewOrder::Form_Activate()
     if (m_activated)
         return;
     m_activated = true;
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("Form_Activate"), [&] {
         Set_Font(this, FONT());
         tSampleID->setText(SampleID);
         tSampleID->setFocus();
@@ -374,7 +375,7 @@ void frmNewOrder::Form_Activate()
 
 void frmNewOrder::Form_Unload()
 {
-    trap(kModule, QStringLiteral("Form_Unload"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("Form_Unload"), [&] {
         m_activated = false;
         SampleID.clear();
         if (!m_coagAnalysers.isEmpty())
@@ -437,7 +438,7 @@ bool frmNewOrder::eventFilter(QObject* watched, QEvent* e)
 
 void frmNewOrder::tSampleID_LostFocus()
 {
-    trap(kModule, QStringLiteral("tSampleID_LostFocus"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("tSampleID_LostFocus"), [&] {
         const QString t = tSampleID->text().trimmed();
         if (t.isEmpty())
             return;
@@ -454,7 +455,7 @@ void frmNewOrder::tSampleID_LostFocus()
 
 void frmNewOrder::UpDown1_MouseUp()
 {
-    trap(kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
         ClearRequests();
         loadSample();
     });
@@ -533,7 +534,7 @@ void frmNewOrder::LoadComments()
 
 void frmNewOrder::SaveComments()
 {
-    trap(kModule, QStringLiteral("SaveComments"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("SaveComments"), [&] {
         tSampleID->setText(SampleID);
         orders::SaveOrderComments(SampleID.toLongLong(), {txtBioComment->toPlainText(), txtImmComment->toPlainText()});
     });
@@ -556,7 +557,7 @@ void frmNewOrder::bclear_Click()
 
 void frmNewOrder::SetDisplay(const QString& choice)
 {
-    trap(kModule, QStringLiteral("SetDisplay"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("SetDisplay"), [&] {
         if (LONGORSHORTBIONAMES() == choice)
             return;
         if (iMsg(QStringLiteral("Do you want to reset the Default Display to ") + choice + QStringLiteral(" Names?"),
@@ -570,7 +571,7 @@ void frmNewOrder::SetDisplay(const QString& choice)
 
 void frmNewOrder::optDisplay_Click(bool longNames)
 {
-    trap(kModule, QStringLiteral("optLong_Click"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("optLong_Click"), [&] {
         SetDisplay(longNames ? QStringLiteral("Long") : QStringLiteral("Short"));
         FillLists();
         // Every list was filled afresh: the sample's orders of every
@@ -588,7 +589,7 @@ void frmNewOrder::optSampleType_Click()
 
 void frmNewOrder::panelClicked(QListWidget* panels, orders::PanelList kind, QListWidget* tests)
 {
-    trap(kModule, panels->objectName() + QStringLiteral("_Click"), [&] {
+    trap(frmneworder::kModule, panels->objectName() + QStringLiteral("_Click"), [&] {
         resetInactivity();
         changes.bio = true;
         if (QListWidgetItem* it = panels->currentItem())
@@ -638,7 +639,7 @@ void frmNewOrder::tinput_LostFocus()
         return;
     m_runningCode = true;
     QPointer<frmNewOrder> alive(this);
-    trap(kModule, QStringLiteral("tinput_LostFocus"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("tinput_LostFocus"), [&] {
         const orders::CodeAction a = orders::CheckCodes(m_barCodes, code, m_lists.coag, m_lists.immTests);
         switch (a.kind) {
         case orders::CodeAction::Control:
@@ -725,7 +726,7 @@ void frmNewOrder::runLaterCheck(const orders::CodeAction& a)
 
 void frmNewOrder::lblCoagAnalyserName_Click()
 {
-    trap(kModule, QStringLiteral("lblCoagAnalyserName_Click"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("lblCoagAnalyserName_Click"), [&] {
         lblCoagAnalyserName->setText(orders::NextCoagAnalyser(m_coagAnalysers, lblCoagAnalyserName->text()));
         FillKnownCoagOrders();
     });
@@ -762,7 +763,7 @@ orders::OrderSelection frmNewOrder::selection() const
 
 void frmNewOrder::bsave_Click()
 {
-    trap(kModule, QStringLiteral("bsave_Click"), [&] {
+    trap(frmneworder::kModule, QStringLiteral("bsave_Click"), [&] {
         resetInactivity();
         if (tSampleID->text().trimmed().isEmpty()) {
             iMsg(QStringLiteral("Sample Number Required."), vbCritical + vbOKOnly);
@@ -792,7 +793,7 @@ void frmNewOrder::bsave_Click()
 
 void frmNewOrder::commentKey(QPlainTextEdit* box, int key, bool biochemistry)
 {
-    trap(kModule, biochemistry ? QStringLiteral("txtBioComment_KeyDown") : QStringLiteral("txtImmComment_KeyDown"),
+    trap(frmneworder::kModule, biochemistry ? QStringLiteral("txtBioComment_KeyDown") : QStringLiteral("txtImmComment_KeyDown"),
          [&] {
              if (key == Qt::Key_F2) {
                  const QString text = box->toPlainText();
@@ -825,3 +826,5 @@ void frmNewOrder::txtImmComment_KeyDown(int key)
 }
 
 } // namespace qv
+
+#include "moc_frmNewOrder.cpp"

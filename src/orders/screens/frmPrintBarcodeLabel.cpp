@@ -18,11 +18,12 @@
 namespace qv {
 
 using orderui::button;
-using orderui::named;
 
 namespace {
 
+namespace frmprintbarcodelabel {
 const QString kModule = QStringLiteral("frmPrintBarcodeLabel");
+} // namespace frmprintbarcodelabel
 // The narrowest bar on the label, in twips (about a third of a millimetre).
 constexpr double kModuleTwips = 20;
 
@@ -81,7 +82,7 @@ frmPrintBarcodeLabel::frmPrintBarcodeLabel(QWidget* parent) : Screen(parent)
 
 void frmPrintBarcodeLabel::Form_Load()
 {
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmprintbarcodelabel::kModule, QStringLiteral("Form_Load"), [&] {
         mnuOffset->setVisible(UserMemberOf.compare(QLatin1String("Managers"), Qt::CaseInsensitive) == 0);
         m_offset = orders::LabelOffset();
     });
@@ -111,7 +112,7 @@ QImage frmPrintBarcodeLabel::Code39(const QString& text)
 
 void frmPrintBarcodeLabel::cmdPrint_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    trap(frmprintbarcodelabel::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         const QString department = lblDepartment->text();
         const QString printerName = orders::LabelPrinterOption(department);
         if (printerName.isEmpty()) {
@@ -168,7 +169,7 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
 
 void frmPrintBarcodeLabel::mnuOffset_Click()
 {
-    trap(kModule, QStringLiteral("mnuOffset_Click"), [&] {
+    trap(frmprintbarcodelabel::kModule, QStringLiteral("mnuOffset_Click"), [&] {
         // Cancel keeps the offset; an empty answer is 0.
         const std::optional<int> n = orders::LabelOffsetFromAnswer(
             iBOXOrCancel(QStringLiteral("Offset 0/1/2/3 ?"), QStringLiteral("Quorvane"), QString::number(m_offset)));
@@ -181,7 +182,7 @@ void frmPrintBarcodeLabel::mnuOffset_Click()
 
 void frmPrintBarcodeLabel::mnuSetPrinter_Click()
 {
-    trap(kModule, QStringLiteral("mnuSetPrinter_Click"), [&] {
+    trap(frmprintbarcodelabel::kModule, QStringLiteral("mnuSetPrinter_Click"), [&] {
         const QString department = lblDepartment->text();
         const QString answer = iBOX(QStringLiteral("Please enter printer path for ") + department,
                                     QStringLiteral("Quorvane"), orders::LabelPrinterOption(department));
@@ -191,3 +192,5 @@ void frmPrintBarcodeLabel::mnuSetPrinter_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmPrintBarcodeLabel.cpp"

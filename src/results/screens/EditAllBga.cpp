@@ -37,9 +37,11 @@ using namespace chemui;
 
 namespace {
 
+namespace editallbga {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallbga
 
-namespace col {
+namespace editallbga::col {
 enum { Parameter, Result, Units, Range, Flag, V, P, Count };
 }
 
@@ -49,7 +51,7 @@ EditAllBga::EditAllBga(frmEditAll& screen) : ChemistryTab(screen, TabBloodGas, C
 {
     buildPage();
     connectHandlers();
-    trap(kModule, QStringLiteral("FillcSampleType"), [&] {
+    trap(editallbga::kModule, QStringLiteral("FillcSampleType"), [&] {
         m_filling = true;
         cISampleType_2->addItems(ListTexts(QStringLiteral("ST"), false));
         m_filling = false;
@@ -64,7 +66,7 @@ void EditAllBga::buildPage()
 {
     gBga = new FlexGrid;
     gBga->setObjectName(QStringLiteral("gBga"));
-    gBga->setCols(col::Count);
+    gBga->setCols(editallbga::col::Count);
     gBga->setFixedCols(0);
     gBga->setFormatString(QStringLiteral("<Parameter     |>Result    |<Units       |<Ref Range       |^Flag |^V  |^P  "));
     gBga->setRows(2);
@@ -224,7 +226,7 @@ bool EditAllBga::fastingSample() const
 
 void EditAllBga::load()
 {
-    trap(kModule, QStringLiteral("LoadBloodGas"), [&] {
+    trap(editallbga::kModule, QStringLiteral("LoadBloodGas"), [&] {
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
         const qint64 n = sample();
@@ -255,16 +257,16 @@ void EditAllBga::load()
                                            QStringLiteral("dd/MM/yyyy hh:mm:ss")));
                 const ResultView v = BgaView(*r, sex);
                 const QString listUnits = ListText(QStringLiteral("UN"), r->Units);
-                QStringList cells(col::Count);
-                cells[col::Parameter] = r->ShortName;
-                cells[col::Result] = v.result;
-                cells[col::Units] = listUnits.isEmpty() ? r->Units : listUnits;
-                cells[col::Range] = v.range;
-                cells[col::Flag] = v.flag;
-                cells[col::V] = r->Valid != 0 ? QStringLiteral("V") : QStringLiteral(" ");
-                cells[col::P] = r->Printed != 0 ? QStringLiteral("P") : QStringLiteral(" ");
+                QStringList cells(editallbga::col::Count);
+                cells[editallbga::col::Parameter] = r->ShortName;
+                cells[editallbga::col::Result] = v.result;
+                cells[editallbga::col::Units] = listUnits.isEmpty() ? r->Units : listUnits;
+                cells[editallbga::col::Range] = v.range;
+                cells[editallbga::col::Flag] = v.flag;
+                cells[editallbga::col::V] = r->Valid != 0 ? QStringLiteral("V") : QStringLiteral(" ");
+                cells[editallbga::col::P] = r->Printed != 0 ? QStringLiteral("P") : QStringLiteral(" ");
                 const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
-                paintRow(gBga, row, v.colour, 0, col::Count - 1);
+                paintRow(gBga, row, v.colour, 0, editallbga::col::Count - 1);
                 if (previous)
                     if (const std::optional<QString> line = BgaDelta(*r, *previous))
                         lines += *line;
@@ -284,7 +286,7 @@ void EditAllBga::load()
 
 void EditAllBga::FillcbAdd()
 {
-    trap(kModule, QStringLiteral("FillcbAdd"), [&] {
+    trap(editallbga::kModule, QStringLiteral("FillcbAdd"), [&] {
         cIAdd_2->clear();
         cIAdd_2->addItems(TestList(ChemTab::Bga, cISampleType_2->currentText()));
         cIAdd_2->setCurrentIndex(-1);
@@ -294,7 +296,7 @@ void EditAllBga::FillcbAdd()
 
 void EditAllBga::cIAdd_Click()
 {
-    trap(kModule, QStringLiteral("cIAdd_Click"), [&] {
+    trap(editallbga::kModule, QStringLiteral("cIAdd_Click"), [&] {
         cIUnits_2->setEnabled(true);
         cIUnits_2->setEditText(UnitsForTest(ChemTab::Bga, cIAdd_2->currentText()));
         cIUnits_2->setEnabled(false);
@@ -303,7 +305,7 @@ void EditAllBga::cIAdd_Click()
 
 void EditAllBga::cIAdd_LostFocus()
 {
-    trap(kModule, QStringLiteral("cIAdd_LostFocus"), [&] {
+    trap(editallbga::kModule, QStringLiteral("cIAdd_LostFocus"), [&] {
         const QString typed = cIAdd_2->currentText();
         const QString known = QueryCombo(cIAdd_2);
         if (known.isEmpty()) {
@@ -320,14 +322,14 @@ void EditAllBga::cIAdd_LostFocus()
 
 void EditAllBga::cmdIAdd_Click()
 {
-    trap(kModule, QStringLiteral("cmdIAdd_Click"), [&] {
+    trap(editallbga::kModule, QStringLiteral("cmdIAdd_Click"), [&] {
         f.resetInactivity();
         const QString name = cIAdd_2->currentText().trimmed();
         const QString value = tINewValue_2->text().trimmed();
         if (name.isEmpty() || value.isEmpty() || f.txtSampleID->text().trimmed().isEmpty())
             return;
         for (int row = gBga->fixedRows(); row < gBga->rows(); ++row) {
-            if (recordOfRow(row) && gBga->textMatrix(row, col::Parameter).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            if (recordOfRow(row) && gBga->textMatrix(row, editallbga::col::Parameter).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
                 iMsg(QStringLiteral("Test already in List!"), vbExclamation);
                 return;
             }
@@ -352,19 +354,19 @@ void EditAllBga::cmdIAdd_Click()
 
 void EditAllBga::gBga_Click(int row, int column)
 {
-    trap(kModule, QStringLiteral("gBga_Click"), [&] {
+    trap(editallbga::kModule, QStringLiteral("gBga_Click"), [&] {
         f.resetInactivity();
         const BIEResult* rec = recordOfRow(row);
         if (!rec || column < 0)
             return;
-        const QString test = gBga->textMatrix(row, col::Parameter);
+        const QString test = gBga->textMatrix(row, editallbga::col::Parameter);
         if (iMsg(QStringLiteral("DELETE ") + test + QStringLiteral(" !"), vbYesNo + vbQuestion) != vbYes)
             return;
-        if (gBga->textMatrix(row, col::V).contains(QLatin1Char('V'))
+        if (gBga->textMatrix(row, editallbga::col::V).contains(QLatin1Char('V'))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
         const QString value = rec->Result;
-        const QString units = gBga->textMatrix(row, col::Units);
+        const QString units = gBga->textMatrix(row, editallbga::col::Units);
         DeleteResult(ChemTab::Bga, sample(), rec->Code);
         reload();
         tINewValue_2->setText(value);
@@ -377,7 +379,7 @@ void EditAllBga::gBga_Click(int row, int column)
 
 void EditAllBga::bViewBgaRepeat_Click()
 {
-    trap(kModule, QStringLiteral("bViewBgaRepeat_Click"), [&] {
+    trap(editallbga::kModule, QStringLiteral("bViewBgaRepeat_Click"), [&] {
         f.resetInactivity();
         if (ChemistrySideScreens::viewRepeats)
             ChemistrySideScreens::viewRepeats(f, QStringLiteral("Bga"));
@@ -386,7 +388,7 @@ void EditAllBga::bViewBgaRepeat_Click()
 
 void EditAllBga::txtBGaComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtBGaComment_KeyDown"), [&] {
+    trap(editallbga::kModule, QStringLiteral("txtBGaComment_KeyDown"), [&] {
         QPlainTextEdit* box = f.txtBGaComment;
         if (box->isReadOnly())
             return;
@@ -431,7 +433,7 @@ bool EditAllBga::cmdSaveBGa_Click()
 
 void EditAllBga::cmdValBG_Click()
 {
-    trap(kModule, QStringLiteral("cmdValBG_Click"), [&] {
+    trap(editallbga::kModule, QStringLiteral("cmdValBG_Click"), [&] {
         f.resetInactivity();
         const qint64 n = sample();
         if (n == 0)

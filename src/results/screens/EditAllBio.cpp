@@ -42,9 +42,11 @@ using namespace chemui;
 
 namespace {
 
+namespace editallbio {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallbio
 
-namespace col {
+namespace editallbio::col {
 enum { Test, Result, Units, Range, Flag, Alarm, VP, PC, AL, Comment, Print, Count };
 }
 
@@ -60,7 +62,7 @@ EditAllBio::EditAllBio(frmEditAll& screen) : ChemistryTab(screen, TabBiochemistr
     buildPage();
     connectHandlers();
     // The add row's lists, filled once.
-    trap(kModule, QStringLiteral("FillcSampleType"), [&] {
+    trap(editallbio::kModule, QStringLiteral("FillcSampleType"), [&] {
         m_filling = true;
         cISampleType_3->addItems(ListTexts(QStringLiteral("ST"), false));
         m_filling = false;
@@ -69,7 +71,7 @@ EditAllBio::EditAllBio(frmEditAll& screen) : ChemistryTab(screen, TabBiochemistr
             FillcAdd();
         }
     });
-    trap(kModule, QStringLiteral("FillUnits"), [&] {
+    trap(editallbio::kModule, QStringLiteral("FillUnits"), [&] {
         cUnits->addItems(ListTexts(QStringLiteral("UN"), false));
         cUnits->setCurrentIndex(-1);
         cUnits->setEditText(QString());
@@ -80,7 +82,7 @@ void EditAllBio::buildPage()
 {
     gBio = new FlexGrid;
     gBio->setObjectName(QStringLiteral("gBio"));
-    gBio->setCols(col::Count);
+    gBio->setCols(editallbio::col::Count);
     gBio->setFixedCols(0);
     gBio->setFormatString(QStringLiteral("<Test          |>Result    |<Units       |<Ref Range       |^H/L |^    |^VP  |^CP  "
                                          "|<AL        |<Comment                 |^P  "));
@@ -201,11 +203,11 @@ void EditAllBio::connectHandlers()
     QObject::connect(bReprint, &QPushButton::clicked, m_page, [this] { f.bReprint_Click(); });
     QObject::connect(cmdOrderPhoresis, &QPushButton::clicked, m_page, [this] {
         if (ChemistrySideScreens::orderPhoresis)
-            trap(kModule, QStringLiteral("cmdOrderPhoresis_Click"), [&] { ChemistrySideScreens::orderPhoresis(f); });
+            trap(editallbio::kModule, QStringLiteral("cmdOrderPhoresis_Click"), [&] { ChemistrySideScreens::orderPhoresis(f); });
     });
     QObject::connect(cmdPhoresisComments, &QPushButton::clicked, m_page, [this] {
         if (ChemistrySideScreens::phoresisComments)
-            trap(kModule, QStringLiteral("cmdPhoresisComments_Click"), [&] { ChemistrySideScreens::phoresisComments(f); });
+            trap(editallbio::kModule, QStringLiteral("cmdPhoresisComments_Click"), [&] { ChemistrySideScreens::phoresisComments(f); });
     });
     onClick(lRandom, [this] { lRandom_Click(); });
     for (int i = 0; i < 6; ++i)
@@ -291,8 +293,8 @@ QList<PrintSelectionRow> EditAllBio::printSelection() const
     for (int r = gBio->fixedRows(); r < gBio->rows(); ++r) {
         if (!recordOfRow(r))
             continue;
-        const GridPicture p = gBio->cellPicture(r, col::Print);
-        rows.append({gBio->textMatrix(r, col::Test),
+        const GridPicture p = gBio->cellPicture(r, editallbio::col::Print);
+        rows.append({gBio->textMatrix(r, editallbio::col::Test),
                      p == GridPicture::Tick ? PrintMark::Tick : p == GridPicture::Cross ? PrintMark::Cross : PrintMark::None});
     }
     return rows;
@@ -311,7 +313,7 @@ void EditAllBio::emptyAddRow()
 
 void EditAllBio::load()
 {
-    trap(kModule, QStringLiteral("LoadBiochemistry"), [&] {
+    trap(editallbio::kModule, QStringLiteral("LoadBiochemistry"), [&] {
         const DeltaPatient p = patient();
         f.setTabHasHistory(tab(), false);
         if (!p.name.isEmpty() && p.dob.isValid())
@@ -361,20 +363,20 @@ void EditAllBio::showControlRun(const BIEResults& results)
             if (box >= 0)
                 conditionBoxes[size_t(box)]->setChecked(true);
         }
-        QStringList cells(col::Count);
-        cells[col::Test] = r->LongName;
-        cells[col::Result] = ControlResultText(r->Result);
+        QStringList cells(editallbio::col::Count);
+        cells[editallbio::col::Test] = r->LongName;
+        cells[editallbio::col::Result] = ControlResultText(r->Result);
         if (const std::optional<ControlLimits> lim = ControlLimitsFor(control, r->Code)) {
             if (IsNumeric(r->Result))
-                cells[col::Units] = InterC(float(CDbl(r->Result)), float(lim->low), float(lim->high));
-            cells[col::Range] = ShortestSingle(lim->low) + QStringLiteral("  -  ") + ShortestSingle(lim->high);
+                cells[editallbio::col::Units] = InterC(float(CDbl(r->Result)), float(lim->low), float(lim->high));
+            cells[editallbio::col::Range] = ShortestSingle(lim->low) + QStringLiteral("  -  ") + ShortestSingle(lim->high);
         }
-        cells[col::PC] = r->Pc;
-        cells[col::AL] = AnalyserDisplayName(r->Analyser);
-        cells[col::Comment] = r->Comment;
+        cells[editallbio::col::PC] = r->Pc;
+        cells[editallbio::col::AL] = AnalyserDisplayName(r->Analyser);
+        cells[editallbio::col::Comment] = r->Comment;
         const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
         if (!r->Printable)
-            gBio->setCellBackColor(row, col::Print, colourFromStored(0x0000FF));
+            gBio->setCellBackColor(row, editallbio::col::Print, colourFromStored(0x0000FF));
     }
     FixG(gBio);
     m_valid = allShownValid();
@@ -382,13 +384,13 @@ void EditAllBio::showControlRun(const BIEResults& results)
     QList<PrintMarkRow> marks;
     for (int row = gBio->fixedRows(); row < gBio->rows(); ++row) {
         const BIEResult* r = recordOfRow(row);
-        marks.append({gBio->textMatrix(row, col::Test), gBio->textMatrix(row, col::Result), gBio->textMatrix(row, col::VP),
+        marks.append({gBio->textMatrix(row, editallbio::col::Test), gBio->textMatrix(row, editallbio::col::Result), gBio->textMatrix(row, editallbio::col::VP),
                       r && !r->Printable, QString(), PrintMark::None});
     }
     const QList<PrintMark> initial = InitialPrintMarks(QStringLiteral("Bio"), marks);
     for (int i = 0; i < initial.size(); ++i)
         if (initial[i] != PrintMark::None)
-            gBio->setCellPicture(gBio->fixedRows() + i, col::Print,
+            gBio->setCellPicture(gBio->fixedRows() + i, editallbio::col::Print,
                                  initial[i] == PrintMark::Tick ? GridPicture::Tick : GridPicture::Cross);
 }
 
@@ -416,24 +418,24 @@ void EditAllBio::showPatientResults(const BIEResults& results)
             lRandom->setEnabled(false);
             f.txtBioComment->setReadOnly(true);
         }
-        QStringList cells(col::Count);
-        cells[col::Test] = r->ShortName;
-        cells[col::Result] = v.result;
-        cells[col::Units] = units.isEmpty() ? r->Units : units;
-        cells[col::Range] = v.range;
-        cells[col::Flag] = v.flag;
-        cells[col::Alarm] = r->Flags;
-        cells[col::VP] = StatusMarks(*r);
-        cells[col::PC] = r->Pc;
-        cells[col::AL] = AnalyserDisplayName(r->Analyser);
-        cells[col::Comment] = r->Comment;
+        QStringList cells(editallbio::col::Count);
+        cells[editallbio::col::Test] = r->ShortName;
+        cells[editallbio::col::Result] = v.result;
+        cells[editallbio::col::Units] = units.isEmpty() ? r->Units : units;
+        cells[editallbio::col::Range] = v.range;
+        cells[editallbio::col::Flag] = v.flag;
+        cells[editallbio::col::Alarm] = r->Flags;
+        cells[editallbio::col::VP] = StatusMarks(*r);
+        cells[editallbio::col::PC] = r->Pc;
+        cells[editallbio::col::AL] = AnalyserDisplayName(r->Analyser);
+        cells[editallbio::col::Comment] = r->Comment;
         const int row = addRecordRow(*r, cells.join(QLatin1Char('\t')));
         if (!r->Printable)
-            gBio->setCellBackColor(row, col::Print, colourFromStored(0x0000FF));
-        paintRow(gBio, row, v.colour, col::Test, col::Comment);
+            gBio->setCellBackColor(row, editallbio::col::Print, colourFromStored(0x0000FF));
+        paintRow(gBio, row, v.colour, editallbio::col::Test, editallbio::col::Comment);
         if (!r->Comment.trimmed().isEmpty())
-            gBio->setCellToolTip(row, col::Comment, r->Comment);
-        gBio->setCellToolTip(row, col::PC, PhoneMarkTip(r->Pc));
+            gBio->setCellToolTip(row, editallbio::col::Comment, r->Comment);
+        gBio->setCellToolTip(row, editallbio::col::PC, PhoneMarkTip(r->Pc));
     }
 
     // The run time shown is the last record's (or the sample's latest run, by option).
@@ -442,7 +444,7 @@ void EditAllBio::showPatientResults(const BIEResults& results)
                                QStringLiteral("dd/MM/yyyy hh:mm:ss")));
 
     if (!f.txtChart->text().trimmed().isEmpty())
-        trap(kModule, QStringLiteral("DoDeltaCheckBio"), [&] {
+        trap(editallbio::kModule, QStringLiteral("DoDeltaCheckBio"), [&] {
             ldelta->setText(DoDeltaCheckBio(patient()).replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
         });
 
@@ -459,13 +461,13 @@ void EditAllBio::showPatientResults(const BIEResults& results)
     QList<PrintMarkRow> marks;
     for (int row = gBio->fixedRows(); row < gBio->rows(); ++row) {
         const BIEResult* r = recordOfRow(row);
-        marks.append({gBio->textMatrix(row, col::Test), gBio->textMatrix(row, col::Result), gBio->textMatrix(row, col::VP),
+        marks.append({gBio->textMatrix(row, editallbio::col::Test), gBio->textMatrix(row, editallbio::col::Result), gBio->textMatrix(row, editallbio::col::VP),
                       r && !r->Printable, QString(), PrintMark::None});
     }
     const QList<PrintMark> initial = InitialPrintMarks(QStringLiteral("Bio"), marks);
     for (int i = 0; i < initial.size(); ++i)
         if (initial[i] != PrintMark::None)
-            gBio->setCellPicture(gBio->fixedRows() + i, col::Print,
+            gBio->setCellPicture(gBio->fixedRows() + i, editallbio::col::Print,
                                  initial[i] == PrintMark::Tick ? GridPicture::Tick : GridPicture::Cross);
     f.CheckAuditTrail();
     f.EnableBarCodePrinting();
@@ -477,7 +479,7 @@ void EditAllBio::showPatientResults(const BIEResults& results)
 
 void EditAllBio::FillcAdd()
 {
-    trap(kModule, QStringLiteral("FillcAdd"), [&] {
+    trap(editallbio::kModule, QStringLiteral("FillcAdd"), [&] {
         cAdd->clear();
         cAdd->addItems(TestList(ChemTab::Bio, cISampleType_3->currentText()));
         cAdd->setCurrentIndex(-1);
@@ -487,7 +489,7 @@ void EditAllBio::FillcAdd()
 
 void EditAllBio::cISampleType_Click()
 {
-    trap(kModule, QStringLiteral("cISampleType_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("cISampleType_Click"), [&] {
         if (ListCodeFor(QStringLiteral("ST"), cISampleType_3->currentText()).compare(QLatin1String("T"), Qt::CaseInsensitive)
             != 0)
             return;
@@ -500,7 +502,7 @@ void EditAllBio::cISampleType_Click()
 
 void EditAllBio::cAdd_Click()
 {
-    trap(kModule, QStringLiteral("cAdd_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("cAdd_Click"), [&] {
         cUnits->setEnabled(true);
         cUnits->setEditText(UnitsForTest(ChemTab::Bio, cAdd->currentText()));
         cUnits->setEnabled(false);
@@ -515,7 +517,7 @@ void EditAllBio::cAdd_Click()
 
 void EditAllBio::cAdd_LostFocus()
 {
-    trap(kModule, QStringLiteral("cAdd_LostFocus"), [&] {
+    trap(editallbio::kModule, QStringLiteral("cAdd_LostFocus"), [&] {
         const QString typed = cAdd->currentText();
         const QString known = QueryCombo(cAdd);
         if (known.isEmpty()) {
@@ -533,7 +535,7 @@ void EditAllBio::cAdd_LostFocus()
 
 void EditAllBio::tnewvalue_Click()
 {
-    trap(kModule, QStringLiteral("tnewvalue_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("tnewvalue_Click"), [&] {
         if (cAdd->currentText().toUpper().contains(QLatin1String("PREG")))
             tnewvalue->setText(NextPregnancyValue(tnewvalue->text()));
     });
@@ -541,7 +543,7 @@ void EditAllBio::tnewvalue_Click()
 
 void EditAllBio::bAddBio_Click()
 {
-    trap(kModule, QStringLiteral("bAddBio_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("bAddBio_Click"), [&] {
         f.resetInactivity();
         const qint64 n = sample();
         if (n > 0)
@@ -550,7 +552,7 @@ void EditAllBio::bAddBio_Click()
         if (name.isEmpty() || n == 0)
             return;
         for (int row = gBio->fixedRows(); row < gBio->rows(); ++row) {
-            if (recordOfRow(row) && gBio->textMatrix(row, col::Test).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            if (recordOfRow(row) && gBio->textMatrix(row, editallbio::col::Test).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
                 iMsg(QStringLiteral("Test already Exists. Please delete before adding!"), vbExclamation);
                 return;
             }
@@ -592,12 +594,12 @@ void EditAllBio::bAddBio_Click()
 
 void EditAllBio::gBio_Click(int row, int col)
 {
-    trap(kModule, QStringLiteral("gBio_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("gBio_Click"), [&] {
         f.resetInactivity();
         const BIEResult* rec = recordOfRow(row);
         if (!rec || col < 0)
             return;
-        const QString test = gBio->textMatrix(row, col::Test);
+        const QString test = gBio->textMatrix(row, editallbio::col::Test);
         if (test.trimmed().isEmpty())
             return;
         if (test.trimmed().compare(QLatin1String("HbA1c"), Qt::CaseInsensitive) == 0) {
@@ -605,15 +607,15 @@ void EditAllBio::gBio_Click(int row, int col)
                 ChemistrySideScreens::hba1cView(f, sample(), rec->Result);
             return;
         }
-        if (col == col::Print) {
-            if (gBio->cellBackColor(row, col::Print) != colourFromStored(0x0000FF))
-                gBio->setCellPicture(row, col::Print,
-                                     gBio->cellPicture(row, col::Print) == GridPicture::Tick ? GridPicture::Cross
+        if (col == editallbio::col::Print) {
+            if (gBio->cellBackColor(row, editallbio::col::Print) != colourFromStored(0x0000FF))
+                gBio->setCellPicture(row, editallbio::col::Print,
+                                     gBio->cellPicture(row, editallbio::col::Print) == GridPicture::Tick ? GridPicture::Cross
                                                                                         : GridPicture::Tick);
             return;
         }
-        if (col == col::Alarm) {
-            const QString code = gBio->textMatrix(row, col::Alarm);
+        if (col == editallbio::col::Alarm) {
+            const QString code = gBio->textMatrix(row, editallbio::col::Alarm);
             if (!code.isEmpty())
                 iMsg(AlarmText(code), vbInformation);
             return;
@@ -624,32 +626,32 @@ void EditAllBio::gBio_Click(int row, int col)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        if (gBio->textMatrix(row, col::VP).contains(QLatin1Char('V'))
+        if (gBio->textMatrix(row, editallbio::col::VP).contains(QLatin1Char('V'))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
-        if (col == col::PC) {
-            const QString mark = NextPhoneMark(gBio->textMatrix(row, col::PC), false);
+        if (col == editallbio::col::PC) {
+            const QString mark = NextPhoneMark(gBio->textMatrix(row, editallbio::col::PC), false);
             SetPhoneMark(ChemTab::Bio, sample(), code, mark);
-            gBio->setTextMatrix(row, col::PC, mark);
-            gBio->setCellToolTip(row, col::PC, PhoneMarkTip(mark));
+            gBio->setTextMatrix(row, editallbio::col::PC, mark);
+            gBio->setCellToolTip(row, editallbio::col::PC, PhoneMarkTip(mark));
             m_records[index].Pc = mark;
-        } else if (col == col::Comment) {
+        } else if (col == editallbio::col::Comment) {
             frmComment editor;
             editor.Discipline = QStringLiteral("BIO");
-            editor.setComment(gBio->textMatrix(row, col::Comment));
+            editor.setComment(gBio->textMatrix(row, editallbio::col::Comment));
             editor.showModal();
             if (!editor.saved())
                 return;
             const QString comment = editor.Comment().left(100);
             SetResultComment(ChemTab::Bio, sample(), code, comment);
-            gBio->setTextMatrix(row, col::Comment, comment);
-            gBio->setCellToolTip(row, col::Comment, comment.trimmed());
+            gBio->setTextMatrix(row, editallbio::col::Comment, comment);
+            gBio->setCellToolTip(row, editallbio::col::Comment, comment.trimmed());
             m_records[index].Comment = comment;
-        } else if (col == col::Result) {
+        } else if (col == editallbio::col::Result) {
             if (iMsg(QStringLiteral("DELETE ") + test + QStringLiteral(" ?"), vbYesNo + vbQuestion) != vbYes)
                 return;
             const QString value = rec->Result;
-            const QString units = gBio->textMatrix(row, col::Units);
+            const QString units = gBio->textMatrix(row, editallbio::col::Units);
             DeleteResult(ChemTab::Bio, sample(), code);
             Frame2->setEnabled(true);
             reload();
@@ -668,7 +670,7 @@ void EditAllBio::grdOutstanding_Click()
 
 void EditAllBio::lblAss_Click()
 {
-    trap(kModule, QStringLiteral("lblAss_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("lblAss_Click"), [&] {
         // "Associated Glucose 124": the neighbouring sample named last.
         const QString text = lblAss->text().trimmed();
         f.txtSampleID->setText(text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1));
@@ -684,7 +686,7 @@ void EditAllBio::lblViewSplit_Click()
 
 void EditAllBio::bremoveduplicates_Click()
 {
-    trap(kModule, QStringLiteral("bremoveduplicates_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("bremoveduplicates_Click"), [&] {
         f.resetInactivity();
         if (m_records.size() < 2)
             return;
@@ -695,7 +697,7 @@ void EditAllBio::bremoveduplicates_Click()
 
 void EditAllBio::bViewBioRepeat_Click()
 {
-    trap(kModule, QStringLiteral("bViewBioRepeat_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("bViewBioRepeat_Click"), [&] {
         f.resetInactivity();
         if (ChemistrySideScreens::viewRepeats)
             ChemistrySideScreens::viewRepeats(f, QStringLiteral("Bio"));
@@ -707,7 +709,7 @@ void EditAllBio::bViewBioRepeat_Click()
 
 void EditAllBio::lRandom_Click()
 {
-    trap(kModule, QStringLiteral("lRandom_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("lRandom_Click"), [&] {
         if (!lRandom->isEnabled())
             return;
         setFastingCaption(lRandom, lRandom->text() == QLatin1String("Random Sample"));
@@ -719,7 +721,7 @@ void EditAllBio::lRandom_Click()
 
 void EditAllBio::conditionBox_Click(int index)
 {
-    trap(kModule, QStringLiteral("oH_MouseUp"), [&] {
+    trap(editallbio::kModule, QStringLiteral("oH_MouseUp"), [&] {
         QCheckBox* box = conditionBoxes[size_t(index)];
         if (!box->isChecked()
             && iMsg(QStringLiteral("Are you sure you want to unmask this sample?"), vbYesNo + vbQuestion) != vbYes) {
@@ -736,7 +738,7 @@ void EditAllBio::conditionBox_Click(int index)
 
 void EditAllBio::txtBioComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtBioComment_KeyDown"), [&] {
+    trap(editallbio::kModule, QStringLiteral("txtBioComment_KeyDown"), [&] {
         if (m_valid || f.txtBioComment->isReadOnly())
             return;
         QPlainTextEdit* box = f.txtBioComment;
@@ -791,7 +793,7 @@ bool EditAllBio::cmdSaveBio_Click()
 
 void EditAllBio::bValidateBio_Click()
 {
-    trap(kModule, QStringLiteral("bValidateBio_Click"), [&] {
+    trap(editallbio::kModule, QStringLiteral("bValidateBio_Click"), [&] {
         f.resetInactivity();
         const qint64 n = sample();
         if (n == 0)
@@ -806,7 +808,7 @@ void EditAllBio::bValidateBio_Click()
             }
             SaveBiochemistry(true, false);
             f.SaveComments();
-            trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            trap(editallbio::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             Frame2->setEnabled(false);
             lRandom->setEnabled(false);
             f.txtBioComment->setReadOnly(true);
@@ -826,7 +828,7 @@ void EditAllBio::setPrintMarks(PrintMark mark)
 {
     for (int row = gBio->fixedRows(); row < gBio->rows(); ++row)
         if (recordOfRow(row))
-            gBio->setCellPicture(row, col::Print, mark == PrintMark::Tick    ? GridPicture::Tick
+            gBio->setCellPicture(row, editallbio::col::Print, mark == PrintMark::Tick    ? GridPicture::Tick
                                                   : mark == PrintMark::Cross ? GridPicture::Cross
                                                                              : GridPicture::None);
 }

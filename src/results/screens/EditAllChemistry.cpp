@@ -29,7 +29,9 @@
 namespace qv {
 
 namespace {
+namespace editallchemistry {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallchemistry
 }
 
 namespace chemui {
@@ -163,7 +165,7 @@ void ChemistryTab::paintRow(FlexGrid* g, int row, RowColour colour, int firstCol
 bool ChemistryTab::saveButton(const QString& procedure, const std::function<void()>& save)
 {
     bool saved = false;
-    trap(kModule, procedure, [&] {
+    trap(editallchemistry::kModule, procedure, [&] {
         f.resetInactivity();
         const qint64 n = sample();
         if (n == 0)
@@ -171,7 +173,7 @@ bool ChemistryTab::saveButton(const QString& procedure, const std::function<void
         f.txtSampleID->setText(QString::number(n));
         save();
         f.SaveComments();
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        trap(editallchemistry::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         setSaveEnabled(false);
         saved = true;
     });
@@ -257,7 +259,7 @@ void ChemistryTab::cycleSplit(QLabel* l)
 QStringList ChemistryTab::splitCodes(const QLabel* l) const
 {
     QStringList codes;
-    trap(kModule, QStringLiteral("LoadSplitList"), [&] {
+    trap(editallchemistry::kModule, QStringLiteral("LoadSplitList"), [&] {
         const QString t = l->text();
         if (t.contains(QLatin1String("Pri")))
             codes = SplitCodes(m_dept, 1);
@@ -284,7 +286,7 @@ FlexGrid* ChemistryTab::makeOutstandingGrid(const QString& name)
 void ChemistryTab::loadOutstanding(FlexGrid* g)
 {
     frmEditAll::ClearOutstandingGrid(g);
-    trap(kModule, QStringLiteral("LoadOutstanding") + ChemPrefix(m_dept), [&] {
+    trap(editallchemistry::kModule, QStringLiteral("LoadOutstanding") + ChemPrefix(m_dept), [&] {
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
         const QList<OutstandingRequest> list = OutstandingRequests(m_dept, sample());
@@ -299,7 +301,7 @@ void ChemistryTab::loadOutstanding(FlexGrid* g)
 
 void ChemistryTab::outstandingClick(FlexGrid* g)
 {
-    trap(kModule, QStringLiteral("grdOutstanding_Click"), [&] {
+    trap(editallchemistry::kModule, QStringLiteral("grdOutstanding_Click"), [&] {
         const int row = g->mouseRow() >= 0 ? g->mouseRow() : g->row();
         if (row < g->fixedRows() || row >= g->rows())
             return;

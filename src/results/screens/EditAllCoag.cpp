@@ -43,9 +43,11 @@ using namespace chemui;
 
 namespace {
 
+namespace editallcoag {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallcoag
 
-namespace col {
+namespace editallcoag::col {
 enum { Test, Result, Units, Range, Flag, V, P, Analyser, Print, Count };
 }
 
@@ -65,7 +67,7 @@ void EditAllCoag::buildPage()
 
     grdCoag = new FlexGrid;
     grdCoag->setObjectName(QStringLiteral("grdCoag"));
-    grdCoag->setCols(col::Count);
+    grdCoag->setCols(editallcoag::col::Count);
     grdCoag->setFixedCols(0);
     grdCoag->setFormatString(
         QStringLiteral("<Parameter          |>Result    |<Units      |<Range          |^Flag |^V  |^P  |<Analyser   |^Print "));
@@ -303,7 +305,7 @@ void EditAllCoag::reloadSample(qint64 number)
 
 void EditAllCoag::FillcParameter()
 {
-    trap(kModule, QStringLiteral("FillcParameter"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("FillcParameter"), [&] {
         cParameter->clear();
         for (const db::Row& r : db::rows(0, QStringLiteral("SELECT TestName, Units FROM CoagTestDefinitions"))) {
             const QString name = r["TestName"].toString().trimmed();
@@ -332,7 +334,7 @@ void EditAllCoag::ClearCoagulation()
 
 void EditAllCoag::LoadCoagulation()
 {
-    trap(kModule, QStringLiteral("LoadCoagulation"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("LoadCoagulation"), [&] {
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
         // The automatic comment rules write before the results and comment are read.
@@ -356,15 +358,15 @@ void EditAllCoag::LoadCoagulation()
             f.ssTabAll->setTabText(tab(), QStringLiteral(">>Coagulation<<"));
         const UserColours u = UserColours::current();
         for (const CoagLine& l : shown.lines) {
-            QStringList cells(col::Count);
-            cells[col::Test] = l.name;
-            cells[col::Result] = l.result;
-            cells[col::Units] = l.units;
-            cells[col::Range] = l.range;
-            cells[col::Flag] = l.flag;
-            cells[col::V] = l.valid ? QStringLiteral("V") : QString();
-            cells[col::P] = l.printed ? QStringLiteral("P") : QString();
-            cells[col::Analyser] = l.analyser;
+            QStringList cells(editallcoag::col::Count);
+            cells[editallcoag::col::Test] = l.name;
+            cells[editallcoag::col::Result] = l.result;
+            cells[editallcoag::col::Units] = l.units;
+            cells[editallcoag::col::Range] = l.range;
+            cells[editallcoag::col::Flag] = l.flag;
+            cells[editallcoag::col::V] = l.valid ? QStringLiteral("V") : QString();
+            cells[editallcoag::col::P] = l.printed ? QStringLiteral("P") : QString();
+            cells[editallcoag::col::Analyser] = l.analyser;
             m_lines.append(l);
             grdCoag->addItem(cells.join(QLatin1Char('\t')));
             const int row = grdCoag->rows() - 1;
@@ -378,8 +380,8 @@ void EditAllCoag::LoadCoagulation()
             case CoagColour::None: break;
             }
             if (l.colour != CoagColour::None) {
-                grdCoag->setRowBackColor(row, back, 0, col::Analyser);
-                grdCoag->setRowForeColor(row, fore, 0, col::Analyser);
+                grdCoag->setRowBackColor(row, back, 0, editallcoag::col::Analyser);
+                grdCoag->setRowForeColor(row, fore, 0, editallcoag::col::Analyser);
             }
         }
         lCDate->setText(shown.runText.trimmed());
@@ -390,11 +392,11 @@ void EditAllCoag::LoadCoagulation()
 
         // "VALID" while every named line carries "V".
         const int first = grdCoag->fixedRows();
-        if (!grdCoag->textMatrix(first, col::Test).isEmpty()) {
+        if (!grdCoag->textMatrix(first, editallcoag::col::Test).isEmpty()) {
             m_valid = true;
             for (int r = first; r < grdCoag->rows(); ++r)
-                if (!grdCoag->textMatrix(r, col::Test).isEmpty()
-                    && !grdCoag->textMatrix(r, col::V).contains(QLatin1Char('V')))
+                if (!grdCoag->textMatrix(r, editallcoag::col::Test).isEmpty()
+                    && !grdCoag->textMatrix(r, editallcoag::col::V).contains(QLatin1Char('V')))
                     m_valid = false;
         }
         setValidCaption(m_valid);
@@ -410,13 +412,13 @@ void EditAllCoag::LoadCoagulation()
 
         QList<PrintMarkRow> marks;
         for (int r = first; r < grdCoag->rows(); ++r)
-            marks.append({grdCoag->textMatrix(r, col::Test), grdCoag->textMatrix(r, col::Result),
-                          grdCoag->textMatrix(r, col::V) + grdCoag->textMatrix(r, col::P), false, QString(),
+            marks.append({grdCoag->textMatrix(r, editallcoag::col::Test), grdCoag->textMatrix(r, editallcoag::col::Result),
+                          grdCoag->textMatrix(r, editallcoag::col::V) + grdCoag->textMatrix(r, editallcoag::col::P), false, QString(),
                           PrintMark::None});
         const QList<PrintMark> initial = InitialPrintMarks(QStringLiteral("Coa"), marks);
         for (int i = 0; i < initial.size(); ++i)
             if (initial[i] != PrintMark::None)
-                grdCoag->setCellPicture(first + i, col::Print,
+                grdCoag->setCellPicture(first + i, editallcoag::col::Print,
                                         initial[i] == PrintMark::Tick ? GridPicture::Tick : GridPicture::Cross);
         f.CheckAuditTrail();
         f.EnableBarCodePrinting();
@@ -428,7 +430,7 @@ void EditAllCoag::LoadCoagulation()
 void EditAllCoag::LoadOutstandingrdCoag()
 {
     frmEditAll::ClearOutstandingGrid(grdOutstandingCoag);
-    trap(kModule, QStringLiteral("LoadOutstandingrdCoag"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("LoadOutstandingrdCoag"), [&] {
         const qint64 n = f.sampleID();
         if (n == 0)
             return;
@@ -444,7 +446,7 @@ void EditAllCoag::LoadOutstandingrdCoag()
 
 void EditAllCoag::LoadPreviousCoag()
 {
-    trap(kModule, QStringLiteral("LoadPreviousCoag"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("LoadPreviousCoag"), [&] {
         ClearFGrid(grdPrev);
         grdPrev->show();
         const PreviousCoag prev = qv::LoadPreviousCoag(patient().delta);
@@ -459,7 +461,7 @@ void EditAllCoag::LoadPreviousCoag()
 
 void EditAllCoag::cParameter_Click()
 {
-    trap(kModule, QStringLiteral("cParameter_Click"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("cParameter_Click"), [&] {
         cCunits->setEnabled(true);
         const QString units = ACoagUnitsFor(cParameter->currentText());
         if (!units.isEmpty()) {
@@ -473,7 +475,7 @@ void EditAllCoag::cParameter_Click()
 
 void EditAllCoag::cParameter_LostFocus()
 {
-    trap(kModule, QStringLiteral("cParameter_LostFocus"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("cParameter_LostFocus"), [&] {
         const QString typed = cParameter->currentText();
         const QString known = QueryCombo(cParameter);
         if (known.isEmpty()) {
@@ -490,7 +492,7 @@ void EditAllCoag::cParameter_LostFocus()
 
 void EditAllCoag::bAddCoag_Click()
 {
-    trap(kModule, QStringLiteral("bAddCoag_Click"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("bAddCoag_Click"), [&] {
         f.resetInactivity();
         const QString name = cParameter->currentText().trimmed();
         const QString value = tResult->text().trimmed();
@@ -498,7 +500,7 @@ void EditAllCoag::bAddCoag_Click()
         if (name.isEmpty() || value.isEmpty() || n == 0)
             return;
         for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
-            if (grdCoag->textMatrix(r, col::Test) == name) {
+            if (grdCoag->textMatrix(r, editallcoag::col::Test) == name) {
                 iMsg(QStringLiteral("Result already exists!"));
                 return;
             }
@@ -537,44 +539,44 @@ void EditAllCoag::bAddCoag_Click()
 
 void EditAllCoag::grdCoag_Click(int row, int column)
 {
-    trap(kModule, QStringLiteral("grdCoag_Click"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("grdCoag_Click"), [&] {
         f.resetInactivity();
         const qint64 n = f.sampleID();
         if (n == 0 || row < grdCoag->fixedRows() || row >= grdCoag->rows() || column < 0)
             return;
-        const QString name = grdCoag->textMatrix(row, col::Test);
+        const QString name = grdCoag->textMatrix(row, editallcoag::col::Test);
         if (name.isEmpty())
             return;
-        if (column == col::Print) {
-            grdCoag->setCellPicture(row, col::Print,
-                                    grdCoag->cellPicture(row, col::Print) == GridPicture::Tick ? GridPicture::Cross
+        if (column == editallcoag::col::Print) {
+            grdCoag->setCellPicture(row, editallcoag::col::Print,
+                                    grdCoag->cellPicture(row, editallcoag::col::Print) == GridPicture::Tick ? GridPicture::Cross
                                                                                                 : GridPicture::Tick);
             return;
         }
-        if (grdCoag->textMatrix(row, col::V).contains(QLatin1Char('V'))
+        if (grdCoag->textMatrix(row, editallcoag::col::V).contains(QLatin1Char('V'))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
         switch (column) {
-        case col::Result:
-            grdCoag->setTextMatrix(row, col::Result,
+        case editallcoag::col::Result:
+            grdCoag->setTextMatrix(row, editallcoag::col::Result,
                                    iBOX(QStringLiteral("Enter new Value for ") + name, QStringLiteral("Quorvane"),
-                                        grdCoag->textMatrix(row, col::Result)));
+                                        grdCoag->textMatrix(row, editallcoag::col::Result)));
             setSaveEnabled(true);
             break;
-        case col::V:
-            grdCoag->setTextMatrix(row, col::V,
-                                   grdCoag->textMatrix(row, col::V).contains(QLatin1Char('V')) ? QString()
+        case editallcoag::col::V:
+            grdCoag->setTextMatrix(row, editallcoag::col::V,
+                                   grdCoag->textMatrix(row, editallcoag::col::V).contains(QLatin1Char('V')) ? QString()
                                                                                                 : QStringLiteral("V"));
             setSaveEnabled(true);
             break;
-        case col::Test: {
+        case editallcoag::col::Test: {
             if (iMsg(QStringLiteral("DELETE ") + name + QStringLiteral("?"), vbYesNo + vbQuestion) != vbYes)
                 return;
             const CoagLine* l = lineOfRow(row);
             const QString code = l ? l->record.Code.trimmed() : CoagCodeFor(name);
-            const QString units = grdCoag->textMatrix(row, col::Units);
+            const QString units = grdCoag->textMatrix(row, editallcoag::col::Units);
             cParameter->setEditText(name);
-            tResult->setText(grdCoag->textMatrix(row, col::Result));
+            tResult->setText(grdCoag->textMatrix(row, editallcoag::col::Result));
             cCunits->setEditText(units.isEmpty() ? CoagUnitsFor(code) : units);
             // The test goes in every unit, so do all its lines.
             for (int r = grdCoag->rows() - 1; r >= grdCoag->fixedRows(); --r) {
@@ -587,7 +589,7 @@ void EditAllCoag::grdCoag_Click(int row, int column)
                     for (int c = 0; c < grdCoag->cols(); ++c)
                         grdCoag->setTextMatrix(r, c, QString());
                     grdCoag->setRowData(r, QVariant());
-                    grdCoag->setCellPicture(r, col::Print, GridPicture::None);
+                    grdCoag->setCellPicture(r, editallcoag::col::Print, GridPicture::None);
                 }
             }
             DeleteCoagTest(n, code);
@@ -602,7 +604,7 @@ void EditAllCoag::grdCoag_Click(int row, int column)
 
 void EditAllCoag::grdOutstandingCoag_Click(int row)
 {
-    trap(kModule, QStringLiteral("grdOutstandingCoag_Click"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("grdOutstandingCoag_Click"), [&] {
         FlexGrid* g = grdOutstandingCoag;
         if (row < g->fixedRows() || row >= g->rows())
             return;
@@ -624,7 +626,7 @@ void EditAllCoag::grdOutstandingCoag_Click(int row)
 
 void EditAllCoag::txtCoagComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtCoagComment_KeyDown"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("txtCoagComment_KeyDown"), [&] {
         QPlainTextEdit* box = f.txtCoagComment;
         if (m_valid)
             return;
@@ -661,13 +663,13 @@ void EditAllCoag::SaveCoag(bool validate)
     s.now = Clock::now();
     s.warfarin = tWarfarin->text();
     s.matchUnits = EXP();
-    if (!grdCoag->textMatrix(grdCoag->fixedRows(), col::Test).isEmpty())
+    if (!grdCoag->textMatrix(grdCoag->fixedRows(), editallcoag::col::Test).isEmpty())
         for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r) {
             const CoagLine* l = lineOfRow(r);
-            if (!l || grdCoag->textMatrix(r, col::Test).isEmpty())
+            if (!l || grdCoag->textMatrix(r, editallcoag::col::Test).isEmpty())
                 continue;
-            s.lines.append({l->record.Code, l->record.Units, l->result, grdCoag->textMatrix(r, col::Result),
-                            grdCoag->textMatrix(r, col::P) == QLatin1String("P")});
+            s.lines.append({l->record.Code, l->record.Units, l->result, grdCoag->textMatrix(r, editallcoag::col::Result),
+                            grdCoag->textMatrix(r, editallcoag::col::P) == QLatin1String("P")});
         }
     qv::SaveCoag(s);
 }
@@ -675,7 +677,7 @@ void EditAllCoag::SaveCoag(bool validate)
 bool EditAllCoag::cmdSaveCoag_Click()
 {
     bool saved = false;
-    trap(kModule, QStringLiteral("cmdSaveCoag_Click"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("cmdSaveCoag_Click"), [&] {
         f.resetInactivity();
         const qint64 n = f.sampleID();
         f.txtSampleID->setText(QString::number(n));
@@ -683,7 +685,7 @@ bool EditAllCoag::cmdSaveCoag_Click()
             return;
         SaveCoag(cmdValidateCoag->text() != QLatin1String("&Validate"));
         f.SaveComments();
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         setSaveEnabled(false);
         saved = true;
     });
@@ -692,7 +694,7 @@ bool EditAllCoag::cmdSaveCoag_Click()
 
 void EditAllCoag::cmdValidateCoag_Click()
 {
-    trap(kModule, QStringLiteral("cmdValidateCoag_Click"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("cmdValidateCoag_Click"), [&] {
         f.resetInactivity();
         const qint64 n = f.sampleID();
         f.txtSampleID->setText(QString::number(n));
@@ -707,7 +709,7 @@ void EditAllCoag::cmdValidateCoag_Click()
             }
             SaveCoag(true);
             f.SaveComments();
-            trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
             SaveCoag(false);
@@ -720,7 +722,7 @@ void EditAllCoag::cmdValidateCoag_Click()
 
 void EditAllCoag::cmdPrintAll_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrintAll_Click"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("cmdPrintAll_Click"), [&] {
         f.resetInactivity();
         const qint64 n = f.sampleID();
         f.txtSampleID->setText(QString::number(n));
@@ -749,7 +751,7 @@ void EditAllCoag::cmdPrintAll_Click()
 
 void EditAllCoag::bViewCoagRepeat_Click()
 {
-    trap(kModule, QStringLiteral("bViewCoagRepeat_Click"), [&] {
+    trap(editallcoag::kModule, QStringLiteral("bViewCoagRepeat_Click"), [&] {
         f.resetInactivity();
         if (ChemistrySideScreens::viewRepeats)
             ChemistrySideScreens::viewRepeats(f, QStringLiteral("Coag"));
@@ -764,8 +766,8 @@ QList<PrintSelectionRow> EditAllCoag::printSelection() const
     for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r) {
         if (!lineOfRow(r))
             continue;
-        const GridPicture p = grdCoag->cellPicture(r, col::Print);
-        rows.append({grdCoag->textMatrix(r, col::Test),
+        const GridPicture p = grdCoag->cellPicture(r, editallcoag::col::Print);
+        rows.append({grdCoag->textMatrix(r, editallcoag::col::Test),
                      p == GridPicture::Tick ? PrintMark::Tick : p == GridPicture::Cross ? PrintMark::Cross : PrintMark::None});
     }
     return rows;
@@ -775,7 +777,7 @@ void EditAllCoag::setPrintMarks(PrintMark mark)
 {
     for (int r = grdCoag->fixedRows(); r < grdCoag->rows(); ++r)
         if (lineOfRow(r))
-            grdCoag->setCellPicture(r, col::Print, mark == PrintMark::Tick    ? GridPicture::Tick
+            grdCoag->setCellPicture(r, editallcoag::col::Print, mark == PrintMark::Tick    ? GridPicture::Tick
                                                    : mark == PrintMark::Cross ? GridPicture::Cross
                                                                               : GridPicture::None);
 }

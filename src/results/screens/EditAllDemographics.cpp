@@ -49,7 +49,9 @@ namespace qv {
 
 namespace {
 
+namespace editalldemographics {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editalldemographics
 
 // The seven comment disciplines, in the order they are stored.
 const QStringList& commentDisciplines()
@@ -61,13 +63,6 @@ const QStringList& commentDisciplines()
     return d;
 }
 
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
 {
     auto* b = named(new QToolButton, name);
@@ -77,6 +72,7 @@ QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
     return b;
 }
 
+namespace editalldemographics {
 QComboBox* combo(const QString& name, bool editable = true)
 {
     auto* c = named(new QComboBox, name);
@@ -89,6 +85,7 @@ bool isSecretary()
 {
     return SameGroup(UserMemberOf, GroupSecretarys);
 }
+} // namespace editalldemographics
 
 // The seven comment boxes' texts under their disciplines.
 QList<QPair<QString, QString>> commentPairs(const std::function<QPlainTextEdit*(int)>& box)
@@ -110,12 +107,12 @@ QWidget* frmEditAll::buildDemographicsPage()
 
     Frame4 = named(new QGroupBox, QStringLiteral("Frame4"));
     auto* sg = new QGridLayout(Frame4);
-    cmbHospital = combo(QStringLiteral("cmbHospital"));
-    cmbWard = combo(QStringLiteral("cmbWard"));
-    cmbClinician = combo(QStringLiteral("cmbClinician"));
-    cmbGP = combo(QStringLiteral("cmbGP"));
+    cmbHospital = editalldemographics::combo(QStringLiteral("cmbHospital"));
+    cmbWard = editalldemographics::combo(QStringLiteral("cmbWard"));
+    cmbClinician = editalldemographics::combo(QStringLiteral("cmbClinician"));
+    cmbGP = editalldemographics::combo(QStringLiteral("cmbGP"));
     txtGpId = named(new QLineEdit, QStringLiteral("txtGpId"));
-    cClDetails = combo(QStringLiteral("cClDetails"));
+    cClDetails = editalldemographics::combo(QStringLiteral("cClDetails"));
     cClDetails->setToolTip(QStringLiteral("Clinical Details"));
     sg->addWidget(new QLabel(QStringLiteral("Hospital")), 0, 0);
     sg->addWidget(cmbHospital, 0, 1);
@@ -216,7 +213,7 @@ QWidget* frmEditAll::buildDemographicsPage()
 
     Frame10_0 = named(new QGroupBox(QStringLiteral("Category")), QStringLiteral("Frame10_0"));
     auto* cg = new QVBoxLayout(Frame10_0);
-    cCat_0 = combo(QStringLiteral("cCat_0"));
+    cCat_0 = editalldemographics::combo(QStringLiteral("cCat_0"));
     cg->addWidget(cCat_0);
 
     auto* saves = new QHBoxLayout;
@@ -286,7 +283,7 @@ QWidget* frmEditAll::buildDemographicsPage()
                 return false;
             // No key types into the sex box: each one moves it on, and the
             // tabs whose ranges depend on the sex load again.
-            trap(kModule, QStringLiteral("txtSex_KeyPress"), [&] {
+            trap(editalldemographics::kModule, QStringLiteral("txtSex_KeyPress"), [&] {
                 txtSex_Click();
                 for (const auto& t : m_tabs)
                     t->sexChanged();
@@ -459,7 +456,7 @@ void frmEditAll::setChartLabel(const QString& caption, bool foreign)
 
 void frmEditAll::ClearDemographics()
 {
-    trap(kModule, QStringLiteral("ClearDemographics"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("ClearDemographics"), [&] {
         m_loading = true;
         lblUrgent->hide();
         m_demographicsCleared = true;
@@ -505,7 +502,7 @@ void frmEditAll::ClearDemographics()
 
 void frmEditAll::EnableDemographicEntry(bool enabled)
 {
-    trap(kModule, QStringLiteral("EnableDemographicEntry"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("EnableDemographicEntry"), [&] {
         for (QWidget* w : {static_cast<QWidget*>(Frame4), static_cast<QWidget*>(Frame5),
                            static_cast<QWidget*>(fraDate), static_cast<QWidget*>(Frame10_0)})
             w->setEnabled(enabled);
@@ -519,7 +516,7 @@ void frmEditAll::EnableDemographicEntry(bool enabled)
 
 void frmEditAll::FillLists()
 {
-    trap(kModule, QStringLiteral("FillLists"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("FillLists"), [&] {
         FillGPsClinWard(this, HospName[0]);
         cClDetails->clear();
         cmbHospital->clear();
@@ -541,7 +538,7 @@ void frmEditAll::FillLists()
 
 void frmEditAll::FillCats()
 {
-    trap(kModule, QStringLiteral("FillCats"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("FillCats"), [&] {
         cCat_0->clear();
         const QList<db::Row> rs = db::rows(0, QStringLiteral("SELECT Cat FROM Categorys ORDER BY ListOrder, Cat"));
         for (const db::Row& r : rs)
@@ -553,7 +550,7 @@ void frmEditAll::FillCats()
 
 void frmEditAll::SetWardClinGP()
 {
-    trap(kModule, QStringLiteral("SetWardClinGP"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("SetWardClinGP"), [&] {
         lblAddWardGP->setText(AddressWardGPLine(taddress[0]->text(), taddress[1]->text(), cmbWard->currentText(),
                                                 cmbGP->currentText(), cmbClinician->currentText()));
     });
@@ -561,7 +558,7 @@ void frmEditAll::SetWardClinGP()
 
 void frmEditAll::LoadDemographics()
 {
-    trap(kModule, QStringLiteral("LoadDemographics"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("LoadDemographics"), [&] {
         m_loading = true;
         SampleUrgent = false;
         (IsRoutine(Clock::now()) ? cRooH[0] : cRooH[1])->setChecked(true);
@@ -656,7 +653,7 @@ void frmEditAll::LoadDemographics()
 bool frmEditAll::SaveDemographics()
 {
     bool saved = false, changedElsewhere = false;
-    trap(kModule, QStringLiteral("SaveDemographics"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("SaveDemographics"), [&] {
         const qint64 n = sampleID();
         if (n == 0)
             return;
@@ -717,7 +714,7 @@ bool frmEditAll::SaveDemographics()
 bool frmEditAll::cmdSaveDemographics_Click()
 {
     bool saved = false;
-    trap(kModule, QStringLiteral("cmdSaveDemographics_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmdSaveDemographics_Click"), [&] {
         resetInactivity();
         const qint64 n = sampleID();
         if (n == 0)
@@ -749,7 +746,7 @@ bool frmEditAll::cmdSaveDemographics_Click()
         cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
         if (!ok)
             return;
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(txtSampleID->text(), cMRU); });
+        trap(editalldemographics::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(txtSampleID->text(), cMRU); });
         LoadDemographics();
         setDemographicsSaveEnabled(false);
         if (txtSampleID->isVisible() && txtSampleID->isEnabled())
@@ -761,7 +758,7 @@ bool frmEditAll::cmdSaveDemographics_Click()
 
 void frmEditAll::cmdSaveInc_Click()
 {
-    trap(kModule, QStringLiteral("cmdSaveInc_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmdSaveInc_Click"), [&] {
         resetInactivity();
         const qint64 n = sampleID();
         if (n > 0)
@@ -788,7 +785,7 @@ void frmEditAll::cmdSaveInc_Click()
         cmdSaveDemographics->setText(QStringLiteral("Save && &Hold"));
         if (!ok)
             return;
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(txtSampleID->text(), cMRU); });
+        trap(editalldemographics::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(txtSampleID->text(), cMRU); });
         setDemographicsSaveEnabled(false);
         if (!askToSaveChanges(false))
             return;
@@ -804,12 +801,12 @@ void frmEditAll::cmdSaveInc_Click()
 
 void frmEditAll::cmdDemoVal_Click()
 {
-    trap(kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
         if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                        cmbGP->currentText()))
             return;
         const bool validate = !m_demoValid;
-        if (!validate && isSecretary()
+        if (!validate && editalldemographics::isSecretary()
             && GetOptionSetting(QStringLiteral("DEMOUNVALIDATE"), QStringLiteral("0")).trimmed() == QLatin1String("1")) {
             iMsg(QStringLiteral("You do not have permissions to unvalidate this record"));
             return;
@@ -827,7 +824,7 @@ void frmEditAll::cmdDemoVal_Click()
                 txtSampleID->selectAll();
                 txtSampleID->setFocus();
             } else {
-                txtSampleID->setText(isSecretary() ? QString() : QString::number(n + 1));
+                txtSampleID->setText(editalldemographics::isSecretary() ? QString() : QString::number(n + 1));
             }
         }
         LoadAllDetails();
@@ -839,7 +836,7 @@ void frmEditAll::cmdDemoVal_Click()
 bool frmEditAll::ValidateDemographics(bool validate)
 {
     bool saveRefused = false;
-    trap(kModule, QStringLiteral("ValidateDemographics"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("ValidateDemographics"), [&] {
         const qint64 n = sampleID();
         if (validate) {
             if (cmdSaveDemographics->isEnabled() && !SaveDemographics()) {
@@ -867,7 +864,7 @@ bool frmEditAll::ValidateDemographics(bool validate)
 
 void frmEditAll::lblUrgent_Click()
 {
-    trap(kModule, QStringLiteral("lblUrgent_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("lblUrgent_Click"), [&] {
         lblUrgent->hide();
         ClearDemographicsUrgent(sampleID());
         // The box follows, so that the next save does not mark the sample urgent again.
@@ -880,7 +877,7 @@ void frmEditAll::lblUrgent_Click()
 
 void frmEditAll::lblChartNumber_Click()
 {
-    trap(kModule, QStringLiteral("lblChartNumber_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("lblChartNumber_Click"), [&] {
         setChartLabel(QString(), !lblChartNumber->text().contains(HospName[0]));
         if (!txtChart->text().trimmed().isEmpty()) {
             LoadPatientFromChart(*this, true);
@@ -891,7 +888,7 @@ void frmEditAll::lblChartNumber_Click()
 
 void frmEditAll::txtChart_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtChart_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("txtChart_LostFocus"), [&] {
         txtChart->setText(txtChart->text().trimmed().toUpper());
         if (!txtChart->text().isEmpty() && txtName->text().isEmpty())
             LoadPatientFromChart(*this, true);
@@ -900,7 +897,7 @@ void frmEditAll::txtChart_LostFocus()
 
 void frmEditAll::txtAandE_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
         const QString before = m_aandeAtFocus;
         txtAandE->setText(txtAandE->text().trimmed().toUpper());
         if (SiteIs(QStringLiteral("Dranwick")))
@@ -913,7 +910,7 @@ void frmEditAll::txtAandE_LostFocus()
 
 void frmEditAll::txtName_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtName_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("txtName_LostFocus"), [&] {
         if (m_demoValid)
             return;
         QString name = txtName->text();
@@ -928,7 +925,7 @@ void frmEditAll::txtName_LostFocus()
 
 void frmEditAll::txtDoB_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
         if (txtDoB->isReadOnly())
             return;
         const QString typed = txtDoB->text().trimmed();
@@ -947,7 +944,7 @@ void frmEditAll::txtDoB_LostFocus()
 
 void frmEditAll::txtSex_Click()
 {
-    trap(kModule, QStringLiteral("txtSex_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("txtSex_Click"), [&] {
         if (txtName->isReadOnly())
             return;
         const QString s = txtSex->text();
@@ -960,7 +957,7 @@ void frmEditAll::txtSex_Click()
 
 void frmEditAll::txtSex_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtSex_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("txtSex_LostFocus"), [&] {
         if (!txtName->isReadOnly())
             SexLostFocus(txtSex->text(), txtName->text());
     });
@@ -970,7 +967,7 @@ void frmEditAll::txtSex_LostFocus()
 
 void frmEditAll::cmbHospital_Click()
 {
-    trap(kModule, QStringLiteral("cmbHospital_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmbHospital_Click"), [&] {
         const QString ward = cmbWard->currentText();
         const QString clin = cmbClinician->currentText();
         const QString gp = cmbGP->currentText();
@@ -988,7 +985,7 @@ void frmEditAll::cmbHospital_Click()
 
 void frmEditAll::cmbHospital_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
         const QString typed = cmbHospital->currentText();
         int found = -1;
         for (int i = 0; i < cmbHospital->count(); ++i)
@@ -1003,7 +1000,7 @@ void frmEditAll::cmbHospital_LostFocus()
 
 void frmEditAll::cmbWard_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
         const QString typed = cmbWard->currentText().trimmed();
         if (typed.isEmpty()) {
             cmbWard->setEditText(QStringLiteral("GP"));
@@ -1020,7 +1017,7 @@ void frmEditAll::cmbWard_LostFocus()
 
 void frmEditAll::cmbClinician_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmbClinician_LostFocus"), [&] {
         resetInactivity();
         cmbClinician->setEditText(
             QueryKnown(QStringLiteral("Clin"), cmbClinician->currentText(), cmbHospital->currentText().toUpper()));
@@ -1029,14 +1026,14 @@ void frmEditAll::cmbClinician_LostFocus()
 
 void frmEditAll::cmbGP_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmbGP_LostFocus"), [&] {
         cmbGP->setEditText(QueryKnown(QStringLiteral("GP"), cmbGP->currentText(), cmbHospital->currentText()));
     });
 }
 
 void frmEditAll::cmbGP_Click()
 {
-    trap(kModule, QStringLiteral("cmbGP_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cmbGP_Click"), [&] {
         resetInactivity();
         SetWardClinGP();
         cmbWard->setEditText(QStringLiteral("GP"));
@@ -1046,7 +1043,7 @@ void frmEditAll::cmbGP_Click()
 
 void frmEditAll::cClDetails_LostFocus()
 {
-    trap(kModule, QStringLiteral("cClDetails_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("cClDetails_LostFocus"), [&] {
         resetInactivity();
         const QString t = cClDetails->currentText().trimmed();
         if (t.isEmpty())
@@ -1059,7 +1056,7 @@ void frmEditAll::cClDetails_LostFocus()
 
 void frmEditAll::taddress_LostFocus(int index)
 {
-    trap(kModule, QStringLiteral("taddress_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("taddress_LostFocus"), [&] {
         QLineEdit* a = taddress[size_t(index)];
         const QString p = ProperCase(a->text());
         if (p != a->text())
@@ -1071,7 +1068,7 @@ void frmEditAll::taddress_LostFocus(int index)
 
 void frmEditAll::DateArrow_Click(QDateEdit* d, int index)
 {
-    trap(kModule, QStringLiteral("DateArrow_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("DateArrow_Click"), [&] {
         if (index == 0)
             d->setDate(d->date().addDays(-1));
         else if (d->date() < today())
@@ -1083,7 +1080,7 @@ void frmEditAll::DateArrow_Click(QDateEdit* d, int index)
 
 void frmEditAll::iToday_Click(int index)
 {
-    trap(kModule, QStringLiteral("iToday_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("iToday_Click"), [&] {
         const QDate day = dtRunDate->date() < today() ? dtRunDate->date() : today();
         if (index == 0)
             dtRunDate->setDate(today());
@@ -1100,7 +1097,7 @@ void frmEditAll::iToday_Click(int index)
 
 void frmEditAll::txtDemographicComment_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtDemographicComment_LostFocus"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("txtDemographicComment_LostFocus"), [&] {
         const QString p = initial2upper(txtDemographicComment->toPlainText());
         if (p != txtDemographicComment->toPlainText())
             txtDemographicComment->setPlainText(p);
@@ -1110,7 +1107,7 @@ void frmEditAll::txtDemographicComment_LostFocus()
 
 void frmEditAll::txtDemographicComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtDemographicComment_KeyDown"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("txtDemographicComment_KeyDown"), [&] {
         if (key == Qt::Key_F2) {
             const QString text = txtDemographicComment->toPlainText();
             if (text.size() < 2)
@@ -1152,7 +1149,7 @@ void frmEditAll::txtDemographicComment_KeyDown(int key)
 
 void frmEditAll::LoadComments()
 {
-    trap(kModule, QStringLiteral("LoadComments"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("LoadComments"), [&] {
         for (int i = 0; i < commentDisciplines().size(); ++i)
             commentBox(i)->clear();
         lblDemographicComment->clear();
@@ -1175,7 +1172,7 @@ void frmEditAll::LoadComments()
 
 void frmEditAll::SaveComments()
 {
-    trap(kModule, QStringLiteral("SaveComments"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("SaveComments"), [&] {
         const qint64 n = sampleID();
         if (n == 0)
             return;
@@ -1190,7 +1187,7 @@ void frmEditAll::SaveComments()
 // the user see it; otherwise "No Previous Details" blinks here.
 void frmEditAll::bsearch_Click()
 {
-    trap(kModule, QStringLiteral("bsearch_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("bsearch_Click"), [&] {
         resetInactivity();
         if (EntrySideScreens::patientSearch && !EntrySideScreens::patientSearch(*this, 0, txtName->text().trimmed()))
             FlashNoPrevious(lNoPrevious);
@@ -1199,7 +1196,7 @@ void frmEditAll::bsearch_Click()
 
 void frmEditAll::bDoB_Click()
 {
-    trap(kModule, QStringLiteral("bDoB_Click"), [&] {
+    trap(editalldemographics::kModule, QStringLiteral("bDoB_Click"), [&] {
         resetInactivity();
         if (EntrySideScreens::patientSearch && !EntrySideScreens::patientSearch(*this, 2, txtDoB->text().trimmed()))
             FlashNoPrevious(lNoPrevious);

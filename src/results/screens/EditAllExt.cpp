@@ -37,9 +37,11 @@ using namespace chemui;
 
 namespace {
 
+namespace editallext {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallext
 
-namespace col {
+namespace editallext::col {
 enum { Test, Result, Range, Units, SendTo, Sent, Ret, Sap, V, Count };
 }
 
@@ -57,7 +59,7 @@ void EditAllExt::buildPage()
     m_page->setObjectName(QStringLiteral("ssTabAll_Page%1").arg(tab()));
     grdExt = new FlexGrid;
     grdExt->setObjectName(QStringLiteral("grdExt"));
-    grdExt->setCols(col::Count);
+    grdExt->setCols(editallext::col::Count);
     grdExt->setFixedCols(0);
     grdExt->setFormatString(QStringLiteral("<Test Name              |<Result      |<Normal Range   |<Units     |<Send to        "
                                            "|<Sent Date             |<Ret Date     |<Sap Code  |^V  "));
@@ -137,7 +139,7 @@ void EditAllExt::ClearExt()
 
 void EditAllExt::LoadExt()
 {
-    trap(kModule, QStringLiteral("LoadExt"), [&] {
+    trap(editallext::kModule, QStringLiteral("LoadExt"), [&] {
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
         const qint64 n = f.sampleID();
@@ -162,7 +164,7 @@ void EditAllExt::LoadExt()
         FixG(grdExt);
         m_valid = true;
         for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r)
-            if (grdExt->textMatrix(r, col::V) != QLatin1String("V"))
+            if (grdExt->textMatrix(r, editallext::col::V) != QLatin1String("V"))
                 m_valid = false;
         bValidateImm_2->setText(m_valid ? QStringLiteral("VALID") : QStringLiteral("&Validate"));
         const std::optional<EtcFields> etc = LoadEtc(n);
@@ -195,14 +197,14 @@ void EditAllExt::SaveExtern(bool validate, bool unvalidate)
         s.etc[size_t(i)] = txtEtc[size_t(i)]->text();
     for (int r = grdExt->fixedRows(); r < grdExt->rows(); ++r) {
         ExtLine l;
-        l.analyte = grdExt->textMatrix(r, col::Test);
-        l.result = grdExt->textMatrix(r, col::Result);
-        l.normalRange = grdExt->textMatrix(r, col::Range);
-        l.units = grdExt->textMatrix(r, col::Units);
-        l.sendTo = grdExt->textMatrix(r, col::SendTo);
-        l.sentDate = grdExt->textMatrix(r, col::Sent);
-        l.retDate = grdExt->textMatrix(r, col::Ret);
-        l.sapCode = grdExt->textMatrix(r, col::Sap);
+        l.analyte = grdExt->textMatrix(r, editallext::col::Test);
+        l.result = grdExt->textMatrix(r, editallext::col::Result);
+        l.normalRange = grdExt->textMatrix(r, editallext::col::Range);
+        l.units = grdExt->textMatrix(r, editallext::col::Units);
+        l.sendTo = grdExt->textMatrix(r, editallext::col::SendTo);
+        l.sentDate = grdExt->textMatrix(r, editallext::col::Sent);
+        l.retDate = grdExt->textMatrix(r, editallext::col::Ret);
+        l.sapCode = grdExt->textMatrix(r, editallext::col::Sap);
         s.lines.append(l);
     }
     const QList<ExtLine> written = qv::SaveExtern(s);
@@ -210,8 +212,8 @@ void EditAllExt::SaveExtern(bool validate, bool unvalidate)
         const int r = grdExt->fixedRows() + i;
         if (written[i].analyte.trimmed().isEmpty())
             continue;
-        grdExt->setTextMatrix(r, col::Sent, written[i].sentDate);
-        grdExt->setTextMatrix(r, col::Ret, written[i].retDate);
+        grdExt->setTextMatrix(r, editallext::col::Sent, written[i].sentDate);
+        grdExt->setTextMatrix(r, editallext::col::Ret, written[i].retDate);
     }
 }
 
@@ -219,25 +221,25 @@ void EditAllExt::SaveExtern(bool validate, bool unvalidate)
 
 void EditAllExt::grdExt_Click(int row, int column)
 {
-    trap(kModule, QStringLiteral("grdExt_Click"), [&] {
+    trap(editallext::kModule, QStringLiteral("grdExt_Click"), [&] {
         f.resetInactivity();
         if (row < grdExt->fixedRows() || row >= grdExt->rows() || column < 0)
             return;
         grdExt->setRow(row);
         grdExt->setCol(column);
-        const QString analyte = grdExt->textMatrix(row, col::Test);
-        if (column == col::Result) {
+        const QString analyte = grdExt->textMatrix(row, editallext::col::Test);
+        if (column == editallext::col::Result) {
             const QString v = iBOX(QStringLiteral("Enter result for ") + analyte, QStringLiteral("Quorvane"),
-                                   grdExt->textMatrix(row, col::Result));
+                                   grdExt->textMatrix(row, editallext::col::Result));
             if (!v.isEmpty()) {
-                grdExt->setTextMatrix(row, col::Result, v);
-                grdExt->setTextMatrix(row, col::Ret, Format(Clock::now().date(), QStringLiteral("dd/mmm/yyyy")));
+                grdExt->setTextMatrix(row, editallext::col::Result, v);
+                grdExt->setTextMatrix(row, editallext::col::Ret, Format(Clock::now().date(), QStringLiteral("dd/mmm/yyyy")));
             }
-        } else if (column == col::Sap) {
+        } else if (column == editallext::col::Sap) {
             const QString v = iBOX(QStringLiteral("Enter Sap Code for ") + analyte, QStringLiteral("Quorvane"),
-                                   grdExt->textMatrix(row, col::Sap));
+                                   grdExt->textMatrix(row, editallext::col::Sap));
             if (!v.isEmpty())
-                grdExt->setTextMatrix(row, col::Sap, v);
+                grdExt->setTextMatrix(row, editallext::col::Sap, v);
         }
         setSaveEnabled(true);
     });
@@ -252,7 +254,7 @@ void EditAllExt::txtEtc_Change()
 bool EditAllExt::cmdSaveImm_Click()
 {
     bool saved = false;
-    trap(kModule, QStringLiteral("cmdSaveImm_Click"), [&] {
+    trap(editallext::kModule, QStringLiteral("cmdSaveImm_Click"), [&] {
         f.resetInactivity();
         const qint64 n = f.sampleID();
         f.txtSampleID->setText(QString::number(n));
@@ -260,7 +262,7 @@ bool EditAllExt::cmdSaveImm_Click()
             return;
         f.UpDown1->setEnabled(true);
         SaveExtern(false, false);
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        trap(editallext::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         setSaveEnabled(false);
         saved = true;
         LoadExt();
@@ -270,7 +272,7 @@ bool EditAllExt::cmdSaveImm_Click()
 
 void EditAllExt::bValidateImm_Click()
 {
-    trap(kModule, QStringLiteral("bValidateImm_Click"), [&] {
+    trap(editallext::kModule, QStringLiteral("bValidateImm_Click"), [&] {
         f.resetInactivity();
         const qint64 n = f.sampleID();
         f.txtSampleID->setText(QString::number(n));
@@ -283,7 +285,7 @@ void EditAllExt::bValidateImm_Click()
                 f.ValidateDemographics(true);
             }
             SaveExtern(true, false);
-            trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            trap(editallext::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         } else {
             const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
             if (!typed.isEmpty() && VerifyUserPassword(typed))
@@ -299,11 +301,11 @@ void EditAllExt::bValidateImm_Click()
 
 void EditAllExt::cmdDel_Click()
 {
-    trap(kModule, QStringLiteral("cmdDel_Click"), [&] {
+    trap(editallext::kModule, QStringLiteral("cmdDel_Click"), [&] {
         const int row = grdExt->row();
         if (row < grdExt->fixedRows() || row >= grdExt->rows())
             return;
-        const QString analyte = grdExt->textMatrix(row, col::Test);
+        const QString analyte = grdExt->textMatrix(row, editallext::col::Test);
         if (analyte.isEmpty())
             return;
         if (iMsg(QStringLiteral("  Test Name : ") + analyte + QStringLiteral("\nDELETE this test?"), vbYesNo + vbQuestion,
@@ -317,7 +319,7 @@ void EditAllExt::cmdDel_Click()
 
 void EditAllExt::OrderExternalTests()
 {
-    trap(kModule, QStringLiteral("OrderExternalTests"), [&] {
+    trap(editallext::kModule, QStringLiteral("OrderExternalTests"), [&] {
         if (!EntrySideScreens::addToTests)
             return;
         ReferredTestOrder o;
@@ -336,7 +338,7 @@ void EditAllExt::OrderExternalTests()
 
 void EditAllExt::baddtotests_Click(int index)
 {
-    trap(kModule, QStringLiteral("baddtotests_Click"), [&] {
+    trap(editallext::kModule, QStringLiteral("baddtotests_Click"), [&] {
         f.resetInactivity();
         if (index == 0) {
             OrderExternalTests();
@@ -349,14 +351,14 @@ void EditAllExt::baddtotests_Click(int index)
         const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("QuillonViewer"));
         if (!StartProgram(program, {QStringLiteral("/SampleID=") + QString::number(f.sampleID()),
                                     QStringLiteral("/UserName=") + UserName, QStringLiteral("/Department=Quillon")}))
-            LogError(kModule, QStringLiteral("baddtotests_Click"), 0,
+            LogError(editallext::kModule, QStringLiteral("baddtotests_Click"), 0,
                      QStringLiteral("The referral viewer %1 did not start").arg(program));
     });
 }
 
 void EditAllExt::cmdExcel_Click()
 {
-    trap(kModule, QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(grdExt, &f, QString()); });
+    trap(editallext::kModule, QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(grdExt, &f, QString()); });
 }
 
 } // namespace qv

@@ -38,9 +38,13 @@ namespace qv {
 
 namespace {
 
+namespace editallhaem {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallhaem
 
+namespace editallhaem {
 const QColor kWhite(Qt::white);
+} // namespace editallhaem
 const QColor kBlack(Qt::black);
 
 QColor textColour1()
@@ -392,11 +396,11 @@ void EditAllHaem::connectHandlers()
         });
     }
     onClick(lblMalaria, [this] {
-        trap(kModule, QStringLiteral("lblMalaria_Click"),
+        trap(editallhaem::kModule, QStringLiteral("lblMalaria_Click"),
              [&] { setLabelAnswer(lblMalaria, NextAnswerOnClick(AnswerBox::MalariaOrSickle, lblMalaria->text())); });
     });
     onClick(lblSickledex, [this] {
-        trap(kModule, QStringLiteral("lblSickledex_Click"), [&] {
+        trap(editallhaem::kModule, QStringLiteral("lblSickledex_Click"), [&] {
             setLabelAnswer(lblSickledex, NextAnswerOnClick(AnswerBox::MalariaOrSickle, lblSickledex->text()));
         });
     });
@@ -545,7 +549,7 @@ QLineEdit* EditAllHaem::warfarinBox() const
 
 void EditAllHaem::ClearHaematologyResults()
 {
-    trap(kModule, QStringLiteral("ClearHaematologyResults"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("ClearHaematologyResults"), [&] {
         const bool was = m_loading;
         m_loading = true;
         ClearRbcGrid();
@@ -554,7 +558,7 @@ void EditAllHaem::ClearHaematologyResults()
         lWOC->clear();
         for (QLineEdit* b : {tWBC, tPlt, tMPV}) {
             b->clear();
-            paintBox(b, kWhite, kBlack);
+            paintBox(b, editallhaem::kWhite, kBlack);
         }
         lblAnalyser->setText(QStringLiteral("Analyser : "));
         txtLI->clear();
@@ -566,10 +570,10 @@ void EditAllHaem::ClearHaematologyResults()
             c->setChecked(false);
         for (QLineEdit* b : {tESR, txtEsr1}) {
             b->clear();
-            paintBox(b, kWhite, kBlack);
+            paintBox(b, editallhaem::kWhite, kBlack);
         }
         tRetA->clear();
-        paintBox(tRetA, kWhite, textColour1());
+        paintBox(tRetA, editallhaem::kWhite, textColour1());
         tRetP->clear();
         tMonospot->clear();
         cFilm->setChecked(false);
@@ -604,7 +608,7 @@ void EditAllHaem::ClearRbcGrid()
         gRbc->setCellBackColor(row, 0, buttonFace());
         gRbc->setCellForeColor(row, 0, colourFromStored(192));
         for (int c = 1; c < 3; ++c) {
-            gRbc->setCellBackColor(row, c, kWhite);
+            gRbc->setCellBackColor(row, c, editallhaem::kWhite);
             gRbc->setCellForeColor(row, c, kBlack);
         }
     }
@@ -626,12 +630,12 @@ void EditAllHaem::ClearHaemDiffGrid()
 
 void EditAllHaem::ClearHgb()
 {
-    trap(kModule, QStringLiteral("ClearHgb"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("ClearHgb"), [&] {
         f.resetInactivity();
         bClearDiff_Click();
         for (int row = 1; row < gRbc->rows(); ++row) {
             gRbc->setTextMatrix(row, 1, QString());
-            gRbc->setCellBackColor(row, 1, kWhite);
+            gRbc->setCellBackColor(row, 1, editallhaem::kWhite);
             gRbc->setCellForeColor(row, 1, textColour1());
             gRbc->setTextMatrix(row, 2, QString());
             gRbc->setCellBackColor(row, 2, buttonFace());
@@ -639,7 +643,7 @@ void EditAllHaem::ClearHgb()
         }
         for (QLineEdit* b : {tWBC, tPlt, txtMPXI, tMPV, txtLI}) {
             b->clear();
-            paintBox(b, kWhite, textColour1());
+            paintBox(b, editallhaem::kWhite, textColour1());
         }
         lWIC->clear();
         lWOC->clear();
@@ -649,7 +653,7 @@ void EditAllHaem::ClearHgb()
 
 void EditAllHaem::bClearDiff_Click()
 {
-    trap(kModule, QStringLiteral("bClearDiff_Click"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("bClearDiff_Click"), [&] {
         f.resetInactivity();
         lWIC->clear();
         lWOC->clear();
@@ -659,7 +663,7 @@ void EditAllHaem::bClearDiff_Click()
         for (int row = 1; row <= 6 && row < grdH->rows(); ++row)
             for (int c : {0, 3}) {
                 grdH->setTextMatrix(row, c, QString());
-                grdH->setCellBackColor(row, c, kWhite);
+                grdH->setCellBackColor(row, c, editallhaem::kWhite);
                 grdH->setCellForeColor(row, c, textColour1());
             }
         grdH->show();
@@ -679,7 +683,7 @@ void EditAllHaem::paintFlag(const QString& flag, const std::function<void(const 
     else if (flag == QLatin1String("L"))
         paint(c(LOWBACK()), c(LOWFORE()));
     else
-        paint(kWhite, kBlack);
+        paint(editallhaem::kWhite, kBlack);
 }
 
 void EditAllHaem::Colourise(const QString& analyte, QLineEdit* b, const QString& value)
@@ -689,7 +693,7 @@ void EditAllHaem::Colourise(const QString& analyte, QLineEdit* b, const QString&
         return;
     b->setText(*shown);
     if (value.trimmed().isEmpty()) {
-        paintBox(b, kWhite, kBlack);
+        paintBox(b, editallhaem::kWhite, kBlack);
         return;
     }
     const QString sex = f.txtSex->text();
@@ -713,7 +717,7 @@ void EditAllHaem::ColouriseG(const QString& analyte, FlexGrid* g, int row, int c
         g->setCellForeColor(row, col, fore);
     };
     if (value.trimmed().isEmpty()) {
-        paint(kWhite, kBlack);
+        paint(editallhaem::kWhite, kBlack);
         return;
     }
     paintFlag(m_defs.flag(Val(value), analyte, f.txtSex->text(), m_ageDays, !IsDate(f.txtDoB->text().trimmed())),
@@ -760,7 +764,7 @@ QColor EditAllHaem::deltaLineColour(int line) const
 void EditAllHaem::LoadHaematology()
 {
     m_loading = true;
-    const bool ran = trap(kModule, QStringLiteral("LoadHaematology"), [&] {
+    const bool ran = trap(editallhaem::kModule, QStringLiteral("LoadHaematology"), [&] {
         // 1. The tab emptied and unlocked.
         ClearHgb();
         setPanelsEnabled(true);
@@ -1031,7 +1035,7 @@ void EditAllHaem::LoadHaematology()
 
 void EditAllHaem::gRbc_Click()
 {
-    trap(kModule, QStringLiteral("gRbc_Click"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("gRbc_Click"), [&] {
         const int row = gRbc->mouseRow();
         const int col = gRbc->mouseCol();
         if (row == 2 && col == 0) {
@@ -1048,7 +1052,7 @@ void EditAllHaem::gRbc_Click()
 
 void EditAllHaem::LoadControls()
 {
-    trap(kModule, QStringLiteral("LoadControls"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("LoadControls"), [&] {
         txtText->hide();
         txtText->clear();
         if (gRbc->col() != 1)
@@ -1064,7 +1068,7 @@ void EditAllHaem::LoadControls()
 
 void EditAllHaem::txtText_KeyUp(int key)
 {
-    trap(kModule, QStringLiteral("txtText_KeyUp"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("txtText_KeyUp"), [&] {
         if (key == Qt::Key_Up || key == Qt::Key_Down)
             return;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -1078,7 +1082,7 @@ void EditAllHaem::txtText_KeyUp(int key)
 
 void EditAllHaem::txtInput_Change()
 {
-    trap(kModule, QStringLiteral("txtInput_Change"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("txtInput_Change"), [&] {
         txtInput->end(false);
         const int row = gRbc->row();
         if (row < 1 || row >= gRbc->rows())
@@ -1092,7 +1096,7 @@ void EditAllHaem::txtInput_Change()
 
 void EditAllHaem::requestTick(QCheckBox* t, QLineEdit* b, QLineEdit* second)
 {
-    trap(kModule, t->objectName() + QStringLiteral("_Click"), [&] {
+    trap(editallhaem::kModule, t->objectName() + QStringLiteral("_Click"), [&] {
         const QString result = b->text().trimmed();
         if (t->isChecked()) {
             if (result.isEmpty()) {
@@ -1113,7 +1117,7 @@ void EditAllHaem::requestTick(QCheckBox* t, QLineEdit* b, QLineEdit* second)
 
 void EditAllHaem::answerClick(QLineEdit* b, AnswerBox kind)
 {
-    trap(kModule, b->objectName() + QStringLiteral("_Click"), [&] {
+    trap(editallhaem::kModule, b->objectName() + QStringLiteral("_Click"), [&] {
         if (!b->isEnabled() || !b->parentWidget()->isEnabled())
             return;
         b->setText(NextAnswerOnClick(kind, b->text()));
@@ -1123,7 +1127,7 @@ void EditAllHaem::answerClick(QLineEdit* b, AnswerBox kind)
 
 void EditAllHaem::answerKey(QLineEdit* b, AnswerBox kind)
 {
-    trap(kModule, b->objectName() + QStringLiteral("_KeyPress"), [&] {
+    trap(editallhaem::kModule, b->objectName() + QStringLiteral("_KeyPress"), [&] {
         b->setText(NextAnswerOnKey(kind, b->text()));
         markChanged(false);
     });
@@ -1143,7 +1147,7 @@ void EditAllHaem::setLabelAnswer(QLabel* l, const QString& text)
 
 void EditAllHaem::numericCheck(QLineEdit* b, bool esr)
 {
-    trap(kModule, b->objectName() + QStringLiteral("_LostFocus"), [&] {
+    trap(editallhaem::kModule, b->objectName() + QStringLiteral("_LostFocus"), [&] {
         if (HaemResultAccepted(b->text(), esr))
             return;
         iMsg(QStringLiteral("Result must be numeric"), vbOKOnly, QStringLiteral("Quorvane"));
@@ -1168,7 +1172,7 @@ void EditAllHaem::tRetP_LostFocus()
 
 void EditAllHaem::chkBad_MouseUp()
 {
-    trap(kModule, QStringLiteral("chkBad_MouseUp"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("chkBad_MouseUp"), [&] {
         f.resetInactivity();
         if (chkBad->isChecked()) {
             if (iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo) == vbYes) {
@@ -1194,7 +1198,7 @@ void EditAllHaem::chkBad_MouseUp()
 
 void EditAllHaem::txtHaemComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtHaemComment_KeyDown"), [&] {
+    trap(editallhaem::kModule, QStringLiteral("txtHaemComment_KeyDown"), [&] {
         QPlainTextEdit* b = f.txtHaemComment;
         if (isValidated() || b->isReadOnly())
             return;

@@ -28,7 +28,9 @@
 namespace qv {
 
 namespace {
+namespace editallhaembuttons {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallhaembuttons
 }
 
 // ------------------------------------------------------------------ the row
@@ -117,13 +119,13 @@ qint64 EditAllHaem::rewriteSample()
 bool EditAllHaem::storeTab(const QString& procedure)
 {
     bool stored = false;
-    trap(kModule, procedure, [&] {
+    trap(editallhaembuttons::kModule, procedure, [&] {
         f.resetInactivity();
         if (rewriteSample() == 0)
             return;
         SaveHaematology(isValidated());
         f.SaveComments();
-        trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+        trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         markClean();
         stored = true;
     });
@@ -147,14 +149,14 @@ void EditAllHaem::cmdSaveHaem_Click()
     const qint64 n = f.sampleID();
     if (!storeTab(QStringLiteral("cmdSaveHaem_Click")))
         return;
-    trap(kModule, QStringLiteral("cmdSaveHaem_Click"), [&] { nextSample(n); });
+    trap(editallhaembuttons::kModule, QStringLiteral("cmdSaveHaem_Click"), [&] { nextSample(n); });
 }
 
 bool EditAllHaem::cmdHSaveH_Click()
 {
     if (!storeTab(QStringLiteral("cmdHSaveH_Click")))
         return false;
-    trap(kModule, QStringLiteral("cmdHSaveH_Click"), [&] {
+    trap(editallhaembuttons::kModule, QStringLiteral("cmdHSaveH_Click"), [&] {
         f.LoadAllDetails();
         f.markAllClean();
     });
@@ -163,7 +165,7 @@ bool EditAllHaem::cmdHSaveH_Click()
 
 void EditAllHaem::bValidateHaem_Click()
 {
-    trap(kModule, QStringLiteral("bValidateHaem_Click"), [&] {
+    trap(editallhaembuttons::kModule, QStringLiteral("bValidateHaem_Click"), [&] {
         f.resetInactivity();
         const qint64 n = rewriteSample();
         if (n == 0)
@@ -177,7 +179,7 @@ void EditAllHaem::bValidateHaem_Click()
             }
             SaveHaematology(true);
             f.SaveComments();
-            trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             setPanelsEnabled(false);
             if (COMMVAL())
                 f.txtHaemComment->setEnabled(false);
@@ -202,7 +204,7 @@ void EditAllHaem::bValidateHaem_Click()
 
 void EditAllHaem::cmdPrintEsr_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrintEsr_Click"), [&] {
+    trap(editallhaembuttons::kModule, QStringLiteral("cmdPrintEsr_Click"), [&] {
         const qint64 n = rewriteSample();
         if (n == 0)
             return;
@@ -230,7 +232,7 @@ void EditAllHaem::cmdPrintEsr_Click()
 bool EditAllHaem::cmdSaveComm_Click()
 {
     bool saved = false;
-    trap(kModule, QStringLiteral("cmdSaveComm_Click"), [&] {
+    trap(editallhaembuttons::kModule, QStringLiteral("cmdSaveComm_Click"), [&] {
         const qint64 n = f.sampleID();
         if (n > 0)
             MarkHaemForResend(n);
@@ -243,7 +245,7 @@ bool EditAllHaem::cmdSaveComm_Click()
 
 void EditAllHaem::lHaemErrors_Click()
 {
-    trap(kModule, QStringLiteral("lHaemErrors_Click"), [&] {
+    trap(editallhaembuttons::kModule, QStringLiteral("lHaemErrors_Click"), [&] {
         if (Screen::isLoaded<frmHaemErrors>())
             Screen::instance<frmHaemErrors>().unload();
         auto& s = Screen::instance<frmHaemErrors>();
@@ -255,7 +257,7 @@ void EditAllHaem::lHaemErrors_Click()
 
 void EditAllHaem::bFilm_Click()
 {
-    trap(kModule, QStringLiteral("bFilm_Click"), [&] {
+    trap(editallhaembuttons::kModule, QStringLiteral("bFilm_Click"), [&] {
         auto& s = Screen::instance<frmDifferentials>();
         s.LoadDiff = bFilm->property("blue").toBool();
         s.SampleID = QString::number(f.sampleID());
@@ -285,7 +287,7 @@ void EditAllHaem::grdH_Click()
 
 void EditAllHaem::bViewHaemRepeat_Click()
 {
-    trap(kModule, QStringLiteral("bViewHaemRepeat_Click"), [&] {
+    trap(editallhaembuttons::kModule, QStringLiteral("bViewHaemRepeat_Click"), [&] {
         f.resetInactivity();
         auto& s = Screen::instance<frmViewHaemRep>();
         s.EditForm = &f;
@@ -298,7 +300,7 @@ void EditAllHaem::bViewHaemRepeat_Click()
 
 void EditAllHaem::bHaemGraphs_Click()
 {
-    trap(kModule, QStringLiteral("bHaemGraphs_Click"),
+    trap(editallhaembuttons::kModule, QStringLiteral("bHaemGraphs_Click"),
          [&] { callOpener(EntrySideScreens::haemGraphs, QString::number(f.sampleID())); });
 }
 

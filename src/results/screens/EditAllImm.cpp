@@ -44,10 +44,12 @@ using namespace chemui;
 
 namespace {
 
+namespace editallimm {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallimm
 
 // Columns both grids share; the rest differ (comment, marks, print, long name).
-namespace col {
+namespace editallimm::col {
 enum { Test, Result, Units, Range, Flag, Alarm, VP };
 constexpr int ImmPC = 7, ImmComment = 8, ImmPrint = 9, ImmLongName = 10, ImmCount = 11;
 constexpr int EndComment = 7, EndPrint = 8, EndCount = 9;
@@ -66,7 +68,7 @@ EditAllImm::EditAllImm(frmEditAll& screen, int index)
 {
     buildPage();
     connectHandlers();
-    trap(kModule, QStringLiteral("FillcSampleType"), [&] {
+    trap(editallimm::kModule, QStringLiteral("FillcSampleType"), [&] {
         m_filling = true;
         cISampleType->addItems(ListTexts(QStringLiteral("ST"), false));
         m_filling = false;
@@ -75,13 +77,13 @@ EditAllImm::EditAllImm(frmEditAll& screen, int index)
             FillTests();
         }
     });
-    trap(kModule, QStringLiteral("FillUnits"), [&] {
+    trap(editallimm::kModule, QStringLiteral("FillUnits"), [&] {
         cIUnits->addItems(ListTexts(QStringLiteral("UN"), false));
         cIUnits->setCurrentIndex(-1);
         cIUnits->setEditText(QString());
     });
     if (cCat_1) {
-        trap(kModule, QStringLiteral("FillCats"), [&] {
+        trap(editallimm::kModule, QStringLiteral("FillCats"), [&] {
             m_copyingCategory = true;
             for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Cat FROM Categorys ORDER BY ListOrder, Cat")))
                 cCat_1->addItem(r["Cat"].trimmed());
@@ -99,12 +101,12 @@ void EditAllImm::buildPage()
     gImm->setObjectName(indexed("gImm", i));
     gImm->setFixedCols(0);
     if (immunology()) {
-        gImm->setCols(col::ImmCount);
+        gImm->setCols(editallimm::col::ImmCount);
         gImm->setFormatString(QStringLiteral("<Test          |>Result    |<Units       |<Ref Range       |^N/E/I |^    "
                                              "|^VP  |^PC  |<Comment                 |^P  |<Long Name"));
-        gImm->setColWidth(col::ImmLongName, 0);
+        gImm->setColWidth(editallimm::col::ImmLongName, 0);
     } else {
-        gImm->setCols(col::EndCount);
+        gImm->setCols(editallimm::col::EndCount);
         gImm->setFormatString(QStringLiteral("<Test          |>Result    |<Units       |<Ref Range       |^H/L |^    "
                                              "|^VP  |<Comment                 |^P  "));
     }
@@ -335,7 +337,7 @@ QList<PrintSelectionRow> EditAllImm::printSelection() const
         if (!recordOfRow(r))
             continue;
         const GridPicture p = gImm->cellPicture(r, printCol());
-        rows.append({gImm->textMatrix(r, col::Test),
+        rows.append({gImm->textMatrix(r, editallimm::col::Test),
                      p == GridPicture::Tick ? PrintMark::Tick : p == GridPicture::Cross ? PrintMark::Cross : PrintMark::None});
     }
     return rows;
@@ -344,19 +346,19 @@ QList<PrintSelectionRow> EditAllImm::printSelection() const
 bool EditAllImm::IsAllergy() const
 {
     bool allergy = false;
-    trap(kModule, QStringLiteral("IsAllergy"), [&] {
+    trap(editallimm::kModule, QStringLiteral("IsAllergy"), [&] {
         if (!immunology())
             return;
         QStringList longNames;
         for (int r = gImm->fixedRows(); r < gImm->rows(); ++r) {
-            if (gImm->cellPicture(r, col::ImmPrint) != GridPicture::Tick)
+            if (gImm->cellPicture(r, editallimm::col::ImmPrint) != GridPicture::Tick)
                 continue;
-            const QString test = gImm->textMatrix(r, col::Test);
+            const QString test = gImm->textMatrix(r, editallimm::col::Test);
             if (test.size() >= 2 && test.at(1).toUpper() == QLatin1Char('X')) {
                 allergy = true;
                 return;
             }
-            longNames.append(gImm->textMatrix(r, col::ImmLongName));
+            longNames.append(gImm->textMatrix(r, editallimm::col::ImmLongName));
         }
         allergy = AnyAllergyTest(longNames);
     });
@@ -376,7 +378,7 @@ void EditAllImm::emptyAddRow()
 
 void EditAllImm::load()
 {
-    trap(kModule, immunology() ? QStringLiteral("LoadImmunology") : QStringLiteral("LoadEndocrinology"), [&] {
+    trap(editallimm::kModule, immunology() ? QStringLiteral("LoadImmunology") : QStringLiteral("LoadEndocrinology"), [&] {
         if (f.txtSampleID->text().trimmed().isEmpty())
             return;
         const qint64 n = sample();
@@ -426,20 +428,20 @@ void EditAllImm::load()
                     TranslateEndResultVirology(r.Code, r.Result);
                 const ResultView v = immunology() ? ImmView(r, sex, realImm) : EndView(r, sex);
                 const QString listUnits = ListText(QStringLiteral("UN"), r.Units);
-                QStringList cells(immunology() ? col::ImmCount : col::EndCount);
-                cells[col::Test] = r.ShortName;
-                cells[col::Result] = v.result;
-                cells[col::Units] = listUnits.isEmpty() ? r.Units : listUnits;
-                cells[col::Range] = v.range;
-                cells[col::Flag] = v.flag;
-                cells[col::VP] = StatusMarks(r);
+                QStringList cells(immunology() ? editallimm::col::ImmCount : editallimm::col::EndCount);
+                cells[editallimm::col::Test] = r.ShortName;
+                cells[editallimm::col::Result] = v.result;
+                cells[editallimm::col::Units] = listUnits.isEmpty() ? r.Units : listUnits;
+                cells[editallimm::col::Range] = v.range;
+                cells[editallimm::col::Flag] = v.flag;
+                cells[editallimm::col::VP] = StatusMarks(r);
                 if (immunology()) {
-                    cells[col::ImmPC] = r.Pc;
-                    cells[col::ImmComment] = r.Comment;
-                    cells[col::ImmLongName] = r.LongName;
+                    cells[editallimm::col::ImmPC] = r.Pc;
+                    cells[editallimm::col::ImmComment] = r.Comment;
+                    cells[editallimm::col::ImmLongName] = r.LongName;
                 } else {
-                    cells[col::Alarm] = r.Flags == QLatin1String("1") ? QStringLiteral("C") : QString();
-                    cells[col::EndComment] = r.Comment.trimmed();
+                    cells[editallimm::col::Alarm] = r.Flags == QLatin1String("1") ? QStringLiteral("C") : QString();
+                    cells[editallimm::col::EndComment] = r.Comment.trimmed();
                 }
                 if (r.Valid != 0) {
                     // A validated result fixes the specimen condition and the fasting state.
@@ -447,22 +449,22 @@ void EditAllImm::load()
                     lImmRan->setEnabled(false);
                 }
                 const int row = addRecordRow(r, cells.join(QLatin1Char('\t')));
-                paintRow(gImm, row, v.colour, 0, immunology() ? col::ImmComment : col::EndComment);
+                paintRow(gImm, row, v.colour, 0, immunology() ? editallimm::col::ImmComment : editallimm::col::EndComment);
                 // Tool tips of the cells.
                 if (!v.result.trimmed().isEmpty())
-                    gImm->setCellToolTip(row, col::Result, v.result);
+                    gImm->setCellToolTip(row, editallimm::col::Result, v.result);
                 if (!r.Comment.trimmed().isEmpty())
                     gImm->setCellToolTip(row, commentCol(), r.Comment);
                 if (immunology()) {
-                    gImm->setCellToolTip(row, col::ImmPC, PhoneMarkTip(r.Pc));
-                    gImm->setCellToolTip(row, col::ImmPrint, r.ShortName);
+                    gImm->setCellToolTip(row, editallimm::col::ImmPC, PhoneMarkTip(r.Pc));
+                    gImm->setCellToolTip(row, editallimm::col::ImmPrint, r.ShortName);
                 } else {
                     if (!r.ShortName.trimmed().isEmpty())
-                        gImm->setCellToolTip(row, col::Test, r.LongName);
-                    gImm->setCellToolTip(row, col::Alarm, PhoneMarkTip(cells[col::Alarm]));
+                        gImm->setCellToolTip(row, editallimm::col::Test, r.LongName);
+                    gImm->setCellToolTip(row, editallimm::col::Alarm, PhoneMarkTip(cells[editallimm::col::Alarm]));
                 }
                 if (delta) {
-                    trap(kModule, QStringLiteral("DoDeltaCheck"), [&] {
+                    trap(editallimm::kModule, QStringLiteral("DoDeltaCheck"), [&] {
                         if (const std::optional<EarlierResult> e = DoDeltaCheck(m_dept, r.Code, p)) {
                             const std::optional<QString> line = immunology() ? ImmDelta(r, v.result, *e, p.sampleDate)
                                                                              : EndDelta(r, v.result, *e, p.sampleDate);
@@ -486,14 +488,14 @@ void EditAllImm::load()
         bViewImmRepeat->setVisible(HasRepeats(m_dept, n));
         if (const std::optional<SpecimenCondition> c = LoadSpecimenCondition(m_dept, n))
             showCondition(conditionBoxes, *c);
-        if (immunology() && m_records.size() >= 2 && !gImm->textMatrix(gImm->fixedRows(), col::Test).isEmpty())
+        if (immunology() && m_records.size() >= 2 && !gImm->textMatrix(gImm->fixedRows(), editallimm::col::Test).isEmpty())
             cmdGetBio->setVisible(HasBioProteinResults(n));
 
         QList<PrintMarkRow> marks;
         for (int row = gImm->fixedRows(); row < gImm->rows(); ++row)
-            marks.append({gImm->textMatrix(row, col::Test), gImm->textMatrix(row, col::Result),
-                          gImm->textMatrix(row, col::VP), false,
-                          immunology() ? gImm->textMatrix(row, col::ImmLongName) : QString(), PrintMark::None});
+            marks.append({gImm->textMatrix(row, editallimm::col::Test), gImm->textMatrix(row, editallimm::col::Result),
+                          gImm->textMatrix(row, editallimm::col::VP), false,
+                          immunology() ? gImm->textMatrix(row, editallimm::col::ImmLongName) : QString(), PrintMark::None});
         const QList<PrintMark> initial = InitialPrintMarks(discipline(), marks);
         for (int k = 0; k < initial.size(); ++k)
             if (initial[k] != PrintMark::None)
@@ -510,7 +512,7 @@ void EditAllImm::load()
 
 void EditAllImm::FillTests()
 {
-    trap(kModule, immunology() ? QStringLiteral("FillcIAdd") : QStringLiteral("FillcEAdd"), [&] {
+    trap(editallimm::kModule, immunology() ? QStringLiteral("FillcIAdd") : QStringLiteral("FillcEAdd"), [&] {
         cIAdd->clear();
         cIAdd->addItems(TestList(m_dept, cISampleType->currentText()));
         cIAdd->setCurrentIndex(-1);
@@ -520,7 +522,7 @@ void EditAllImm::FillTests()
 
 void EditAllImm::cIAdd_Click()
 {
-    trap(kModule, QStringLiteral("cIAdd_Click"), [&] {
+    trap(editallimm::kModule, QStringLiteral("cIAdd_Click"), [&] {
         cIUnits->setEnabled(true);
         cIUnits->setEditText(UnitsForTest(m_dept, cIAdd->currentText()));
         cIUnits->setEnabled(false);
@@ -529,7 +531,7 @@ void EditAllImm::cIAdd_Click()
 
 void EditAllImm::cIAdd_LostFocus()
 {
-    trap(kModule, QStringLiteral("cIAdd_LostFocus"), [&] {
+    trap(editallimm::kModule, QStringLiteral("cIAdd_LostFocus"), [&] {
         const QString typed = cIAdd->currentText();
         const QString known = QueryCombo(cIAdd);
         if (known.isEmpty()) {
@@ -553,7 +555,7 @@ void EditAllImm::tINewValue_LostFocus()
 
 void EditAllImm::tINewValue_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("tINewValue_KeyDown"), [&] {
+    trap(editallimm::kModule, QStringLiteral("tINewValue_KeyDown"), [&] {
         if (!immunology())
             return;
         if (key == Qt::Key_F2) {
@@ -575,14 +577,14 @@ void EditAllImm::tINewValue_KeyDown(int key)
 
 void EditAllImm::cmdIAdd_Click()
 {
-    trap(kModule, QStringLiteral("cmdIAdd_Click"), [&] {
+    trap(editallimm::kModule, QStringLiteral("cmdIAdd_Click"), [&] {
         f.resetInactivity();
         const QString name = cIAdd->currentText().trimmed();
         const QString value = tINewValue->text().trimmed();
         if (name.isEmpty() || value.isEmpty() || f.txtSampleID->text().trimmed().isEmpty())
             return;
         for (int row = gImm->fixedRows(); row < gImm->rows(); ++row) {
-            if (recordOfRow(row) && gImm->textMatrix(row, col::Test).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            if (recordOfRow(row) && gImm->textMatrix(row, editallimm::col::Test).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
                 iMsg(immunology() ? QStringLiteral("Test already in List!")
                                   : QStringLiteral("Test already Exists. Please delete before adding!"),
                      vbExclamation);
@@ -614,12 +616,12 @@ void EditAllImm::cmdIAdd_Click()
 
 void EditAllImm::gImm_Click(int row, int column)
 {
-    trap(kModule, QStringLiteral("gImm_Click"), [&] {
+    trap(editallimm::kModule, QStringLiteral("gImm_Click"), [&] {
         f.resetInactivity();
         const BIEResult* rec = recordOfRow(row);
         if (!rec || column < 0)
             return;
-        const QString test = gImm->textMatrix(row, col::Test);
+        const QString test = gImm->textMatrix(row, editallimm::col::Test);
         if (test.trimmed().isEmpty())
             return;
         if (column == printCol()) {
@@ -633,14 +635,14 @@ void EditAllImm::gImm_Click(int row, int column)
             iMsg(QStringLiteral("You are not authorised to change this test"), vbExclamation);
             return;
         }
-        if (gImm->textMatrix(row, col::VP).contains(QLatin1Char('V'))
+        if (gImm->textMatrix(row, editallimm::col::VP).contains(QLatin1Char('V'))
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
-        if (immunology() && column == col::ImmPC) {
-            const QString mark = NextPhoneMark(gImm->textMatrix(row, col::ImmPC), true);
+        if (immunology() && column == editallimm::col::ImmPC) {
+            const QString mark = NextPhoneMark(gImm->textMatrix(row, editallimm::col::ImmPC), true);
             SetPhoneMark(m_dept, sample(), code, mark);
-            gImm->setTextMatrix(row, col::ImmPC, mark);
-            gImm->setCellToolTip(row, col::ImmPC, PhoneMarkTip(mark));
+            gImm->setTextMatrix(row, editallimm::col::ImmPC, mark);
+            gImm->setCellToolTip(row, editallimm::col::ImmPC, PhoneMarkTip(mark));
             m_records[index].Pc = mark;
             return;
         }
@@ -661,7 +663,7 @@ void EditAllImm::gImm_Click(int row, int column)
         if (iMsg(QStringLiteral("DELETE ") + test + QStringLiteral(" !"), vbYesNo + vbQuestion) != vbYes)
             return;
         const QString value = rec->Result;
-        const QString units = gImm->textMatrix(row, col::Units);
+        const QString units = gImm->textMatrix(row, editallimm::col::Units);
         DeleteResult(m_dept, sample(), code);
         reload();
         cIAdd->setEditText(test);
@@ -686,7 +688,7 @@ void EditAllImm::lblImmViewSplit_Click()
 
 void EditAllImm::cmdIremoveduplicates_Click()
 {
-    trap(kModule, QStringLiteral("cmdIremoveduplicates_Click"), [&] {
+    trap(editallimm::kModule, QStringLiteral("cmdIremoveduplicates_Click"), [&] {
         f.resetInactivity();
         if (m_records.size() < 2)
             return;
@@ -697,7 +699,7 @@ void EditAllImm::cmdIremoveduplicates_Click()
 
 void EditAllImm::bViewImmRepeat_Click()
 {
-    trap(kModule, QStringLiteral("bViewImmRepeat_Click"), [&] {
+    trap(editallimm::kModule, QStringLiteral("bViewImmRepeat_Click"), [&] {
         f.resetInactivity();
         if (ChemistrySideScreens::viewRepeats)
             ChemistrySideScreens::viewRepeats(f, discipline());
@@ -706,7 +708,7 @@ void EditAllImm::bViewImmRepeat_Click()
 
 void EditAllImm::cmdGetBio_Click()
 {
-    trap(kModule, immunology() ? QStringLiteral("cmdGetBio_Click") : QStringLiteral("cmdGetBioEnd_Click"), [&] {
+    trap(editallimm::kModule, immunology() ? QStringLiteral("cmdGetBio_Click") : QStringLiteral("cmdGetBioEnd_Click"), [&] {
         auto* bio = dynamic_cast<EditAllBio*>(f.departmentTab(TabBiochemistry));
         if (bio) {
             bio->load();
@@ -730,7 +732,7 @@ void EditAllImm::cmdGetBio_Click()
 
 void EditAllImm::lImmRan_Click()
 {
-    trap(kModule, QStringLiteral("lImmRan_Click"), [&] {
+    trap(editallimm::kModule, QStringLiteral("lImmRan_Click"), [&] {
         if (!lImmRan->isEnabled())
             return;
         setFastingCaption(lImmRan, lImmRan->text() == QLatin1String("Random Sample"));
@@ -742,7 +744,7 @@ void EditAllImm::lImmRan_Click()
 
 void EditAllImm::conditionBox_Click(int box)
 {
-    trap(kModule, QStringLiteral("Ih_MouseUp"), [&] {
+    trap(editallimm::kModule, QStringLiteral("Ih_MouseUp"), [&] {
         setSaveEnabled(true);
         if (!conditionBoxes[size_t(box)]->isChecked())
             return;
@@ -754,7 +756,7 @@ void EditAllImm::conditionBox_Click(int box)
 
 void EditAllImm::txtImmComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtImmComment_KeyDown"), [&] {
+    trap(editallimm::kModule, QStringLiteral("txtImmComment_KeyDown"), [&] {
         QPlainTextEdit* box = f.txtImmComment[size_t(m_index)];
         if (m_valid || box->isReadOnly())
             return;
@@ -781,7 +783,7 @@ void EditAllImm::txtImmComment_KeyDown(int key)
 
 void EditAllImm::cCat_1_Click()
 {
-    trap(kModule, QStringLiteral("cCat_Click"), [&] {
+    trap(editallimm::kModule, QStringLiteral("cCat_Click"), [&] {
         if (!cCat_1 || !f.tabLoaded(tab()))
             return;
         const QString cat = cCat_1->currentText();
@@ -822,7 +824,7 @@ bool EditAllImm::cmdSaveImm_Click()
 
 void EditAllImm::bValidateImm_Click()
 {
-    trap(kModule, QStringLiteral("bValidateImm_Click"), [&] {
+    trap(editallimm::kModule, QStringLiteral("bValidateImm_Click"), [&] {
         f.resetInactivity();
         const qint64 n = sample();
         if (n == 0)
@@ -839,7 +841,7 @@ void EditAllImm::bValidateImm_Click()
             }
             SaveTab(true, false);
             f.SaveComments();
-            trap(kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            trap(editallimm::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             Frame12->setEnabled(false);
             lImmRan->setEnabled(false);
             if (!immunology())

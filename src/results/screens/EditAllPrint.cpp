@@ -31,7 +31,9 @@ namespace qv {
 
 namespace {
 
+namespace editallprint {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallprint
 
 // Told when a request could not be stored (the failure itself is in the error log).
 const QString kNotQueued = QStringLiteral("The request could not be stored. Nothing was queued.");
@@ -136,14 +138,14 @@ void frmEditAll::reloadTab(int tab)
     if (!t)
         return;
     t->markClean();
-    trap(kModule, QStringLiteral("TabLoad"), [&] { t->load(); });
+    trap(editallprint::kModule, QStringLiteral("TabLoad"), [&] { t->load(); });
     setTabLoaded(tab, true);
 }
 
 bool frmEditAll::SavePrintInhibit()
 {
     bool print = false;
-    const bool ran = trap(kModule, QStringLiteral("SavePrintInhibit"), [&] {
+    const bool ran = trap(editallprint::kModule, QStringLiteral("SavePrintInhibit"), [&] {
         const int tab = currentTab();
         const EditAllTab* t = departmentTab(tab);
         QString comment;
@@ -186,7 +188,7 @@ void frmEditAll::printRequest(bool hold)
     p.printer = PrintToPrinter;
     p.hold = hold;
     EntryQueued queued;
-    if (!trap(kModule, hold ? QStringLiteral("cmdPrintHold_Click") : QStringLiteral("cmdPrint_Click"),
+    if (!trap(editallprint::kModule, hold ? QStringLiteral("cmdPrintHold_Click") : QStringLiteral("cmdPrint_Click"),
               [&] { queued = QueueEntryPrint(p, [&] { return !t || t->saveForPrint(hold); }); })) {
         iMsg(kNotQueued, vbExclamation);
         return;
@@ -211,7 +213,7 @@ void frmEditAll::printRequest(bool hold)
 
 void frmEditAll::cmdPrint_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrint_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         resetInactivity();
         if (printChecks(true))
             printRequest(false);
@@ -220,7 +222,7 @@ void frmEditAll::cmdPrint_Click()
 
 void frmEditAll::cmdPrintHold_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrintHold_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("cmdPrintHold_Click"), [&] {
         resetInactivity();
         if (sampleID() == 0)
             return;
@@ -231,7 +233,7 @@ void frmEditAll::cmdPrintHold_Click()
 
 void frmEditAll::bFAX_Click()
 {
-    trap(kModule, QStringLiteral("bFAX_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("bFAX_Click"), [&] {
         resetInactivity();
         const int tab = currentTab();
         EditAllTab* t = departmentTab(tab);
@@ -258,7 +260,7 @@ void frmEditAll::bFAX_Click()
         fax.sources = requestSources();
         fax.printer = PrintToPrinter;
         EntryQueued queued;
-        if (!trap(kModule, QStringLiteral("bFAX_Click"),
+        if (!trap(editallprint::kModule, QStringLiteral("bFAX_Click"),
                   [&] { queued = QueueEntryFax(fax, [&] { return !t || t->saveForFax(); }); })) {
             iMsg(kNotQueued, vbExclamation);
             return;
@@ -272,7 +274,7 @@ void frmEditAll::bFAX_Click()
 
 void frmEditAll::bImmRePrint_Click(int index)
 {
-    trap(kModule, QStringLiteral("bImmRePrint_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("bImmRePrint_Click"), [&] {
         resetInactivity();
         if (index < 0 || index >= int(kReprintTab.size()))
             return;
@@ -294,7 +296,7 @@ void frmEditAll::bImmRePrint_Click(int index)
         if (!SaveDemographics())
             return;
         setDemographicsSaveEnabled(false);
-        if (!trap(kModule, QStringLiteral("bImmRePrint_Click"),
+        if (!trap(editallprint::kModule, QStringLiteral("bImmRePrint_Click"),
                   [&] { QueueChemistryReprint(index, sampleID(), requestSources(), PrintToPrinter); })) {
             iMsg(kNotQueued, vbExclamation);
             return;
@@ -306,7 +308,7 @@ void frmEditAll::bImmRePrint_Click(int index)
 
 void frmEditAll::bReprint_Click()
 {
-    trap(kModule, QStringLiteral("bReprint_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("bReprint_Click"), [&] {
         resetInactivity();
         if (!printChecks(true))
             return;
@@ -319,7 +321,7 @@ void frmEditAll::bReprint_Click()
         if (!SaveDemographics())
             return;
         setDemographicsSaveEnabled(false);
-        if (!trap(kModule, QStringLiteral("bReprint_Click"),
+        if (!trap(editallprint::kModule, QStringLiteral("bReprint_Click"),
                   [&] { QueueBioReprint(sampleID(), requestSources(), PrintToPrinter); })) {
             iMsg(kNotQueued, vbExclamation);
             return;
@@ -330,13 +332,13 @@ void frmEditAll::bReprint_Click()
 
 void frmEditAll::cmdUnvalPrint_Click()
 {
-    trap(kModule, QStringLiteral("cmdUnvalPrint_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("cmdUnvalPrint_Click"), [&] {
         resetInactivity();
         if (sampleID() == 0)
             return;
         if (!printChecks(false))
             return;
-        if (!trap(kModule, QStringLiteral("cmdUnvalPrint_Click"),
+        if (!trap(editallprint::kModule, QStringLiteral("cmdUnvalPrint_Click"),
                   [&] { QueueUnvalidatedReport(sampleID(), requestSources(), PrintToPrinter); }))
             iMsg(kNotQueued, vbExclamation);
     });
@@ -346,7 +348,7 @@ void frmEditAll::cmdUnvalPrint_Click()
 
 void frmEditAll::cmdSetPrinter_Click()
 {
-    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
         ChooseForcedPrinter(PrintToPrinter);
         showForcedPrinter();
@@ -360,7 +362,7 @@ void frmEditAll::showForcedPrinter()
 
 void frmEditAll::cmdGreenTick_Click(int index)
 {
-    trap(kModule, QStringLiteral("cmdGreenTick_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("cmdGreenTick_Click"), [&] {
         resetInactivity();
         if (index >= 0 && index < int(kSelectionTab.size()))
             if (EditAllTab* t = departmentTab(kSelectionTab[size_t(index)]))
@@ -370,7 +372,7 @@ void frmEditAll::cmdGreenTick_Click(int index)
 
 void frmEditAll::cmdRedCross_Click(int index)
 {
-    trap(kModule, QStringLiteral("cmdRedCross_Click"), [&] {
+    trap(editallprint::kModule, QStringLiteral("cmdRedCross_Click"), [&] {
         resetInactivity();
         if (index >= 0 && index < int(kSelectionTab.size()))
             if (EditAllTab* t = departmentTab(kSelectionTab[size_t(index)]))

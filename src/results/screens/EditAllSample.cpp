@@ -19,7 +19,9 @@
 namespace qv {
 
 namespace {
+namespace editallsample {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallsample
 }
 
 qint64 frmEditAll::sampleID() const
@@ -29,7 +31,7 @@ qint64 frmEditAll::sampleID() const
 
 void frmEditAll::txtSampleID_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
+    trap(editallsample::kModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
         const std::optional<qint64> n = ParseSampleNumber(txtSampleID->text());
         if (!n) {
             txtSampleID->clear();
@@ -91,10 +93,10 @@ void frmEditAll::gotoSample(qint64 n)
 
 void frmEditAll::LoadAllDetails()
 {
-    trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
+    trap(editallsample::kModule, QStringLiteral("LoadAllDetails"), [&] {
         m_tabLoaded.fill(false);
         for (const auto& t : m_tabs)
-            trap(kModule, QStringLiteral("LoadAllDetails"), [&] { t->clear(); });
+            trap(editallsample::kModule, QStringLiteral("LoadAllDetails"), [&] { t->clear(); });
         ClearDemographics();
         for (int t = TabHaematology; t <= TabExternals; ++t)
             ssTabAll->setTabText(t, PlainTabCaption(t));
@@ -102,14 +104,14 @@ void frmEditAll::LoadAllDetails()
         CheckDepartments();
         CheckIfPhoned();
         if (EditAllTab* t = departmentTab(currentTab())) {
-            trap(kModule, QStringLiteral("TabLoad"), [&] { t->load(); });
+            trap(editallsample::kModule, QStringLiteral("TabLoad"), [&] { t->load(); });
             setTabLoaded(t->tab(), true);
         }
         LoadComments();
         CheckPatientNotePad();
         SetViewHistory();
         for (const auto& t : m_tabs)
-            trap(kModule, QStringLiteral("LoadAllDetails"), [&] { t->markClean(); });
+            trap(editallsample::kModule, QStringLiteral("LoadAllDetails"), [&] { t->markClean(); });
         CheckAuditTrail();
         EnableBarCodePrinting();
         CheckCorvexStatus();
@@ -119,7 +121,7 @@ void frmEditAll::LoadAllDetails()
 
 void frmEditAll::CheckDepartments()
 {
-    trap(kModule, QStringLiteral("CheckDepartments"), [&] {
+    trap(editallsample::kModule, QStringLiteral("CheckDepartments"), [&] {
         const qint64 n = sampleID();
         for (int t = TabHaematology; t <= TabExternals; ++t)
             if (DepartmentSwitchedOn(t) && DepartmentHasResults(t, n))
@@ -136,7 +138,7 @@ void frmEditAll::numLenWarning(qint64 n)
 
 void frmEditAll::UpDown1_Click(bool up)
 {
-    trap(kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
+    trap(editallsample::kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
         resetInactivity();
         const qint64 n = up ? sampleID() + 1 : sampleID() - 1;
         if (n < 1 || (up && n > m_upDownMax))
@@ -150,7 +152,7 @@ void frmEditAll::UpDown1_Click(bool up)
 
 void frmEditAll::cMRU_Click(int index)
 {
-    trap(kModule, QStringLiteral("cMRU_Click"), [&] {
+    trap(editallsample::kModule, QStringLiteral("cMRU_Click"), [&] {
         resetInactivity();
         const std::optional<qint64> n = ParseSampleNumber(cMRU->itemText(index));
         if (n)
@@ -160,7 +162,7 @@ void frmEditAll::cMRU_Click(int index)
 
 void frmEditAll::imgLast_Click()
 {
-    trap(kModule, QStringLiteral("imgLast_Click"), [&] {
+    trap(editallsample::kModule, QStringLiteral("imgLast_Click"), [&] {
         resetInactivity();
         const int t = currentTab();
         if (t == TabDemographics) {
@@ -176,7 +178,7 @@ void frmEditAll::imgLast_Click()
 
 void frmEditAll::lblResultOrRequest_Click()
 {
-    trap(kModule, QStringLiteral("lblResultOrRequest_Click"), [&] {
+    trap(editallsample::kModule, QStringLiteral("lblResultOrRequest_Click"), [&] {
         const int t = currentTab();
         if (t == TabDemographics)
             return;
@@ -187,7 +189,7 @@ void frmEditAll::lblResultOrRequest_Click()
 
 void frmEditAll::iRelevant_Click(int index)
 {
-    trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+    trap(editallsample::kModule, QStringLiteral("iRelevant_Click"), [&] {
         resetInactivity();
         if (txtSampleID->text().trimmed().isEmpty())
             return;
@@ -212,7 +214,7 @@ void frmEditAll::iRelevant_Click(int index)
         }
         const EditAllTab* d = departmentTab(t);
         std::optional<qint64> found;
-        trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+        trap(editallsample::kModule, QStringLiteral("iRelevant_Click"), [&] {
             found = RelevantSample(t, m_search, previous, cur, d ? d->navigationSplitCodes() : QStringList());
         });
         gotoSample(found.value_or(cur));

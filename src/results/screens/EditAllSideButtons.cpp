@@ -24,7 +24,9 @@ namespace qv {
 
 namespace {
 
+namespace editallsidebuttons {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace editallsidebuttons
 
 QPushButton* reportsButton(const QString& name)
 {
@@ -98,7 +100,7 @@ void frmEditAll::connectSideHandlers()
 
 void frmEditAll::bOrderTests_Click()
 {
-    trap(kModule, QStringLiteral("bOrderTests_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("bOrderTests_Click"), [&] {
         resetInactivity();
         // Tests are ordered on the details as stored: a save refused by its
         // checks keeps the typed details and opens nothing.
@@ -112,7 +114,7 @@ void frmEditAll::bOrderTests_Click()
             return;
         for (int tab : {TabEndocrinology, TabImmunology, TabBiochemistry, TabCoagulation})
             if (EditAllTab* t = departmentTab(tab); t && DepartmentSwitchedOn(tab))
-                trap(kModule, QStringLiteral("reloadOutstanding"), [&] { t->reloadOutstanding(); });
+                trap(editallsidebuttons::kModule, QStringLiteral("reloadOutstanding"), [&] { t->reloadOutstanding(); });
         LoadDemographics();
     });
 }
@@ -133,7 +135,7 @@ BarcodeLabelFields frmEditAll::barcodeLabelFields() const
 
 void frmEditAll::cmdPatientNotePad_Click(int index)
 {
-    trap(kModule, QStringLiteral("cmdPatientNotePad_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("cmdPatientNotePad_Click"), [&] {
         resetInactivity();
         if (index == 0) {
             // The colour follows at the next load.
@@ -148,7 +150,7 @@ void frmEditAll::cmdPatientNotePad_Click(int index)
 
 void frmEditAll::cmdPhone_Click()
 {
-    trap(kModule, QStringLiteral("cmdPhone_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("cmdPhone_Click"), [&] {
         resetInactivity();
         const QString gp = cmbGP->currentText();
         const bool toGP = !gp.trimmed().isEmpty();
@@ -160,7 +162,7 @@ void frmEditAll::cmdPhone_Click()
 
 void frmEditAll::cmdCopyTo_Click()
 {
-    trap(kModule, QStringLiteral("cmdCopyTo_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("cmdCopyTo_Click"), [&] {
         resetInactivity();
         const QString original = QString(cmbWard->currentText() + QLatin1Char(' ') + cmbClinician->currentText()
                                          + QLatin1Char(' ') + cmbGP->currentText())
@@ -172,7 +174,7 @@ void frmEditAll::cmdCopyTo_Click()
 
 void frmEditAll::ViewPrintedReports(const QString& dept)
 {
-    trap(kModule, QStringLiteral("cmdViewReports_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("cmdViewReports_Click"), [&] {
         resetInactivity();
         callOpener(EntrySideScreens::printedReports, sampleID(), dept);
     });
@@ -180,7 +182,7 @@ void frmEditAll::ViewPrintedReports(const QString& dept)
 
 void frmEditAll::cmdAudit_Click()
 {
-    trap(kModule, QStringLiteral("cmdAudit_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("cmdAudit_Click"), [&] {
         resetInactivity();
         const int tab = currentTab();
         // The demographics, haematology and externals tabs have no results audit here.
@@ -194,7 +196,7 @@ void frmEditAll::cmdAudit_Click()
 
 void frmEditAll::bViewBB_Click()
 {
-    trap(kModule, QStringLiteral("bViewBB_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("bViewBB_Click"), [&] {
         resetInactivity();
         const QString chart = txtChart->text().trimmed();
         if (!chart.isEmpty())
@@ -206,7 +208,7 @@ void frmEditAll::bViewBB_Click()
 
 void frmEditAll::cmdDartViewer_Click()
 {
-    trap(kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
         resetInactivity();
         const QString path = DocumentViewerPath();
         if (!QFileInfo(path).isFile()) {
@@ -215,7 +217,7 @@ void frmEditAll::cmdDartViewer_Click()
         }
         // The sample number is the viewer's one argument; no shell is involved.
         if (!StartProgram(path, {QString::number(sampleID())}))
-            LogError(kModule, QStringLiteral("cmdDartViewer_Click"), 0,
+            LogError(editallsidebuttons::kModule, QStringLiteral("cmdDartViewer_Click"), 0,
                      QStringLiteral("The document viewer %1 did not start").arg(path));
     });
 }
@@ -239,7 +241,7 @@ HistoryPatient frmEditAll::historyPatient(int tab) const
 
 void frmEditAll::bHistory_Click()
 {
-    trap(kModule, QStringLiteral("bHistory_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("bHistory_Click"), [&] {
         resetInactivity();
         const int tab = currentTab();
         callOpener(EntrySideScreens::history(tab), historyPatient(tab));
@@ -250,7 +252,7 @@ void frmEditAll::bHistory_Click()
 
 void frmEditAll::cmdResend_Click()
 {
-    trap(kModule, QStringLiteral("cmdResend_Click"), [&] {
+    trap(editallsidebuttons::kModule, QStringLiteral("cmdResend_Click"), [&] {
         resetInactivity();
         const QString department = CorvexDepartmentOfTab(currentTab());
         if (department.isEmpty())

@@ -28,13 +28,16 @@ constexpr int kBioResult = 1;
 constexpr int kBioValid = 6;
 
 const QColor kChosen(255, 0, 0);
+namespace frmbio2imm {
 const QColor kWhite(255, 255, 255);
+} // namespace frmbio2imm
 
 EditAllBio* bioTab(frmEditAll& f)
 {
     return dynamic_cast<EditAllBio*>(f.departmentTab(TabBiochemistry));
 }
 
+namespace frmbio2imm {
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -42,6 +45,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     b->setAutoDefault(false);
     return b;
 }
+} // namespace frmbio2imm
 
 } // namespace
 
@@ -51,9 +55,9 @@ BioTransferScreen::BioTransferScreen(bool toEndocrinology, QWidget* parent) : Sc
     grdB2I->setObjectName(QStringLiteral("grdB2I"));
     grdB2I->setFormatString(QStringLiteral("<Test Name               |<Result        "));
     grdB2I->setSelectionMode(GridSelection::ByRow);
-    cmdCopy = button(this, QStringLiteral("cmdCopy"),
+    cmdCopy = frmbio2imm::button(this, QStringLiteral("cmdCopy"),
                      toEndocrinology ? QStringLiteral("Copy to Endocrinology") : QStringLiteral("Copy to Immunology"));
-    cmdCancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdCancel = frmbio2imm::button(this, QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
     setCancelButton(cmdCancel);
     connect(grdB2I, &FlexGrid::clicked, this, [this] { grdB2I_Click(); });
     connect(cmdCopy, &QPushButton::clicked, this, [this] { cmdCopy_Click(); });
@@ -81,7 +85,7 @@ void BioTransferScreen::grdB2I_Click()
     const int row = grdB2I->row();
     if (row < grdB2I->fixedRows() || grdB2I->textMatrix(row, 0).isEmpty())
         return;
-    const QColor c = grdB2I->cellBackColor(row, grdB2I->col()) == kChosen ? kWhite : kChosen;
+    const QColor c = grdB2I->cellBackColor(row, grdB2I->col()) == kChosen ? frmbio2imm::kWhite : kChosen;
     grdB2I->setCellBackColor(row, 0, c);
     grdB2I->setCellBackColor(row, 1, c);
 }
@@ -247,3 +251,5 @@ void RegisterCalculatedResults()
 }
 
 } // namespace qv
+
+#include "moc_frmBio2Imm.cpp"

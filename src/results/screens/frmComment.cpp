@@ -16,7 +16,9 @@
 namespace qv {
 
 namespace {
+namespace frmcomment {
 const QString kModule = QStringLiteral("frmComment");
+} // namespace frmcomment
 }
 
 frmComment::frmComment(QWidget* parent) : Screen(parent)
@@ -76,7 +78,7 @@ void frmComment::setComment(const QString& text)
 
 void frmComment::txtComment_KeyDown(int key)
 {
-    trap(kModule, QStringLiteral("txtComment_KeyDown"), [&] {
+    trap(frmcomment::kModule, QStringLiteral("txtComment_KeyDown"), [&] {
         const bool immunology = Discipline.trimmed().toUpper() == QLatin1String("IMM");
         if (key == Qt::Key_F2) {
             // Only immunology codes expand; in the other disciplines the code is upper-cased.
@@ -100,3 +102,5 @@ void frmComment::txtComment_KeyDown(int key)
 }
 
 } // namespace qv
+
+#include "moc_frmComment.cpp"

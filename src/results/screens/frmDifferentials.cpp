@@ -19,7 +19,9 @@
 namespace qv {
 
 namespace {
+namespace frmdifferentials {
 const QString kModule = QStringLiteral("frmDifferentials");
+} // namespace frmdifferentials
 }
 
 frmDifferentials::frmDifferentials(QWidget* parent) : Screen(parent)
@@ -143,7 +145,7 @@ void frmDifferentials::showTable(const DiffTable& t)
 
 void frmDifferentials::LoadDefaultDiffTitles()
 {
-    trap(kModule, QStringLiteral("LoadDefaultDiffTitles"), [&] {
+    trap(frmdifferentials::kModule, QStringLiteral("LoadDefaultDiffTitles"), [&] {
         for (QLineEdit* c : tCount)
             c->clear();
         m_counter.total = 0;
@@ -153,7 +155,7 @@ void frmDifferentials::LoadDefaultDiffTitles()
 
 void frmDifferentials::Form_Load()
 {
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmdifferentials::kModule, QStringLiteral("Form_Load"), [&] {
         LoadDefaultDiffTitles();
         if (LoadDiff) {
             bool ok = false;
@@ -178,7 +180,7 @@ void frmDifferentials::Form_Load()
 bool frmDifferentials::Form_KeyPress(const QString& text)
 {
     bool taken = false;
-    trap(kModule, QStringLiteral("Form_KeyPress"), [&] {
+    trap(frmdifferentials::kModule, QStringLiteral("Form_KeyPress"), [&] {
         if (m_counter.total == 100) {
             Beep();
             taken = true;
@@ -198,7 +200,7 @@ bool frmDifferentials::Form_KeyPress(const QString& text)
 
 void frmDifferentials::bClear_Click()
 {
-    trap(kModule, QStringLiteral("bClear_Click"), [&] {
+    trap(frmdifferentials::kModule, QStringLiteral("bClear_Click"), [&] {
         for (QLineEdit* c : tCount)
             c->clear();
         m_counter.total = 0;
@@ -207,7 +209,7 @@ void frmDifferentials::bClear_Click()
 
 void frmDifferentials::bSave_Click()
 {
-    trap(kModule, QStringLiteral("bSave_Click"), [&] {
+    trap(frmdifferentials::kModule, QStringLiteral("bSave_Click"), [&] {
         bool ok = false;
         const qint64 n = SampleID.trimmed().toLongLong(&ok);
         if (!ok || n <= 0)
@@ -234,3 +236,5 @@ void frmDifferentials::Form_Unload()
 }
 
 } // namespace qv
+
+#include "moc_frmDifferentials.cpp"

@@ -44,15 +44,11 @@ namespace qv {
 
 namespace {
 
+namespace frmeditall {
 const QString kModule = QStringLiteral("frmEditAll");
+} // namespace frmeditall
 
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
+namespace frmeditall {
 QPushButton* button(const QString& name, const QString& caption, const QString& tip = {})
 {
     auto* b = named(new QPushButton(caption), name);
@@ -61,6 +57,7 @@ QPushButton* button(const QString& name, const QString& caption, const QString& 
         b->setToolTip(tip);
     return b;
 }
+} // namespace frmeditall
 
 QToolButton* picture(const QString& name, Qt::ArrowType arrow, const QString& tip)
 {
@@ -77,10 +74,12 @@ void setBack(QWidget* w, const QString& css)
     w->setStyleSheet(css);
 }
 
+namespace frmeditall {
 bool isSecretary()
 {
     return SameGroup(UserMemberOf, GroupSecretarys);
 }
+} // namespace frmeditall
 
 } // namespace
 
@@ -145,8 +144,8 @@ void frmEditAll::buildScreen()
     imgLast->setText(QStringLiteral(">|"));
     iRelevant[0] = picture(QStringLiteral("iRelevant_0"), Qt::LeftArrow, QStringLiteral("Find Previous Relevant Sample"));
     iRelevant[1] = picture(QStringLiteral("iRelevant_1"), Qt::RightArrow, QStringLiteral("Find Next Relevant Sample"));
-    cmdPatientNotePad[0] = button(QStringLiteral("cmdPatientNotePad_0"), QStringLiteral("Note Pad"));
-    cmdPatientNotePad[1] = button(QStringLiteral("cmdPatientNotePad_1"), QStringLiteral("Label"));
+    cmdPatientNotePad[0] = frmeditall::button(QStringLiteral("cmdPatientNotePad_0"), QStringLiteral("Note Pad"));
+    cmdPatientNotePad[1] = frmeditall::button(QStringLiteral("cmdPatientNotePad_1"), QStringLiteral("Label"));
     sampleBar->addWidget(lblSample);
     sampleBar->addWidget(txtSampleID);
     sampleBar->addWidget(UpDown1);
@@ -181,8 +180,8 @@ void frmEditAll::buildScreen()
     WideEnoughFor(txtDoB, QStringLiteral("00/00/0000"));
     WideEnoughFor(txtAge, QStringLiteral("120Yr"));
     WideEnoughFor(txtSex, QStringLiteral("Female"));
-    bDoB = button(QStringLiteral("bDoB"), QStringLiteral("S&earch"), QStringLiteral("Search using Date of Birth"));
-    bsearch = button(QStringLiteral("bsearch"), QStringLiteral("Se&arch"), QStringLiteral("Search using Name"));
+    bDoB = frmeditall::button(QStringLiteral("bDoB"), QStringLiteral("S&earch"), QStringLiteral("Search using Date of Birth"));
+    bsearch = frmeditall::button(QStringLiteral("bsearch"), QStringLiteral("Se&arch"), QStringLiteral("Search using Name"));
     lblUrgent = named(new QLabel(QStringLiteral("URGENT")), QStringLiteral("lblUrgent"));
     lblUrgent->setToolTip(QStringLiteral("Results Needed Urgently"));
     lblUrgent->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
@@ -195,7 +194,7 @@ void frmEditAll::buildScreen()
     lblAddWardGP->setToolTip(QStringLiteral("Patient Location Information"));
     lNoPrevious = named(new QLabel(QStringLiteral("No Previous Details")), QStringLiteral("lNoPrevious"));
     lNoPrevious->hide();
-    cmdDartViewer = button(QStringLiteral("cmdDartViewer"), QStringLiteral("Documents"));
+    cmdDartViewer = frmeditall::button(QStringLiteral("cmdDartViewer"), QStringLiteral("Documents"));
     pg->addWidget(lblChartNumber, 0, 0);
     pg->addWidget(lblAandE, 0, 1, 1, 2);
     pg->addWidget(new QLabel(QStringLiteral("D.o.B.")), 0, 3);
@@ -236,19 +235,19 @@ void frmEditAll::buildScreen()
     }
 
     // Buttons outside the tabs.
-    bOrderTests = button(QStringLiteral("bOrderTests"), QStringLiteral("Order Tests"));
-    cmdSetPrinter = button(QStringLiteral("cmdSetPrinter"), QString(),
+    bOrderTests = frmeditall::button(QStringLiteral("bOrderTests"), QStringLiteral("Order Tests"));
+    cmdSetPrinter = frmeditall::button(QStringLiteral("cmdSetPrinter"), QString(),
                            QStringLiteral("Back Colour Normal:Automatic Printer Selection.Back Colour Red:-Forced"));
     cmdSetPrinter->setFixedWidth(28);
-    cmdPrintHold = button(QStringLiteral("cmdPrintHold"), QStringLiteral("Print && Hold"));
-    bViewBB = button(QStringLiteral("bViewBB"), QStringLiteral("Transfusion Details"));
-    bHistory = button(QStringLiteral("bHistory"), QStringLiteral("&History"), QStringLiteral("View Patient History"));
-    cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
-    bFAX = button(QStringLiteral("bFAX"), QStringLiteral("&Fax"));
-    bCancel = button(QStringLiteral("bCancel"), QStringLiteral("Exit"));
-    cmdAudit = button(QStringLiteral("cmdAudit"), QStringLiteral("Audit Trail"));
-    cmdPhone = button(QStringLiteral("cmdPhone"), QStringLiteral("Phone Results"), QStringLiteral("View Phone Log"));
-    cmdResend = button(QStringLiteral("cmdResend"), QStringLiteral("Resend Results"));
+    cmdPrintHold = frmeditall::button(QStringLiteral("cmdPrintHold"), QStringLiteral("Print && Hold"));
+    bViewBB = frmeditall::button(QStringLiteral("bViewBB"), QStringLiteral("Transfusion Details"));
+    bHistory = frmeditall::button(QStringLiteral("bHistory"), QStringLiteral("&History"), QStringLiteral("View Patient History"));
+    cmdPrint = frmeditall::button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
+    bFAX = frmeditall::button(QStringLiteral("bFAX"), QStringLiteral("&Fax"));
+    bCancel = frmeditall::button(QStringLiteral("bCancel"), QStringLiteral("Exit"));
+    cmdAudit = frmeditall::button(QStringLiteral("cmdAudit"), QStringLiteral("Audit Trail"));
+    cmdPhone = frmeditall::button(QStringLiteral("cmdPhone"), QStringLiteral("Phone Results"), QStringLiteral("View Phone Log"));
+    cmdResend = frmeditall::button(QStringLiteral("cmdResend"), QStringLiteral("Resend Results"));
     cmdAudit->hide();
     cmdResend->hide();
     bHistory->hide();
@@ -345,7 +344,7 @@ void frmEditAll::connectHandlers()
 
     // Status bar: the raised "Check Demographics" panel goes to the demographics tab.
     onClick(statusPanel[3], [this] {
-        trap(kModule, QStringLiteral("StatusBar1_PanelClick"), [&] {
+        trap(frmeditall::kModule, QStringLiteral("StatusBar1_PanelClick"), [&] {
             if (!statusPanel[3]->text().isEmpty() && !m_demoValid)
                 ssTabAll->setCurrentIndex(TabDemographics);
         });
@@ -368,7 +367,7 @@ void frmEditAll::connectHandlers()
 
 void frmEditAll::Form_Load()
 {
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("Form_Load"), [&] {
         applyUserTabOrder();
         statusPanel[1]->setText(UserName);
         cmdDemoVal->setVisible(DEMOVAL());
@@ -389,7 +388,7 @@ void frmEditAll::Form_Load()
             t->restoreSettings();
         FillLists();
         FillCats();
-        trap(kModule, QStringLiteral("FillMRU"), [&] { FillMRU(cMRU); });
+        trap(frmeditall::kModule, QStringLiteral("FillMRU"), [&] { FillMRU(cMRU); });
         setChartLabel(QString(), false);
         m_loading = true;
         dtRunDate->setDate(today());
@@ -399,7 +398,7 @@ void frmEditAll::Form_Load()
         txtSampleID->setText(GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed"), QStringLiteral("1")));
         LoadAllDetails();
         enableInactivityClose(pBar);
-        if (isSecretary()) {
+        if (frmeditall::isSecretary()) {
             for (int t = TabHaematology; t <= TabImmunology; ++t)
                 ssTabAll->setTabVisible(t, false);
         } else {
@@ -411,7 +410,7 @@ void frmEditAll::Form_Load()
 
 void frmEditAll::applyUserTabOrder()
 {
-    trap(kModule, QStringLiteral("applyUserTabOrder"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("applyUserTabOrder"), [&] {
         const QList<db::Row> rs = db::rows(
             0, QStringLiteral("SELECT Description, Contents FROM Options WHERE UserName = ? AND Description LIKE 'frmEditAll.%'"),
             {UserName});
@@ -464,7 +463,7 @@ void frmEditAll::firstPaint()
     if (m_firstPaintDone)
         return;
     m_firstPaintDone = true;
-    trap(kModule, QStringLiteral("Form_Paint"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("Form_Paint"), [&] {
         const QString def = DEFAULTTAB().trimmed();
         int t = int(Val(def.isEmpty() ? GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"),
                                                    QStringLiteral("0"))
@@ -474,7 +473,7 @@ void frmEditAll::firstPaint()
         // A department that is not built yet cannot be opened.
         if (t >= EntryTabCount || !ssTabAll->isTabVisible(t) || !ssTabAll->isTabEnabled(t))
             t = TabDemographics;
-        if (isSecretary())
+        if (frmeditall::isSecretary())
             t = TabDemographics;
         if (ssTabAll->currentIndex() == t)
             ssTabAll_Click(m_currentTab);
@@ -489,7 +488,7 @@ void frmEditAll::firstPaint()
 
 void frmEditAll::Form_Activate()
 {
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("Form_Activate"), [&] {
         if (txtSampleID->text().trimmed().isEmpty())
             txtSampleID->setFocus();
         Set_Font(this, FONT());
@@ -551,7 +550,7 @@ void frmEditAll::setPrintButtonsForTab(int tab)
 
 void frmEditAll::ssTabAll_Click(int previousTab)
 {
-    trap(kModule, QStringLiteral("ssTabAll_Click"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("ssTabAll_Click"), [&] {
         const int now = currentTab();
         m_currentTab = now;
         auto ask = [](const QString& message) {
@@ -584,7 +583,7 @@ void frmEditAll::ssTabAll_Click(int previousTab)
         setPrintButtonsForTab(now);
         if (EditAllTab* t = departmentTab(now)) {
             if (!tabLoaded(now)) {
-                trap(kModule, QStringLiteral("TabLoad"), [&] { t->load(); });
+                trap(frmeditall::kModule, QStringLiteral("TabLoad"), [&] { t->load(); });
                 setTabLoaded(now, true);
             } else if (now != TabExternals) {
                 lblUrgent->setVisible(!t->isValidated() && SampleUrgent);
@@ -600,14 +599,14 @@ void frmEditAll::ssTabAll_Click(int previousTab)
 
 void frmEditAll::SetFormCaption()
 {
-    trap(kModule, QStringLiteral("SetFormCaption"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("SetFormCaption"), [&] {
         setWindowTitle(QStringLiteral("Quorvane - ") + PlainTabCaption(currentTab()));
     });
 }
 
 void frmEditAll::ClearOutstandingGrid(FlexGrid* g)
 {
-    trap(kModule, QStringLiteral("ClearOutstandingGrid"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("ClearOutstandingGrid"), [&] {
         if (!g)
             return;
         g->setRows(2);
@@ -620,7 +619,7 @@ void frmEditAll::markAllClean()
 {
     setDemographicsSaveEnabled(false);
     for (const auto& t : m_tabs)
-        trap(kModule, QStringLiteral("markAllClean"), [&] { t->markClean(); });
+        trap(frmeditall::kModule, QStringLiteral("markAllClean"), [&] { t->markClean(); });
 }
 
 // ------------------------------------------------------------------ closing
@@ -628,13 +627,13 @@ void frmEditAll::markAllClean()
 bool frmEditAll::Form_QueryUnload()
 {
     bool close = true;
-    trap(kModule, QStringLiteral("Form_QueryUnload"), [&] { close = askToSaveChanges(true); });
+    trap(frmeditall::kModule, QStringLiteral("Form_QueryUnload"), [&] { close = askToSaveChanges(true); });
     return close;
 }
 
 void frmEditAll::Form_Unload()
 {
-    trap(kModule, QStringLiteral("Form_Unload"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("Form_Unload"), [&] {
         const QString shown = txtSampleID->text().trimmed();
         const QString stored = GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastUsed"), QStringLiteral("1"));
         if (ParseSampleNumber(shown) && Val(shown) != Val(stored))
@@ -653,7 +652,7 @@ void frmEditAll::Form_Unload()
 
 void frmEditAll::CheckIfPhoned()
 {
-    trap(kModule, QStringLiteral("CheckIfPhoned"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("CheckIfPhoned"), [&] {
         const bool phoned = CheckPhoneLog(txtSampleID->text());
         cmdPhone->setText(phoned ? QStringLiteral("Results Phoned") : QStringLiteral("Phone Results"));
         cmdPhone->setToolTip(cmdPhone->text());
@@ -663,7 +662,7 @@ void frmEditAll::CheckIfPhoned()
 
 void frmEditAll::CheckPatientNotePad()
 {
-    trap(kModule, QStringLiteral("CheckPatientNotePad"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("CheckPatientNotePad"), [&] {
         const bool any = db::exists(0, QStringLiteral("SELECT 1 FROM PatientNotePad WHERE SampleID = ?"),
                                     {SampleNumberValue(txtSampleID->text())});
         cmdPatientNotePad[0]->setProperty("hasNotes", any);
@@ -673,7 +672,7 @@ void frmEditAll::CheckPatientNotePad()
 
 void frmEditAll::CheckCC()
 {
-    trap(kModule, QStringLiteral("CheckCC"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("CheckCC"), [&] {
         cmdCopyTo->setText(QStringLiteral("cc"));
         setBack(cmdCopyTo, QString());
         const qint64 n = SampleNumberValue(txtSampleID->text());
@@ -686,7 +685,7 @@ void frmEditAll::CheckCC()
 
 void frmEditAll::CheckAuditTrail()
 {
-    trap(kModule, QStringLiteral("CheckAuditTrail"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("CheckAuditTrail"), [&] {
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         const QString table = AuditTableOfTab(currentTab(), true);
@@ -708,7 +707,7 @@ void frmEditAll::EnableBarCodePrinting()
 
 void frmEditAll::CheckCorvexStatus()
 {
-    trap(kModule, QStringLiteral("CheckCorvexStatus"), [&] {
+    trap(frmeditall::kModule, QStringLiteral("CheckCorvexStatus"), [&] {
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         cmdResend->setVisible(
@@ -725,3 +724,5 @@ void frmEditAll::SetViewHistory()
 }
 
 } // namespace qv
+
+#include "moc_frmEditAll.cpp"

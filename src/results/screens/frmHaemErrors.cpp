@@ -146,3 +146,5 @@ bool frmHaemErrorsRep::labelsShown() const
 }
 
 } // namespace qv
+
+#include "moc_frmHaemErrors.cpp"

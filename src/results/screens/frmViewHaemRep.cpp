@@ -15,7 +15,9 @@
 namespace qv {
 
 namespace {
+namespace frmviewhaemrep {
 const QString kModule = QStringLiteral("frmViewHaemRep");
+} // namespace frmviewhaemrep
 }
 
 frmViewHaemRep::frmViewHaemRep(QWidget* parent) : Screen(parent)
@@ -126,7 +128,7 @@ HaemCarry frmViewHaemRep::carry() const
 
 void frmViewHaemRep::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmviewhaemrep::kModule, QStringLiteral("FillG"), [&] {
         m_selected = -1;
         m_runs.clear();
         g->setCols(1);
@@ -176,7 +178,7 @@ void frmViewHaemRep::FillG()
 
 void frmViewHaemRep::g_Click(int row, int col)
 {
-    trap(kModule, QStringLiteral("g_Click"), [&] {
+    trap(frmviewhaemrep::kModule, QStringLiteral("g_Click"), [&] {
         const HaemRun* run = row >= 4 ? runOfRow(row) : nullptr;
         if (!run || !run->repeat) {
             m_selected = -1;
@@ -207,7 +209,7 @@ void frmViewHaemRep::g_Click(int row, int col)
 
 void frmViewHaemRep::bswap_Click()
 {
-    trap(kModule, QStringLiteral("bswap_Click"), [&] {
+    trap(frmviewhaemrep::kModule, QStringLiteral("bswap_Click"), [&] {
         const HaemRun* repeat = runOfRow(m_selected);
         const HaemRun* current = currentRun();
         if (!repeat || !current)
@@ -219,7 +221,7 @@ void frmViewHaemRep::bswap_Click()
 
 void frmViewHaemRep::bmove_Click()
 {
-    trap(kModule, QStringLiteral("bmove_Click"), [&] {
+    trap(frmviewhaemrep::kModule, QStringLiteral("bmove_Click"), [&] {
         const HaemRun* repeat = runOfRow(m_selected);
         const HaemRun* current = currentRun();
         if (!repeat || !current)
@@ -231,7 +233,7 @@ void frmViewHaemRep::bmove_Click()
 
 void frmViewHaemRep::bdelete_Click()
 {
-    trap(kModule, QStringLiteral("bdelete_Click"), [&] {
+    trap(frmviewhaemrep::kModule, QStringLiteral("bdelete_Click"), [&] {
         const HaemRun* repeat = runOfRow(m_selected);
         if (!repeat)
             return;
@@ -246,3 +248,5 @@ void frmViewHaemRep::bdelete_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmViewHaemRep.cpp"

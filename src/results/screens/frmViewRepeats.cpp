@@ -28,6 +28,7 @@ const QColor kYellow(255, 255, 0);
 const QString kDeleteQuestion =
     QStringLiteral("DELETE All Repeats?\nYou will not be able to undo this process!\nContinue?");
 
+namespace frmviewrepeats {
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -35,6 +36,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     b->setAutoDefault(false);
     return b;
 }
+} // namespace frmviewrepeats
 
 FlexGrid* repeatGrid(QWidget* parent, const QString& name, const QString& format)
 {
@@ -81,10 +83,10 @@ ChemistryRepeatViewer::ChemistryRepeatViewer(frmEditAll& entry, const QString& d
     lblHighlight->setObjectName(QStringLiteral("lblHighlight"));
     lblRed = new QLabel(QStringLiteral("Tests in RED will be Transfered"), this);
     lblRed->setObjectName(QStringLiteral("lblRed"));
-    cmdCopy = button(this, QStringLiteral("cmdCopy"), QStringLiteral("Copy to Main File"));
+    cmdCopy = frmviewrepeats::button(this, QStringLiteral("cmdCopy"), QStringLiteral("Copy to Main File"));
     cmdCopy->hide();
-    cmdDelete = button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete All Repeats"));
-    cmdExit = button(this, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
+    cmdDelete = frmviewrepeats::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete All Repeats"));
+    cmdExit = frmviewrepeats::button(this, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
     setCancelButton(cmdExit);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdCopy);
@@ -233,10 +235,10 @@ frmCoagRepeats::frmCoagRepeats(QWidget* parent) : Screen(parent)
     setObjectName(QStringLiteral("frmCoagRepeats"));
     setWindowTitle(QStringLiteral("Quorvane - Coagulation Repeats"));
     grdRep = repeatGrid(this, QStringLiteral("grdRep"), QStringLiteral("<Parameter           |<Result      |<Units       "));
-    cmdCopy = button(this, QStringLiteral("cmdCopy"), QStringLiteral("Copy to &Result"));
+    cmdCopy = frmviewrepeats::button(this, QStringLiteral("cmdCopy"), QStringLiteral("Copy to &Result"));
     cmdCopy->setEnabled(false);
-    cmdDelete = button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete All Repeats"));
-    cmdExit = button(this, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
+    cmdDelete = frmviewrepeats::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete All Repeats"));
+    cmdExit = frmviewrepeats::button(this, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
     setCancelButton(cmdExit);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdCopy);
@@ -366,8 +368,8 @@ frmEditToxicology::frmEditToxicology(frmEditAll& entry, QWidget* parent) : Scree
     pBar = new QProgressBar(this);
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setTextVisible(false);
-    cmdSave = button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdCancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdSave = frmviewrepeats::button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = frmviewrepeats::button(this, QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
     setCancelButton(cmdCancel);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSave);
@@ -471,3 +473,5 @@ void RegisterRepeatScreens()
 }
 
 } // namespace qv
+
+#include "moc_frmViewRepeats.cpp"

@@ -25,6 +25,7 @@ using namespace qv;
 
 namespace {
 
+namespace tst_autocommentsscreen {
 void definition(const QString& code, const QString& shortName)
 {
     db::insert(qvtest::conn(), "BioTestDefinitions",
@@ -44,6 +45,7 @@ void rule(const QString& parameter, const QString& v0, const QString& comment, i
     a.commentType = type;
     AddAutoCommentRule(a);
 }
+} // namespace tst_autocommentsscreen
 
 std::unique_ptr<frmAutoGenerateComments> openOn(const QString& test)
 {
@@ -56,6 +58,7 @@ std::unique_ptr<frmAutoGenerateComments> openOn(const QString& test)
     return f;
 }
 
+namespace tst_autocommentsscreen {
 QStringList column(const FlexGrid* g, int col)
 {
     QStringList out;
@@ -63,6 +66,7 @@ QStringList column(const FlexGrid* g, int col)
         out << g->textMatrix(r, col);
     return out;
 }
+} // namespace tst_autocommentsscreen
 
 } // namespace
 
@@ -73,17 +77,17 @@ private slots:
     {
         qvtest::clean();
         BoxHook::reset();
-        definition("K", "K");
-        definition("NA", "Na");
+        tst_autocommentsscreen::definition("K", "K");
+        tst_autocommentsscreen::definition("NA", "Na");
     }
 
     void newRuleIsSavedAndListedFirst()
     {
-        rule("K", "6", "Older rule");
+        tst_autocommentsscreen::rule("K", "6", "Older rule");
         auto f = openOn("K");
         QCOMPARE(f->lblDiscipline->text(), QString("Biochemistry"));
         QCOMPARE(f->lstParameter->count(), 2);
-        QCOMPARE(column(f->g, 3), QStringList{"Older rule"});
+        QCOMPARE(tst_autocommentsscreen::column(f->g, 3), QStringList{"Older rule"});
         QVERIFY(!f->cmdSave->isEnabled());
         f->cmbCriteria->setCurrentText("Between");
         f->txtValue0->setText("5");
@@ -92,8 +96,8 @@ private slots:
         QVERIFY(f->cmdSave->isEnabled());
         f->cmdSave->click();
         QVERIFY(!f->cmdSave->isEnabled());
-        QCOMPARE(column(f->g, 3), (QStringList{"Check the sample", "Older rule"}));
-        QCOMPARE(column(f->g, 0).first(), QString("Between"));
+        QCOMPARE(tst_autocommentsscreen::column(f->g, 3), (QStringList{"Check the sample", "Older rule"}));
+        QCOMPARE(tst_autocommentsscreen::column(f->g, 0).first(), QString("Between"));
         QCOMPARE(f->g->textMatrix(1, 1), QString("5"));
         QVERIFY(f->g->textMatrix(1, 2).isEmpty());
         QVERIFY(f->txtComment->toPlainText().isEmpty());
@@ -129,8 +133,8 @@ private slots:
 
     void deleteRemovesOnlyTheMarkedRule()
     {
-        rule("K", "6", "High");
-        rule("K", "7", "High");
+        tst_autocommentsscreen::rule("K", "6", "High");
+        tst_autocommentsscreen::rule("K", "7", "High");
         auto f = openOn("K");
         QCOMPARE(f->g->rows(), 3);
         QVERIFY(!f->cmdDelete->isEnabled());
@@ -139,14 +143,14 @@ private slots:
         QVERIFY(f->cmdDelete->isEnabled());
         f->cmdDelete->click();
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT Value0 FROM AutoComments").toString(), QString("6"));
-        QCOMPARE(column(f->g, 1), QStringList{"6"});
+        QCOMPARE(tst_autocommentsscreen::column(f->g, 1), QStringList{"6"});
     }
 
     void exportsReadBack()
     {
         setExportFolder(qvtest::tempDir());
-        rule("K", "6", "Potassium high", 1);
-        rule("Na", "150", "Sodium high");
+        tst_autocommentsscreen::rule("K", "6", "Potassium high", 1);
+        tst_autocommentsscreen::rule("Na", "150", "Sodium high");
         auto f = openOn("K");
         const int before = int(openedDocuments().size());
         f->cmdExcel->click();

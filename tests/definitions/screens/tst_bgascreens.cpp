@@ -22,10 +22,12 @@ using namespace qv;
 
 namespace {
 
+namespace tst_bgascreens {
 const QString Site = QStringLiteral("Site A");
+} // namespace tst_bgascreens
 
 void bgaRow(const QString& code, const QString& name, const QString& sampleType, const QVariant& from,
-            const QVariant& to, const QString& hospital = Site)
+            const QVariant& to, const QString& hospital = tst_bgascreens::Site)
 {
     db::insert(qvtest::conn(), "BgaTestDefinitions",
                {{"Code", code}, {"LongName", name}, {"ShortName", code}, {"SampleType", sampleType},
@@ -33,6 +35,7 @@ void bgaRow(const QString& code, const QString& name, const QString& sampleType,
                 {"FlagMaleLow", 1}, {"FlagFemaleLow", 1}, {"PrintPriority", 1}, {"Category", QString()}});
 }
 
+namespace tst_bgascreens {
 QStringList items(const QListWidget* l)
 {
     QStringList out;
@@ -48,6 +51,7 @@ void pick(frmBgaDefaults& f, const QString& name)
     f.lstParameter->setCurrentItem(found.first());
     emit f.lstParameter->itemClicked(found.first());
 }
+} // namespace tst_bgascreens
 
 void type(QLineEdit* e, const QString& text)
 {
@@ -66,7 +70,7 @@ private slots:
     {
         qvtest::clean();
         m_site = HospName[0];
-        HospName[0] = Site;
+        HospName[0] = tst_bgascreens::Site;
         addRow("ST", "S", "Serum", 1);
         addRow("ST", "A", "Arterial", 2);
         addRow("UN", "K", "kPa", 1);
@@ -81,11 +85,11 @@ private slots:
         auto f = openScreen<frmBgaDefaults>();
         QCOMPARE(f->windowTitle(), QString("Quorvane - Blood Gas Parameter Definitions"));
         QVERIFY(f->oSU[0]->isChecked());
-        QCOMPARE(items(f->lstParameter), QStringList{"pH"});
+        QCOMPARE(tst_bgascreens::items(f->lstParameter), QStringList{"pH"});
         QTest::mouseClick(f->oSU[1], Qt::LeftButton);
-        QCOMPARE(items(f->lstParameter), QStringList{"Urine pH"});
+        QCOMPARE(tst_bgascreens::items(f->lstParameter), QStringList{"Urine pH"});
         QTest::mouseClick(f->oSU[2], Qt::LeftButton);
-        QCOMPARE(items(f->lstParameter), QStringList{"pO2"});
+        QCOMPARE(tst_bgascreens::items(f->lstParameter), QStringList{"pO2"});
     }
 
     void bandsOfEverySiteEditsOfThisSite()
@@ -95,7 +99,7 @@ private slots:
         bgaRow("PH", "pH", "S", 1, 43830);
         bgaRow("PH", "pH", "S", 43831, QVariant());
         auto f = openScreen<frmBgaDefaults>();
-        pick(*f, "pH");
+        tst_bgascreens::pick(*f, "pH");
         QCOMPARE(f->bands().size(), 4);
         QCOMPARE(f->bands().at(3).to, 43870);
         QCOMPARE(f->lblHost->text(), QString("PH"));
@@ -135,7 +139,7 @@ private slots:
         bgaRow("PO2", "pO2", "A", 0, 43830);
         auto f = openScreen<frmBgaDefaults>();
         QTest::mouseClick(f->oSU[2], Qt::LeftButton);
-        pick(*f, "pO2");
+        tst_bgascreens::pick(*f, "pO2");
         QCOMPARE(f->shownSampleType(), QString("A"));
         type(f->tFemaleLow, "10");
         QCOMPARE(number("SELECT FemaleLow FROM BgaTestDefinitions WHERE Code = 'PO2'"), 10.0);

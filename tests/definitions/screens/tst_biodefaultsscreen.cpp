@@ -19,6 +19,7 @@ using namespace qv;
 
 namespace {
 
+namespace tst_biodefaultsscreen {
 void band(int from, int to)
 {
     db::insert(qvtest::conn(), "BioTestDefinitions",
@@ -26,15 +27,16 @@ void band(int from, int to)
                 {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", HospName[0]}, {"InUse", 1},
                 {"PrintPriority", 3}, {"BarCode", "BC1"}, {"DP", 1}});
 }
+} // namespace tst_biodefaultsscreen
 
 // Three bands of Sodium (serum, analyser Alpha), the screen open and the test picked.
 std::unique_ptr<frmBioDefaults> openPicked()
 {
     addRow("BioAnalysers", "A", "Alpha", 1);
     addRow("ST", "S", "Serum", 1);
-    band(0, 364);
-    band(365, 6574);
-    band(6575, 43830);
+    tst_biodefaultsscreen::band(0, 364);
+    tst_biodefaultsscreen::band(365, 6574);
+    tst_biodefaultsscreen::band(6575, 43830);
     auto f = std::make_unique<frmBioDefaults>();
     f->show();
     f->activate();
@@ -67,9 +69,9 @@ private slots:
     {
         addRow("BioAnalysers", "A", "Alpha", 1);
         addRow("ST", "S", "Serum", 1);
-        band(0, 364);
-        band(365, 6574);
-        band(6575, 43830);
+        tst_biodefaultsscreen::band(0, 364);
+        tst_biodefaultsscreen::band(365, 6574);
+        tst_biodefaultsscreen::band(6575, 43830);
         const QString before = stamp();
         auto f = std::make_unique<frmBioDefaults>();
         f->show();

@@ -24,6 +24,7 @@ using namespace qv;
 
 namespace {
 
+namespace tst_bioranges {
 void bio(db::Values v)
 {
     const db::Values base{{"Code", "NA"},       {"LongName", "Sodium"}, {"ShortName", "Na"},  {"SampleType", "S"},
@@ -35,14 +36,15 @@ void bio(db::Values v)
             v.append(b);
     db::insert(qvtest::conn(), "BioTestDefinitions", v);
 }
+} // namespace tst_bioranges
 
 // Sodium in three bands, potassium in one.
 void tests()
 {
-    bio({{"AgeFromDays", 0}, {"AgeToDays", 364}});
-    bio({{"AgeFromDays", 365}, {"AgeToDays", 6574}});
-    bio({{"AgeFromDays", 6575}, {"AgeToDays", 43830}});
-    bio({{"Code", "K"}, {"LongName", "Potassium"}, {"ShortName", "K"}, {"PrintPriority", 6}});
+    tst_bioranges::bio({{"AgeFromDays", 0}, {"AgeToDays", 364}});
+    tst_bioranges::bio({{"AgeFromDays", 365}, {"AgeToDays", 6574}});
+    tst_bioranges::bio({{"AgeFromDays", 6575}, {"AgeToDays", 43830}});
+    tst_bioranges::bio({{"Code", "K"}, {"LongName", "Potassium"}, {"ShortName", "K"}, {"PrintPriority", 6}});
 }
 
 std::unique_ptr<frmBioRanges> openAt(int tab)
@@ -50,6 +52,7 @@ std::unique_ptr<frmBioRanges> openAt(int tab)
     return openScreen<frmBioRanges>([tab](frmBioRanges& f) { f.ViewTab = tab; });
 }
 
+namespace tst_bioranges {
 QStringList column(const FlexGrid* g, int col)
 {
     QStringList out;
@@ -57,6 +60,7 @@ QStringList column(const FlexGrid* g, int col)
         out << g->textMatrix(r, col);
     return out;
 }
+} // namespace tst_bioranges
 
 } // namespace
 
@@ -79,7 +83,7 @@ private slots:
         tests();
         auto f = openAt(0);
         QCOMPARE(f->windowTitle(), QString("Quorvane - Test Definitions"));
-        QCOMPARE(column(f->gCodes, 2), (QStringList{"NA", "K"}));
+        QCOMPARE(tst_bioranges::column(f->gCodes, 2), (QStringList{"NA", "K"}));
         QCOMPARE(f->gCodes->cellPicture(1, 7), GridPicture::Tick);
         QStringList cycle;
         for (int i = 0; i < 4; ++i) {
@@ -124,14 +128,14 @@ private slots:
     {
         tests();
         auto f = openAt(1);
-        QCOMPARE(column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
+        QCOMPARE(tst_bioranges::column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
         QCOMPARE(f->gNormal->cellPicture(1, 0), GridPicture::Plus);
         QCOMPARE(f->gNormal->cellPicture(2, 0), GridPicture::None); // one band: no plus
         QVERIFY(f->cmdAddAgeSpecific->isHidden());
 
         f->gNormal->clickCell(1, 0);
         QCOMPARE(f->expandedTest(), QString("Sodium"));
-        QCOMPARE(column(f->gNormal, 15), (QStringList{"0", "365", "6575", "0"}));
+        QCOMPARE(tst_bioranges::column(f->gNormal, 15), (QStringList{"0", "365", "6575", "0"}));
         for (int r = 1; r <= 3; ++r)
             QCOMPARE(f->gNormal->cellPicture(r, 0), GridPicture::Minus);
         QCOMPARE(f->gNormal->topRow(), 1);
@@ -153,7 +157,7 @@ private slots:
         // A click on an expanded band's name collapses it.
         f->gNormal->clickCell(3, 0);
         QVERIFY(f->expandedTest().isEmpty());
-        QCOMPARE(column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
+        QCOMPARE(tst_bioranges::column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
     }
 
     void masksCycleSixGradesAndStoreThem()
@@ -178,7 +182,7 @@ private slots:
 
     void plausibleShowsMissingLimitsAsOpen()
     {
-        bio({{"PlausibleLow", db::nullDouble()}, {"PlausibleHigh", db::nullDouble()}, {"DoDelta", 1}});
+        tst_bioranges::bio({{"PlausibleLow", db::nullDouble()}, {"PlausibleHigh", db::nullDouble()}, {"DoDelta", 1}});
         auto f = openAt(2);
         QCOMPARE(f->gPlausible->textMatrix(1, 3), QString("0"));
         QCOMPARE(f->gPlausible->textMatrix(1, 4), QString("9999"));
@@ -203,18 +207,18 @@ private slots:
     void printSequenceMovesAndRewritesOneToN()
     {
         tests();
-        bio({{"SampleType", "U"}, {"PrintPriority", 9}});
-        bio({{"Code", "CL"}, {"LongName", "Chloride"}, {"ShortName", "Cl"}, {"PrintPriority", 7}});
-        bio({{"Code", "NA"}, {"PrintPriority", 1}, {"InUse", 0}, {"ActiveToDate", QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
+        tst_bioranges::bio({{"SampleType", "U"}, {"PrintPriority", 9}});
+        tst_bioranges::bio({{"Code", "CL"}, {"LongName", "Chloride"}, {"ShortName", "Cl"}, {"PrintPriority", 7}});
+        tst_bioranges::bio({{"Code", "NA"}, {"PrintPriority", 1}, {"InUse", 0}, {"ActiveToDate", QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
         auto f = openAt(4);
         // Sodium is in two sample types: listed once, by its highest priority.
-        QCOMPARE(column(f->gSequence, 0), (QStringList{"K", "Cl", "Na"}));
+        QCOMPARE(tst_bioranges::column(f->gSequence, 0), (QStringList{"K", "Cl", "Na"}));
         QVERIFY(f->bMoveUp->isHidden());
         f->gSequence->clickCell(1, 0);
         QVERIFY(!f->bMoveUp->isHidden());
         QTest::mousePress(f->bMoveUp, Qt::LeftButton);
         QTest::mouseRelease(f->bMoveUp, Qt::LeftButton);
-        QCOMPARE(column(f->gSequence, 0), (QStringList{"K", "Cl", "Na"}));
+        QCOMPARE(tst_bioranges::column(f->gSequence, 0), (QStringList{"K", "Cl", "Na"}));
         QCOMPARE(values("SELECT ShortName, PrintPriority FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
                         "GROUP BY ShortName, PrintPriority ORDER BY PrintPriority"),
                  (QStringList{"K/1", "Cl/2", "Na/3"}));
@@ -224,11 +228,11 @@ private slots:
         f->gSequence->clickCell(3, 0);
         Clock::setManual(true);
         QTest::mousePress(f->bMoveUp, Qt::LeftButton);
-        QCOMPARE(column(f->gSequence, 0), (QStringList{"K", "Na", "Cl"}));
+        QCOMPARE(tst_bioranges::column(f->gSequence, 0), (QStringList{"K", "Na", "Cl"}));
         Clock::advance(249);
-        QCOMPARE(column(f->gSequence, 0), (QStringList{"K", "Na", "Cl"}));
+        QCOMPARE(tst_bioranges::column(f->gSequence, 0), (QStringList{"K", "Na", "Cl"}));
         Clock::advance(1);
-        QCOMPARE(column(f->gSequence, 0), (QStringList{"Na", "K", "Cl"}));
+        QCOMPARE(tst_bioranges::column(f->gSequence, 0), (QStringList{"Na", "K", "Cl"}));
         QCOMPARE(f->gSequence->cellBackColor(1, 0), QColor(Qt::yellow));
         QTest::mouseRelease(f->bMoveUp, Qt::LeftButton);
         QCOMPARE(values("SELECT DISTINCT ShortName, PrintPriority FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
@@ -266,7 +270,7 @@ private slots:
         });
         f->cmdAddAgeSpecific->click();
         QCOMPARE(handed, (QStringList{"Potassium", "S", "Pellbrook", "", "Bio"}));
-        QCOMPARE(column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
+        QCOMPARE(tst_bioranges::column(f->gNormal, 0), (QStringList{"Sodium", "Potassium"}));
     }
 
     void addCaptionNamesTheTest()

@@ -25,6 +25,7 @@ using namespace deftest;
 
 namespace {
 
+namespace tst_depttestlistscreens {
 QStringList column(const FlexGrid* g, int col)
 {
     QStringList out;
@@ -32,6 +33,7 @@ QStringList column(const FlexGrid* g, int col)
         out << g->textMatrix(r, col);
     return out;
 }
+} // namespace tst_depttestlistscreens
 
 } // namespace
 
@@ -53,7 +55,7 @@ private slots:
         auto f = openScreen<frmBioPlausible>();
         QCOMPARE(f->windowTitle(), QString("Quorvane - Biochemistry Plausible Ranges"));
         QCOMPARE(f->grid->objectName(), QString("grdPla"));
-        QCOMPARE(column(f->grid, 2), (QStringList{"200", "300"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 2), (QStringList{"200", "300"}));
 
         BoxHook::push("500");
         f->grid->clickCell(2, 2);
@@ -82,7 +84,7 @@ private slots:
         // A reopened list shows the name once.
         f.reset();
         f = openScreen<frmBioPlausible>();
-        QCOMPARE(column(f->grid, 0), QStringList{"Na"});
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 0), QStringList{"Na"});
     }
 
     void headingSortsDescendingFirstAndPrintsTheList()
@@ -91,11 +93,11 @@ private slots:
         bio({{"ShortName", "Urea"}, {"PrintPriority", 2}, {"PlausibleHigh", 80}});
         bio({{"ShortName", "K"}, {"PrintPriority", 3}, {"PlausibleHigh", 10}});
         auto f = openScreen<frmBioPlausible>();
-        QCOMPARE(column(f->grid, 0), (QStringList{"Alb", "Urea", "K"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 0), (QStringList{"Alb", "Urea", "K"}));
         f->grid->clickCell(0, 2);
-        QCOMPARE(column(f->grid, 0), (QStringList{"Urea", "Alb", "K"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 0), (QStringList{"Urea", "Alb", "K"}));
         f->grid->clickCell(0, 0);
-        QCOMPARE(column(f->grid, 0), (QStringList{"Alb", "K", "Urea"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grid, 0), (QStringList{"Alb", "K", "Urea"}));
 
         f->printButton->click();
         const QString text = pdfText(Printer().lastDocument());
@@ -148,9 +150,9 @@ private slots:
         bio({{"SampleType", "U"}});
         auto f = openScreen<frmBioSplitList>([](frmBioSplitList& s) { s.Disp = "Bio"; });
         QCOMPARE(f->windowTitle(), QString("Quorvane - Biochemistry Splits"));
-        QCOMPARE(column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
-        QCOMPARE(column(f->grdSplit[1], 1), QStringList{"Sodium"});
-        QCOMPARE(column(f->grdSplit[2], 1), QStringList{""});
+        QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[1], 1), QStringList{"Sodium"});
+        QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[2], 1), QStringList{""});
         QVERIFY(!f->cmdMove[0]->isEnabled() && !f->cmdMove[1]->isEnabled());
 
         f->grdSplit[2]->clickCell(1, 0); // an empty grid: nothing
@@ -161,13 +163,13 @@ private slots:
         QVERIFY(!f->cmdMove[2]->isEnabled());
         QCOMPARE(values("SELECT SampleType, SplitList FROM BioTestDefinitions ORDER BY SampleType, AgeFromDays"),
                  (QStringList{"S/1", "S/null", "U/2"}));
-        QCOMPARE(column(f->grdSplit[2], 0), QStringList{"Urine"});
+        QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[2], 0), QStringList{"Urine"});
 
         f->grdSplit[2]->clickCell(1, 0);
         QVERIFY(f->cmdMove[0]->isEnabled() && !f->cmdMove[1]->isEnabled());
         f->cmdMove[0]->click();
         QCOMPARE(values("SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'"), QStringList{"0"});
-        QCOMPARE(column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
     }
 
     void immunologySplitsWriteOnlyTheirTable()
@@ -216,7 +218,7 @@ private slots:
         bio({{"Code", "C3"}, {"PrintPriority", 12}});
         auto f = openScreen<frmPrintPriorities>();
         QCOMPARE(f->windowTitle(), QString("Quorvane --- Print Priorities"));
-        QCOMPARE(column(f->g, 1), (QStringList{"A1", "B2", "B2", "C3"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->g, 1), (QStringList{"A1", "B2", "B2", "C3"}));
         QVERIFY(f->cmdSave->isHidden());
 
         f->g->setRow(2);
@@ -233,14 +235,14 @@ private slots:
 
         f->txtPrintPriority->setText("4");
         f->cmdUpdate->click();
-        QCOMPARE(column(f->g, 1), (QStringList{"A1", "B2", "C3", "B2"}));
-        QCOMPARE(column(f->g, 0), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->g, 1), (QStringList{"A1", "B2", "C3", "B2"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->g, 0), (QStringList{"1", "2", "3", "4"}));
         QCOMPARE(f->g->row(), 4);
         QVERIFY(!f->cmdSave->isHidden() && !f->cmdMoveDown->isEnabled());
         f->g->setRow(1);
         QVERIFY(!f->cmdMoveUp->isEnabled());
         f->cmdMoveDown->click();
-        QCOMPARE(column(f->g, 1), (QStringList{"B2", "A1", "C3", "B2"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->g, 1), (QStringList{"B2", "A1", "C3", "B2"}));
 
         BoxHook::push(vbNo);
         QVERIFY(!f->unload());
@@ -260,7 +262,7 @@ private slots:
         def("EndTestDefinitions", {{"Code", "E2"}, {"PrintPriority", 3}});
         auto f = openScreen<frmPrintPriorities>();
         f->optDepartment[1]->click();
-        QCOMPARE(column(f->g, 1), (QStringList{"E1", "E2"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->g, 1), (QStringList{"E1", "E2"}));
         f->g->setRow(2);
         f->cmdMoveUp->click();
         f->cmdSave->click();
@@ -275,7 +277,7 @@ private slots:
         bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 3}, {"Units", "mmol/L"}});
         bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 2}, {"DP", 1}, {"Units", "mmol/L"}});
         auto f = openScreen<frmBioPODPU>();
-        QCOMPARE(column(f->grdBio, 0), (QStringList{"Na", "K"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grdBio, 0), (QStringList{"Na", "K"}));
         QVERIFY(f->cmdSave->isHidden() && f->cmdUp->isHidden());
         QStringList cycle;
         for (int i = 0; i < 5; ++i) {
@@ -297,7 +299,7 @@ private slots:
         QVERIFY(!f->cmdUp->isHidden());
         QTest::mousePress(f->cmdUp, Qt::LeftButton);
         QTest::mouseRelease(f->cmdUp, Qt::LeftButton);
-        QCOMPARE(column(f->grdBio, 0), (QStringList{"K", "Na"}));
+        QCOMPARE(tst_depttestlistscreens::column(f->grdBio, 0), (QStringList{"K", "Na"}));
         QCOMPARE(f->grdBio->cellBackColor(1, 0), QColor(Qt::yellow));
 
         BoxHook::push(vbNo);

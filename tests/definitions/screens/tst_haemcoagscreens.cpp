@@ -23,9 +23,11 @@ using namespace qv;
 
 namespace {
 
+namespace tst_haemcoagscreens {
 const QString Site = QStringLiteral("Site A");
+} // namespace tst_haemcoagscreens
 
-void haemRow(const QString& analyte, int from, int to, const QString& hospital = Site, const db::Values& extra = {})
+void haemRow(const QString& analyte, int from, int to, const QString& hospital = tst_haemcoagscreens::Site, const db::Values& extra = {})
 {
     db::Values v{{"AnalyteName", analyte}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
                  {"MaleLow", 4}, {"MaleHigh", 11}};
@@ -33,7 +35,7 @@ void haemRow(const QString& analyte, int from, int to, const QString& hospital =
     db::insert(qvtest::conn(), "HaemTestDefinitions", v);
 }
 
-void coagRow(const QString& code, const QString& name, int from, int to, const QString& hospital = Site,
+void coagRow(const QString& code, const QString& name, int from, int to, const QString& hospital = tst_haemcoagscreens::Site,
              const db::Values& extra = {})
 {
     db::Values v{{"Code", code}, {"TestName", name}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
@@ -46,6 +48,7 @@ void coagRow(const QString& code, const QString& name, int from, int to, const Q
     db::insert(qvtest::conn(), "CoagTestDefinitions", v);
 }
 
+namespace tst_haemcoagscreens {
 QStringList items(const QListWidget* l)
 {
     QStringList out;
@@ -53,6 +56,7 @@ QStringList items(const QListWidget* l)
         out << l->item(i)->text();
     return out;
 }
+} // namespace tst_haemcoagscreens
 
 int count(const QString& sql) { return db::scalar(0, sql).toInt(); }
 
@@ -63,7 +67,7 @@ protected:
     {
         qvtest::clean();
         m_site = HospName[0];
-        HospName[0] = Site;
+        HospName[0] = tst_haemcoagscreens::Site;
         addRow("UN", "S", "secs", 1);
         addRow("UN", "R", "ratio", 2);
     }
@@ -84,11 +88,11 @@ private slots:
     void opensOnThisSitesFirstAnalyte()
     {
         haemRow("WBC", 0, 365);
-        haemRow("WBC", 366, 43830, Site, {{"Printformat", "2"}});
+        haemRow("WBC", 366, 43830, tst_haemcoagscreens::Site, {{"Printformat", "2"}});
         haemRow("RBC", 0, 43830, "Site B");
         auto f = openScreen<frmHaemDefinitions>();
         QCOMPARE(f->windowTitle(), QString("Quorvane - Haematology Definitions"));
-        QCOMPARE(items(f->lstParameter), QStringList{"WBC"});
+        QCOMPARE(tst_haemcoagscreens::items(f->lstParameter), QStringList{"WBC"});
         QVERIFY(!f->SSTab1->isTabVisible(1));
         QCOMPARE(f->bands().size(), 2);
         // No decimals stored shows one.
@@ -120,7 +124,7 @@ private slots:
 
     void decimalsOfOneBandSetEveryBand()
     {
-        haemRow("WBC", 0, 365, Site, {{"Printformat", "3"}});
+        haemRow("WBC", 0, 365, tst_haemcoagscreens::Site, {{"Printformat", "3"}});
         haemRow("WBC", 366, 43830);
         auto f = openScreen<frmHaemDefinitions>();
         f->g->clickCell(2, 1);
@@ -147,10 +151,10 @@ private slots:
         coagRow("1", "PT", 0, 43830, "Site B");
         coagRow("1", "PT", 0, 365);
         coagRow("1", "PT", 366, 43830);
-        coagRow("2", "APTT", 0, 43830, Site, {{"PrintPriority", 2}});
+        coagRow("2", "APTT", 0, 43830, tst_haemcoagscreens::Site, {{"PrintPriority", 2}});
         auto f = openScreen<frmCoagDefinitions>();
         QCOMPARE(f->windowTitle(), QString("Quorvane - Coagulation Definitions"));
-        QCOMPARE(items(f->lstParameter), (QStringList{"PT", "APTT"}));
+        QCOMPARE(tst_haemcoagscreens::items(f->lstParameter), (QStringList{"PT", "APTT"}));
         QCOMPARE(f->bands().size(), 2);
         QCOMPARE(f->tCode->text(), QString("1"));
         // A band at two sites: only this site's row changes.
@@ -202,7 +206,7 @@ private slots:
     void anotherCodeInTheBoxReachesNoOtherTest()
     {
         coagRow("1", "PT", 0, 43830);
-        coagRow("2", "APTT", 0, 43830, Site, {{"PrintPriority", 2}});
+        coagRow("2", "APTT", 0, 43830, tst_haemcoagscreens::Site, {{"PrintPriority", 2}});
         auto f = openScreen<frmCoagDefinitions>();
         f->tCode->setText("2");
         f->chkInuse->click();
@@ -246,7 +250,7 @@ private slots:
         QCOMPARE(r["MaleHigh"].toDouble(), 9999.0);
         QCOMPARE(r["InUse"].toInt(), 1);
         QCOMPARE(r["Printable"].toInt(), 1);
-        QCOMPARE(r["Hospital"].toString(), Site);
+        QCOMPARE(r["Hospital"].toString(), tst_haemcoagscreens::Site);
         QCOMPARE(db::scalar(0, "SELECT trancode FROM Coagtranslation WHERE Code = '11' AND Units = 'g/L'").toString(),
                  QString("FIB"));
     }

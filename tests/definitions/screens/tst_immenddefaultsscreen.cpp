@@ -24,7 +24,9 @@ using namespace qv;
 
 namespace {
 
+namespace tst_immenddefaultsscreen {
 const QString Site = QStringLiteral("Site A");
+} // namespace tst_immenddefaultsscreen
 
 struct Def {
     QString table = "ImmTestDefinitions";
@@ -34,7 +36,7 @@ struct Def {
     QString category = "Default";
     int from = 0;
     int to = 43830;
-    QString hospital = Site;
+    QString hospital = tst_immenddefaultsscreen::Site;
     db::Values extra;
 };
 
@@ -54,6 +56,7 @@ std::unique_ptr<T> open()
     return openScreen<T>();
 }
 
+namespace tst_immenddefaultsscreen {
 void pick(ImmEndDefaultsScreen& f, const QString& name)
 {
     const auto found = f.lstParameter->findItems(name, Qt::MatchExactly);
@@ -61,6 +64,7 @@ void pick(ImmEndDefaultsScreen& f, const QString& name)
     f.lstParameter->setCurrentItem(found.first());
     emit f.lstParameter->itemClicked(found.first());
 }
+} // namespace tst_immenddefaultsscreen
 
 void chooseAnalyser(ImmEndDefaultsScreen& f, int i)
 {
@@ -94,7 +98,7 @@ protected:
     {
         qvtest::clean();
         m_site = HospName[0];
-        HospName[0] = Site;
+        HospName[0] = tst_immenddefaultsscreen::Site;
         addRow("ST", "S", "Serum", 1);
         addRow("ST", "U", "Urine", 2);
         db::insert(qvtest::conn(), "Categorys", {{"Cat", "Default"}, {"ListOrder", 1}});
@@ -120,7 +124,7 @@ private slots:
         auto f = open<frmImmDefaults>();
         QCOMPARE(f->windowTitle(), QString("Quorvane - Immunology Parameter Definitions"));
         QVERIFY(!f->SSTab1->isEnabled());
-        pick(*f, "IgG");
+        tst_immenddefaultsscreen::pick(*f, "IgG");
         QVERIFY(f->SSTab1->isEnabled());
         QCOMPARE(f->cCat->currentText(), QString("Default"));
         QCOMPARE(f->tUnits->text(), QString("g/L"));
@@ -155,7 +159,7 @@ private slots:
         define({.code = "IGA", .name = "IgA", .hospital = "Site B", .extra = {}});
         auto f = open<frmImmDefaults>();
         QCOMPARE(names(f->lstParameter), QStringList{"IgG"});
-        pick(*f, "IgG");
+        tst_immenddefaultsscreen::pick(*f, "IgG");
         QCOMPARE(f->bands().size(), 2);
         QVERIFY(f->cH->isChecked());
         QCOMPARE(f->lblHost->text(), QString("IGG"));
@@ -164,7 +168,7 @@ private slots:
         f->tPriority->setText("7");
         QTest::keyClick(f->tFemaleHigh, '5');
         const db::Row r =
-            db::rows(0, "SELECT * FROM ImmTestDefinitions WHERE Hospital = ? AND AgeFromDays = 101", {Site}).first();
+            db::rows(0, "SELECT * FROM ImmTestDefinitions WHERE Hospital = ? AND AgeFromDays = 101", {tst_immenddefaultsscreen::Site}).first();
         QCOMPARE(r["Code"].toString(), QString("IGG"));
         QCOMPARE(r["ShortName"].toString(), QString("IGG"));
         QCOMPARE(r["Analyser"].toString(), QString("1"));
@@ -203,7 +207,7 @@ private slots:
         define({.hospital = "Site B", .extra = {}});
         define({.code = "OTH", .name = "Other", .extra = {}});
         auto f = open<frmImmDefaults>();
-        pick(*f, "IgG");
+        tst_immenddefaultsscreen::pick(*f, "IgG");
         // Empty PrnRR and vward read as ticked and nothing is written by showing them.
         QVERIFY(f->cRR->isChecked());
         QVERIFY(f->chkVward->isChecked());
@@ -223,7 +227,7 @@ private slots:
         db::exec(0, "UPDATE ImmTestDefinitions SET MaleLow = 3 WHERE Category = 'Pregnant'");
         define({.category = "Pregnant", .from = 43831, .to = 50000, .extra = {}});
         auto f = open<frmImmDefaults>();
-        pick(*f, "IgG");
+        tst_immenddefaultsscreen::pick(*f, "IgG");
         QCOMPARE(f->bands().size(), 1);
         chooseCategory(*f, "Pregnant");
         // The new category's bands are listed, and its ranges over the Default masks.
@@ -243,9 +247,9 @@ private slots:
         define({.extra = {{"Units", "g/L"}, {"DP", 2}, {"DeltaLimit", 5}}});
         define({.code = "IGA", .name = "IgA", .extra = {}});
         auto f = open<frmImmDefaults>();
-        pick(*f, "IgG");
+        tst_immenddefaultsscreen::pick(*f, "IgG");
         QCOMPARE(f->tUnits->text(), QString("g/L"));
-        pick(*f, "IgA");
+        tst_immenddefaultsscreen::pick(*f, "IgA");
         QCOMPARE(f->tUnits->text(), QString());
         QCOMPARE(f->tdelta->text(), QString());
         f->g->clickCell(1, 1);
@@ -311,7 +315,7 @@ private slots:
         define({.table = "EndTestDefinitions", .code = "TSH", .name = "TSH", .analyser = "ADM", .category = "Pregnant", .extra = {}});
         define({.table = "EndTestDefinitions", .code = "TSX", .name = "TSH", .analyser = "R", .hospital = "Site B", .extra = {}});
         auto f = open<frmEndDefaults>();
-        pick(*f, "TSH");
+        tst_immenddefaultsscreen::pick(*f, "TSH");
         // Every analyser's and site's band shows.
         QCOMPARE(f->bands().size(), 3);
         f->g->clickCell(3, 1);
@@ -330,7 +334,7 @@ private slots:
         // Picking another test writes nothing.
         define({.table = "EndTestDefinitions", .code = "FT4", .name = "FT4", .analyser = "ADM", .extra = {}});
         f->FilllParameter();
-        pick(*f, "FT4");
+        tst_immenddefaultsscreen::pick(*f, "FT4");
         QVERIFY(!f->chkLowLess->isChecked());
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM EndTestDefinitions WHERE ShowLessThan = 1").toInt(), 2);
     }

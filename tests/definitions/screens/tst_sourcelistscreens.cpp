@@ -59,6 +59,7 @@ void wardRow(const QString& code, const QString& text, int order, const QString&
                {{"Code", code}, {"Text", text}, {"HospitalCode", hospital}, {"InUse", 1}, {"ListOrder", order}});
 }
 
+namespace tst_sourcelistscreens {
 QStringList column(const FlexGrid* g, int col)
 {
     QStringList out;
@@ -78,6 +79,7 @@ QStringList stored(const QString& table, const QString& hospital = "EXH")
         out.append(r["Code"].toString() + "=" + r["ListOrder"].toString());
     return out;
 }
+} // namespace tst_sourcelistscreens
 
 void addGP(frmGps& f, const QString& code, const QString& surname, const QString& fax = {})
 {
@@ -154,7 +156,7 @@ private slots:
         f->txtTitle->setText("Dr");
         f->txtForeName->setText("Ann");
         addGP(*f, " ab1", "Able");
-        QCOMPARE(column(f->g, gp::Code), QStringList{"AB1"});
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), QStringList{"AB1"});
         QCOMPARE(f->g->textMatrix(1, gp::Name), QString("Dr Ann Able"));
         QCOMPARE(f->g->textMatrix(1, gp::InUse), QString("Yes"));
         QVERIFY(!f->cmdSave->isHidden());
@@ -164,8 +166,8 @@ private slots:
         QVERIFY(f->cmdSave->isHidden());
         QVERIFY(f->pb->isHidden());
         QCOMPARE(f->cmdSave->text(), QString("&Save"));
-        QCOMPARE(stored("GPs"), QStringList{"AB1=1"});
-        QCOMPARE(stored("GPs", "OTH"), QStringList{"OGP=1"});
+        QCOMPARE(tst_sourcelistscreens::stored("GPs"), QStringList{"AB1=1"});
+        QCOMPARE(tst_sourcelistscreens::stored("GPs", "OTH"), QStringList{"OGP=1"});
         QCOMPARE(db::scalar(0, "SELECT Text FROM GPs WHERE Code = 'AB1'").toString(), QString("Dr Ann Able"));
     }
 
@@ -190,7 +192,7 @@ private slots:
         addGP(*f, code, surname);
         QTEST(BoxHook::last().text, "message");
         QTEST(f->txtCode->text(), "codeAfter");
-        QCOMPARE(column(f->g, gp::Code), QStringList{"EXG"});
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), QStringList{"EXG"});
         QVERIFY(f->cmdSave->isHidden());
     }
 
@@ -200,9 +202,9 @@ private slots:
         auto f = openScreen<frmGps>();
         addGP(*f, "DUP", "First", "111");
         addGP(*f, "DUP", "Second", "222");
-        QCOMPARE(column(f->g, gp::Code), (QStringList{"EXG", "DUP", "DUP"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"EXG", "DUP", "DUP"}));
         f->cmdSave->click();
-        QCOMPARE(stored("GPs"), (QStringList{"EXG=1", "DUP=3"}));
+        QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"EXG=1", "DUP=3"}));
         const db::Row r = db::rows(0, "SELECT SurName, Fax FROM GPs WHERE Code = 'DUP'").first();
         QCOMPARE(r["SurName"].toString(), QString("Second"));
         QCOMPARE(r["Fax"].toString(), QString("222"));
@@ -222,14 +224,14 @@ private slots:
         QCOMPARE(f->lblCompiled->text(), QString("Yes"));
         QCOMPARE(f->lblHealthlink->text(), QString("Yes"));
         QCOMPARE(f->txtMCNumber->text(), QString("MC1"));
-        QCOMPARE(column(f->g, gp::Code), QStringList{"EXF"});
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), QStringList{"EXF"});
         // Adding it back is not refused although the code is stored.
         f->cmdAdd->click();
-        QCOMPARE(column(f->g, gp::Code), (QStringList{"EXF", "EXG"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"EXF", "EXG"}));
         QVERIFY(!f->txtCode->isReadOnly());
         QCOMPARE(f->lblCompiled->text(), QString("No"));
         f->cmdSave->click();
-        QCOMPARE(stored("GPs"), (QStringList{"EXF=1", "EXG=2"}));
+        QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"EXF=1", "EXG=2"}));
         const db::Row r = db::rows(0, "SELECT InUse, Compiled, HealthLink, MCNumber FROM GPs WHERE Code = 'EXG'").first();
         QCOMPARE(r["InUse"].toInt(), 1);
         QCOMPARE(r["Compiled"].toInt(), 1);
@@ -239,7 +241,7 @@ private slots:
         // No leaves the row where it was.
         BoxHook::push(vbNo);
         f->g->clickCell(1, gp::Code);
-        QCOMPARE(column(f->g, gp::Code), (QStringList{"EXF", "EXG"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"EXF", "EXG"}));
         QVERIFY(f->g->isEnabled());
     }
 
@@ -347,17 +349,17 @@ private slots:
         f->g->clickCell(2, gp::Name);
         QVERIFY(f->cmdMoveUp->isEnabled());
         f->g->clickCell(0, gp::Code);
-        QCOMPARE(column(f->g, gp::Code), (QStringList{"CCC", "BBB", "AAA"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"CCC", "BBB", "AAA"}));
         QVERIFY(!f->cmdMoveUp->isEnabled());
         QVERIFY(!f->cmdSave->isHidden());
         f->g->clickCell(0, gp::Code);
-        QCOMPARE(column(f->g, gp::Code), (QStringList{"AAA", "BBB", "CCC"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"AAA", "BBB", "CCC"}));
         f->g->clickCell(3, gp::Name);
         QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
-        QCOMPARE(column(f->g, gp::Code), (QStringList{"AAA", "CCC", "BBB"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"AAA", "CCC", "BBB"}));
         QCOMPARE(f->g->cellBackColor(2, 0), QColor(Qt::yellow));
         f->cmdSave->click();
-        QCOMPARE(stored("GPs"), (QStringList{"AAA=1", "CCC=2", "BBB=3"}));
+        QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"AAA=1", "CCC=2", "BBB=3"}));
     }
 
     void anotherHospitalDropsEditsAndClosingAsks()
@@ -373,7 +375,7 @@ private slots:
         QVERIFY(!f->cmdSave->isHidden());
         f->cmbHospital->setCurrentIndex(1);
         emit f->cmbHospital->activated(1);
-        QCOMPARE(column(f->g, gp::Code), QStringList{"OGP"});
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), QStringList{"OGP"});
         QVERIFY(f->cmdSave->isHidden());
         QVERIFY(BoxHook::shown().isEmpty());
         addGP(*f, "NEW", "Unsaved");
@@ -382,7 +384,7 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
         BoxHook::push(vbYes);
         QVERIFY(f->unload());
-        QCOMPARE(stored("GPs", "OTH"), QStringList{"OGP=1"});
+        QCOMPARE(tst_sourcelistscreens::stored("GPs", "OTH"), QStringList{"OGP=1"});
     }
 
     void printsAndExports()
@@ -439,7 +441,7 @@ private slots:
         f->txtSurName->setText("Other");
         f->cmbWard->setEditText("Closed Ward");
         f->cmdAdd->click();
-        QCOMPARE(column(f->g, clin::Code), (QStringList{"EXS", "EXP"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, clin::Code), (QStringList{"EXS", "EXP"}));
         QCOMPARE(f->g->textMatrix(2, clin::Ward), QString("Closed Ward"));
         QCOMPARE(f->g->textMatrix(2, clin::Name), QString("  Other"));
     }
@@ -475,7 +477,7 @@ private slots:
         QCOMPARE(f->txtTitle->text(), QString("Dr"));
         f->txtForeName->setText(" sean ");
         addClinician(*f, "abc", "mcdonald");
-        QCOMPARE(column(f->g, clin::Code), QStringList{"ABC"});
+        QCOMPARE(tst_sourcelistscreens::column(f->g, clin::Code), QStringList{"ABC"});
         QCOMPARE(f->g->textMatrix(1, clin::Name), QString("Dr sean mcdonald"));
         f->cmdSave->click();
         const db::Row r = db::rows(0, "SELECT Text, SurName, Ward, InUse, ListOrder FROM Clinicians").first();
@@ -493,12 +495,12 @@ private slots:
         clinicianRow("BBB", "Dr B", 3);
         auto f = openScreen<frmClinicians>();
         f->g->clickCell(0, clin::Name);
-        QCOMPARE(column(f->g, clin::Code), (QStringList{"CCC", "BBB", "AAA"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, clin::Code), (QStringList{"CCC", "BBB", "AAA"}));
         // The in-use toggle turns anything but "Yes" into "Yes".
         f->g->clickCell(1, clin::InUse);
         QCOMPARE(f->g->textMatrix(1, clin::InUse), QString("No"));
         f->cmdSave->click();
-        QCOMPARE(stored("Clinicians"), (QStringList{"CCC=1", "BBB=2", "AAA=3"}));
+        QCOMPARE(tst_sourcelistscreens::stored("Clinicians"), (QStringList{"CCC=1", "BBB=2", "AAA=3"}));
         QCOMPARE(db::scalar(0, "SELECT InUse FROM Clinicians WHERE Code = 'CCC'").toInt(), 0);
     }
 
@@ -570,12 +572,12 @@ private slots:
         f->chkPregnancyRule->setChecked(true);
         f->txtFax->setText("555");
         addWard(*f, "exa", "Ward A Renamed");
-        QCOMPARE(column(f->g, ward::Code), (QStringList{"EXA", "EXA"}));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, ward::Code), (QStringList{"EXA", "EXA"}));
         QCOMPARE(f->g->textMatrix(2, ward::WardRule), QString("No"));
         QCOMPARE(f->g->textMatrix(2, ward::PregnancyRule), QString("Yes"));
         QVERIFY(!f->chkPregnancyRule->isChecked());
         f->cmdSave->click();
-        QCOMPARE(stored("Wards"), QStringList{"EXA=2"});
+        QCOMPARE(tst_sourcelistscreens::stored("Wards"), QStringList{"EXA=2"});
         const db::Row r = db::rows(0, "SELECT Text, Fax, WardRuleForUWam, Uwamruleforpregnenecy FROM Wards").first();
         QCOMPARE(r["Text"].toString(), QString("Ward A Renamed"));
         QCOMPARE(r["Fax"].toString(), QString("555"));
@@ -606,7 +608,7 @@ private slots:
         QCOMPARE(f->txtPrinter->text(), QString("P1"));
         f->cmdAdd->click();
         f->cmdSave->click();
-        QCOMPARE(stored("Wards"), (QStringList{"EXB=1", "EXA=2"}));
+        QCOMPARE(tst_sourcelistscreens::stored("Wards"), (QStringList{"EXB=1", "EXA=2"}));
         const db::Row r = db::rows(0, "SELECT * FROM Wards WHERE Code = 'EXA'").first();
         QCOMPARE(r["InUse"].toInt(), 1);
         QCOMPARE(r["Fax"].toString(), QString("1"));

@@ -57,6 +57,7 @@ QStringList rowsOf(const QString& sql)
     return out;
 }
 
+namespace tst_sourcesandmapping {
 void bio(const QString& code, const QString& longName, const QString& shortName)
 {
     db::insert(qvtest::conn(), "BioTestDefinitions",
@@ -70,6 +71,7 @@ QStringList column(const FlexGrid* g, int col)
         out << g->textMatrix(r, col);
     return out;
 }
+} // namespace tst_sourcesandmapping
 
 std::unique_ptr<frmTestCodeMapping> openMapping(const QString& analyser)
 {
@@ -212,9 +214,9 @@ private slots:
 
     void codesAreTypedAndSavedPerAnalyser()
     {
-        bio("NA", "Sodium", "Na");
-        bio("NA", "Sodium (serum)", "Na");
-        bio("K", "Potassium", "K");
+        tst_sourcesandmapping::bio("NA", "Sodium", "Na");
+        tst_sourcesandmapping::bio("NA", "Sodium (serum)", "Na");
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
         db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
                    {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", "K"}, {"Department", "BIO"},
                     {"EquipmentAnalyserCode", "k1"}, {"TestName", "Potassium"}});
@@ -223,7 +225,7 @@ private slots:
         auto f = openMapping("Alpha");
         QCOMPARE(f->g->textMatrix(0, 3), QString("Alpha Code"));
         // Unmapped tests first; a code with two long names twice.
-        QCOMPARE(column(f->g, 0), (QStringList{"NA", "NA", "K"}));
+        QCOMPARE(tst_sourcesandmapping::column(f->g, 0), (QStringList{"NA", "NA", "K"}));
         QVERIFY(f->cmdSave->isHidden());
         typeCode(*f, 1, "n1");
         typeCode(*f, 2, "n2");
@@ -235,7 +237,7 @@ private slots:
                  (QStringList{"K/k1/Potassium/2026-05-01 10:00:00", "NA/n2/Sodium (serum)/2026-05-01 10:00:00"}));
 
         // Clearing a code deletes its row.
-        const int k = column(f->g, 0).indexOf("K") + 1;
+        const int k = tst_sourcesandmapping::column(f->g, 0).indexOf("K") + 1;
         typeCode(*f, k, "");
         f->cmdSave->click();
         QCOMPARE(rowsOf("SELECT QuorvaneTestCode FROM AnalyserTestCodeMapping"), QStringList{"NA"});
@@ -243,7 +245,7 @@ private slots:
 
     void changingTheAnalyserAsks()
     {
-        bio("K", "Potassium", "K");
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
         auto f = openMapping("Alpha");
         typeCode(*f, 1, "k1");
         BoxHook::push(vbNo);
@@ -263,8 +265,8 @@ private slots:
 
     void aRefusedRowStoresNothing()
     {
-        bio("K", "Potassium", "K");
-        bio("NA", "Sodium", "Na");
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
+        tst_sourcesandmapping::bio("NA", "Sodium", "Na");
         auto f = openMapping("Alpha");
         typeCode(*f, 1, "c1");
         typeCode(*f, 2, "c2");
@@ -277,7 +279,7 @@ private slots:
 
     void reagentTestsGatherAndNothingIsStored()
     {
-        bio("K", "Potassium", "K");
+        tst_sourcesandmapping::bio("K", "Potassium", "K");
         db::insert(qvtest::conn(), "CoagTestDefinitions", {{"Code", "PT"}, {"TestName", "PT"}, {"ShortName", "PT"}});
         db::insert(qvtest::conn(), "HaemTestDefinitions", {{"AnalyteName", "WBC"}, {"Code", "WBC"}, {"ShortName", "WBC"}});
         addRow("RG", "R1", "Reagent one", 1);

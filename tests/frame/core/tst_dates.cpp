@@ -4,17 +4,11 @@
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
 #include "frame/core/basDates.h"
-#include "frame/widgets/basDatesScreen.h"
 #include "support/TestSupport.h"
-#include <QDateEdit>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimeZone>
 #include <ctime>
-#include <QWidget>
 
 namespace {
 QString dmy(const QDate& d)
@@ -256,57 +250,6 @@ private slots:
     {
         QVERIFY(!qv::CheckDateSequence("", "01/03/2024", "01/03/2024", "", ""));
         QCOMPARE(db::scalar(0, "SELECT ProcedureName FROM ErrorLog").toString(), QStringLiteral("CheckDateSequence"));
-    }
-
-    void setDatesColour()
-    {
-        QWidget frm;
-        auto date = [&](const char* name, QDate d) {
-            auto* e = new QDateEdit(d, &frm);
-            e->setObjectName(QLatin1String(name));
-            return e;
-        };
-        auto* sample = date("dtSampleDate", QDate(2024, 3, 1));
-        date("dtRecDate", QDate(2024, 3, 1));
-        date("dtRunDate", QDate(2024, 3, 2));
-        auto time = [&](const char* name) {
-            auto* e = new QLineEdit(&frm);
-            e->setObjectName(QLatin1String(name));
-            e->setInputMask(QStringLiteral("99:99"));
-            return e;
-        };
-        auto* sampleTime = time("tSampleTime");
-        auto* recTime = time("tRecTime");
-        auto* fra = new QGroupBox(QStringLiteral("Sample Date"), &frm);
-        fra->setObjectName(QStringLiteral("fraDate"));
-        QList<QWidget*> marked{fra};
-        for (const char* name : {"lblDate_0", "lblDate_1"}) {
-            auto* l = new QLabel(&frm);
-            l->setObjectName(QLatin1String(name));
-            marked << l;
-        }
-        auto* err = new QLabel(QStringLiteral("Date Sequence Error"), &frm);
-        err->setObjectName(QStringLiteral("lblDateError"));
-        frm.show();
-
-        auto check = [&](bool error) {
-            qv::SetDatesColour(&frm);
-            for (QWidget* w : marked) {
-                QCOMPARE(w->font().bold(), error);
-                QCOMPARE(w->palette().color(QPalette::WindowText) == QColor(255, 0, 0), error);
-            }
-            QCOMPARE(err->isVisible(), error);
-        };
-        check(false);
-        sample->setDate(QDate(2024, 3, 2)); // after the received date
-        check(true);
-        sample->setDate(QDate(2024, 3, 1));
-        check(false);
-        sampleTime->setText(QStringLiteral("10:15"));
-        recTime->setText(QStringLiteral("10:00"));
-        check(true);
-        recTime->clear(); // an empty time box leaves the times out
-        check(false);
     }
 
     // Naming the zone in TZ changes no local time, and a zone named already is kept.

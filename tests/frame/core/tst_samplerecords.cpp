@@ -15,10 +15,12 @@
 
 namespace {
 
+namespace tst_samplerecords {
 int errors(const QString& procedure)
 {
     return db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ProcedureName = ?", {procedure}).toInt();
 }
+} // namespace tst_samplerecords
 
 void setOption(const QString& key, const QString& value)
 {
@@ -95,7 +97,7 @@ private slots:
         QCOMPARE(rows[0]["Ack"].toInt(), 1);
         // A number that is no number is refused and logged.
         qv::UpdateConsultantList("12a", "Micro", 0, 0, 0);
-        QCOMPARE(errors("UpdateConsultantList"), 1);
+        QCOMPARE(tst_samplerecords::errors("UpdateConsultantList"), 1);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ConsultantList").toInt(), 1);
     }
 
@@ -189,7 +191,7 @@ private slots:
         db::exec(0, "INSERT INTO ArcHaemResults (SampleID, WBC, Hgb, Plt, MCV, Valid) VALUES (77, '5.0', ' 12.5', NULL, '90', 0)");
         db::exec(0, "INSERT INTO ArcHaemResults (SampleID, WBC, Hgb, Plt, MCV, Valid) VALUES (78, '1', '1', '1', '1', 0)");
         QCOMPARE(qv::IsHaemResultAmended(77, column), amended);
-        QCOMPARE(errors("IsHaemResultAmended"), 0);
+        QCOMPARE(tst_samplerecords::errors("IsHaemResultAmended"), 0);
     }
 
     void haemAmendedRefusesUnknownColumns()
@@ -197,7 +199,7 @@ private slots:
         setOption("EnableAmendedTest", "1");
         db::exec(0, "INSERT INTO HaemResults (SampleID, WBC) VALUES (77, '6.1')");
         QVERIFY(!qv::IsHaemResultAmended(77, "WBC) OR (1=1"));
-        QCOMPARE(errors("IsHaemResultAmended"), 1);
+        QCOMPARE(tst_samplerecords::errors("IsHaemResultAmended"), 1);
     }
 
     void resultAmended()
@@ -213,7 +215,7 @@ private slots:
         QVERIFY(!qv::IsResultAmended("Bio", 88, "NA", "138"));
         // Off, nothing is read: not even an unknown department is noticed.
         QVERIFY(!qv::IsResultAmended("Nonsense", 88, "NA", "138"));
-        QCOMPARE(errors("IsResultAmended"), 0);
+        QCOMPARE(tst_samplerecords::errors("IsResultAmended"), 0);
 
         setOption("EnableAmendedTest", "1");
         QVERIFY(qv::IsResultAmended("Bio", 88, "NA", "anything shown"));
@@ -221,10 +223,10 @@ private slots:
         QVERIFY(!qv::IsResultAmended("Bio", 88, "K", "4.1"));   // blanks only
         QVERIFY(!qv::IsResultAmended("Bio", 89, "NA", "138"));  // another sample
         QVERIFY(!qv::IsResultAmended("Imm", 88, "NA", "138"));  // another department
-        QCOMPARE(errors("IsResultAmended"), 0);
+        QCOMPARE(tst_samplerecords::errors("IsResultAmended"), 0);
         QVERIFY(!qv::IsResultAmended("Nonsense", 88, "NA", "138"));
         QVERIFY(!qv::IsResultAmended("Haem", 88, "NA", "138")); // keeps no audit copies
-        QCOMPARE(errors("IsResultAmended"), 2);
+        QCOMPARE(tst_samplerecords::errors("IsResultAmended"), 2);
     }
 
     // The marks of many samples at once agree with the one-by-one check.
@@ -250,9 +252,9 @@ private slots:
                      expected.contains({sample, QString::fromLatin1(code).toCaseFolded()}));
         QCOMPARE(qv::AmendedResults("bio", {91}), (QSet<QPair<qint64, QString>>()));
         QVERIFY(qv::AmendedResults("Bio", {}).isEmpty());
-        QCOMPARE(errors("AmendedResults"), 0);
+        QCOMPARE(tst_samplerecords::errors("AmendedResults"), 0);
         QVERIFY(qv::AmendedResults("Haem", {88}).isEmpty()); // keeps no audit copies
-        QCOMPARE(errors("AmendedResults"), 1);
+        QCOMPARE(tst_samplerecords::errors("AmendedResults"), 1);
     }
 
     // The amended checks of another site's sample read that site's rows.
@@ -269,7 +271,7 @@ private slots:
         QVERIFY(!qv::IsResultAmended("Bio", 88, "NA", "138"));
         QVERIFY(qv::IsHaemResultAmended(77, "WBC", site1.index));
         QVERIFY(!qv::IsHaemResultAmended(77, "WBC"));
-        QCOMPARE(errors("IsResultAmended") + errors("IsHaemResultAmended"), 0);
+        QCOMPARE(tst_samplerecords::errors("IsResultAmended") + tst_samplerecords::errors("IsHaemResultAmended"), 0);
     }
 
     void latestRunDateTime()
@@ -394,8 +396,8 @@ private slots:
         qv::delBatchEntryOpenStatus("DEPTHAEM");
         QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'DEPTHAEM'").toString(),
                  QStringLiteral("1"));
-        QCOMPARE(errors("MarkBatchEntryOccultBloodOpen4Use"), 1);
-        QCOMPARE(errors("delBatchEntryOpenStatus"), 1);
+        QCOMPARE(tst_samplerecords::errors("MarkBatchEntryOccultBloodOpen4Use"), 1);
+        QCOMPARE(tst_samplerecords::errors("delBatchEntryOpenStatus"), 1);
         // Keys compare without regard to case.
         QVERIFY(qv::MarkBatchEntryOccultBloodOpen4Use("optBatchEntryOccultBlood"));
         QCOMPARE(qv::getBatchOccultOpenStatus("OPTBATCHENTRYOCCULTBLOOD"), QStringLiteral("Anne Byrne"));

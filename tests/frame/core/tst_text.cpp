@@ -1,12 +1,9 @@
-// Names, the O-surname search, comments, fields, report columns, rich-text
-// pieces and the control chart statistics.
+// Names, the O-surname search, comments, fields, report columns
+// and the control chart statistics.
 #include "db/Sql.h"
 #include "frame/core/basText.h"
-#include "frame/widgets/basTextScreen.h"
 #include "support/TestSupport.h"
 #include <QTest>
-#include <QTextCursor>
-#include <QTextEdit>
 
 class TestText : public QObject {
     Q_OBJECT
@@ -205,31 +202,6 @@ private slots:
         QFETCH(QString, arg);
         QCOMPARE(qv::PadText(text, width, "|", align), out);
         QCOMPARE(text, arg);
-    }
-
-    void addFormattedText()
-    {
-        QTextEdit box;
-        qv::AddFormattedText(&box, "Title\r\n", 12, true, false, true, 255);
-        qv::AddFormattedText(&box, "body", 10, false, true, false, 0);
-        box.insertPlainText(" more"); // keeps the last attributes
-        QCOMPARE(box.toPlainText(), QStringLiteral("Title\nbody more"));
-        auto formatAt = [&](int pos) {
-            QTextCursor c(box.document());
-            c.setPosition(pos + 1);
-            return c.charFormat();
-        };
-        const QTextCharFormat title = formatAt(0);
-        QCOMPARE(title.fontWeight(), int(QFont::Bold));
-        QVERIFY(title.fontUnderline());
-        QCOMPARE(title.fontPointSize(), 12.0);
-        QCOMPARE(title.foreground().color(), QColor(255, 0, 0));
-        const QTextCharFormat body = formatAt(6);
-        QCOMPARE(body.fontWeight(), int(QFont::Normal));
-        QVERIFY(body.fontItalic());
-        QCOMPARE(body.fontPointSize(), 10.0);
-        QCOMPARE(body.foreground().color(), QColor(0, 0, 0));
-        QCOMPARE(formatAt(12).fontItalic(), true);
     }
 
     void chartStatistics()

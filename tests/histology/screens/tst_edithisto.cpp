@@ -25,6 +25,7 @@ using qv::frmEditHisto;
 
 namespace {
 
+namespace tst_edithisto {
 std::unique_ptr<frmEditHisto> openScreen()
 {
     auto f = std::make_unique<frmEditHisto>();
@@ -32,6 +33,7 @@ std::unique_ptr<frmEditHisto> openScreen()
     f->activate();
     return f;
 }
+} // namespace tst_edithisto
 
 void loadCase(frmEditHisto& f, const QString& year, const QString& number)
 {
@@ -40,6 +42,7 @@ void loadCase(frmEditHisto& f, const QString& year, const QString& number)
     f.txtSampleID_LostFocus();
 }
 
+namespace tst_edithisto {
 qint64 count(const QString& sql, const db::Params& params = {})
 {
     return db::scalar(0, sql, params).toLongLong();
@@ -52,6 +55,7 @@ void typePatient(frmEditHisto& f)
     f.txtSex->setText(QStringLiteral("Female"));
     f.cmbWard->setEditText(QStringLiteral("Ward A"));
 }
+} // namespace tst_edithisto
 
 } // namespace
 
@@ -75,7 +79,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, box);
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", typed);
         QCOMPARE(f->txtSampleID->text(), box);
     }
@@ -84,7 +88,7 @@ private slots:
     void opensInHistologyMode()
     {
         qv::DEPTHISTO.setAll(false);
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         QCOMPARE(f->lblDisp->text(), QStringLiteral("H"));
         QVERIFY(f->ssTab1->isTabVisible(1));
         QVERIFY(f->ssTab1->isTabVisible(2));
@@ -96,7 +100,7 @@ private slots:
     void secretariesOpenOnDemographics()
     {
         logOn(QStringLiteral("Secretarys"));
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         for (int tab : {1, 2, 3})
             QVERIFY(!f->ssTab1->isTabVisible(tab));
         f->lblDisp_Click();
@@ -106,7 +110,7 @@ private slots:
 
     void newCaseAndForeignHospital()
     {
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "31");
         QCOMPARE(f->cmbWard->currentText(), QStringLiteral("GP"));
         QCOMPARE(f->dtSampleDate->date(), qv::Clock::now().date());
@@ -128,7 +132,7 @@ private slots:
     {
         const qint64 id = qv::StoredCaseNumber(40, "2026", qv::CaseDept::Histology);
         db::exec(0, "INSERT INTO Demographics (SampleID, PatName) VALUES (?, 'Ann')", {id});
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "40");
         QCOMPARE(f->txtName->text(), QStringLiteral("Ann"));
         QCOMPARE(f->txtYear->text(), QStringLiteral("2026"));
@@ -136,9 +140,9 @@ private slots:
 
     void saveAndHold()
     {
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "12");
-        typePatient(*f);
+        tst_edithisto::typePatient(*f);
         f->tSampleTime->setText(QStringLiteral("09:15"));
         f->tRecTime->setText(QStringLiteral("10:30"));
         QVERIFY(f->bSaveHold->isEnabled());
@@ -166,40 +170,40 @@ private slots:
         QFETCH(QString, sampleTime);
         QFETCH(QString, ward);
         QFETCH(QString, message);
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "13");
-        typePatient(*f);
+        tst_edithisto::typePatient(*f);
         f->cmbWard->setEditText(ward);
         f->tSampleTime->setText(sampleTime);
         f->bSaveHold->click();
         QCOMPARE(qv::BoxHook::texts().value(0), message);
-        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM HMRU"), 0LL);
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM HMRU"), 0LL);
         // Validation runs the same checks first: nothing changes.
         f->cmdDemoVal->click();
-        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM Demographics"), 0LL);
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("Validate"));
     }
 
     void validation()
     {
         qv::DEMOVAL.setAll(true);
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "14");
-        typePatient(*f);
+        tst_edithisto::typePatient(*f);
         f->cmdDemoVal->click();
         const qint64 id = qv::StoredCaseNumber(14, "2026", qv::CaseDept::Histology);
-        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 1LL);
+        QCOMPARE(tst_edithisto::count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 1LL);
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
         QVERIFY(f->txtName->isReadOnly());
         // A wrong password changes nothing.
         qv::BoxHook::push(QStringLiteral("wrong"));
         f->cmdDemoVal->click();
-        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 1LL);
+        QCOMPARE(tst_edithisto::count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 1LL);
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
         qv::BoxHook::push(QStringLiteral("secret"));
         f->cmdDemoVal->click();
-        QCOMPARE(count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 0LL);
+        QCOMPARE(tst_edithisto::count("SELECT Valid FROM Demographics WHERE SampleID = ?", {id}), 0LL);
         QVERIFY(!f->txtName->isReadOnly());
     }
 
@@ -208,7 +212,7 @@ private slots:
         db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear, cytoreport) VALUES (?, '2026', 'Benign cells')",
                  {qv::StoredCaseNumber(45, "2026", qv::CaseDept::Cytology)});
         db::exec(0, "INSERT INTO HMRU (SampleID, DateTime, UserCode) VALUES ('2026C45', ?, 'TE')", {qv::Clock::now()});
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         f->FillMRU();
         f->cMRU_Click(0);
         QCOMPARE(f->lblDisp->text(), QStringLiteral("C"));
@@ -222,7 +226,7 @@ private slots:
     {
         db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear) VALUES (?, '2026')",
                  {qv::StoredCaseNumber(1, "2026", qv::CaseDept::Histology)});
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         f->ssTab1->setCurrentIndex(2);
         loadCase(*f, "2026", "1");
         f->iRelevant[0]->click();
@@ -231,7 +235,7 @@ private slots:
 
     void histologySaveMovesOn()
     {
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         f->ssTab1->setCurrentIndex(2);
         loadCase(*f, "2026", "20");
         f->t->setFocus();
@@ -242,7 +246,7 @@ private slots:
         const qint64 id = qv::StoredCaseNumber(20, "2026", qv::CaseDept::Histology);
         QCOMPARE(db::scalar(0, "SELECT historeport FROM HistoResults WHERE SampleID = ?", {id}).toString(),
                  QStringLiteral("Benign"));
-        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE SampleID = ?", {id}), 1LL);
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM Observations WHERE SampleID = ?", {id}), 1LL);
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("21"));
         QCOMPARE(f->ssTab1->currentIndex(), 0);
     }
@@ -250,7 +254,7 @@ private slots:
     // A failed save keeps nothing and the case stays on show.
     void failedSaveKeepsTheCase()
     {
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         f->ssTab1->setCurrentIndex(2);
         loadCase(*f, "2026", "22");
         f->t->setFocus();
@@ -264,15 +268,15 @@ private slots:
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("22"));
         QCOMPARE(f->t->toPlainText(), QStringLiteral("Malignant"));
         QVERIFY(f->cmdSaveHisto[0]->isEnabled());
-        QCOMPARE(count("SELECT COUNT(*) FROM HistoResults"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM Observations"), 0LL);
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM HistoResults"), 0LL);
+        QCOMPARE(tst_edithisto::count("SELECT COUNT(*) FROM Observations"), 0LL);
     }
 
     // Moving to another case with unsaved changes asks first; Yes stores the
     // case that was on show.
     void changingCaseAsks()
     {
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         f->ssTab1->setCurrentIndex(2);
         loadCase(*f, "2026", "23");
         f->t->setFocus();
@@ -292,7 +296,7 @@ private slots:
     // Demographics tab it does nothing.
     void altDInsertsTheDate()
     {
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         f->ssTab1->setCurrentIndex(0);
         QTest::keyClick(f.get(), Qt::Key_D, Qt::AltModifier);
         QCOMPARE(f->t->toPlainText(), QString());
@@ -306,7 +310,7 @@ private slots:
     void idleCloseAsksNothing()
     {
         qv::Clock::setManual(true);
-        auto f = openScreen();
+        auto f = tst_edithisto::openScreen();
         loadCase(*f, "2026", "25");
         f->t->setFocus();
         QTest::keyClicks(f->t, "x");

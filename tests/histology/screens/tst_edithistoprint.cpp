@@ -25,6 +25,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 5), QTime(10, 0, 0));
 
+namespace tst_edithistoprint {
 std::unique_ptr<frmEditHisto> openScreen()
 {
     auto f = std::make_unique<frmEditHisto>();
@@ -37,11 +38,12 @@ qint64 count(const QString& sql, const db::Params& params = {})
 {
     return db::scalar(0, sql, params).toLongLong();
 }
+} // namespace tst_edithistoprint
 
 // A histology case on its report tab, its patient typed and a report written.
 std::unique_ptr<frmEditHisto> caseOnReportTab(const QString& number)
 {
-    auto f = openScreen();
+    auto f = tst_edithistoprint::openScreen();
     f->ssTab1->setCurrentIndex(2);
     f->txtYear->setText(QStringLiteral("2026"));
     f->txtSampleID->setText(number);
@@ -89,21 +91,21 @@ private slots:
 
         // The press waited a second: the next one is another request.
         f->bPrintHold->click();
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 2LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending"), 2LL);
         // Within the same second it is the same request.
         qv::Clock::setNow(kNow.addSecs(1));
         f->bPrintHold->click();
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 2LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending"), 2LL);
 
         f->bPrint->click();
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 3LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending"), 3LL);
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("18"));
         QVERIFY(qv::BoxHook::shown().isEmpty());
     }
 
     void cytologyCase()
     {
-        auto f = openScreen();
+        auto f = tst_edithistoprint::openScreen();
         f->lblDisp_Click();
         f->ssTab1->setCurrentIndex(3);
         f->txtYear->setText(QStringLiteral("2026"));
@@ -116,7 +118,7 @@ private slots:
         f->txtNoCopies->setText(QStringLiteral("1"));
         f->bPrintHold->click();
         const qint64 id = qv::StoredCaseNumber(5, "2026", qv::CaseDept::Cytology);
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE Department = 'Y' AND SampleID = ? AND NoOfCopies = 1",
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending WHERE Department = 'Y' AND SampleID = ? AND NoOfCopies = 1",
                        {id}),
                  1LL);
         QCOMPARE(db::scalar(0, "SELECT cytoreport FROM CytoResults WHERE SampleID = ?", {id}).toString(),
@@ -154,9 +156,9 @@ private slots:
         f->txtNoCopies->setText(copies);
         (hold ? f->bPrintHold : f->bPrint)->click();
         QCOMPARE(qv::BoxHook::texts().value(0), message);
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM HistoResults"), 0LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM HistoResults"), 0LL);
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("17"));
     }
 
@@ -168,15 +170,15 @@ private slots:
             f->bPrint->click();
         }
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("The request could not be stored. Nothing was queued."));
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 0LL);
-        QCOMPARE(count("SELECT COUNT(*) FROM Demographics"), 0LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM PrintPending"), 0LL);
+        QCOMPARE(tst_edithistoprint::count("SELECT COUNT(*) FROM Demographics"), 0LL);
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("17"));
         QCOMPARE(f->t->toPlainText(), QStringLiteral("Benign naevus."));
     }
 
     void copiesArrows()
     {
-        auto f = openScreen();
+        auto f = tst_edithistoprint::openScreen();
         for (int i = 0; i < 8; ++i)
             f->udNoCopies_up->click();
         QCOMPARE(f->txtNoCopies->text(), QStringLiteral("9"));
@@ -216,7 +218,7 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT UsePrinter FROM PrintPending").toString(), forced);
         f.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto again = openScreen();
+        auto again = tst_edithistoprint::openScreen();
         QCOMPARE(again->PrintToPrinter(), forced);
         QVERIFY(again->cmdSetPrinter->styleSheet().isEmpty());
     }

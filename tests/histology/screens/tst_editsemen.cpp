@@ -28,7 +28,9 @@ using qv::frmEditSemen;
 
 namespace {
 
+namespace tst_editsemen {
 constexpr qint64 Offset = 70000000;
+} // namespace tst_editsemen
 
 std::unique_ptr<frmEditSemen> openSemen(const QString& number = QStringLiteral("41"))
 {
@@ -39,12 +41,14 @@ std::unique_ptr<frmEditSemen> openSemen(const QString& number = QStringLiteral("
     return f;
 }
 
+namespace tst_editsemen {
 void typePatient(frmEditSemen& f)
 {
     f.txtName->setText(QStringLiteral("John Byrne"));
     f.txtSex->setText(QStringLiteral("Male"));
     f.cmbWard->setCurrentText(QStringLiteral("Ward A"));
 }
+} // namespace tst_editsemen
 
 int scalar(const char* sql, qint64 id)
 {
@@ -53,7 +57,7 @@ int scalar(const char* sql, qint64 id)
 
 void validatedSample(qint64 typed)
 {
-    const qint64 id = typed + Offset;
+    const qint64 id = typed + tst_editsemen::Offset;
     db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Valid, Hospital) "
                 "VALUES (?, 'John Byrne', 'Ward A', 'M', 1, 'Pellbrook')",
              {id});
@@ -68,7 +72,7 @@ private slots:
     void init()
     {
         reset();
-        qv::SEMENOFFSET.setAll(double(Offset));
+        qv::SEMENOFFSET.setAll(double(tst_editsemen::Offset));
     }
 
     void numberBox_data()
@@ -94,14 +98,14 @@ private slots:
     void saveMovesOn()
     {
         auto f = openSemen("41");
-        typePatient(*f);
+        tst_editsemen::typePatient(*f);
         f->cmbVolume->setCurrentText("12.345");
         f->txtMorphology->setText("4");
         f->lblSemenMorph_Click(); // "% Normal Forms", kept as the option
         QCOMPARE(f->lblSemenMorph->text(), qv::NormalFormsTitle);
         f->cmdSave->click();
-        QCOMPARE(scalar("SELECT COUNT(*) FROM SemenResults WHERE SampleID = ?", 41 + Offset), 1);
-        QCOMPARE(db::scalar(0, "SELECT Volume FROM SemenResults WHERE SampleID = ?", {41 + Offset}).toString(),
+        QCOMPARE(scalar("SELECT COUNT(*) FROM SemenResults WHERE SampleID = ?", 41 + tst_editsemen::Offset), 1);
+        QCOMPARE(db::scalar(0, "SELECT Volume FROM SemenResults WHERE SampleID = ?", {41 + tst_editsemen::Offset}).toString(),
                  QStringLiteral("12.34"));
         QCOMPARE(qv::GetSetting("StartUp", "LastUsedSemen"), QStringLiteral("41"));
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("42"));
@@ -124,26 +128,26 @@ private slots:
         QVERIFY(!f->fraSpecimen->isEnabled());
         f->cmdSaveHold->setEnabled(true);
         f->cmdSaveHold->click();
-        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", 43 + Offset), 1);
-        QCOMPARE(scalar("SELECT Valid FROM Demographics WHERE SampleID = ?", 43 + Offset), 1);
+        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", 43 + tst_editsemen::Offset), 1);
+        QCOMPARE(scalar("SELECT Valid FROM Demographics WHERE SampleID = ?", 43 + tst_editsemen::Offset), 1);
     }
 
     void invalidTimeWritesNothing()
     {
         auto f = openSemen("44");
-        typePatient(*f);
+        tst_editsemen::typePatient(*f);
         f->tSampleTime->setText("25:99");
         f->cmdSaveHold->setEnabled(true);
         f->cmdSaveHold->click();
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Invalid Time"));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM Demographics WHERE SampleID = ?", 44 + Offset), 0);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM SemenResults WHERE SampleID = ?", 44 + Offset), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Demographics WHERE SampleID = ?", 44 + tst_editsemen::Offset), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM SemenResults WHERE SampleID = ?", 44 + tst_editsemen::Offset), 0);
     }
 
     void failedWriteStaysOnTheSample()
     {
         db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Hospital) VALUES (?, 'John Byrne', 'Ward A', 'Pellbrook')",
-                 {45 + Offset});
+                 {45 + tst_editsemen::Offset});
         auto f = openSemen("45");
         f->txtName->setText("Changed Name");
         {
@@ -152,7 +156,7 @@ private slots:
             f->cmdSave->click();
         }
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("45"));
-        QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {45 + Offset}).toString(),
+        QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {45 + tst_editsemen::Offset}).toString(),
                  QStringLiteral("John Byrne"));
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("The sample could not be saved."));
     }
@@ -165,36 +169,36 @@ private slots:
         f->cmdValidate->click();
         QCOMPARE(qv::BoxHook::texts(), (QStringList{"Unvalidate ! Enter Password"}));
         QVERIFY(f->validated());
-        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", 46 + Offset), 1);
+        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", 46 + tst_editsemen::Offset), 1);
         qv::BoxHook::push(QStringLiteral("secret"));
         f->cmdValidate->click();
         QVERIFY(!f->validated());
-        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", 46 + Offset), 0);
-        QCOMPARE(scalar("SELECT Valid FROM Demographics WHERE SampleID = ?", 46 + Offset), 0);
+        QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", 46 + tst_editsemen::Offset), 0);
+        QCOMPARE(scalar("SELECT Valid FROM Demographics WHERE SampleID = ?", 46 + tst_editsemen::Offset), 0);
         // Validation again.
         f->cmdValidate->click();
         QVERIFY(f->validated());
-        QCOMPARE(scalar("SELECT Valid FROM Demographics WHERE SampleID = ?", 46 + Offset), 1);
+        QCOMPARE(scalar("SELECT Valid FROM Demographics WHERE SampleID = ?", 46 + tst_editsemen::Offset), 1);
     }
 
     void printQueuesWithoutResults()
     {
         auto f = openSemen("47");
-        typePatient(*f);
+        tst_editsemen::typePatient(*f);
         f->txtSex->clear();
         qv::BoxHook::push(qv::vbYes); // "Do you want to enter sex now?": the print stops
         f->bPrint->click();
         QVERIFY(qv::BoxHook::texts().value(0).startsWith("Sex not entered."));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", 47 + Offset), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", 47 + tst_editsemen::Offset), 0);
         f->txtSex->setText("Male");
         f->cmbCount->setCurrentText("45");
         f->bPrint->click();
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("48"));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM SemenResults WHERE SampleID = ?", 47 + Offset), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM SemenResults WHERE SampleID = ?", 47 + tst_editsemen::Offset), 0);
         f->txtSampleID->setText("47");
         f->txtSampleID_LostFocus();
         f->bPrint->click();
-        const QList<db::Row> rows = db::rows(0, "SELECT * FROM PrintPending WHERE SampleID = ?", {47 + Offset});
+        const QList<db::Row> rows = db::rows(0, "SELECT * FROM PrintPending WHERE SampleID = ?", {47 + tst_editsemen::Offset});
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["Department"].toString(), QStringLiteral("Z"));
         QCOMPARE(rows[0]["Ward"].toString(), QStringLiteral("Ward A"));
@@ -204,18 +208,18 @@ private slots:
     {
         db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Ward, Sex, Hospital) "
                     "VALUES (?, 'John Byrne', 'Ward A', 'M', 'Farley')",
-                 {49 + Offset});
+                 {49 + tst_editsemen::Offset});
         auto f = openSemen("49");
         QCOMPARE(f->lblChartNumber->text(), QStringLiteral("Farley Chart #"));
         qv::BoxHook::push(qv::vbNo);
         f->cmdSaveHold->setEnabled(true);
         f->cmdSaveHold->click();
         QVERIFY(qv::BoxHook::texts().value(0).startsWith("Confirm this Patient has"));
-        QCOMPARE(db::scalar(0, "SELECT Hospital FROM Demographics WHERE SampleID = ?", {49 + Offset}).toString(),
+        QCOMPARE(db::scalar(0, "SELECT Hospital FROM Demographics WHERE SampleID = ?", {49 + tst_editsemen::Offset}).toString(),
                  QStringLiteral("Farley"));
         qv::BoxHook::push(qv::vbYes);
         f->cmdSaveHold->click();
-        QCOMPARE(db::scalar(0, "SELECT Hospital FROM Demographics WHERE SampleID = ?", {49 + Offset}).toString(),
+        QCOMPARE(db::scalar(0, "SELECT Hospital FROM Demographics WHERE SampleID = ?", {49 + tst_editsemen::Offset}).toString(),
                  QStringLiteral("Pellbrook"));
     }
 
@@ -225,7 +229,7 @@ private slots:
         validatedSample(53);
         auto f = openSemen("53");
         f->cmdOrderSemen->click();
-        QCOMPARE(db::scalar(0, "SELECT Volume FROM SemenResults WHERE SampleID = ?", {53 + Offset}).toString(),
+        QCOMPARE(db::scalar(0, "SELECT Volume FROM SemenResults WHERE SampleID = ?", {53 + tst_editsemen::Offset}).toString(),
                  QStringLiteral("3"));
         f->iRelevant[1]->click(); // the highest: reloaded
         QCOMPARE(f->txtSampleID->text(), QStringLiteral("53"));
@@ -234,7 +238,7 @@ private slots:
         f->txtSampleID->setText("60");
         f->txtSampleID_LostFocus();
         f->cmdOrderSemen->click();
-        QVERIFY(qv::LoadSemenResult(60 + Offset)->ordered);
+        QVERIFY(qv::LoadSemenResult(60 + tst_editsemen::Offset)->ordered);
     }
 
     void aspermiaHidesMotility()

@@ -18,10 +18,12 @@ using qv::frmHiCyReport;
 
 namespace {
 
+namespace tst_hicyreport {
 qint64 count(const QString& sql, const db::Params& params = {})
 {
     return db::scalar(0, sql, params).toLongLong();
 }
+} // namespace tst_hicyreport
 
 void addCytology(qint64 id, bool valid)
 {
@@ -43,6 +45,7 @@ void addHistology(qint64 id, bool valid)
              {id, valid ? QVariant(QDateTime(QDate(2026, 3, 5), QTime(9, 30))) : QVariant()});
 }
 
+namespace tst_hicyreport {
 std::unique_ptr<frmHiCyReport> open(const QString& dept, qint64 id)
 {
     auto f = std::make_unique<frmHiCyReport>();
@@ -51,6 +54,7 @@ std::unique_ptr<frmHiCyReport> open(const QString& dept, qint64 id)
     f->show();
     return f;
 }
+} // namespace tst_hicyreport
 
 } // namespace
 
@@ -78,7 +82,7 @@ private slots:
         QFETCH(bool, shown);
         logOn(group);
         addCytology(40000005, false);
-        auto f = open(QStringLiteral("C"), 40000005);
+        auto f = tst_hicyreport::open(QStringLiteral("C"), 40000005);
         QCOMPARE(f->txtReport->toPlainText(), shown ? QStringLiteral("No malignant cells.") : QStringLiteral("Not Validated"));
         QVERIFY(f->lblNotValid->isVisible());
         QVERIFY(!f->lblValid->isVisible());
@@ -93,7 +97,7 @@ private slots:
     {
         logOn(QStringLiteral("Secretarys"));
         addHistology(10000007, true);
-        auto f = open(QStringLiteral("H"), 10000007);
+        auto f = tst_hicyreport::open(QStringLiteral("H"), 10000007);
         QCOMPARE(f->txtReport->toPlainText(), QStringLiteral("Benign."));
         QVERIFY(f->lblValid->isVisible());
         QVERIFY(f->lblValid->text().startsWith(QStringLiteral("Validated by ")));
@@ -108,7 +112,7 @@ private slots:
     {
         logOn(QStringLiteral("Managers"));
         addHistology(10000008, false);
-        auto f = open(QStringLiteral("H"), 10000008);
+        auto f = tst_hicyreport::open(QStringLiteral("H"), 10000008);
         QCOMPARE(f->txtReport->toPlainText(), QStringLiteral("Benign."));
         QVERIFY(!f->lblValid->isVisible());
         QVERIFY(f->lblNotValid->isVisible());
@@ -118,7 +122,7 @@ private slots:
     {
         logOn(QStringLiteral("Managers"));
         addCytology(0, true);
-        auto f = open(QStringLiteral("C"), 0);
+        auto f = tst_hicyreport::open(QStringLiteral("C"), 0);
         QCOMPARE(f->lblName->text(), QStringLiteral("Ann Byrne"));
         QCOMPARE(f->lblClinician->text(), QString());
         QCOMPARE(f->txtReport->toPlainText(), QString());
@@ -129,11 +133,11 @@ private slots:
     {
         logOn(QStringLiteral("Managers"));
         addCytology(30000005, true);
-        auto f = open(QStringLiteral("C"), 30000005);
+        auto f = tst_hicyreport::open(QStringLiteral("C"), 30000005);
         f->txtNoCopies->setText(QStringLiteral("2"));
         f->cmdPrint->click();
         f->cmdPrint->click();
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 1LL);
+        QCOMPARE(tst_hicyreport::count("SELECT COUNT(*) FROM PrintPending"), 1LL);
         const db::Row r = db::rows(0, "SELECT * FROM PrintPending").value(0);
         QCOMPARE(r["Department"].toString(), QStringLiteral("Y"));
         QCOMPARE(r["SampleID"].toLongLong(), 30000005LL);
@@ -145,12 +149,12 @@ private slots:
         QCOMPARE(qv::GetOptionSetting(QStringLiteral("HistologyCopies"), QString()), QStringLiteral("2"));
         qv::Clock::advance(1000);
         f->cmdPrint->click();
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 2LL);
+        QCOMPARE(tst_hicyreport::count("SELECT COUNT(*) FROM PrintPending"), 2LL);
 
         f->txtNoCopies->setText(QStringLiteral("x"));
         qv::Clock::advance(1000);
         f->cmdPrint->click();
-        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending"), 2LL);
+        QCOMPARE(tst_hicyreport::count("SELECT COUNT(*) FROM PrintPending"), 2LL);
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("The number of copies must be from 1 to 9."));
     }
 };

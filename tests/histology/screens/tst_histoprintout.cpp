@@ -5,6 +5,7 @@
 #include "frame/widgets/LinePrinter.h"
 #include "histology/HistoPrintout.h"
 #include "histology/screens/HistoPrintout.h"
+#include "support/PdfText.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,15 +15,6 @@ using namespace entrytest;
 using qv::LinePrinter;
 
 namespace {
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 int pdfPages(const QString& pdf)
 {
@@ -130,7 +122,7 @@ private slots:
         QCOMPARE(LinePrinter::pdfFiles().size(), before + 1);
         const QString pdf = LinePrinter::pdfFiles().last();
         QCOMPARE(pdfPages(pdf), 1);
-        const QString text = pdfText(pdf);
+        const QString text = qvtest::pdfText(pdf);
         QVERIFY(text.simplified().contains(QStringLiteral("Pellbrook Histopathology Laboratory")));
         QVERIFY(text.contains(QStringLiteral("Lab #: 10000017")));
         QVERIFY(text.contains(QStringLiteral("Ann Byrne")));
@@ -146,8 +138,8 @@ private slots:
         qv::PrintResultHisto(QStringLiteral("10000018"));
         const QStringList files = LinePrinter::pdfFiles().mid(before);
         QCOMPARE(files.size(), 2);
-        const QString first = pdfText(files[0]);
-        const QString second = pdfText(files[1]);
+        const QString first = qvtest::pdfText(files[0]);
+        const QString second = qvtest::pdfText(files[1]);
         QCOMPARE(pdfPages(files[0]), 1);
         QVERIFY(first.contains(QStringLiteral("Page 1 of 2")));
         QVERIFY(first.contains(QStringLiteral("Line 56")));

@@ -8,6 +8,7 @@
 #include "histology/screens/frmFrozen.h"
 #include "histology/screens/frmHistoWork.h"
 #include "support/RefuseWrites.h"
+#include "support/PdfText.h"
 #include <QDateEdit>
 #include <QLabel>
 #include <QProcess>
@@ -20,31 +21,26 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_histoworklist {
 const QDate Day(2026, 3, 2);
+} // namespace tst_histoworklist
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
+namespace tst_histoworklist {
 qint64 stored(int n)
 {
     return qv::StoredCaseNumber(n, QStringLiteral("2026"), qv::CaseDept::Histology);
 }
+} // namespace tst_histoworklist
 
-void specimenWithBlocks(int caseNumber, int blocks, const QDate& runDate = Day, const QString& comment = {})
+void specimenWithBlocks(int caseNumber, int blocks, const QDate& runDate = tst_histoworklist::Day, const QString& comment = {})
 {
     db::exec(0, "INSERT INTO HistoSpecimen (SampleID, Specimen, Type, Blocks, Rundate, HYear) "
                 "VALUES (?, 0, 'Skin', ?, ?, '2026')",
-             {stored(caseNumber), blocks, runDate.startOfDay()});
+             {tst_histoworklist::stored(caseNumber), blocks, runDate.startOfDay()});
     for (int b = 1; b <= blocks; ++b)
         db::exec(0, "INSERT INTO HistoBlock (SampleID, Specimen, Block, Pieces, Type, HYear, PiComm, Checked) "
                     "VALUES (?, 0, ?, 2, 'Skin', '2026', ?, 0)",
-                 {stored(caseNumber), b, b == 1 ? comment : QString()});
+                 {tst_histoworklist::stored(caseNumber), b, b == 1 ? comment : QString()});
 }
 
 std::unique_ptr<qv::frmHistoWork> openList()
@@ -65,12 +61,12 @@ private slots:
     void emptyDatePrintsHeadingAndEnd()
     {
         auto f = openList();
-        f->dtRunDate->setDate(Day);
+        f->dtRunDate->setDate(tst_histoworklist::Day);
         QCOMPARE(f->grdHist->rows(), 2);
         QCOMPARE(f->grdHist->colWidth(5), 0);
         QCOMPARE(f->grdHist->colWidth(6), 0);
         f->bPrint->click();
-        const QStringList lines = pdfText(qv::Printer().lastDocument()).split('\n');
+        const QStringList lines = qvtest::pdfText(qv::Printer().lastDocument()).split('\n');
         const int title = int(lines.indexOf(QRegularExpression(".*Histology Work List for .*2026\\.")));
         QVERIFY(title >= 0);
         const int heading = int(lines.indexOf(QRegularExpression("Sample No\\s+Specimen\\s+Blocks\\s+Pieces\\s+Checked")));
@@ -85,10 +81,10 @@ private slots:
     // Update stores it; a commented pieces cell is yellow and its tip the comment.
     void dateMarksAndUpdate()
     {
-        specimenWithBlocks(12, 2, Day, QStringLiteral("Fragmented"));
+        specimenWithBlocks(12, 2, tst_histoworklist::Day, QStringLiteral("Fragmented"));
         auto f = openList();
         QCOMPARE(f->grdHist->rows(), 2);
-        f->dtRunDate->setDate(Day);
+        f->dtRunDate->setDate(tst_histoworklist::Day);
         QCOMPARE(f->grdHist->rows(), 3);
         QCOMPARE(f->grdHist->textMatrix(1, 0), QStringLiteral("2026/12H"));
         QCOMPARE(f->grdHist->cellBackColor(1, 0), QColor(0, 255, 255));
@@ -107,14 +103,14 @@ private slots:
 
         f->opt[1]->click();
         QCOMPARE(f->grdHist->textMatrix(0, 3), QStringLiteral("Stain"));
-        QCOMPARE(f->grdHist->textMatrix(1, 0), QString::number(stored(12)));
+        QCOMPARE(f->grdHist->textMatrix(1, 0), QString::number(tst_histoworklist::stored(12)));
     }
 
     void failedUpdateSaysSoAndStaysEnabled()
     {
         specimenWithBlocks(12, 3);
         auto f = openList();
-        f->dtRunDate->setDate(Day);
+        f->dtRunDate->setDate(tst_histoworklist::Day);
         for (int r = 1; r <= 3; ++r)
             f->grdHist->clickCell(r, 4);
         {
@@ -130,9 +126,9 @@ private slots:
     {
         specimenWithBlocks(20, 90);
         auto f = openList();
-        f->dtRunDate->setDate(Day);
+        f->dtRunDate->setDate(tst_histoworklist::Day);
         f->bPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY(text.contains(QRegularExpression("\\bPage 1\\b")));
         QCOMPARE(text.count(QRegularExpression("Sample No\\s+Specimen")), 2);
         QVERIFY(text.contains("End of Worklist"));
@@ -144,26 +140,26 @@ private slots:
         auto f = std::make_unique<qv::frmFrozen>();
         QCOMPARE(f->CalTo->date(), qv::Clock::now().date());
         QCOMPARE(f->CalFrom->date(), qv::Clock::now().date().addMonths(-1));
-        f->CalFrom->setDate(Day);
-        f->CalTo->setDate(Day.addDays(1));
+        f->CalFrom->setDate(tst_histoworklist::Day);
+        f->CalTo->setDate(tst_histoworklist::Day.addDays(1));
         f->show();
         f->activate();
         QCOMPARE(f->lblCount->text(), QStringLiteral("0"));
         QCOMPARE(f->lblBCount->text(), QStringLiteral("0"));
 
         db::exec(0, "INSERT INTO Demographics (SampleID, RunDate, HYear) VALUES (?, ?, '2026')",
-                 {stored(1), QDateTime(Day, QTime(10, 0))});
+                 {tst_histoworklist::stored(1), QDateTime(tst_histoworklist::Day, QTime(10, 0))});
         db::exec(0, "INSERT INTO HistoSpecimen (SampleID, Specimen, Type, Blocks, FS, HYear) VALUES (?, 0, 'Skin', 3, 2, '2026')",
-                 {stored(1)});
+                 {tst_histoworklist::stored(1)});
         f->cmdCalc->click();
         QCOMPARE(f->lblCount->text(), QStringLiteral("2"));
         QCOMPARE(f->lblBCount->text(), QStringLiteral("3"));
 
         // Dates changed without calculating: the printout names what was calculated.
-        f->CalFrom->setDate(Day.addDays(10));
-        f->CalTo->setDate(Day.addDays(11));
+        f->CalFrom->setDate(tst_histoworklist::Day.addDays(10));
+        f->CalTo->setDate(tst_histoworklist::Day.addDays(11));
         f->cmdPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains("Report between 02/Mar/2026 and 03/Mar/2026"), qPrintable(text));
         QVERIFY(text.contains(QRegularExpression("No. of Frozen sections\\s*: 2")));
         QVERIFY(text.contains(QRegularExpression("No. of Blocks\\s*: 3")));

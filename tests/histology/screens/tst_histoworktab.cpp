@@ -35,6 +35,7 @@ std::unique_ptr<frmEditHisto> openCase(const QString& number, int tab, const QSt
     return f;
 }
 
+namespace tst_histoworktab {
 qint64 stored(int n, qv::CaseDept d = qv::CaseDept::Histology)
 {
     return qv::StoredCaseNumber(n, "2026", d);
@@ -46,6 +47,7 @@ void typePatient(frmEditHisto& f)
     f.txtSex->setText(QStringLiteral("Female"));
     f.cmbWard->setEditText(QStringLiteral("Ward A"));
 }
+} // namespace tst_histoworktab
 
 } // namespace
 
@@ -85,10 +87,10 @@ private slots:
         QTest::mouseClick(f->lblStatus, Qt::LeftButton);
         QCOMPARE(f->lblStatus->text(), QStringLiteral("Cut Up"));
         f->cmdSaveHHold[1]->click();
-        QCOMPARE(db::scalar(0, "SELECT Pieces FROM HistoBlock WHERE SampleID = ?", {stored(6)}).toInt(), 3);
-        QCOMPARE(db::scalar(0, "SELECT Status FROM HistoSpecimen WHERE SampleID = ?", {stored(6)}).toString(),
+        QCOMPARE(db::scalar(0, "SELECT Pieces FROM HistoBlock WHERE SampleID = ?", {tst_histoworktab::stored(6)}).toInt(), 3);
+        QCOMPARE(db::scalar(0, "SELECT Status FROM HistoSpecimen WHERE SampleID = ?", {tst_histoworktab::stored(6)}).toString(),
                  QStringLiteral("Cut Up"));
-        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM HistoResults WHERE SampleID = ?", {stored(6)}).toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM HistoResults WHERE SampleID = ?", {tst_histoworktab::stored(6)}).toInt(), 1);
 
         // Pieces that are not a whole number refuse the save and keep the rows.
         f->grdSpec[0]->clickCell(1, 1);
@@ -96,7 +98,7 @@ private slots:
         QTest::keyClicks(f->tInput[0], "2a");
         f->cmdSaveHHold[1]->click();
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Specimen A, block 1: pieces must be a whole number."));
-        QCOMPARE(db::scalar(0, "SELECT Pieces FROM HistoBlock WHERE SampleID = ?", {stored(6)}).toInt(), 3);
+        QCOMPARE(db::scalar(0, "SELECT Pieces FROM HistoBlock WHERE SampleID = ?", {tst_histoworktab::stored(6)}).toInt(), 3);
     }
 
     void rights_data()
@@ -113,8 +115,8 @@ private slots:
         QFETCH(QString, group);
         QFETCH(bool, validated);
         QFETCH(QString, message);
-        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, histovalid) VALUES (?, '2026', ?)", {stored(7), validated ? 1 : 0});
-        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Benign')", {stored(7)});
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, histovalid) VALUES (?, '2026', ?)", {tst_histoworktab::stored(7), validated ? 1 : 0});
+        db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (?, '2026', 'Benign')", {tst_histoworktab::stored(7)});
         auto f = openCase("7", 2, group);
         f->cmdHVal_Click();
         QCOMPARE(qv::BoxHook::texts().value(0), message);
@@ -123,10 +125,10 @@ private slots:
 
     void secretaryUnvalidates()
     {
-        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, histovalid) VALUES (?, '2026', 1)", {stored(8)});
+        db::exec(0, "INSERT INTO Demographics (SampleID, HYear, histovalid) VALUES (?, '2026', 1)", {tst_histoworktab::stored(8)});
         db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport, ValidDate, UserName) "
                     "VALUES (?, '2026', 'Benign', ?, 'AB')",
-                 {stored(8), QDateTime(QDate(2026, 2, 1), QTime(9, 0))});
+                 {tst_histoworktab::stored(8), QDateTime(QDate(2026, 2, 1), QTime(9, 0))});
         auto f = openCase("8", 0, "Secretarys");
         f->setMode(qv::CaseDept::Histology);
         f->ssTab1->setTabVisible(2, true);
@@ -170,11 +172,11 @@ private slots:
     {
         db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('CI', 'ABC', 'Atypical cells', 1)");
         db::exec(0, "INSERT INTO Demographics (SampleID, HYear, cytovalid) VALUES (?, '2026', 1)",
-                 {stored(11, qv::CaseDept::Cytology)});
+                 {tst_histoworktab::stored(11, qv::CaseDept::Cytology)});
         db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear, cytoreport) VALUES (?, '2026', 'Benign')",
-                 {stored(11, qv::CaseDept::Cytology)});
+                 {tst_histoworktab::stored(11, qv::CaseDept::Cytology)});
         db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'Cytology', 'ABC')",
-                 {stored(11, qv::CaseDept::Cytology)});
+                 {tst_histoworktab::stored(11, qv::CaseDept::Cytology)});
         auto f = openCase("11", 0, "Managers");
         f->lblDisp_Click();
         f->ssTab1->setCurrentIndex(3);
@@ -201,7 +203,7 @@ private slots:
     void validationSavesTheCaseFirst()
     {
         auto f = openCase("10", 2, "Managers");
-        typePatient(*f);
+        tst_histoworktab::typePatient(*f);
         f->cmbWard->setEditText(QString());
         f->t->setPlainText(QStringLiteral("Benign naevus"));
         f->cmdHVal->click();
@@ -210,7 +212,7 @@ private slots:
 
         f->cmbWard->setEditText(QStringLiteral("Ward A"));
         f->cmdHVal->click();
-        QCOMPARE(db::scalar(0, "SELECT histovalid FROM Demographics WHERE SampleID = ? AND HYear = '2026'", {stored(10)})
+        QCOMPARE(db::scalar(0, "SELECT histovalid FROM Demographics WHERE SampleID = ? AND HYear = '2026'", {tst_histoworktab::stored(10)})
                      .toInt(),
                  1);
         const db::Row r = db::rows(0, "SELECT * FROM HistoResults").value(0);

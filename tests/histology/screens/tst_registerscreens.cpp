@@ -16,6 +16,7 @@
 #include "histology/screens/frmMissing.h"
 #include "histology/screens/frmNcri.h"
 #include "support/XlsxRead.h"
+#include "support/PdfText.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -33,15 +34,7 @@ using namespace entrytest;
 
 namespace {
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
+namespace tst_registerscreens {
 template <class T>
 std::unique_ptr<T> open()
 {
@@ -50,6 +43,7 @@ std::unique_ptr<T> open()
     f->activate();
     return f;
 }
+} // namespace tst_registerscreens
 
 QStringList codes(const qv::frmHistList& f)
 {
@@ -90,7 +84,7 @@ private slots:
 
     void listEditor()
     {
-        auto f = open<qv::frmHistList>();
+        auto f = tst_registerscreens::open<qv::frmHistList>();
         QCOMPARE(f->g->rows(), 2); // no type chosen
         f->o_MouseUp(0);
         QCOMPARE(f->FrameAdd->title(), QStringLiteral("Add New Histology Stain"));
@@ -157,7 +151,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, pageLine);
         yearCases(rows);
-        auto f = open<qv::frmHistoCytoReport>();
+        auto f = tst_registerscreens::open<qv::frmHistoCytoReport>();
         QCOMPARE(f->cmbYear->count(), 1);
         QTest::keyClicks(f->cmbYear, "2");
         QCOMPARE(f->cmbYear->currentIndex(), -1); // typed keys are discarded
@@ -166,7 +160,7 @@ private slots:
         QCOMPARE(f->resultRows(), rows);
         QCOMPARE(f->g->textMatrix(1, 1), QString::number(rows)); // newest run first
         f->cmdPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(pageLine), qPrintable(text.split('\n').filter("Print").join('\n')));
         QVERIFY(text.contains("Histology Yearly Report"));
         QVERIFY(text.contains("Year Ending 31/12/2026"));
@@ -182,7 +176,7 @@ private slots:
 
     void yearlyReportEmptyAndExport()
     {
-        auto f = open<qv::frmHistoCytoReport>();
+        auto f = tst_registerscreens::open<qv::frmHistoCytoReport>();
         f->cmdSearch->click();
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Please select year first"));
         yearCases(1);
@@ -217,7 +211,7 @@ private slots:
 
     void ncriScreen()
     {
-        auto f = open<qv::frmNcri>();
+        auto f = tst_registerscreens::open<qv::frmNcri>();
         f->dtFrom->setDate(QDate(2026, 3, 1));
         f->dtTo->setDate(QDate(2026, 3, 31));
         f->cmdStart->click();
@@ -242,7 +236,7 @@ private slots:
 
     void missingScreen()
     {
-        auto f = open<qv::frmMissing>();
+        auto f = tst_registerscreens::open<qv::frmMissing>();
         f->tYear->setText("2026");
         f->bStart->click();
         QCOMPARE(f->tInfo->toPlainText(), QStringLiteral("Searching....\n"));
@@ -265,7 +259,7 @@ private slots:
         ini.load(qv::InstallationFile());
         ini.setValue(QStringLiteral("Installation"), QStringLiteral("SiteVelmoor"), QStringLiteral("Pellbrook"));
         QVERIFY(ini.save(qv::InstallationFile()));
-        auto f = open<qv::frmCytoStats>();
+        auto f = tst_registerscreens::open<qv::frmCytoStats>();
         QCOMPARE(f->h[0]->text(), QStringLiteral("Pellbrook"));
         QCOMPARE(f->s.size(), 2);
         QCOMPARE(f->List1->count(), 1);

@@ -15,15 +15,17 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_semenscreens {
 constexpr qint64 Offset = 70000000;
 
 void sample(int typed, const QString& name, const QDateTime& run, const QString& age = {})
 {
     db::exec(0, "INSERT INTO Demographics (SampleID, PatName, RunDate, SampleDate, Valid, Ward, Age) "
                 "VALUES (?, ?, ?, ?, 1, 'Ward A', ?)",
-             {typed + Offset, name, run, run, age});
-    db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount) VALUES (?, '3', '45')", {typed + Offset});
+             {typed + tst_semenscreens::Offset, name, run, run, age});
+    db::exec(0, "INSERT INTO SemenResults (SampleID, Volume, SemenCount) VALUES (?, '3', '45')", {typed + tst_semenscreens::Offset});
 }
+} // namespace tst_semenscreens
 
 QStringList column(const qv::FlexGrid* g, int col)
 {
@@ -50,15 +52,15 @@ private slots:
     void init()
     {
         reset();
-        qv::SEMENOFFSET.setAll(double(Offset));
+        qv::SEMENOFFSET.setAll(double(tst_semenscreens::Offset));
         qv::MICROOFFSET.setAll(90000000.0);
     }
 
     void reportScreen()
     {
-        sample(1, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-        sample(2, "John Byrne", QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
-        sample(3, "John Byrne", QDateTime(QDate(2026, 2, 9), QTime(9, 0)));
+        tst_semenscreens::sample(1, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        tst_semenscreens::sample(2, "John Byrne", QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+        tst_semenscreens::sample(3, "John Byrne", QDateTime(QDate(2026, 2, 9), QTime(9, 0)));
         auto f = openReport();
         QCOMPARE(f->lblName->text(), QStringLiteral("John Byrne"));
         QCOMPARE(column(f->grdSID, 0), (QStringList{"1", "3", "2"}));
@@ -73,7 +75,7 @@ private slots:
         QCOMPARE(f->grdSID->cellBackColor(2, 1), QColor(255, 255, 0));
         QVERIFY(f->txtReport->toPlainText().contains("Spermatozoa Count   :45 Million per mL"));
         f->cmdPrint->click();
-        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 3 + Offset);
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 3 + tst_semenscreens::Offset);
     }
 
     void ageSortsDescendingFirst()
@@ -83,8 +85,8 @@ private slots:
         f->setPatDoB("07/06/1980");
         db::exec(0, "INSERT INTO Demographics (SampleID, PatName, DoB, RunDate, SampleDate) VALUES "
                     "(?, 'John Byrne', ?, ?, ?), (?, 'John Byrne', ?, ?, ?)",
-                 {1 + Offset, QDateTime(QDate(1980, 6, 7), QTime()), QDateTime(QDate(2000, 1, 1), QTime()),
-                  QDateTime(QDate(2000, 1, 1), QTime()), 2 + Offset, QDateTime(QDate(1980, 6, 7), QTime()),
+                 {1 + tst_semenscreens::Offset, QDateTime(QDate(1980, 6, 7), QTime()), QDateTime(QDate(2000, 1, 1), QTime()),
+                  QDateTime(QDate(2000, 1, 1), QTime()), 2 + tst_semenscreens::Offset, QDateTime(QDate(1980, 6, 7), QTime()),
                   QDateTime(QDate(2020, 1, 1), QTime()), QDateTime(QDate(2020, 1, 1), QTime())});
         f->show();
         f->activate();
@@ -98,17 +100,17 @@ private slots:
     // Print before any click queues the first listed sample.
     void printBeforeAnyClick()
     {
-        sample(4, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        tst_semenscreens::sample(4, "John Byrne", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         auto f = openReport();
         f->cmdPrint->click();
-        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 4 + Offset);
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), 4 + tst_semenscreens::Offset);
         QCOMPARE(db::scalar(0, "SELECT Ward FROM PrintPending").toString(), QStringLiteral("Ward A"));
     }
 
     void historyScreen()
     {
-        sample(5, "Sean O'Brien", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-        sample(6, "Sean O'Brien", QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+        tst_semenscreens::sample(5, "Sean O'Brien", QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        tst_semenscreens::sample(6, "Sean O'Brien", QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
         qv::frmSemenHistory h;
         h.lblName->setText("Sean O'Brien");
         h.show();
@@ -117,7 +119,7 @@ private slots:
         QCOMPARE(h.grdHistory->textMatrix(0, 6), QStringLiteral("Motile Non Progressive"));
         QCOMPARE(column(h.grdHistory, 0), (QStringList{"6", "5"}));
         QCOMPARE(h.grdHistory->textMatrix(1, 3), QStringLiteral("3 ml"));
-        sample(7, "Sean O'Brien", QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        tst_semenscreens::sample(7, "Sean O'Brien", QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
         h.activate(); // refilled at each activation
         QCOMPARE(column(h.grdHistory, 0), (QStringList{"7", "6", "5"}));
     }

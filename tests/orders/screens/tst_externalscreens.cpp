@@ -47,6 +47,7 @@ QStringList gridColumn(FlexGrid* g, int col)
     return out;
 }
 
+namespace tst_externalscreens {
 int gridRow(FlexGrid* g, int col, const QString& text)
 {
     for (int r = 1; r < g->rows(); ++r)
@@ -54,6 +55,7 @@ int gridRow(FlexGrid* g, int col, const QString& text)
             return r;
     return -1;
 }
+} // namespace tst_externalscreens
 
 QStringList definitions()
 {
@@ -166,20 +168,20 @@ private slots:
         QCOMPARE(f->Department, QString("General"));
 
         BoxHook::push(vbYes);
-        f->g->clickCell(gridRow(f->g, 1, "Zinc"), 1);
+        f->g->clickCell(tst_externalscreens::gridRow(f->g, 1, "Zinc"), 1);
         QCOMPARE(BoxHook::texts(),
                  (QStringList{"Remove Zinc from list?", "Cannot Remove Zinc from list.\nResults are present."}));
         BoxHook::reset();
         BoxHook::push(vbYes);
-        f->g->clickCell(gridRow(f->g, 1, "Copper"), 0);
+        f->g->clickCell(tst_externalscreens::gridRow(f->g, 1, "Copper"), 0);
         QCOMPARE(BoxHook::last().text, QString("Cannot Remove Copper from list.\nIt is used in Trace Panel."));
 
         BoxHook::push(vbNo);
-        f->g->clickCell(gridRow(f->g, 1, "Ferritin"), 1);
+        f->g->clickCell(tst_externalscreens::gridRow(f->g, 1, "Ferritin"), 1);
         QCOMPARE(definitions().size(), 4);
 
         BoxHook::push(vbYes);
-        f->g->clickCell(gridRow(f->g, 1, "Ferritin"), 1);
+        f->g->clickCell(tst_externalscreens::gridRow(f->g, 1, "Ferritin"), 1);
         QCOMPARE(definitions(), (QStringList{"General/CU/Copper", "General/ZN/Zinc", "Micro/FER/Ferritin"}));
         QCOMPARE(gridColumn(f->g, 1), (QStringList{"Copper", "Zinc"}));
         QCOMPARE(f->txtCode->text(), QString("FER"));
@@ -198,7 +200,7 @@ private slots:
         auto f = openTests();
         f->g->clickCell(0, 1);
         QCOMPARE(gridColumn(f->g, 1), (QStringList{"Cortisol", "Bile Acids", "Aldosterone"}));
-        f->g->clickCell(gridRow(f->g, 1, "Bile Acids"), 6); // in use -> not
+        f->g->clickCell(tst_externalscreens::gridRow(f->g, 1, "Bile Acids"), 6); // in use -> not
         QVERIFY(!f->cmdSave->isHidden());
         f->cmdSave->click();
         QVERIFY(f->cmdSave->isHidden());

@@ -64,6 +64,7 @@ void choosePanel(QTreeWidget* t, const QString& name)
     emit t->itemClicked(it, 0);
 }
 
+namespace tst_panelscreens {
 int gridRow(FlexGrid* g, int col, const QString& text)
 {
     for (int r = 1; r < g->rows(); ++r)
@@ -71,6 +72,7 @@ int gridRow(FlexGrid* g, int col, const QString& text)
             return r;
     return -1;
 }
+} // namespace tst_panelscreens
 
 void addImmunoCap(const QString& code, const QString& longName, const QString& analyser = "ImmunoCAP",
                   const QString& hospital = Site, int priority = 1)
@@ -171,7 +173,7 @@ private slots:
         f.show();
         QCOMPARE(f.windowTitle(), QString("Quorvane - Panel Bar Codes Biochemestry"));
         QCOMPARE(f.g->rows(), 3); // heading, Far Panel, U&E
-        const int row = gridRow(f.g, 0, "U&E");
+        const int row = tst_panelscreens::gridRow(f.g, 0, "U&E");
         QVERIFY(row > 0);
 
         auto codes = [] {
@@ -243,7 +245,7 @@ private slots:
         f.activate();
         QCOMPARE(f.g->rows(), 3);
         QVERIFY(!f.cmdAddMethod->isEnabled()); // no list editor wired here
-        const int cat = gridRow(f.g, 1, "Cat Dander");
+        const int cat = tst_panelscreens::gridRow(f.g, 1, "Cat Dander");
         f.g->clickCell(cat, 1);
         QVERIFY(f.isMarked(cat));
         // No method, then two methods: nothing happens.
@@ -291,7 +293,7 @@ private slots:
 
         choosePanel(f.tvPanels, "Pollen Panel");
         for (const QString& t : {"Timothy Grass", "Birch"}) {
-            f.g->clickCell(gridRow(f.g, 2, t), 2);
+            f.g->clickCell(tst_panelscreens::gridRow(f.g, 2, t), 2);
             QVERIFY(f.cmdAddItem->isEnabled());
             f.cmdAddItem->click();
             choosePanel(f.tvPanels, "Pollen Panel");

@@ -25,11 +25,13 @@ using namespace qv;
 
 namespace {
 
+namespace tst_referralscreens {
 void definition(const QString& code, const QString& name, const QString& sendTo, const QString& department = "General",
                 const QString& comment = {}, const QString& sampleType = "Serum")
 {
     addExternal(code, name, sendTo, department, {{"Comment", comment}, {"SampleType", sampleType}});
 }
+} // namespace tst_referralscreens
 
 std::unique_ptr<frmAddToTests> openOrder(const QString& sample = "500", const QString& department = "General")
 {
@@ -84,11 +86,11 @@ private slots:
     // comments are shown; a name under "Other" does not end the tree.
     void orderingTests()
     {
-        definition("TTG", "Tissue Transglutaminase", "Farley Lab", "General", "Needs 2 ml");
-        definition("G1", "(1-3)-Beta-D-Glucan", "Farley Lab");
-        definition("ZN", "Zinc", "Farley Lab");
-        definition("CU", "Copper", "Farley Lab");
-        definition("QF", "Quantiferon", "Micro Lab", "Micro");
+        tst_referralscreens::definition("TTG", "Tissue Transglutaminase", "Farley Lab", "General", "Needs 2 ml");
+        tst_referralscreens::definition("G1", "(1-3)-Beta-D-Glucan", "Farley Lab");
+        tst_referralscreens::definition("ZN", "Zinc", "Farley Lab");
+        tst_referralscreens::definition("CU", "Copper", "Farley Lab");
+        tst_referralscreens::definition("QF", "Quantiferon", "Micro Lab", "Micro");
         db::insert(qvtest::conn(), "ExtPanels", {{"PanelName", "Trace"}, {"TestName", "Zinc"}, {"Department", "General"}});
         db::insert(qvtest::conn(), "ExtPanels", {{"PanelName", "Trace"}, {"TestName", "Copper"}, {"Department", "General"}});
         db::insert(qvtest::conn(), "ExtPanels", {{"PanelName", "TB"}, {"TestName", "Quantiferon"}, {"Department", "Micro"}});
@@ -126,9 +128,9 @@ private slots:
     // again once its laboratory is linked gets a request without a specimen source.
     void savedOrders()
     {
-        definition("ZN", "Zinc", "Farley Lab");
-        definition("CU", "Copper", "Farley Lab");
-        definition("SE", "Selenium", "Farley Lab");
+        tst_referralscreens::definition("ZN", "Zinc", "Farley Lab");
+        tst_referralscreens::definition("CU", "Copper", "Farley Lab");
+        tst_referralscreens::definition("SE", "Selenium", "Farley Lab");
         auto f = openOrder();
         pick(*f, "Z", "Zinc");
         pick(*f, "C", "Copper");
@@ -166,8 +168,8 @@ private slots:
     void microbiologyCaller()
     {
         MICROOFFSET.setAll(10000000.0);
-        definition("QF", "Quantiferon", "Micro Lab", "Micro Referrals");
-        definition("ZN", "Zinc", "Farley Lab");
+        tst_referralscreens::definition("QF", "Quantiferon", "Micro Lab", "Micro Referrals");
+        tst_referralscreens::definition("ZN", "Zinc", "Farley Lab");
         auto f = openOrder("10000123", "Micro");
         QCOMPARE(f->lblSampleID->text(), QString("123"));
         QCOMPARE(f->cmbDepartment->count(), 1);

@@ -22,6 +22,7 @@ using qv::frmEditAll;
 
 namespace {
 
+namespace tst_biotransfer {
 std::unique_ptr<frmEditAll> openOn(qint64 sample)
 {
     auto f = std::make_unique<frmEditAll>();
@@ -43,6 +44,7 @@ void chemTest(const QString& code, double low = 1, double high = 200)
     fx::definition(QStringLiteral("BioTestDefinitions"), code, {0, 43830, low, high, low, high});
     db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Hospital = 'Pellbrook' WHERE Code = ?"), {code});
 }
+} // namespace tst_biotransfer
 
 QStringList gridColumn(qv::FlexGrid* g, int col)
 {
@@ -52,10 +54,12 @@ QStringList gridColumn(qv::FlexGrid* g, int col)
     return out;
 }
 
+namespace tst_biotransfer {
 int rowsOf(const QString& table, qint64 sample)
 {
     return fx::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ?").arg(table), {sample});
 }
+} // namespace tst_biotransfer
 
 } // namespace
 
@@ -89,15 +93,15 @@ private slots:
     {
         qv::DOASSGLUCOSE.setAll(true);
         qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
-        chemTest(QStringLiteral("NA"));
-        chemTest(QStringLiteral("GLU"));
+        tst_biotransfer::chemTest(QStringLiteral("NA"));
+        tst_biotransfer::chemTest(QStringLiteral("GLU"));
         addSample(100, QStringLiteral("Glucose Patient"));
         addSample(101, QStringLiteral("Glucose Patient"));
         fx::result(QStringLiteral("BioResults"), 100, QStringLiteral("NA"), QStringLiteral("140"));
         fx::result(QStringLiteral("BioResults"), 101, QStringLiteral("GLU"), QStringLiteral("5.2"));
 
-        auto f = openOn(100);
-        QLabel* link = bioTab(*f).lblAss;
+        auto f = tst_biotransfer::openOn(100);
+        QLabel* link = tst_biotransfer::bioTab(*f).lblAss;
         QVERIFY(link->isVisible());
         QCOMPARE(link->text(), QStringLiteral("Associated Glucose 101"));
         QTest::mouseClick(link, Qt::LeftButton);
@@ -107,20 +111,20 @@ private slots:
 
     void egfrOfTheAddRow()
     {
-        chemTest(QStringLiteral("235"));
-        chemTest(QStringLiteral("EGFR"), 0, 200);
+        tst_biotransfer::chemTest(QStringLiteral("235"));
+        tst_biotransfer::chemTest(QStringLiteral("EGFR"), 0, 200);
         addSample(110, QStringLiteral("Kidney Patient"));
         fx::result(QStringLiteral("BioResults"), 110, QStringLiteral("235"), QStringLiteral("80"));
-        auto f = openOn(110);
-        qv::EditAllBio& t = bioTab(*f);
+        auto f = tst_biotransfer::openOn(110);
+        qv::EditAllBio& t = tst_biotransfer::bioTab(*f);
         t.cAdd->setCurrentIndex(t.cAdd->findText(QStringLiteral("EGFRs")));
         t.cAdd_Click();
         QCOMPARE(t.tnewvalue->text(), QStringLiteral(">60"));
 
         // Without a date of birth the add row says why and empties its boxes.
         db::exec(0, QStringLiteral("UPDATE Demographics SET DoB = NULL WHERE SampleID = 110"));
-        f = openOn(110);
-        qv::EditAllBio& u = bioTab(*f);
+        f = tst_biotransfer::openOn(110);
+        qv::EditAllBio& u = tst_biotransfer::bioTab(*f);
         u.tnewvalue->setText(QStringLiteral("9"));
         qv::BoxHook::reset();
         qv::BoxHook::push(qv::vbOK);
@@ -133,26 +137,26 @@ private slots:
 
     void requestedEgfrIsShownWhenTheTabLoads()
     {
-        chemTest(QStringLiteral("234"));
-        chemTest(QStringLiteral("EGFR"), 0, 200);
+        tst_biotransfer::chemTest(QStringLiteral("234"));
+        tst_biotransfer::chemTest(QStringLiteral("EGFR"), 0, 200);
         addSample(120, QStringLiteral("Kidney Patient"));
         fx::result(QStringLiteral("BioResults"), 120, QStringLiteral("234"), QStringLiteral("80"));
         db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 120}, {"Code", "EGFR"}});
-        auto f = openOn(120);
-        QVERIFY(gridColumn(bioTab(*f).gBio, 0).contains(QStringLiteral("EGFRs")));
+        auto f = tst_biotransfer::openOn(120);
+        QVERIFY(gridColumn(tst_biotransfer::bioTab(*f).gBio, 0).contains(QStringLiteral("EGFRs")));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 120")), 0);
     }
 
     void onlyValidatedResultsAreOfferedAndExitCopiesNothing()
     {
         for (const char* code : {"IGE", "CRP", "IGA"})
-            chemTest(QString::fromLatin1(code));
+            tst_biotransfer::chemTest(QString::fromLatin1(code));
         addSample(130, QStringLiteral("Immune Patient"));
         fx::result(QStringLiteral("BioResults"), 130, QStringLiteral("IGE"), QStringLiteral("55"));
         fx::result(QStringLiteral("BioResults"), 130, QStringLiteral("CRP"), QStringLiteral("12"));
         fx::result(QStringLiteral("BioResults"), 130, QStringLiteral("IGA"), QStringLiteral("2"));
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1 WHERE Code IN ('IGE', 'IGA')"));
-        auto f = openOn(130);
+        auto f = tst_biotransfer::openOn(130);
 
         QStringList offered;
         qv::BoxHook::pushAction([&](QDialog& d) {
@@ -164,7 +168,7 @@ private slots:
         qv::ChemistrySideScreens::copyFromBiochemistry(*f, false);
         QCOMPARE(offered.size(), 2);
         QVERIFY(offered.contains(QStringLiteral("IGEs")) && offered.contains(QStringLiteral("IGAs")));
-        QCOMPARE(rowsOf(QStringLiteral("ImmResults"), 130), 0);
+        QCOMPARE(tst_biotransfer::rowsOf(QStringLiteral("ImmResults"), 130), 0);
 
         // Chosen twice is not chosen; the other row is copied and the screen closes.
         QString caption;
@@ -184,7 +188,7 @@ private slots:
         qv::ChemistrySideScreens::copyFromBiochemistry(*f, false);
         QCOMPARE(caption, QStringLiteral("Quorvane - Bio Related Immunology Results"));
         QVERIFY(!open);
-        QCOMPARE(rowsOf(QStringLiteral("ImmResults"), 130), 1);
+        QCOMPARE(tst_biotransfer::rowsOf(QStringLiteral("ImmResults"), 130), 1);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults WHERE SampleID = 130 AND Code = ?"),
                            {QString(offered[0]).chopped(1)}),
                  1);
@@ -192,11 +196,11 @@ private slots:
 
     void copyToEndocrinologyFromTheScreen()
     {
-        chemTest(QStringLiteral("TSH"));
+        tst_biotransfer::chemTest(QStringLiteral("TSH"));
         addSample(140, QStringLiteral("Thyroid Patient"));
         fx::result(QStringLiteral("BioResults"), 140, QStringLiteral("TSH"), QStringLiteral("2.1"));
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1"));
-        auto f = openOn(140);
+        auto f = tst_biotransfer::openOn(140);
         for (int i = 0; i < 2; ++i) {
             qv::BoxHook::pushAction([&](QDialog& d) {
                 d.findChild<qv::FlexGrid*>(QStringLiteral("grdB2I"))->clickCell(1, 0);
@@ -204,8 +208,8 @@ private slots:
             });
             qv::ChemistrySideScreens::copyFromBiochemistry(*f, true);
         }
-        QCOMPARE(rowsOf(QStringLiteral("EndResults"), 140), 1);
-        QCOMPARE(rowsOf(QStringLiteral("EndRepeats"), 140), 1);
+        QCOMPARE(tst_biotransfer::rowsOf(QStringLiteral("EndResults"), 140), 1);
+        QCOMPARE(tst_biotransfer::rowsOf(QStringLiteral("EndRepeats"), 140), 1);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM EndResults WHERE Valid = 1 AND Printed = 0")), 1);
     }
 };

@@ -33,6 +33,7 @@ using qv::frmEditAll;
 
 namespace {
 
+namespace tst_chemtabs {
 qv::EditAllBio& bioTab(frmEditAll& f)
 {
     return dynamic_cast<qv::EditAllBio&>(*f.departmentTab(qv::TabBiochemistry));
@@ -42,12 +43,14 @@ qv::EditAllImm& immTab(frmEditAll& f, int index)
 {
     return dynamic_cast<qv::EditAllImm&>(*f.departmentTab(index == 0 ? qv::TabEndocrinology : qv::TabImmunology));
 }
+} // namespace tst_chemtabs
 
 qv::EditAllBga& bgaTab(frmEditAll& f)
 {
     return dynamic_cast<qv::EditAllBga&>(*f.departmentTab(qv::TabBloodGas));
 }
 
+namespace tst_chemtabs {
 // A chemistry test of this site: normal limits low - high, flag limits one
 // outside, plausible 0 - 1000; short name = code + "s".
 void chemTest(const QString& table, const QString& code, double low, double high, const QString& category = QString(),
@@ -72,6 +75,7 @@ QStringList column(qv::FlexGrid* g, int col)
         out.append(g->textMatrix(r, col));
     return out;
 }
+} // namespace tst_chemtabs
 
 db::Row resultRow(const QString& table, qint64 sample, const QString& code)
 {
@@ -120,7 +124,7 @@ private slots:
     {
         qv::HIGHBACK.setAll(QStringLiteral("65535")); // yellow: the user's own choice
         for (const char* code : {"LO", "HI", "IMP", "NOR"})
-            chemTest(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code), 10, 20);
+            tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code), 10, 20);
         addSample(100, QStringLiteral("Flag Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "LO", "5");
         fx::result(QStringLiteral("BioResults"), 100, "HI", "30");
@@ -131,7 +135,7 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::FlexGrid* g = bioTab(*f).gBio;
+        qv::FlexGrid* g = tst_chemtabs::bioTab(*f).gBio;
         QCOMPARE(f->ssTabAll->tabText(qv::TabBiochemistry), QStringLiteral(">>Biochemistry<<"));
 
         struct Expect {
@@ -145,7 +149,7 @@ private slots:
                                {"IMPs", "X", 65280, 16777215},
                                {"NORs", "", -1, -1}};
         for (const Expect& e : rows) {
-            const int r = rowOf(g, QString::fromLatin1(e.test));
+            const int r = tst_chemtabs::rowOf(g, QString::fromLatin1(e.test));
             QVERIFY2(r > 0, e.test);
             QCOMPARE(g->textMatrix(r, 4), QString::fromLatin1(e.flag));
             for (int c : {0, 1, 9}) {
@@ -158,16 +162,16 @@ private slots:
             }
             QVERIFY(!g->cellBackColor(r, 10).isValid());
         }
-        const int normal = rowOf(g, QStringLiteral("NORs"));
+        const int normal = tst_chemtabs::rowOf(g, QStringLiteral("NORs"));
         QCOMPARE(g->textMatrix(normal, 1), QStringLiteral("15.0"));
         QCOMPARE(g->textMatrix(normal, 3), QStringLiteral("10 - 20"));
         QCOMPARE(g->textMatrix(normal, 6), QStringLiteral("VP"));
-        QCOMPARE(g->textMatrix(rowOf(g, QStringLiteral("LOs")), 6), QStringLiteral("  "));
+        QCOMPARE(g->textMatrix(tst_chemtabs::rowOf(g, QStringLiteral("LOs")), 6), QStringLiteral("  "));
         QCOMPARE(g->cellPicture(normal, 10), qv::GridPicture::Cross);
-        QCOMPARE(g->cellPicture(rowOf(g, QStringLiteral("LOs")), 10), qv::GridPicture::Tick);
-        QCOMPARE(bioTab(*f).bValidateBio->text(), QStringLiteral("&Validate"));
+        QCOMPARE(g->cellPicture(tst_chemtabs::rowOf(g, QStringLiteral("LOs")), 10), qv::GridPicture::Tick);
+        QCOMPARE(tst_chemtabs::bioTab(*f).bValidateBio->text(), QStringLiteral("&Validate"));
         // One valid result fixes the specimen condition and the comment.
-        QVERIFY(!bioTab(*f).Frame2->isEnabled());
+        QVERIFY(!tst_chemtabs::bioTab(*f).Frame2->isEnabled());
         QVERIFY(f->txtBioComment->isReadOnly());
     }
 
@@ -184,7 +188,7 @@ private slots:
     {
         QFETCH(QString, now);
         QFETCH(bool, shown);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CREA"), 45, 84);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CREA"), 45, 84);
         db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET DoDelta = 1, DeltaLimit = 20"));
         addSample(1, QStringLiteral("Delta Patient"), QStringLiteral("M"), QStringLiteral("C100"));
         addSample(2, QStringLiteral("Delta Patient"), QStringLiteral("M"), QStringLiteral("C100"));
@@ -197,15 +201,15 @@ private slots:
         loadSample(*f, 2);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
         const QString line = qv::Format(earlier.date(), QStringLiteral("dd/mm/yyyy")) + QStringLiteral(" (1) CREAs 100");
-        QCOMPARE(bioTab(*f).ldelta->text(), shown ? line : QString());
+        QCOMPARE(tst_chemtabs::bioTab(*f).ldelta->text(), shown ? line : QString());
     }
 
     // A test already on the grid is refused; a new one typed into the add row
     // is stored, shown and leaves the outstanding requests.
     void addRow()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
         addSample(100, QStringLiteral("Add Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
         db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 100}, {"Code", "K"}, {"SampleType", "S"}});
@@ -213,8 +217,8 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
-        QCOMPARE(column(t.grdOutstanding, 0), QStringList{QStringLiteral("Ks")});
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        QCOMPARE(tst_chemtabs::column(t.grdOutstanding, 0), QStringList{QStringLiteral("Ks")});
         t.cISampleType_3->setCurrentIndex(t.cISampleType_3->findText(QStringLiteral("Arterial Blood")));
         f->SetDefaultSampleType();
         QCOMPARE(t.cISampleType_3->currentText(), QStringLiteral("Serum"));
@@ -239,8 +243,8 @@ private slots:
         QCOMPARE(k["Units"].toString(), QStringLiteral("mmol/L"));
         QCOMPARE(k["SampleType"].toString(), QStringLiteral("S"));
         QCOMPARE(k["Valid"].toInt(), 0);
-        QVERIFY(rowOf(t.gBio, QStringLiteral("Ks")) > 0);
-        QCOMPARE(column(t.grdOutstanding, 0), QStringList{QString()});
+        QVERIFY(tst_chemtabs::rowOf(t.gBio, QStringLiteral("Ks")) > 0);
+        QCOMPARE(tst_chemtabs::column(t.grdOutstanding, 0), QStringList{QString()});
         QCOMPARE(t.cAdd->currentText(), QString());
         QCOMPARE(t.tnewvalue->text(), QString());
     }
@@ -250,8 +254,8 @@ private slots:
     // a wrong one changes nothing, the right one clears Valid and HealthLink.
     void saveValidateUnvalidate()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
         addSample(100, QStringLiteral("Valid Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
         fx::result(QStringLiteral("BioResults"), 100, "K", "4.1");
@@ -260,7 +264,7 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
         f->txtBioComment->setFocus();
         QTest::keyClicks(f->txtBioComment, QStringLiteral("Checked twice"));
         QVERIFY(t.cmdSaveBio->isEnabled());
@@ -300,19 +304,19 @@ private slots:
     // Answering No to the demographics question validates nothing.
     void validationNeedsTheAnswer()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
         addSample(100, QStringLiteral("Valid Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
         qv::BoxHook::push(qv::vbNo);
-        bioTab(*f).bValidateBio->click();
+        tst_chemtabs::bioTab(*f).bValidateBio->click();
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), 0);
         // With option BioValFore validation moves on to the next sample.
         qv::BioValFore.setAll(true);
         qv::BoxHook::push(qv::vbYes);
-        bioTab(*f).bValidateBio->click();
+        tst_chemtabs::bioTab(*f).bValidateBio->click();
         QCOMPARE(f->shownSample(), 101);
     }
 
@@ -320,13 +324,13 @@ private slots:
     // with the last one; unticking asks first.
     void specimenCondition()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
         addSample(100, QStringLiteral("Mask Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
         QCheckBox* oH = t.conditionBoxes[0];
         QCOMPARE(oH->objectName(), QStringLiteral("oH"));
 
@@ -356,13 +360,13 @@ private slots:
     // Leaving the tab with unsaved changes asks, and Yes saves.
     void leavingAsks()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
         addSample(100, QStringLiteral("Leave Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        QTest::mouseClick(bioTab(*f).conditionBoxes[2], Qt::LeftButton);
+        QTest::mouseClick(tst_chemtabs::bioTab(*f).conditionBoxes[2], Qt::LeftButton);
         qv::BoxHook::push(qv::vbYes);
         f->ssTabAll->setCurrentIndex(qv::TabDemographics);
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Biochemistry Details have changed!\nSave?")});
@@ -372,17 +376,17 @@ private slots:
     // Outstanding requests go as their results are stored; a click removes one.
     void outstandingRequests()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CL"), 95, 105);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CL"), 95, 105);
         addSample(100, QStringLiteral("Request Patient"));
         for (const char* code : {"NA", "K", "CL"})
             db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 100}, {"Code", code}, {"SampleType", "S"}});
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
-        QCOMPARE(column(t.grdOutstanding, 0), (QStringList{"CLs", "Ks", "NAs"}));
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        QCOMPARE(tst_chemtabs::column(t.grdOutstanding, 0), (QStringList{"CLs", "Ks", "NAs"}));
 
         // A result stored by the analyser programme's route.
         qv::BIEResults rs;
@@ -395,12 +399,12 @@ private slots:
         rs.Add(r);
         qv::BIEResults::Save(QStringLiteral("Bio"), rs);
         t.load();
-        QCOMPARE(column(t.grdOutstanding, 0), (QStringList{"CLs", "NAs"}));
+        QCOMPARE(tst_chemtabs::column(t.grdOutstanding, 0), (QStringList{"CLs", "NAs"}));
 
         qv::BoxHook::push(qv::vbYes);
         t.grdOutstanding->clickCell(1, 0);
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Remove CLs from Requests?")});
-        QCOMPARE(column(t.grdOutstanding, 0), QStringList{QStringLiteral("NAs")});
+        QCOMPARE(tst_chemtabs::column(t.grdOutstanding, 0), QStringList{QStringLiteral("NAs")});
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 100")), 1);
     }
 
@@ -409,9 +413,9 @@ private slots:
     // valid row without the password are left alone.
     void gridClicks()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CL"), 95, 105);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("CL"), 95, 105);
         db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Hospital = 'Elsewhere' WHERE Code = 'CL'"));
         addSample(100, QStringLiteral("Click Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
@@ -422,10 +426,10 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
         qv::FlexGrid* g = t.gBio;
 
-        const int na = rowOf(g, QStringLiteral("NAs"));
+        const int na = tst_chemtabs::rowOf(g, QStringLiteral("NAs"));
         for (const char* mark : {"P", "C", "PC", ""}) {
             g->clickCell(na, 7);
             QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("NA"))["PC"].toString(), QString::fromLatin1(mark));
@@ -456,29 +460,29 @@ private slots:
 
         qv::BoxHook::reset();
         qv::BoxHook::push(qv::vbOK);
-        g->clickCell(rowOf(g, QStringLiteral("CLs")), 7);
+        g->clickCell(tst_chemtabs::rowOf(g, QStringLiteral("CLs")), 7);
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("You are not authorised to change this test")});
         QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("CL"))["PC"].toString(), QString());
 
         qv::BoxHook::reset();
         qv::BoxHook::push(QStringLiteral("wrong"));
-        g->clickCell(rowOf(g, QStringLiteral("Ks")), 1);
+        g->clickCell(tst_chemtabs::rowOf(g, QStringLiteral("Ks")), 1);
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Valid Result! Enter Password")});
         QVERIFY(!resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("K")).values().isEmpty());
 
         qv::BoxHook::reset();
         qv::BoxHook::push(QStringLiteral("secret"));
         qv::BoxHook::push(qv::vbYes);
-        g->clickCell(rowOf(g, QStringLiteral("Ks")), 1);
+        g->clickCell(tst_chemtabs::rowOf(g, QStringLiteral("Ks")), 1);
         QCOMPARE(qv::BoxHook::texts(), (QStringList{"Valid Result! Enter Password", "DELETE Ks ?"}));
         QVERIFY(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("K")).values().isEmpty());
-        QCOMPARE(rowOf(g, QStringLiteral("Ks")), -1);
+        QCOMPARE(tst_chemtabs::rowOf(g, QStringLiteral("Ks")), -1);
         QCOMPARE(t.cAdd->currentText(), QStringLiteral("Ks"));
         QCOMPARE(t.tnewvalue->text(), QStringLiteral("4.1"));
         QCOMPARE(t.cUnits->currentText(), QStringLiteral("mmol/L"));
 
         // The print column switches its mark.
-        const int naNow = rowOf(g, QStringLiteral("NAs"));
+        const int naNow = tst_chemtabs::rowOf(g, QStringLiteral("NAs"));
         const qv::GridPicture before = g->cellPicture(naNow, 10);
         g->clickCell(naNow, 10);
         QVERIFY(g->cellPicture(naNow, 10) != before);
@@ -488,10 +492,10 @@ private slots:
     // comment and the deletion reach the row clicked, found by its own code.
     void sharedShortName()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLUF"), 2.5, 4.5);
-        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGE"), 0, 100, QStringLiteral("Default"));
-        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGEX"), 0, 100, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLUF"), 2.5, 4.5);
+        tst_chemtabs::chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGE"), 0, 100, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGEX"), 0, 100, QStringLiteral("Default"));
         for (const char* table : {"BioTestDefinitions", "ImmTestDefinitions"})
             db::exec(0, QStringLiteral("UPDATE %1 SET ShortName = 'Shared', PrintPriority = "
                                        "CASE WHEN Code IN ('GLU', 'IGE') THEN 1 ELSE 2 END")
@@ -505,10 +509,10 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
         qv::FlexGrid* g = t.gBio;
-        QCOMPARE(column(g, 0), (QStringList{"Shared", "Shared"}));
-        QCOMPARE(column(g, 1), (QStringList{"5.0", "3.0"}));
+        QCOMPARE(tst_chemtabs::column(g, 0), (QStringList{"Shared", "Shared"}));
+        QCOMPARE(tst_chemtabs::column(g, 1), (QStringList{"5.0", "3.0"}));
         const int fluid = g->fixedRows() + 1;
 
         g->clickCell(fluid, 7);
@@ -529,11 +533,11 @@ private slots:
         g->clickCell(fluid, 1);
         QVERIFY(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLUF")).values().isEmpty());
         QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("GLU"))["Result"].toString(), QStringLiteral("5.0"));
-        QCOMPARE(column(g, 1), QStringList{QStringLiteral("5.0")});
+        QCOMPARE(tst_chemtabs::column(g, 1), QStringList{QStringLiteral("5.0")});
 
         f->ssTabAll->setCurrentIndex(qv::TabImmunology);
-        qv::EditAllImm& imm = immTab(*f, 1);
-        QCOMPARE(column(imm.gImm, 0), (QStringList{"Shared", "Shared"}));
+        qv::EditAllImm& imm = tst_chemtabs::immTab(*f, 1);
+        QCOMPARE(tst_chemtabs::column(imm.gImm, 0), (QStringList{"Shared", "Shared"}));
         imm.gImm->clickCell(imm.gImm->fixedRows() + 1, 7);
         QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGEX"))["PC"].toString(), QStringLiteral("P"));
         QCOMPARE(resultRow(QStringLiteral("ImmResults"), 100, QStringLiteral("IGE"))["PC"].toString(), QString());
@@ -553,9 +557,9 @@ private slots:
     void immunology()
     {
         qv::REALIMM.setAll(true);
-        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGG"), 10, 20, QStringLiteral("Default"));
-        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGA"), 1, 2, QStringLiteral("Default"));
-        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGM"), 0.5, 2, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGG"), 10, 20, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGA"), 1, 2, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGM"), 0.5, 2, QStringLiteral("Default"));
         db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET PrnRR = 1"));
         addSample(200, QStringLiteral("Imm Patient"));
         db::insert(qvtest::conn(), QStringLiteral("ImmRequests"), {{"SampleID", 200}, {"Code", "IGM"}, {"SampleType", "S"}});
@@ -566,12 +570,12 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 200);
         f->ssTabAll->setCurrentIndex(qv::TabImmunology);
-        qv::EditAllImm& t = immTab(*f, 1);
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, 1);
         QCOMPARE(t.gImm->objectName(), QStringLiteral("gImm_1"));
-        const int igg = rowOf(t.gImm, QStringLiteral("IGGs"));
+        const int igg = tst_chemtabs::rowOf(t.gImm, QStringLiteral("IGGs"));
         QCOMPARE(t.gImm->textMatrix(igg, 4), QStringLiteral("L"));
         QCOMPARE(t.gImm->textMatrix(igg, 10), QStringLiteral("IGG long"));
-        QCOMPARE(t.gImm->textMatrix(rowOf(t.gImm, QStringLiteral("IGAs")), 4), QString());
+        QCOMPARE(t.gImm->textMatrix(tst_chemtabs::rowOf(t.gImm, QStringLiteral("IGAs")), 4), QString());
         QCOMPARE(t.gImm->cellBackColor(igg, 8), qv::colourFromStored(16711680));
 
         typeTest(t.cIAdd, t.tINewValue, QStringLiteral("IGAs"));
@@ -582,7 +586,7 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmResults")), 2);
 
         // A requested test typed in is stored and leaves the outstanding requests.
-        QCOMPARE(column(t.grdOutstandings, 0), QStringList{QStringLiteral("IGMs")});
+        QCOMPARE(tst_chemtabs::column(t.grdOutstandings, 0), QStringList{QStringLiteral("IGMs")});
         t.cIAdd->setEditText(QString());
         t.tINewValue->clear();
         typeTest(t.cIAdd, t.tINewValue, QStringLiteral("IGMs"));
@@ -590,8 +594,8 @@ private slots:
         QTest::mouseClick(t.cmdIAdd, Qt::LeftButton);
         QCOMPARE(resultRow(QStringLiteral("ImmResults"), 200, QStringLiteral("IGM"))["Result"].toString(), QStringLiteral("1.1"));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM ImmRequests")), 0);
-        QCOMPARE(column(t.grdOutstandings, 0), QStringList{QString()});
-        QVERIFY(rowOf(t.gImm, QStringLiteral("IGMs")) > 0);
+        QCOMPARE(tst_chemtabs::column(t.grdOutstandings, 0), QStringList{QString()});
+        QVERIFY(tst_chemtabs::rowOf(t.gImm, QStringLiteral("IGMs")) > 0);
         db::exec(0, QStringLiteral("DELETE FROM ImmResults WHERE Code = 'IGM'"));
         t.load();
 
@@ -599,7 +603,7 @@ private slots:
         QVERIFY(!t.IsAllergy());
         db::exec(0, QStringLiteral("UPDATE ImmTestDefinitions SET IsAllergy = 1 WHERE Code = 'IGA'"));
         QVERIFY(t.IsAllergy());
-        t.gImm->clickCell(rowOf(t.gImm, QStringLiteral("IGAs")), 9);
+        t.gImm->clickCell(tst_chemtabs::rowOf(t.gImm, QStringLiteral("IGAs")), 9);
         QVERIFY(!t.IsAllergy());
 
         qv::BoxHook::reset();
@@ -611,7 +615,7 @@ private slots:
         QVERIFY(f->txtImmComment[1]->isReadOnly());
         QVERIFY(!t.Frame12->isEnabled());
         // Valid immunology rows fix the immunology condition, not the biochemistry one.
-        QVERIFY(bioTab(*f).Frame2->isEnabled());
+        QVERIFY(tst_chemtabs::bioTab(*f).Frame2->isEnabled());
 
         db::exec(0, QStringLiteral("UPDATE ImmResults SET Operator = 'XX'"));
         qv::BoxHook::push(QStringLiteral("secret"));
@@ -635,8 +639,8 @@ private slots:
     // category chosen on the tab is stored at once.
     void endocrinology()
     {
-        chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 1, 4, QStringLiteral("Default"));
-        chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("106"), 0, 1, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), 1, 4, QStringLiteral("Default"));
+        tst_chemtabs::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("106"), 0, 1, QStringLiteral("Default"));
         db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{"Cat", "Pregnant"}, {"ListOrder", 2}});
         addSample(300, QStringLiteral("End Patient"));
         fx::result(QStringLiteral("EndResults"), 300, "TSH", "5.5");
@@ -646,11 +650,11 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 300);
         f->ssTabAll->setCurrentIndex(qv::TabEndocrinology);
-        qv::EditAllImm& t = immTab(*f, 0);
-        const int tsh = rowOf(t.gImm, QStringLiteral("TSHs"));
+        qv::EditAllImm& t = tst_chemtabs::immTab(*f, 0);
+        const int tsh = tst_chemtabs::rowOf(t.gImm, QStringLiteral("TSHs"));
         QCOMPARE(t.gImm->textMatrix(tsh, 4), QStringLiteral("H"));
         QCOMPARE(t.gImm->cellBackColor(tsh, 7), qv::colourFromStored(255));
-        const int vir = rowOf(t.gImm, QStringLiteral("106s"));
+        const int vir = tst_chemtabs::rowOf(t.gImm, QStringLiteral("106s"));
         QVERIFY(!qv::IsNumeric(t.gImm->textMatrix(vir, 1)));
         QVERIFY(!t.gImm->cellBackColor(vir, 0).isValid());
         QCOMPARE(t.cCat_1->currentText(), QStringLiteral("Default"));
@@ -670,8 +674,8 @@ private slots:
     // shows with its definition; a validated one needs the password to go.
     void bloodGas()
     {
-        chemTest(QStringLiteral("BgaTestDefinitions"), QStringLiteral("PH"), 7.35, 7.45, QString(), QStringLiteral("A"));
-        chemTest(QStringLiteral("BgaTestDefinitions"), QStringLiteral("PO2"), 11, 13, QString(), QStringLiteral("A"));
+        tst_chemtabs::chemTest(QStringLiteral("BgaTestDefinitions"), QStringLiteral("PH"), 7.35, 7.45, QString(), QStringLiteral("A"));
+        tst_chemtabs::chemTest(QStringLiteral("BgaTestDefinitions"), QStringLiteral("PO2"), 11, 13, QString(), QStringLiteral("A"));
         addSample(400, QStringLiteral("Gas Patient"));
         fx::result(QStringLiteral("BgaResults"), 400, "PH", "7.5", QStringLiteral("A"));
 
@@ -689,7 +693,7 @@ private slots:
         QTest::mouseClick(t.cmdIAdd_2, Qt::LeftButton);
         QCOMPARE(resultRow(QStringLiteral("BgaResults"), 400, QStringLiteral("PO2"))["SampleType"].toString(),
                  QStringLiteral("A"));
-        QVERIFY(rowOf(t.gBga, QStringLiteral("PO2s")) > 0);
+        QVERIFY(tst_chemtabs::rowOf(t.gBga, QStringLiteral("PO2s")) > 0);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT ForBGA FROM Demographics WHERE SampleID = 400")).toInt(), 1);
 
         qv::BoxHook::push(qv::vbYes);
@@ -701,12 +705,12 @@ private slots:
         qv::BoxHook::reset();
         qv::BoxHook::push(qv::vbYes);
         qv::BoxHook::push(QStringLiteral("wrong"));
-        t.gBga->clickCell(rowOf(t.gBga, QStringLiteral("PO2s")), 0);
+        t.gBga->clickCell(tst_chemtabs::rowOf(t.gBga, QStringLiteral("PO2s")), 0);
         QCOMPARE(qv::BoxHook::texts(), (QStringList{"DELETE PO2s !", "Valid Result! Enter Password"}));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults")), 2);
         qv::BoxHook::push(qv::vbYes);
         qv::BoxHook::push(QStringLiteral("secret"));
-        t.gBga->clickCell(rowOf(t.gBga, QStringLiteral("PO2s")), 0);
+        t.gBga->clickCell(tst_chemtabs::rowOf(t.gBga, QStringLiteral("PO2s")), 0);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults")), 1);
         QCOMPARE(t.cIAdd_2->currentText(), QStringLiteral("PO2s"));
         QCOMPARE(t.tINewValue_2->text(), QStringLiteral("12"));
@@ -717,8 +721,8 @@ private slots:
     // index ticks one condition box.
     void controlRun()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("91"), 0, 1000);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("91"), 0, 1000);
         db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('BioAn1', 'ROCHE')"));
         db::insert(qvtest::conn(), QStringLiteral("Controls"),
                    {{"ControlName", "QC LEVEL 1"}, {"Parameter", "NA"}, {"mean", 140.0}, {"1sd", 2.0}});
@@ -730,8 +734,8 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 500);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
-        const int na = rowOf(t.gBio, QStringLiteral("NA long"));
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        const int na = tst_chemtabs::rowOf(t.gBio, QStringLiteral("NA long"));
         QVERIFY(na > 0);
         QCOMPARE(t.gBio->textMatrix(na, 1), QStringLiteral("150"));
         QCOMPARE(t.gBio->textMatrix(na, 2), QStringLiteral("CH"));
@@ -748,14 +752,14 @@ private slots:
     void badSample()
     {
         qv::BIOBAD.setAll(QStringLiteral("BAD"));
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("BAD"), 0, 0);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("BAD"), 0, 0);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
         addSample(100, QStringLiteral("Bad Patient"));
         db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 100}, {"Code", "NA"}, {"SampleType", "S"}});
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
         typeTest(t.cAdd, t.tnewvalue, QStringLiteral("BADs"));
         QTest::keyClicks(t.tnewvalue, QStringLiteral("Clotted"));
         qv::BoxHook::push(qv::vbYes);
@@ -777,7 +781,7 @@ private slots:
     void fastingLabel()
     {
         qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
         db::insert(qvtest::conn(), QStringLiteral("fastings"),
                    {{"TestName", "GLU"}, {"FastingLow", 3.5}, {"FastingHigh", 6.0}, {"FastingText", "3.5 - 6.0 (fasting)"}});
         addSample(100, QStringLiteral("Fasting Patient"));
@@ -785,15 +789,15 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
-        const int glu = rowOf(t.gBio, QStringLiteral("GLUs"));
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
+        const int glu = tst_chemtabs::rowOf(t.gBio, QStringLiteral("GLUs"));
         QCOMPARE(t.lRandom->text(), QStringLiteral("Random Sample"));
         QCOMPARE(t.gBio->textMatrix(glu, 4), QString());
 
         QTest::mouseClick(t.lRandom, Qt::LeftButton);
         QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
-        QCOMPARE(t.gBio->textMatrix(rowOf(t.gBio, QStringLiteral("GLUs")), 3), QStringLiteral("3.5 - 6.0 (fasting)"));
-        QCOMPARE(t.gBio->textMatrix(rowOf(t.gBio, QStringLiteral("GLUs")), 4), QStringLiteral("H"));
+        QCOMPARE(t.gBio->textMatrix(tst_chemtabs::rowOf(t.gBio, QStringLiteral("GLUs")), 3), QStringLiteral("3.5 - 6.0 (fasting)"));
+        QCOMPARE(t.gBio->textMatrix(tst_chemtabs::rowOf(t.gBio, QStringLiteral("GLUs")), 4), QStringLiteral("H"));
         QVERIFY(t.cmdSaveBio->isEnabled());
         QTest::mouseClick(t.cmdSaveBio, Qt::LeftButton);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Fasting FROM Demographics WHERE SampleID = 100")).toInt(), 1);
@@ -809,7 +813,7 @@ private slots:
     void fastingWithoutHighLimit()
     {
         qv::BIOCODEFORGLUCOSE.setAll(QStringLiteral("GLU"));
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("GLU"), 3.5, 7.8);
         db::insert(qvtest::conn(), QStringLiteral("fastings"),
                    {{"TestName", "GLU"}, {"FastingLow", 3.5}, {"FastingHigh", db::nullDouble()}, {"FastingText", "( 3.5 -  )"}});
         addSample(100, QStringLiteral("Fasting Patient"));
@@ -818,9 +822,9 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
         QCOMPARE(t.lRandom->text(), QStringLiteral("Fasting Sample"));
-        const int glu = rowOf(t.gBio, QStringLiteral("GLUs"));
+        const int glu = tst_chemtabs::rowOf(t.gBio, QStringLiteral("GLUs"));
         QCOMPARE(t.gBio->textMatrix(glu, 3), QStringLiteral("( 3.5 -  )"));
         QCOMPARE(t.gBio->textMatrix(glu, 4), QString());
     }
@@ -829,7 +833,7 @@ private slots:
     // its comment into the tab's comment box.
     void autoCommentAtLoad()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
         qv::AutoCommentRule rule;
         rule.discipline = QStringLiteral("Biochemistry");
         rule.parameter = QStringLiteral("Ks");
@@ -857,7 +861,7 @@ private slots:
         auto f = openScreen();
         loadSample(*f, 100);
         f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-        qv::EditAllBio& t = bioTab(*f);
+        qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
         f->txtBioComment->setFocus();
         QTest::keyClick(f->txtBioComment, Qt::Key_F2);
         QVERIFY(!t.cmdSaveBio->isEnabled());
@@ -873,8 +877,8 @@ private slots:
     // The split views narrow the arrows and are kept for the next opening.
     void splitViews()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
         db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET SplitList = 1 WHERE Code = 'K'"));
         addSample(10, QStringLiteral("Split One"));
         addSample(20, QStringLiteral("Split Two"));
@@ -885,7 +889,7 @@ private slots:
             auto f = openScreen();
             loadSample(*f, 30);
             f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
-            qv::EditAllBio& t = bioTab(*f);
+            qv::EditAllBio& t = tst_chemtabs::bioTab(*f);
             QCOMPARE(t.lblViewSplit->text(), QStringLiteral("Viewing All"));
             f->iRelevant[0]->click();
             QCOMPARE(f->shownSample(), 20);
@@ -902,7 +906,7 @@ private slots:
         }
         QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("Split")), QStringLiteral("Pri"));
         auto f = openScreen();
-        QCOMPARE(bioTab(*f).lblViewSplit->text(), QStringLiteral("Viewing Primary Split"));
+        QCOMPARE(tst_chemtabs::bioTab(*f).lblViewSplit->text(), QStringLiteral("Viewing Primary Split"));
     }
 };
 

@@ -23,6 +23,7 @@ using qv::frmEditAll;
 
 namespace {
 
+namespace tst_coagtab {
 std::unique_ptr<frmEditAll> openOn(qint64 sample, int tab)
 {
     auto f = std::make_unique<frmEditAll>();
@@ -33,6 +34,7 @@ std::unique_ptr<frmEditAll> openOn(qint64 sample, int tab)
     f->ssTabAll->setCurrentIndex(tab);
     return f;
 }
+} // namespace tst_coagtab
 
 qv::EditAllCoag& coagTab(frmEditAll& f)
 {
@@ -44,6 +46,7 @@ qv::EditAllExt& extTab(frmEditAll& f)
     return dynamic_cast<qv::EditAllExt&>(*f.departmentTab(qv::TabExternals));
 }
 
+namespace tst_coagtab {
 void coagTest(const QString& code, const QString& name, const QString& units = QStringLiteral("secs"))
 {
     db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
@@ -66,6 +69,7 @@ int rowOf(qv::FlexGrid* g, const QString& test)
             return r;
     return -1;
 }
+} // namespace tst_coagtab
 
 QStringList results(qint64 sample)
 {
@@ -89,9 +93,9 @@ private slots:
         addSources();
         qv::DEPTCOAG.setAll(true);
         qv::DEPTEXT.setAll(true);
-        coagTest(QStringLiteral("2"), QStringLiteral("PT"));
-        coagTest(QStringLiteral("3"), QStringLiteral("APTT"));
-        coagTest(QStringLiteral("99"), QStringLiteral("BAD"));
+        tst_coagtab::coagTest(QStringLiteral("2"), QStringLiteral("PT"));
+        tst_coagtab::coagTest(QStringLiteral("3"), QStringLiteral("APTT"));
+        tst_coagtab::coagTest(QStringLiteral("99"), QStringLiteral("BAD"));
     }
 
     void cleanup()
@@ -103,10 +107,10 @@ private slots:
     void addingAShownTestStoresNothing()
     {
         addSample(300, QStringLiteral("Clot Patient"));
-        coagResult(300, QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("ratio"));
-        auto f = openOn(300, qv::TabCoagulation);
+        tst_coagtab::coagResult(300, QStringLiteral("2"), QStringLiteral("12"), QStringLiteral("ratio"));
+        auto f = tst_coagtab::openOn(300, qv::TabCoagulation);
         qv::EditAllCoag& t = coagTab(*f);
-        QVERIFY(rowOf(t.grdCoag, QStringLiteral("PT")) > 0);
+        QVERIFY(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")) > 0);
         t.cParameter->setEditText(QStringLiteral("PT"));
         t.tResult->setText(QStringLiteral("13"));
         t.cCunits->setEditText(QStringLiteral("secs"));
@@ -122,7 +126,7 @@ private slots:
         addSample(310, QStringLiteral("Clot Patient"));
         db::insert(qvtest::conn(), QStringLiteral("CoagRequests"), {{"SampleID", 310}, {"Code", "3"}});
         db::insert(qvtest::conn(), QStringLiteral("CoagRequests"), {{"SampleID", 310}, {"Code", "99"}});
-        auto f = openOn(310, qv::TabCoagulation);
+        auto f = tst_coagtab::openOn(310, qv::TabCoagulation);
         qv::EditAllCoag& t = coagTab(*f);
         t.cParameter->setEditText(QStringLiteral("BAD"));
         t.tResult->setText(QStringLiteral("Clotted"));
@@ -136,18 +140,18 @@ private slots:
         QCOMPARE(r["Analyser"].toString(), QStringLiteral("Manual"));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagRequests WHERE SampleID = 310")), 0);
         QCOMPARE(t.tResult->text(), QString());
-        QVERIFY(rowOf(t.grdCoag, QStringLiteral("BAD")) > 0);
+        QVERIFY(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("BAD")) > 0);
     }
 
     void deletingARowTakesEveryUnit()
     {
         addSample(320, QStringLiteral("Clot Patient"));
-        coagResult(320, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
-        coagResult(320, QStringLiteral("2"), QStringLiteral("1.1"), QStringLiteral("ratio"));
-        coagResult(320, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
-        auto f = openOn(320, qv::TabCoagulation);
+        tst_coagtab::coagResult(320, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(320, QStringLiteral("2"), QStringLiteral("1.1"), QStringLiteral("ratio"));
+        tst_coagtab::coagResult(320, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(320, qv::TabCoagulation);
         qv::EditAllCoag& t = coagTab(*f);
-        const int row = rowOf(t.grdCoag, QStringLiteral("PT"));
+        const int row = tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT"));
         QVERIFY(row > 0);
         const QString shown = t.grdCoag->textMatrix(row, 1);
         qv::BoxHook::push(qv::vbYes);
@@ -165,11 +169,11 @@ private slots:
     void validRowNeedsThePassword()
     {
         addSample(330, QStringLiteral("Clot Patient"));
-        coagResult(330, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"), 1);
-        auto f = openOn(330, qv::TabCoagulation);
+        tst_coagtab::coagResult(330, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"), 1);
+        auto f = tst_coagtab::openOn(330, qv::TabCoagulation);
         qv::EditAllCoag& t = coagTab(*f);
         QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("VALID"));
-        const int row = rowOf(t.grdCoag, QStringLiteral("PT"));
+        const int row = tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT"));
         for (int column : {0, 1, 5}) {
             qv::BoxHook::reset();
             qv::BoxHook::push(QStringLiteral("wrong"));
@@ -195,8 +199,8 @@ private slots:
     void printAllStopsWithoutAGp()
     {
         addSample(340, QStringLiteral("Clot Patient"));
-        coagResult(340, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
-        auto f = openOn(340, qv::TabCoagulation);
+        tst_coagtab::coagResult(340, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(340, qv::TabCoagulation);
         qv::EditAllCoag& t = coagTab(*f);
         f->cmbWard->setEditText(QStringLiteral("GP"));
         f->cmbGP->setEditText(QString());
@@ -221,9 +225,9 @@ private slots:
     void validationAndItsWithdrawal()
     {
         addSample(370, QStringLiteral("Clot Patient"));
-        coagResult(370, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
-        coagResult(370, QStringLiteral("3"), QStringLiteral("31"), QStringLiteral("secs"));
-        auto f = openOn(370, qv::TabCoagulation);
+        tst_coagtab::coagResult(370, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(370, QStringLiteral("3"), QStringLiteral("31"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(370, qv::TabCoagulation);
         qv::EditAllCoag& t = coagTab(*f);
         QCOMPARE(t.cmdValidateCoag->text(), QStringLiteral("&Validate"));
         qv::BoxHook::push(qv::vbYes);
@@ -256,7 +260,7 @@ private slots:
         addSample(380, QStringLiteral("Referred Patient"));
         db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
                    {{"SampleID", 380}, {"Analyte", "Zinc"}, {"OrderList", 1}, {"Result", "12"}});
-        auto f = openOn(380, qv::TabExternals);
+        auto f = tst_coagtab::openOn(380, qv::TabExternals);
         qv::EditAllExt& t = extTab(*f);
         t.bValidateImm_Click();
         QCOMPARE(f->sampleID(), 380);
@@ -276,7 +280,7 @@ private slots:
             db::insert(qvtest::conn(), QStringLiteral("ExtResults"),
                        {{"SampleID", 350}, {"Analyte", analyte}, {"OrderList", order}, {"SendTo", "Lab X"},
                         {"SentDate", QDateTime(QDate(2024, 3, 1), QTime(8, 0))}});
-        auto f = openOn(350, qv::TabExternals);
+        auto f = tst_coagtab::openOn(350, qv::TabExternals);
         qv::EditAllExt& t = extTab(*f);
         QCOMPARE(f->ssTabAll->tabText(qv::TabExternals), QStringLiteral(">>Externals<<"));
         QCOMPARE(t.bValidateImm_2->text(), QStringLiteral("&Validate"));
@@ -315,7 +319,7 @@ private slots:
             arguments = a;
             return true;
         });
-        auto f = openOn(360, qv::TabExternals);
+        auto f = tst_coagtab::openOn(360, qv::TabExternals);
         qv::EditAllExt& t = extTab(*f);
         t.baddtotests_Click(1);
         QVERIFY(program.isEmpty()); // not yellow: no link results

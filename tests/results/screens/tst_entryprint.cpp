@@ -31,6 +31,7 @@ namespace {
 
 const QString kNotQueued = QStringLiteral("The request could not be stored. Nothing was queued.");
 
+namespace tst_entryprint {
 qv::EditAllBio& bioTab(frmEditAll& f)
 {
     return dynamic_cast<qv::EditAllBio&>(*f.departmentTab(qv::TabBiochemistry));
@@ -90,6 +91,7 @@ int rowOf(qv::FlexGrid* g, const QString& test)
             return r;
     return -1;
 }
+} // namespace tst_entryprint
 
 } // namespace
 
@@ -105,8 +107,8 @@ private slots:
         db::insert(qvtest::conn(), QStringLiteral("Lists"),
                    {{"ListType", "ST"}, {"Code", "S"}, {"Text", "Serum"}, {"ListOrder", 1}, {"InUse", 1}});
         db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{"Cat", "Default"}, {"ListOrder", 1}});
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
+        tst_entryprint::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        tst_entryprint::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("K"), 3.5, 5.3);
         addSample(100, QStringLiteral("Print Patient"));
         fx::result(QStringLiteral("BioResults"), 100, "NA", "140");
         fx::result(QStringLiteral("BioResults"), 100, "K", "4.1");
@@ -143,8 +145,8 @@ private slots:
         button->click();
         QCOMPARE(qv::BoxHook::texts(), QStringList());
         QCOMPARE(f->shownSample(), hold ? 100 : 101);
-        QCOMPARE(queue(100), (QStringList{"B/5551234/Fax", "B//"}));
-        QCOMPARE(marks(QStringLiteral("BioResults"), 100), (QStringList{"K=1/0", "NA=1/0"}));
+        QCOMPARE(tst_entryprint::queue(100), (QStringList{"B/5551234/Fax", "B//"}));
+        QCOMPARE(tst_entryprint::marks(QStringLiteral("BioResults"), 100), (QStringList{"K=1/0", "NA=1/0"}));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Operator = 'TE'")), 2);
         QVERIFY(!db::scalar(0, QStringLiteral("SELECT DateTimeBioPrinted FROM Demographics WHERE SampleID = 100")).isNull());
 
@@ -152,13 +154,13 @@ private slots:
             loadSample(*f, 100);
         qv::UserName = QStringLiteral("Second");
         button->click();
-        QCOMPARE(queue(100), (QStringList{"B/5551234/Fax", "B//"}));
+        QCOMPARE(tst_entryprint::queue(100), (QStringList{"B/5551234/Fax", "B//"}));
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Initiator FROM PrintPending WHERE SampleID = 100 AND "
                                               "COALESCE(FaxNumber, '') = ''"))
                      .toString(),
                  QStringLiteral("Second"));
         if (hold) // still on the sample, shown validated
-            QCOMPARE(bioTab(*f).bValidateBio->text(), QStringLiteral("VALID"));
+            QCOMPARE(tst_entryprint::bioTab(*f).bValidateBio->text(), QStringLiteral("VALID"));
     }
 
     // Every test crossed out ("Select for Printing", red cross) and no comment:
@@ -179,8 +181,8 @@ private slots:
         f->txtBioComment->setPlainText(comment);
         f->cmdRedCross[1]->click();
         f->cmdPrint->click();
-        QCOMPARE(inhibited(100, QStringLiteral("Bio")), (QStringList{"Ks", "NAs"}));
-        QCOMPARE(queue(100), queued ? QStringList{"B//"} : QStringList());
+        QCOMPARE(tst_entryprint::inhibited(100, QStringLiteral("Bio")), (QStringList{"Ks", "NAs"}));
+        QCOMPARE(tst_entryprint::queue(100), queued ? QStringList{"B//"} : QStringList());
         QCOMPARE(qv::BoxHook::texts(), queued ? QStringList() : QStringList{"Nothing to print"});
         QCOMPARE(f->shownSample(), queued ? 101 : 100);
         // Nothing queued: nothing validated either.
@@ -192,20 +194,20 @@ private slots:
     void inhibitRowsFollowTheLastPrint()
     {
         auto f = openOn(100, qv::TabBiochemistry);
-        qv::FlexGrid* g = bioTab(*f).gBio;
-        g->clickCell(rowOf(g, QStringLiteral("NAs")), 10);
-        QCOMPARE(g->cellPicture(rowOf(g, QStringLiteral("NAs")), 10), qv::GridPicture::Cross);
+        qv::FlexGrid* g = tst_entryprint::bioTab(*f).gBio;
+        g->clickCell(tst_entryprint::rowOf(g, QStringLiteral("NAs")), 10);
+        QCOMPARE(g->cellPicture(tst_entryprint::rowOf(g, QStringLiteral("NAs")), 10), qv::GridPicture::Cross);
         f->cmdPrintHold->click();
-        QCOMPARE(inhibited(100, QStringLiteral("Bio")), QStringList{"NAs"});
+        QCOMPARE(tst_entryprint::inhibited(100, QStringLiteral("Bio")), QStringList{"NAs"});
 
-        g->clickCell(rowOf(g, QStringLiteral("Ks")), 10);
+        g->clickCell(tst_entryprint::rowOf(g, QStringLiteral("Ks")), 10);
         f->cmdPrintHold->click();
-        QCOMPARE(inhibited(100, QStringLiteral("Bio")), QStringList{"Ks"});
-        QCOMPARE(queue(100), QStringList{"B//"});
+        QCOMPARE(tst_entryprint::inhibited(100, QStringLiteral("Bio")), QStringList{"Ks"});
+        QCOMPARE(tst_entryprint::queue(100), QStringList{"B//"});
         // All ticked again: nothing kept off.
         f->cmdGreenTick[1]->click();
         f->cmdPrintHold->click();
-        QCOMPARE(inhibited(100, QStringLiteral("Bio")), QStringList());
+        QCOMPARE(tst_entryprint::inhibited(100, QStringLiteral("Bio")), QStringList());
     }
 
     // A tab whose save or validation fails queues nothing, keeps its results
@@ -226,7 +228,7 @@ private slots:
             db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = 'XX'"));
         auto f = openOn(100, qv::TabBiochemistry);
         // Unsaved biochemistry: the fax stores it with the validation.
-        bioTab(*f).cmdSaveBio->setEnabled(true);
+        tst_entryprint::bioTab(*f).cmdSaveBio->setEnabled(true);
         f->txtName->setText(QStringLiteral("Print Patient Amended"));
         {
             RefuseWrites refuse(QStringLiteral("BioResults"), QStringLiteral("UPDATE"));
@@ -234,7 +236,7 @@ private slots:
                 qv::BoxHook::push(QStringLiteral("0123456"));
             f->findChild<QPushButton*>(button)->click();
         }
-        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(tst_entryprint::queue(100), QStringList());
         QCOMPARE(qv::BoxHook::last().text, kNotQueued);
         QCOMPARE(f->shownSample(), 100);
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE Valid = 1")), fax ? 2 : 0);
@@ -246,7 +248,7 @@ private slots:
         if (fax)
             qv::BoxHook::push(QStringLiteral("0123456"));
         f->findChild<QPushButton*>(button)->click();
-        QCOMPARE(queue(100).size(), 1);
+        QCOMPARE(tst_entryprint::queue(100).size(), 1);
     }
 
     // A part-typed sample time stops every request at the demographics save:
@@ -264,7 +266,7 @@ private slots:
         QFETCH(QString, button);
         if (button == QLatin1String("bFAX")) // a fax is sent of validated results
             db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1"));
-        const QStringList resultMarks = marks(QStringLiteral("BioResults"), 100);
+        const QStringList resultMarks = tst_entryprint::marks(QStringLiteral("BioResults"), 100);
         auto f = openOn(100, qv::TabBiochemistry);
         f->tSampleTime->setFocus();
         f->tSampleTime->clear();
@@ -278,9 +280,9 @@ private slots:
         f->findChild<QPushButton*>(button)->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Invalid Time"));
         QCOMPARE(qv::BoxHook::texts().count(QStringLiteral("Invalid Time")), 1);
-        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(tst_entryprint::queue(100), QStringList());
         QCOMPARE(f->shownSample(), 100);
-        QCOMPARE(marks(QStringLiteral("BioResults"), 100), resultMarks);
+        QCOMPARE(tst_entryprint::marks(QStringLiteral("BioResults"), 100), resultMarks);
         const db::Row d = db::rows(0, QStringLiteral("SELECT SampleDate, Valid FROM Demographics WHERE SampleID = 100")).value(0);
         QCOMPARE(d["SampleDate"].toDateTime().time(), QTime(8, 30));
         QCOMPARE(d["Valid"].toInt(), 0);
@@ -318,7 +320,7 @@ private slots:
         QStringList told = qv::BoxHook::texts();
         told.removeFirst();
         QCOMPARE(told, messages);
-        QCOMPARE(queue(100), rows);
+        QCOMPARE(tst_entryprint::queue(100), rows);
         QCOMPARE(f->shownSample(), 100);
     }
 
@@ -340,20 +342,20 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, letter);
         qv::REALIMM.setAll(realImm);
-        chemTest(QStringLiteral("ImmTestDefinitions"), code, 0, 100, QStringLiteral("Default"));
-        chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGG"), 0, 100, QStringLiteral("Default"));
+        tst_entryprint::chemTest(QStringLiteral("ImmTestDefinitions"), code, 0, 100, QStringLiteral("Default"));
+        tst_entryprint::chemTest(QStringLiteral("ImmTestDefinitions"), QStringLiteral("IGG"), 0, 100, QStringLiteral("Default"));
         fx::result(QStringLiteral("ImmResults"), 100, code, "50");
         fx::result(QStringLiteral("ImmResults"), 100, "IGG", "60");
         auto f = openOn(100, qv::TabImmunology);
-        qv::FlexGrid* g = immTab(*f, 1).gImm;
+        qv::FlexGrid* g = tst_entryprint::immTab(*f, 1).gImm;
         for (int i = 0; i < 2; ++i) { // the reload after each print ticks every test again
-            g->clickCell(rowOf(g, QStringLiteral("IGGs")), 9); // off the report
-            QCOMPARE(g->cellPicture(rowOf(g, QStringLiteral("IGGs")), 9), qv::GridPicture::Cross);
+            g->clickCell(tst_entryprint::rowOf(g, QStringLiteral("IGGs")), 9); // off the report
+            QCOMPARE(g->cellPicture(tst_entryprint::rowOf(g, QStringLiteral("IGGs")), 9), qv::GridPicture::Cross);
             f->cmdPrintHold->click();
         }
-        QCOMPARE(queue(100), QStringList{letter + "//"});
-        QCOMPARE(marks(QStringLiteral("ImmResults"), 100), (QStringList{code + "=1/0", "IGG=0/0"}));
-        QCOMPARE(inhibited(100, QStringLiteral("Imm")), QStringList{"IGGs"});
+        QCOMPARE(tst_entryprint::queue(100), QStringList{letter + "//"});
+        QCOMPARE(tst_entryprint::marks(QStringLiteral("ImmResults"), 100), (QStringList{code + "=1/0", "IGG=0/0"}));
+        QCOMPARE(tst_entryprint::inhibited(100, QStringLiteral("Imm")), QStringList{"IGGs"});
     }
 
     // Each chemistry tab queues its own letter and validates what it prints
@@ -374,22 +376,22 @@ private slots:
         QFETCH(QString, letter);
         const bool bga = tab == qv::TabBloodGas;
         for (const char* code : {"T1", "T2"}) {
-            chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 0, 100,
+            tst_entryprint::chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QString::fromLatin1(code), 0, 100,
                      bga ? QString() : QStringLiteral("Default"));
             fx::result(table, 100, code, "50");
         }
         db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = 'XX' WHERE Code = 'T2'").arg(table));
         auto f = openOn(100, tab);
         f->cmdPrint->click();
-        QCOMPARE(queue(100), QStringList{letter + "//"});
-        QCOMPARE(marks(table, 100), (QStringList{"T1=1/0", "T2=1/0"}));
+        QCOMPARE(tst_entryprint::queue(100), QStringList{letter + "//"});
+        QCOMPARE(tst_entryprint::marks(table, 100), (QStringList{"T1=1/0", "T2=1/0"}));
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Operator FROM %1 WHERE Code = 'T1'").arg(table)).toString(),
                  QStringLiteral("TE"));
         if (bga)
             QCOMPARE(db::scalar(0, QStringLiteral("SELECT Operator FROM %1 WHERE Code = 'T2'").arg(table)).toString(),
                      QStringLiteral("XX"));
         // Biochemistry, not on show, is left alone.
-        QCOMPARE(marks(QStringLiteral("BioResults"), 100), (QStringList{"K=0/0", "NA=0/0"}));
+        QCOMPARE(tst_entryprint::marks(QStringLiteral("BioResults"), 100), (QStringList{"K=0/0", "NA=0/0"}));
         QCOMPARE(f->shownSample(), 101);
     }
 
@@ -402,12 +404,12 @@ private slots:
         qv::BoxHook::push(qv::vbNo);
         f->cmdPrintHold->click();
         QCOMPARE(qv::BoxHook::texts(), QStringList{"Do you wish to validate demographics?"});
-        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(tst_entryprint::queue(100), QStringList());
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM PrintInhibit")), 0);
 
         qv::BoxHook::push(qv::vbYes);
         f->cmdPrintHold->click();
-        QCOMPARE(queue(100), QStringList{"B//"});
+        QCOMPARE(tst_entryprint::queue(100), QStringList{"B//"});
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = 100")).toInt(), 1);
     }
 
@@ -420,11 +422,11 @@ private slots:
         f->txtSex->setText(QStringLiteral("Female"));
         f->cmdPrintHold->click(); // the ward of a new sample is "GP", without a GP
         QCOMPARE(qv::BoxHook::texts(), QStringList{"Must have Ward or GP entry."});
-        QCOMPARE(queue(500), QStringList());
+        QCOMPARE(tst_entryprint::queue(500), QStringList());
 
         f->cmbWard->setEditText(QStringLiteral("Ward A"));
         f->cmdPrintHold->click();
-        QCOMPARE(queue(500), QStringList{"B//"});
+        QCOMPARE(tst_entryprint::queue(500), QStringList{"B//"});
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Ward FROM Demographics WHERE SampleID = 500")).toString(),
                  QStringLiteral("Ward A"));
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT Ward FROM PrintPending WHERE SampleID = 500")).toString(),
@@ -449,14 +451,14 @@ private slots:
         QCOMPARE(f->PrintToPrinter, QStringLiteral("Lab Laser"));
         QCOMPARE(f->cmdSetPrinter->toolTip(), QStringLiteral("Print Forced to Lab Laser"));
         f->cmdPrintHold->click();
-        QCOMPARE(queue(100), QStringList{"B//Lab Laser"});
+        QCOMPARE(tst_entryprint::queue(100), QStringList{"B//Lab Laser"});
 
         choose(QStringLiteral("Automatic Selection"));
         f->cmdSetPrinter->click();
         QCOMPARE(f->PrintToPrinter, QString());
         QCOMPARE(f->cmdSetPrinter->toolTip(), QStringLiteral("Printer Selected Automatically"));
         f->cmdPrintHold->click();
-        QCOMPARE(queue(100), QStringList{"B//"});
+        QCOMPARE(tst_entryprint::queue(100), QStringList{"B//"});
     }
 
     // The Re-Print buttons ask about demographics not yet validated (No
@@ -487,7 +489,7 @@ private slots:
         QFETCH(bool, reloads);
         if (table != QLatin1String("BioResults")) {
             const bool bga = table == QLatin1String("BgaResults");
-            chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 0, 100,
+            tst_entryprint::chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 0, 100,
                      bga ? QString() : QStringLiteral("Default"));
             fx::result(table, 100, "T1", "50");
         }
@@ -499,13 +501,13 @@ private slots:
         qv::BoxHook::push(qv::vbNo);
         b->click();
         QCOMPARE(qv::BoxHook::texts(), QStringList{"Do you wish to validate demographics !"});
-        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(tst_entryprint::queue(100), QStringList());
 
         qv::BoxHook::reset();
         qv::BoxHook::push(qv::vbYes);
         b->click();
-        QCOMPARE(queue(100), QStringList{letter + "//"});
-        QVERIFY(marks(table, 100).contains(code + "=1/0"));
+        QCOMPARE(tst_entryprint::queue(100), QStringList{letter + "//"});
+        QVERIFY(tst_entryprint::marks(table, 100).contains(code + "=1/0"));
         QVERIFY(f->demographicsValidated());
         QCOMPARE(f->shownSample(), 100);
         if (!reloads)
@@ -516,7 +518,7 @@ private slots:
             : tab == qv::TabBloodGas   ? QStringLiteral("gBga")
                                        : QStringLiteral("gImm_%1").arg(tab == qv::TabImmunology ? 1 : 0));
         QVERIFY(grid);
-        const int row = rowOf(grid, code + "s");
+        const int row = tst_entryprint::rowOf(grid, code + "s");
         QVERIFY(row > 0);
         for (int c = 0; c < grid->cols(); ++c) {
             const QString cell = grid->textMatrix(row, c).trimmed();
@@ -538,10 +540,10 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, letter);
         const QString table = index == 0 ? QStringLiteral("EndResults") : QStringLiteral("ImmResults");
-        chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 0, 100,
+        tst_entryprint::chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QStringLiteral("T1"), 0, 100,
                  QStringLiteral("Default"));
         for (const char* code : {"T2", "T3"})
-            chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QLatin1String(code), 0, 100,
+            tst_entryprint::chemTest(table.left(3) + QStringLiteral("TestDefinitions"), QLatin1String(code), 0, 100,
                      QStringLiteral("Default"));
         fx::result(table, 100, "T1", "50");
         db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Printed = 1").arg(table));
@@ -550,7 +552,7 @@ private slots:
         db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 100"));
         qv::DEMOVAL.setAll(true);
         auto f = openOn(100, index == 0 ? qv::TabEndocrinology : qv::TabImmunology);
-        qv::EditAllImm& t = immTab(*f, index);
+        qv::EditAllImm& t = tst_entryprint::immTab(*f, index);
         // A second test typed but not yet added, and a comment typed but not saved.
         t.cIAdd->setEditText(QStringLiteral("T2s"));
         t.tINewValue->setFocus();
@@ -562,13 +564,13 @@ private slots:
 
         t.bImmRePrint->click();
         QCOMPARE(qv::BoxHook::texts(), QStringList());
-        QCOMPARE(queue(100), QStringList{letter + "//"});
-        QCOMPARE(marks(table, 100), (QStringList{"T1=1/0", "T3=0/0"}));
+        QCOMPARE(tst_entryprint::queue(100), QStringList{letter + "//"});
+        QCOMPARE(tst_entryprint::marks(table, 100), (QStringList{"T1=1/0", "T3=0/0"}));
         QCOMPARE(t.tINewValue->text(), QStringLiteral("42"));
         QCOMPARE(t.cIAdd->currentText(), QStringLiteral("T2s"));
         QVERIFY(t.cmdSaveImm->isEnabled());
         QCOMPARE(commentBox->toPlainText(), QStringLiteral("Query"));
-        QVERIFY(rowOf(t.gImm, QStringLiteral("T1s")) > 0);
+        QVERIFY(tst_entryprint::rowOf(t.gImm, QStringLiteral("T1s")) > 0);
     }
 
     // "Unvalidated Report" refuses without a ward, or a GP for ward "GP", and
@@ -583,12 +585,12 @@ private slots:
         f->cmbGP->setEditText(QString());
         f->cmdUnvalPrint_Click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Must have Ward or GP entry."));
-        QCOMPARE(queue(100), QStringList());
+        QCOMPARE(tst_entryprint::queue(100), QStringList());
 
         f->cmbWard->setEditText(QStringLiteral("Ward A"));
         f->cmdUnvalPrint_Click();
-        QCOMPARE(queue(100), QStringList{"K//"});
-        QCOMPARE(marks(QStringLiteral("BioResults"), 100), (QStringList{"K=0/0", "NA=0/0"}));
+        QCOMPARE(tst_entryprint::queue(100), QStringList{"K//"});
+        QCOMPARE(tst_entryprint::marks(QStringLiteral("BioResults"), 100), (QStringList{"K=0/0", "NA=0/0"}));
     }
 };
 

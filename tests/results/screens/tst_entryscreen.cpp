@@ -24,6 +24,7 @@ using qv::frmEditAll;
 
 namespace {
 
+namespace tst_entryscreen {
 // The screen as a user opens it: shown, active, on its last sample.
 std::unique_ptr<frmEditAll> openScreen()
 {
@@ -32,6 +33,7 @@ std::unique_ptr<frmEditAll> openScreen()
     f->activate();
     return f;
 }
+} // namespace tst_entryscreen
 
 void loadSample(frmEditAll& f, const QString& typed)
 {
@@ -66,7 +68,7 @@ private slots:
     {
         qv::EntrySideScreens::patientSearch = nullptr;
         {
-            auto f = openScreen();
+            auto f = tst_entryscreen::openScreen();
             QVERIFY(!f->bsearch->isEnabled());
             QVERIFY(!f->bDoB->isEnabled());
         }
@@ -76,7 +78,7 @@ private slots:
             asked.append({searchFor, text});
             return found;
         };
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         f->txtName->setText(QStringLiteral(" Kelly Ann "));
         f->txtDoB->setText(QStringLiteral("01/05/1970"));
         int shown = 0;
@@ -122,7 +124,7 @@ private slots:
         QFETCH(qlonglong, shown);
         addSample(2147483647, QStringLiteral("LARGEST SAMPLE"));
         addSample(123, QStringLiteral("SMALL SAMPLE"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         QCOMPARE(f->shownSample(), 1);
         loadSample(*f, typed);
         QCOMPARE(f->txtSampleID->text(), box);
@@ -138,7 +140,7 @@ private slots:
     // name with its apostrophe reads back as typed.
     void saveNewSample()
     {
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("500"));
         QCOMPARE(f->cmbWard->currentText(), QStringLiteral("GP"));
         typePatient(*f, QStringLiteral("O'Brien Mary"));
@@ -175,13 +177,13 @@ private slots:
     // shows the stored details. Its next save, from those, is stored.
     void demographicsChangedElsewhereAreNotOverwritten()
     {
-        auto first = openScreen();
+        auto first = tst_entryscreen::openScreen();
         loadSample(*first, QStringLiteral("500"));
         typePatient(*first, QStringLiteral("Byrne Ann"));
         first->cmdSaveDemographics->click();
         QCOMPARE(demographics(500)["PatName"].toString(), QStringLiteral("Byrne Ann"));
 
-        auto second = openScreen();
+        auto second = tst_entryscreen::openScreen();
         loadSample(*second, QStringLiteral("500"));
         loadSample(*first, QStringLiteral("500"));
         first->txtName->clear();
@@ -217,7 +219,7 @@ private slots:
 
     void saveChecks()
     {
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("600"));
         f->markDemographicsChanged();
         // Save && Hold without a name needs no ward.
@@ -262,7 +264,7 @@ private slots:
         QFETCH(QString, sampleKeys);
         QFETCH(QString, receivedKeys);
         QFETCH(QString, stored);
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("650"));
         typePatient(*f, QStringLiteral("Time Patient"));
         for (const auto& [box, keys] : {std::pair{f->tSampleTime, sampleKeys}, std::pair{f->tRecTime, receivedKeys}}) {
@@ -292,7 +294,7 @@ private slots:
     void unsavedChangesAsked()
     {
         addSample(10, QStringLiteral("Ten Patient"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("10"));
         f->txtName->setFocus();
         QTest::keyClicks(f->txtName, QStringLiteral("x"));
@@ -333,7 +335,7 @@ private slots:
 
     void closingAsks()
     {
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("20"));
         typePatient(*f, QStringLiteral("Close Me"));
         // A save refused by its checks keeps the screen open with the changes.
@@ -359,7 +361,7 @@ private slots:
         qv::Clock::setManual(true);
         qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("Split"), QStringLiteral("Pri"));
         qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("ImmSplit"), QStringLiteral("Other"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("77"));
         f->ssTabAll->setCurrentIndex(qv::TabDemographics);
         f->markDemographicsChanged();
@@ -374,7 +376,7 @@ private slots:
         QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("Split")), QStringLiteral("Pri"));
         QCOMPARE(qv::GetSetting(QStringLiteral("StartUp"), QStringLiteral("ImmSplit")), QStringLiteral("All"));
         // The next opening shows that sample.
-        auto g = openScreen();
+        auto g = tst_entryscreen::openScreen();
         QCOMPARE(g->shownSample(), 77);
     }
 
@@ -384,7 +386,7 @@ private slots:
         db::insert(qvtest::conn(), QStringLiteral("BioResults"),
                    {{QStringLiteral("SampleID"), 30}, {QStringLiteral("Code"), QStringLiteral("NA")}});
         db::insert(qvtest::conn(), QStringLiteral("CoagResults"), {{QStringLiteral("SampleID"), 30}});
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("30"));
         QCOMPARE(f->ssTabAll->tabText(qv::TabBiochemistry), QStringLiteral("<<Biochemistry>>"));
         QCOMPARE(f->ssTabAll->tabText(qv::TabHaematology), QStringLiteral("Haematology"));
@@ -400,7 +402,7 @@ private slots:
         addFeed(QStringLiteral("C500"), QStringLiteral("O'NEILL, PATRICK"), QStringLiteral("M"),
                 qv::Clock::now().addDays(-1));
         addFeed(QStringLiteral("C500"), QStringLiteral("O'NEILL, PADRAIG"), QStringLiteral("M"), qv::Clock::now());
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("40"));
         f->txtChart->setText(QStringLiteral("c500"));
         f->txtChart_LostFocus();
@@ -444,7 +446,7 @@ private slots:
         addSample(45, QStringLiteral("Sample Patient"), QStringLiteral("F"), QStringLiteral("C600"),
                   qv::Clock::now().addDays(sampleDays));
         db::exec(0, QStringLiteral("UPDATE Demographics SET GP = 'Dr Green' WHERE SampleID = 45"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("46"));
         f->txtChart->setText(QStringLiteral("C600"));
         f->txtChart_LostFocus();
@@ -462,7 +464,7 @@ private slots:
         qv::DEMOVAL.setAll(true);
         addSample(50, QStringLiteral("Valid Patient"));
         db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 50"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("50"));
         QCOMPARE(f->cmdDemoVal->text(), QStringLiteral("VALID"));
         QVERIFY(f->txtName->isReadOnly());
@@ -490,7 +492,7 @@ private slots:
                    {{QStringLiteral("Description"), QStringLiteral("DEMOUNVALIDATE")}, {QStringLiteral("Contents"), QStringLiteral("1")}});
         addSample(51, QStringLiteral("Valid Patient"));
         db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1 WHERE SampleID = 51"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("51"));
         f->cmdDemoVal->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("You do not have permissions to unvalidate this record"));
@@ -501,7 +503,7 @@ private slots:
     void validateNeedsTheSave()
     {
         qv::DEMOVAL.setAll(true);
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("60"));
         typePatient(*f, QStringLiteral("Run Yesterday"));
         const QDate yesterday = qv::Clock::now().date().addDays(-1);
@@ -528,7 +530,7 @@ private slots:
         qv::URGENT.setAll(true);
         addSample(70, QStringLiteral("Urgent Patient"));
         db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 1 WHERE SampleID = 70"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("70"));
         QVERIFY(f->chkUrgent->isChecked());
         QVERIFY(f->SampleUrgent);
@@ -558,7 +560,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(bool, hasAge);
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("80"));
         f->txtDoB->setText(typed);
         f->txtDoB_LostFocus();
@@ -568,7 +570,7 @@ private slots:
 
     void sexAndSources()
     {
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("90"));
         f->txtSex->setFocus();
         QTest::keyClick(f->txtSex, Qt::Key_F);
@@ -606,7 +608,7 @@ private slots:
     void leavingBoxes()
     {
         addSample(120, QStringLiteral("Focus Patient"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         QApplication::setActiveWindow(f.get());
         f->txtSampleID->setFocus();
         f->txtSampleID->setText(QStringLiteral("0120"));
@@ -620,7 +622,7 @@ private slots:
 
     void comments()
     {
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("95"));
         typePatient(*f, QStringLiteral("Comment Patient"));
         f->txtDemographicComment->setPlainText(QStringLiteral("Patient's own note"));
@@ -645,7 +647,7 @@ private slots:
         qv::NUMLEN.setAll(2);
         db::insert(qvtest::conn(), QStringLiteral("BioResults"),
                    {{QStringLiteral("SampleID"), 150}, {QStringLiteral("Code"), QStringLiteral("NA")}});
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("99"));
         f->iRelevant[1]->click();
         QCOMPARE(f->shownSample(), 100);
@@ -682,7 +684,7 @@ private slots:
                         &qv::DEPTEXT})
             o->setAll(true);
         qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QString::number(pending));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         // A department that is not built yet opens on the demographics tab.
         QCOMPARE(f->currentTab(), int(qv::TabDemographics));
         QCOMPARE(f->windowTitle(), QStringLiteral("Quorvane - Demographics"));
@@ -696,7 +698,7 @@ private slots:
         logOn(QStringLiteral("Secretarys"));
         qv::DEPTEXT.setAll(true);
         qv::SaveSetting(QStringLiteral("StartUp"), QStringLiteral("LastDepartment"), QStringLiteral("7"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         for (int t = qv::TabHaematology; t <= qv::TabImmunology; ++t)
             QVERIFY(!f->ssTabAll->isTabVisible(t));
         QVERIFY(f->ssTabAll->isTabVisible(qv::TabExternals));
@@ -709,7 +711,7 @@ private slots:
         db::insert(qvtest::conn(), QStringLiteral("Lists"),
                    {{QStringLiteral("ListType"), QStringLiteral("DE")}, {QStringLiteral("Code"), QStringLiteral("NF")},
                     {QStringLiteral("Text"), QStringLiteral("Not fasting")}, {QStringLiteral("ListOrder"), 1}});
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         loadSample(*f, QStringLiteral("97"));
         f->txtDemographicComment->setFocus();
         QTest::keyClicks(f->txtDemographicComment, QStringLiteral("Seen nf"));
@@ -725,14 +727,14 @@ private slots:
     // screen for the sample and shows the demographics again afterwards.
     void orderTests()
     {
-        QVERIFY(!openScreen()->bOrderTests->isEnabled());
+        QVERIFY(!tst_entryscreen::openScreen()->bOrderTests->isEnabled());
         qint64 opened = 0;
         qv::EntrySideScreens::newOrder = [&](qint64 sample) {
             opened = sample;
             db::exec(0, QStringLiteral("UPDATE Demographics SET Ward = 'Ordered Ward' WHERE SampleID = ?"), {sample});
         };
         addSample(98, QStringLiteral("ORDER PATIENT"));
-        auto f = openScreen();
+        auto f = tst_entryscreen::openScreen();
         QVERIFY(f->bOrderTests->isEnabled());
         loadSample(*f, QStringLiteral("98"));
         f->markDemographicsChanged();

@@ -25,8 +25,10 @@ using namespace entrytest;
 
 namespace {
 
+namespace tst_haemsidescreens {
 const QDateTime kRun(QDate(2026, 5, 4), QTime(10, 15, 2));
 const QDateTime kRepeat(QDate(2026, 5, 4), QTime(11, 20, 30));
+} // namespace tst_haemsidescreens
 
 void keys(qv::frmDifferentials& d, const char* six)
 {
@@ -34,11 +36,13 @@ void keys(qv::frmDifferentials& d, const char* six)
         d.tKey[size_t(i)]->setText(QString(QChar(six[i])));
 }
 
+namespace tst_haemsidescreens {
 void listColumn(const QString& code, const QString& text, int order)
 {
     db::insert(qvtest::conn(), "Lists",
                {{"ListType", "HaemRepeatTests"}, {"Code", code}, {"Text", text}, {"ListOrder", order}, {"InUse", 1}});
 }
+} // namespace tst_haemsidescreens
 
 } // namespace
 
@@ -131,15 +135,15 @@ private slots:
 
     void repeatsViewer()
     {
-        listColumn("RunDateTime", "Run", 1);
-        listColumn("WBC", "WBC", 2);
-        listColumn("ESR", "ESR", 3);
-        listColumn("NoSuchColumn", "None", 4);
-        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", kRun}, {"WBC", "5.1"}, {"ESR", "10"}});
+        tst_haemsidescreens::listColumn("RunDateTime", "Run", 1);
+        tst_haemsidescreens::listColumn("WBC", "WBC", 2);
+        tst_haemsidescreens::listColumn("ESR", "ESR", 3);
+        tst_haemsidescreens::listColumn("NoSuchColumn", "None", 4);
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRun}, {"WBC", "5.1"}, {"ESR", "10"}});
         db::insert(qvtest::conn(), "HaemRepeats",
-                   {{"SampleID", 5}, {"RunDateTime", kRepeat}, {"WBC", "6.2"}, {"ESR", "20"}, {"Analyser", "1"}});
-        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", kRepeat.addSecs(600)}, {"WBC", "7.3"}});
-        db::insert(qvtest::conn(), "HaemFlagsRep", {{"SampleID", 5}, {"Flags", "AS "}, {"DateTime", kRepeat.addSecs(29)}});
+                   {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat}, {"WBC", "6.2"}, {"ESR", "20"}, {"Analyser", "1"}});
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat.addSecs(600)}, {"WBC", "7.3"}});
+        db::insert(qvtest::conn(), "HaemFlagsRep", {{"SampleID", 5}, {"Flags", "AS "}, {"DateTime", tst_haemsidescreens::kRepeat.addSecs(29)}});
         qv::frmViewHaemRep v;
         v.lSampleID->setText(QStringLiteral("5"));
         v.show();
@@ -183,9 +187,9 @@ private slots:
     void repeatsViewerAtVelmoor()
     {
         qv::HospName = {QStringLiteral("Velmoor"), QString(), QString()};
-        listColumn("WBC", "WBC", 1);
-        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", kRun}, {"WBC", "5.1"}});
-        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", kRepeat}, {"WBC", "6.2"}});
+        tst_haemsidescreens::listColumn("WBC", "WBC", 1);
+        db::insert(qvtest::conn(), "HaemResults", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRun}, {"WBC", "5.1"}});
+        db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 5}, {"RunDateTime", tst_haemsidescreens::kRepeat}, {"WBC", "6.2"}});
         qv::frmViewHaemRep v;
         v.lSampleID->setText(QStringLiteral("5"));
         v.show();

@@ -41,6 +41,7 @@ qv::EditAllHaem& haem(frmEditAll& f)
     return dynamic_cast<qv::EditAllHaem&>(*f.departmentTab(qv::TabHaematology));
 }
 
+namespace tst_haemtab {
 // A band of all ages, plausible 0.5 - 99 unless given.
 void haemDef(const QString& analyte, double mLow, double mHigh, double fLow, double fHigh, const QString& printFormat,
              int from = 0, double pLow = 0.5, double pHigh = 99)
@@ -71,6 +72,7 @@ db::Row stored(qint64 sample)
 {
     return db::rows(0, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?"), {sample}).value(0);
 }
+} // namespace tst_haemtab
 
 QColor base(QLineEdit* b)
 {
@@ -99,10 +101,10 @@ private slots:
     void valuesRangesAndColours()
     {
         addSample(10, "SMITH JOHN", "M", "C10");
-        haemDef("WBC", 4, 11, 3, 9, "1");
-        haemDef("RBC", 4.5, 6.5, 3.8, 5.8, "2");
-        haemDef("Hgb", 13, 17, 12, 15, "1");
-        haemRow(10, {{"WBC", "12"}, {"RBC", "5"}, {"Hgb", "100"}, {"MCV", "88"}, {"Plt", "250"}, {"RDWCV", "0"},
+        tst_haemtab::haemDef("WBC", 4, 11, 3, 9, "1");
+        tst_haemtab::haemDef("RBC", 4.5, 6.5, 3.8, 5.8, "2");
+        tst_haemtab::haemDef("Hgb", 13, 17, 12, 15, "1");
+        tst_haemtab::haemRow(10, {{"WBC", "12"}, {"RBC", "5"}, {"Hgb", "100"}, {"MCV", "88"}, {"Plt", "250"}, {"RDWCV", "0"},
                      {"NeutA", "3.1"}, {"NeutP", "50"}, {"LymA", "2"}, {"LymP", ""}});
         auto f = openScreen();
         loadHaem(*f, 10);
@@ -146,13 +148,13 @@ private slots:
     {
         addSample(20, "SMITH JOHN", "M");
         addSample(21, "SMITH JOHN", "M");
-        haemRow(20, {{"MCHC", "36.0"}, {"ipMessage", "1"}});
-        haemRow(21, {{"MCHC", "36.1"}, {"Valid", 1}, {"Printed", 1}});
+        tst_haemtab::haemRow(20, {{"MCHC", "36.0"}, {"ipMessage", "1"}});
+        tst_haemtab::haemRow(21, {{"MCHC", "36.1"}, {"Valid", 1}, {"Printed", 1}});
         db::insert(qvtest::conn(), "HaemRepeats", {{"SampleID", 21}, {"WBC", "5"}});
         auto f = openScreen();
         loadHaem(*f, 20);
         auto& h = haem(*f);
-        QCOMPARE(stored(20)["he"].toString(), QString());
+        QCOMPARE(tst_haemtab::stored(20)["he"].toString(), QString());
         QVERIFY(h.ipflag[0]->isEnabled());
         for (int i = 1; i < 6; ++i)
             QVERIFY(!h.ipflag[size_t(i)]->isEnabled());
@@ -160,7 +162,7 @@ private slots:
         QCOMPARE(h.lblHaemPrinted->text(), QStringLiteral("Not Printed"));
 
         loadHaem(*f, 21);
-        QCOMPARE(stored(21)["he"].toString(), QStringLiteral("+"));
+        QCOMPARE(tst_haemtab::stored(21)["he"].toString(), QStringLiteral("+"));
         QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
         QVERIFY(!h.Panel3D4->isEnabled() && !h.Panel3D7->isEnabled());
         QVERIFY(f->txtHaemComment->isReadOnly());
@@ -179,10 +181,10 @@ private slots:
         addSample(31, "BROWN ANN", "F", "C30");
         db::exec(0, "UPDATE Demographics SET SampleDate = ? WHERE SampleID = 30",
                  {QDateTime(qv::Clock::now().date().addDays(-1), QTime(8, 0))});
-        haemDef("Hgb", 13, 17, 12, 15, "1", 1);
+        tst_haemtab::haemDef("Hgb", 13, 17, 12, 15, "1", 1);
         db::exec(0, "UPDATE HaemTestDefinitions SET DoDelta = 1, DeltaValue = 2, CheckTime = 3");
-        haemRow(30, {{"Hgb", "13"}});
-        haemRow(31, {{"Hgb", "9.5"}, {"Plt", "100"}});
+        tst_haemtab::haemRow(30, {{"Hgb", "13"}});
+        tst_haemtab::haemRow(31, {{"Hgb", "9.5"}, {"Plt", "100"}});
         qv::InterpTable()[21] = QStringLiteral("11.5");
         qv::InterpTable()[23] = QStringLiteral("150");
         auto f = openScreen();
@@ -261,7 +263,7 @@ private slots:
     void hgbLabelAndComment()
     {
         addSample(50, "GREEN TOM", "M");
-        haemRow(50, {{"WBC", "5"}, {"Hgb", "14"}, {"Plt", "200"}, {"ESR", "7"}, {"NeutA", "3"}, {"NeutP", "60"}});
+        tst_haemtab::haemRow(50, {{"WBC", "5"}, {"Hgb", "14"}, {"Plt", "200"}, {"ESR", "7"}, {"NeutA", "3"}, {"NeutP", "60"}});
         db::insert(qvtest::conn(), QStringLiteral("Lists"),
                    {{"ListType", "HA"}, {"Code", "FS"}, {"Text", "Film seen"}, {"ListOrder", 1}, {"InUse", 1}});
         auto f = openScreen();
@@ -286,7 +288,7 @@ private slots:
     void inPlaceEditing()
     {
         addSample(55, "GREEN TOM", "M");
-        haemRow(55, {{"Hct", "0.41"}, {"MCV", "88"}});
+        tst_haemtab::haemRow(55, {{"Hct", "0.41"}, {"MCV", "88"}});
         auto f = openScreen();
         loadHaem(*f, 55);
         auto& h = haem(*f);
@@ -306,14 +308,14 @@ private slots:
         QCOMPARE(h.gRbc->textMatrix(4, 2), QString());
         QVERIFY(h.cmdHSaveH_Click());
         // HCT is stored cut to five characters; the emptied MCV as empty text.
-        QCOMPARE(stored(55)["Hct"].toString(), QStringLiteral("0.456"));
-        QCOMPARE(stored(55)["MCV"].toString(), QString());
+        QCOMPARE(tst_haemtab::stored(55)["Hct"].toString(), QStringLiteral("0.456"));
+        QCOMPARE(tst_haemtab::stored(55)["MCV"].toString(), QString());
     }
 
     void saveAndResave()
     {
         addSample(60, "GREEN TOM", "M", "C60");
-        haemDef("WBC", 4, 11, 3, 9, "2");
+        tst_haemtab::haemDef("WBC", 4, 11, 3, 9, "2");
         auto f = openScreen();
         loadHaem(*f, 60);
         auto& h = haem(*f);
@@ -324,7 +326,7 @@ private slots:
         h.txtCondition->setText(QStringLiteral("Sickle cell trait"));
         QVERIFY(h.cmdHSaveH->isEnabled());
         QVERIFY(h.cmdHSaveH_Click());
-        db::Row r = stored(60);
+        db::Row r = tst_haemtab::stored(60);
         QCOMPARE(r["printed"].toInt(), 0);
         QCOMPARE(r["WBC"].toString(), QStringLiteral("7.2"));
         QCOMPARE(r["RetA"].toString(), QStringLiteral(".5"));
@@ -345,7 +347,7 @@ private slots:
         QVERIFY(h.cmdSaveHaem->isEnabled());
         qv::Clock::advance(120000);
         QVERIFY(h.cmdHSaveH_Click());
-        r = stored(60);
+        r = tst_haemtab::stored(60);
         QCOMPARE(r["WBC"].toString(), QStringLiteral("7.456"));
         QCOMPARE(r["RunDateTime"].toDateTime(), run);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 60"), 1);
@@ -355,7 +357,7 @@ private slots:
     {
         addSample(70, "GREEN TOM", "M");
         addSample(71, "GREEN TOM", "M");
-        haemRow(70, {{"WBC", "5"}});
+        tst_haemtab::haemRow(70, {{"WBC", "5"}});
         auto f = openScreen();
         loadHaem(*f, 70);
         auto& h = haem(*f);
@@ -363,14 +365,14 @@ private slots:
         qv::BoxHook::push(qv::vbNo);
         h.bValidateHaem->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Do you wish to validate demographics?"));
-        QCOMPARE(stored(70)["Valid"].toInt(), 0);
+        QCOMPARE(tst_haemtab::stored(70)["Valid"].toInt(), 0);
         QCOMPARE(f->shownSample(), 70);
         // Yes: validated, and on to the next sample, whose comment box is open
         // even with option COMMVAL.
         qv::COMMVAL.setAll(true);
         qv::BoxHook::push(qv::vbYes);
         h.bValidateHaem->click();
-        QCOMPARE(stored(70)["Valid"].toInt(), 1);
+        QCOMPARE(tst_haemtab::stored(70)["Valid"].toInt(), 1);
         QCOMPARE(f->shownSample(), 71);
         QVERIFY(f->txtHaemComment->isEnabled());
         loadHaem(*f, 70);
@@ -379,10 +381,10 @@ private slots:
         // A wrong password leaves it valid; the right one in lower case withdraws it.
         qv::BoxHook::push(QStringLiteral("wrong"));
         h.bValidateHaem->click();
-        QCOMPARE(stored(70)["Valid"].toInt(), 1);
+        QCOMPARE(tst_haemtab::stored(70)["Valid"].toInt(), 1);
         qv::BoxHook::push(QStringLiteral("secret"));
         h.bValidateHaem->click();
-        QCOMPARE(stored(70)["Valid"].toInt(), 0);
+        QCOMPARE(tst_haemtab::stored(70)["Valid"].toInt(), 0);
         QCOMPARE(h.bValidateHaem->text(), QStringLiteral("&Validate"));
         QVERIFY(h.Panel3D4->isEnabled());
         QVERIFY(!f->txtHaemComment->isReadOnly());
@@ -391,23 +393,23 @@ private slots:
     void esrButton()
     {
         addSample(80, "GREEN TOM", "M");
-        haemRow(80, {{"ESR", "12"}});
+        tst_haemtab::haemRow(80, {{"ESR", "12"}});
         auto f = openScreen();
         loadHaem(*f, 80);
         auto& h = haem(*f);
         h.cmdPrintEsr->click();
-        db::Row r = stored(80);
+        db::Row r = tst_haemtab::stored(80);
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["Printed"].toInt(), 1);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM PrintPending"), 0);
         // Without a ward nothing is stored.
         addSample(81, "GREEN TOM", "M");
         db::exec(0, "UPDATE Demographics SET Ward = '' WHERE SampleID = 81");
-        haemRow(81, {{"ESR", "12"}});
+        tst_haemtab::haemRow(81, {{"ESR", "12"}});
         loadHaem(*f, 81);
         h.cmdPrintEsr->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Must have Ward entry."));
-        QCOMPARE(stored(81)["Valid"].toInt(), 0);
+        QCOMPARE(tst_haemtab::stored(81)["Valid"].toInt(), 0);
     }
 
     // Print and hold stores the typed value, validates the row and queues "H";
@@ -415,7 +417,7 @@ private slots:
     void printRequests()
     {
         addSample(95, "GREEN TOM", "M");
-        haemRow(95, {{"WBC", "5"}, {"Plt", "300"}});
+        tst_haemtab::haemRow(95, {{"WBC", "5"}, {"Plt", "300"}});
         auto f = openScreen();
         loadHaem(*f, 95);
         auto& h = haem(*f);
@@ -428,7 +430,7 @@ private slots:
         h.tPlt->setFocus();
         QTest::keyClicks(h.tPlt, "1");
         f->cmdPrintHold->click();
-        db::Row r = stored(95);
+        db::Row r = tst_haemtab::stored(95);
         QCOMPARE(r["Plt"].toString(), QStringLiteral("3001"));
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["Printed"].toInt(), 1);
@@ -451,7 +453,7 @@ private slots:
         QCOMPARE(pending.first().message, QStringLiteral("Haematology Details have changed!"));
         qv::BoxHook::push(qv::vbYes);
         loadHaem(*f, 91);
-        QCOMPARE(stored(90)["Plt"].toString(), QStringLiteral("321"));
+        QCOMPARE(tst_haemtab::stored(90)["Plt"].toString(), QStringLiteral("321"));
     }
 };
 

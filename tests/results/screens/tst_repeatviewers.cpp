@@ -18,6 +18,7 @@ using qv::frmEditAll;
 
 namespace {
 
+namespace tst_repeatviewers {
 std::unique_ptr<frmEditAll> openOn(const QString& sample, int tab)
 {
     auto f = std::make_unique<frmEditAll>();
@@ -46,8 +47,9 @@ QStringList column(qv::FlexGrid* g, int col)
 
 int rowOf(qv::FlexGrid* g, const QString& test)
 {
-    return int(column(g, 0).indexOf(test)) + g->fixedRows();
+    return int(tst_repeatviewers::column(g, 0).indexOf(test)) + g->fixedRows();
 }
+} // namespace tst_repeatviewers
 
 QStringList rows(const QString& sql, const db::Params& params = {})
 {
@@ -89,7 +91,7 @@ private slots:
     void biochemistryViewer()
     {
         for (const char* code : {"NA", "K", "CL"})
-            chemTest(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code));
+            tst_repeatviewers::chemTest(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code));
         addSample(400, QStringLiteral("Repeat Patient"));
         fx::result(QStringLiteral("BioResults"), 400, QStringLiteral("NA"), QStringLiteral("140"));
         fx::result(QStringLiteral("BioResults"), 400, QStringLiteral("K"), QStringLiteral("4.0"));
@@ -98,7 +100,7 @@ private slots:
         fx::result(QStringLiteral("BioRepeats"), 400, QStringLiteral("NA"), QStringLiteral("141"));
         fx::result(QStringLiteral("BioRepeats"), 400, QStringLiteral("K"), QStringLiteral("4.4"));
         fx::result(QStringLiteral("BioRepeats"), 400, QStringLiteral("CL"), QStringLiteral("99"));
-        auto f = openOn(QStringLiteral("400"), qv::TabBiochemistry);
+        auto f = tst_repeatviewers::openOn(QStringLiteral("400"), qv::TabBiochemistry);
 
         QStringList listed, after;
         bool copyShownForValid = true, copyShown = false, copyEnabledAfter = true;
@@ -106,14 +108,14 @@ private slots:
             QCOMPARE(d.windowTitle(), QStringLiteral("Quorvane - Biochemistry Repeats"));
             auto* g = d.findChild<qv::FlexGrid*>(QStringLiteral("g"));
             auto* copy = d.findChild<QPushButton*>(QStringLiteral("cmdCopy"));
-            listed = column(g, 0);
-            g->clickCell(rowOf(g, QStringLiteral("NAs")), 0);
+            listed = tst_repeatviewers::column(g, 0);
+            g->clickCell(tst_repeatviewers::rowOf(g, QStringLiteral("NAs")), 0);
             copyShownForValid = copy->isVisible();
-            QVERIFY(!g->cellBackColor(rowOf(g, QStringLiteral("NAs")), 0).isValid());
-            g->clickCell(rowOf(g, QStringLiteral("Ks")), 1);
+            QVERIFY(!g->cellBackColor(tst_repeatviewers::rowOf(g, QStringLiteral("NAs")), 0).isValid());
+            g->clickCell(tst_repeatviewers::rowOf(g, QStringLiteral("Ks")), 1);
             copyShown = copy->isVisible();
             copy->click();
-            after = column(g, 0);
+            after = tst_repeatviewers::column(g, 0);
             copyEnabledAfter = copy->isEnabled();
         });
         qv::ChemistrySideScreens::viewRepeats(*f, QStringLiteral("Bio"));
@@ -134,21 +136,21 @@ private slots:
 
     void endocrinologyRefusesAValidatedMainResult()
     {
-        chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), QStringLiteral("Default"));
-        chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("FT4"), QStringLiteral("Default"));
+        tst_repeatviewers::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("TSH"), QStringLiteral("Default"));
+        tst_repeatviewers::chemTest(QStringLiteral("EndTestDefinitions"), QStringLiteral("FT4"), QStringLiteral("Default"));
         addSample(410, QStringLiteral("Repeat Patient"));
         fx::result(QStringLiteral("EndResults"), 410, QStringLiteral("TSH"), QStringLiteral("2.0"));
         db::exec(0, QStringLiteral("UPDATE EndResults SET Valid = 1"));
         fx::result(QStringLiteral("EndRepeats"), 410, QStringLiteral("TSH"), QStringLiteral("2.2"));
         fx::result(QStringLiteral("EndRepeats"), 410, QStringLiteral("FT4"), QStringLiteral("15"));
-        auto f = openOn(QStringLiteral("410"), qv::TabEndocrinology);
+        auto f = tst_repeatviewers::openOn(QStringLiteral("410"), qv::TabEndocrinology);
         bool closed = false;
         qv::BoxHook::pushAction([&](QDialog& d) {
             auto* g = d.findChild<qv::FlexGrid*>(QStringLiteral("g"));
             auto* copy = d.findChild<QPushButton*>(QStringLiteral("cmdCopy"));
-            g->clickCell(rowOf(g, QStringLiteral("TSHs")), 0);
+            g->clickCell(tst_repeatviewers::rowOf(g, QStringLiteral("TSHs")), 0);
             QVERIFY(!copy->isVisible());
-            g->clickCell(rowOf(g, QStringLiteral("FT4s")), 0);
+            g->clickCell(tst_repeatviewers::rowOf(g, QStringLiteral("FT4s")), 0);
             QVERIFY(copy->isVisible());
             copy->click();
             closed = !d.isVisible();
@@ -168,14 +170,14 @@ private slots:
         for (const char* r : {"12.0", "12.5"})
             db::insert(qvtest::conn(), QStringLiteral("CoagRepeats"),
                        {{"SampleID", 420}, {"Code", "2"}, {"Result", r}, {"Units", "secs"}});
-        auto f = openOn(QStringLiteral("420"), qv::TabCoagulation);
+        auto f = tst_repeatviewers::openOn(QStringLiteral("420"), qv::TabCoagulation);
         for (long answer : {qv::vbNo, qv::vbYes}) {
             QStringList listed;
             bool open = false;
             qv::BoxHook::reset();
             qv::BoxHook::pushAction([&](QDialog& d) {
                 QCOMPARE(d.windowTitle(), QStringLiteral("Quorvane - Coagulation Repeats"));
-                listed = column(d.findChild<qv::FlexGrid*>(QStringLiteral("grdRep")), 1);
+                listed = tst_repeatviewers::column(d.findChild<qv::FlexGrid*>(QStringLiteral("grdRep")), 1);
                 qv::BoxHook::push(answer);
                 d.findChild<QPushButton*>(QStringLiteral("cmdDelete"))->click();
                 open = d.isVisible();
@@ -206,7 +208,7 @@ private slots:
         QFETCH(bool, onTab);
         QFETCH(qint64, stored);
         for (const char* code : {"AMP", "COC"})
-            chemTest(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code), QString(), QStringLiteral("T"));
+            tst_repeatviewers::chemTest(QStringLiteral("BioTestDefinitions"), QString::fromLatin1(code), QString(), QStringLiteral("T"));
         // A second age band of one test.
         fx::definition(QStringLiteral("BioTestDefinitions"), QStringLiteral("AMP"), {43831, 50000, 0, 1, 0, 1}, QString(),
                        QStringLiteral("T"));
@@ -217,13 +219,13 @@ private slots:
             if (onTab)
                 fx::result(QStringLiteral("BioResults"), n, QStringLiteral("COC"), QStringLiteral("Negative"), QStringLiteral("T"));
         }
-        auto f = openOn(typed, qv::TabBiochemistry);
+        auto f = tst_repeatviewers::openOn(typed, qv::TabBiochemistry);
         f->txtSampleID->setText(typed);
         QStringList listed;
         bool open = false;
         qv::BoxHook::pushAction([&](QDialog& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Quorvane --- Toxicology Results"));
-            listed = column(d.findChild<qv::FlexGrid*>(QStringLiteral("g")), 1);
+            listed = tst_repeatviewers::column(d.findChild<qv::FlexGrid*>(QStringLiteral("g")), 1);
             if (onTab)
                 qv::BoxHook::push(qv::vbOK);
             d.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
@@ -247,9 +249,9 @@ private slots:
 
     void toxicologyClickMarksPositive()
     {
-        chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("AMP"), QString(), QStringLiteral("T"));
+        tst_repeatviewers::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("AMP"), QString(), QStringLiteral("T"));
         addSample(440, QStringLiteral("Tox Patient"));
-        auto f = openOn(QStringLiteral("440"), qv::TabBiochemistry);
+        auto f = tst_repeatviewers::openOn(QStringLiteral("440"), qv::TabBiochemistry);
         qv::BoxHook::pushAction([&](QDialog& d) {
             auto* g = d.findChild<qv::FlexGrid*>(QStringLiteral("g"));
             g->clickCell(1, 1); // not the result column: nothing

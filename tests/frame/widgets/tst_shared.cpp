@@ -34,10 +34,12 @@ void addSource(const QString& table, const QString& code, const QString& text, c
                  {code, text, hospital, order, inUse, extraValue});
 }
 
+namespace tst_shared {
 int errors(const QString& procedure)
 {
     return db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ProcedureName = ?", {procedure}).toInt();
 }
+} // namespace tst_shared
 
 QStringList items(const QComboBox& c)
 {
@@ -158,7 +160,7 @@ private slots:
         QCOMPARE(qv::IsFaxable("GPs", "Dr Brian Kelly"), QString());
         // Only wards and GPs keep fax numbers; another table is refused and logged.
         QCOMPARE(qv::IsFaxable("Users; DROP TABLE Lists", "x"), QString());
-        QCOMPARE(errors("IsFaxable"), 1);
+        QCOMPARE(tst_shared::errors("IsFaxable"), 1);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Lists").toInt(), 2);
 
         db::exec(0, "INSERT INTO Users (Code, Name) VALUES ('AB', 'ANNE BYRNE')");
@@ -169,7 +171,7 @@ private slots:
         QCOMPARE(qv::GetHospitalName("VITD", "Bio"), QStringLiteral("Regional Lab"));
         QCOMPARE(qv::GetHospitalName("NONE", "Bio"), QString());
         QCOMPARE(qv::GetHospitalName("VITD", "Nonsense"), QString());
-        QCOMPARE(errors("GetHospitalName"), 1);
+        QCOMPARE(tst_shared::errors("GetHospitalName"), 1);
 
         db::exec(0, "INSERT INTO CorvexMapping (MappingType, TargetHospital, SourceValue, TargetValue) "
                     "VALUES ('HaematologyFlagType', 'Brenlow', 'Blast?', 'BLASTS')");
@@ -186,7 +188,7 @@ private slots:
         QCOMPARE(qv::AddressOfGP("  "), QString());
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
         QCOMPARE(qv::AddressOfGP("Dr Brian Kelly"), QString());
-        QCOMPARE(errors("AddressOfGP"), 1);
+        QCOMPARE(tst_shared::errors("AddressOfGP"), 1);
     }
 
     void tabExistsForSite_data()
@@ -213,7 +215,7 @@ private slots:
         db::exec(0, "INSERT INTO MicroSetup (Site, Urine, UrIdent, Faeces) VALUES ('Urine', 1, 1, 0)");
         db::exec(0, "INSERT INTO MicroSetup (Site, Faeces, Rota, cDiff) VALUES ('Faeces', 1, 1, 1)");
         QCOMPARE(qv::TabExistsForSite(site, tab), exists);
-        QCOMPARE(errors("TabExistsForSite"), logged);
+        QCOMPARE(tst_shared::errors("TabExistsForSite"), logged);
     }
 
     void sourceBoxes()
@@ -335,7 +337,7 @@ private slots:
         db::exec(0, "DROP TABLE MRUCopy");
         qv::RecordMRU("106");
         QCOMPARE(qv::ReadMRU(), (QStringList{"105", "104", "103", "102", "101"}));
-        QCOMPARE(errors("UPDATEMRU"), 1);
+        QCOMPARE(tst_shared::errors("UPDATEMRU"), 1);
     }
 };
 
