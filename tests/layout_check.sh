@@ -3,9 +3,12 @@
 # - src/frame/core includes nothing of the toolkit, the shell or an area;
 # - src/frame/widgets includes nothing of the shell or an area;
 # - an area's widget-free code includes no screens, nor the toolkit;
-# - an area's screens include no other area's screens, nor the shell.
+# - an area's screens include no other area's screens, nor the shell;
+# - only the database layer (src/db) asks which engine it runs on: elsewhere an
+#   engine difference is a db::Dialect member.
 # Prints each breach and fails when there is one.
 SRC="${1:?source folder}"
+SRC="${SRC%/}"
 AREAS="definitions|results|orders|micro|histology|history|microreports|review|microbatch|statistics"
 INC='^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
 SHELL_HDR='shell/|app/|setup/|bench/'
@@ -23,8 +26,10 @@ for a in $(echo "$AREAS" | tr '|' ' '); do
             | sed "s/^/screens include another area's screens or the shell: /" >> "$OUT"
     fi
 done
+grep -rHnw --include='*.cpp' --include='*.h' 'isPostgres' "$SRC" | grep -v "^$SRC/db/" \
+    | sed 's/^/an engine branch outside the database layer: /' >> "$OUT"
 if [ -s "$OUT" ]; then
     cat "$OUT"
     exit 1
 fi
-echo "the rooms' include rules hold"
+echo "the rooms' include rules hold and engine branches stay in the database layer"

@@ -1,5 +1,6 @@
 #include "bench/Generator.h"
 #include "bench/BulkLoad.h"
+#include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/CaseNumbers.h"
@@ -1598,17 +1599,12 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
 
     say(QStringLiteral("Indexes"));
     loader.endBulk([&](const QString& sql) { say(QStringLiteral("  ") + sql); });
-    if (c.dialect().isPostgres()) {
-        // The next frozen range the entry screen adds follows the generated ones.
-        for (int d = 0; d < DeptCount; ++d) {
-            if (cat.frozen[d].empty())
-                continue;
-            db::scalar(c, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'defindex'), ?, true)"),
-                       {table(Dept(d), "DefIndex").toLower(), qint64(cat.frozen[d].size())});
-        }
-        for (const QString& t : bulkTables)
-            db::exec(c, QStringLiteral("ANALYZE %1").arg(t));
-    }
+    // The next frozen range the entry screen adds follows the generated ones.
+    for (int d = 0; d < DeptCount; ++d)
+        if (!cat.frozen[d].empty())
+            db::numberingFollows(c, table(Dept(d), "DefIndex"), QStringLiteral("DefIndex"), qint64(cat.frozen[d].size()));
+    for (const QString& t : bulkTables)
+        db::refreshStatistics(c, t);
     endPhase(QStringLiteral("indexes"));
     return report;
 }

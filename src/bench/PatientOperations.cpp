@@ -58,8 +58,7 @@ struct SearchSql {
         switch (kind) {
         case SearchKind::Surname:
             // On the server through the lower-cased name, which its name index holds.
-            return db::Cnxn(0).dialect().isPostgres() ? QStringLiteral("lower(CAST(PatName AS text)) LIKE lower(?) ESCAPE '\\'")
-                                                      : QStringLiteral("PatName LIKE ? ESCAPE '\\'");
+            return db::Cnxn(0).dialect().likeCaseBlind(QStringLiteral("PatName"));
         case SearchKind::SurnameSound: return QStringLiteral("soundex(replace(PatName, '''', '')) = soundex(?)");
         case SearchKind::Chart: return QStringLiteral("Chart = ?");
         case SearchKind::DoB: return feed ? QStringLiteral("Dob >= ? AND Dob < ?") : QStringLiteral("DoB >= ? AND DoB < ?");

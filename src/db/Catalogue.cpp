@@ -48,4 +48,18 @@ QStringList tableNames(Connection& c)
     return out;
 }
 
+void numberingFollows(Connection& c, const QString& table, const QString& column, qint64 last)
+{
+    if (c.dialect().isSQLite())
+        return;
+    scalar(c, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?, true)"), {table.toLower(), column.toLower(), last});
+}
+
+void refreshStatistics(Connection& c, const QString& table)
+{
+    if (c.dialect().isSQLite())
+        return;
+    exec(c, QStringLiteral("ANALYZE %1").arg(table));
+}
+
 } // namespace db

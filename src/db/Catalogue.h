@@ -12,4 +12,12 @@ bool columnExists(Connection& c, const QString& table, const QString& column);
 // Every table of the database.
 QStringList tableNames(Connection& c);
 
+// After rows were loaded with their own numbers into a column the database
+// fills: the next number it fills follows `last`. SQLite's counter already
+// follows the largest number stored.
+void numberingFollows(Connection& c, const QString& table, const QString& column, qint64 last);
+// After a bulk load: the server gathers the table's statistics again for its
+// query plans. SQLite's plans are left as they were.
+void refreshStatistics(Connection& c, const QString& table);
+
 } // namespace db

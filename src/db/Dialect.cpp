@@ -1,4 +1,7 @@
 #include "db/Dialect.h"
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QtEndian>
 
 namespace db {
 
@@ -49,6 +52,49 @@ QString Dialect::castInt(const QString& expr) const
 QString Dialect::castText(const QString& expr) const
 {
     return QStringLiteral("CAST(%1 AS text)").arg(expr);
+}
+
+QString Dialect::rowIdentity() const
+{
+    return isSQLite() ? QStringLiteral("rowid") : QStringLiteral("ctid");
+}
+
+QString Dialect::readRowIdentity() const
+{
+    return isSQLite() ? QStringLiteral("rowid") : QStringLiteral("ctid::text");
+}
+
+QString Dialect::boundRowIdentity() const
+{
+    return isSQLite() ? QStringLiteral("?") : QStringLiteral("CAST(? AS tid)");
+}
+
+QVariant Dialect::rowIdentityValue(const QVariant& read) const
+{
+    return isSQLite() ? QVariant(read.toLongLong()) : QVariant(read.toString());
+}
+
+QString Dialect::rowLock() const
+{
+    return isSQLite() ? QString() : QStringLiteral(" FOR UPDATE");
+}
+
+QString Dialect::holdUntilCommit() const
+{
+    return isSQLite() ? QString() : QStringLiteral("SELECT pg_advisory_xact_lock(?)");
+}
+
+qint64 Dialect::lockNumber(const QString& name)
+{
+    const QByteArray h = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
+    return qFromBigEndian<qint64>(h.constData());
+}
+
+QString Dialect::likeCaseBlind(const QString& column) const
+{
+    if (isSQLite())
+        return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
+    return QStringLiteral("lower(CAST(%1 AS text)) LIKE lower(?) ESCAPE '\\'").arg(column);
 }
 
 QString Dialect::typeInteger() const { return isSQLite() ? QStringLiteral("INTEGER") : QStringLiteral("integer"); }

@@ -5,6 +5,7 @@
 // (soundex on both; upper, lower and LIKE folding beyond ASCII on SQLite).
 #include "db/Engine.h"
 #include <QString>
+#include <QVariant>
 
 namespace db {
 
@@ -33,6 +34,36 @@ public:
     QString castText(const QString& expr) const;
     // Concatenation is || on both; kept here for the rare caller that wants it spelt out.
     QString concat(const QString& a, const QString& b) const { return a + QStringLiteral(" || ") + b; }
+
+    // A row's own identity, to tell apart rows equal in every column: the
+    // expression to compare and order by. It holds only while the row is not
+    // changed, so it is read and used inside one transaction.
+    QString rowIdentity() const;
+    // The identity as a select list reads it, in a form that can be bound back.
+    QString readRowIdentity() const;
+    // Where a read identity is bound: `rowIdentity() + " = " + boundRowIdentity()`.
+    QString boundRowIdentity() const;
+    // A read identity as it is bound back to boundRowIdentity().
+    QVariant rowIdentityValue(const QVariant& read) const;
+
+    // Added at the end of a SELECT inside a transaction: the rows read stay
+    // locked until the transaction ends, so that another workstation cannot
+    // change them between the read and this transaction's write. Empty on
+    // SQLite, whose write transaction (BEGIN IMMEDIATE) already holds them all.
+    QString rowLock() const;
+
+    // The named lock taken inside a transaction and held until it ends: the
+    // statement, with lockNumber(name) bound. Empty on SQLite, where the write
+    // transaction already admits one writer at a time. Take it through
+    // db::holdUntilCommit.
+    QString holdUntilCommit() const;
+    // The number of a named lock, the same in every program and on every run.
+    static qint64 lockNumber(const QString& name);
+
+    // The text column matched case-blind (beyond ASCII) against a bound LIKE
+    // pattern whose backslash escapes % and _ (db::likeStarts and the like). On
+    // the server through the lower-cased text, which a name index can hold.
+    QString likeCaseBlind(const QString& column) const;
 
     // Column types for the schema module.
     QString typeInteger() const;

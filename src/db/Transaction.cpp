@@ -50,4 +50,13 @@ void Transaction::rollback()
     m_conn.transactionEnded();
 }
 
+void holdUntilCommit(Connection& c, const QString& name, Loc loc)
+{
+    if (c.transactionDepth() == 0)
+        throw qv::Error(QStringLiteral("The lock \"%1\" is taken outside a transaction").arg(name), int(loc.line()));
+    const QString sql = c.dialect().holdUntilCommit();
+    if (!sql.isEmpty())
+        scalar(c, sql, {Dialect::lockNumber(name)}, loc);
+}
+
 } // namespace db

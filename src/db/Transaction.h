@@ -29,4 +29,12 @@ private:
     bool m_done = false;
 };
 
+// Inside a transaction on c: waits while another connection's transaction holds
+// the lock of that name (failing after the lock wait, as a locked row does), then
+// holds it until this transaction ends. For work that must run one workstation
+// at a time though it may find no row to lock yet: taking the next number,
+// adding the first row of a key. Raises when no transaction is open, where the
+// lock would be let go at once.
+void holdUntilCommit(Connection& c, const QString& name, Loc loc = Loc::current());
+
 } // namespace db

@@ -43,9 +43,7 @@ int newVersion(const VersionedTest& t, const std::optional<int>& ageFromDays, bo
     db::Transaction tx(c);
     // One save at a time takes numbers: SQLite's transaction is already a
     // write transaction; PostgreSQL holds a lock of the table's numbers.
-    if (c.dialect().isPostgres())
-        db::scalar(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"),
-                   {QVariant(QStringLiteral("quorvane DefIndex ") + table)});
+    db::holdUntilCommit(c, QStringLiteral("quorvane DefIndex ") + table);
     const int n = NextDefIndex(t.prefix, &c);
 
     QString where = testWhere();

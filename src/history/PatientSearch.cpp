@@ -60,11 +60,8 @@ SqlCondition nameCondition(const SearchCriteria& c, const QString& column)
 // column's own LIKE cannot use an index there). The same rows either way.
 QString onSite(int site, const QString& sql)
 {
-    if (!db::Cnxn(site).dialect().isPostgres())
-        return sql;
     QString out = sql;
-    out.replace(QStringLiteral("PatName LIKE ? ESCAPE '\\'"),
-                QStringLiteral("lower(CAST(PatName AS text)) LIKE lower(?) ESCAPE '\\'"));
+    out.replace(QStringLiteral("PatName LIKE ? ESCAPE '\\'"), db::Cnxn(site).dialect().likeCaseBlind(QStringLiteral("PatName")));
     return out;
 }
 

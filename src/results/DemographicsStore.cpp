@@ -59,7 +59,7 @@ static DemographicsStamp readStamp(db::Connection& c, qint64 sampleId, bool hold
 {
     const QString sql = QStringLiteral("SELECT PatName, Age, Sex, DoB, Addr0, Addr1, Ward, Clinician, GP, ClDetails, "
                                        "Hospital, AandE, Chart, RecDate FROM Demographics WHERE SampleID = ?")
-                        + (hold && c.dialect().isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
+                        + (hold ? c.dialect().rowLock() : QString());
     const QList<db::Row> rs = db::rows(c, sql, {sampleId});
     DemographicsStamp s;
     if (rs.isEmpty())

@@ -35,17 +35,10 @@ QString withDecimals(const QString& result, int decimals)
     return Format(CDbl(result), QLatin1String(pattern));
 }
 
-namespace repeatviewers {
-// The row identity of the engine, to pick one of several equal repeat rows.
-QString rowIdentity(const db::Connection& c)
+// The row of that identity, one of several equal repeat rows.
+QString rowOfIdentity(const db::Connection& c)
 {
-    return c.dialect().isPostgres() ? QStringLiteral("ctid") : QStringLiteral("rowid");
-}
-} // namespace repeatviewers
-
-QString identityParameter(const db::Connection& c)
-{
-    return c.dialect().isPostgres() ? QStringLiteral("CAST(? AS tid)") : QStringLiteral("?");
+    return c.dialect().rowIdentity() + QStringLiteral(" = ") + c.dialect().boundRowIdentity();
 }
 
 // Copies the repeat row of that identity, column by column, onto the main row of the code.
@@ -60,8 +53,7 @@ void copyWholeRow(db::Connection& c, const Tables& t, qint64 sample, const QStri
         if (to->hasColumn(col.name))
             cols.append(db::ident(col.name));
     const QString list = cols.join(QStringLiteral(", "));
-    const QString pick = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
-                             .arg(list, t.repeats, repeatviewers::rowIdentity(c), identityParameter(c));
+    const QString pick = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(list, t.repeats, rowOfIdentity(c));
     const qint64 n = db::exec(c,
                               QStringLiteral("UPDATE %1 SET (%2) = (%3) WHERE SampleID = ? AND Code = ?")
                                   .arg(t.results, list, pick),
@@ -172,16 +164,14 @@ void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow
                 c,
                 QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? AND Code = ? AND COALESCE(Units, '') = ? "
                                "AND COALESCE(Result, '') = ? AND %3 ORDER BY %1 LIMIT 1")
-                    .arg(c.dialect().isPostgres() ? QStringLiteral("ctid::text") : QStringLiteral("rowid"), t.repeats,
-                         when),
+                    .arg(c.dialect().readRowIdentity(), t.repeats, when),
                 match);
             if (id.isNull() || !id.value().isValid())
                 fail(QStringLiteral("The repeat of %1 is no longer stored").arg(r.code));
-            const QVariant identity = c.dialect().isPostgres() ? QVariant(id.toString()) : QVariant(id.toLongLong());
+            const QVariant identity = c.dialect().rowIdentityValue(id.value());
             copyWholeRow(c, t, sample, r.code, identity);
             if (chemistry(dept) == Chemistry::Imm)
-                db::exec(c, QStringLiteral("DELETE FROM ImmRepeats WHERE %1 = %2").arg(repeatviewers::rowIdentity(c), identityParameter(c)),
-                         {identity});
+                db::exec(c, QStringLiteral("DELETE FROM ImmRepeats WHERE %1").arg(rowOfIdentity(c)), {identity});
             else
                 db::exec(c,
                          QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ? AND COALESCE(Result, '') = ?")

@@ -1,6 +1,7 @@
 #include "results/ResultSupport.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
+#include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 
@@ -98,28 +99,15 @@ bool truthText(const QString& text)
     return IsNumeric(t) && CDbl(t) != 0;
 }
 
-namespace {
-
-// A transaction-scoped advisory lock of two texts on PostgreSQL. The two-number
-// form keeps these apart from the one-number batch-entry locks.
-void holdUntilCommit(db::Connection& c, const QString& kind, const QString& what)
-{
-    if (!c.dialect().isPostgres())
-        return;
-    db::scalar(c, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))"), {kind, what});
-}
-
-} // namespace
-
 void holdResultCode(db::Connection& c, Chemistry dept, qint64 sampleId, const QString& code)
 {
-    holdUntilCommit(c, QStringLiteral("quorvane results ") + prefix(dept),
-                    QStringLiteral("%1 %2").arg(sampleId).arg(code.trimmed().toLower()));
+    db::holdUntilCommit(c, QStringLiteral("quorvane results %1 %2 %3")
+                               .arg(prefix(dept), QString::number(sampleId), code.trimmed().toLower()));
 }
 
 void holdSampleRows(db::Connection& c, const QString& table, qint64 sampleId)
 {
-    holdUntilCommit(c, QStringLiteral("quorvane sample ") + table.trimmed().toLower(), QString::number(sampleId));
+    db::holdUntilCommit(c, QStringLiteral("quorvane sample %1 %2").arg(table.trimmed().toLower(), QString::number(sampleId)));
 }
 
 } // namespace qv::results

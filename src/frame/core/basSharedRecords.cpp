@@ -10,10 +10,8 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
-#include <QCryptographicHash>
 #include <QHash>
 #include <QPair>
-#include <QtEndian>
 
 namespace qv {
 
@@ -288,15 +286,6 @@ QHash<QString, QPair<QString, QString>>& takenHere()
     return taken;
 }
 
-// A number of the lock for PostgreSQL's transaction-scoped advisory locks, the
-// same in every program.
-qint64 advisoryId(const QString& key)
-{
-    const QByteArray h =
-        QCryptographicHash::hash(QByteArray(QByteArrayLiteral("quorvane batch lock ") + key.toUtf8()), QCryptographicHash::Sha1);
-    return qFromBigEndian<qint64>(h.constData());
-}
-
 } // namespace
 
 bool takeBatchLock(db::Connection& c, const QString& Key, const QString& Machine, const QString& User)
@@ -307,8 +296,7 @@ bool takeBatchLock(db::Connection& c, const QString& Key, const QString& Machine
     // of the key does the same until the transaction ends. So the row is read and
     // written by one taker at a time, and a missing row is added only once.
     db::Transaction tx(c);
-    if (c.dialect().isPostgres())
-        db::scalar(c, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {advisoryId(key)});
+    db::holdUntilCommit(c, QStringLiteral("quorvane batch lock ") + key);
     const QList<db::Row> rows =
         db::rows(c, QStringLiteral("SELECT Contents, UserName FROM Options WHERE Description = ?"), {key});
     for (const db::Row& r : rows)
