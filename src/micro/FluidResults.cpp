@@ -82,9 +82,9 @@ QString NextAntigen(const QString& current)
 
 QString NextBATResult(const QString& current)
 {
-    return FluidResultsFile::nextOf({QString(), QStringLiteral("Positive"), QStringLiteral("Negative"), QStringLiteral("Inclusive"),
-                   QStringLiteral("No Sample Received")},
-                  current);
+    return FluidResultsFile::nextOf({QString(), QStringLiteral("Positive"), QStringLiteral("Negative"),
+                                     QStringLiteral("Inclusive"), QStringLiteral("No Sample Received")},
+                                    current);
 }
 
 // ------------------------------------------------------------------ in-house chemistry

@@ -144,7 +144,8 @@ QList<ConfirmChange> ChangesToConfirm(const MicroDemographics& d, const StoredMi
             out.append({field, stored, shown});
     };
     check("MicroConfirmChangeName", QStringLiteral("Name"), s.shown.PatName.trimmed(), d.PatName);
-    check("MicroConfirmChangeDoB", QStringLiteral("DoB"), MicroDemographicsFile::dmy(s.DoBDateTime.date()), MicroDemographicsFile::dmy(d.DoB));
+    check("MicroConfirmChangeDoB", QStringLiteral("DoB"), MicroDemographicsFile::dmy(s.DoBDateTime.date()),
+          MicroDemographicsFile::dmy(d.DoB));
     check("MicroConfirmChangeChart", QStringLiteral("Chart"), s.shown.Chart, d.Chart);
     check("MicroConfirmChangeWard", QStringLiteral("Ward"), s.shown.Ward, d.Ward);
     check("MicroConfirmChangeClinician", QStringLiteral("Clinician"), s.shown.Clinician, d.Clinician);
@@ -198,17 +199,18 @@ void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString&
 QStringList DemographicCommentTexts()
 {
     QStringList out;
-    for (const db::Row& r :
-         db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' ORDER BY COALESCE(ListOrder, 0), Code")))
+    for (const db::Row& r : db::rows(
+             0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' ORDER BY COALESCE(ListOrder, 0), Code")))
         out << r[0].toString();
     return out;
 }
 
 QString WardInUse(const QString& hospitalCode, const QString& typed)
 {
-    return db::scalar(0,
-                      QStringLiteral("SELECT Text FROM Wards WHERE InUse = 1 AND HospitalCode = ? AND (Text = ? OR Code = ?)"),
-                      {hospitalCode, typed, typed})
+    return db::scalar(
+               0,
+               QStringLiteral("SELECT Text FROM Wards WHERE InUse = 1 AND HospitalCode = ? AND (Text = ? OR Code = ?)"),
+               {hospitalCode, typed, typed})
         .trimmed();
 }
 

@@ -114,7 +114,8 @@ void DeleteExternal(qint64 stored, const QString& analyte)
 std::optional<ReferredPatient> LoadReferredPatient(qint64 stored)
 {
     const QList<db::Row> rows = db::rows(
-        0, QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE FROM Demographics WHERE SampleID = ?"), {stored});
+        0, QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE FROM Demographics WHERE SampleID = ?"),
+        {stored});
     if (rows.isEmpty())
         return std::nullopt;
     const db::Row& r = rows.first();

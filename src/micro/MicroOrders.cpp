@@ -98,7 +98,8 @@ void SaveFaecalOrder(qint64 typed, const FaecalOrder& order, const QString& user
 void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const QString& user)
 {
     db::Transaction t;
-    db::upsert(db::Cnxn(0), QStringLiteral("FaecalRequests"), {QStringLiteral("SampleID")}, MicroOrdersFile::flagValues(stored, order));
+    db::upsert(db::Cnxn(0), QStringLiteral("FaecalRequests"), {QStringLiteral("SampleID")},
+               MicroOrdersFile::flagValues(stored, order));
     SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString(), user);
     t.commit();
 }

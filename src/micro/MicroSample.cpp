@@ -92,7 +92,9 @@ PrintValidLogRows LoadPrintValidLog(qint64 storedId)
     PrintValidLogRows log;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE SampleID = ?"),
                                      {storedId}))
-        log.entries.append({r[0].toString(), MicroSampleFile::sectionMarks(r[1], r[2]), {r[0].trimmed(), r[1].toInt() == 1, r[2].toInt() == 1}});
+        log.entries.append({r[0].toString(),
+                            MicroSampleFile::sectionMarks(r[1], r[2]),
+                            {r[0].trimmed(), r[1].toInt() == 1, r[2].toInt() == 1}});
     return log;
 }
 

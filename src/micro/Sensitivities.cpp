@@ -405,8 +405,19 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
         if (r.name.trimmed().isEmpty())
             continue;
         const QString code = codeFor(r.name);
-        db::Params row{sampleId,   isolate,         code,     r.name,        r.rsi,   r.cpo,     r.result,
-                       organism,   r.secondary ? 1 : 0, r.forced ? 1 : 0, SensitivitiesFile::storedMark(r.report), runDate, runTime,
+        db::Params row{sampleId,
+                       isolate,
+                       code,
+                       r.name,
+                       r.rsi,
+                       r.cpo,
+                       r.result,
+                       organism,
+                       r.secondary ? 1 : 0,
+                       r.forced ? 1 : 0,
+                       SensitivitiesFile::storedMark(r.report),
+                       runDate,
+                       runTime,
                        user};
         const QString key = code.trimmed().toCaseFolded();
         if (const auto it = rowOfCode.constFind(key); it != rowOfCode.cend())

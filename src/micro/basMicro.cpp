@@ -66,7 +66,8 @@ void OrderOnObserva(const QString& typedSampleId)
     db::Transaction t;
     const QString now = db::Cnxn(0).dialect().now();
     const qint64 reset = db::exec(
-        0, QStringLiteral("UPDATE BactOrders SET Programmed = 0, DateTimeOfRecord = %1 WHERE SampleID = ?").arg(now), {n});
+        0, QStringLiteral("UPDATE BactOrders SET Programmed = 0, DateTimeOfRecord = %1 WHERE SampleID = ?").arg(now),
+        {n});
     if (reset == 0)
         db::exec(0,
                  QStringLiteral("INSERT INTO BactOrders (SampleID, Analyser, TestRequested, Programmed, "
@@ -78,7 +79,8 @@ void OrderOnObserva(const QString& typedSampleId)
 
 bool IsObservaOrdered(const QString& typedSampleId)
 {
-    return db::exists(0, QStringLiteral("SELECT 1 FROM BactOrders WHERE SampleID = ?"), {basMicroFile::typedNumber(typedSampleId)});
+    return db::exists(0, QStringLiteral("SELECT 1 FROM BactOrders WHERE SampleID = ?"),
+                      {basMicroFile::typedNumber(typedSampleId)});
 }
 
 bool HasExternalResults(qint64 sampleId)

@@ -718,9 +718,11 @@ private slots:
         QTest::addColumn<QString>("authoriser");
         QTest::addColumn<QString>("organism");
         QTest::newRow("a plain save keeps the stored validation and names the MRSA")
-            << CultureValidation::Keep << 1 << QStringLiteral("Earlier") << QStringLiteral("Staphylococcus aureus (MRSA)");
+            << CultureValidation::Keep << 1 << QStringLiteral("Earlier")
+            << QStringLiteral("Staphylococcus aureus (MRSA)");
         QTest::newRow("validation marks every sensitivity valid under the user")
-            << CultureValidation::Validate << 1 << QStringLiteral("Validator") << QStringLiteral("Staphylococcus aureus");
+            << CultureValidation::Validate << 1 << QStringLiteral("Validator")
+            << QStringLiteral("Staphylococcus aureus");
         QTest::newRow("withdrawal leaves no sensitivity valid and no authoriser")
             << CultureValidation::Withdraw << 0 << QString() << QStringLiteral("Staphylococcus aureus");
     }
@@ -747,10 +749,11 @@ private slots:
         QCOMPARE(isolate[QStringLiteral("UserName")].toString(), QStringLiteral("Validator"));
         // Isolate 1's new row and isolate 3's stored one: isolate 2's went with it.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ?"), {Sample}), 2);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND COALESCE(Valid, 0) = ? "
-                                      "AND COALESCE(AuthoriserCode, '') = ?"),
-                       {Sample, valid, authoriser}),
-                 choice == CultureValidation::Keep ? 1 : 2);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND COALESCE(Valid, 0) = ? "
+                                 "AND COALESCE(AuthoriserCode, '') = ?"),
+                  {Sample, valid, authoriser}),
+            choice == CultureValidation::Keep ? 1 : 2);
         QCOMPARE(row(QStringLiteral("SELECT UserName FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 1"),
                      {Sample})[0]
                      .toString(),
@@ -794,8 +797,8 @@ private slots:
                     QStringLiteral("Earlier"));
         {
             RefuseWrites refuse(QStringLiteral("Sensitivities"), QStringLiteral("INSERT"));
-            QVERIFY_THROWS_EXCEPTION(db::SqlError,
-                                     SaveCulture(staphGrid(), CultureValidation::Validate, QStringLiteral("Validator")));
+            QVERIFY_THROWS_EXCEPTION(
+                db::SqlError, SaveCulture(staphGrid(), CultureValidation::Validate, QStringLiteral("Validator")));
         }
         const auto stored = LoadIsolates(Sample, 1, 4);
         QCOMPARE(stored.keys(), QList<int>{2});

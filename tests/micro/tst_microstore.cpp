@@ -359,7 +359,8 @@ private slots:
         QTest::addColumn<bool>("releasedToWard");
         QTest::addColumn<bool>("resultsService");
         QTest::newRow("never released") << QVariant() << QVariant(db::nullInt()) << false << false << false;
-        QTest::newRow("on the list without a status") << QVariant(db::nullInt()) << QVariant(0) << false << false << false;
+        QTest::newRow("on the list without a status")
+            << QVariant(db::nullInt()) << QVariant(0) << false << false << false;
         QTest::newRow("with the consultant") << QVariant(0) << QVariant(0) << true << false << false;
         QTest::newRow("authorised by the consultant") << QVariant(1) << QVariant(1) << false << true << true;
         QTest::newRow("returned by the consultant") << QVariant(2) << QVariant(2) << false << false << true;
@@ -422,8 +423,9 @@ private slots:
         }
         QVERIFY(!qv::IsObservaOrdered(QStringLiteral("42")));
         SaveFaecalOrderScreen(10000013, order, QStringLiteral("Tester"));
-        QCOMPARE(row(QStringLiteral("SELECT UserName FROM MicroSiteDetails WHERE SampleID = ?"), {10000013LL})[0].toString(),
-                 QStringLiteral("Tester"));
+        QCOMPARE(
+            row(QStringLiteral("SELECT UserName FROM MicroSiteDetails WHERE SampleID = ?"), {10000013LL})[0].toString(),
+            QStringLiteral("Tester"));
     }
 
     void observaOrders()

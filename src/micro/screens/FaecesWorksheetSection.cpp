@@ -117,7 +117,8 @@ QWidget* FaecesWorksheetSection::page()
     lists->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(lists);
     for (int i = 0; i < int(std::size(FaecesWorksheetSectionFile::ListMenu)); ++i)
-        menu->addAction(QLatin1String(FaecesWorksheetSectionFile::ListMenu[i].caption), m_page, [this, i] { mnuListsFaecesSub_Click(i); });
+        menu->addAction(QLatin1String(FaecesWorksheetSectionFile::ListMenu[i].caption), m_page,
+                        [this, i] { mnuListsFaecesSub_Click(i); });
     lists->setMenu(menu);
     lists->setEnabled(bool(MicroSideScreens::genericList));
     history->addStretch();

@@ -156,8 +156,10 @@ QWidget* FluidsSection::page()
     g->addWidget(haem, 0, 1, 1, 2);
 
     // Stains and appearance.
-    cmbFluidAppearance = {FluidSectionsFile::combo(QStringLiteral("cmbFluidAppearance_0")), FluidSectionsFile::combo(QStringLiteral("cmbFluidAppearance_1"))};
-    cmbFluidGram = {FluidSectionsFile::combo(QStringLiteral("cmbFluidGram_0")), FluidSectionsFile::combo(QStringLiteral("cmbFluidGram_1"))};
+    cmbFluidAppearance = {FluidSectionsFile::combo(QStringLiteral("cmbFluidAppearance_0")),
+                          FluidSectionsFile::combo(QStringLiteral("cmbFluidAppearance_1"))};
+    cmbFluidGram = {FluidSectionsFile::combo(QStringLiteral("cmbFluidGram_0")),
+                    FluidSectionsFile::combo(QStringLiteral("cmbFluidGram_1"))};
     cmbZN = FluidSectionsFile::combo(QStringLiteral("cmbZN"));
     cmbFluidLeishmans = FluidSectionsFile::combo(QStringLiteral("cmbFluidLeishmans"));
     cmbFluidWetPrep = FluidSectionsFile::combo(QStringLiteral("cmbFluidWetPrep"));
@@ -217,7 +219,8 @@ QWidget* FluidsSection::page()
     lists->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(lists);
     for (int i = 0; i < 7; ++i)
-        menu->addAction(QLatin1String(FluidSectionsFile::FluidLists[i].caption), m_page, [this, i] { mnuListsFluidsSub_Click(i); });
+        menu->addAction(QLatin1String(FluidSectionsFile::FluidLists[i].caption), m_page,
+                        [this, i] { mnuListsFluidsSub_Click(i); });
     menu->addAction(QStringLiteral("&Sites"), m_page, [this] { mnuListsFluidsSub_Click(7); });
     lists->setMenu(menu);
     FluidSectionsFile::placeMarks(f, TabFluids, v);
@@ -250,7 +253,8 @@ void FluidsSection::mnuListsFluidsSub_Click(int index)
     }
     if (index < 0 || index > 6 || !MicroSideScreens::genericList)
         return;
-    MicroSideScreens::genericList(QLatin1String(FluidSectionsFile::FluidLists[index].type), QLatin1String(FluidSectionsFile::FluidLists[index].name),
+    MicroSideScreens::genericList(QLatin1String(FluidSectionsFile::FluidLists[index].type),
+                                  QLatin1String(FluidSectionsFile::FluidLists[index].name),
                                   QLatin1String(FluidSectionsFile::FluidLists[index].names));
     FillFluidLists();
 }
@@ -299,7 +303,8 @@ bool FluidsSection::load()
             found = true;
             txtInHouseSID->setText(order->inHouseSID);
             cmdOrderInHouse->setText(QStringLiteral("Ordered"));
-            setControlColours(cmdOrderInHouse, defaultFore(), StoredColour::fromValue(qint32(FluidSectionsFile::vbYellowColour)));
+            setControlColours(cmdOrderInHouse, defaultFore(),
+                              StoredColour::fromValue(qint32(FluidSectionsFile::vbYellowColour)));
             for (int i = 0; i < 8; ++i)
                 chkBio[size_t(i)]->setChecked(order->tests[size_t(i)]);
             if (const auto inHouse = InHouseNumber(order->inHouseSID)) {
@@ -316,7 +321,8 @@ bool FluidsSection::load()
             found = true;
         for (int i = 0; i < 8; ++i)
             if (stored.contains(QLatin1String(FluidSectionsFile::ChemistryNames[i])))
-                txtBioResult[size_t(i)]->setText(ChemistryDisplay(stored.value(QLatin1String(FluidSectionsFile::ChemistryNames[i]))));
+                txtBioResult[size_t(i)]->setText(
+                    ChemistryDisplay(stored.value(QLatin1String(FluidSectionsFile::ChemistryNames[i]))));
         for (int i = 0; i < 12; ++i)
             txtHaem[size_t(i)]->setText(stored.value(QStringLiteral("CSFHaem%1").arg(i)));
         cmbFluidAppearance[0]->setEditText(stored.value(QStringLiteral("FluidAppearance0")));
@@ -435,7 +441,8 @@ void FluidsSection::cmdOrderInHouse_Click()
             return;
         }
         cmdOrderInHouse->setText(QStringLiteral("Ordered"));
-        setControlColours(cmdOrderInHouse, defaultFore(), StoredColour::fromValue(qint32(FluidSectionsFile::vbYellowColour)));
+        setControlColours(cmdOrderInHouse, defaultFore(),
+                          StoredColour::fromValue(qint32(FluidSectionsFile::vbYellowColour)));
     });
 }
 

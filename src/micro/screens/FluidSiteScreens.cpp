@@ -38,9 +38,12 @@ frmMicroFluidSites::frmMicroFluidSites(QWidget* parent) : Screen(parent)
     lstKnown->setObjectName(QStringLiteral("lstKnown"));
     lstFluid = new QListWidget;
     lstFluid->setObjectName(QStringLiteral("lstFluid"));
-    cmdAdd = FluidSiteScreensFile::pushButton(QStringLiteral("cmdAdd"), QStringLiteral(">"), QStringLiteral("Add to Fluid List"));
-    cmdRemove = FluidSiteScreensFile::pushButton(QStringLiteral("cmdRemove"), QStringLiteral("<"), QStringLiteral("Remove from Fluid List"));
-    cmdCancel = FluidSiteScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"), QStringLiteral("Exit"));
+    cmdAdd = FluidSiteScreensFile::pushButton(QStringLiteral("cmdAdd"), QStringLiteral(">"),
+                                              QStringLiteral("Add to Fluid List"));
+    cmdRemove = FluidSiteScreensFile::pushButton(QStringLiteral("cmdRemove"), QStringLiteral("<"),
+                                                 QStringLiteral("Remove from Fluid List"));
+    cmdCancel =
+        FluidSiteScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"), QStringLiteral("Exit"));
     grid->addWidget(new QLabel(QStringLiteral("Known Sites")), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Sites regarded as 'Fluid'")), 0, 2);
     grid->addWidget(lstKnown, 1, 0, 3, 1);

@@ -237,7 +237,8 @@ private:
 std::unique_ptr<MicroSection> CreateBloodCultureSection(frmEditMicrobiologyNew& screen)
 {
     MicroScreenHooks::bloodCultureRequest = [](frmEditMicrobiologyNew& f) {
-        trap(MicroScreenModule, QStringLiteral("SaveBloodCultureRequest"), [&] { SaveBloodCultureRequest(f.typedNumber(), UserName); });
+        trap(MicroScreenModule, QStringLiteral("SaveBloodCultureRequest"),
+             [&] { SaveBloodCultureRequest(f.typedNumber(), UserName); });
     };
     return std::make_unique<MicroBloodCultureTabFile::BloodCultureSection>(screen);
 }

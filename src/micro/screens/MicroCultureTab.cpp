@@ -313,7 +313,8 @@ void CultureSection::build()
             named(new QPushButton(QStringLiteral("Secondary")), QStringLiteral("cmdUseSecondary_%1").arg(n));
         cmdRemoveSecondary[size_t(n)] =
             named(new QPushButton(QStringLiteral("Remove Secondary")), QStringLiteral("cmdRemoveSecondary_%1").arg(n));
-        cmdReportAll[size_t(n)] = named(new QPushButton(QStringLiteral("Report All")), QStringLiteral("cmdReportAll_%1").arg(n));
+        cmdReportAll[size_t(n)] =
+            named(new QPushButton(QStringLiteral("Report All")), QStringLiteral("cmdReportAll_%1").arg(n));
         cmdReportNone[size_t(n)] =
             named(new QPushButton(QStringLiteral("Report None")), QStringLiteral("cmdReportNone_%1").arg(n));
         lblSetAllS[size_t(n)] = named(new QPushButton(QStringLiteral("S")), QStringLiteral("lblSetAllS_%1").arg(n));

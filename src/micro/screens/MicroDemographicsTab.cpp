@@ -495,7 +495,8 @@ void frmEditMicrobiologyNew::LoadDemographics()
                 EnableDemographicEntry(false);
             }
         }
-        if (const auto comments = Observations::Load(double(SampleIDWithOffset), {MicroDemographicsTabFile::DemographicDiscipline}))
+        if (const auto comments =
+                Observations::Load(double(SampleIDWithOffset), {MicroDemographicsTabFile::DemographicDiscipline}))
             for (const Observation& o : *comments)
                 txtDemographicComment->setPlainText(o.Comment);
         SetWardClinGP();
@@ -543,7 +544,8 @@ bool frmEditMicrobiologyNew::SaveDemographics()
             return;
         // The comments are kept whatever else happens.
         SaveComments();
-        if (!MicroDemographicsTabFile::timeBoxEmpty(tSampleTime) && !MicroDemographicsTabFile::typedTime(tSampleTime).isValid()) {
+        if (!MicroDemographicsTabFile::timeBoxEmpty(tSampleTime) &&
+            !MicroDemographicsTabFile::typedTime(tSampleTime).isValid()) {
             iMsg(QStringLiteral("Invalid Time"), vbExclamation);
             return;
         }

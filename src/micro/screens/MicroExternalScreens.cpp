@@ -113,14 +113,19 @@ frmEditMicroExternals::frmEditMicroExternals(QWidget* parent) : Screen(parent)
     auto* buttons = new QHBoxLayout;
     cmdOrderTests = MicroExternalScreensFile::pushButton(QStringLiteral("cmdOrderTests"), QStringLiteral("Order Tests"),
                                QStringLiteral("Order Tests for Sample"));
-    cmdSave = MicroExternalScreensFile::pushButton(QStringLiteral("cmdSave"), QStringLiteral("Save Details"), QStringLiteral("Save Changes"));
-    cmdDelete = MicroExternalScreensFile::pushButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), QStringLiteral("Delete Test"));
-    cmdPrint = MicroExternalScreensFile::pushButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), QStringLiteral("Print Result"));
+    cmdSave = MicroExternalScreensFile::pushButton(QStringLiteral("cmdSave"), QStringLiteral("Save Details"),
+                                                   QStringLiteral("Save Changes"));
+    cmdDelete = MicroExternalScreensFile::pushButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"),
+                                                     QStringLiteral("Delete Test"));
+    cmdPrint = MicroExternalScreensFile::pushButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"),
+                                                    QStringLiteral("Print Result"));
     cmdSetPrinter = MicroExternalScreensFile::pushButton(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
                                QStringLiteral("Printer Selected Automatically"));
     cmdExcel = MicroExternalScreensFile::pushButton(QStringLiteral("cmdExcel"), QStringLiteral("Export to Excel"));
-    cmdCancel = MicroExternalScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"), QStringLiteral("Exit Screen"));
-    cmdQuillonResults = MicroExternalScreensFile::pushButton(QStringLiteral("cmdQuillonResults"), QStringLiteral("NVRL           St. James"));
+    cmdCancel = MicroExternalScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"),
+                                                     QStringLiteral("Exit Screen"));
+    cmdQuillonResults = MicroExternalScreensFile::pushButton(QStringLiteral("cmdQuillonResults"),
+                                                             QStringLiteral("NVRL           St. James"));
     lblExcelInfo = MicroExternalScreensFile::label(QStringLiteral("lblExcelInfo"));
     for (QWidget* w : std::initializer_list<QWidget*>{cmdOrderTests, cmdSave, cmdDelete, cmdPrint, cmdSetPrinter,
                                                       cmdExcel, cmdQuillonResults, lblExcelInfo, cmdCancel})
@@ -382,7 +387,8 @@ void frmEditMicroExternals::cmdQuillonResults_Click()
 {
     if (!m_referralResults)
         return;
-    StartReferralViewer(StoredMicroNumber(txtSampleID->text()), UserName, QStringLiteral("Quillon"), MicroExternalScreensFile::kModule);
+    StartReferralViewer(StoredMicroNumber(txtSampleID->text()), UserName, QStringLiteral("Quillon"),
+                        MicroExternalScreensFile::kModule);
 }
 
 void frmEditMicroExternals::cmdCancel_Click()

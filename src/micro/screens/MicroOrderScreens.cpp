@@ -169,7 +169,8 @@ bool frmMicroOrderFaecesNew::SaveDetails()
     for (int i = 0; i < 18; ++i)
         order.flags[size_t(i)] = chkFaecal[size_t(i)]->isChecked();
     if (!order.any()) {
-        iMsg(QStringLiteral("Nothing to Save!"), vbExclamation, QStringLiteral("Quorvane"), MicroOrderScreensFile::QuestionColour);
+        iMsg(QStringLiteral("Nothing to Save!"), vbExclamation, QStringLiteral("Quorvane"),
+             MicroOrderScreensFile::QuestionColour);
         cmdSave->setEnabled(false);
         return false;
     }
@@ -281,7 +282,8 @@ void frmMicroOrderUrine::InitializeGrid()
     grdUrineTests->setColWidth(1, 1400);
     grdUrineTests->setColWidth(2, 240);
     for (const UrinalysisTest& t : UrinalysisTests())
-        grdUrineTests->addItem(t.code + QLatin1Char('\t') + t.name + QLatin1Char('\t') + QString::fromUtf8(MicroOrderScreensFile::RedCross));
+        grdUrineTests->addItem(t.code + QLatin1Char('\t') + t.name + QLatin1Char('\t') +
+                               QString::fromUtf8(MicroOrderScreensFile::RedCross));
     if (grdUrineTests->rows() > 2)
         grdUrineTests->removeItem(1);
 }
@@ -316,10 +318,11 @@ void frmMicroOrderUrine::grdUrineTests_Click(int row)
 {
     if (row < 1 || row >= grdUrineTests->rows() || grdUrineTests->textMatrix(row, 0).isEmpty())
         return;
-    grdUrineTests->setTextMatrix(row, 2,
-                                 QString::fromUtf8(grdUrineTests->textMatrix(row, 2) == QString::fromUtf8(MicroOrderScreensFile::RedCross)
-                                                       ? MicroOrderScreensFile::GreenTick
-                                                       : MicroOrderScreensFile::RedCross));
+    grdUrineTests->setTextMatrix(
+        row, 2,
+        QString::fromUtf8(grdUrineTests->textMatrix(row, 2) == QString::fromUtf8(MicroOrderScreensFile::RedCross)
+                              ? MicroOrderScreensFile::GreenTick
+                              : MicroOrderScreensFile::RedCross));
     cmdSave->setEnabled(true);
 }
 

@@ -114,17 +114,20 @@ void frmEditMicrobiologyNew::buildReportControls()
     cmdSetPrinter = MicroReportButtonsFile::reportButton(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"));
     cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
     cmdPrintBarcode = MicroReportButtonsFile::reportButton(QStringLiteral("cmdPrintBarcode"), QStringLiteral("Label"));
-    cmdReleaseReport = MicroReportButtonsFile::reportButton(QStringLiteral("cmdReleaseReport"), QStringLiteral("Release to Consultant"));
-    cmdReleasetoWard = MicroReportButtonsFile::reportButton(QStringLiteral("cmdReleasetoWard"), QStringLiteral("Release to Ward/GP"));
+    cmdReleaseReport = MicroReportButtonsFile::reportButton(QStringLiteral("cmdReleaseReport"),
+                                                            QStringLiteral("Release to Consultant"));
+    cmdReleasetoWard =
+        MicroReportButtonsFile::reportButton(QStringLiteral("cmdReleasetoWard"), QStringLiteral("Release to Ward/GP"));
     cmdHealthLink = MicroReportButtonsFile::reportButton(QStringLiteral("cmdHealthLink"), QString());
     cmdHealthLink->setVisible(false);
-    cmdAddToConsultantList =
-        MicroReportButtonsFile::reportButton(QStringLiteral("cmdAddToConsultantList"), QStringLiteral("Remove from  Consultant List"));
+    cmdAddToConsultantList = MicroReportButtonsFile::reportButton(QStringLiteral("cmdAddToConsultantList"),
+                                                                  QStringLiteral("Remove from  Consultant List"));
     cmdAddToConsultantList->setVisible(false);
     cmbConsultantVal = new QComboBox;
     cmbConsultantVal->setObjectName(QStringLiteral("cmbConsultantVal"));
     cmbConsultantVal->setVisible(false);
-    mnuConsultantList = MicroReportButtonsFile::reportButton(QStringLiteral("mnuConsultantList"), QStringLiteral("&Consultant List"));
+    mnuConsultantList =
+        MicroReportButtonsFile::reportButton(QStringLiteral("mnuConsultantList"), QStringLiteral("&Consultant List"));
 
     lblCells = new QLabel;
     lblCells->setObjectName(QStringLiteral("lblCells"));
@@ -135,7 +138,8 @@ void frmEditMicrobiologyNew::buildReportControls()
     txtConC = MicroReportButtonsFile::commentEdit(QStringLiteral("txtConC"));
     const char* const pickNames[2][2] = {{"cmdMSC", "cmbMSC"}, {"cmdConC", "cmbConC"}};
     for (int i = 0; i < 2; ++i) {
-        cmdComment[size_t(i)] = MicroReportButtonsFile::reportButton(QLatin1String(pickNames[i][0]), QStringLiteral("..."));
+        cmdComment[size_t(i)] =
+            MicroReportButtonsFile::reportButton(QLatin1String(pickNames[i][0]), QStringLiteral("..."));
         cmdComment[size_t(i)]->setToolTip(QStringLiteral("Choose a comment from a list"));
         cmbComment[size_t(i)] = new QComboBox;
         cmbComment[size_t(i)]->setObjectName(QLatin1String(pickNames[i][1]));
@@ -146,20 +150,23 @@ void frmEditMicrobiologyNew::buildReportControls()
     cmdPhone = MicroReportButtonsFile::reportButton(QStringLiteral("cmdPhone"), QStringLiteral("Phone Results"));
     cmdPhone->setToolTip(QStringLiteral("Phone Results"));
     cmdCopyTo = MicroReportButtonsFile::reportButton(QStringLiteral("cmdCopyTo"), QStringLiteral("cc"));
-    cmdPatientNotePad = MicroReportButtonsFile::reportButton(QStringLiteral("cmdPatientNotePad"), QStringLiteral("Note Pad"));
+    cmdPatientNotePad =
+        MicroReportButtonsFile::reportButton(QStringLiteral("cmdPatientNotePad"), QStringLiteral("Note Pad"));
     bHistory = MicroReportButtonsFile::reportButton(QStringLiteral("bHistory"), QStringLiteral("&History"));
     cmdDartViewer = MicroReportButtonsFile::reportButton(QStringLiteral("cmdDartViewer"), QStringLiteral("Documents"));
     cmdArchive = MicroReportButtonsFile::reportButton(QStringLiteral("cmdArchive"), QStringLiteral("Archived Entries"));
     cmdViewReports = MicroReportButtonsFile::reportButton(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"));
     cmdViewReports->setToolTip(QStringLiteral("View Printed && Faxed Reports"));
-    cmdViewExternal = MicroReportButtonsFile::reportButton(QStringLiteral("cmdViewExternal"), QStringLiteral("View/Edit Externals"));
+    cmdViewExternal =
+        MicroReportButtonsFile::reportButton(QStringLiteral("cmdViewExternal"), QStringLiteral("View/Edit Externals"));
     mnuListsTitles = new QToolButton;
     mnuListsTitles->setObjectName(QStringLiteral("mnuListsTitles"));
     mnuListsTitles->setText(QStringLiteral("&Titles"));
     mnuListsTitles->setPopupMode(QToolButton::InstantPopup);
     auto* titles = new QMenu(mnuListsTitles);
     for (int i = 0; i < 8; ++i)
-        titles->addAction(QLatin1String(MicroReportButtonsFile::TitleLists[i].caption), this, [this, i] { mnuListsTitlesSub_Click(i); });
+        titles->addAction(QLatin1String(MicroReportButtonsFile::TitleLists[i].caption), this,
+                          [this, i] { mnuListsTitlesSub_Click(i); });
     titles->addAction(QStringLiteral("OP Co&mments"));
     mnuListsTitles->setMenu(titles);
     mnuListsTitles->setEnabled(bool(MicroSideScreens::colourList));
@@ -363,7 +370,8 @@ void frmEditMicrobiologyNew::cmdPrintBarcode_Click()
 
 void frmEditMicrobiologyNew::paintRelease()
 {
-    MicroReportButtonsFile::paint(cmdReleaseReport, m_release.withConsultant ? MicroReportButtonsFile::vbCyan : vbButtonFace);
+    MicroReportButtonsFile::paint(cmdReleaseReport,
+                                  m_release.withConsultant ? MicroReportButtonsFile::vbCyan : vbButtonFace);
     cmdReleaseReport->setText(m_release.withConsultant ? QStringLiteral("Release To Consultant")
                                                        : QStringLiteral("Release to Consultant"));
     MicroReportButtonsFile::paint(cmdReleasetoWard, m_release.releasedToWard ? vbGreen : vbButtonFace);
@@ -750,7 +758,8 @@ void frmEditMicrobiologyNew::mnuListsTitlesSub_Click(int index)
 
 void frmEditMicrobiologyNew::CheckExternals()
 {
-    trap(MicroScreenModule, QStringLiteral("CheckExternals"), [&] { showExternals(HasExternalResults(SampleIDWithOffset)); });
+    trap(MicroScreenModule, QStringLiteral("CheckExternals"),
+         [&] { showExternals(HasExternalResults(SampleIDWithOffset)); });
 }
 
 void frmEditMicrobiologyNew::CheckIfPhoned()
@@ -769,7 +778,8 @@ void frmEditMicrobiologyNew::CheckCC()
 
 void frmEditMicrobiologyNew::CheckPatientNotePad()
 {
-    trap(MicroScreenModule, QStringLiteral("CheckPatientNotePad"), [&] { showNotePad(HasNotePad(SampleIDWithOffset)); });
+    trap(MicroScreenModule, QStringLiteral("CheckPatientNotePad"),
+         [&] { showNotePad(HasNotePad(SampleIDWithOffset)); });
 }
 
 // After a load the four marks come from one read; each button's own check

@@ -466,13 +466,15 @@ void UrineSection::cmdDeleteMicroscopy_Click()
         if (iMsg(QStringLiteral("You are about to remove all Microscopy results for this Sample.\r\nYou will not be "
                                 "able to undo this action.\r\n\r\nDo you want to proceed?"),
                  vbYesNo + vbQuestion, QStringLiteral("Confirmation Required"), WarningColour) != vbYes) {
-            iMsg(QStringLiteral("Action cancelled"), vbInformation, QStringLiteral("Quorvane"), UrineSectionFile::QuestionColour);
+            iMsg(QStringLiteral("Action cancelled"), vbInformation, QStringLiteral("Quorvane"),
+                 UrineSectionFile::QuestionColour);
             return;
         }
         const QString typed =
             iBOX(QStringLiteral("Please enter your password."), QStringLiteral("Confirmation Required"), QString(), true);
         if (!VerifyUserPassword(typed)) {
-            iMsg(QStringLiteral("Incorrect Password"), vbInformation, QStringLiteral("Quorvane"), UrineSectionFile::QuestionColour);
+            iMsg(QStringLiteral("Incorrect Password"), vbInformation, QStringLiteral("Quorvane"),
+                 UrineSectionFile::QuestionColour);
             return;
         }
         DeleteUrine(f.SampleIDWithOffset);

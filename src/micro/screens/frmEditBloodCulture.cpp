@@ -101,15 +101,20 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
         grdAB[size_t(n)]->setCols(10);
         grdAB[size_t(n)]->setMinimumHeight(140);
         cmdUseSecondary[size_t(n)] =
-            frmEditBloodCultureFile::button(QStringLiteral("cmdUseSecondary_%1").arg(n), QStringLiteral("Secondary"), QStringLiteral("Use Secondary Lists"));
-        cmdRemoveSecondary[size_t(n)] = frmEditBloodCultureFile::button(QStringLiteral("cmdRemoveSecondary_%1").arg(n), QStringLiteral("Remove"),
-                                               QStringLiteral("Remove Secondary Lists"));
-        cmdReportAll[size_t(n)] =
-            frmEditBloodCultureFile::button(QStringLiteral("cmdReportAll_%1").arg(n), QStringLiteral("All"), QStringLiteral("Make All Reportable"));
+            frmEditBloodCultureFile::button(QStringLiteral("cmdUseSecondary_%1").arg(n), QStringLiteral("Secondary"),
+                                            QStringLiteral("Use Secondary Lists"));
+        cmdRemoveSecondary[size_t(n)] =
+            frmEditBloodCultureFile::button(QStringLiteral("cmdRemoveSecondary_%1").arg(n), QStringLiteral("Remove"),
+                                            QStringLiteral("Remove Secondary Lists"));
+        cmdReportAll[size_t(n)] = frmEditBloodCultureFile::button(
+            QStringLiteral("cmdReportAll_%1").arg(n), QStringLiteral("All"), QStringLiteral("Make All Reportable"));
         cmdReportNone[size_t(n)] =
-            frmEditBloodCultureFile::button(QStringLiteral("cmdReportNone_%1").arg(n), QStringLiteral("None"), QStringLiteral("Make All Non-Reportable"));
-        lblSetAllR[size_t(n)] = frmEditBloodCultureFile::button(QStringLiteral("lblSetAllR_%1").arg(n), QStringLiteral("R"), QStringLiteral("Set All Resistant"));
-        lblSetAllS[size_t(n)] = frmEditBloodCultureFile::button(QStringLiteral("lblSetAllS_%1").arg(n), QStringLiteral("S"), QStringLiteral("Set All Sensitive"));
+            frmEditBloodCultureFile::button(QStringLiteral("cmdReportNone_%1").arg(n), QStringLiteral("None"),
+                                            QStringLiteral("Make All Non-Reportable"));
+        lblSetAllR[size_t(n)] = frmEditBloodCultureFile::button(
+            QStringLiteral("lblSetAllR_%1").arg(n), QStringLiteral("R"), QStringLiteral("Set All Resistant"));
+        lblSetAllS[size_t(n)] = frmEditBloodCultureFile::button(
+            QStringLiteral("lblSetAllS_%1").arg(n), QStringLiteral("S"), QStringLiteral("Set All Sensitive"));
         g->addWidget(cmbOrgGroup[size_t(n)], 0, 0, 1, 3);
         g->addWidget(chkNonReportable[size_t(n)], 0, 3, 1, 3);
         g->addWidget(cmbOrgName[size_t(n)], 1, 0, 1, 6);
@@ -203,8 +208,10 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     txtNoCopies = new QLineEdit(QStringLiteral("1"));
     txtNoCopies->setObjectName(QStringLiteral("txtNoCopies"));
     txtNoCopies->setMaximumWidth(40);
-    lblFinal = frmEditBloodCultureFile::button(QStringLiteral("lblFinal"), QStringLiteral("F"), QStringLiteral("Print Final Report"));
-    lblInterim = frmEditBloodCultureFile::button(QStringLiteral("lblInterim"), QStringLiteral("I"), QStringLiteral("Print Interim Report"));
+    lblFinal = frmEditBloodCultureFile::button(QStringLiteral("lblFinal"), QStringLiteral("F"),
+                                               QStringLiteral("Print Final Report"));
+    lblInterim = frmEditBloodCultureFile::button(QStringLiteral("lblInterim"), QStringLiteral("I"),
+                                                 QStringLiteral("Print Interim Report"));
     bPrint = frmEditBloodCultureFile::button(QStringLiteral("bPrint"), QStringLiteral("&Print"));
     cmdViewReports = frmEditBloodCultureFile::button(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"),
                             QStringLiteral("View Printed && Faxed Reports"));
@@ -410,7 +417,8 @@ void frmEditBloodCulture::LoadSensitivities()
     for (int n = 1; n <= 6; ++n) {
         const QString group = cmbOrgGroup[size_t(n)]->currentText();
         CopyGenericPanel(frmEditBloodCultureFile::Site, group);
-        m_rows[size_t(n)] = micro::LoadSensitivities(SampleIDWithOffset, n, group, frmEditBloodCultureFile::Site, false);
+        m_rows[size_t(n)] =
+            micro::LoadSensitivities(SampleIDWithOffset, n, group, frmEditBloodCultureFile::Site, false);
         showGrid(n);
         fillPickList(n);
     }
@@ -652,8 +660,8 @@ void frmEditBloodCulture::cmdUseSecondary_Click(int n)
 {
     PanelRules rules;
     rules.exclusion = false;
-    const AbRows added =
-        SecondaryPanel(SampleIDWithOffset, n, cmbOrgGroup[size_t(n)]->currentText(), frmEditBloodCultureFile::Site, rules, m_rows[size_t(n)]);
+    const AbRows added = SecondaryPanel(SampleIDWithOffset, n, cmbOrgGroup[size_t(n)]->currentText(),
+                                        frmEditBloodCultureFile::Site, rules, m_rows[size_t(n)]);
     if (added.isEmpty())
         return;
     m_rows[size_t(n)] << added;

@@ -125,7 +125,8 @@ frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - Microbiology"));
     for (int t = 1; t < MicroTabCount; ++t)
         if (t != TabFaeces) {
-            cmdLock[size_t(t)] = frmEditMicrobiologyNewFile::button(QStringLiteral("cmdLock_%1").arg(t), frmEditMicrobiologyNewFile::designLockCaption(t));
+            cmdLock[size_t(t)] = frmEditMicrobiologyNewFile::button(QStringLiteral("cmdLock_%1").arg(t),
+                                                                    frmEditMicrobiologyNewFile::designLockCaption(t));
             connect(cmdLock[size_t(t)], &QPushButton::clicked, this, [this, t] { cmdLock_Click(t); });
         }
     for (int t = 1; t < MicroTabCount; ++t) {
@@ -173,10 +174,13 @@ void frmEditMicrobiologyNew::buildScreen()
     cMRU->setMinimumWidth(110);
     cmbSiteSearch = new QComboBox;
     cmbSiteSearch->setObjectName(QStringLiteral("cmbSiteSearch"));
-    imgLast = frmEditMicrobiologyNewFile::arrow(QStringLiteral("imgLast"), Qt::NoArrow, QStringLiteral("Latest sample of this site"));
+    imgLast = frmEditMicrobiologyNewFile::arrow(QStringLiteral("imgLast"), Qt::NoArrow,
+                                                QStringLiteral("Latest sample of this site"));
     imgLast->setText(QStringLiteral(">|"));
-    iRelevant[0] = frmEditMicrobiologyNewFile::arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow, QStringLiteral("Previous sample of this site"));
-    iRelevant[1] = frmEditMicrobiologyNewFile::arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow, QStringLiteral("Next sample of this site"));
+    iRelevant[0] = frmEditMicrobiologyNewFile::arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow,
+                                                     QStringLiteral("Previous sample of this site"));
+    iRelevant[1] = frmEditMicrobiologyNewFile::arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow,
+                                                     QStringLiteral("Next sample of this site"));
     bar->addWidget(new QLabel(QStringLiteral("Sample ID")));
     bar->addWidget(txtSampleID);
     bar->addWidget(UpDown1_up);
@@ -222,9 +226,12 @@ void frmEditMicrobiologyNew::buildScreen()
     auto* buttons = new QHBoxLayout;
     cmdSaveMicro = frmEditMicrobiologyNewFile::button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save Details"));
     cmdSaveHold = frmEditMicrobiologyNewFile::button(QStringLiteral("cmdSaveHold"), QStringLiteral("Save && Hold"));
-    cmdValidateMicro = frmEditMicrobiologyNewFile::button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
-    mnuListsTabSetup = frmEditMicrobiologyNewFile::button(QStringLiteral("mnuListsTabSetup"), QStringLiteral("Tab S&etup"));
-    mnuListsMessages = frmEditMicrobiologyNewFile::button(QStringLiteral("mnuListsMessages"), QStringLiteral("&Messages"));
+    cmdValidateMicro =
+        frmEditMicrobiologyNewFile::button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
+    mnuListsTabSetup =
+        frmEditMicrobiologyNewFile::button(QStringLiteral("mnuListsTabSetup"), QStringLiteral("Tab S&etup"));
+    mnuListsMessages =
+        frmEditMicrobiologyNewFile::button(QStringLiteral("mnuListsMessages"), QStringLiteral("&Messages"));
     bCancel = frmEditMicrobiologyNewFile::button(QStringLiteral("bCancel"), QStringLiteral("&Cancel"));
     pBar = new QProgressBar;
     pBar->setObjectName(QStringLiteral("pBar"));

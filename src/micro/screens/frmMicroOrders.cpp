@@ -231,7 +231,10 @@ void frmMicroOrders::GrdMicroPanel_Click(int row)
     if (row < 1 || row >= GrdMicroPanel->rows() || GrdMicroPanel->textMatrix(row, 1).isEmpty())
         return;
     GrdMicroPanel->setTextMatrix(
-        row, 2, QString::fromUtf8(GrdMicroPanel->textMatrix(row, 2) == QString::fromUtf8(frmMicroOrdersFile::RedCross) ? frmMicroOrdersFile::GreenTick : frmMicroOrdersFile::RedCross));
+        row, 2,
+        QString::fromUtf8(GrdMicroPanel->textMatrix(row, 2) == QString::fromUtf8(frmMicroOrdersFile::RedCross)
+                              ? frmMicroOrdersFile::GreenTick
+                              : frmMicroOrdersFile::RedCross));
     cmdSave->setEnabled(true);
 }
 
