@@ -15,6 +15,7 @@
 #include "histology/CaseNumbers.h"
 #include "histology/CaseStore.h"
 #include "histology/HistoWork.h"
+#include "micro/CultureStore.h"
 #include "micro/FaecesWorksheet.h"
 #include "micro/FluidResults.h"
 #include "micro/Isolates.h"
@@ -305,30 +306,25 @@ int cultureProject(CultureInputs& in)
     const qint64 sample = in.samples[in.next++ % in.samples.size()];
     in.written.push_back(sample);
     int rows = 0;
-    db::Transaction tx;
+    CultureGrid grid;
+    grid.sample = sample;
     for (int n = 1; n <= 4; ++n) {
-        IsolateEntry e;
-        if (n <= 2) {
-            e.group = QLatin1String(CultureOrganisms[n - 1][0]);
-            e.organism = QLatin1String(CultureOrganisms[n - 1][1]);
-            e.qualifier = QStringLiteral(">10^5 cfu/ml");
-            ++rows;
-        }
-        SaveIsolate(sample, n, e);
-    }
-    for (int n = 1; n <= 2; ++n) {
-        AbRows grid;
+        CultureIsolate& isolate = grid.isolates[n];
+        if (n > 2)
+            continue;
+        isolate.entry.group = QLatin1String(CultureOrganisms[n - 1][0]);
+        isolate.entry.organism = QLatin1String(CultureOrganisms[n - 1][1]);
+        isolate.entry.qualifier = QStringLiteral(">10^5 cfu/ml");
+        ++rows;
         for (const auto& [code, name] : in.antibiotics) {
             AbRow r;
             r.name = name;
             r.rsi = QStringLiteral("S");
-            grid << r;
+            isolate.rows << r;
             ++rows;
         }
-        SaveSensitivityRows(sample, n, grid, QLatin1String(CultureOrganisms[n - 1][1]));
     }
-    AdjustOrganism(sample, 1, 4);
-    tx.commit();
+    SaveCulture(grid, CultureValidation::Keep, qv::UserName);
     return rows;
 }
 

@@ -2,7 +2,6 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
-#include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 
 namespace qv::micro {
@@ -107,13 +106,13 @@ void SetBottleValid(qint64 storedId, const QString& bottleNumber, bool valid)
              {valid ? 1 : 0, storedId, bottleNumber});
 }
 
-void SaveBloodCultureRequest(qint64 typedId)
+void SaveBloodCultureRequest(qint64 typedId, const QString& user)
 {
     const QDateTime now = Clock::now();
     db::upsert(db::Cnxn(0), QStringLiteral("BloodCultureRequests"), {QStringLiteral("SampleID")},
                {{QStringLiteral("SampleID"), typedId},
                 {QStringLiteral("RequestedDateTime"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()))},
-                {QStringLiteral("RequestedBy"), UserName},
+                {QStringLiteral("RequestedBy"), user},
                 {QStringLiteral("Programmed"), 0}});
 }
 

@@ -45,7 +45,7 @@ void OrderBottle(qint64 typedId, const QString& letter);
 void SetBottleValid(qint64 storedId, const QString& bottleNumber, bool valid);
 
 // The blood-culture request of the typed number, added or renewed.
-void SaveBloodCultureRequest(qint64 typedId);
+void SaveBloodCultureRequest(qint64 typedId, const QString& user);
 bool BloodCultureRequested(qint64 typedId);
 
 // The newest reading of each bottle of the blood-culture screen, by the

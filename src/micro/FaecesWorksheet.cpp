@@ -73,7 +73,7 @@ QString WorksheetOperator(qint64 stored)
     return db::scalar(0, QStringLiteral("SELECT Operator FROM FaecesWorksheet WHERE SampleID = ?"), {stored}).toString();
 }
 
-namespace {
+namespace FaecesWorksheetFile {
 
 // The organism's cells of each day, in the order the history shows them.
 std::array<QStringList, 3> historyCells(int n)
@@ -85,13 +85,13 @@ std::array<QStringList, 3> historyCells(int n)
             QStringList{QStringLiteral("Day3%1").arg(n), QStringLiteral("Day3%1").arg(n + 3)}};
 }
 
-} // namespace
+} // namespace FaecesWorksheetFile
 
 std::array<QList<HistoryLine>, 3> WorksheetHistory(qint64 stored, int organism)
 {
     std::array<QList<HistoryLine>, 3> out;
     const int n = qBound(1, organism, 3);
-    const auto cells = historyCells(n);
+    const auto cells = FaecesWorksheetFile::historyCells(n);
     QStringList all;
     for (const QStringList& c : cells)
         all += c;

@@ -67,24 +67,24 @@ QString ChemistryDisplay(const QString& stored)
     return stored;
 }
 
-namespace {
+namespace FluidResultsFile {
 QString nextOf(const QStringList& cycle, const QString& current)
 {
     const int i = int(cycle.indexOf(current));
     return i < 0 ? QString() : cycle[(i + 1) % int(cycle.size())];
 }
-} // namespace
+} // namespace FluidResultsFile
 
 QString NextAntigen(const QString& current)
 {
-    return nextOf({QString(), QStringLiteral("Negative"), QStringLiteral("Positive")}, current);
+    return FluidResultsFile::nextOf({QString(), QStringLiteral("Negative"), QStringLiteral("Positive")}, current);
 }
 
 QString NextBATResult(const QString& current)
 {
-    return nextOf({QString(), QStringLiteral("Positive"), QStringLiteral("Negative"), QStringLiteral("Inclusive"),
-                   QStringLiteral("No Sample Received")},
-                  current);
+    return FluidResultsFile::nextOf({QString(), QStringLiteral("Positive"), QStringLiteral("Negative"),
+                                     QStringLiteral("Inclusive"), QStringLiteral("No Sample Received")},
+                                    current);
 }
 
 // ------------------------------------------------------------------ in-house chemistry
@@ -102,7 +102,7 @@ QString InHouseSampleType(int box)
     return box >= 6 ? QStringLiteral("C") : QStringLiteral("S");
 }
 
-namespace {
+namespace FluidResultsFile {
 const char* const FlagColumns[InHouseTestCount] = {"OrderGlu", "OrderTP",  "OrderAlb",    "OrderGlo",
                                                    "OrderLDH", "OrderAmy", "OrderCSFGlu", "OrderCSFTP"};
 }
@@ -118,7 +118,7 @@ bool InHouseOrder::any() const
 std::optional<InHouseOrder> LoadInHouseOrder(qint64 stored)
 {
     QStringList cols{QStringLiteral("InHouseSID")};
-    for (const char* c : FlagColumns)
+    for (const char* c : FluidResultsFile::FlagColumns)
         cols << QStringLiteral("COALESCE(%1, 0)").arg(QLatin1String(c));
     const QList<db::Row> rows = db::rows(
         0, QStringLiteral("SELECT %1 FROM MicroExternals WHERE MicroSID = ?").arg(cols.join(QStringLiteral(", "))),
@@ -165,7 +165,7 @@ bool InHouseHoldsOtherPatient(qint64 stored, qint64 inHouse)
     return !(sameName && sameDoB);
 }
 
-namespace {
+namespace FluidResultsFile {
 
 // Copies every column of the microbiology sample's Demographics row to the
 // in-house sample, the sources set to "Micro Lab".
@@ -191,7 +191,7 @@ void copyDemographics(qint64 stored, qint64 inHouse)
     db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")}, v);
 }
 
-} // namespace
+} // namespace FluidResultsFile
 
 void PlaceInHouseOrder(qint64 stored, qint64 inHouse, const InHouseOrder& order, const QString& user,
                        const QDateTime& now)
@@ -222,10 +222,10 @@ void PlaceInHouseOrder(qint64 stored, qint64 inHouse, const InHouseOrder& order,
                     {QStringLiteral("AnalyserID"), BioAnalyserIDForCode(codes[i])},
                     {QStringLiteral("Hospital"), GetHospitalName(codes[i], QStringLiteral("Bio"))}});
     }
-    copyDemographics(stored, inHouse);
+    FluidResultsFile::copyDemographics(stored, inHouse);
     db::Values log{{QStringLiteral("MicroSID"), stored}, {QStringLiteral("InHouseSID"), order.inHouseSID}};
     for (int i = 0; i < InHouseTestCount; ++i)
-        log.append({QLatin1String(FlagColumns[i]), order.tests[size_t(i)] ? 1 : 0});
+        log.append({QLatin1String(FluidResultsFile::FlagColumns[i]), order.tests[size_t(i)] ? 1 : 0});
     log.append({QStringLiteral("UserName"), user});
     db::upsert(db::Cnxn(0), QStringLiteral("MicroExternals"), {QStringLiteral("MicroSID")}, log);
     t.commit();

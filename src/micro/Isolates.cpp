@@ -1,6 +1,6 @@
 #include "micro/Isolates.h"
 #include "db/Sql.h"
-#include "frame/core/Globals.h"
+#include "db/Transaction.h"
 
 namespace qv::micro {
 
@@ -23,7 +23,7 @@ QMap<int, IsolateEntry> LoadIsolates(qint64 sampleId, int first, int last)
     return out;
 }
 
-void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry)
+void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry, const QString& user)
 {
     if (entry.group.trimmed().isEmpty()) {
         DeleteIsolate(sampleId, isolate);
@@ -35,14 +35,16 @@ void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry)
                 {QStringLiteral("OrganismGroup"), entry.group},
                 {QStringLiteral("OrganismName"), entry.organism},
                 {QStringLiteral("Qualifier"), entry.qualifier},
-                {QStringLiteral("UserName"), UserName},
+                {QStringLiteral("UserName"), user},
                 {QStringLiteral("NonReportable"), entry.nonReportable ? 1 : 0}});
 }
 
 void DeleteIsolate(qint64 sampleId, int isolate)
 {
+    db::Transaction t;
     db::exec(0, QStringLiteral("DELETE FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"), {sampleId, isolate});
     db::exec(0, QStringLiteral("DELETE FROM Isolates WHERE SampleID = ? AND IsolateNumber = ?"), {sampleId, isolate});
+    t.commit();
 }
 
 bool IsolateStored(qint64 sampleId, int isolate)
@@ -146,7 +148,7 @@ QMap<int, IdentEntry> LoadIdent(qint64 sampleId, int first, int last)
     return out;
 }
 
-void SaveIdent(qint64 sampleId, int isolate, const IdentEntry& e)
+void SaveIdent(qint64 sampleId, int isolate, const IdentEntry& e, const QString& user)
 {
     if (!e.saveable()) {
         db::exec(0, QStringLiteral("DELETE FROM UrineIdent WHERE SampleID = ? AND Isolate = ?"), {sampleId, isolate});
@@ -164,7 +166,22 @@ void SaveIdent(qint64 sampleId, int isolate, const IdentEntry& e)
                 {QStringLiteral("Oxidase"), e.oxidase},
                 {QStringLiteral("Reincubation"), e.reincubation},
                 {QStringLiteral("Notes"), e.notes},
-                {QStringLiteral("UserName"), UserName}});
+                {QStringLiteral("UserName"), user}});
+}
+
+void SaveIdents(qint64 sampleId, const QMap<int, IdentEntry>& entries, const QString& user)
+{
+    db::Transaction t;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        SaveIdent(sampleId, it.key(), it.value(), user);
+    t.commit();
+}
+
+QString IdentSavedBy(qint64 sampleId)
+{
+    return db::scalar(0, QStringLiteral("SELECT UserName FROM UrineIdent WHERE SampleID = ? ORDER BY Isolate"),
+                      {sampleId})
+        .trimmed();
 }
 
 QString NextZN(const QString& text)

@@ -18,11 +18,11 @@ struct IsolateEntry {
 // The stored isolates of the sample numbered first..last, by number.
 QMap<int, IsolateEntry> LoadIsolates(qint64 sampleId, int first, int last);
 
-// Stores isolate n as shown (the current user recorded); an empty group
-// deletes the isolate and its sensitivities.
-void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry);
+// Stores isolate n as shown with the user; an empty group deletes the
+// isolate and its sensitivities.
+void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry, const QString& user);
 
-// Deletes the isolate's sensitivities and then the isolate.
+// Deletes the isolate's sensitivities and then the isolate, together.
 void DeleteIsolate(qint64 sampleId, int isolate);
 
 // True when isolate n is stored.
@@ -57,9 +57,13 @@ struct IdentEntry {
 
 // The stored identification tests of isolates first..last, by number.
 QMap<int, IdentEntry> LoadIdent(qint64 sampleId, int first, int last);
-// Stores the isolate's tests (current user recorded), or deletes the row
-// when none holds more than blanks.
-void SaveIdent(qint64 sampleId, int isolate, const IdentEntry& entry);
+// Stores the isolate's tests with the user, or deletes the row when none
+// holds more than blanks.
+void SaveIdent(qint64 sampleId, int isolate, const IdentEntry& entry, const QString& user);
+// Stores the tests of every isolate given, each as SaveIdent does, in one transaction.
+void SaveIdents(qint64 sampleId, const QMap<int, IdentEntry>& entries, const QString& user);
+// Who saved the identification tests: the user of the lowest isolate's row; empty without one.
+QString IdentSavedBy(qint64 sampleId);
 
 // The next value of a click-cycled box.
 QString NextZN(const QString& text);

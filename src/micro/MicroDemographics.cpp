@@ -7,10 +7,11 @@
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
 #include "micro/MicroRequests.h"
+#include "micro/MicroSite.h"
 
 namespace qv::micro {
 
-namespace {
+namespace MicroDemographicsFile {
 
 QString sexWord(const QString& stored)
 {
@@ -54,7 +55,7 @@ QString singleQuotes(const QString& text)
     return t;
 }
 
-} // namespace
+} // namespace MicroDemographicsFile
 
 std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
 {
@@ -71,7 +72,7 @@ std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
     d.DoB = s.DoBDateTime.date();
     d.Age = r["Age"].toString();
     s.Sex = r["Sex"].toString();
-    d.Sex = sexWord(s.Sex);
+    d.Sex = MicroDemographicsFile::sexWord(s.Sex);
     d.Addr0 = r["Addr0"].toString();
     d.Addr1 = r["Addr1"].toString();
     d.Ward = r["Ward"].toString();
@@ -83,9 +84,9 @@ std::optional<StoredMicroDemographics> LoadMicroDemographics(qint64 storedId)
     s.RecDateTime = r["RecDate"].toDateTime();
     s.RunDateTime = r["RunDate"].toDateTime();
     d.SampleDate = s.SampleDateTime.date();
-    d.SampleTime = shownTime(s.SampleDateTime);
+    d.SampleTime = MicroDemographicsFile::shownTime(s.SampleDateTime);
     d.RecDate = s.RecDateTime.isValid() ? s.RecDateTime.date() : d.SampleDate;
-    d.RecTime = shownTime(s.RecDateTime);
+    d.RecTime = MicroDemographicsFile::shownTime(s.RecDateTime);
     d.RunDate = s.RunDateTime.date();
     if (!r["RooH"].isNull()) {
         s.RooH = r["RooH"].toBool();
@@ -123,7 +124,7 @@ bool MicroDemographicsChanged(const MicroDemographics& d, const std::optional<St
         {d.Addr0, o.Addr0},   {d.Addr1, o.Addr1},     {d.Ward, o.Ward},   {d.Clinician, o.Clinician},
         {d.GP, o.GP},         {d.ClDetails, o.ClDetails}, {d.Hospital, o.Hospital}};
     for (const auto& [shown, st] : texts)
-        if (textDiffers(shown, st))
+        if (MicroDemographicsFile::textDiffers(shown, st))
             return true;
     if (s.DoBDateTime.isValid() ? d.DoB != s.DoBDateTime.date() : d.DoB.isValid())
         return true;
@@ -139,11 +140,12 @@ QList<ConfirmChange> ChangesToConfirm(const MicroDemographics& d, const StoredMi
         return GetOptionSetting(QLatin1String(key), QStringLiteral("True")) == QLatin1String("True");
     };
     auto check = [&](const char* key, const QString& field, const QString& stored, const QString& shown) {
-        if (asks(key) && !stored.trimmed().isEmpty() && differsIgnoringCase(stored, shown))
+        if (asks(key) && !stored.trimmed().isEmpty() && MicroDemographicsFile::differsIgnoringCase(stored, shown))
             out.append({field, stored, shown});
     };
     check("MicroConfirmChangeName", QStringLiteral("Name"), s.shown.PatName.trimmed(), d.PatName);
-    check("MicroConfirmChangeDoB", QStringLiteral("DoB"), dmy(s.DoBDateTime.date()), dmy(d.DoB));
+    check("MicroConfirmChangeDoB", QStringLiteral("DoB"), MicroDemographicsFile::dmy(s.DoBDateTime.date()),
+          MicroDemographicsFile::dmy(d.DoB));
     check("MicroConfirmChangeChart", QStringLiteral("Chart"), s.shown.Chart, d.Chart);
     check("MicroConfirmChangeWard", QStringLiteral("Ward"), s.shown.Ward, d.Ward);
     check("MicroConfirmChangeClinician", QStringLiteral("Clinician"), s.shown.Clinician, d.Clinician);
@@ -183,6 +185,35 @@ void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QS
     LogTimeOfPrinting(QString::number(storedId), QStringLiteral("D"));
 }
 
+void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString& siteDetails,
+                            const QStringList& antibiotics, const std::optional<MicroDemographics>& demographics,
+                            const QString& user, const QDateTime& now)
+{
+    db::Transaction t;
+    SaveMicroSiteDetails(storedId, site, siteDetails, antibiotics, user);
+    if (demographics)
+        SaveMicroDemographics(storedId, *demographics, user, now);
+    t.commit();
+}
+
+QStringList DemographicCommentTexts()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(
+             0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' ORDER BY COALESCE(ListOrder, 0), Code")))
+        out << r[0].toString();
+    return out;
+}
+
+QString WardInUse(const QString& hospitalCode, const QString& typed)
+{
+    return db::scalar(
+               0,
+               QStringLiteral("SELECT Text FROM Wards WHERE InUse = 1 AND HospitalCode = ? AND (Text = ? OR Code = ?)"),
+               {hospitalCode, typed, typed})
+        .trimmed();
+}
+
 bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user)
 {
     return db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
@@ -204,10 +235,10 @@ std::optional<FeedPatient> FindFeedPatient(const QString& kind, const QString& n
     const db::Row& r = rows.first();
     FeedPatient p;
     p.Chart = r["Chart"].trimmed().isEmpty() ? r["Mrn"].toString() : r["Chart"].toString();
-    p.PatName = initial2upper(singleQuotes(r["PatName"].toString()));
-    p.DoB = r["Dob"].isNull() ? QString() : dmy(r["Dob"].toDateTime().date());
-    p.Sex = sexWord(r["Sex"].toString());
-    p.Addr0 = initial2upper(singleQuotes(r["Address0"].toString()).trimmed());
+    p.PatName = initial2upper(MicroDemographicsFile::singleQuotes(r["PatName"].toString()));
+    p.DoB = r["Dob"].isNull() ? QString() : MicroDemographicsFile::dmy(r["Dob"].toDateTime().date());
+    p.Sex = MicroDemographicsFile::sexWord(r["Sex"].toString());
+    p.Addr0 = initial2upper(MicroDemographicsFile::singleQuotes(r["Address0"].toString()).trimmed());
     p.Addr1 = initial2upper(r["Address1"].trimmed());
     p.Ward = initial2upper(r["Ward"].toString());
     p.Clinician = initial2upper(r["Clinician"].toString());

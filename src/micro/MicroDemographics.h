@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qv::micro {
@@ -61,6 +62,18 @@ QList<ConfirmChange> ChangesToConfirm(const MicroDemographics& shown, const Stor
 // the present time when the box holds none.
 void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QString& user,
                            const QDateTime& now = QDateTime::currentDateTime());
+
+// The demographics tab's save: the site details (as SaveMicroSiteDetails)
+// and, when given, the demographics (as SaveMicroDemographics), together.
+void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString& siteDetails,
+                            const QStringList& antibiotics, const std::optional<MicroDemographics>& demographics,
+                            const QString& user, const QDateTime& now);
+
+// The demographic comment pick list (Lists type "DE") in list order, then by code.
+QStringList DemographicCommentTexts();
+// The text of the ward in use at the hospital (by code) whose text or code
+// is the typed one, trimmed; empty when none is.
+QString WardInUse(const QString& hospitalCode, const QString& typed);
 
 // Sets Valid and UserName of the sample's row; false when there is none.
 bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user);

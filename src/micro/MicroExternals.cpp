@@ -3,7 +3,6 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
-#include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "micro/MicroSample.h"
 #include "results/PrintQueue.h"
@@ -11,7 +10,7 @@
 
 namespace qv::micro {
 
-namespace {
+namespace MicroExternalsFile {
 
 const QString Micro = QStringLiteral("Micro");
 
@@ -31,7 +30,7 @@ qint64 offset()
     return qint64(MICROOFFSET());
 }
 
-} // namespace
+} // namespace MicroExternalsFile
 
 QDateTime ExternalCellDate(const QString& cell)
 {
@@ -62,13 +61,13 @@ QList<ExternalLine> LoadExternalLines(qint64 stored)
         l[2] = r[2].toString();
         l[3] = r[3].toString();
         l[4] = r[4].toString();
-        l[5] = dateCell(r[5]);
-        l[6] = dateCell(r[6]);
+        l[5] = MicroExternalsFile::dateCell(r[5]);
+        l[6] = MicroExternalsFile::dateCell(r[6]);
         l[7] = r[7].trimmed();
         l[8] = r[8].toInt() == 1 ? QStringLiteral("V") : QString();
-        l[9] = dateCell(r[9]);
+        l[9] = MicroExternalsFile::dateCell(r[9]);
         l[10] = r[10].toString();
-        l[11] = dateCell(r[11]);
+        l[11] = MicroExternalsFile::dateCell(r[11]);
         l[12] = r[12].toString();
         out.append(l);
     }
@@ -83,21 +82,21 @@ void SaveExternalLines(qint64 stored, const QList<ExternalLine>& lines, const QS
             continue;
         const QList<db::Row> existing = db::rows(
             0, QStringLiteral("SELECT Department FROM ExtResults WHERE SampleID = ? AND Analyte = ?"), {stored, l[0]});
-        if (!existing.isEmpty() && existing.first()[0].toString() != Micro)
+        if (!existing.isEmpty() && existing.first()[0].toString() != MicroExternalsFile::Micro)
             continue;
         db::upsert(db::Cnxn(0), QStringLiteral("ExtResults"), {QStringLiteral("SampleID"), QStringLiteral("Analyte")},
-                   {{QStringLiteral("Department"), Micro},
+                   {{QStringLiteral("Department"), MicroExternalsFile::Micro},
                     {QStringLiteral("SampleID"), stored},
                     {QStringLiteral("Analyte"), l[0]},
                     {QStringLiteral("Result"), l[1]},
                     {QStringLiteral("Units"), l[3]},
                     {QStringLiteral("SendTo"), l[4]},
-                    {QStringLiteral("SentDate"), dateOrNull(l[5])},
-                    {QStringLiteral("RetDate"), dateOrNull(l[6])},
+                    {QStringLiteral("SentDate"), MicroExternalsFile::dateOrNull(l[5])},
+                    {QStringLiteral("RetDate"), MicroExternalsFile::dateOrNull(l[6])},
                     {QStringLiteral("SapCode"), l[7]},
-                    {QStringLiteral("InterimReportDate"), dateOrNull(l[9])},
+                    {QStringLiteral("InterimReportDate"), MicroExternalsFile::dateOrNull(l[9])},
                     {QStringLiteral("InterimReportComment"), l[10]},
-                    {QStringLiteral("FinalReportDate"), dateOrNull(l[11])},
+                    {QStringLiteral("FinalReportDate"), MicroExternalsFile::dateOrNull(l[11])},
                     {QStringLiteral("FinalReportComment"), l[12]},
                     {QStringLiteral("UserName"), user},
                     {QStringLiteral("DateTimeOfRecord"),
@@ -112,7 +111,62 @@ void DeleteExternal(qint64 stored, const QString& analyte)
              {stored, analyte});
 }
 
-bool QueueReferredMicroPrint(qint64 stored, const QString& printer)
+std::optional<ReferredPatient> LoadReferredPatient(qint64 stored)
+{
+    const QList<db::Row> rows = db::rows(
+        0, QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE FROM Demographics WHERE SampleID = ?"),
+        {stored});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    ReferredPatient p;
+    p.name = r[0].trimmed();
+    p.dob = r[2].isNull() ? QDate() : r[2].toDate();
+    p.chart = r[3].toString();
+    const QString sex = r[1].trimmed().left(1).toUpper();
+    p.sex = sex == QLatin1String("M")   ? QStringLiteral("Male")
+            : sex == QLatin1String("F") ? QStringLiteral("Female")
+                                        : QString();
+    return p;
+}
+
+QStringList ReferredTestNames()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE "
+                                                       "Department = 'Micro' ORDER BY AnalyteName")))
+        out << r[0].toString();
+    return out;
+}
+
+QStringList ReferredPanelNames()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT PanelName FROM ExtPanels WHERE Department = "
+                                                       "'Micro' ORDER BY PanelName")))
+        out << r[0].toString();
+    return out;
+}
+
+qint64 ReferredTestDefinitions(const QString& name)
+{
+    return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM ExternalDefinitions WHERE Department = 'Micro' AND "
+                                        "AnalyteName = ?"),
+                      {name})
+        .toLongLong();
+}
+
+QStringList ReferredPanelContents(const QString& panel)
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Content FROM ExtPanels WHERE Department = 'Micro' AND "
+                                                       "PanelName = ?"),
+                                     {panel}))
+        out << r[0].toString();
+    return out;
+}
+
+bool QueueReferredMicroPrint(qint64 stored, const QString& printer, const QString& user)
 {
     const QList<db::Row> demo =
         db::rows(0, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"), {stored});
@@ -121,7 +175,7 @@ bool QueueReferredMicroPrint(qint64 stored, const QString& printer)
     PrintRequest r;
     r.SampleID = stored;
     r.Department = PrintLetter::MicroReferred;
-    r.Initiator = UserName;
+    r.Initiator = user;
     r.Ward = demo.first()[0].toString();
     r.Clinician = demo.first()[1].toString();
     r.GP = demo.first()[2].toString();
@@ -162,7 +216,7 @@ QString AddExternalLab(const ExternalLab& lab)
 
 QList<qint64> LinkedSamples(qint64 typed)
 {
-    const qint64 off = offset();
+    const qint64 off = MicroExternalsFile::offset();
     QSet<qint64> seen;
     QList<qint64> queue{typed + off};
     bool linked = false;
@@ -192,7 +246,7 @@ QList<qint64> LinkedSamples(qint64 typed)
 
 void LinkSamples(qint64 typed, qint64 other)
 {
-    const qint64 a = typed + offset(), b = other + offset();
+    const qint64 a = typed + MicroExternalsFile::offset(), b = other + MicroExternalsFile::offset();
     if (db::exists(0, QStringLiteral("SELECT 1 FROM AssociatedIDs WHERE (SampleID = ? AND AssID = ?) OR (SampleID = ? "
                                      "AND AssID = ?)"),
                    {a, b, b, a}))
@@ -202,7 +256,7 @@ void LinkSamples(qint64 typed, qint64 other)
 
 void UnlinkSamples(qint64 typed, qint64 other)
 {
-    const qint64 a = typed + offset(), b = other + offset();
+    const qint64 a = typed + MicroExternalsFile::offset(), b = other + MicroExternalsFile::offset();
     db::exec(0, QStringLiteral("DELETE FROM AssociatedIDs WHERE (SampleID = ? AND AssID = ?) OR (SampleID = ? AND "
                                "AssID = ?)"),
              {a, b, b, a});
@@ -210,7 +264,7 @@ void UnlinkSamples(qint64 typed, qint64 other)
 
 qint64 PreviousSampleOfPatient(qint64 typed)
 {
-    const qint64 s = typed + offset();
+    const qint64 s = typed + MicroExternalsFile::offset();
     const QList<db::Row> me =
         db::rows(0, QStringLiteral("SELECT Chart, PatName FROM Demographics WHERE SampleID = ?"), {s});
     if (me.isEmpty())

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QDate>
 #include <array>
+#include <optional>
 
 namespace qv::micro {
 
@@ -22,12 +24,29 @@ QList<ExternalLine> LoadExternalLines(qint64 stored);
 // transaction. A test held by another department's row is left alone.
 void SaveExternalLines(qint64 stored, const QList<ExternalLine>& lines, const QString& user, const QDateTime& now);
 void DeleteExternal(qint64 stored, const QString& analyte);
+
+// The patient of the sample as the referred-tests screen heads it: name
+// trimmed, the A and E number in the chart's place, the sex as "Male",
+// "Female" or empty; nothing without a Demographics row.
+struct ReferredPatient {
+    QString name, chart, sex;
+    QDate dob; // invalid: none stored
+};
+std::optional<ReferredPatient> LoadReferredPatient(qint64 stored);
+
+// The pick lists of referred microbiology tests: the test names and the
+// panel names in alphabetical order, how many definitions a test name has,
+// and the test numbers a panel holds.
+QStringList ReferredTestNames();
+QStringList ReferredPanelNames();
+qint64 ReferredTestDefinitions(const QString& name);
+QStringList ReferredPanelContents(const QString& panel);
 // A date cell as stored: "dd/mmm/yyyy" (or with a time) read to a date and time; invalid when no date.
 QDateTime ExternalCellDate(const QString& cell);
 
 // The referred-tests report ("V") of the sample, with its ward, clinician and
 // GP; false (nothing queued) without a Demographics row.
-bool QueueReferredMicroPrint(qint64 stored, const QString& printer);
+bool QueueReferredMicroPrint(qint64 stored, const QString& printer, const QString& user);
 // The referral link holds results of the sample.
 bool HasReferralResults(qint64 stored);
 

@@ -8,7 +8,7 @@
 
 namespace qv::micro {
 
-namespace {
+namespace MicroOrdersFile {
 
 QDateTime toSecond(const QDateTime& t)
 {
@@ -24,7 +24,7 @@ db::Values flagValues(qint64 stored, const FaecalOrder& order)
     return v;
 }
 
-} // namespace
+} // namespace MicroOrdersFile
 
 bool FaecalOrder::any() const
 {
@@ -65,22 +65,42 @@ FaecalOrder GetFaecalOrder(qint64 typed)
     return out;
 }
 
+std::optional<OrderPatient> LoadOrderPatient(qint64 stored)
+{
+    const QList<db::Row> rows =
+        db::rows(0, QStringLiteral("SELECT PatName, DoB, Chart, Sex FROM Demographics WHERE SampleID = ?"), {stored});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    OrderPatient p;
+    p.name = r[0].toString();
+    const QDate dob = r[1].toDate();
+    p.dob = dob.isValid() ? dob.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    p.chart = r[2].toString();
+    const QString sex = r[3].trimmed().left(1).toUpper();
+    p.sex = sex == QLatin1String("M")   ? QStringLiteral("Male")
+            : sex == QLatin1String("F") ? QStringLiteral("Female")
+                                        : QString();
+    return p;
+}
+
 void SaveFaecalOrder(qint64 typed, const FaecalOrder& order, const QString& user, const QDateTime& now)
 {
     const qint64 stored = StoredMicroNumber(QString::number(typed));
     if (stored == 0)
         return;
-    db::Values v = flagValues(stored, order);
+    db::Values v = MicroOrdersFile::flagValues(stored, order);
     v.append({QStringLiteral("UserName"), user});
-    v.append({QStringLiteral("DateTimeOfRecord"), toSecond(now)});
+    v.append({QStringLiteral("DateTimeOfRecord"), MicroOrdersFile::toSecond(now)});
     db::upsert(db::Cnxn(0), QStringLiteral("FaecalRequests"), {QStringLiteral("SampleID")}, v);
 }
 
-void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order)
+void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const QString& user)
 {
     db::Transaction t;
-    db::upsert(db::Cnxn(0), QStringLiteral("FaecalRequests"), {QStringLiteral("SampleID")}, flagValues(stored, order));
-    SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString());
+    db::upsert(db::Cnxn(0), QStringLiteral("FaecalRequests"), {QStringLiteral("SampleID")},
+               MicroOrdersFile::flagValues(stored, order));
+    SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString(), user);
     t.commit();
 }
 
@@ -138,7 +158,7 @@ void SaveUrineOrder(qint64 stored, const UrineOrder& order, const QString& urine
                     {QStringLiteral("AnalyserID"), QStringLiteral("UWAM")},
                     {QStringLiteral("Hospital"), QString()}});
     }
-    SaveInitialMicroSiteDetails(QStringLiteral("Urine"), stored, urineType);
+    SaveInitialMicroSiteDetails(QStringLiteral("Urine"), stored, urineType, user);
     t.commit();
 }
 
@@ -176,10 +196,10 @@ void SaveMicroOrders(const MicroOrderScreenSave& s, const QString& user, const Q
                     {QStringLiteral("RedSub"), s.urine->redSub ? 1 : 0},
                     {QStringLiteral("UserName"), user}});
         WriteSampleColumns(QStringLiteral("Urine"), stored, {}, user);
-        SaveInitialMicroSiteDetails(QStringLiteral("Urine"), stored, s.urineType);
+        SaveInitialMicroSiteDetails(QStringLiteral("Urine"), stored, s.urineType, user);
     } else if (s.faecal.any()) {
         SaveFaecalOrder(s.typed, s.faecal, user, now);
-        SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString());
+        SaveInitialMicroSiteDetails(QStringLiteral("Faeces"), stored, QString(), user);
         db::upsert(db::Cnxn(0), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
                    {{QStringLiteral("SampleID"), stored}}, {QStringLiteral("SampleID")});
     }

@@ -21,14 +21,22 @@ struct FaecalOrder {
 };
 const QStringList& FaecalOrderColumns();
 
+// The patient of the sample (stored number) as the order screen shows it:
+// date of birth "dd/MM/yyyy" or empty, sex "Male", "Female" or empty;
+// nothing without a Demographics row.
+struct OrderPatient {
+    QString name, dob, chart, sex;
+};
+std::optional<OrderPatient> LoadOrderPatient(qint64 stored);
+
 // The sample's order (typed number); every flag false without a row, a null
 // flag false.
 FaecalOrder GetFaecalOrder(qint64 typed);
 // Stores the order with the user and the time (one insert-or-update).
 void SaveFaecalOrder(qint64 typed, const FaecalOrder& order, const QString& user, const QDateTime& now);
 // The order screen's save (stored number): the flags, and the site "Faeces"
-// with empty site details, in one transaction.
-void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order);
+// with empty site details and the user, in one transaction.
+void SaveFaecalOrderScreen(qint64 stored, const FaecalOrder& order, const QString& user);
 
 struct UrineOrder {
     bool cs = false, pregnancy = false, redSub = false;

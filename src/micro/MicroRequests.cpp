@@ -1,19 +1,19 @@
 #include "micro/MicroRequests.h"
+#include "db/Connection.h"
 #include "db/Sql.h"
 #include "frame/core/ErrorTrap.h"
-#include "frame/core/Globals.h"
 #include "micro/MicroSample.h"
 #include <QRegularExpression>
 
 namespace qv::micro {
 
 QueuedRequest QueueMicroPrint(qint64 stored, const QString& action, const MicroRequestSources& sources,
-                              const QString& printer, int copies, bool interim)
+                              const QString& printer, int copies, bool interim, const QString& user)
 {
     PrintRequest r;
     r.SampleID = stored;
     r.Department = PrintLetter::Micro;
-    r.Initiator = UserName;
+    r.Initiator = user;
     r.Ward = sources.ward;
     r.Clinician = sources.clinician;
     r.GP = sources.gp;
@@ -25,12 +25,13 @@ QueuedRequest QueueMicroPrint(qint64 stored, const QString& action, const MicroR
     return QueuePrintRequest(r, PrintReuse::PrintRowSameAction);
 }
 
-QueuedRequest QueueMicroFax(qint64 stored, const QString& faxNumber, const MicroRequestSources& sources)
+QueuedRequest QueueMicroFax(qint64 stored, const QString& faxNumber, const MicroRequestSources& sources,
+                            const QString& user)
 {
     PrintRequest r;
     r.SampleID = stored;
     r.Department = PrintLetter::Micro;
-    r.Initiator = UserName;
+    r.Initiator = user;
     r.Ward = sources.ward;
     r.Clinician = sources.clinician;
     r.GP = sources.gp;
@@ -70,6 +71,38 @@ bool ReleasedToResultsServiceMark(const QString& forMicro)
 {
     const int state = forMicro.trimmed().toInt();
     return state == 1 || state == 2;
+}
+
+ReleaseState LoadReleaseState(qint64 stored, std::optional<bool> resultsService)
+{
+    ReleaseState s;
+    s.resultsService = resultsService ? *resultsService : ReleasedToResultsService(stored);
+    const int status = ConsultantStatus(stored);
+    s.withConsultant = status == 0;
+    s.releasedToWard = status == 1 || status == 3;
+    return s;
+}
+
+void AddToConsultantList(qint64 stored, const QString& user)
+{
+    db::upsert(db::Cnxn(0), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
+               {{QStringLiteral("SampleID"), stored},
+                {QStringLiteral("Department"), QStringLiteral("Micro")},
+                {QStringLiteral("Status"), 0},
+                {QStringLiteral("Username"), user}});
+}
+
+void RemoveFromConsultantList(qint64 stored)
+{
+    db::exec(0, QStringLiteral("DELETE FROM ConsultantList WHERE SampleID = ?"), {stored});
+}
+
+QList<qint64> ConsultantListSamples()
+{
+    QList<qint64> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID FROM ConsultantList ORDER BY SampleID")))
+        out << r[0].toString().toLongLong();
+    return out;
 }
 
 QString CommentToStore(const QString& shown, const QString& placeholder)

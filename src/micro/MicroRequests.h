@@ -6,6 +6,7 @@
 #include "results/PrintQueue.h"
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qv::micro {
 
@@ -27,11 +28,12 @@ struct MicroRequestSources {
 // row of the same action, else adds one; user, sources, forced printer,
 // copies, "I" for interim (and always for SaveTemp) else "F", the time now.
 QueuedRequest QueueMicroPrint(qint64 stored, const QString& action, const MicroRequestSources& sources,
-                              const QString& printer, int copies, bool interim);
+                              const QString& printer, int copies, bool interim, const QString& user);
 // A fax request: reuses the sample's "N" fax row (whatever its number), else
 // adds one; user, sources, "Fax" as printer and the number. No time, copies,
 // kind or action.
-QueuedRequest QueueMicroFax(qint64 stored, const QString& faxNumber, const MicroRequestSources& sources);
+QueuedRequest QueueMicroFax(qint64 stored, const QString& faxNumber, const MicroRequestSources& sources,
+                            const QString& user);
 // The batch printing's request for a sample not on show (the typed number):
 // its print row, sources from its demographics. Never takes over a fax row.
 // A failure is logged; nothing is written then.
@@ -45,6 +47,23 @@ int ConsultantStatus(qint64 stored);
 bool ReleasedToResultsService(qint64 stored);
 // The same from a ForMicro value already read (as text).
 bool ReleasedToResultsServiceMark(const QString& forMicro);
+
+// Where the sample's report stands, as the sample screen's release buttons show it.
+struct ReleaseState {
+    bool withConsultant = false; // awaiting the consultant (consultant status 0)
+    bool releasedToWard = false; // released to the ward or GP (consultant status 1 or 3)
+    bool resultsService = false; // released to the results service
+};
+// The sample's release state; resultsService, when given, is the release
+// already read with the sample's demographics and is not read again.
+ReleaseState LoadReleaseState(qint64 stored, std::optional<bool> resultsService = std::nullopt);
+
+// The consultant list as kept by hand: the sample added (awaiting the
+// consultant, with the user) or taken off it, and the samples on it in
+// number order.
+void AddToConsultantList(qint64 stored, const QString& user);
+void RemoveFromConsultantList(qint64 stored);
+QList<qint64> ConsultantListSamples();
 
 // ---- comments ----
 

@@ -5,7 +5,7 @@
 
 namespace qv::micro {
 
-namespace {
+namespace MicroResultRowsFile {
 
 void checkTable(const QString& table)
 {
@@ -16,11 +16,11 @@ void checkTable(const QString& table)
         throw std::invalid_argument("not a microbiology sample table");
 }
 
-} // namespace
+} // namespace MicroResultRowsFile
 
 QHash<QString, QString> ReadSampleColumns(const QString& table, qint64 stored, const QStringList& columns)
 {
-    checkTable(table);
+    MicroResultRowsFile::checkTable(table);
     QStringList quoted;
     for (const QString& c : columns)
         quoted << db::ident(c);
@@ -37,7 +37,7 @@ QHash<QString, QString> ReadSampleColumns(const QString& table, qint64 stored, c
 
 void WriteSampleColumns(const QString& table, qint64 stored, const ColumnValues& values, const QString& user)
 {
-    checkTable(table);
+    MicroResultRowsFile::checkTable(table);
     db::Values v{{QStringLiteral("SampleID"), stored}};
     v.append(values);
     v.append({QStringLiteral("UserName"), user});

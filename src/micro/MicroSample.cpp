@@ -68,7 +68,7 @@ std::array<bool, MicroTabCount> TabsForSite(const QString& site)
     return shown;
 }
 
-namespace {
+namespace MicroSampleFile {
 
 SectionMarks sectionMarks(const db::Field& valid, const db::Field& printed)
 {
@@ -80,7 +80,7 @@ SectionMarks sectionMarks(const db::Field& valid, const db::Field& printed)
     return m;
 }
 
-} // namespace
+} // namespace MicroSampleFile
 
 QList<PrintValidRow> PrintValidMarks(qint64 storedId)
 {
@@ -92,7 +92,9 @@ PrintValidLogRows LoadPrintValidLog(qint64 storedId)
     PrintValidLogRows log;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Department, Valid, Printed FROM PrintValidLog WHERE SampleID = ?"),
                                      {storedId}))
-        log.entries.append({r[0].toString(), sectionMarks(r[1], r[2]), {r[0].trimmed(), r[1].toInt() == 1, r[2].toInt() == 1}});
+        log.entries.append({r[0].toString(),
+                            MicroSampleFile::sectionMarks(r[1], r[2]),
+                            {r[0].trimmed(), r[1].toInt() == 1, r[2].toInt() == 1}});
     return log;
 }
 
@@ -124,7 +126,7 @@ SectionMarks LoadPrintValid(qint64 storedId, QChar letter)
         {storedId, QString(letter)});
     if (rows.isEmpty())
         return {};
-    return sectionMarks(rows.first()["Valid"], rows.first()["Printed"]);
+    return MicroSampleFile::sectionMarks(rows.first()["Valid"], rows.first()["Printed"]);
 }
 
 QString CaptionWithData(int tab, const SectionMarks& marks)

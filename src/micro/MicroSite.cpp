@@ -3,7 +3,7 @@
 
 namespace qv::micro {
 
-namespace {
+namespace MicroSiteFile {
 
 QStringList fourSlots(const QStringList& antibiotics)
 {
@@ -13,7 +13,7 @@ QStringList fourSlots(const QStringList& antibiotics)
     return abSlots;
 }
 
-} // namespace
+} // namespace MicroSiteFile
 
 std::optional<MicroSiteRecord> LoadMicroSiteDetails(qint64 storedId)
 {
@@ -42,7 +42,7 @@ bool SaveMicroSiteDetails(qint64 storedId, const QString& typedSite, const QStri
     // Texts are stored trimmed, so they are compared trimmed.
     const QString site = typedSite.trimmed();
     const QString details = typedDetails.trimmed();
-    QStringList abSlots = fourSlots(antibiotics);
+    QStringList abSlots = MicroSiteFile::fourSlots(antibiotics);
     for (QString& s : abSlots)
         s = s.trimmed();
     const QList<db::Row> rows = db::rows(

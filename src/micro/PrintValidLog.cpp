@@ -5,7 +5,7 @@
 
 namespace qv {
 
-namespace {
+namespace PrintValidLogFile {
 
 const QString LogColumns = QStringLiteral(
     "SampleID, Department, Valid, ValidatedBy, ValidatedDateTime, Printed, PrintedBy, PrintedDateTime");
@@ -16,7 +16,7 @@ QDateTime toSecond(const QDateTime& t)
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-} // namespace
+} // namespace PrintValidLogFile
 
 QString SectionLetter(const QString& section)
 {
@@ -44,7 +44,7 @@ void UpdatePrintValidLog(qint64 sampleId, const QString& section, int valid, int
     const QString letter = SectionLetter(section);
     if (letter.isEmpty())
         return;
-    const QDateTime at = toSecond(now);
+    const QDateTime at = PrintValidLogFile::toSecond(now);
     db::Transaction t;
     const bool exists = db::exists(0, QStringLiteral("SELECT 1 FROM PrintValidLog WHERE SampleID = ? AND Department = ?"),
                                    {sampleId, letter});
@@ -52,7 +52,7 @@ void UpdatePrintValidLog(qint64 sampleId, const QString& section, int valid, int
         db::exec(0,
                  QStringLiteral("INSERT INTO PrintValidLogArc (%1, ArchivedBy, ArchiveDateTime) SELECT %1, ?, ? "
                                 "FROM PrintValidLog WHERE SampleID = ? AND Department = ?")
-                     .arg(LogColumns),
+                     .arg(PrintValidLogFile::LogColumns),
                  {user, at, sampleId, letter});
     else
         db::insert(db::Cnxn(0), QStringLiteral("PrintValidLog"),
@@ -72,6 +72,27 @@ void UpdatePrintValidLog(qint64 sampleId, const QString& section, int valid, int
     state(printed, QStringLiteral("Printed"), QStringLiteral("PrintedBy"), QStringLiteral("PrintedDateTime"));
     state(valid, QStringLiteral("Valid"), QStringLiteral("ValidatedBy"), QStringLiteral("ValidatedDateTime"));
     t.commit();
+}
+
+void StoreSectionValidation(qint64 sampleId, const QString& section, bool validating, const QString& user,
+                            const std::function<void()>& storeResults)
+{
+    db::Transaction t;
+    storeResults();
+    UpdatePrintValidLog(sampleId, section, validating ? LogSet : LogClear, LogLeave, user);
+    t.commit();
+}
+
+std::optional<SectionAudit> LoadSectionAudit(qint64 sampleId, QChar letter)
+{
+    const QList<db::Row> rows =
+        db::rows(0, QStringLiteral("SELECT ValidatedBy, ValidatedDateTime, PrintedBy, PrintedDateTime FROM "
+                                   "PrintValidLog WHERE SampleID = ? AND Department = ?"),
+                 {sampleId, QString(letter)});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    return SectionAudit{r[0].trimmed(), r[2].trimmed(), r[1].toDateTime(), r[3].toDateTime()};
 }
 
 bool ValidStatus4MicroDept(qint64 sampleId, const QString& letter)

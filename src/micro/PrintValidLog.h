@@ -7,6 +7,8 @@
 // blood-culture screen use these procedures as the sample screen does.
 #include <QDateTime>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -31,6 +33,21 @@ QString GetMicroSection(int tab);
 // on a database failure, having written nothing.
 void UpdatePrintValidLog(qint64 sampleId, const QString& section, int valid, int printed, const QString& user,
                          const QDateTime& now = QDateTime::currentDateTime());
+
+// The validate button of a section: storeResults stores the section's results
+// as shown, then the section's validation is set (validating) or cleared in
+// the log, in one transaction, so "validated" never stands over results that
+// were not stored. Raises on a failure, having written nothing.
+void StoreSectionValidation(qint64 sampleId, const QString& section, bool validating, const QString& user,
+                            const std::function<void()>& storeResults);
+
+// Who validated and who printed the section of the letter, and when (names
+// trimmed, empty when not done); nothing without a log row.
+struct SectionAudit {
+    QString validatedBy, printedBy;
+    QDateTime validatedAt, printedAt;
+};
+std::optional<SectionAudit> LoadSectionAudit(qint64 sampleId, QChar letter);
 
 // The section's Valid (a missing value reads 0); false without a row.
 bool ValidStatus4MicroDept(qint64 sampleId, const QString& letter);

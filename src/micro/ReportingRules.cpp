@@ -6,7 +6,7 @@
 
 namespace qv::micro {
 
-namespace {
+namespace ReportingRulesFile {
 
 double number(const QString& text)
 {
@@ -36,7 +36,7 @@ void sortByListOrder(AbRows& rows)
                      [](const AbRow& a, const AbRow& b) { return number(a.listOrder) < number(b.listOrder); });
 }
 
-} // namespace
+} // namespace ReportingRulesFile
 
 bool IsChild(const QString& dob, const QDate& today)
 {
@@ -59,11 +59,11 @@ bool IsCystic(qint64 sampleId)
 QString ExclusionFlag(const PatientCategories& patient, const QVariant& allowIfChild,
                       const QVariant& allowIfPregnant, const QVariant& allowIfOutPatient)
 {
-    if (patient.child && forbids(allowIfChild))
+    if (patient.child && ReportingRulesFile::forbids(allowIfChild))
         return QStringLiteral("C");
-    if (patient.pregnant && forbids(allowIfPregnant))
+    if (patient.pregnant && ReportingRulesFile::forbids(allowIfPregnant))
         return QStringLiteral("P");
-    if (patient.outPatient && forbids(allowIfOutPatient))
+    if (patient.outPatient && ReportingRulesFile::forbids(allowIfOutPatient))
         return QStringLiteral("O");
     return {};
 }
@@ -83,7 +83,7 @@ bool ApplyReportLimit(AbRows& rows)
     if (ticked == MaxReported)
         return false;
     if (ticked > MaxReported) {
-        sortByPriority(rows, true);
+        ReportingRulesFile::sortByPriority(rows, true);
         int crossed = 0;
         for (AbRow& r : rows) {
             if (crossed >= ticked - MaxReported)
@@ -93,10 +93,10 @@ bool ApplyReportLimit(AbRows& rows)
                 ++crossed;
             }
         }
-        sortByListOrder(rows);
+        ReportingRulesFile::sortByListOrder(rows);
         return true;
     }
-    sortByPriority(rows, false);
+    ReportingRulesFile::sortByPriority(rows, false);
     int added = 0;
     for (AbRow& r : rows) {
         if (added >= MaxReported - ticked)
@@ -108,7 +108,7 @@ bool ApplyReportLimit(AbRows& rows)
             ++added;
         }
     }
-    sortByListOrder(rows);
+    ReportingRulesFile::sortByListOrder(rows);
     return false;
 }
 

@@ -3,11 +3,10 @@
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
-#include "frame/core/Globals.h"
 
 namespace qv::micro {
 
-namespace {
+namespace SensitivitiesFile {
 
 const QString Generic = QStringLiteral("Generic");
 
@@ -109,7 +108,7 @@ QList<db::Row> flaggedRows(qint64 sampleId, const QList<int>& isolates)
                     params);
 }
 
-} // namespace
+} // namespace SensitivitiesFile
 
 QString AntibioticCodeFor(const QString& name)
 {
@@ -133,9 +132,9 @@ QString AntibioticRerportNameFor(const QString& code)
 AbRows PrimaryPanel(const QString& group, const QString& site, const PanelRules& rules,
                     const QStringList& currentAntibiotics)
 {
-    auto panel = primaryPanel(group, site);
+    auto panel = SensitivitiesFile::primaryPanel(group, site);
     if (panel.isEmpty())
-        panel = primaryPanel(group, Generic);
+        panel = SensitivitiesFile::primaryPanel(group, SensitivitiesFile::Generic);
     AbRows grid;
     if (panel.isEmpty())
         return grid;
@@ -183,7 +182,7 @@ void CopyGenericPanels(const QString& site, const QStringList& groups)
 {
     if (groups.isEmpty())
         return;
-    db::Params params{site, Generic};
+    db::Params params{site, SensitivitiesFile::Generic};
     for (const QString& g : groups)
         params << g;
     params << site;
@@ -216,29 +215,29 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
         return grids;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
         grids.insert(it.key(), {});
-    for (const db::Row& s : panelRows(sampleId, groups, site)) {
+    for (const db::Row& s : SensitivitiesFile::panelRows(sampleId, groups, site)) {
         IsolateGrid& grid = grids[s[QStringLiteral("Isolate")].toInt()];
         grid.panelFound = true;
         AbRow r;
         r.name = s[QStringLiteral("AntibioticName")].trimmed();
-        fillStored(r, s);
+        SensitivitiesFile::fillStored(r, s);
         r.autoReport = s[QStringLiteral("AutoReport")].toString();
         r.autoReportIf = s[QStringLiteral("AutoReportIf")].toString();
         r.autoPriority = s[QStringLiteral("AutoPriority")].toString();
         r.listOrder = s[QStringLiteral("ListOrder")].toString();
-        r.report = markOf(s[QStringLiteral("Report")]);
+        r.report = SensitivitiesFile::markOf(s[QStringLiteral("Report")]);
         if (r.report == ReportMark::None && autoReport && AutoReportAB(r))
             r.report = ReportMark::Tick;
         grid.rows << r;
     }
     // After each isolate's panel its forced rows, then its secondary rows.
     QMap<int, AbRows> secondary;
-    for (const db::Row& s : flaggedRows(sampleId, groups.keys())) {
+    for (const db::Row& s : SensitivitiesFile::flaggedRows(sampleId, groups.keys())) {
         const int n = s[QStringLiteral("IsolateNumber")].toInt();
         AbRow r;
         r.name = s[QStringLiteral("ABName")].trimmed();
-        fillStored(r, s);
-        r.report = markOf(s[QStringLiteral("Report")]);
+        SensitivitiesFile::fillStored(r, s);
+        r.report = SensitivitiesFile::markOf(s[QStringLiteral("Report")]);
         if (s[QStringLiteral("IsForced")].toBool()) {
             AbRow forced = r;
             forced.forced = true;
@@ -272,7 +271,7 @@ QStringList PickList(const AbRows& grid, const QStringList& antibiotics)
 {
     QStringList out;
     for (const QString& name : antibiotics)
-        if (!name.isEmpty() && !inGrid(grid, name) && !out.contains(name))
+        if (!name.isEmpty() && !SensitivitiesFile::inGrid(grid, name) && !out.contains(name))
             out << name;
     return out;
 }
@@ -289,8 +288,8 @@ AbRow PickedRow(qint64 sampleId, int isolate, const QString& name)
                                 "WHERE s.SampleID = ? AND s.IsolateNumber = ? AND a.AntibioticName = ?"),
                  {sampleId, isolate, name});
     if (!stored.isEmpty()) {
-        fillStored(r, stored.first());
-        r.report = markOf(stored.first()[QStringLiteral("Report")]);
+        SensitivitiesFile::fillStored(r, stored.first());
+        r.report = SensitivitiesFile::markOf(stored.first()[QStringLiteral("Report")]);
     }
     return r;
 }
@@ -305,11 +304,11 @@ AbRows SecondaryPanel(qint64 sampleId, int isolate, const QString& group, const 
     auto panel = db::rows(0, sql.arg(QStringLiteral("d.Site = ?")), {group, site});
     if (panel.isEmpty())
         panel = db::rows(0, sql.arg(QStringLiteral("(d.Site = ? OR d.Site IS NULL OR d.Site = '')")),
-                         {group, Generic});
+                         {group, SensitivitiesFile::Generic});
     AbRows out;
     for (const db::Row& p : panel) {
         const QString name = p[QStringLiteral("AntibioticName")].trimmed();
-        if (inGrid(grid, name) || inGrid(out, name))
+        if (SensitivitiesFile::inGrid(grid, name) || SensitivitiesFile::inGrid(out, name))
             continue;
         AbRow r;
         r.name = name;
@@ -321,7 +320,7 @@ AbRows SecondaryPanel(qint64 sampleId, int isolate, const QString& group, const 
         if (!stored.isEmpty()) {
             r.rsi = stored.first()[QStringLiteral("RSI")].toString();
             r.result = stored.first()[QStringLiteral("Result")].toString();
-            r.dateTime = shownTime(stored.first()[QStringLiteral("RunDateTime")]);
+            r.dateTime = SensitivitiesFile::shownTime(stored.first()[QStringLiteral("RunDateTime")]);
             r.user = stored.first()[QStringLiteral("UserName")].toString();
         }
         if (rules.exclusion)
@@ -360,7 +359,7 @@ QStringList SharedUnknownCodes(const AbRows& grid)
 }
 
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
-                         bool userOnUpdate)
+                         const QString& user, bool userOnUpdate)
 {
     QStringList updated{QStringLiteral("Antibiotic"), QStringLiteral("RSI"),       QStringLiteral("CPOFlag"),
                         QStringLiteral("Result"),     QStringLiteral("Organism"),  QStringLiteral("Secondary"),
@@ -406,9 +405,20 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
         if (r.name.trimmed().isEmpty())
             continue;
         const QString code = codeFor(r.name);
-        db::Params row{sampleId,   isolate,         code,     r.name,        r.rsi,   r.cpo,     r.result,
-                       organism,   r.secondary ? 1 : 0, r.forced ? 1 : 0, storedMark(r.report), runDate, runTime,
-                       UserName};
+        db::Params row{sampleId,
+                       isolate,
+                       code,
+                       r.name,
+                       r.rsi,
+                       r.cpo,
+                       r.result,
+                       organism,
+                       r.secondary ? 1 : 0,
+                       r.forced ? 1 : 0,
+                       SensitivitiesFile::storedMark(r.report),
+                       runDate,
+                       runTime,
+                       user};
         const QString key = code.trimmed().toCaseFolded();
         if (const auto it = rowOfCode.constFind(key); it != rowOfCode.cend())
             rows[*it] = row;
@@ -420,6 +430,15 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
     db::upsertRows(db::Cnxn(0), QStringLiteral("Sensitivities"),
                    {QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode")}, columns,
                    rows, updated);
+}
+
+QString SensitivitiesSavedBy(qint64 sampleId)
+{
+    return db::scalar(0,
+                      QStringLiteral("SELECT UserName FROM Sensitivities WHERE SampleID = ? AND "
+                                     "UserName IS NOT NULL AND UserName <> '' ORDER BY IsolateNumber"),
+                      {sampleId})
+        .toString();
 }
 
 void MarkSensitivitiesValid(qint64 sampleId, bool valid, const QString& authoriser)

@@ -87,7 +87,10 @@ QStringList SharedUnknownCodes(const AbRows& grid);
 // user; later saves keep them, the user too unless userOnUpdate). Rows no
 // longer in the grid stay stored.
 void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const QString& organism,
-                         bool userOnUpdate = false);
+                         const QString& user, bool userOnUpdate = false);
+
+// Who saved the sensitivities: the first user recorded, by isolate; empty when none is.
+QString SensitivitiesSavedBy(qint64 sampleId);
 
 // The validation mark of every stored sensitivity of the sample (all isolates):
 // valid with the authoriser, or not valid with no authoriser.

@@ -4,14 +4,11 @@
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
-#include "frame/core/Globals.h"
 #include <cmath>
 
 namespace qv {
 
-namespace {
-
-const QString Module = QStringLiteral("basMicro");
+namespace basMicroFile {
 
 qint64 typedNumber(const QString& typed)
 {
@@ -19,7 +16,7 @@ qint64 typedNumber(const QString& typed)
     return IsNumeric(t) ? qint64(std::floor(CDbl(t))) : 0;
 }
 
-} // namespace
+} // namespace basMicroFile
 
 QString LeftOfBar(const QString& text)
 {
@@ -28,11 +25,7 @@ QString LeftOfBar(const QString& text)
 
 bool IsFluid(const QString& site)
 {
-    bool found = false;
-    trap(Module, QStringLiteral("IsFluid"), [&] {
-        found = db::exists(0, QStringLiteral("SELECT 1 FROM Lists WHERE ListType = 'FF' AND Text = ?"), {site});
-    });
-    return found;
+    return db::exists(0, QStringLiteral("SELECT 1 FROM Lists WHERE ListType = 'FF' AND Text = ?"), {site});
 }
 
 bool IsAnyRecordPresent(const QString& table, qint64 sampleId)
@@ -42,67 +35,52 @@ bool IsAnyRecordPresent(const QString& table, qint64 sampleId)
         QStringLiteral("Sensitivities"), QStringLiteral("UrineIdent"),     QStringLiteral("GenericResults"),
         QStringLiteral("BloodCultureResults"), QStringLiteral("FaecesWorksheet"), QStringLiteral("MicroSiteDetails"),
         QStringLiteral("Demographics")};
-    bool found = false;
-    trap(Module, QStringLiteral("IsAnyRecordPresent"), [&] {
-        const auto it = std::find_if(tables.begin(), tables.end(),
-                                     [&](const QString& t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
-        if (it == tables.end())
-            fail(QStringLiteral("No microbiology table is named %1").arg(table));
-        found = db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ?").arg(*it), {sampleId});
-    });
-    return found;
+    const auto it = std::find_if(tables.begin(), tables.end(),
+                                 [&](const QString& t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
+    if (it == tables.end())
+        fail(QStringLiteral("No microbiology table is named %1").arg(table));
+    return db::exists(0, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ?").arg(*it), {sampleId});
 }
 
-void SaveInitialMicroSiteDetails(const QString& site, qint64 sampleId, const QString& siteDetails)
+void SaveInitialMicroSiteDetails(const QString& site, qint64 sampleId, const QString& siteDetails, const QString& user)
 {
-    trap(Module, QStringLiteral("SaveInitialMicroSiteDetails"), [&] {
-        db::upsert(db::Cnxn(0), QStringLiteral("MicroSiteDetails"), {QStringLiteral("SampleID")},
-                   {{QStringLiteral("SampleID"), sampleId},
-                    {QStringLiteral("Site"), site},
-                    {QStringLiteral("SiteDetails"), siteDetails},
-                    {QStringLiteral("UserName"), UserName}});
-    });
+    db::upsert(db::Cnxn(0), QStringLiteral("MicroSiteDetails"), {QStringLiteral("SampleID")},
+               {{QStringLiteral("SampleID"), sampleId},
+                {QStringLiteral("Site"), site},
+                {QStringLiteral("SiteDetails"), siteDetails},
+                {QStringLiteral("UserName"), user}});
 }
 
 QString GetMicroSite(qint64 sampleId)
 {
-    QString site;
-    trap(Module, QStringLiteral("GetMicroSite"), [&] {
-        site = db::scalar(0, QStringLiteral("SELECT Site FROM MicroSiteDetails WHERE SampleID = ?"), {sampleId})
-                   .trimmed()
-                   .toUpper();
-    });
-    return site;
+    return db::scalar(0, QStringLiteral("SELECT Site FROM MicroSiteDetails WHERE SampleID = ?"), {sampleId})
+        .trimmed()
+        .toUpper();
 }
 
 void OrderOnObserva(const QString& typedSampleId)
 {
-    const qint64 n = typedNumber(typedSampleId);
+    const qint64 n = basMicroFile::typedNumber(typedSampleId);
     if (n == 0)
         return;
-    trap(Module, QStringLiteral("OrderOnObserva"), [&] {
-        db::Transaction t;
-        const QString now = db::Cnxn(0).dialect().now();
-        const qint64 reset = db::exec(
-            0, QStringLiteral("UPDATE BactOrders SET Programmed = 0, DateTimeOfRecord = %1 WHERE SampleID = ?").arg(now),
-            {n});
-        if (reset == 0)
-            db::exec(0,
-                     QStringLiteral("INSERT INTO BactOrders (SampleID, Analyser, TestRequested, Programmed, "
-                                    "DateTimeOfRecord) VALUES (?, 'Observa', '', 0, %1)")
-                         .arg(now),
-                     {n});
-        t.commit();
-    });
+    db::Transaction t;
+    const QString now = db::Cnxn(0).dialect().now();
+    const qint64 reset = db::exec(
+        0, QStringLiteral("UPDATE BactOrders SET Programmed = 0, DateTimeOfRecord = %1 WHERE SampleID = ?").arg(now),
+        {n});
+    if (reset == 0)
+        db::exec(0,
+                 QStringLiteral("INSERT INTO BactOrders (SampleID, Analyser, TestRequested, Programmed, "
+                                "DateTimeOfRecord) VALUES (?, 'Observa', '', 0, %1)")
+                     .arg(now),
+                 {n});
+    t.commit();
 }
 
 bool IsObservaOrdered(const QString& typedSampleId)
 {
-    bool found = false;
-    trap(Module, QStringLiteral("CheckObserva"), [&] {
-        found = db::exists(0, QStringLiteral("SELECT 1 FROM BactOrders WHERE SampleID = ?"), {typedNumber(typedSampleId)});
-    });
-    return found;
+    return db::exists(0, QStringLiteral("SELECT 1 FROM BactOrders WHERE SampleID = ?"),
+                      {basMicroFile::typedNumber(typedSampleId)});
 }
 
 bool HasExternalResults(qint64 sampleId)

@@ -1,7 +1,8 @@
 #pragma once
 // Microbiology procedures shared by several screens (the sample screen, the
 // order and log-in screens, the validate-all screen, the report): each is one
-// read or write on the working site; none keeps state between calls.
+// read or write on the working site; none keeps state between calls, and a
+// database failure raises db::SqlError for the caller's error trap.
 #include <QString>
 
 namespace qv {
@@ -15,15 +16,16 @@ bool IsFluid(const QString& site);
 // True when the table holds a row of the stored sample number. The table is
 // one of the microbiology result tables (Urine, Faeces, Isolates,
 // Sensitivities, UrineIdent, GenericResults, BloodCultureResults,
-// FaecesWorksheet, MicroSiteDetails, Demographics); any other name is refused
-// (logged) and answers false.
+// FaecesWorksheet, MicroSiteDetails, Demographics); any other name raises
+// before anything is read.
 bool IsAnyRecordPresent(const QString& table, qint64 sampleId);
 
 // The first write of a sample's site from the order and log-in screens: sets
 // the site, details and user of the sample's MicroSiteDetails row, or adds the
 // row; the patient's current antibiotics stay as they are. The caller passes
 // the stored number.
-void SaveInitialMicroSiteDetails(const QString& site, qint64 sampleId, const QString& siteDetails);
+void SaveInitialMicroSiteDetails(const QString& site, qint64 sampleId, const QString& siteDetails,
+                                 const QString& user);
 
 // The sample's site, trimmed and upper-cased; empty without a row.
 QString GetMicroSite(qint64 sampleId);

@@ -1,6 +1,9 @@
 // The widget-free culture code: isolates, identification tests, panels and
 // stored sensitivities, and the antibiotic reporting rules.
 #include "MicroFixture.h"
+#include "support/RefuseWrites.h"
+#include "db/SqlError.h"
+#include "micro/CultureStore.h"
 #include "micro/Isolates.h"
 #include "micro/ReportingRules.h"
 #include "micro/Sensitivities.h"
@@ -9,7 +12,7 @@
 using namespace microtest;
 using namespace qv::micro;
 
-namespace {
+namespace tst_cultureFile {
 
 constexpr qint64 Sample = 10000123;
 
@@ -97,6 +100,25 @@ QStringList shown(const AbRows& rows)
     return out;
 }
 
+// A grid of the culture tab: isolate 1 a Staphylococcus aureus resistant to
+// oxacillin, isolate 2 emptied.
+CultureGrid staphGrid()
+{
+    CultureGrid grid;
+    grid.sample = Sample;
+    CultureIsolate& staph = grid.isolates[1];
+    staph.entry.group = QStringLiteral("Staphylococci");
+    staph.entry.organism = QStringLiteral("Staphylococcus aureus");
+    staph.entry.qualifier = QStringLiteral("Heavy growth");
+    AbRow oxa;
+    oxa.name = QStringLiteral("Oxacillin");
+    oxa.rsi = QStringLiteral("R");
+    oxa.report = ReportMark::Tick;
+    staph.rows << oxa;
+    grid.isolates[2] = {};
+    return grid;
+}
+
 QStringList names(const AbRows& rows)
 {
     QStringList out;
@@ -105,8 +127,6 @@ QStringList names(const AbRows& rows)
                    (r.secondary ? QStringLiteral(" (secondary)") : QString());
     return out;
 }
-
-} // namespace
 
 class TestCulture : public QObject {
     Q_OBJECT
@@ -301,7 +321,7 @@ private slots:
         IdentEntry e;
         e.gram = QStringLiteral("Gram positive cocci");
         e.notes = QStringLiteral("  clusters  ");
-        SaveIdent(Sample, 2, e);
+        SaveIdent(Sample, 2, e, qv::UserName);
         auto loaded = LoadIdent(Sample, 1, 4);
         QCOMPARE(loaded.keys(), QList<int>{2});
         QCOMPARE(loaded[2].gram, e.gram);
@@ -313,7 +333,7 @@ private slots:
         blanks.gram = QStringLiteral("   ");
         blanks.notes = QStringLiteral(" ");
         QVERIFY(!blanks.saveable());
-        SaveIdent(Sample, 2, blanks);
+        SaveIdent(Sample, 2, blanks, qv::UserName);
         QVERIFY(LoadIdent(Sample, 1, 4).isEmpty());
     }
 
@@ -327,12 +347,12 @@ private slots:
                    {{QStringLiteral("SampleID"), Sample}, {QStringLiteral("IsolateNumber"), 5},
                     {QStringLiteral("AntibioticCode"), QStringLiteral("OXA")}, {QStringLiteral("RSI"), QStringLiteral("R")}});
         IsolateEntry e{QStringLiteral("Staphylococci"), QStringLiteral("Staphylococcus aureus"), QString(), true};
-        SaveIsolate(Sample, 1, e);
+        SaveIsolate(Sample, 1, e, qv::UserName);
         db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
                    {{QStringLiteral("SampleID"), Sample}, {QStringLiteral("IsolateNumber"), 1},
                     {QStringLiteral("AntibioticCode"), QStringLiteral("OXA")}, {QStringLiteral("RSI"), QStringLiteral("R")}});
         for (int n = 2; n <= 4; ++n)
-            SaveIsolate(Sample, n, {});
+            SaveIsolate(Sample, n, {}, qv::UserName);
         QCOMPARE(AdjustOrganism(Sample, 1, 4), QList<int>{1});
 
         const auto shown = LoadIsolates(Sample, 1, 4);
@@ -343,7 +363,7 @@ private slots:
         QCOMPARE(LoadIsolates(Sample, 5, 6)[5].organism, QStringLiteral("Staphylococcus aureus"));
 
         // Emptying the group deletes the isolate and its sensitivities.
-        SaveIsolate(Sample, 1, {});
+        SaveIsolate(Sample, 1, {}, qv::UserName);
         QVERIFY(!IsolateStored(Sample, 1));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 1"),
                        {Sample}),
@@ -404,7 +424,7 @@ private slots:
         QCOMPARE(grid[2].report, ReportMark::Tick);
         QCOMPARE(PickList(grid), QStringList());
 
-        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"));
+        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"), qv::UserName);
         CopyGenericPanel(QStringLiteral("Wound"), QStringLiteral("Coliforms"));
         CopyGenericPanel(QStringLiteral("Wound"), QStringLiteral("Coliforms"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ABDefinitions WHERE Site = 'Wound'"), {}), 2);
@@ -600,7 +620,7 @@ private slots:
             r.rsi = QStringLiteral("S");
             grid << r;
         }
-        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"));
+        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"), qv::UserName);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ?"), {Sample}), 3);
         for (const char* name : {"gentamicin", "Amikacin"}) {
             const db::Row r = row(QStringLiteral("SELECT AntibioticCode FROM Sensitivities WHERE SampleID = ? AND Antibiotic = ?"),
@@ -624,11 +644,11 @@ private slots:
         gent.name = QStringLiteral("Gentamicin");
         gent.rsi = QStringLiteral("S");
         gent.report = ReportMark::Tick;
-        SaveSensitivityRows(Sample, 1, {gent}, QStringLiteral("Escherichia coli"));
+        SaveSensitivityRows(Sample, 1, {gent}, QStringLiteral("Escherichia coli"), qv::UserName);
         db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET UserName = 'Earlier'"));
         gent.rsi = QStringLiteral("R");
         gent.report = ReportMark::None;
-        SaveSensitivityRows(Sample, 1, {gent}, QStringLiteral("Escherichia coli"));
+        SaveSensitivityRows(Sample, 1, {gent}, QStringLiteral("Escherichia coli"), qv::UserName);
         db::Row r = row(QStringLiteral("SELECT * FROM Sensitivities WHERE SampleID = ?"), {Sample});
         QCOMPARE(r[QStringLiteral("RSI")].toString(), QStringLiteral("R"));
         QVERIFY(r[QStringLiteral("Report")].isNull());
@@ -680,13 +700,109 @@ private slots:
         tig.rsi = QStringLiteral("I");
         tig.forced = true;
         tig.report = ReportMark::Cross;
-        SaveSensitivityRows(Sample, 3, {tig}, QString());
+        SaveSensitivityRows(Sample, 3, {tig}, QString(), qv::UserName);
         const AbRow picked = PickedRow(Sample, 3, QStringLiteral("Tigecycline"));
         QVERIFY(picked.forced);
         QCOMPARE(picked.rsi, QStringLiteral("I"));
         QCOMPARE(picked.report, ReportMark::Cross);
         DeleteSensitivity(Sample, 3, QStringLiteral("Tigecycline"));
         QVERIFY(PickedRow(Sample, 3, QStringLiteral("Tigecycline")).rsi.isEmpty());
+    }
+
+    // The validation choice decides the sensitivities' marks and whether the
+    // MRSA name is given; the isolates and grid are stored whichever it is.
+    void cultureSaveFollowsTheValidationChoice_data()
+    {
+        QTest::addColumn<CultureValidation>("choice");
+        QTest::addColumn<int>("valid");
+        QTest::addColumn<QString>("authoriser");
+        QTest::addColumn<QString>("organism");
+        QTest::newRow("a plain save keeps the stored validation and names the MRSA")
+            << CultureValidation::Keep << 1 << QStringLiteral("Earlier")
+            << QStringLiteral("Staphylococcus aureus (MRSA)");
+        QTest::newRow("validation marks every sensitivity valid under the user")
+            << CultureValidation::Validate << 1 << QStringLiteral("Validator")
+            << QStringLiteral("Staphylococcus aureus");
+        QTest::newRow("withdrawal leaves no sensitivity valid and no authoriser")
+            << CultureValidation::Withdraw << 0 << QString() << QStringLiteral("Staphylococcus aureus");
+    }
+    void cultureSaveFollowsTheValidationChoice()
+    {
+        QFETCH(CultureValidation, choice);
+        QFETCH(int, valid);
+        QFETCH(QString, authoriser);
+        QFETCH(QString, organism);
+        addAntibiotic(QStringLiteral("Oxacillin"), QStringLiteral("OXA"), 1);
+        addStored(2, QStringLiteral("OXA"), QStringLiteral("Oxacillin"), QStringLiteral("S"), 1);
+        addStored(3, QStringLiteral("OXA"), QStringLiteral("Oxacillin"), QStringLiteral("S"), 1);
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET Valid = 1, AuthoriserCode = 'Earlier'"));
+        SaveIsolate(Sample, 2, {QStringLiteral("Coliforms"), QStringLiteral("Escherichia coli"), {}, false},
+                    QStringLiteral("Earlier"));
+
+        const QList<int> renamed = SaveCulture(staphGrid(), choice, QStringLiteral("Validator"));
+
+        QCOMPARE(renamed, choice == CultureValidation::Keep ? QList<int>{1} : QList<int>{});
+        QCOMPARE(LoadIsolates(Sample, 1, 4).keys(), QList<int>{1}); // the emptied isolate is gone
+        const db::Row isolate = row(QStringLiteral("SELECT * FROM Isolates WHERE SampleID = ?"), {Sample});
+        QCOMPARE(isolate[QStringLiteral("OrganismName")].toString(), organism);
+        QCOMPARE(isolate[QStringLiteral("Qualifier")].toString(), QStringLiteral("Heavy growth"));
+        QCOMPARE(isolate[QStringLiteral("UserName")].toString(), QStringLiteral("Validator"));
+        // Isolate 1's new row and isolate 3's stored one: isolate 2's went with it.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ?"), {Sample}), 2);
+        QCOMPARE(
+            count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND COALESCE(Valid, 0) = ? "
+                                 "AND COALESCE(AuthoriserCode, '') = ?"),
+                  {Sample, valid, authoriser}),
+            choice == CultureValidation::Keep ? 1 : 2);
+        QCOMPARE(row(QStringLiteral("SELECT UserName FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = 1"),
+                     {Sample})[0]
+                     .toString(),
+                 QStringLiteral("Validator"));
+    }
+
+    // What the user refused to delete stays, and the blood-culture screen,
+    // which shows no qualifier, keeps the stored one and records its user on
+    // a sensitivity saved again.
+    void cultureSaveKeepsWhatTheScreenDoesNotOwn()
+    {
+        addAntibiotic(QStringLiteral("Oxacillin"), QStringLiteral("OXA"), 1);
+        SaveIsolate(Sample, 1, {QStringLiteral("Staphylococci"), QStringLiteral("Staphylococcus aureus"),
+                                QStringLiteral("Scanty"), false},
+                    QStringLiteral("Earlier"));
+        SaveIsolate(Sample, 2, {QStringLiteral("Coliforms"), QStringLiteral("Escherichia coli"), {}, false},
+                    QStringLiteral("Earlier"));
+        addStored(1, QStringLiteral("OXA"), QStringLiteral("Oxacillin"), QStringLiteral("S"), 1);
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET UserName = 'Earlier'"));
+        CultureGrid grid = staphGrid();
+        grid.bloodCulture = true;
+        grid.isolates[1].entry.qualifier.clear();
+        grid.isolates[2].keepStored = true;
+
+        QCOMPARE(SaveCulture(grid, CultureValidation::Keep, QStringLiteral("Validator")), QList<int>{});
+
+        const auto stored = LoadIsolates(Sample, 1, 4);
+        QCOMPARE(stored.keys(), (QList<int>{1, 2}));
+        QCOMPARE(stored[1].qualifier, QStringLiteral("Scanty"));
+        QCOMPARE(stored[1].organism, QStringLiteral("Staphylococcus aureus")); // renamed when the screen loads
+        QCOMPARE(stored[2].organism, QStringLiteral("Escherichia coli"));
+        QCOMPARE(row(QStringLiteral("SELECT UserName FROM Sensitivities WHERE SampleID = ?"), {Sample})[0].toString(),
+                 QStringLiteral("Validator"));
+    }
+
+    // A grid that fails half-way leaves the isolates as they were.
+    void cultureSaveIsOneTransaction()
+    {
+        addAntibiotic(QStringLiteral("Oxacillin"), QStringLiteral("OXA"), 1);
+        SaveIsolate(Sample, 2, {QStringLiteral("Coliforms"), QStringLiteral("Escherichia coli"), {}, false},
+                    QStringLiteral("Earlier"));
+        {
+            RefuseWrites refuse(QStringLiteral("Sensitivities"), QStringLiteral("INSERT"));
+            QVERIFY_THROWS_EXCEPTION(
+                db::SqlError, SaveCulture(staphGrid(), CultureValidation::Validate, QStringLiteral("Validator")));
+        }
+        const auto stored = LoadIsolates(Sample, 1, 4);
+        QCOMPARE(stored.keys(), QList<int>{2});
+        QCOMPARE(stored[2].organism, QStringLiteral("Escherichia coli"));
     }
 
     void lookUps()
@@ -701,4 +817,7 @@ private slots:
 };
 
 QV_TEST(TestCulture)
+
+} // namespace tst_cultureFile
+
 #include "tst_culture.moc"

@@ -9,6 +9,9 @@
 #include "micro/basMicro.h"
 #include "results/GenericResults.h"
 #include "db/Catalogue.h"
+#include "db/SqlError.h"
+#include "micro/MicroOrders.h"
+#include "support/RefuseWrites.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include <QTest>
@@ -245,17 +248,20 @@ private slots:
         addSiteDetails(10000003, QStringLiteral(" Urine "), QString(), {QStringLiteral("Amoxil")});
         QCOMPARE(qv::GetMicroSite(10000003), QStringLiteral("URINE"));
 
-        qv::SaveInitialMicroSiteDetails(QStringLiteral("Mid'stream"), 10000003, QStringLiteral("it's cloudy"));
+        qv::SaveInitialMicroSiteDetails(QStringLiteral("Mid'stream"), 10000003, QStringLiteral("it's cloudy"),
+                                        QStringLiteral("Receptionist"));
         db::Row r = row(QStringLiteral("SELECT * FROM MicroSiteDetails WHERE SampleID = ?"), {10000003LL});
         QCOMPARE(r["Site"].toString(), QStringLiteral("Mid'stream"));
         QCOMPARE(r["SiteDetails"].toString(), QStringLiteral("it's cloudy"));
+        QCOMPARE(r["UserName"].toString(), QStringLiteral("Receptionist"));
         QCOMPARE(r["PCA0"].toString(), QStringLiteral("Amoxil"));
-        qv::SaveInitialMicroSiteDetails(QStringLiteral("Sputum"), 10000004, QString());
+        qv::SaveInitialMicroSiteDetails(QStringLiteral("Sputum"), 10000004, QString(), QStringLiteral("Tester"));
         QCOMPARE(qv::GetMicroSite(10000004), QStringLiteral("SPUTUM"));
 
         QVERIFY(qv::IsAnyRecordPresent(QStringLiteral("MicroSiteDetails"), 10000003));
         QVERIFY(!qv::IsAnyRecordPresent(QStringLiteral("Urine"), 10000003));
-        QVERIFY(!qv::IsAnyRecordPresent(QStringLiteral("Users; DROP TABLE Urine"), 10000003));
+        QVERIFY_THROWS_EXCEPTION(qv::Error,
+                                 qv::IsAnyRecordPresent(QStringLiteral("Users; DROP TABLE Urine"), 10000003));
         QVERIFY(db::tableExists(qvtest::conn(), QStringLiteral("Urine")));
     }
 
@@ -341,6 +347,85 @@ private slots:
         QVERIFY(loaded);
         QCOMPARE(loaded->releasedToResultsService, released);
         QCOMPARE(ReleasedToResultsService(sample), released);
+    }
+
+    // Where a report stands decides the release questions: it is read from
+    // the first consultant-list row and the sample's results-service column.
+    void releaseStateOfTheSample_data()
+    {
+        QTest::addColumn<QVariant>("status"); // none: no consultant-list row
+        QTest::addColumn<QVariant>("forMicro");
+        QTest::addColumn<bool>("withConsultant");
+        QTest::addColumn<bool>("releasedToWard");
+        QTest::addColumn<bool>("resultsService");
+        QTest::newRow("never released") << QVariant() << QVariant(db::nullInt()) << false << false << false;
+        QTest::newRow("on the list without a status")
+            << QVariant(db::nullInt()) << QVariant(0) << false << false << false;
+        QTest::newRow("with the consultant") << QVariant(0) << QVariant(0) << true << false << false;
+        QTest::newRow("authorised by the consultant") << QVariant(1) << QVariant(1) << false << true << true;
+        QTest::newRow("returned by the consultant") << QVariant(2) << QVariant(2) << false << false << true;
+        QTest::newRow("released to the ward") << QVariant(3) << QVariant(3) << false << true << false;
+    }
+    void releaseStateOfTheSample()
+    {
+        QFETCH(QVariant, status);
+        QFETCH(QVariant, forMicro);
+        QFETCH(bool, withConsultant);
+        QFETCH(bool, releasedToWard);
+        QFETCH(bool, resultsService);
+        constexpr qint64 sample = 10000009;
+        db::insert(qvtest::conn(), QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), sample}, {QStringLiteral("ForMicro"), forMicro}});
+        if (status.isValid())
+            db::insert(qvtest::conn(), QStringLiteral("ConsultantList"),
+                       {{QStringLiteral("SampleID"), sample}, {QStringLiteral("Department"), QStringLiteral("Micro")},
+                        {QStringLiteral("Status"), status}});
+        const ReleaseState s = LoadReleaseState(sample);
+        QCOMPARE(s.withConsultant, withConsultant);
+        QCOMPARE(s.releasedToWard, releasedToWard);
+        QCOMPARE(s.resultsService, resultsService);
+        // A results-service state already read with the demographics stands.
+        QCOMPARE(LoadReleaseState(sample, !resultsService).resultsService, !resultsService);
+        QCOMPARE(LoadReleaseState(sample, !resultsService).withConsultant, withConsultant);
+    }
+
+    void consultantListKeptByHand()
+    {
+        AddToConsultantList(10000012, QStringLiteral("Reviewer"));
+        AddToConsultantList(10000011, QStringLiteral("Tester"));
+        AddToConsultantList(10000012, QStringLiteral("Tester"));
+        QCOMPARE(ConsultantListSamples(), (QList<qint64>{10000011, 10000012}));
+        const db::Row r = row(QStringLiteral("SELECT * FROM ConsultantList WHERE SampleID = ?"), {10000012LL});
+        QCOMPARE(r["Status"].toInt(), 0);
+        QCOMPARE(r["Department"].toString(), QStringLiteral("Micro"));
+        QCOMPARE(r["Username"].toString(), QStringLiteral("Tester"));
+        QVERIFY(LoadReleaseState(10000012).withConsultant);
+        RemoveFromConsultantList(10000012);
+        QCOMPARE(ConsultantListSamples(), QList<qint64>{10000011});
+    }
+
+    // A failed write is raised to the handler, and what it belonged with is not kept.
+    void storesRaiseWhatFails()
+    {
+        qv::micro::FaecalOrder order;
+        order.flags[0] = true;
+        {
+            RefuseWrites refuse(QStringLiteral("MicroSiteDetails"), QStringLiteral("INSERT"));
+            QVERIFY_THROWS_EXCEPTION(db::SqlError, SaveFaecalOrderScreen(10000013, order, QStringLiteral("Tester")));
+            QVERIFY_THROWS_EXCEPTION(db::SqlError,
+                                     qv::SaveInitialMicroSiteDetails(QStringLiteral("Urine"), 10000013, QString(),
+                                                                     QStringLiteral("Tester")));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FaecalRequests"), {}), 0);
+        {
+            RefuseWrites refuse(QStringLiteral("BactOrders"), QStringLiteral("INSERT"));
+            QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::OrderOnObserva(QStringLiteral("42")));
+        }
+        QVERIFY(!qv::IsObservaOrdered(QStringLiteral("42")));
+        SaveFaecalOrderScreen(10000013, order, QStringLiteral("Tester"));
+        QCOMPARE(
+            row(QStringLiteral("SELECT UserName FROM MicroSiteDetails WHERE SampleID = ?"), {10000013LL})[0].toString(),
+            QStringLiteral("Tester"));
     }
 
     void observaOrders()

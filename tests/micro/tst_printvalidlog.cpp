@@ -7,7 +7,7 @@
 
 using namespace microtest;
 
-namespace {
+namespace tst_printvalidlogFile {
 
 const QDateTime At(QDate(2026, 3, 4), QTime(10, 20, 30));
 
@@ -20,8 +20,6 @@ qint64 archived(qint64 id)
 {
     return count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLogArc WHERE SampleID = ?"), {id});
 }
-
-} // namespace
 
 class TestPrintValidLog : public QObject {
     Q_OBJECT
@@ -113,4 +111,7 @@ private slots:
 };
 
 QV_TEST(TestPrintValidLog)
+
+} // namespace tst_printvalidlogFile
+
 #include "tst_printvalidlog.moc"

@@ -3,9 +3,9 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/FlexGrid.h"
-#include "db/Sql.h"
 #include "micro/FaecesWorksheet.h"
 #include "micro/MicroSample.h"
+#include "micro/Isolates.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,9 +22,8 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace FaecesWorksheetSectionFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 
 struct DayLayout {
     int day;
@@ -55,7 +54,7 @@ const ListMenuItem ListMenu[] = {
     {"Day&2 STEC", "FaecesSTEC2", "Day2 STEC Entry", "Day2 STEC Entries"},
 };
 
-} // namespace
+} // namespace FaecesWorksheetSectionFile
 
 FaecesWorksheetSection::FaecesWorksheetSection(frmEditMicrobiologyNew& screen) : MicroSection(screen, TabFaeces) {}
 
@@ -67,10 +66,10 @@ QWidget* FaecesWorksheetSection::page()
     m_page->setObjectName(QStringLiteral("fraSection_3"));
     auto* top = new QVBoxLayout(m_page);
     auto* days = new QHBoxLayout;
-    const QList<DayLayout> layouts{{1, "Day 1", {"XLD", "DCA", "SMAC", "STEC"}},
+    const QList<FaecesWorksheetSectionFile::DayLayout> layouts{{1, "Day 1", {"XLD", "DCA", "SMAC", "STEC"}},
                                    {2, "Day 2", {"XLD", "CROMO", "CAMP", "DCA", "STEC"}},
                                    {3, "Day 3", {"CAMP", "CROMO"}}};
-    for (const DayLayout& d : layouts) {
+    for (const FaecesWorksheetSectionFile::DayLayout& d : layouts) {
         auto* frame = new QGroupBox(QLatin1String(d.title));
         frame->setObjectName(QStringLiteral("Frame2_%1").arg(d.day - 1));
         auto* g = new QGridLayout(frame);
@@ -117,8 +116,9 @@ QWidget* FaecesWorksheetSection::page()
     lists->setText(QStringLiteral("Lists"));
     lists->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(lists);
-    for (int i = 0; i < int(std::size(ListMenu)); ++i)
-        menu->addAction(QLatin1String(ListMenu[i].caption), m_page, [this, i] { mnuListsFaecesSub_Click(i); });
+    for (int i = 0; i < int(std::size(FaecesWorksheetSectionFile::ListMenu)); ++i)
+        menu->addAction(QLatin1String(FaecesWorksheetSectionFile::ListMenu[i].caption), m_page,
+                        [this, i] { mnuListsFaecesSub_Click(i); });
     lists->setMenu(menu);
     lists->setEnabled(bool(MicroSideScreens::genericList));
     history->addStretch();
@@ -129,13 +129,13 @@ QWidget* FaecesWorksheetSection::page()
         grdDay[size_t(d)] = new FlexGrid;
         grdDay[size_t(d)]->setObjectName(QStringLiteral("grdDay_%1").arg(d + 1));
         grdDay[size_t(d)]->setFixedRows(1);
-        grdDay[size_t(d)]->setFormatString(QLatin1String(HistoryFormats[d]));
+        grdDay[size_t(d)]->setFormatString(QLatin1String(FaecesWorksheetSectionFile::HistoryFormats[d]));
         grdDay[size_t(d)]->setRows(2);
         grids->addWidget(grdDay[size_t(d)]);
     }
     top->addLayout(grids, 1);
 
-    for (const ListMenuItem& m : ListMenu)
+    for (const FaecesWorksheetSectionFile::ListMenuItem& m : FaecesWorksheetSectionFile::ListMenu)
         LoadMediumList(QLatin1String(m.type));
     clear();
     return m_page;
@@ -143,11 +143,8 @@ QWidget* FaecesWorksheetSection::page()
 
 void FaecesWorksheetSection::LoadMediumList(const QString& listType)
 {
-    trap(kModule, QStringLiteral("LoadFaecesLists"), [&] {
-        QStringList texts;
-        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? ORDER BY ListOrder"),
-                                         {listType}))
-            texts << r[0].toString();
+    trap(MicroScreenModule, QStringLiteral("LoadFaecesLists"), [&] {
+        const QStringList texts = micro::ListTexts(listType);
         for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
             if (WorksheetMediumList(it.key()) != listType)
                 continue;
@@ -165,9 +162,9 @@ void FaecesWorksheetSection::LoadMediumList(const QString& listType)
 
 void FaecesWorksheetSection::mnuListsFaecesSub_Click(int index)
 {
-    if (index < 0 || index >= int(std::size(ListMenu)) || !MicroSideScreens::genericList)
+    if (index < 0 || index >= int(std::size(FaecesWorksheetSectionFile::ListMenu)) || !MicroSideScreens::genericList)
         return;
-    const ListMenuItem& m = ListMenu[index];
+    const FaecesWorksheetSectionFile::ListMenuItem& m = FaecesWorksheetSectionFile::ListMenu[index];
     MicroSideScreens::genericList(QLatin1String(m.type), QLatin1String(m.name), QLatin1String(m.names));
     LoadMediumList(QLatin1String(m.type));
 }
@@ -183,7 +180,7 @@ void FaecesWorksheetSection::clear()
 bool FaecesWorksheetSection::load()
 {
     bool has = false;
-    trap(kModule, QStringLiteral("LoadFaeces"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadFaeces"), [&] {
         clear();
         const auto row = LoadWorksheet(f.SampleIDWithOffset);
         if (row) {
@@ -213,7 +210,7 @@ void FaecesWorksheetSection::save()
 
 void FaecesWorksheetSection::fillNames()
 {
-    trap(kModule, QStringLiteral("FillNameFaecesWorkSheet"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillNameFaecesWorkSheet"), [&] {
         const QString who = WorksheetOperator(StoredMicroNumber(f.txtSampleID->text())).trimmed();
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
@@ -224,11 +221,11 @@ void FaecesWorksheetSection::fillNames()
 
 void FaecesWorksheetSection::FillHistoricalFaeces()
 {
-    trap(kModule, QStringLiteral("FillHistoricalFaeces"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillHistoricalFaeces"), [&] {
         for (int d = 0; d < 3; ++d) {
             grdDay[size_t(d)]->setRows(2);
             grdDay[size_t(d)]->clear();
-            grdDay[size_t(d)]->setFormatString(QLatin1String(HistoryFormats[d]));
+            grdDay[size_t(d)]->setFormatString(QLatin1String(FaecesWorksheetSectionFile::HistoryFormats[d]));
         }
         const auto history = WorksheetHistory(StoredMicroNumber(f.txtSampleID->text()), lblViewOrganism->text().toInt());
         for (int d = 0; d < 3; ++d) {

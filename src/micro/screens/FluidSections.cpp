@@ -4,12 +4,12 @@
 #include "frame/core/Globals.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/basBoxes.h"
-#include "db/Sql.h"
 #include "micro/FluidResults.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/ColouredControls.h"
 #include "micro/screens/FluidSiteScreens.h"
 #include "micro/screens/MicroEvents.h"
+#include "micro/Isolates.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,9 +29,8 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace FluidSectionsFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 constexpr long vbYellowColour = 0x00FFFF;
 
 const char* const ChemistryNames[8] = {"FluidGlucose", "FluidProtein", "FluidAlbumin", "FluidGlobulin",
@@ -76,9 +75,8 @@ void fillKeeping(QComboBox* c, const QString& type)
 {
     const QString kept = c->currentText();
     c->clear();
-    for (const db::Row& r :
-         db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? ORDER BY ListOrder"), {type}))
-        c->addItem(r[0].toString().trimmed());
+    for (const QString& text : micro::ListTexts(type))
+        c->addItem(text.trimmed());
     c->setCurrentIndex(-1);
     c->setEditText(kept);
     SetComboDropWidth(c);
@@ -94,7 +92,7 @@ void placeMarks(frmEditMicrobiologyNew& f, int tab, QVBoxLayout* v)
     v->addLayout(marks);
 }
 
-} // namespace
+} // namespace FluidSectionsFile
 
 // ------------------------------------------------------------------ fluids and CSF
 
@@ -158,12 +156,14 @@ QWidget* FluidsSection::page()
     g->addWidget(haem, 0, 1, 1, 2);
 
     // Stains and appearance.
-    cmbFluidAppearance = {combo(QStringLiteral("cmbFluidAppearance_0")), combo(QStringLiteral("cmbFluidAppearance_1"))};
-    cmbFluidGram = {combo(QStringLiteral("cmbFluidGram_0")), combo(QStringLiteral("cmbFluidGram_1"))};
-    cmbZN = combo(QStringLiteral("cmbZN"));
-    cmbFluidLeishmans = combo(QStringLiteral("cmbFluidLeishmans"));
-    cmbFluidWetPrep = combo(QStringLiteral("cmbFluidWetPrep"));
-    cmbFluidCrystals = combo(QStringLiteral("cmbFluidCrystals"));
+    cmbFluidAppearance = {FluidSectionsFile::combo(QStringLiteral("cmbFluidAppearance_0")),
+                          FluidSectionsFile::combo(QStringLiteral("cmbFluidAppearance_1"))};
+    cmbFluidGram = {FluidSectionsFile::combo(QStringLiteral("cmbFluidGram_0")),
+                    FluidSectionsFile::combo(QStringLiteral("cmbFluidGram_1"))};
+    cmbZN = FluidSectionsFile::combo(QStringLiteral("cmbZN"));
+    cmbFluidLeishmans = FluidSectionsFile::combo(QStringLiteral("cmbFluidLeishmans"));
+    cmbFluidWetPrep = FluidSectionsFile::combo(QStringLiteral("cmbFluidWetPrep"));
+    cmbFluidCrystals = FluidSectionsFile::combo(QStringLiteral("cmbFluidCrystals"));
     const QList<QPair<const char*, QComboBox*>> combos{
         {"Cell Count", cmbFluidAppearance[0]}, {"Appearance", cmbFluidAppearance[1]}, {"Gram Stain", cmbFluidGram[0]},
         {"Gram Stain 2", cmbFluidGram[1]},    {"ZN Stain", cmbZN},                   {"Leishman's", cmbFluidLeishmans},
@@ -182,8 +182,8 @@ QWidget* FluidsSection::page()
     // Antigen tests, fungal elements and the BAT screen.
     auto* antigens = new QGroupBox(QStringLiteral("Antigen Tests"));
     auto* ag = new QGridLayout(antigens);
-    lblPneuAT = resultLabel(QStringLiteral("lblPneuAT"));
-    lblLegionellaAT = resultLabel(QStringLiteral("lblLegionellaAT"));
+    lblPneuAT = FluidSectionsFile::resultLabel(QStringLiteral("lblPneuAT"));
+    lblLegionellaAT = FluidSectionsFile::resultLabel(QStringLiteral("lblLegionellaAT"));
     ag->addWidget(new QLabel(QStringLiteral("Pneumococcal")), 0, 0);
     ag->addWidget(lblPneuAT, 0, 1);
     ag->addWidget(new QLabel(QStringLiteral("Legionella")), 1, 0);
@@ -197,7 +197,7 @@ QWidget* FluidsSection::page()
         QObject::connect(chkFungal[size_t(i)], &QCheckBox::clicked, m_page, [this, i] { chkFungal_Click(i); });
         ag->addWidget(chkFungal[size_t(i)], 2 + i, 0, 1, 2);
     }
-    lblBATResult = resultLabel(QStringLiteral("lblBATResult"));
+    lblBATResult = FluidSectionsFile::resultLabel(QStringLiteral("lblBATResult"));
     onClick(lblBATResult, [this] { lblBATResult_Click(); });
     txtBATComments = new QLineEdit;
     txtBATComments->setObjectName(QStringLiteral("txtBATComments"));
@@ -219,10 +219,11 @@ QWidget* FluidsSection::page()
     lists->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(lists);
     for (int i = 0; i < 7; ++i)
-        menu->addAction(QLatin1String(FluidLists[i].caption), m_page, [this, i] { mnuListsFluidsSub_Click(i); });
+        menu->addAction(QLatin1String(FluidSectionsFile::FluidLists[i].caption), m_page,
+                        [this, i] { mnuListsFluidsSub_Click(i); });
     menu->addAction(QStringLiteral("&Sites"), m_page, [this] { mnuListsFluidsSub_Click(7); });
     lists->setMenu(menu);
-    placeMarks(f, TabFluids, v);
+    FluidSectionsFile::placeMarks(f, TabFluids, v);
     v->addWidget(lists);
     v->addStretch();
     FillFluidLists();
@@ -231,15 +232,15 @@ QWidget* FluidsSection::page()
 
 void FluidsSection::FillFluidLists()
 {
-    trap(kModule, QStringLiteral("FillFluidLists"), [&] {
-        fillKeeping(cmbFluidAppearance[0], QStringLiteral("CC"));
-        fillKeeping(cmbFluidAppearance[1], QStringLiteral("FA"));
-        fillKeeping(cmbFluidGram[0], QStringLiteral("CG"));
-        fillKeeping(cmbFluidGram[1], QStringLiteral("CG"));
-        fillKeeping(cmbZN, QStringLiteral("FluidZN"));
-        fillKeeping(cmbFluidLeishmans, QStringLiteral("CL"));
-        fillKeeping(cmbFluidWetPrep, QStringLiteral("FW"));
-        fillKeeping(cmbFluidCrystals, QStringLiteral("FC"));
+    trap(MicroScreenModule, QStringLiteral("FillFluidLists"), [&] {
+        FluidSectionsFile::fillKeeping(cmbFluidAppearance[0], QStringLiteral("CC"));
+        FluidSectionsFile::fillKeeping(cmbFluidAppearance[1], QStringLiteral("FA"));
+        FluidSectionsFile::fillKeeping(cmbFluidGram[0], QStringLiteral("CG"));
+        FluidSectionsFile::fillKeeping(cmbFluidGram[1], QStringLiteral("CG"));
+        FluidSectionsFile::fillKeeping(cmbZN, QStringLiteral("FluidZN"));
+        FluidSectionsFile::fillKeeping(cmbFluidLeishmans, QStringLiteral("CL"));
+        FluidSectionsFile::fillKeeping(cmbFluidWetPrep, QStringLiteral("FW"));
+        FluidSectionsFile::fillKeeping(cmbFluidCrystals, QStringLiteral("FC"));
     });
 }
 
@@ -252,8 +253,9 @@ void FluidsSection::mnuListsFluidsSub_Click(int index)
     }
     if (index < 0 || index > 6 || !MicroSideScreens::genericList)
         return;
-    MicroSideScreens::genericList(QLatin1String(FluidLists[index].type), QLatin1String(FluidLists[index].name),
-                                  QLatin1String(FluidLists[index].names));
+    MicroSideScreens::genericList(QLatin1String(FluidSectionsFile::FluidLists[index].type),
+                                  QLatin1String(FluidSectionsFile::FluidLists[index].name),
+                                  QLatin1String(FluidSectionsFile::FluidLists[index].names));
     FillFluidLists();
 }
 
@@ -293,7 +295,7 @@ void FluidsSection::clear()
 bool FluidsSection::load()
 {
     bool found = false;
-    trap(kModule, QStringLiteral("LoadFluids"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadFluids"), [&] {
         clear();
         setEntryEnabled(true);
         // The in-house order and its validated chemistry.
@@ -301,7 +303,8 @@ bool FluidsSection::load()
             found = true;
             txtInHouseSID->setText(order->inHouseSID);
             cmdOrderInHouse->setText(QStringLiteral("Ordered"));
-            setControlColours(cmdOrderInHouse, defaultFore(), StoredColour::fromValue(qint32(vbYellowColour)));
+            setControlColours(cmdOrderInHouse, defaultFore(),
+                              StoredColour::fromValue(qint32(FluidSectionsFile::vbYellowColour)));
             for (int i = 0; i < 8; ++i)
                 chkBio[size_t(i)]->setChecked(order->tests[size_t(i)]);
             if (const auto inHouse = InHouseNumber(order->inHouseSID)) {
@@ -317,8 +320,9 @@ bool FluidsSection::load()
         if (!stored.isEmpty())
             found = true;
         for (int i = 0; i < 8; ++i)
-            if (stored.contains(QLatin1String(ChemistryNames[i])))
-                txtBioResult[size_t(i)]->setText(ChemistryDisplay(stored.value(QLatin1String(ChemistryNames[i]))));
+            if (stored.contains(QLatin1String(FluidSectionsFile::ChemistryNames[i])))
+                txtBioResult[size_t(i)]->setText(
+                    ChemistryDisplay(stored.value(QLatin1String(FluidSectionsFile::ChemistryNames[i]))));
         for (int i = 0; i < 12; ++i)
             txtHaem[size_t(i)]->setText(stored.value(QStringLiteral("CSFHaem%1").arg(i)));
         cmbFluidAppearance[0]->setEditText(stored.value(QStringLiteral("FluidAppearance0")));
@@ -348,7 +352,7 @@ void FluidsSection::save()
             return;
         QList<QPair<QString, QString>> results;
         for (int i = 0; i < 8; ++i)
-            results.append({QLatin1String(ChemistryNames[i]), txtBioResult[size_t(i)]->text()});
+            results.append({QLatin1String(FluidSectionsFile::ChemistryNames[i]), txtBioResult[size_t(i)]->text()});
         for (int i = 0; i < 12; ++i)
             results.append({QStringLiteral("CSFHaem%1").arg(i), txtHaem[size_t(i)]->text()});
         results.append({QStringLiteral("PneumococcalAT"), lblPneuAT->text()});
@@ -372,7 +376,7 @@ void FluidsSection::save()
 
 void FluidsSection::fillNames()
 {
-    trap(kModule, QStringLiteral("FillNameFluids"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillNameFluids"), [&] {
         const QString who = FluidSavedBy(f.SampleIDWithOffset).trimmed();
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
@@ -402,7 +406,7 @@ void FluidsSection::chkFungal_Click(int index)
 
 void FluidsSection::cmdOrderInHouse_Click()
 {
-    trap(kModule, QStringLiteral("cmdOrderInHouse_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdOrderInHouse_Click"), [&] {
         // Only a general-laboratory sample number is taken.
         const auto inHouse = InHouseNumber(txtInHouseSID->text());
         if (!inHouse) {
@@ -427,7 +431,7 @@ void FluidsSection::cmdOrderInHouse_Click()
                      .arg(*inHouse),
                  vbYesNo + vbQuestion) != vbYes)
             return;
-        const bool ordered = trap(kModule, QStringLiteral("cmdOrderInHouse_Click"), [&] {
+        const bool ordered = trap(MicroScreenModule, QStringLiteral("cmdOrderInHouse_Click"), [&] {
             PlaceInHouseOrder(f.SampleIDWithOffset, *inHouse, order, UserName, Clock::now());
         });
         if (!ordered) {
@@ -437,7 +441,8 @@ void FluidsSection::cmdOrderInHouse_Click()
             return;
         }
         cmdOrderInHouse->setText(QStringLiteral("Ordered"));
-        setControlColours(cmdOrderInHouse, defaultFore(), StoredColour::fromValue(qint32(vbYellowColour)));
+        setControlColours(cmdOrderInHouse, defaultFore(),
+                          StoredColour::fromValue(qint32(FluidSectionsFile::vbYellowColour)));
     });
 }
 
@@ -457,7 +462,7 @@ QWidget* RSVSection::page()
     fraRSV = new QGroupBox(QStringLiteral("RSV"));
     fraRSV->setObjectName(QStringLiteral("fraRSV"));
     auto* g = new QHBoxLayout(fraRSV);
-    lblRSV = resultLabel(QStringLiteral("lblRSV"));
+    lblRSV = FluidSectionsFile::resultLabel(QStringLiteral("lblRSV"));
     g->addWidget(new QLabel(QStringLiteral("RSV")));
     g->addWidget(lblRSV);
     onClick(lblRSV, [this] { lblRSV_Click(); });
@@ -465,7 +470,7 @@ QWidget* RSVSection::page()
     v->addWidget(valid);
     if (QPushButton* lock = f.cmdLock[size_t(TabRSV)])
         v->addWidget(lock);
-    placeMarks(f, TabRSV, v);
+    FluidSectionsFile::placeMarks(f, TabRSV, v);
     v->addStretch();
     LoadListGenericColour(ListRSV, QStringLiteral("RSV"));
     clearColoured(lblRSV);
@@ -486,7 +491,7 @@ void RSVSection::clear()
 bool RSVSection::load()
 {
     bool has = false;
-    trap(kModule, QStringLiteral("LoadRSV"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadRSV"), [&] {
         clear();
         const QHash<QString, QString> stored = LoadGenericResults(f.SampleIDWithOffset);
         if (stored.contains(QStringLiteral("RSV"))) {
@@ -519,7 +524,7 @@ void RSVSection::saveWithOthers()
 
 void RSVSection::fillNames()
 {
-    trap(kModule, QStringLiteral("FillNameR"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillNameR"), [&] {
         const QString who = GenericSavedBy(f.SampleIDWithOffset, QStringLiteral("RSV")).trimmed();
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
@@ -569,7 +574,7 @@ QWidget* RedSubSection::page()
     v->addWidget(valid);
     if (QPushButton* lock = f.cmdLock[size_t(TabRedSub)])
         v->addWidget(lock);
-    placeMarks(f, TabRedSub, v);
+    FluidSectionsFile::placeMarks(f, TabRedSub, v);
     v->addStretch();
     return m_page;
 }
@@ -588,7 +593,7 @@ void RedSubSection::clear()
 bool RedSubSection::load()
 {
     bool has = false;
-    trap(kModule, QStringLiteral("LoadRedSub"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadRedSub"), [&] {
         clear();
         const QHash<QString, QString> stored = LoadGenericResults(f.SampleIDWithOffset);
         if (!stored.contains(QStringLiteral("RedSub")))
@@ -622,7 +627,7 @@ void RedSubSection::save()
 
 void RedSubSection::fillNames()
 {
-    trap(kModule, QStringLiteral("FillNameR"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillNameR"), [&] {
         const QString who = GenericSavedBy(f.SampleIDWithOffset, QStringLiteral("RedSub")).trimmed();
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);

@@ -16,7 +16,7 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace FluidSiteScreensFile {
 QPushButton* pushButton(const QString& name, const QString& caption, const QString& tip = {})
 {
     auto* b = new QPushButton(caption);
@@ -27,7 +27,7 @@ QPushButton* pushButton(const QString& name, const QString& caption, const QStri
 }
 const QString GridFormat =
     QStringLiteral("<Site                                                   |<Samples        ");
-} // namespace
+} // namespace FluidSiteScreensFile
 
 frmMicroFluidSites::frmMicroFluidSites(QWidget* parent) : Screen(parent)
 {
@@ -38,9 +38,12 @@ frmMicroFluidSites::frmMicroFluidSites(QWidget* parent) : Screen(parent)
     lstKnown->setObjectName(QStringLiteral("lstKnown"));
     lstFluid = new QListWidget;
     lstFluid->setObjectName(QStringLiteral("lstFluid"));
-    cmdAdd = pushButton(QStringLiteral("cmdAdd"), QStringLiteral(">"), QStringLiteral("Add to Fluid List"));
-    cmdRemove = pushButton(QStringLiteral("cmdRemove"), QStringLiteral("<"), QStringLiteral("Remove from Fluid List"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"), QStringLiteral("Exit"));
+    cmdAdd = FluidSiteScreensFile::pushButton(QStringLiteral("cmdAdd"), QStringLiteral(">"),
+                                              QStringLiteral("Add to Fluid List"));
+    cmdRemove = FluidSiteScreensFile::pushButton(QStringLiteral("cmdRemove"), QStringLiteral("<"),
+                                                 QStringLiteral("Remove from Fluid List"));
+    cmdCancel =
+        FluidSiteScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"), QStringLiteral("Exit"));
     grid->addWidget(new QLabel(QStringLiteral("Known Sites")), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Sites regarded as 'Fluid'")), 0, 2);
     grid->addWidget(lstKnown, 1, 0, 3, 1);
@@ -106,13 +109,13 @@ frmMicroGeneral::frmMicroGeneral(QWidget* parent) : Screen(parent)
     g->setCols(2);
     g->setRows(2);
     g->setFixedRows(1);
-    g->setFormatString(GridFormat);
+    g->setFormatString(FluidSiteScreensFile::GridFormat);
     top->addWidget(g, 1);
     auto* buttons = new QHBoxLayout;
     lblExcelInfo = new QLabel;
     lblExcelInfo->setObjectName(QStringLiteral("lblExcelInfo"));
-    cmdXL = pushButton(QStringLiteral("cmdXL"), QStringLiteral("Export to Excel"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdXL = FluidSiteScreensFile::pushButton(QStringLiteral("cmdXL"), QStringLiteral("Export to Excel"));
+    cmdCancel = FluidSiteScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
     buttons->addWidget(lblExcelInfo);
     buttons->addStretch();
     buttons->addWidget(cmdXL);
@@ -137,7 +140,7 @@ void frmMicroGeneral::FillSites()
     trap(QStringLiteral("frmMicroGeneral"), QStringLiteral("FillSites"), [&] {
         g->setRows(2);
         g->clear();
-        g->setFormatString(GridFormat);
+        g->setFormatString(FluidSiteScreensFile::GridFormat);
         for (const auto& [site, n] : SamplesPerSite(dtFrom->date(), dtTo->date()))
             g->addItem(site + QLatin1Char('\t') + QString::number(n));
         if (g->rows() > 2)

@@ -1,7 +1,7 @@
 // The blood-culture tab (12) of the microbiology sample screen: the bottle
 // readings of the instrument, their validity, the identification order of a
 // bottle, and the blood-culture screens opened from it.
-#include "db/Sql.h"
+#include "frame/core/Globals.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/widgets/FlexGrid.h"
@@ -26,9 +26,8 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace MicroBloodCultureTabFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 constexpr int ValidCol = 5;
 
 class BloodCultureSection : public MicroSection {
@@ -53,7 +52,7 @@ public:
     {
         page();
         bool listed = false;
-        trap(kModule, QStringLiteral("LoadBloodCulture"), [&] {
+        trap(MicroScreenModule, QStringLiteral("LoadBloodCulture"), [&] {
             for (QPushButton* b : cmdVitek) {
                 b->setEnabled(false);
                 b->setVisible(false);
@@ -169,7 +168,7 @@ private:
         side->addWidget(f.cmdBloodCulture_1);
         QObject::connect(f.cmdBloodCulture_1, &QPushButton::clicked, m_page, [this] { openIdentification(); });
         QObject::connect(gBC, &FlexGrid::clicked, m_page, [this] {
-            trap(kModule, QStringLiteral("gBC_Click"), [&] { gBC_Click(gBC->mouseRow(), gBC->mouseCol()); });
+            trap(MicroScreenModule, QStringLiteral("gBC_Click"), [&] { gBC_Click(gBC->mouseRow(), gBC->mouseCol()); });
         });
         auto* marks = new QHBoxLayout;
         if (QPushButton* lock = f.cmdLock[size_t(tab())])
@@ -191,7 +190,7 @@ private:
 
     void cmdVitek_Click(int i)
     {
-        trap(kModule, QStringLiteral("cmdVitek_Click"), [&] {
+        trap(MicroScreenModule, QStringLiteral("cmdVitek_Click"), [&] {
             if (f.txtName->text().isEmpty() || f.txtDoB->text().isEmpty()) {
                 iMsg(QStringLiteral("Patient name and date of birth must be provided before ordering to vitek"),
                      vbInformation, QStringLiteral("Quorvane"));
@@ -233,14 +232,15 @@ private:
     QWidget* m_page = nullptr;
 };
 
-} // namespace
+} // namespace MicroBloodCultureTabFile
 
 std::unique_ptr<MicroSection> CreateBloodCultureSection(frmEditMicrobiologyNew& screen)
 {
     MicroScreenHooks::bloodCultureRequest = [](frmEditMicrobiologyNew& f) {
-        trap(kModule, QStringLiteral("SaveBloodCultureRequest"), [&] { SaveBloodCultureRequest(f.typedNumber()); });
+        trap(MicroScreenModule, QStringLiteral("SaveBloodCultureRequest"),
+             [&] { SaveBloodCultureRequest(f.typedNumber(), UserName); });
     };
-    return std::make_unique<BloodCultureSection>(screen);
+    return std::make_unique<MicroBloodCultureTabFile::BloodCultureSection>(screen);
 }
 
 } // namespace qv

@@ -13,8 +13,6 @@
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
-#include "db/Sql.h"
-#include "db/Transaction.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -36,17 +34,9 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace MicroCultureTabFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 const QColor ForcedColour(192, 255, 255);
-
-template <class W>
-W* named(W* w, const QString& name, int index)
-{
-    w->setObjectName(name + QStringLiteral("_%1").arg(index));
-    return w;
-}
 
 QComboBox* editableCombo()
 {
@@ -107,7 +97,7 @@ void addMarksAndLock(frmEditMicrobiologyNew& f, int tab, QVBoxLayout* inner, QVB
     outer->addLayout(marks);
 }
 
-} // namespace
+} // namespace MicroCultureTabFile
 
 // ================================================================ tab 2
 
@@ -128,12 +118,12 @@ void IdentificationSection::build()
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
     auto* v = new QVBoxLayout(m_page);
-    QVBoxLayout* inner = frameFor(f, tab(), v);
+    QVBoxLayout* inner = MicroCultureTabFile::frameFor(f, tab(), v);
     auto* grid = new QGridLayout;
     inner->addLayout(grid);
     const QStringList gram = ListTexts(QStringLiteral("GS"));
     const QStringList wet = ListTexts(QStringLiteral("WP"));
-    auto* clicks = new ClickFilter(m_page, [this](QObject* o) {
+    auto* clicks = new MicroCultureTabFile::ClickFilter(m_page, [this](QObject* o) {
         auto* box = static_cast<QLineEdit*>(o);
         if (!box->isEnabled())
             return;
@@ -150,15 +140,15 @@ void IdentificationSection::build()
         ClickMe(box);
     });
     for (int n = 1; n <= 4; ++n) {
-        auto* fr = named(new QGroupBox(QStringLiteral("Organism %1").arg(n)), QStringLiteral("FrameExtras"), n);
+        auto* fr = named(new QGroupBox(QStringLiteral("Organism %1").arg(n)), QStringLiteral("FrameExtras_%1").arg(n));
         FrameExtras[size_t(n)] = fr;
         auto* g = new QGridLayout(fr);
-        cmbGram[size_t(n)] = named(editableCombo(), QStringLiteral("cmbGram"), n);
-        cmbWetPrep[size_t(n)] = named(editableCombo(), QStringLiteral("cmbWetPrep"), n);
+        cmbGram[size_t(n)] = named(MicroCultureTabFile::editableCombo(), QStringLiteral("cmbGram_%1").arg(n));
+        cmbWetPrep[size_t(n)] = named(MicroCultureTabFile::editableCombo(), QStringLiteral("cmbWetPrep_%1").arg(n));
         cmbGram[size_t(n)]->addItems(gram);
         cmbWetPrep[size_t(n)]->addItems(wet);
         auto cycled = [&](const QString& name, const QString& tag) {
-            auto* e = named(new QLineEdit, name, n);
+            auto* e = named(new QLineEdit, name + QStringLiteral("_%1").arg(n));
             e->setReadOnly(true);
             e->setProperty("Tag", tag);
             e->installEventFilter(clicks);
@@ -170,7 +160,7 @@ void IdentificationSection::build()
         txtCatalase[size_t(n)] = cycled(QStringLiteral("txtCatalase"), QStringLiteral("Cat"));
         txtOxidase[size_t(n)] = cycled(QStringLiteral("txtOxidase"), QStringLiteral("Oxi"));
         txtReincubation[size_t(n)] = cycled(QStringLiteral("txtReincubation"), QStringLiteral("Rei"));
-        txtNotes[size_t(n)] = named(new QLineEdit, QStringLiteral("txtNotes"), n);
+        txtNotes[size_t(n)] = named(new QLineEdit, QStringLiteral("txtNotes_%1").arg(n));
         int r = 0;
         const QList<QPair<QString, QWidget*>> rows{
             {QStringLiteral("Gram"), cmbGram[size_t(n)]},           {QStringLiteral("Wet Prep"), cmbWetPrep[size_t(n)]},
@@ -187,7 +177,7 @@ void IdentificationSection::build()
             const QString type = c == cmbGram[size_t(n)] ? QStringLiteral("GS") : QStringLiteral("WP");
             QObject::connect(c, &QComboBox::activated, m_page, [this] { f.markResultsChanged(); });
             QObject::connect(c->lineEdit(), &QLineEdit::editingFinished, m_page, [this, c, type] {
-                trap(kModule, QStringLiteral("cmbGram_LostFocus"), [&] {
+                trap(MicroScreenModule, QStringLiteral("cmbGram_LostFocus"), [&] {
                     const QString text = ListTextForCode(type, c->currentText());
                     if (!text.isEmpty())
                         c->setEditText(text);
@@ -196,7 +186,7 @@ void IdentificationSection::build()
         }
         QObject::connect(txtNotes[size_t(n)], &QLineEdit::textEdited, m_page, [this] { f.markResultsChanged(); });
     }
-    addMarksAndLock(f, tab(), inner, v);
+    MicroCultureTabFile::addMarksAndLock(f, tab(), inner, v);
 }
 
 void IdentificationSection::ClickMe(QLineEdit* box)
@@ -221,7 +211,7 @@ bool IdentificationSection::load()
 {
     clear();
     bool found = false;
-    trap(kModule, QStringLiteral("LoadIdent"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadIdent"), [&] {
         const auto stored = LoadIdent(f.SampleIDWithOffset, 1, 4);
         for (auto it = stored.begin(); it != stored.end(); ++it) {
             ShowIdentRow(*this, it.key(), it.value());
@@ -234,11 +224,10 @@ bool IdentificationSection::load()
 void IdentificationSection::save()
 {
     page();
-    const qint64 id = f.SampleIDWithOffset;
-    db::Transaction t;
+    QMap<int, IdentEntry> shownTests;
     for (int n = 1; n <= 4; ++n)
-        SaveIdent(id, n, shown(n));
-    t.commit();
+        shownTests.insert(n, shown(n));
+    SaveIdents(f.SampleIDWithOffset, shownTests, UserName);
 }
 
 void IdentificationSection::setEntryEnabled(bool enabled)
@@ -250,11 +239,8 @@ void IdentificationSection::setEntryEnabled(bool enabled)
 
 void IdentificationSection::fillNames()
 {
-    trap(kModule, QStringLiteral("FillNameUrineIdent"), [&] {
-        const QString who =
-            db::scalar(0, QStringLiteral("SELECT UserName FROM UrineIdent WHERE SampleID = ? ORDER BY Isolate"),
-                       {StoredMicroNumber(f.txtSampleID->text())})
-                .trimmed();
+    trap(MicroScreenModule, QStringLiteral("FillNameUrineIdent"), [&] {
+        const QString who = IdentSavedBy(StoredMicroNumber(f.txtSampleID->text()));
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
             f.txtWhoSaved->setVisible(true);
@@ -278,7 +264,7 @@ void CultureSection::build()
     m_page = new QWidget;
     m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
     auto* v = new QVBoxLayout(m_page);
-    QVBoxLayout* inner = frameFor(f, tab(), v);
+    QVBoxLayout* inner = MicroCultureTabFile::frameFor(f, tab(), v);
     fraCS = new QWidget;
     fraCS->setObjectName(QStringLiteral("fraCS"));
     inner->addWidget(fraCS, 1);
@@ -316,27 +302,28 @@ void CultureSection::build()
     for (int n = 1; n <= 4; ++n) {
         auto* box = new QGroupBox(QStringLiteral("Isolate %1").arg(n));
         auto* g = new QGridLayout(box);
-        cmbOrgGroup[size_t(n)] = named(editableCombo(), QStringLiteral("cmbOrgGroup"), n);
-        cmbOrgName[size_t(n)] = named(editableCombo(), QStringLiteral("cmbOrgName"), n);
-        cmbQualifier[size_t(n)] = named(editableCombo(), QStringLiteral("cmbQualifier"), n);
+        cmbOrgGroup[size_t(n)] = named(MicroCultureTabFile::editableCombo(), QStringLiteral("cmbOrgGroup_%1").arg(n));
+        cmbOrgName[size_t(n)] = named(MicroCultureTabFile::editableCombo(), QStringLiteral("cmbOrgName_%1").arg(n));
+        cmbQualifier[size_t(n)] = named(MicroCultureTabFile::editableCombo(), QStringLiteral("cmbQualifier_%1").arg(n));
         chkNonReportable[size_t(n - 1)] =
-            named(new QCheckBox(QStringLiteral("Non Reportable")), QStringLiteral("chkNonReportable"), n - 1);
-        cmdDelete[size_t(n)] = named(new QPushButton(QStringLiteral("Delete")), QStringLiteral("cmdDelete"), n);
-        cmbABSelect[size_t(n)] = named(new QComboBox, QStringLiteral("cmbABSelect"), n);
+            named(new QCheckBox(QStringLiteral("Non Reportable")), QStringLiteral("chkNonReportable_%1").arg(n - 1));
+        cmdDelete[size_t(n)] = named(new QPushButton(QStringLiteral("Delete")), QStringLiteral("cmdDelete_%1").arg(n));
+        cmbABSelect[size_t(n)] = named(new QComboBox, QStringLiteral("cmbABSelect_%1").arg(n));
         cmdUseSecondary[size_t(n)] =
-            named(new QPushButton(QStringLiteral("Secondary")), QStringLiteral("cmdUseSecondary"), n);
+            named(new QPushButton(QStringLiteral("Secondary")), QStringLiteral("cmdUseSecondary_%1").arg(n));
         cmdRemoveSecondary[size_t(n)] =
-            named(new QPushButton(QStringLiteral("Remove Secondary")), QStringLiteral("cmdRemoveSecondary"), n);
-        cmdReportAll[size_t(n)] = named(new QPushButton(QStringLiteral("Report All")), QStringLiteral("cmdReportAll"), n);
+            named(new QPushButton(QStringLiteral("Remove Secondary")), QStringLiteral("cmdRemoveSecondary_%1").arg(n));
+        cmdReportAll[size_t(n)] =
+            named(new QPushButton(QStringLiteral("Report All")), QStringLiteral("cmdReportAll_%1").arg(n));
         cmdReportNone[size_t(n)] =
-            named(new QPushButton(QStringLiteral("Report None")), QStringLiteral("cmdReportNone"), n);
-        lblSetAllS[size_t(n)] = named(new QPushButton(QStringLiteral("S")), QStringLiteral("lblSetAllS"), n);
-        lblSetAllR[size_t(n)] = named(new QPushButton(QStringLiteral("R")), QStringLiteral("lblSetAllR"), n);
+            named(new QPushButton(QStringLiteral("Report None")), QStringLiteral("cmdReportNone_%1").arg(n));
+        lblSetAllS[size_t(n)] = named(new QPushButton(QStringLiteral("S")), QStringLiteral("lblSetAllS_%1").arg(n));
+        lblSetAllR[size_t(n)] = named(new QPushButton(QStringLiteral("R")), QStringLiteral("lblSetAllR_%1").arg(n));
         for (QPushButton* b : {lblSetAllS[size_t(n)], lblSetAllR[size_t(n)]}) {
             b->setFlat(true);
             b->setMaximumWidth(30);
         }
-        auto* grid = named(new FlexGrid, QStringLiteral("grdAB"), n);
+        auto* grid = named(new FlexGrid, QStringLiteral("grdAB_%1").arg(n));
         grdAB[size_t(n)] = grid;
         grid->setFixedCols(0);
         grid->setCols(10);
@@ -361,7 +348,7 @@ void CultureSection::build()
 
         QObject* ctx = m_page;
         auto on = [this](const QString& proc, std::function<void()> fn) {
-            return [this, proc, fn] { trap(kModule, proc, fn); };
+            return [this, proc, fn] { trap(MicroScreenModule, proc, fn); };
         };
         QObject::connect(cmbOrgGroup[size_t(n)], &QComboBox::activated, ctx,
                          on(QStringLiteral("cmbOrgGroup_Click"), [this, n] { cmbOrgGroup_Click(n); }));
@@ -398,8 +385,8 @@ void CultureSection::build()
         inner->addLayout(row);
         inner->addWidget(f.cmbComment[size_t(i)]);
     }
-    addMarksAndLock(f, tab(), inner, v);
-    trap(kModule, QStringLiteral("FillOrganisms"), [&] {
+    MicroCultureTabFile::addMarksAndLock(f, tab(), inner, v);
+    trap(MicroScreenModule, QStringLiteral("FillOrganisms"), [&] {
         FillOrganisms();
         LoadListQualifier();
     });
@@ -456,7 +443,7 @@ void PaintAbGrid(FlexGrid* g, const AbRows& rows)
         // What the name cell's look means is kept with it.
         g->setCellData(gr, 0, QVariantMap{{QStringLiteral("forced"), r.forced}, {QStringLiteral("secondary"), r.secondary}});
         if (r.forced)
-            g->setCellBackColor(gr, 0, ForcedColour);
+            g->setCellBackColor(gr, 0, MicroCultureTabFile::ForcedColour);
         if (r.secondary)
             g->setCellFontBold(gr, 0, true);
     }
@@ -546,24 +533,25 @@ bool CultureSection::LoadIsolates()
     return !stored.isEmpty();
 }
 
-void CultureSection::SaveIsolates()
+CultureGrid CultureSection::shownCulture() const
 {
-    const qint64 id = f.SampleIDWithOffset;
+    CultureGrid grid;
+    grid.sample = f.SampleIDWithOffset;
     for (int n = 1; n <= 4; ++n) {
-        IsolateEntry e;
-        e.group = cmbOrgGroup[size_t(n)]->currentText();
-        e.organism = cmbOrgName[size_t(n)]->currentText();
-        e.qualifier = cmbQualifier[size_t(n)]->currentText();
-        e.nonReportable = chkNonReportable[size_t(n - 1)]->isChecked();
-        if (e.group.trimmed().isEmpty() && m_keep.contains(n))
-            continue;
-        SaveIsolate(id, n, e);
+        CultureIsolate& i = grid.isolates[n];
+        i.entry.group = cmbOrgGroup[size_t(n)]->currentText();
+        i.entry.organism = cmbOrgName[size_t(n)]->currentText();
+        i.entry.qualifier = cmbQualifier[size_t(n)]->currentText();
+        i.entry.nonReportable = chkNonReportable[size_t(n - 1)]->isChecked();
+        i.rows = m_rows[size_t(n)];
+        i.keepStored = m_keep.contains(n);
     }
+    return grid;
 }
 
-void CultureSection::AdjustOrganism()
+void CultureSection::SaveCulture(CultureValidation choice)
 {
-    for (int n : micro::AdjustOrganism(f.SampleIDWithOffset, 1, 4))
+    for (int n : micro::SaveCulture(shownCulture(), choice, UserName))
         cmbOrgName[size_t(n)]->setEditText(QStringLiteral("Staphylococcus aureus (MRSA)"));
 }
 
@@ -590,20 +578,6 @@ int CultureSection::LoadSensitivities()
     if (f.LoadLockStatus(TabCS))
         fraCS->setEnabled(false);
     return last;
-}
-
-void CultureSection::SaveSensitivities(int mode)
-{
-    const qint64 id = f.SampleIDWithOffset;
-    // An isolate without a group has no stored row: its grid is not stored
-    // either (a kept one keeps what was stored, a deleted one stays deleted).
-    for (int n = 1; n <= 4; ++n)
-        if (!cmbOrgGroup[size_t(n)]->currentText().trimmed().isEmpty())
-            SaveSensitivityRows(id, n, m_rows[size_t(n)], cmbOrgName[size_t(n)]->currentText());
-    if (mode == 1)
-        MarkSensitivitiesValid(id, true, UserName);
-    else if (mode == 0)
-        MarkSensitivitiesValid(id, false, UserName);
 }
 
 bool CultureSection::ApplyExclusionABRule()
@@ -656,8 +630,8 @@ bool CultureSection::load()
 {
     page();
     bool found = false;
-    trap(kModule, QStringLiteral("LoadIsolates"), [&] { found = LoadIsolates(); });
-    trap(kModule, QStringLiteral("LoadSensitivities"), [&] { LoadSensitivities(); });
+    trap(MicroScreenModule, QStringLiteral("LoadIsolates"), [&] { found = LoadIsolates(); });
+    trap(MicroScreenModule, QStringLiteral("LoadSensitivities"), [&] { LoadSensitivities(); });
     m_prepared = false;
     m_keep.clear();
     return found;
@@ -691,7 +665,7 @@ bool CultureSection::prepareSave()
     m_keep.clear();
     m_prepared = false;
     bool ok = true;
-    trap(kModule, QStringLiteral("SaveMicro"), [&] {
+    trap(MicroScreenModule, QStringLiteral("SaveMicro"), [&] {
         // Antibiotics without a code are stored under "???": two of them on
         // one isolate would overwrite each other.
         for (int n = 1; n <= 4; ++n) {
@@ -722,11 +696,7 @@ void CultureSection::save()
     if (!m_prepared && !prepareSave())
         fail(QStringLiteral("The culture results were not saved"));
     ApplyExclusionABRule();
-    db::Transaction t;
-    SaveIsolates();
-    SaveSensitivities(4);
-    AdjustOrganism();
-    t.commit();
+    SaveCulture(CultureValidation::Keep);
     m_prepared = false;
     m_keep.clear();
 }
@@ -736,10 +706,7 @@ void CultureSection::saveForValidation(bool validating)
     page();
     if (!m_prepared && !prepareSave())
         fail(QStringLiteral("The culture results were not saved"));
-    db::Transaction t;
-    SaveIsolates();
-    SaveSensitivities(validating ? 1 : 0);
-    t.commit();
+    SaveCulture(validating ? CultureValidation::Validate : CultureValidation::Withdraw);
     m_prepared = false;
     m_keep.clear();
 }
@@ -752,12 +719,8 @@ void CultureSection::setEntryEnabled(bool enabled)
 
 void CultureSection::fillNames()
 {
-    trap(kModule, QStringLiteral("FillNameSensitivities"), [&] {
-        const QString who = db::scalar(0,
-                                       QStringLiteral("SELECT UserName FROM Sensitivities WHERE SampleID = ? AND "
-                                                      "UserName IS NOT NULL AND UserName <> '' ORDER BY IsolateNumber"),
-                                       {StoredMicroNumber(f.txtSampleID->text())})
-                                .toString();
+    trap(MicroScreenModule, QStringLiteral("FillNameSensitivities"), [&] {
+        const QString who = SensitivitiesSavedBy(StoredMicroNumber(f.txtSampleID->text()));
         if (!who.isEmpty()) {
             f.txtWhoSaved->setText(QStringLiteral("Saved By ") + who);
             f.txtWhoSaved->setVisible(true);
@@ -809,11 +772,8 @@ void CultureSection::cmdDelete_Click(int n)
 {
     if (!askToRemoveIsolate())
         return;
-    trap(kModule, QStringLiteral("cmdDelete_Click"), [&] {
-        db::Transaction t;
-        DeleteIsolate(StoredMicroNumber(f.txtSampleID->text()), n);
-        t.commit();
-    }, QStringLiteral("Index=%1").arg(n));
+    trap(MicroScreenModule, QStringLiteral("cmdDelete_Click"),
+         [&] { DeleteIsolate(StoredMicroNumber(f.txtSampleID->text()), n); }, QStringLiteral("Index=%1").arg(n));
     f.LoadAllDetails();
 }
 

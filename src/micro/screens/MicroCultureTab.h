@@ -2,6 +2,7 @@
 // The identification tab and the culture-and-sensitivities tab of the
 // microbiology sample screen: isolates 1 to 4, their identification tests,
 // and the antibiotic grid under each isolate.
+#include "micro/CultureStore.h"
 #include "micro/Isolates.h"
 #include "micro/Sensitivities.h"
 #include "micro/screens/MicroSection.h"
@@ -67,13 +68,13 @@ public:
     void FillOrgNames(int n);
     void LoadListQualifier();
     bool LoadIsolates();
-    void SaveIsolates();
-    void AdjustOrganism();
+    // The isolates and grids as shown, for the culture save.
+    micro::CultureGrid shownCulture() const;
+    void SaveCulture(micro::CultureValidation choice);
     int LoadSensitivities();
     void FillAbGrid(int n);
     void FillABSelect(int n);
     void FillABSelect(int n, const QStringList& antibiotics);
-    void SaveSensitivities(int mode); // 1 valid, 0 not valid, other: store only
     bool ApplyExclusionABRule();
     bool QueryGent();
     micro::PatientCategories patient() const;

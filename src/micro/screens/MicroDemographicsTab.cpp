@@ -1,7 +1,5 @@
 // The microbiology sample screen, tab 0: the patient and request details,
 // their save, check and validation, the patient look-ups and the specimen site.
-#include "db/Sql.h"
-#include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -14,11 +12,14 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basLibraryScreen.h"
 #include "frame/widgets/basSharedScreen.h"
 #include "micro/MicroSite.h"
+#include "micro/Isolates.h"
+#include "micro/Sensitivities.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "micro/screens/MicroEvents.h"
 #include <QCheckBox>
@@ -42,9 +43,8 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace MicroDemographicsTabFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 const QString DemographicDiscipline = QStringLiteral("Demographic");
 
 // A time box holds "hh:mm" or nothing.
@@ -66,13 +66,6 @@ bool timeBoxEmpty(const QLineEdit* box)
 QString timeText(const QTime& t)
 {
     return t.isValid() ? Format(t, QStringLiteral("hh:mm")) : QString();
-}
-
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
 }
 
 QComboBox* editableCombo(const QString& name)
@@ -105,7 +98,7 @@ void setComboText(QComboBox* box, const QString& text)
     box->setCurrentIndex(i);
 }
 
-} // namespace
+} // namespace MicroDemographicsTabFile
 
 QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
 {
@@ -124,13 +117,13 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     txtSex->setReadOnly(true);
     tAddress[0] = named(new QLineEdit, QStringLiteral("tAddress_0"));
     tAddress[1] = named(new QLineEdit, QStringLiteral("tAddress_1"));
-    cmbWard = editableCombo(QStringLiteral("cmbWard"));
-    cmbClinician = editableCombo(QStringLiteral("cmbClinician"));
-    cmbGP = editableCombo(QStringLiteral("cmbGP"));
-    cmbHospital = editableCombo(QStringLiteral("cmbHospital"));
+    cmbWard = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbWard"));
+    cmbClinician = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbClinician"));
+    cmbGP = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbGP"));
+    cmbHospital = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbHospital"));
     txtClinDetails = named(new QLineEdit, QStringLiteral("txtClinDetails"));
-    cmbClinDetails = editableCombo(QStringLiteral("cmbClinDetails"));
-    cmbDemogComment = editableCombo(QStringLiteral("cmbDemogComment"));
+    cmbClinDetails = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbClinDetails"));
+    cmbDemogComment = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbDemogComment"));
     for (int i = 0; i < 3; ++i)
         iToday[size_t(i)] = named(new QPushButton(QStringLiteral("Today")), QStringLiteral("iToday_%1").arg(i));
     for (int i = 0; i < 2; ++i) {
@@ -141,16 +134,16 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     }
     txtDemographicComment = named(new QPlainTextEdit, QStringLiteral("txtDemographicComment"));
     txtDemographicComment->setTabChangesFocus(true);
-    dtRunDate = datePicker(QStringLiteral("dtRunDate"));
-    dtSampleDate = datePicker(QStringLiteral("dtSampleDate"));
-    dtRecDate = datePicker(QStringLiteral("dtRecDate"));
+    dtRunDate = MicroDemographicsTabFile::datePicker(QStringLiteral("dtRunDate"));
+    dtSampleDate = MicroDemographicsTabFile::datePicker(QStringLiteral("dtSampleDate"));
+    dtRecDate = MicroDemographicsTabFile::datePicker(QStringLiteral("dtRecDate"));
     tSampleTime = named(new QLineEdit, QStringLiteral("tSampleTime"));
     tRecTime = named(new QLineEdit, QStringLiteral("tRecTime"));
     cRooH[0] = named(new QRadioButton(QStringLiteral("Routine")), QStringLiteral("cRooH_0"));
     cRooH[1] = named(new QRadioButton(QStringLiteral("Out of Hours")), QStringLiteral("cRooH_1"));
     chkPregnant = named(new QCheckBox(QStringLiteral("Pregnant")), QStringLiteral("chkPregnant"));
     chkPenicillin = named(new QCheckBox(QStringLiteral("Penicillin Allergy")), QStringLiteral("chkPenicillin"));
-    cmbSite = editableCombo(QStringLiteral("cmbSite"));
+    cmbSite = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbSite"));
     txtSiteDetails = named(new QLineEdit, QStringLiteral("txtSiteDetails"));
     lblSiteDetails = named(new QLabel, QStringLiteral("lblSiteDetails"));
     lstABsInUse = named(new QListWidget, QStringLiteral("lstABsInUse"));
@@ -317,9 +310,7 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
         const QString typed = cmbClinDetails->currentText().trimmed();
         if (typed.isEmpty())
             return;
-        const QString text = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'CD' AND Code = ?"),
-                                        {typed})
-                                 .toString();
+        const QString text = micro::ListTextForCode(QStringLiteral("CD"), typed);
         if (!text.isEmpty())
             cmbClinDetails->setEditText(text);
     });
@@ -331,9 +322,7 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
         const QString typed = cmbDemogComment->currentText();
         if (typed.trimmed().isEmpty())
             return;
-        const QString text = db::scalar(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' AND Code = ?"),
-                                        {typed.trimmed()})
-                                 .toString();
+        const QString text = micro::ListTextForCode(QStringLiteral("DE"), typed.trimmed());
         appendDemographicComment(text.isEmpty() ? typed : text);
     });
     // The date arrows move a date a day, never past today; "Today" sets it.
@@ -365,7 +354,7 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
         if (m_loading)
             return;
         cmdOrderTests->setEnabled(true);
-        setComboText(cmbSiteSearch, text);
+        MicroDemographicsTabFile::setComboText(cmbSiteSearch, text);
         txtNoCopies->setText(text.toUpper().contains(QLatin1String("MRSA")) ? QStringLiteral("2") : QStringLiteral("1"));
     });
     connect(cmdOrderTests, &QPushButton::clicked, this, [this] { cmdOrderTests_Click(); });
@@ -441,7 +430,7 @@ void frmEditMicrobiologyNew::ClearDemographics()
 
 void frmEditMicrobiologyNew::LoadDemographics()
 {
-    trap(kModule, QStringLiteral("LoadDemographics"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadDemographics"), [&] {
         (IsRoutine(Clock::now()) ? cRooH[0] : cRooH[1])->setChecked(true);
         lstABsInUse->clear();
         lblABsInUse->clear();
@@ -463,7 +452,7 @@ void frmEditMicrobiologyNew::LoadDemographics()
         for (int i = 0; i < lstABsInUse->count(); ++i)
             abs += lstABsInUse->item(i)->text() + QStringLiteral(" ");
         lblABsInUse->setText(abs);
-        setComboText(cmbSiteSearch, cmbSite->currentText());
+        MicroDemographicsTabFile::setComboText(cmbSiteSearch, cmbSite->currentText());
 
         const auto stored = LoadMicroDemographics(SampleIDWithOffset);
         m_releasedAtLoad = stored && stored->releasedToResultsService;
@@ -496,8 +485,8 @@ void frmEditMicrobiologyNew::LoadDemographics()
             cmbGP->setEditText(d.GP);
             cmbWard->setEditText(d.Ward);
             txtClinDetails->setText(d.ClDetails);
-            tSampleTime->setText(timeText(d.SampleTime));
-            tRecTime->setText(timeText(d.RecTime));
+            tSampleTime->setText(MicroDemographicsTabFile::timeText(d.SampleTime));
+            tRecTime->setText(MicroDemographicsTabFile::timeText(d.RecTime));
             chkPregnant->setChecked(d.Pregnant);
             chkPenicillin->setChecked(d.PenicillinAllergy);
             if (stored->Valid) {
@@ -506,7 +495,8 @@ void frmEditMicrobiologyNew::LoadDemographics()
                 EnableDemographicEntry(false);
             }
         }
-        if (const auto comments = Observations::Load(double(SampleIDWithOffset), {DemographicDiscipline}))
+        if (const auto comments =
+                Observations::Load(double(SampleIDWithOffset), {MicroDemographicsTabFile::DemographicDiscipline}))
             for (const Observation& o : *comments)
                 txtDemographicComment->setPlainText(o.Comment);
         SetWardClinGP();
@@ -534,8 +524,8 @@ micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const
     d.SampleDate = dtSampleDate->date();
     d.RecDate = dtRecDate->date();
     d.RunDate = dtRunDate->date();
-    d.SampleTime = typedTime(tSampleTime);
-    d.RecTime = typedTime(tRecTime);
+    d.SampleTime = MicroDemographicsTabFile::typedTime(tSampleTime);
+    d.RecTime = MicroDemographicsTabFile::typedTime(tRecTime);
     d.Routine = cRooH[0]->isChecked();
     d.Pregnant = chkPregnant->isChecked();
     d.PenicillinAllergy = chkPenicillin->isChecked();
@@ -547,14 +537,15 @@ micro::MicroDemographics frmEditMicrobiologyNew::shownDemographics() const
 bool frmEditMicrobiologyNew::SaveDemographics()
 {
     bool saved = false;
-    trap(kModule, QStringLiteral("SaveDemographics"), [&] {
+    trap(MicroScreenModule, QStringLiteral("SaveDemographics"), [&] {
         txtSampleID->setText(QString::number(typedNumber()));
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
         // The comments are kept whatever else happens.
         SaveComments();
-        if (!timeBoxEmpty(tSampleTime) && !typedTime(tSampleTime).isValid()) {
+        if (!MicroDemographicsTabFile::timeBoxEmpty(tSampleTime) &&
+            !MicroDemographicsTabFile::typedTime(tSampleTime).isValid()) {
             iMsg(QStringLiteral("Invalid Time"), vbExclamation);
             return;
         }
@@ -580,11 +571,8 @@ bool frmEditMicrobiologyNew::SaveDemographics()
                     cmbClinician->setEditText(c.stored);
             }
         }
-        db::Transaction t;
-        SaveMicroSiteDetails(SampleIDWithOffset, cmbSite->currentText(), txtSiteDetails->text(), abs, UserName);
-        if (changed)
-            SaveMicroDemographics(SampleIDWithOffset, shownDemographics(), UserName, Clock::now());
-        t.commit();
+        SaveMicroSampleDetails(SampleIDWithOffset, cmbSite->currentText(), txtSiteDetails->text(), abs,
+                               changed ? std::optional(shownDemographics()) : std::nullopt, UserName, Clock::now());
         saved = true;
     });
     return saved;
@@ -594,7 +582,7 @@ bool frmEditMicrobiologyNew::CheckTimes()
 {
     if (HospName[0] != QLatin1String("Pellbrook"))
         return true;
-    if (!typedTime(tSampleTime).isValid() &&
+    if (!MicroDemographicsTabFile::typedTime(tSampleTime).isValid() &&
         !txtDemographicComment->toPlainText().contains(QLatin1String("Sample Time Unknown."))) {
         if (iMsg(QStringLiteral("Is Sample Time unknown?"), vbYesNo + vbQuestion) == vbYes) {
             txtDemographicComment->setPlainText(txtDemographicComment->toPlainText() +
@@ -607,7 +595,7 @@ bool frmEditMicrobiologyNew::CheckTimes()
             tSampleTime->setText(answer);
         }
     }
-    if (!typedTime(tRecTime).isValid()) {
+    if (!MicroDemographicsTabFile::typedTime(tRecTime).isValid()) {
         const QString answer = iTIME(QStringLiteral("Received Time?"), QStringLiteral("Quorvane"),
                                      QStringLiteral("__:__"));
         if (!QTime::fromString(answer, QStringLiteral("HH:mm")).isValid())
@@ -619,7 +607,7 @@ bool frmEditMicrobiologyNew::CheckTimes()
 
 void frmEditMicrobiologyNew::cmdSaveDemographics_Click()
 {
-    trap(kModule, QStringLiteral("cmdSaveDemographics_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdSaveDemographics_Click"), [&] {
         resetInactivity();
         if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                        cmbGP->currentText()) ||
@@ -637,7 +625,7 @@ void frmEditMicrobiologyNew::cmdSaveDemographics_Click()
 
 void frmEditMicrobiologyNew::cmdSaveInc_Click()
 {
-    trap(kModule, QStringLiteral("cmdSaveInc_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdSaveInc_Click"), [&] {
         resetInactivity();
         if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                        cmbGP->currentText()) ||
@@ -660,9 +648,9 @@ void frmEditMicrobiologyNew::cmdSaveInc_Click()
 
 void frmEditMicrobiologyNew::cmdDemoVal_Click()
 {
-    trap(kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdDemoVal_Click"), [&] {
         resetInactivity();
-        if (cmdDemoVal->text() == QLatin1String("&Validate")) {
+        if (!m_demoValid) {
             if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                            cmbGP->currentText()))
                 return;
@@ -683,7 +671,7 @@ void frmEditMicrobiologyNew::cmdDemoVal_Click()
 
 void frmEditMicrobiologyNew::ValidateDemographics(bool validate)
 {
-    trap(kModule, QStringLiteral("ValidateDemographics"), [&] {
+    trap(MicroScreenModule, QStringLiteral("ValidateDemographics"), [&] {
         GetSampleIDWithOffset();
         if (validate) {
             if (cmdSaveDemographics->isEnabled())
@@ -725,7 +713,7 @@ void frmEditMicrobiologyNew::EnableDemographicEntry(bool enable)
 
 void frmEditMicrobiologyNew::FillNameDemographics()
 {
-    trap(kModule, QStringLiteral("FillNameDemographics"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillNameDemographics"), [&] {
         txtWhoSaved->setVisible(false);
         const auto stored = LoadMicroDemographics(SampleIDWithOffset);
         if (!stored || stored->UserName.trimmed().isEmpty())
@@ -754,7 +742,7 @@ void frmEditMicrobiologyNew::appendDemographicComment(const QString& text)
 
 void frmEditMicrobiologyNew::cmbHospital_Click()
 {
-    trap(kModule, QStringLiteral("cmbHospital_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmbHospital_Click"), [&] {
         lblChartNumber->setText(cmbHospital->currentText().trimmed() + QStringLiteral(" Chart #"));
         FillGPsClinWard(this, cmbHospital->currentText());
         markDemographicsChanged();
@@ -764,7 +752,7 @@ void frmEditMicrobiologyNew::cmbHospital_Click()
 // The typed beginning of a hospital is completed to its list entry.
 void frmEditMicrobiologyNew::cmbHospital_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmbHospital_LostFocus"), [&] {
         const QString typed = cmbHospital->currentText();
         if (cmbHospital->count() == 0)
             return;
@@ -784,14 +772,12 @@ void frmEditMicrobiologyNew::cmbHospital_LostFocus()
 
 void frmEditMicrobiologyNew::FillDemographicLists()
 {
-    trap(kModule, QStringLiteral("FillDemographicComments"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillDemographicComments"), [&] {
         LoadListGeneric(cmbHospital, QStringLiteral("HO"));
         cmbHospital->setEditText(HospName[0]);
         FillGPsClinWard(this, HospName[0]);
         cmbDemogComment->clear();
-        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'DE' "
-                                                           "ORDER BY COALESCE(ListOrder, 0), Code")))
-            cmbDemogComment->addItem(r[0].toString());
+        cmbDemogComment->addItems(DemographicCommentTexts());
         cmbDemogComment->setEditText(QString());
         LoadListGeneric(cmbClinDetails, QStringLiteral("CD"));
         cmbClinDetails->setEditText(QString());
@@ -816,7 +802,7 @@ void frmEditMicrobiologyNew::showPatient(const micro::FeedPatient& p)
 
 void frmEditMicrobiologyNew::LoadDemo(const QString& number)
 {
-    trap(kModule, QStringLiteral("LoadDemo"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadDemo"), [&] {
         const QString kind = CheckDemographics(number);
         if (kind.isEmpty())
             return;
@@ -827,7 +813,7 @@ void frmEditMicrobiologyNew::LoadDemo(const QString& number)
 
 void frmEditMicrobiologyNew::lblChartNumber_Click()
 {
-    trap(kModule, QStringLiteral("lblChartNumber_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("lblChartNumber_Click"), [&] {
         lblChartNumber->setStyleSheet(QString());
         if (txtChart->text().trimmed().isEmpty())
             return;
@@ -838,7 +824,7 @@ void frmEditMicrobiologyNew::lblChartNumber_Click()
 
 void frmEditMicrobiologyNew::txtChart_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtChart_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("txtChart_LostFocus"), [&] {
         txtChart->setText(txtChart->text().trimmed().toUpper());
         if (!txtChart->text().isEmpty() && txtName->text().trimmed().isEmpty())
             LoadPatientFromChart(*this);
@@ -847,7 +833,7 @@ void frmEditMicrobiologyNew::txtChart_LostFocus()
 
 void frmEditMicrobiologyNew::txtAandE_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtAandE_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("txtAandE_LostFocus"), [&] {
         if (m_demoValid)
             return;
         txtAandE->setText(txtAandE->text().trimmed().toUpper());
@@ -861,7 +847,7 @@ void frmEditMicrobiologyNew::txtAandE_LostFocus()
 
 void frmEditMicrobiologyNew::txtName_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtName_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("txtName_LostFocus"), [&] {
         QString name = txtName->text();
         QString sex = txtSex->text();
         NameLostFocus(name, sex);
@@ -874,7 +860,7 @@ void frmEditMicrobiologyNew::txtName_LostFocus()
 
 void frmEditMicrobiologyNew::txtDoB_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtDoB_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("txtDoB_LostFocus"), [&] {
         if (!txtDoB->isEnabled())
             return;
         const QString dob = Convert62Date(txtDoB->text().trimmed(), 2, Clock::now());
@@ -904,18 +890,14 @@ void frmEditMicrobiologyNew::txtSex_Click()
 
 void frmEditMicrobiologyNew::cmbWard_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbWard_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmbWard_LostFocus"), [&] {
         const QString typed = cmbWard->currentText().trimmed();
         if (typed.isEmpty()) {
             cmbWard->setEditText(QStringLiteral("GP"));
             return;
         }
         const QString code = ListCodeFor(QStringLiteral("HO"), cmbHospital->currentText());
-        const QString text = db::scalar(0,
-                                        QStringLiteral("SELECT Text FROM Wards WHERE InUse = 1 AND HospitalCode = ? "
-                                                       "AND (Text = ? OR Code = ?)"),
-                                        {code, typed, typed})
-                                 .trimmed();
+        const QString text = WardInUse(code, typed);
         cmbWard->setEditText(text.isEmpty() ? QStringLiteral("GP") : text);
     });
 }
@@ -924,7 +906,7 @@ void frmEditMicrobiologyNew::cmbWard_LostFocus()
 
 void frmEditMicrobiologyNew::FillSites()
 {
-    trap(kModule, QStringLiteral("FillSites"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillSites"), [&] {
         const QStringList sites = MicroSites();
         cmbSite->clear();
         cmbSite->addItems(sites);
@@ -936,7 +918,7 @@ void frmEditMicrobiologyNew::FillSites()
 
 void frmEditMicrobiologyNew::cmbSite_Click()
 {
-    trap(kModule, QStringLiteral("cmbSite_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmbSite_Click"), [&] {
         if (cmbSite->currentText().toUpper() == QLatin1String("BLOOD CULTURE") && Bactek3DEnabled &&
             iMsg(QStringLiteral("Order Blood Culture?"), vbYesNo + vbQuestion) == vbYes) {
             if (txtName->text().isEmpty() || txtDoB->text().isEmpty() || txtSex->text().isEmpty()) {
@@ -948,13 +930,13 @@ void frmEditMicrobiologyNew::cmbSite_Click()
             callOpener(MicroScreenHooks::bloodCultureRequest, *this);
         }
         cmbSiteEffects();
-        setComboText(cmbSiteSearch, cmbSite->currentText());
+        MicroDemographicsTabFile::setComboText(cmbSiteSearch, cmbSite->currentText());
     });
 }
 
 void frmEditMicrobiologyNew::cmbSiteEffects()
 {
-    trap(kModule, QStringLiteral("cmbSiteEffects"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmbSiteEffects"), [&] {
         const QString site = cmbSite->currentText();
         GetTabsFromSetUp();
         cmdOrderTests->setEnabled(false);
@@ -976,7 +958,7 @@ void frmEditMicrobiologyNew::cmbSiteEffects()
 
 void frmEditMicrobiologyNew::cmbSite_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbSite_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmbSite_LostFocus"), [&] {
         const QString typed = cmbSite->currentText();
         if (typed.trimmed().isEmpty())
             return;
@@ -984,13 +966,13 @@ void frmEditMicrobiologyNew::cmbSite_LostFocus()
             cmbSite->setEditText(QString());
             txtSiteDetails->clear();
         }
-        setComboText(cmbSiteSearch, cmbSite->currentText());
+        MicroDemographicsTabFile::setComboText(cmbSiteSearch, cmbSite->currentText());
     });
 }
 
 void frmEditMicrobiologyNew::cmdOrderTests_Click()
 {
-    trap(kModule, QStringLiteral("cmdOrderTests_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdOrderTests_Click"), [&] {
         resetInactivity();
         const QString site = cmbSite->currentText();
         if (site == QLatin1String("Urine")) {
@@ -1018,9 +1000,8 @@ void frmEditMicrobiologyNew::FillCurrentABs()
     trap(QStringLiteral("frmEditMicrobiologyNew"), QStringLiteral("FillCurrentABs"), [&] {
         cmbABsInUse->clear();
         QStringList names;
-        for (const db::Row& r :
-             db::rows(0, QStringLiteral("SELECT AntibioticName FROM Antibiotics ORDER BY ListOrder, AntibioticName")))
-            if (const QString n = r[0].trimmed(); !n.isEmpty() && !names.contains(n))
+        for (const QString& n : AntibioticsInListOrder())
+            if (!n.isEmpty() && !names.contains(n))
                 names << n;
         cmbABsInUse->addItems(names);
         cmbABsInUse->setCurrentIndex(-1);
@@ -1037,7 +1018,7 @@ void frmEditMicrobiologyNew::cmdABsInUse_Click()
     setDemographicButtons(true);
 }
 
-namespace {
+namespace MicroDemographicsTabFile {
 void showCurrentABs(QListWidget* list, QLabel* label)
 {
     QString line;
@@ -1045,7 +1026,7 @@ void showCurrentABs(QListWidget* list, QLabel* label)
         line += list->item(i)->text() + QStringLiteral(" ");
     label->setText(line);
 }
-} // namespace
+} // namespace MicroDemographicsTabFile
 
 void frmEditMicrobiologyNew::cmbABsInUse_Click()
 {
@@ -1054,7 +1035,7 @@ void frmEditMicrobiologyNew::cmbABsInUse_Click()
         lstABsInUse->addItem(name);
     cmbABsInUse->setVisible(false);
     lstABsInUse->setVisible(true);
-    showCurrentABs(lstABsInUse, lblABsInUse);
+    MicroDemographicsTabFile::showCurrentABs(lstABsInUse, lblABsInUse);
 }
 
 void frmEditMicrobiologyNew::lstABsInUse_Click(int row)
@@ -1062,7 +1043,7 @@ void frmEditMicrobiologyNew::lstABsInUse_Click(int row)
     if (row < 0 || row >= lstABsInUse->count())
         return;
     delete lstABsInUse->takeItem(row);
-    showCurrentABs(lstABsInUse, lblABsInUse);
+    MicroDemographicsTabFile::showCurrentABs(lstABsInUse, lblABsInUse);
     setDemographicButtons(true);
 }
 

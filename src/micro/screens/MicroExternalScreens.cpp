@@ -11,7 +11,6 @@
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
-#include "db/Sql.h"
 #include "micro/MicroExternals.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/MicroEvents.h"
@@ -30,7 +29,7 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace MicroExternalScreensFile {
 
 const QString kModule = QStringLiteral("frmEditMicroExternals");
 const QString GridFormat = QStringLiteral(
@@ -63,7 +62,7 @@ void paintButton(QWidget* w, long colour)
                          : QStringLiteral("background-color: %1").arg(colourFromStored(colour).name()));
 }
 
-} // namespace
+} // namespace MicroExternalScreensFile
 
 // ------------------------------------------------------------------ referred tests of a sample
 
@@ -81,13 +80,13 @@ frmEditMicroExternals::frmEditMicroExternals(QWidget* parent) : Screen(parent)
     udSampleID_down = new QToolButton;
     udSampleID_down->setObjectName(QStringLiteral("udSampleID_down"));
     udSampleID_down->setArrowType(Qt::DownArrow);
-    lblChart = label(QStringLiteral("lblChart"));
-    lblName = label(QStringLiteral("lblName"));
-    lblDoB = label(QStringLiteral("lblDoB"));
-    lblSex = label(QStringLiteral("lblSex"));
-    lblClinDetails = label(QStringLiteral("lblClinDetails"));
-    lblSampleDate = label(QStringLiteral("lblSampleDate"));
-    lblSampleTime = label(QStringLiteral("lblSampleTime"));
+    lblChart = MicroExternalScreensFile::label(QStringLiteral("lblChart"));
+    lblName = MicroExternalScreensFile::label(QStringLiteral("lblName"));
+    lblDoB = MicroExternalScreensFile::label(QStringLiteral("lblDoB"));
+    lblSex = MicroExternalScreensFile::label(QStringLiteral("lblSex"));
+    lblClinDetails = MicroExternalScreensFile::label(QStringLiteral("lblClinDetails"));
+    lblSampleDate = MicroExternalScreensFile::label(QStringLiteral("lblSampleDate"));
+    lblSampleTime = MicroExternalScreensFile::label(QStringLiteral("lblSampleTime"));
     head->addWidget(new QLabel(QStringLiteral("Sample ID")), 0, 0);
     head->addWidget(txtSampleID, 0, 1);
     head->addWidget(udSampleID_up, 0, 2);
@@ -106,23 +105,28 @@ frmEditMicroExternals::frmEditMicroExternals(QWidget* parent) : Screen(parent)
     grdExt->setCols(13);
     grdExt->setRows(2);
     grdExt->setFixedRows(1);
-    grdExt->setFormatString(GridFormat);
+    grdExt->setFormatString(MicroExternalScreensFile::GridFormat);
     for (int c : {2, 3, 5})
         grdExt->setColWidth(c, 1125);
     connect(grdExt, &FlexGrid::clicked, this, [this] { grdExt_Click(grdExt->mouseRow(), grdExt->mouseCol()); });
     top->addWidget(grdExt, 1);
     auto* buttons = new QHBoxLayout;
-    cmdOrderTests = pushButton(QStringLiteral("cmdOrderTests"), QStringLiteral("Order Tests"),
+    cmdOrderTests = MicroExternalScreensFile::pushButton(QStringLiteral("cmdOrderTests"), QStringLiteral("Order Tests"),
                                QStringLiteral("Order Tests for Sample"));
-    cmdSave = pushButton(QStringLiteral("cmdSave"), QStringLiteral("Save Details"), QStringLiteral("Save Changes"));
-    cmdDelete = pushButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"), QStringLiteral("Delete Test"));
-    cmdPrint = pushButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), QStringLiteral("Print Result"));
-    cmdSetPrinter = pushButton(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
+    cmdSave = MicroExternalScreensFile::pushButton(QStringLiteral("cmdSave"), QStringLiteral("Save Details"),
+                                                   QStringLiteral("Save Changes"));
+    cmdDelete = MicroExternalScreensFile::pushButton(QStringLiteral("cmdDelete"), QStringLiteral("Delete"),
+                                                     QStringLiteral("Delete Test"));
+    cmdPrint = MicroExternalScreensFile::pushButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print"),
+                                                    QStringLiteral("Print Result"));
+    cmdSetPrinter = MicroExternalScreensFile::pushButton(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
                                QStringLiteral("Printer Selected Automatically"));
-    cmdExcel = pushButton(QStringLiteral("cmdExcel"), QStringLiteral("Export to Excel"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"), QStringLiteral("Exit Screen"));
-    cmdQuillonResults = pushButton(QStringLiteral("cmdQuillonResults"), QStringLiteral("NVRL           St. James"));
-    lblExcelInfo = label(QStringLiteral("lblExcelInfo"));
+    cmdExcel = MicroExternalScreensFile::pushButton(QStringLiteral("cmdExcel"), QStringLiteral("Export to Excel"));
+    cmdCancel = MicroExternalScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"),
+                                                     QStringLiteral("Exit Screen"));
+    cmdQuillonResults = MicroExternalScreensFile::pushButton(QStringLiteral("cmdQuillonResults"),
+                                                             QStringLiteral("NVRL           St. James"));
+    lblExcelInfo = MicroExternalScreensFile::label(QStringLiteral("lblExcelInfo"));
     for (QWidget* w : std::initializer_list<QWidget*>{cmdOrderTests, cmdSave, cmdDelete, cmdPrint, cmdSetPrinter,
                                                       cmdExcel, cmdQuillonResults, lblExcelInfo, cmdCancel})
         buttons->addWidget(w);
@@ -190,20 +194,14 @@ void frmEditMicroExternals::LoadDemographics()
         l->clear();
     if (txtSampleID->text().trimmed().isEmpty())
         return;
-    trap(kModule, QStringLiteral("LoadDemographics"), [&] {
-        const QList<db::Row> rows = db::rows(
-            0, QStringLiteral("SELECT PatName, COALESCE(Sex, ''), DoB, AandE FROM Demographics WHERE SampleID = ?"),
-            {StoredMicroNumber(txtSampleID->text())});
-        if (rows.isEmpty())
+    trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadDemographics"), [&] {
+        const std::optional<ReferredPatient> p = LoadReferredPatient(StoredMicroNumber(txtSampleID->text()));
+        if (!p)
             return;
-        const db::Row& r = rows.first();
-        lblName->setText(r[0].trimmed());
-        lblDoB->setText(r[2].isNull() ? QString() : r[2].toDate().toString(QStringLiteral("dd/MM/yyyy")));
-        lblChart->setText(r[3].toString());
-        const QString sex = r[1].trimmed().left(1).toUpper();
-        lblSex->setText(sex == QLatin1String("M")   ? QStringLiteral("Male")
-                        : sex == QLatin1String("F") ? QStringLiteral("Female")
-                                                    : QString());
+        lblName->setText(p->name);
+        lblDoB->setText(p->dob.isValid() ? p->dob.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        lblChart->setText(p->chart);
+        lblSex->setText(p->sex);
     });
 }
 
@@ -211,10 +209,10 @@ void frmEditMicroExternals::LoadExternals()
 {
     if (txtSampleID->text().trimmed().isEmpty())
         return;
-    trap(kModule, QStringLiteral("LoadExternals"), [&] {
+    trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadExternals"), [&] {
         grdExt->setRows(2);
         grdExt->clear();
-        grdExt->setFormatString(GridFormat);
+        grdExt->setFormatString(MicroExternalScreensFile::GridFormat);
         for (int c : {2, 3, 5})
             grdExt->setColWidth(c, 1125);
         for (const ExternalLine& l : LoadExternalLines(StoredMicroNumber(txtSampleID->text())))
@@ -228,9 +226,9 @@ void frmEditMicroExternals::LoadExt()
 {
     if (txtSampleID->text().trimmed().isEmpty())
         return;
-    trap(kModule, QStringLiteral("LoadExt"), [&] {
-        paintButton(cmdQuillonResults,
-                    HasReferralResults(StoredMicroNumber(txtSampleID->text())) ? vbYellow : vbButtonFace);
+    trap(MicroExternalScreensFile::kModule, QStringLiteral("LoadExt"), [&] {
+        m_referralResults = HasReferralResults(StoredMicroNumber(txtSampleID->text()));
+        MicroExternalScreensFile::paintButton(cmdQuillonResults, m_referralResults ? vbYellow : vbButtonFace);
     });
 }
 
@@ -245,7 +243,7 @@ void frmEditMicroExternals::ShowSaveButton(bool visible)
 
 bool frmEditMicroExternals::markedForDeletion(int row) const
 {
-    return grdExt->cellBackColor(row, 0) == Yellow;
+    return grdExt->cellBackColor(row, 0) == MicroExternalScreensFile::Yellow;
 }
 
 void frmEditMicroExternals::grdExt_Click(int row, int col)
@@ -262,7 +260,7 @@ void frmEditMicroExternals::grdExt_Click(int row, int col)
             grdExt->setCellBackColor(row, 0, QColor());
             grdExt->setCellForeColor(row, 0, QColor());
         } else {
-            grdExt->setCellBackColor(row, 0, Yellow);
+            grdExt->setCellBackColor(row, 0, MicroExternalScreensFile::Yellow);
             grdExt->setCellForeColor(row, 0, Qt::black);
             cmdDelete->setEnabled(true);
         }
@@ -312,7 +310,7 @@ void frmEditMicroExternals::cmdSave_Click()
     txtSampleID->setText(QString::number(typed));
     if (typed == 0)
         return;
-    const bool saved = trap(kModule, QStringLiteral("cmdSave_Click"), [&] {
+    const bool saved = trap(MicroExternalScreensFile::kModule, QStringLiteral("cmdSave_Click"), [&] {
         QList<ExternalLine> lines;
         for (int r = 1; r < grdExt->rows(); ++r) {
             ExternalLine l;
@@ -337,7 +335,7 @@ void frmEditMicroExternals::cmdDelete_Click()
         const QString test = grdExt->textMatrix(r, 0);
         if (iMsg(QStringLiteral("Delete ") + test + QStringLiteral("?"), vbYesNo) != vbYes)
             return;
-        trap(kModule, QStringLiteral("cmdDelete_Click"), [&] {
+        trap(MicroExternalScreensFile::kModule, QStringLiteral("cmdDelete_Click"), [&] {
             DeleteExternal(StoredMicroNumber(txtSampleID->text()), test);
             if (grdExt->rows() == 2)
                 grdExt->addItem(QString());
@@ -369,27 +367,28 @@ void frmEditMicroExternals::cmdPrint_Click()
     txtSampleID->setText(QString::number(typed));
     if (typed == 0)
         return;
-    trap(kModule, QStringLiteral("cmdPrint_Click"),
-         [&] { QueueReferredMicroPrint(StoredMicroNumber(txtSampleID->text()), PrintToPrinter); });
+    trap(MicroExternalScreensFile::kModule, QStringLiteral("cmdPrint_Click"),
+         [&] { QueueReferredMicroPrint(StoredMicroNumber(txtSampleID->text()), PrintToPrinter, UserName); });
 }
 
 void frmEditMicroExternals::cmdSetPrinter_Click()
 {
     ChooseForcedPrinter(PrintToPrinter);
     if (!PrintToPrinter.isEmpty()) {
-        paintButton(cmdSetPrinter, vbRed);
+        MicroExternalScreensFile::paintButton(cmdSetPrinter, vbRed);
         cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
     } else {
-        paintButton(cmdSetPrinter, vbButtonFace);
+        MicroExternalScreensFile::paintButton(cmdSetPrinter, vbButtonFace);
         cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
     }
 }
 
 void frmEditMicroExternals::cmdQuillonResults_Click()
 {
-    if (cmdQuillonResults->property("backColour").toLongLong() != vbYellow)
+    if (!m_referralResults)
         return;
-    StartReferralViewer(StoredMicroNumber(txtSampleID->text()), UserName, QStringLiteral("Quillon"), kModule);
+    StartReferralViewer(StoredMicroNumber(txtSampleID->text()), UserName, QStringLiteral("Quillon"),
+                        MicroExternalScreensFile::kModule);
 }
 
 void frmEditMicroExternals::cmdCancel_Click()
@@ -413,7 +412,7 @@ frmMicroOrderExternal::frmMicroOrderExternal(QWidget* parent) : Screen(parent)
     lstPanels->setObjectName(QStringLiteral("lstPanels"));
     lstOrder = new QListWidget;
     lstOrder->setObjectName(QStringLiteral("lstOrder"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdCancel = MicroExternalScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
     top->addWidget(treTests);
     top->addWidget(lstPanels);
     auto* right = new QVBoxLayout;
@@ -427,10 +426,7 @@ frmMicroOrderExternal::frmMicroOrderExternal(QWidget* parent) : Screen(parent)
             nodes.insert(QString(QLatin1Char(c)), new QTreeWidgetItem(root, {QString(QLatin1Char(c))}));
         for (char c = '0'; c <= '9'; ++c)
             nodes.insert(QStringLiteral("#") + QLatin1Char(c), new QTreeWidgetItem(root, {QString(QLatin1Char(c))}));
-        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT AnalyteName FROM ExternalDefinitions WHERE "
-                                                           "Department = 'Micro' ORDER BY AnalyteName"),
-                                         {})) {
-            const QString name = r[0].toString();
+        for (const QString& name : ReferredTestNames()) {
             if (name.isEmpty())
                 continue;
             const QChar first = name.at(0).toUpper();
@@ -438,10 +434,7 @@ frmMicroOrderExternal::frmMicroOrderExternal(QWidget* parent) : Screen(parent)
             // A name starting with another character goes under the root.
             new QTreeWidgetItem(nodes.value(key, root), {name});
         }
-        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT PanelName FROM ExtPanels WHERE Department = "
-                                                           "'Micro' ORDER BY PanelName"),
-                                         {}))
-            lstPanels->addItem(r[0].toString());
+        lstPanels->addItems(ReferredPanelNames());
     });
     connect(treTests, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item, int) { treTests_Click(item->text(0)); });
@@ -453,10 +446,7 @@ frmMicroOrderExternal::frmMicroOrderExternal(QWidget* parent) : Screen(parent)
 void frmMicroOrderExternal::treTests_Click(const QString& nodeText)
 {
     trap(QStringLiteral("frmMicroOrderExternal"), QStringLiteral("treTests_Click"), [&] {
-        const qint64 n = db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM ExternalDefinitions WHERE Department = "
-                                                      "'Micro' AND AnalyteName = ?"),
-                                    {nodeText.trimmed()})
-                             .toLongLong();
+        const qint64 n = ReferredTestDefinitions(nodeText.trimmed());
         for (qint64 i = 0; i < n; ++i)
             lstOrder->addItem(nodeText.trimmed());
     });
@@ -465,10 +455,8 @@ void frmMicroOrderExternal::treTests_Click(const QString& nodeText)
 void frmMicroOrderExternal::lstPanels_Click(const QString& panel)
 {
     trap(QStringLiteral("frmMicroOrderExternal"), QStringLiteral("lstPanels_Click"), [&] {
-        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Content FROM ExtPanels WHERE Department = 'Micro' AND "
-                                                           "PanelName = ?"),
-                                         {panel}))
-            lstOrder->addItem(eNumber2Name(r[0].toString(), QStringLiteral("Micro")));
+        for (const QString& content : ReferredPanelContents(panel))
+            lstOrder->addItem(eNumber2Name(content, QStringLiteral("Micro")));
     });
 }
 
@@ -529,8 +517,8 @@ frmMicroExtRequestTo::frmMicroExtRequestTo(QWidget* parent) : Screen(parent)
     }
     form->addWidget(new QLabel(QStringLiteral("Address")), 1, 0);
     top->addLayout(form);
-    cmdAdd = pushButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("E&xit"));
+    cmdAdd = MicroExternalScreensFile::pushButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdCancel = MicroExternalScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("E&xit"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdAdd);
     buttons->addWidget(cmdCancel);
@@ -583,9 +571,9 @@ frmAssociate::frmAssociate(QWidget* parent) : Screen(parent)
     setObjectName(QStringLiteral("frmAssociate"));
     setWindowTitle(QStringLiteral("Quorvane - Associated Sample ID's"));
     auto* top = new QVBoxLayout(this);
-    lblSID = label(QStringLiteral("lblSID"));
-    lblChart = label(QStringLiteral("lblChart"));
-    lblName = label(QStringLiteral("lblName"));
+    lblSID = MicroExternalScreensFile::label(QStringLiteral("lblSID"));
+    lblChart = MicroExternalScreensFile::label(QStringLiteral("lblChart"));
+    lblName = MicroExternalScreensFile::label(QStringLiteral("lblName"));
     auto* head = new QHBoxLayout;
     head->addWidget(lblSID);
     head->addWidget(lblChart);
@@ -598,9 +586,9 @@ frmAssociate::frmAssociate(QWidget* parent) : Screen(parent)
     txtAdd = new QLineEdit;
     txtAdd->setObjectName(QStringLiteral("txtAdd"));
     installKeyFilter(txtAdd, 5, false);
-    cmdAdd = pushButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
-    cmdRemove = pushButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("&save"));
+    cmdAdd = MicroExternalScreensFile::pushButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdRemove = MicroExternalScreensFile::pushButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    cmdCancel = MicroExternalScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("&save"));
     auto* row = new QHBoxLayout;
     row->addWidget(txtAdd);
     row->addWidget(cmdAdd);

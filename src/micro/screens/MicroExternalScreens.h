@@ -79,6 +79,7 @@ private:
     void LoadDemographics();
     void LoadExternals();
     bool m_activated = false;
+    bool m_referralResults = false; // the referral link holds results of the sample
 };
 
 class frmMicroOrderExternal : public Screen {

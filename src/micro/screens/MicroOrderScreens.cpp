@@ -23,7 +23,7 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace MicroOrderScreensFile {
 
 constexpr long QuestionColour = 12632064;
 const QString CancelQuestion = QStringLiteral("Cancel without Saving?");
@@ -65,7 +65,7 @@ void chooseNone(const std::array<QRadioButton*, N>& options)
     }
 }
 
-} // namespace
+} // namespace MicroOrderScreensFile
 
 // ------------------------------------------------------------------ faecal order
 
@@ -101,8 +101,8 @@ frmMicroOrderFaecesNew::frmMicroOrderFaecesNew(QWidget* parent) : Screen(parent)
     g->addWidget(chkKCandS, 9, 0);
     top->addWidget(frFaeces);
     auto* buttons = new QHBoxLayout;
-    cmdSave = pushButton(QStringLiteral("cmdSave"), QStringLiteral("Save"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdSave = MicroOrderScreensFile::pushButton(QStringLiteral("cmdSave"), QStringLiteral("Save"));
+    cmdCancel = MicroOrderScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
     buttons->addWidget(cmdSave);
     buttons->addWidget(cmdCancel);
     top->addLayout(buttons);
@@ -169,7 +169,8 @@ bool frmMicroOrderFaecesNew::SaveDetails()
     for (int i = 0; i < 18; ++i)
         order.flags[size_t(i)] = chkFaecal[size_t(i)]->isChecked();
     if (!order.any()) {
-        iMsg(QStringLiteral("Nothing to Save!"), vbExclamation, QStringLiteral("Quorvane"), QuestionColour);
+        iMsg(QStringLiteral("Nothing to Save!"), vbExclamation, QStringLiteral("Quorvane"),
+             MicroOrderScreensFile::QuestionColour);
         cmdSave->setEnabled(false);
         return false;
     }
@@ -177,7 +178,7 @@ bool frmMicroOrderFaecesNew::SaveDetails()
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
         if (stored == 0)
             fail(QStringLiteral("No sample number"));
-        SaveFaecalOrderScreen(stored, order);
+        SaveFaecalOrderScreen(stored, order, UserName);
         cmdSave->setEnabled(false);
     });
 }
@@ -192,7 +193,7 @@ void frmMicroOrderFaecesNew::cmdSave_Click()
 
 void frmMicroOrderFaecesNew::cmdCancel_Click()
 {
-    if (!mayLeave(cmdSave))
+    if (!MicroOrderScreensFile::mayLeave(cmdSave))
         return;
     cmdSave->setEnabled(false);
     m_loaded = false;
@@ -242,8 +243,8 @@ frmMicroOrderUrine::frmMicroOrderUrine(QWidget* parent) : Screen(parent)
     middle->addWidget(grdUrineTests);
     top->addLayout(middle);
     auto* buttons = new QHBoxLayout;
-    cmdSave = pushButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdSave = MicroOrderScreensFile::pushButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = MicroOrderScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
     buttons->addWidget(cmdSave);
     buttons->addWidget(cmdCancel);
     top->addLayout(buttons);
@@ -267,7 +268,7 @@ void frmMicroOrderUrine::showEvent(QShowEvent* e)
 
 QString frmMicroOrderUrine::SiteDetails() const
 {
-    return chosenCaption(optU);
+    return MicroOrderScreensFile::chosenCaption(optU);
 }
 
 // The urinalysis tests in use, each first with the red cross.
@@ -281,7 +282,8 @@ void frmMicroOrderUrine::InitializeGrid()
     grdUrineTests->setColWidth(1, 1400);
     grdUrineTests->setColWidth(2, 240);
     for (const UrinalysisTest& t : UrinalysisTests())
-        grdUrineTests->addItem(t.code + QLatin1Char('\t') + t.name + QLatin1Char('\t') + QString::fromUtf8(RedCross));
+        grdUrineTests->addItem(t.code + QLatin1Char('\t') + t.name + QLatin1Char('\t') +
+                               QString::fromUtf8(MicroOrderScreensFile::RedCross));
     if (grdUrineTests->rows() > 2)
         grdUrineTests->removeItem(1);
 }
@@ -309,17 +311,18 @@ void frmMicroOrderUrine::LoadDetails()
 
 bool frmMicroOrderUrine::ticked(int row) const
 {
-    return grdUrineTests->textMatrix(row, 2) == QString::fromUtf8(GreenTick);
+    return grdUrineTests->textMatrix(row, 2) == QString::fromUtf8(MicroOrderScreensFile::GreenTick);
 }
 
 void frmMicroOrderUrine::grdUrineTests_Click(int row)
 {
     if (row < 1 || row >= grdUrineTests->rows() || grdUrineTests->textMatrix(row, 0).isEmpty())
         return;
-    grdUrineTests->setTextMatrix(row, 2,
-                                 QString::fromUtf8(grdUrineTests->textMatrix(row, 2) == QString::fromUtf8(RedCross)
-                                                       ? GreenTick
-                                                       : RedCross));
+    grdUrineTests->setTextMatrix(
+        row, 2,
+        QString::fromUtf8(grdUrineTests->textMatrix(row, 2) == QString::fromUtf8(MicroOrderScreensFile::RedCross)
+                              ? MicroOrderScreensFile::GreenTick
+                              : MicroOrderScreensFile::RedCross));
     cmdSave->setEnabled(true);
 }
 
@@ -351,8 +354,8 @@ void frmMicroOrderUrine::cmdSave_Click()
 void frmMicroOrderUrine::cmdCancel_Click()
 {
     // Leaving without saving hands back no urine type.
-    chooseNone(optU);
-    if (!mayLeave(cmdSave))
+    MicroOrderScreensFile::chooseNone(optU);
+    if (!MicroOrderScreensFile::mayLeave(cmdSave))
         return;
     cmdSave->setEnabled(false);
     m_loaded = false;
@@ -377,20 +380,20 @@ frmMicroUrineSite::frmMicroUrineSite(QWidget* parent) : Screen(parent)
     }
     optU[0]->setChecked(true);
     top->addWidget(frame2);
-    cmdSave = pushButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdCancel = pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
+    cmdSave = MicroOrderScreensFile::pushButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = MicroOrderScreensFile::pushButton(QStringLiteral("cmdCancel"), QStringLiteral("Exit"));
     top->addWidget(cmdSave);
     top->addWidget(cmdCancel);
     connect(cmdSave, &QPushButton::clicked, this, [this] { hideScreen(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        chooseNone(optU);
+        MicroOrderScreensFile::chooseNone(optU);
         hideScreen();
     });
 }
 
 QString frmMicroUrineSite::Details() const
 {
-    return chosenCaption(optU);
+    return MicroOrderScreensFile::chosenCaption(optU);
 }
 
 // ------------------------------------------------------------------ openers of the sample screen

@@ -17,7 +17,6 @@
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basLibraryScreen.h"
-#include "db/Sql.h"
 #include "micro/basMicro.h"
 #include "micro/MicroRequests.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
@@ -40,9 +39,8 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace MicroReportButtonsFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 constexpr long vbCyan = 0xFFFF00;
 constexpr long CopyToColour = 8421631;
 const QString ConsultantReview =
@@ -56,8 +54,8 @@ QPushButton* reportButton(const QString& name, const QString& caption)
     return b;
 }
 
-// A control's back colour: the stored colour number is kept on the control
-// ("backColour") so the screen can read its own state back.
+// A control's back colour; the stored colour number is kept on the control
+// ("backColour") for what looks at the screen, never read back as state.
 void paint(QWidget* w, long colour)
 {
     w->setProperty("backColour", qlonglong(colour));
@@ -65,12 +63,6 @@ void paint(QWidget* w, long colour)
         w->setStyleSheet(QString());
     else
         w->setStyleSheet(QStringLiteral("background-color: %1").arg(colourFromStored(colour).name()));
-}
-
-long colourOf(const QWidget* w)
-{
-    const QVariant v = w->property("backColour");
-    return v.isValid() ? long(v.toLongLong()) : vbButtonFace;
 }
 
 void setBold(QWidget* w, bool bold)
@@ -88,9 +80,9 @@ QPlainTextEdit* commentEdit(const QString& name)
     return e;
 }
 
-} // namespace
+} // namespace MicroReportButtonsFile
 
-namespace {
+namespace MicroReportButtonsFile {
 struct TitleList {
     const char* caption;
     const char* type;
@@ -107,43 +99,47 @@ const TitleList TitleLists[8] = {
     {"&RSV", "RSV", "RSV Entry", "RSV Entries"},
     {"&Cryptosporidium", "Crypto", "Cryptosporidium Entry", "Cryptosporidium Entries"},
 };
-} // namespace
+} // namespace MicroReportButtonsFile
 
 // ------------------------------------------------------------------ controls
 
 void frmEditMicrobiologyNew::buildReportControls()
 {
-    bPrint = reportButton(QStringLiteral("bPrint"), QStringLiteral("&Print"));
-    bFAX_0 = reportButton(QStringLiteral("bFAX_0"), QStringLiteral("FAX"));
-    lblInterim = reportButton(QStringLiteral("lblInterim"), QStringLiteral("I"));
+    bPrint = MicroReportButtonsFile::reportButton(QStringLiteral("bPrint"), QStringLiteral("&Print"));
+    bFAX_0 = MicroReportButtonsFile::reportButton(QStringLiteral("bFAX_0"), QStringLiteral("FAX"));
+    lblInterim = MicroReportButtonsFile::reportButton(QStringLiteral("lblInterim"), QStringLiteral("I"));
     lblInterim->setToolTip(QStringLiteral("Print Interim Report"));
-    lblFinal = reportButton(QStringLiteral("lblFinal"), QStringLiteral("F"));
+    lblFinal = MicroReportButtonsFile::reportButton(QStringLiteral("lblFinal"), QStringLiteral("F"));
     lblFinal->setToolTip(QStringLiteral("Print Final Report"));
-    cmdSetPrinter = reportButton(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"));
+    cmdSetPrinter = MicroReportButtonsFile::reportButton(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"));
     cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
-    cmdPrintBarcode = reportButton(QStringLiteral("cmdPrintBarcode"), QStringLiteral("Label"));
-    cmdReleaseReport = reportButton(QStringLiteral("cmdReleaseReport"), QStringLiteral("Release to Consultant"));
-    cmdReleasetoWard = reportButton(QStringLiteral("cmdReleasetoWard"), QStringLiteral("Release to Ward/GP"));
-    cmdHealthLink = reportButton(QStringLiteral("cmdHealthLink"), QString());
+    cmdPrintBarcode = MicroReportButtonsFile::reportButton(QStringLiteral("cmdPrintBarcode"), QStringLiteral("Label"));
+    cmdReleaseReport = MicroReportButtonsFile::reportButton(QStringLiteral("cmdReleaseReport"),
+                                                            QStringLiteral("Release to Consultant"));
+    cmdReleasetoWard =
+        MicroReportButtonsFile::reportButton(QStringLiteral("cmdReleasetoWard"), QStringLiteral("Release to Ward/GP"));
+    cmdHealthLink = MicroReportButtonsFile::reportButton(QStringLiteral("cmdHealthLink"), QString());
     cmdHealthLink->setVisible(false);
-    cmdAddToConsultantList =
-        reportButton(QStringLiteral("cmdAddToConsultantList"), QStringLiteral("Remove from  Consultant List"));
+    cmdAddToConsultantList = MicroReportButtonsFile::reportButton(QStringLiteral("cmdAddToConsultantList"),
+                                                                  QStringLiteral("Remove from  Consultant List"));
     cmdAddToConsultantList->setVisible(false);
     cmbConsultantVal = new QComboBox;
     cmbConsultantVal->setObjectName(QStringLiteral("cmbConsultantVal"));
     cmbConsultantVal->setVisible(false);
-    mnuConsultantList = reportButton(QStringLiteral("mnuConsultantList"), QStringLiteral("&Consultant List"));
+    mnuConsultantList =
+        MicroReportButtonsFile::reportButton(QStringLiteral("mnuConsultantList"), QStringLiteral("&Consultant List"));
 
     lblCells = new QLabel;
     lblCells->setObjectName(QStringLiteral("lblCells"));
-    txtUrineComment = commentEdit(QStringLiteral("txtUrineComment"));
-    txtFluidComment = commentEdit(QStringLiteral("txtFluidComment"));
-    txtMSC = commentEdit(QStringLiteral("txtMSC"));
-    txtCDiffMSC = commentEdit(QStringLiteral("txtCDiffMSC"));
-    txtConC = commentEdit(QStringLiteral("txtConC"));
+    txtUrineComment = MicroReportButtonsFile::commentEdit(QStringLiteral("txtUrineComment"));
+    txtFluidComment = MicroReportButtonsFile::commentEdit(QStringLiteral("txtFluidComment"));
+    txtMSC = MicroReportButtonsFile::commentEdit(QStringLiteral("txtMSC"));
+    txtCDiffMSC = MicroReportButtonsFile::commentEdit(QStringLiteral("txtCDiffMSC"));
+    txtConC = MicroReportButtonsFile::commentEdit(QStringLiteral("txtConC"));
     const char* const pickNames[2][2] = {{"cmdMSC", "cmbMSC"}, {"cmdConC", "cmbConC"}};
     for (int i = 0; i < 2; ++i) {
-        cmdComment[size_t(i)] = reportButton(QLatin1String(pickNames[i][0]), QStringLiteral("..."));
+        cmdComment[size_t(i)] =
+            MicroReportButtonsFile::reportButton(QLatin1String(pickNames[i][0]), QStringLiteral("..."));
         cmdComment[size_t(i)]->setToolTip(QStringLiteral("Choose a comment from a list"));
         cmbComment[size_t(i)] = new QComboBox;
         cmbComment[size_t(i)]->setObjectName(QLatin1String(pickNames[i][1]));
@@ -151,23 +147,26 @@ void frmEditMicrobiologyNew::buildReportControls()
         cmbComment[size_t(i)]->setVisible(false);
     }
 
-    cmdPhone = reportButton(QStringLiteral("cmdPhone"), QStringLiteral("Phone Results"));
+    cmdPhone = MicroReportButtonsFile::reportButton(QStringLiteral("cmdPhone"), QStringLiteral("Phone Results"));
     cmdPhone->setToolTip(QStringLiteral("Phone Results"));
-    cmdCopyTo = reportButton(QStringLiteral("cmdCopyTo"), QStringLiteral("cc"));
-    cmdPatientNotePad = reportButton(QStringLiteral("cmdPatientNotePad"), QStringLiteral("Note Pad"));
-    bHistory = reportButton(QStringLiteral("bHistory"), QStringLiteral("&History"));
-    cmdDartViewer = reportButton(QStringLiteral("cmdDartViewer"), QStringLiteral("Documents"));
-    cmdArchive = reportButton(QStringLiteral("cmdArchive"), QStringLiteral("Archived Entries"));
-    cmdViewReports = reportButton(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"));
+    cmdCopyTo = MicroReportButtonsFile::reportButton(QStringLiteral("cmdCopyTo"), QStringLiteral("cc"));
+    cmdPatientNotePad =
+        MicroReportButtonsFile::reportButton(QStringLiteral("cmdPatientNotePad"), QStringLiteral("Note Pad"));
+    bHistory = MicroReportButtonsFile::reportButton(QStringLiteral("bHistory"), QStringLiteral("&History"));
+    cmdDartViewer = MicroReportButtonsFile::reportButton(QStringLiteral("cmdDartViewer"), QStringLiteral("Documents"));
+    cmdArchive = MicroReportButtonsFile::reportButton(QStringLiteral("cmdArchive"), QStringLiteral("Archived Entries"));
+    cmdViewReports = MicroReportButtonsFile::reportButton(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"));
     cmdViewReports->setToolTip(QStringLiteral("View Printed && Faxed Reports"));
-    cmdViewExternal = reportButton(QStringLiteral("cmdViewExternal"), QStringLiteral("View/Edit Externals"));
+    cmdViewExternal =
+        MicroReportButtonsFile::reportButton(QStringLiteral("cmdViewExternal"), QStringLiteral("View/Edit Externals"));
     mnuListsTitles = new QToolButton;
     mnuListsTitles->setObjectName(QStringLiteral("mnuListsTitles"));
     mnuListsTitles->setText(QStringLiteral("&Titles"));
     mnuListsTitles->setPopupMode(QToolButton::InstantPopup);
     auto* titles = new QMenu(mnuListsTitles);
     for (int i = 0; i < 8; ++i)
-        titles->addAction(QLatin1String(TitleLists[i].caption), this, [this, i] { mnuListsTitlesSub_Click(i); });
+        titles->addAction(QLatin1String(MicroReportButtonsFile::TitleLists[i].caption), this,
+                          [this, i] { mnuListsTitlesSub_Click(i); });
     titles->addAction(QStringLiteral("OP Co&mments"));
     mnuListsTitles->setMenu(titles);
     mnuListsTitles->setEnabled(bool(MicroSideScreens::colourList));
@@ -244,7 +243,7 @@ MicroRequestSources frmEditMicrobiologyNew::requestSources() const
 bool frmEditMicrobiologyNew::PrintThis(const QString& action)
 {
     bool queued = false;
-    trap(kModule, QStringLiteral("PrintThis"), [&] {
+    trap(MicroScreenModule, QStringLiteral("PrintThis"), [&] {
         resetInactivity();
         pBar->setValue(pBar->minimum());
         GetSampleIDWithOffset();
@@ -252,7 +251,7 @@ bool frmEditMicrobiologyNew::PrintThis(const QString& action)
             return;
         SaveDemographics();
         QueueMicroPrint(SampleIDWithOffset, action, requestSources(), PrintToPrinter,
-                        int(txtNoCopies->text().trimmed().toDouble()), m_interim);
+                        int(txtNoCopies->text().trimmed().toDouble()), m_interim, UserName);
         queued = true;
     });
     return queued;
@@ -260,10 +259,10 @@ bool frmEditMicrobiologyNew::PrintThis(const QString& action)
 
 void frmEditMicrobiologyNew::bPrint_Click()
 {
-    trap(kModule, QStringLiteral("bPrint_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("bPrint_Click"), [&] {
         GetSampleIDWithOffset();
         if (!m_interim && SampleRelasedtoConsultant(QString::number(SampleIDWithOffset), QStringLiteral("Micro"))) {
-            iMsg(ConsultantReview, vbInformation);
+            iMsg(MicroReportButtonsFile::ConsultantReview, vbInformation);
             return;
         }
         if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
@@ -290,7 +289,7 @@ void frmEditMicrobiologyNew::bPrint_Click()
 
 void frmEditMicrobiologyNew::bFAX_Click()
 {
-    trap(kModule, QStringLiteral("bFAX_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("bFAX_Click"), [&] {
         resetInactivity();
         pBar->setValue(pBar->minimum());
         if (SexMissing(txtSex->text()) && iMsg(PrintMessages::SexQuestion, vbYesNo + vbQuestion) == vbYes)
@@ -311,38 +310,38 @@ void frmEditMicrobiologyNew::bFAX_Click()
             return;
         }
         SaveDemographics();
-        QueueMicroFax(SampleIDWithOffset, check.number, requestSources());
+        QueueMicroFax(SampleIDWithOffset, check.number, requestSources(), UserName);
     });
 }
 
 void frmEditMicrobiologyNew::lblInterim_Click()
 {
     m_interim = true;
-    paint(lblInterim, vbGreen);
-    setBold(lblInterim, true);
-    paint(lblFinal, vbButtonFace);
-    setBold(lblFinal, false);
+    MicroReportButtonsFile::paint(lblInterim, vbGreen);
+    MicroReportButtonsFile::setBold(lblInterim, true);
+    MicroReportButtonsFile::paint(lblFinal, vbButtonFace);
+    MicroReportButtonsFile::setBold(lblFinal, false);
 }
 
 void frmEditMicrobiologyNew::lblFinal_Click()
 {
     m_interim = false;
-    paint(lblFinal, vbGreen);
-    setBold(lblFinal, true);
-    paint(lblInterim, vbButtonFace);
-    setBold(lblInterim, false);
+    MicroReportButtonsFile::paint(lblFinal, vbGreen);
+    MicroReportButtonsFile::setBold(lblFinal, true);
+    MicroReportButtonsFile::paint(lblInterim, vbButtonFace);
+    MicroReportButtonsFile::setBold(lblInterim, false);
 }
 
 void frmEditMicrobiologyNew::cmdSetPrinter_Click()
 {
-    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
         ChooseForcedPrinter(PrintToPrinter);
         if (!PrintToPrinter.isEmpty()) {
-            paint(cmdSetPrinter, vbRed);
+            MicroReportButtonsFile::paint(cmdSetPrinter, vbRed);
             cmdSetPrinter->setToolTip(QStringLiteral("Print Forced to ") + PrintToPrinter);
         } else {
-            paint(cmdSetPrinter, vbButtonFace);
+            MicroReportButtonsFile::paint(cmdSetPrinter, vbButtonFace);
             cmdSetPrinter->setToolTip(QStringLiteral("Printer Selected Automatically"));
         }
     });
@@ -350,7 +349,7 @@ void frmEditMicrobiologyNew::cmdSetPrinter_Click()
 
 void frmEditMicrobiologyNew::cmdPrintBarcode_Click()
 {
-    trap(kModule, QStringLiteral("cmdPrintBarcode_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdPrintBarcode_Click"), [&] {
         if (txtSampleID->text().trimmed().isEmpty() || txtName->text().trimmed().isEmpty())
             return;
         MicroLabelFields l;
@@ -369,39 +368,31 @@ void frmEditMicrobiologyNew::cmdPrintBarcode_Click()
 
 // ------------------------------------------------------------------ release
 
-bool frmEditMicrobiologyNew::withConsultant() const
+void frmEditMicrobiologyNew::paintRelease()
 {
-    return colourOf(cmdReleaseReport) == vbCyan;
-}
-
-bool frmEditMicrobiologyNew::releasedToWard() const
-{
-    return colourOf(cmdReleasetoWard) == vbGreen;
+    MicroReportButtonsFile::paint(cmdReleaseReport,
+                                  m_release.withConsultant ? MicroReportButtonsFile::vbCyan : vbButtonFace);
+    cmdReleaseReport->setText(m_release.withConsultant ? QStringLiteral("Release To Consultant")
+                                                       : QStringLiteral("Release to Consultant"));
+    MicroReportButtonsFile::paint(cmdReleasetoWard, m_release.releasedToWard ? vbGreen : vbButtonFace);
 }
 
 void frmEditMicrobiologyNew::CheckReportReleasetoWard()
 {
-    trap(kModule, QStringLiteral("CheckReportReleasetoWard"), [&] {
-        paint(cmdReleaseReport, vbButtonFace);
-        paint(cmdReleasetoWard, vbButtonFace);
-        cmdReleaseReport->setText(QStringLiteral("Release to Consultant"));
+    trap(MicroScreenModule, QStringLiteral("CheckReportReleasetoWard"), [&] {
+        m_release.withConsultant = false;
+        m_release.releasedToWard = false;
+        paintRelease();
         // The sample's own results-service state, so that a release acts on
         // this sample and not on whatever the previous one was.
-        m_healthLinkReleased =
-            m_releasedAtLoad ? *m_releasedAtLoad : ReleasedToResultsService(SampleIDWithOffset);
-        const int status = ConsultantStatus(SampleIDWithOffset);
-        if (status == 0) {
-            paint(cmdReleaseReport, vbCyan);
-            cmdReleaseReport->setText(QStringLiteral("Release To Consultant"));
-        } else if (status == 1 || status == 3) {
-            paint(cmdReleasetoWard, vbGreen);
-        }
+        m_release = LoadReleaseState(SampleIDWithOffset, m_releasedAtLoad);
+        paintRelease();
     });
 }
 
 void frmEditMicrobiologyNew::cmdReleaseReport_Click()
 {
-    trap(kModule, QStringLiteral("cmdReleaseReport_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdReleaseReport_Click"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
@@ -419,8 +410,8 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
             if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
                 RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
                 PrintThis(MicroAction::SaveTemp);
-                paint(cmdReleaseReport, vbCyan);
-                cmdReleaseReport->setText(QStringLiteral("Release to Consultant"));
+                m_release.withConsultant = true;
+                paintRelease();
             }
         }
         txtSampleID->setText(QString::number(typedNumber() + 1));
@@ -434,18 +425,18 @@ void frmEditMicrobiologyNew::cmdReleaseReport_Click()
 void frmEditMicrobiologyNew::toggleResultsService()
 {
     const QString number = QString::number(StoredMicroNumber(txtSampleID->text()));
-    if (m_healthLinkReleased) {
+    if (m_release.resultsService) {
         ReleaseMicro(number, 0);
-        m_healthLinkReleased = false;
+        m_release.resultsService = false;
     } else {
         ReleaseMicro(number, m_interim ? 1 : 2);
-        m_healthLinkReleased = true;
+        m_release.resultsService = true;
     }
 }
 
 void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
 {
-    trap(kModule, QStringLiteral("cmdReleasetoWard_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdReleasetoWard_Click"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
@@ -458,7 +449,7 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
             return;
         }
         if (!m_interim && SampleRelasedtoConsultant(number, QStringLiteral("Micro"))) {
-            iMsg(ConsultantReview, vbInformation);
+            iMsg(MicroReportButtonsFile::ConsultantReview, vbInformation);
             return;
         }
         if (gp)
@@ -475,14 +466,15 @@ void frmEditMicrobiologyNew::cmdReleasetoWard_Click()
         } else {
             PrintThis(MicroAction::SaveFinal);
             UpdateConsultantList(number, QStringLiteral("Micro"), 3, 0, 0);
-            paint(cmdReleasetoWard, vbGreen);
+            m_release.releasedToWard = true;
+            paintRelease();
         }
     });
 }
 
 void frmEditMicrobiologyNew::cmdHealthLink_Click()
 {
-    trap(kModule, QStringLiteral("cmdHealthLink_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdHealthLink_Click"), [&] {
         if (withConsultant()) {
             iMsg(QStringLiteral("Report is released to consultant, cannot be released to healthlink until authorised"));
             return;
@@ -493,26 +485,23 @@ void frmEditMicrobiologyNew::cmdHealthLink_Click()
 
 void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
 {
-    trap(kModule, QStringLiteral("cmdAddToConsultantList_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdAddToConsultantList_Click"), [&] {
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
         const QString number = QString::number(SampleIDWithOffset);
-        const QString what = cmdAddToConsultantList->text().left(3);
-        if (what == QLatin1String("Add")) {
-            db::upsert(db::Cnxn(0), QStringLiteral("ConsultantList"), {QStringLiteral("SampleID")},
-                       {{QStringLiteral("SampleID"), SampleIDWithOffset},
-                        {QStringLiteral("Department"), QStringLiteral("Micro")},
-                        {QStringLiteral("Status"), 0},
-                        {QStringLiteral("Username"), UserName}});
+        if (!m_onConsultantList) {
+            AddToConsultantList(SampleIDWithOffset, UserName);
+            m_onConsultantList = true;
             cmdAddToConsultantList->setText(QStringLiteral("Remove from Consultant List"));
-        } else if (what == QLatin1String("Rem")) {
-            db::exec(0, QStringLiteral("DELETE FROM ConsultantList WHERE SampleID = ?"), {SampleIDWithOffset});
+        } else {
+            RemoveFromConsultantList(SampleIDWithOffset);
+            m_onConsultantList = false;
             cmdAddToConsultantList->setText(QStringLiteral("Add to Consultant List"));
             if (withConsultant()) {
                 RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
-                paint(cmdReleaseReport, vbButtonFace);
-                cmdReleaseReport->setText(QStringLiteral("Release to Consultant"));
+                m_release.withConsultant = false;
+                paintRelease();
             }
         }
     });
@@ -520,7 +509,7 @@ void frmEditMicrobiologyNew::cmdAddToConsultantList_Click()
 
 void frmEditMicrobiologyNew::cmbConsultantVal_Click()
 {
-    trap(kModule, QStringLiteral("cmbConsultantVal_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmbConsultantVal_Click"), [&] {
         txtSampleID->setText(QString::number(TypedMicroNumber(cmbConsultantVal->currentText())));
         if (typedNumber() == 0)
             return;
@@ -533,17 +522,19 @@ void frmEditMicrobiologyNew::cmbConsultantVal_Click()
 
 void frmEditMicrobiologyNew::FillForConsultantValidation()
 {
-    trap(kModule, QStringLiteral("FillForConsultantValidation"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillForConsultantValidation"), [&] {
+        m_onConsultantList = false;
         cmdAddToConsultantList->setText(QStringLiteral("Add to Consultant List"));
         cmbConsultantVal->clear();
         const qint64 offset = qint64(MICROOFFSET());
-        for (const db::Row& r :
-             db::rows(0, QStringLiteral("SELECT SampleID FROM ConsultantList ORDER BY SampleID"), {})) {
-            const qint64 typed = r[0].toString().toLongLong() - offset;
+        for (const qint64 stored : ConsultantListSamples()) {
+            const qint64 typed = stored - offset;
             cmbConsultantVal->addItem(QString::number(typed));
             if (typed == typedNumber())
-                cmdAddToConsultantList->setText(QStringLiteral("Remove from Consultant List"));
+                m_onConsultantList = true;
         }
+        if (m_onConsultantList)
+            cmdAddToConsultantList->setText(QStringLiteral("Remove from Consultant List"));
     });
 }
 
@@ -568,7 +559,8 @@ void frmEditMicrobiologyNew::ReleaseOnValidate()
             UpdateConsultantList(number, QStringLiteral("Micro"), 2, 0, 0);
             if (SampleAddedtoConsultantList(number, QStringLiteral("Micro"))) {
                 RemoveReport(QStringLiteral("0"), number, PrintLetter::Micro, 0);
-                paint(cmdReleaseReport, vbButtonFace);
+                m_release.withConsultant = false;
+                paintRelease();
             }
         }
     } else if (releasedToWard()) {
@@ -593,7 +585,7 @@ void frmEditMicrobiologyNew::LoadComments()
     txtCDiffMSC->clear();
     txtMSC->setPlainText(MscPlaceholder);
     txtConC->setPlainText(ConsultantPlaceholder);
-    trap(kModule, QStringLiteral("LoadComments"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadComments"), [&] {
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         const auto obs = Observations::Load(
@@ -627,7 +619,7 @@ void frmEditMicrobiologyNew::LoadComments()
 
 void frmEditMicrobiologyNew::SaveComments()
 {
-    trap(kModule, QStringLiteral("SaveComments"), [&] {
+    trap(MicroScreenModule, QStringLiteral("SaveComments"), [&] {
         if (txtSampleID->text().trimmed().isEmpty())
             return;
         GetSampleIDWithOffset();
@@ -642,7 +634,7 @@ void frmEditMicrobiologyNew::SaveComments()
                 // Only the mark goes; the rest of the comment stays.
                 txtDemographicComment->setPlainText(WithoutCysticFibrosis(txtDemographicComment->toPlainText()));
             else {
-                LogError(kModule, QStringLiteral("SaveComments"), 70,
+                LogError(MicroScreenModule, QStringLiteral("SaveComments"), 70,
                          QStringLiteral("Cystic Fibrosis Confirmed by ") + UserName);
                 m_cysticConfirmed = confirmKey;
             }
@@ -664,7 +656,7 @@ void frmEditMicrobiologyNew::SaveComments()
 
 void frmEditMicrobiologyNew::FillMSandConsultantComment()
 {
-    trap(kModule, QStringLiteral("FillMSandConsultantComment"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillMSandConsultantComment"), [&] {
         const QStringList texts = CommentPickList();
         for (QComboBox* c : cmbComment) {
             c->clear();
@@ -755,7 +747,7 @@ void frmEditMicrobiologyNew::mnuListsTitlesSub_Click(int index)
 {
     if (index < 0 || index >= 8 || !MicroSideScreens::colourList)
         return;
-    const TitleList& t = TitleLists[index];
+    const MicroReportButtonsFile::TitleList& t = MicroReportButtonsFile::TitleLists[index];
     MicroSideScreens::colourList(QLatin1String(t.type), QLatin1String(t.name), QLatin1String(t.names));
     for (int tab = 1; tab < MicroTabCount; ++tab)
         if (MicroSection* s = section(tab))
@@ -766,12 +758,13 @@ void frmEditMicrobiologyNew::mnuListsTitlesSub_Click(int index)
 
 void frmEditMicrobiologyNew::CheckExternals()
 {
-    trap(kModule, QStringLiteral("CheckExternals"), [&] { showExternals(HasExternalResults(SampleIDWithOffset)); });
+    trap(MicroScreenModule, QStringLiteral("CheckExternals"),
+         [&] { showExternals(HasExternalResults(SampleIDWithOffset)); });
 }
 
 void frmEditMicrobiologyNew::CheckIfPhoned()
 {
-    trap(kModule, QStringLiteral("CheckIfPhoned"),
+    trap(MicroScreenModule, QStringLiteral("CheckIfPhoned"),
          [&] { showPhoned(CheckPhoneLog(QString::number(SampleIDWithOffset))); });
 }
 
@@ -780,12 +773,13 @@ void frmEditMicrobiologyNew::CheckCC()
     showCopies(false);
     if (txtSampleID->text().trimmed().isEmpty())
         return;
-    trap(kModule, QStringLiteral("CheckCC"), [&] { showCopies(HasCopies(SampleIDWithOffset)); });
+    trap(MicroScreenModule, QStringLiteral("CheckCC"), [&] { showCopies(HasCopies(SampleIDWithOffset)); });
 }
 
 void frmEditMicrobiologyNew::CheckPatientNotePad()
 {
-    trap(kModule, QStringLiteral("CheckPatientNotePad"), [&] { showNotePad(HasNotePad(SampleIDWithOffset)); });
+    trap(MicroScreenModule, QStringLiteral("CheckPatientNotePad"),
+         [&] { showNotePad(HasNotePad(SampleIDWithOffset)); });
 }
 
 // After a load the four marks come from one read; each button's own check
@@ -793,7 +787,7 @@ void frmEditMicrobiologyNew::CheckPatientNotePad()
 void frmEditMicrobiologyNew::CheckButtonMarks()
 {
     showCopies(false);
-    trap(kModule, QStringLiteral("CheckButtonMarks"), [&] {
+    trap(MicroScreenModule, QStringLiteral("CheckButtonMarks"), [&] {
         const SampleButtonMarks marks = LoadSampleButtonMarks(SampleIDWithOffset);
         showExternals(marks.externals);
         showPhoned(marks.phoned);
@@ -805,7 +799,7 @@ void frmEditMicrobiologyNew::CheckButtonMarks()
 
 void frmEditMicrobiologyNew::showExternals(bool has)
 {
-    paint(cmdViewExternal, has ? vbYellow : vbButtonFace);
+    MicroReportButtonsFile::paint(cmdViewExternal, has ? vbYellow : vbButtonFace);
 }
 
 void frmEditMicrobiologyNew::showPhoned(bool phoned)
@@ -813,19 +807,19 @@ void frmEditMicrobiologyNew::showPhoned(bool phoned)
     const QString caption = phoned ? QStringLiteral("Results Phoned") : QStringLiteral("Phone Results");
     cmdPhone->setText(caption);
     cmdPhone->setToolTip(caption);
-    paint(cmdPhone, phoned ? vbYellow : vbButtonFace);
+    MicroReportButtonsFile::paint(cmdPhone, phoned ? vbYellow : vbButtonFace);
 }
 
 void frmEditMicrobiologyNew::showCopies(bool has)
 {
     cmdCopyTo->setText(has ? QStringLiteral("++ cc ++") : QStringLiteral("cc"));
-    setBold(cmdCopyTo, has);
-    paint(cmdCopyTo, has ? CopyToColour : vbButtonFace);
+    MicroReportButtonsFile::setBold(cmdCopyTo, has);
+    MicroReportButtonsFile::paint(cmdCopyTo, has ? MicroReportButtonsFile::CopyToColour : vbButtonFace);
 }
 
 void frmEditMicrobiologyNew::showNotePad(bool has)
 {
-    paint(cmdPatientNotePad, has ? vbGreen : vbButtonFace);
+    MicroReportButtonsFile::paint(cmdPatientNotePad, has ? vbGreen : vbButtonFace);
 }
 
 void frmEditMicrobiologyNew::cmdViewExternal_Click()
@@ -886,12 +880,12 @@ void frmEditMicrobiologyNew::bHistory_Click()
 
 void frmEditMicrobiologyNew::cmdDartViewer_Click()
 {
-    trap(kModule, QStringLiteral("cmdDartViewer_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdDartViewer_Click"), [&] {
         resetInactivity();
         const QString path = DocumentViewerPath();
         // The number is the viewer's one argument; no shell is involved.
         if (!StartProgram(path, {Format(typedNumber(), QStringLiteral("000000"))}))
-            LogError(kModule, QStringLiteral("cmdDartViewer_Click"), 0,
+            LogError(MicroScreenModule, QStringLiteral("cmdDartViewer_Click"), 0,
                      QStringLiteral("The document viewer %1 did not start").arg(path));
     });
 }

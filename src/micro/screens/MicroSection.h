@@ -20,6 +20,9 @@ namespace qv {
 
 class frmEditMicrobiologyNew;
 
+// The module the sample screen and its sections log their errors under.
+inline const QString MicroScreenModule = QStringLiteral("frmEditMicrobiologyNew");
+
 class MicroSection {
 public:
     MicroSection(frmEditMicrobiologyNew& screen, int tab) : f(screen), m_tab(tab) {}

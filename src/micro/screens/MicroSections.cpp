@@ -34,7 +34,7 @@ void MicroSection::fillNames()
         f.FillNameValidPrinted(letter);
 }
 
-namespace {
+namespace MicroSectionsFile {
 
 QString tableOf(int tab)
 {
@@ -124,7 +124,7 @@ private:
     QLineEdit* m_notes = nullptr;
 };
 
-} // namespace
+} // namespace MicroSectionsFile
 
 std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiologyNew& screen)
 {
@@ -149,7 +149,7 @@ std::vector<std::unique_ptr<MicroSection>> CreateMicroSections(frmEditMicrobiolo
         else if (auto single = CreateSingleTestSection(screen, tab))
             out.push_back(std::move(single));
         else
-            out.push_back(std::make_unique<StandInSection>(screen, tab));
+            out.push_back(std::make_unique<MicroSectionsFile::StandInSection>(screen, tab));
     }
     return out;
 }

@@ -25,9 +25,8 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace SingleTestSectionsFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 
 struct ColouredField {
     const char* name;   // control objectName
@@ -186,7 +185,7 @@ public:
     bool load() override
     {
         bool has = false;
-        trap(kModule, QStringLiteral("LoadSingleTest"), [&] {
+        trap(MicroScreenModule, QStringLiteral("LoadSingleTest"), [&] {
             clear();
             const QHash<QString, QString> row = ReadSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset, columns());
             if (row.isEmpty())
@@ -250,7 +249,7 @@ public:
 
     void fillNames() override
     {
-        trap(kModule, QStringLiteral("FillNameFaeces"), [&] {
+        trap(MicroScreenModule, QStringLiteral("FillNameFaeces"), [&] {
             const QString who = ReadSampleColumns(QStringLiteral("Faeces"), f.SampleIDWithOffset,
                                                   {QStringLiteral("UserName")})
                                     .value(QStringLiteral("UserName"))
@@ -305,7 +304,7 @@ private:
     // A negative GDH or PCR result adds the laboratory's comment once.
     void negativeComment(const QString& caption, const QString& option, const QString& rule)
     {
-        trap(kModule, QStringLiteral("NegativeComment"), [&] {
+        trap(MicroScreenModule, QStringLiteral("NegativeComment"), [&] {
             const QString text = GetOptionSetting(option, QString());
             if (text.isEmpty() || !caption.toUpper().contains(rule) ||
                 f.txtCDiffMSC->toPlainText().contains(text))
@@ -325,19 +324,19 @@ private:
     bool m_touched = false;
 };
 
-} // namespace
+} // namespace SingleTestSectionsFile
 
 std::unique_ptr<MicroSection> CreateSingleTestSection(frmEditMicrobiologyNew& screen, int tab)
 {
-    for (const MemberLayout& m : members())
+    for (const SingleTestSectionsFile::MemberLayout& m : SingleTestSectionsFile::members())
         if (m.tab == tab)
-            return std::make_unique<SingleTestSection>(screen, m);
+            return std::make_unique<SingleTestSectionsFile::SingleTestSection>(screen, m);
     return nullptr;
 }
 
 QWidget* SingleTestControl(MicroSection* section, const QString& name)
 {
-    auto* s = dynamic_cast<SingleTestSection*>(section);
+    auto* s = dynamic_cast<SingleTestSectionsFile::SingleTestSection*>(section);
     return s ? s->control(name) : nullptr;
 }
 

@@ -8,11 +8,11 @@
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basSharedScreen.h"
-#include "db/Sql.h"
 #include "micro/MicroResultRows.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/ColouredControls.h"
 #include "micro/screens/MicroEvents.h"
+#include "micro/Isolates.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,9 +30,8 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace UrineSectionFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 constexpr long RepeatColour = 8831231;
 constexpr long QuestionColour = 12632064;
 
@@ -56,14 +55,12 @@ QLineEdit* box(const QString& name, int maxLength = 0)
 void fillCombo(QComboBox* c, const QString& listType)
 {
     c->clear();
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = ? ORDER BY ListOrder"),
-                                     {listType}))
-        c->addItem(r[0].toString());
+    c->addItems(micro::ListTexts(listType));
     c->setCurrentIndex(-1);
     SetComboDropWidth(c);
 }
 
-} // namespace
+} // namespace UrineSectionFile
 
 UrineSection::UrineSection(frmEditMicrobiologyNew& screen) : MicroSection(screen, TabUrine) {}
 
@@ -80,14 +77,14 @@ QWidget* UrineSection::page()
     fraMicroscopy = new QGroupBox(QStringLiteral("Microscopy"));
     fraMicroscopy->setObjectName(QStringLiteral("fraMicroscopy"));
     auto* g = new QGridLayout(fraMicroscopy);
-    txtBacteria = box(QStringLiteral("txtBacteria"));
+    txtBacteria = UrineSectionFile::box(QStringLiteral("txtBacteria"));
     txtBacteria->setVisible(false);
-    txtWCC = box(QStringLiteral("txtWCC"), 10);
-    txtRCC = box(QStringLiteral("txtRCC"), 10);
-    cmbCrystals = combo(QStringLiteral("cmbCrystals"));
-    cmbCasts = combo(QStringLiteral("cmbCasts"));
+    txtWCC = UrineSectionFile::box(QStringLiteral("txtWCC"), 10);
+    txtRCC = UrineSectionFile::box(QStringLiteral("txtRCC"), 10);
+    cmbCrystals = UrineSectionFile::combo(QStringLiteral("cmbCrystals"));
+    cmbCasts = UrineSectionFile::combo(QStringLiteral("cmbCasts"));
     for (int i = 0; i < 3; ++i)
-        cmbMisc[size_t(i)] = combo(QStringLiteral("cmbMisc_%1").arg(i));
+        cmbMisc[size_t(i)] = UrineSectionFile::combo(QStringLiteral("cmbMisc_%1").arg(i));
     cmdNADMicro = new QPushButton(QStringLiteral("NAD"));
     cmdNADMicro->setObjectName(QStringLiteral("cmdNADMicro"));
     cmdDeleteMicroscopy = new QPushButton(QStringLiteral("X"));
@@ -112,15 +109,15 @@ QWidget* UrineSection::page()
     fraPregnancy = new QGroupBox(QStringLiteral("Pregnancy"));
     fraPregnancy->setObjectName(QStringLiteral("fraPregnancy"));
     auto* p = new QHBoxLayout(fraPregnancy);
-    txtPregnancy = box(QStringLiteral("txtPregnancy"), 20);
+    txtPregnancy = UrineSectionFile::box(QStringLiteral("txtPregnancy"), 20);
     txtPregnancy->setToolTip(QStringLiteral("P-Positive N-Negative E-Equivocal I-Inconclusive U-Unsuitable"));
     txtPregnancy->setReadOnly(true);
-    txtHCGLevel = box(QStringLiteral("txtHCGLevel"), 5);
+    txtHCGLevel = UrineSectionFile::box(QStringLiteral("txtHCGLevel"), 5);
     p->addWidget(txtPregnancy);
     p->addWidget(txtHCGLevel);
     p->addWidget(new QLabel(QStringLiteral("IU/L")));
 
-    cmbUrineComment = combo(QStringLiteral("cmbUrineComment"));
+    cmbUrineComment = UrineSectionFile::combo(QStringLiteral("cmbUrineComment"));
     validLayout->addWidget(fraMicroscopy);
     validLayout->addWidget(fraPregnancy);
     validLayout->addWidget(new QLabel(QStringLiteral("Urine Specimen Comment")));
@@ -202,12 +199,12 @@ QWidget* UrineSection::page()
 
 void UrineSection::fillLists()
 {
-    trap(kModule, QStringLiteral("FillLists"), [&] {
-        fillCombo(cmbCasts, QStringLiteral("CA"));
-        fillCombo(cmbCrystals, QStringLiteral("CR"));
+    trap(MicroScreenModule, QStringLiteral("FillLists"), [&] {
+        UrineSectionFile::fillCombo(cmbCasts, QStringLiteral("CA"));
+        UrineSectionFile::fillCombo(cmbCrystals, QStringLiteral("CR"));
         for (QComboBox* c : cmbMisc)
-            fillCombo(c, QStringLiteral("MI"));
-        fillCombo(cmbUrineComment, QStringLiteral("UC"));
+            UrineSectionFile::fillCombo(c, QStringLiteral("MI"));
+        UrineSectionFile::fillCombo(cmbUrineComment, QStringLiteral("UC"));
         LoadListGenericColour(ListWW, QStringLiteral("WW"));
         LoadListGenericColour(ListRR, QStringLiteral("RR"));
         loadListPregnancy();
@@ -218,20 +215,18 @@ void UrineSection::fillLists()
 void UrineSection::loadListPregnancy()
 {
     ListPregnancy = QStringList{QString()};
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'PG' ORDER BY ListOrder"), {}))
-        ListPregnancy << r[0].toString();
+    ListPregnancy << micro::ListTexts(QStringLiteral("PG"));
 }
 
 void UrineSection::loadListBacteria()
 {
     ListBacteria = QStringList{QString()};
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'BB' ORDER BY ListOrder"), {}))
-        ListBacteria << r[0].toString();
+    ListBacteria << micro::ListTexts(QStringLiteral("BB"));
 }
 
 void UrineSection::mnuListsUrineSub_Click(int index)
 {
-    trap(kModule, QStringLiteral("mnuListsUrineSub_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("mnuListsUrineSub_Click"), [&] {
         switch (index) {
         case 0:
             if (callOpener(MicroSideScreens::genericList, QStringLiteral("BB"), QStringLiteral("Bacteria Entry"),
@@ -283,7 +278,7 @@ void UrineSection::clear()
 bool UrineSection::load()
 {
     bool has = false;
-    trap(kModule, QStringLiteral("LoadUrine"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadUrine"), [&] {
         clear();
         setEntryEnabled(true);
         const QHash<QString, QString> row = ReadSampleColumns(
@@ -341,7 +336,7 @@ void UrineSection::save()
 
 void UrineSection::fillNames()
 {
-    trap(kModule, QStringLiteral("FillNameUrine"), [&] {
+    trap(MicroScreenModule, QStringLiteral("FillNameUrine"), [&] {
         const QString who = ReadSampleColumns(QStringLiteral("Urine"), f.SampleIDWithOffset, {QStringLiteral("UserName")})
                                 .value(QStringLiteral("UserName"))
                                 .trimmed();
@@ -363,7 +358,7 @@ void UrineSection::ClearIQ200()
 
 void UrineSection::LoadIQ200()
 {
-    trap(kModule, QStringLiteral("LoadIQ200"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadIQ200"), [&] {
         ClearIQ200();
         IQ200ResultsPresent = false;
         for (const AnalyserResult& r : LoadIQ200Results(f.SampleIDWithOffset))
@@ -376,7 +371,7 @@ void UrineSection::LoadIQ200()
         const bool repeats = IQ200RepeatCount(f.SampleIDWithOffset) > 0;
         cmdIQ200Repeats->setEnabled(repeats);
         setControlColours(cmdIQ200Repeats, defaultFore(),
-                          repeats ? StoredColour::fromValue(qint32(RepeatColour)) : defaultBack());
+                          repeats ? StoredColour::fromValue(qint32(UrineSectionFile::RepeatColour)) : defaultBack());
     });
 }
 
@@ -426,7 +421,7 @@ void UrineSection::cmdNADMicro_Click()
 
 void UrineSection::expandCode(QWidget* w)
 {
-    trap(kModule, QStringLiteral("ExpandCode"), [&] {
+    trap(MicroScreenModule, QStringLiteral("ExpandCode"), [&] {
         if (w == txtRCC) {
             txtRCC->setText(ExpandListCode(QStringLiteral("RR"), txtRCC->text()));
             return;
@@ -452,7 +447,7 @@ void UrineSection::expandCode(QWidget* w)
 
 void UrineSection::cmbUrineComment_LostFocus()
 {
-    trap(kModule, QStringLiteral("cmbUrineComment_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmbUrineComment_LostFocus"), [&] {
         const QString typed = cmbUrineComment->currentText();
         if (typed.isEmpty())
             return;
@@ -467,17 +462,19 @@ void UrineSection::cmbUrineComment_LostFocus()
 
 void UrineSection::cmdDeleteMicroscopy_Click()
 {
-    trap(kModule, QStringLiteral("cmdDeleteMicroscopy_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdDeleteMicroscopy_Click"), [&] {
         if (iMsg(QStringLiteral("You are about to remove all Microscopy results for this Sample.\r\nYou will not be "
                                 "able to undo this action.\r\n\r\nDo you want to proceed?"),
                  vbYesNo + vbQuestion, QStringLiteral("Confirmation Required"), WarningColour) != vbYes) {
-            iMsg(QStringLiteral("Action cancelled"), vbInformation, QStringLiteral("Quorvane"), QuestionColour);
+            iMsg(QStringLiteral("Action cancelled"), vbInformation, QStringLiteral("Quorvane"),
+                 UrineSectionFile::QuestionColour);
             return;
         }
         const QString typed =
             iBOX(QStringLiteral("Please enter your password."), QStringLiteral("Confirmation Required"), QString(), true);
         if (!VerifyUserPassword(typed)) {
-            iMsg(QStringLiteral("Incorrect Password"), vbInformation, QStringLiteral("Quorvane"), QuestionColour);
+            iMsg(QStringLiteral("Incorrect Password"), vbInformation, QStringLiteral("Quorvane"),
+                 UrineSectionFile::QuestionColour);
             return;
         }
         DeleteUrine(f.SampleIDWithOffset);
@@ -487,9 +484,9 @@ void UrineSection::cmdDeleteMicroscopy_Click()
 
 void UrineSection::cmdDeleteIQ200_Click()
 {
-    trap(kModule, QStringLiteral("cmdDeleteIQ200_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdDeleteIQ200_Click"), [&] {
         if (iMsg(QStringLiteral("This will delete current IQ200 results, Do you want to proceed?"), vbYesNo + vbQuestion,
-                 QStringLiteral("Quorvane"), QuestionColour) != vbYes)
+                 QStringLiteral("Quorvane"), UrineSectionFile::QuestionColour) != vbYes)
             return;
         if (!VerifyUserPassword(iBOX(QStringLiteral("Password required"), QStringLiteral("Quorvane"), QString(), true)))
             return;

@@ -1,6 +1,4 @@
 #include "micro/screens/frmEditBloodCulture.h"
-#include "db/Sql.h"
-#include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Observations.h"
@@ -10,6 +8,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/basLibraryScreen.h"
 #include "micro/BloodCulture.h"
+#include "micro/CultureStore.h"
 #include "micro/Isolates.h"
 #include "micro/MicroRequests.h"
 #include "micro/MicroSample.h"
@@ -35,7 +34,7 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace frmEditBloodCultureFile {
 
 const QString kModule = QStringLiteral("frmEditBloodCulture");
 const QString Site = QStringLiteral("Blood Culture");
@@ -57,34 +56,15 @@ QPushButton* button(const QString& name, const QString& caption, const QString& 
     return b;
 }
 
-} // namespace
+} // namespace frmEditBloodCultureFile
 
 frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
 {
     setObjectName(QStringLiteral("frmEditBloodCulture"));
     setWindowTitle(QStringLiteral("Quorvane - Microbiology"));
     auto* v = new QVBoxLayout(this);
-    auto* head = new QGridLayout;
-    v->addLayout(head);
-    auto label = [&](const QString& name, const QString& caption, int r, int c) {
-        head->addWidget(new QLabel(caption), r, c * 2);
-        auto* l = new QLabel;
-        l->setObjectName(name);
-        l->setMinimumWidth(90);
-        head->addWidget(l, r, c * 2 + 1);
-        return l;
-    };
-    lblSampleID = label(QStringLiteral("lblSampleID"), QStringLiteral("Sample ID"), 0, 0);
-    lblName = label(QStringLiteral("lblName"), QStringLiteral("Name"), 0, 1);
-    lblChart = label(QStringLiteral("lblChart"), QStringLiteral("Chart"), 0, 2);
-    lblAandE = label(QStringLiteral("lblAandE"), QStringLiteral("A and E"), 0, 3);
-    lblDoB = label(QStringLiteral("lblDoB"), QStringLiteral("D.o.B"), 1, 0);
-    lblAge = label(QStringLiteral("lblAge"), QStringLiteral("Age"), 1, 1);
-    lblSex = label(QStringLiteral("lblSex"), QStringLiteral("Sex"), 1, 2);
-    lblWard = label(QStringLiteral("lblWard"), QStringLiteral("Ward"), 1, 3);
-    lblClinician = label(QStringLiteral("lblClinician"), QStringLiteral("Clinician"), 2, 0);
-    lblGP = label(QStringLiteral("lblGP"), QStringLiteral("GP"), 2, 1);
-    lblABsInUse = label(QStringLiteral("lblABsInUse"), QStringLiteral("Current Antibiotics"), 2, 2);
+    header = new SampleHeader;
+    v->addWidget(header);
 
     // The isolates, two per bottle, scrolling within the screen.
     fraBC[0] = new QWidget;
@@ -106,10 +86,10 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     for (int n = 1; n <= 6; ++n) {
         auto* box = new QGroupBox(QStringLiteral("Isolate %1").arg(n));
         auto* g = new QGridLayout(box);
-        cmbOrgGroup[size_t(n)] = editableCombo(QStringLiteral("cmbOrgGroup_%1").arg(n));
+        cmbOrgGroup[size_t(n)] = frmEditBloodCultureFile::editableCombo(QStringLiteral("cmbOrgGroup_%1").arg(n));
         cmbOrgGroup[size_t(n)]->addItems(groups);
         cmbOrgGroup[size_t(n)]->setEditText(QString());
-        cmbOrgName[size_t(n)] = editableCombo(QStringLiteral("cmbOrgName_%1").arg(n));
+        cmbOrgName[size_t(n)] = frmEditBloodCultureFile::editableCombo(QStringLiteral("cmbOrgName_%1").arg(n));
         chkNonReportable[size_t(n)] = new QCheckBox(QStringLiteral("Non Reportable"));
         chkNonReportable[size_t(n)]->setObjectName(QStringLiteral("chkNonReportable_%1").arg(n));
         chkNonReportable[size_t(n)]->setToolTip(QStringLiteral("Check to make culture non-reportable"));
@@ -121,15 +101,20 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
         grdAB[size_t(n)]->setCols(10);
         grdAB[size_t(n)]->setMinimumHeight(140);
         cmdUseSecondary[size_t(n)] =
-            button(QStringLiteral("cmdUseSecondary_%1").arg(n), QStringLiteral("Secondary"), QStringLiteral("Use Secondary Lists"));
-        cmdRemoveSecondary[size_t(n)] = button(QStringLiteral("cmdRemoveSecondary_%1").arg(n), QStringLiteral("Remove"),
-                                               QStringLiteral("Remove Secondary Lists"));
-        cmdReportAll[size_t(n)] =
-            button(QStringLiteral("cmdReportAll_%1").arg(n), QStringLiteral("All"), QStringLiteral("Make All Reportable"));
+            frmEditBloodCultureFile::button(QStringLiteral("cmdUseSecondary_%1").arg(n), QStringLiteral("Secondary"),
+                                            QStringLiteral("Use Secondary Lists"));
+        cmdRemoveSecondary[size_t(n)] =
+            frmEditBloodCultureFile::button(QStringLiteral("cmdRemoveSecondary_%1").arg(n), QStringLiteral("Remove"),
+                                            QStringLiteral("Remove Secondary Lists"));
+        cmdReportAll[size_t(n)] = frmEditBloodCultureFile::button(
+            QStringLiteral("cmdReportAll_%1").arg(n), QStringLiteral("All"), QStringLiteral("Make All Reportable"));
         cmdReportNone[size_t(n)] =
-            button(QStringLiteral("cmdReportNone_%1").arg(n), QStringLiteral("None"), QStringLiteral("Make All Non-Reportable"));
-        lblSetAllR[size_t(n)] = button(QStringLiteral("lblSetAllR_%1").arg(n), QStringLiteral("R"), QStringLiteral("Set All Resistant"));
-        lblSetAllS[size_t(n)] = button(QStringLiteral("lblSetAllS_%1").arg(n), QStringLiteral("S"), QStringLiteral("Set All Sensitive"));
+            frmEditBloodCultureFile::button(QStringLiteral("cmdReportNone_%1").arg(n), QStringLiteral("None"),
+                                            QStringLiteral("Make All Non-Reportable"));
+        lblSetAllR[size_t(n)] = frmEditBloodCultureFile::button(
+            QStringLiteral("lblSetAllR_%1").arg(n), QStringLiteral("R"), QStringLiteral("Set All Resistant"));
+        lblSetAllS[size_t(n)] = frmEditBloodCultureFile::button(
+            QStringLiteral("lblSetAllS_%1").arg(n), QStringLiteral("S"), QStringLiteral("Set All Sensitive"));
         g->addWidget(cmbOrgGroup[size_t(n)], 0, 0, 1, 3);
         g->addWidget(chkNonReportable[size_t(n)], 0, 3, 1, 3);
         g->addWidget(cmbOrgName[size_t(n)], 1, 0, 1, 6);
@@ -144,7 +129,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
         isolates->addWidget(box, 2 + (n - 1) % 2, (n - 1) / 2);
 
         auto trapped = [this](const QString& proc, std::function<void()> fn) {
-            return [proc, fn] { trap(kModule, proc, fn); };
+            return [proc, fn] { trap(frmEditBloodCultureFile::kModule, proc, fn); };
         };
         connect(cmbOrgGroup[size_t(n)], &QComboBox::activated, this,
                 trapped(QStringLiteral("cmbOrgGroup_Click"), [this, n] { cmbOrgGroup_Click(n); }));
@@ -223,13 +208,15 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
     txtNoCopies = new QLineEdit(QStringLiteral("1"));
     txtNoCopies->setObjectName(QStringLiteral("txtNoCopies"));
     txtNoCopies->setMaximumWidth(40);
-    lblFinal = button(QStringLiteral("lblFinal"), QStringLiteral("F"), QStringLiteral("Print Final Report"));
-    lblInterim = button(QStringLiteral("lblInterim"), QStringLiteral("I"), QStringLiteral("Print Interim Report"));
-    bPrint = button(QStringLiteral("bPrint"), QStringLiteral("&Print"));
-    cmdViewReports = button(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"),
+    lblFinal = frmEditBloodCultureFile::button(QStringLiteral("lblFinal"), QStringLiteral("F"),
+                                               QStringLiteral("Print Final Report"));
+    lblInterim = frmEditBloodCultureFile::button(QStringLiteral("lblInterim"), QStringLiteral("I"),
+                                                 QStringLiteral("Print Interim Report"));
+    bPrint = frmEditBloodCultureFile::button(QStringLiteral("bPrint"), QStringLiteral("&Print"));
+    cmdViewReports = frmEditBloodCultureFile::button(QStringLiteral("cmdViewReports"), QStringLiteral("Reports"),
                             QStringLiteral("View Printed && Faxed Reports"));
-    bHistory = button(QStringLiteral("bHistory"), QStringLiteral("&History"));
-    mnuLists = button(QStringLiteral("mnuLists"), QStringLiteral("&Lists"));
+    bHistory = frmEditBloodCultureFile::button(QStringLiteral("bHistory"), QStringLiteral("&History"));
+    mnuLists = frmEditBloodCultureFile::button(QStringLiteral("mnuLists"), QStringLiteral("&Lists"));
     {
         auto* menu = new QMenu(mnuLists);
         QAction* msc = menu->addAction(QStringLiteral("&Medical Scientist Comment"));
@@ -241,11 +228,11 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
         mnuLists->setMenu(menu);
         mnuLists->setEnabled(bool(MicroSideScreens::genericList));
     }
-    cmdSetPrinter = button(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
+    cmdSetPrinter = frmEditBloodCultureFile::button(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
                            QStringLiteral("Back Colour Normal:Automatic Printer Selection.Back Colour Red:-Forced"));
-    cmdValidateMicro = button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
-    cmdSaveMicro = button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save"));
-    cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdValidateMicro = frmEditBloodCultureFile::button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
+    cmdSaveMicro = frmEditBloodCultureFile::button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save"));
+    cmdCancel = frmEditBloodCultureFile::button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     pBar = new QProgressBar;
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setMaximumWidth(120);
@@ -279,17 +266,7 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
 
 void frmEditBloodCulture::setHeader(const BloodCultureHeader& h)
 {
-    lblSampleID->setText(h.lblSampleID);
-    lblName->setText(h.lblName);
-    lblChart->setText(h.lblChart);
-    lblAandE->setText(h.lblAandE);
-    lblClinician->setText(h.lblClinician);
-    lblDoB->setText(h.lblDoB);
-    lblAge->setText(h.lblAge);
-    lblSex->setText(h.lblSex);
-    lblWard->setText(h.lblWard);
-    lblGP->setText(h.lblGP);
-    lblABsInUse->setText(h.lblABsInUse);
+    header->setHeader(h);
     m_loaded = false;
 }
 
@@ -302,7 +279,7 @@ void frmEditBloodCulture::setFinal(bool final)
 
 void frmEditBloodCulture::GetSampleIDWithOffset()
 {
-    SampleIDWithOffset = StoredMicroNumber(lblSampleID->text());
+    SampleIDWithOffset = StoredMicroNumber(header->header().lblSampleID);
 }
 
 // Loaded when the screen opens and after its own save, validation and
@@ -320,7 +297,7 @@ void frmEditBloodCulture::showEvent(QShowEvent* e)
 
 void frmEditBloodCulture::LoadCommentLists()
 {
-    trap(kModule, QStringLiteral("LoadCommentLists"), [&] {
+    trap(frmEditBloodCultureFile::kModule, QStringLiteral("LoadCommentLists"), [&] {
         for (auto [c, type] : {std::pair{cmbMSC, QStringLiteral("MSComment")}, std::pair{cmbConC, QStringLiteral("ConsComment")}}) {
             c->clear();
             c->addItems(ListTexts(type));
@@ -380,7 +357,7 @@ void frmEditBloodCulture::fillPickList(int n)
 void frmEditBloodCulture::LoadCultureDetails()
 {
     m_loaded = false;
-    trap(kModule, QStringLiteral("LoadCultureDetails"), [&] {
+    trap(frmEditBloodCultureFile::kModule, QStringLiteral("LoadCultureDetails"), [&] {
         GetSampleIDWithOffset();
         micro::AdjustOrganism(SampleIDWithOffset, 1, 6);
         LoadBloodCulture();
@@ -439,8 +416,9 @@ void frmEditBloodCulture::LoadSensitivities()
 {
     for (int n = 1; n <= 6; ++n) {
         const QString group = cmbOrgGroup[size_t(n)]->currentText();
-        CopyGenericPanel(Site, group);
-        m_rows[size_t(n)] = micro::LoadSensitivities(SampleIDWithOffset, n, group, Site, false);
+        CopyGenericPanel(frmEditBloodCultureFile::Site, group);
+        m_rows[size_t(n)] =
+            micro::LoadSensitivities(SampleIDWithOffset, n, group, frmEditBloodCultureFile::Site, false);
         showGrid(n);
         fillPickList(n);
     }
@@ -450,7 +428,7 @@ void frmEditBloodCulture::LoadComments()
 {
     txtMSC->setPlainText(MscPlaceholder);
     txtConC->setPlainText(ConsultantPlaceholder);
-    if (lblSampleID->text().trimmed().isEmpty())
+    if (header->header().lblSampleID.trimmed().isEmpty())
         return;
     const auto obs = Observations::Load(double(SampleIDWithOffset), {QStringLiteral("MicroCS"), QStringLiteral("MicroConsultant")});
     if (!obs)
@@ -465,11 +443,12 @@ void frmEditBloodCulture::LoadComments()
 
 bool frmEditBloodCulture::CheckValidStatus()
 {
+    m_validated = false;
     cmdValidateMicro->setText(QStringLiteral("&Validate"));
-    const bool valid = !LoadPrintValid(SampleIDWithOffset, QChar('B')).valid.isEmpty();
-    if (valid)
+    m_validated = !LoadPrintValid(SampleIDWithOffset, QChar('B')).valid.isEmpty();
+    if (m_validated)
         cmdValidateMicro->setText(QStringLiteral("Un&Validate"));
-    return valid;
+    return m_validated;
 }
 
 void frmEditBloodCulture::SaveComments()
@@ -479,34 +458,20 @@ void frmEditBloodCulture::SaveComments()
                         {QStringLiteral("MicroConsultant"), CommentToStore(txtConC->toPlainText(), ConsultantPlaceholder)}});
 }
 
-// Isolates and sensitivities of the six bottles' isolates; mode 1 valid, 0
-// not valid, other: the validation columns stay.
-static void storeCulture(frmEditBloodCulture& f, const std::array<AbRows, 7>& rows, const std::array<bool, 7>& keep,
-                         int mode)
+CultureGrid frmEditBloodCulture::shownCulture() const
 {
-    db::Transaction t;
+    CultureGrid grid;
+    grid.sample = SampleIDWithOffset;
+    grid.bloodCulture = true;
     for (int n = 1; n <= 6; ++n) {
-        IsolateEntry e;
-        e.group = f.cmbOrgGroup[size_t(n)]->currentText();
-        e.organism = f.cmbOrgName[size_t(n)]->currentText();
-        e.nonReportable = f.chkNonReportable[size_t(n)]->isChecked();
-        if (e.group.trimmed().isEmpty() && keep[size_t(n)])
-            continue;
-        if (e.group.trimmed().isEmpty()) {
-            DeleteIsolate(f.SampleIDWithOffset, n);
-            continue;
-        }
-        // The qualifier is not kept on this screen: an existing one stays.
-        const auto stored = LoadIsolates(f.SampleIDWithOffset, n, n);
-        e.qualifier = stored.value(n).qualifier;
-        SaveIsolate(f.SampleIDWithOffset, n, e);
-        SaveSensitivityRows(f.SampleIDWithOffset, n, rows[size_t(n)], e.organism, true);
+        CultureIsolate& i = grid.isolates[n];
+        i.entry.group = cmbOrgGroup[size_t(n)]->currentText();
+        i.entry.organism = cmbOrgName[size_t(n)]->currentText();
+        i.entry.nonReportable = chkNonReportable[size_t(n)]->isChecked();
+        i.rows = m_rows[size_t(n)];
+        i.keepStored = m_keep[size_t(n)];
     }
-    if (mode == 1)
-        MarkSensitivitiesValid(f.SampleIDWithOffset, true, UserName);
-    else if (mode == 0)
-        MarkSensitivitiesValid(f.SampleIDWithOffset, false, UserName);
-    t.commit();
+    return grid;
 }
 
 void frmEditBloodCulture::SaveMicro()
@@ -529,13 +494,13 @@ void frmEditBloodCulture::SaveMicro()
             fail(QStringLiteral("The culture results were not saved"));
         }
     }
-    storeCulture(*this, m_rows, m_keep, 4);
+    SaveCulture(shownCulture(), CultureValidation::Keep, UserName);
     SaveComments();
 }
 
 void frmEditBloodCulture::cmdSaveMicro_Click()
 {
-    trap(kModule, QStringLiteral("SaveMicro"), [&] {
+    trap(frmEditBloodCultureFile::kModule, QStringLiteral("SaveMicro"), [&] {
         SaveMicro();
         LoadCultureDetails();
     });
@@ -543,22 +508,19 @@ void frmEditBloodCulture::cmdSaveMicro_Click()
 
 void frmEditBloodCulture::cmdValidateMicro_Click()
 {
-    trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+    trap(frmEditBloodCultureFile::kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
         GetSampleIDWithOffset();
-        const bool validating = cmdValidateMicro->text() == QLatin1String("&Validate");
+        const bool validating = !m_validated;
         if (!validating) {
             const QString typed = iBOX(QStringLiteral("Password Required"), QStringLiteral("Quorvane"), QString(), true);
             if (!VerifyUserPassword(typed))
                 return;
         }
         m_keep.fill(false);
-        {
-            db::Transaction t;
-            storeCulture(*this, m_rows, m_keep, validating ? 1 : 0);
-            UpdatePrintValidLog(SampleIDWithOffset, QStringLiteral("BLOODCULTURE"), validating ? LogSet : LogClear,
-                                LogLeave, UserName);
-            t.commit();
-        }
+        StoreSectionValidation(SampleIDWithOffset, QStringLiteral("BLOODCULTURE"), validating, UserName, [&] {
+            SaveCulture(shownCulture(), validating ? CultureValidation::Validate : CultureValidation::Withdraw,
+                        UserName);
+        });
         SaveComments();
         LoadCultureDetails();
     });
@@ -566,7 +528,7 @@ void frmEditBloodCulture::cmdValidateMicro_Click()
 
 void frmEditBloodCulture::bPrint_Click()
 {
-    trap(kModule, QStringLiteral("bPrint_Click"), [&] {
+    trap(frmEditBloodCultureFile::kModule, QStringLiteral("bPrint_Click"), [&] {
         GetSampleIDWithOffset();
         if (m_final && ConsultantStatus(SampleIDWithOffset) == 0) {
             iMsg(QStringLiteral("This report is being reviewed by consultant and cannot be released to the ward as a "
@@ -577,7 +539,7 @@ void frmEditBloodCulture::bPrint_Click()
         if (SampleScreen && !SampleScreen->demographicsValidated()) {
             if (iMsg(QStringLiteral("Demographics are not validated. Do you want to validate now?"), vbYesNo) != vbYes)
                 return;
-            if (!EntriesOK(lblSampleID->text(), SampleScreen->txtName->text(), SampleScreen->txtSex->text(),
+            if (!EntriesOK(header->header().lblSampleID, SampleScreen->txtName->text(), SampleScreen->txtSex->text(),
                            SampleScreen->cmbWard->currentText(), SampleScreen->cmbGP->currentText()))
                 return;
             SampleScreen->ValidateDemographics(true);
@@ -591,8 +553,8 @@ void frmEditBloodCulture::bPrint_Click()
         // The sample's own print row (empty action), with the time; a request
         // waiting for the consultant is never taken over.
         QueueMicroPrint(SampleIDWithOffset, MicroAction::Print,
-                        {lblWard->text(), lblClinician->text(), lblGP->text()}, PrintToPrinter,
-                        qMax(1, txtNoCopies->text().toInt()), !m_final);
+                        {header->header().lblWard, header->header().lblClinician, header->header().lblGP},
+                        PrintToPrinter, qMax(1, txtNoCopies->text().toInt()), !m_final, UserName);
         LoadCultureDetails();
     });
 }
@@ -602,17 +564,17 @@ void frmEditBloodCulture::bHistory_Click()
 {
     resetInactivity();
     MicroHistoryPatient p;
-    p.PatChart = lblChart->text();
-    p.PatName = lblName->text();
-    p.PatDoB = lblDoB->text();
-    p.PatSex = lblSex->text().trimmed().left(1);
+    p.PatChart = header->header().lblChart;
+    p.PatName = header->header().lblName;
+    p.PatDoB = header->header().lblDoB;
+    p.PatSex = header->header().lblSex.trimmed().left(1);
     if (MicroSideScreens::historyReport)
         MicroSideScreens::historyReport(p);
 }
 
 void frmEditBloodCulture::cmdSetPrinter_Click()
 {
-    trap(kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
+    trap(frmEditBloodCultureFile::kModule, QStringLiteral("cmdSetPrinter_Click"), [&] {
         resetInactivity();
         ChooseForcedPrinter(PrintToPrinter);
         ShowForcedPrinter(cmdSetPrinter, PrintToPrinter);
@@ -628,13 +590,13 @@ void frmEditBloodCulture::cmbOrgGroup_Click(int n)
 {
     PanelRules rules;
     rules.exclusion = false;
-    m_rows[size_t(n)] = PrimaryPanel(cmbOrgGroup[size_t(n)]->currentText(), Site, rules, {});
+    m_rows[size_t(n)] = PrimaryPanel(cmbOrgGroup[size_t(n)]->currentText(), frmEditBloodCultureFile::Site, rules, {});
     showGrid(n);
     fillPickList(n);
     QComboBox* names = cmbOrgName[size_t(n)];
     const QString kept = names->currentText();
     names->clear();
-    names->addItems(OrganismNames(cmbOrgGroup[size_t(n)]->currentText(), Site));
+    names->addItems(OrganismNames(cmbOrgGroup[size_t(n)]->currentText(), frmEditBloodCultureFile::Site));
     names->setEditText(kept);
     edited();
     grdAB[size_t(n)]->setVisible(true);
@@ -698,8 +660,8 @@ void frmEditBloodCulture::cmdUseSecondary_Click(int n)
 {
     PanelRules rules;
     rules.exclusion = false;
-    const AbRows added =
-        SecondaryPanel(SampleIDWithOffset, n, cmbOrgGroup[size_t(n)]->currentText(), Site, rules, m_rows[size_t(n)]);
+    const AbRows added = SecondaryPanel(SampleIDWithOffset, n, cmbOrgGroup[size_t(n)]->currentText(),
+                                        frmEditBloodCultureFile::Site, rules, m_rows[size_t(n)]);
     if (added.isEmpty())
         return;
     m_rows[size_t(n)] << added;

@@ -7,6 +7,7 @@
 // validation and print (not at every activation, so entries survive a visit
 // to another screen).
 #include "frame/widgets/Screen.h"
+#include "micro/CultureStore.h"
 #include "micro/Sensitivities.h"
 #include "micro/screens/frmEditIdentification.h"
 #include <array>
@@ -44,6 +45,8 @@ public:
     bool CheckValidStatus();
     void SaveMicro();
     void SaveComments();
+    // The six isolates and their grids as shown, for the culture save.
+    micro::CultureGrid shownCulture() const;
 
     void cmdSaveMicro_Click();
     void cmdValidateMicro_Click();
@@ -63,8 +66,7 @@ public:
 
     const micro::AbRows& abRows(int n) const { return m_rows[size_t(n)]; }
 
-    QLabel *lblSampleID, *lblName, *lblChart, *lblAandE, *lblClinician, *lblDoB, *lblAge, *lblSex, *lblWard, *lblGP,
-        *lblABsInUse;
+    SampleHeader* header;
     std::array<QLabel*, 7> lblBC{}; // 1, 3 and 5
     std::array<QWidget*, 2> fraBC{};
     std::array<QComboBox*, 7> cmbOrgGroup{}, cmbOrgName{}, cmbABSelect{};
@@ -103,6 +105,8 @@ private:
     std::array<bool, 7> m_keep{};
     bool m_loaded = false;
     bool m_final = true;
+    // The blood-culture section is validated: the validate button withdraws.
+    bool m_validated = false;
 };
 
 } // namespace qv

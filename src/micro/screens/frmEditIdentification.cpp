@@ -6,7 +6,6 @@
 #include "frame/widgets/ControlUtils.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
-#include "db/Transaction.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,7 +21,7 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace frmEditIdentificationFile {
 
 const QString kModule = QStringLiteral("frmEditIdentification");
 
@@ -51,38 +50,19 @@ private:
     std::function<void(QLineEdit*)> m_fn;
 };
 
-} // namespace
+} // namespace frmEditIdentificationFile
 
 frmEditIdentification::frmEditIdentification(QWidget* parent) : Screen(parent)
 {
     setObjectName(QStringLiteral("frmEditIdentification"));
     setWindowTitle(QStringLiteral("Quorvane - Blood Culture Identification"));
     auto* v = new QVBoxLayout(this);
-    auto* head = new QGridLayout;
-    v->addLayout(head);
-    auto label = [&](const QString& name, const QString& caption, int r, int c) {
-        head->addWidget(new QLabel(caption), r, c * 2);
-        auto* l = new QLabel;
-        l->setObjectName(name);
-        l->setMinimumWidth(90);
-        head->addWidget(l, r, c * 2 + 1);
-        return l;
-    };
-    lblSampleID = label(QStringLiteral("lblSampleID"), QStringLiteral("Sample ID"), 0, 0);
-    lblName = label(QStringLiteral("lblName"), QStringLiteral("Name"), 0, 1);
-    lblChart = label(QStringLiteral("lblChart"), QStringLiteral("Chart"), 0, 2);
-    lblAandE = label(QStringLiteral("lblAandE"), QStringLiteral("A and E"), 0, 3);
-    lblDoB = label(QStringLiteral("lblDoB"), QStringLiteral("D.o.B"), 1, 0);
-    lblAge = label(QStringLiteral("lblAge"), QStringLiteral("Age"), 1, 1);
-    lblSex = label(QStringLiteral("lblSex"), QStringLiteral("Sex"), 1, 2);
-    lblWard = label(QStringLiteral("lblWard"), QStringLiteral("Ward"), 1, 3);
-    lblClinician = label(QStringLiteral("lblClinician"), QStringLiteral("Clinician"), 2, 0);
-    lblGP = label(QStringLiteral("lblGP"), QStringLiteral("GP"), 2, 1);
-    lblABsInUse = label(QStringLiteral("lblABsInUse"), QStringLiteral("Current Antibiotics"), 2, 2);
+    header = new SampleHeader;
+    v->addWidget(header);
 
     const QStringList gram = ListTexts(QStringLiteral("GS"));
     const QStringList wet = ListTexts(QStringLiteral("WP"));
-    auto* cycles = new CycleFilter(this, [this](QLineEdit* b) { boxClicked(b); });
+    auto* cycles = new frmEditIdentificationFile::CycleFilter(this, [this](QLineEdit* b) { boxClicked(b); });
     auto* grid = new QGridLayout;
     v->addLayout(grid, 1);
     for (int n = 1; n <= 6; ++n) {
@@ -137,7 +117,7 @@ frmEditIdentification::frmEditIdentification(QWidget* parent) : Screen(parent)
             QComboBox* combo = c;
             const QString t = type;
             connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [combo, t] {
-                trap(kModule, QStringLiteral("cmbGram_LostFocus"), [&] {
+                trap(frmEditIdentificationFile::kModule, QStringLiteral("cmbGram_LostFocus"), [&] {
                     const QString text = ListTextForCode(t, combo->currentText());
                     if (!text.isEmpty())
                         combo->setEditText(text);
@@ -166,23 +146,13 @@ frmEditIdentification::frmEditIdentification(QWidget* parent) : Screen(parent)
 
 void frmEditIdentification::setHeader(const BloodCultureHeader& h)
 {
-    lblSampleID->setText(h.lblSampleID);
-    lblName->setText(h.lblName);
-    lblChart->setText(h.lblChart);
-    lblAandE->setText(h.lblAandE);
-    lblClinician->setText(h.lblClinician);
-    lblDoB->setText(h.lblDoB);
-    lblAge->setText(h.lblAge);
-    lblSex->setText(h.lblSex);
-    lblWard->setText(h.lblWard);
-    lblGP->setText(h.lblGP);
-    lblABsInUse->setText(h.lblABsInUse);
+    header->setHeader(h);
     m_loaded = false;
 }
 
 void frmEditIdentification::GetSampleIDWithOffset()
 {
-    SampleIDWithOffset = StoredMicroNumber(lblSampleID->text());
+    SampleIDWithOffset = StoredMicroNumber(header->header().lblSampleID);
 }
 
 // Loaded when the screen opens (and after its own save), not at every
@@ -218,7 +188,7 @@ IdentEntry frmEditIdentification::shown(int n) const
 
 void frmEditIdentification::LoadIdent()
 {
-    trap(kModule, QStringLiteral("LoadIdent"), [&] {
+    trap(frmEditIdentificationFile::kModule, QStringLiteral("LoadIdent"), [&] {
         GetSampleIDWithOffset();
         for (int n = 1; n <= 6; ++n)
             ClearIdentRow(*this, n);
@@ -231,14 +201,14 @@ void frmEditIdentification::LoadIdent()
 
 void frmEditIdentification::SaveIdent()
 {
-    trap(kModule, QStringLiteral("SaveIdent"), [&] {
+    trap(frmEditIdentificationFile::kModule, QStringLiteral("SaveIdent"), [&] {
         GetSampleIDWithOffset();
         if (SampleIDWithOffset == 0)
             return;
-        db::Transaction t;
+        QMap<int, IdentEntry> shownTests;
         for (int n = 1; n <= 6; ++n)
-            micro::SaveIdent(SampleIDWithOffset, n, shown(n));
-        t.commit();
+            shownTests.insert(n, shown(n));
+        SaveIdents(SampleIDWithOffset, shownTests, UserName);
     });
 }
 

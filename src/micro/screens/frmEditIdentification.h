@@ -5,6 +5,7 @@
 // patient's header filled in; loads when opened and after its own save.
 #include "frame/widgets/Screen.h"
 #include "micro/Isolates.h"
+#include "micro/screens/SampleHeader.h"
 #include <array>
 
 class QComboBox;
@@ -14,12 +15,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace qv {
-
-// The header the blood-culture screens show, filled by the sample screen.
-struct BloodCultureHeader {
-    QString lblSampleID, lblName, lblChart, lblAandE, lblClinician, lblDoB, lblAge, lblSex, lblWard, lblGP,
-        lblABsInUse;
-};
 
 class frmEditIdentification : public Screen {
     Q_OBJECT
@@ -35,8 +30,7 @@ public:
     void cmdCancel_Click();
     void cmdViewReports_Click();
 
-    QLabel *lblSampleID, *lblName, *lblChart, *lblAandE, *lblClinician, *lblDoB, *lblAge, *lblSex, *lblWard, *lblGP,
-        *lblABsInUse;
+    SampleHeader* header;
     std::array<QGroupBox*, 7> FrameExtras{};
     std::array<QComboBox*, 7> cmbGram{}, cmbWetPrep{};
     std::array<QLineEdit*, 7> txtZN{}, txtIndole{}, txtCoagulase{}, txtCatalase{}, txtOxidase{}, txtReincubation{},

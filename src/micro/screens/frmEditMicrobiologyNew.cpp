@@ -19,8 +19,6 @@
 #include "micro/PrintValidLog.h"
 #include "micro/LockStatus.h"
 #include "micro/FaecesWorksheet.h"
-#include "db/Sql.h"
-#include "db/Transaction.h"
 #include "frame/core/UserStore.h"
 #include "micro/basMicro.h"
 #include <QCheckBox>
@@ -49,9 +47,8 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace frmEditMicrobiologyNewFile {
 
-const QString kModule = QStringLiteral("frmEditMicrobiologyNew");
 
 // The single-test tabs: leaving one with unsaved edits saves all six.
 bool isSingleTestTab(int tab)
@@ -98,11 +95,9 @@ QIcon lockImage(bool locked)
     return QIcon(pm);
 }
 
-void showLockState(QPushButton* b, bool locked)
+QString designLockCaption(int tab)
 {
-    b->setText(locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
-    b->setIcon(lockImage(locked));
-    b->setProperty("imageKey", locked ? QStringLiteral("Locked") : QStringLiteral("Key"));
+    return tab == TabRedSub ? QStringLiteral("Un&lock Result") : QStringLiteral("Unlock Result");
 }
 
 // Tabs with a validation frame and a validated mark.
@@ -122,7 +117,7 @@ QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
     return b;
 }
 
-} // namespace
+} // namespace frmEditMicrobiologyNewFile
 
 frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
 {
@@ -130,21 +125,20 @@ frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - Microbiology"));
     for (int t = 1; t < MicroTabCount; ++t)
         if (t != TabFaeces) {
-            cmdLock[size_t(t)] = button(QStringLiteral("cmdLock_%1").arg(t), t == TabRedSub
-                                                                              ? QStringLiteral("Un&lock Result")
-                                                                              : QStringLiteral("Unlock Result"));
+            cmdLock[size_t(t)] = frmEditMicrobiologyNewFile::button(QStringLiteral("cmdLock_%1").arg(t),
+                                                                    frmEditMicrobiologyNewFile::designLockCaption(t));
             connect(cmdLock[size_t(t)], &QPushButton::clicked, this, [this, t] { cmdLock_Click(t); });
         }
     for (int t = 1; t < MicroTabCount; ++t) {
         const bool short_ = t == TabUrine || t == TabCS;
-        if (hasValidFrame(t)) {
+        if (frmEditMicrobiologyNewFile::hasValidFrame(t)) {
             fraValid[size_t(t)] = new QWidget;
             fraValid[size_t(t)]->setObjectName(QStringLiteral("fraValid_%1").arg(t));
             lblValid[size_t(t)] = new QLabel(short_ ? QStringLiteral("V") : QStringLiteral("Valid"));
             lblValid[size_t(t)]->setObjectName(QStringLiteral("lblValid_%1").arg(t));
             lblValid[size_t(t)]->setVisible(false);
         }
-        if (hasValidFrame(t) || t == TabBloodCulture) {
+        if (frmEditMicrobiologyNewFile::hasValidFrame(t) || t == TabBloodCulture) {
             lblPrinted[size_t(t)] = new QLabel(short_ ? QStringLiteral("P") : QStringLiteral("Printed"));
             lblPrinted[size_t(t)]->setObjectName(QStringLiteral("lblPrinted_%1").arg(t));
             lblPrinted[size_t(t)]->setVisible(false);
@@ -173,17 +167,20 @@ void frmEditMicrobiologyNew::buildScreen()
     txtSampleID->setObjectName(QStringLiteral("txtSampleID"));
     txtSampleID->setMaxLength(8);
     txtSampleID->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtSampleID));
-    UpDown1_up = arrow(QStringLiteral("UpDown1_up"), Qt::UpArrow, QString());
-    UpDown1_down = arrow(QStringLiteral("UpDown1_down"), Qt::DownArrow, QString());
+    UpDown1_up = frmEditMicrobiologyNewFile::arrow(QStringLiteral("UpDown1_up"), Qt::UpArrow, QString());
+    UpDown1_down = frmEditMicrobiologyNewFile::arrow(QStringLiteral("UpDown1_down"), Qt::DownArrow, QString());
     cMRU = new QComboBox;
     cMRU->setObjectName(QStringLiteral("cMRU"));
     cMRU->setMinimumWidth(110);
     cmbSiteSearch = new QComboBox;
     cmbSiteSearch->setObjectName(QStringLiteral("cmbSiteSearch"));
-    imgLast = arrow(QStringLiteral("imgLast"), Qt::NoArrow, QStringLiteral("Latest sample of this site"));
+    imgLast = frmEditMicrobiologyNewFile::arrow(QStringLiteral("imgLast"), Qt::NoArrow,
+                                                QStringLiteral("Latest sample of this site"));
     imgLast->setText(QStringLiteral(">|"));
-    iRelevant[0] = arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow, QStringLiteral("Previous sample of this site"));
-    iRelevant[1] = arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow, QStringLiteral("Next sample of this site"));
+    iRelevant[0] = frmEditMicrobiologyNewFile::arrow(QStringLiteral("iRelevant_0"), Qt::LeftArrow,
+                                                     QStringLiteral("Previous sample of this site"));
+    iRelevant[1] = frmEditMicrobiologyNewFile::arrow(QStringLiteral("iRelevant_1"), Qt::RightArrow,
+                                                     QStringLiteral("Next sample of this site"));
     bar->addWidget(new QLabel(QStringLiteral("Sample ID")));
     bar->addWidget(txtSampleID);
     bar->addWidget(UpDown1_up);
@@ -227,12 +224,15 @@ void frmEditMicrobiologyNew::buildScreen()
     top->addLayout(audit);
 
     auto* buttons = new QHBoxLayout;
-    cmdSaveMicro = button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save Details"));
-    cmdSaveHold = button(QStringLiteral("cmdSaveHold"), QStringLiteral("Save && Hold"));
-    cmdValidateMicro = button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
-    mnuListsTabSetup = button(QStringLiteral("mnuListsTabSetup"), QStringLiteral("Tab S&etup"));
-    mnuListsMessages = button(QStringLiteral("mnuListsMessages"), QStringLiteral("&Messages"));
-    bCancel = button(QStringLiteral("bCancel"), QStringLiteral("&Cancel"));
+    cmdSaveMicro = frmEditMicrobiologyNewFile::button(QStringLiteral("cmdSaveMicro"), QStringLiteral("&Save Details"));
+    cmdSaveHold = frmEditMicrobiologyNewFile::button(QStringLiteral("cmdSaveHold"), QStringLiteral("Save && Hold"));
+    cmdValidateMicro =
+        frmEditMicrobiologyNewFile::button(QStringLiteral("cmdValidateMicro"), QStringLiteral("&Validate"));
+    mnuListsTabSetup =
+        frmEditMicrobiologyNewFile::button(QStringLiteral("mnuListsTabSetup"), QStringLiteral("Tab S&etup"));
+    mnuListsMessages =
+        frmEditMicrobiologyNewFile::button(QStringLiteral("mnuListsMessages"), QStringLiteral("&Messages"));
+    bCancel = frmEditMicrobiologyNewFile::button(QStringLiteral("bCancel"), QStringLiteral("&Cancel"));
     pBar = new QProgressBar;
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setTextVisible(false);
@@ -284,7 +284,7 @@ void frmEditMicrobiologyNew::connectHandlers()
     connect(mnuListsMessages, &QPushButton::clicked, this, [] { callOpener(MicroSideScreens::confirmMessages); });
     for (int i = 0; i < 3; ++i)
         connect(cmdObserva[size_t(i)], &QPushButton::clicked, this, [this, i] {
-            trap(kModule, QStringLiteral("cmdObserva_Click"), [&] {
+            trap(MicroScreenModule, QStringLiteral("cmdObserva_Click"), [&] {
                 // A blood culture's bottles are ordered on their own tab.
                 if (i == 0 && cmbSite->currentText().toUpper() == QLatin1String("BLOOD CULTURE")) {
                     SSTab1->setCurrentIndex(TabBloodCulture);
@@ -302,7 +302,7 @@ void frmEditMicrobiologyNew::connectHandlers()
 
 void frmEditMicrobiologyNew::Form_Load()
 {
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(MicroScreenModule, QStringLiteral("Form_Load"), [&] {
         ObservaEnabled = GetOptionSetting(QStringLiteral("ObservaInUse"), QStringLiteral("0")) != QLatin1String("0");
         HealthlinkOnValidate =
             GetOptionSetting(QStringLiteral("ReleaseToHealthlinkOnValidate"), QStringLiteral("0")) != QLatin1String("0");
@@ -412,7 +412,7 @@ void frmEditMicrobiologyNew::GetSampleIDWithOffset()
 
 void frmEditMicrobiologyNew::txtSampleID_LostFocus()
 {
-    trap(kModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
         const qint64 typed = typedNumber();
         txtSampleID->setText(QString::number(typed));
         if (typed == 0 || StoredMicroNumber(txtSampleID->text()) == 0)
@@ -451,7 +451,7 @@ bool frmEditMicrobiologyNew::tabVisible(int tab) const
 
 void frmEditMicrobiologyNew::GetTabsFromSetUp()
 {
-    trap(kModule, QStringLiteral("GetTabsFromSetUp"), [&] {
+    trap(MicroScreenModule, QStringLiteral("GetTabsFromSetUp"), [&] {
         const auto shown = TabsForSite(cmbSite->currentText());
         for (int t = 1; t < MicroTabCount; ++t)
             setTabVisible(t, shown[size_t(t)]);
@@ -462,7 +462,7 @@ void frmEditMicrobiologyNew::GetTabsFromSetUp()
 // fixes the site.
 void frmEditMicrobiologyNew::loadSection(int tab, bool setsFlag)
 {
-    trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadAllDetails"), [&] {
         // The tabs were just shown from the site's set-up row (GetTabsFromSetUp), which
         // is what TabExistsForSite would read again for each tab: visibility answers it.
         if (!tabVisible(tab))
@@ -500,7 +500,7 @@ void frmEditMicrobiologyNew::LoadAllDetails()
     m_loadLocks.reset();
     m_loadLog.reset();
     m_releasedAtLoad.reset();
-    trap(kModule, QStringLiteral("LoadAllDetails"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadAllDetails"), [&] {
         const int remembered = currentTab();
         for (int t = 1; t < MicroTabCount; ++t)
             SSTab1->setTabText(t, microTab(t).caption);
@@ -567,9 +567,9 @@ void frmEditMicrobiologyNew::LoadAllDetails()
 
 void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
 {
-    trap(kModule, QStringLiteral("SSTab1_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("SSTab1_Click"), [&] {
         if (resultsChanged()) {
-            if (isSingleTestTab(previousTab)) {
+            if (frmEditMicrobiologyNewFile::isSingleTestTab(previousTab)) {
                 SaveSingleTests();
             } else if (MicroSection* s = section(previousTab)) {
                 // Edits on the other result tabs are not saved by leaving
@@ -587,7 +587,7 @@ void frmEditMicrobiologyNew::SSTab1_Click(int previousTab)
         if (previousTab == TabDemographics && demographicsChangedMark())
             SaveDemographics();
         const int tab = currentTab();
-        cmdValidateMicro->setVisible(showsValidate(tab));
+        cmdValidateMicro->setVisible(frmEditMicrobiologyNewFile::showsValidate(tab));
         MicroSection* s = section(tab);
         if (s) {
             const bool everyTime = tab == TabRedSub || tab == TabRSV || tab == TabFluids;
@@ -612,7 +612,7 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
     bool locked = false;
     if (tab == TabDemographics || tab == TabFaeces || tab == TabBloodCulture || !section(tab))
         return false;
-    trap(kModule, QStringLiteral("LoadLockStatus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadLockStatus"), [&] {
         if (m_oneReadPerLoad) {
             if (!m_loadLocks)
                 m_loadLocks = SectionLocks(SampleIDWithOffset);
@@ -620,7 +620,7 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
         } else {
             locked = IsSectionLocked(SampleIDWithOffset, tab);
         }
-        showLockState(cmdLock[size_t(tab)], locked);
+        showLockState(tab, locked);
         section(tab)->setEntryEnabled(!locked);
     });
     return locked;
@@ -628,11 +628,26 @@ bool frmEditMicrobiologyNew::LoadLockStatus(int tab)
 
 void frmEditMicrobiologyNew::UpdateLockStatus(qint64 sampleId, bool lock, int tab)
 {
-    trap(kModule, QStringLiteral("UpdateLockStatus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("UpdateLockStatus"), [&] {
         StoreSectionLock(sampleId, tab, lock);
-        showLockState(cmdLock[size_t(tab)], lock);
+        showLockState(tab, lock);
         section(tab)->setEntryEnabled(!lock);
     });
+}
+
+void frmEditMicrobiologyNew::showLockState(int tab, std::optional<bool> locked)
+{
+    QPushButton* b = cmdLock[size_t(tab)];
+    if (!b)
+        return;
+    m_lockShown[size_t(tab)] = locked;
+    if (!locked) {
+        b->setText(frmEditMicrobiologyNewFile::designLockCaption(tab));
+        return;
+    }
+    b->setText(*locked ? QStringLiteral("Un&Lock Result") : QStringLiteral("&Lock Result"));
+    b->setIcon(frmEditMicrobiologyNewFile::lockImage(*locked));
+    b->setProperty("imageKey", *locked ? QStringLiteral("Locked") : QStringLiteral("Key"));
 }
 
 // A press locks when the button offers to lock; a button still showing its
@@ -641,14 +656,14 @@ void frmEditMicrobiologyNew::cmdLock_Click(int tab)
 {
     if (!cmdLock[size_t(tab)] || SampleIDWithOffset == 0)
         return;
-    UpdateLockStatus(StoredMicroNumber(txtSampleID->text()),
-                     cmdLock[size_t(tab)]->text() == QLatin1String("&Lock Result"), tab);
+    const std::optional<bool> shown = m_lockShown[size_t(tab)];
+    UpdateLockStatus(StoredMicroNumber(txtSampleID->text()), shown.has_value() && !*shown, tab);
 }
 
 // The single-test tabs follow the sample's faecal order when it has one.
 void frmEditMicrobiologyNew::LoadFaecalOrders()
 {
-    trap(kModule, QStringLiteral("LoadFaecalOrders"), [&] {
+    trap(MicroScreenModule, QStringLiteral("LoadFaecalOrders"), [&] {
         GetSampleIDWithOffset();
         if (const auto tabs = FaecalOrderTabs(SampleIDWithOffset))
             for (auto it = tabs->cbegin(); it != tabs->cend(); ++it)
@@ -661,7 +676,7 @@ void frmEditMicrobiologyNew::ShowUnlock(int tab)
     markResultsChanged();
     if (QPushButton* b = cmdLock[size_t(tab)]) {
         b->setVisible(true);
-        showLockState(b, false);
+        showLockState(tab, false);
     }
 }
 
@@ -671,7 +686,7 @@ void frmEditMicrobiologyNew::SaveSingleTests()
     GetSampleIDWithOffset();
     // Each test is its own save: a failing one leaves the others stored.
     for (int t : {TabFOB, TabRotaAdeno, TabCDiff, TabOP, TabHPylori, TabRSV})
-        trap(kModule, QStringLiteral("SaveSingleTests"), [&] { section(t)->saveWithOthers(); });
+        trap(MicroScreenModule, QStringLiteral("SaveSingleTests"), [&] { section(t)->saveWithOthers(); });
     setResultButtons(false);
 }
 
@@ -684,12 +699,13 @@ void frmEditMicrobiologyNew::SetUnlockButtons(bool validated)
 
 bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
 {
+    m_sectionValidated = false;
     cmdValidateMicro->setText(QStringLiteral("&Validate"));
     // The blood-culture tab is validated on its own screen: never shown here.
     if (tab == TabBloodCulture || GetMicroSection(tab).isEmpty())
         return false;
     bool valid = false;
-    trap(kModule, QStringLiteral("CheckValidStatus"), [&] {
+    trap(MicroScreenModule, QStringLiteral("CheckValidStatus"), [&] {
         if (fraValid[size_t(tab)])
             fraValid[size_t(tab)]->setEnabled(true);
         if (lblValid[size_t(tab)])
@@ -703,6 +719,7 @@ bool frmEditMicrobiologyNew::CheckValidStatus(int tab)
                 fraValid[size_t(tab)]->setEnabled(false);
             if (lblValid[size_t(tab)])
                 lblValid[size_t(tab)]->setVisible(true);
+            m_sectionValidated = true;
             cmdValidateMicro->setText(QStringLiteral("Un&Validate"));
         }
         if (!marks.printed.isEmpty() && lblPrinted[size_t(tab)])
@@ -731,7 +748,7 @@ QList<PrintValidRow> frmEditMicrobiologyNew::printValidRows()
 
 void frmEditMicrobiologyNew::ShowPrintValidFlags()
 {
-    trap(kModule, QStringLiteral("ShowPrintValidFlags"), [&] {
+    trap(MicroScreenModule, QStringLiteral("ShowPrintValidFlags"), [&] {
         for (int t : {1, 4, 5, 6, 7, 8, 10, 11, 13})
             lblValid[size_t(t)]->setVisible(false);
         // Only the urine, culture and H. pylori entries follow every
@@ -770,23 +787,19 @@ void frmEditMicrobiologyNew::FillNamesForTab(int tab)
 
 void frmEditMicrobiologyNew::FillNameValidPrinted(QChar letter)
 {
-    trap(kModule, QStringLiteral("FillNamesForTab"), [&] {
-        const QList<db::Row> rows =
-            db::rows(0, QStringLiteral("SELECT ValidatedBy, ValidatedDateTime, PrintedBy, PrintedDateTime FROM "
-                                       "PrintValidLog WHERE SampleID = ? AND Department = ?"),
-                     {SampleIDWithOffset, QString(letter)});
-        if (rows.isEmpty())
+    trap(MicroScreenModule, QStringLiteral("FillNamesForTab"), [&] {
+        const std::optional<SectionAudit> audit = LoadSectionAudit(SampleIDWithOffset, letter);
+        if (!audit)
             return;
-        const db::Row& r = rows.first();
         const QString when = QStringLiteral("dd/mmm/yyyy hh:mm:ss");
-        if (!r[0].trimmed().isEmpty()) {
-            txtWhoValidated->setText(QStringLiteral("Validated By ") + r[0].trimmed() + QStringLiteral(" On ") +
-                                     Format(r[1].toDateTime(), when));
+        if (!audit->validatedBy.isEmpty()) {
+            txtWhoValidated->setText(QStringLiteral("Validated By ") + audit->validatedBy + QStringLiteral(" On ") +
+                                     Format(audit->validatedAt, when));
             txtWhoValidated->setVisible(true);
         }
-        if (!r[2].trimmed().isEmpty()) {
-            txtWhoPrinted->setText(QStringLiteral("Printed By ") + r[2].trimmed() + QStringLiteral(" On ") +
-                                   Format(r[3].toDateTime(), when));
+        if (!audit->printedBy.isEmpty()) {
+            txtWhoPrinted->setText(QStringLiteral("Printed By ") + audit->printedBy + QStringLiteral(" On ") +
+                                   Format(audit->printedAt, when));
             txtWhoPrinted->setVisible(true);
         }
     });
@@ -794,7 +807,7 @@ void frmEditMicrobiologyNew::FillNameValidPrinted(QChar letter)
 
 void frmEditMicrobiologyNew::cmdValidateMicro_Click()
 {
-    trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
         static const char* const names[] = {"DEMOGRAPHICS", "URINE", "IDENTIFICATION", "FAECES", "CANDS",
                                             "FOB",          "ROTAADENO", "REDSUB", "RSV", "CSF", "CDIFF",
                                             "OP",           "BLOODCULTURE", "HPYLORI"};
@@ -804,7 +817,7 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
         if (!s || SampleIDWithOffset == 0)
             return;
         const QString name = QLatin1String(names[tab]);
-        const bool validating = cmdValidateMicro->text() == QLatin1String("&Validate");
+        const bool validating = !m_sectionValidated;
         if (validating) {
             if (!m_demoValid && iMsg(QStringLiteral("Do you wish to validate demographics !"), vbYesNo) == vbYes)
                 ValidateDemographics(true);
@@ -820,11 +833,9 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
             return;
         // The section is stored first and marked in the log only when it
         // was: both or neither, so "validated" never stands over unsaved results.
-        const bool stored = trap(kModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
-            db::Transaction t;
-            s->saveForValidation(validating);
-            UpdatePrintValidLog(SampleIDWithOffset, name, validating ? LogSet : LogClear, LogLeave, UserName);
-            t.commit();
+        const bool stored = trap(MicroScreenModule, QStringLiteral("cmdValidateMicro_Click"), [&] {
+            StoreSectionValidation(SampleIDWithOffset, name, validating, UserName,
+                                   [&] { s->saveForValidation(validating); });
         });
         if (!stored) {
             iMsg(QStringLiteral("The results could not be saved, so the section was not ") +
@@ -857,7 +868,7 @@ void frmEditMicrobiologyNew::cmdValidateMicro_Click()
 
 bool frmEditMicrobiologyNew::SaveMicro()
 {
-    return trap(kModule, QStringLiteral("SaveMicro"), [&] {
+    return trap(MicroScreenModule, QStringLiteral("SaveMicro"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
         SaveDemographics(); // with the comments
@@ -871,7 +882,7 @@ bool frmEditMicrobiologyNew::SaveMicro()
 
 void frmEditMicrobiologyNew::cmdSaveMicro_Click()
 {
-    trap(kModule, QStringLiteral("cmdSaveMicro_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdSaveMicro_Click"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
         if (MicroSection* s = section(currentTab()); s && s->isValidated()) {
@@ -893,7 +904,7 @@ void frmEditMicrobiologyNew::cmdSaveMicro_Click()
 
 void frmEditMicrobiologyNew::cmdSaveHold_Click()
 {
-    trap(kModule, QStringLiteral("cmdSaveHold_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cmdSaveHold_Click"), [&] {
         resetInactivity();
         GetSampleIDWithOffset();
         // A validated section is not rewritten; validation must be withdrawn first.
@@ -944,7 +955,7 @@ bool frmEditMicrobiologyNew::demographicsChangedMark() const
 bool frmEditMicrobiologyNew::askToSaveChanges()
 {
     bool go = true;
-    trap(kModule, QStringLiteral("askToSaveChanges"), [&] {
+    trap(MicroScreenModule, QStringLiteral("askToSaveChanges"), [&] {
         if (demographicsChangedMark()) {
             if (iMsg(QStringLiteral("Save Details"), vbYesNo + vbQuestion) == vbYes) {
                 GetSampleIDWithOffset();
@@ -989,7 +1000,7 @@ void frmEditMicrobiologyNew::loadNumber(const QString& typed)
 
 void frmEditMicrobiologyNew::UpDown1_Click(bool up)
 {
-    trap(kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
+    trap(MicroScreenModule, QStringLiteral("UpDown1_MouseUp"), [&] {
         resetInactivity();
         const qint64 n = std::clamp<qint64>(typedNumber() + (up ? 1 : -1), 0, 99999999);
         loadNumber(QString::number(n));
@@ -998,7 +1009,7 @@ void frmEditMicrobiologyNew::UpDown1_Click(bool up)
 
 void frmEditMicrobiologyNew::cMRU_Click(int index)
 {
-    trap(kModule, QStringLiteral("cMRU_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("cMRU_Click"), [&] {
         const QString chosen = cMRU->itemText(index);
         if (!chosen.trimmed().isEmpty())
             loadNumber(chosen);
@@ -1013,7 +1024,7 @@ void frmEditMicrobiologyNew::imgLast_Click()
 // The search by site: -1 the latest sample, 0 the one before, 1 the one after.
 void frmEditMicrobiologyNew::iRelevant_Click(int index)
 {
-    trap(kModule, QStringLiteral("iRelevant_Click"), [&] {
+    trap(MicroScreenModule, QStringLiteral("iRelevant_Click"), [&] {
         resetInactivity();
         if (!askToSaveChanges())
             return;

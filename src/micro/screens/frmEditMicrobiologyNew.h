@@ -141,6 +141,9 @@ public:
     bool LoadLockStatus(int tab);
     void UpdateLockStatus(qint64 sampleId, bool lock, int tab);
     void cmdLock_Click(int tab);
+    // Paints the tab's lock button (none: its design caption, whose press
+    // stores the unlocked state) and remembers what it shows.
+    void showLockState(int tab, std::optional<bool> locked);
     // An edit of a section: the save buttons enabled, the tab's lock button
     // shown offering to lock.
     void ShowUnlock(int tab);
@@ -195,9 +198,11 @@ public:
     void mnuConsultantList_Click();
     // The re-release after a section is validated.
     void ReleaseOnValidate();
-    bool withConsultant() const; // cmdReleaseReport cyan
-    bool releasedToWard() const; // cmdReleasetoWard green
-    bool releasedToResultsService() const { return m_healthLinkReleased; }
+    bool withConsultant() const { return m_release.withConsultant; }
+    bool releasedToWard() const { return m_release.releasedToWard; }
+    bool releasedToResultsService() const { return m_release.resultsService; }
+    // Paints the release buttons from the release state.
+    void paintRelease();
 
     // ---- comments and side buttons ----
     void LoadComments();
@@ -430,7 +435,13 @@ private:
     int m_shownTab = 0;
     bool m_demoValid = false;
     bool m_interim = false;
-    bool m_healthLinkReleased = false;
+    micro::ReleaseState m_release;
+    // What each tab's lock button shows; none while it shows its design caption.
+    std::array<std::optional<bool>, micro::MicroTabCount> m_lockShown{};
+    // The section of the shown tab is validated: the validate button withdraws.
+    bool m_sectionValidated = false;
+    // The hidden consultant-list button offers to remove the sample (its design caption) until it is added again.
+    bool m_onConsultantList = true;
     // The results-service state read with the demographics of the sample being loaded.
     std::optional<bool> m_releasedAtLoad;
     QString m_cysticConfirmed; // sample and comment whose cystic fibrosis mark was confirmed

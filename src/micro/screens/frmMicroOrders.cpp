@@ -4,7 +4,6 @@
 #include "frame/core/Globals.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
-#include "db/Sql.h"
 #include "micro/MicroOrders.h"
 #include "micro/MicroSample.h"
 #include "micro/MicroSite.h"
@@ -24,7 +23,7 @@ namespace qv {
 
 using namespace micro;
 
-namespace {
+namespace frmMicroOrdersFile {
 
 const QString kModule = QStringLiteral("frmMicroOrders");
 const char* const GreenTick = "\u2714";
@@ -38,7 +37,7 @@ QLineEdit* shown(const QString& name)
     return e;
 }
 
-} // namespace
+} // namespace frmMicroOrdersFile
 
 frmMicroOrders::frmMicroOrders(QWidget* parent) : Screen(parent)
 {
@@ -58,10 +57,10 @@ frmMicroOrders::frmMicroOrders(QWidget* parent) : Screen(parent)
     bar->addWidget(txtSampleID);
     bar->addWidget(UpDown1_up);
     bar->addWidget(UpDown1_down);
-    txtChart = shown(QStringLiteral("txtChart"));
-    txtName = shown(QStringLiteral("txtName"));
-    txtDoB = shown(QStringLiteral("txtDoB"));
-    txtSex = shown(QStringLiteral("txtSex"));
+    txtChart = frmMicroOrdersFile::shown(QStringLiteral("txtChart"));
+    txtName = frmMicroOrdersFile::shown(QStringLiteral("txtName"));
+    txtDoB = frmMicroOrdersFile::shown(QStringLiteral("txtDoB"));
+    txtSex = frmMicroOrdersFile::shown(QStringLiteral("txtSex"));
     for (QLineEdit* e : {txtChart, txtName, txtDoB, txtSex})
         bar->addWidget(e);
     top->addLayout(bar);
@@ -159,7 +158,7 @@ void frmMicroOrders::loadNumber()
 
 void frmMicroOrders::LoadDetails()
 {
-    trap(kModule, QStringLiteral("LoadDetails"), [&] {
+    trap(frmMicroOrdersFile::kModule, QStringLiteral("LoadDetails"), [&] {
         m_loadedNumber = txtSampleID->text();
         const qint64 typed = TypedMicroNumber(txtSampleID->text());
         const qint64 stored = StoredMicroNumber(txtSampleID->text());
@@ -174,21 +173,14 @@ void frmMicroOrders::LoadDetails()
             o->setChecked(false);
             o->setAutoExclusive(true);
         }
-        const QList<db::Row> demo = db::rows(
-            0, QStringLiteral("SELECT PatName, DoB, Chart, Sex FROM Demographics WHERE SampleID = ?"), {stored});
-        if (demo.isEmpty()) {
+        if (const std::optional<OrderPatient> p = LoadOrderPatient(stored)) {
+            txtName->setText(p->name);
+            txtDoB->setText(p->dob);
+            txtChart->setText(p->chart);
+            txtSex->setText(p->sex);
+        } else {
             for (QLineEdit* e : {txtChart, txtName, txtDoB, txtSex})
                 e->clear();
-        } else {
-            const db::Row& r = demo.first();
-            txtName->setText(r[0].toString());
-            const QDate dob = r[1].toDate();
-            txtDoB->setText(dob.isValid() ? dob.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-            txtChart->setText(r[2].toString());
-            const QString sex = r[3].trimmed().left(1).toUpper();
-            txtSex->setText(sex == QLatin1String("M")   ? QStringLiteral("Male")
-                            : sex == QLatin1String("F") ? QStringLiteral("Female")
-                                                        : QString());
         }
         if (const auto urine = LoadUrineOrder(stored)) {
             chkUrine[0]->setChecked(urine->cs);
@@ -205,7 +197,7 @@ void frmMicroOrders::LoadDetails()
 
 void frmMicroOrders::LoadMicroPanel()
 {
-    trap(kModule, QStringLiteral("LoadMicroPanel"), [&] {
+    trap(frmMicroOrdersFile::kModule, QStringLiteral("LoadMicroPanel"), [&] {
         GrdMicroPanel->setCols(3);
         GrdMicroPanel->setRows(2);
         GrdMicroPanel->setFixedRows(1);
@@ -216,13 +208,13 @@ void frmMicroOrders::LoadMicroPanel()
         GrdMicroPanel->setColWidth(2, 240);
         for (const MicroPanel& p : MicroPanelList())
             GrdMicroPanel->addItem(p.hospital + QLatin1Char('\t') + p.name + QLatin1Char('\t') +
-                                   QString::fromUtf8(RedCross));
+                                   QString::fromUtf8(frmMicroOrdersFile::RedCross));
         if (GrdMicroPanel->rows() > 2)
             GrdMicroPanel->removeItem(1);
         for (const PanelRequest& r : PanelRequests(StoredMicroNumber(txtSampleID->text())))
             for (int row = 1; row < GrdMicroPanel->rows(); ++row)
                 if (GrdMicroPanel->textMatrix(row, 1) == r.code) {
-                    GrdMicroPanel->setTextMatrix(row, 2, QString::fromUtf8(GreenTick));
+                    GrdMicroPanel->setTextMatrix(row, 2, QString::fromUtf8(frmMicroOrdersFile::GreenTick));
                     break;
                 }
         cmdSave->setEnabled(false);
@@ -231,7 +223,7 @@ void frmMicroOrders::LoadMicroPanel()
 
 bool frmMicroOrders::panelTicked(int row) const
 {
-    return GrdMicroPanel->textMatrix(row, 2) == QString::fromUtf8(GreenTick);
+    return GrdMicroPanel->textMatrix(row, 2) == QString::fromUtf8(frmMicroOrdersFile::GreenTick);
 }
 
 void frmMicroOrders::GrdMicroPanel_Click(int row)
@@ -239,7 +231,10 @@ void frmMicroOrders::GrdMicroPanel_Click(int row)
     if (row < 1 || row >= GrdMicroPanel->rows() || GrdMicroPanel->textMatrix(row, 1).isEmpty())
         return;
     GrdMicroPanel->setTextMatrix(
-        row, 2, QString::fromUtf8(GrdMicroPanel->textMatrix(row, 2) == QString::fromUtf8(RedCross) ? GreenTick : RedCross));
+        row, 2,
+        QString::fromUtf8(GrdMicroPanel->textMatrix(row, 2) == QString::fromUtf8(frmMicroOrdersFile::RedCross)
+                              ? frmMicroOrdersFile::GreenTick
+                              : frmMicroOrdersFile::RedCross));
     cmdSave->setEnabled(true);
 }
 
@@ -268,7 +263,7 @@ void frmMicroOrders::cmdSave_Click()
         iMsg(QStringLiteral("Must have Lab Number."), vbCritical);
         return;
     }
-    trap(kModule, QStringLiteral("SaveDetails"), [&] {
+    trap(frmMicroOrdersFile::kModule, QStringLiteral("SaveDetails"), [&] {
         MicroOrderScreenSave s;
         s.typed = TypedMicroNumber(txtSampleID->text());
         for (QRadioButton* o : optU)

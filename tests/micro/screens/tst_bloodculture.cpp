@@ -28,7 +28,7 @@ using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 using qv::micro::ReportMark;
 
-namespace {
+namespace tst_bloodcultureFile {
 
 constexpr qint64 Typed = 300;
 constexpr qint64 Stored = Offset + Typed;
@@ -67,8 +67,6 @@ QPushButton* vitek(frmEditMicrobiologyNew& f, int i)
 {
     return f.findChild<QPushButton*>(QStringLiteral("cmdVitek_%1").arg(i));
 }
-
-} // namespace
 
 class TestBloodCulture : public QObject {
     Q_OBJECT
@@ -128,7 +126,7 @@ private slots:
         QVERIFY(gBC(*f)->textMatrix(1, 1).isEmpty());
         QVERIFY(gBC(*f)->textMatrix(1, 3).isEmpty());
 
-        qv::micro::SaveBloodCultureRequest(Typed);
+        qv::micro::SaveBloodCultureRequest(Typed, qv::UserName);
         loadSample(*f, Typed);
         QCOMPARE(gBC(*f)->textMatrix(1, 3), QStringLiteral("No info available"));
         QCOMPARE(row(QStringLiteral("SELECT RequestedBy FROM BloodCultureRequests WHERE SampleID = ?"), {Typed})[0]
@@ -213,7 +211,7 @@ private slots:
         for (int n : {2, 5, 6}) {
             qv::micro::IdentEntry e;
             e.gram = QStringLiteral("Gram negative rods %1").arg(n);
-            qv::micro::SaveIdent(Stored, n, e);
+            qv::micro::SaveIdent(Stored, n, e, qv::UserName);
         }
         auto& s = qv::Screen::instance<qv::frmEditIdentification>();
         qv::BloodCultureHeader h;
@@ -235,8 +233,6 @@ private slots:
         s.cmdCancel_Click();
     }
 };
-
-namespace {
 
 qv::frmEditBloodCulture& openCulture(frmEditMicrobiologyNew* sampleScreen = nullptr)
 {
@@ -265,8 +261,6 @@ void addAntibioticPanel()
                {{QStringLiteral("ListType"), QStringLiteral("OR")}, {QStringLiteral("Code"), QStringLiteral("STA")},
                 {QStringLiteral("Text"), QStringLiteral("Staphylococci")}, {QStringLiteral("ListOrder"), 1}});
 }
-
-} // namespace
 
 class TestBloodCultureScreen : public QObject {
     Q_OBJECT
@@ -463,4 +457,7 @@ private slots:
 
 QV_TEST(TestBloodCulture)
 QV_TEST(TestBloodCultureScreen)
+
+} // namespace tst_bloodcultureFile
+
 #include "tst_bloodculture.moc"

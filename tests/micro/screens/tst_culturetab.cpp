@@ -23,7 +23,7 @@ using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 using qv::micro::ReportMark;
 
-namespace {
+namespace tst_culturetabFile {
 
 constexpr qint64 Stored = 10000200;
 
@@ -87,8 +87,6 @@ void addIsolate(qint64 id, int n, const QString& organism)
                 {QStringLiteral("AntibioticCode"), QStringLiteral("OXA")}, {QStringLiteral("Antibiotic"), QStringLiteral("Oxacillin")},
                 {QStringLiteral("RSI"), QStringLiteral("R")}});
 }
-
-} // namespace
 
 class TestCultureTab : public QObject {
     Q_OBJECT
@@ -356,4 +354,7 @@ private slots:
 };
 
 QV_TEST(TestCultureTab)
+
+} // namespace tst_culturetabFile
+
 #include "tst_culturetab.moc"

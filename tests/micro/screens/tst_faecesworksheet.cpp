@@ -14,7 +14,7 @@
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
-namespace {
+namespace tst_faecesworksheetFile {
 
 qv::FaecesWorksheetSection& sheet(frmEditMicrobiologyNew& f)
 {
@@ -39,8 +39,6 @@ QStringList gridRows(qv::FlexGrid* g)
     }
     return out;
 }
-
-} // namespace
 
 class TestFaecesWorksheet : public QObject {
     Q_OBJECT
@@ -128,4 +126,7 @@ private slots:
 };
 
 QV_TEST(TestFaecesWorksheet)
+
+} // namespace tst_faecesworksheetFile
+
 #include "tst_faecesworksheet.moc"

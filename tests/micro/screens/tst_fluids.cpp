@@ -23,7 +23,7 @@
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
-namespace {
+namespace tst_fluidsFile {
 
 void addGeneric(qint64 id, const QString& name, const QString& result)
 {
@@ -60,8 +60,6 @@ void patient(qint64 id, const QString& name, const QString& chart)
                 {QStringLiteral("Ward"), QStringLiteral("Ward A")}, {QStringLiteral("Sex"), QStringLiteral("F")},
                 {QStringLiteral("RunDate"), QDateTime(QDate(2026, 3, 2), QTime(0, 0))}});
 }
-
-} // namespace
 
 class TestFluids : public QObject {
     Q_OBJECT
@@ -292,4 +290,7 @@ private slots:
 };
 
 QV_TEST(TestFluids)
+
+} // namespace tst_fluidsFile
+
 #include "tst_fluids.moc"

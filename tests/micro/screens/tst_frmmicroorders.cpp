@@ -13,7 +13,7 @@
 
 using namespace microtest;
 
-namespace {
+namespace tst_frmmicroordersFile {
 
 void open(qv::frmMicroOrders& f, const QString& typed)
 {
@@ -35,8 +35,6 @@ int panelRow(const qv::frmMicroOrders& f, const QString& name, const QString& ho
             return r;
     return -1;
 }
-
-} // namespace
 
 class TestFrmMicroOrders : public QObject {
     Q_OBJECT
@@ -156,4 +154,7 @@ private slots:
 };
 
 QV_TEST(TestFrmMicroOrders)
+
+} // namespace tst_frmmicroordersFile
+
 #include "tst_frmmicroorders.moc"

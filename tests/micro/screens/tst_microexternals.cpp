@@ -20,7 +20,7 @@
 
 using namespace microtest;
 
-namespace {
+namespace tst_microexternalsFile {
 
 void addExternal(qint64 id, const QString& analyte, int order, const QString& department = QStringLiteral("Micro"))
 {
@@ -36,8 +36,6 @@ void open(qv::frmEditMicroExternals& f, const QString& typed)
     f.show();
     f.activate();
 }
-
-} // namespace
 
 class TestMicroExternals : public QObject {
     Q_OBJECT
@@ -215,4 +213,7 @@ private slots:
 };
 
 QV_TEST(TestMicroExternals)
+
+} // namespace tst_microexternalsFile
+
 #include "tst_microexternals.moc"

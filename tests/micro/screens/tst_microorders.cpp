@@ -14,7 +14,7 @@
 
 using namespace microtest;
 
-namespace {
+namespace tst_microordersFile {
 
 QList<int> ticked(const qv::frmMicroOrderFaecesNew& f)
 {
@@ -31,8 +31,6 @@ void open(qv::Screen& s, QLineEdit* number, const QString& typed)
     s.show();
     s.activate();
 }
-
-} // namespace
 
 class TestMicroOrders : public QObject {
     Q_OBJECT
@@ -171,4 +169,7 @@ private slots:
 };
 
 QV_TEST(TestMicroOrders)
+
+} // namespace tst_microordersFile
+
 #include "tst_microorders.moc"

@@ -18,7 +18,7 @@
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
-namespace {
+namespace tst_microreportFile {
 
 void addPatient(qint64 stored, const QString& ward = QStringLiteral("Ward A"), int forMicro = 0)
 {
@@ -61,8 +61,6 @@ long backColour(const QWidget* w)
     const QVariant v = w->property("backColour");
     return v.isValid() ? long(v.toLongLong()) : qv::vbButtonFace;
 }
-
-} // namespace
 
 class TestMicroReport : public QObject {
     Q_OBJECT
@@ -357,4 +355,7 @@ private slots:
 };
 
 QV_TEST(TestMicroReport)
+
+} // namespace tst_microreportFile
+
 #include "tst_microreport.moc"

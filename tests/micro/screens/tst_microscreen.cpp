@@ -17,7 +17,7 @@
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
-namespace {
+namespace tst_microscreenFile {
 
 QList<int> visibleTabs(const frmEditMicrobiologyNew& f)
 {
@@ -44,8 +44,6 @@ void addPatient(qint64 stored, const QString& name)
                 {QStringLiteral("RecDate"), QDateTime(QDate(2026, 3, 2), QTime(9, 45))},
                 {QStringLiteral("RooH"), 1}});
 }
-
-} // namespace
 
 class TestMicroScreen : public QObject {
     Q_OBJECT
@@ -356,7 +354,7 @@ private slots:
         loadSample(*f, QStringLiteral("90"));
         f->SSTab1->setCurrentIndex(qv::micro::TabIdentification);
         QCOMPARE(f->cmdLock[2]->text(), QStringLiteral("&Lock Result")); // no row: unlocked
-        f->cmdLock[1]->setText(QStringLiteral("Unlock Result")); // the design caption
+        f->showLockState(1, std::nullopt); // the design caption
         f->cmdLock_Click(1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LockStatus WHERE SampleID = 10000090 AND DeptIndex = 1 "
                                       "AND Lock = 0"),
@@ -453,4 +451,7 @@ private slots:
 };
 
 QV_TEST(TestMicroScreen)
+
+} // namespace tst_microscreenFile
+
 #include "tst_microscreen.moc"

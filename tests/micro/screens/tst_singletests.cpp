@@ -15,7 +15,7 @@
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
-namespace {
+namespace tst_singletestsFile {
 
 // A colour list entry: back and fore colour numbers.
 void addColourEntry(const QString& list, const QString& text, int order, long back, long fore)
@@ -49,8 +49,6 @@ QString text(QWidget* w)
         return l->text();
     return qobject_cast<QLineEdit*>(w)->text();
 }
-
-} // namespace
 
 class TestSingleTests : public QObject {
     Q_OBJECT
@@ -166,4 +164,7 @@ private slots:
 };
 
 QV_TEST(TestSingleTests)
+
+} // namespace tst_singletestsFile
+
 #include "tst_singletests.moc"

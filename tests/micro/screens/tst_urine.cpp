@@ -18,7 +18,7 @@
 using namespace microtest;
 using qv::frmEditMicrobiologyNew;
 
-namespace {
+namespace tst_urineFile {
 
 qv::UrineSection& urine(frmEditMicrobiologyNew& f)
 {
@@ -44,8 +44,6 @@ void addIQ200(const QString& table, qint64 id, const QString& code, const QStrin
                {{QStringLiteral("SampleID"), id}, {QStringLiteral("TestCode"), code},
                 {QStringLiteral("LongName"), name}, {QStringLiteral("Result"), result}});
 }
-
-} // namespace
 
 class TestUrine : public QObject {
     Q_OBJECT
@@ -229,4 +227,7 @@ private slots:
 };
 
 QV_TEST(TestUrine)
+
+} // namespace tst_urineFile
+
 #include "tst_urine.moc"
