@@ -40,13 +40,6 @@ const QString kModule = QStringLiteral("frmEditHisto");
 constexpr int TabDemographics = 0, TabWork = 1, TabHistoReport = 2, TabCytology = 3;
 constexpr int UpDownMax = 99999999;
 
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 QPushButton* button(const QString& name, const QString& caption)
 {
     auto* b = named(new QPushButton(caption), name);

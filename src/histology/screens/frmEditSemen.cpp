@@ -49,13 +49,6 @@ const QString kModule = QStringLiteral("frmEditSemen");
 const char* const MotilityLabels[5] = {"% Progressive", "% Non-Progressive", "% Non Motile", "% Motile",
                                        "% Slow Progressive"};
 
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 QComboBox* combo(const QString& name, bool editable = true)
 {
     auto* c = named(new QComboBox, name);

@@ -31,7 +31,7 @@ namespace qv {
 
 using namespace history;
 
-namespace {
+namespace frmPatHistoryNewFile {
 
 const QString kModule = QStringLiteral("frmPatHistoryNew");
 const QColor kMarkRed(255, 0, 0); // the stored colour 255
@@ -63,18 +63,11 @@ private:
     std::function<void()> m_fn;
 };
 
-template <class W>
-W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-} // namespace
+} // namespace frmPatHistoryNewFile
 
 frmPatHistoryNew::frmPatHistoryNew(QWidget* parent) : Screen(parent)
 {
-    setObjectName(kModule);
+    setObjectName(frmPatHistoryNewFile::kModule);
     setWindowTitle(QStringLiteral("Quorvane - Search"));
 
     fraFor = named(new QGroupBox(QStringLiteral("Search For")), QStringLiteral("fraFor"));
@@ -171,8 +164,8 @@ frmPatHistoryNew::frmPatHistoryNew(QWidget* parent) : Screen(parent)
     connect(chkSoundex, &QCheckBox::clicked, this, [this] { chkSoundex_Click(); });
     connect(udRecords, qOverload<int>(&QSpinBox::valueChanged), this,
             [this](int v) { txtRecords->setText(QString::number(v)); });
-    new ReleaseHook(udRecords, QEvent::MouseButtonRelease, [this] { udRecords_MouseUp(); });
-    new ReleaseHook(txtName, QEvent::KeyRelease, [this] { txtName_KeyUp(); });
+    new frmPatHistoryNewFile::ReleaseHook(udRecords, QEvent::MouseButtonRelease, [this] { udRecords_MouseUp(); });
+    new frmPatHistoryNewFile::ReleaseHook(txtName, QEvent::KeyRelease, [this] { txtName_KeyUp(); });
     connect(bsearch, &QPushButton::clicked, this, [this] { FillG(); });
     connect(bcopy, &QPushButton::clicked, this, [this] { bcopy_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
@@ -191,7 +184,7 @@ void frmPatHistoryNew::Form_Activate()
 {
     if (m_activated)
         return;
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("Form_Activate"), [&] {
         Set_Font(this, FONT());
         m_activated = true;
         txtName->setFocus();
@@ -213,7 +206,7 @@ void frmPatHistoryNew::resizeEvent(QResizeEvent* e)
 
 void frmPatHistoryNew::LoadHeading(int index)
 {
-    trap(kModule, QStringLiteral("LoadHeading"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("LoadHeading"), [&] {
         for (int c = 0; c < qMin(9, g->cols()); ++c)
             g->setColWidth(c, 250);
         if (index == 0) {
@@ -222,13 +215,13 @@ void frmPatHistoryNew::LoadHeading(int index)
                                QStringLiteral("|<Sex|<Address                     |<                    ") +
                                QStringLiteral("|<Ward                 |<Clinician              |<Hospital         "));
         } else {
-            g->setCols(HistColCount);
+            g->setCols(frmPatHistoryNewFile::HistColCount);
             g->setFormatString(
                 QStringLiteral("B|H|C|E|I|G|X|R|M|S|HI|CY|<Sample Date |<Run #      |<A + E           |<Chart      |") +
                 QStringLiteral("<Name                             |<D.o.B.           |<Age|^Sex|") +
                 QStringLiteral("<Address        |<  |<Ward           |<Clinician           |<GP                |<Hospital   |Samp"));
-            g->setColWidth(HcSamp, 0);
-            g->setColWidth(HcYear, 0);
+            g->setColWidth(frmPatHistoryNewFile::HcSamp, 0);
+            g->setColWidth(frmPatHistoryNewFile::HcYear, 0);
             const std::pair<int, bool> switched[] = {
                 {DeptExt, DEPTEXT()},     {DeptQuillon, DEPTQUILLON()}, {DeptMicro, DEPTMICRO()},
                 {DeptSemen, DEPTSEMEN()}, {DeptHisto, DEPTHISTO()},     {DeptCyto, DEPTCYTO()},
@@ -245,7 +238,7 @@ void frmPatHistoryNew::LoadHeading(int index)
 // date of birth heading.
 void frmPatHistoryNew::placeDoB()
 {
-    const int col = historic() ? HcDoB : 2;
+    const int col = historic() ? frmPatHistoryNewFile::HcDoB : 2;
     if (col >= g->cols())
         return;
     const QRect cell = g->cellRect(0, col);
@@ -270,7 +263,7 @@ void frmPatHistoryNew::emptyGrid()
 
 void frmPatHistoryNew::oHD_Click(int index)
 {
-    trap(kModule, QStringLiteral("oHD_Click"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("oHD_Click"), [&] {
         emptyGrid();
         LoadHeading(index);
         if (m_activated)
@@ -280,7 +273,7 @@ void frmPatHistoryNew::oHD_Click(int index)
 
 void frmPatHistoryNew::oFor_Click(int index)
 {
-    trap(kModule, QStringLiteral("oFor_Click"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("oFor_Click"), [&] {
         switch (index) {
         case 0:
             optLeading->setChecked(true);
@@ -324,7 +317,7 @@ void frmPatHistoryNew::oFor_Click(int index)
 
 void frmPatHistoryNew::chkSoundex_Click()
 {
-    trap(kModule, QStringLiteral("chkSoundex_Click"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("chkSoundex_Click"), [&] {
         fraSearch->setVisible(!chkSoundex->isChecked());
         FillG();
     });
@@ -332,7 +325,7 @@ void frmPatHistoryNew::chkSoundex_Click()
 
 void frmPatHistoryNew::txtName_KeyUp()
 {
-    trap(kModule, QStringLiteral("txtName_KeyUp"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("txtName_KeyUp"), [&] {
         if (chkType->isChecked() && (oFor[0]->isChecked() || oFor[3]->isChecked()) &&
             txtName->text().trimmed().size() > 3)
             FillG();
@@ -341,7 +334,7 @@ void frmPatHistoryNew::txtName_KeyUp()
 
 void frmPatHistoryNew::udRecords_MouseUp()
 {
-    trap(kModule, QStringLiteral("udRecords_MouseUp"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("udRecords_MouseUp"), [&] {
         if (txtRecords->text() == QLatin1String("9999")) {
             const QSignalBlocker block(udRecords);
             udRecords->setValue(20);
@@ -373,7 +366,7 @@ SearchCriteria frmPatHistoryNew::criteria() const
 
 void frmPatHistoryNew::FillG()
 {
-    trap(kModule, QStringLiteral("FillG"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("FillG"), [&] {
         lNoPrevious->hide();
         if (txtName->text().trimmed().isEmpty()) {
             iMsg(QStringLiteral("No criteria entered!"), vbOKOnly, QStringLiteral("Quorvane"));
@@ -430,7 +423,7 @@ void frmPatHistoryNew::LocalFillG()
         for (int c = 0; c < DepartmentCount; ++c) {
             const DepartmentMark& m = h.marks[size_t(c)];
             if (m.red)
-                g->setCellBackColor(r, c, kMarkRed);
+                g->setCellBackColor(r, c, frmPatHistoryNewFile::kMarkRed);
             if (m.comment)
                 g->setTextMatrix(r, c, QStringLiteral("C"));
             g->setCellData(r, c, m.marked());
@@ -479,7 +472,7 @@ const DownloadRow* frmPatHistoryNew::downloadRow(int gridRow) const
 
 void frmPatHistoryNew::g_Click()
 {
-    trap(kModule, QStringLiteral("g_Click"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("g_Click"), [&] {
         const int r = g->row(), col = g->col();
         if (r < g->fixedRows())
             return;
@@ -497,10 +490,10 @@ void frmPatHistoryNew::g_Click()
         const HistoricRow* h = historicRow(r);
         if (!h)
             return;
-        if (col == HcChart) {
+        if (col == frmPatHistoryNewFile::HcChart) {
             changeChart(h->site, h->storedChart, h->name, h->dob);
-        } else if (col >= HcSampleDate) {
-            selectRow(r, HcSampleDate);
+        } else if (col >= frmPatHistoryNewFile::HcSampleDate) {
+            selectRow(r, frmPatHistoryNewFile::HcSampleDate);
             if (FromEdit)
                 bcopy->setEnabled(!mDemoVal);
         } else {
@@ -591,7 +584,7 @@ void frmPatHistoryNew::changeChart(int site, const QString& storedChart, const Q
 
 void frmPatHistoryNew::bcopy_Click()
 {
-    trap(kModule, QStringLiteral("bcopy_Click"), [&] {
+    trap(frmPatHistoryNewFile::kModule, QStringLiteral("bcopy_Click"), [&] {
         if (!EditScreen || mDemoVal)
             return;
         CopiedPatient p;

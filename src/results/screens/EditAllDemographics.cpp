@@ -61,13 +61,6 @@ const QStringList& commentDisciplines()
     return d;
 }
 
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 QToolButton* arrow(const QString& name, Qt::ArrowType a, const QString& tip)
 {
     auto* b = named(new QToolButton, name);

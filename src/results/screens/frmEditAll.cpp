@@ -46,13 +46,6 @@ namespace {
 
 const QString kModule = QStringLiteral("frmEditAll");
 
-template <class T>
-T* named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 QPushButton* button(const QString& name, const QString& caption, const QString& tip = {})
 {
     auto* b = named(new QPushButton(caption), name);
