@@ -13,6 +13,7 @@
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
 #include "DefinitionsFixture.h"
+#include "support/PdfText.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -23,7 +24,7 @@
 using namespace qv;
 using namespace deftest;
 
-namespace {
+namespace tst_depttestlistscreens {
 
 QStringList column(const FlexGrid* g, int col)
 {
@@ -32,8 +33,6 @@ QStringList column(const FlexGrid* g, int col)
         out << g->textMatrix(r, col);
     return out;
 }
-
-} // namespace
 
 class TestDeptTestListScreens : public QObject {
     Q_OBJECT
@@ -98,7 +97,7 @@ private slots:
         QCOMPARE(column(f->grid, 0), (QStringList{"Alb", "K", "Urea"}));
 
         f->printButton->click();
-        const QString text = pdfText(Printer().lastDocument());
+        const QString text = qvtest::pdfText(Printer().lastDocument());
         QStringList lines;
         for (const QString& l : text.split('\n'))
             if (!l.trimmed().isEmpty())
@@ -120,7 +119,7 @@ private slots:
         QCOMPARE(values("SELECT PlausibleLow FROM ImmTestDefinitions"), QStringList{"0.5"});
         QCOMPARE(values("SELECT PlausibleLow FROM EndTestDefinitions"), QStringList{"1"});
         f->printButton->click();
-        QVERIFY(pdfText(Printer().lastDocument()).contains("List of Immunology Plausible Ranges."));
+        QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Immunology Plausible Ranges."));
     }
 
     void autoValidationWritesBothLinesOfTheName()
@@ -136,7 +135,7 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("AutoValidate High?"));
         QCOMPARE(values("SELECT DISTINCT AutoValLow, AutoValHigh FROM BioTestDefinitions"), QStringList{"2/15"});
         f->printButton->click();
-        QVERIFY(pdfText(Printer().lastDocument()).contains("List of Biochemistry AutoValidate Ranges."));
+        QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Biochemistry AutoValidate Ranges."));
     }
 
     void splitsMoveByNameAndSampleType()
@@ -311,5 +310,7 @@ private slots:
 };
 
 QV_TEST(TestDeptTestListScreens)
+
+} // namespace tst_depttestlistscreens
 
 #include "tst_depttestlistscreens.moc"
