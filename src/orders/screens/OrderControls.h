@@ -1,18 +1,13 @@
 #pragma once
 // Small builders of the order area's screen controls.
+#include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/basBoxes.h"
 #include <QPushButton>
 #include <QString>
 
 namespace qv::orderui {
 
-// The control with the name its screen gives it.
-template <class W>
-W* named(W* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
+using qv::named;
 
 // A button that Enter elsewhere on the screen does not press.
 inline QPushButton* button(const QString& name, const QString& caption)
