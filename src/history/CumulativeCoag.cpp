@@ -4,16 +4,12 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "history/CumulativeReads.h"
 #include "results/basCoagulation.h"
 
 namespace qv::history {
 
-namespace {
-
-QDateTime dayStartOf(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
+namespace CumulativeCoagFile {
 
 QString formatted(const QString& result, int dp)
 {
@@ -38,7 +34,7 @@ int ageAt(const CumulativeKey& p, const CumulativeSample& s, int site)
     return int(qAbs(p.dobDate().daysTo(at)));
 }
 
-} // namespace
+} // namespace CumulativeCoagFile
 
 bool coagRangeExempt(const QString& code)
 {
@@ -48,30 +44,7 @@ bool coagRangeExempt(const QString& code)
 
 QList<CumulativeSample> coagSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
-    const PatientMatch m = patientMatch(p);
-    QString sql = QStringLiteral(
-                      "SELECT D.SampleID, D.SampleDate, "
-                      "(SELECT MIN(Q.RunTime) FROM CoagResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
-                      "FROM Demographics D WHERE ") +
-                  m.sql +
-                  QStringLiteral(" AND D.RunDate >= ? AND D.RunDate < ? "
-                                 "AND EXISTS (SELECT 1 FROM CoagResults R WHERE R.SampleID = D.SampleID) "
-                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
-    db::Params values = m.values;
-    values << dayStartOf(from) << dayStartOf(to.addDays(1));
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        values << limit;
-    }
-    QList<CumulativeSample> out;
-    for (const db::Row& r : db::rows(p.site, sql, values)) {
-        CumulativeSample s;
-        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
-        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
-        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
-        out << s;
-    }
-    return out;
+    return samplesRunBetween(p, RunDepartment::Coagulation, from, to, limit);
 }
 
 void addCoagTests(QStringList& tests, const QList<CumulativeSample>& samples, int site)
@@ -159,7 +132,7 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
                      const std::function<void(int, int)>& progress)
 {
     const int columns = int(grid.samples.size());
-    const int newestAge = columns > 0 ? ageAt(p, grid.samples.first(), p.site) : 12783;
+    const int newestAge = columns > 0 ? CumulativeCoagFile::ageAt(p, grid.samples.first(), p.site) : 12783;
     grid.rows.clear();
     QList<CoagTestRow> rows;
     for (const QString& entry : tests) {
@@ -182,7 +155,7 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
         if (progress)
             progress(c, columns);
         CumulativeSample& s = grid.samples[c];
-        const int age = ageAt(p, s, p.site);
+        const int age = CumulativeCoagFile::ageAt(p, s, p.site);
         const QList<db::Row> results = db::rows(
             p.site, QStringLiteral("SELECT Code, Units, Result, Valid, RunTime FROM CoagResults WHERE SampleID = ? "
                                    "ORDER BY Code, Units"),
@@ -203,7 +176,8 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
             if (!valid && nvOnly)
                 cell.text = QStringLiteral("NV");
             else
-                cell.text = formatted(result, rows[i].dp) + (valid ? QString() : QStringLiteral(" (NV)"));
+                cell.text = CumulativeCoagFile::formatted(result, rows[i].dp) +
+                            (valid ? QString() : QStringLiteral(" (NV)"));
             cell.underline = IsResultAmended(QStringLiteral("Coag"), s.sampleId, code, result, p.site);
             if (!coagRangeExempt(code)) {
                 const QString f = coagFlag(sex, code, units, result, age, p.site);

@@ -2,18 +2,10 @@
 #include "db/Sql.h"
 #include "frame/core/Format.h"
 #include "frame/core/basShared.h"
+#include "history/CumulativeReads.h"
 #include "results/basHaematology.h"
 
 namespace qv::history {
-
-namespace {
-
-QDateTime dayStartOf(const QDate& d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
-
-} // namespace
 
 const QList<HaemParameter>& HaemParameters()
 {
@@ -47,30 +39,7 @@ const QList<HaemParameter>& HaemParameters()
 
 QList<CumulativeSample> haemSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
-    const PatientMatch m = patientMatch(p);
-    QString sql = QStringLiteral(
-                      "SELECT D.SampleID, D.SampleDate, "
-                      "(SELECT MIN(Q.RunDateTime) FROM HaemResults Q WHERE Q.SampleID = D.SampleID) AS RunDateTime "
-                      "FROM Demographics D WHERE ") +
-                  m.sql +
-                  QStringLiteral(" AND D.RunDate >= ? AND D.RunDate < ? "
-                                 "AND EXISTS (SELECT 1 FROM HaemResults R WHERE R.SampleID = D.SampleID) "
-                                 "ORDER BY D.SampleDate DESC, D.SampleID DESC");
-    db::Params values = m.values;
-    values << dayStartOf(from) << dayStartOf(to.addDays(1));
-    if (limit > 0) {
-        sql += QStringLiteral(" LIMIT ?");
-        values << limit;
-    }
-    QList<CumulativeSample> out;
-    for (const db::Row& r : db::rows(p.site, sql, values)) {
-        CumulativeSample s;
-        s.sampleId = r[QStringLiteral("SampleID")].toLongLong();
-        s.sampleDate = r[QStringLiteral("SampleDate")].toDateTime();
-        s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
-        out << s;
-    }
-    return out;
+    return samplesRunBetween(p, RunDepartment::Haematology, from, to, limit);
 }
 
 bool seesUnvalidatedHaem(const QString& group, bool cumShow)

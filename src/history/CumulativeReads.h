@@ -1,7 +1,7 @@
 #pragma once
 // What the reads of the cumulative histories share (used only inside this
 // folder): day bounds, the range columns of a sex, the limits of a definition
-// row and the sample list of a read.
+// row, the sample list of a read and the samples run in a period.
 #include "db/Sql.h"
 #include "history/Cumulative.h"
 #include <functional>
@@ -71,6 +71,42 @@ inline QList<CumulativeSample> readSamples(int site, QString sql, db::Params val
         out << s;
     }
     return out;
+}
+
+// The departments whose history lists the samples run in a period: the
+// results table and its run-time column. Table names come only from here.
+enum class RunDepartment { Coagulation, Haematology };
+
+struct RunTable {
+    QLatin1String results;
+    QLatin1String runTime;
+};
+inline RunTable runTableOf(RunDepartment d)
+{
+    if (d == RunDepartment::Coagulation)
+        return {QLatin1String("CoagResults"), QLatin1String("RunTime")};
+    return {QLatin1String("HaemResults"), QLatin1String("RunDateTime")};
+}
+
+// The newest `limit` (0: all) samples of the patient with results in the
+// department whose run date lies from `from` to the whole `to` day, newest
+// sample date first; each with its earliest result run time.
+inline QList<CumulativeSample> samplesRunBetween(const CumulativeKey& p, RunDepartment department, const QDate& from,
+                                                 const QDate& to, int limit)
+{
+    const RunTable t = runTableOf(department);
+    const PatientMatch m = patientMatch(p);
+    const QString sql = QStringLiteral("SELECT D.SampleID, D.SampleDate, (SELECT MIN(Q.%1) FROM %2 Q "
+                                       "WHERE Q.SampleID = D.SampleID) AS RunDateTime FROM Demographics D WHERE ")
+                            .arg(t.runTime, t.results) +
+                        m.sql +
+                        QStringLiteral(" AND D.RunDate >= ? AND D.RunDate < ? "
+                                       "AND EXISTS (SELECT 1 FROM %1 R WHERE R.SampleID = D.SampleID) "
+                                       "ORDER BY D.SampleDate DESC, D.SampleID DESC")
+                            .arg(t.results);
+    db::Params values = m.values;
+    values << dayStart(from) << dayStart(to.addDays(1));
+    return readSamples(p.site, sql, values, limit);
 }
 
 // Gives every test row one empty cell per sample column; the number of columns.

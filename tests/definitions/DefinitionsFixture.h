@@ -1,10 +1,9 @@
 #pragma once
 // Helpers the definition tests share: stored rows as text, a test definition
-// with its usual columns, and the text of a printed PDF.
+// with its usual columns.
 #include "db/Sql.h"
 #include "frame/core/Globals.h"
 #include "support/TestSupport.h"
-#include <QProcess>
 #include <QStringList>
 #include <algorithm>
 
@@ -42,12 +41,3 @@ inline void bio(db::Values v = {})
 }
 
 } // namespace deftest
-
-// The text of the PDF as pdftotext lays it out.
-inline QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}

@@ -100,12 +100,10 @@ template <class T>
 T& openHistory(const Patient& p = Patient(), const QString& tn = QStringLiteral("0"),
                const std::optional<QString>& sex = std::nullopt)
 {
-    auto& f = qv::Screen::instance<T>();
-    f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
-                 sex.value_or(p.sex), QString(), tn);
-    f.show();
-    f.activate();
-    return f;
+    return historytest::openScreen<T>([&](T& f) {
+        f.setPatient(p.chart, p.name, p.dob.isValid() ? p.dob.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                     sex.value_or(p.sex), QString(), tn);
+    });
 }
 
 } // namespace cumtest

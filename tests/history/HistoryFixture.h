@@ -8,9 +8,10 @@
 #include "frame/core/UserStore.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include <QDateTime>
-#include <QProcess>
+#include <functional>
 
 namespace historytest {
 
@@ -18,6 +19,19 @@ namespace historytest {
 inline void logOn(const QString& group = QStringLiteral("Users"))
 {
     qvtest::logOnTester(group);
+}
+
+// The screen's one instance as a user finds it: given what its caller hands
+// over (`prepare`), shown and active.
+template <class T>
+T& openScreen(const std::function<void(T&)>& prepare = {})
+{
+    auto& f = qv::Screen::instance<T>();
+    if (prepare)
+        prepare(f);
+    f.show();
+    f.activate();
+    return f;
 }
 
 inline void reset()
@@ -60,16 +74,6 @@ inline void addResult(const QString& table, qint64 sample, int site = 0)
         db::exec(site, QStringLiteral("INSERT INTO ExtResults (SampleID, Analyte) VALUES (?, 'X')"), {sample});
     else
         db::exec(site, QStringLiteral("INSERT INTO %1 (SampleID) VALUES (?)").arg(table), {sample});
-}
-
-// The text of a printed PDF, laid out as printed; empty when it cannot be read.
-inline QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 inline void addComment(qint64 sample, const QString& discipline, int site = 0)

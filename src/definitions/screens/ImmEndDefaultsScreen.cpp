@@ -1,5 +1,6 @@
 #include "definitions/screens/ImmEndDefaultsScreen.h"
 #include "definitions/screens/DefinitionControls.h"
+#include "definitions/screens/ParameterPages.h"
 #include "definitions/screens/frmAges.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -19,7 +20,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -49,70 +49,16 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     g = rangeGrid(this, "g", true);
     SSTab1 = namedWidget<QTabWidget>(this, "SSTab1");
 
-    auto* normal = new QWidget;
-    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
-    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
-    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
-    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
-    auto* nl = new QFormLayout(normal);
-    nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
-    nl->addRow(QStringLiteral("Male Low"), tMaleLow);
-    nl->addRow(QStringLiteral("Male High"), tMaleHigh);
-    nl->addRow(QStringLiteral("Female Low"), tFemaleLow);
-    nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
-    if (!immunology()) {
-        chkLowLess = namedTick(normal, "chkLowLess", QStringLiteral("Report range as \"< high\" if low range is 0.0"));
-        chkHighGreater = namedTick(normal, "chkHighGreater", QStringLiteral("Report range as \"> low\" if high range is 9999"));
-        nl->addRow(chkLowLess);
-        nl->addRow(chkHighGreater);
-    }
+    QWidget* normal = normalRangePage(tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh);
+    if (!immunology())
+        addOpenRangeTicks(normal, chkLowLess, chkHighGreater);
     SSTab1->addTab(normal, QStringLiteral("Normal Range"));
-
-    auto* flag = new QWidget;
-    auto* fl = new QFormLayout(flag);
-    fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
-    const char* flagLabels[] = {"Male High", "Male Low", "Female High", "Female Low"};
-    for (size_t i = 0; i < tfr.size(); ++i) {
-        tfr[i] = namedWidget<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
-        fl->addRow(QLatin1String(flagLabels[i]), tfr[i]);
-    }
-    SSTab1->addTab(flag, QStringLiteral("Flag Range"));
-
-    auto* masks = new QWidget;
-    auto* ml = new QVBoxLayout(masks);
-    ml->addWidget(new QLabel(QStringLiteral("Do not print the result if the sample is :-")));
-    cH = namedTick(masks, "cH", QStringLiteral("Haemolysed"));
-    cS = namedTick(masks, "cS", QStringLiteral("Slightly Haemolysed"));
-    cL = namedTick(masks, "cL", QStringLiteral("Lipaemic"));
-    cO = namedTick(masks, "cO", QStringLiteral("Old"));
-    cG = namedTick(masks, "cG", QStringLiteral("Grossly Haemolysed"));
-    cJ = namedTick(masks, "cJ", QStringLiteral("Jaundiced"));
-    for (QCheckBox* c : {cH, cS, cL, cO, cG, cJ})
-        ml->addWidget(c);
-    SSTab1->addTab(masks, QStringLiteral("Masks"));
-
-    auto* plausible = new QWidget;
-    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
-    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
-    auto* pl = new QFormLayout(plausible);
-    pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
-    pl->addRow(QStringLiteral("Low"), tPlausibleLow);
-    pl->addRow(QStringLiteral("High"), tPlausibleHigh);
-    SSTab1->addTab(plausible, QStringLiteral("Plausible"));
+    SSTab1->addTab(flagLimitPage(tfr), QStringLiteral("Flag Range"));
+    SSTab1->addTab(maskPage(*this, QStringLiteral("Jaundiced")), QStringLiteral("Masks"));
+    SSTab1->addTab(plausiblePage(tPlausibleLow, tPlausibleHigh), QStringLiteral("Plausible"));
     SSTab1->setEnabled(false);
 
-    tPriority = namedWidget<QLineEdit>(this, "tPriority");
-    tDP = namedWidget<QLineEdit>(this, "tDP");
-    tDP->setText(QStringLiteral("1"));
-    UpDown1 = namedWidget<QSpinBox>(this, "UpDown1");
-    UpDown1->setRange(0, 4);
-    UpDown1->setValue(1);
-    oDelta = namedTick(this, "oDelta", QStringLiteral("Do Delta"));
-    tdelta = namedWidget<QLineEdit>(this, "tdelta");
-    cKnown = namedTick(this, "cKnown", QStringLiteral("Known to Analyser"));
-    oRM = namedTick(this, "oRM", QStringLiteral("Include in Running Mean"));
-    txtCheckTime = namedWidget<QLineEdit>(this, "txtCheckTime");
-    txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
+    QFormLayout* attributes = commonDetailRows(this, *this);
     tUnits = namedWidget<QLineEdit>(this, "tUnits");
     lblBarCode = namedWidget<QLabel>(this, "lblBarCode");
     lblBarCode->setFrameShape(QFrame::Box);
@@ -137,18 +83,6 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     bAmendAgeRange->setEnabled(false);
     bexit = namedButton(this, "bexit", QStringLiteral("E&xit"));
 
-    auto* attributes = new QFormLayout;
-    attributes->addRow(QStringLiteral("Print Priority"), tPriority);
-    auto* dp = new QHBoxLayout;
-    dp->addWidget(tDP);
-    dp->addWidget(UpDown1);
-    attributes->addRow(QStringLiteral("Number of Decimal Places"), dp);
-    auto* delta = new QHBoxLayout;
-    delta->addWidget(oDelta);
-    delta->addWidget(tdelta);
-    attributes->addRow(QStringLiteral("Value"), delta);
-    attributes->addRow(cKnown);
-    attributes->addRow(oRM);
     // A second column, so that the screen fits a small display.
     auto* attributes2 = new QFormLayout;
     auto* attributeColumns = new QHBoxLayout;
@@ -163,12 +97,7 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
         attributes->addRow(QStringLiteral("Sampletype"), lblSample);
     attributes->addRow(QStringLiteral("Host Code"), lblHost);
     attributes->addRow(fraImmulite);
-    auto* ages = new QGroupBox(QStringLiteral("Age Ranges"), this);
-    auto* al = new QVBoxLayout(ages);
-    al->addWidget(g, 1);
-    for (QWidget* w : std::initializer_list<QWidget*>{cInUse, cEOD, chkPrintable, chkVward, chkHaem, cRR, bAmendAgeRange})
-        if (w)
-            al->addWidget(w);
+    QGroupBox* ages = ageRangesBox(this, g, {cInUse, cEOD, chkPrintable, chkVward, chkHaem, cRR, bAmendAgeRange});
     auto* left = new QVBoxLayout;
     left->addWidget(cmbSample);
     left->addWidget(fraAnalyser);
@@ -188,12 +117,7 @@ ImmEndDefaultsScreen::ImmEndDefaultsScreen(ImmEndDepartment department, QWidget*
     connect(cCat, &QComboBox::activated, this, &ImmEndDefaultsScreen::cCat_Click);
     connect(lstParameter, &QListWidget::itemClicked, this, &ImmEndDefaultsScreen::lstParameter_Click);
     connect(g, &FlexGrid::clicked, this, &ImmEndDefaultsScreen::g_Click);
-    for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh})
-        connect(e, &QLineEdit::textEdited, this, &ImmEndDefaultsScreen::SaveNormals);
-    for (size_t i = 0; i < tfr.size(); ++i)
-        connect(tfr[i], &QLineEdit::textEdited, this, [this, i] { tfr_KeyUp(int(i)); });
-    connect(tPlausibleLow, &QLineEdit::textEdited, this, [this] { SavePlausible(false); });
-    connect(tPlausibleHigh, &QLineEdit::textEdited, this, [this] { SavePlausible(true); });
+    saveRangesAsTyped(this);
     connect(tImmuliteCode, &QLineEdit::textEdited, this, &ImmEndDefaultsScreen::SaveImmulite);
     const std::pair<QCheckBox*, ImmEndSwitch> switches[] = {
         {cInUse, ImmEndSwitch::InUse},        {cEOD, ImmEndSwitch::EndOfDay},         {chkPrintable, ImmEndSwitch::Printable},

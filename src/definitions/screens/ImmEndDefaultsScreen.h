@@ -5,6 +5,7 @@
 // the "Default" category with the chosen category's ranges over them; a
 // category change lists that category's bands first.
 #include "definitions/ImmEndDefaults.h"
+#include "definitions/screens/ParameterPages.h"
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -16,14 +17,13 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace qv {
 
 class FlexGrid;
 
-class ImmEndDefaultsScreen : public Screen {
+class ImmEndDefaultsScreen : public Screen, public CommonDetailBoxes, public MaskTicks {
     Q_OBJECT
 public:
     ImmEndDefaultsScreen(ImmEndDepartment department, QWidget* parent = nullptr);
@@ -41,22 +41,8 @@ public:
     QCheckBox* chkLowLess = nullptr;     // endocrinology
     QCheckBox* chkHighGreater = nullptr; // endocrinology
     std::array<QLineEdit*, 4> tfr{};
-    QCheckBox* cH;
-    QCheckBox* cS;
-    QCheckBox* cL;
-    QCheckBox* cO;
-    QCheckBox* cG;
-    QCheckBox* cJ;
     QLineEdit* tPlausibleLow;
     QLineEdit* tPlausibleHigh;
-    QLineEdit* tPriority;
-    QLineEdit* tDP;
-    QSpinBox* UpDown1;
-    QCheckBox* oDelta;
-    QLineEdit* tdelta;
-    QCheckBox* cKnown;
-    QCheckBox* oRM;
-    QLineEdit* txtCheckTime;
     QLineEdit* tUnits;
     QLabel* lblBarCode;
     QLabel* lblShortName;

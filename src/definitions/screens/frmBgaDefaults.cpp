@@ -1,5 +1,6 @@
 #include "definitions/screens/frmBgaDefaults.h"
 #include "definitions/screens/DefinitionControls.h"
+#include "definitions/screens/ParameterPages.h"
 #include "definitions/screens/frmAges.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -25,11 +26,11 @@
 
 namespace qv {
 
-namespace {
+namespace frmBgaDefaultsFile {
 
 const QString kModule = QStringLiteral("frmBgaDefaults");
 
-} // namespace
+} // namespace frmBgaDefaultsFile
 
 frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
 {
@@ -66,35 +67,9 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
     tPriority = namedWidget<QLineEdit>(this, "tPriority");
 
     SSTab1 = namedWidget<QTabWidget>(this, "SSTab1");
-    auto* normal = new QWidget;
-    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
-    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
-    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
-    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
-    auto* nl = new QFormLayout(normal);
-    nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
-    nl->addRow(QStringLiteral("Male Low"), tMaleLow);
-    nl->addRow(QStringLiteral("Male High"), tMaleHigh);
-    nl->addRow(QStringLiteral("Female Low"), tFemaleLow);
-    nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
-    SSTab1->addTab(normal, QStringLiteral("Normal Range"));
-    auto* flag = new QWidget;
-    auto* fl = new QFormLayout(flag);
-    fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
-    const char* flagLabels[] = {"Male High", "Male Low", "Female High", "Female Low"};
-    for (size_t i = 0; i < tfr.size(); ++i) {
-        tfr[i] = namedWidget<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
-        fl->addRow(QLatin1String(flagLabels[i]), tfr[i]);
-    }
-    SSTab1->addTab(flag, QStringLiteral("Flag Range"));
-    auto* plausible = new QWidget;
-    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
-    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
-    auto* pl = new QFormLayout(plausible);
-    pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
-    pl->addRow(QStringLiteral("Low"), tPlausibleLow);
-    pl->addRow(QStringLiteral("High"), tPlausibleHigh);
-    SSTab1->addTab(plausible, QStringLiteral("Plausible"));
+    SSTab1->addTab(normalRangePage(tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh), QStringLiteral("Normal Range"));
+    SSTab1->addTab(flagLimitPage(tfr), QStringLiteral("Flag Range"));
+    SSTab1->addTab(plausiblePage(tPlausibleLow, tPlausibleHigh), QStringLiteral("Plausible"));
     SSTab1->setEnabled(false);
     cmdUpdate = namedButton(this, "cmdUpdate", QStringLiteral("Update"));
     cmdUpdate->setEnabled(false);
@@ -138,12 +113,7 @@ frmBgaDefaults::frmBgaDefaults(QWidget* parent) : Screen(parent)
 
     connect(lstParameter, &QListWidget::itemClicked, this, &frmBgaDefaults::lstParameter_Click);
     connect(grdAge, &FlexGrid::clicked, this, &frmBgaDefaults::grdAge_Click);
-    for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh})
-        connect(e, &QLineEdit::textEdited, this, &frmBgaDefaults::SaveNormals);
-    for (size_t i = 0; i < tfr.size(); ++i)
-        connect(tfr[i], &QLineEdit::textEdited, this, [this, i] { tfr_KeyUp(int(i)); });
-    connect(tPlausibleLow, &QLineEdit::textEdited, this, [this] { SavePlausible(false); });
-    connect(tPlausibleHigh, &QLineEdit::textEdited, this, [this] { SavePlausible(true); });
+    saveRangesAsTyped(this);
     connect(cInUse, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(false, on); });
     connect(cEOD, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(true, on); });
     for (QLineEdit* e : {tPriority, tDP, tdelta})
@@ -171,7 +141,7 @@ void frmBgaDefaults::Form_Activate()
         return;
     m_activated = true;
     FilllParameter();
-    trap(kModule, QStringLiteral("FillUnits"), [&] {
+    trap(frmBgaDefaultsFile::kModule, QStringLiteral("FillUnits"), [&] {
         m_filling = true;
         cmbUnits->clear();
         for (const QString& t : ListTexts(QStringLiteral("UN"), false))
@@ -194,7 +164,7 @@ QString frmBgaDefaults::testName() const
 
 void frmBgaDefaults::FilllParameter()
 {
-    trap(kModule, QStringLiteral("FilllParameter"), [&] {
+    trap(frmBgaDefaultsFile::kModule, QStringLiteral("FilllParameter"), [&] {
         lstParameter->clear();
         lstParameter->addItems(BgaTestNames(sample()));
         lstParameter->setCurrentRow(-1);
@@ -211,7 +181,7 @@ void frmBgaDefaults::lstParameter_Click()
 
 void frmBgaDefaults::FillAges()
 {
-    trap(kModule, QStringLiteral("FillAges"), [&] {
+    trap(frmBgaDefaultsFile::kModule, QStringLiteral("FillAges"), [&] {
         ClearFGrid(grdAge);
         m_selected = -1;
         m_bands = BgaBands(testName(), sample());
@@ -238,7 +208,7 @@ void frmBgaDefaults::FillAllDetails()
 
 void frmBgaDefaults::FillDetails(int band, bool whole)
 {
-    trap(kModule, whole ? QStringLiteral("FillAllDetails") : QStringLiteral("FillDetails"), [&] {
+    trap(frmBgaDefaultsFile::kModule, whole ? QStringLiteral("FillAllDetails") : QStringLiteral("FillDetails"), [&] {
         const auto row = BgaBandRow(testName(), sample(), m_bands.bands.value(band));
         if (!row)
             return;
@@ -286,7 +256,7 @@ void frmBgaDefaults::SaveNormals()
 {
     if (!bandSelected(m_selected, m_bands.bands.size()))
         return;
-    trap(kModule, QStringLiteral("SaveNormals"), [&] {
+    trap(frmBgaDefaultsFile::kModule, QStringLiteral("SaveNormals"), [&] {
         SaveBgaNormals(testName(), m_bands.sampleType, m_bands.bands[m_selected],
                        {tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(), tFemaleHigh->text()});
     });
@@ -297,13 +267,14 @@ void frmBgaDefaults::tfr_KeyUp(int index)
     const FlagRange r = *typeFlagLimit(tfr, index, false);
     if (!bandSelected(m_selected, m_bands.bands.size()))
         return;
-    trap(kModule, QStringLiteral("tfr_KeyUp"),
+    trap(frmBgaDefaultsFile::kModule, QStringLiteral("tfr_KeyUp"),
          [&] { SaveBgaFlags(testName(), m_bands.sampleType, m_bands.bands[m_selected], r); });
 }
 
 void frmBgaDefaults::SavePlausible(bool high)
 {
-    trap(kModule, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"),
+    trap(frmBgaDefaultsFile::kModule,
+         high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"),
          [&] { SaveBgaPlausible(testName(), high, (high ? tPlausibleHigh : tPlausibleLow)->text()); });
 }
 
@@ -311,7 +282,8 @@ void frmBgaDefaults::SaveSwitch(bool endOfDay, bool on)
 {
     if (m_filling || lblHost->text().trimmed().isEmpty())
         return;
-    trap(kModule, QStringLiteral("SaveSwitch"), [&] { SaveBgaSwitch(lblHost->text().trimmed(), endOfDay, on); });
+    trap(frmBgaDefaultsFile::kModule, QStringLiteral("SaveSwitch"),
+         [&] { SaveBgaSwitch(lblHost->text().trimmed(), endOfDay, on); });
 }
 
 void frmBgaDefaults::pendingEdit()
@@ -324,7 +296,7 @@ void frmBgaDefaults::pendingEdit()
 
 void frmBgaDefaults::cmdUpdate_Click()
 {
-    trap(kModule, QStringLiteral("SaveCommonDetails"), [&] {
+    trap(frmBgaDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"), [&] {
         BioCommonDetails d;
         d.known = cKnown->isChecked();
         d.priority = tPriority->text();

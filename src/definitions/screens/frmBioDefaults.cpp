@@ -1,5 +1,6 @@
 #include "definitions/screens/frmBioDefaults.h"
 #include "definitions/screens/DefinitionControls.h"
+#include "definitions/screens/ParameterPages.h"
 #include "definitions/screens/frmAges.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -15,7 +16,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QRegularExpressionValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,11 +26,11 @@
 
 namespace qv {
 
-namespace {
+namespace frmBioDefaultsFile {
 
 const QString kModule = QStringLiteral("frmBioDefaults");
 
-} // namespace
+} // namespace frmBioDefaultsFile
 
 frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
 {
@@ -41,68 +41,15 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     grdAge = rangeGrid(this, "grdAge", true);
     SSTab1 = namedWidget<QTabWidget>(this, "SSTab1");
 
-    auto* normal = new QWidget;
-    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
-    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
-    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
-    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
-    chkLowLess = namedTick(normal, "chkLowLess", QStringLiteral("Report range as \"< high\" if low range is 0.0"));
-    chkHighGreater = namedTick(normal, "chkHighGreater", QStringLiteral("Report range as \"> low\" if high range is 9999"));
-    auto* nl = new QFormLayout(normal);
-    nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
-    nl->addRow(QStringLiteral("Male Low"), tMaleLow);
-    nl->addRow(QStringLiteral("Male High"), tMaleHigh);
-    nl->addRow(QStringLiteral("Female Low"), tFemaleLow);
-    nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
-    nl->addRow(chkLowLess);
-    nl->addRow(chkHighGreater);
+    QWidget* normal = normalRangePage(tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh);
+    addOpenRangeTicks(normal, chkLowLess, chkHighGreater);
     SSTab1->addTab(normal, QStringLiteral("Normal Range"));
-
-    auto* flag = new QWidget;
-    auto* fl = new QFormLayout(flag);
-    fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
-    const char* flagLabels[] = {"Male High", "Male Low", "Female High", "Female Low"};
-    for (size_t i = 0; i < tfr.size(); ++i) {
-        tfr[i] = namedWidget<QLineEdit>(flag, QStringLiteral("tfr_%1").arg(i));
-        fl->addRow(QLatin1String(flagLabels[i]), tfr[i]);
-    }
-    SSTab1->addTab(flag, QStringLiteral("Flag Range"));
-
-    auto* masks = new QWidget;
-    auto* ml = new QVBoxLayout(masks);
-    ml->addWidget(new QLabel(QStringLiteral("Do not print the result if the sample is :-")));
-    cH = namedTick(masks, "cH", QStringLiteral("Haemolysed"));
-    cS = namedTick(masks, "cS", QStringLiteral("Slightly Haemolysed"));
-    cL = namedTick(masks, "cL", QStringLiteral("Lipaemic"));
-    cO = namedTick(masks, "cO", QStringLiteral("Old"));
-    cG = namedTick(masks, "cG", QStringLiteral("Grossly Haemolysed"));
-    cJ = namedTick(masks, "cJ", QStringLiteral("Icteric"));
-    for (QCheckBox* c : {cH, cS, cL, cO, cG, cJ})
-        ml->addWidget(c);
-    SSTab1->addTab(masks, QStringLiteral("Masks"));
-
-    auto* plausible = new QWidget;
-    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
-    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
-    auto* pl = new QFormLayout(plausible);
-    pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
-    pl->addRow(QStringLiteral("Low"), tPlausibleLow);
-    pl->addRow(QStringLiteral("High"), tPlausibleHigh);
-    SSTab1->addTab(plausible, QStringLiteral("Plausible"));
+    SSTab1->addTab(flagLimitPage(tfr), QStringLiteral("Flag Range"));
+    SSTab1->addTab(maskPage(*this, QStringLiteral("Icteric")), QStringLiteral("Masks"));
+    SSTab1->addTab(plausiblePage(tPlausibleLow, tPlausibleHigh), QStringLiteral("Plausible"));
     SSTab1->setEnabled(false);
 
-    tPriority = namedWidget<QLineEdit>(this, "tPriority");
-    tDP = namedWidget<QLineEdit>(this, "tDP");
-    tDP->setText(QStringLiteral("1"));
-    UpDown1 = namedWidget<QSpinBox>(this, "UpDown1");
-    UpDown1->setRange(0, 4);
-    UpDown1->setValue(1);
-    oDelta = namedTick(this, "oDelta", QStringLiteral("Do Delta"));
-    tdelta = namedWidget<QLineEdit>(this, "tdelta");
-    cKnown = namedTick(this, "cKnown", QStringLiteral("Known to Analyser"));
-    oRM = namedTick(this, "oRM", QStringLiteral("Include in Running Mean"));
-    txtCheckTime = namedWidget<QLineEdit>(this, "txtCheckTime");
-    txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
+    QFormLayout* attributes = commonDetailRows(this, *this);
     cmbUnits = namedWidget<QComboBox>(this, "cmbUnits");
     lblBarCode = namedWidget<QLabel>(this, "lblBarCode");
     lblBarCode->setFrameShape(QFrame::Box);
@@ -122,29 +69,12 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     cmdUpdate->setEnabled(false);
     cmdAmendAgeRange->setEnabled(false);
 
-    auto* attributes = new QFormLayout;
-    attributes->addRow(QStringLiteral("Print Priority"), tPriority);
-    auto* dp = new QHBoxLayout;
-    dp->addWidget(tDP);
-    dp->addWidget(UpDown1);
-    attributes->addRow(QStringLiteral("Number of Decimal Places"), dp);
-    auto* delta = new QHBoxLayout;
-    delta->addWidget(oDelta);
-    delta->addWidget(tdelta);
-    attributes->addRow(QStringLiteral("Value"), delta);
-    attributes->addRow(cKnown);
-    attributes->addRow(oRM);
     attributes->addRow(QStringLiteral("Check time, day(s)"), txtCheckTime);
     attributes->addRow(QStringLiteral("Units"), cmbUnits);
     attributes->addRow(QStringLiteral("Bar Code"), lblBarCode);
     attributes->addRow(QStringLiteral("Host Code"), lblHost);
     attributes->addRow(fraImmulite);
-    auto* ages = new QGroupBox(QStringLiteral("Age Ranges"), this);
-    auto* al = new QVBoxLayout(ages);
-    al->addWidget(grdAge, 1);
-    for (QWidget* w : {static_cast<QWidget*>(cInUse), static_cast<QWidget*>(cEOD), static_cast<QWidget*>(chkPrintable),
-                       static_cast<QWidget*>(cmdAmendAgeRange)})
-        al->addWidget(w);
+    QGroupBox* ages = ageRangesBox(this, grdAge, {cInUse, cEOD, chkPrintable, cmdAmendAgeRange});
     auto* left = new QVBoxLayout;
     left->addWidget(cmbAnalyser);
     left->addWidget(cmbSample);
@@ -166,12 +96,7 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     connect(cmbSample, &QComboBox::activated, this, &frmBioDefaults::FillParameters);
     connect(lstParameter, &QListWidget::itemClicked, this, &frmBioDefaults::lstParameter_Click);
     connect(grdAge, &FlexGrid::clicked, this, &frmBioDefaults::grdAge_Click);
-    for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh})
-        connect(e, &QLineEdit::textEdited, this, &frmBioDefaults::SaveNormals);
-    for (size_t i = 0; i < tfr.size(); ++i)
-        connect(tfr[i], &QLineEdit::textEdited, this, [this, i] { tfr_KeyUp(int(i)); });
-    connect(tPlausibleLow, &QLineEdit::textEdited, this, [this] { SavePlausible(false); });
-    connect(tPlausibleHigh, &QLineEdit::textEdited, this, [this] { SavePlausible(true); });
+    saveRangesAsTyped(this);
     connect(tImmuliteCode, &QLineEdit::textEdited, this, &frmBioDefaults::SaveImmulite);
     connect(cInUse, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(BioCodeSwitch::InUse, on); });
     connect(cEOD, &QCheckBox::clicked, this, [this](bool on) { SaveSwitch(BioCodeSwitch::EndOfDay, on); });
@@ -193,7 +118,7 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     connect(cmdUpdate, &QPushButton::clicked, this, &frmBioDefaults::cmdUpdate_Click);
     connect(cmdAmendAgeRange, &QPushButton::clicked, this, &frmBioDefaults::cmdAmendAgeRange_Click);
 
-    trap(kModule, QStringLiteral("Form_Load"), [&] {
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("Form_Load"), [&] {
         FillGenericList(cmbAnalyser, QStringLiteral("BioAnalysers"), false);
         if (cmbAnalyser->count() > 0)
             cmbAnalyser->setCurrentIndex(0);
@@ -205,7 +130,7 @@ void frmBioDefaults::Form_Activate()
     if (m_activated)
         return;
     m_activated = true;
-    trap(kModule, QStringLiteral("Form_Activate"), [&] {
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("Form_Activate"), [&] {
         cmbSample->clear();
         cmbSample->addItems(ListTexts(QStringLiteral("ST"), false));
         if (cmbSample->count() > 0)
@@ -229,7 +154,7 @@ BioTestKey frmBioDefaults::key() const
 
 void frmBioDefaults::FillParameters()
 {
-    trap(kModule, QStringLiteral("FillParameters"), [&] {
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("FillParameters"), [&] {
         lstParameter->clear();
         lstParameter->addItems(BioTestNames(ListCodeFor(QStringLiteral("ST"), cmbSample->currentText()),
                                             ListCodeFor(QStringLiteral("BioAnalysers"), cmbAnalyser->currentText())));
@@ -257,7 +182,7 @@ void frmBioDefaults::lstParameter_Click()
 
 void frmBioDefaults::FillAges()
 {
-    trap(kModule, QStringLiteral("FillAges"), [&] {
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("FillAges"), [&] {
         ClearFGrid(grdAge);
         m_bands = BioTestBands(key());
         m_selected = showRangeBands(grdAge, m_bands, false);
@@ -283,7 +208,7 @@ void frmBioDefaults::FillAllDetails()
 
 void frmBioDefaults::FillDetails(int band, bool whole)
 {
-    trap(kModule, whole ? QStringLiteral("FillAllDetails") : QStringLiteral("FillDetails"), [&] {
+    trap(frmBioDefaultsFile::kModule, whole ? QStringLiteral("FillAllDetails") : QStringLiteral("FillDetails"), [&] {
         const auto row = BioBandRow(key(), m_bands.value(band));
         if (!row)
             return;
@@ -338,7 +263,7 @@ void frmBioDefaults::SaveNormals()
 {
     if (!bandSelected(m_selected, m_bands.size()))
         return;
-    trap(kModule, QStringLiteral("SaveNormals"), [&] {
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("SaveNormals"), [&] {
         SaveBioNormals(key(), m_bands[m_selected], tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(),
                        tFemaleHigh->text());
     });
@@ -351,26 +276,29 @@ void frmBioDefaults::tfr_KeyUp(int index)
         return;
     if (!bandSelected(m_selected, m_bands.size()))
         return;
-    trap(kModule, QStringLiteral("tfr_KeyUp"), [&] { SaveBioFlags(key(), m_bands[m_selected], *r); });
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("tfr_KeyUp"),
+         [&] { SaveBioFlags(key(), m_bands[m_selected], *r); });
 }
 
 void frmBioDefaults::SavePlausible(bool high)
 {
-    trap(kModule, high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"), [&] {
-        SaveBioPlausible(key(), high, (high ? tPlausibleHigh : tPlausibleLow)->text());
-    });
+    trap(frmBioDefaultsFile::kModule,
+         high ? QStringLiteral("tPlausibleHigh_KeyUp") : QStringLiteral("tPlausibleLow_KeyUp"),
+         [&] { SaveBioPlausible(key(), high, (high ? tPlausibleHigh : tPlausibleLow)->text()); });
 }
 
 void frmBioDefaults::SaveSwitch(BioCodeSwitch which, bool on)
 {
     if (m_filling || lblHost->text().trimmed().isEmpty())
         return;
-    trap(kModule, QStringLiteral("SaveSwitch"), [&] { SaveBioSwitch(lblHost->text().trimmed(), which, on); });
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("SaveSwitch"),
+         [&] { SaveBioSwitch(lblHost->text().trimmed(), which, on); });
 }
 
 void frmBioDefaults::SaveImmulite()
 {
-    trap(kModule, QStringLiteral("tImmuliteCode_KeyUp"), [&] { SaveBioImmunoCode(key(), tImmuliteCode->text()); });
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("tImmuliteCode_KeyUp"),
+         [&] { SaveBioImmunoCode(key(), tImmuliteCode->text()); });
 }
 
 void frmBioDefaults::pendingEdit()
@@ -383,7 +311,7 @@ void frmBioDefaults::pendingEdit()
 
 void frmBioDefaults::cmdUpdate_Click()
 {
-    trap(kModule, QStringLiteral("SaveCommonDetails"), [&] {
+    trap(frmBioDefaultsFile::kModule, QStringLiteral("SaveCommonDetails"), [&] {
         SaveBioCommonDetails(key(), shownCommonDetails(*this, cmbUnits->currentText()));
         cmdUpdate->setEnabled(false);
         lstParameter->setEnabled(true);

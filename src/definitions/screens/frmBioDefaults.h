@@ -5,6 +5,7 @@
 // Printable boxes are written as they are typed; the other attributes wait
 // for "Update", and the test list stays locked until then.
 #include "definitions/BioDefaults.h"
+#include "definitions/screens/ParameterPages.h"
 #include "frame/widgets/Screen.h"
 #include <array>
 
@@ -15,14 +16,13 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace qv {
 
 class FlexGrid;
 
-class frmBioDefaults : public Screen {
+class frmBioDefaults : public Screen, public CommonDetailBoxes, public MaskTicks {
     Q_OBJECT
 public:
     explicit frmBioDefaults(QWidget* parent = nullptr);
@@ -39,22 +39,8 @@ public:
     QCheckBox* chkLowLess;
     QCheckBox* chkHighGreater;
     std::array<QLineEdit*, 4> tfr{};
-    QCheckBox* cH;
-    QCheckBox* cS;
-    QCheckBox* cL;
-    QCheckBox* cO;
-    QCheckBox* cG;
-    QCheckBox* cJ;
     QLineEdit* tPlausibleLow;
     QLineEdit* tPlausibleHigh;
-    QLineEdit* tPriority;
-    QLineEdit* tDP;
-    QSpinBox* UpDown1;
-    QCheckBox* oDelta;
-    QLineEdit* tdelta;
-    QCheckBox* cKnown;
-    QCheckBox* oRM;
-    QLineEdit* txtCheckTime;
     QComboBox* cmbUnits;
     QLabel* lblBarCode;
     QLabel* lblHost;

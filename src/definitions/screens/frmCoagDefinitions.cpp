@@ -1,6 +1,6 @@
 #include "definitions/screens/frmCoagDefinitions.h"
 #include "definitions/screens/DefinitionControls.h"
-#include "definitions/screens/frmAges.h"
+#include "definitions/screens/ParameterPages.h"
 #include "definitions/screens/frmLists.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -18,14 +18,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace qv {
 
-namespace {
+namespace frmCoagDefinitionsFile {
 
 const QString kModule = QStringLiteral("frmCoagDefinitions");
 
@@ -37,7 +36,7 @@ QStringList unitTexts()
     return out;
 }
 
-} // namespace
+} // namespace frmCoagDefinitionsFile
 
 frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
 {
@@ -46,10 +45,7 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     lstParameter->setObjectName(QStringLiteral("lstParameter"));
     grdAge = rangeGrid(this, "grdAge", false);
     cmdAmendAgeRange = namedButton(this, "cmdAmendAgeRange", QStringLiteral("Amend Age Range"));
-    auto* ages = new QGroupBox(QStringLiteral("Age Ranges"), this);
-    auto* al = new QVBoxLayout(ages);
-    al->addWidget(grdAge, 1);
-    al->addWidget(cmdAmendAgeRange);
+    QGroupBox* ages = ageRangesBox(this, grdAge, {cmdAmendAgeRange});
 
     auto* specifics = new QGroupBox(QStringLiteral("Specifics (Applies to all age ranges)"), this);
     tCode = namedWidget<QLineEdit>(specifics, "tCode");
@@ -86,48 +82,11 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    auto* normal = new QWidget;
-    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
-    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
-    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
-    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
-    auto* nl = new QFormLayout(normal);
-    nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
-    nl->addRow(QStringLiteral("Male Low"), tMaleLow);
-    nl->addRow(QStringLiteral("Male High"), tMaleHigh);
-    nl->addRow(QStringLiteral("Female Low"), tFemaleLow);
-    nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
-    SSTab1->addTab(normal, QStringLiteral("Normal Range"));
-    auto* flag = new QWidget;
-    tFlagMaleLow = namedWidget<QLineEdit>(flag, "tFlagMaleLow");
-    tFlagMaleHigh = namedWidget<QLineEdit>(flag, "tFlagMaleHigh");
-    tFlagFemaleLow = namedWidget<QLineEdit>(flag, "tFlagFemaleLow");
-    tFlagFemaleHigh = namedWidget<QLineEdit>(flag, "tFlagFemaleHigh");
-    auto* fl = new QFormLayout(flag);
-    fl->addRow(new QLabel(QStringLiteral("Result values outside this range will be flagged as High or Low")));
-    fl->addRow(QStringLiteral("Male Low"), tFlagMaleLow);
-    fl->addRow(QStringLiteral("Male High"), tFlagMaleHigh);
-    fl->addRow(QStringLiteral("Female Low"), tFlagFemaleLow);
-    fl->addRow(QStringLiteral("Female High"), tFlagFemaleHigh);
-    SSTab1->addTab(flag, QStringLiteral("Flag Range"));
-    auto* plausible = new QWidget;
-    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
-    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
-    auto* pl = new QFormLayout(plausible);
-    pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
-    pl->addRow(QStringLiteral("Low"), tPlausibleLow);
-    pl->addRow(QStringLiteral("High"), tPlausibleHigh);
-    SSTab1->addTab(plausible, QStringLiteral("Plausible"));
-    auto* delta = new QWidget;
-    oDelta = namedTick(delta, "oDelta", QStringLiteral("Enabled"));
-    tdelta = namedWidget<QLineEdit>(delta, "tdelta");
-    txtCheckTime = namedWidget<QLineEdit>(delta, "txtCheckTime");
-    txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
-    auto* dl = new QFormLayout(delta);
-    dl->addRow(oDelta);
-    dl->addRow(QStringLiteral("Value"), tdelta);
-    dl->addRow(QStringLiteral("Check Time, day(s)"), txtCheckTime);
-    SSTab1->addTab(delta, QStringLiteral("Delta Check"));
+    SSTab1->addTab(normalRangePage(tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh), QStringLiteral("Normal Range"));
+    SSTab1->addTab(flagRangePage(tFlagMaleLow, tFlagMaleHigh, tFlagFemaleLow, tFlagFemaleHigh),
+                   QStringLiteral("Flag Range"));
+    SSTab1->addTab(plausiblePage(tPlausibleLow, tPlausibleHigh), QStringLiteral("Plausible"));
+    SSTab1->addTab(deltaCheckPage(oDelta, tdelta, txtCheckTime), QStringLiteral("Delta Check"));
     cmdCancel = namedButton(this, "cmdCancel", QStringLiteral("Exit"));
 
     auto* right = new QVBoxLayout;
@@ -172,9 +131,9 @@ void frmCoagDefinitions::Form_Activate()
     if (m_loaded)
         return;
     m_loaded = true;
-    trap(kModule, QStringLiteral("FillScreen"), [&] {
+    trap(frmCoagDefinitionsFile::kModule, QStringLiteral("FillScreen"), [&] {
         cmbUnits->clear();
-        cmbUnits->addItems(unitTexts());
+        cmbUnits->addItems(frmCoagDefinitionsFile::unitTexts());
         if (cmbUnits->count() > 0)
             cmbUnits->setCurrentIndex(0);
     });
@@ -190,7 +149,7 @@ QString frmCoagDefinitions::testName() const
 
 void frmCoagDefinitions::FillParameters()
 {
-    trap(kModule, QStringLiteral("FillParameters"), [&] {
+    trap(frmCoagDefinitionsFile::kModule, QStringLiteral("FillParameters"), [&] {
         lstParameter->clear();
         lstParameter->addItems(CoagTestNames());
         if (lstParameter->count() > 0)
@@ -200,7 +159,7 @@ void frmCoagDefinitions::FillParameters()
 
 void frmCoagDefinitions::FillAges()
 {
-    trap(kModule, QStringLiteral("FillAges"), [&] {
+    trap(frmCoagDefinitionsFile::kModule, QStringLiteral("FillAges"), [&] {
         ClearFGrid(grdAge);
         m_selected = -1;
         m_bands = CoagBands(testName());
@@ -213,7 +172,7 @@ void frmCoagDefinitions::FillDetails()
     if (!bandSelected(m_selected, m_bands.size()))
         return;
     m_filling = true;
-    trap(kModule, QStringLiteral("FillDetails"), [&] {
+    trap(frmCoagDefinitionsFile::kModule, QStringLiteral("FillDetails"), [&] {
         for (QLineEdit* e : {tCode, tTestName, tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tFlagMaleLow, tFlagMaleHigh,
                              tFlagFemaleLow, tFlagFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta, txtCheckTime, lblPrint})
             e->clear();
@@ -267,7 +226,7 @@ void frmCoagDefinitions::SaveDetails()
 {
     if (m_filling || m_selected < 0 || m_selected >= m_bands.size())
         return;
-    trap(kModule, QStringLiteral("SaveDetails"), [&] {
+    trap(frmCoagDefinitionsFile::kModule, QStringLiteral("SaveDetails"), [&] {
         CoagDetails d;
         d.maleLow = tMaleLow->text();
         d.maleHigh = tMaleHigh->text();
@@ -295,7 +254,7 @@ void frmCoagDefinitions::SaveDetails()
 
 void frmCoagDefinitions::lDP_Click()
 {
-    lDP->setText(QString::number((lDP->text().toInt() + 1) % 4));
+    nextDecimals(lDP);
     SaveDetails();
 }
 
@@ -309,15 +268,8 @@ void frmCoagDefinitions::lblBarCode_Click()
 
 void frmCoagDefinitions::cmdAmendAgeRange_Click()
 {
-    if (testName().isEmpty()) {
-        iMsg(QStringLiteral("SELECT Parameter"), vbCritical);
+    if (!amendNamedTestBands(testName(), QStringLiteral("Coagulation")))
         return;
-    }
-    auto& f = Screen::instance<frmAges>();
-    f.Analyte = testName();
-    f.SampleType = QStringLiteral("Coagulation");
-    f.Discipline = QStringLiteral("Coagulation");
-    f.showModal();
     FillAges();
     FillDetails();
 }
@@ -383,7 +335,7 @@ void frmAddCoagTest::FillLists()
     trap(QStringLiteral("frmAddCoagTest"), QStringLiteral("FillLists"), [&] {
         const QString typed = cmbUnits->currentText();
         cmbUnits->clear();
-        cmbUnits->addItems(unitTexts());
+        cmbUnits->addItems(frmCoagDefinitionsFile::unitTexts());
         cmbUnits->setEditText(typed);
     });
 }

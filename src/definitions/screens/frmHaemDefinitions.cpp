@@ -1,6 +1,6 @@
 #include "definitions/screens/frmHaemDefinitions.h"
 #include "definitions/screens/DefinitionControls.h"
-#include "definitions/screens/frmAges.h"
+#include "definitions/screens/ParameterPages.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -14,17 +14,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace qv {
 
-namespace {
+namespace frmHaemDefinitionsFile {
 
 const QString kModule = QStringLiteral("frmHaemDefinitions");
 
-} // namespace
+} // namespace frmHaemDefinitionsFile
 
 frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
 {
@@ -33,10 +32,7 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
     lstParameter->setObjectName(QStringLiteral("lstParameter"));
     g = rangeGrid(this, "g", false);
     bAmendAgeRange = namedButton(this, "bAmendAgeRange", QStringLiteral("Amend Age Range"));
-    auto* ages = new QGroupBox(QStringLiteral("Age Ranges"), this);
-    auto* al = new QVBoxLayout(ages);
-    al->addWidget(g, 1);
-    al->addWidget(bAmendAgeRange);
+    QGroupBox* ages = ageRangesBox(this, g, {bAmendAgeRange});
 
     auto* specifics = new QGroupBox(QStringLiteral("Specifics (Applies to all age ranges)"), this);
     tTestName = namedWidget<QLineEdit>(specifics, "tTestName");
@@ -54,39 +50,11 @@ frmHaemDefinitions::frmHaemDefinitions(QWidget* parent) : Screen(parent)
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    auto* normal = new QWidget;
-    tMaleLow = namedWidget<QLineEdit>(normal, "tMaleLow");
-    tMaleHigh = namedWidget<QLineEdit>(normal, "tMaleHigh");
-    tFemaleLow = namedWidget<QLineEdit>(normal, "tFemaleLow");
-    tFemaleHigh = namedWidget<QLineEdit>(normal, "tFemaleHigh");
-    auto* nl = new QFormLayout(normal);
-    nl->addRow(new QLabel(QStringLiteral("These are the normal range values printed on the report forms.")));
-    nl->addRow(QStringLiteral("Male Low"), tMaleLow);
-    nl->addRow(QStringLiteral("Male High"), tMaleHigh);
-    nl->addRow(QStringLiteral("Female Low"), tFemaleLow);
-    nl->addRow(QStringLiteral("Female High"), tFemaleHigh);
-    SSTab1->addTab(normal, QStringLiteral("Normal Range"));
+    SSTab1->addTab(normalRangePage(tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh), QStringLiteral("Normal Range"));
     // Haematology keeps no flag ranges: its flags come from the normal range.
     SSTab1->addTab(new QWidget, QStringLiteral("Flag Range"));
-    auto* plausible = new QWidget;
-    tPlausibleLow = namedWidget<QLineEdit>(plausible, "tPlausibleLow");
-    tPlausibleHigh = namedWidget<QLineEdit>(plausible, "tPlausibleHigh");
-    auto* pl = new QFormLayout(plausible);
-    pl->addRow(new QLabel(QStringLiteral("Results outside this range will be marked as implausible.")));
-    pl->addRow(QStringLiteral("Low"), tPlausibleLow);
-    pl->addRow(QStringLiteral("High"), tPlausibleHigh);
-    SSTab1->addTab(plausible, QStringLiteral("Plausible Range"));
-    auto* delta = new QWidget;
-    oDelta = new QCheckBox(QStringLiteral("Enabled"), delta);
-    oDelta->setObjectName(QStringLiteral("oDelta"));
-    tdelta = namedWidget<QLineEdit>(delta, "tdelta");
-    txtCheckTime = namedWidget<QLineEdit>(delta, "txtCheckTime");
-    txtCheckTime->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), txtCheckTime));
-    auto* dl = new QFormLayout(delta);
-    dl->addRow(oDelta);
-    dl->addRow(QStringLiteral("Value"), tdelta);
-    dl->addRow(QStringLiteral("Check Time, day(s)"), txtCheckTime);
-    SSTab1->addTab(delta, QStringLiteral("Delta Check"));
+    SSTab1->addTab(plausiblePage(tPlausibleLow, tPlausibleHigh), QStringLiteral("Plausible Range"));
+    SSTab1->addTab(deltaCheckPage(oDelta, tdelta, txtCheckTime), QStringLiteral("Delta Check"));
     SSTab1->setTabVisible(1, false);
     bCancel = namedButton(this, "bCancel", QStringLiteral("Exit"));
 
@@ -130,7 +98,7 @@ QString frmHaemDefinitions::analyte() const
 
 void frmHaemDefinitions::FillParameters()
 {
-    trap(kModule, QStringLiteral("FillParameters"), [&] {
+    trap(frmHaemDefinitionsFile::kModule, QStringLiteral("FillParameters"), [&] {
         lstParameter->clear();
         lstParameter->addItems(HaemAnalytes());
         if (lstParameter->count() > 0)
@@ -140,7 +108,7 @@ void frmHaemDefinitions::FillParameters()
 
 void frmHaemDefinitions::FillAges()
 {
-    trap(kModule, QStringLiteral("FillAges"), [&] {
+    trap(frmHaemDefinitionsFile::kModule, QStringLiteral("FillAges"), [&] {
         ClearFGrid(g);
         m_selected = -1;
         m_bands = HaemBands(analyte());
@@ -153,7 +121,7 @@ void frmHaemDefinitions::FillDetails()
     if (!bandSelected(m_selected, m_bands.size()))
         return;
     m_filling = true;
-    trap(kModule, QStringLiteral("FillDetails"), [&] {
+    trap(frmHaemDefinitionsFile::kModule, QStringLiteral("FillDetails"), [&] {
         for (QLineEdit* e : {tTestName, tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta,
                              txtCheckTime})
             e->clear();
@@ -194,7 +162,7 @@ void frmHaemDefinitions::SaveDetails()
 {
     if (m_filling)
         return;
-    trap(kModule, QStringLiteral("SaveDetails"), [&] {
+    trap(frmHaemDefinitionsFile::kModule, QStringLiteral("SaveDetails"), [&] {
         HaemDetails d;
         d.doDelta = oDelta->isChecked();
         d.deltaValue = tdelta->text();
@@ -216,21 +184,14 @@ void frmHaemDefinitions::SaveDetails()
 
 void frmHaemDefinitions::lDP_Click()
 {
-    lDP->setText(QString::number((lDP->text().toInt() + 1) % 4));
+    nextDecimals(lDP);
     SaveDetails();
 }
 
 void frmHaemDefinitions::bAmendAgeRange_Click()
 {
-    if (analyte().isEmpty()) {
-        iMsg(QStringLiteral("SELECT Parameter"), vbCritical);
+    if (!amendNamedTestBands(analyte(), QStringLiteral("Haematology")))
         return;
-    }
-    auto& f = Screen::instance<frmAges>();
-    f.Analyte = analyte();
-    f.SampleType = QStringLiteral("Haematology");
-    f.Discipline = QStringLiteral("Haematology");
-    f.showModal();
     FillAges();
     FillDetails();
 }

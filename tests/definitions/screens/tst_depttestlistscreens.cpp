@@ -13,6 +13,7 @@
 #include "screens/ScreenFixture.h"
 #include "support/TestSupport.h"
 #include "DefinitionsFixture.h"
+#include "support/PdfText.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -23,7 +24,7 @@
 using namespace qv;
 using namespace deftest;
 
-namespace {
+namespace tst_depttestlistscreens {
 
 namespace tst_depttestlistscreens {
 QStringList column(const FlexGrid* g, int col)
@@ -34,8 +35,6 @@ QStringList column(const FlexGrid* g, int col)
     return out;
 }
 } // namespace tst_depttestlistscreens
-
-} // namespace
 
 class TestDeptTestListScreens : public QObject {
     Q_OBJECT
@@ -100,7 +99,7 @@ private slots:
         QCOMPARE(tst_depttestlistscreens::column(f->grid, 0), (QStringList{"Alb", "K", "Urea"}));
 
         f->printButton->click();
-        const QString text = pdfText(Printer().lastDocument());
+        const QString text = qvtest::pdfText(Printer().lastDocument());
         QStringList lines;
         for (const QString& l : text.split('\n'))
             if (!l.trimmed().isEmpty())
@@ -122,7 +121,7 @@ private slots:
         QCOMPARE(values("SELECT PlausibleLow FROM ImmTestDefinitions"), QStringList{"0.5"});
         QCOMPARE(values("SELECT PlausibleLow FROM EndTestDefinitions"), QStringList{"1"});
         f->printButton->click();
-        QVERIFY(pdfText(Printer().lastDocument()).contains("List of Immunology Plausible Ranges."));
+        QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Immunology Plausible Ranges."));
     }
 
     void autoValidationWritesBothLinesOfTheName()
@@ -138,7 +137,7 @@ private slots:
         QCOMPARE(BoxHook::last().text, QString("AutoValidate High?"));
         QCOMPARE(values("SELECT DISTINCT AutoValLow, AutoValHigh FROM BioTestDefinitions"), QStringList{"2/15"});
         f->printButton->click();
-        QVERIFY(pdfText(Printer().lastDocument()).contains("List of Biochemistry AutoValidate Ranges."));
+        QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Biochemistry AutoValidate Ranges."));
     }
 
     void splitsMoveByNameAndSampleType()
@@ -313,5 +312,7 @@ private slots:
 };
 
 QV_TEST(TestDeptTestListScreens)
+
+} // namespace tst_depttestlistscreens
 
 #include "tst_depttestlistscreens.moc"

@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include "DefinitionsFixture.h"
 #include "support/XlsxRead.h"
+#include "support/PdfText.h"
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -26,7 +27,7 @@
 
 using namespace qv;
 
-namespace {
+namespace tst_listscreens {
 
 std::unique_ptr<frmListsGeneric> openGeneric(const QString& type = "BioAnalysers")
 {
@@ -61,8 +62,6 @@ QStringList storedOrder(const QString& type)
         out.append(r["Code"].toString() + "=" + r["ListOrder"].toString());
     return out;
 }
-
-} // namespace
 
 class TestGenericListScreens : public QObject {
     Q_OBJECT
@@ -194,7 +193,7 @@ private slots:
         addRow("BioAnalysers", "A1", "First analyser", 1);
         auto f = openGeneric();
         f->cmdPrint->click();
-        const QString text = pdfText(Printer().lastDocument());
+        const QString text = qvtest::pdfText(Printer().lastDocument());
         QVERIFY2(text.contains("List of Biochemistry Analysers"), qPrintable(text));
         QVERIFY(text.contains("First analyser"));
 
@@ -312,7 +311,7 @@ private slots:
         addRow("ConsComment", "AAA", "See consultant", 1);
         auto f = openScreen<frmComments>([](frmComments& f) { f.optType[15]->setChecked(true); });
         f->cmdPrint->click();
-        const QString text = pdfText(Printer().lastDocument());
+        const QString text = qvtest::pdfText(Printer().lastDocument());
         QVERIFY2(text.contains("List of B/C Consultant Comment"), qPrintable(text));
         QVERIFY(text.contains("AAA") && text.contains("See consultant"));
         const int before = LinePrinter::pdfFiles().size();
@@ -340,7 +339,7 @@ private slots:
         f->cmdSave->click();
         QCOMPARE(storedOrder("HO"), (QStringList{"B=1", "A=2"}));
         f->cmdPrint->click();
-        QVERIFY(pdfText(Printer().lastDocument()).contains("List of Hospitals"));
+        QVERIFY(qvtest::pdfText(Printer().lastDocument()).contains("List of Hospitals"));
     }
 
     void failedSaveLeavesGridAndSave()
@@ -360,4 +359,7 @@ private slots:
 
 QV_TEST(TestGenericListScreens)
 QV_TEST(TestListingsScreens)
+
+} // namespace tst_listscreens
+
 #include "tst_listscreens.moc"

@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 #include "DefinitionsFixture.h"
 #include "support/XlsxRead.h"
+#include "support/PdfText.h"
 #include <QComboBox>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -29,7 +30,7 @@
 
 using namespace qv;
 
-namespace {
+namespace tst_sourcelistscreens {
 
 const QString Hospital = QStringLiteral("Example Hospital");
 
@@ -135,8 +136,6 @@ protected:
 private:
     QString m_site;
 };
-
-} // namespace
 
 class TestGpScreen : public SourceListTest {
     Q_OBJECT
@@ -393,7 +392,7 @@ private slots:
         db::exec(0, "UPDATE GPs SET Addr0 = 'Example Health Centre'");
         auto f = openScreen<frmGps>();
         f->cmdPrint->click();
-        const QString text = pdfText(Printer().lastDocument());
+        const QString text = qvtest::pdfText(Printer().lastDocument());
         QVERIFY2(text.contains("List of G. P.'s."), qPrintable(text));
         QVERIFY(text.contains("EXG"));
         QVERIFY(text.contains("Example Health Centre"));
@@ -521,7 +520,7 @@ private slots:
         clinicianRow("EXP", "Dr Example Physician With A Long Name", 1);
         auto f = openScreen<frmClinicians>();
         f->cmdPrint->click();
-        const QString text = pdfText(Printer().lastDocument());
+        const QString text = qvtest::pdfText(Printer().lastDocument());
         QVERIFY2(text.contains("List of Clinicians."), qPrintable(text));
         QVERIFY(text.contains("Dr Example Physician With"));
         QVERIFY(!text.contains("With A"));
@@ -644,7 +643,7 @@ private slots:
         wardRow("EXA", "Ward A", 1);
         auto f = openScreen<frmWardList>();
         f->cmdPrint->click();
-        const QString text = pdfText(Printer().lastDocument());
+        const QString text = qvtest::pdfText(Printer().lastDocument());
         QVERIFY2(text.contains("List of Wards. (Example Hospital)"), qPrintable(text));
         QVERIFY(text.contains("Ward A"));
     }
@@ -653,4 +652,7 @@ private slots:
 QV_TEST(TestGpScreen)
 QV_TEST(TestClinicianScreen)
 QV_TEST(TestWardScreen)
+
+} // namespace tst_sourcelistscreens
+
 #include "tst_sourcelistscreens.moc"

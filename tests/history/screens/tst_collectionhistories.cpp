@@ -1,6 +1,7 @@
 // The endocrinology and blood gas histories: filled sample by sample from the
 // result collections, on the site of the opening sample.
 #include "CumulativeFixture.h"
+#include "support/PdfText.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
@@ -16,11 +17,10 @@
 #include <QTest>
 
 using namespace cumtest;
-using historytest::pdfText;
 using qv::frmFullBga;
 using qv::frmFullEnd;
 
-namespace {
+namespace tst_collectionhistories {
 
 const QDate kToday = QDate::currentDate();
 
@@ -83,8 +83,6 @@ int rowNamed(qv::FlexGrid* g, const QString& name)
             return r;
     return -1;
 }
-
-} // namespace
 
 class TestCollectionHistories : public QObject {
     Q_OBJECT
@@ -220,7 +218,7 @@ private slots:
         }
         auto& f = open<frmFullEnd>();
         f.bPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Endocrinology Report")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Chart:")));
         QStringList ids;
@@ -319,4 +317,7 @@ private slots:
 };
 
 QV_TEST(TestCollectionHistories)
+
+} // namespace tst_collectionhistories
+
 #include "tst_collectionhistories.moc"

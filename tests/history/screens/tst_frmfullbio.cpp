@@ -2,6 +2,7 @@
 // choice, the date range, the chart, the printed report, the export and the
 // inactivity close.
 #include "CumulativeFixture.h"
+#include "support/PdfText.h"
 #include "support/XlsxRead.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -32,11 +33,10 @@
 #include <QTest>
 
 using namespace cumtest;
-using historytest::pdfText;
 using qv::frmFullBio;
 using qv::LinePrinter;
 
-namespace {
+namespace tst_frmfullbio {
 
 frmFullBio& open(const Patient& p = Patient(), const QString& tn = QString())
 {
@@ -52,8 +52,6 @@ void samplesUpToToday(int n, const Patient& p = Patient())
         addBio(100 + i, QStringLiteral("NA"), QString::number(140 + i));
     }
 }
-
-} // namespace
 
 class TestFrmFullBio : public QObject {
     Q_OBJECT
@@ -256,7 +254,7 @@ private slots:
         QCOMPARE(f.cmbPrinter->currentText(), QStringLiteral("Office"));
         f.cmdPrint->click();
         qv::LinePrinter::clearTestPrinters();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Biochemistry Report")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Page 1 of 2")));
         QVERIFY(text.contains(QStringLiteral("Page 2 of 2")));
@@ -352,4 +350,7 @@ private slots:
 };
 
 QV_TEST(TestFrmFullBio)
+
+} // namespace tst_frmfullbio
+
 #include "tst_frmfullbio.moc"

@@ -2,6 +2,7 @@
 // each sample's own age, what each group sees of unvalidated results, and the
 // paged printout.
 #include "CumulativeFixture.h"
+#include "support/PdfText.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
@@ -10,34 +11,19 @@
 #include "history/screens/frmFullCoag.h"
 #include <QDateEdit>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 using namespace cumtest;
 using qv::frmFullCoag;
 
-namespace {
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+namespace tst_frmfullcoag {
 
 const QDate Dob(1970, 5, 1);
 
-frmFullCoag& open(const QString& dob = QStringLiteral("01/05/1970"))
+frmFullCoag& open(const Patient& p = Patient())
 {
-    const Patient p;
-    auto& f = qv::Screen::instance<frmFullCoag>();
-    f.setPatient(p.chart, p.name, dob, p.sex, QString(), QString());
-    f.show();
-    f.activate();
-    return f;
+    return openHistory<frmFullCoag>(p, QString());
 }
 
 void coagDef(const QString& code, const QString& name, const QString& units, double low, double high, int dp = 1,
@@ -73,8 +59,6 @@ QColor opt(const QString& v)
 {
     return qv::StoredColour::fromText(v).toQColor();
 }
-
-} // namespace
 
 class TestFrmFullCoag : public QObject {
     Q_OBJECT
@@ -162,10 +146,7 @@ private slots:
         addSample(2, QDateTime(QDate::currentDate(), QTime(9, 0)), p);
         coagResult(1, "5", "secs", "25");
         coagResult(2, "5", "secs", "25");
-        auto& f = qv::Screen::instance<frmFullCoag>();
-        f.setPatient(p.chart, p.name, dob.toString(QStringLiteral("dd/MM/yyyy")), p.sex, QString(), QString());
-        f.show();
-        f.activate();
+        auto& f = open(p);
         f.dtFrom->setDate(dob);
         f.cmdRefresh->click();
         const int pt = rowOf(f, "PT");
@@ -189,7 +170,7 @@ private slots:
         auto& f = open();
         QCOMPARE(f.g->rows(), 43);
         f.cmdPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Coagulation Report")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Page 2 of 2")));
         QVERIFY(text.contains(QStringLiteral("T139")));
@@ -198,4 +179,7 @@ private slots:
 };
 
 QV_TEST(TestFrmFullCoag)
+
+} // namespace tst_frmfullcoag
+
 #include "tst_frmfullcoag.moc"

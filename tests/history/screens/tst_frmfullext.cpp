@@ -1,38 +1,24 @@
 // The referred-test history as staff use it: results as returned, tests still
 // out, the newest samples whatever their dates, another site, the printout.
 #include "CumulativeFixture.h"
+#include "support/PdfText.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
 #include "history/CumulativeExt.h"
 #include "history/screens/frmFullExt.h"
 #include <QComboBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 using namespace cumtest;
 using qv::frmFullExt;
 
-namespace {
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+namespace tst_frmfullext {
 
 frmFullExt& open(const QString& tn = QString())
 {
-    const Patient p;
-    auto& f = qv::Screen::instance<frmFullExt>();
-    f.setPatient(p.chart, p.name, p.dob.toString(QStringLiteral("dd/MM/yyyy")), p.sex, QString(), tn);
-    f.show();
-    f.activate();
-    return f;
+    return openHistory<frmFullExt>(Patient(), tn);
 }
 
 void extResult(qint64 id, const QString& analyte, const QVariant& result, int order, int site = 0)
@@ -40,8 +26,6 @@ void extResult(qint64 id, const QString& analyte, const QVariant& result, int or
     db::exec(site, "INSERT INTO ExtResults (SampleID, Analyte, Result, OrderList) VALUES (?, ?, ?, ?)",
              {id, analyte, result, order});
 }
-
-} // namespace
 
 class TestFrmFullExt : public QObject {
     Q_OBJECT
@@ -87,7 +71,7 @@ private slots:
         QCOMPARE(f.g->textMatrix(4, 4), QStringLiteral("45.00"));
         QVERIFY(f.g->colWidth(3) >= 120 * 28);
         f.cmdPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Report from External Tests.")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("----End of Report----")));
         QVERIFY(text.contains(QStringLiteral("45.00")));
@@ -138,4 +122,7 @@ private slots:
 };
 
 QV_TEST(TestFrmFullExt)
+
+} // namespace tst_frmfullext
+
 #include "tst_frmfullext.moc"

@@ -2,6 +2,7 @@
 // their flags, what each group may see, the Film comment, the chart and the
 // direct printout.
 #include "CumulativeFixture.h"
+#include "support/PdfText.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
@@ -11,32 +12,17 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
 using namespace cumtest;
 using qv::frmFullHaem;
 
-namespace {
-
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+namespace tst_frmfullhaem {
 
 frmFullHaem& open(const QString& tn = QString())
 {
-    const Patient p;
-    auto& f = qv::Screen::instance<frmFullHaem>();
-    f.setPatient(p.chart, p.name, p.dob.toString(QStringLiteral("dd/MM/yyyy")), p.sex, QString(), tn);
-    f.show();
-    f.activate();
-    return f;
+    return openHistory<frmFullHaem>(Patient(), tn);
 }
 
 // A sample `daysAgo` before today with a haematology row.
@@ -65,8 +51,6 @@ int rowOf(frmFullHaem& f, const QString& label)
             return r;
     return -1;
 }
-
-} // namespace
 
 class TestFrmFullHaem : public QObject {
     Q_OBJECT
@@ -205,7 +189,7 @@ private slots:
         const int rf = rowOf(f, QStringLiteral("RF"));
         QCOMPARE(f.g->rowHeight(rf), 0);
         f.cmdPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Report from Haematology Dept.")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Name : Mary Byrne")));
         QVERIFY(text.contains(QStringLiteral("RF")));
@@ -229,4 +213,7 @@ private slots:
 };
 
 QV_TEST(TestFrmFullHaem)
+
+} // namespace tst_frmfullhaem
+
 #include "tst_frmfullhaem.moc"

@@ -11,18 +11,12 @@
 using namespace historytest;
 using qv::frmPatHistoryMicro;
 
-namespace {
+namespace tst_frmpathistorymicro {
 
 frmPatHistoryMicro& screen(const QString& site)
 {
-    auto& f = qv::Screen::instance<frmPatHistoryMicro>();
-    f.StrSite = site;
-    f.show();
-    f.activate();
-    return f;
+    return openScreen<frmPatHistoryMicro>([&](frmPatHistoryMicro& f) { f.StrSite = site; });
 }
-
-} // namespace
 
 class TestFrmPatHistoryMicro : public QObject {
     Q_OBJECT
@@ -108,4 +102,7 @@ private:
 };
 
 QV_TEST(TestFrmPatHistoryMicro)
+
+} // namespace tst_frmpathistorymicro
+
 #include "tst_frmpathistorymicro.moc"

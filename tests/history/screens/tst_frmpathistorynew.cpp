@@ -20,7 +20,7 @@
 using namespace historytest;
 using qv::frmPatHistoryNew;
 
-namespace {
+namespace tst_frmpathistorynew {
 
 // An entry screen that the search copies into.
 class FakeEntry : public QWidget, public qv::PatientLookupScreen {
@@ -58,10 +58,7 @@ public:
 
 frmPatHistoryNew& screen()
 {
-    auto& f = qv::Screen::instance<frmPatHistoryNew>();
-    f.show();
-    f.activate();
-    return f;
+    return openScreen<frmPatHistoryNew>();
 }
 
 void searchName(frmPatHistoryNew& f, const QString& name)
@@ -69,8 +66,6 @@ void searchName(frmPatHistoryNew& f, const QString& name)
     f.txtName->setText(name);
     f.bsearch->click();
 }
-
-} // namespace
 
 class TestFrmPatHistoryNew : public QObject {
     Q_OBJECT
@@ -328,4 +323,7 @@ private slots:
 };
 
 QV_TEST(TestFrmPatHistoryNew)
+
+} // namespace tst_frmpathistorynew
+
 #include "tst_frmpathistorynew.moc"

@@ -1,6 +1,7 @@
 // The stored printed reports of a sample: gathering pages into printings,
 // the list, pages, notes, the move to immunology and the re-print.
 #include "HistoryFixture.h"
+#include "support/PdfText.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
@@ -19,7 +20,7 @@ using namespace historytest;
 using namespace qv::history;
 using qv::frmRFT;
 
-namespace {
+namespace tst_frmrft {
 
 const QDate kDay(2026, 3, 2);
 
@@ -39,15 +40,11 @@ void addPage(qint64 sample, const QString& dept, const QDateTime& when, int page
 
 frmRFT& open(qint64 sample, const QString& dept)
 {
-    auto& f = qv::Screen::instance<frmRFT>();
-    f.SampleID = sample;
-    f.Dept = dept;
-    f.show();
-    f.activate();
-    return f;
+    return openScreen<frmRFT>([&](frmRFT& f) {
+        f.SampleID = sample;
+        f.Dept = dept;
+    });
 }
-
-} // namespace
 
 class TestFrmRFT : public QObject {
     Q_OBJECT
@@ -210,7 +207,7 @@ private slots:
         const int before = int(qv::LinePrinter::pdfFiles().size());
         f.cmdPrint->click();
         QCOMPARE(int(qv::LinePrinter::pdfFiles().size()), before + 1);
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("HISTOLOGY REPORT")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Line two")));
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports").toInt(), 1);
@@ -218,4 +215,7 @@ private slots:
 };
 
 QV_TEST(TestFrmRFT)
+
+} // namespace tst_frmrft
+
 #include "tst_frmrft.moc"

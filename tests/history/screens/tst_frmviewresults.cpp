@@ -18,28 +18,24 @@
 using namespace historytest;
 using qv::frmViewResults;
 
-namespace {
+namespace tst_frmviewresults {
 
 frmViewResults& open(const QString& sample, const QString& hosp = QStringLiteral("Pellbrook"),
                      const QString& dob = QStringLiteral("01/01/1980"))
 {
-    auto& f = qv::Screen::instance<frmViewResults>();
-    f.lblSampleID->setText(sample);
-    f.lblChart->setText(QStringLiteral("V100"));
-    f.lblName->setText(QStringLiteral("Doe Jane"));
-    f.lblDoB->setText(dob);
-    f.lblHosp->setText(hosp);
-    f.show();
-    f.activate();
-    return f;
+    return openScreen<frmViewResults>([&](frmViewResults& f) {
+        f.lblSampleID->setText(sample);
+        f.lblChart->setText(QStringLiteral("V100"));
+        f.lblName->setText(QStringLiteral("Doe Jane"));
+        f.lblDoB->setText(dob);
+        f.lblHosp->setText(hosp);
+    });
 }
 
 bool shown(QWidget* w)
 {
     return !w->isHidden();
 }
-
-} // namespace
 
 class TestFrmViewResults : public QObject {
     Q_OBJECT
@@ -294,4 +290,7 @@ private:
 };
 
 QV_TEST(TestFrmViewResults)
+
+} // namespace tst_frmviewresults
+
 #include "tst_frmviewresults.moc"

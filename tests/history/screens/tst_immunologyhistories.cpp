@@ -1,5 +1,6 @@
 // The immunology history and the paraprotein history with their printouts.
 #include "CumulativeFixture.h"
+#include "support/PdfText.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -15,11 +16,10 @@
 #include <QTest>
 
 using namespace cumtest;
-using historytest::pdfText;
 using qv::frmFullImm;
 using qv::frmFullParaImm;
 
-namespace {
+namespace tst_immunologyhistories {
 
 const QDate kToday = QDate::currentDate();
 
@@ -74,8 +74,6 @@ int rowNamed(qv::FlexGrid* g, int col, const QString& name, int from = 4)
             return r;
     return -1;
 }
-
-} // namespace
 
 class TestImmunologyHistories : public QObject {
     Q_OBJECT
@@ -171,7 +169,7 @@ private slots:
         QCOMPARE(f.g->textMatrix(4, 13), QStringLiteral("10"));
         f.cmbResultCount->setEditText(QStringLiteral("First 5"));
         f.bPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Immunology Report")), qPrintable(text));
         QStringList ids;
         for (const QString& line : text.split(QLatin1Char('\n')))
@@ -186,7 +184,7 @@ private slots:
         const int before = int(qv::LinePrinter::pdfFiles().size());
         f.cmdPrint->click();
         QCOMPARE(int(qv::LinePrinter::pdfFiles().size()), before + 1);
-        QVERIFY(pdfText(qv::Printer().lastDocument()).contains(QStringLiteral("Page 1 of 1")));
+        QVERIFY(qvtest::pdfText(qv::Printer().lastDocument()).contains(QStringLiteral("Page 1 of 1")));
     }
 
     // ---- paraprotein ----
@@ -237,7 +235,7 @@ private slots:
 
         f.cmbResultCount->setEditText(QStringLiteral("First 5"));
         f.bPrint->click();
-        const QString text = pdfText(qv::Printer().lastDocument());
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         // With IMMPHONE empty the heading ends with "  Phone : ".
         QVERIFY2(text.simplified().contains(QStringLiteral("Cumulative Report from Immunology Department Pellbrook Phone : Name :")),
                  qPrintable(text));
@@ -273,4 +271,7 @@ private slots:
 };
 
 QV_TEST(TestImmunologyHistories)
+
+} // namespace tst_immunologyhistories
+
 #include "tst_immunologyhistories.moc"

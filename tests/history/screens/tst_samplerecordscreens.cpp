@@ -26,40 +26,34 @@
 using namespace historytest;
 using namespace qv;
 
-namespace {
+namespace tst_samplerecordscreens {
 
 frmPatientNotePad& openNotePad(const QString& sample, const QString& caller = QStringLiteral("General"))
 {
-    auto& f = Screen::instance<frmPatientNotePad>();
-    f.SampleID = sample;
-    f.Caller = caller;
-    f.show();
-    f.activate();
-    return f;
+    return openScreen<frmPatientNotePad>([&](frmPatientNotePad& f) {
+        f.SampleID = sample;
+        f.Caller = caller;
+    });
 }
 
 frmPhoneLog& openPhoneLog(const QString& stored, const QString& caller, const QString& gp = QStringLiteral("WARD A"),
                           const QString& wardOrGP = QStringLiteral("Ward"))
 {
-    auto& f = Screen::instance<frmPhoneLog>();
-    f.SampleID = stored;
-    f.Caller = caller;
-    f.GP = gp;
-    f.WardOrGP = wardOrGP;
-    f.show();
-    f.activate();
-    return f;
+    return openScreen<frmPhoneLog>([&](frmPhoneLog& f) {
+        f.SampleID = stored;
+        f.Caller = caller;
+        f.GP = gp;
+        f.WardOrGP = wardOrGP;
+    });
 }
 
 frmCopyTo& openCopyTo(qint64 sample)
 {
-    auto& f = Screen::instance<frmCopyTo>();
-    f.Hospital = QStringLiteral("Pellbrook");
-    f.lblSampleID->setText(QString::number(sample));
-    f.lblOriginal->setText(QStringLiteral("Ward A"));
-    f.show();
-    f.activate();
-    return f;
+    return openScreen<frmCopyTo>([&](frmCopyTo& f) {
+        f.Hospital = QStringLiteral("Pellbrook");
+        f.lblSampleID->setText(QString::number(sample));
+        f.lblOriginal->setText(QStringLiteral("Ward A"));
+    });
 }
 
 template <class T>
@@ -68,8 +62,6 @@ void unloadIfLoaded()
     if (Screen::isLoaded<T>())
         Screen::instance<T>().unload();
 }
-
-} // namespace
 
 class TestSampleRecordScreens : public QObject {
     Q_OBJECT
@@ -325,4 +317,7 @@ private slots:
 };
 
 QV_TEST(TestSampleRecordScreens)
+
+} // namespace tst_samplerecordscreens
+
 #include "tst_samplerecordscreens.moc"

@@ -17,20 +17,16 @@
 
 using namespace historytest;
 
-namespace {
+namespace tst_samplesideviews {
 
 int loggedErrors(const QString& module)
 {
     return int(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = ?", {module}).toLongLong());
 }
 
-template <class T>
-T& shownScreen()
+qv::frmHaemGraphs& openGraphs(const QString& sample)
 {
-    auto& f = qv::Screen::instance<T>();
-    f.show();
-    f.activate();
-    return f;
+    return openScreen<qv::frmHaemGraphs>([&](qv::frmHaemGraphs& f) { f.SampleID = sample; });
 }
 
 QString transfusionDatabase()
@@ -48,8 +44,6 @@ QString transfusionDatabase()
     c.close();
     return QStringLiteral("Driver=SQLite;Database=%1;").arg(file);
 }
-
-} // namespace
 
 class TestSampleSideViews : public QObject {
     Q_OBJECT
@@ -81,10 +75,7 @@ private slots:
         const QString packed = qv::CompressFile(bmp);
         QVERIFY(!packed.isEmpty());
         db::exec(0, "INSERT INTO HaemResults (SampleID, Image, gRBC) VALUES (1, ?, 'ABC')", {qv::unpackText(packed)});
-        auto& f = qv::Screen::instance<qv::frmHaemGraphs>();
-        f.SampleID = QStringLiteral("1");
-        f.show();
-        f.activate();
+        auto& f = openGraphs(QStringLiteral("1"));
         QVERIFY(!f.Image1->isHidden());
         QCOMPARE(f.Image1->pixmap().size(), QSize(8, 6));
         QVERIFY(f.gRBC->isHidden() && f.gWBC->isHidden() && f.gPla->isHidden());
@@ -93,10 +84,7 @@ private slots:
     void emptyPictureShowsNothingAndIsLogged()
     {
         db::exec(0, "INSERT INTO HaemResults (SampleID, Image, gRBC) VALUES (1, ?, 'ABC')", {QByteArray("")});
-        auto& f = qv::Screen::instance<qv::frmHaemGraphs>();
-        f.SampleID = QStringLiteral("1");
-        f.show();
-        f.activate();
+        auto& f = openGraphs(QStringLiteral("1"));
         QVERIFY(f.Image1->pixmap().isNull());
         QVERIFY(f.gRBC->isHidden());
         QCOMPARE(loggedErrors(QStringLiteral("frmHaemGraphs")), 1);
@@ -115,10 +103,7 @@ private slots:
         QFETCH(bool, fixed);
         db::exec(0, "INSERT INTO HaemResults (SampleID, gRBC, gWB1, gWB2, gWIC, gPlt, Plt) "
                     "VALUES (1, 'ABC', 'a', 'b', 'c', 'zzz', ?)", {plt});
-        auto& f = qv::Screen::instance<qv::frmHaemGraphs>();
-        f.SampleID = QStringLiteral("1");
-        f.show();
-        f.activate();
+        auto& f = openGraphs(QStringLiteral("1"));
         QVERIFY(f.Image1->isHidden());
         QVERIFY(!f.gRBC->isHidden());
         QCOMPARE(f.gWBC->chart()->series().size(), 3);
@@ -204,4 +189,7 @@ private slots:
 };
 
 QV_TEST(TestSampleSideViews)
+
+} // namespace tst_samplesideviews
+
 #include "tst_samplesideviews.moc"
