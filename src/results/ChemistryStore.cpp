@@ -80,13 +80,11 @@ QDateTime sampleMoment(const QDate& date, const QTime& time)
     return QDateTime(date, time.isValid() ? QTime(time.hour(), time.minute()) : QTime(0, 0));
 }
 
-namespace chemistrystore {
 // The row identity of the engine, for deleting one of several equal rows.
 QString rowIdentity(db::Connection& c)
 {
     return c.dialect().isPostgres() ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
-} // namespace chemistrystore
 
 } // namespace
 
@@ -484,7 +482,7 @@ void RemoveDuplicates(ChemTab tab, qint64 sample, const QStringList& codes)
 {
     db::Connection& c = db::Cnxn(0);
     const QString table = resultsTable(tab);
-    const QString id = chemistrystore::rowIdentity(c);
+    const QString id = rowIdentity(c);
     QStringList done;
     db::Transaction tx(c);
     for (const QString& code : codes) {

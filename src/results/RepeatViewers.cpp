@@ -35,13 +35,11 @@ QString withDecimals(const QString& result, int decimals)
     return Format(CDbl(result), QLatin1String(pattern));
 }
 
-namespace repeatviewers {
 // The row identity of the engine, to pick one of several equal repeat rows.
 QString rowIdentity(const db::Connection& c)
 {
     return c.dialect().isPostgres() ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
-} // namespace repeatviewers
 
 QString identityParameter(const db::Connection& c)
 {
@@ -61,7 +59,7 @@ void copyWholeRow(db::Connection& c, const Tables& t, qint64 sample, const QStri
             cols.append(db::ident(col.name));
     const QString list = cols.join(QStringLiteral(", "));
     const QString pick = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
-                             .arg(list, t.repeats, repeatviewers::rowIdentity(c), identityParameter(c));
+                             .arg(list, t.repeats, rowIdentity(c), identityParameter(c));
     const qint64 n = db::exec(c,
                               QStringLiteral("UPDATE %1 SET (%2) = (%3) WHERE SampleID = ? AND Code = ?")
                                   .arg(t.results, list, pick),
@@ -180,7 +178,7 @@ void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow
             const QVariant identity = c.dialect().isPostgres() ? QVariant(id.toString()) : QVariant(id.toLongLong());
             copyWholeRow(c, t, sample, r.code, identity);
             if (chemistry(dept) == Chemistry::Imm)
-                db::exec(c, QStringLiteral("DELETE FROM ImmRepeats WHERE %1 = %2").arg(repeatviewers::rowIdentity(c), identityParameter(c)),
+                db::exec(c, QStringLiteral("DELETE FROM ImmRepeats WHERE %1 = %2").arg(rowIdentity(c), identityParameter(c)),
                          {identity});
             else
                 db::exec(c,
