@@ -21,24 +21,9 @@ set(QV_WIDGET_PCH_HEADERS
 # includes the header's moc output at its end (#include "moc_<name>.cpp"), so
 # that the moc code compiles in the source's batch, not in a unit of its own.
 set(QV_UNITY_BATCH 8)
-# Targets whose sources still repeat file-local names, compiled one source at a
-# time until those names are put in namespaces of their own or given one home.
-set(QV_NOT_UNITY_YET qv_micro qv_micro_screens test_micro test_history)
-# Sources compiled alone for the same reason, until the work on them is merged.
-set(QV_NOT_UNITY_YET_SOURCES
-  src/definitions/screens/frmBgaDefaults.cpp
-  src/definitions/screens/frmBioDefaults.cpp
-  src/definitions/screens/frmCoagDefinitions.cpp
-  src/definitions/screens/frmHaemDefinitions.cpp
-  src/history/CumulativeHaem.cpp)
 
 function(qv_unity target)
-  if(NOT target IN_LIST QV_NOT_UNITY_YET)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
-    foreach(source ${QV_NOT_UNITY_YET_SOURCES})
-      set_source_files_properties(${PROJECT_SOURCE_DIR}/${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endforeach()
-  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
 endfunction()
 
 # Tests and their support are compiled with little optimisation: they run
