@@ -65,6 +65,12 @@ public:
     // the server through the lower-cased text, which a name index can hold.
     QString likeCaseBlind(const QString& column) const;
 
+    // Whether the schema's server expression indexes (a name's sound, its
+    // folded form) exist: the server keeps them; on SQLite the functions are the
+    // connection's own, so no index can hold their results and a read that
+    // wants one must find another road.
+    bool keepsExpressionIndexes() const { return isPostgres(); }
+
     // Column types for the schema module.
     QString typeInteger() const;
     QString typeBigInt() const;

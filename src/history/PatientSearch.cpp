@@ -94,7 +94,7 @@ constexpr int kNewestRowsFirst = 40000;
 QList<db::Row> searchRows(int site, const SearchCriteria& c, const SqlCondition& where, const SearchedTable& t,
                           int limit)
 {
-    if (!(c.soundex && c.searchFor == SearchFor::Name && db::Cnxn(site).dialect().isSQLite())) {
+    if (!(c.soundex && c.searchFor == SearchFor::Name && !db::Cnxn(site).dialect().keepsExpressionIndexes())) {
         QList<QVariant> params = where.params;
         params << limit;
         return db::rows(site,

@@ -1,7 +1,7 @@
 #pragma once
 // The screens a marked department cell of the patient search opens. They
 // belong to other parts of the program, which fill these in at start-up
-// (src/app/ScreenTable.cpp); a door left unset opens nothing.
+// (src/app/ScreenTable<Area>.cpp); a door left unset opens nothing.
 #include <QString>
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The screens the result viewer opens that are built elsewhere: the
 // department's cumulative history and the haematology analyser graphs. Filled
-// at start-up (src/app/ScreenTable.cpp); a door left unset opens nothing and
+// at start-up (src/app/ScreenTable<Area>.cpp); a door left unset opens nothing and
 // its button is disabled.
 #include <QString>
 #include <array>

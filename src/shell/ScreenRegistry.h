@@ -1,9 +1,10 @@
 #pragma once
 // What the main window opens: one opener per menu item, button or door,
 // named by the control's objectName ("mEditAll", "mnuCommentList_3",
-// "cmdUnvalidated"). The screens of every area are wired in one place, the
-// program's screen table (app/ScreenTable.cpp), which fills this registry at
-// start-up; adding a screen to the main window is one row there.
+// "cmdUnvalidated"). The screens of every area are wired by the program's
+// screen table (app/ScreenTable.cpp and one app/ScreenTable<Area>.cpp per
+// area), which fills this registry at start-up; adding a screen to the main
+// window is one row in its area's file.
 //
 // An item that opens a screen is present but disabled while no opener is
 // registered for it. The main window's own checks (password gates, the

@@ -9,6 +9,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/Screen.h"
+#include "support/OpenScreen.h"
 #include "support/TestSupport.h"
 #include <QDateTime>
 #include <functional>
@@ -21,18 +22,7 @@ inline void logOn(const QString& group = QStringLiteral("Users"))
     qvtest::logOnTester(group);
 }
 
-// The screen's one instance as a user finds it: given what its caller hands
-// over (`prepare`), shown and active.
-template <class T>
-T& openScreen(const std::function<void(T&)>& prepare = {})
-{
-    auto& f = qv::Screen::instance<T>();
-    if (prepare)
-        prepare(f);
-    f.show();
-    f.activate();
-    return f;
-}
+using qvtest::openScreen;
 
 inline void reset()
 {

@@ -282,7 +282,7 @@ static QString idents(const QStringList& names)
 
 static QString indexStatement(const Dialect& d, const Table& t, const Index& ix, const QString& ifNotExists)
 {
-    if (ix.serverOnly && d.isSQLite())
+    if (ix.serverOnly && !d.keepsExpressionIndexes())
         return {};
     QStringList nameParts = ix.columns;
     if (!ix.tag.isEmpty())

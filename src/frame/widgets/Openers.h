@@ -2,7 +2,7 @@
 // An area's table of openers: how its screens open the screens of other areas
 // without knowing them. The area declares one struct of std::function members,
 // one per screen it opens (as the entry screen's ChemistrySideScreens does);
-// the program's screen table (src/app/ScreenTable.cpp) fills them at start-up.
+// the program's screen table (src/app/ScreenTable<Area>.cpp) fills them at start-up.
 // While a member is unset (the other area is not built, or a test leaves it
 // out) the control that would call it is disabled:
 //
