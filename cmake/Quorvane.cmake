@@ -22,8 +22,19 @@ set(QV_WIDGET_PCH_HEADERS
 # that the moc code compiles in the source's batch, not in a unit of its own.
 set(QV_UNITY_BATCH 8)
 
+# moc runs with the project's include folders only (cmake/moc-own-headers.sh.in
+# says why); the file AUTOMOC compiles on its own is empty once every source
+# includes its moc output, so it goes without the precompiled header, whose
+# loading would cost more than the file.
+get_target_property(QV_REAL_MOC Qt6::moc IMPORTED_LOCATION)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/moc-own-headers.sh.in ${PROJECT_BINARY_DIR}/moc-own-headers.sh @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 function(qv_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH}
+    AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/moc-own-headers.sh)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Tests and their support are compiled with little optimisation: they run

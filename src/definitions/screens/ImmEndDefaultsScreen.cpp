@@ -438,3 +438,5 @@ frmImmDefaults::frmImmDefaults(QWidget* parent) : ImmEndDefaultsScreen(ImmEndDep
 frmEndDefaults::frmEndDefaults(QWidget* parent) : ImmEndDefaultsScreen(ImmEndDepartment::Endocrinology, parent) {}
 
 } // namespace qv
+
+#include "moc_ImmEndDefaultsScreen.cpp"

@@ -424,3 +424,5 @@ void frmAddBgaCode::cmdSave_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmBgaDefaults.cpp"

@@ -348,3 +348,5 @@ bool frmBioDefaults::eventFilter(QObject* o, QEvent* e)
 }
 
 } // namespace qv
+
+#include "moc_frmBioDefaults.cpp"

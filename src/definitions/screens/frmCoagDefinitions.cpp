@@ -384,3 +384,5 @@ void frmAddCoagTest::cmdSave_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmCoagDefinitions.cpp"

@@ -204,3 +204,5 @@ bool frmHaemDefinitions::eventFilter(QObject* o, QEvent* e)
 }
 
 } // namespace qv
+
+#include "moc_frmHaemDefinitions.cpp"

@@ -149,3 +149,5 @@ void frmMicroGeneral::FillSites()
 }
 
 } // namespace qv
+
+#include "moc_FluidSiteScreens.cpp"

@@ -641,3 +641,5 @@ void frmAssociate::cmdRemove_Click()
 }
 
 } // namespace qv
+
+#include "moc_MicroExternalScreens.cpp"

@@ -418,3 +418,5 @@ std::pair<QString, bool> OrderUrine(const QString& typed)
 }
 
 } // namespace qv
+
+#include "moc_MicroOrderScreens.cpp"

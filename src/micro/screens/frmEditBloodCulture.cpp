@@ -696,3 +696,5 @@ void frmEditBloodCulture::cmbComment_Click(int which)
 }
 
 } // namespace qv
+
+#include "moc_frmEditBloodCulture.cpp"

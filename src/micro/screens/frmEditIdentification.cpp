@@ -231,3 +231,5 @@ void frmEditIdentification::cmdViewReports_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmEditIdentification.cpp"

@@ -1040,3 +1040,5 @@ void frmEditMicrobiologyNew::iRelevant_Click(int index)
 }
 
 } // namespace qv
+
+#include "moc_frmEditMicrobiologyNew.cpp"

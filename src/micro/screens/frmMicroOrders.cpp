@@ -290,3 +290,5 @@ void frmMicroOrders::cmdCancel_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmMicroOrders.cpp"

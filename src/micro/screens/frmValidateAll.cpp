@@ -83,3 +83,5 @@ void frmValidateAll::cmdValidateMicro_Click()
 }
 
 } // namespace qv
+
+#include "moc_frmValidateAll.cpp"
