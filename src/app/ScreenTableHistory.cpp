@@ -27,6 +27,32 @@
 
 namespace qv {
 
+namespace screentablehistory {
+
+// A cumulative history opened by the entry screen's History buttons, on the
+// patient shown there; some departments' histories take no sex or A and E
+// number.
+template <class T>
+void historyFromEntry(const HistoryPatient& h, bool withSex = true, bool withAandE = true)
+{
+    auto& f = Screen::instance<T>();
+    f.setPatient(h.lblChart, h.lblName, h.lblDoB, withSex ? h.lblSex : QString(), withAandE ? h.lblAandE : QString(),
+                 h.Tn);
+    f.showModal();
+}
+
+// A cumulative history opened from the result viewer or the patient search, on
+// the site they read.
+template <class T, class Patient>
+void historyOnSite(const Patient& p, int site, bool withSex = true)
+{
+    auto& f = Screen::instance<T>();
+    f.setPatient(p.chart, p.name, p.dob, withSex ? p.sex : QString(), QString(), QString::number(site));
+    f.showModal();
+}
+
+} // namespace screentablehistory
+
 namespace {
 
 // The general entry screen's department comment boxes, for the phone log.
@@ -115,42 +141,20 @@ void registerHistoryScreens()
         return frmPatHistoryNew::SearchFromEntry(f, searchFor, text, f.demographicsValidated());
     };
     // The cumulative histories opened from the entry screen's History button.
-    EntrySideScreens::fullBio = [](const HistoryPatient& h) {
-        auto& f = Screen::instance<frmFullBio>();
-        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
-        f.showModal();
-    };
+    EntrySideScreens::fullBio = [](const HistoryPatient& h) { screentablehistory::historyFromEntry<frmFullBio>(h); };
     // The result viewer's cumulative buttons.
     history::ViewerDoors::cumulative[history::VdHaem] = [](const history::CumulativePatient& p, int site) {
-        auto& f = Screen::instance<frmFullHaem>();
-        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
-        f.showModal();
+        screentablehistory::historyOnSite<frmFullHaem>(p, site);
     };
-    EntrySideScreens::fullHaem = [](const HistoryPatient& h) {
-        auto& f = Screen::instance<frmFullHaem>();
-        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
-        f.showModal();
-    };
+    EntrySideScreens::fullHaem = [](const HistoryPatient& h) { screentablehistory::historyFromEntry<frmFullHaem>(h); };
     history::ViewerDoors::cumulative[history::VdCoag] = [](const history::CumulativePatient& p, int site) {
-        auto& f = Screen::instance<frmFullCoag>();
-        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
-        f.showModal();
+        screentablehistory::historyOnSite<frmFullCoag>(p, site);
     };
-    EntrySideScreens::fullCoag = [](const HistoryPatient& h) {
-        auto& f = Screen::instance<frmFullCoag>();
-        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
-        f.showModal();
-    };
+    EntrySideScreens::fullCoag = [](const HistoryPatient& h) { screentablehistory::historyFromEntry<frmFullCoag>(h); };
     history::SearchDoors::fullExt = [](const history::SearchPatient& p, int site) {
-        auto& f = Screen::instance<frmFullExt>();
-        f.setPatient(p.chart, p.name, p.dob, p.sex, QString(), QString::number(site));
-        f.showModal();
+        screentablehistory::historyOnSite<frmFullExt>(p, site);
     };
-    EntrySideScreens::fullExt = [](const HistoryPatient& h) {
-        auto& f = Screen::instance<frmFullExt>();
-        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, h.lblAandE, h.Tn);
-        f.showModal();
-    };
+    EntrySideScreens::fullExt = [](const HistoryPatient& h) { screentablehistory::historyFromEntry<frmFullExt>(h); };
     // The recent samples of the site chosen on the microbiology entry screen.
     // The microbiology screen's doors to the patient search and the records beside a sample.
     MicroSideScreens::patientSearch = [](PatientLookupScreen& caller, const QString& text, bool byDoB) {
@@ -209,36 +213,26 @@ void registerHistoryScreens()
     };
     SemenSideScreens::storedReports = openStoredReports;
     EntrySideScreens::fullEnd = [](const HistoryPatient& h) {
-        auto& f = Screen::instance<frmFullEnd>();
-        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
-        f.showModal();
+        screentablehistory::historyFromEntry<frmFullEnd>(h, false, false);
     };
     EntrySideScreens::fullImm = [](const HistoryPatient& h) {
-        auto& f = Screen::instance<frmFullImm>();
-        f.setPatient(h.lblChart, h.lblName, h.lblDoB, h.lblSex, QString(), h.Tn);
-        f.showModal();
+        screentablehistory::historyFromEntry<frmFullImm>(h, true, false);
     };
     EntrySideScreens::fullBga = [](const HistoryPatient& h) {
-        auto& f = Screen::instance<frmFullBga>();
-        f.setPatient(h.lblChart, h.lblName, h.lblDoB, QString(), QString(), h.Tn);
-        f.showModal();
+        screentablehistory::historyFromEntry<frmFullBga>(h, false, false);
     };
     // The viewer's cumulative histories, on the site it reads.
-    auto viewerHistory = [](auto& f, const history::CumulativePatient& p, int site, bool withSex) {
-        f.setPatient(p.chart, p.name, p.dob, withSex ? p.sex : QString(), QString(), QString::number(site));
-        f.showModal();
+    history::ViewerDoors::cumulative[0] = [](const history::CumulativePatient& p, int site) {
+        screentablehistory::historyOnSite<frmFullBio>(p, site);
     };
-    history::ViewerDoors::cumulative[0] = [viewerHistory](const history::CumulativePatient& p, int site) {
-        viewerHistory(Screen::instance<frmFullBio>(), p, site, true);
+    history::ViewerDoors::cumulative[3] = [](const history::CumulativePatient& p, int site) {
+        screentablehistory::historyOnSite<frmFullEnd>(p, site, false);
     };
-    history::ViewerDoors::cumulative[3] = [viewerHistory](const history::CumulativePatient& p, int site) {
-        viewerHistory(Screen::instance<frmFullEnd>(), p, site, false);
+    history::ViewerDoors::cumulative[4] = [](const history::CumulativePatient& p, int site) {
+        screentablehistory::historyOnSite<frmFullBga>(p, site, false);
     };
-    history::ViewerDoors::cumulative[4] = [viewerHistory](const history::CumulativePatient& p, int site) {
-        viewerHistory(Screen::instance<frmFullBga>(), p, site, false);
-    };
-    history::ViewerDoors::cumulative[5] = [viewerHistory](const history::CumulativePatient& p, int site) {
-        viewerHistory(Screen::instance<frmFullImm>(), p, site, true);
+    history::ViewerDoors::cumulative[5] = [](const history::CumulativePatient& p, int site) {
+        screentablehistory::historyOnSite<frmFullImm>(p, site);
     };
     // The all-department result viewer of a sample marked in the patient search.
     history::SearchDoors::viewResults = [](const QString& runNumber, const history::SearchPatient& p,
