@@ -131,6 +131,8 @@ void CodeListScreen::LoadList()
 void CodeListScreen::showGrid()
 {
     const QColor yellow = colourFromStored(vbYellow);
+    // Refilling the grid scrolls it to the top; the user keeps the place they were looking at.
+    const int top = g->topRow();
     g->setRows(1);
     for (const CodeListItem& item : m_model.rows()) {
         g->addItem(item.Code + QLatin1Char('\t') + item.Text);
@@ -142,13 +144,33 @@ void CodeListScreen::showGrid()
         if (item.Marked)
             g->setRowBackColor(r, yellow, 0, m_design.markWholeRow ? 1 : 0);
     }
-    const int marked = m_model.marked();
-    if (marked >= 0) {
-        const int r = marked + 1;
-        if (r < g->topRow())
-            g->setTopRow(r);
-        else if (g->cellRect(r, 0).isEmpty() || r == g->rows() - 1)
-            g->setTopRow(std::max(1, r - std::max(1, g->viewport()->height() / std::max(1, g->cellRect(1, 0).height())) + 1));
+    if (top < g->rows())
+        g->setTopRow(top);
+}
+
+int CodeListScreen::visibleDataRows() const
+{
+    const auto pixels = [this](int r) { return (g->rowHeight(r) + FlexGrid::TwipsPerPixel / 2) / FlexGrid::TwipsPerPixel; };
+    int heading = 0;
+    for (int r = 0; r < g->fixedRows(); ++r)
+        heading += pixels(r);
+    const int rowHeight = std::max(1, g->rows() > g->fixedRows() ? pixels(g->fixedRows()) : 1);
+    return std::max(1, (g->viewport()->height() - heading) / rowHeight);
+}
+
+bool CodeListScreen::rowInView(int gridRow) const
+{
+    const QRect r = g->cellRect(gridRow, 0);
+    return !r.isEmpty() && r.bottom() < g->viewport()->height();
+}
+
+void CodeListScreen::scrollToMoved(int gridRow, bool up)
+{
+    if (up) {
+        if (!rowInView(gridRow))
+            g->setTopRow(gridRow);
+    } else if (!rowInView(gridRow) || gridRow == g->rows() - 1) {
+        g->setTopRow(std::max(g->fixedRows(), gridRow - visibleDataRows() + 1));
     }
 }
 
@@ -216,9 +238,11 @@ void CodeListScreen::moveMarked(bool up)
         const int i = m_model.marked();
         if (i < 0)
             return;
-        if ((up ? m_model.moveUp(i) : m_model.moveDown(i)) < 0)
+        const int moved = up ? m_model.moveUp(i) : m_model.moveDown(i);
+        if (moved < 0)
             return;
         showGrid();
+        scrollToMoved(moved + 1, up);
         updateButtons();
     });
 }

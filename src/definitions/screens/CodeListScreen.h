@@ -108,6 +108,12 @@ protected:
     const QString& module() const { return m_module; }
     void clearBoxes();
     void moveMarked(bool up);
+    // Brings a moved row into view: moved up and out of view, it becomes the
+    // top row; moved down out of view or onto the last row, the last row in view.
+    void scrollToMoved(int gridRow, bool up);
+    bool rowInView(int gridRow) const;
+    // The data rows the grid shows at once.
+    int visibleDataRows() const;
     // Places a further button of the screen's side column before another.
     void insertButtonBefore(QPushButton* b, QPushButton* before);
 

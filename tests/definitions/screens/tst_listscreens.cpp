@@ -6,6 +6,7 @@
 #include "definitions/screens/frmLists.h"
 #include "definitions/screens/frmListsGeneric.h"
 #include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
@@ -188,6 +189,135 @@ private slots:
         QCOMPARE(f->g->cellBackColor(10, 1), QColor(Qt::yellow));
     }
 
+    // A click on the heading sorts by the clicked column, descending first and
+    // reversed by the next click; the sort is no edit, so Save stays hidden.
+    // A colour list's rows carry their colours with them.
+    void headingClickSortsAndTheNextReverses_data()
+    {
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::newRow("generic list by code") << false << 0 << QStringList{"C3", "B2", "A1"} << QStringList{"A1", "B2", "C3"};
+        QTest::newRow("generic list by text") << false << 1 << QStringList{"A1", "C3", "B2"} << QStringList{"B2", "C3", "A1"};
+        QTest::newRow("colour list by code") << true << 0 << QStringList{"C3", "B2", "A1"} << QStringList{"A1", "B2", "C3"};
+    }
+    void headingClickSortsAndTheNextReverses()
+    {
+        QFETCH(bool, colour);
+        QFETCH(int, column);
+        addRow("WW", "A1", "Zinc", 1, "255|1");
+        addRow("WW", "C3", "Bravo", 2);
+        addRow("WW", "B2", "Alpha", 3);
+        std::unique_ptr<GenericListScreen> f;
+        if (colour)
+            f = openScreen<frmListsGenericColour>([](frmListsGenericColour& f) {
+                f.ListType = "WW";
+                f.ListTypeName = "WCC Entry";
+                f.ListTypeNames = "WCC Entries";
+            });
+        else
+            f = openGeneric("WW");
+        f->g->clickCell(0, column);
+        QTEST(gridCodes(f->g), "first");
+        QVERIFY(f->cmdSave->isHidden());
+        if (colour)
+            QCOMPARE(f->g->cellBackColor(gridCodes(f->g).indexOf("A1") + 1, 1), QColor(Qt::red));
+        f->g->clickCell(0, column);
+        QTEST(gridCodes(f->g), "second");
+        QVERIFY(f->cmdSave->isHidden());
+        QVERIFY(f->unload()); // nothing to ask
+        QCOMPARE(storedOrder("WW"), (QStringList{"A1=1", "C3=2", "B2=3"}));
+    }
+
+    // A moved row stays in view: moved down out of view it becomes the last
+    // row shown, moved up out of view the top one; a move in view scrolls nothing.
+    void movedRowIsScrolledIntoView()
+    {
+        for (int i = 0; i < 60; ++i)
+            addRow("BioAnalysers", QString("C%1").arg(i, 2, 10, QChar('0')), "Item", i + 1);
+        auto f = openGeneric();
+        FlexGrid* g = f->g;
+        const auto inView = [g](int r) {
+            const QRect rect = g->cellRect(r, 0);
+            return !rect.isEmpty() && rect.bottom() < g->viewport()->height();
+        };
+        const auto moveDown = [&] {
+            QTest::mousePress(f->cmdMoveDown, Qt::LeftButton);
+            QTest::mouseRelease(f->cmdMoveDown, Qt::LeftButton);
+        };
+        int shown = 0;
+        while (inView(shown + 1))
+            ++shown;
+        QVERIFY2(shown > 3 && shown < 50, qPrintable(QString::number(shown)));
+
+        g->clickCell(1, 0);
+        for (int i = 1; i < shown; ++i)
+            moveDown();
+        QCOMPARE(f->model().marked(), shown - 1);
+        QCOMPARE(g->topRow(), 1); // the row reached the bottom of the view without leaving it
+        moveDown();
+        const int row = f->model().marked() + 1;
+        QCOMPARE(row, shown + 1);
+        QVERIFY(inView(row));
+        QVERIFY(!inView(row + 1));
+        QCOMPARE(g->topRow(), 2);
+
+        // Onto the last row of the list: it is the last row shown.
+        g->clickCell(g->rows() - 2, 0);
+        g->setTopRow(1);
+        QVERIFY(!inView(g->rows() - 2));
+        moveDown();
+        QCOMPARE(f->model().marked(), g->rows() - 2);
+        QVERIFY(inView(g->rows() - 1));
+
+        g->setTopRow(20);
+        const QString code = g->textMatrix(20, 0);
+        g->clickCell(20, 0);
+        QTest::mousePress(f->cmdMoveUp, Qt::LeftButton);
+        QTest::mouseRelease(f->cmdMoveUp, Qt::LeftButton);
+        QCOMPARE(f->model().marked(), 18);
+        QCOMPARE(g->topRow(), 19);
+        QCOMPARE(g->textMatrix(19, 0), code);
+    }
+
+    // A colour row stored without a pair shows in the grid's own colours and,
+    // saved unchanged, keeps its [Default]; clicked and added again it takes
+    // the colours the entry screens show it in: button face on black.
+    void colourRowWithoutAPair()
+    {
+        addRow("WW", "N", "None seen", 1);
+        addRow("WW", "F", "Few", 2, "odd value");
+        addRow("WW", "M", "Many", 3, "255|1");
+        auto f = openScreen<frmListsGenericColour>([](frmListsGenericColour& f) {
+            f.ListType = "WW";
+            f.ListTypeName = "WCC Entry";
+            f.ListTypeNames = "WCC Entries";
+        });
+        QVERIFY(!f->g->cellBackColor(1, 1).isValid());
+        QVERIFY(!f->g->cellBackColor(2, 1).isValid());
+        QCOMPARE(f->g->cellBackColor(3, 1), QColor(Qt::red));
+        const auto defaults = [] {
+            QStringList out;
+            for (const db::Row& r :
+                 db::rows(0, "SELECT Code, \"Default\" FROM Lists WHERE ListType = 'WW' ORDER BY ListOrder"))
+                out.append(r["Code"].toString() + " " + (r["Default"].isNull() ? QString("null") : r["Default"].toString()));
+            return out;
+        };
+        f->g->clickCell(3, 0);
+        QTest::mousePress(f->cmdMoveUp, Qt::LeftButton);
+        QTest::mouseRelease(f->cmdMoveUp, Qt::LeftButton);
+        f->cmdSave->click();
+        QCOMPARE(defaults(), (QStringList{"N null", "M 255|1", "F odd value"}));
+
+        f->g->clickCell(1, 0);
+        QCOMPARE(f->current(), (ListColours{vbButtonFace, 1}));
+        QCOMPARE(f->txtText->palette().color(QPalette::Base), colourFromStored(vbButtonFace));
+        f->cmdAdd->click();
+        f->cmdSave->click();
+        QCOMPARE(defaults(), (QStringList{"M 255|1", "F odd value", "N -2147483633|1"}));
+    }
+
     void printsAndExportsTheList()
     {
         addRow("BioAnalysers", "A1", "First analyser", 1);
@@ -306,13 +436,26 @@ private slots:
         QVERIFY(f->optType[0]->isEnabled());
     }
 
+    // The blood-culture lists have no heading of their own: their captions head the printout.
+    void commentListPrintsItsHeading_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("consultant comments print their caption") << 15 << "ConsComment" << "List of B/C Consultant Comment";
+        QTest::newRow("scientist comments print their caption") << 16 << "MSComment" << "List of B/C M.Scient. Comment";
+        QTest::newRow("a fixed heading") << 11 << "BA" << "List of C&S Comments";
+    }
     void commentListPrintsItsHeading()
     {
-        addRow("ConsComment", "AAA", "See consultant", 1);
-        auto f = openScreen<frmComments>([](frmComments& f) { f.optType[15]->setChecked(true); });
+        QFETCH(int, option);
+        QFETCH(QString, type);
+        QFETCH(QString, heading);
+        addRow(type, "AAA", "See consultant", 1);
+        auto f = openScreen<frmComments>([&](frmComments& f) { f.optType[size_t(option)]->setChecked(true); });
         f->cmdPrint->click();
         const QString text = qvtest::pdfText(Printer().lastDocument());
-        QVERIFY2(text.contains("List of B/C Consultant Comment"), qPrintable(text));
+        QVERIFY2(text.contains(heading), qPrintable(text));
         QVERIFY(text.contains("AAA") && text.contains("See consultant"));
         const int before = LinePrinter::pdfFiles().size();
         f->optType[1]->click(); // an empty list prints nothing
