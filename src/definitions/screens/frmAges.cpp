@@ -227,8 +227,8 @@ void frmAges::cmdRemove_Click()
         if (!keyOf(&key))
             return;
         if (m_selected < 0) {
-            if (key.department == BandDepartment::Biochemistry)
-                iMsg(QStringLiteral("No row select for deletion!"));
+            // Every department tells the user, not only biochemistry.
+            iMsg(QStringLiteral("No row select for deletion!"));
             return;
         }
         if (m_selected == 0)

@@ -139,6 +139,48 @@ private slots:
         f->cmdRemove->click();
         QCOMPARE(bandsText(*f), QString("0-43831"));
     }
+
+    // "Remove" with no band picked tells the user in every department and
+    // removes nothing.
+    void removeWithoutAPickedBandTellsTheUser_data()
+    {
+        QTest::addColumn<QString>("discipline");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("analyteColumn");
+        QTest::addColumn<QString>("sampleType");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("biochemistry") << "Biochemistry" << "BioTestDefinitions" << "LongName" << "S" << "";
+        QTest::newRow("immunology") << "Immunology" << "ImmTestDefinitions" << "LongName" << "S" << "Default";
+        QTest::newRow("endocrinology") << "Endocrinology" << "EndTestDefinitions" << "LongName" << "S" << "";
+        QTest::newRow("blood gas") << "Blood Gas" << "BgaTestDefinitions" << "LongName" << "S" << "";
+        QTest::newRow("coagulation") << "Coagulation" << "CoagTestDefinitions" << "TestName" << "" << "";
+        QTest::newRow("haematology") << "Haematology" << "HaemTestDefinitions" << "AnalyteName" << "" << "";
+    }
+    void removeWithoutAPickedBandTellsTheUser()
+    {
+        QFETCH(QString, discipline);
+        QFETCH(QString, table);
+        QFETCH(QString, analyteColumn);
+        QFETCH(QString, sampleType);
+        QFETCH(QString, category);
+        for (const auto& [from, to] : {std::pair{0, 365}, std::pair{366, 43830}}) {
+            db::Values v{{analyteColumn, "Sodium"}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", HospName[0]}};
+            if (!sampleType.isEmpty())
+                v.append({"SampleType", sampleType});
+            if (!category.isEmpty())
+                v.append({"Category", category});
+            db::insert(qvtest::conn(), table, v);
+        }
+        auto f = openAges(discipline);
+        QCOMPARE(bandsText(*f), QString("0-365 366-43830"));
+        f->cmdAdd->click(); // lists the bands afresh, none picked
+        QCOMPARE(f->selected(), -1);
+        BoxHook::push(vbOK);
+        f->cmdRemove->click();
+        QCOMPARE(BoxHook::texts(), QStringList{"No row select for deletion!"});
+        QCOMPARE(bandsText(*f), QString("0-365 366-43830 43831-43831"));
+        QCOMPARE(db::scalar(0, QString("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 3);
+    }
 };
 
 class TestVersionAgesScreen : public QObject {
