@@ -78,6 +78,22 @@ int SourceListGrid::find(const QString& code) const
     return -1;
 }
 
+QList<int> SourceListGrid::codelessRows(const QList<int>& wordColumns) const
+{
+    QList<int> out;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const SourceRow& row = m_rows[i];
+        if (m_codeColumn < row.size() && !row[m_codeColumn].trimmed().isEmpty())
+            continue;
+        for (int c = 0; c < row.size(); ++c)
+            if (c != m_codeColumn && !wordColumns.contains(c) && !row[c].trimmed().isEmpty()) {
+                out.append(i);
+                break;
+            }
+    }
+    return out;
+}
+
 void SourceListGrid::mark(int i)
 {
     m_marked = (i >= 0 && i < m_rows.size()) ? i : -1;

@@ -47,6 +47,11 @@ public:
     // The row with the code in the code column, from the top; -1 when none.
     int find(const QString& code) const;
 
+    // The rows that a save passes over for want of a code, by index. A row
+    // holding nothing but the words of wordColumns (toggles, "Click To View")
+    // is the blank row of an empty list and is not counted.
+    QList<int> codelessRows(const QList<int>& wordColumns) const;
+
     // Marks the row (the yellow of the row clicked last); -1 clears it.
     void mark(int i);
     int marked() const { return m_marked; }
@@ -86,7 +91,8 @@ enum Column {
 // Title, forename and surname, one blank between each (an empty part keeps its blank).
 QString ComposeGPName(const QString& title, const QString& foreName, const QString& surName);
 QList<SourceRow> LoadGPs(const QString& hospitalCode);
-// Names and addresses go through initial2upper; rows without a code are passed over.
+// Names and addresses go through initial2upper; rows without a code are
+// passed over (the list screen names them to the user).
 void SaveGPs(const QString& hospitalCode, const QList<SourceRow>& rows, const SaveProgress& progress = {});
 bool GPCodeExists(const QString& code, const QString& hospitalCode);
 

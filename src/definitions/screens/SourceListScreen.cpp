@@ -288,9 +288,24 @@ void SourceListScreen::cmdSave_Click()
         pb->setMaximum(std::max(1, m_model.count()));
         pb->setValue(0);
         pb->setVisible(true);
+        QList<int> wordColumns;
+        for (int c = 0; c < m_design.columns.size(); ++c)
+            if (m_design.columns[c].click == Click::Toggle || m_design.columns[c].click == Click::Printing)
+                wordColumns.append(c);
+        const QList<int> codeless = m_model.codelessRows(wordColumns);
         saveRows(hospitalCode(), m_model.rows(), [&](int place) { pb->setValue(place); });
-        m_model.setChanged(false);
+        // A row without a code cannot be stored; the user is told which, and
+        // Save stays on show until the row gets its code or leaves the grid.
+        m_model.setChanged(!codeless.isEmpty());
         updateSave();
+        if (!codeless.isEmpty()) {
+            QStringList lines{QStringLiteral("These rows have no code and were not saved:")};
+            for (int i : codeless) {
+                const QString name = m_model.cell(i, m_design.nameColumn).trimmed();
+                lines.append(QStringLiteral("Row %1%2").arg(i + 1).arg(name.isEmpty() ? QString() : QStringLiteral(": ") + name));
+            }
+            iMsg(lines.join(QLatin1Char('\n')), vbExclamation);
+        }
     });
 }
 

@@ -293,6 +293,46 @@ private slots:
         QCOMPARE(r["Fax"].toString(), QString());
     }
 
+    // A row without a code cannot be stored: Save stores the others, names
+    // the row to the user and stays on show. The blank row of an empty list
+    // holding only toggled words is no such row.
+    void saveNamesTheRowsWithoutACode()
+    {
+        gpRow("EXG", "Dr Example", 1);
+        gpRow("", "Dr Nocode", 2);
+        auto f = openScreen<frmGps>();
+        QCOMPARE(f->g->rows(), 3);
+        addGP(*f, "NEW", "Newman");
+        BoxHook::push(vbOK);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList{"These rows have no code and were not saved:\nRow 2: Dr Nocode"});
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM GPs WHERE Code = 'EXG'").toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM GPs WHERE Code = 'NEW'").toInt(), 3);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM GPs").toInt(), 3);
+        QVERIFY(!f->cmdSave->isHidden());
+        QCOMPARE(f->cmdSave->text(), QString("&Save"));
+    }
+
+    void blankRowWithToggledWordsSavesQuietly()
+    {
+        auto f = openScreen<frmGps>();
+        f->g->clickCell(1, gp::InUse);
+        f->g->clickCell(1, gp::Compiled);
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QVERIFY(BoxHook::texts().isEmpty());
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM GPs").toInt(), 0);
+
+        // A fax typed into that row is something the user meant to keep.
+        BoxHook::push("0123");
+        f->g->clickCell(1, gp::Fax);
+        BoxHook::push(vbOK);
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("These rows have no code and were not saved:\nRow 1"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM GPs").toInt(), 0);
+    }
+
     void printingListWritesOnlyTheGPsRows()
     {
         SaveOptionSetting("DisablePrinting", "1");
