@@ -23,9 +23,25 @@
 #include "definitions/screens/frmListsGeneric.h"
 #include "micro/screens/FluidSiteScreens.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "orders/screens/AllergyScreens.h"
 #include <QRadioButton>
 
 namespace qv {
+
+namespace screentabledefinitions {
+
+// The generic list editor (or its colour form) on one list type, shown modally.
+template <class T>
+void openListEditor(const QString& type, const QString& name, const QString& names)
+{
+    auto& f = Screen::instance<T>();
+    f.ListType = type;
+    f.ListTypeName = name;
+    f.ListTypeNames = names;
+    f.showModal();
+}
+
+} // namespace screentabledefinitions
 
 namespace {
 
@@ -177,20 +193,10 @@ void registerDefinitionsScreens()
     row("mnuMisc", modal<frmLists>());
     row("mGeneralLists", modal<frmLists>());
 
-    MicroSideScreens::colourList = [](const QString& type, const QString& name, const QString& names) {
-        auto& f = Screen::instance<frmListsGenericColour>();
-        f.ListType = type;
-        f.ListTypeName = name;
-        f.ListTypeNames = names;
-        f.showModal();
-    };
-    MicroSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
-        auto& f = Screen::instance<frmListsGeneric>();
-        f.ListType = type;
-        f.ListTypeName = name;
-        f.ListTypeNames = names;
-        f.showModal();
-    };
+    // The doors of the microbiology, blood-culture and allergy screens into the list editors.
+    MicroSideScreens::colourList = screentabledefinitions::openListEditor<frmListsGenericColour>;
+    MicroSideScreens::genericList = screentabledefinitions::openListEditor<frmListsGeneric>;
+    AllergySideScreens::listEditor = screentabledefinitions::openListEditor<frmListsGeneric>;
 }
 
 } // namespace qv

@@ -14,6 +14,14 @@
 #include "results/screens/frmEditAll.h"
 #include "histology/screens/frmHiCyReport.h"
 #include "history/SearchDoors.h"
+#include "definitions/screens/frmCoagDefinitions.h"
+#include "definitions/screens/frmLists.h"
+#include "definitions/screens/frmListsGeneric.h"
+#include "micro/screens/frmEditBloodCulture.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "orders/screens/AllergyScreens.h"
+#include <QGroupBox>
+#include <QRadioButton>
 #include "support/TestSupport.h"
 #include <QAction>
 #include <QComboBox>
@@ -190,6 +198,79 @@ private slots:
         QCOMPARE(&Screen::instance<frmOpenedByTable>(), &f);
         QVERIFY(f.unload());
         QVERIFY(!Screen::isLoaded<frmOpenedByTable>());
+    }
+
+    // The buttons and menus of other screens that open a code-list editor
+    // open it on their own list.
+    void doorsOpenTheListEditorOnItsList_data()
+    {
+        QTest::addColumn<int>("door");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("coagulation Add New Unit: the units list") << 0 << "frmLists" << "UN" << "Add New ";
+        QTest::newRow("blood culture: scientist comments")
+            << 1 << "frmListsGeneric" << "MSComment" << "Add New Medical Scientist Comment";
+        QTest::newRow("blood culture: consultant comments")
+            << 2 << "frmListsGeneric" << "ConsComment" << "Add New Consultants Comment";
+        QTest::newRow("microbiology: a list") << 3 << "frmListsGeneric" << "PG" << "Add New Pregnancy Entry";
+        QTest::newRow("microbiology: a coloured list")
+            << 4 << "frmListsGenericColour" << "OccultBlood" << "Add New Occult Blood Entry";
+        QTest::newRow("allergy Add New Method: the conjugates") << 5 << "frmListsGeneric" << "Conjugate" << "Add New Conjugate";
+    }
+    void doorsOpenTheListEditorOnItsList()
+    {
+        QFETCH(int, door);
+        QFETCH(QString, type);
+        db::insert(db::Cnxn(0), QStringLiteral("Lists"),
+                   {{QStringLiteral("ListType"), type}, {QStringLiteral("Code"), QStringLiteral("X1")},
+                    {QStringLiteral("Text"), QStringLiteral("Stored item")}, {QStringLiteral("ListOrder"), 1},
+                    {QStringLiteral("InUse"), 1}});
+        QStringList codes;
+        QString caption;
+        QString openType;
+        BoxHook::pushAction([&](QDialog& d) {
+            auto& s = static_cast<CodeListScreen&>(d);
+            s.activate();
+            for (int i = 0; i < s.model().count(); ++i)
+                codes.append(s.model().at(i).Code);
+            caption = s.fraAdd->title();
+            if (auto* g = qobject_cast<GenericListScreen*>(&d))
+                openType = g->ListType;
+            else if (auto* l = qobject_cast<frmLists*>(&d))
+                openType = l->optList[5]->isChecked() ? QStringLiteral("UN") : QString();
+            s.unload();
+        });
+        switch (door) {
+        case 0: {
+            frmAddCoagTest f;
+            f.cmdAddUnit->click();
+            break;
+        }
+        case 1:
+        case 2:
+            Screen::instance<frmEditBloodCulture>().mnuCommentList_Click(door - 1);
+            Screen::instance<frmEditBloodCulture>().unload();
+            break;
+        case 3:
+            MicroSideScreens::genericList(QStringLiteral("PG"), QStringLiteral("Pregnancy Entry"),
+                                          QStringLiteral("Pregnancy Entries"));
+            break;
+        case 4:
+            MicroSideScreens::colourList(QStringLiteral("OccultBlood"), QStringLiteral("Occult Blood Entry"),
+                                         QStringLiteral("Occult Blood Entries"));
+            break;
+        case 5: {
+            frmAllergyMethods f;
+            QVERIFY(f.cmdAddMethod->isEnabled());
+            f.cmdAddMethod->click();
+            break;
+        }
+        }
+        QTEST(BoxHook::last().kind, "screen");
+        QCOMPARE(openType, type);
+        QCOMPARE(codes, QStringList{QStringLiteral("X1")});
+        QTEST(caption, "caption");
     }
 
     // A histology or cytology case marked in the patient search opens its

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -364,7 +365,8 @@ void frmAddCoagTest::txtCode_LostFocus()
 void frmAddCoagTest::cmdAddUnit_Click()
 {
     auto& f = Screen::instance<frmLists>();
-    f.optList_Click(5); // Units
+    // The units list is chosen, not clicked: the add frame is captioned when the user clicks an option.
+    f.optList[5]->setChecked(true);
     f.showModal();
     FillLists();
 }
