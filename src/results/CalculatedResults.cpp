@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
+#include "frame/core/Clock.h"
 #include "frame/core/DefIndex.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -18,6 +19,11 @@ namespace {
 
 namespace calculatedresults {
 const QString kModule = QStringLiteral("frmEditAll");
+// BioResults.Authorised of an eGFR the system worked out from the creatinine.
+// Nothing else in the laboratory writes that column, and unlike the operator
+// the mark survives the validation of the sample.
+const int kAutomaticEgfr = 1;
+const QString kEgfrUnits = QStringLiteral("ml/min/1.73m2");
 } // namespace calculatedresults
 
 QString norm(const QString& code)
@@ -40,9 +46,9 @@ bool holds(const BIEResults& results, const QString& code)
     return false;
 }
 
-bool requested(qint64 sample, const QString& code)
+bool requested(db::Connection& c, qint64 sample, const QString& code)
 {
-    return db::exists(0, QStringLiteral("SELECT 1 FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, code});
+    return db::exists(c, QStringLiteral("SELECT 1 FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, code});
 }
 
 // The run date of a record: its own when it reads as a date, else the day of its run time.
@@ -60,36 +66,59 @@ QVariant runTimeOf(const BIEResult& r)
     return IsDate(r.RunTime) ? QVariant(CDate(r.RunTime)) : db::nullDateTime();
 }
 
+// A computed result as it is stored.
+struct ComputedRow {
+    QString code, result, units, sampleType;
+    QVariant runDate, runTime;
+    bool valid = false;
+    QVariant op;                 // the eGFR's operator; NULL for the Gest. PCR
+    bool automaticEgfr = false;  // carries the mark by which a creatinine change finds it
+};
+
+ComputedRow computedFrom(const QString& code, const BIEResult& from, const QString& result, const QString& units,
+                         bool valid, const QVariant& op)
+{
+    return {code, result, units, from.SampleType, runDateOf(from), runTimeOf(from), valid, op, false};
+}
+
 // The sample's one BioResults row of a computed code, updated when it exists
 // (the table has no unique key: the code is held while it is looked for).
-void storeComputed(qint64 sample, const QString& code, const BIEResult& from, const QString& result,
-                   const QString& units, bool valid, const QVariant& op)
+// A changed value goes out again, on paper and to the results service.
+void storeComputed(db::Connection& c, qint64 sample, const ComputedRow& row)
 {
-    db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
-    holdResultCode(c, Chemistry::Bio, sample, code);
-    const QVariant runDate = runDateOf(from);
-    const QVariant runTime = runTimeOf(from);
+    holdResultCode(c, Chemistry::Bio, sample, row.code);
+    const QString mark = row.automaticEgfr ? QStringLiteral(", Authorised = ?") : QString();
+    db::Params values{row.runDate, row.runTime, row.result, row.units, row.valid ? 1 : 0, row.op, QString(),
+                      row.sampleType};
+    if (row.automaticEgfr)
+        values << calculatedresults::kAutomaticEgfr;
+    values << sample << row.code;
     const qint64 changed = db::exec(
         c,
         QStringLiteral("UPDATE BioResults SET RunDate = ?, RunTime = ?, Result = ?, Units = ?, Printed = 0, Valid = ?, "
-                       "Operator = ?, Faxed = 0, Analyser = ?, SampleType = ? WHERE SampleID = ? AND Code = ?"),
-        {runDate, runTime, result, units, valid ? 1 : 0, op, QString(), from.SampleType, sample, code});
-    if (changed == 0)
-        db::insert(c, QStringLiteral("BioResults"),
-                   {{"SampleID", sample},
-                    {"RunDate", runDate},
-                    {"RunTime", runTime},
-                    {"Code", code},
-                    {"Result", result},
-                    {"Units", units},
-                    {"Printed", 0},
-                    {"Valid", valid ? 1 : 0},
-                    {"Operator", op},
-                    {"Faxed", 0},
-                    {"Analyser", QString()},
-                    {"SampleType", from.SampleType}});
-    db::exec(c, QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, code});
+                       "Operator = ?, Faxed = 0, HealthLink = 0, Analyser = ?, SampleType = ?%1 "
+                       "WHERE SampleID = ? AND Code = ?")
+            .arg(mark),
+        values);
+    if (changed == 0) {
+        db::Values insert{{"SampleID", sample},
+                          {"RunDate", row.runDate},
+                          {"RunTime", row.runTime},
+                          {"Code", row.code},
+                          {"Result", row.result},
+                          {"Units", row.units},
+                          {"Printed", 0},
+                          {"Valid", row.valid ? 1 : 0},
+                          {"Operator", row.op},
+                          {"Faxed", 0},
+                          {"Analyser", QString()},
+                          {"SampleType", row.sampleType}};
+        if (row.automaticEgfr)
+            insert.append({QStringLiteral("Authorised"), calculatedresults::kAutomaticEgfr});
+        db::insert(c, QStringLiteral("BioResults"), insert);
+    }
+    db::exec(c, QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, row.code});
     tx.commit();
 }
 
@@ -226,7 +255,7 @@ bool CheckEGFR(BIEResults* results, qint64 sample, const EgfrPatient& patient)
             return;
         const QString code = GetOptionSetting(QStringLiteral("BioCodeForEGFR"), QStringLiteral("EGFR")).trimmed();
         const QString op = GetOptionSetting(QStringLiteral("BioUsernameForEGFR"), QString()).trimmed();
-        if (code.isEmpty() || holds(*results, code) || !requested(sample, code))
+        if (code.isEmpty() || holds(*results, code) || !requested(db::Cnxn(0), sample, code))
             return;
         BIEResultPtr creatinine;
         for (const BIEResultPtr& r : *results)
@@ -240,13 +269,96 @@ bool CheckEGFR(BIEResults* results, qint64 sample, const EgfrPatient& patient)
         // Nothing computed: the request stays until an eGFR can be stored.
         if (!v.ok())
             return;
-        storeComputed(sample, code, *creatinine, v.text, QStringLiteral("ml/min/1.73m2"), !op.isEmpty(),
-                      op.isEmpty() ? QVariant(QString()) : QVariant(op));
+        ComputedRow row = computedFrom(code, *creatinine, v.text, calculatedresults::kEgfrUnits, !op.isEmpty(), op);
+        row.automaticEgfr = true;
+        storeComputed(db::Cnxn(0), sample, row);
         stored = true;
-        results->Add(computedRecord(sample, code, *creatinine, v.text, QStringLiteral("ml/min/1.73m2"), !op.isEmpty(),
+        results->Add(computedRecord(sample, code, *creatinine, v.text, calculatedresults::kEgfrUnits, !op.isEmpty(),
                                     QStringLiteral("eGFR")));
     });
     return stored;
+}
+
+bool IsEgfrCreatinine(const QString& code)
+{
+    const QString c = norm(code);
+    return c == QLatin1String("234") || c == QLatin1String("741");
+}
+
+void FollowCreatinine(db::Connection& c, qint64 sample)
+{
+    const QString code = GetOptionSetting(QStringLiteral("BioCodeForEGFR"), QStringLiteral("EGFR")).trimmed();
+    const QString op = GetOptionSetting(QStringLiteral("BioUsernameForEGFR"), QString()).trimmed();
+    if (code.isEmpty() || sample <= 0)
+        return;
+    db::Transaction tx(c);
+    holdResultCode(c, Chemistry::Bio, sample, code);
+    const QList<db::Row> egfr = db::rows(
+        c, QStringLiteral("SELECT Authorised, Operator, SampleType FROM BioResults WHERE SampleID = ? AND Code = ?"),
+        {sample, code});
+    if (egfr.isEmpty()) {
+        if (!requested(c, sample, code))
+            return;
+    } else {
+        // Rows stored before the mark know their origin by the option's operator alone.
+        const db::Row& e = egfr.first();
+        const bool automatic = e["Authorised"].toLongLong() == calculatedresults::kAutomaticEgfr
+                               || (!op.isEmpty() && e["Operator"].trimmed().compare(op, Qt::CaseInsensitive) == 0);
+        if (egfr.size() > 1 || !automatic)
+            return;
+    }
+    // The creatinine the tab's load would take: the first in print order.
+    const QList<db::Row> creatinine = db::rows(
+        c,
+        QStringLiteral("SELECT R.Result, R.RunDate, R.RunTime, R.SampleType FROM BioResults R "
+                       "WHERE R.SampleID = ? AND R.Code IN (?, ?) "
+                       "ORDER BY (SELECT MIN(D.PrintPriority) FROM BioTestDefinitions D WHERE D.Code = R.Code) "
+                       "NULLS LAST, R.Code, R.RunTime NULLS FIRST LIMIT 1"),
+        {sample, QStringLiteral("234"), QStringLiteral("741")});
+    EgfrValue value;
+    if (!creatinine.isEmpty()) {
+        const QList<db::Row> who = db::rows(
+            c, QStringLiteral("SELECT DoB, Sex, SampleDate FROM Demographics WHERE SampleID = ?"), {sample});
+        EgfrPatient patient;
+        if (!who.isEmpty()) {
+            const db::Row& w = who.first();
+            if (!w["DoB"].isNull())
+                patient.dob = Format(w["DoB"].toDateTime().date(), QStringLiteral("dd/mm/yyyy"));
+            patient.sex = w["Sex"].trimmed();
+            if (!w["SampleDate"].isNull())
+                patient.sampleDate = w["SampleDate"].toDateTime().date();
+        }
+        value = calculateEGFR(creatinine.first()["Result"].toString(), patient);
+    }
+    if (value.ok()) {
+        const db::Row& cr = creatinine.first();
+        const QDateTime runTime = cr["RunTime"].isNull() ? QDateTime() : cr["RunTime"].toDateTime();
+        ComputedRow row;
+        row.code = code;
+        row.result = value.text;
+        row.units = calculatedresults::kEgfrUnits;
+        row.sampleType = cr["SampleType"].toString();
+        row.runDate = !cr["RunDate"].isNull() ? QVariant(cr["RunDate"].toDateTime().date())
+                      : runTime.isValid()     ? QVariant(runTime.date())
+                                              : db::nullDateTime();
+        row.runTime = runTime.isValid() ? QVariant(runTime) : db::nullDateTime();
+        row.valid = !op.isEmpty();
+        row.op = op;
+        row.automaticEgfr = true;
+        storeComputed(c, sample, row);
+    } else if (!egfr.isEmpty()) {
+        // No creatinine to work from: the eGFR is owed again, and the next
+        // creatinine brings it back.
+        db::exec(c, QStringLiteral("DELETE FROM BioResults WHERE SampleID = ? AND Code = ?"), {sample, code});
+        if (!requested(c, sample, code))
+            db::insert(c, QStringLiteral("BioRequests"),
+                       {{"SampleID", sample},
+                        {"Code", code},
+                        {"SampleType", egfr.first()["SampleType"].toString()},
+                        {"DateTime", Clock::now()},
+                        {"Programmed", 0}});
+    }
+    tx.commit();
 }
 
 std::optional<QString> CalculateGPCR(const QString& divisor, const QString& dividend)
@@ -279,13 +391,14 @@ bool CheckGPCR(BIEResults* results, qint64 sample)
             else if (norm(r->Code) == QLatin1String("691"))
                 divisor = r;
         }
-        if (!dividend || !divisor || !requested(sample, code))
+        if (!dividend || !divisor || !requested(db::Cnxn(0), sample, code))
             return;
         // A divisor of 0 gives no ratio: nothing is stored and the request stays.
         const std::optional<QString> ratio = CalculateGPCR(divisor->Result, dividend->Result);
         if (!ratio)
             return;
-        storeComputed(sample, code, *dividend, *ratio, QStringLiteral("mg/mmol"), false, db::nullText());
+        storeComputed(db::Cnxn(0), sample,
+                      computedFrom(code, *dividend, *ratio, QStringLiteral("mg/mmol"), false, db::nullText()));
         stored = true;
         results->Add(computedRecord(sample, code, *dividend, *ratio, QStringLiteral("mg/mmol"), false,
                                     QStringLiteral("Gest. PCR")));

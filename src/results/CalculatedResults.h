@@ -7,6 +7,7 @@
 //
 // Each procedure runs in the error trap: a failure is logged under
 // "frmEditAll" and the procedure's name and the procedure returns quietly.
+#include "db/Connection.h"
 #include "results/BIEResults.h"
 #include <QDate>
 #include <QString>
@@ -37,9 +38,22 @@ EgfrValue calculateEGFR(const QString& creatinine, const EgfrPatient& patient);
 int yearsOld(const QDate& dob, const QDate& at);
 
 // Stores the eGFR of the sample's creatinine ("234" or "741") when it was
-// requested and is not yet among the results, deletes the request once stored,
-// and adds the record to the collection. True when an eGFR was stored.
+// requested and is not yet among the results, marked as worked out, deletes
+// the request once stored, and adds the record to the collection. True when
+// an eGFR was stored.
 bool CheckEGFR(BIEResults* results, qint64 sample, const EgfrPatient& patient);
+
+// The automatic eGFR follows its creatinine. Run inside the transaction that
+// changed the sample's creatinine ("234" or "741") in BioResults: an eGFR the
+// system stored (marked in BioResults.Authorised) is worked out again from the
+// creatinine now stored, as CheckEGFR stores it (not printed, so the corrected
+// report goes out again); with no value to work out it is deleted and its
+// request put back, so that the next creatinine brings it back; a requested
+// eGFR not yet stored is stored. An eGFR typed in is the user's and stays.
+// Raises on a database failure.
+void FollowCreatinine(db::Connection& c, qint64 sample);
+// True for the codes of the creatinine the automatic eGFR is worked out from.
+bool IsEgfrCreatinine(const QString& code);
 
 // The Gest. PCR: dividend x 1000 / divisor, rounded to two decimals (halves to
 // even); nothing for a divisor of 0.

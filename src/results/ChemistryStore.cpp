@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "results/CalculatedResults.h"
 #include "results/ResultSupport.h"
 #include "results/basBiochemistry.h"
 #include "results/basBloodGas.h"
@@ -240,6 +241,8 @@ void AddTypedResult(const TypedResult& r)
     else
         db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(requestsTable(r.tab)),
                  {r.sample, r.code});
+    if (r.tab == ChemTab::Bio && IsEgfrCreatinine(r.code))
+        FollowCreatinine(c, r.sample);
     tx.commit();
 }
 
@@ -252,7 +255,12 @@ void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, con
 
 void DeleteResult(ChemTab tab, qint64 sample, const QString& code)
 {
-    db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)), {sample, code});
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(resultsTable(tab)), {sample, code});
+    if (tab == ChemTab::Bio && IsEgfrCreatinine(code))
+        FollowCreatinine(c, sample);
+    tx.commit();
 }
 
 void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark)
@@ -495,6 +503,8 @@ void RemoveDuplicates(ChemTab tab, qint64 sample, const QStringList& codes)
                                 "ORDER BY RunTime NULLS FIRST LIMIT ?)")
                      .arg(table, id),
                  {sample, code, remove});
+        if (tab == ChemTab::Bio && IsEgfrCreatinine(code))
+            FollowCreatinine(c, sample);
     }
     tx.commit();
 }

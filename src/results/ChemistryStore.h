@@ -84,11 +84,14 @@ struct TypedResult {
     QDateTime now;       // the run time (to the minute)
 };
 // Inserts the unvalidated, unprinted row and, in the same transaction, removes
-// the request it satisfies (blood gas: marks the sample's ForBGA instead).
+// the request it satisfies (blood gas: marks the sample's ForBGA instead). A
+// biochemistry creatinine moves the automatic eGFR with it (FollowCreatinine).
 void AddTypedResult(const TypedResult& r);
 // The bad-sample result: valid and printed under the user's code.
 void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode);
-// Deletes the sample's result row of the code (its repeats stay).
+// Deletes the sample's result row of the code (its repeats stay); a
+// biochemistry creatinine takes the automatic eGFR with it (FollowCreatinine),
+// in one transaction.
 void DeleteResult(ChemTab tab, qint64 sample, const QString& code);
 // Stores the phone and check mark of the sample's result of the code.
 void SetPhoneMark(ChemTab tab, qint64 sample, const QString& code, const QString& mark);
@@ -158,8 +161,9 @@ QString UnitsForTest(ChemTab tab, const QString& shortName);
 QString CodeForShort(ChemTab tab, const QString& shortName);
 
 // ---- duplicates ----
-// Biochemistry: per code, the earliest of two or more rows goes. Others: all
-// but the latest row of each code go.
+// Biochemistry: per code, the earliest of two or more rows goes (the automatic
+// eGFR follows the creatinine kept). Others: all but the latest row of each
+// code go.
 void RemoveDuplicates(ChemTab tab, qint64 sample, const QStringList& codes);
 
 // ---- immunology ----

@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "frame/core/Format.h"
+#include "results/CalculatedResults.h"
 #include "results/ResultSupport.h"
 #include "results/basCoagulation.h"
 
@@ -178,6 +179,8 @@ void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow
                              .arg(t.repeats),
                          {sample, r.code, r.storedResult});
         }
+        if (!t.coag && chemistry(dept) == Chemistry::Bio && IsEgfrCreatinine(r.code))
+            FollowCreatinine(c, sample);
         tx.commit();
     }
 }

@@ -41,6 +41,8 @@ bool MainResultValidated(const QString& dept, qint64 sample, const RepeatRow& r)
 //    row of the code (added when missing). Blood gas and endocrinology then
 //    delete the repeats of the code with that result, immunology the copied
 //    repeat alone.
+// A biochemistry creatinine moves the automatic eGFR with it in its
+// transaction (FollowCreatinine).
 // A failure ends the copy (raised); the repeats copied before it stay copied.
 void CopyRepeatsToMain(const QString& dept, qint64 sample, const QList<RepeatRow>& rows, const QDateTime& now);
 

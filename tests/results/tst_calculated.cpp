@@ -5,6 +5,9 @@
 #include "frame/core/DefIndex.h"
 #include "frame/core/basOptions.h"
 #include "results/CalculatedResults.h"
+#include "results/ChemistryStore.h"
+#include "results/RepeatViewers.h"
+#include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QTest>
 
@@ -58,6 +61,63 @@ db::Row rowOf(const QString& table, const QString& code, qint64 sample = tst_cal
 } // namespace tst_calculated
 
 const qv::EgfrPatient kMale50{QStringLiteral("01/03/1974"), QStringLiteral("M"), QDate(2024, 3, 5)};
+
+namespace tst_calculated {
+const qv::EgfrPatient kFemale70{QStringLiteral("01/03/1954"), QStringLiteral("F"), QDate(2024, 3, 5)};
+const QDateTime kCorrected(QDate(2024, 3, 6), QTime(9, 30));
+
+// Sample 500 of a woman of 70 with creatinine 80 and an eGFR of the given
+// kind: "automatic" (stored by the tab's load), "printed" (stored under the
+// option's operator, then validated by a person and printed), "typed".
+void sampleWithEgfr(const QString& kind)
+{
+    fx::demographics(kSample, QDate(1954, 3, 1), QStringLiteral("F"), QDate(2024, 3, 5), QDate(2024, 3, 5));
+    fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("234"), QStringLiteral("80"));
+    if (kind == QLatin1String("typed")) {
+        qv::AddTypedResult({qv::ChemTab::Bio, kSample, QStringLiteral("EGFR"), QStringLiteral("35"),
+                            QStringLiteral("ml/min/1.73m2"), QStringLiteral("S"), QDate(2024, 3, 5), kCorrected});
+        return;
+    }
+    if (kind == QLatin1String("printed"))
+        qv::SaveOptionSetting(QStringLiteral("BioUsernameForEGFR"), QStringLiteral("AB"));
+    request(QStringLiteral("EGFR"));
+    qv::BIEResults list = collection({record(QStringLiteral("234"), QStringLiteral("80"))});
+    QVERIFY(qv::CheckEGFR(&list, kSample, kFemale70));
+    QCOMPARE(rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"))["Result"].toString(), QStringLiteral(">60"));
+    if (kind == QLatin1String("printed")) {
+        qv::ChemistrySave save;
+        save.sample = kSample;
+        save.validate = true;
+        save.runDate = QDate(2024, 3, 5);
+        save.sampleDate = QDate(2024, 3, 5);
+        qv::SaveChemistryTab(save, QStringLiteral("XY"));
+        db::exec(0, "UPDATE BioResults SET Printed = 1, HealthLink = 1 WHERE SampleID = ?", {kSample});
+    }
+}
+
+// The creatinine of sample 500 becomes 200, or goes.
+void changeCreatinine(const QString& how)
+{
+    if (how == QLatin1String("typed") || how == QLatin1String("deleted"))
+        qv::DeleteResult(qv::ChemTab::Bio, kSample, QStringLiteral("234"));
+    if (how == QLatin1String("typed"))
+        qv::AddTypedResult({qv::ChemTab::Bio, kSample, QStringLiteral("234"), QStringLiteral("200"),
+                            QStringLiteral("umol/L"), QStringLiteral("S"), kCorrected.date(), kCorrected});
+    if (how == QLatin1String("repeat")) {
+        fx::result(QStringLiteral("BioRepeats"), kSample, QStringLiteral("234"), QStringLiteral("200"));
+        qv::RepeatRow r;
+        r.code = QStringLiteral("234");
+        r.storedUnits = QStringLiteral("mmol/L");
+        r.storedResult = QStringLiteral("200");
+        qv::CopyRepeatsToMain(QStringLiteral("Bio"), kSample, {r}, kCorrected);
+    }
+    if (how == QLatin1String("later duplicate")) {
+        fx::result(QStringLiteral("BioResults"), kSample, QStringLiteral("234"), QStringLiteral("200"),
+                   QStringLiteral("S"), db::nullInt(), kCorrected);
+        qv::RemoveDuplicates(qv::ChemTab::Bio, kSample, {QStringLiteral("234")});
+    }
+}
+} // namespace tst_calculated
 
 } // namespace
 
@@ -186,6 +246,111 @@ private slots:
         request(QStringLiteral("GFR2"));
         QVERIFY(qv::CheckEGFR(&list, tst_calculated::kSample, kMale50));
         QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("GFR2")), 1);
+    }
+
+    void egfrFollowsItsCreatinine_data()
+    {
+        QTest::addColumn<QString>("egfr");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("result"); // "": no eGFR row
+        QTest::addColumn<int>("valid");
+        QTest::addColumn<int>("egfrRequests");
+        QTest::newRow("a typed correction works the automatic eGFR out again")
+            << "automatic" << "typed" << "22" << 0 << 0;
+        QTest::newRow("a typed correction after printing: again, valid, and not printed")
+            << "printed" << "typed" << "22" << 1 << 0;
+        QTest::newRow("a chosen repeat works the automatic eGFR out again") << "automatic" << "repeat" << "22" << 0 << 0;
+        QTest::newRow("a chosen repeat after printing: again, valid, and not printed")
+            << "printed" << "repeat" << "22" << 1 << 0;
+        QTest::newRow("the later of two creatinines kept works it out again")
+            << "automatic" << "later duplicate" << "22" << 0 << 0;
+        QTest::newRow("the creatinine deleted: the eGFR goes and is requested again")
+            << "automatic" << "deleted" << "" << 0 << 1;
+        QTest::newRow("the creatinine deleted after printing: the eGFR goes and is requested again")
+            << "printed" << "deleted" << "" << 0 << 1;
+        QTest::newRow("a typed eGFR stays through a typed correction") << "typed" << "typed" << "35" << 0 << 0;
+        QTest::newRow("a typed eGFR stays through a chosen repeat") << "typed" << "repeat" << "35" << 0 << 0;
+        QTest::newRow("a typed eGFR stays when the creatinine goes") << "typed" << "deleted" << "35" << 0 << 0;
+    }
+
+    void egfrFollowsItsCreatinine()
+    {
+        QFETCH(QString, egfr);
+        QFETCH(QString, change);
+        QFETCH(QString, result);
+        QFETCH(int, valid);
+        QFETCH(int, egfrRequests);
+        tst_calculated::sampleWithEgfr(egfr);
+        tst_calculated::changeCreatinine(change);
+
+        const QList<db::Row> rows = db::rows(0, "SELECT * FROM BioResults WHERE SampleID = ? AND Code = 'EGFR'",
+                                             {tst_calculated::kSample});
+        QCOMPARE(requests(QStringLiteral("EGFR")), egfrRequests);
+        if (result.isEmpty()) {
+            QCOMPARE(rows.size(), 0);
+            return;
+        }
+        QCOMPARE(rows.size(), 1);
+        const db::Row& r = rows.first();
+        QCOMPARE(r["Result"].toString(), result);
+        QCOMPARE(r["Printed"].toInt(), 0);
+        QCOMPARE(r["Valid"].toInt(), valid);
+        QCOMPARE(r["HealthLink"].toInt(), 0);
+        if (egfr == QLatin1String("typed"))
+            return;
+        QCOMPARE(r["Operator"].toString(), valid ? QStringLiteral("AB") : QString());
+        QCOMPARE(r["Units"].toString(), QStringLiteral("ml/min/1.73m2"));
+        QCOMPARE(r["RunTime"].toDateTime(), tst_calculated::kCorrected);
+    }
+
+    void egfrComesBackWithTheNextCreatinine()
+    {
+        tst_calculated::sampleWithEgfr(QStringLiteral("automatic"));
+        tst_calculated::changeCreatinine(QStringLiteral("deleted"));
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("EGFR")), 0);
+        // The tab loads in between: no creatinine, nothing worked out, the request waits.
+        qv::BIEResults none = collection({tst_calculated::record(QStringLiteral("NA"), QStringLiteral("140"))});
+        QVERIFY(!qv::CheckEGFR(&none, tst_calculated::kSample, tst_calculated::kFemale70));
+        qv::AddTypedResult({qv::ChemTab::Bio, tst_calculated::kSample, QStringLiteral("234"), QStringLiteral("200"),
+                            QStringLiteral("umol/L"), QStringLiteral("P"), tst_calculated::kCorrected.date(),
+                            tst_calculated::kCorrected});
+        const db::Row r = tst_calculated::rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"));
+        QCOMPARE(r["Result"].toString(), QStringLiteral("22"));
+        QCOMPARE(r["SampleType"].toString(), QStringLiteral("P"));
+        QCOMPARE(requests(QStringLiteral("EGFR")), 0);
+    }
+
+    void egfrThatCannotBeStoredUndoesTheCreatinineChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("typed creatinine") << "typed";
+        QTest::newRow("chosen repeat") << "repeat";
+    }
+
+    void egfrThatCannotBeStoredUndoesTheCreatinineChange()
+    {
+        QFETCH(QString, change);
+        tst_calculated::sampleWithEgfr(QStringLiteral("automatic"));
+        if (change == QLatin1String("typed"))
+            qv::DeleteResult(qv::ChemTab::Bio, tst_calculated::kSample, QStringLiteral("234"));
+        const int before = tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("234"));
+        {
+            RefuseWrites refuse(QStringLiteral("BioResults"),
+                                change == QLatin1String("typed") ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"),
+                                change == QLatin1String("typed") ? QStringLiteral("new.Code = 'EGFR'")
+                                                                 : QStringLiteral("old.Code = 'EGFR'"));
+            QVERIFY_THROWS_EXCEPTION(db::SqlError, tst_calculated::changeCreatinine(change));
+        }
+        QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioResults"), QStringLiteral("234")), before);
+        if (change == QLatin1String("repeat")) {
+            QCOMPARE(tst_calculated::rowOf(QStringLiteral("BioResults"), QStringLiteral("234"))["Result"].toString(),
+                     QStringLiteral("80"));
+            QCOMPARE(tst_calculated::rowsOf(QStringLiteral("BioRepeats"), QStringLiteral("234")), 1);
+            QCOMPARE(tst_calculated::rowOf(QStringLiteral("BioResults"), QStringLiteral("EGFR"))["Result"].toString(),
+                     QStringLiteral(">60"));
+        } else {
+            QCOMPARE(requests(QStringLiteral("EGFR")), 1);
+        }
     }
 
     void gestationalPcr_data()

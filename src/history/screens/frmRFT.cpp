@@ -250,7 +250,13 @@ void frmRFT::cmdMove_Click()
         if (iMsg(QStringLiteral("Are you sure you want to move this report to Immunology department"), vbYesNo,
                  QStringLiteral("Quorvane"), 0xC0C000) != vbYes)
             return;
-        moveReportToImmunology(SampleID, *p);
+        // A printing of another department, or one whose pages have gone
+        // meanwhile, moves nothing: the row stays for what it still is.
+        if (moveReportToImmunology(SampleID, *p) == 0) {
+            iMsg(QStringLiteral("No page of this printing could be moved."), vbOKOnly, QStringLiteral("Quorvane"),
+                 0xC0C000);
+            return;
+        }
         iMsg(QStringLiteral("Report successfully moved"), vbOKOnly, QStringLiteral("Quorvane"), 0xC0C000);
         const int row = grdPTimes->row();
         if (grdPTimes->rows() == 2) {

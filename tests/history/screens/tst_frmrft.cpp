@@ -181,6 +181,40 @@ private slots:
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No print time available. Report cannot be moved"));
     }
 
+    void aMoveThatMovesNoPageSaysSoAndKeepsTheRow_data()
+    {
+        QTest::addColumn<int>("row"); // newest first: biochemistry, then endocrinology
+        QTest::addColumn<QString>("chosenDept");
+        QTest::addColumn<bool>("pagesGone");
+        QTest::newRow("a biochemistry printing has no endocrinology page") << 1 << "B" << false;
+        QTest::newRow("the endocrinology pages went after the list was read") << 2 << "E" << true;
+    }
+
+    void aMoveThatMovesNoPageSaysSoAndKeepsTheRow()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, chosenDept);
+        QFETCH(bool, pagesGone);
+        db::exec(0, "INSERT INTO Options (Description, Contents) VALUES ('ReportMoveUsers', 'Tester')");
+        addPage(12, "E", at(15, 0, 0), 0, "endocrinology page");
+        addPage(12, "B", at(16, 0, 0), 0, "biochemistry page");
+        auto& f = open(12, "E");
+        QCOMPARE(f.grdPTimes->rows(), 3);
+        f.grdPTimes->clickCell(row, 0);
+        QCOMPARE(f.currentPrinting()->dept, chosenDept);
+        if (pagesGone)
+            db::exec(0, "DELETE FROM Reports WHERE Dept = 'E'");
+        const QString shown = f.rtb->toPlainText();
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdMove->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No page of this printing could be moved."));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Reports WHERE Dept = 'I'").toInt(), 0);
+        QCOMPARE(f.grdPTimes->rows(), 3);
+        QCOMPARE(f.currentPrinting()->dept, chosenDept);
+        QCOMPARE(f.rtb->toPlainText(), shown);
+    }
+
     void moveButtonShowsOnlyForListedUsersOnEndocrinology()
     {
         addPage(10, "B", at(16, 0, 0), 0, "page");

@@ -3,6 +3,7 @@
 // validated biochemistry results to immunology and endocrinology.
 #include "EntryFixture.h"
 #include "ResultFixtures.h"
+#include "frame/core/Clock.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/screens/EditAllBio.h"
@@ -145,6 +146,46 @@ private slots:
         auto f = tst_biotransfer::openOn(120);
         QVERIFY(gridColumn(tst_biotransfer::bioTab(*f).gBio, 0).contains(QStringLiteral("EGFRs")));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 120")), 0);
+    }
+
+    // The user deletes the creatinine on the tab and types the corrected
+    // value: the automatic eGFR goes with the old value and comes back from
+    // the new one, on the grid and in the table.
+    void correctingTheCreatinineOnTheTabCarriesTheEgfr()
+    {
+        tst_biotransfer::chemTest(QStringLiteral("234"), 45, 90);
+        tst_biotransfer::chemTest(QStringLiteral("EGFR"), 0, 200);
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET DP = 0 WHERE Code = 'EGFR'"));
+        addSample(125, QStringLiteral("Kidney Patient"), QStringLiteral("F"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET DoB = ? WHERE SampleID = 125"),
+                 {QDateTime(qv::Clock::now().date().addYears(-70).addDays(-10), QTime(0, 0))});
+        fx::result(QStringLiteral("BioResults"), 125, QStringLiteral("234"), QStringLiteral("80"));
+        db::insert(qvtest::conn(), QStringLiteral("BioRequests"), {{"SampleID", 125}, {"Code", "EGFR"}});
+        auto f = tst_biotransfer::openOn(125);
+        qv::EditAllBio& t = tst_biotransfer::bioTab(*f);
+        auto egfrShown = [&] {
+            const int row = int(gridColumn(t.gBio, 0).indexOf(QStringLiteral("EGFRs")));
+            return row < 0 ? QString() : t.gBio->textMatrix(row + t.gBio->fixedRows(), 1);
+        };
+        auto egfrStored = [] {
+            return db::scalar(0, QStringLiteral("SELECT Result FROM BioResults WHERE SampleID = 125 AND Code = 'EGFR'"))
+                .toString();
+        };
+        QCOMPARE(egfrShown(), QStringLiteral(">60"));
+
+        qv::BoxHook::push(qv::vbYes);
+        t.gBio->clickCell(int(gridColumn(t.gBio, 0).indexOf(QStringLiteral("234s"))) + t.gBio->fixedRows(), 1);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("DELETE 234s ?"));
+        QCOMPARE(egfrStored(), QString());
+        QCOMPARE(egfrShown(), QString());
+        QCOMPARE(t.tnewvalue->text(), QStringLiteral("80"));
+
+        t.tnewvalue->clear();
+        QTest::keyClicks(t.tnewvalue, QStringLiteral("200"));
+        QTest::mouseClick(t.bAddBio, Qt::LeftButton);
+        QCOMPARE(egfrStored(), QStringLiteral("22"));
+        QCOMPARE(egfrShown(), QStringLiteral("22"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 125")), 0);
     }
 
     void onlyValidatedResultsAreOfferedAndExitCopiesNothing()
