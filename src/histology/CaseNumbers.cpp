@@ -93,7 +93,9 @@ std::optional<qint64> AdjacentCase(CaseDept table, const QString& year, qint64 c
 
 std::optional<CaseRef> LastCase(CaseDept table, CaseDept letter)
 {
-    const QString where = table == CaseDept::Histology ? QStringLiteral(" WHERE SampleID < 40000000") : QString();
+    // Keyed on the letter on show, not the table searched: an H case is
+    // looked for below the cytology numbers whichever tab is in view.
+    const QString where = letter == CaseDept::Histology ? QStringLiteral(" WHERE SampleID < 40000000") : QString();
     const QList<db::Row> r = db::rows(0, QStringLiteral("SELECT Hyear, SampleID FROM %1%2 "
                                                         "ORDER BY Hyear DESC, SampleID DESC LIMIT 1")
                                              .arg(CaseReportTable(table), where));

@@ -61,8 +61,9 @@ TypedCaseNumber ParseTypedCaseNumber(const QString& text);
 std::optional<qint64> AdjacentCase(CaseDept table, const QString& year, qint64 caseNumber, bool next);
 
 // The latest reported case of the department's table (latest year, highest
-// number; histology numbers lie below 40000000), its number taken with the
-// offset of the letter on show; nothing when the table is empty.
+// number; while the letter on show is H only numbers below 40000000 count),
+// its number taken with the offset of that letter; nothing when the table is
+// empty.
 struct CaseRef {
     QString year;
     qint64 number = 0;

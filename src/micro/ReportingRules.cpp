@@ -36,6 +36,15 @@ void sortByListOrder(AbRows& rows)
                      [](const AbRow& a, const AbRow& b) { return number(a.listOrder) < number(b.listOrder); });
 }
 
+QString exclusionPhrase(const QString& flag)
+{
+    if (flag == QLatin1String("C"))
+        return QStringLiteral(" on a Child");
+    if (flag == QLatin1String("P"))
+        return QStringLiteral(" for Pregnant Patient");
+    return QStringLiteral(" for an Out-Patient");
+}
+
 } // namespace ReportingRulesFile
 
 bool IsChild(const QString& dob, const QDate& today)
@@ -70,8 +79,36 @@ QString ExclusionFlag(const PatientCategories& patient, const QVariant& allowIfC
 
 bool AutoReportAB(const AbRow& row)
 {
-    return row.report == ReportMark::None && row.autoReport.trimmed() == QLatin1String("1") &&
-           row.rsi == row.autoReportIf;
+    return row.cpo.trimmed().isEmpty() && row.report == ReportMark::None &&
+           row.autoReport.trimmed() == QLatin1String("1") && row.rsi == row.autoReportIf;
+}
+
+bool AutoReportAwaitsQuestion(const AbRow& row)
+{
+    return !row.cpo.trimmed().isEmpty() && row.report == ReportMark::None &&
+           row.autoReport.trimmed() == QLatin1String("1") && row.rsi == row.autoReportIf;
+}
+
+QList<int> ApplyBlockReport(AbRows& rows, BlockReport block)
+{
+    QList<int> excluded;
+    for (int i = 0; i < rows.size(); ++i) {
+        AbRow& r = rows[i];
+        if (r.name.isEmpty())
+            continue;
+        if (block == BlockReport::SetAllResistant)
+            r.rsi = QStringLiteral("R");
+        const bool tick = block != BlockReport::ReportAll || !r.rsi.trimmed().isEmpty();
+        if (!tick) {
+            r.report = ReportMark::Cross;
+        } else if (r.cpo.trimmed().isEmpty() || r.report == ReportMark::Tick) {
+            r.report = ReportMark::Tick;
+        } else {
+            r.report = ReportMark::Cross;
+            excluded << i;
+        }
+    }
+    return excluded;
 }
 
 bool ApplyReportLimit(AbRows& rows)
@@ -150,11 +187,21 @@ QString GentamicinQuestion(const QString& ward)
 
 QString ExcludedReportQuestion(const QString& flag, const QString& antibiotic)
 {
-    if (flag == QLatin1String("C"))
-        return QStringLiteral("Report ") + antibiotic + QStringLiteral(" on a Child?");
-    if (flag == QLatin1String("P"))
-        return QStringLiteral("Report ") + antibiotic + QStringLiteral(" for Pregnant Patient?");
-    return QStringLiteral("Report ") + antibiotic + QStringLiteral(" for an Out-Patient?");
+    return QStringLiteral("Report ") + antibiotic + ReportingRulesFile::exclusionPhrase(flag) + QLatin1Char('?');
+}
+
+QString ExcludedReportQuestion(const AbRows& rows, const QList<int>& which)
+{
+    QStringList parts;
+    for (const QString flag : {QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("O")}) {
+        QStringList names;
+        for (int i : which)
+            if (rows.value(i).cpo.trimmed() == flag)
+                names << rows.value(i).name.trimmed();
+        if (!names.isEmpty())
+            parts << names.join(QStringLiteral(", ")) + ReportingRulesFile::exclusionPhrase(flag);
+    }
+    return QStringLiteral("Report ") + parts.join(QStringLiteral(" and ")) + QLatin1Char('?');
 }
 
 } // namespace qv::micro

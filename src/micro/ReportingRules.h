@@ -55,15 +55,30 @@ bool IsCystic(qint64 sampleId);
 QString ExclusionFlag(const PatientCategories& patient, const QVariant& allowIfChild,
                       const QVariant& allowIfPregnant, const QVariant& allowIfOutPatient);
 
-// The row is reported automatically: undecided, its panel allows it and its
-// result is the one that triggers the report.
+// The row is reported automatically: undecided, not excluded for the
+// patient, its panel allows it and its result is the one that triggers the
+// report. An excluded row ("C", "P", "O") is reported only when the user
+// answers its question Yes.
 bool AutoReportAB(const AbRow& row);
+// The automatic report would hold but for the row's exclusion: the screen
+// asks the exclusion's question before ticking it.
+bool AutoReportAwaitsQuestion(const AbRow& row);
+
+// "Set all R" and "Report all" of the culture tab, and "Report all" of the
+// blood-culture screen.
+enum class BlockReport { SetAllResistant, ReportAll, ReportEveryRow };
+// Applies the block to every named row ("Set all R": the result "R" and a
+// tick; "Report all": a tick where there is a result, a cross elsewhere;
+// the blood-culture "Report all": a tick), except that an excluded row it
+// would newly tick gets a cross. Answers the indexes of those excluded rows,
+// for one question before they are ticked.
+QList<int> ApplyBlockReport(AbRows& rows, BlockReport block);
 
 // The limit at save, for a grid of at least two rows: more than 23 ticks
 // cross the ticked rows of highest priority (rows without one last) down to
 // 23; fewer fill up to 23 with undecided rows that meet the automatic report,
-// lowest priority first. A row crossed by an exclusion rule or by the user
-// is never ticked here. Unless exactly 23 were ticked the rows end up in
+// lowest priority first. A crossed row and an excluded one are never ticked
+// here. Unless exactly 23 were ticked the rows end up in
 // list order (rows without one first). True when more than 23 were ticked,
 // for the caller to tell the user.
 bool ApplyReportLimit(AbRows& rows);
@@ -81,5 +96,8 @@ QString GentamicinQuestion(const QString& ward);
 
 // The question before an excluded antibiotic is reported.
 QString ExcludedReportQuestion(const QString& flag, const QString& antibiotic);
+// One question for several excluded rows: their names with the exclusion
+// they share, "Report A, B on a Child?", or each exclusion's names in turn.
+QString ExcludedReportQuestion(const AbRows& rows, const QList<int>& which);
 
 } // namespace qv::micro

@@ -6,9 +6,9 @@
 
 namespace qv {
 
-std::array<ValidateAllBox, ValidateAllSections> ValidateAllOffer(qint64 sampleId, bool bloodCultureTabShown)
+ValidateAllBoxes ValidateAllDesign()
 {
-    std::array<ValidateAllBox, ValidateAllSections> b{{
+    ValidateAllBoxes b{{
         {QStringLiteral("Urine"), QStringLiteral("URINE")},
         {QStringLiteral("C && S"), QStringLiteral("CANDS")},
         {QStringLiteral("FOB"), QStringLiteral("FOB")},
@@ -22,6 +22,18 @@ std::array<ValidateAllBox, ValidateAllSections> ValidateAllOffer(qint64 sampleId
         {QStringLiteral("Blood Culture"), QStringLiteral("BLOODCULTURE")},
     }};
     b[10].visible = false;
+    return b;
+}
+
+ValidateAllBoxes ValidateAllOffer(qint64 sampleId, bool bloodCultureTabShown)
+{
+    ValidateAllBoxes b = ValidateAllDesign();
+    FillValidateAllOffer(b, sampleId, bloodCultureTabShown);
+    return b;
+}
+
+void FillValidateAllOffer(ValidateAllBoxes& b, qint64 sampleId, bool bloodCultureTabShown)
+{
     auto filled = [](const db::Row& r, const QStringList& columns) {
         for (const QString& c : columns)
             if (!r[c].trimmed().isEmpty())
@@ -77,11 +89,9 @@ std::array<ValidateAllBox, ValidateAllSections> ValidateAllOffer(qint64 sampleId
             b[size_t(i)].enabled = false;
         }
     }
-    return b;
 }
 
-void ValidateTickedSections(qint64 sampleId, const std::array<ValidateAllBox, ValidateAllSections>& boxes,
-                            const QString& user)
+void ValidateTickedSections(qint64 sampleId, const ValidateAllBoxes& boxes, const QString& user)
 {
     db::Transaction t;
     for (const ValidateAllBox& box : boxes)

@@ -17,13 +17,22 @@ struct ValidateAllBox {
     bool visible = true;
 };
 
+using ValidateAllBoxes = std::array<ValidateAllBox, ValidateAllSections>;
+
+// The boxes as the screen first shows them: captions and sections, every
+// box disabled and unticked, the blood-culture box hidden.
+ValidateAllBoxes ValidateAllDesign();
+
 // The boxes for the stored sample. bloodCultureTabShown: the sample screen
 // shows the blood-culture tab (a culture of a blood-culture site is then
 // offered as blood culture, else as C && S).
-std::array<ValidateAllBox, ValidateAllSections> ValidateAllOffer(qint64 sampleId, bool bloodCultureTabShown);
+ValidateAllBoxes ValidateAllOffer(qint64 sampleId, bool bloodCultureTabShown);
+
+// The same, section by section into the boxes given; a failed read raises
+// and leaves the boxes as far as they were filled.
+void FillValidateAllOffer(ValidateAllBoxes& boxes, qint64 sampleId, bool bloodCultureTabShown);
 
 // Validates the ticked sections that are offered, clearing their printed mark.
-void ValidateTickedSections(qint64 sampleId, const std::array<ValidateAllBox, ValidateAllSections>& boxes,
-                            const QString& user);
+void ValidateTickedSections(qint64 sampleId, const ValidateAllBoxes& boxes, const QString& user);
 
 } // namespace qv

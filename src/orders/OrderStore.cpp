@@ -352,23 +352,30 @@ bool SaveHaem(const OrderSelection& s)
                                     "Valid) VALUES (?, ?, ?, 0, 0, 0, 0) ON CONFLICT (SampleID) DO NOTHING"),
                      {s.sample, today(), requestTime()});
         // A test whose result is already in keeps its flag, so the outstanding
-        // lists and the workload counts still see it ordered. The "?" a
-        // missing result shows is put in or taken out with the tick.
+        // lists and the workload counts still see it ordered.
         const int esr = h[Esr], ret = h[Retics];
         QString sql = QStringLiteral(
             "UPDATE HaemResults SET "
             "cESR = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(ESR, '') NOT IN ('', '?') THEN cESR ELSE 0 END, "
             "cRetics = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(RetA, '') NOT IN ('', '?') THEN cRetics ELSE 0 END, "
             "cMonospot = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(MonoSpot, '') <> '' THEN cMonospot ELSE 0 END, "
-            "cASot = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(tASOt, '') <> '' THEN cASot ELSE 0 END, "
-            "cMalaria = ?, cSickledex = ?, "
-            "ESR = CASE WHEN ? = 1 AND COALESCE(ESR, '') = '' THEN '?' WHEN ? = 0 AND ESR = '?' THEN '' ELSE ESR END, "
-            "RetA = CASE WHEN ? = 1 AND COALESCE(RetA, '') = '' THEN '?' WHEN ? = 0 AND RetA = '?' THEN '' "
-            "ELSE RetA END, "
-            "RetP = CASE WHEN ? = 1 AND COALESCE(RetP, '') = '' THEN '?' WHEN ? = 0 AND RetP = '?' THEN '' "
-            "ELSE RetP END");
-        db::Params p{esr, ret, int(h[Monospot]), int(h[Asot]), int(h[Malaria]), int(h[Sickledex]), esr, esr,
-                     ret, ret,  ret,           ret};
+            "cMalaria = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(Malaria, '') <> '' THEN cMalaria ELSE 0 END, "
+            "cSickledex = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(Sickledex, '') <> '' THEN cSickledex ELSE 0 END, "
+            "cASot = CASE WHEN ? = 1 THEN 1 WHEN COALESCE(tASOt, '') <> '' THEN cASot ELSE 0 END");
+        db::Params p{esr, ret, int(h[Monospot]), int(h[Malaria]), int(h[Sickledex]), int(h[Asot])};
+        // The "?" a missing ESR or reticulocyte result shows is put in or taken
+        // out with its tick only when some flag test is ordered; an order of a
+        // full blood count alone leaves them as they stand.
+        if (anyFlag) {
+            sql += QStringLiteral(
+                ", ESR = CASE WHEN ? = 1 AND COALESCE(ESR, '') = '' THEN '?' WHEN ? = 0 AND ESR = '?' THEN '' "
+                "ELSE ESR END, "
+                "RetA = CASE WHEN ? = 1 AND COALESCE(RetA, '') = '' THEN '?' WHEN ? = 0 AND RetA = '?' THEN '' "
+                "ELSE RetA END, "
+                "RetP = CASE WHEN ? = 1 AND COALESCE(RetP, '') = '' THEN '?' WHEN ? = 0 AND RetP = '?' THEN '' "
+                "ELSE RetP END");
+            p << esr << esr << ret << ret << ret << ret;
+        }
         if (BADRES()) {
             sql += QStringLiteral(", cbad = ?");
             p << int(bad);

@@ -149,6 +149,35 @@ private slots:
         QCOMPARE(last->number, 912LL);
     }
 
+    // The last-case search looks below 40,000,000 while the letter is H,
+    // whichever table the tab in view names.
+    void lastCaseFilterFollowsTheLetter_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("letter");
+        QTest::addColumn<qlonglong>("found"); // the stored number of the row found
+        const int h = int(qv::CaseDept::Histology), c = int(qv::CaseDept::Cytology);
+        QTest::newRow("H on a histology tab: below 40,000,000") << h << h << 39999999LL;
+        QTest::newRow("C on a histology tab: every number") << h << c << 40000005LL;
+        QTest::newRow("H on the cytology tab: below 40,000,000") << c << h << 39999998LL;
+        QTest::newRow("C on the cytology tab: every number") << c << c << 40000006LL;
+    }
+    void lastCaseFilterFollowsTheLetter()
+    {
+        QFETCH(int, table);
+        QFETCH(int, letter);
+        QFETCH(qlonglong, found);
+        qv::HISTOOFFSET.set(0, 0);
+        qv::CYTOOFFSET.set(0, 0);
+        for (qint64 id : {39999999LL, 40000005LL})
+            db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear) VALUES (?, '')", {id});
+        for (qint64 id : {39999998LL, 40000006LL})
+            db::exec(0, "INSERT INTO CytoResults (SampleID, Hyear) VALUES (?, '')", {id});
+        const auto last = qv::LastCase(qv::CaseDept(table), qv::CaseDept(letter));
+        QVERIFY(last);
+        QCOMPARE(last->number, found); // no offsets and no year part
+    }
+
     void times_data()
     {
         QTest::addColumn<QString>("text");

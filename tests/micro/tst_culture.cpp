@@ -244,6 +244,95 @@ private slots:
         QCOMPARE(one.first().report, ReportMark::None);
     }
 
+    // An antibiotic excluded for the patient is never reported by the
+    // automatic rule: where the rule would hold, the user is asked instead.
+    void excludedRowsAreNeverReportedUnasked_data()
+    {
+        QTest::addColumn<QString>("cpo");
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QString>("rsi");
+        QTest::addColumn<bool>("autoReport");
+        QTest::addColumn<bool>("ask");
+        const int none = int(ReportMark::None), cross = int(ReportMark::Cross);
+        QTest::newRow("plain row, trigger met") << "" << none << "S" << true << false;
+        QTest::newRow("plain row, other result") << "" << none << "R" << false << false;
+        QTest::newRow("plain row, already crossed") << "" << cross << "S" << false << false;
+        QTest::newRow("child row, trigger met") << "C" << none << "S" << false << true;
+        QTest::newRow("pregnant row, trigger met") << "P" << none << "S" << false << true;
+        QTest::newRow("child row, other result") << "C" << none << "R" << false << false;
+        QTest::newRow("child row, crossed") << "C" << cross << "S" << false << false;
+    }
+    void excludedRowsAreNeverReportedUnasked()
+    {
+        QFETCH(QString, cpo);
+        QFETCH(int, mark);
+        QFETCH(QString, rsi);
+        QFETCH(bool, autoReport);
+        QFETCH(bool, ask);
+        const AbRow r = panelRow(QStringLiteral("Gentamicin"), ReportMark(mark), 1, 1, rsi, cpo);
+        QCOMPARE(AutoReportAB(r), autoReport);
+        QCOMPARE(AutoReportAwaitsQuestion(r), ask);
+    }
+
+    // The fill-up to 23 passes over an undecided excluded row however well it
+    // matches its panel.
+    void fillUpLeavesAnExcludedRowAlone()
+    {
+        AbRows rows;
+        rows << panelRow(QStringLiteral("ChildOpen"), ReportMark::None, 1, 1, QStringLiteral("S"), QStringLiteral("C"));
+        rows << panelRow(QStringLiteral("Open"), ReportMark::None, 2, 2, QStringLiteral("S"));
+        QVERIFY(!ApplyReportLimit(rows));
+        QCOMPARE(find(rows, QStringLiteral("ChildOpen"))->report, ReportMark::None);
+        QCOMPARE(find(rows, QStringLiteral("Open"))->report, ReportMark::Tick);
+    }
+
+    // "Set all R" and "Report all" tick the rows without an exclusion and
+    // leave the excluded ones crossed, named for one question; a row already
+    // ticked stays ticked and is not asked about again.
+    void blockReportHoldsBackExcludedRows_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<QString>("marks"); // after the block, before the answer
+        QTest::addColumn<QList<int>>("asked");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("Set all R") << int(BlockReport::SetAllResistant) << "T T X X T X"
+                                   << QList<int>{2, 3, 5}
+                                   << "Report Gentamicin, Tetracycline on a Child and Ciprofloxacin for "
+                                      "Pregnant Patient?";
+        QTest::newRow("Report all") << int(BlockReport::ReportAll) << "T X X X T X" << QList<int>{2, 5}
+                                    << "Report Gentamicin on a Child and Ciprofloxacin for Pregnant Patient?";
+        QTest::newRow("Report all of the blood-culture screen") << int(BlockReport::ReportEveryRow)
+                                                                << "T T X X T X" << QList<int>{2, 3, 5}
+                                                                << "Report Gentamicin, Tetracycline on a Child and "
+                                                                   "Ciprofloxacin for Pregnant Patient?";
+    }
+    void blockReportHoldsBackExcludedRows()
+    {
+        QFETCH(int, block);
+        QFETCH(QString, marks);
+        QFETCH(QList<int>, asked);
+        QFETCH(QString, question);
+        AbRows rows;
+        rows << panelRow(QStringLiteral("Amoxicillin"), ReportMark::None, 1, 1, QStringLiteral("S"));
+        rows << panelRow(QStringLiteral("Oxacillin"), ReportMark::Cross, 2, 2);
+        rows << panelRow(QStringLiteral("Gentamicin"), ReportMark::Cross, 3, 3, QStringLiteral("I"), QStringLiteral("C"));
+        rows << panelRow(QStringLiteral("Tetracycline"), ReportMark::None, 4, 4, QString(), QStringLiteral("C"));
+        rows << panelRow(QStringLiteral("Doxycycline"), ReportMark::Tick, 5, 5, QStringLiteral("S"),
+                         QStringLiteral("C")); // answered Yes before
+        rows << panelRow(QStringLiteral("Ciprofloxacin"), ReportMark::None, 6, 6, QStringLiteral("R"),
+                         QStringLiteral("P"));
+        const QList<int> held = ApplyBlockReport(rows, BlockReport(block));
+        QCOMPARE(held, asked);
+        QStringList shownMarks;
+        for (const AbRow& r : rows)
+            shownMarks << (r.report == ReportMark::Tick ? QStringLiteral("T") : QStringLiteral("X"));
+        QCOMPARE(shownMarks.join(' '), marks);
+        QCOMPARE(ExcludedReportQuestion(rows, held), question);
+        if (BlockReport(block) == BlockReport::SetAllResistant)
+            for (const AbRow& r : rows)
+                QCOMPARE(r.rsi, QStringLiteral("R"));
+    }
+
     void oxacillinLink_data()
     {
         QTest::addColumn<QString>("rsi");
@@ -446,6 +535,25 @@ private slots:
         // No panel anywhere: an empty grid, current antibiotics not added.
         QVERIFY(PrimaryPanel(QStringLiteral("Fungi"), QStringLiteral("Wound"), rules, {QStringLiteral("Gentamicin")})
                     .isEmpty());
+    }
+
+    // A stored undecided row excluded for the patient loads unticked; its
+    // neighbour with the same result and panel is ticked by the rule.
+    void storedExcludedRowLoadsUnticked()
+    {
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 1);
+        addAntibiotic(QStringLiteral("Amoxicillin"), QStringLiteral("AMO"), 2);
+        for (const auto& [name, order] : {std::pair{QStringLiteral("Gentamicin"), 1}, {QStringLiteral("Amoxicillin"), 2}})
+            addPanelRow(QStringLiteral("Wound"), QStringLiteral("Coliforms"), name, order, QStringLiteral("P"), 1,
+                        QStringLiteral("S"), order);
+        addStored(1, QStringLiteral("GEN"), QStringLiteral("Gentamicin"), QStringLiteral("S"), db::nullInt());
+        addStored(1, QStringLiteral("AMO"), QStringLiteral("Amoxicillin"), QStringLiteral("S"), db::nullInt());
+        db::exec(0, QStringLiteral("UPDATE Sensitivities SET CPOFlag = 'C' WHERE AntibioticCode = 'GEN'"));
+        const AbRows loaded = LoadSensitivities(Sample, 1, QStringLiteral("Coliforms"), QStringLiteral("Wound"), true);
+        QCOMPARE(loaded.size(), 2);
+        QCOMPARE(find(loaded, QStringLiteral("Gentamicin"))->cpo, QStringLiteral("C"));
+        QCOMPARE(find(loaded, QStringLiteral("Gentamicin"))->report, ReportMark::None);
+        QCOMPARE(find(loaded, QStringLiteral("Amoxicillin"))->report, ReportMark::Tick);
     }
 
     // The culture tab reads its four grids together: each must be what a read

@@ -126,6 +126,64 @@ private slots:
         QCOMPARE(haemRow()["cMalaria"].toInt(), 1);
     }
 
+    // A deselected test whose result is stored keeps its flag; one still
+    // waiting for its result loses it.
+    void flagOfADoneTestIsKept_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("result"); // the result column
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("flagAfter");
+        QTest::newRow("ESR with a result") << "ESR" << "cESR" << "ESR" << "12" << 1;
+        QTest::newRow("ESR still showing ?") << "ESR" << "cESR" << "ESR" << "?" << 0;
+        QTest::newRow("Retics with a result") << "Retics" << "cRetics" << "RetA" << "0.08" << 1;
+        QTest::newRow("Monospot with a result") << "Monospot" << "cMonospot" << "MonoSpot" << "Negative" << 1;
+        QTest::newRow("Malaria with a result") << "Malaria" << "cMalaria" << "Malaria" << "Not seen" << 1;
+        QTest::newRow("Malaria without a result") << "Malaria" << "cMalaria" << "Malaria" << "" << 0;
+        QTest::newRow("Sickledex with a result") << "Sickledex" << "cSickledex" << "Sickledex" << "Negative" << 1;
+        QTest::newRow("Sickledex without a result") << "Sickledex" << "cSickledex" << "Sickledex" << "" << 0;
+        QTest::newRow("Asot with a result") << "Asot" << "cASot" << "tASOt" << "200" << 1;
+    }
+    void flagOfADoneTestIsKept()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, flag);
+        QFETCH(QString, result);
+        QFETCH(QString, value);
+        QFETCH(int, flagAfter);
+        QVERIFY(SaveHaem(haem({item})));
+        // Column names from the table above, never from input.
+        db::exec(0, QStringLiteral("UPDATE HaemResults SET %1 = ? WHERE SampleID = ?").arg(result), {value, Sample});
+        QVERIFY(SaveHaem(haem({"FBC"})));
+        QCOMPARE(haemRow()[flag].toInt(), flagAfter);
+        QVERIFY(SaveHaem(haem({"Asot" == item ? "ESR" : "Asot"}))); // with another flag test
+        QCOMPARE(haemRow()[flag].toInt(), flagAfter);
+        QCOMPARE(haemRow()[result].toString(), value == "?" ? QString() : value);
+    }
+
+    // The "?" of a missing result changes only when some flag test is ordered.
+    void placeholdersStayWithoutFlagTests_data()
+    {
+        QTest::addColumn<QStringList>("resave");
+        QTest::addColumn<QString>("shown"); // ESR, RetA and RetP after the re-save
+        QTest::newRow("full blood count alone") << QStringList{"FBC"} << "?/?/?";
+        QTest::newRow("nothing selected") << QStringList{} << "?/?/?";
+        QTest::newRow("another flag test") << QStringList{"Malaria"} << "//";
+        QTest::newRow("ESR again") << QStringList{"ESR"} << "?//";
+    }
+    void placeholdersStayWithoutFlagTests()
+    {
+        QFETCH(QStringList, resave);
+        QFETCH(QString, shown);
+        QVERIFY(SaveHaem(haem({"ESR", "Retics"})));
+        QVERIFY(SaveHaem(haem(resave)));
+        const db::Row r = haemRow();
+        QCOMPARE(QStringList({r["ESR"].toString(), r["RetA"].toString(), r["RetP"].toString()}).join('/'), shown);
+        QCOMPARE(r["cESR"].toInt(), resave.contains("ESR") ? 1 : 0);
+        QCOMPARE(r["cRetics"].toInt(), 0);
+    }
+
     void badSampleFlag_data()
     {
         QTest::addColumn<bool>("badres");

@@ -28,9 +28,11 @@ frmBioMultiAddAge::frmBioMultiAddAge(QWidget* parent) : Screen(parent)
     lblParameter = namedLabel(this, "lblParameter");
     lblDiscipline = namedLabel(this, "lblDiscipline");
     grdAges = ageGrid(this, "grdAges");
-    cY = numberPicker(this, "cY", 120);
-    cM = numberPicker(this, "cM", 11);
-    cD = numberPicker(this, "cD", 30);
+    // The preset of a band can show 12 months (a year here is 365 days and a
+    // month 30), which the month list does not offer.
+    cY = numberPicker(this, "cY", 120, true);
+    cM = numberPicker(this, "cM", 11, true);
+    cD = numberPicker(this, "cD", 30, true);
     cmdAdd = namedButton(this, "cmdAdd", QStringLiteral("&Add Age Range"));
     cmdRemove = namedButton(this, "cmdRemove", QStringLiteral("&Remove Age Range"));
     cmdSave = namedButton(this, "cmdSave", QStringLiteral("&Save"));
@@ -158,15 +160,17 @@ void frmBioMultiAddAge::grdAges_Click()
         m_highlighted = r - 1;
         showBands();
         const int days = m_bands[m_highlighted].to;
-        cY->setCurrentIndex(days / 365);
-        cM->setCurrentIndex(std::min(11, (days % 365) / 30));
-        cD->setCurrentIndex(std::min(30, (days % 365) % 30));
+        cY->setEditText(QString::number(days / 365));
+        cM->setEditText(QString::number(days % 365 / 30));
+        cD->setEditText(QString::number(days % 365 % 30));
+        m_combosTouched = false;
         showCombos(true);
     });
 }
 
 void frmBioMultiAddAge::comboChosen()
 {
+    m_combosTouched = true;
     cmdSave->setVisible(true);
     cmdAdd->setVisible(false);
 }
@@ -178,7 +182,10 @@ void frmBioMultiAddAge::cmdSave_Click()
         if (!checks(false) || !keyOf(&key) || m_bands.isEmpty())
             return;
         const int index = m_highlighted >= 0 && m_highlighted < m_bands.size() - 1 ? m_highlighted : 0;
-        const int days = DaysFrom365(cY->currentIndex(), cM->currentIndex(), cD->currentIndex());
+        // An untouched preset is the band's own bound: nothing to move.
+        if (!m_combosTouched)
+            return;
+        const int days = DaysFrom365(cY->currentText().toInt(), cM->currentText().toInt(), cD->currentText().toInt());
         if (days == 0)
             return;
         if (days < m_bands[index].from) {

@@ -61,6 +61,7 @@ private:
     AgeBands m_bands;
     int m_highlighted = -1;
     bool m_activated = false;
+    bool m_combosTouched = false; // an entry was chosen since the band's preset
 };
 
 } // namespace qv

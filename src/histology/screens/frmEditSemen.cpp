@@ -976,6 +976,7 @@ void frmEditSemen::cmdValidate_Click()
     }
     const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
     if (!VerifyUserPassword(typed.toUpper())) {
+        UPDATEMRU(QString::number(SampleNumberValue(txtSampleID->text())), cMRU);
         LoadAllDetails();
         return;
     }

@@ -368,8 +368,10 @@ void CultureSection::build()
         QObject::connect(cmdRemoveSecondary[size_t(n)], &QPushButton::clicked, ctx,
                          on(QStringLiteral("cmdRemoveSecondary_Click"), [this, n] { cmdRemoveSecondary_Click(n); }));
         QObject::connect(lblSetAllS[size_t(n)], &QPushButton::clicked, ctx, [this, n] { lblSetAllS_Click(n); });
-        QObject::connect(lblSetAllR[size_t(n)], &QPushButton::clicked, ctx, [this, n] { lblSetAllR_Click(n); });
-        QObject::connect(cmdReportAll[size_t(n)], &QPushButton::clicked, ctx, [this, n] { cmdReportAll_Click(n); });
+        QObject::connect(lblSetAllR[size_t(n)], &QPushButton::clicked, ctx,
+                         on(QStringLiteral("lblSetAllR_Click"), [this, n] { lblSetAllR_Click(n); }));
+        QObject::connect(cmdReportAll[size_t(n)], &QPushButton::clicked, ctx,
+                         on(QStringLiteral("cmdReportAll_Click"), [this, n] { cmdReportAll_Click(n); }));
         QObject::connect(cmdReportNone[size_t(n)], &QPushButton::clicked, ctx, [this, n] { cmdReportNone_Click(n); });
         QObject::connect(grid, &FlexGrid::clicked, ctx, on(QStringLiteral("grdAB_Click"), [this, n, grid] {
                              grdAB_Click(n, grid->mouseRow(), grid->mouseCol());
@@ -809,10 +811,17 @@ void CultureSection::grdAB_Click(int n, int row, int col)
         const QString renamed = OxacillinLink(r.rsi, r.name, org->currentText());
         if (renamed != org->currentText())
             org->setEditText(renamed);
-        if (r.rsi.isEmpty())
+        if (r.rsi.isEmpty()) {
             r.report = ReportMark::None;
-        else
+        } else if (AutoReportAwaitsQuestion(r)) {
+            showGrid(n);
+            const bool report = iMsg(ExcludedReportQuestion(r.cpo, r.name), vbYesNo + vbQuestion) == vbYes;
+            r.report = report ? ReportMark::Tick : ReportMark::Cross;
+            if (report)
+                SetAsForced(id, n, r.name, true);
+        } else {
             r.report = AutoReportAB(r) ? ReportMark::Tick : ReportMark::Cross;
+        }
     } else if (col == 2) {
         if (r.report == ReportMark::Tick) {
             r.report = ReportMark::Cross;
@@ -880,22 +889,30 @@ void CultureSection::lblSetAllS_Click(int n)
 
 void CultureSection::lblSetAllR_Click(int n)
 {
-    for (AbRow& r : m_rows[size_t(n)])
-        if (!r.name.isEmpty()) {
-            r.rsi = QStringLiteral("R");
-            r.report = ReportMark::Tick;
-        }
-    showGrid(n);
-    edited();
+    blockReport(n, BlockReport::SetAllResistant);
 }
 
 void CultureSection::cmdReportAll_Click(int n)
 {
-    for (AbRow& r : m_rows[size_t(n)])
-        if (!r.name.isEmpty())
-            r.report = r.rsi.trimmed().isEmpty() ? ReportMark::Cross : ReportMark::Tick;
+    blockReport(n, BlockReport::ReportAll);
+}
+
+// The rows without an exclusion are ticked at once; the excluded ones only
+// after one question that names them all.
+void CultureSection::blockReport(int n, BlockReport block)
+{
+    AbRows& rows = m_rows[size_t(n)];
+    const QList<int> excluded = ApplyBlockReport(rows, block);
     showGrid(n);
     edited();
+    if (excluded.isEmpty() || iMsg(ExcludedReportQuestion(rows, excluded), vbYesNo + vbQuestion) != vbYes)
+        return;
+    const qint64 id = StoredMicroNumber(f.txtSampleID->text());
+    for (int i : excluded) {
+        rows[i].report = ReportMark::Tick;
+        SetAsForced(id, n, rows[i].name, true);
+    }
+    showGrid(n);
 }
 
 void CultureSection::cmdReportNone_Click(int n)

@@ -114,6 +114,7 @@ private:
     QString site() const;
     bool askToRemoveIsolate();
     void edited();
+    void blockReport(int n, micro::BlockReport block);
     QWidget* m_page = nullptr;
     std::array<micro::AbRows, 5> m_rows;
     // Isolates whose emptied group the user chose to keep at this save.

@@ -156,7 +156,8 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
         connect(grdAB[size_t(n)], &FlexGrid::clicked, this, trapped(QStringLiteral("grdAB_Click"), [this, n] {
                     grdAB_Click(n, grdAB[size_t(n)]->mouseRow(), grdAB[size_t(n)]->mouseCol());
                 }));
-        // Report all ticks every row; report none and both set-all buttons cross them.
+        // Report all ticks every row, an excluded one only after its question;
+        // report none and both set-all buttons cross them.
         auto markAll = [this, n](ReportMark mark, const QString& rsi) {
             for (AbRow& r : m_rows[size_t(n)])
                 if (!r.name.isEmpty()) {
@@ -167,7 +168,8 @@ frmEditBloodCulture::frmEditBloodCulture(QWidget* parent) : Screen(parent)
             showGrid(n);
             edited();
         };
-        connect(cmdReportAll[size_t(n)], &QPushButton::clicked, this, [markAll] { markAll(ReportMark::Tick, {}); });
+        connect(cmdReportAll[size_t(n)], &QPushButton::clicked, this,
+                trapped(QStringLiteral("cmdReportAll_Click"), [this, n] { cmdReportAll_Click(n); }));
         connect(cmdReportNone[size_t(n)], &QPushButton::clicked, this, [markAll] { markAll(ReportMark::Cross, {}); });
         connect(lblSetAllR[size_t(n)], &QPushButton::clicked, this,
                 [markAll] { markAll(ReportMark::Cross, QStringLiteral("R")); });
@@ -643,6 +645,21 @@ void frmEditBloodCulture::grdAB_Click(int n, int row, int col)
     }
     showGrid(n);
     g->setLeftCol(0);
+}
+
+void frmEditBloodCulture::cmdReportAll_Click(int n)
+{
+    AbRows& rows = m_rows[size_t(n)];
+    const QList<int> excluded = ApplyBlockReport(rows, BlockReport::ReportEveryRow);
+    showGrid(n);
+    edited();
+    if (excluded.isEmpty() || iMsg(ExcludedReportQuestion(rows, excluded), vbYesNo + vbQuestion) != vbYes)
+        return;
+    for (int i : excluded) {
+        rows[i].report = ReportMark::Tick;
+        SetAsForced(SampleIDWithOffset, n, rows[i].name, true);
+    }
+    showGrid(n);
 }
 
 void frmEditBloodCulture::cmbABSelect_Click(int n)

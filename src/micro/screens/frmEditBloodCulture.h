@@ -59,6 +59,7 @@ public:
     void LoadCommentLists();
     void cmbOrgGroup_Click(int n);
     void grdAB_Click(int n, int row, int col);
+    void cmdReportAll_Click(int n);
     void cmbABSelect_Click(int n);
     void cmdUseSecondary_Click(int n);
     void cmdRemoveSecondary_Click(int n);

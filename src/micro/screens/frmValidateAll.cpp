@@ -41,8 +41,11 @@ void frmValidateAll::loadBoxes()
     if (m_loaded)
         return;
     m_loaded = true;
+    // A failed read keeps the boxes enabled so far: what was found to
+    // validate is still offered.
+    m_boxes = ValidateAllDesign();
     trap(QStringLiteral("frmValidateAll"), QStringLiteral("Form_Load"),
-         [&] { m_boxes = ValidateAllOffer(SampleIDToValidate, BloodCultureTabShown); });
+         [&] { FillValidateAllOffer(m_boxes, SampleIDToValidate, BloodCultureTabShown); });
     for (int i = 0; i < ValidateAllSections; ++i) {
         const ValidateAllBox& b = m_boxes[size_t(i)];
         QCheckBox* c = chkSections[size_t(i)];

@@ -33,7 +33,7 @@ protected:
 
 private:
     void loadBoxes();
-    std::array<ValidateAllBox, ValidateAllSections> m_boxes{};
+    ValidateAllBoxes m_boxes = ValidateAllDesign();
     bool m_loaded = false;
 };
 

@@ -225,6 +225,54 @@ private slots:
         QVERIFY(f.unload());
     }
 
+    // The preset is the bound in 365-day years, 30-day months and the days
+    // left, twelve months included; a Save of it untouched moves nothing, and
+    // a day chosen beside it counts the months as shown.
+    void presetIsTheBoundAndAnUntouchedSaveWritesNothing_data()
+    {
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("dayChosen");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("day 364: twelve months and four days") << 364 << "0 12 4" << 5 << 365;
+        QTest::newRow("day 365: one year") << 365 << "1 0 0" << 3 << 368;
+        QTest::newRow("day 729: a year, twelve months and four days") << 729 << "1 12 4" << 1 << 726;
+        QTest::newRow("day 395: a year and a month") << 395 << "1 1 0" << 29 << 424;
+    }
+    void presetIsTheBoundAndAnUntouchedSaveWritesNothing()
+    {
+        QFETCH(int, bound);
+        QFETCH(QString, preset);
+        QFETCH(int, dayChosen);
+        QFETCH(int, saved);
+        bioBand(0, bound, "Velmoor");
+        bioBand(bound + 1, 1000, "Velmoor");
+        bioBand(1001, 43830, "Velmoor");
+        frmBioMultiAddAge f;
+        f.Analyte = "Sodium";
+        f.SampleType = "S";
+        f.Hospital = "Velmoor";
+        f.Discipline = "Biochemistry";
+        f.show();
+        f.activate();
+        f.grdAges->clickCell(1, 0);
+        QCOMPARE(QStringList({f.cY->currentText(), f.cM->currentText(), f.cD->currentText()}).join(' '), preset);
+        QVERIFY(!f.cmdSave->isHidden());
+        const QString before = bandsText(f);
+        f.cmdSave->click();
+        QCOMPARE(bandsText(f), before);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioTestDefinitions WHERE AgeToDays = ? AND AgeFromDays = 0",
+                            {bound})
+                     .toInt(),
+                 1);
+        choose(f.cD, dayChosen);
+        f.cmdSave->click();
+        QCOMPARE(f.bands().value(0).to, saved);
+        QCOMPARE(f.bands().value(1).from, saved + 1);
+        QCOMPARE(db::scalar(0, "SELECT MIN(AgeFromDays) FROM BioTestDefinitions WHERE AgeFromDays > 0").toInt(),
+                 saved + 1);
+    }
+
     void otherDepartmentsNeedACategory()
     {
         frmBioMultiAddAge f;

@@ -165,11 +165,17 @@ private slots:
     {
         validatedSample(46);
         auto f = openSemen("46");
+        QCOMPARE(f->cMRU->findText(QStringLiteral("46")), -1);
+        // Another workstation changed the count meanwhile: a wrong password
+        // still reloads the sample and puts it on the recent list.
+        db::exec(0, "UPDATE SemenResults SET SemenCount = '60' WHERE SampleID = ?", {46 + tst_editsemen::Offset});
         qv::BoxHook::push(QStringLiteral("wrong"));
         f->cmdValidate->click();
         QCOMPARE(qv::BoxHook::texts(), (QStringList{"Unvalidate ! Enter Password"}));
         QVERIFY(f->validated());
         QCOMPARE(scalar("SELECT Valid FROM SemenResults WHERE SampleID = ?", 46 + tst_editsemen::Offset), 1);
+        QCOMPARE(f->cmbCount->currentText(), QStringLiteral("60"));
+        QVERIFY(f->cMRU->findText(QStringLiteral("46")) >= 0);
         qv::BoxHook::push(QStringLiteral("secret"));
         f->cmdValidate->click();
         QVERIFY(!f->validated());

@@ -341,6 +341,34 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Isolates WHERE IsolateNumber = 5"), {}), 1);
     }
 
+    // A stored row excluded for the patient is ticked by "Report all" only
+    // after its question; No leaves it crossed and the others ticked.
+    void reportAllAsksForAnExcludedRow()
+    {
+        addAntibioticPanel();
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")}});
+        for (const auto& [code, name, cpo] :
+             {std::tuple{"OXA", "Oxacillin", ""}, std::tuple{"GEN", "Gentamicin", "C"}})
+            db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                       {{QStringLiteral("SampleID"), Stored}, {QStringLiteral("IsolateNumber"), 1},
+                        {QStringLiteral("AntibioticCode"), QLatin1String(code)},
+                        {QStringLiteral("Antibiotic"), QLatin1String(name)}, {QStringLiteral("RSI"), QStringLiteral("S")},
+                        {QStringLiteral("CPOFlag"), QLatin1String(cpo)}, {QStringLiteral("Report"), 0}});
+        auto& s = openCulture();
+        QCOMPARE(s.abRows(1).size(), 2);
+        QCOMPARE(s.abRows(1)[1].cpo, QStringLiteral("C"));
+        qv::BoxHook::push(qv::vbNo);
+        s.findChild<QPushButton*>(QStringLiteral("cmdReportAll_1"))->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Report Gentamicin on a Child?")});
+        QCOMPARE(s.abRows(1)[0].report, ReportMark::Tick);
+        QCOMPARE(s.abRows(1)[1].report, ReportMark::Cross);
+        qv::BoxHook::push(qv::vbYes);
+        s.findChild<QPushButton*>(QStringLiteral("cmdReportAll_1"))->click();
+        QCOMPARE(s.abRows(1)[1].report, ReportMark::Tick);
+    }
+
     void validateThenUnvalidate()
     {
         addAntibioticPanel();

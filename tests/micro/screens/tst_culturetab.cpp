@@ -188,6 +188,110 @@ private slots:
                  1);
     }
 
+    // A child's excluded antibiotic whose result is stepped round to the one
+    // its panel reports is asked about, never ticked unasked.
+    void excludedAntibioticIsNeverTickedUnasked()
+    {
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Antibiotics SET AllowIfChild = 0 WHERE Code = 'GEN'"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE ABDefinitions SET AutoReport = 1, AutoReportIf = 'R'"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->txtDoB->setText(QStringLiteral("01/01/%1").arg(QDate::currentDate().year() - 3));
+        auto& c = culture(*f);
+        chooseGroup(*f, 1, QStringLiteral("Staphylococci"));
+        QCOMPARE(c.abRows(1)[1].cpo, QStringLiteral("C"));
+        const QList<ReportMark> stepped{ReportMark::Cross, ReportMark::Cross, ReportMark::Cross, ReportMark::None};
+        for (ReportMark expected : stepped) { // R, S, I, blank
+            c.grdAB[1]->clickCell(2, 1);
+            QCOMPARE(c.abRows(1)[1].report, expected);
+        }
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        qv::BoxHook::push(qv::vbNo);
+        c.grdAB[1]->clickCell(2, 1); // R again: the rule would report it
+        QCOMPARE(c.abRows(1)[1].rsi, QStringLiteral("R"));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Report Gentamicin on a Child?")});
+        QCOMPARE(c.abRows(1)[1].report, ReportMark::Cross);
+        QCOMPARE(c.grdAB[1]->cellPicture(2, 2), qv::GridPicture::SquareCross);
+        // Round once more, and a Yes reports it as a mark set by hand.
+        for (int i = 0; i < 3; ++i)
+            c.grdAB[1]->clickCell(2, 1);
+        qv::BoxHook::push(qv::vbYes);
+        c.grdAB[1]->clickCell(2, 1);
+        QCOMPARE(qv::BoxHook::texts().size(), 2);
+        QCOMPARE(c.abRows(1)[1].report, ReportMark::Tick);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport WHERE ABName = 'Gentamicin' AND Report = 1"),
+                       {}),
+                 1);
+    }
+
+    // An excluded antibiotic left undecided with the result its panel
+    // reports (an empty one here) is passed over by the fill-up to 23 at the
+    // save and loads unticked; its neighbour is reported.
+    void undecidedExcludedRowStaysUnticked()
+    {
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Antibiotics SET AllowIfChild = 0 WHERE Code = 'GEN'"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE ABDefinitions SET AutoReport = 1, AutoReportIf = ''"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->txtDoB->setText(QStringLiteral("01/01/%1").arg(QDate::currentDate().year() - 3));
+        auto& c = culture(*f);
+        chooseGroup(*f, 1, QStringLiteral("Staphylococci"));
+        for (int i = 0; i < 4; ++i) // R, S, I, blank
+            c.grdAB[1]->clickCell(2, 1);
+        QCOMPARE(c.abRows(1)[1].report, ReportMark::None);
+        f->cmdSaveHold_Click();
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND AntibioticCode = 'GEN' "
+                                      "AND CPOFlag = 'C' AND Report IS NULL"),
+                       {Stored}),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND AntibioticCode = 'OXA' "
+                                      "AND Report = 1"),
+                       {Stored}),
+                 1);
+        loadSample(*f, QStringLiteral("200"));
+        QCOMPARE(c.abRows(1)[1].name, QStringLiteral("Gentamicin"));
+        QCOMPARE(c.abRows(1)[1].report, ReportMark::None);
+        QCOMPARE(c.grdAB[1]->cellPicture(2, 2), qv::GridPicture::None);
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+    }
+
+    // "Report all" and "Set all R" tick the other rows at once and ask once
+    // for the excluded one: No leaves it crossed, Yes ticks it.
+    void blockReportAsksOnceForExcludedRows_data()
+    {
+        QTest::addColumn<bool>("setAllR");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Report all, No") << false << int(qv::vbNo);
+        QTest::newRow("Report all, Yes") << false << int(qv::vbYes);
+        QTest::newRow("Set all R, No") << true << int(qv::vbNo);
+        QTest::newRow("Set all R, Yes") << true << int(qv::vbYes);
+    }
+    void blockReportAsksOnceForExcludedRows()
+    {
+        QFETCH(bool, setAllR);
+        QFETCH(int, answer);
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Antibiotics SET AllowIfChild = 0 WHERE Code = 'GEN'"));
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        f->txtDoB->setText(QStringLiteral("01/01/%1").arg(QDate::currentDate().year() - 3));
+        auto& c = culture(*f);
+        chooseGroup(*f, 1, QStringLiteral("Staphylococci"));
+        c.grdAB[1]->clickCell(1, 1); // results for "Report all"
+        c.grdAB[1]->clickCell(2, 1);
+        QVERIFY(qv::BoxHook::texts().isEmpty());
+        qv::BoxHook::push(long(answer));
+        (setAllR ? c.lblSetAllR[1] : c.cmdReportAll[1])->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Report Gentamicin on a Child?")});
+        QCOMPARE(c.abRows(1)[0].report, ReportMark::Tick);
+        const bool yes = answer == qv::vbYes;
+        QCOMPARE(c.abRows(1)[1].report, yes ? ReportMark::Tick : ReportMark::Cross);
+        QCOMPARE(c.grdAB[1]->cellPicture(2, 2), yes ? qv::GridPicture::SquareTick : qv::GridPicture::SquareCross);
+        f->cmdSaveHold_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE SampleID = ? AND Report = 1"), {Stored}),
+                 yes ? 2 : 1);
+    }
+
     // The baby-ward reminder: Yes stops the validation before anything is stored.
     void gentamicinReminderStopsValidation()
     {

@@ -76,6 +76,31 @@ private slots:
         g.activate();
         QVERIFY(g.isUnloaded());
     }
+
+    // A read that fails half-way keeps the sections found so far on offer:
+    // the urine box stays enabled and can be validated.
+    void failedLoadKeepsWhatWasFound()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("Urine"),
+                   {{QStringLiteral("SampleID"), 10000004LL}, {QStringLiteral("WCC"), QStringLiteral("10")}});
+        db::exec(0, QStringLiteral("ALTER TABLE Faeces RENAME TO FaecesAway"));
+        qv::frmValidateAll f;
+        f.SampleIDToValidate = 10000004;
+        f.show();
+        f.activate();
+        db::exec(0, QStringLiteral("ALTER TABLE FaecesAway RENAME TO Faeces"));
+        QVERIFY(!f.isUnloaded());
+        QVERIFY(f.chkSections[0]->isEnabled());
+        QCOMPARE(f.chkSections[0]->text(), QStringLiteral("Urine"));
+        QVERIFY(!f.chkSections[2]->isEnabled());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmValidateAll'"), {}), 1);
+        f.chkSections[0]->setChecked(true);
+        f.cmdValidateMicro_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PrintValidLog WHERE SampleID = ? AND Department = 'U' "
+                                      "AND Valid = 1"),
+                       {10000004LL}),
+                 1);
+    }
 };
 
 QV_TEST(TestValidateAll)
