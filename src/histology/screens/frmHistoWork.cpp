@@ -134,10 +134,17 @@ void frmHistoWork::cmdUpdate_Click()
 void frmHistoWork::bPrint_Click()
 {
     trap(frmhistowork::kModule, QStringLiteral("bPrint_Click"), [&] {
-        if (m_view == BenchView::Pieces)
-            Print_Piece();
-        else
-            Print_Stain();
+        // The page heading refers to this printout's own texts: a printout
+        // that stops half-way is thrown away with it.
+        try {
+            if (m_view == BenchView::Pieces)
+                Print_Piece();
+            else
+                Print_Stain();
+        } catch (...) {
+            Printer().killDoc();
+            throw;
+        }
     });
 }
 
