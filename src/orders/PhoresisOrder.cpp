@@ -1,4 +1,5 @@
 #include "orders/PhoresisOrder.h"
+#include <QRegularExpression>
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -174,6 +175,27 @@ int LabelFontSize()
 int LabelOffset()
 {
     return int(Val(GetOptionSetting(QStringLiteral("BarCodeLabelPrintOffset"), QStringLiteral("1"))));
+}
+
+QSizeF LabelPaperSize()
+{
+    static const QRegularExpression size(QStringLiteral("^\\s*([0-9]+(?:\\.[0-9]+)?)\\s*[xX]\\s*([0-9]+(?:\\.[0-9]+)?)\\s*$"));
+    const QRegularExpressionMatch m = size.match(GetOptionSetting(QStringLiteral("BarCodeLabelSize"), QStringLiteral("57x32")));
+    const QSizeF paper = m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+    // Below 20 mm a side nothing of the label would read.
+    if (paper.width() < 20 || paper.height() < 20)
+        return QSizeF(57, 32);
+    return paper;
+}
+
+QString LabelHospitalLine(const QString& siteName)
+{
+    const QString name = siteName.trimmed();
+    static const QRegularExpression endsInHospital(QStringLiteral("(^|\\s)Hospital$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    if (endsInHospital.match(name).hasMatch())
+        return name;
+    return name + QStringLiteral(" Hospital");
 }
 
 std::optional<int> LabelOffsetFromAnswer(const std::optional<QString>& answer)

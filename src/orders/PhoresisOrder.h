@@ -9,6 +9,7 @@
 // size, start position on the label sheet).
 #include <QDate>
 #include <QHash>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -50,6 +51,13 @@ QString LabelPrinterOption(const QString& department); // "" when none is set
 void SaveLabelPrinterOption(const QString& department, const QString& printer);
 int LabelFontSize();
 int LabelOffset();
+// The label's paper in millimetres, width by height: option
+// `BarCodeLabelSize` written "57x32" (the default, a tube label printer's
+// usual label); an answer that is not two sizes gives the default.
+QSizeF LabelPaperSize();
+// The label's last line: the site's name followed by " Hospital", unless the
+// name already ends with that word.
+QString LabelHospitalLine(const QString& siteName);
 // The offset an answer to "Offset 0/1/2/3 ?" gives: an empty answer is 0, a
 // number is rounded to the nearest whole one and taken from 0 to 3; nothing
 // for Cancel or any other answer (the offset stays).

@@ -176,6 +176,42 @@ private slots:
         const std::optional<QString> a = answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt;
         QCOMPARE(orders::LabelOffsetFromAnswer(a).value_or(-1), offset);
     }
+
+    void labelHospitalLine_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a place name gets the word") << "Pellbrook" << "Pellbrook Hospital";
+        QTest::newRow("a name ending in the word keeps it once") << "Example General Hospital" << "Example General Hospital";
+        QTest::newRow("whatever its case") << " St Anne's HOSPITAL " << "St Anne's HOSPITAL";
+        QTest::newRow("the word inside another is not it") << "Pellbrook Hospitaller" << "Pellbrook Hospitaller Hospital";
+        QTest::newRow("the word alone") << "Hospital" << "Hospital";
+    }
+    void labelHospitalLine()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, line);
+        QCOMPARE(orders::LabelHospitalLine(site), line);
+    }
+
+    void labelPaper_data()
+    {
+        QTest::addColumn<QString>("option"); // empty: none stored
+        QTest::addColumn<QSizeF>("paper");
+        QTest::newRow("a tube label by default") << "" << QSizeF(57, 32);
+        QTest::newRow("width by height") << "50x25" << QSizeF(50, 25);
+        QTest::newRow("spaces and decimals") << " 62.5 X 29 " << QSizeF(62.5, 29);
+        QTest::newRow("one size is no paper") << "57" << QSizeF(57, 32);
+        QTest::newRow("a side too small to read") << "57x5" << QSizeF(57, 32);
+    }
+    void labelPaper()
+    {
+        QFETCH(QString, option);
+        QFETCH(QSizeF, paper);
+        if (!option.isEmpty())
+            ordertest::option("BarCodeLabelSize", option);
+        QCOMPARE(orders::LabelPaperSize(), paper);
+    }
 };
 
 QV_TEST(TestPhoresis)

@@ -3,7 +3,34 @@
 #include "support/TestSupport.h"
 #include "frame/widgets/Beep.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/LinePrinter.h"
+#include "support/PdfText.h"
 #include <QApplication>
+#include <QTest>
+
+namespace widgetmain {
+
+// Every printout a test makes is read as soon as it is written, and a fault a
+// reader would see fails the test that printed it. A file of one page may be
+// one page of a longer printout, so its page count is not held against it;
+// a page other than A4 is a label's.
+void checkPrintout(const QString& file)
+{
+    const QList<qvtest::PdfPage> pages = qvtest::pdfPages(file);
+    qvtest::PrintoutRules rules;
+    rules.pagesInFile = pages.size() > 1;
+    if (!pages.isEmpty()) {
+        const QSizeF size = pages.first().size;
+        if (qMax(size.width(), size.height()) < 800)
+            rules.margin = qvtest::labelMargin;
+    }
+    const QStringList faults = qvtest::printoutFaults(pages, rules);
+    if (!faults.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("The printout %1 reads wrong: %2").arg(file, faults.join(QStringLiteral("; ")))),
+                     __FILE__, __LINE__);
+}
+
+} // namespace widgetmain
 
 int main(int argc, char** argv)
 {
@@ -14,5 +41,6 @@ int main(int argc, char** argv)
         qv::BoxHook::reset();
         qv::resetBeepCount();
     });
+    qv::LinePrinter::setPdfWritten(widgetmain::checkPrintout);
     return qvtest::runMain(argc, argv);
 }

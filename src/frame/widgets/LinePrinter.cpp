@@ -29,6 +29,11 @@ std::optional<TestPrinters> g_test;
 std::optional<bool> g_forcePdf;
 QString g_pdfFolder;
 QStringList g_pdfFiles;
+std::function<void(const QString&)> g_pdfWritten;
+
+// Stands in a text for the page count until the document's pages are known;
+// measured as three digits.
+const QString PagesMark = QStringLiteral("\uE000");
 
 const QMarginsF PdfMargins(4.2, 4.2, 4.2, 4.2); // millimetres, like a laser printer's own
 
@@ -65,11 +70,11 @@ LinePrinter::LinePrinter()
     m_device = defaultPrinterName();
 }
 
-LinePrinter::~LinePrinter()
-{
-    if (m_painter && m_painter->isActive())
-        m_painter->end();
-}
+LinePrinter::~LinePrinter() = default;
+
+QString LinePrinter::pagesMark() { return PagesMark; }
+
+void LinePrinter::setPdfWritten(std::function<void(const QString&)> written) { g_pdfWritten = std::move(written); }
 
 // ------------------------------------------------------------ printers
 
@@ -185,6 +190,27 @@ void LinePrinter::setOrientation(Orientation o)
         m_printer->setPageOrientation(o == Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+void LinePrinter::setPaperSize(const QSizeF& millimetres, double marginMillimetres)
+{
+    if (millimetres.width() <= 0 || millimetres.height() <= 0)
+        return;
+    m_paper = millimetres;
+    m_paperMargin = qMax(0.0, marginMillimetres);
+    if (m_printer)
+        applyPaper();
+    if (m_started && !m_pages.empty() && !m_pageUsed)
+        m_pages.back().layout = m_printer->pageLayout();
+}
+
+void LinePrinter::applyPaper() const
+{
+    if (m_paper.isEmpty())
+        return;
+    const QPageSize size(m_paper, QPageSize::Millimeter, QStringLiteral("Label"), QPageSize::ExactMatch);
+    const QMarginsF margins(m_paperMargin, m_paperMargin, m_paperMargin, m_paperMargin);
+    m_printer->setPageLayout(QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Millimeter));
+}
+
 double LinePrinter::scaleWidth() const
 {
     return device()->pageLayout().paintRect(QPageLayout::Point).width() * 20.0;
@@ -217,6 +243,7 @@ QPrinter* LinePrinter::device() const
             m_printer->setPageOrientation(m_orientation == Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         }
         m_printer->setDocName(QStringLiteral("Quorvane"));
+        applyPaper();
     }
     return m_printer.get();
 }
@@ -243,40 +270,76 @@ double LinePrinter::columnWidth() const
 
 void LinePrinter::start()
 {
-    if (m_painter)
+    if (m_started)
         return;
     device();
-    if (m_printer->outputFormat() == QPrinter::PdfFormat) {
-        m_file = newPdfPath();
-        m_printer->setOutputFileName(m_file);
-    } else {
-        m_file.clear();
-    }
-    m_painter = std::make_unique<QPainter>();
-    if (!m_painter->begin(m_printer.get())) {
-        m_painter.reset();
-        m_printer.reset();
-        fail(QStringLiteral("The printer %1 could not be started").arg(m_device));
-    }
+    m_file = m_printer->outputFormat() == QPrinter::PdfFormat ? newPdfPath() : QString();
+    m_started = true;
+    m_pages.clear();
+    startPage();
+}
+
+void LinePrinter::startPage()
+{
+    m_pages.push_back(LaidPage{m_printer->pageLayout(), {}, 0, 0});
     m_pageUsed = false;
+}
+
+void LinePrinter::reach(double right, double bottom)
+{
+    LaidPage& page = m_pages.back();
+    page.right = qMax(page.right, right);
+    page.bottom = qMax(page.bottom, bottom);
 }
 
 void LinePrinter::ensureRoom(double lineTwips)
 {
     start();
-    if (m_pageUsed && m_y + lineTwips > scaleHeight())
-        newPage();
+    if (!m_pageUsed || m_onePage || m_inHeading || m_y + lineTwips <= scaleHeight())
+        return;
+    const double x = m_x;
+    newPage();
+    if (m_heading) {
+        const QString name = m_fontName;
+        const double size = m_fontSize;
+        const bool bold = m_bold, italic = m_italic, underline = m_underline;
+        const QColor colour = m_colour;
+        m_inHeading = true;
+        m_heading();
+        m_inHeading = false;
+        if (m_x > 0)
+            endLine();
+        m_fontName = name;
+        m_fontSize = size;
+        m_bold = bold;
+        m_italic = italic;
+        m_underline = underline;
+        m_colour = colour;
+    }
+    m_x = x;
 }
 
 void LinePrinter::drawText(const QString& text)
 {
     const QFont f = currentFont();
     ensureRoom(textHeight());
-    m_painter->setFont(f);
-    m_painter->setPen(m_colour);
     const QFontMetricsF fm(f, m_printer.get());
-    m_painter->drawText(QPointF(toDevice(m_x), toDevice(m_y) + fm.ascent()), text);
-    m_x += toTwips(fm.horizontalAdvance(text));
+    const QPointF at(toDevice(m_x), toDevice(m_y) + fm.ascent());
+    const QColor colour = m_colour;
+    m_pages.back().draws.push_back([f, colour, at, text](QPainter& painter, int pages) {
+        painter.setFont(f);
+        painter.setPen(colour);
+        QString t = text;
+        painter.drawText(at, t.replace(PagesMark, QString::number(pages)));
+    });
+    QString measured = text;
+    measured.replace(PagesMark, QStringLiteral("999"));
+    // Spaces at the end of a padded text put nothing on the paper.
+    int inked = int(measured.size());
+    while (inked > 0 && measured.at(inked - 1).isSpace())
+        --inked;
+    reach(at.x() + fm.horizontalAdvance(measured.left(inked)), toDevice(m_y) + fm.height());
+    m_x += toTwips(fm.horizontalAdvance(measured));
     m_pageUsed = true;
 }
 
@@ -319,12 +382,10 @@ void LinePrinter::tab(int column)
 void LinePrinter::newPage()
 {
     start();
-    if (!m_printer->newPage())
-        fail(QStringLiteral("The printer could not start a new page"));
     ++m_page;
     m_x = 0;
     m_y = 0;
-    m_pageUsed = false;
+    startPage();
 }
 
 void LinePrinter::paintPicture(const QImage& picture, double x, double y, double width, double height)
@@ -332,14 +393,16 @@ void LinePrinter::paintPicture(const QImage& picture, double x, double y, double
     start();
     const double w = width > 0 ? width : picture.width() * 1440.0 / qMax(1.0, picture.dotsPerMeterX() * 0.0254);
     const double h = height > 0 ? height : picture.height() * 1440.0 / qMax(1.0, picture.dotsPerMeterY() * 0.0254);
-    m_painter->drawImage(QRectF(toDevice(x), toDevice(y), toDevice(w), toDevice(h)), picture);
+    const QRectF at(toDevice(x), toDevice(y), toDevice(w), toDevice(h));
+    m_pages.back().draws.push_back([picture, at](QPainter& painter, int) { painter.drawImage(at, picture); });
+    reach(at.right(), at.bottom());
     m_pageUsed = true;
 }
 
 void LinePrinter::printDocument(const QTextDocument& source)
 {
     start();
-    std::unique_ptr<QTextDocument> doc(source.clone());
+    std::shared_ptr<QTextDocument> doc(source.clone());
     doc->documentLayout()->setPaintDevice(m_printer.get());
     doc->setDocumentMargin(0);
     const double width = toDevice(scaleWidth());
@@ -363,10 +426,15 @@ void LinePrinter::printDocument(const QTextDocument& source)
                 newPage();
                 shift = -line.top();
             }
-            m_painter->save();
-            m_painter->translate(0, shift);
-            doc->drawContents(m_painter.get(), QRectF(0, line.top(), width, line.height()));
-            m_painter->restore();
+            const QRectF clip(0, line.top(), width, line.height());
+            m_pages.back().draws.push_back([doc, shift, clip](QPainter& painter, int) {
+                painter.save();
+                painter.translate(0, shift);
+                doc->drawContents(&painter, clip);
+                painter.restore();
+            });
+            const QRectF inked = tl->lineAt(k).naturalTextRect().translated(origin);
+            reach(inked.right(), line.bottom() + shift);
             m_pageUsed = true;
             bottom = line.bottom() + shift;
         }
@@ -375,39 +443,82 @@ void LinePrinter::printDocument(const QTextDocument& source)
     m_x = 0;
 }
 
-void LinePrinter::endDoc()
+// The laid-out pages go to the paper, all at one scale: the largest at which
+// every page's lines fit its width (and, for a one-page document, its height).
+void LinePrinter::paintPages()
 {
-    if (m_painter) {
-        m_painter->end();
-        if (!m_file.isEmpty()) {
-            m_lastFile = m_file;
-            g_pdfFiles.append(m_file);
-        }
+    double scale = 1.0;
+    for (const LaidPage& page : m_pages) {
+        const QRectF paper = page.layout.paintRectPixels(m_printer->resolution());
+        if (page.right > paper.width())
+            scale = qMin(scale, paper.width() / page.right);
+        if (m_onePage && page.bottom > paper.height())
+            scale = qMin(scale, paper.height() / page.bottom);
     }
-    m_painter.reset();
+    const int pages = int(m_pages.size());
+    m_printer->setPageLayout(m_pages.front().layout);
+    if (!m_file.isEmpty())
+        m_printer->setOutputFileName(m_file);
+    QPainter painter;
+    if (!painter.begin(m_printer.get()))
+        fail(QStringLiteral("The printer %1 could not be started").arg(m_device));
+    for (int k = 0; k < pages; ++k) {
+        if (k > 0) {
+            m_printer->setPageLayout(m_pages[size_t(k)].layout);
+            if (!m_printer->newPage()) {
+                painter.end();
+                fail(QStringLiteral("The printer could not start a new page"));
+            }
+        }
+        painter.resetTransform();
+        painter.scale(scale, scale);
+        for (const auto& draw : m_pages[size_t(k)].draws)
+            draw(painter, pages);
+    }
+    painter.end();
+}
+
+void LinePrinter::clearDocument()
+{
+    m_pages.clear();
     m_printer.reset();
     m_file.clear();
+    m_started = false;
+    m_onePage = false;
+    m_inHeading = false;
+    m_heading = nullptr;
+    m_paper = QSizeF();
+    m_paperMargin = 0;
     m_page = 1;
     m_x = 0;
     m_y = 0;
     m_pageUsed = false;
 }
 
-void LinePrinter::killDoc()
+void LinePrinter::endDoc()
 {
-    if (m_painter) {
-        m_printer->abort();
-        m_painter->end();
-        if (!m_file.isEmpty())
-            QFile::remove(m_file);
+    if (!m_started) {
+        clearDocument();
+        return;
     }
-    m_painter.reset();
-    m_printer.reset();
-    m_file.clear();
-    m_page = 1;
-    m_x = 0;
-    m_y = 0;
-    m_pageUsed = false;
+    const QString file = m_file;
+    try {
+        paintPages();
+    } catch (...) {
+        if (!file.isEmpty())
+            QFile::remove(file);
+        clearDocument();
+        throw;
+    }
+    clearDocument();
+    if (!file.isEmpty()) {
+        m_lastFile = file;
+        g_pdfFiles.append(file);
+        if (g_pdfWritten)
+            g_pdfWritten(file);
+    }
 }
+
+void LinePrinter::killDoc() { clearDocument(); }
 
 } // namespace qv

@@ -14,11 +14,20 @@
 // Printing starts with the first output and ends with endDoc. Where there is
 // no printer (and in tests) the document is written as a PDF file into
 // pdfFolder().
+//
+// A document is laid out first and goes to the paper at endDoc: a text may
+// carry pagesMark(), which prints as the number of pages the document came to,
+// and a document whose lines run wider than the page is printed smaller as a
+// whole, so no line is cut off by the paper and the columns stay aligned.
 #include <QColor>
 #include <QImage>
+#include <QPageLayout>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -65,6 +74,20 @@ public:
     double scaleWidth() const;   // printable width in twips
     double scaleHeight() const;  // printable height in twips (the page height)
     int page() const { return m_page; }
+    // Paper of this document only (a label, say), in millimetres, with the
+    // margin all round; the next document is back on the printer's own paper.
+    void setPaperSize(const QSizeF& millimetres, double marginMillimetres);
+    // Never starts a new page by itself: what runs past the page's foot is
+    // printed smaller, with the rest, so that the document stays one page.
+    // For this document only.
+    void setOnePage(bool on) { m_onePage = on; }
+    // Printed again at the top of every page the printer starts by itself
+    // because the last one is full, in the fonts it sets; the text being
+    // printed then goes on below it at its own column and in its own font. For
+    // this document only.
+    void setPageHeading(std::function<void()> heading) { m_heading = std::move(heading); }
+    // In a printed text: the number of pages of the whole document.
+    static QString pagesMark();
 
     // --- position (twips)
     double currentX() const { return m_x; }
@@ -95,10 +118,12 @@ public:
     void endDoc();
     // Throws the document away.
     void killDoc();
-    bool isPrinting() const { return m_painter != nullptr; }
+    bool isPrinting() const { return m_started; }
 
     // The PDF file of the last document written as a file.
     QString lastDocument() const { return m_lastFile; }
+    // Called with each PDF file once it is written (tests read every printout).
+    static void setPdfWritten(std::function<void(const QString& file)> written);
 
     // --- the workstation's printers
     static QStringList installedPrinters();
@@ -117,13 +142,26 @@ public:
     static QStringList pdfFiles();
 
 private:
+    // One page as laid out: what is drawn on it, in device dots from the top
+    // left of the printable area, and how far right and down it reaches.
+    struct LaidPage {
+        QPageLayout layout;
+        std::vector<std::function<void(QPainter&, int pages)>> draws;
+        double right = 0, bottom = 0;
+    };
+
     void start();
     QPrinter* device() const;
+    void applyPaper() const;
     void ensureRoom(double lineTwips);
+    void startPage();
+    void reach(double right, double bottom);
     QFont currentFont() const;
     double toDevice(double twips) const;
     double toTwips(double dots) const;
     void drawText(const QString& text);
+    void paintPages();
+    void clearDocument();
 
     QString m_device;
     QString m_fontName = QStringLiteral("Arial");
@@ -134,8 +172,14 @@ private:
     double m_x = 0, m_y = 0;
     int m_page = 1;
     bool m_pageUsed = false;
+    bool m_started = false;
+    bool m_onePage = false;
+    bool m_inHeading = false;
+    QSizeF m_paper;       // millimetres; empty: the printer's own
+    double m_paperMargin = 0;
+    std::function<void()> m_heading;
+    std::vector<LaidPage> m_pages;
     mutable std::unique_ptr<QPrinter> m_printer;
-    std::unique_ptr<QPainter> m_painter;
     QString m_file;
     QString m_lastFile;
 };

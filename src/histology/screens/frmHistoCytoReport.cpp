@@ -179,16 +179,30 @@ void frmHistoCytoReport::g_Click()
     m_descending = !m_descending;
 }
 
+// A rule runs across the page and stops at its edge.
 void frmHistoCytoReport::rule()
 {
     LinePrinter& p = Printer();
     const double size = p.fontSize();
     p.setFontSize(2);
-    p.printLine(QString(500, QLatin1Char('-')));
+    const int across = int(p.scaleWidth() / p.textWidth(QStringLiteral("-")));
+    p.printLine(QString(qMin(500, across), QLatin1Char('-')));
     p.setFontSize(size);
 }
 
-void frmHistoCytoReport::PrintHeaderPortrait(int page, int pages)
+double frmHistoCytoReport::footerHeight()
+{
+    LinePrinter& p = Printer();
+    const double size = p.fontSize();
+    p.setFontSize(2);
+    const double ruleHeight = p.textHeight();
+    p.setFontSize(7);
+    const double line = p.textHeight();
+    p.setFontSize(size);
+    return 2 * ruleHeight + line;
+}
+
+void frmHistoCytoReport::PrintHeaderPortrait(int page, const QString& pages)
 {
     LinePrinter& p = Printer();
     p.setFontSize(10);
@@ -204,16 +218,7 @@ void frmHistoCytoReport::PrintHeaderPortrait(int page, int pages)
     p.print(padded(QStringLiteral("Printed on ") + now.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral(" at  ") +
                        now.toString(QStringLiteral("HH:mm")),
                    85, {}, 2));
-    // The page count ends at the printable edge: 140 characters of this size
-    // are wider than a portrait page.
-    const QString pageText = QStringLiteral("Page %1 Of %2").arg(page).arg(pages);
-    const QString right = padded(pageText, 55, {}, 2);
-    if (p.currentX() + p.textWidth(right) > p.scaleWidth()) {
-        p.setCurrentX(qMax(p.currentX(), p.scaleWidth() - p.textWidth(pageText)));
-        p.printLine(pageText);
-    } else {
-        p.printLine(right);
-    }
+    p.printLine(padded(QStringLiteral("Page %1 Of %2").arg(page).arg(pages), 55, {}, 2));
     rule();
     p.setFontBold(true);
     p.setFontSize(9);
@@ -250,20 +255,29 @@ void frmHistoCytoReport::cmdPrint_Click()
     trap(frmhistocytoreport::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         LinePrinter& p = Printer();
         p.setFontName(QStringLiteral("Courier New"));
-        const int pages = (rows + RowsPerPage - 1) / RowsPerPage;
-        for (int page = 1; page <= pages; ++page) {
-            PrintHeaderPortrait(page, pages);
-            p.setFontSize(9);
-            p.setFontBold(false);
-            const int last = qMin(rows, page * RowsPerPage);
-            for (int r = (page - 1) * RowsPerPage + 1; r <= last; ++r)
-                printRow(r);
-            PrintFooterPortrait();
-            if (page < pages)
+        // A page takes 75 rows, or fewer where its paper holds fewer with the
+        // footer; the page count is that of the pages laid out.
+        const double footer = footerHeight();
+        int page = 1;
+        PrintHeaderPortrait(page, LinePrinter::pagesMark());
+        p.setFontSize(9);
+        p.setFontBold(false);
+        int onPage = 0;
+        for (int r = 1; r <= rows; ++r) {
+            if (onPage == RowsPerPage || (onPage > 0 && p.currentY() + p.textHeight() + footer > p.scaleHeight())) {
+                PrintFooterPortrait();
                 p.newPage();
-            p.setFontBold(false);
-            p.setFontSize(9);
+                p.setFontBold(false);
+                p.setFontSize(9);
+                PrintHeaderPortrait(++page, LinePrinter::pagesMark());
+                p.setFontSize(9);
+                p.setFontBold(false);
+                onPage = 0;
+            }
+            printRow(r);
+            ++onPage;
         }
+        PrintFooterPortrait();
         p.endDoc();
     });
     cmdPrint->setEnabled(true);

@@ -46,7 +46,8 @@ protected:
 
 private:
     void g_Click();
-    void PrintHeaderPortrait(int page, int pages);
+    void PrintHeaderPortrait(int page, const QString& pages);
+    double footerHeight();
     void PrintFooterPortrait();
     void printRow(int row);
     void rule();

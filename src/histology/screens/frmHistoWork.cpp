@@ -134,10 +134,17 @@ void frmHistoWork::cmdUpdate_Click()
 void frmHistoWork::bPrint_Click()
 {
     trap(frmhistowork::kModule, QStringLiteral("bPrint_Click"), [&] {
-        if (m_view == BenchView::Pieces)
-            Print_Piece();
-        else
-            Print_Stain();
+        // The page heading refers to this printout's own texts: a printout
+        // that stops half-way is thrown away with it.
+        try {
+            if (m_view == BenchView::Pieces)
+                Print_Piece();
+            else
+                Print_Stain();
+        } catch (...) {
+            Printer().killDoc();
+            throw;
+        }
     });
 }
 
@@ -153,18 +160,35 @@ void frmHistoWork::printHeading(const int columns[5])
     p.printLine(QStringLiteral("Checked"));
 }
 
-void frmHistoWork::Print_Piece()
+// The title, the date and the column headings open every page.
+void frmHistoWork::printPageTop(const QString& title, const int columns[5])
 {
-    static const int heading[5] = {1, 17, 67, 77, 90};
     LinePrinter& p = Printer();
     p.setFontBold(false);
     p.setFontSize(16);
     p.tab(15);
-    p.printLine(QStringLiteral("Histology Work List for ") + Format(m_filled) + QStringLiteral("."));
+    p.printLine(title + Format(m_filled) + QStringLiteral("."));
     p.printLine();
     p.setFontSize(10);
-    printHeading(heading);
+    printHeading(columns);
+}
+
+void frmHistoWork::Print_Piece()
+{
+    static const int heading[5] = {1, 17, 67, 77, 90};
+    const QString title = QStringLiteral("Histology Work List for ");
+    LinePrinter& p = Printer();
+    printPageTop(title, heading);
+    const double line = p.textHeight();
     int page = 1;
+    // A page ends with its number, so a row goes on only where the number
+    // still fits under it.
+    const auto endPage = [&] {
+        p.setFontBold(false);
+        p.setFontSize(10);
+        p.printLine(QStringLiteral("Page ") + QString::number(page++));
+    };
+    p.setPageHeading([&] { printPageTop(title, heading); });
     for (const BenchRow& r : m_rows) {
         if (r.blockCell.isEmpty()) {
             p.printLine();
@@ -191,16 +215,24 @@ void frmHistoWork::Print_Piece()
             }
             p.endLine();
         }
-        if (p.currentY() >= PageBreakTwips) {
-            p.printLine(QStringLiteral("Page ") + QString::number(page++));
+        if (p.currentY() >= PageBreakTwips || p.currentY() + 2 * line > p.scaleHeight()) {
+            endPage();
             p.newPage();
-            printHeading(heading);
+            printPageTop(title, heading);
         }
+    }
+    p.setFontSize(16);
+    const double closing = line + 2 * p.textHeight();
+    if (p.currentY() + closing > p.scaleHeight()) {
+        endPage();
+        p.newPage();
+        printPageTop(title, heading);
     }
     p.printLine();
     p.setFontSize(16);
     p.tab(25);
     p.printLine(QStringLiteral("End of Worklist"));
+    endPage();
     p.endDoc();
     p.setFontSize(10);
 }
@@ -208,14 +240,11 @@ void frmHistoWork::Print_Piece()
 void frmHistoWork::Print_Stain()
 {
     static const int heading[5] = {1, 12, 62, 72, 77};
+    const QString title = QStringLiteral("Histology Pieces Work List for ");
     LinePrinter& p = Printer();
-    p.setFontBold(false);
-    p.setFontSize(16);
-    p.tab(15);
-    p.printLine(QStringLiteral("Histology Pieces Work List for ") + Format(m_filled) + QStringLiteral("."));
-    p.printLine();
-    p.setFontSize(10);
-    printHeading(heading);
+    printPageTop(title, heading);
+    const double line = p.textHeight();
+    p.setPageHeading([&] { printPageTop(title, heading); });
     for (const BenchRow& r : m_rows) {
         p.print(r.caseCell);
         p.tab(12);
@@ -226,9 +255,9 @@ void frmHistoWork::Print_Stain()
         p.print(r.detailCell);
         p.tab(82);
         p.printLine(QStringLiteral("___"));
-        if (p.currentY() >= PageBreakTwips) {
+        if (p.currentY() >= PageBreakTwips || p.currentY() + line > p.scaleHeight()) {
             p.newPage();
-            printHeading(heading);
+            printPageTop(title, heading);
         }
     }
     p.printLine();

@@ -37,6 +37,7 @@ private:
     void Print_Piece();
     void Print_Stain();
     void printHeading(const int columns[5]);
+    void printPageTop(const QString& title, const int columns[5]);
 
     QList<BenchRow> m_rows;
     QDate m_filled;

@@ -36,21 +36,44 @@ QLineEdit* box(const QString& name)
 }
 
 // Prints a grid as a fixed-pitch list: an empty line, then every row, heading
-// included, the given columns at the given print columns.
-void printGrid(FlexGrid* g, const QList<int>& tabs)
+// included, its first `columns` columns each at a print column of its own, as
+// wide as its longest text and two more. A list wider than a portrait page is
+// printed across the page (the printer's orientation is given back after).
+void printGrid(FlexGrid* g, int columns)
 {
+    columns = qMin(columns, g->cols());
+    QList<int> tabs;
+    int at = 1;
+    for (int c = 0; c < columns; ++c) {
+        tabs << at;
+        qsizetype widest = 0;
+        for (int r = 0; r < g->rows(); ++r)
+            widest = qMax(widest, g->textMatrix(r, c).trimmed().size());
+        at += int(widest) + 2;
+    }
     LinePrinter& p = Printer();
+    const LinePrinter::Orientation before = p.orientation();
     p.setFontName(QStringLiteral("Courier New"));
     p.setFontSize(12);
-    p.printLine();
-    for (int r = 0; r < g->rows(); ++r) {
-        for (int c = 0; c < tabs.size() && c < g->cols(); ++c) {
-            p.tab(tabs[c]);
-            p.print(g->textMatrix(r, c));
-        }
+    p.setOrientation(LinePrinter::Portrait);
+    if ((at - 3) * p.columnWidth() > p.scaleWidth())
+        p.setOrientation(LinePrinter::Landscape);
+    try {
         p.printLine();
+        for (int r = 0; r < g->rows(); ++r) {
+            for (int c = 0; c < columns; ++c) {
+                p.tab(tabs[c]);
+                p.print(g->textMatrix(r, c).trimmed());
+            }
+            p.printLine();
+        }
+        p.endDoc();
+    } catch (...) {
+        p.killDoc();
+        p.setOrientation(before);
+        throw;
     }
-    p.endDoc();
+    p.setOrientation(before);
 }
 
 // The question after a blank answer ("Blank Units?"): true to go on with it.
@@ -370,7 +393,7 @@ void frmExtTests::cmdAddToAddress_Click()
 
 void frmExtTests::cmdPrint_Click()
 {
-    trap(kExtTests, QStringLiteral("cmdPrint_Click"), [&] { printGrid(g, {1, 10, 42, 60, 72, 96, 122}); });
+    trap(kExtTests, QStringLiteral("cmdPrint_Click"), [&] { printGrid(g, 7); });
 }
 
 void frmExtTests::cmdExcel_Click()
@@ -520,7 +543,7 @@ void frmAddress::cmdPrint_Click()
 {
     trap(kAddress, QStringLiteral("cmdPrint_Click"), [&] {
         cmdDelete->hide();
-        printGrid(grdAddr, {1, 8, 32, 52, 72, 92, 106});
+        printGrid(grdAddr, 7);
     });
 }
 

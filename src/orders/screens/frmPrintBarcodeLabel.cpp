@@ -26,6 +26,8 @@ const QString kModule = QStringLiteral("frmPrintBarcodeLabel");
 } // namespace frmprintbarcodelabel
 // The narrowest bar on the label, in twips (about a third of a millimetre).
 constexpr double kModuleTwips = 20;
+// What a label printer leaves unprinted at the label's edges.
+constexpr double kLabelMarginMm = 2;
 
 } // namespace
 
@@ -141,7 +143,12 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
         // Code39() draws four pixels per module.
         const double width = symbol.width() / 4.0 * kModuleTwips;
         const double height = size * 20.0;
+        const QSizeF paper = orders::LabelPaperSize();
         for (int copy = 0; copy < copies; ++copy) {
+            // Each label is one page of the label's own size, whatever the
+            // offset and the barcode's size ask of it.
+            p.setPaperSize(paper, kLabelMarginMm);
+            p.setOnePage(true);
             p.setFontName(QStringLiteral("Courier New"));
             p.setFontSize(8);
             p.setFontBold(false);
@@ -158,7 +165,7 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
             p.setFontBold(false);
             for (const QString& line :
                  QStringList{lblPatName->text().trimmed(), lblAgeSexDoB->text(),
-                             QStringLiteral("Date:") + lblSampleDate->text(), HospName[0] + QStringLiteral(" Hospital")}) {
+                             QStringLiteral("Date:") + lblSampleDate->text(), orders::LabelHospitalLine(HospName[0])}) {
                 p.setCurrentX(3);
                 p.printLine(line);
             }

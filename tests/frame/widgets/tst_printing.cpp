@@ -7,10 +7,13 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/basTextScreen.h"
+#include "support/PdfText.h"
 #include "support/TestSupport.h"
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -201,6 +204,151 @@ private slots:
         QCOMPARE(lines.filter("Next line").size(), 1);
         const QString fonts = run("pdffonts", {p.lastDocument()});
         QVERIFY2(fonts.contains("LiberationMono-Bold") && fonts.contains("LiberationMono-Italic"), qPrintable(fonts));
+    }
+
+    // "Page N of M" is counted from the pages the document came to, and a
+    // heading given for the page is printed again on every page the printer
+    // starts by itself; the line being printed goes on below it at its own
+    // column and in its own font.
+    void pageCountAndHeadingOnEveryPage()
+    {
+        auto& p = qv::Printer();
+        p.setFontName("Courier New");
+        const auto heading = [&] {
+            p.setFontSize(14);
+            p.setFontBold(true);
+            p.printLine("Ward List");
+            p.setFontSize(8);
+            p.setFontBold(false);
+            p.printLine(QString("Page %1 of %2").arg(p.page()).arg(LinePrinter::pagesMark()));
+        };
+        heading();
+        p.setPageHeading(heading);
+        p.setFontSize(10);
+        for (int k = 1; k <= 150; ++k) {
+            p.setFontItalic(true);
+            p.tab(20);
+            p.printLine(QString("Row %1").arg(k));
+        }
+        QCOMPARE(p.page(), 3);
+        p.endDoc();
+
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(p.lastDocument());
+        QCOMPARE(pages.size(), 3);
+        qvtest::PrintoutRules rules;
+        rules.heading = "Ward List";
+        const QStringList faults = qvtest::printoutFaults(pages, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(pages[2].text().contains("Page 3 of 3"));
+        QVERIFY(pages[2].text().contains("Row 150"));
+        // Every row at column 20, the first of a page too.
+        for (const qvtest::PdfPage& page : pages)
+            for (const qvtest::PdfWord& w : page.words)
+                if (w.text == "Row")
+                    QVERIFY2(qAbs(w.box.left() - pages[0].words.value(0).box.left() - 19 * 6.0) < 0.5,
+                             qPrintable(QString::number(w.box.left())));
+        const QString fonts = run("pdffonts", {p.lastDocument()});
+        QVERIFY(fonts.contains("LiberationMono-Italic") && fonts.contains("LiberationMono-Bold"));
+        // The heading lasts for its document only.
+        p.printLine("Next document");
+        p.endDoc();
+        QVERIFY(!qvtest::pdfText(p.lastDocument()).contains("Ward List"));
+    }
+
+    // A line wider than the page prints the whole document smaller, so that
+    // nothing is cut off by the paper and the columns stay one under another.
+    void wideLinesPrintTheDocumentSmaller()
+    {
+        auto& p = qv::Printer();
+        p.setFontName("Courier New");
+        p.setFontSize(12);
+        p.printLine("Code");
+        for (const QString& code : {"A1", "TSH1"}) {
+            p.print(code);
+            p.tab(100);
+            p.printLine("Farley Regional Reference Laboratory Services");
+        }
+        p.endDoc();
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(p.lastDocument());
+        QCOMPARE(pages.size(), 1);
+        const QStringList faults = qvtest::printoutFaults(pages);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QList<double> lefts;
+        for (const qvtest::PdfWord& w : pages[0].words)
+            if (w.text == "Farley")
+                lefts << w.box.left();
+        QCOMPARE(lefts.size(), 2);
+        QVERIFY(qAbs(lefts[0] - lefts[1]) < 0.1);
+        QVERIFY(pages[0].lines().contains("TSH1 Farley Regional Reference Laboratory Services"));
+
+        // A document that fits prints at its own size.
+        p.setFontSize(12);
+        p.printLine("Code");
+        p.endDoc();
+        const QList<qvtest::PdfPage> narrow = qvtest::pdfPages(p.lastDocument());
+        QVERIFY(qAbs(narrow[0].words[0].box.height() - 12 * 1.13) < 1.5);
+    }
+
+    // A label: its own paper for one document, kept to one page whatever it
+    // holds; the next document is back on A4.
+    void labelPaperForOneDocument()
+    {
+        auto& p = qv::Printer();
+        p.setPaperSize(QSizeF(57, 32), 2);
+        p.setOnePage(true);
+        QVERIFY2(qAbs(p.scaleWidth() - 53 / 25.4 * 1440) < 20, qPrintable(QString::number(p.scaleWidth())));
+        p.setFontName("Courier New");
+        p.setFontSize(8);
+        for (int k = 1; k <= 12; ++k)
+            p.printLine(QString("Label line %1").arg(k));
+        QCOMPARE(p.page(), 1);
+        p.endDoc();
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(p.lastDocument());
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(qAbs(pages[0].size.width() - 57 / 25.4 * 72) < 1);
+        QVERIFY(qAbs(pages[0].size.height() - 32 / 25.4 * 72) < 1);
+        qvtest::PrintoutRules rules;
+        rules.margin = qvtest::labelMargin;
+        const QStringList faults = qvtest::printoutFaults(pages, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(pages[0].text().contains("Label line 12"));
+
+        p.printLine("On A4 again");
+        p.endDoc();
+        QVERIFY(qAbs(qvtest::pdfPages(p.lastDocument()).value(0).size.width() - 595.3) < 1);
+    }
+
+    // The check tests use on every printout finds what a reader would: a word
+    // past the printable edge, a page count that is not the pages', a page
+    // without its heading or its count.
+    void printoutCheckFindsFaults()
+    {
+        const QString pdf = m_dir->path() + "/faulty.pdf";
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setFullPage(true);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&printer);
+            const double dot = printer.resolution() / 72.0; // dots to a point
+            painter.setFont(QFont("Liberation Sans", 10));
+            painter.drawText(QPointF(40 * dot, 40 * dot), "Ward List Page 1 of 2");
+            painter.drawText(QPointF(560 * dot, 100 * dot), "Overhanging");
+            printer.newPage();
+            painter.drawText(QPointF(40 * dot, 40 * dot), "Ward List");
+            painter.drawText(QPointF(40 * dot, 60 * dot), "A second page without its count");
+            printer.newPage();
+            painter.drawText(QPointF(40 * dot, 40 * dot), "Page 3 of 3");
+        }
+        qvtest::PrintoutRules rules;
+        rules.heading = "Ward List";
+        const QStringList faults = qvtest::printoutFaults(pdf, rules);
+        QCOMPARE(faults.size(), 4);
+        QVERIFY2(faults[0].startsWith("page 1: \"Overhan"), qPrintable(faults[0]));
+        QCOMPARE(faults[1], QString("page 1 of 3 reads \"Page 1 of 2\""));
+        QCOMPARE(faults[2], QString("page 3 lacks its heading \"Ward List\""));
+        QCOMPARE(faults[3], QString("1 of the 3 pages carry no page count"));
     }
 
     void printerChosenByName()

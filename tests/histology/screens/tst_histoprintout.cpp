@@ -27,11 +27,11 @@ int pdfPages(const QString& pdf)
     return 0;
 }
 
-void addCase(qint64 id, const QString& report)
+void addCase(qint64 id, const QString& report, const QString& clinician = QStringLiteral("Dr Who"))
 {
     db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Sex, Ward, Clinician, Chart) "
-                "VALUES (?, '2026', 'Ann Byrne', 'F', 'Ward A', 'Dr Who', 'P123')",
-             {id});
+                "VALUES (?, '2026', 'Ann Byrne', 'F', 'Ward A', ?, 'P123')",
+             {id, clinician});
     db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport, NatureOfSpecimen) VALUES (?, '2026', ?, 'Skin')",
              {id, report});
 }
@@ -146,6 +146,40 @@ private slots:
         QVERIFY(!first.contains(QStringLiteral("Line 57")));
         QVERIFY(second.contains(QStringLiteral("Page 2 of 2")));
         QVERIFY(second.contains(QStringLiteral("Line 57")));
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Pellbrook Histopathology Laboratory");
+        rules.pagesInFile = false;
+        for (const QString& file : files) {
+            const QStringList faults = qvtest::printoutFaults(file, rules);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        }
+    }
+
+    // The heading's right-hand column and the title hold long names whole,
+    // inside the margin, with the report under them.
+    void longNamesStayOnThePage_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("clinician");
+        QTest::newRow("a consultant of 30 characters") << "Pellbrook" << "Dr Example Physician Abernathy";
+        QTest::newRow("a long site name") << "Example General Hospital of the Midlands" << "Dr Example Surgeon";
+    }
+    void longNamesStayOnThePage()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, clinician);
+        qv::HospName[0] = site;
+        addCase(10000020, QString(300, 'w') + QStringLiteral("\r\nThe sections show skin."), clinician);
+        qv::PrintResultHisto(QStringLiteral("10000020"));
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(LinePrinter::pdfFiles().last());
+        QCOMPARE(pages.size(), 1);
+        qvtest::PrintoutRules rules;
+        rules.heading = site + QStringLiteral(" Histopathology Laboratory");
+        const QStringList faults = qvtest::printoutFaults(pages, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        const QString text = pages[0].text();
+        QVERIFY2(text.contains(QStringLiteral("Cons: ") + clinician), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("The sections show skin.")));
     }
 
     void noReportPrintsNothing()

@@ -1,5 +1,6 @@
 // The bench work list screen and the frozen-section count screen.
 #include "results/EntryFixture.h"
+#include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
@@ -122,16 +123,49 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM HistoBlock WHERE Checked = 1").toInt(), 0);
     }
 
+    // Every page opens with the title, the date and the column headings and
+    // ends with its number; no page is left blank.
+    void longListBreaksPages_data()
+    {
+        QTest::addColumn<bool>("stains");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("pieces") << false << "Histology Work List for 02/03/2026.";
+        QTest::newRow("stains") << true << "Histology Pieces Work List for 02/03/2026.";
+    }
     void longListBreaksPages()
     {
+        QFETCH(bool, stains);
+        QFETCH(QString, title);
         specimenWithBlocks(20, 90);
+        specimenWithBlocks(21, 40);
+        if (stains) {
+            db::Transaction t(0);
+            for (int b = 1; b <= 90; ++b)
+                db::exec(0, "INSERT INTO HistoStain (SampleID, Stain, Block, Grid, Specimen, HYear) "
+                            "VALUES (?, 'H&E', ?, 1, 0, '2026')",
+                         {tst_histoworklist::stored(20), b});
+            t.commit();
+        }
         auto f = openList();
         f->dtRunDate->setDate(tst_histoworklist::Day);
+        if (stains)
+            f->opt[1]->click();
         f->bPrint->click();
-        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
-        QVERIFY(text.contains(QRegularExpression("\\bPage 1\\b")));
-        QCOMPARE(text.count(QRegularExpression("Sample No\\s+Specimen")), 2);
-        QVERIFY(text.contains("End of Worklist"));
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(qv::Printer().lastDocument());
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        qvtest::PrintoutRules rules;
+        rules.heading = title;
+        const QStringList faults = qvtest::printoutFaults(pages, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        for (int k = 0; k < pages.size(); ++k) {
+            const QString text = pages[k].text();
+            QVERIFY2(text.contains(QRegularExpression("Sample No Specimen")), qPrintable(text.left(300)));
+            // Heading and at least one row of the list, or its end.
+            QVERIFY2(text.contains("___") || text.contains("End of Worklist"), qPrintable(text.left(300)));
+            if (!stains)
+                QCOMPARE(text.count(QRegularExpression(QString("\\bPage %1\\b").arg(k + 1))), 1);
+        }
+        QVERIFY(pages.last().text().contains("End of Worklist"));
     }
 
     void frozenCountScreen()

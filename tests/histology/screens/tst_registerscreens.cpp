@@ -139,17 +139,22 @@ private slots:
         QVERIFY(f->unload());
     }
 
+    // A page holds 75 rows or fewer, as many as its paper takes with the
+    // heading and the footer; every page has both, and its count is of the
+    // pages printed.
     void yearlyReportPrintsPages_data()
     {
         QTest::addColumn<int>("rows");
-        QTest::addColumn<QString>("pageLine");
-        QTest::newRow("75 rows") << 75 << "Page 1 Of 1";
-        QTest::newRow("76 rows") << 76 << "Page 2 Of 2";
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one row, one page") << 1 << 1;
+        QTest::newRow("75 rows run past an A4 page") << 75 << 2;
+        QTest::newRow("76 rows still two") << 76 << 2;
+        QTest::newRow("150 rows") << 150 << 3;
     }
     void yearlyReportPrintsPages()
     {
         QFETCH(int, rows);
-        QFETCH(QString, pageLine);
+        QFETCH(int, pages);
         yearCases(rows);
         auto f = tst_registerscreens::open<qv::frmHistoCytoReport>();
         QCOMPARE(f->cmbYear->count(), 1);
@@ -160,12 +165,24 @@ private slots:
         QCOMPARE(f->resultRows(), rows);
         QCOMPARE(f->g->textMatrix(1, 1), QString::number(rows)); // newest run first
         f->cmdPrint->click();
-        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
-        QVERIFY2(text.contains(pageLine), qPrintable(text.split('\n').filter("Print").join('\n')));
-        QVERIFY(text.contains("Histology Yearly Report"));
-        QVERIFY(text.contains("Year Ending 31/12/2026"));
-        QVERIFY(text.contains(QRegularExpression("\\|Sample ID\\s+\\|Patient Name")));
-        QCOMPARE(text.count("Printed by"), rows > 75 ? 2 : 1);
+        const QString pdf = qv::Printer().lastDocument();
+        const QList<qvtest::PdfPage> printed = qvtest::pdfPages(pdf);
+        QCOMPARE(printed.size(), pages);
+        qvtest::PrintoutRules rules;
+        rules.heading = "Histology Yearly Report Year Ending 31/12/2026";
+        const QStringList faults = qvtest::printoutFaults(printed, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        int printedRows = 0;
+        for (int k = 0; k < pages; ++k) {
+            const QString text = printed[k].text();
+            QVERIFY2(text.contains(QString("Page %1 Of %2").arg(k + 1).arg(pages)), qPrintable(text.left(300)));
+            QVERIFY2(text.contains(QRegularExpression("\\|\\s*Sample ID\\s*\\|\\s*Patient Name")), qPrintable(text.mid(300, 900)));
+            QCOMPARE(text.count("Printed by"), 1);
+            const int onPage = int(text.count(QRegularExpression("Patient \\d+")));
+            QVERIFY2(onPage <= 75, qPrintable(QString::number(onPage)));
+            printedRows += onPage;
+        }
+        QCOMPARE(printedRows, rows);
         QVERIFY(f->cmdPrint->isEnabled());
         // A heading click sorts: descending first, then ascending.
         f->g->clickCell(0, 1);

@@ -220,6 +220,10 @@ private slots:
         f.bPrint->click();
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Endocrinology Report")), qPrintable(text));
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Cumulative Endocrinology Report");
+        const QStringList faults = qvtest::printoutFaults(qv::Printer().lastDocument(), rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QVERIFY(!text.contains(QStringLiteral("Chart:")));
         QStringList ids;
         for (const QString& line : text.split(QLatin1Char('\n')))

@@ -256,6 +256,10 @@ private slots:
         qv::LinePrinter::clearTestPrinters();
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Biochemistry Report")), qPrintable(text));
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Cumulative Biochemistry Report");
+        const QStringList faults = qvtest::printoutFaults(qv::Printer().lastDocument(), rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QVERIFY(text.contains(QStringLiteral("Page 1 of 2")));
         QVERIFY(text.contains(QStringLiteral("Page 2 of 2")));
         QVERIFY(text.contains(QStringLiteral("Patient Name: Mary Byrne")));

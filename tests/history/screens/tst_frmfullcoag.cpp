@@ -173,6 +173,10 @@ private slots:
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Coagulation Report")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Page 2 of 2")));
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Cumulative Coagulation Report");
+        const QStringList faults = qvtest::printoutFaults(qv::Printer().lastDocument(), rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QVERIFY(text.contains(QStringLiteral("T139")));
         QVERIFY(!text.contains(QStringLiteral("Chart:")));
     }

@@ -74,6 +74,8 @@ private slots:
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Report from External Tests.")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("----End of Report----")));
+        const QStringList faults = qvtest::printoutFaults(qv::Printer().lastDocument());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QVERIFY(text.contains(QStringLiteral("45.00")));
     }
 

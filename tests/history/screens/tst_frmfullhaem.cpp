@@ -192,6 +192,10 @@ private slots:
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Report from Haematology Dept.")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Name : Mary Byrne")));
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Cumulative Report from Haematology Dept.");
+        const QStringList faults = qvtest::printoutFaults(qv::Printer().lastDocument(), rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QVERIFY(text.contains(QStringLiteral("RF")));
         QVERIFY(text.contains(QStringLiteral("NEG")));
         QVERIFY(text.contains(QStringLiteral("106")));

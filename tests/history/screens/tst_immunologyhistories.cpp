@@ -171,6 +171,10 @@ private slots:
         f.bPrint->click();
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
         QVERIFY2(text.contains(QStringLiteral("Cumulative Immunology Report")), qPrintable(text));
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Cumulative Immunology Report");
+        const QStringList faults = qvtest::printoutFaults(qv::Printer().lastDocument(), rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QStringList ids;
         for (const QString& line : text.split(QLatin1Char('\n')))
             if (line.trimmed().startsWith(QLatin1String("SAMPLE ID"))) {
@@ -185,6 +189,7 @@ private slots:
         f.cmdPrint->click();
         QCOMPARE(int(qv::LinePrinter::pdfFiles().size()), before + 1);
         QVERIFY(qvtest::pdfText(qv::Printer().lastDocument()).contains(QStringLiteral("Page 1 of 1")));
+        QCOMPARE(qvtest::printoutFaults(qv::Printer().lastDocument()), QStringList());
     }
 
     // ---- paraprotein ----

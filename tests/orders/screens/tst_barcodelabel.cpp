@@ -7,6 +7,7 @@
 #include "orders/PhoresisOrder.h"
 #include "orders/screens/PhoresisScreens.h"
 #include "orders/screens/frmPrintBarcodeLabel.h"
+#include "support/PdfText.h"
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -104,6 +105,50 @@ private slots:
         run("pdftoppm", {"-png", "-r", "300", "-singlefile", pdf, prefix});
         const QString scanned = run("zbarimg", {"-q", prefix + ".png"}).trimmed();
         QCOMPARE(scanned, QString("CODE-39:24051234"));
+    }
+
+    // A label is one page of the label's own size, everything on it inside
+    // the printable edge, whatever the offset; the hospital line does not
+    // say "Hospital" twice.
+    void labelOnItsOwnPaper_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("a tube label at the usual offset") << "" << 1;
+        QTest::newRow("the largest offset on a small label") << "50x25" << 3;
+        QTest::newRow("a wide label") << "89x36" << 0;
+    }
+    void labelOnItsOwnPaper()
+    {
+        QFETCH(QString, size);
+        QFETCH(int, offset);
+        option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
+        option("BarCodeLabelPrintOffset", QString::number(offset));
+        if (!size.isEmpty())
+            option("BarCodeLabelSize", size);
+        const auto saved = HospName;
+        HospName[0] = "Example General Hospital";
+        auto f = openLabel();
+        f->cmdPrint->click();
+        HospName = saved;
+        const QString pdf = LinePrinter::pdfFiles().last();
+
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(pdf);
+        QCOMPARE(pages.size(), 1);
+        const QSizeF paper = orders::LabelPaperSize() * (72.0 / 25.4);
+        QVERIFY2(qAbs(pages[0].size.width() - paper.width()) < 1 && qAbs(pages[0].size.height() - paper.height()) < 1,
+                 qPrintable(QString("%1 x %2").arg(pages[0].size.width()).arg(pages[0].size.height())));
+        qvtest::PrintoutRules rules;
+        rules.margin = qvtest::labelMargin;
+        const QStringList faults = qvtest::printoutFaults(pages, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        const QString text = pages[0].text();
+        QVERIFY2(text.contains("Example General Hospital"), qPrintable(text));
+        QVERIFY(!text.contains("Hospital Hospital"));
+
+        const QString prefix = m_dir->path() + "/label";
+        run("pdftoppm", {"-png", "-r", "300", "-singlefile", pdf, prefix});
+        QCOMPARE(run("zbarimg", {"-q", prefix + ".png"}).trimmed(), QString("CODE-39:24051234"));
     }
 
     // The offset lines push the label down; Managers alone change it, Cancel keeps it.

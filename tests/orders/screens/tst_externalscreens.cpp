@@ -8,6 +8,7 @@
 #include "frame/widgets/modExportExcel.h"
 #include "orders/ExternalTests.h"
 #include "orders/screens/ExternalScreens.h"
+#include "support/PdfText.h"
 #include "support/XlsxRead.h"
 #include <QComboBox>
 #include <QLabel>
@@ -280,6 +281,51 @@ private slots:
 
         f->cmdPrint->click();
         QVERIFY(!LinePrinter::pdfFiles().isEmpty());
+    }
+
+    // Both printed lists show every column of every row whole on the paper,
+    // each row on one line under the heading line, however long the
+    // laboratory's address or the comment.
+    void printedListsShowEveryColumn()
+    {
+        const QString address = "Farley Regional Reference Laboratory Services";
+        addExternal("TSH1", "Thyroid Stimulating Hormone Receptor Ab", address, "General",
+                    {{"InUse", 1}, {"NormalRange", "0.00 - 1.75 IU/L"}, {"Units", "IU/L"},
+                     {"Comment", "Send frozen, same day, with the request form"}});
+        addDefinition("A1", "Aldosterone", "General");
+        auto tests = openTests("General");
+        tests->cmdPrint->click();
+        QList<qvtest::PdfPage> pages = qvtest::pdfPages(LinePrinter::pdfFiles().last());
+        QCOMPARE(pages.size(), 1);
+        QStringList faults = qvtest::printoutFaults(pages);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QStringList lines = pages[0].lines();
+        QCOMPARE(lines.value(0), QString("Code Test Name Normal Range Units Address Send To Comment InUse"));
+        QVERIFY2(lines.contains("TSH1 Thyroid Stimulating Hormone Receptor Ab 0.00 - 1.75 IU/L IU/L " + address +
+                                " Send frozen, same day, with the request form Yes"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains("A1 Aldosterone 1-10 ug/L Farley Lab Yes"), qPrintable(lines.join('\n')));
+
+        auto addresses = std::make_unique<frmAddress>();
+        addresses->Form_Load();
+        addresses->show();
+        addresses->txtCode->setText("FRRL");
+        addresses->txtAddr[0]->setText(address);
+        addresses->txtAddr[1]->setText("Unit 4, Meadowbank Business Park");
+        addresses->txtAddr[2]->setText("Ballymount Road Upper");
+        addresses->txtAddr[3]->setText("Dublin 24");
+        addresses->txtPhone->setText("+353 1 555 0199");
+        addresses->txtFAX->setText("+353 1 555 0198");
+        addresses->cmdAdd->click();
+        addresses->cmdPrint->click();
+        pages = qvtest::pdfPages(LinePrinter::pdfFiles().last());
+        faults = qvtest::printoutFaults(pages);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        lines = pages[0].lines();
+        QVERIFY2(lines.contains("FRRL " + address +
+                                " Unit 4, Meadowbank Business Park Ballymount Road Upper Dublin 24 +353 1 555 0199 +353 1 "
+                                "555 0198"),
+                 qPrintable(lines.join('\n')));
     }
 
     // Codes are stored upper-cased; a code in use is replaced only on Yes;
