@@ -46,8 +46,10 @@ public:
     explicit Journal(QIODevice& d) : m_d(d) {}
     void line(const QStringList& fields)
     {
-        QString t = fields.join(QLatin1Char('\t'));
-        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QStringList clean = fields;
+        for (QString& f : clean)
+            f.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString t = clean.join(QLatin1Char('\t'));
         m_d.write((t + QLatin1Char('\n')).toUtf8());
     }
 
@@ -156,8 +158,12 @@ int runWorkstation(int workstation, const Plan& plan, const std::vector<qint64>&
                 list.Add(r);
             }
             const bool ok = qv::BIEResults::Save(QStringLiteral("Bio"), list);
-            for (const qv::BIEResultPtr& r : list)
-                journal.line({QStringLiteral("E"), sampleText, r->Code, r->Result, yes(ok)});
+            for (const qv::BIEResultPtr& r : list) {
+                QStringList fields{QStringLiteral("E"), sampleText, r->Code, r->Result, yes(ok)};
+                if (!ok)
+                    fields.append(qv::LastErrorDescription());
+                journal.line(fields);
+            }
         } else if (roll < 80) {
             // The sample is shown, a result is read and, a moment later, written
             // back amended: the row is found by what was read.
@@ -174,7 +180,7 @@ int runWorkstation(int workstation, const Plan& plan, const std::vector<qint64>&
             if (plan.thinkMs > 0)
                 QThread::msleep(ulong(below(plan.thinkMs + 1)));
             const QString value = nextValue();
-            QString status = kOk;
+            QString status = kOk, reason;
             try {
                 rs.setValue(QStringLiteral("Result"), value);
                 rs.setValue(QStringLiteral("Valid"), 0);
@@ -183,9 +189,13 @@ int runWorkstation(int workstation, const Plan& plan, const std::vector<qint64>&
                 status = kConflict;
             } catch (const qv::Error& e) {
                 status = kError;
+                reason = e.description();
                 qv::LogError(QStringLiteral("LoadTest"), QStringLiteral("Amend"), e.line(), e.description(), e.sql());
             }
-            journal.line({QStringLiteral("A"), sampleText, code, old, value, status});
+            QStringList fields{QStringLiteral("A"), sampleText, code, old, value, status};
+            if (status == kError)
+                fields.append(reason);
+            journal.line(fields);
         } else {
             // The sample is shown and its biochemistry validated.
             qv::BIEResults::Load(QStringLiteral("Bio"), sampleText, QStringLiteral("Results"), 0, 0);
@@ -197,13 +207,18 @@ int runWorkstation(int workstation, const Plan& plan, const std::vector<qint64>&
             s.sampleDate = QDate::currentDate();
             s.sampleTime = QTime(8, 0);
             bool ok = true;
+            QString reason;
             try {
                 qv::SaveChemistryTab(s, qv::UserCode);
             } catch (const qv::Error& e) {
                 ok = false;
+                reason = e.description();
                 qv::LogError(QStringLiteral("LoadTest"), QStringLiteral("Validate"), e.line(), e.description(), e.sql());
             }
-            journal.line({QStringLiteral("V"), sampleText, yes(ok)});
+            QStringList fields{QStringLiteral("V"), sampleText, yes(ok)};
+            if (!ok)
+                fields.append(reason);
+            journal.line(fields);
         }
     }
     return actions;
@@ -268,7 +283,12 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
             const QStringList f = line.split(QLatin1Char('\t'));
             const QString kind = f.value(0);
             const Key key{f.value(1).toLongLong(), f.value(2).toUpper()};
-            if (kind == QLatin1String("E") && f.size() == 5) {
+            // A failed action's line ends with its reason.
+            const auto failedBecause = [&](qsizetype field) {
+                const QString reason = f.value(field).trimmed().left(160);
+                ++s.failureReasons[reason.isEmpty() ? QStringLiteral("(no reason given)") : reason];
+            };
+            if (kind == QLatin1String("E") && (f.size() == 5 || f.size() == 6)) {
                 ++s.actions;
                 if (f[4] == QLatin1String("1")) {
                     ++s.entered;
@@ -276,8 +296,9 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
                 } else {
                     ++s.enterFailed;
                     logs[key].uncertain.insert(f[3]);
+                    failedBecause(5);
                 }
-            } else if (kind == QLatin1String("A") && f.size() == 6) {
+            } else if (kind == QLatin1String("A") && (f.size() == 6 || f.size() == 7)) {
                 ++s.actions;
                 const loadtest::Amendment a{f[3], f[4], f[5]};
                 if (a.status == kOk) {
@@ -288,17 +309,20 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
                     ++s.conflicts;
                 } else {
                     ++s.amendFailed;
+                    failedBecause(6);
                 }
                 logs[key].amendments.append(a);
             } else if (kind == QLatin1String("N") && f.size() == 3) {
                 ++s.actions;
                 ++s.nothingToAmend;
-            } else if (kind == QLatin1String("V") && f.size() == 3) {
+            } else if (kind == QLatin1String("V") && (f.size() == 3 || f.size() == 4)) {
                 ++s.actions;
-                if (f[2] == QLatin1String("1"))
+                if (f[2] == QLatin1String("1")) {
                     ++s.validated;
-                else
+                } else {
                     ++s.validateFailed;
+                    failedBecause(3);
+                }
             } else {
                 problem(QStringLiteral("A journal line could not be read: %1").arg(line.left(80)));
                 ++s.foreign;
@@ -308,7 +332,7 @@ Summary verify(db::Connection& c, const std::vector<qint64>& samples, const QStr
 
     if (s.enterFailed + s.amendFailed + s.validateFailed > 0)
         problem(QStringLiteral("Failed other than by a detected conflict: %1 saves, %2 amendments, %3 validations "
-                               "(their reasons are in the error log)")
+                               "(their reasons are counted below)")
                     .arg(s.enterFailed).arg(s.amendFailed).arg(s.validateFailed));
 
     // What the database holds for the shared samples.
@@ -473,6 +497,11 @@ QString format(const Summary& s)
         t += QStringLiteral("Problems:\n");
         for (const QString& p : s.problems)
             t += QStringLiteral("  ") + p + QLatin1Char('\n');
+    }
+    if (!s.failureReasons.isEmpty()) {
+        t += QStringLiteral("Failures by reason:\n");
+        for (auto it = s.failureReasons.cbegin(); it != s.failureReasons.cend(); ++it)
+            t += QStringLiteral("  x%1: %2\n").arg(it.value()).arg(it.key());
     }
     if (!s.errorLog.isEmpty()) {
         t += QStringLiteral("Error log:\n");

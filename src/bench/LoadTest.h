@@ -9,6 +9,7 @@
 // written over the value its workstation had read or refused as a conflict.
 #include "db/Connection.h"
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -78,6 +79,7 @@ struct Summary {
     qint64 requestsLeft = 0;     // a request still there after its result was stored
     qint64 validWithoutUser = 0; // a valid row without a workstation's user as operator
     QStringList problems;        // the first few, in words
+    QMap<QString, qint64> failureReasons; // each failed action's reason (from its journal line), counted
     QStringList errorLog;        // the error log's rows (module, procedure, count, text)
 
     bool passed() const;

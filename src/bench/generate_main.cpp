@@ -58,7 +58,8 @@ int main(int argc, char** argv)
     bool ok = false;
     bench::GenerateOptions options;
     options.scale = p.value(scale).toDouble(&ok);
-    if (!ok || options.scale <= 0 || options.scale > 100)
+    // Written so that "nan" (which reads as a number) is refused too.
+    if (!ok || !(options.scale > 0 && options.scale <= 100))
         return bench::fail(Program, QStringLiteral("the scale must be a number above 0 and at most 100"), 2);
     options.seed = p.value(seed).toULongLong(&ok);
     if (!ok)

@@ -1,5 +1,7 @@
 #include "db/Catalogue.h"
 #include "db/Sql.h"
+#include <QElapsedTimer>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -46,6 +48,74 @@ QStringList tableNames(Connection& c)
     for (const Row& r : rs)
         out.append(r[0].toString());
     return out;
+}
+
+namespace catalogue {
+
+struct QuickCheckClock {
+    QElapsedTimer started;
+    int limitMs;
+};
+
+int stopWhenLate(void* clock)
+{
+    const auto* c = static_cast<const QuickCheckClock*>(clock);
+    return c->started.elapsed() > c->limitMs ? 1 : 0;
+}
+
+} // namespace catalogue
+
+SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs)
+{
+    SqliteFileLook look;
+    sqlite3* h = nullptr;
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        look.error = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
+        sqlite3_close(h);
+        return look;
+    }
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                                -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            look.tables.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    if (rc != SQLITE_DONE) {
+        look.error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return look;
+    }
+    sqlite3_finalize(st);
+    look.read = true;
+    if (quickCheckMs <= 0) {
+        sqlite3_close(h);
+        return look;
+    }
+
+    catalogue::QuickCheckClock clock{{}, quickCheckMs};
+    clock.started.start();
+    sqlite3_progress_handler(h, 1000, &catalogue::stopWhenLate, &clock);
+    st = nullptr;
+    rc = sqlite3_prepare_v2(h, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        look.checked = true;
+        if (answer != QLatin1String("ok"))
+            look.damage = answer;
+    } else if (rc != SQLITE_INTERRUPT && rc != SQLITE_OK) {
+        // A page that cannot even be walked is damage too.
+        const int code = sqlite3_errcode(h) & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+            look.checked = true;
+            look.damage = QString::fromUtf8(sqlite3_errmsg(h));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    sqlite3_close(h);
+    return look;
 }
 
 void numberingFollows(Connection& c, const QString& table, const QString& column, qint64 last)

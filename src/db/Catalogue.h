@@ -12,6 +12,20 @@ bool columnExists(Connection& c, const QString& table, const QString& column);
 // Every table of the database.
 QStringList tableNames(Connection& c);
 
+// An SQLite file as it is on disk, read without writing to it (no journal mode
+// set, no file of its own made beside it): its tables, or why they could not be
+// read, and what a quick check of its pages found.
+struct SqliteFileLook {
+    bool read = false;       // the catalogue was read
+    QString error;           // SQLite's words when it was not
+    QStringList tables;      // its tables, SQLite's own aside
+    QString damage;          // the quick check's first finding; empty when none
+    bool checked = false;    // the quick check ran to its end
+};
+// The quick check is given about `quickCheckMs` and skipped when it needs more
+// (a large file): then `checked` is false and no damage is reported.
+SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs);
+
 // After rows were loaded with their own numbers into a column the database
 // fills: the next number it fills follows `last`. SQLite's counter already
 // follows the largest number stored.

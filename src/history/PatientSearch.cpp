@@ -207,6 +207,9 @@ QString SearchTextRefusal(const QString& text)
 {
     if (text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_')) || text == QLatin1String("'"))
         return InvalidCriteriaMessage;
+    if (text.trimmed().size() > SearchTextWidth)
+        return QStringLiteral("The search text is longer than %1 characters: no patient's details are that long.")
+            .arg(SearchTextWidth);
     return {};
 }
 

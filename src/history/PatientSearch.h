@@ -83,8 +83,14 @@ struct SearchOutcome {
 
 inline const QString InvalidCriteriaMessage = QStringLiteral("Invalid Search Criteria!");
 
+// The longest text the search box takes (a name, a chart number or a date):
+// the width of the names the laboratory stores. A longer text can match no
+// patient and would hold every site's server while it is compared.
+inline constexpr int SearchTextWidth = 50;
+
 // The message refusing a search text, or "" when it may be searched: "%" and
-// "_" anywhere, and a lone apostrophe, are refused.
+// "_" anywhere, a lone apostrophe, and a text longer than SearchTextWidth are
+// refused.
 QString SearchTextRefusal(const QString& text);
 
 // The condition of a search with its bound values; nullopt when a date of

@@ -129,10 +129,18 @@ QString TestForCode(CodeCheck c, const QString& code, bool longNames)
     return found.isEmpty() ? QString() : found.first()[name].toString().trimmed();
 }
 
+QString ScannedCode(const QString& scanned)
+{
+    qsizetype end = 0;
+    while (end < scanned.size() && !scanned.at(end).isNull() && scanned.at(end).category() != QChar::Other_Control)
+        ++end;
+    return scanned.left(end).trimmed().toUpper();
+}
+
 CodeAction CheckCodes(const QList<BarCodeEntry>& table, const QString& code, const QStringList& coagList,
                       const QStringList& immList)
 {
-    const QString c = code.trimmed().toUpper();
+    const QString c = ScannedCode(code);
     CodeAction a;
     for (const BarCodeEntry& e : table) {
         if (e.code != c)
@@ -155,7 +163,7 @@ CodeAction CheckCodes(const QList<BarCodeEntry>& table, const QString& code, con
 
 CodeAction CheckLater(const QString& code, bool longNames)
 {
-    const QString c = code.trimmed().toUpper();
+    const QString c = ScannedCode(code);
     CodeAction a;
     for (CodeCheck check : kCodeChecks) {
         if (IsPanelCheck(check)) {

@@ -52,6 +52,10 @@ struct CodeAction {
     QStringList names;   // Panels: the panels; Test: the test's name
     bool recognised() const { return kind != None; }
 };
+// A scanned code as it is looked up: what came before its first control
+// character (a scanner's end of code, a stray NUL the database would refuse),
+// trimmed and upper-cased.
+QString ScannedCode(const QString& scanned);
 // The table's answer alone: a control word, or the first coagulation or
 // immunology list entry named by a matching table row.
 CodeAction CheckCodes(const QList<BarCodeEntry>& table, const QString& code, const QStringList& coagList,

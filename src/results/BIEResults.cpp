@@ -6,6 +6,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "results/ResultSupport.h"
+#include <QHash>
 #include <algorithm>
 
 namespace qv {
@@ -315,6 +316,17 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
     return trap(bieresults::kModule, QStringLiteral("Save"), [&] {
         const Chemistry dept = chemistry(Discipline);
         const QString pre = prefix(dept);
+        // A sample number the load would not read back is refused before anything
+        // is written, rather than stored as another sample's number.
+        QHash<const BIEResult*, qint64> samples;
+        for (const BIEResultPtr& rec : records) {
+            if (!rec)
+                continue;
+            const std::optional<qint64> n = sampleNumber(rec->SampleID);
+            if (!n)
+                fail(NotASampleNumber(rec->SampleID));
+            samples.insert(rec.get(), *n);
+        }
         db::Connection& c = db::Cnxn(0);
         // One save is one transaction: a refused row leaves none of the list stored.
         db::Transaction tx(c);
@@ -324,7 +336,7 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
         QList<QPair<qint64, QString>> held;
         for (const BIEResultPtr& rec : records)
             if (rec)
-                held.append({leadingNumber(rec->SampleID), rec->Code.trimmed().toLower()});
+                held.append({samples.value(rec.get()), rec->Code.trimmed().toLower()});
         std::sort(held.begin(), held.end());
         held.erase(std::unique(held.begin(), held.end()), held.end());
         for (const auto& [sample, code] : held)
@@ -332,7 +344,7 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
         for (const BIEResultPtr& rec : records) {
             if (!rec)
                 continue;
-            const qint64 sample = leadingNumber(rec->SampleID);
+            const qint64 sample = samples.value(rec.get());
 
             QDate runDate;
             if (IsDate(rec->Rundate))

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-namespace {
+namespace demographicsstore {
 
 QDateTime dateTimeOf(const db::Field& f)
 {
@@ -18,7 +18,9 @@ QVariant dateOrNull(const QDateTime& d)
     return d.isValid() ? QVariant(d) : db::nullDateTime();
 }
 
-} // namespace
+} // namespace demographicsstore
+
+using demographicsstore::dateTimeOf;
 
 std::optional<DemographicsRecord> LoadDemographicsRecord(qint64 sampleId)
 {
@@ -55,36 +57,15 @@ std::optional<DemographicsRecord> LoadDemographicsRecord(qint64 sampleId)
     return d;
 }
 
-static DemographicsStamp readStamp(db::Connection& c, qint64 sampleId, bool hold)
-{
-    const QString sql = QStringLiteral("SELECT PatName, Age, Sex, DoB, Addr0, Addr1, Ward, Clinician, GP, ClDetails, "
-                                       "Hospital, AandE, Chart, RecDate FROM Demographics WHERE SampleID = ?")
-                        + (hold ? c.dialect().rowLock() : QString());
-    const QList<db::Row> rs = db::rows(c, sql, {sampleId});
-    DemographicsStamp s;
-    if (rs.isEmpty())
-        return s;
-    s.exists = true;
-    s.values = rs.first().values();
-    return s;
-}
+namespace demographicsstore {
 
-DemographicsStamp ReadDemographicsStamp(qint64 sampleId)
+// What the entry screen writes, in the insert's order: one list for the write
+// and for the check against another workstation's save, so that no column the
+// screen writes can be left out of the check. A null value marks the two
+// creation times, which take the server's time.
+QList<QPair<QString, QVariant>> writtenColumns(const DemographicsEntry& e, const QString& user)
 {
-    return readStamp(db::Cnxn(0), sampleId, false);
-}
-
-void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, const DemographicsStamp* loaded)
-{
-    db::Connection& c = db::Cnxn(0);
-    db::Transaction tx(c);
-    if (loaded && readStamp(c, e.SampleID, true) != *loaded)
-        throw db::ConcurrencyError(
-            QStringLiteral("The details of sample %1 were changed by another workstation since they were read.").arg(e.SampleID),
-            QString(), 0);
-    const QString now = c.dialect().now();
-    // The insert's columns in order; "now" marks the two creation times.
-    const QList<QPair<QString, QVariant>> values{
+    return {
         {QStringLiteral("SampleID"), e.SampleID},
         {QStringLiteral("PatName"), e.PatName},
         {QStringLiteral("Age"), e.Age},
@@ -112,13 +93,69 @@ void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, con
         {QStringLiteral("RecordDateTime"), QVariant()},
         {QStringLiteral("Operator"), user},
     };
-    // Left alone on an existing row.
-    static const QStringList insertOnly{QStringLiteral("SampleID"), QStringLiteral("FAXed"),
-                                        QStringLiteral("DateTimeDemographics"), QStringLiteral("RecordDateTime"),
-                                        QStringLiteral("Operator")};
+}
+
+// Written by the insert only: an existing row keeps them.
+bool insertOnly(const QString& column)
+{
+    static const QStringList names{QStringLiteral("SampleID"), QStringLiteral("FAXed"),
+                                   QStringLiteral("DateTimeDemographics"), QStringLiteral("RecordDateTime"),
+                                   QStringLiteral("Operator")};
+    return names.contains(column);
+}
+
+// The columns a save compares with what the screen read: every column it
+// changes on an existing row, except who saved or validated last.
+const QStringList& guardedColumns()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (const auto& [name, value] : writtenColumns({}, {}))
+            if (!insertOnly(name) && name != QLatin1String("UserName"))
+                out.append(name);
+        return out;
+    }();
+    return names;
+}
+
+DemographicsStamp readStamp(db::Connection& c, qint64 sampleId, bool hold)
+{
+    const QString sql = QStringLiteral("SELECT ") + guardedColumns().join(QStringLiteral(", "))
+                        + QStringLiteral(" FROM Demographics WHERE SampleID = ?") + (hold ? c.dialect().rowLock() : QString());
+    const QList<db::Row> rs = db::rows(c, sql, {sampleId});
+    DemographicsStamp s;
+    if (rs.isEmpty())
+        return s;
+    s.exists = true;
+    s.values = rs.first().values();
+    return s;
+}
+
+[[noreturn]] void changedElsewhere(qint64 sampleId)
+{
+    throw db::ConcurrencyError(
+        QStringLiteral("The details of sample %1 were changed by another workstation since they were read.").arg(sampleId),
+        QString(), 0);
+}
+
+} // namespace demographicsstore
+
+DemographicsStamp ReadDemographicsStamp(qint64 sampleId)
+{
+    return demographicsstore::readStamp(db::Cnxn(0), sampleId, false);
+}
+
+void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, const DemographicsStamp* loaded)
+{
+    using namespace demographicsstore;
+    db::Connection& c = db::Cnxn(0);
+    db::Transaction tx(c);
+    if (loaded && loaded->exists && readStamp(c, e.SampleID, true) != *loaded)
+        changedElsewhere(e.SampleID);
+    const QString now = c.dialect().now();
     QStringList cols, marks, sets;
     db::Params params;
-    for (const auto& [name, value] : values) {
+    for (const auto& [name, value] : writtenColumns(e, user)) {
         cols.append(name);
         if (name == QLatin1String("DateTimeDemographics") || name == QLatin1String("RecordDateTime")) {
             marks.append(now);
@@ -126,13 +163,21 @@ void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, con
             marks.append(QStringLiteral("?"));
             params.append(value);
         }
-        if (!insertOnly.contains(name))
+        if (!insertOnly(name))
             sets.append(name + QStringLiteral(" = excluded.") + name);
     }
-    const QString sql = QStringLiteral("INSERT INTO Demographics (") + cols.join(QStringLiteral(", "))
-                        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                        + QStringLiteral(") ON CONFLICT (SampleID) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
-    db::exec(c, sql, params);
+    const QString insert = QStringLiteral("INSERT INTO Demographics (") + cols.join(QStringLiteral(", "))
+                           + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    if (loaded && !loaded->exists) {
+        // The screen read no row: its save is the sample's first. Should another
+        // workstation have stored a first save meanwhile (its insert still open, or
+        // committed), this one adds nothing and is told, as for a changed row.
+        if (db::exec(c, insert + QStringLiteral("ON CONFLICT (SampleID) DO NOTHING"), params) == 0)
+            changedElsewhere(e.SampleID);
+    } else {
+        db::exec(c, insert + QStringLiteral("ON CONFLICT (SampleID) DO UPDATE SET ") + sets.join(QStringLiteral(", ")),
+                 params);
+    }
     tx.commit();
 }
 

@@ -50,11 +50,11 @@ struct DemographicsEntry {
 inline constexpr int DemographicsSourceWidth = 50;   // Ward, Clinician, GP
 inline constexpr int DemographicsClDetailsWidth = 30;
 
-// What an entry screen read of the patient's details, to tell at save time
-// whether another workstation changed them meanwhile: whether the row existed
-// and the columns only a demographics save writes (the dates, fasting mark,
-// category and urgent mark are also set by result saves and the main window,
-// and the user name by validation, so they are not compared).
+// What an entry screen read of the sample's row, to tell at save time whether
+// another workstation changed it meanwhile: whether the row existed and every
+// column the screen's save changes on it (not who saved or validated last). A
+// screen that writes some of them itself through another save (a result tab's
+// dates and fasting mark, the category, the urgent mark) reads it again after.
 struct DemographicsStamp {
     bool exists = false;
     QList<QVariant> values;
@@ -67,8 +67,9 @@ DemographicsStamp ReadDemographicsStamp(qint64 sampleId);
 // and Operator to the user; an update leaves those, Valid and the columns of
 // other departments as they are. UserName becomes the user either way.
 // With `loaded`, the row must still be as read then (checked and written in one
-// transaction, the row held meanwhile): else nothing is written and
-// db::ConcurrencyError is raised.
+// transaction, the row held meanwhile); a screen that read no row only adds one,
+// and finding one stored meanwhile (another workstation's first save) is a change
+// too: else nothing is written and db::ConcurrencyError is raised.
 void SaveDemographicsRecord(const DemographicsEntry& e, const QString& user, const DemographicsStamp* loaded = nullptr);
 
 // Sets Valid (1 or 0) and UserName on the sample's row; false when there is none.

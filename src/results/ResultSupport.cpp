@@ -18,13 +18,9 @@ std::optional<qint64> sampleNumber(const QString& text)
     return t.toLongLong();
 }
 
-qint64 leadingNumber(const QString& text)
+QString NotASampleNumber(const QString& text)
 {
-    const QString t = text.trimmed();
-    qsizetype n = 0;
-    while (n < t.size() && n < 18 && t[n].unicode() >= '0' && t[n].unicode() <= '9')
-        ++n;
-    return n == 0 ? 0 : t.left(n).toLongLong();
+    return QStringLiteral("\"%1\" is not a sample number: nothing was stored").arg(text.trimmed().left(40));
 }
 
 Chemistry chemistry(const QString& discipline)

@@ -15,9 +15,9 @@ namespace qv::results {
 // A sample number given as text ("123", " 00123 "): its whole number, or nothing
 // when the text (blanks around it aside) is not made of digits.
 std::optional<qint64> sampleNumber(const QString& text);
+// Why a save refuses a text that sampleNumber() does not read as a number.
+QString NotASampleNumber(const QString& text);
 
-// The number of the leading digits of a text ("00123" 123, "12.7" 12, "abc" 0).
-qint64 leadingNumber(const QString& text);
 
 // The chemistry departments, by the prefix of their table names.
 enum class Chemistry { Bio, Imm, End, Bga };

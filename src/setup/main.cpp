@@ -7,6 +7,8 @@
 #include "frame/core/modErrorHandler.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
@@ -71,8 +73,13 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("give either --sqlite FILE or --database NAME (see --help)"), 2);
     if (p.isSet(sqlite) && (p.isSet(server) || p.isSet(login) || p.isSet(password)))
         return fail(QStringLiteral("--server, --login and --password-stdin belong to a PostgreSQL database"), 2);
-    if (p.isSet(folder))
-        qv::setConfigFolder(QFileInfo(p.value(folder)).absoluteFilePath());
+    if (p.isSet(folder)) {
+        const QString dir = QFileInfo(p.value(folder)).absoluteFilePath();
+        QTemporaryFile probe(dir + QStringLiteral("/.quorvane-setup-XXXXXX"));
+        if (!QDir().mkpath(dir) || !probe.open())
+            return fail(QStringLiteral("--config-dir: the folder %1 cannot be made or written to").arg(dir), 2);
+        qv::setConfigFolder(dir);
+    }
 
     qv::InstallationValues values;
     if (p.isSet(login))

@@ -8,6 +8,10 @@
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
 #include "support/TestSupport.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using namespace db;
@@ -265,6 +269,31 @@ private slots:
 
     // --replace drops the database of that exact name: a mixed-case name is not folded
     // onto its lower-case namesake.
+    // A scale that is no number above 0 is refused before any database is made.
+    void theCommandChecksTheScaleFirst_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("not a number") << "nan";
+        QTest::newRow("infinite") << "inf";
+        QTest::newRow("negative") << "-1";
+        QTest::newRow("letters") << "big";
+    }
+    void theCommandChecksTheScaleFirst()
+    {
+        QFETCH(QString, scale);
+        const QString command = QCoreApplication::applicationDirPath() + "/../src/quorvane-generate";
+        if (!QFileInfo::exists(command))
+            QSKIP("the generator is not built");
+        const QString file = qvtest::tempDir() + "/never-made.db";
+        QFile::remove(file);
+        QProcess generate;
+        generate.start(command, {"--sqlite", file, "--scale", scale});
+        QVERIFY(generate.waitForFinished(60000));
+        QCOMPARE(generate.exitCode(), 2);
+        QVERIFY(generate.readAllStandardError().contains("scale"));
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
     void replaceDropsOnlyTheNamedDatabase()
     {
         if (m_year.config.engine != db::Engine::PostgreSQL)

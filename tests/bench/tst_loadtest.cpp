@@ -73,6 +73,24 @@ private slots:
         if (failures)
             QVERIFY(s.problems.join('\n').contains("Failed other than by a detected conflict"));
     }
+
+    // The summary gives the reasons of the failed actions and their counts
+    // itself, whether or not the database took the error rows.
+    void failuresAreCountedByReason()
+    {
+        const QString journal = "E\t7\tNA\t1.000001\t0\tdatabase is locked\n"
+                                "A\t7\tNA\t1.000001\t3.000001\terror\tdatabase is locked\n"
+                                "V\t7\t0\tThe connection to the database of Pellbrook was lost.\n"
+                                "V\t7\t0\n";
+        const bench::load::Summary s = bench::load::verify(db::Cnxn(0), {7}, {journal});
+        QCOMPARE(s.foreign, 0);
+        QCOMPARE(s.failureReasons.value("database is locked"), 2);
+        QCOMPARE(s.failureReasons.value("The connection to the database of Pellbrook was lost."), 1);
+        QCOMPARE(s.failureReasons.value("(no reason given)"), 1);
+        const QString text = bench::load::format(s);
+        QVERIFY2(text.contains("x2: database is locked"), qPrintable(text));
+        QVERIFY(!text.contains("in the error log"));
+    }
 };
 
 QV_TEST(TestLoadTestCheck)

@@ -6,6 +6,7 @@
 #include "frame/core/CaseNumbers.h"
 #include "frame/core/Observations.h"
 #include "history/PatientSearch.h"
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace historytest;
@@ -53,6 +54,33 @@ private slots:
         QFETCH(bool, refused);
         const SearchOutcome out = RunSearch(byName(text));
         QCOMPARE(out.refusal, refused ? InvalidCriteriaMessage : QString());
+    }
+
+    // A text longer than any stored name is refused at once, on every engine,
+    // with and without sound, rather than compared on each site's server.
+    void aTooLongSearchTextIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("soundex");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the widest name") << SearchTextWidth << false << false;
+        QTest::newRow("one more") << SearchTextWidth + 1 << false << true;
+        QTest::newRow("forty thousand characters") << 40000 << false << true;
+        QTest::newRow("forty thousand characters by sound") << 40000 << true << true;
+    }
+    void aTooLongSearchTextIsRefusedAtOnce()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, soundex);
+        QFETCH(bool, refused);
+        QElapsedTimer took;
+        took.start();
+        const SearchOutcome out = RunSearch(byName(QString(length, QLatin1Char('a')), NameMatch::Trailing, soundex));
+        QCOMPARE(!out.refusal.isEmpty(), refused);
+        if (refused) {
+            QVERIFY(out.refusal.contains(QString::number(SearchTextWidth)));
+            QVERIFY(took.elapsed() < 100);
+        }
     }
 
     // The forms of an O surname find one another, with and without sound.

@@ -142,6 +142,11 @@ private slots:
         QTest::newRow("CSF test") << "CP1" << true << later("test", CodeCheck::Csf, "CSF Protein");
         QTest::newRow("serum test unknown to the analyser") << "NK1" << true << "none";
         QTest::newRow("nothing") << "ZZZ" << true << "none";
+        QTest::newRow("a code up to a NUL the scanner sent")
+            << QString("NA1") + QChar(0) + "9'" << true << later("test", CodeCheck::Serum, "Sodium");
+        QTest::newRow("a code up to the scanner's end of line") << "gl1\r\nX" << true
+                                                               << later("test", CodeCheck::Plasma, "Glucose");
+        QTest::newRow("a table code up to a NUL") << QString("PT") + QChar(0) << true << "coag:Prothrombin";
     }
     void recognition()
     {

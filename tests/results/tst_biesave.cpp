@@ -6,6 +6,9 @@
 #include "results/ResultSupport.h"
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
+#include "frame/core/modErrorHandler.h"
+#include <QElapsedTimer>
+#include <QFile>
 #include <optional>
 #include <QTest>
 #include <atomic>
@@ -104,7 +107,6 @@ private slots:
                                               << QDateTime(QDate(2009, 3, 5), QTime(14, 20));
         QTest::newRow("no run time") << "502" << "05/Mar/2009" << "  " << qint64(502) << day << QDateTime();
         QTest::newRow("leading zeros") << "00123" << "05/03/2009" << "" << qint64(123) << day << QDateTime();
-        QTest::newRow("text after the number") << "124A" << "05/03/2009" << "" << qint64(124) << day << QDateTime();
     }
     void storedColumns()
     {
@@ -200,6 +202,54 @@ private slots:
         QCOMPARE(tst_biesave::rowsOf("BioResults", 510, "CREA"), 1);
         QCOMPARE(db::scalar(0, "SELECT Result FROM BioResults WHERE SampleID = 510").toString(), "71");
         QCOMPARE(db::scalar(0, "SELECT Result FROM BioRepeats WHERE SampleID = 510").toString(), "72");
+    }
+
+    // A sample number the load would refuse is refused by the save too, and
+    // nothing of the list is stored (it was stored as sample 0, 12 or a cut number).
+    void aSampleNumberTheLoadRefusesIsNotStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("digits then letters") << "12abc";
+        QTest::newRow("twenty-four digits") << "123456789012345678901234";
+        QTest::newRow("empty") << "";
+    }
+    void aSampleNumberTheLoadRefusesIsNotStored()
+    {
+        QFETCH(QString, typed);
+        QVERIFY(!qv::BIEResults::Load("Bio", typed, "Results", 0, 0, 0, QString(), QString()));
+        QVERIFY(!tst_biesave::save("Bio", {tst_biesave::record("520", "NA", "140"), tst_biesave::record(typed, "K", "4.1")}));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults"), 0);
+        QCOMPARE(fx::errors("BIEResults", "Save"), 1);
+        QVERIFY(db::exists(0, "SELECT 1 FROM ErrorLog WHERE ErrorDescription LIKE ?",
+                           {db::likeContains(qv::results::NotASampleNumber(typed))}));
+    }
+
+    // Another workstation holds the results table and stops answering: the save
+    // fails after one wait, not a second one for its error row (kept on this
+    // workstation and written to ErrorLog once the database takes writes again).
+    void aFrozenHolderFailsTheSaveWithinOneWait()
+    {
+        QFile::remove(qv::KeptErrorsFile());
+        db::Connection holder;
+        QVERIFY(qvtest::openSecond(holder));
+        db::exec(holder, "BEGIN");
+        if (qvtest::engine() == db::Engine::SQLite)
+            db::exec(holder, "INSERT INTO BioResults (SampleID, Code, Result) VALUES (530, 'HELD', '1')");
+        else
+            db::exec(holder, "LOCK TABLE BioResults IN EXCLUSIVE MODE");
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!tst_biesave::save("Bio", {tst_biesave::record("531", "NA", "140")}));
+        const qint64 ms = waited.elapsed();
+        db::exec(holder, "ROLLBACK");
+        holder.close();
+        QVERIFY2(ms < 15000, qPrintable(QStringLiteral("the save waited %1 ms").arg(ms)));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioResults"), 0);
+        qv::WriteKeptErrors();
+        QCOMPARE(fx::errors("BIEResults", "Save"), 1);
+        QVERIFY(!QFile::exists(qv::KeptErrorsFile()));
     }
 
     void collectionPositions()

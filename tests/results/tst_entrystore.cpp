@@ -5,7 +5,14 @@
 #include "results/EntryDepartments.h"
 #include "results/SampleNumber.h"
 #include "frame/core/basPatient.h"
+#include "db/SqlError.h"
+#include "db/Transaction.h"
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <latch>
+#include <thread>
 
 using namespace entrytest;
 
@@ -78,6 +85,102 @@ private slots:
         QCOMPARE(r["RecordDateTime"].toDateTime(), created);
         QCOMPARE(r["Valid"].toInt(), 1);
         QCOMPARE(r["FAXed"].toInt(), 1);
+    }
+
+    // Two workstations read the same details; the first corrects one column and
+    // saves, the second, still showing the old value, saves another change: the
+    // second is told and the correction stays, whatever column was corrected.
+    void anOlderCopyCannotPutBackACorrection_data()
+    {
+        QTest::addColumn<std::function<void(qv::DemographicsEntry&)>>("correct");
+        QTest::addColumn<QString>("column");
+        using Fix = std::function<void(qv::DemographicsEntry&)>;
+        QTest::newRow("a corrected sample date")
+            << Fix([](qv::DemographicsEntry& e) { e.SampleDate = QDateTime(QDate(2024, 2, 28), QTime(7, 5)); }) << "SampleDate";
+        QTest::newRow("a corrected run date") << Fix([](qv::DemographicsEntry& e) { e.RunDate = QDate(2024, 3, 2); })
+                                              << "RunDate";
+        QTest::newRow("a corrected category") << Fix([](qv::DemographicsEntry& e) { e.Category = "Antenatal"; })
+                                              << "Category";
+        QTest::newRow("a fasting mark") << Fix([](qv::DemographicsEntry& e) { e.Fasting = true; }) << "Fasting";
+        QTest::newRow("an urgent mark") << Fix([](qv::DemographicsEntry& e) { e.Urgent = true; }) << "Urgent";
+        QTest::newRow("out of hours") << Fix([](qv::DemographicsEntry& e) { e.RooH = false; }) << "RooH";
+        QTest::newRow("a corrected name") << Fix([](qv::DemographicsEntry& e) { e.PatName = "Byrne Anne"; }) << "PatName";
+    }
+    void anOlderCopyCannotPutBackACorrection()
+    {
+        QFETCH(std::function<void(qv::DemographicsEntry&)>, correct);
+        QFETCH(QString, column);
+        qv::DemographicsEntry e;
+        e.SampleID = 7001;
+        e.PatName = QStringLiteral("Byrne Ann");
+        e.Sex = QStringLiteral("F");
+        e.RunDate = QDate(2024, 3, 1);
+        e.SampleDate = QDateTime(QDate(2024, 3, 1), QTime(9, 15));
+        e.RecDate = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+        qv::SaveDemographicsRecord(e, QStringLiteral("Creator"));
+        const qv::DemographicsStamp first = qv::ReadDemographicsStamp(e.SampleID);
+        const qv::DemographicsStamp older = first;
+
+        qv::DemographicsEntry corrected = e;
+        correct(corrected);
+        qv::SaveDemographicsRecord(corrected, QStringLiteral("Corrector"), &first);
+        const QString sql = QStringLiteral("SELECT %1 FROM Demographics WHERE SampleID = ?").arg(column);
+        const QVariant kept = db::scalar(0, sql, {e.SampleID}).value();
+
+        qv::DemographicsEntry sexChange = e;
+        sexChange.Sex = QStringLiteral("M");
+        QVERIFY_THROWS_EXCEPTION(db::ConcurrencyError,
+                                 qv::SaveDemographicsRecord(sexChange, QStringLiteral("Older"), &older));
+        QCOMPARE(db::scalar(0, sql, {e.SampleID}).value(), kept);
+        QCOMPARE(db::scalar(0, "SELECT Sex FROM Demographics WHERE SampleID = ?", {e.SampleID}).toString(), "F");
+    }
+
+    // Two workstations store the first details of one new sample at once: one
+    // row is stored, the other workstation is told and writes nothing.
+    void twoFirstSavesOfOneSample()
+    {
+        const qv::DemographicsStamp none = qv::ReadDemographicsStamp(7002);
+        QVERIFY(!none.exists);
+        std::latch holding(1);
+        std::atomic<bool> opened{true};
+        std::thread other([&] {
+            db::Connection c;
+            if (!qvtest::openSecond(c)) {
+                opened = false;
+                holding.count_down();
+                return;
+            }
+            {
+                db::Transaction tx(c);
+                db::exec(c, "INSERT INTO Demographics (SampleID, PatName, Sex) VALUES (7002, 'Other Workstation', 'M')");
+                holding.count_down();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                tx.commit();
+            }
+            c.close();
+        });
+        holding.wait();
+        qv::DemographicsEntry e;
+        e.SampleID = 7002;
+        e.PatName = QStringLiteral("This Workstation");
+        e.Sex = QStringLiteral("F");
+        bool told = false;
+        try {
+            qv::SaveDemographicsRecord(e, QStringLiteral("Second"), &none);
+        } catch (const db::ConcurrencyError&) {
+            told = true;
+        }
+        other.join();
+        QVERIFY(opened);
+        QVERIFY(told);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Demographics WHERE SampleID = 7002").toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = 7002").toString(),
+                 QStringLiteral("Other Workstation"));
+        // With the stored row read, the save goes through.
+        const qv::DemographicsStamp now = qv::ReadDemographicsStamp(7002);
+        qv::SaveDemographicsRecord(e, QStringLiteral("Second"), &now);
+        QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = 7002").toString(),
+                 QStringLiteral("This Workstation"));
     }
 
     void validationNeedsARow()

@@ -2,6 +2,8 @@
 // single copy of the program, the setup writers and the splash screen.
 #include "db/Catalogue.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/modErrorHandler.h"
 #include "db/schema/Schema.h"
 #include "frame/core/Globals.h"
 #include "frame/core/IniFile.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -416,6 +419,195 @@ private slots:
         QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
     }
 
+    // A configured database that holds none of the laboratory's tables (empty,
+    // or another program's) is refused with the site and the database named,
+    // nothing is written to it, and the refusal is kept on the workstation.
+    void aDatabaseWithoutTheLaboratorysTablesIsRefused_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("empty") << false;
+        QTest::newRow("another program's tables") << true;
+    }
+    void aDatabaseWithoutTheLaboratorysTablesIsRefused()
+    {
+        QFETCH(bool, foreign);
+        const db::SiteConfig other = qvtest::createScratch(foreign ? "foreign" : "empty");
+        auto drop = qScopeGuard([&] { qvtest::dropScratch(other); });
+        {
+            db::Connection c;
+            QVERIFY(c.open(other));
+            if (foreign) {
+                db::exec(c, "CREATE TABLE Invoices (InvoiceNo INTEGER, Amount INTEGER)");
+                db::exec(c, "INSERT INTO Invoices (InvoiceNo, Amount) VALUES (1, 250)");
+            } else if (other.engine == db::Engine::SQLite) {
+                db::exec(c, "PRAGMA user_version = 7"); // a database file, without a table
+            }
+        }
+        QByteArray before;
+        if (other.engine == db::Engine::SQLite) {
+            QFile f(other.path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+        }
+        const QString name = other.engine == db::Engine::SQLite ? other.path : other.database;
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), {{"Velmoor", thisDatabase("x").server, name, {}}}));
+        QFile::remove(qv::KeptErrorsFile());
+
+        qv::ConnectToDatabase();
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("\"Velmoor\""));
+        QVERIFY(m_messages[0].contains(name));
+        QVERIFY(m_messages[0].contains(foreign ? "another program's tables" : "is empty"));
+        if (other.engine == db::Engine::SQLite) {
+            QFile f(other.path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == before);
+        }
+        db::Connection c;
+        QVERIFY(c.open(other));
+        QCOMPARE(db::tableNames(c).join(',').toLower(), foreign ? QStringLiteral("invoices") : QString());
+        c.close();
+        QFile kept(qv::KeptErrorsFile());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll().contains("Velmoor"));
+    }
+
+    // A site section without its server or database is named as incomplete; the
+    // database client's own defaults never stand in for it.
+    void aSectionWithoutItsKeysIsNamedIncomplete_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("no keys") << QByteArray("[Velmoor]\n") << "has no N";
+        QTest::newRow("no database")
+            << QByteArray("[Velmoor]\nN=\"") + qv::Obfuscate(thisDatabase("x").server).toUtf8() + "\"\n" << "has no D";
+    }
+    void aSectionWithoutItsKeysIsNamedIncomplete()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, missing);
+        QDir().mkpath(qv::ConfigFolder());
+        QFile f(qv::ConfigFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        qv::ConnectToDatabase();
+        QCOMPARE(qv::HospName[0], QStringLiteral("Velmoor"));
+        for (int i = 0; i < db::MaxSites; ++i)
+            QVERIFY(!db::Cnxn(i).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains("incomplete") && m_messages[0].contains(missing), qPrintable(m_messages[0]));
+        QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
+    }
+
+    // A file whose catalogue still reads but one of whose pages is damaged is
+    // found by the start-up's quick check and refused as damaged.
+    void aDamagedPageIsFoundAtStart()
+    {
+        if (qvtest::engine() != db::Engine::SQLite)
+            QSKIP("a file's pages");
+        const QString path = newSqliteDatabase("damaged.db");
+        int root = 0, pageSize = 0;
+        {
+            db::Connection c;
+            db::SiteConfig sc;
+            sc.engine = db::Engine::SQLite;
+            sc.path = path;
+            QVERIFY(c.open(sc));
+            db::Transaction tx(c);
+            for (int i = 1; i <= 2000; ++i)
+                db::exec(c, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'Demographic', ?)",
+                         {i, QString(60, QLatin1Char('x'))});
+            tx.commit();
+            root = db::scalar(c, "SELECT rootpage FROM sqlite_master WHERE name = 'Observations'").toInt();
+            pageSize = db::scalar(c, "PRAGMA page_size").toInt();
+        }
+        QVERIFY(!QFileInfo::exists(path + "-wal") || QFileInfo(path + "-wal").size() == 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(qint64(root - 1) * pageSize));
+        f.write(QByteArray(pageSize, '\x5a'));
+        f.close();
+
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), {{"Velmoor", "SQLite", path, {}}}));
+        qv::ConnectToDatabase();
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains("damaged") && m_messages[0].contains(path), qPrintable(m_messages[0]));
+    }
+
+    // A healthy database on a file system that became read-only, or on a full
+    // disk, is named for that, not as damaged. Needs a small file system of the
+    // test's own (mounted as the system's administrator).
+    void aReadOnlyOrFullDiskIsNotCalledDamage_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("read-only file system") << false << "cannot be written to";
+        QTest::newRow("full disk") << true << "is full";
+    }
+    void aReadOnlyOrFullDiskIsNotCalledDamage()
+    {
+        QFETCH(bool, full);
+        QFETCH(QString, says);
+        if (qvtest::engine() != db::Engine::SQLite)
+            QSKIP("a database file's own disk");
+        const QString mountPoint = qvtest::tempDir() + "/small-disk";
+        QDir().mkpath(mountPoint);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=8m", "tmpfs", mountPoint}) != 0)
+            QSKIP("no file system of the test's own can be mounted here");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", mountPoint}); });
+        const QString path = mountPoint + "/lab.db";
+        db::SiteConfig sc;
+        sc.engine = db::Engine::SQLite;
+        sc.path = path;
+        QString error;
+        QVERIFY2(qv::CreateSiteDatabase(sc, &error), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(path + "-shm"));
+        if (full) {
+            QFile filler(mountPoint + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(64 * 1024, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        } else {
+            QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", mountPoint}), 0);
+        }
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), {{"Velmoor", "SQLite", path, {}}}));
+        qv::ConnectToDatabase();
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(says) && !m_messages[0].contains("damaged or is not"), qPrintable(m_messages[0]));
+    }
+
+    // The setup fills neither the server's own databases nor another program's.
+    void theSetupRefusesADatabaseNotTheLaboratorys()
+    {
+        QString error;
+        if (qvtest::engine() == db::Engine::PostgreSQL) {
+            db::SiteConfig own = qvtest::config();
+            own.database = "template1";
+            QVERIFY(!qv::CreateSiteDatabase(own, &error));
+            QVERIFY2(error.contains("server's own"), qPrintable(error));
+            db::Connection c;
+            QVERIFY(c.open(own));
+            QCOMPARE(qv::WhatTheDatabaseHolds(c), qv::SiteTables::None);
+        }
+        const db::SiteConfig other = qvtest::createScratch("theirs");
+        auto drop = qScopeGuard([&] { qvtest::dropScratch(other); });
+        {
+            db::Connection c;
+            QVERIFY(c.open(other));
+            db::exec(c, "CREATE TABLE Invoices (InvoiceNo INTEGER)");
+        }
+        QVERIFY(!qv::CreateSiteDatabase(other, &error));
+        QVERIFY2(error.contains("another program's tables"), qPrintable(error));
+        db::Connection c;
+        QVERIFY(c.open(other));
+        QCOMPARE(db::tableNames(c).size(), 1);
+    }
+
     // The embedded database, once there, is not made anew either when damaged.
     void aDamagedEmbeddedDatabaseIsNotReplaced()
     {
@@ -651,27 +843,40 @@ private slots:
         restore();
     }
 
-    // A refused site name is found before the database is made: nothing is left behind.
-    void theSetupCommandChecksTheSiteNameFirst_data()
+    // A refused argument is found before the database is made: nothing is left behind.
+    void theSetupCommandChecksEveryArgumentFirst_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("bracket") << "Velmoor [North]";
-        QTest::newRow("line break") << "Velmoor\nNorth";
+        QTest::addColumn<QStringList>("arguments"); // "@" stands for a fresh folder
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a bracket in the site name") << QStringList{"--config-dir", "@", "--site", "Velmoor [North]"}
+                                                    << "cannot be a site name";
+        QTest::newRow("a line break in the site name") << QStringList{"--config-dir", "@", "--site", "Velmoor\nNorth"}
+                                                       << "cannot be a site name";
+        QTest::newRow("a configuration folder that cannot be made")
+            << QStringList{"--config-dir", "@/lab.db/config", "--site", "Velmoor"} << "--config-dir";
     }
-    void theSetupCommandChecksTheSiteNameFirst()
+    void theSetupCommandChecksEveryArgumentFirst()
     {
-        QFETCH(QString, name);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, says);
         const QString command = QCoreApplication::applicationDirPath() + "/../src/quorvane-setup";
         if (!QFileInfo::exists(command))
             QSKIP("the setup command is not built");
         QTemporaryDir dir;
+        // A file where the configuration folder would be made.
+        if (arguments.contains("@/lab.db/config")) {
+            QFile blocker(dir.path() + "/lab.db");
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        for (QString& a : arguments)
+            a.replace("@", dir.path());
         QProcess setup;
-        setup.start(command, {"--config-dir", dir.path(), "--site", name, "--sqlite", dir.path() + "/lab.db"});
+        setup.start(command, arguments + QStringList{"--sqlite", dir.path() + "/new.db"});
         QVERIFY(setup.waitForFinished(60000));
         const QString out = QString::fromLocal8Bit(setup.readAllStandardOutput() + setup.readAllStandardError());
         QVERIFY2(setup.exitCode() != 0, qPrintable(out));
-        QVERIFY2(out.contains("cannot be a site name"), qPrintable(out));
-        QVERIFY(!QFileInfo::exists(dir.path() + "/lab.db"));
+        QVERIFY2(out.contains(says), qPrintable(out));
+        QVERIFY(!QFileInfo::exists(dir.path() + "/new.db"));
         QVERIFY(!QFileInfo::exists(dir.path() + "/Quorvane.INI"));
     }
 

@@ -12,6 +12,7 @@
 #include "frame/core/modErrorHandler.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -120,6 +121,7 @@ void clean()
     qv::LogOffDelaySecs = 0;
     c.setAuditUser(QString());
     qv::Clock::setManual(false);
+    QFile::remove(qv::KeptErrorsFile());
     for (const auto& f : g_cleaners)
         f();
 }

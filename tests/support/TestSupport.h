@@ -28,9 +28,9 @@ db::Connection& conn();
 db::SiteConfig config();
 // Opens another connection to the current run's database (a second workstation).
 bool openSecond(db::Connection& c);
-// Empties every table, forgets the logged-on user (and, in tests with screens,
-// the queued box answers, the record of boxes shown and the beeps), and puts
-// the clock back to real time.
+// Empties every table, forgets the logged-on user and the error rows kept on
+// the workstation (and, in tests with screens, the queued box answers, the
+// record of boxes shown and the beeps), and puts the clock back to real time.
 void clean();
 // Something more for clean() to forget, for support that only some tests link.
 void alsoOnClean(std::function<void()> forget);

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+#include "db/Catalogue.h"
 #include <atomic>
 #include <sys/stat.h>
 
@@ -386,14 +389,80 @@ bool WriteInstallationEntries(const QString& file, const QList<QPair<QString, QS
     return saved;
 }
 
+SiteTables WhatTheTablesAre(const QStringList& tables)
+{
+    if (tables.isEmpty())
+        return SiteTables::None;
+    const auto has = [&](const char* name) { return tables.contains(QLatin1String(name), Qt::CaseInsensitive); };
+    return has("Demographics") && has("Options") ? SiteTables::Ours : SiteTables::Foreign;
+}
+
+SiteTables WhatTheDatabaseHolds(db::Connection& c)
+{
+    return WhatTheTablesAre(db::tableNames(c));
+}
+
+SqliteFolderState SqliteFolderOf(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QTemporaryFile probe(folder + QStringLiteral("/.quorvane-probe-XXXXXX"));
+    if (!probe.open())
+        return SqliteFolderState::CannotWrite;
+    // Room for the working files SQLite makes as the database opens.
+    const QByteArray room(256 * 1024, '\0');
+    const bool written = probe.write(room) == room.size() && probe.flush();
+    const QStorageInfo disk(folder);
+    if (!written || (disk.isValid() && disk.bytesAvailable() < room.size()))
+        return SqliteFolderState::Full;
+    return SqliteFolderState::Writable;
+}
+
+QString SqliteOpenCause(const QString& path, const QString& sqliteError)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const SqliteFolderState state = SqliteFolderOf(path);
+    if (state == SqliteFolderState::CannotWrite)
+        return QStringLiteral("Its folder %1 cannot be written to (a read-only file system, or no right to write "
+                              "there): the database keeps its working files beside it. The file itself is not damaged "
+                              "by this.")
+            .arg(QDir::toNativeSeparators(folder));
+    if (state == SqliteFolderState::Full)
+        return QStringLiteral("The disk holding %1 is full: the database cannot open until room is made there. "
+                              "The file itself is not damaged by this.")
+            .arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("The file cannot be read as a database: it is damaged or is not one. (%1)").arg(sqliteError);
+}
+
+bool IsServersOwnDatabase(const QString& name)
+{
+    for (const char* own : {"postgres", "template0", "template1"})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool CreateSiteDatabase(const db::SiteConfig& config, QString* error)
 {
     try {
         if (config.engine == db::Engine::SQLite) {
             if (config.path.isEmpty())
                 return setError(error, QStringLiteral("No database file was named."));
+            if (QFileInfo(config.path).size() > 0) {
+                const db::SqliteFileLook look = db::lookIntoSqliteFile(config.path, 0);
+                if (!look.read)
+                    return setError(error, QStringLiteral("%1\n%2").arg(config.describe(),
+                                                                       SqliteOpenCause(config.path, look.error)));
+                if (WhatTheTablesAre(look.tables) == SiteTables::Foreign)
+                    return setError(error, QStringLiteral("%1 holds another program's tables and none of the "
+                                                          "laboratory's: nothing was written to it.")
+                                               .arg(config.describe()));
+            }
             QDir().mkpath(QFileInfo(config.path).absolutePath());
         } else {
+            if (IsServersOwnDatabase(config.database))
+                return setError(error, QStringLiteral("\"%1\" is one of the server's own databases: name a database "
+                                                      "of the laboratory's own.")
+                                           .arg(config.database));
             // The name goes into SQL text as an identifier: letters, digits and '_' only.
             static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
             if (!valid.match(config.database).hasMatch())
@@ -413,6 +482,10 @@ bool CreateSiteDatabase(const db::SiteConfig& config, QString* error)
         if (!c.open(config))
             return setError(error, QStringLiteral("The database %1 could not be opened.\n%2")
                                        .arg(config.describe(), c.lastError()));
+        if (config.engine == db::Engine::PostgreSQL && WhatTheDatabaseHolds(c) == SiteTables::Foreign)
+            return setError(error, QStringLiteral("%1 holds another program's tables and none of the laboratory's: "
+                                                  "nothing was written to it.")
+                                       .arg(config.describe()));
         db::schema::createMissing(c);
         return true;
     } catch (const std::exception& e) {

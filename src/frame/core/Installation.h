@@ -10,7 +10,8 @@
 //                     "SQLite" is an SQLite database file (D; a relative path
 //                     is taken from the configuration folder); any other
 //                     server is a PostgreSQL server ("host", "host:port" or a
-//                     socket folder; empty for the libpq default).
+//                     socket folder). A site without N or D is refused as
+//                     incomplete: the libpq defaults never name a site.
 //   Installation.INI  readable by its owner only: section [Installation] with
 //                     DbLogin, DbPassword and StatisticsCollectionSite, and
 //                     section [DataSources] naming connection texts (the data
@@ -60,6 +61,25 @@ QString ComposeConnect(const db::SiteConfig& config); // without login or passwo
 // the installation's login applied). False with `error` set when it cannot.
 bool ParseConnect(const QString& text, db::SiteConfig& config, QString* error = nullptr);
 
+// ---- what a site's database holds ----
+// None: no table at all; Ours: the laboratory's tables (Demographics and
+// Options among them, as every database this system made has); Foreign:
+// tables, none of them the laboratory's (another program's database).
+enum class SiteTables { None, Ours, Foreign };
+SiteTables WhatTheTablesAre(const QStringList& tables);
+SiteTables WhatTheDatabaseHolds(db::Connection& c); // raises db::SqlError
+// Why an SQLite file that is there could not be opened or read, in words for
+// the administrator: its folder cannot be written (SQLite keeps its working
+// files beside the database, so a read-only file system stops it before a page
+// is read), its disk is full, or else the file is damaged or not a database.
+// `sqliteError` is SQLite's own account, added to the last.
+QString SqliteOpenCause(const QString& path, const QString& sqliteError);
+// The folder of an SQLite file: whether a file can be made there and written.
+enum class SqliteFolderState { Writable, CannotWrite, Full };
+SqliteFolderState SqliteFolderOf(const QString& path);
+// PostgreSQL's own databases, never a site's.
+bool IsServersOwnDatabase(const QString& name);
+
 // ---- writing (the setup command) ----
 struct SiteEntry {
     QString name;        // the site's name (the section)
@@ -87,6 +107,8 @@ bool WriteInstallationEntries(const QString& file, const QList<QPair<QString, QS
 
 // Makes the site's database when it does not exist (an SQLite file, or a
 // PostgreSQL database on the server) and creates every missing table in it.
+// Refuses PostgreSQL's own databases and a database that holds another
+// program's tables and none of the laboratory's, writing nothing to it.
 bool CreateSiteDatabase(const db::SiteConfig& config, QString* error = nullptr);
 
 } // namespace qv

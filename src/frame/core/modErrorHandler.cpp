@@ -113,7 +113,20 @@ void showFault(const QString& description) noexcept
         // database could not be opened.
         if (!db::Cnxn(0).inService())
             return;
-        const DatabaseFault f = ClassifyDatabaseFault(description);
+        DatabaseFault f = ClassifyDatabaseFault(description);
+        // SQLite says "disk I/O error" or "unable to open database file" when it
+        // cannot make or grow its working files: the folder tells whether the
+        // file system is read-only or the disk full before damage is named.
+        if (f == DatabaseFault::Damaged || description.contains(QLatin1String("unable to open database file"))) {
+            const db::SiteConfig& site = db::Cnxn(0).config();
+            if (site.engine == db::Engine::SQLite) {
+                const SqliteFolderState folder = SqliteFolderOf(site.path);
+                if (folder == SqliteFolderState::CannotWrite)
+                    f = DatabaseFault::ReadOnly;
+                else if (folder == SqliteFolderState::Full)
+                    f = DatabaseFault::DiskFull;
+            }
+        }
         if (f == DatabaseFault::None)
             return;
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -126,12 +139,23 @@ void showFault(const QString& description) noexcept
     }
 }
 
+QString& lastDescription()
+{
+    static QString last;
+    return last;
+}
+
 void writeRow(const Occurrence& o) noexcept
 {
     db::Connection& c = db::Cnxn(0);
-    // Without a database at all (none configured or opened) nothing is recorded.
-    if (!c.inService())
+    // Without a database (none opened, or the start-up refused it) the row is
+    // kept on this workstation, so that a refused start leaves its reason.
+    // A database held by another workstation would keep the user waiting a
+    // second time for the row: it is kept too, and written with the next.
+    if (!c.inService() || ClassifyDatabaseFault(o.description) == DatabaseFault::LockWait) {
+        keep(o);
         return;
+    }
     try {
         if (c.ensureOpen()) {
             insertRow(o);
@@ -230,6 +254,7 @@ void LogError(const QString& ModuleName, const QString& ProcedureName, int Error
         o.eventDesc = EventDesc;
         o.app = appName();
         o.version = appVersionText();
+        lastDescription() = o.description;
         showFault(o.description);
         // Inside an open transaction the row waits for its end: a rollback would take
         // it away, and on PostgreSQL a failed statement refuses every later one.
@@ -237,6 +262,11 @@ void LogError(const QString& ModuleName, const QString& ProcedureName, int Error
     } catch (...) {
         // Nothing is recorded and nothing is reported.
     }
+}
+
+QString LastErrorDescription()
+{
+    return lastDescription();
 }
 
 void installErrorLogger()

@@ -3,8 +3,10 @@
 // and version, counting repeats. It never raises. Called while a transaction is
 // open on the working connection, it writes the row once that transaction has
 // ended, so a rollback does not take the row away. A row that cannot be written
-// (no connection, a read-only database) is kept in a file of the user's data
-// folder and written once the database takes it again.
+// (no connection, a start-up that refused the database, a read-only database)
+// is kept in a file of the user's data folder and written once the database
+// takes it again; so is the row of a failure to wait for a record another
+// workstation holds, which would otherwise wait as long again.
 //
 // A failure of the database itself (the connection lost, the database read-only,
 // damaged or its disk full, a record held too long by another workstation) is
@@ -15,6 +17,10 @@ namespace qv {
 
 void LogError(const QString& ModuleName, const QString& ProcedureName, int ErrorLineNumber,
               const QString& ErrorDescription, const QString& SQLStatement = {}, const QString& EventDesc = {}) noexcept;
+
+// The description of the last error this program logged, as logged (the load
+// test's workstations give it as the reason a save they report failed).
+QString LastErrorDescription();
 
 // Routes the database layer's own reports (RecClose) to LogError, and writes the
 // kept rows when a lost connection comes back.

@@ -1,4 +1,5 @@
 #include "frame/core/modNoConstant.h"
+#include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -18,11 +19,28 @@ namespace modnoconstant {
 const QString kModule = QStringLiteral("modNoConstant");
 } // namespace modnoconstant
 
+// How long the start-up gives the quick check of an SQLite file's pages; a
+// larger file is opened without it.
+constexpr int QuickCheckMs = 1500;
+
+// What keeps a configured database from being used, or an empty text when
+// nothing does. Only what the database holds is read, and nothing is written.
+QString refusalOfTables(SiteTables holds, bool mayCreate)
+{
+    if (holds == SiteTables::None && !mayCreate)
+        return QStringLiteral("The database is empty: it holds none of the laboratory's tables. A site's database is "
+                              "made by quorvane-setup; nothing was written to this one.");
+    if (holds == SiteTables::Foreign)
+        return QStringLiteral("The database holds another program's tables and none of the laboratory's: it is not "
+                              "this site's database. Nothing was written to it.");
+    return {};
+}
+
 // Opens one site; on failure names it in a message and logs it. Only the
 // embedded database of an installation with nothing configured may be made
-// here (`mayCreate`): a configured site whose database file is missing, empty
-// or not a database is refused, never replaced by a new empty one that no
-// other workstation sees.
+// here (`mayCreate`): a configured site whose database is missing, empty, holds
+// another program's tables or is damaged is refused, never filled with new
+// tables that no other workstation sees.
 bool openSite(int site, const QString& connect, bool mayCreate = false)
 {
     db::Connection& c = db::Cnxn(site);
@@ -34,23 +52,44 @@ bool openSite(int site, const QString& connect, bool mayCreate = false)
     QString error;
     if (ParseConnect(connect, config, &error)) {
         const bool sqlite = config.engine == db::Engine::SQLite;
-        if (sqlite && mayCreate)
-            QDir().mkpath(QFileInfo(config.path).absolutePath());
-        if (sqlite && !mayCreate && !QFileInfo::exists(config.path)) {
-            error = config.describe() + QStringLiteral("\nThe database file does not exist.");
-        } else if (sqlite && !mayCreate && QFileInfo(config.path).size() == 0) {
-            error = config.describe() + QStringLiteral("\nThe database file is empty.");
-        } else if (c.open(config)) {
-            if (!sqlite)
-                return true;
-            // Opening a file reads nothing yet: its catalogue must be readable and,
-            // for a configured site, hold the laboratory's tables.
-            QString problem;
-            try {
-                if (db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt() == 0 && !mayCreate)
+        QString problem;
+        if (sqlite) {
+            const QFileInfo file(config.path);
+            if (mayCreate)
+                QDir().mkpath(file.absolutePath());
+            if (!file.exists()) {
+                if (!mayCreate)
+                    problem = QStringLiteral("The database file does not exist.");
+            } else if (file.size() == 0) {
+                if (!mayCreate)
                     problem = QStringLiteral("The database file is empty.");
-            } catch (const std::exception&) {
-                problem = QStringLiteral("The file cannot be read as a database: it is damaged or is not one.");
+            } else {
+                const db::SqliteFileLook look = db::lookIntoSqliteFile(config.path, QuickCheckMs);
+                if (!look.read)
+                    problem = SqliteOpenCause(config.path, look.error);
+                else if (!look.damage.isEmpty())
+                    problem = QStringLiteral("The file is damaged: a check of its pages found \"%1\".").arg(look.damage);
+                else
+                    problem = refusalOfTables(WhatTheTablesAre(look.tables), mayCreate);
+            }
+        } else if (config.host.trimmed().isEmpty() || config.database.trimmed().isEmpty()) {
+            // The database client's own defaults (its environment) are never a site.
+            problem = config.host.trimmed().isEmpty() ? QStringLiteral("The connection names no server.")
+                                                      : QStringLiteral("The connection names no database.");
+        }
+        if (!problem.isEmpty()) {
+            error = config.describe() + QLatin1Char('\n') + problem;
+        } else if (c.open(config)) {
+            try {
+                if (sqlite) {
+                    // Opening reads nothing yet: the catalogue must read on this connection too.
+                    db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+                } else {
+                    problem = refusalOfTables(WhatTheDatabaseHolds(c), mayCreate);
+                }
+            } catch (const std::exception& e) {
+                problem = sqlite ? SqliteOpenCause(config.path, QString::fromLocal8Bit(e.what()))
+                                 : QString::fromLocal8Bit(e.what());
             }
             if (problem.isEmpty())
                 return true;
@@ -166,6 +205,23 @@ QString GetcurrentConnectInfo(QString& Connect, QString& BBConnect, const QStrin
     const QString server = Obfuscate(ProfileGetItem(section, QStringLiteral("N") + Index, {}, file));
     const QString database = Obfuscate(ProfileGetItem(section, QStringLiteral("D") + Index, {}, file));
     const QString transfusion = Obfuscate(ProfileGetItem(section, QStringLiteral("T") + Index, {}, file));
+    // A section without its server or database is named as incomplete; no
+    // default of the database client stands in for what it lacks.
+    const QString missing = server.trimmed().isEmpty()   ? QStringLiteral("N") + Index
+                            : database.trimmed().isEmpty() ? QStringLiteral("D") + Index
+                                                           : QString();
+    if (!missing.isEmpty()) {
+        const QString text = QStringLiteral("The configuration file %1 is incomplete: its section [%2] (the site \"%3\") "
+                                            "has no %4 (the %5). No database is opened for this site until it is "
+                                            "mended.")
+                                 .arg(QDir::toNativeSeparators(file), section, site, missing,
+                                      missing.startsWith(QLatin1Char('N')) ? QStringLiteral("server")
+                                                                           : QStringLiteral("database"));
+        LogError(modnoconstant::kModule, QStringLiteral("GetcurrentConnectInfo"), 0, text);
+        PlainMessage(text);
+        Connect.clear();
+        return site;
+    }
     Connect = SiteConnect(server, database);
     if (!transfusion.isEmpty())
         BBConnect = SiteConnect(server, transfusion);
@@ -244,7 +300,8 @@ void ConnectToDatabase()
         }
     }
     TransfusionConnect[0] = bb;
-    if (haveSite0)
+    // An incomplete section was named already.
+    if (haveSite0 && !connect.isEmpty())
         openSite(0, connect, embedded);
     else
         db::Cnxn(0).close();
@@ -254,7 +311,7 @@ void ConnectToDatabase()
         db::Cnxn(i).close();
         HospName[i] = GetcurrentConnectInfo(c, b, QString::number(i));
         TransfusionConnect[i] = b;
-        if (!HospName[i].isEmpty() && openSite(i, c))
+        if (!HospName[i].isEmpty() && !c.isEmpty() && openSite(i, c))
             MaxHospIndex = i;
     }
 }

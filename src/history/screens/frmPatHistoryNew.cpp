@@ -115,6 +115,7 @@ frmPatHistoryNew::frmPatHistoryNew(QWidget* parent) : Screen(parent)
     chkType = named(new QCheckBox(QStringLiteral("As You Type")), QStringLiteral("chkType"));
     chkOtherHosps = named(new QCheckBox(QStringLiteral("Other Hospitals")), QStringLiteral("chkOtherHosps"));
     txtName = named(new QLineEdit, QStringLiteral("txtName"));
+    txtName->setMaxLength(SearchTextWidth);
     bsearch = named(new QPushButton(QStringLiteral("&Search")), QStringLiteral("bsearch"));
     bsearch->setDefault(true);
     bcopy = named(new QPushButton(QStringLiteral("Copy to &Edit")), QStringLiteral("bcopy"));

@@ -634,7 +634,7 @@ void frmNewOrder::tinput_LostFocus()
     // Moving the focus back to the box below must not run the code again.
     if (m_runningCode)
         return;
-    const QString code = tinput->text().trimmed().toUpper();
+    const QString code = orders::ScannedCode(tinput->text());
     if (code.isEmpty())
         return;
     m_runningCode = true;

@@ -423,6 +423,7 @@ void EditAllBga::SaveBloodGas(bool validate)
     s.sampleDate = f.dtSampleDate->date();
     s.sampleTime = QTime::fromString(f.tSampleTime->text(), QStringLiteral("HH:mm"));
     qv::SaveBloodGas(s, UserCode);
+    f.demographicsRowWrittenHere();
     f.setFasting(s.fasting);
 }
 

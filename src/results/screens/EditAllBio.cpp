@@ -782,6 +782,7 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw)
     s.sampleDate = f.dtSampleDate->date();
     s.sampleTime = QTime::fromString(timeOfBox(f.tSampleTime), QStringLiteral("HH:mm"));
     SaveChemistryTab(s, UserCode);
+    f.demographicsRowWrittenHere();
     // The demographics save writes the same fasting state.
     f.setFasting(s.fasting);
 }

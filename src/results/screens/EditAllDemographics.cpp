@@ -867,6 +867,7 @@ void frmEditAll::lblUrgent_Click()
     trap(editalldemographics::kModule, QStringLiteral("lblUrgent_Click"), [&] {
         lblUrgent->hide();
         ClearDemographicsUrgent(sampleID());
+        demographicsRowWrittenHere();
         // The box follows, so that the next save does not mark the sample urgent again.
         chkUrgent->setChecked(false);
         SampleUrgent = false;

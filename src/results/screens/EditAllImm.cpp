@@ -788,6 +788,7 @@ void EditAllImm::cCat_1_Click()
             return;
         const QString cat = cCat_1->currentText();
         SetSampleCategory(sample(), cat);
+        f.demographicsRowWrittenHere();
         m_copyingCategory = true;
         f.cCat_0->setEditText(cat);
         m_copyingCategory = false;
@@ -814,6 +815,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw)
     s.sampleDate = f.dtSampleDate->date();
     s.sampleTime = QTime::fromString(f.tSampleTime->text(), QStringLiteral("HH:mm"));
     SaveChemistryTab(s, UserCode);
+    f.demographicsRowWrittenHere();
     f.setFasting(s.fasting);
 }
 

@@ -185,6 +185,10 @@ public:
     // The sample is a fasting sample (the chemistry tabs' label).
     bool fasting() const { return m_fasting; }
     void setFasting(bool on) { m_fasting = on; }
+    // After this screen wrote columns of the sample's Demographics row through
+    // another save (a result tab, the category, the urgent mark): the next
+    // demographics save compares with the row as it is now, not as first read.
+    void demographicsRowWrittenHere() { m_demographicsStamp = ReadDemographicsStamp(sampleID()); }
     // The split view of the biochemistry ("Split"), endocrinology ("EndSplit")
     // and immunology ("ImmSplit") tabs: "All", "Pri" or "Sec". Read when the
     // screen opens, stored when it closes.
