@@ -845,7 +845,7 @@ private slots:
         HospName[0] = QStringLiteral("Velmoor");
         frmAbout box;
         QCOMPARE(box.windowTitle(), QStringLiteral("About Quorvane"));
-        QCOMPARE(box.lblVersion->text(), QStringLiteral("Version %1.%2").arg(appVersionMajor()).arg(appVersionMinor()));
+        QCOMPARE(box.lblVersion->text(), QStringLiteral("Version ") + appVersionDotted());
         QCOMPARE(box.cmdSysInfo->text(), QStringLiteral("&System Info..."));
         QVERIFY(box.Command1->isHidden());
         box.cmdSysInfo->click();
