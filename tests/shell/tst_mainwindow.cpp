@@ -515,6 +515,25 @@ private slots:
         QVERIFY(w.tmrNotPrinted->isActive());
     }
 
+    // A user who logs on sees every work list at once, not after five ticks.
+    void logOnFillsEveryList()
+    {
+        allDepartments(true);
+        db::Connection& c = qvtest::conn();
+        db::insert(c, QStringLiteral("HaemResults"),
+                   {{QStringLiteral("SampleID"), 501}, {QStringLiteral("RunDateTime"), minutesAgo(30)}, {QStringLiteral("Printed"), 0}});
+        db::insert(c, QStringLiteral("BioRequests"),
+                   {{QStringLiteral("SampleID"), 502}, {QStringLiteral("Code"), QStringLiteral("NA")},
+                    {QStringLiteral("AnalyserID"), QStringLiteral("A")}, {QStringLiteral("DateTime"), minutesAgo(30)}});
+        frmMain w;
+        w.chkAutoRefresh->setChecked(true);
+        w.activate();
+        tst_mainwindow::logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Users"));
+        QCOMPARE(w.gBioNoResults->textMatrix(1, 1), QStringLiteral("502"));
+        QCOMPARE(w.lstHaemNotPrinted->count(), 1);
+        QCOMPARE(w.lstHaemNotPrinted->item(0)->text(), QStringLiteral("501"));
+    }
+
     void listsRefreshOneDepartmentPerTick()
     {
         allDepartments(true);
