@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -251,6 +253,14 @@ private slots:
         QTest::keyClick(number, Qt::Key_Return);
         QCOMPARE(name->text().toUpper(), patient);
         QVERIFY(!number->hasFocus());
+        // The microbiology screen shows the patient's details without scrolling.
+        if (auto* micro = qobject_cast<frmEditMicrobiologyNew*>(s.get())) {
+            micro->SSTab1->setCurrentIndex(0);
+            QApplication::processEvents();
+            auto* page = qobject_cast<QScrollArea*>(micro->SSTab1->widget(0));
+            QVERIFY(page);
+            QVERIFY(!page->horizontalScrollBar()->isVisible() && !page->verticalScrollBar()->isVisible());
+        }
     }
 
     void aFeedPatientFromChartToQueuedReport()
