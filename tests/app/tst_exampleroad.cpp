@@ -12,6 +12,8 @@
 #include "orders/OrderLists.h"
 #include "results/screens/EditAllBio.h"
 #include "results/screens/frmEditAll.h"
+#include "app/ScreenTable.h"
+#include "history/screens/CumulativeHistory.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "histology/screens/frmEditSemen.h"
 #include "frame/widgets/Screen.h"
@@ -206,6 +208,41 @@ private slots:
         QCOMPARE(BoxHook::texts().size(), 1);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT PatName FROM Demographics WHERE SampleID = 2")).toString(),
                  QStringLiteral("Example Brian"));
+    }
+
+    // From a sample of the patient with three, History on the biochemistry
+    // and haematology tabs opens her cumulative history with all three.
+    void theCumulativeHistoriesShowThreeSamples_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("biochemistry") << int(TabBiochemistry) << "1";
+        QTest::newRow("haematology") << int(TabHaematology) << "5";
+    }
+    void theCumulativeHistoriesShowThreeSamples()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, sample);
+        clearScreenOpeners();
+        RegisterScreens();
+        frmEditAll f;
+        f.show();
+        f.activate();
+        f.txtSampleID->setText(sample);
+        f.txtSampleID_LostFocus();
+        f.ssTabAll->setCurrentIndex(tab);
+        int samples = -1;
+        QString title;
+        BoxHook::pushAction([&](QDialog& d) {
+            if (auto* h = qobject_cast<CumulativeHistory*>(&d))
+                samples = int(h->grid().samples.size());
+            title = d.objectName();
+            d.reject();
+        });
+        QVERIFY(f.bHistory->isEnabled());
+        f.bHistory->click();
+        clearScreenOpeners();
+        QVERIFY2(samples == 3, qPrintable(title + QStringLiteral(": %1 samples").arg(samples)));
     }
 
     // A barcode scanner ends the number with Enter: the sample loads as when
