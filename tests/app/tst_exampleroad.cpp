@@ -16,6 +16,7 @@
 #include "history/screens/CumulativeHistory.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "histology/screens/frmEditSemen.h"
+#include "histology/screens/frmEditHisto.h"
 #include "frame/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include <QApplication>
@@ -256,6 +257,7 @@ private slots:
         QTest::newRow("microbiology urine") << 1 << "1" << "EXAMPLE ANNE";
         QTest::newRow("microbiology wound swab") << 1 << "2" << "SAMPLE-EXAMPLE DECLAN";
         QTest::newRow("semen") << 2 << "1" << "EXAMPLE BRIAN";
+        QTest::newRow("histology case of this year") << 3 << "1" << "EXAMPLE BRIAN";
     }
     void enterInTheNumberBoxLoadsTheSample()
     {
@@ -274,8 +276,14 @@ private slots:
             number = f->txtSampleID;
             name = f->txtName;
             s.reset(f);
-        } else {
+        } else if (screen == 2) {
             auto* f = new frmEditSemen;
+            number = f->txtSampleID;
+            name = f->txtName;
+            s.reset(f);
+        } else {
+            auto* f = new frmEditHisto;
+            f->txtYear->setText(QString::number(QDate::currentDate().year()));
             number = f->txtSampleID;
             name = f->txtName;
             s.reset(f);
