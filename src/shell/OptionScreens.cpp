@@ -2,6 +2,7 @@
 #include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/core/AppInfo.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/core/Globals.h"
@@ -30,6 +31,17 @@ const QString kOption = QStringLiteral("frmOption");
 const QString kOptions = QStringLiteral("frmOptions");
 const QString kNotSaved = QStringLiteral("The options could not be saved. Nothing was changed.");
 
+// Tells the user which saved changes show only after a new start.
+void showRestartNotes(const QList<OptionLine>& changed)
+{
+    QStringList notes;
+    for (const OptionLine& line : changed)
+        if (const QString note = RestartNote(line.key); !note.isEmpty() && !notes.contains(note))
+            notes.append(note);
+    if (!notes.isEmpty())
+        iMsg(notes.join(QLatin1Char('\n')), vbInformation);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ frmOption
@@ -37,7 +49,7 @@ const QString kNotSaved = QStringLiteral("The options could not be saved. Nothin
 frmOption::frmOption(QWidget* parent) : Screen(parent)
 {
     setObjectName(kOption);
-    setWindowTitle(QStringLiteral("Quorvane 6.9 - System Options"));
+    setWindowTitle(QStringLiteral("Quorvane %1 - System Options").arg(appVersionDotted()));
 
     grdOpt = named(new FlexGrid(this), "grdOpt");
     grdOpt->setFormatString(QStringLiteral("<Description|<Contents"));
@@ -112,8 +124,12 @@ void frmOption::grdOpt_Click(int row, int col)
                     grdOpt->setTextMatrix(row, 1, StoredOptionValue(key, answer));
             } else {
                 // Cancel leaves the value as it was; O. K. on an empty box empties it.
-                if (const auto answer = iBOXOrCancel(QStringLiteral("Change"), QStringLiteral("Quorvane"), value))
-                    grdOpt->setTextMatrix(row, 1, *answer);
+                if (const auto answer = iBOXOrCancel(QStringLiteral("Change"), QStringLiteral("Quorvane"), value)) {
+                    if (const QString refused = RefusedOptionValue(key, *answer); !refused.isEmpty())
+                        iMsg(refused, vbExclamation);
+                    else
+                        grdOpt->setTextMatrix(row, 1, *answer);
+                }
             }
         }
         cmdUpdate->setEnabled(true);
@@ -145,6 +161,7 @@ void frmOption::cmdUpdate_Click()
             grdOpt->setCellData(r, 1, grdOpt->textMatrix(r, 1));
         LoadOptions();
         StampOptionChange();
+        showRestartNotes(changed);
     });
 }
 
@@ -153,6 +170,11 @@ void frmOption::cmdAdd_Click()
     trap(kOption, QStringLiteral("cmdAdd_Click"), [&] {
         if (txtDescription->text().trimmed().isEmpty() || txtContent->text().trimmed().isEmpty())
             return;
+        if (const QString refused = RefusedOptionValue(txtDescription->text(), txtContent->text()); !refused.isEmpty()) {
+            iMsg(refused, vbExclamation);
+            return;
+        }
+        const QString added = txtDescription->text();
         if (optSys[1]->isChecked())
             AddOptionForEveryUser(txtDescription->text(), txtContent->text());
         else
@@ -160,6 +182,7 @@ void frmOption::cmdAdd_Click()
         txtDescription->clear();
         txtContent->clear();
         Load_Options();
+        showRestartNotes({{added, QString()}});
     });
 }
 
@@ -481,13 +504,24 @@ void frmOptions::cmdUpdate_Click()
 {
     trap(kOptions, QStringLiteral("cmdUpdate_Click"), [&] {
         hideEditors();
+        QList<OptionLine> changed;
         try {
+            for (int r = g->fixedRows(); r < g->rows(); ++r) {
+                if (g->textMatrix(r, colMark) != QLatin1String("*"))
+                    continue;
+                const QString refused = RefusedOptionValue(g->textMatrix(r, colKey), g->textMatrix(r, colValue));
+                if (!refused.isEmpty()) {
+                    iMsg(refused, vbExclamation);
+                    return;
+                }
+                changed.append({g->textMatrix(r, colKey), QString()});
+            }
             db::Transaction tx(db::Cnxn(0));
             for (int r = g->fixedRows(); r < g->rows(); ++r) {
                 if (g->textMatrix(r, colMark) != QLatin1String("*"))
                     continue;
                 const QString key = g->textMatrix(r, colKey);
-                if (!SaveOptionSettingFull(key, StoredOptionValue(key, g->textMatrix(r, colValue)),
+                if (!SaveOptionSettingFull(key, StoredOptionValue(key, TypedOptionValue(key, g->textMatrix(r, colValue))),
                                            g->textMatrix(r, colDetails), g->textMatrix(r, colCategory),
                                            g->textMatrix(r, colType), qint16(r - g->fixedRows() + 1)))
                     fail(QStringLiteral("The option %1 could not be saved").arg(key));
@@ -500,6 +534,7 @@ void frmOptions::cmdUpdate_Click()
             return;
         }
         LoadAllOptions(SelectedType, SelectedCategory);
+        showRestartNotes(changed);
     });
 }
 
@@ -507,8 +542,14 @@ void frmOptions::cmdSave_Click()
 {
     trap(kOptions, QStringLiteral("cmdSave_Click"), [&] {
         const QString key = txtOptionName->text();
-        SaveOptionSettingFull(key, StoredOptionValue(key, txtOptionValue->text()), txtOptionDetail->text(),
-                              cmbOptionCategory->currentText(), cmbOptionType->currentText(), 0);
+        if (const QString refused = RefusedOptionValue(key, txtOptionValue->text()); !refused.isEmpty()) {
+            iMsg(refused, vbExclamation);
+            return;
+        }
+        if (SaveOptionSettingFull(key, StoredOptionValue(key, TypedOptionValue(key, txtOptionValue->text())),
+                                  txtOptionDetail->text(), cmbOptionCategory->currentText(),
+                                  cmbOptionType->currentText(), 0))
+            showRestartNotes({{key, QString()}});
     });
 }
 

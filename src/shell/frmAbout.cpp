@@ -44,7 +44,7 @@ frmAbout::frmAbout(QWidget* parent) : Screen(parent)
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     lblTitle->setFont(big);
-    lblVersion = new QLabel(QStringLiteral("Version %1.%2").arg(appVersionMajor()).arg(appVersionMinor()), this);
+    lblVersion = new QLabel(QStringLiteral("Version ") + appVersionDotted(), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblDescription = new QLabel(QStringLiteral("Laboratory Information System."), this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));

@@ -624,8 +624,15 @@ void frmMain::UpdateLoggedOnUser()
 void frmMain::mLogOn_Click()
 {
     GetLogOn();
-    if (!isGroup(QStringLiteral("Administrators")) && !UserCode.isEmpty())
+    if (!isGroup(QStringLiteral("Administrators")) && !UserCode.isEmpty()) {
         EnableMenus(true);
+        // The work lists show at once, not one department per tick of the timer.
+        if (AUTOREF || chkAutoRefresh->isChecked())
+            trap(frmmain::kModule, QStringLiteral("mLogOn_Click"), [&] {
+                for (int step = 1; step <= 5; ++step)
+                    fillRefreshStep(step);
+            });
+    }
     UpdateLoggedOnUser();
 }
 

@@ -250,6 +250,7 @@ void frmManager::showAdministration()
     m_adminView = true;
     fraAdmin->setVisible(true);
     adjustSize();
+    keepWithinScreen();
 }
 
 QStringList frmManager::groupsOffered() const

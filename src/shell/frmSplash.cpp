@@ -41,7 +41,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
                                 .arg(qv::appVersionRevision()));
     lblVersion = new QLabel(Frame1);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion->setText(QStringLiteral("Version %1.%2").arg(qv::appVersionMajor()).arg(qv::appVersionMinor()));
+    lblVersion->setText(QStringLiteral("Version ") + qv::appVersionDotted());
     lblPlatform = new QLabel(Frame1);
     lblPlatform->setObjectName(QStringLiteral("lblPlatform"));
     lblPlatform->setText(QStringLiteral("Windows NT/Citrix/Windows XP"));

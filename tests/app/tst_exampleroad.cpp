@@ -9,15 +9,26 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/EntryDepartments.h"
+#include "orders/OrderLists.h"
 #include "results/screens/EditAllBio.h"
 #include "results/screens/frmEditAll.h"
+#include "app/ScreenTable.h"
+#include "history/screens/CumulativeHistory.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "histology/screens/frmEditSemen.h"
+#include "histology/screens/frmEditHisto.h"
+#include "frame/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -57,6 +68,21 @@ private slots:
                                                  "(SELECT 1 FROM %1 R WHERE R.SampleID = D.SampleID)")
                                       .arg(DepartmentOfTab(tab)->resultTable),
                                {ExampleSiteName()}));
+        // The other departments, each in its own band of numbers.
+        for (bool on : {DEPTMICRO(), DEPTSEMEN(), DEPTHISTO(), DEPTCYTO()})
+            QVERIFY(on);
+        const QList<qint64> bands{qint64(MICROOFFSET()), qint64(SEMENOFFSET()), qint64(HISTOOFFSET()),
+                                  qint64(CYTOOFFSET())};
+        QCOMPARE(QSet<qint64>(bands.begin(), bands.end()).size(), 4);
+        QVERIFY(!bands.contains(0));
+        // Biochemistry can be ordered, and one patient's histories have three samples.
+        QVERIFY(!orders::ReadOrderLists(false).serumTests.isEmpty());
+        for (const char* table : {"BioResults", "HaemResults"})
+            QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(DISTINCT R.SampleID) FROM %1 R JOIN Demographics D "
+                                                  "ON D.SampleID = R.SampleID WHERE D.Chart = 'EX100001'")
+                                       .arg(QLatin1String(table)))
+                         .toInt(),
+                     3);
     }
 
     // As the screen opens (within 1280 by 800) the patient's boxes and the banner's labels show their
@@ -129,6 +155,159 @@ private slots:
                  QStringLiteral("4.4"));
     }
 
+    // On a small display the biochemistry tab shows its save, validate and
+    // comment box without scrolling inside the tab.
+    void theBiochemistryTabNeedsNoScrolling()
+    {
+        frmEditAll f;
+        f.show();
+        f.activate();
+        f.txtSampleID->setText(QStringLiteral("1"));
+        f.txtSampleID_LostFocus();
+        f.ssTabAll->setCurrentIndex(TabBiochemistry);
+        QApplication::processEvents();
+        auto& t = dynamic_cast<EditAllBio&>(*f.departmentTab(TabBiochemistry));
+        for (QWidget* w : {static_cast<QWidget*>(t.cmdSaveBio), static_cast<QWidget*>(t.bValidateBio), static_cast<QWidget*>(f.txtBioComment)}) {
+            const QRect shown = w->visibleRegion().boundingRect();
+            QVERIFY2(shown.height() == w->height(),
+                     qPrintable(QStringLiteral("%1 shows %2 of %3; the page needs %4, has %5")
+                                    .arg(w->objectName())
+                                    .arg(shown.height())
+                                    .arg(w->height())
+                                    .arg(t.page()->minimumSizeHint().height())
+                                    .arg(t.page()->parentWidget()->height())));
+        }
+    }
+
+    // Leaving the name box of an example patient changes nothing; a change
+    // refused at the question leaves the screen, so it is asked once.
+    void refusedDemographicChangesAreAskedOnce()
+    {
+        frmEditAll f;
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.activate();
+        f.txtSampleID->setText(QStringLiteral("2"));
+        f.txtSampleID_LostFocus();
+        f.ssTabAll->setCurrentIndex(TabDemographics);
+        f.txtName->setFocus();
+        QTest::keyClick(f.txtName, Qt::Key_Tab);
+        QCOMPARE(f.txtName->text(), QStringLiteral("Example Brian"));
+        QVERIFY(!f.cmdSaveDemographics->isEnabled());
+
+        f.txtName->setFocus();
+        QTest::keyClicks(f.txtName, QStringLiteral("x"));
+        QVERIFY(f.cmdSaveDemographics->isEnabled());
+        BoxHook::push(vbNo);
+        f.ssTabAll->setCurrentIndex(TabBiochemistry);
+        QCOMPARE(BoxHook::texts(), QStringList{QStringLiteral("Demographic Details have changed!\nSave?")});
+        QCOMPARE(f.txtName->text(), QStringLiteral("Example Brian"));
+        QVERIFY(!f.cmdSaveDemographics->isEnabled());
+        f.ssTabAll->setCurrentIndex(TabDemographics);
+        f.ssTabAll->setCurrentIndex(TabEndocrinology);
+        QCOMPARE(BoxHook::texts().size(), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT PatName FROM Demographics WHERE SampleID = 2")).toString(),
+                 QStringLiteral("Example Brian"));
+    }
+
+    // From a sample of the patient with three, History on the biochemistry
+    // and haematology tabs opens her cumulative history with all three.
+    void theCumulativeHistoriesShowThreeSamples_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("biochemistry") << int(TabBiochemistry) << "1";
+        QTest::newRow("haematology") << int(TabHaematology) << "5";
+    }
+    void theCumulativeHistoriesShowThreeSamples()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, sample);
+        clearScreenOpeners();
+        RegisterScreens();
+        frmEditAll f;
+        f.show();
+        f.activate();
+        f.txtSampleID->setText(sample);
+        f.txtSampleID_LostFocus();
+        f.ssTabAll->setCurrentIndex(tab);
+        int samples = -1;
+        QString title;
+        BoxHook::pushAction([&](QDialog& d) {
+            if (auto* h = qobject_cast<CumulativeHistory*>(&d))
+                samples = int(h->grid().samples.size());
+            title = d.objectName();
+            d.reject();
+        });
+        QVERIFY(f.bHistory->isEnabled());
+        f.bHistory->click();
+        clearScreenOpeners();
+        QVERIFY2(samples == 3, qPrintable(title + QStringLiteral(": %1 samples").arg(samples)));
+    }
+
+    // A barcode scanner ends the number with Enter: the sample loads as when
+    // the box is left.
+    void enterInTheNumberBoxLoadsTheSample_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("patient");
+        QTest::newRow("general entry") << 0 << "2" << "EXAMPLE BRIAN";
+        QTest::newRow("microbiology urine") << 1 << "1" << "EXAMPLE ANNE";
+        QTest::newRow("microbiology wound swab") << 1 << "2" << "SAMPLE-EXAMPLE DECLAN";
+        QTest::newRow("semen") << 2 << "1" << "EXAMPLE BRIAN";
+        QTest::newRow("histology case of this year") << 3 << "1" << "EXAMPLE BRIAN";
+    }
+    void enterInTheNumberBoxLoadsTheSample()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, typed);
+        QFETCH(QString, patient);
+        std::unique_ptr<Screen> s;
+        QLineEdit *number = nullptr, *name = nullptr;
+        if (screen == 0) {
+            auto* f = new frmEditAll;
+            number = f->txtSampleID;
+            name = f->txtName;
+            s.reset(f);
+        } else if (screen == 1) {
+            auto* f = new frmEditMicrobiologyNew;
+            number = f->txtSampleID;
+            name = f->txtName;
+            s.reset(f);
+        } else if (screen == 2) {
+            auto* f = new frmEditSemen;
+            number = f->txtSampleID;
+            name = f->txtName;
+            s.reset(f);
+        } else {
+            auto* f = new frmEditHisto;
+            f->txtYear->setText(QString::number(QDate::currentDate().year()));
+            number = f->txtSampleID;
+            name = f->txtName;
+            s.reset(f);
+        }
+        s->show();
+        s->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.get()));
+        s->activate();
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(name->text().toUpper(), patient);
+        QVERIFY(!number->hasFocus());
+        // The microbiology screen shows the patient's details without scrolling.
+        if (auto* micro = qobject_cast<frmEditMicrobiologyNew*>(s.get())) {
+            micro->SSTab1->setCurrentIndex(0);
+            QApplication::processEvents();
+            auto* page = qobject_cast<QScrollArea*>(micro->SSTab1->widget(0));
+            QVERIFY(page);
+            QVERIFY(!page->horizontalScrollBar()->isVisible() && !page->verticalScrollBar()->isVisible());
+        }
+    }
+
     void aFeedPatientFromChartToQueuedReport()
     {
         auto f = std::make_unique<frmEditAll>();
@@ -144,7 +323,7 @@ private slots:
         f->txtChart->setFocus();
         QTest::keyClicks(f->txtChart, QStringLiteral("EX100002"));
         f->txtChart_LostFocus();
-        QCOMPARE(f->txtName->text(), QStringLiteral("Example, Brian"));
+        QCOMPARE(f->txtName->text(), QStringLiteral("Example Brian"));
         QCOMPARE(f->cmbHospital->currentText().toUpper(), ExampleSiteName().toUpper());
         QCOMPARE(f->cmbWard->currentText(), QStringLiteral("Example Ward B"));
 

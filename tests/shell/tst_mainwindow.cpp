@@ -515,6 +515,25 @@ private slots:
         QVERIFY(w.tmrNotPrinted->isActive());
     }
 
+    // A user who logs on sees every work list at once, not after five ticks.
+    void logOnFillsEveryList()
+    {
+        allDepartments(true);
+        db::Connection& c = qvtest::conn();
+        db::insert(c, QStringLiteral("HaemResults"),
+                   {{QStringLiteral("SampleID"), 501}, {QStringLiteral("RunDateTime"), minutesAgo(30)}, {QStringLiteral("Printed"), 0}});
+        db::insert(c, QStringLiteral("BioRequests"),
+                   {{QStringLiteral("SampleID"), 502}, {QStringLiteral("Code"), QStringLiteral("NA")},
+                    {QStringLiteral("AnalyserID"), QStringLiteral("A")}, {QStringLiteral("DateTime"), minutesAgo(30)}});
+        frmMain w;
+        w.chkAutoRefresh->setChecked(true);
+        w.activate();
+        tst_mainwindow::logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Users"));
+        QCOMPARE(w.gBioNoResults->textMatrix(1, 1), QStringLiteral("502"));
+        QCOMPARE(w.lstHaemNotPrinted->count(), 1);
+        QCOMPARE(w.lstHaemNotPrinted->item(0)->text(), QStringLiteral("501"));
+    }
+
     void listsRefreshOneDepartmentPerTick()
     {
         allDepartments(true);
@@ -845,7 +864,7 @@ private slots:
         HospName[0] = QStringLiteral("Velmoor");
         frmAbout box;
         QCOMPARE(box.windowTitle(), QStringLiteral("About Quorvane"));
-        QCOMPARE(box.lblVersion->text(), QStringLiteral("Version %1.%2").arg(appVersionMajor()).arg(appVersionMinor()));
+        QCOMPARE(box.lblVersion->text(), QStringLiteral("Version ") + appVersionDotted());
         QCOMPARE(box.cmdSysInfo->text(), QStringLiteral("&System Info..."));
         QVERIFY(box.Command1->isHidden());
         box.cmdSysInfo->click();

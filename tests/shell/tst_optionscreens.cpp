@@ -199,6 +199,48 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Options").toInt(), 4);
     }
 
+    // A switch is read as on exactly when it holds 1: the words the screen
+    // shows for it are stored as 1 and 0, and anything else is refused.
+    void aSwitchIsStoredAsTheProgramReadsIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused, nothing stored
+        QTest::addColumn<bool>("on");
+        QTest::newRow("True as the screen shows it") << "True" << "1" << true;
+        QTest::newRow("true in any case, with blanks") << " TRUE " << "1" << true;
+        QTest::newRow("False") << "false" << "0" << false;
+        QTest::newRow("1 as stored") << "1" << "1" << true;
+        QTest::newRow("a word the program does not read is refused") << "Yes" << "" << false;
+    }
+    void aSwitchIsStoredAsTheProgramReadsIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, on);
+        qv::frmOption f;
+        f.txtDescription->setText("DEPTMICRO");
+        f.txtContent->setText(typed);
+        f.optSys[0]->setChecked(true);
+        f.cmdAdd->click();
+        const QString note = stored.isEmpty()
+                                 ? QStringLiteral("DEPTMICRO is a switch: type True or False (or 1 or 0).")
+                                 : QStringLiteral("DEPTMICRO is saved. The menus and screens show the change when "
+                                                  "Quorvane is started again.");
+        QCOMPARE(qv::BoxHook::last().text, note);
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'DEPTMICRO'").toString(), stored);
+        qv::LoadOptions();
+        QCOMPARE(bool(qv::DEPTMICRO()), on);
+
+        // The filtered editor stores it the same way.
+        qv::SaveOptionSetting("DEPTSEMEN", "0");
+        qv::frmOptions e;
+        e.txtOptionName->setText("DEPTSEMEN");
+        e.txtOptionValue->setText(typed);
+        e.cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'DEPTSEMEN'").toString(),
+                 stored.isEmpty() ? QStringLiteral("0") : stored);
+    }
+
     void passwordsAreTypedUnseenAndStoredHashed()
     {
         const qint64 pass = tst_optionscreens::option("OPTPASS", "OLD");

@@ -1023,7 +1023,7 @@ private slots:
         frmSplash s;
         s.show();
         QCOMPARE(s.findChild<QLabel*>("lblVersion")->text(),
-                 QStringLiteral("Version %1.%2").arg(QV_VERSION_MAJOR).arg(QV_VERSION_MINOR));
+                 QStringLiteral("Version %1.%2.%3").arg(QV_VERSION_MAJOR).arg(QV_VERSION_MINOR).arg(QV_VERSION_PATCH));
         QCOMPARE(s.findChild<QLabel*>("lblProductName")->text(),
                  QStringLiteral("%1.%2.%3").arg(QV_VERSION_MAJOR).arg(QV_VERSION_MINOR).arg(QV_VERSION_PATCH));
         QCOMPARE(s.findChild<QLabel*>("lblPlatform")->text(), QStringLiteral("Windows NT/Citrix/Windows XP"));

@@ -1,11 +1,14 @@
-// The main of test executables with screens: an offscreen application, and
-// each test starts with no queued box answers, no boxes shown and no beeps.
+// The main of test executables with screens: an offscreen application on a
+// display of 1280 by 800, the smallest a laboratory workstation has, and each
+// test starts with no queued box answers, no boxes shown and no beeps.
 #include "support/TestSupport.h"
 #include "frame/widgets/Beep.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/LinePrinter.h"
 #include "support/PdfText.h"
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace widgetmain {
@@ -34,8 +37,20 @@ void checkPrintout(const QString& file)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir display;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        QFile f(display.filePath(QStringLiteral("display.json")));
+        if (display.isValid() && f.open(QIODevice::WriteOnly)) {
+            f.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true, "screens": [)"
+                    R"({"name": "Workstation", "x": 0, "y": 0, "width": 1280, "height": 800,)"
+                    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            f.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + f.fileName().toLocal8Bit());
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QApplication app(argc, argv);
     qvtest::alsoOnClean([] {
         qv::BoxHook::reset();

@@ -75,12 +75,13 @@ FlexGrid* rangeGrid(QWidget* parent, const char* name, bool bold)
     auto* g = namedWidget<FlexGrid>(parent, QLatin1String(name));
     g->setCols(3);
     g->setFixedCols(0);
-    g->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
+    // The font first: the headings' widths are measured in it.
     if (bold) {
         QFont f = g->font();
         f.setBold(true);
         g->setFont(f);
     }
+    g->setFormatString(QStringLiteral("^Range # |^Age From        |^Age To          "));
     return g;
 }
 

@@ -117,6 +117,7 @@ frmBioDefaults::frmBioDefaults(QWidget* parent) : Screen(parent)
     });
     connect(cmdUpdate, &QPushButton::clicked, this, &frmBioDefaults::cmdUpdate_Click);
     connect(cmdAmendAgeRange, &QPushButton::clicked, this, &frmBioDefaults::cmdAmendAgeRange_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 
     trap(frmBioDefaultsFile::kModule, QStringLiteral("Form_Load"), [&] {
         FillGenericList(cmbAnalyser, QStringLiteral("BioAnalysers"), false);

@@ -51,7 +51,7 @@ FlexGrid* makeGrid(QWidget* parent, const char* name, const QStringList& heading
         parts << QLatin1Char('<') + h;
     g->setFormatString(parts.join(QLatin1Char('|')));
     for (int c = 0; c < g->cols(); ++c)
-        g->setColWidth(c, std::max(900, int(headings[c].size()) * 110));
+        g->setColWidth(c, std::max(900, (g->fontMetrics().horizontalAdvance(headings[c]) + 12) * FlexGrid::TwipsPerPixel));
     return g;
 }
 

@@ -1,6 +1,8 @@
 #include "frame/core/ExampleData.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/CaseNumbers.h"
+#include "frame/core/basText.h"
 #include <QDate>
 #include <QDateTime>
 #include <tuple>
@@ -14,6 +16,20 @@ const QString SiteCode = QStringLiteral("E");
 // The patient feed's code of the example hospital; the installation setting
 // "Entity" + this code names the site, so a look-up keeps the example hospital.
 const QString FeedEntity = QStringLiteral("EX");
+
+// A name as the entry screens store it once its box has been left, so that
+// leaving the box of an example patient changes nothing.
+QString storedName(const char* feedName)
+{
+    return initial2upper(QString::fromUtf8(feedName).remove(QLatin1Char(',')));
+}
+
+// The departments' offsets: a case year adds at most 9,999,000 to a
+// histology or cytology number, so the bands never meet.
+constexpr qint64 MicroOffset = 10000000;
+constexpr qint64 SemenOffset = 20000000;
+constexpr qint64 HistoOffset = 30000000;
+constexpr qint64 CytoOffset = 40000000;
 
 // Age bands in days: newborn, child, adult.
 constexpr int Newborn = 28;
@@ -274,13 +290,13 @@ void addPatients(db::Connection& c)
         const char* clinician;
     };
     const QList<Patient> patients{
-        {"EX100001", "M100001", "AE100001", "EXAMPLE, ANNE", QDate(1958, 3, 14), "F", "1 Example Street", "Example Ward A",
+        {"EX100001", "M100001", "AE100001", "EXAMPLE ANNE", QDate(1958, 3, 14), "F", "1 Example Street", "Example Ward A",
          "Dr Example Physician"},
-        {"EX100002", "M100002", "AE100002", "EXAMPLE, BRIAN", QDate(1984, 11, 2), "M", "2 Example Street", "Example Ward B",
+        {"EX100002", "M100002", "AE100002", "EXAMPLE BRIAN", QDate(1984, 11, 2), "M", "2 Example Street", "Example Ward B",
          "Dr Example Surgeon"},
-        {"EX100003", "M100003", "AE100003", "EXAMPLE, CIARA", QDate::currentDate().addYears(-6), "F", "3 Example Street",
+        {"EX100003", "M100003", "AE100003", "EXAMPLE CIARA", QDate::currentDate().addYears(-6), "F", "3 Example Street",
          "Example Day Ward", "Dr Example Physician"},
-        {"EX100004", "M100004", "AE100004", "SAMPLE-EXAMPLE, DECLAN", QDate(1941, 7, 30), "M", "4 Example Street",
+        {"EX100004", "M100004", "AE100004", "SAMPLE-EXAMPLE DECLAN", QDate(1941, 7, 30), "M", "4 Example Street",
          "Example Ward A", "Dr Example Surgeon"},
     };
     const QDateTime now = QDateTime::currentDateTime();
@@ -300,12 +316,18 @@ void addPatients(db::Connection& c)
                     {"DateTimeAmended", now}});
 }
 
-// The general laboratory's departments switched on, and the feed's ward and
-// clinician taken with a patient looked up by chart.
+// Every department switched on, each with its own band of stored numbers,
+// the feed's ward and clinician taken with a patient looked up by chart, and
+// serum as the sample type of the order screen's biochemistry lists.
 void addOptions(db::Connection& c)
 {
-    for (const char* o : {"DEPTHAEM", "DEPTBIO", "DEPTCOAG", "DEPTEND", "DEPTIMM", "DEPTBGA", "DEPTEXT", "DEMOSHOW"})
+    for (const char* o : {"DEPTHAEM", "DEPTBIO", "DEPTCOAG", "DEPTEND", "DEPTIMM", "DEPTBGA", "DEPTEXT", "DEPTMICRO",
+                          "DEPTSEMEN", "DEPTHISTO", "DEPTCYTO", "DEMOSHOW"})
         db::insert(c, "Options", {{"Description", o}, {"Contents", "1"}});
+    for (const auto& [o, offset] : {std::pair{"MICROOFFSET", MicroOffset}, std::pair{"SEMENOFFSET", SemenOffset},
+                                    std::pair{"HISTOOFFSET", HistoOffset}, std::pair{"CYTOOFFSET", CytoOffset}})
+        db::insert(c, "Options", {{"Description", o}, {"Contents", QString::number(offset)}});
+    db::insert(c, "Options", {{"Description", "BioST"}, {"Contents", "S"}});
 }
 
 // A few samples of the example patients, each with results of one department,
@@ -327,13 +349,13 @@ void addSamples(db::Connection& c)
         QList<std::tuple<const char*, const char*, const char*>> results; // code, result, units
     };
     const QList<Sample> samples{
-        {1, "EX100001", "Example, Anne", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician", 2,
+        {1, "EX100001", "EXAMPLE ANNE", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician", 2,
          "BioResults", "S", {{"NA", "139", "mmol/L"}, {"K", "5.9", "mmol/L"}, {"UREA", "6.1", "mmol/L"}, {"CREA", "92", "umol/L"}, {"GLU", "5.2", "mmol/L"}}},
-        {2, "EX100002", "Example, Brian", QDate(1984, 11, 2), "M", "Example Ward B", "Dr Example Surgeon", 1,
+        {2, "EX100002", "EXAMPLE BRIAN", QDate(1984, 11, 2), "M", "Example Ward B", "Dr Example Surgeon", 1,
          "EndResults", "S", {{"TSH", "2.10", "mU/L"}, {"FT4", "14.5", "pmol/L"}}},
-        {3, "EX100004", "Sample-Example, Declan", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 1,
+        {3, "EX100004", "SAMPLE-EXAMPLE DECLAN", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 1,
          "ImmResults", "S", {{"IGG", "11.2", "g/L"}, {"IGA", "2.10", "g/L"}, {"IGM", "0.90", "g/L"}, {"CRP", "48", "mg/L"}}},
-        {4, "EX100004", "Sample-Example, Declan", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 0,
+        {4, "EX100004", "SAMPLE-EXAMPLE DECLAN", QDate(1941, 7, 30), "M", "Example Ward A", "Dr Example Surgeon", 0,
          "BgaResults", "A", {{"PH", "7.31", ""}, {"PCO2", "6.4", "kPa"}, {"PO2", "9.8", "kPa"}}},
     };
     auto addDemographics = [&](const Sample& s) {
@@ -341,7 +363,7 @@ void addSamples(db::Connection& c)
         db::insert(c, "Demographics",
                    {{"SampleID", s.id},
                     {"Chart", s.chart},
-                    {"PatName", s.name},
+                    {"PatName", storedName(s.name)},
                     {"DoB", QDateTime(s.dob, QTime(0, 0))},
                     {"Sex", s.sex},
                     {"Ward", s.ward},
@@ -370,7 +392,7 @@ void addSamples(db::Connection& c)
     }
 
     // A full blood count and a clotting screen of the first patient.
-    const Sample haem{5, "EX100001", "Example, Anne", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
+    const Sample haem{5, "EX100001", "EXAMPLE ANNE", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
                       1, "HaemResults", "B", {}};
     addDemographics(haem);
     const QDateTime haemRun(today.addDays(-1), QTime(10, 30));
@@ -386,7 +408,7 @@ void addSamples(db::Connection& c)
                 {"Printed", 0},
                 {"RunDate", QDateTime(haemRun.date(), QTime(0, 0))},
                 {"RunDateTime", haemRun}});
-    const Sample coag{6, "EX100001", "Example, Anne", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
+    const Sample coag{6, "EX100001", "EXAMPLE ANNE", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
                       1, "CoagResults", "B", {{"1", "13.2", "secs"}, {"2", "38.1", "secs"}, {"3", "1.15", ""}}};
     addDemographics(coag);
     for (const auto& [code, value, units] : coag.results)
@@ -399,6 +421,179 @@ void addSamples(db::Connection& c)
                     {"RunTime", haemRun},
                     {"Valid", 0},
                     {"Printed", 0}});
+}
+
+struct SamplePatient {
+    const char* chart;
+    const char* name;
+    QDate dob;
+    const char* sex;
+    const char* ward;
+    const char* clinician;
+};
+
+const SamplePatient Anne{"EX100001", "EXAMPLE ANNE", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician"};
+const SamplePatient Brian{"EX100002", "EXAMPLE BRIAN", QDate(1984, 11, 2), "M", "Example Ward B", "Dr Example Surgeon"};
+const SamplePatient Declan{"EX100004", "SAMPLE-EXAMPLE DECLAN", QDate(1941, 7, 30), "M", "Example Ward A",
+                     "Dr Example Surgeon"};
+
+void addSampleRow(db::Connection& c, qint64 stored, const SamplePatient& p, const QDateTime& taken, db::Values more = {})
+{
+    db::Values v{{"SampleID", stored},
+                 {"Chart", p.chart},
+                 {"PatName", storedName(p.name)},
+                 {"DoB", QDateTime(p.dob, QTime(0, 0))},
+                 {"Sex", p.sex},
+                 {"Ward", p.ward},
+                 {"Clinician", p.clinician},
+                 {"GP", ""},
+                 {"Hospital", Site},
+                 {"SampleDate", taken},
+                 {"RecDate", taken.addSecs(3600)},
+                 {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
+                 {"RecordDateTime", taken.addSecs(3600)}};
+    v.append(more);
+    db::insert(c, "Demographics", v);
+}
+
+// Two more samples of the first patient, a fortnight and a month back, with
+// biochemistry and a blood count each, so that her cumulative histories have
+// three samples to show.
+void addHistory(db::Connection& c)
+{
+    const QDate today = QDate::currentDate();
+    const struct {
+        qint64 id;
+        int daysAgo;
+        const char *na, *k, *urea, *crea, *wbc, *hgb, *plt;
+    } earlier[] = {{7, 30, "141", "4.6", "5.2", "84", "7.1", "12.2", "298"},
+                   {8, 14, "137", "5.1", "7.4", "101", "9.8", "11.4", "355"}};
+    for (const auto& e : earlier) {
+        const QDateTime taken(today.addDays(-e.daysAgo), QTime(8, 30));
+        const QDateTime run = taken.addSecs(7200);
+        addSampleRow(c, e.id, Anne, taken);
+        for (const auto& [code, value, units] : {std::tuple{"NA", e.na, "mmol/L"}, std::tuple{"K", e.k, "mmol/L"},
+                                                 std::tuple{"UREA", e.urea, "mmol/L"}, std::tuple{"CREA", e.crea, "umol/L"}})
+            db::insert(c, "BioResults",
+                       {{"SampleID", e.id},
+                        {"Code", code},
+                        {"Result", value},
+                        {"Units", units},
+                        {"SampleType", "S"},
+                        {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
+                        {"RunTime", run},
+                        {"Valid", 1},
+                        {"Printed", 1}});
+        db::insert(c, "HaemResults",
+                   {{"SampleID", e.id},
+                    {"WBC", e.wbc},
+                    {"Hgb", e.hgb},
+                    {"Plt", e.plt},
+                    {"Valid", 1},
+                    {"Printed", 1},
+                    {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
+                    {"RunDateTime", run}});
+    }
+}
+
+// Microbiology: a urine and a wound swab, each with a culture and its
+// sensitivities; the lists their screen offers.
+void addMicrobiology(db::Connection& c)
+{
+    int order = 1;
+    for (const auto& [type, code, text] : {std::tuple{"SI", "U", "Urine"}, std::tuple{"SI", "W", "Wound"},
+                                           std::tuple{"OR", "COL", "Coliforms"}, std::tuple{"OR", "STA", "Staphylococci"}})
+        db::insert(c, "Lists", {{"ListType", type}, {"Code", code}, {"Text", text}, {"ListOrder", order++}, {"InUse", 1}});
+    // The tabs of each site: urine, identification and culture; culture.
+    static const char* const tabs[] = {"Urine", "UrIdent", "Faeces", "cS", "FOB", "Rota", "RS",
+                                       "RSV",   "Fluids",  "CDiff",  "OP", "BC",  "HPylori"};
+    for (const auto& [site, shown] : {std::pair{"Urine", QList<int>{1, 2, 4}}, std::pair{"Wound", QList<int>{2, 4}}}) {
+        db::Values v{{"Site", site}};
+        for (int t = 1; t <= 13; ++t)
+            v.append({QLatin1String(tabs[t - 1]), shown.contains(t) ? 1 : 0});
+        db::insert(c, "MicroSetup", v);
+    }
+    order = 1;
+    for (const auto& [name, code] : {std::pair{"Amoxicillin", "AMO"}, std::pair{"Gentamicin", "GEN"},
+                                     std::pair{"Nitrofurantoin", "NIT"}, std::pair{"Flucloxacillin", "FLU"},
+                                     std::pair{"Penicillin", "PEN"}, std::pair{"Vancomycin", "VAN"}})
+        db::insert(c, "Antibiotics", {{"AntibioticName", name}, {"Code", code}, {"ReportName", name}, {"ListOrder", order++}});
+    order = 1;
+    for (const auto& [group, name] : {std::pair{"Coliforms", "Amoxicillin"}, std::pair{"Coliforms", "Gentamicin"},
+                                      std::pair{"Coliforms", "Nitrofurantoin"}, std::pair{"Staphylococci", "Flucloxacillin"},
+                                      std::pair{"Staphylococci", "Penicillin"}, std::pair{"Staphylococci", "Vancomycin"}})
+        db::insert(c, "ABDefinitions",
+                   {{"Site", "Generic"}, {"OrganismGroup", group}, {"AntibioticName", name}, {"ListOrder", order++},
+                    {"PriSec", "P"}});
+    for (const auto& [name, group] : {std::pair{"Escherichia coli", "Coliforms"},
+                                      std::pair{"Staphylococcus aureus", "Staphylococci"}})
+        db::insert(c, "Organisms", {{"Name", name}, {"Code", QString::fromLatin1(name).left(3).toUpper()},
+                                    {"GroupName", group}, {"ShortName", name}, {"ReportName", name}});
+
+    const QDate today = QDate::currentDate();
+    struct Culture {
+        qint64 number;
+        const SamplePatient* patient;
+        const char* site;
+        const char* group;
+        const char* organism;
+        QList<std::tuple<const char*, const char*, const char*>> sensitivities; // code, name, R/S/I
+    };
+    const Culture cultures[] = {
+        {1, &Anne, "Urine", "Coliforms", "Escherichia coli",
+         {{"AMO", "Amoxicillin", "R"}, {"GEN", "Gentamicin", "S"}, {"NIT", "Nitrofurantoin", "S"}}},
+        {2, &Declan, "Wound", "Staphylococci", "Staphylococcus aureus",
+         {{"FLU", "Flucloxacillin", "S"}, {"PEN", "Penicillin", "R"}, {"VAN", "Vancomycin", "S"}}},
+    };
+    for (const Culture& k : cultures) {
+        const qint64 stored = MicroOffset + k.number;
+        const QDateTime taken(today.addDays(-2), QTime(9, 0));
+        addSampleRow(c, stored, *k.patient, taken);
+        db::insert(c, "MicroSiteDetails", {{"SampleID", stored}, {"Site", k.site}});
+        if (QLatin1String(k.site) == QLatin1String("Urine"))
+            db::insert(c, "Urine", {{"SampleID", stored}, {"WCC", "120"}, {"RCC", "5"}, {"Bacteria", "+++"}});
+        db::insert(c, "Isolates",
+                   {{"SampleID", stored}, {"IsolateNumber", 1}, {"OrganismGroup", k.group}, {"OrganismName", k.organism}});
+        for (const auto& [code, name, rsi] : k.sensitivities)
+            db::insert(c, "Sensitivities",
+                       {{"SampleID", stored},
+                        {"IsolateNumber", 1},
+                        {"AntibioticCode", code},
+                        {"Antibiotic", name},
+                        {"Organism", k.organism},
+                        {"RSI", rsi},
+                        {"Report", 1},
+                        {"RunDate", QDateTime(today.addDays(-1), QTime(0, 0))},
+                        {"RunDateTime", QDateTime(today.addDays(-1), QTime(11, 0))}});
+    }
+}
+
+// A histology and a cytology case of this year, and a semen sample.
+void addCellularPathology(db::Connection& c)
+{
+    const QDate today = QDate::currentDate();
+    const QString year = QString::number(today.year());
+    const qint64 yearPart = SwappedYearValue(year) * 1000;
+    const QDateTime taken(today.addDays(-3), QTime(10, 0));
+
+    const qint64 histo = HistoOffset + yearPart + 1;
+    addSampleRow(c, histo, Brian, taken, {{"HYear", year}});
+    db::insert(c, "HistoResults",
+               {{"SampleID", histo}, {"Hyear", year}, {"NatureOfSpecimen", "Skin lesion, left forearm"}});
+    db::insert(c, "HistoSpecimen",
+               {{"SampleID", histo}, {"HYear", year}, {"Specimen", 0}, {"Type", "Skin"}, {"Blocks", 2},
+                {"Rundate", QDateTime(taken.date(), QTime(0, 0))}});
+
+    const qint64 cyto = CytoOffset + yearPart + 1;
+    addSampleRow(c, cyto, Anne, taken, {{"HYear", year}});
+    db::insert(c, "CytoResults", {{"SampleID", cyto}, {"Hyear", year}, {"NatureOfSpecimen", "Fine needle aspirate"}});
+
+    const qint64 semen = SemenOffset + 1;
+    addSampleRow(c, semen, Brian, taken);
+    db::insert(c, "SemenResults",
+               {{"SampleID", semen}, {"Volume", "3.2"}, {"SemenCount", "45"}, {"MotilityPro", "40"},
+                {"MotilityNonPro", "15"}, {"MotilityNonMotile", "45"}, {"Consistency", "Normal"},
+                {"SpecimenType", "Fertility"}});
 }
 
 } // namespace
@@ -425,6 +620,9 @@ void loadExampleSamples(db::Connection& c)
     db::Transaction tx(c);
     addOptions(c);
     addSamples(c);
+    addHistory(c);
+    addMicrobiology(c);
+    addCellularPathology(c);
     tx.commit();
 }
 

@@ -2,6 +2,7 @@
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/OptionPasswords.h"
+#include "frame/core/basOptions.h"
 
 namespace qv {
 
@@ -44,6 +45,34 @@ QString OptionStoredValue(const QString& display)
     return display;
 }
 
+QString TypedOptionValue(const QString& key, const QString& typed)
+{
+    if (!IsSwitchOption(key))
+        return typed;
+    const QString t = typed.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("1");
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("0");
+    return t;
+}
+
+QString RefusedOptionValue(const QString& key, const QString& typed)
+{
+    const QString stored = TypedOptionValue(key, typed);
+    if (!IsSwitchOption(key) || stored == QLatin1String("1") || stored == QLatin1String("0"))
+        return {};
+    return QStringLiteral("%1 is a switch: type True or False (or 1 or 0).").arg(normalKey(key));
+}
+
+QString RestartNote(const QString& key)
+{
+    if (!normalKey(key).startsWith(QLatin1String("DEPT")) || !IsSwitchOption(key))
+        return {};
+    return QStringLiteral("%1 is saved. The menus and screens show the change when Quorvane is started again.")
+        .arg(normalKey(key));
+}
+
 QList<OptionLine> ReadSystemOptions()
 {
     QList<OptionLine> out;
@@ -59,7 +88,8 @@ void UpdateSystemOptions(const QList<OptionLine>& changed)
     db::Transaction tx(db::Cnxn(0));
     for (const OptionLine& line : changed) {
         const QString key = normalKey(line.key);
-        const QString contents = StoredOptionValue(key, OptionStoredValue(line.value));
+        const QString contents =
+            StoredOptionValue(key, IsSwitchOption(key) ? TypedOptionValue(key, line.value) : OptionStoredValue(line.value));
         db::exec(0,
                  QStringLiteral("UPDATE Options SET Description = ?, Contents = ? WHERE ") + kSameKey +
                      QStringLiteral(" AND ") + kSystemRow,
@@ -70,7 +100,7 @@ void UpdateSystemOptions(const QList<OptionLine>& changed)
 
 void AddSystemOption(const QString& key, const QString& contents)
 {
-    const QString value = StoredOptionValue(key, contents);
+    const QString value = StoredOptionValue(key, TypedOptionValue(key, contents));
     db::Transaction tx(db::Cnxn(0));
     const db::Field id = db::scalar(0,
                                     QStringLiteral("SELECT OptionID FROM Options WHERE ") + kSameKey +
@@ -86,7 +116,7 @@ void AddSystemOption(const QString& key, const QString& contents)
 
 void AddOptionForEveryUser(const QString& key, const QString& contents)
 {
-    const QString value = StoredOptionValue(key, contents);
+    const QString value = StoredOptionValue(key, TypedOptionValue(key, contents));
     db::Transaction tx(db::Cnxn(0));
     const auto users = db::rows(0, QStringLiteral("SELECT Name FROM Users ORDER BY Name"));
     for (const db::Row& u : users)

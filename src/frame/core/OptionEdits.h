@@ -16,6 +16,16 @@ QString OptionDisplayValue(const QString& contents);
 // The reverse: "True" is stored as 1, "False" as 0, anything else as it is.
 QString OptionStoredValue(const QString& display);
 
+// What is stored for a value typed for the key: a switch (IsSwitchOption)
+// takes "True" and "False" in any case as 1 and 0; other keys as typed.
+QString TypedOptionValue(const QString& key, const QString& typed);
+// Empty when the key's reader takes the typed value; otherwise the message
+// naming the values it takes (a switch: True, False, 1 or 0).
+QString RefusedOptionValue(const QString& key, const QString& typed);
+// The message to show after the key was changed when the change shows only
+// once the program is started again (the department switches), else empty.
+QString RestartNote(const QString& key);
+
 // ---- system options (rows without a user name)
 
 struct OptionLine {
@@ -27,14 +37,16 @@ QList<OptionLine> ReadSystemOptions();
 
 // Writes the lines given (the changed ones) to the system rows of their keys,
 // found by key without regard to case or surrounding blanks: the key is stored
-// upper-cased and trimmed, the value as OptionStoredValue gives it (the stored
-// password form for a password key). Users' rows of the same keys are not
+// upper-cased and trimmed, the value as OptionStoredValue gives it (a switch
+// as TypedOptionValue gives it; the stored password form for a password key). Users' rows of the same keys are not
 // touched. One transaction: all lines or none (the failure is raised).
 void UpdateSystemOptions(const QList<OptionLine>& changed);
 
-// Adds or sets a system row (no user name) of the key.
+// Adds or sets a system row (no user name) of the key, with the contents as
+// TypedOptionValue gives them.
 void AddSystemOption(const QString& key, const QString& contents);
-// Adds or sets the key's row of every user, one per name in Users.
+// Adds or sets the key's row of every user, one per name in Users (contents
+// as TypedOptionValue gives them).
 void AddOptionForEveryUser(const QString& key, const QString& contents);
 
 // One change stamp in UPDATEs ("Option" and the current time to the minute),

@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/modErrorHandler.h"
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <functional>
 
@@ -145,6 +146,22 @@ void loadRows(int site, const QString& procedure, const QHash<QString, Apply>& k
 }
 
 } // namespace
+
+bool IsSwitchOption(const QString& key)
+{
+    static const QSet<QString> switches = [] {
+        QSet<QString> s;
+#define QV_SWITCH(name, kind, type, initial) \
+    if (Kind::kind == Kind::Flag)              \
+        s.insert(QStringLiteral(#name).toUpper());
+        QV_SYSTEM_OPTIONS(QV_SWITCH)
+        QV_READ_OPTIONS(QV_SWITCH)
+        QV_USER_OPTIONS(QV_SWITCH)
+#undef QV_SWITCH
+        return s;
+    }();
+    return switches.contains(key.trimmed().toUpper());
+}
 
 QString GetOptionSetting(const QString& Description, const QString& Default)
 {

@@ -239,6 +239,10 @@ bool SaveOptionSetting(const QString& Description, const QString& Contents);
 bool SaveOptionSettingFull(const QString& Description, const QString& Contents, const QString& Details,
                            const QString& optCategory, const QString& OptType, qint16 ListOrder);
 
+// Whether the loader reads the key (any case) as a switch: on exactly when its
+// text is "1".
+bool IsSwitchOption(const QString& key);
+
 // Loads every system option global for every connected site.
 void LoadOptions();
 // Loads the logged-on user's option globals for every connected site.

@@ -929,6 +929,9 @@ void FlexGrid::keyPressEvent(QKeyEvent* e)
     case Qt::Key_PageDown: r = qMin(rows() - 1, r + verticalScrollBar()->pageStep()); break;
     case Qt::Key_Home: c = nextCol(m_fixedCols - 1, 1); break;
     case Qt::Key_End: c = nextCol(cols(), -1); break;
+    case Qt::Key_Escape:
+        e->ignore(); // the screen's own Escape
+        return;
     default:
         if (!e->text().isEmpty())
             Q_EMIT keyPressed(e->text());

@@ -3,8 +3,11 @@
 #include "frame/core/Globals.h"
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -36,6 +39,10 @@ public:
                 b->click();
                 return true;
             }
+            // A barcode scanner ends the number it reads with Enter: the
+            // number box is left as by Tab, which loads the sample or case.
+            if (isNumberBox(w))
+                return m_screen->moveFocus(true);
             return false;
         }
         if (const int step = pageStep(k->key(), mods, qobject_cast<QTabBar*>(w) != nullptr); step != 0)
@@ -48,6 +55,12 @@ public:
     }
 
 private:
+    static bool isNumberBox(const QWidget* w)
+    {
+        return qobject_cast<const QLineEdit*>(w)
+               && (w->objectName() == QLatin1String("txtSampleID") || w->objectName() == QLatin1String("tSampleID"));
+    }
+
     // The keys that turn the pages of a tab widget: +1 next, -1 previous, 0 none.
     static int pageStep(int key, Qt::KeyboardModifiers mods, bool onTabBar)
     {
@@ -194,9 +207,35 @@ void Screen::closeEvent(QCloseEvent* e)
 
 void Screen::reject()
 {
-    // Escape presses the cancel button; without one it does nothing.
-    if (m_cancel && m_cancel->isVisible() && m_cancel->isEnabled())
-        m_cancel->click();
+    // Escape presses the cancel button; without one, the screen's exit button;
+    // a screen without either is unloaded (which still asks what it asks).
+    if (m_cancel) {
+        if (m_cancel->isVisible() && m_cancel->isEnabled())
+            m_cancel->click();
+        return;
+    }
+    static const char* const exitNames[] = {"cmdExit", "cmdCancel", "bCancel", "cmdClose", "bExit", "bClose", "cmdQuit"};
+    for (const char* name : exitNames)
+        for (QAbstractButton* b : findChildren<QAbstractButton*>(QLatin1String(name)))
+            if (b->window() == this && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+    unload();
+}
+
+void Screen::keepWithinScreen()
+{
+    const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!display)
+        return;
+    const QRect free = display->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    if (frameGeometry().width() > free.width() || frameGeometry().height() > free.height())
+        resize(size().boundedTo(free.size() - frameExtra));
+    const QRect frame = frameGeometry();
+    move(qBound(free.left(), frame.left(), free.right() - frame.width() + 1),
+         qBound(free.top(), frame.top(), free.bottom() - frame.height() + 1));
 }
 
 void Screen::activate()

@@ -11,7 +11,9 @@
 // Handlers of the old forms map to virtual functions: Form_Activate (every time
 // the screen becomes the active window, again after a box closes over it),
 // Form_Deactivate, Form_QueryUnload (false keeps the screen open) and
-// Form_Unload. Escape presses the button named by setCancelButton, if any;
+// Form_Unload. Escape presses the button named by setCancelButton, else the
+// screen's own exit button (cmdExit, cmdCancel, bCancel, cmdClose...), else
+// unloads the screen;
 // Enter presses a focused push button, and Tab and Shift+Tab always move on to
 // the next or previous enabled control, whatever a control does with its keys.
 //
@@ -69,6 +71,9 @@ public:
     }
 
     void setCancelButton(QAbstractButton* b) { m_cancel = b; }
+    // Moves (and if need be shrinks) the window so that its frame lies within
+    // the free area of its display, as after it has grown.
+    void keepWithinScreen();
 
     // Activation as when the window becomes the active one (also run by the
     // window system's activation events).

@@ -129,11 +129,18 @@ void fvqxMsgBox::prepare()
         const QList<int> set = buttonsOfSet(DisplayButtons);
         for (int k : set)
             b[k]->setVisible(true);
-        // Escape presses Cancel, or O. K. when it stands alone.
+        // Escape presses the cancelling choice: Cancel, No, Abort, or O. K. when it stands alone.
         if (DisplayButtons == vbOKOnly)
             setCancelButton(b[1]);
         else if (set.contains(2))
             setCancelButton(b[2]);
+        else if (set.contains(7))
+            setCancelButton(b[7]);
+        else if (set.contains(3))
+            setCancelButton(b[3]);
+        // The button that Enter presses carries the focus mark from the start,
+        // not only after the first Tab.
+        setAttribute(Qt::WA_KeyboardFocusChange);
 
         QPushButton* focus = nullptr;
         const int nth = int(DefaultButton / 256); // 1, 2 or 3: the second, third or fourth button

@@ -72,6 +72,12 @@ void frmEditHisto::buildWorkTab(QWidget* page)
         upBlck_down[sz] = tool(QStringLiteral("upBlck_%1_down").arg(i), Qt::DownArrow);
         lblFS[sz] = new QLabel(page);
         lblFS[sz]->setObjectName(QStringLiteral("lblFS_%1").arg(i));
+        // The counts show their boxes even before a specimen has any.
+        for (QLabel* count : {lblBlock[sz], lblFS[sz]}) {
+            count->setFrameShape(QFrame::StyledPanel);
+            count->setMinimumWidth(30);
+            count->setAlignment(Qt::AlignCenter);
+        }
         upFS_up[sz] = tool(QStringLiteral("upFS_%1_up").arg(i), Qt::UpArrow);
         upFS_down[sz] = tool(QStringLiteral("upFS_%1_down").arg(i), Qt::DownArrow);
         int col = 2;

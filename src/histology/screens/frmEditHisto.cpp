@@ -148,7 +148,9 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
         const QDate today = Clock::now().date();
         for (QDateEdit* d : {dtRunDate, dtSampleDate, dtRecDate})
             d->setDate(today);
-        txtYear->setText(GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastYear"), QStringLiteral("2000")));
+        // A workstation that never opened a case starts in this year's cases.
+        txtYear->setText(
+            GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastYear"), QString::number(today.year())));
         lblDisp->setText(QStringLiteral("H"));
         txtSampleID->setText(GetSetting(QStringLiteral("StartUp"), QStringLiteral("LastHisto"), QStringLiteral("1")));
         // The mode shows the histology tabs whatever the department switches say.

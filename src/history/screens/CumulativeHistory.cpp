@@ -234,6 +234,10 @@ CumulativeHistory::CumulativeHistory(QWidget* parent) : Screen(parent)
     cmbPlotFrom->setObjectName(QStringLiteral("cmbPlotFrom"));
     cmbPlotTo = new QComboBox(Frame1);
     cmbPlotTo->setObjectName(QStringLiteral("cmbPlotTo"));
+    for (QComboBox* c : {cmbPlotFrom, cmbPlotTo}) {
+        c->setMinimumContentsLength(QStringLiteral("30/Sep/2026").size());
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     // Only listed dates can be chosen: every key is discarded.
     cmbPlotFrom->installEventFilter(this);
     cmbPlotTo->installEventFilter(this);

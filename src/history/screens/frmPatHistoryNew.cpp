@@ -214,15 +214,14 @@ void frmPatHistoryNew::LoadHeading(int index)
             g->setColWidth(c, 250);
         if (index == 0) {
             g->setCols(9);
-            g->setFormatString(QStringLiteral("<Chart     |<Name                         |<D.o.B.          ") +
+            g->setFormatString(QStringLiteral("<Chart           |<Name                              |<D.o.B.          ") +
                                QStringLiteral("|<Sex|<Address                     |<                    ") +
-                               QStringLiteral("|<Ward                 |<Clinician              |<Hospital         "));
+                               QStringLiteral("|<Ward                      |<Clinician                    |<Hospital         "));
         } else {
-            g->setCols(HistColCount);
             g->setFormatString(
-                QStringLiteral("B|H|C|E|I|G|X|R|M|S|HI|CY|<Sample Date |<Run #      |<A + E           |<Chart      |") +
-                QStringLiteral("<Name                             |<D.o.B.           |<Age|^Sex|") +
-                QStringLiteral("<Address        |<  |<Ward           |<Clinician           |<GP                |<Hospital   |Samp"));
+                QStringLiteral("B|H|C|E|I|G|X|R|M|S|HI|CY|<Sample Date |<Run #      |<A + E           |<Chart           |") +
+                QStringLiteral("<Name                                  |<D.o.B.           |<Age      |^Sex|") +
+                QStringLiteral("<Address        |<  |<Ward                      |<Clinician                    |<GP                |<Hospital   |Samp|"));
             g->setColWidth(HcSamp, 0);
             g->setColWidth(HcYear, 0);
             const std::pair<int, bool> switched[] = {

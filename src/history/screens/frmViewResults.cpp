@@ -185,6 +185,9 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
                                                       {"Monospot", lmonospot}, {"ASOT", lASOT},     {"RA", lRa}};
     i = 6;
     for (const auto& [caption, l] : others) {
+        // A value that is blank still shows its box beside the caption.
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setMinimumWidth(70);
         haem->addWidget(new QLabel(QLatin1String(caption), this), i, 4);
         haem->addWidget(l, i, 5, 1, 2);
         ++i;
@@ -212,12 +215,12 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
         g->setFormatString(format);
         return g;
     };
-    const QString threeCols = QStringLiteral("<Parameter          |<Result       |V");
+    const QString threeCols = QStringLiteral("<Parameter                         |<Result       |V");
     gBio = grid("gBio", threeCols, 3);
     QFont bold = gBio->font();
     bold.setBold(true);
     gBio->setFont(bold);
-    gImm = grid("gImm", QStringLiteral("<Parameter          |<Result       |V |Comm"), 4);
+    gImm = grid("gImm", QStringLiteral("<Parameter                         |<Result       |V |Comm"), 4);
     gEnd = grid("gEnd", threeCols, 3);
     gBga = grid("gBga", threeCols + QStringLiteral("|P"), 4);
     gBga->setColWidth(3, 0);
@@ -287,10 +290,13 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
     bottom->addWidget(PBar, 1);
     bottom->addWidget(lblExcelInfo);
     bottom->addWidget(cmdCancel);
+    // The departments scroll within a small display; Exit stays in view.
+    auto* panels = named(new QWidget, QStringLiteral("fraPanels"));
+    panels->setLayout(top);
     auto* main = new QVBoxLayout(this);
-    main->addLayout(top, 1);
+    main->addWidget(ScrollingPage(panels), 1);
     main->addLayout(bottom);
-    resize(1400, 900);
+    resize(1260, 740);
 
     connect(imgEarliest, &QPushButton::clicked, this, [this] { imgEarliest_Click(); });
     connect(imgPrevious, &QPushButton::clicked, this, [this] { imgPrevious_Click(); });

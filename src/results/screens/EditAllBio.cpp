@@ -141,16 +141,20 @@ void EditAllBio::buildPage()
     cmdPhoresisComments = button(QStringLiteral("cmdPhoresisComments"), QStringLiteral("Phoresis Comments"));
     bReprint = button(QStringLiteral("bReprint"), QStringLiteral("Re-Print"));
     bReprint->setToolTip(QStringLiteral("Re Print already Printed Results"));
+    // The side buttons two abreast, so that Save, Validate and the comment
+    // box stay in view on a small display.
     auto* right = new QVBoxLayout;
     right->addWidget(grdOutstanding, 1);
     right->addWidget(lblViewSplit);
-    right->addWidget(bremoveduplicates);
-    right->addWidget(bViewBioRepeat);
-    right->addWidget(cmdOrderPhoresis);
-    right->addWidget(cmdPhoresisComments);
-    right->addWidget(bReprint);
+    auto* sideButtons = new QGridLayout;
+    sideButtons->addWidget(bremoveduplicates, 0, 0);
+    sideButtons->addWidget(bViewBioRepeat, 0, 1);
+    sideButtons->addWidget(cmdOrderPhoresis, 1, 0);
+    sideButtons->addWidget(cmdPhoresisComments, 1, 1);
+    sideButtons->addWidget(bReprint, 2, 0);
+    sideButtons->addWidget(f.cmdViewBioReps, 2, 1);
+    right->addLayout(sideButtons);
     right->addWidget(f.fraSelectPrint[1]);
-    right->addWidget(f.cmdViewBioReps);
 
     cmdSaveBio = button(QStringLiteral("cmdSaveBio"), QStringLiteral("Save Details"));
     bValidateBio = button(QStringLiteral("bValidateBio"), QStringLiteral("&Validate"));
@@ -169,11 +173,11 @@ void EditAllBio::buildPage()
 
     auto* grid = new QGridLayout(m_page);
     grid->addWidget(gBio, 0, 0, 1, 3);
-    grid->addLayout(right, 0, 3);
-    grid->addLayout(addRow, 1, 0, 1, 4);
+    grid->addLayout(right, 0, 3, 3, 1);
+    grid->addLayout(addRow, 1, 0, 1, 3);
     grid->addWidget(Frame2, 2, 0);
     grid->addLayout(middle, 2, 1);
-    grid->addWidget(deltaFrame, 2, 2, 1, 2);
+    grid->addWidget(deltaFrame, 2, 2);
     grid->addLayout(commentRow, 3, 0, 1, 4);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(2, 1);

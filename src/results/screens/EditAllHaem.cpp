@@ -595,7 +595,7 @@ void EditAllHaem::ClearRbcGrid()
     gRbc->setCols(3);
     gRbc->setFixedCols(1);
     gRbc->setFixedRows(1);
-    gRbc->setFormatString(QStringLiteral("^FBC    |^Result     |^Ref Range       "));
+    gRbc->setFormatString(QStringLiteral("^FBC        |^Result     |^Ref Range       "));
     gRbc->setRows(2);
     gRbc->addItem(QString());
     gRbc->removeItem(gRbc->rows() - 1);
@@ -619,7 +619,7 @@ void EditAllHaem::ClearHaemDiffGrid()
     grdH->setCols(4);
     grdH->setFixedCols(0);
     grdH->setFixedRows(1);
-    grdH->setFormatString(QStringLiteral("^Abs   |^Ref - Range  |^Diff  |^%     "));
+    grdH->setFormatString(QStringLiteral("^Abs   |^Ref - Range  |^Diff      |^%     "));
     grdH->setRows(2);
     grdH->addItem(QString());
     grdH->removeItem(grdH->rows() - 1);

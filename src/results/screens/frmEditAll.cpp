@@ -236,9 +236,9 @@ void frmEditAll::buildScreen()
 
     // Buttons outside the tabs.
     bOrderTests = frmeditall::button(QStringLiteral("bOrderTests"), QStringLiteral("Order Tests"));
-    cmdSetPrinter = frmeditall::button(QStringLiteral("cmdSetPrinter"), QString(),
+    // The printer choice says what it is rather than showing a blank face.
+    cmdSetPrinter = frmeditall::button(QStringLiteral("cmdSetPrinter"), QStringLiteral("Printer"),
                            QStringLiteral("Back Colour Normal:Automatic Printer Selection.Back Colour Red:-Forced"));
-    cmdSetPrinter->setFixedWidth(28);
     cmdPrintHold = frmeditall::button(QStringLiteral("cmdPrintHold"), QStringLiteral("Print && Hold"));
     bViewBB = frmeditall::button(QStringLiteral("bViewBB"), QStringLiteral("Transfusion Details"));
     bHistory = frmeditall::button(QStringLiteral("bHistory"), QStringLiteral("&History"), QStringLiteral("View Patient History"));
@@ -563,8 +563,15 @@ void frmEditAll::ssTabAll_Click(int previousTab)
             m_inTabChange = false;
             iMsg(message, vbCritical);
         };
-        if (previousTab == TabDemographics && previousTab != now && demographicsChanged()
-            && ask(QStringLiteral("Demographic Details have changed!"))) {
+        const bool leftChangedDemographics =
+            previousTab == TabDemographics && previousTab != now && demographicsChanged();
+        if (leftChangedDemographics && !ask(QStringLiteral("Demographic Details have changed!"))) {
+            // Refused changes leave the screen, so the same question is not asked again.
+            const QString typed = txtSampleID->text();
+            txtSampleID->setText(QString::number(m_shownSample));
+            LoadDemographics();
+            txtSampleID->setText(typed);
+        } else if (leftChangedDemographics) {
             if (!txtName->text().trimmed().isEmpty() && cmbWard->currentText().trimmed().isEmpty()) {
                 backToDemographics(QStringLiteral("Must have Ward entry."));
                 return;

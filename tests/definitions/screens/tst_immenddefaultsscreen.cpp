@@ -68,7 +68,9 @@ void pick(ImmEndDefaultsScreen& f, const QString& name)
 
 void chooseAnalyser(ImmEndDefaultsScreen& f, int i)
 {
-    QTest::mouseClick(f.optAnalyser[i], Qt::LeftButton);
+    // On the indicator: a stretched button takes no click beside its text.
+    QRadioButton* b = f.optAnalyser[i];
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
 }
 
 void chooseCategory(ImmEndDefaultsScreen& f, const QString& cat)

@@ -88,17 +88,17 @@ private slots:
         QTest::addColumn<long>("flags");
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QList<long>>("codes");
-        QTest::addColumn<long>("escape"); // -1: Escape does nothing
+        QTest::addColumn<long>("escape"); // the cancelling choice
         QTest::addColumn<long>("enter");
         QTest::newRow("OK") << 0L << QStringList{"O. K."} << QList<long>{1} << 1L << 1L;
         QTest::newRow("OK Cancel") << 1L << QStringList{"O. K.", "&Cancel"} << QList<long>{1, 2} << 2L << 1L;
         QTest::newRow("Abort Retry Ignore") << 2L << QStringList{"&Abort", "&Retry", "&Ignore"}
-                                            << QList<long>{3, 4, 5} << -1L << 3L;
+                                            << QList<long>{3, 4, 5} << 3L << 3L;
         QTest::newRow("Yes No Cancel") << 3L << QStringList{"&Cancel", "&Yes", "&No"} << QList<long>{6, 7, 2} << 2L
                                        << 7L;
-        QTest::newRow("Yes No question") << 36L << QStringList{"&Yes", "&No"} << QList<long>{6, 7} << -1L << 7L;
+        QTest::newRow("Yes No question") << 36L << QStringList{"&Yes", "&No"} << QList<long>{6, 7} << 7L << 7L;
         QTest::newRow("Retry Cancel") << 5L << QStringList{"&Cancel", "&Retry"} << QList<long>{4, 2} << 2L << 2L;
-        QTest::newRow("Yes No, second default") << 292L << QStringList{"&Yes", "&No"} << QList<long>{6, 7} << -1L
+        QTest::newRow("Yes No, second default") << 292L << QStringList{"&Yes", "&No"} << QList<long>{6, 7} << 7L
                                                 << 7L;
         QTest::newRow("Yes No Cancel, third default") << 515L << QStringList{"&Cancel", "&Yes", "&No"}
                                                       << QList<long>{6, 7, 2} << 2L << 2L;
@@ -127,7 +127,7 @@ private slots:
         }
 
         BoxHook::pushAction([](QDialog& d) { press(d, Qt::Key_Escape); });
-        QCOMPARE(qv::iMsg("Escape?", flags), escape < 0 ? 0L : escape); // left open, then closed: 0
+        QCOMPARE(qv::iMsg("Escape?", flags), escape);
 
         BoxHook::pushAction([](QDialog& d) { press(d, Qt::Key_Return); });
         QCOMPARE(qv::iMsg("Enter?", flags), enter);
@@ -136,16 +136,19 @@ private slots:
         QCOMPARE(qv::iMsg("Closed?", flags), 0L);
     }
 
-    void escapeWithoutCancelLeavesTheBoxOpen()
+    // The button Enter would press carries the focus mark from the start.
+    void theFocusedButtonIsMarked()
     {
-        bool stillOpen = false;
+        bool marked = false;
         BoxHook::pushAction([&](QDialog& d) {
-            press(d, Qt::Key_Escape);
-            stillOpen = d.isVisible();
-            static_cast<qv::fvqxMsgBox&>(d).b[6]->click();
+            auto& box = static_cast<qv::fvqxMsgBox&>(d);
+            // The style draws the mark on the focused button of a window
+            // that has seen keyboard focus moves.
+            marked = box.focusWidget() == box.b[7] && box.testAttribute(Qt::WA_KeyboardFocusChange);
+            box.b[6]->click();
         });
         QCOMPARE(qv::iMsg("Sure?", qv::vbYesNo), qv::vbYes);
-        QVERIFY(stillOpen);
+        QVERIFY(marked);
     }
 
     void boxShowsIconColourFontAndCaption()

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include "frame/core/Clock.h"
+#include "frame/core/Settings.h"
 #include <QToolButton>
 #include <memory>
 
@@ -125,6 +127,20 @@ private slots:
         QCOMPARE(f->lblChartNumber->text(), QStringLiteral("Dranwick Chart #"));
         QCOMPARE(f->lblChartNumber->palette().color(QPalette::Window), QColor(Qt::red));
         QCOMPARE(f->lblChartNumber->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+    }
+
+    // A workstation that never opened a case starts in this year; one that
+    // did starts in the year it left.
+    void theYearBoxStartsInTheYearLastUsedOrThisYear()
+    {
+        qv::DeleteSetting("StartUp", "LastYear");
+        {
+            auto f = tst_edithisto::openScreen();
+            QCOMPARE(f->txtYear->text(), QString::number(qv::Clock::now().date().year()));
+        }
+        qv::SaveSetting("StartUp", "LastYear", "2019");
+        auto f = tst_edithisto::openScreen();
+        QCOMPARE(f->txtYear->text(), QStringLiteral("2019"));
     }
 
     // A row without a case year keeps the year typed.
