@@ -133,7 +133,23 @@ bool Connection::open(const SiteConfig& config)
         db.setUserName(config.login);
     if (!config.password.isEmpty())
         db.setPassword(config.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    QStringList options{QStringLiteral("connect_timeout=10")};
+    // A value between single quotes, its quotes and backslashes escaped, as libpq reads it.
+    const auto value = [](QString v) {
+        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return QLatin1Char('\'') + v + QLatin1Char('\'');
+    };
+    if (!config.sslMode.isEmpty())
+        options.append(QStringLiteral("sslmode=") + value(config.sslMode));
+    if (!config.sslRootCert.isEmpty()) {
+        // The driver splits its options at ';'.
+        if (config.sslRootCert.contains(QLatin1Char(';'))) {
+            m_lastError = QStringLiteral("The root certificate's path may not hold ';'.");
+            return false;
+        }
+        options.append(QStringLiteral("sslrootcert=") + value(config.sslRootCert));
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open()) {
         m_lastError = db.lastError().text();
         return false;

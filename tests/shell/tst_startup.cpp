@@ -486,6 +486,35 @@ private slots:
         QVERIFY(db::Cnxn(0).open(qvtest::config()));
     }
 
+    // A data source name carrying connection settings would take the
+    // installation's login and password to another server.
+    void theCatalogueGivesOnlyADataSourceName_data()
+    {
+        QTest::addColumn<QString>("dsn");
+        QTest::addColumn<QString>("bb");
+        QTest::newRow("a further server after ';'") << "Main;Server=elsewhere;Port=5432" << "";
+        QTest::newRow("a setting without ';'") << "Server=elsewhere" << "";
+        QTest::newRow("a braced value") << "{Main}" << "";
+        QTest::newRow("in the transfusion source") << "Main" << "BB;Server=elsewhere";
+    }
+    void theCatalogueGivesOnlyADataSourceName()
+    {
+        QFETCH(QString, dsn);
+        QFETCH(QString, bb);
+        const qv::SiteEntry me = thisDatabase({});
+        qv::WriteInstallationSettings(qv::InstallationFile(),
+                                      {{}, {}, {}, {{"Constant", qv::SiteConnect(me.server, me.database)}}});
+        db::exec(0, "CREATE TABLE Constant (DSN varchar(50), DSNBB varchar(50), RemoteDSNbb varchar(50), "
+                    "Hosp varchar(50), active integer)");
+        auto dropCatalogue = qScopeGuard([] { db::exec(0, "DROP TABLE IF EXISTS Constant"); });
+        db::exec(0, "INSERT INTO Constant VALUES (?, ?, '', 'Velmoor', 1)", {dsn, bb});
+        qv::ConnectToDatabase();
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("not a plain name"));
+        QVERIFY(db::Cnxn(0).open(qvtest::config()));
+    }
+
     void nothingConfiguredOpensTheEmbeddedDatabase()
     {
         QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));

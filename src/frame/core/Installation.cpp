@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
 #include "frame/core/IniFile.h"
+#include "frame/core/PrivateFiles.h"
 #include "frame/core/modNoConstant.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -202,6 +203,23 @@ QString DbLogin()
     return InstallationSetting(QStringLiteral("DbLogin"));
 }
 
+QString DbSslMode()
+{
+    return InstallationSetting(QString::fromLatin1(SslModeKey));
+}
+
+QString DbSslRootCert()
+{
+    return InstallationSetting(QString::fromLatin1(SslRootCertKey));
+}
+
+bool ValidSslMode(const QString& mode)
+{
+    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
+                                   QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes.contains(mode);
+}
+
 QString DbPassword()
 {
     return InstallationSetting(QStringLiteral("DbPassword"));
@@ -318,6 +336,12 @@ bool ParseConnect(const QString& text, db::SiteConfig& config, QString* error)
         const QString pwd = get("pwd", &hasPwd);
         c.login = hasUid ? uid : DbLogin();
         c.password = hasPwd ? pwd : DbPassword();
+        c.sslMode = DbSslMode();
+        if (!c.sslMode.isEmpty() && !ValidSslMode(c.sslMode))
+            return setError(error, QStringLiteral("The installation's SslMode \"%1\" is not one of disable, allow, prefer, "
+                                                  "require, verify-ca, verify-full.")
+                                       .arg(c.sslMode));
+        c.sslRootCert = DbSslRootCert();
     } else if (driver.isEmpty()) {
         return setError(error, QStringLiteral("The connection names no driver."));
     } else {
@@ -386,13 +410,17 @@ bool WriteInstallationEntries(const QString& file, const QList<QPair<QString, QS
     return saved;
 }
 
-bool CreateSiteDatabase(const db::SiteConfig& config, QString* error)
+bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool groupShared)
 {
     try {
         if (config.engine == db::Engine::SQLite) {
             if (config.path.isEmpty())
                 return setError(error, QStringLiteral("No database file was named."));
             QDir().mkpath(QFileInfo(config.path).absolutePath());
+            // SQLite gives its journal files the database file's permissions. An
+            // existing file keeps the ones it was given.
+            if (!QFileInfo::exists(config.path) && !PreparePrivateFile(config.path, groupShared ? OwnerAndGroup : OwnerOnly))
+                return setError(error, QStringLiteral("The database file %1 could not be made.").arg(config.path));
         } else {
             // The name goes into SQL text as an identifier: letters, digits and '_' only.
             static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));

@@ -12,7 +12,8 @@
 //                     server is a PostgreSQL server ("host", "host:port" or a
 //                     socket folder; empty for the libpq default).
 //   Installation.INI  readable by its owner only: section [Installation] with
-//                     DbLogin, DbPassword and StatisticsCollectionSite, and
+//                     DbLogin, DbPassword, SslMode, SslRootCert and
+//                     StatisticsCollectionSite, and
 //                     section [DataSources] naming connection texts (the data
 //                     source "Constant" is the site catalogue).
 //
@@ -45,6 +46,14 @@ QString EmbeddedDatabaseFile();            // <DataFolder>/quorvane.db
 QString InstallationSetting(const QString& key, const QString& def = {});
 QString DbLogin();
 QString DbPassword();
+// How connections to a PostgreSQL server use TLS (libpq's sslmode, and the root
+// certificate that verify-ca and verify-full check against); empty when not set,
+// which leaves libpq's own default.
+inline constexpr const char* SslModeKey = "SslMode";
+inline constexpr const char* SslRootCertKey = "SslRootCert";
+QString DbSslMode();
+QString DbSslRootCert();
+bool ValidSslMode(const QString& mode);
 // The site that collects statistics; "Dranwick" when not set.
 QString StatisticsCollectionSite();
 // The connection text of a data source, or an empty text when none has that name.
@@ -86,7 +95,9 @@ bool WriteInstallationSettings(const QString& file, const InstallationValues& va
 bool WriteInstallationEntries(const QString& file, const QList<QPair<QString, QString>>& entries, QString* error = nullptr);
 
 // Makes the site's database when it does not exist (an SQLite file, or a
-// PostgreSQL database on the server) and creates every missing table in it.
-bool CreateSiteDatabase(const db::SiteConfig& config, QString* error = nullptr);
+// PostgreSQL database on the server) and creates every missing table in it. A
+// new SQLite file is readable by its owner only, or by its group as well when
+// the workstations' users share it through their group.
+bool CreateSiteDatabase(const db::SiteConfig& config, QString* error = nullptr, bool groupShared = false);
 
 } // namespace qv

@@ -2,6 +2,7 @@
 #include "db/SqlError.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Clock.h"
+#include "frame/core/PrivateFiles.h"
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
@@ -248,6 +249,8 @@ void LinePrinter::start()
     device();
     if (m_printer->outputFormat() == QPrinter::PdfFormat) {
         m_file = newPdfPath();
+        if (!PreparePrivateFile(m_file))
+            fail(QStringLiteral("The printout file %1 could not be made").arg(m_file));
         m_printer->setOutputFileName(m_file);
     } else {
         m_file.clear();
