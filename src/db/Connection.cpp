@@ -135,9 +135,14 @@ bool Connection::open(const SiteConfig& config)
         db.setPassword(config.password);
     QStringList options{QStringLiteral("connect_timeout=10")};
     // A value between single quotes, its quotes and backslashes escaped, as libpq reads it.
-    const auto value = [](QString v) {
-        v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-        return QLatin1Char('\'') + v + QLatin1Char('\'');
+    const auto value = [](const QString& v) -> QString {
+        QString out(QLatin1Char('\''));
+        for (const QChar ch : v) {
+            if (ch == QLatin1Char('\\') || ch == QLatin1Char('\''))
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+        return out + QLatin1Char('\'');
     };
     if (!config.sslMode.isEmpty())
         options.append(QStringLiteral("sslmode=") + value(config.sslMode));
