@@ -79,11 +79,11 @@ private slots:
         QVERIFY2(login.open(as(m_login)), qPrintable(login.lastError()));
         QVERIFY(!mayChangeSchema(login));
         login.setAuditUser(QStringLiteral("Mary Byrne"));
-        exec(login, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (7, 'Demographic', 'first')"));
-        exec(login, QStringLiteral("UPDATE Observations SET Comment = 'second' WHERE SampleID = 7"));
-        exec(login, QStringLiteral("DELETE FROM Observations WHERE SampleID = 7"));
+        exec(login, QStringLiteral("INSERT INTO BioResults (SampleID, Code, Result) VALUES (7, 'NA', 'first')"));
+        exec(login, QStringLiteral("UPDATE BioResults SET Result = 'second' WHERE SampleID = 7"));
+        exec(login, QStringLiteral("DELETE FROM BioResults WHERE SampleID = 7"));
         const QList<Row> copies =
-            rows(login, QStringLiteral("SELECT Comment, ArchivedBy FROM ObservationsAudit WHERE SampleID = 7 ORDER BY Comment"));
+            rows(login, QStringLiteral("SELECT Result, ArchivedBy FROM BioResultsAudit WHERE SampleID = 7 ORDER BY Result"));
         QCOMPARE(copies.size(), 2);
         QCOMPARE(copies[0][0].toString(), QStringLiteral("first"));
         QCOMPARE(copies[1][1].toString(), QStringLiteral("Mary Byrne"));

@@ -20,6 +20,7 @@
 #include "frame/core/basOptions.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
+#include "frame/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include <QAction>
 #include <QCheckBox>
@@ -459,6 +460,9 @@ private slots:
                     {QStringLiteral("Comment"), QStringLiteral("first")}});
         frmMain w;
         tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), group, 1);
+        Screen chart; // a screen left open by the user
+        if (how != QLatin1String("leave"))
+            chart.showModeless();
         if (how == QLatin1String("menu")) {
             QVERIFY(w.choose(QStringLiteral("mLogOff")));
         } else if (how == QLatin1String("idle")) {
@@ -467,6 +471,7 @@ private slots:
         }
         QVERIFY(UserName.isEmpty() && UserCode.isEmpty() && UserMemberOf.isEmpty());
         QCOMPARE(LogOffDelaySecs, 0);
+        QVERIFY(!chart.isVisible());
         QVERIFY(w.reachable(QStringLiteral("mLogOn")));
         db::exec(0, QStringLiteral("UPDATE Observations SET Comment = ? WHERE SampleID = ?"), {QStringLiteral("second"), 4711});
         const QList<db::Row> audit = db::rows(0, QStringLiteral("SELECT ArchivedBy FROM ObservationsAudit WHERE SampleID = ?"), {4711});
