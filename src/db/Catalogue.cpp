@@ -118,6 +118,30 @@ SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs)
     return look;
 }
 
+QSet<QString> allColumns(Connection& c)
+{
+    QSet<QString> out;
+    const QList<Row> rs = c.dialect().isSQLite()
+        ? rows(c, QStringLiteral("SELECT m.name, p.name FROM sqlite_master m JOIN pragma_table_info(m.name) p "
+                                 "WHERE m.type = 'table'"))
+        : rows(c, QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                 "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                                 "AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped"));
+    for (const Row& r : rs)
+        out.insert(r[0].toString().toLower() + QLatin1Char('.') + r[1].toString().toLower());
+    return out;
+}
+
+bool mayChangeSchema(Connection& c)
+{
+    if (c.dialect().isSQLite())
+        return true;
+    return scalar(c, QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE') AND NOT EXISTS "
+                                    "(SELECT 1 FROM pg_tables WHERE schemaname = current_schema() "
+                                    "AND NOT pg_has_role(tableowner, 'USAGE'))"))
+        .toBool();
+}
+
 void numberingFollows(Connection& c, const QString& table, const QString& column, qint64 last)
 {
     if (c.dialect().isSQLite())

@@ -1,6 +1,7 @@
 #pragma once
 // Catalogue look-ups on either engine. Names compare without regard to case.
 #include "db/Connection.h"
+#include <QSet>
 #include <QStringList>
 
 namespace db {
@@ -11,6 +12,12 @@ QStringList columns(Connection& c, const QString& table);
 bool columnExists(Connection& c, const QString& table, const QString& column);
 // Every table of the database.
 QStringList tableNames(Connection& c);
+// Every column of every table, as "table.column" in lower case, in one read.
+QSet<QString> allColumns(Connection& c);
+// Whether the connection's login may add tables and columns: on the server only
+// the owner of the schema's tables may (the program's own login may not); an
+// SQLite file's user always may.
+bool mayChangeSchema(Connection& c);
 
 // An SQLite file as it is on disk, read without writing to it (no journal mode
 // set, no file of its own made beside it): its tables, or why they could not be

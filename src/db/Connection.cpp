@@ -133,7 +133,28 @@ bool Connection::open(const SiteConfig& config)
         db.setUserName(config.login);
     if (!config.password.isEmpty())
         db.setPassword(config.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    QStringList options{QStringLiteral("connect_timeout=10")};
+    // A value between single quotes, its quotes and backslashes escaped, as libpq reads it.
+    const auto value = [](const QString& v) -> QString {
+        QString out(QLatin1Char('\''));
+        for (const QChar ch : v) {
+            if (ch == QLatin1Char('\\') || ch == QLatin1Char('\''))
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+        return out + QLatin1Char('\'');
+    };
+    if (!config.sslMode.isEmpty())
+        options.append(QStringLiteral("sslmode=") + value(config.sslMode));
+    if (!config.sslRootCert.isEmpty()) {
+        // The driver splits its options at ';'.
+        if (config.sslRootCert.contains(QLatin1Char(';'))) {
+            m_lastError = QStringLiteral("The root certificate's path may not hold ';'.");
+            return false;
+        }
+        options.append(QStringLiteral("sslrootcert=") + value(config.sslRootCert));
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open()) {
         m_lastError = db.lastError().text();
         return false;

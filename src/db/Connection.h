@@ -22,6 +22,11 @@ struct SiteConfig {
     QString database;  // PostgreSQL database; empty = libpq's PGDATABASE
     QString login;     // empty = libpq's PGUSER
     QString password;  // never logged or shown
+    // PostgreSQL: libpq's sslmode and sslrootcert; empty leaves libpq's own
+    // default (which falls back to an unencrypted connection when the server
+    // offers no TLS).
+    QString sslMode;
+    QString sslRootCert;
 
     // A description without the password, for messages and the about box.
     QString describe() const;

@@ -97,6 +97,13 @@ QString Dialect::likeCaseBlind(const QString& column) const
     return QStringLiteral("lower(CAST(%1 AS text)) LIKE lower(?) ESCAPE '\\'").arg(column);
 }
 
+QString Dialect::hashPlainAuditPassword() const
+{
+    if (isSQLite())
+        return QStringLiteral("UPDATE UsersAudit SET PassWord = ? WHERE Name = ? AND PassWord = ?");
+    return QStringLiteral("SELECT qv_hash_audit_password(?, ?, ?)");
+}
+
 QString Dialect::typeInteger() const { return isSQLite() ? QStringLiteral("INTEGER") : QStringLiteral("integer"); }
 QString Dialect::typeBigInt() const { return isSQLite() ? QStringLiteral("INTEGER") : QStringLiteral("bigint"); }
 QString Dialect::typeDouble() const { return isSQLite() ? QStringLiteral("REAL") : QStringLiteral("double precision"); }

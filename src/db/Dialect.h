@@ -71,6 +71,12 @@ public:
     // wants one must find another road.
     bool keepsExpressionIndexes() const { return isPostgres(); }
 
+    // Replaces a plain password kept in UsersAudit by its hash; values: the hash,
+    // the user's name, the plain text. On the server the program's login may not
+    // change an audit copy: a function of the schema's owner does it, and changes
+    // plain passwords only.
+    QString hashPlainAuditPassword() const;
+
     // Column types for the schema module.
     QString typeInteger() const;
     QString typeBigInt() const;

@@ -32,13 +32,20 @@ QString timestampText(const QDateTime& dt)
     return dt.toString(t.msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString describeError(const QSqlError& e)
+// The first line of the message, and the server's error code. The lines after it
+// quote the values of the row ("Key (PatName)=(...) already exists", "Failing row
+// contains (...)"): a patient's details must not reach the error log.
+QString describeError(const Connection& c, const QSqlError& e)
 {
-    QString s = e.databaseText().trimmed();
+    const auto firstLine = [](const QString& text) { return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(); };
+    QString s = firstLine(e.databaseText());
     if (s.isEmpty())
-        s = e.text().trimmed();
+        s = firstLine(e.text());
     if (s.isEmpty())
         s = QStringLiteral("The statement failed.");
+    const QString state = e.nativeErrorCode().trimmed();
+    if (!c.dialect().isSQLite() && !state.isEmpty() && !s.contains(state))
+        s += QStringLiteral(" (SQLSTATE %1)").arg(state);
     return s;
 }
 
@@ -64,10 +71,10 @@ bool connectionLost(Connection& c, const QSqlError& e)
 {
     if (connectionLost(c, e)) {
         c.markBroken();
-        throw ConnectionLostError(QStringLiteral("The connection to %1 was lost: %2").arg(c.config().describe(), describeError(e)),
+        throw ConnectionLostError(QStringLiteral("The connection to %1 was lost: %2").arg(c.config().describe(), describeError(c, e)),
                                   sql, static_cast<int>(loc.line()));
     }
-    throw SqlError(describeError(e), sql, static_cast<int>(loc.line()));
+    throw SqlError(describeError(c, e), sql, static_cast<int>(loc.line()));
 }
 
 // Opens a broken connection again before a statement; raises when it cannot.

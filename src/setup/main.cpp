@@ -1,9 +1,11 @@
 // quorvane-setup: makes a site's database and writes the installation's
 // configuration for it. The program itself takes no arguments; installations
 // are set up with this command.
+#include "db/ServerRoles.h"
 #include "db/Sql.h"
 #include "frame/core/ExampleData.h"
 #include "frame/core/Installation.h"
+#include "frame/core/modDbDesign.h"
 #include "frame/core/modErrorHandler.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,7 +36,8 @@ int main(int argc, char** argv)
         "Makes the database of a site (an SQLite file, or a PostgreSQL database on a server) with every table, "
         "and writes the configuration file Quorvane.INI (and Installation.INI for the login) for it.\n\n"
         "  quorvane-setup --site Velmoor --sqlite /srv/quorvane/velmoor.db\n"
-        "  quorvane-setup --site Velmoor --server dbhost:5432 --database quorvane --login lab --password-stdin\n"
+        "  quorvane-setup --site Velmoor --server dbhost:5432 --database quorvane --owner lab_owner --login lab "
+        "--password-stdin\n"
         "  quorvane-setup --site \"Example General Hospital\" --sqlite example.db --example"));
     p.addHelpOption();
     const QCommandLineOption site(QStringLiteral("site"), QStringLiteral("The site's name."), QStringLiteral("name"));
@@ -56,10 +59,28 @@ int main(int argc, char** argv)
     const QCommandLineOption folder(QStringLiteral("config-dir"),
                                     QStringLiteral("Where to write the configuration (default: the program's folder)."),
                                     QStringLiteral("folder"));
+    const QCommandLineOption owner(QStringLiteral("owner"),
+                                   QStringLiteral("The PostgreSQL role that owns the tables, their audit copies and "
+                                                  "triggers; setup connects as it (its password from libpq's PGPASSWORD "
+                                                  "or ~/.pgpass) and gives --login only the rights the program needs. "
+                                                  "The login is made when the server has none of that name."),
+                                   QStringLiteral("role"));
+    const QCommandLineOption sslmode(QStringLiteral("sslmode"),
+                                     QStringLiteral("How the program's connections use TLS (libpq's sslmode: disable, "
+                                                    "allow, prefer, require, verify-ca, verify-full)."),
+                                     QStringLiteral("mode"));
+    const QCommandLineOption sslroot(QStringLiteral("sslrootcert"),
+                                     QStringLiteral("The root certificate that verify-ca and verify-full check the "
+                                                    "server's against."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption groupShared(QStringLiteral("group-shared"),
+                                         QStringLiteral("Make a new SQLite file readable and writable by its group "
+                                                        "as well (by default by its owner only)."));
     const QCommandLineOption example(QStringLiteral("example"),
                                      QStringLiteral("Load the example data set into the new database (only into one "
                                                     "that holds no tests yet). A real installation starts empty."));
-    p.addOptions({site, sqlite, server, database, login, password, statistics, folder, example});
+    p.addOptions({site, sqlite, server, database, login, password, statistics, folder, owner, sslmode, sslroot, groupShared,
+                  example});
     p.process(app);
 
     if (!p.positionalArguments().isEmpty())
@@ -71,8 +92,26 @@ int main(int argc, char** argv)
         return fail(nameError, 2);
     if (p.isSet(sqlite) == p.isSet(database))
         return fail(QStringLiteral("give either --sqlite FILE or --database NAME (see --help)"), 2);
-    if (p.isSet(sqlite) && (p.isSet(server) || p.isSet(login) || p.isSet(password)))
-        return fail(QStringLiteral("--server, --login and --password-stdin belong to a PostgreSQL database"), 2);
+    if (p.isSet(sqlite) && (p.isSet(server) || p.isSet(login) || p.isSet(password) || p.isSet(owner) || p.isSet(sslmode)
+                            || p.isSet(sslroot)))
+        return fail(QStringLiteral("--server, --login, --password-stdin, --owner and --sslmode belong to a PostgreSQL "
+                                   "database"),
+                    2);
+    if (p.isSet(database) && p.isSet(groupShared))
+        return fail(QStringLiteral("--group-shared belongs to an SQLite file"), 2);
+    if (p.isSet(owner)) {
+        if (!p.isSet(login))
+            return fail(QStringLiteral("--owner needs the program's --login"), 2);
+        for (const QCommandLineOption* role : {&owner, &login})
+            if (!db::validRoleName(p.value(*role)))
+                return fail(QStringLiteral("\"%1\" cannot be a role name: use letters, digits and _.").arg(p.value(*role)), 2);
+        if (p.value(owner) == p.value(login))
+            return fail(QStringLiteral("the owner and the program's login must be two roles"), 2);
+    }
+    if (p.isSet(sslmode) && !qv::ValidSslMode(p.value(sslmode)))
+        return fail(QStringLiteral("\"%1\" is not an sslmode (disable, allow, prefer, require, verify-ca, verify-full)")
+                        .arg(p.value(sslmode)),
+                    2);
     if (p.isSet(folder)) {
         const QString dir = QFileInfo(p.value(folder)).absoluteFilePath();
         QTemporaryFile probe(dir + QStringLiteral("/.quorvane-setup-XXXXXX"));
@@ -90,6 +129,11 @@ int main(int argc, char** argv)
     }
     if (p.isSet(statistics))
         values.statisticsSite = p.value(statistics);
+    QList<QPair<QString, QString>> tls;
+    if (p.isSet(sslmode))
+        tls.append({QString::fromLatin1(qv::SslModeKey), p.value(sslmode)});
+    if (p.isSet(sslroot))
+        tls.append({QString::fromLatin1(qv::SslRootCertKey), QFileInfo(p.value(sslroot)).absoluteFilePath()});
 
     qv::SiteEntry entry;
     entry.name = p.value(site).trimmed();
@@ -105,12 +149,38 @@ int main(int argc, char** argv)
     QString error;
     if (!qv::ParseConnect(qv::SiteConnect(entry.server, entry.database), config, &error))
         return fail(error);
-    if (values.login)
-        config.login = *values.login;
-    if (values.password)
-        config.password = *values.password;
-    if (!qv::CreateSiteDatabase(config, &error))
+    if (p.isSet(sslmode))
+        config.sslMode = p.value(sslmode);
+    if (p.isSet(sslroot))
+        config.sslRootCert = QFileInfo(p.value(sslroot)).absoluteFilePath();
+    if (p.isSet(owner)) {
+        // The owner makes the database and its tables; its password comes from libpq.
+        config.login = p.value(owner);
+    } else {
+        if (values.login)
+            config.login = *values.login;
+        if (values.password)
+            config.password = *values.password;
+    }
+    if (!qv::CreateSiteDatabase(config, &error, p.isSet(groupShared)))
         return fail(error);
+    if (p.isSet(owner)) {
+        // The schema upkeep that the program's login may not run, then the login's rights.
+        db::Connection& c = db::Cnxn(0);
+        if (!c.open(config))
+            return fail(c.lastError());
+        qv::installErrorLogger();
+        try {
+            qv::RunSchemaUpkeep();
+            if (db::ensureLoginRole(c, *values.login, values.password))
+                std::printf("The login %s was made.\n", qPrintable(*values.login));
+            db::grantProgramLogin(c, *values.login);
+        } catch (const std::exception& e) {
+            c.close();
+            return fail(QString::fromLocal8Bit(e.what()));
+        }
+        c.close();
+    }
     if (p.isSet(example)) {
         db::Connection& c = db::Cnxn(0);
         if (!c.open(config))
@@ -133,6 +203,8 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("%1: %2").arg(qv::ConfigFile(), error));
     if ((values.login || values.password || values.statisticsSite)
         && !qv::WriteInstallationSettings(qv::InstallationFile(), values, &error))
+        return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
+    if (!tls.isEmpty() && !qv::WriteInstallationEntries(qv::InstallationFile(), tls, &error))
         return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
     if (p.isSet(example) && !qv::WriteInstallationEntries(qv::InstallationFile(), qv::ExampleInstallationEntries(), &error))
         return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));

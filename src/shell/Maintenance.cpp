@@ -1,6 +1,7 @@
 #include "shell/Maintenance.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/basShared.h"
 
 namespace qv {
 
@@ -17,6 +18,9 @@ const QStringList& SampleTables()
 void RemoveSampleReferences(qint64 sampleId)
 {
     db::Transaction tx(db::Cnxn(0));
+    // The haematology row keeps its copy as an amendment does; the other result
+    // tables keep theirs by trigger.
+    ArchiveHaemRow(sampleId);
     for (const QString& table : SampleTables())
         db::exec(0, QStringLiteral("DELETE FROM %1 WHERE SampleID = ?").arg(table), {sampleId});
     tx.commit();

@@ -12,7 +12,8 @@ namespace qv {
 const QStringList& SampleTables();
 
 // Removes every row of the sample from the tables above in one transaction:
-// all of them or, when any statement fails, none (the failure is raised).
+// all of them or, when any statement fails, none (the failure is raised). The
+// results removed keep their archive copies (ArcHaemResults, the audit copies).
 void RemoveSampleReferences(qint64 sampleId);
 
 // The tables the screen offers the highest sample number of.

@@ -78,17 +78,24 @@ bool StartUp()
         ReleaseSingleInstance();
         return false;
     }
+    // On the server only the schema's owner may change it, not the program's login.
+    const bool mayChangeSchema = MayChangeSchema();
     // A new database (the embedded one on its first start) is made whole before
     // anything reads it.
-    CreateMissingTables();
+    if (mayChangeSchema)
+        CreateMissingTables();
     // Errors kept on this workstation while the database could not take them.
     WriteKeptErrors();
     if (startUpLoaders())
         startUpLoaders()();
     LoadOptions();
     // An older database gets the columns, option rows and tables this version
-    // needs; each step logs its own failure.
-    RunSchemaUpkeep();
+    // needs; each step logs its own failure. Without the right to, the option
+    // rows are added and the administrator is told what the owner must run.
+    if (mayChangeSchema)
+        RunSchemaUpkeep();
+    else
+        RunDataUpkeep();
     return true;
 }
 

@@ -19,6 +19,8 @@
 #include "frame/core/OptionPasswords.h"
 #include "frame/core/PlainMessage.h"
 #include "frame/core/ProgramEnd.h"
+#include "frame/core/UserStore.h"
+#include "frame/widgets/Screen.h"
 #include "shell/ScreenRegistry.h"
 #include "frame/core/Settings.h"
 #include "shell/StartUp.h"
@@ -44,6 +46,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QPushButton>
@@ -515,12 +518,8 @@ void frmMain::EnableMenus(bool Enabled)
         cmdConsultantList->setVisible(false);
         cmdMicroSurveillanceSearches->setVisible(false);
         // 4.
-        if (!Enabled) {
-            UserName.clear();
-            UserCode.clear();
-            UserMemberOf.clear();
-            UserPassword.clear();
-        }
+        if (!Enabled)
+            ForgetLoggedOnUser();
         // 5. Group rules.
         if (UserMemberOf.contains(QLatin1String("Managers"), Qt::CaseInsensitive)) {
             for (const char* n : {"mlists", "mComments", "mDefaults", "mS", "mGeneralLists", "mnuDocumentControl",
@@ -624,7 +623,14 @@ void frmMain::UpdateLoggedOnUser()
 void frmMain::mLogOn_Click()
 {
     GetLogOn();
-    if (!isGroup(QStringLiteral("Administrators")) && !UserCode.isEmpty()) {
+    // An administrator works only in user administration: when it closes, by
+    // Exit or by inactivity, the administrator has left.
+    if (isGroup(QStringLiteral("Administrators"))) {
+        UpdateLoggedOnUser();
+        LogOff(LogOffBy::LeavingAdministration);
+        return;
+    }
+    if (!UserCode.isEmpty()) {
         EnableMenus(true);
         // The work lists show at once, not one department per tick of the timer.
         if (AUTOREF || chkAutoRefresh->isChecked())
@@ -638,10 +644,23 @@ void frmMain::mLogOn_Click()
 
 void frmMain::mLogOff_Click()
 {
-    UserName.clear();
-    UserCode.clear();
+    LogOff(LogOffBy::Menu);
+}
+
+void frmMain::LogOff(LogOffBy by)
+{
+    QList<QPointer<Screen>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* screen = qobject_cast<Screen*>(w); screen && screen->isVisible())
+            open.append(screen);
+    for (const QPointer<Screen>& screen : open)
+        if (screen)
+            screen->unload();
     EnableMenus(false);
-    UpdateLoggedOnUser();
+    InactivityCount = 0;
+    pb->setValue(0);
+    if (by == LogOffBy::Menu)
+        UpdateLoggedOnUser();
 }
 
 void frmMain::mResetLastUsed_Click()
@@ -859,9 +878,7 @@ void frmMain::TimerBar_Timer()
             pb->setValue(InactivityCount);
         } else {
             // Logged off for inactivity; LoggedOnUsers keeps the user.
-            EnableMenus(false);
-            InactivityCount = 0;
-            pb->setValue(0);
+            LogOff(LogOffBy::Inactivity);
         }
     });
 }

@@ -111,6 +111,11 @@ public:
     void EnableMenus(bool Enabled);
     void Check_Ax();
     void GetLogOn();
+    // The one log-off of every path (the menu, the inactivity count, an
+    // administrator leaving user administration): the user's open screens close
+    // and the user is forgotten. Only the menu's log-off updates LoggedOnUsers.
+    enum class LogOffBy { Menu, Inactivity, LeavingAdministration };
+    void LogOff(LogOffBy by);
     void UpdateLoggedOnUser();
 
     // ---- activation, as the window system brings it (tests call them)

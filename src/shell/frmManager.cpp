@@ -53,7 +53,7 @@ bool userLeft(QEvent* e)
 bool askPassword(const QString& prompt, QString& answer)
 {
     answer = iBOX(prompt, kCaption, QString(), true);
-    return BoxHook::last().answered;
+    return BoxHook::lastAnswered();
 }
 
 QLineEdit* passwordBox(QWidget* parent, const char* name)
@@ -241,6 +241,7 @@ bool frmManager::eventFilter(QObject* o, QEvent* e)
 void frmManager::showCompact()
 {
     m_adminView = false;
+    disableInactivityClose();
     fraAdmin->setVisible(false);
     adjustSize();
 }
@@ -248,6 +249,8 @@ void frmManager::showCompact()
 void frmManager::showAdministration()
 {
     m_adminView = true;
+    // The administrator is timed out as any user is on the main window.
+    enableInactivityClose(nullptr, LogOffDelay <= 0 ? 10 : qMax(1, LogOffDelaySecs));
     fraAdmin->setVisible(true);
     adjustSize();
     keepWithinScreen();
@@ -384,17 +387,9 @@ void frmManager::cmdOK_Click()
         if (PNE() && PasswordDue(user->PassDate, true, PasswordExpiryDays(), Clock::now().date())) {
             if (!NewPass()) {
                 // Nobody there to finish the change: nobody is logged on.
-                UserName.clear();
-                UserCode.clear();
-                UserMemberOf.clear();
-                UserPassword.clear();
-                LogOffDelay = 0;
-                LogOffDelaySecs = 0;
-                db::Cnxn(0).setAuditUser(QString());
+                ForgetLoggedOnUser();
                 return;
             }
-        } else {
-            UserPassword = typed.toUpper();
         }
 
         if (SameGroup(UserMemberOf, GroupAdministrators)) {
@@ -417,7 +412,7 @@ bool frmManager::NewPass()
             return false;
         first = first.toUpper();
         second = second.toUpper();
-        while (first != second || first.length() < 6) {
+        while (first != second || first.length() < MinPasswordLength) {
             const QString why = first != second ? QStringLiteral("Passwords don't match!")
                                                 : QStringLiteral("Password must be at least six Characters.");
             if (!askPassword(why + QLatin1Char('\n') + enter, first) || !askPassword(verify, second))
@@ -434,7 +429,6 @@ bool frmManager::NewPass()
             continue;
         ChangePassword(UserName, first);
         iMsg(UserName + QStringLiteral(" your Password is now Changed. Thank You!"), vbInformation, kCaption);
-        UserPassword = first;
         return true;
     }
 }
@@ -451,10 +445,8 @@ void frmManager::cmdCancel_Click()
         cmbUserName->setCurrentIndex(-1);
         cmbUserName->setEditText(QString());
         txtPassword->clear();
-        // The administrator leaves: the password is held only while logged on.
-        UserName.clear();
-        UserPassword.clear();
-        db::Cnxn(0).setAuditUser(QString());
+        // The administrator leaves.
+        ForgetLoggedOnUser();
         showCompact();
     });
 }
@@ -551,6 +543,10 @@ void frmManager::g_Click()
             g->setEnabled(true);
             if (answer.isEmpty())
                 break;
+            if (answer.length() < MinPasswordLength) {
+                iMsg(QStringLiteral("Password must be at least six Characters."), vbCritical, kCaption);
+                break;
+            }
             ResetUserPassword(name, answer, g->cellData(r, colGuard),
                               AdministratorPassDate(PasswordExpiryDays(), Clock::now().date()));
             break;
@@ -727,7 +723,7 @@ void frmFirstAdministrator::cmdOK_Click()
             iMsg(QStringLiteral("Password/Confirm don't match.\nRetype Password and Confirmation"), vbCritical, kCaption);
             return;
         }
-        if (txtPass->text().length() < 6) {
+        if (txtPass->text().length() < MinPasswordLength) {
             txtPass->clear();
             txtConfirm->clear();
             iMsg(QStringLiteral("Password must be at least six Characters."), vbCritical, kCaption);

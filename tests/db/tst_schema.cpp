@@ -20,27 +20,27 @@ const QStringList& expectedTables()
         "ABDefinitions", "AnalyserTestCodeMapping", "Antibiotics", "ArcBgaRepeats", "ArcBgaResults",
         "ArcBioRepeats", "ArcCoagRepeats", "ArcCoagResults", "ArcDemographics", "ArcEndRepeats", "ArcExtResults",
         "ArcFaecesWorksheet", "ArcHaemRepeats", "ArcHaemResults", "ArcImmRepeats", "AssociatedIDs", "AutoComments",
-        "BactOrders", "BarCodeControl", "BgaDefIndex", "BgaRepeats", "BgaRequests", "BgaResults", "BgaResultsAudit",
-        "BgaTestDefinitions", "BioDefIndex", "BiomnisRequests", "BioRepeats", "BioRequests", "BioResults",
+        "BactOrders", "BarCodeControl", "BgaDefIndex", "BgaRepeats", "BgaRepeatsAudit", "BgaRequests", "BgaResults", "BgaResultsAudit",
+        "BgaTestDefinitions", "BioDefIndex", "BiomnisRequests", "BioRepeats", "BioRepeatsAudit", "BioRequests", "BioResults",
         "BioResultsAudit", "BioTestDefinitions", "BioTestDefinitions2", "BioTestDefinitionsArc",
-        "BloodCultureRequests", "BloodCultureResults", "Categorys", "Clinicians", "CoagControls", "CoagRepeats",
+        "BloodCultureRequests", "BloodCultureResults", "Categorys", "Clinicians", "CoagControls", "CoagRepeats", "CoagRepeatsAudit",
         "CoagRequests", "CoagResults", "CoagResultsAudit", "CoagTestDefinitions", "Coagtranslation", "Comments",
         "CommentsArc", "ConsultantList", "Controls", "CorvexCommunication", "CorvexConnectionConfig",
-        "CorvexMapping", "Creatinine", "CSFResults", "CytoResults", "Demographics", "DemographicsAudit",
+        "CorvexMapping", "Creatinine", "CSFResults", "CytoResults", "CytoResultsAudit", "Demographics", "DemographicsAudit",
         "Differentials", "DifferentialTitles", "DisablePrinting", "EndDefIndex", "EndMasks", "EndPanels",
-        "EndRepeats", "EndRequests", "EndResults", "EndResultsAudit", "EndTestDefinitions", "EndTestDefinitions2",
+        "EndRepeats", "EndRepeatsAudit", "EndRequests", "EndResults", "EndResultsAudit", "EndTestDefinitions", "EndTestDefinitions2",
         "EndTestDefinitionsArc", "EResults", "ErrorLog", "etc", "ExtAddress", "ExternalDefinitions", "ExtPanels",
-        "ExtResults", "FaecalRequests", "FaecalRequestsArc", "FaecalRequestsAudit", "Faeces", "FaecesArc",
+        "ExtResults", "ExtResultsAudit", "FaecalRequests", "FaecalRequestsArc", "FaecalRequestsAudit", "Faeces", "FaecesArc",
         "FaecesAudit", "FaecesWorksheet", "fastings", "ForcedABReport", "GenericResults", "GenericResultsArc",
-        "GenericResultsAudit", "GPs", "HaemCondition", "HaemFlags", "HaemFlagsRep", "HaemRepeats", "HaemRequests",
-        "HaemResults", "HaemTestDefinitions", "HaePanels", "HaeRequests", "HbA1c", "HistoBlock", "HistoResults",
-        "HistoSpecimen", "HistoStain", "HMRU", "ImmDefIndex", "ImmMasks", "ImmRepeats", "ImmRequests", "ImmResults",
+        "GenericResultsAudit", "GPs", "HaemCondition", "HaemFlags", "HaemFlagsRep", "HaemRepeats", "HaemRepeatsAudit", "HaemRequests",
+        "HaemResults", "HaemTestDefinitions", "HaePanels", "HaeRequests", "HbA1c", "HistoBlock", "HistoResults", "HistoResultsAudit",
+        "HistoSpecimen", "HistoStain", "HMRU", "ImmDefIndex", "ImmMasks", "ImmRepeats", "ImmRepeatsAudit", "ImmRequests", "ImmResults",
         "ImmResultsAudit", "ImmTestDefinitions", "ImmTestDefinitions2", "ImmTestDefinitionsArc",
         "InstalledPrinters", "interp", "IPanels", "IQ200", "IQ200Repeats", "IQ200Requests", "IQ200TestDefinitions",
         "Isolates", "IsolatesArc", "IsolatesAudit", "IsolatesRepeats", "Lists", "LockStatus", "LoggedOnUsers",
         "Masks", "MicRequests", "MicroExternalResults", "MicroExternals", "MicroExtLabName", "MicroPanels",
         "MicroRequests", "MicroSetup", "MicroSiteDetails", "MicroSiteDetailsArc", "MicroSiteDetailsAudit", "MRU",
-        "Observations", "ObservationsAudit", "Options", "Organisms", "Panels", "PatientIFs", "PatientNotePad",
+        "Observations", "ObservationsAudit", "Options", "OptionsAudit", "Organisms", "Panels", "PatientIFs", "PatientNotePad",
         "PhoneLog", "PhoresisRequests", "printers", "PrintingRules", "PrintInhibit", "PrintPending",
         "PrintValidLog", "PrintValidLogArc", "QuillonRequests", "QuillonResults", "RemisolPatientDetails",
         "Reports", "SampleIds", "SemenResults", "SemenResultsArc", "SemenResultsAudit", "SendCopyTo",
@@ -83,6 +83,47 @@ private slots:
         for (const schema::Table& t : schema::tables())
             declared += t.audited ? 2 : 1;
         QCOMPARE(declared, int(expectedTables().size()));
+    }
+
+    // A report un-validated, edited and validated again, a referred result, a
+    // repeat run and an option keep every earlier text, with who changed it.
+    void earlierTextsAreKept_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("histology report") << "HistoResults" << "historeport"
+                                          << "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (1, '2026', ?)";
+        QTest::newRow("cytology report") << "CytoResults" << "cytoreport"
+                                         << "INSERT INTO CytoResults (SampleID, Hyear, cytoreport) VALUES (1, '2026', ?)";
+        QTest::newRow("referred result") << "ExtResults" << "Result"
+                                         << "INSERT INTO ExtResults (SampleID, Analyte, Result) VALUES (1, 'VITD', ?)";
+        QTest::newRow("biochemistry repeat") << "BioRepeats" << "Result"
+                                             << "INSERT INTO BioRepeats (SampleID, Code, Result) VALUES (1, 'NA', ?)";
+        QTest::newRow("coagulation repeat") << "CoagRepeats" << "Result"
+                                            << "INSERT INTO CoagRepeats (SampleID, Code, Result) VALUES (1, 'PT', ?)";
+        QTest::newRow("haematology repeat") << "HaemRepeats" << "WBC"
+                                            << "INSERT INTO HaemRepeats (SampleID, WBC) VALUES (1, ?)";
+        QTest::newRow("option") << "Options" << "Contents"
+                                << "INSERT INTO Options (Description, Contents) VALUES ('DEPTHISTO', ?)";
+    }
+    void earlierTextsAreKept()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, insert);
+        exec(Cnxn(0), insert, {QStringLiteral("first")});
+        Cnxn(0).setAuditUser(QStringLiteral("Mary Byrne"));
+        for (const char* text : {"second", "third"})
+            exec(Cnxn(0), QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, column), {QString::fromLatin1(text)});
+        Cnxn(0).setAuditUser({});
+        const QList<Row> copies =
+            rows(Cnxn(0), QStringLiteral("SELECT %2, ArchivedBy FROM %1Audit ORDER BY ArchiveDateTime, %2").arg(table, column));
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(copies[0][0].toString(), QStringLiteral("first"));
+        QCOMPARE(copies[1][0].toString(), QStringLiteral("second"));
+        QCOMPARE(copies[1][1].toString(), QStringLiteral("Mary Byrne"));
+        QCOMPARE(scalar(Cnxn(0), QStringLiteral("SELECT %2 FROM %1").arg(table, column)).toString(), QStringLiteral("third"));
     }
 
     void secondCreationCreatesNothing()

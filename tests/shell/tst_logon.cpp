@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using qv::BoxHook;
@@ -358,7 +359,6 @@ private slots:
         QCOMPARE(qv::UserMemberOf, qv::GroupUsers);
         QCOMPARE(qv::LogOffDelay, 7);
         QCOMPARE(qv::LogOffDelaySecs, 420);
-        QCOMPARE(qv::UserPassword, QStringLiteral("PASSWORD1"));
         QCOMPARE(db::Cnxn(0).auditUser(), QStringLiteral("John Smith"));
         QVERIFY(!qv::TOOLTIP()); // the user's own options are loaded
         QCOMPARE(f.result(), int(QDialog::Accepted)); // hidden, back to the opener
@@ -438,14 +438,12 @@ private slots:
         QCOMPARE(qv::UserName, QStringLiteral("John Smith"));
         if (!forced) {
             QVERIFY(BoxHook::texts().isEmpty());
-            QCOMPARE(qv::UserPassword, QStringLiteral("PASSWORD1"));
             return;
         }
         QCOMPARE(BoxHook::texts(), (QStringList{"Enter New PassWord", "Verify New PassWord",
                                                 "John Smith your Password is now Changed. Thank You!"}));
         QCOMPARE(BoxHook::shown().at(0).flags, 1L); // asterisks
         QCOMPARE(BoxHook::last().flags, qv::vbInformation);
-        QCOMPARE(qv::UserPassword, QStringLiteral("NEWPA1"));
         QVERIFY(qv::VerifyPassword(QStringLiteral("NEWPA1"), storedPassword(QStringLiteral("John Smith"))));
         const QDateTime passDate =
             db::scalar(0, QStringLiteral("SELECT PassDate FROM Users WHERE Name = ?"), {QStringLiteral("John Smith")}).toDateTime();
@@ -488,7 +486,6 @@ private slots:
                                                 "John Smith your Password is now Changed. Thank You!"}));
         QCOMPARE(BoxHook::shown().at(8).flags, qv::vbExclamation);
         QVERIFY(qv::VerifyPassword(QStringLiteral("BOBSPASS"), storedPassword(QStringLiteral("John Smith"))));
-        QCOMPARE(qv::UserPassword, QStringLiteral("BOBSPASS"));
     }
 
     void changeCannotBeSkipped()
@@ -504,8 +501,8 @@ private slots:
         BoxHook::push("");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*")));
         tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("PASSWORD1"));
-        QVERIFY(qv::UserName.isEmpty());
-        QVERIFY(qv::UserPassword.isEmpty());
+        QVERIFY(qv::UserName.isEmpty() && qv::UserCode.isEmpty() && qv::UserMemberOf.isEmpty());
+        QVERIFY(db::Cnxn(0).auditUser().isEmpty());
         QVERIFY(qv::VerifyPassword(QStringLiteral("PASSWORD1"), storedPassword(QStringLiteral("John Smith"))));
         QCOMPARE(BoxHook::texts().first(), QStringLiteral("Enter New PassWord"));
     }
@@ -740,6 +737,28 @@ private slots:
         BoxHook::push("reset456");
         g->clickCell(rowOf(g, QStringLiteral("BOB ROE")), M::colPassword);
         QVERIFY(qv::VerifyPassword(QStringLiteral("ELSEWHERE"), storedPassword(QStringLiteral("Bob Roe"))));
+
+        // Shorter than a change allows: refused and told, nothing written.
+        BoxHook::push("abc12");
+        BoxHook::push(qv::vbOK);
+        g->clickCell(ann, M::colPassword);
+        QCOMPARE(BoxHook::last().text, QStringLiteral("Password must be at least six Characters."));
+        QVERIFY(qv::VerifyPassword(QStringLiteral("RESET123"), storedPassword(QStringLiteral("Ann Lee"))));
+    }
+
+    // The administrator is timed out as any user is: the administration view
+    // closes after the log-off delay without activity.
+    void administrationClosesAfterTheLogOffDelay()
+    {
+        f.reset();
+        qv::Clock::setManual(true);
+        auto back = qScopeGuard([] { qv::Clock::setManual(false); });
+        openAsAdministrator();
+        const int seconds = qv::LogOffDelay <= 0 ? 10 : qv::LogOffDelaySecs;
+        qv::Clock::advance(qint64(seconds - 1) * 1000);
+        QVERIFY(!f->closedByInactivity());
+        qv::Clock::advance(1000);
+        QVERIFY(f->closedByInactivity());
     }
 
     void sortByHeader()
@@ -867,8 +886,8 @@ private slots:
         // Cancel: back to the log-on view, nobody logged on.
         f->cmdCancel->click();
         QVERIFY(!f->adminView());
-        QVERIFY(qv::UserName.isEmpty());
-        QVERIFY(qv::UserPassword.isEmpty());
+        QVERIFY(qv::UserName.isEmpty() && qv::UserCode.isEmpty() && qv::UserMemberOf.isEmpty());
+        QVERIFY(db::Cnxn(0).auditUser().isEmpty());
         QVERIFY(f->cmbUserName->currentText().isEmpty());
 
         // With expiry on, the new user must change the password at once.

@@ -67,6 +67,11 @@ private slots:
         QCOMPARE(rowsOf("BioRepeats", 4711), 1);
         QCOMPARE(rowsOf("Observations", 4711), 1);
         QCOMPARE(f.txtSampleID->text(), QString());
+        // The results removed keep their archive copies.
+        for (const char* archive : {"ArcHaemResults", "ExtResultsAudit", "BioResultsAudit", "DemographicsAudit"}) {
+            QVERIFY2(rowsOf(archive, 4711) == 1, archive);
+            QVERIFY2(rowsOf(archive, 4712) == 0, archive);
+        }
     }
 
     void failureHalfWayChangesNothing()
@@ -84,6 +89,7 @@ private slots:
         }
         for (const QString& t : qv::SampleTables())
             QCOMPARE(rowsOf(t, 4711), 1);
+        QCOMPARE(rowsOf("ArcHaemResults", 4711), 0);
         QCOMPARE(db::scalar(0, "SELECT ProcedureName FROM ErrorLog WHERE ModuleName = ?", {"frmMaintenance"}).toString(),
                  QStringLiteral("cmdRemove_Click"));
     }

@@ -20,6 +20,7 @@
 #include "frame/core/basOptions.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
+#include "frame/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include <QAction>
 #include <QCheckBox>
@@ -80,6 +81,7 @@ void standInScreens()
         UserMemberOf = g_next.group;
         LogOffDelay = g_next.delay;
         LogOffDelaySecs = g_next.delay * 60;
+        db::Cnxn(0).setAuditUser(g_next.name);
     });
 }
 
@@ -439,6 +441,44 @@ private slots:
         QCOMPARE(loggedOnUserOfThisMachine(), QStringLiteral("Mary Byrne"));
     }
 
+    // Whoever logs off, and however, a write made afterwards is put down to nobody.
+    void logOffForgetsTheUser_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("log off from the menu") << QStringLiteral("Users") << QStringLiteral("menu");
+        QTest::newRow("logged off for inactivity") << QStringLiteral("Users") << QStringLiteral("idle");
+        QTest::newRow("administrator leaves user administration") << QStringLiteral("Administrators")
+                                                                   << QStringLiteral("leave");
+    }
+    void logOffForgetsTheUser()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, how);
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{QStringLiteral("SampleID"), 4711}, {QStringLiteral("Discipline"), QStringLiteral("Demographic")},
+                    {QStringLiteral("Comment"), QStringLiteral("first")}});
+        frmMain w;
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), group, 1);
+        Screen chart; // a screen left open by the user
+        if (how != QLatin1String("leave"))
+            chart.showModeless();
+        if (how == QLatin1String("menu")) {
+            QVERIFY(w.choose(QStringLiteral("mLogOff")));
+        } else if (how == QLatin1String("idle")) {
+            w.activate();
+            Clock::advance(60'000);
+        }
+        QVERIFY(UserName.isEmpty() && UserCode.isEmpty() && UserMemberOf.isEmpty());
+        QCOMPARE(LogOffDelaySecs, 0);
+        QVERIFY(!chart.isVisible());
+        QVERIFY(w.reachable(QStringLiteral("mLogOn")));
+        db::exec(0, QStringLiteral("UPDATE Observations SET Comment = ? WHERE SampleID = ?"), {QStringLiteral("second"), 4711});
+        const QList<db::Row> audit = db::rows(0, QStringLiteral("SELECT ArchivedBy FROM ObservationsAudit WHERE SampleID = ?"), {4711});
+        QCOMPARE(audit.size(), 1);
+        QCOMPARE(audit.first()[0].toString(), QString());
+    }
+
     void urgentGridEveryMinute()
     {
         URGENT.setAll(true);
@@ -733,7 +773,8 @@ private slots:
         QTest::newRow("Users") << "Users" << false;
         QTest::newRow("Secretarys") << "Secretarys" << false;
         QTest::newRow("Managers") << "Managers" << true;
-        QTest::newRow("Administrators") << "Administrators" << true;
+        // An administrator works in user administration only, and is logged off on leaving it.
+        QTest::newRow("Administrators") << "Administrators" << false;
     }
     void withoutAnOptionsPasswordOnlyManagersGetIn()
     {

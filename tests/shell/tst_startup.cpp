@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <QThread>
 
 namespace {
@@ -248,6 +249,17 @@ private slots:
         QVERIFY(!qv::ParseConnect("Driver={SQL Server};Server=x;", c, &error));
         QVERIFY(error.contains("SQL Server"));
         QVERIFY(!qv::ParseConnect("Driver=PostgreSQL;Port=http;", c, &error));
+
+        // The installation's TLS settings reach every server connection; a mode
+        // libpq does not know is refused rather than left to its default.
+        qv::WriteInstallationEntries(qv::InstallationFile(),
+                                     {{"SslMode", "verify-full"}, {"SslRootCert", "/etc/quorvane/root.crt"}});
+        QVERIFY(qv::ParseConnect("Driver=PostgreSQL;Server=db1;Database=lab;", c));
+        QCOMPARE(c.sslMode, QStringLiteral("verify-full"));
+        QCOMPARE(c.sslRootCert, QStringLiteral("/etc/quorvane/root.crt"));
+        qv::WriteInstallationEntries(qv::InstallationFile(), {{"SslMode", "sometimes"}});
+        QVERIFY(!qv::ParseConnect("Driver=PostgreSQL;Server=db1;Database=lab;", c, &error));
+        QVERIFY(error.contains("SslMode"));
     }
 
     // ---- sites from the configuration file ----
@@ -678,6 +690,35 @@ private slots:
         QVERIFY(db::Cnxn(0).open(qvtest::config()));
     }
 
+    // A data source name carrying connection settings would take the
+    // installation's login and password to another server.
+    void theCatalogueGivesOnlyADataSourceName_data()
+    {
+        QTest::addColumn<QString>("dsn");
+        QTest::addColumn<QString>("bb");
+        QTest::newRow("a further server after ';'") << "Main;Server=elsewhere;Port=5432" << "";
+        QTest::newRow("a setting without ';'") << "Server=elsewhere" << "";
+        QTest::newRow("a braced value") << "{Main}" << "";
+        QTest::newRow("in the transfusion source") << "Main" << "BB;Server=elsewhere";
+    }
+    void theCatalogueGivesOnlyADataSourceName()
+    {
+        QFETCH(QString, dsn);
+        QFETCH(QString, bb);
+        const qv::SiteEntry me = thisDatabase({});
+        qv::WriteInstallationSettings(qv::InstallationFile(),
+                                      {{}, {}, {}, {{"Constant", qv::SiteConnect(me.server, me.database)}}});
+        db::exec(0, "CREATE TABLE Constant (DSN varchar(50), DSNBB varchar(50), RemoteDSNbb varchar(50), "
+                    "Hosp varchar(50), active integer)");
+        auto dropCatalogue = qScopeGuard([] { db::exec(0, "DROP TABLE IF EXISTS Constant"); });
+        db::exec(0, "INSERT INTO Constant VALUES (?, ?, '', 'Velmoor', 1)", {dsn, bb});
+        qv::ConnectToDatabase();
+        QVERIFY(!db::Cnxn(0).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages[0].contains("not a plain name"));
+        QVERIFY(db::Cnxn(0).open(qvtest::config()));
+    }
+
     void nothingConfiguredOpensTheEmbeddedDatabase()
     {
         QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
@@ -931,6 +972,68 @@ private slots:
         QVERIFY(wrong.waitForFinished(10000));
         QCOMPARE(wrong.exitCode(), 2);
         QVERIFY(wrong.readAllStandardError().contains("--sqlite"));
+    }
+
+    // On the server setup makes the schema the owner's and gives the program's
+    // login only its rights; an SQLite file shared by a group is made so.
+    void theSetupCommandSeparatesOwnerAndLogin()
+    {
+        const QString command = QCoreApplication::applicationDirPath() + "/../src/quorvane-setup";
+        if (!QFileInfo::exists(command))
+            QSKIP("the setup command is not built");
+        QTemporaryDir dir;
+        QStringList args{"--config-dir", dir.path(), "--site", "Velmoor"};
+        const QString tag = QString::number(QCoreApplication::applicationPid());
+        const QString database = QStringLiteral("qvt_own_") + tag, login = QStringLiteral("qvt_lab_") + tag;
+        const bool server = qvtest::engine() == db::Engine::PostgreSQL;
+        if (server)
+            args << "--server" << qEnvironmentVariable("PGHOST") << "--database" << database << "--owner"
+                 << qEnvironmentVariable("PGUSER", "postgres") << "--login" << login << "--password-stdin" << "--sslmode"
+                 << "prefer";
+        else
+            args << "--sqlite" << dir.path() + "/lab.db" << "--group-shared";
+        auto drop = qScopeGuard([&] {
+            restore();
+            if (server) {
+                db::exec(0, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+                db::exec(0, QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+            }
+        });
+        const mode_t before = ::umask(022);
+        QProcess setup;
+        setup.start(command, args);
+        QVERIFY(setup.waitForStarted());
+        setup.write("Sw0rdf1sh!\n");
+        setup.closeWriteChannel();
+        QVERIFY(setup.waitForFinished(60000));
+        ::umask(before);
+        const QString out = QString::fromLocal8Bit(setup.readAllStandardOutput() + setup.readAllStandardError());
+        QVERIFY2(setup.exitCode() == 0, qPrintable(out));
+        if (!server) {
+            const QFileDevice::Permissions p = QFile::permissions(dir.path() + "/lab.db");
+            QVERIFY(p & QFileDevice::WriteGroup);
+            QVERIFY(!(p & (QFileDevice::ReadOther | QFileDevice::WriteOther)));
+            return;
+        }
+        QVERIFY(out.contains(login));
+        qv::setConfigFolder(dir.path());
+        auto back = qScopeGuard([] { qv::setConfigFolder(qvtest::tempDir() + "/config"); });
+        QCOMPARE(qv::DbLogin(), login);
+        QCOMPARE(qv::DbSslMode(), QStringLiteral("prefer"));
+        qv::ConnectToDatabase();
+        QVERIFY(db::Cnxn(0).isOpen());
+        QCOMPARE(db::Cnxn(0).config().login, login);
+        QCOMPARE(db::Cnxn(0).config().sslMode, QStringLiteral("prefer"));
+        QVERIFY(db::tableExists(db::Cnxn(0), "Options"));
+        QVERIFY(!qv::MayChangeSchema());
+        QVERIFY(m_messages.isEmpty());
+
+        // A mode libpq does not know is refused before anything is made.
+        QProcess wrong;
+        wrong.start(command, {"--config-dir", dir.path(), "--site", "X", "--database", "qvt_never", "--sslmode", "sometimes"});
+        QVERIFY(wrong.waitForFinished(10000));
+        QCOMPARE(wrong.exitCode(), 2);
+        QVERIFY(wrong.readAllStandardError().contains("sslmode"));
     }
 
     void setupRefusesUnsafeNames()

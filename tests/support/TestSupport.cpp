@@ -116,7 +116,6 @@ void clean()
     qv::UserName.clear();
     qv::UserCode.clear();
     qv::UserMemberOf.clear();
-    qv::UserPassword.clear();
     qv::LogOffDelay = 0;
     qv::LogOffDelaySecs = 0;
     c.setAuditUser(QString());
@@ -305,7 +304,6 @@ void logOnTester(const QString& group)
     qv::UserName = QStringLiteral("Tester");
     qv::UserCode = QStringLiteral("TE");
     qv::UserMemberOf = group;
-    qv::UserPassword = QStringLiteral("SECRET");
     qv::LogOffDelay = 10;
     qv::LogOffDelaySecs = 600;
 }

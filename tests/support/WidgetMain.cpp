@@ -52,6 +52,7 @@ int main(int argc, char** argv)
         }
     }
     QApplication app(argc, argv);
+    qv::BoxHook::setRecording(true);
     qvtest::alsoOnClean([] {
         qv::BoxHook::reset();
         qv::resetBeepCount();

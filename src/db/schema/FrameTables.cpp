@@ -43,7 +43,8 @@ void declareFrameTables(QList<Table>& out)
         .text(QStringLiteral("optCategory"))
         .text(QStringLiteral("Details"))
         .text(QStringLiteral("OptionName"))
-        .index({QStringLiteral("Description"), QStringLiteral("UserName")});
+        .index({QStringLiteral("Description"), QStringLiteral("UserName")})
+        .audit();
 
     table(QStringLiteral("Users"))
         .text(QStringLiteral("Name")).notNull()

@@ -28,7 +28,8 @@ void declareHistologyTables(QList<Table>& out)
         .dateTime("ValidDate")
         .text("UserName")
         .key({"SampleID", "Hyear"})
-        .index({"Hyear", "SampleID"}); // the case screen's previous, next and last case
+        .index({"Hyear", "SampleID"}) // the case screen's previous, next and last case
+        .audit();
 
     table("CytoResults")
         .bigint("SampleID").notNull()
@@ -43,7 +44,8 @@ void declareHistologyTables(QList<Table>& out)
         .dateTime("ValidDate")
         .text("UserName")
         .key({"SampleID", "Hyear"})
-        .index({"Hyear", "SampleID"});
+        .index({"Hyear", "SampleID"})
+        .audit();
 
     table("HistoSpecimen")
         .bigint("SampleID").notNull()

@@ -113,7 +113,8 @@ void declareOrdersTables(QList<Table>& out)
         .index({"SentDate"})
         .index({"RetDate"})
         // The result batch reads the tests still without a result, lowest samples first.
-        .partialIndex({"SampleID"}, "noresult", "COALESCE(Result, '') = ''");
+        .partialIndex({"SampleID"}, "noresult", "COALESCE(Result, '') = ''")
+        .audit();
 
     // Open requests read by the analyser programs. Re-saves delete the unprogrammed rows and insert again,
     // so a code may stand twice (one programmed, one not).

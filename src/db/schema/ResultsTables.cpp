@@ -226,7 +226,8 @@ void declareResultsTables(QList<Table>& out)
     // Further analyser runs of a sample, told apart by RunDateTime.
     table("HaemRepeats")
         .addColumns(columnsOf(out, "HaemResults"))
-        .index({"SampleID", "RunDateTime"});
+        .index({"SampleID", "RunDateTime"})
+        .audit();
 
     // A full copy of the HaemResults row taken before each change.
     table("ArcHaemResults")
@@ -402,7 +403,8 @@ void declareResultsTables(QList<Table>& out)
 
     table("BioRepeats")
         .addColumns(columnsOf(out, "BioResults"))
-        .index({"SampleID", "Code"});
+        .index({"SampleID", "Code"})
+        .audit();
 
     table("EndResults")
         .addColumns(columnsOf(out, "BioResults"))
@@ -414,7 +416,8 @@ void declareResultsTables(QList<Table>& out)
 
     table("EndRepeats")
         .addColumns(columnsOf(out, "EndResults"))
-        .index({"SampleID", "Code"});
+        .index({"SampleID", "Code"})
+        .audit();
 
     table("ImmResults")
         .addColumns(columnsOf(out, "BioResults"))
@@ -427,7 +430,8 @@ void declareResultsTables(QList<Table>& out)
 
     table("ImmRepeats")
         .addColumns(columnsOf(out, "ImmResults"))
-        .index({"SampleID", "Code"});
+        .index({"SampleID", "Code"})
+        .audit();
 
     table("BgaResults")
         .addColumns(columnsOf(out, "BioResults"))
@@ -445,7 +449,8 @@ void declareResultsTables(QList<Table>& out)
 
     table("BgaRepeats")
         .addColumns(columnsOf(out, "BioResults"))
-        .index({"SampleID", "Code"});
+        .index({"SampleID", "Code"})
+        .audit();
 
     // One row per sample, code and units as the rule (see BioResults).
     table("CoagResults")
@@ -472,7 +477,8 @@ void declareResultsTables(QList<Table>& out)
 
     table("CoagRepeats")
         .addColumns(columnsOf(out, "CoagResults"))
-        .index({"SampleID", "Code", "Units"});
+        .index({"SampleID", "Code", "Units"})
+        .audit();
 
     // Print requests for the printing program. Several rows of one sample and letter are legal (print and
     // fax rows, micro actions), so there is no unique key; Counter finds one row.

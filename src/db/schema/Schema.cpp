@@ -448,13 +448,29 @@ BEGIN
   RETURN rpad(out, 4, '0');
 END $$)SQL"),
         // Copies the old row into <table>Audit with who changed it and when. The record
-        // is made once per row (a "(record).*" would make it once per column).
-        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_audit() RETURNS trigger LANGUAGE plpgsql AS $$
+        // is made once per row (a "(record).*" would make it once per column). It runs
+        // with its owner's rights, so that the program's login needs none on the audit
+        // copies, and names the copy with its schema: a table of the session's own
+        // cannot stand in for it.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_audit() RETURNS trigger LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  EXECUTE format('INSERT INTO %I SELECT * FROM jsonb_populate_record(NULL::%I, $1)',
-                 TG_TABLE_NAME || 'audit', TG_TABLE_NAME || 'audit')
-  USING to_jsonb(OLD) || jsonb_build_object('archivedby', qv_user(), 'archivedatetime', LOCALTIMESTAMP(0));
+  EXECUTE format('INSERT INTO %I.%I SELECT * FROM jsonb_populate_record(NULL::%I.%I, $1)',
+                 TG_TABLE_SCHEMA, TG_TABLE_NAME || 'audit', TG_TABLE_SCHEMA, TG_TABLE_NAME || 'audit')
+  USING to_jsonb(OLD) || jsonb_build_object('archivedby', COALESCE(current_setting('qv.user', true), ''),
+                                            'archivedatetime', LOCALTIMESTAMP(0));
   RETURN NULL;
+END $$)SQL"),
+        // An older plain password kept in UsersAudit is replaced by its hash at the
+        // user's next log-on; nothing else of an audit copy can be changed this way.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_hash_audit_password(p_hash text, p_name text, p_plain text)
+RETURNS integer LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+DECLARE n integer;
+BEGIN
+  IF p_plain LIKE '$argon2id$%' OR (p_hash IS NOT NULL AND p_hash NOT LIKE '$argon2id$%') THEN RETURN 0; END IF;
+  UPDATE usersaudit SET password = p_hash WHERE name = p_name AND password::text = p_plain;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  RETURN n;
 END $$)SQL"),
     };
 }

@@ -10,11 +10,11 @@ inline std::array<QString, 3> HospName;
 // The highest site index whose connection is open.
 inline int MaxHospIndex = 0;
 
-// The logged-on user (all empty when nobody is logged on).
+// The logged-on user (all empty when nobody is logged on). The password is
+// never kept: a screen that wants it again asks for it and checks it at once.
 inline QString UserName;
 inline QString UserCode;
 inline QString UserMemberOf;
-inline QString UserPassword; // upper-cased, in memory only while logged on
 inline int LogOffDelay = 0;     // minutes
 inline int LogOffDelaySecs = 0; // seconds
 

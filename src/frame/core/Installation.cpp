@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
 #include "frame/core/IniFile.h"
+#include "frame/core/PrivateFiles.h"
 #include "frame/core/modNoConstant.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -205,6 +206,23 @@ QString DbLogin()
     return InstallationSetting(QStringLiteral("DbLogin"));
 }
 
+QString DbSslMode()
+{
+    return InstallationSetting(QString::fromLatin1(SslModeKey));
+}
+
+QString DbSslRootCert()
+{
+    return InstallationSetting(QString::fromLatin1(SslRootCertKey));
+}
+
+bool ValidSslMode(const QString& mode)
+{
+    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
+                                   QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes.contains(mode);
+}
+
 QString DbPassword()
 {
     return InstallationSetting(QStringLiteral("DbPassword"));
@@ -321,6 +339,12 @@ bool ParseConnect(const QString& text, db::SiteConfig& config, QString* error)
         const QString pwd = get("pwd", &hasPwd);
         c.login = hasUid ? uid : DbLogin();
         c.password = hasPwd ? pwd : DbPassword();
+        c.sslMode = DbSslMode();
+        if (!c.sslMode.isEmpty() && !ValidSslMode(c.sslMode))
+            return setError(error, QStringLiteral("The installation's SslMode \"%1\" is not one of disable, allow, prefer, "
+                                                  "require, verify-ca, verify-full.")
+                                       .arg(c.sslMode));
+        c.sslRootCert = DbSslRootCert();
     } else if (driver.isEmpty()) {
         return setError(error, QStringLiteral("The connection names no driver."));
     } else {
@@ -441,7 +465,7 @@ bool IsServersOwnDatabase(const QString& name)
     return false;
 }
 
-bool CreateSiteDatabase(const db::SiteConfig& config, QString* error)
+bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool groupShared)
 {
     try {
         if (config.engine == db::Engine::SQLite) {
@@ -458,6 +482,10 @@ bool CreateSiteDatabase(const db::SiteConfig& config, QString* error)
                                                .arg(config.describe()));
             }
             QDir().mkpath(QFileInfo(config.path).absolutePath());
+            // SQLite gives its journal files the database file's permissions. An
+            // existing file keeps the ones it was given.
+            if (!QFileInfo::exists(config.path) && !PreparePrivateFile(config.path, groupShared ? OwnerAndGroup : OwnerOnly))
+                return setError(error, QStringLiteral("The database file %1 could not be made.").arg(config.path));
         } else {
             if (IsServersOwnDatabase(config.database))
                 return setError(error, QStringLiteral("\"%1\" is one of the server's own databases: name a database "

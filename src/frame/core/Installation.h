@@ -13,7 +13,8 @@
 //                     socket folder). A site without N or D is refused as
 //                     incomplete: the libpq defaults never name a site.
 //   Installation.INI  readable by its owner only: section [Installation] with
-//                     DbLogin, DbPassword and StatisticsCollectionSite, and
+//                     DbLogin, DbPassword, SslMode, SslRootCert and
+//                     StatisticsCollectionSite, and
 //                     section [DataSources] naming connection texts (the data
 //                     source "Constant" is the site catalogue).
 //
@@ -46,6 +47,14 @@ QString EmbeddedDatabaseFile();            // <DataFolder>/quorvane.db
 QString InstallationSetting(const QString& key, const QString& def = {});
 QString DbLogin();
 QString DbPassword();
+// How connections to a PostgreSQL server use TLS (libpq's sslmode, and the root
+// certificate that verify-ca and verify-full check against); empty when not set,
+// which leaves libpq's own default.
+inline constexpr const char* SslModeKey = "SslMode";
+inline constexpr const char* SslRootCertKey = "SslRootCert";
+QString DbSslMode();
+QString DbSslRootCert();
+bool ValidSslMode(const QString& mode);
 // The site that collects statistics; "Dranwick" when not set.
 QString StatisticsCollectionSite();
 // The connection text of a data source, or an empty text when none has that name.
@@ -108,7 +117,9 @@ bool WriteInstallationEntries(const QString& file, const QList<QPair<QString, QS
 // Makes the site's database when it does not exist (an SQLite file, or a
 // PostgreSQL database on the server) and creates every missing table in it.
 // Refuses PostgreSQL's own databases and a database that holds another
-// program's tables and none of the laboratory's, writing nothing to it.
-bool CreateSiteDatabase(const db::SiteConfig& config, QString* error = nullptr);
+// program's tables and none of the laboratory's, writing nothing to it. A new
+// SQLite file is readable by its owner only, or by its group as well when the
+// workstations' users share it through their group.
+bool CreateSiteDatabase(const db::SiteConfig& config, QString* error = nullptr, bool groupShared = false);
 
 } // namespace qv

@@ -124,6 +124,17 @@ void SetLoggedOnUser(const UserRecord& user)
     db::Cnxn(0).setAuditUser(UserName);
 }
 
+void ForgetLoggedOnUser()
+{
+    UserName.clear();
+    UserCode.clear();
+    UserMemberOf.clear();
+    LogOffDelay = 0;
+    LogOffDelaySecs = 0;
+    for (int site = 0; site < db::MaxSites; ++site)
+        db::Cnxn(site).setAuditUser(QString());
+}
+
 void RehashPlainPassword(const UserRecord& user, const QString& password)
 {
     if (IsHashedPassword(user.PassWord.toString()))
@@ -140,8 +151,7 @@ void RehashPlainPassword(const UserRecord& user, const QString& password)
             plain.insert(v);
     }
     for (const QString& v : plain)
-        db::exec(0, QStringLiteral("UPDATE UsersAudit SET PassWord = ? WHERE Name = ? AND PassWord = ?"),
-                 {v.isEmpty() ? QString() : HashPassword(v), user.Name, v});
+        db::exec(0, db::Cnxn(0).dialect().hashPlainAuditPassword(), {v.isEmpty() ? QString() : HashPassword(v), user.Name, v});
     tx.commit();
 }
 
@@ -267,6 +277,8 @@ QDate AdministratorPassDate(double expiryDays, const QDate& today)
 
 bool ResetUserPassword(const QString& name, const QString& password, const QVariant& guard, const QDate& passDate)
 {
+    if (password.length() < MinPasswordLength)
+        return false;
     const QString now = db::Cnxn(0).dialect().now();
     return db::exec(0,
                     QStringLiteral("UPDATE Users SET PassWord = ?, PassDate = ?, DateTimeOfRecord = %1 "

@@ -55,6 +55,10 @@ bool VerifyUserRecord(const UserRecord& user, const QString& typed);
 // Sets UserName, UserCode, UserMemberOf, LogOffDelay and LogOffDelaySecs from
 // the record and names the user in the audit copies of the working site.
 void SetLoggedOnUser(const UserRecord& user);
+// Forgets the logged-on user: every user global is emptied and the audit copies
+// of every open site name nobody, so that a later write is never put down to the
+// user who left.
+void ForgetLoggedOnUser();
 // Rewrites an older plain password in hashed form (PassDate kept), and the
 // plain copies of the user's earlier passwords in UsersAudit as well, in one
 // transaction. Nothing happens when the row changed in the meantime.
@@ -102,8 +106,11 @@ void SetUserLogOffDelay(const QString& name, int minutes);
 // The PassDate given to a password an administrator sets: today less (expiry
 // days + 5), so that it is due at the user's next log-on whenever expiry is on.
 QDate AdministratorPassDate(double expiryDays, const QDate& today);
+// The shortest password a user may be given, by a change or by a reset.
+inline constexpr int MinPasswordLength = 6;
 // Resets the password of the named user, provided the row still holds the
-// value read with the grid (guard). True when a row was changed.
+// value read with the grid (guard). True when a row was changed; a password
+// shorter than MinPasswordLength is refused (false) and nothing is written.
 bool ResetUserPassword(const QString& name, const QString& password, const QVariant& guard, const QDate& passDate);
 // Sets ListOrder to 1, 2, 3... in the order of the names (rows whose order is
 // already right are left alone).

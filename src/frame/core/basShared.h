@@ -108,6 +108,9 @@ void RemoveReport(const QString& Site, const QString& SampleID, const QString& D
 void LogTimeOfPrinting(const QString& SampleID, const QString& Dept);
 // Copies the sample's HaemResults row, as it is, into ArcHaemResults.
 void ArchiveHaem(const QString& SampleID);
+// The same copy on the working site, raising a failure instead of logging it,
+// for a caller whose own change must not go ahead without the copy.
+void ArchiveHaemRow(qint64 SampleID);
 // With option EnableAmendedTest "1": true when an archive copy of the sample's
 // haematology row differs in that column (trimmed, any case) from the row.
 // site: the site index of the sample's database (0 the working site).

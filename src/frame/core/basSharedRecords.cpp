@@ -129,20 +129,24 @@ void LogTimeOfPrinting(const QString& SampleID, const QString& Dept)
 
 void ArchiveHaem(const QString& SampleID)
 {
-    trap(bassharedrecords::Module, QStringLiteral("ArchiveHaem"), [&] {
-        const db::schema::Table* haem = db::schema::find(QStringLiteral("HaemResults"));
-        const db::schema::Table* arc = db::schema::find(QStringLiteral("ArcHaemResults"));
-        if (!haem || !arc)
-            fail(QStringLiteral("The haematology tables are not declared"));
-        QStringList cols;
-        for (const db::schema::Column& c : haem->columns)
-            if (arc->hasColumn(c.name))
-                cols.append(db::ident(c.name));
-        const QString list = cols.join(QStringLiteral(", "));
-        // rowguid takes its default: a new identifier for every copy.
-        db::exec(0, QStringLiteral("INSERT INTO ArcHaemResults (%1) SELECT %1 FROM HaemResults WHERE SampleID = ?").arg(list),
-                 {bassharedrecords::sampleNumber(SampleID)});
-    });
+    trap(bassharedrecords::Module, QStringLiteral("ArchiveHaem"),
+         [&] { ArchiveHaemRow(bassharedrecords::sampleNumber(SampleID)); });
+}
+
+void ArchiveHaemRow(qint64 SampleID)
+{
+    const db::schema::Table* haem = db::schema::find(QStringLiteral("HaemResults"));
+    const db::schema::Table* arc = db::schema::find(QStringLiteral("ArcHaemResults"));
+    if (!haem || !arc)
+        fail(QStringLiteral("The haematology tables are not declared"));
+    QStringList cols;
+    for (const db::schema::Column& c : haem->columns)
+        if (arc->hasColumn(c.name))
+            cols.append(db::ident(c.name));
+    const QString list = cols.join(QStringLiteral(", "));
+    // rowguid takes its default: a new identifier for every copy.
+    db::exec(0, QStringLiteral("INSERT INTO ArcHaemResults (%1) SELECT %1 FROM HaemResults WHERE SampleID = ?").arg(list),
+             {SampleID});
 }
 
 bool IsHaemResultAmended(qint64 SampleID, const QString& Column, int site)

@@ -1,7 +1,10 @@
 #include "frame/core/basZLib.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/Installation.h"
+#include "frame/core/PrivateFiles.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <zlib.h>
 
@@ -14,8 +17,10 @@ constexpr qsizetype MaxImageSize = 999999;
 
 QString uncompressedImagePath()
 {
+    // In the user's own data folder: in the shared temporary folder another user
+    // could make the file first and read or change every picture written to it.
     if (g_imagePath.isEmpty())
-        return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/UncompressedImage.bmp");
+        return DataFolder() + QStringLiteral("/UncompressedImage.bmp");
     return g_imagePath;
 }
 
@@ -112,8 +117,10 @@ ImageResult UnCompressToFile(const QString& text)
             result = ImageResult::Damaged;
             fail(QStringLiteral("The compressed picture is damaged; nothing was written"));
         }
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(*picture) != picture->size()) {
+        if (!PreparePrivateFile(path) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || f.write(*picture) != picture->size()) {
             f.close();
             QFile::remove(path);
             result = ImageResult::WriteFailed;

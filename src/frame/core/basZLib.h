@@ -36,7 +36,8 @@ std::optional<QByteArray> UnCompressImage(const QString& text);
 // that no stale picture is shown in its place.
 ImageResult UnCompressToFile(const QString& text);
 
-// Where UnCompressToFile writes (a bitmap file of this workstation).
+// Where UnCompressToFile writes: a bitmap file in the user's data folder,
+// readable by its owner only.
 QString uncompressedImagePath();
 void setUncompressedImagePath(const QString& path);
 

@@ -5,6 +5,9 @@
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/core/PlainMessage.h"
+#include "frame/core/modErrorHandler.h"
 
 namespace qv {
 
@@ -216,6 +219,57 @@ void RunSchemaUpkeep() noexcept
     CheckBiomnisRequestsInDb();
     for (const UpkeepIndex& ix : UpkeepIndexes())
         EnsureIndexExists(ix.table, ix.columns, ix.tag);
+}
+
+bool MayChangeSchema() noexcept
+{
+    bool may = false;
+    trap(moddbdesign::Module, QStringLiteral("MayChangeSchema"), [&] { may = db::mayChangeSchema(db::Cnxn(0)); });
+    return may;
+}
+
+QStringList MissingSchemaParts()
+{
+    const QSet<QString> present = db::allColumns(db::Cnxn(0));
+    QSet<QString> tables;
+    for (const QString& tc : present)
+        tables.insert(tc.section(QLatin1Char('.'), 0, 0));
+    QStringList missing;
+    const auto check = [&](const db::schema::Table& t) {
+        const QString name = t.name.toLower();
+        if (!tables.contains(name)) {
+            missing.append(t.name);
+            return;
+        }
+        for (const db::schema::Column& c : t.columns)
+            if (!present.contains(name + QLatin1Char('.') + c.name.toLower()))
+                missing.append(t.name + QLatin1Char('.') + c.name);
+    };
+    for (const db::schema::Table& t : db::schema::tables()) {
+        check(t);
+        if (t.audited)
+            check(db::schema::auditTable(t));
+    }
+    return missing;
+}
+
+void RunDataUpkeep() noexcept
+{
+    for (const QString& key : UpkeepOptions())
+        EnsureOptionExists(key, QString());
+    trap(moddbdesign::Module, QStringLiteral("RunDataUpkeep"), [&] {
+        const QStringList missing = MissingSchemaParts();
+        if (missing.isEmpty())
+            return;
+        const QString text =
+            QStringLiteral("The database of %1 lacks %2 table(s) or column(s) this version needs (%3). Only the owner "
+                           "of its tables may add them: run quorvane-setup with --owner on that database.")
+                .arg(HospName[0].isEmpty() ? db::Cnxn(0).config().describe() : HospName[0])
+                .arg(missing.size())
+                .arg(missing.mid(0, 5).join(QStringLiteral(", ")) + (missing.size() > 5 ? QStringLiteral(", ...") : QString()));
+        LogError(moddbdesign::Module, QStringLiteral("RunDataUpkeep"), 0, text);
+        PlainMessage(text);
+    });
 }
 
 bool EnsureColumnExists(const QString& table, const QString& column) noexcept

@@ -43,6 +43,18 @@ void CreateMissingTables();
 // the search indexes.
 void RunSchemaUpkeep() noexcept;
 
+// Whether the working site's login may change the schema (db::mayChangeSchema);
+// false after an error.
+bool MayChangeSchema() noexcept;
+// The part of the upkeep that is data, for a login that may not change the
+// schema: the option rows. When tables or columns of this version are missing,
+// the administrator is told once, in the error log and by a message, to run
+// quorvane-setup on the database as its owner.
+void RunDataUpkeep() noexcept;
+// The declared tables and columns (audit copies included) the working site lacks,
+// as "table" or "table.column"; read in one statement.
+QStringList MissingSchemaParts();
+
 // Adds the declared column to the table when the table lacks it; true when it was added.
 bool EnsureColumnExists(const QString& table, const QString& column) noexcept;
 // Creates the declared index of the table's columns when the database lacks it

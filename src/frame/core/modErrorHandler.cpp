@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/Installation.h"
 #include "frame/core/PlainMessage.h"
+#include "frame/core/PrivateFiles.h"
 #include "db/SqlError.h"
 #include <QDateTime>
 #include <QDir>
@@ -70,7 +71,7 @@ void keep(const Occurrence& o) noexcept
     try {
         QDir().mkpath(QFileInfo(KeptErrorsFile()).absolutePath());
         QFile f(KeptErrorsFile());
-        if (f.open(QIODevice::Append))
+        if (PreparePrivateFile(KeptErrorsFile()) && f.open(QIODevice::Append))
             f.write(QJsonDocument(toJson(o)).toJson(QJsonDocument::Compact) + '\n');
     } catch (...) {
     }
@@ -227,7 +228,8 @@ void WriteKeptErrors() noexcept
                 QSaveFile out(KeptErrorsFile());
                 if (out.open(QIODevice::WriteOnly)) {
                     out.write(left);
-                    out.commit();
+                    if (out.commit())
+                        PreparePrivateFile(KeptErrorsFile());
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include "frame/core/modErrorHandler.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace qv {
 
@@ -119,13 +120,21 @@ bool readCatalogue(QString& site, QString& connect, QString& bbConnect)
                 if (!rs.isEmpty()) {
                     const db::Row& r = rs.first();
                     site = r[QStringLiteral("Hosp")].trimmed();
-                    connect = QStringLiteral("dsn=%1;").arg(r[QStringLiteral("DSN")].toString());
-                    const QString bb = r[QStringLiteral("DSNBB")].toString();
-                    if (!bb.isEmpty())
-                        bbConnect = QStringLiteral("dsn=%1;").arg(bb);
-                    return true;
+                    const QString dsn = r[QStringLiteral("DSN")].toString().trimmed();
+                    const QString bb = r[QStringLiteral("DSNBB")].toString().trimmed();
+                    // A name only: anything more would be read as further connection
+                    // settings, and could send the installation's login to another server.
+                    if (!BareDataSourceName(dsn) || (!bb.isEmpty() && !BareDataSourceName(bb))) {
+                        error = QStringLiteral("Its active row names a data source that is not a plain name.");
+                    } else {
+                        connect = QStringLiteral("dsn=%1;").arg(dsn);
+                        if (!bb.isEmpty())
+                            bbConnect = QStringLiteral("dsn=%1;").arg(bb);
+                        return true;
+                    }
+                } else {
+                    error = QStringLiteral("It names no active site.");
                 }
-                error = QStringLiteral("It names no active site.");
             } else {
                 error = config.describe() + QLatin1Char('\n') + catalogue.lastError();
             }
@@ -140,6 +149,12 @@ bool readCatalogue(QString& site, QString& connect, QString& bbConnect)
 }
 
 } // namespace
+
+bool BareDataSourceName(const QString& name)
+{
+    static const QRegularExpression other(QStringLiteral("[;={}]"));
+    return !name.trimmed().isEmpty() && !name.contains(other);
+}
 
 QString SiteNameOf(const QString& section)
 {

@@ -56,6 +56,10 @@ QString ProfileGetItem(const QString& Section, const QString& Key, const QString
 // and the length never changes.
 QString Obfuscate(const QString& Text);
 
+// A data source name as the site catalogue may give it: not blank, and without
+// the ';', '=' and braces of further connection settings.
+bool BareDataSourceName(const QString& name);
+
 // A section name without its "LOCAL" prefix (compared without regard to case).
 QString SiteNameOf(const QString& section);
 

@@ -20,6 +20,8 @@ QList<ShownBox>& record_()
     return r;
 }
 std::optional<bool> g_noPerson;
+bool g_recording = false;
+bool g_lastAnswered = true;
 } // namespace
 
 void BoxHook::push(long code)
@@ -100,14 +102,34 @@ BoxHook::Answer::Kind BoxHook::nextKind()
 
 void BoxHook::record(const ShownBox& box)
 {
-    record_().append(box);
     if (!box.answered && noPerson())
         qWarning("Unanswered modal box %s: %s", qPrintable(box.kind), qPrintable(box.text));
+    g_lastAnswered = box.answered;
+    if (!g_recording)
+        return;
+    record_().append(box);
 }
 
 ShownBox* BoxHook::lastRecord()
 {
-    return record_().isEmpty() ? nullptr : &record_().last();
+    return !g_recording || record_().isEmpty() ? nullptr : &record_().last();
+}
+
+void BoxHook::setRecording(bool on)
+{
+    g_recording = on;
+    if (!on)
+        record_().clear();
+}
+
+bool BoxHook::recording()
+{
+    return g_recording;
+}
+
+bool BoxHook::lastAnswered()
+{
+    return g_lastAnswered;
 }
 
 int runModal(QDialog& dialog, const QString& kind, const QString& text, const QString& caption)

@@ -11,7 +11,9 @@
 //   qv::BoxHook::pushAction([](QDialog& d) { ... });  // the next box or screen is
 //                                        // shown for real and the action drives it
 //
-// What was shown is kept for asserting: BoxHook::shown(), BoxHook::last().
+// What was shown is kept for asserting, BoxHook::shown(), BoxHook::last(), once a
+// test has asked for it (setRecording); the program itself keeps nothing. The
+// answer typed into a masked box (a password) is never kept.
 //
 // With nobody at the workstation (tests, the offscreen platform) a box or screen
 // with no queued answer is not shown: a box gives what closing it gives (0 or an
@@ -29,7 +31,7 @@ struct ShownBox {
     QString text;     // the message or prompt
     QString caption;
     long flags = 0;   // iMsg flags; 1 for a password box
-    QVariant answer;  // what the box returned
+    QVariant answer;  // what the box returned; never kept for a password box
     bool answered = false; // false: nothing was queued and nobody was there
 };
 
@@ -55,6 +57,12 @@ public:
     static QStringList texts();
     // Forgets queued answers and the record.
     static void reset();
+    // Keep a record of the boxes shown (off until a test turns it on).
+    static void setRecording(bool on);
+    static bool recording();
+    // False when the last box went unanswered because nobody was there (kept
+    // whether or not the record is).
+    static bool lastAnswered();
 
     // Nobody at the workstation: boxes never wait for a person. On by default on
     // the offscreen and minimal platforms.

@@ -2,6 +2,7 @@
 #include "db/SqlError.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/core/Clock.h"
+#include "frame/core/PrivateFiles.h"
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
@@ -457,8 +458,11 @@ void LinePrinter::paintPages()
     }
     const int pages = int(m_pages.size());
     m_printer->setPageLayout(m_pages.front().layout);
-    if (!m_file.isEmpty())
+    if (!m_file.isEmpty()) {
+        if (!PreparePrivateFile(m_file))
+            fail(QStringLiteral("The printout file %1 could not be made").arg(m_file));
         m_printer->setOutputFileName(m_file);
+    }
     QPainter painter;
     if (!painter.begin(m_printer.get()))
         fail(QStringLiteral("The printer %1 could not be started").arg(m_device));

@@ -298,6 +298,16 @@ void Screen::enableInactivityClose(QProgressBar* bar, int seconds)
     }
 }
 
+void Screen::disableInactivityClose()
+{
+    if (!m_idleEnabled)
+        return;
+    m_idleEnabled = false;
+    m_idle.stop();
+    m_idle.reset();
+    qApp->removeEventFilter(this);
+}
+
 void Screen::resetInactivity()
 {
     m_idle.reset();

@@ -83,6 +83,7 @@ public:
 
     // Inactivity close; seconds < 0 takes the user's log-off delay in seconds.
     void enableInactivityClose(QProgressBar* bar = nullptr, int seconds = -1);
+    void disableInactivityClose();
     void resetInactivity();
     InactivityCount& inactivity() { return m_idle; }
     bool closedByInactivity() const { return m_closedByInactivity; }

@@ -281,7 +281,8 @@ std::optional<QString> iBOXOrCancel(const QString& Prompt, const QString& Captio
             else if (a.kind == K::Code && a.code != vbCancel)
                 qWarning("A code was given to an input box: %s", qPrintable(Prompt));
             ShownBox r = recordOf(QStringLiteral("iBOX"), Prompt, Caption, PassWord ? 1 : 0);
-            r.answer = result.value_or(QString());
+            if (!PassWord)
+                r.answer = result.value_or(QString());
             BoxHook::record(r);
             return;
         }
@@ -295,7 +296,7 @@ std::optional<QString> iBOXOrCancel(const QString& Prompt, const QString& Captio
             result = box.RetVal;
         if (ShownBox* r = BoxHook::lastRecord()) {
             r->flags = PassWord ? 1 : 0;
-            r->answer = result.value_or(QString());
+            r->answer = PassWord ? QVariant() : QVariant(result.value_or(QString()));
         }
     });
     return result;

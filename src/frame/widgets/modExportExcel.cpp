@@ -2,6 +2,7 @@
 #include "frame/core/Clock.h"
 #include "frame/widgets/Desktop.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/PrivateFiles.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
 #include <QDateTime>
@@ -62,6 +63,8 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title)
     lxw_workbook* wb = nullptr;
     try {
         path = newFileName();
+        if (!PreparePrivateFile(path))
+            throw ExportError{int(LXW_ERROR_CREATING_XLSX_FILE), QStringLiteral("The file %1 could not be made").arg(path)};
         const QByteArray file = QFile::encodeName(path);
         wb = workbook_new(file.constData());
         if (!wb)
@@ -109,6 +112,7 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title)
         const lxw_error closed = workbook_close(wb);
         wb = nullptr;
         check(closed, "save");
+        PreparePrivateFile(path);
         openDocument(path);
         if (info)
             info->setVisible(false);

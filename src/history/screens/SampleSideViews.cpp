@@ -116,11 +116,14 @@ void frmHaemGraphs::LoadResults()
         if (g.picture) {
             setGeometry(px(5000), px(200), width(), px(7458));
             Image1->show();
-            const ImageResult r = UnCompressToFile(g.pictureText);
-            if (r != ImageResult::Written)
-                fail(r == ImageResult::Empty ? QStringLiteral("The stored picture is empty")
-                                             : QStringLiteral("The stored picture cannot be unpacked"));
-            Image1->setPixmap(QPixmap(uncompressedImagePath()));
+            // Unpacked in memory: the patient's picture is written to no file.
+            if (g.pictureText.trimmed().isEmpty())
+                fail(QStringLiteral("The stored picture is empty"));
+            const std::optional<QByteArray> picture = UnCompressImage(g.pictureText);
+            QPixmap pixmap;
+            if (!picture || !pixmap.loadFromData(*picture))
+                fail(QStringLiteral("The stored picture cannot be unpacked"));
+            Image1->setPixmap(pixmap);
             return;
         }
         setGeometry(x(), px(200), width(), px(9315));

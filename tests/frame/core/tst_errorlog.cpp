@@ -209,6 +209,29 @@ private slots:
         QVERIFY(qv::trap("frmTest", "Other", [] {}));
     }
 
+    // The server quotes the refused row in its detail lines; the log keeps the
+    // first line and the error code only.
+    void refusedRowValuesStayOutOfTheLog_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("a duplicate key") << "INSERT INTO Users (Name, Code) VALUES (?, 'X1')";
+        QTest::newRow("a missing value") << "INSERT INTO HistoResults (SampleID, Hyear, historeport) VALUES (1, NULL, ?)";
+    }
+    void refusedRowValuesStayOutOfTheLog()
+    {
+        QFETCH(QString, sql);
+        const QString patient = QStringLiteral("Mary Patient-Name");
+        db::exec(0, "INSERT INTO Users (Name, Code) VALUES (?, 'X0')", {patient});
+        QVERIFY(!qv::trap("frmTest", "cmdSave_Click", [&] { db::exec(0, sql, {patient}); }));
+        const QList<db::Row> rs = db::rows(0, "SELECT ErrorDescription FROM ErrorLog");
+        QCOMPARE(rs.size(), 1);
+        const QString description = rs[0][0].toString();
+        QVERIFY2(!description.contains(patient, Qt::CaseInsensitive), qPrintable(description));
+        QVERIFY(!description.contains(QLatin1Char('\n')));
+        if (!qvtest::conn().dialect().isSQLite())
+            QVERIFY2(description.contains(QStringLiteral("SQLSTATE 23")), qPrintable(description));
+    }
+
     void refusedOpenerLeavesTheRecordsetClosed()
     {
         // Either opener, given SQL text the server refuses, closes the recordset it was

@@ -7,6 +7,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "support/TestSupport.h"
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QRadioButton>
@@ -259,6 +260,35 @@ private slots:
             box.cmdOK->click();
         });
         QCOMPARE(qv::iBOX("Name?"), QStringLiteral("plain"));
+    }
+
+    // A password typed or queued is returned to the caller and kept nowhere; and
+    // unless a test asks, nothing that was shown is kept at all.
+    void passwordAnswersAreNeverKept()
+    {
+        BoxHook::pushAction([](QDialog& d) {
+            auto& box = static_cast<qv::fvqxInputBox&>(d);
+            QTest::keyClicks(box.txtInput, "typedsecret");
+            box.cmdOK->click();
+        });
+        BoxHook::push("queuedsecret");
+        QCOMPARE(qv::iBOX("Enter Password!", "Quorvane", "", true), QStringLiteral("typedsecret"));
+        QCOMPARE(qv::iBOXOrCancel("Enter Password!", "Quorvane", "", true), std::optional<QString>(QStringLiteral("queuedsecret")));
+        QCOMPARE(BoxHook::shown().size(), 2);
+        for (const qv::ShownBox& b : BoxHook::shown()) {
+            QCOMPARE(b.flags, 1L);
+            QVERIFY(b.answered);
+            QVERIFY(!b.answer.toString().contains(QStringLiteral("secret")));
+        }
+
+        BoxHook::setRecording(false);
+        auto again = qScopeGuard([] { BoxHook::setRecording(true); });
+        BoxHook::push("4711");
+        QCOMPARE(qv::iBOX("Number?"), QStringLiteral("4711"));
+        QVERIFY(BoxHook::shown().isEmpty());
+        QVERIFY(BoxHook::lastAnswered());
+        QCOMPARE(qv::iBOX("Nobody?"), QString());
+        QVERIFY(!BoxHook::lastAnswered());
     }
 
     void timeBoxAlwaysOpensEmpty()

@@ -1,6 +1,12 @@
 // Spreadsheet export (read back from the file) and the compressed pictures.
 #include "db/Sql.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Installation.h"
+#include "frame/core/PlainMessage.h"
+#include "frame/core/PrivateFiles.h"
+#include "frame/core/modErrorHandler.h"
+#include "frame/widgets/LinePrinter.h"
 #include "frame/core/Clock.h"
 #include "frame/widgets/Desktop.h"
 #include "frame/widgets/FlexGrid.h"
@@ -14,9 +20,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using xlsxtest::Sheet;
@@ -33,6 +41,62 @@ private slots:
         qv::setExportFolder(m_dir->path());
     }
     void cleanupTestCase() { qv::setExportFolder({}); }
+
+    // Under the usual umask every file that holds patients' details is still
+    // readable by its owner only.
+    void filesWithPatientDetailsAreTheOwnersOnly_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a spreadsheet export") << "export";
+        QTest::newRow("a printout") << "printout";
+        QTest::newRow("errors kept on the workstation") << "kept errors";
+        QTest::newRow("an SQLite database made by setup") << "database";
+    }
+    void filesWithPatientDetailsAreTheOwnersOnly()
+    {
+        QFETCH(QString, file);
+        const mode_t before = ::umask(022);
+        auto back = qScopeGuard([before] { ::umask(before); });
+        QString path;
+        if (file == QLatin1String("export")) {
+            qv::FlexGrid g;
+            g.setFormatString("<Name");
+            g.addItem("Smith, Ann");
+            path = qv::ExportGridToExcel(&g, nullptr, "T\r");
+        } else if (file == QLatin1String("printout")) {
+            qv::LinePrinter::setPdfFolder(m_dir->path());
+            auto pdfBack = qScopeGuard([] { qv::LinePrinter::setPdfFolder({}); });
+            qv::Printer().print("Smith, Ann");
+            qv::Printer().endDoc();
+            path = qv::Printer().lastDocument();
+        } else if (file == QLatin1String("kept errors")) {
+            QFile::remove(qv::KeptErrorsFile());
+            const bool sqlite = db::Cnxn(0).dialect().isSQLite();
+            const auto readOnly = [&](bool on) {
+                db::exec(0, sqlite ? QStringLiteral("PRAGMA query_only = %1").arg(on ? 1 : 0)
+                                   : QStringLiteral("SET default_transaction_read_only = %1").arg(on ? "on" : "off"));
+            };
+            const auto quiet = qv::setPlainMessageHook([](const QString&) {});
+            readOnly(true);
+            qv::trap("frmX", "cmdSave_Click", [] { db::exec(0, "INSERT INTO Options (Description) VALUES ('x')"); });
+            readOnly(false);
+            qv::setPlainMessageHook(quiet);
+            path = qv::KeptErrorsFile();
+        } else {
+            db::SiteConfig config;
+            config.engine = db::Engine::SQLite;
+            config.path = m_dir->filePath("made by setup.db");
+            QString error;
+            QVERIFY2(qv::CreateSiteDatabase(config, &error), qPrintable(error));
+            path = config.path;
+        }
+        QVERIFY2(QFileInfo::exists(path), qPrintable(file));
+        const QFileDevice::Permissions mask = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                              | QFileDevice::WriteOther | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFile::permissions(path) & mask, qv::OwnerOnly);
+        if (file == QLatin1String("kept errors"))
+            QFile::remove(path);
+    }
 
     void exportWithATwoLineTitle()
     {

@@ -79,6 +79,8 @@ private slots:
         QVERIFY(!f.Image1->isHidden());
         QCOMPARE(f.Image1->pixmap().size(), QSize(8, 6));
         QVERIFY(f.gRBC->isHidden() && f.gWBC->isHidden() && f.gPla->isHidden());
+        // Unpacked in memory: the patient's picture is left in no file.
+        QVERIFY(!QFile::exists(qv::uncompressedImagePath()));
     }
 
     void emptyPictureShowsNothingAndIsLogged()
