@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "histology/CaseNumbers.h"
+#include <QHash>
 
 namespace qv {
 
@@ -15,6 +16,26 @@ int wholeCount(const db::Field& f)
 }
 
 } // namespace
+
+namespace benchwork {
+
+// A block of a case as the day's reads find it again.
+QString blockKey(qint64 stored, const QString& year, int specimen, int block)
+{
+    return QStringLiteral("%1|%2|%3|%4").arg(stored).arg(db::boundKey(year)).arg(specimen).arg(block);
+}
+
+QString blockKeyOf(const db::Row& r)
+{
+    return blockKey(r["SampleID"].toLongLong(), r["HYear"].toString(), r["Specimen"].toInt(), r["Block"].toInt());
+}
+
+// The rows of a table of the day's specimens' blocks, by block: one read for the day.
+const QString kOfTheDay = QStringLiteral("EXISTS (SELECT 1 FROM HistoSpecimen S WHERE S.SampleID = X.SampleID "
+                                         "AND S.HYear = X.HYear AND S.Specimen = X.Specimen "
+                                         "AND S.Rundate >= ? AND S.Rundate < ?)");
+
+} // namespace benchwork
 
 QString FindLetter(const QString& specimen)
 {
@@ -43,6 +64,24 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
         db::rows(0, QStringLiteral("SELECT SampleID, HYear, Specimen, Type, Blocks FROM HistoSpecimen "
                                    "WHERE Rundate >= ? AND Rundate < ? ORDER BY SampleID, HYear, Specimen"),
                  {runDate.startOfDay(), runDate.addDays(1).startOfDay()});
+    const db::Params day{runDate.startOfDay(), runDate.addDays(1).startOfDay()};
+    // The day's blocks or stains, read once for the list.
+    QHash<QString, db::Row> blocks;
+    QHash<QString, QStringList> stains;
+    if (!specimens.isEmpty() && view == BenchView::Stain) {
+        for (const db::Row& st : db::rows(0, QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Stain "
+                                                            "FROM HistoStain X WHERE ") +
+                                                 benchwork::kOfTheDay +
+                                                 QStringLiteral(" ORDER BY X.SampleID, X.HYear, X.Specimen, X.Block, X.Grid"),
+                                          day))
+            stains[benchwork::blockKeyOf(st)].append(st["Stain"].trimmed());
+    } else if (!specimens.isEmpty()) {
+        for (const db::Row& k : db::rows(0, QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Pieces, "
+                                                           "X.PiComm, X.Checked FROM HistoBlock X WHERE ") +
+                                                benchwork::kOfTheDay,
+                                         day))
+            blocks.insert(benchwork::blockKeyOf(k), k);
+    }
     bool started = false;
     qint64 lastSample = 0;
     QString lastYear, lastType;
@@ -67,33 +106,27 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
                                 : QString::number(stored);
             head.specimenCell = type;
         }
-        const int blocks = wholeCount(s["Blocks"]);
+        const int blockCount = wholeCount(s["Blocks"]);
         if (view == BenchView::Stain) {
             head.blockCell = letter;
             head.groupStart = true;
             out.append(head);
-            for (int b = 1; b <= blocks; ++b)
-                for (const db::Row& st :
-                     db::rows(0, QStringLiteral("SELECT Stain FROM HistoStain WHERE SampleID = ? AND HYear = ? "
-                                                "AND Specimen = ? AND Block = ? ORDER BY Grid"),
-                              {stored, year, specimen, b})) {
+            for (int b = 1; b <= blockCount; ++b)
+                for (const QString& stain : stains.value(benchwork::blockKey(stored, year, specimen, b))) {
                     BenchRow r;
                     r.specimenCell = QStringLiteral("Block Number");
                     r.blockCell = QString::number(b);
-                    r.detailCell = st["Stain"].trimmed();
+                    r.detailCell = stain;
                     out.append(r);
                 }
             continue;
         }
-        for (int b = 1; b <= blocks; ++b) {
+        for (int b = 1; b <= blockCount; ++b) {
             BenchRow r = b == 1 ? head : BenchRow{};
             r.groupStart = !r.caseCell.isEmpty();
-            const QList<db::Row> block =
-                db::rows(0, QStringLiteral("SELECT Pieces, PiComm, Checked FROM HistoBlock WHERE SampleID = ? "
-                                           "AND HYear = ? AND Specimen = ? AND Block = ?"),
-                         {stored, year, specimen, b});
-            if (!block.isEmpty()) {
-                const db::Row& k = block.first();
+            const auto block = blocks.constFind(benchwork::blockKey(stored, year, specimen, b));
+            if (block != blocks.constEnd()) {
+                const db::Row& k = *block;
                 r.blockCell = letter + QString::number(b);
                 r.detailCell = k["Pieces"].isNull() ? QString() : QString::number(k["Pieces"].toInt());
                 r.correct = k["Checked"].toInt() == 1 ? QStringLiteral("Y") : QStringLiteral("N");
