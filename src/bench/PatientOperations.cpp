@@ -453,6 +453,54 @@ int coagCumulativeBare(CoagCumulativeSql& q, const CumulativeInput& in)
     return items;
 }
 
+// ---- The cumulative immunology history of a long-stay patient: the samples, the
+// tests with their ranges, and the grid flagged at each sample's age ----
+
+int immCumulativeProject(const CumulativeInput& in)
+{
+    const CumulativeKey p = cumulativePatient(in);
+    CumulativeGrid grid;
+    grid.samples = immSamples(p, 0);
+    if (grid.samples.isEmpty())
+        return 0;
+    grid.rows = immTestRows(p);
+    // The user's colours are the screen's paint; the benchmark runs without one.
+    fillImmResults(grid, p, HighLowColours{});
+    return int(grid.samples.size());
+}
+
+struct ImmCumulativeSql {
+    static QString patient() { return QStringLiteral("D.PatName = ? AND D.Chart = ? AND D.DoB >= ? AND D.DoB < ?"); }
+    Bare samples{QStringLiteral("SELECT D.SampleID, D.SampleDate, D.Sex, (SELECT MIN(Q.RunTime) FROM ImmResults Q "
+                                "WHERE Q.SampleID = D.SampleID) FROM Demographics D WHERE ") +
+                 patient() +
+                 QStringLiteral(" AND EXISTS (SELECT 1 FROM ImmResults R WHERE R.SampleID = D.SampleID) "
+                                "ORDER BY D.SampleDate DESC, D.SampleID DESC")};
+    Bare tests{QStringLiteral("SELECT T.PrintPriority, T.LongName, T.Code, T.SampleType, T.AgeFromDays, T.AgeToDays, "
+                              "T.FemaleLow, T.FemaleHigh, T.MaleLow, T.MaleHigh FROM ImmTestDefinitions T WHERE EXISTS "
+                              "(SELECT 1 FROM ImmResults R JOIN Demographics D ON D.SampleID = R.SampleID WHERE ") +
+               patient() + QStringLiteral(" AND R.Code = T.Code)")};
+    Bare results{QStringLiteral("SELECT R.SampleID, R.Result, R.Valid, R.Code, R.SampleType, T.DP, T.PlausibleLow, "
+                                "T.PlausibleHigh, T.MaleLow, T.MaleHigh, T.AgeFromDays, T.AgeToDays FROM Demographics D "
+                                "JOIN ImmResults R ON R.SampleID = D.SampleID JOIN ImmTestDefinitions T "
+                                "ON T.Code = R.Code AND T.SampleType = R.SampleType WHERE ") +
+                 patient() + QStringLiteral(" ORDER BY R.SampleID, R.Code, R.SampleType")};
+    Bare amendedOption{QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1")};
+};
+
+int immCumulativeBare(ImmCumulativeSql& q, const CumulativeInput& in)
+{
+    const QDate dob = QDate::fromString(in.dob, ShownDate);
+    const db::Params patient{in.name, in.chart, QDateTime(dob, QTime(0, 0)), QDateTime(dob.addDays(1), QTime(0, 0))};
+    const int items = q.samples.run(patient);
+    if (items == 0)
+        return 0;
+    q.tests.run(patient);
+    q.amendedOption.run({QStringLiteral("EnableAmendedTest")});
+    q.results.run(patient);
+    return items;
+}
+
 // ---- Saving an order of ten biochemistry tests on the test order screen, with its
 // comments; each run orders for a new sample above the generated ones ----
 
@@ -691,6 +739,22 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
         op.bare = [input, sql](int i) { return coagCumulativeBare(*sql, input(i)); };
         op.target = {100, 0, 1.5};
         op.note = QStringLiteral("the tests met and the grid of every coagulation sample of the last five years, flagged");
+        ops.push_back(op);
+    }
+    {
+        auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
+        auto sql = std::make_shared<ImmCumulativeSql>();
+        auto input = [longStay](int i) {
+            const PatientRef& p = (*longStay)[size_t(i)];
+            return CumulativeInput{p.chart, p.name, p.dob, p.sex};
+        };
+        Operation op;
+        op.name = QStringLiteral("Cumulative immunology of a long-stay patient");
+        op.inputs = int(longStay->size());
+        op.project = [input](int i) { return immCumulativeProject(input(i)); };
+        op.bare = [input, sql](int i) { return immCumulativeBare(*sql, input(i)); };
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("the tests with their ranges and the grid of every immunology sample, flagged");
         ops.push_back(op);
     }
     {

@@ -30,10 +30,15 @@ QString blockKeyOf(const db::Row& r)
     return blockKey(r["SampleID"].toLongLong(), r["HYear"].toString(), r["Specimen"].toInt(), r["Block"].toInt());
 }
 
-// The rows of a table of the day's specimens' blocks, by block: one read for the day.
-const QString kOfTheDay = QStringLiteral("EXISTS (SELECT 1 FROM HistoSpecimen S WHERE S.SampleID = X.SampleID "
-                                         "AND S.HYear = X.HYear AND S.Specimen = X.Specimen "
-                                         "AND S.Rundate >= ? AND S.Rundate < ?)");
+// The rows of a table of the day's specimens' blocks: one read for the day,
+// through the specimens' run dates (a specimen's key is unique, so no row is
+// read twice).
+QString ofTheDay(const char* table)
+{
+    return QStringLiteral(" FROM HistoSpecimen S JOIN %1 X ON X.SampleID = S.SampleID AND X.HYear = S.HYear "
+                          "AND X.Specimen = S.Specimen WHERE S.Rundate >= ? AND S.Rundate < ?")
+        .arg(QLatin1String(table));
+}
 
 } // namespace benchwork
 
@@ -69,16 +74,15 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
     QHash<QString, db::Row> blocks;
     QHash<QString, QStringList> stains;
     if (!specimens.isEmpty() && view == BenchView::Stain) {
-        for (const db::Row& st : db::rows(0, QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Stain "
-                                                            "FROM HistoStain X WHERE ") +
-                                                 benchwork::kOfTheDay +
+        for (const db::Row& st : db::rows(0, QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Stain") +
+                                                 benchwork::ofTheDay("HistoStain") +
                                                  QStringLiteral(" ORDER BY X.SampleID, X.HYear, X.Specimen, X.Block, X.Grid"),
                                           day))
             stains[benchwork::blockKeyOf(st)].append(st["Stain"].trimmed());
     } else if (!specimens.isEmpty()) {
         for (const db::Row& k : db::rows(0, QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Pieces, "
-                                                           "X.PiComm, X.Checked FROM HistoBlock X WHERE ") +
-                                                benchwork::kOfTheDay,
+                                                           "X.PiComm, X.Checked") +
+                                                benchwork::ofTheDay("HistoBlock"),
                                          day))
             blocks.insert(benchwork::blockKeyOf(k), k);
     }

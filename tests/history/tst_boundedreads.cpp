@@ -1,11 +1,13 @@
-// The haematology and coagulation histories of a long-stay patient: the grid
-// reads in as many statements for forty samples as for two (options and
-// definitions once, every sample's rows together), and what it reads together
-// still lands in the right cell: values, flags and amendment marks.
+// The haematology, coagulation, immunology and referred-tests histories of a
+// long-stay patient: the grid reads in as many statements for forty samples as
+// for two (options and definitions once, every sample's rows together), and
+// what it reads together still lands in the right cell: values, flags and
+// amendment marks.
 #include "CumulativeFixture.h"
 #include "db/StatementCount.h"
 #include "frame/core/Globals.h"
 #include "history/CumulativeCoag.h"
+#include "history/CumulativeExt.h"
 #include "history/CumulativeHaem.h"
 #include <QTest>
 
@@ -49,6 +51,41 @@ void coagSample(qint64 id, const QString& inr)
     db::exec(0, QStringLiteral("INSERT INTO CoagResults (SampleID, Code, Units, Result, Valid, RunDate, RunTime) "
                                "VALUES (?, '3', 'INR', ?, 1, ?, ?)"),
              {id, inr, when, when});
+}
+
+void immSample(qint64 id, const QString& igg)
+{
+    const QDateTime when(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0));
+    addSample(id, when);
+    db::exec(0, QStringLiteral("INSERT INTO ImmResults (SampleID, Code, SampleType, Result, Valid, RunTime) "
+                               "VALUES (?, 'IGG', 'S', ?, 1, ?)"),
+             {id, igg, when});
+}
+
+CumulativeGrid immGrid()
+{
+    CumulativeGrid g;
+    g.samples = immSamples(keyOf(), 0);
+    g.rows = immTestRows(keyOf());
+    fillImmResults(g, keyOf(), HighLowColours{});
+    return g;
+}
+
+void extSample(qint64 id, const QString& value)
+{
+    addSample(id, QDateTime(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0)));
+    db::exec(0, "INSERT INTO ExtResults (SampleID, Analyte, Result, OrderList) VALUES (?, 'Vitamin D', ?, 1)",
+             {id, value});
+}
+
+CumulativeGrid extGrid()
+{
+    CumulativeGrid g;
+    g.samples = extSamples(keyOf(), 0);
+    QStringList analytes;
+    addExtAnalytes(analytes, g.samples, 0);
+    fillExtResults(g, keyOf(), analytes);
+    return g;
 }
 
 CumulativeGrid haemGrid()
@@ -103,32 +140,51 @@ private slots:
                     "MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, Hospital) "
                     "VALUES ('3', 'INR', 'INR', 1, 1, 0, 43830, 0.8, 1.2, 0.8, 1.2, 0, 100, 1, ?)",
                  {qv::HospName[0]});
+        db::exec(0, "INSERT INTO ImmTestDefinitions (Code, LongName, ShortName, SampleType, DP, InUse, AgeFromDays, "
+                    "AgeToDays, MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, "
+                    "Category) VALUES ('IGG', 'Immunoglobulin G', 'IgG', 'S', 1, 1, 0, 43830, 7, 16, 7, 16, 0, 100, 1, "
+                    "'Default')");
     }
 
     void statementsDoNotGrowWithTheSamples_data()
     {
-        QTest::addColumn<bool>("haem");
-        QTest::newRow("haematology grid") << true;
-        QTest::newRow("coagulation grid") << false;
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("haematology grid") << "haem";
+        QTest::newRow("coagulation grid") << "coag";
+        QTest::newRow("immunology grid") << "imm";
+        QTest::newRow("referred tests grid") << "ext";
     }
     void statementsDoNotGrowWithTheSamples()
     {
-        QFETCH(bool, haem);
+        QFETCH(QString, grid);
         const auto add = [&](qint64 id) {
-            if (haem)
+            if (grid == QLatin1String("haem"))
                 tst_boundedreads::haemSample(id, QStringLiteral("200"));
-            else
+            else if (grid == QLatin1String("coag"))
                 tst_boundedreads::coagSample(id, QStringLiteral("1.0"));
+            else if (grid == QLatin1String("imm"))
+                tst_boundedreads::immSample(id, QStringLiteral("10"));
+            else
+                tst_boundedreads::extSample(id, QStringLiteral("55"));
         };
-        const auto read = [&] { return haem ? tst_boundedreads::haemGrid() : tst_boundedreads::coagGrid(); };
+        const auto read = [&] {
+            return grid == QLatin1String("haem")   ? tst_boundedreads::haemGrid()
+                   : grid == QLatin1String("coag") ? tst_boundedreads::coagGrid()
+                   : grid == QLatin1String("imm")  ? tst_boundedreads::immGrid()
+                                                   : tst_boundedreads::extGrid();
+        };
         add(1);
         add(2);
         const qint64 two = tst_boundedreads::statementsOf(read);
         for (qint64 id = 3; id <= 40; ++id)
             add(id);
         const qint64 forty = tst_boundedreads::statementsOf(read);
-        QCOMPARE(read().samples.size(), 40);
+        const CumulativeGrid filled = read();
+        QCOMPARE(filled.samples.size(), 40);
         QCOMPARE(forty, two);
+        // Every column has its result.
+        for (int c = 0; c < 40; ++c)
+            QVERIFY(filled.rows.value(0).cells.value(c).isSet);
     }
 
     void haemValuesFlagsAndAmendmentsLandInTheirCells()
