@@ -19,15 +19,29 @@ int wholeCount(const db::Field& f)
 
 namespace benchwork {
 
-// A block of a case as the day's reads find it again.
-QString blockKey(qint64 stored, const QString& year, int specimen, int block)
+// A block of a case as the day's reads find it again (the year as the
+// database compares it).
+struct BlockKey {
+    qint64 stored;
+    QString year;
+    int specimen;
+    int block;
+    bool operator==(const BlockKey&) const = default;
+};
+
+size_t qHash(const BlockKey& k, size_t seed = 0)
 {
-    return QStringLiteral("%1|%2|%3|%4").arg(stored).arg(db::boundKey(year)).arg(specimen).arg(block);
+    return qHashMulti(seed, k.stored, k.year, k.specimen, k.block);
 }
 
-QString blockKeyOf(const db::Row& r)
+BlockKey blockKey(qint64 stored, const QString& year, int specimen, int block)
 {
-    return blockKey(r["SampleID"].toLongLong(), r["HYear"].toString(), r["Specimen"].toInt(), r["Block"].toInt());
+    return {stored, db::boundKey(year), specimen, block};
+}
+
+BlockKey blockKeyOf(const db::Row& r)
+{
+    return blockKey(r[0].toLongLong(), r[1].toString(), r[2].toInt(), r[3].toInt());
 }
 
 // The rows of a table of the day's specimens' blocks: one read for the day,
@@ -71,8 +85,8 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
                  {runDate.startOfDay(), runDate.addDays(1).startOfDay()});
     const db::Params day{runDate.startOfDay(), runDate.addDays(1).startOfDay()};
     // The day's blocks or stains, read once for the list.
-    QHash<QString, db::Row> blocks;
-    QHash<QString, QStringList> stains;
+    QHash<benchwork::BlockKey, db::Row> blocks;
+    QHash<benchwork::BlockKey, QStringList> stains;
     if (!specimens.isEmpty() && view == BenchView::Stain) {
         for (const db::Row& st : db::rows(0, QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Stain") +
                                                  benchwork::ofTheDay("HistoStain") +

@@ -61,15 +61,9 @@ QList<YearlyCase> YearlyCases(CaseDept d, const QString& year)
     const int y = year.trimmed().toInt();
     if (y <= 0)
         return out;
-    // The department's cases first, through the key of its report table, then
-    // each one's sample row: the run dates of the other departments' samples of
-    // the year are never read.
     for (const db::Row& r :
-         db::rows(0, QStringLiteral("WITH r AS MATERIALIZED (SELECT SampleID, Hyear FROM %1) "
-                                    "SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate "
-                                    "FROM r JOIN Demographics d ON d.SampleID = r.SampleID "
-                                    "WHERE d.RunDate >= ? AND d.RunDate < ? ORDER BY d.RunDate DESC, d.SampleID DESC")
-                             .arg(CaseReportTable(d)),
+         db::rows(0, QStringLiteral("SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate") + casesJoin(d) +
+                         QStringLiteral("WHERE d.RunDate >= ? AND d.RunDate < ? ORDER BY d.RunDate DESC, d.SampleID DESC"),
                   {QDate(y, 1, 1).startOfDay(), QDate(y + 1, 1, 1).startOfDay()})) {
         YearlyCase c;
         c.caseNumber = CaseNumberOf(r["SampleID"].toLongLong(), r["Hyear"].trimmed(), d);
