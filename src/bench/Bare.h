@@ -12,6 +12,14 @@
 
 namespace bench {
 
+// The statements the bare side has sent (BEGIN and COMMIT included), so the
+// table can set them beside the program's.
+inline qint64& bareStatements()
+{
+    static qint64 count = 0;
+    return count;
+}
+
 // A statement prepared once on the working site and run many times: the least a
 // fetch can cost through the database driver.
 class Bare {
@@ -30,6 +38,7 @@ public:
         const db::Dialect& d = db::Cnxn(0).dialect();
         for (int i = 0; i < params.size(); ++i)
             m_q.bindValue(i, db::bindable(d, params[i]));
+        ++bareStatements();
         if (!m_q.exec())
             throw db::SqlError(m_q.lastError().text(), m_sql, 0);
         const int columns = m_q.record().count();
@@ -71,6 +80,7 @@ class BareTransaction {
 public:
     BareTransaction() : m_db(db::Cnxn(0).database())
     {
+        ++bareStatements();
         if (!m_db.transaction())
             throw db::SqlError(m_db.lastError().text(), QStringLiteral("BEGIN"), 0);
     }
@@ -81,6 +91,7 @@ public:
     }
     void commit()
     {
+        ++bareStatements();
         if (!m_db.commit())
             throw db::SqlError(m_db.lastError().text(), QStringLiteral("COMMIT"), 0);
         m_done = true;

@@ -13,7 +13,10 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "histology/CaseNumbers.h"
+#include "histology/BenchWork.h"
 #include "histology/CaseStore.h"
+#include "histology/HistoRegisters.h"
+#include "history/MicroSiteHistory.h"
 #include "histology/HistoWork.h"
 #include "micro/CultureStore.h"
 #include "micro/FaecesWorksheet.h"
@@ -375,6 +378,72 @@ void removeCultures(const CultureInputs& in)
     tx.commit();
 }
 
+// ---- The histology bench's work list of one run date, in the pieces view (each
+// block with its pieces) and the stain view (each block's stains) ----
+
+int benchWorkProject(const QDate& day, qv::BenchView view)
+{
+    int items = 0;
+    for (const qv::BenchRow& r : qv::BenchWorkRows(day, view))
+        items += view == qv::BenchView::Pieces ? (r.stored != 0 ? 1 : 0)
+                                               : (r.specimenCell == QLatin1String("Block Number") ? 1 : 0);
+    return items;
+}
+
+struct BenchWorkSql {
+    Bare specimens{QStringLiteral("SELECT SampleID, HYear, Specimen, Type, Blocks FROM HistoSpecimen "
+                                  "WHERE Rundate >= ? AND Rundate < ? ORDER BY SampleID, HYear, Specimen")};
+    Bare blocks{QStringLiteral("SELECT B.SampleID, B.HYear, B.Specimen, B.Block, B.Pieces, B.PiComm, B.Checked "
+                               "FROM HistoSpecimen S JOIN HistoBlock B ON B.SampleID = S.SampleID AND B.HYear = S.HYear "
+                               "AND B.Specimen = S.Specimen WHERE S.Rundate >= ? AND S.Rundate < ?")};
+    Bare stains{QStringLiteral("SELECT T.SampleID, T.HYear, T.Specimen, T.Block, T.Stain "
+                               "FROM HistoSpecimen S JOIN HistoStain T ON T.SampleID = S.SampleID AND T.HYear = S.HYear "
+                               "AND T.Specimen = S.Specimen WHERE S.Rundate >= ? AND S.Rundate < ? "
+                               "ORDER BY T.SampleID, T.HYear, T.Specimen, T.Block, T.Grid")};
+};
+
+int benchWorkBare(BenchWorkSql& q, const QDate& day, qv::BenchView view)
+{
+    const db::Params range{QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
+    if (q.specimens.run(range) == 0)
+        return 0;
+    return view == qv::BenchView::Pieces ? q.blocks.run(range) : q.stains.run(range);
+}
+
+// ---- The histology yearly register: the cases run in the year, newest first ----
+
+struct RegisterSql {
+    Bare cases{QStringLiteral("SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate FROM Demographics d "
+                              "JOIN HistoResults r ON r.SampleID = d.SampleID "
+                              "WHERE d.RunDate >= ? AND d.RunDate < ? ORDER BY d.RunDate DESC, d.SampleID DESC")};
+};
+
+// ---- The microbiology site history: the samples of a site of the last days with
+// the organisms grown ----
+
+struct SiteHistorySql {
+    Bare samples{QStringLiteral("SELECT d.SampleID, d.SampleDate, m.Site, i.OrganismName FROM Demographics d "
+                                "JOIN MicroSiteDetails m ON m.SampleID = d.SampleID "
+                                "JOIN Isolates i ON i.SampleID = d.SampleID "
+                                "WHERE d.SampleDate >= ? AND m.Site LIKE ? ESCAPE '\\' "
+                                "AND COALESCE(TRIM(i.OrganismName), '') <> '' "
+                                "ORDER BY d.SampleDate DESC, d.SampleID DESC, i.IsolateNumber")};
+};
+
+int siteHistoryBare(SiteHistorySql& q, const QString& site, int days)
+{
+    qint64 last = -1;
+    int samples = 0;
+    q.samples.run({QDateTime(QDate::currentDate().addDays(-days), QTime(0, 0)), db::likeStarts(site)}, nullptr,
+                  [&](const QSqlQuery& r) {
+                      const qint64 id = r.value(0).toLongLong();
+                      if (id != last)
+                          ++samples;
+                      last = id;
+                  });
+    return samples;
+}
+
 } // namespace
 
 std::vector<Operation> departmentOperations(int count, quint64 seed)
@@ -397,6 +466,52 @@ std::vector<Operation> departmentOperations(int count, quint64 seed)
         op.project = [cases](int i) { return histoProject((*cases)[size_t(i)]); };
         op.bare = [cases, sql](int i) { return histoBare(*sql, (*cases)[size_t(i)]); };
         op.target = {20, 50, 1.5};
+        ops.push_back(op);
+    }
+    {
+        auto days = std::make_shared<std::vector<QDate>>();
+        for (const db::Row& r : pickRows(QStringLiteral("SELECT Rundate FROM HistoSpecimen WHERE Rundate IS NOT NULL "
+                                                        "ORDER BY SampleID, HYear, Specimen"),
+                                         count, seed + 3))
+            days->push_back(r[0].toDate());
+        auto sql = std::make_shared<BenchWorkSql>();
+        for (qv::BenchView view : {qv::BenchView::Pieces, qv::BenchView::Stain}) {
+            Operation op;
+            op.name = view == qv::BenchView::Pieces ? QStringLiteral("Histology: bench work list, pieces")
+                                                    : QStringLiteral("Histology: bench work list, stains");
+            op.inputs = int(days->size());
+            op.project = [days, view](int i) { return benchWorkProject((*days)[size_t(i)], view); };
+            op.bare = [days, sql, view](int i) { return benchWorkBare(*sql, (*days)[size_t(i)], view); };
+            op.target = {100, 0, 1.5};
+            op.note = QStringLiteral("every specimen of one run date with its blocks, or with its blocks' stains");
+            ops.push_back(op);
+        }
+    }
+    {
+        const int year = QDate::currentDate().year();
+        auto sql = std::make_shared<RegisterSql>();
+        Operation op;
+        op.name = QStringLiteral("Histology: yearly register");
+        op.inputs = 1;
+        op.project = [year](int) { return int(qv::YearlyCases(qv::CaseDept::Histology, QString::number(year)).size()); };
+        op.bare = [year, sql](int) {
+            return sql->cases.run({QDateTime(QDate(year, 1, 1), QTime(0, 0)), QDateTime(QDate(year + 1, 1, 1), QTime(0, 0))});
+        };
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("the histology cases run this year, newest first");
+        ops.push_back(op);
+    }
+    {
+        auto sql = std::make_shared<SiteHistorySql>();
+        const QString site = QStringLiteral("Urine");
+        constexpr int days = 90;
+        Operation op;
+        op.name = QStringLiteral("Microbiology: site history");
+        op.inputs = 1;
+        op.project = [site](int) { return int(qv::history::MicroSiteHistory(site, days, QDate::currentDate()).size()); };
+        op.bare = [site, sql](int) { return siteHistoryBare(*sql, site, days); };
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("the urines of the last 90 days that grew something, with their organisms");
         ops.push_back(op);
     }
     {

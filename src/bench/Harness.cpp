@@ -1,4 +1,6 @@
 #include "bench/Harness.h"
+#include "bench/Bare.h"
+#include "db/StatementCount.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +18,14 @@ double timeMs(const std::function<int(int)>& fn, int input, int& items)
 }
 
 QString ms(double v) { return QString::number(v, 'f', v < 10 ? 2 : 1); }
+
+// A count per run: whole when it is, else to one place.
+QString perRun(double v)
+{
+    if (v < 0)
+        return QString();
+    return v == std::floor(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 1);
+}
 
 QString pad(const QString& s, int width, bool right = false)
 {
@@ -48,12 +58,14 @@ QString Target::text() const
         parts << QStringLiteral("p95 < %1 ms").arg(p95);
     if (ratio > 0)
         parts << QStringLiteral("ratio < %1").arg(ratio);
+    if (commits > 0)
+        parts << (commits == 1 ? QStringLiteral("one commit") : QStringLiteral("%1 commits").arg(commits));
     return parts.join(QStringLiteral(", "));
 }
 
 QString Measurement::verdict() const
 {
-    if (!projectRun || (target.median <= 0 && target.p95 <= 0 && target.ratio <= 0))
+    if (!projectRun || (target.median <= 0 && target.p95 <= 0 && target.ratio <= 0 && target.commits <= 0))
         return {};
     bool ok = true;
     if (target.median > 0 && project.median >= target.median)
@@ -61,6 +73,8 @@ QString Measurement::verdict() const
     if (target.p95 > 0 && project.p95 >= target.p95)
         ok = false;
     if (target.ratio > 0 && (!bareRun || ratio >= target.ratio))
+        ok = false;
+    if (target.commits > 0 && (commits < 0 || commits > target.commits))
         ok = false;
     return ok ? QStringLiteral("met") : QStringLiteral("NOT MET");
 }
@@ -77,13 +91,29 @@ Measurement measure(const Operation& op, const QString& engine, const Settings& 
         return m;
     const bool withProject = bool(op.project), withBare = bool(op.bare);
 
-    // Warm-up: fills the caches and checks that both sides fetch the same.
+    // Warm-up: fills the caches, checks that both sides fetch the same and
+    // counts the statements each side sends.
+    db::countStatements(true);
+    const db::StatementCount before = db::statementCount();
+    const qint64 bareBefore = bareStatements();
+    qint64 programStatements = 0;
     for (int k = 0; k < s.warmup; ++k) {
         const int i = k % op.inputs;
+        const qint64 atStart = db::statementCount().statements;
         const int a = withProject ? op.project(i) : -1;
+        programStatements += db::statementCount().statements - atStart;
         const int b = withBare ? op.bare(i) : -1;
         if (withProject && withBare && a != b && m.mismatches.size() < 5)
             m.mismatches << QStringLiteral("input %1: %2 against %3").arg(i).arg(a).arg(b);
+    }
+    db::countStatements(false);
+    if (s.warmup > 0) {
+        if (withProject) {
+            m.statements = double(programStatements) / s.warmup;
+            m.commits = double(db::statementCount().commits - before.commits) / s.warmup;
+        }
+        if (withBare)
+            m.bareStatements = double(bareStatements() - bareBefore) / s.warmup;
     }
 
     // The two sides in turn, the first of the pair alternating, on the same input.
@@ -118,7 +148,8 @@ QString formatTable(const std::vector<Measurement>& rows)
 {
     const QStringList head{QStringLiteral("Operation"), QStringLiteral("Engine"), QStringLiteral("Median ms"),
                            QStringLiteral("P95 ms"), QStringLiteral("Bare median"), QStringLiteral("Bare P95"),
-                           QStringLiteral("Ratio"), QStringLiteral("Target"), QStringLiteral("")};
+                           QStringLiteral("Ratio"), QStringLiteral("Stmts"), QStringLiteral("Bare stmts"),
+                           QStringLiteral("Commits"), QStringLiteral("Target"), QStringLiteral("")};
     std::vector<QStringList> cells;
     for (const Measurement& m : rows) {
         QStringList c;
@@ -132,6 +163,7 @@ QString formatTable(const std::vector<Measurement>& rows)
         else
             c << QStringLiteral("pending") << QString();
         c << (m.projectRun && m.bareRun ? QString::number(m.ratio, 'f', 2) : QString());
+        c << perRun(m.statements) << perRun(m.bareStatements) << perRun(m.commits);
         c << m.target.text() << m.verdict();
         cells.push_back(c);
     }
@@ -144,7 +176,7 @@ QString formatTable(const std::vector<Measurement>& rows)
     auto line = [&](const QStringList& c) -> QString {
         QStringList out;
         for (int i = 0; i < c.size(); ++i)
-            out << pad(c[i], width[i], i >= 2 && i <= 6);
+            out << pad(c[i], width[i], i >= 2 && i <= 9);
         return out.join(QStringLiteral("  ")).trimmed() + QLatin1Char('\n');
     };
     QString text = line(head);

@@ -24,6 +24,7 @@ struct Target {
     double median = 0;
     double p95 = 0;
     double ratio = 0;
+    int commits = 0; // at most this many commits a run
     QString text() const;
 };
 
@@ -55,6 +56,9 @@ struct Measurement {
     Target target;
     QString pending, note;
     QStringList mismatches; // inputs where the two sides fetched different counts
+    // Per run, over the warm-up: the statements each side sent and the program's
+    // commits (-1 when the side did not run).
+    double statements = -1, bareStatements = -1, commits = -1;
     // "met", "NOT MET", or empty when nothing was measured against the target.
     QString verdict() const;
 };
@@ -62,7 +66,8 @@ struct Measurement {
 Measurement measure(const Operation& op, const QString& engine, const Settings& s);
 
 // The table: operation, engine, median, 95th percentile, bare SQL median and 95th
-// percentile, ratio, target and verdict; notes below it.
+// percentile, ratio, the statements of each side and the program's commits per
+// run, target and verdict; notes below it.
 QString formatTable(const std::vector<Measurement>& rows);
 
 } // namespace bench

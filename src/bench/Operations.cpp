@@ -213,9 +213,10 @@ int loadSampleBare(LoadSampleSql& q, qint64 sampleId)
     return items;
 }
 
-// ---- Saving and validating 20 results: the results typed in on the biochemistry tab,
-// then its validation (the tab's save with the sample's row, the comments and the
-// user's recent samples). Each run writes a new sample above the generated ones. ----
+// ---- Saving and validating 20 results: the results typed in on the biochemistry tab
+// and its validation (the tab's save with the sample's row, the comments and the
+// user's recent samples), in one transaction. Each run writes a new sample above
+// the generated ones. ----
 
 struct NewResult {
     QString code, units, sampleType, value;
@@ -231,6 +232,7 @@ int saveProject(SaveInputs& in)
 {
     const qint64 sample = in.nextSample++;
     const QDateTime now = QDateTime::currentDateTime();
+    qv::ChemistrySave s;
     for (const NewResult& r : in.results) {
         qv::TypedResult t;
         t.tab = qv::ChemTab::Bio;
@@ -241,9 +243,8 @@ int saveProject(SaveInputs& in)
         t.sampleType = r.sampleType;
         t.runDate = now.date();
         t.now = now;
-        qv::AddTypedResult(t);
+        s.typed.append(t);
     }
-    qv::ChemistrySave s;
     s.tab = qv::ChemTab::Bio;
     s.sample = sample;
     s.validate = true;
@@ -251,13 +252,13 @@ int saveProject(SaveInputs& in)
     s.runDate = now.date();
     s.sampleDate = now.date();
     s.sampleTime = QTime(now.time().hour(), now.time().minute());
-    qv::SaveChemistryTab(s, qv::UserCode);
     QList<QPair<QString, QString>> comments;
     for (const char* discipline :
          {"Biochemistry", "Demographic", "Haematology", "Coagulation", "Immunology", "Endocrinology", "BloodGas"})
         comments.append({QString::fromLatin1(discipline), QString()});
-    qv::Observations::Save(QString::number(sample), true, comments);
-    qv::RecordMRU(QString::number(sample));
+    s.comments = comments;
+    s.recordRecent = true;
+    qv::SaveChemistryTab(s, qv::UserCode);
     return int(in.results.size());
 }
 
@@ -330,7 +331,7 @@ void removeSaved(const SaveInputs& in)
 }
 
 // ---- Queueing a print request: the biochemistry tab's Print, with every test ticked:
-// the print selection, then in one transaction the validation of the tests on show,
+// in one transaction the print selection, the validation of the tests on show,
 // the first print time and the request row. ----
 
 struct PrintInput {
@@ -344,16 +345,17 @@ int printProject(const PrintInput& in)
     QList<qv::PrintSelectionRow> rows;
     for (const QString& n : in.names)
         rows.append({n, qv::PrintMark::Tick});
-    if (!qv::SavePrintInhibit(in.sample, qv::TabBiochemistry, rows, QString()).print)
-        return 0;
     qv::EntryPrint p;
     p.SampleID = in.sample;
     p.tab = qv::TabBiochemistry;
     p.sources = in.sources;
-    const qv::EntryQueued q = qv::QueueEntryPrint(p, [&] {
-        qv::ValidateTests(QStringLiteral("Bio"), in.sample, in.codes, qv::UserCode);
-        return true;
-    });
+    const qv::EntryQueued q = qv::QueueEntryPrint(
+        p,
+        [&] {
+            qv::ValidateTests(QStringLiteral("Bio"), in.sample, in.codes, qv::UserCode);
+            return true;
+        },
+        qv::EntrySelection{rows, QString()});
     return q.queued() ? 1 : 0;
 }
 
@@ -642,9 +644,9 @@ std::vector<Operation> operations(const Inputs& in)
         op.project = [data](int) { return saveProject(*data); };
         op.bare = [data, sql](int) { return saveBare(*sql, *data); };
         op.finish = [data] { removeSaved(*data); };
-        op.note = QStringLiteral("each run types 20 results into a new sample and validates them; the samples are "
-                                 "removed afterwards");
-        op.target = {50, 0, 0};
+        op.note = QStringLiteral("each run saves 20 typed results into a new sample and validates them in one "
+                                 "transaction; the samples are removed afterwards");
+        op.target = {50, 0, 1.5, 1};
         ops.push_back(op);
     }
     {
@@ -665,7 +667,9 @@ std::vector<Operation> operations(const Inputs& in)
         op.inputs = int(data->size());
         op.project = [data](int i) { return printProject((*data)[size_t(i)]); };
         op.bare = [data, sql](int i) { return printBare(*sql, (*data)[size_t(i)]); };
-        op.note = QStringLiteral("validates the tests of the sample and writes its print row (reused after the first run)");
+        op.note = QStringLiteral("stores the print selection, validates the tests of the sample and writes its print row "
+                                 "(reused after the first run), in one transaction");
+        op.target = {0, 0, 0, 1};
         ops.push_back(op);
     }
     {

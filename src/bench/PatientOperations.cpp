@@ -12,6 +12,8 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basText.h"
 #include "history/Cumulative.h"
+#include "history/CumulativeCoag.h"
+#include "history/CumulativeHaem.h"
 #include "history/PatientSearch.h"
 #include "history/ResultViewer.h"
 #include "orders/OrderStore.h"
@@ -346,6 +348,159 @@ int cumulativeBare(CumulativeSql& q, const CumulativeInput& in)
     return items;
 }
 
+// ---- The cumulative haematology history of a long-stay patient: the samples with a
+// count, then the grid of their 23 parameters, flagged and marked where amended ----
+
+int haemCumulativeProject(const CumulativeInput& in)
+{
+    const CumulativeKey p = cumulativePatient(in);
+    CumulativeGrid grid;
+    grid.samples = haemSamples(p, historyFrom(), QDate::currentDate(), 0);
+    if (grid.samples.isEmpty())
+        return 0;
+    fillHaemResults(grid, p, seesUnvalidatedHaem(qv::UserMemberOf, qv::CUMSHOW()));
+    // Each sample, and each column that shows its row.
+    int items = int(grid.samples.size());
+    for (int c = 0; c < grid.samples.size(); ++c)
+        items += grid.rows.value(0).cells.value(c).isSet ? 1 : 0;
+    return items;
+}
+
+struct HaemCumulativeSql {
+    static QString patient()
+    {
+        return QStringLiteral("D.PatName = ? AND D.Chart = ? AND D.DoB >= ? AND D.DoB < ? AND D.RunDate >= ? "
+                              "AND D.RunDate < ?");
+    }
+    Bare samples{QStringLiteral("SELECT D.SampleID, D.SampleDate, (SELECT MIN(Q.RunDateTime) FROM HaemResults Q "
+                                "WHERE Q.SampleID = D.SampleID) FROM Demographics D WHERE ") +
+                 patient() +
+                 QStringLiteral(" AND EXISTS (SELECT 1 FROM HaemResults R WHERE R.SampleID = D.SampleID) "
+                                "ORDER BY D.SampleDate DESC, D.SampleID DESC")};
+    Bare rows{QStringLiteral("SELECT H.* FROM Demographics D JOIN HaemResults H ON H.SampleID = D.SampleID WHERE ") +
+              patient()};
+    Bare definitions{QStringLiteral("SELECT * FROM HaemTestDefinitions")};
+    Bare amendedOption{QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1")};
+};
+
+int haemCumulativeBare(HaemCumulativeSql& q, const CumulativeInput& in)
+{
+    const QDate dob = QDate::fromString(in.dob, ShownDate);
+    const db::Params patient{in.name,
+                             in.chart,
+                             QDateTime(dob, QTime(0, 0)),
+                             QDateTime(dob.addDays(1), QTime(0, 0)),
+                             QDateTime(historyFrom(), QTime(0, 0)),
+                             QDateTime(QDate::currentDate().addDays(1), QTime(0, 0))};
+    int items = q.samples.run(patient);
+    if (items == 0)
+        return 0;
+    q.definitions.run({});
+    q.amendedOption.run({QStringLiteral("EnableAmendedTest")});
+    items += q.rows.run(patient);
+    return items;
+}
+
+// ---- The cumulative coagulation history of a long-stay patient: the samples, the
+// tests met, and the grid of their results, flagged and marked where amended ----
+
+int coagCumulativeProject(const CumulativeInput& in)
+{
+    const CumulativeKey p = cumulativePatient(in);
+    CumulativeGrid grid;
+    grid.samples = coagSamples(p, historyFrom(), QDate::currentDate(), 0);
+    if (grid.samples.isEmpty())
+        return 0;
+    QStringList tests;
+    addCoagTests(tests, grid.samples, p.site);
+    fillCoagResults(grid, p, tests, qv::CUMSHOW());
+    return int(grid.samples.size());
+}
+
+struct CoagCumulativeSql {
+    static QString patient()
+    {
+        return QStringLiteral("D.PatName = ? AND D.Chart = ? AND D.DoB >= ? AND D.DoB < ? AND D.RunDate >= ? "
+                              "AND D.RunDate < ?");
+    }
+    Bare samples{QStringLiteral("SELECT D.SampleID, D.SampleDate, D.RunDate, D.Sex, (SELECT MIN(Q.RunTime) FROM "
+                                "CoagResults Q WHERE Q.SampleID = D.SampleID) FROM Demographics D WHERE ") +
+                 patient() +
+                 QStringLiteral(" AND EXISTS (SELECT 1 FROM CoagResults R WHERE R.SampleID = D.SampleID) "
+                                "ORDER BY D.SampleDate DESC, D.SampleID DESC")};
+    Bare results{QStringLiteral("SELECT R.SampleID, R.Code, R.Units, R.Result, R.Valid, R.RunTime FROM Demographics D "
+                                "JOIN CoagResults R ON R.SampleID = D.SampleID WHERE ") +
+                 patient() + QStringLiteral(" ORDER BY R.SampleID, R.Code, R.Units")};
+    Bare definitions{QStringLiteral("SELECT * FROM CoagTestDefinitions")};
+    Bare amendedOption{QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1")};
+};
+
+int coagCumulativeBare(CoagCumulativeSql& q, const CumulativeInput& in)
+{
+    const QDate dob = QDate::fromString(in.dob, ShownDate);
+    const db::Params patient{in.name,
+                             in.chart,
+                             QDateTime(dob, QTime(0, 0)),
+                             QDateTime(dob.addDays(1), QTime(0, 0)),
+                             QDateTime(historyFrom(), QTime(0, 0)),
+                             QDateTime(QDate::currentDate().addDays(1), QTime(0, 0))};
+    const int items = q.samples.run(patient);
+    if (items == 0)
+        return 0;
+    q.definitions.run({});
+    q.amendedOption.run({QStringLiteral("EnableAmendedTest")});
+    q.results.run(patient);
+    return items;
+}
+
+// ---- The cumulative immunology history of a long-stay patient: the samples, the
+// tests with their ranges, and the grid flagged at each sample's age ----
+
+int immCumulativeProject(const CumulativeInput& in)
+{
+    const CumulativeKey p = cumulativePatient(in);
+    CumulativeGrid grid;
+    grid.samples = immSamples(p, 0);
+    if (grid.samples.isEmpty())
+        return 0;
+    grid.rows = immTestRows(p);
+    // The user's colours are the screen's paint; the benchmark runs without one.
+    fillImmResults(grid, p, HighLowColours{});
+    return int(grid.samples.size());
+}
+
+struct ImmCumulativeSql {
+    static QString patient() { return QStringLiteral("D.PatName = ? AND D.Chart = ? AND D.DoB >= ? AND D.DoB < ?"); }
+    Bare samples{QStringLiteral("SELECT D.SampleID, D.SampleDate, D.Sex, (SELECT MIN(Q.RunTime) FROM ImmResults Q "
+                                "WHERE Q.SampleID = D.SampleID) FROM Demographics D WHERE ") +
+                 patient() +
+                 QStringLiteral(" AND EXISTS (SELECT 1 FROM ImmResults R WHERE R.SampleID = D.SampleID) "
+                                "ORDER BY D.SampleDate DESC, D.SampleID DESC")};
+    Bare tests{QStringLiteral("SELECT T.PrintPriority, T.LongName, T.Code, T.SampleType, T.AgeFromDays, T.AgeToDays, "
+                              "T.FemaleLow, T.FemaleHigh, T.MaleLow, T.MaleHigh FROM ImmTestDefinitions T WHERE EXISTS "
+                              "(SELECT 1 FROM ImmResults R JOIN Demographics D ON D.SampleID = R.SampleID WHERE ") +
+               patient() + QStringLiteral(" AND R.Code = T.Code)")};
+    Bare results{QStringLiteral("SELECT R.SampleID, R.Result, R.Valid, R.Code, R.SampleType, T.DP, T.PlausibleLow, "
+                                "T.PlausibleHigh, T.MaleLow, T.MaleHigh, T.AgeFromDays, T.AgeToDays FROM Demographics D "
+                                "JOIN ImmResults R ON R.SampleID = D.SampleID JOIN ImmTestDefinitions T "
+                                "ON T.Code = R.Code AND T.SampleType = R.SampleType WHERE ") +
+                 patient() + QStringLiteral(" ORDER BY R.SampleID, R.Code, R.SampleType")};
+    Bare amendedOption{QStringLiteral("SELECT Contents FROM Options WHERE Description = ? ORDER BY OptionID LIMIT 1")};
+};
+
+int immCumulativeBare(ImmCumulativeSql& q, const CumulativeInput& in)
+{
+    const QDate dob = QDate::fromString(in.dob, ShownDate);
+    const db::Params patient{in.name, in.chart, QDateTime(dob, QTime(0, 0)), QDateTime(dob.addDays(1), QTime(0, 0))};
+    const int items = q.samples.run(patient);
+    if (items == 0)
+        return 0;
+    q.tests.run(patient);
+    q.amendedOption.run({QStringLiteral("EnableAmendedTest")});
+    q.results.run(patient);
+    return items;
+}
+
 // ---- Saving an order of ten biochemistry tests on the test order screen, with its
 // comments; each run orders for a new sample above the generated ones ----
 
@@ -377,8 +532,8 @@ int orderProject(OrderInputs& in)
     s.serumTests = in.names;
     qv::orders::ChangeMarks marks;
     marks.bio = true;
-    const qv::orders::SaveOutcome out = qv::orders::SaveOrder(s, marks);
-    qv::orders::SaveOrderComments(s.sample, {QStringLiteral("Ordered by the benchmark"), QString()});
+    const qv::orders::OrderComments comments{QStringLiteral("Ordered by the benchmark"), QString()};
+    const qv::orders::SaveOutcome out = qv::orders::SaveOrder(s, marks, &comments, s.sample);
     return out.ok() ? int(in.names.size()) : 0;
 }
 
@@ -555,6 +710,54 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
         ops.push_back(op);
     }
     {
+        auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
+        auto sql = std::make_shared<HaemCumulativeSql>();
+        auto input = [longStay](int i) {
+            const PatientRef& p = (*longStay)[size_t(i)];
+            return CumulativeInput{p.chart, p.name, p.dob, p.sex};
+        };
+        Operation op;
+        op.name = QStringLiteral("Cumulative haematology of a long-stay patient");
+        op.inputs = int(longStay->size());
+        op.project = [input](int i) { return haemCumulativeProject(input(i)); };
+        op.bare = [input, sql](int i) { return haemCumulativeBare(*sql, input(i)); };
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("the grid of every count of the last five years, flagged, with the amended results marked");
+        ops.push_back(op);
+    }
+    {
+        auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
+        auto sql = std::make_shared<CoagCumulativeSql>();
+        auto input = [longStay](int i) {
+            const PatientRef& p = (*longStay)[size_t(i)];
+            return CumulativeInput{p.chart, p.name, p.dob, p.sex};
+        };
+        Operation op;
+        op.name = QStringLiteral("Cumulative coagulation of a long-stay patient");
+        op.inputs = int(longStay->size());
+        op.project = [input](int i) { return coagCumulativeProject(input(i)); };
+        op.bare = [input, sql](int i) { return coagCumulativeBare(*sql, input(i)); };
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("the tests met and the grid of every coagulation sample of the last five years, flagged");
+        ops.push_back(op);
+    }
+    {
+        auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
+        auto sql = std::make_shared<ImmCumulativeSql>();
+        auto input = [longStay](int i) {
+            const PatientRef& p = (*longStay)[size_t(i)];
+            return CumulativeInput{p.chart, p.name, p.dob, p.sex};
+        };
+        Operation op;
+        op.name = QStringLiteral("Cumulative immunology of a long-stay patient");
+        op.inputs = int(longStay->size());
+        op.project = [input](int i) { return immCumulativeProject(input(i)); };
+        op.bare = [input, sql](int i) { return immCumulativeBare(*sql, input(i)); };
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("the tests with their ranges and the grid of every immunology sample, flagged");
+        ops.push_back(op);
+    }
+    {
         auto data = std::make_shared<OrderInputs>(orderInputs());
         auto sql = std::make_shared<OrderSql>(data->names.size());
         Operation op;
@@ -563,9 +766,9 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
         op.project = [data](int) { return orderProject(*data); };
         op.bare = [data, sql](int) { return orderBare(*sql, *data); };
         op.finish = [data] { removeOrders(*data); };
-        op.target = {50, 0, 1.5};
-        op.note = QStringLiteral("each run orders ten serum tests (chosen by name) and a comment for a new sample; "
-                                 "removed afterwards");
+        op.target = {50, 0, 1.5, 1};
+        op.note = QStringLiteral("each run orders ten serum tests (chosen by name) and a comment for a new sample in "
+                                 "one transaction; removed afterwards");
         ops.push_back(op);
     }
     return ops;

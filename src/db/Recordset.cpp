@@ -1,4 +1,5 @@
 #include "db/Recordset.h"
+#include "db/StatementCount.h"
 #include "db/ErrorSink.h"
 #include "db/schema/Schema.h"
 #include <QRegularExpression>
@@ -21,6 +22,7 @@ void Recordset::open(Connection& c, const QString& sql, const Params& params, Lo
             m_names.append(all.first().name(i));
     } else {
         QSqlQuery q(c.database());
+        noteStatement();
         if (params.isEmpty() ? q.exec(sql) : q.prepare(sql)) {
             if (!params.isEmpty()) {
                 for (const QVariant& v : params)

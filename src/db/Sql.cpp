@@ -1,4 +1,5 @@
 #include "db/Sql.h"
+#include "db/StatementCount.h"
 #include <QSqlError>
 #include <QSqlField>
 #include <QSet>
@@ -80,6 +81,7 @@ bool connectionLost(Connection& c, const QSqlError& e)
 // Opens a broken connection again before a statement; raises when it cannot.
 void requireOpen(Connection& c, const QString& sql, const Loc& loc)
 {
+    noteStatement();
     if (c.ensureOpen())
         return;
     if (c.inService())

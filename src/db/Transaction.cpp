@@ -1,4 +1,5 @@
 #include "db/Transaction.h"
+#include "db/StatementCount.h"
 #include <QSqlQuery>
 
 namespace db {
@@ -22,8 +23,10 @@ void Transaction::commit(Loc loc)
 {
     if (m_done)
         return;
-    if (m_level == 0)
+    if (m_level == 0) {
         exec(m_conn, QStringLiteral("COMMIT"), {}, loc);
+        noteCommit();
+    }
     else
         exec(m_conn, QStringLiteral("RELEASE SAVEPOINT qv_sp%1").arg(m_level), {}, loc);
     m_done = true;

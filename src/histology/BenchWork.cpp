@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "histology/CaseNumbers.h"
+#include <QHash>
 
 namespace qv {
 
@@ -15,6 +16,45 @@ int wholeCount(const db::Field& f)
 }
 
 } // namespace
+
+namespace benchwork {
+
+// A block of a case as the day's reads find it again (the year as the
+// database compares it).
+struct BlockKey {
+    qint64 stored;
+    QString year;
+    int specimen;
+    int block;
+    bool operator==(const BlockKey&) const = default;
+};
+
+size_t qHash(const BlockKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.stored, k.year, k.specimen, k.block);
+}
+
+BlockKey blockKey(qint64 stored, const QString& year, int specimen, int block)
+{
+    return {stored, db::boundKey(year), specimen, block};
+}
+
+BlockKey blockKeyOf(const db::Row& r)
+{
+    return blockKey(r[0].toLongLong(), r[1].toString(), r[2].toInt(), r[3].toInt());
+}
+
+// The rows of a table of the day's specimens' blocks: one read for the day,
+// through the specimens' run dates (a specimen's key is unique, so no row is
+// read twice).
+QString ofTheDay(const char* table)
+{
+    return QStringLiteral(" FROM HistoSpecimen S JOIN %1 X ON X.SampleID = S.SampleID AND X.HYear = S.HYear "
+                          "AND X.Specimen = S.Specimen WHERE S.Rundate >= ? AND S.Rundate < ?")
+        .arg(QLatin1String(table));
+}
+
+} // namespace benchwork
 
 QString FindLetter(const QString& specimen)
 {
@@ -43,6 +83,23 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
         db::rows(0, QStringLiteral("SELECT SampleID, HYear, Specimen, Type, Blocks FROM HistoSpecimen "
                                    "WHERE Rundate >= ? AND Rundate < ? ORDER BY SampleID, HYear, Specimen"),
                  {runDate.startOfDay(), runDate.addDays(1).startOfDay()});
+    const db::Params day{runDate.startOfDay(), runDate.addDays(1).startOfDay()};
+    // The day's blocks or stains, read once for the list.
+    QHash<benchwork::BlockKey, db::Row> blocks;
+    QHash<benchwork::BlockKey, QStringList> stains;
+    if (!specimens.isEmpty() && view == BenchView::Stain) {
+        for (const db::Row& st : db::rows(0, QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Stain") +
+                                                 benchwork::ofTheDay("HistoStain") +
+                                                 QStringLiteral(" ORDER BY X.SampleID, X.HYear, X.Specimen, X.Block, X.Grid"),
+                                          day))
+            stains[benchwork::blockKeyOf(st)].append(st["Stain"].trimmed());
+    } else if (!specimens.isEmpty()) {
+        for (const db::Row& k : db::rows(0, QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Pieces, "
+                                                           "X.PiComm, X.Checked") +
+                                                benchwork::ofTheDay("HistoBlock"),
+                                         day))
+            blocks.insert(benchwork::blockKeyOf(k), k);
+    }
     bool started = false;
     qint64 lastSample = 0;
     QString lastYear, lastType;
@@ -67,33 +124,27 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
                                 : QString::number(stored);
             head.specimenCell = type;
         }
-        const int blocks = wholeCount(s["Blocks"]);
+        const int blockCount = wholeCount(s["Blocks"]);
         if (view == BenchView::Stain) {
             head.blockCell = letter;
             head.groupStart = true;
             out.append(head);
-            for (int b = 1; b <= blocks; ++b)
-                for (const db::Row& st :
-                     db::rows(0, QStringLiteral("SELECT Stain FROM HistoStain WHERE SampleID = ? AND HYear = ? "
-                                                "AND Specimen = ? AND Block = ? ORDER BY Grid"),
-                              {stored, year, specimen, b})) {
+            for (int b = 1; b <= blockCount; ++b)
+                for (const QString& stain : stains.value(benchwork::blockKey(stored, year, specimen, b))) {
                     BenchRow r;
                     r.specimenCell = QStringLiteral("Block Number");
                     r.blockCell = QString::number(b);
-                    r.detailCell = st["Stain"].trimmed();
+                    r.detailCell = stain;
                     out.append(r);
                 }
             continue;
         }
-        for (int b = 1; b <= blocks; ++b) {
+        for (int b = 1; b <= blockCount; ++b) {
             BenchRow r = b == 1 ? head : BenchRow{};
             r.groupStart = !r.caseCell.isEmpty();
-            const QList<db::Row> block =
-                db::rows(0, QStringLiteral("SELECT Pieces, PiComm, Checked FROM HistoBlock WHERE SampleID = ? "
-                                           "AND HYear = ? AND Specimen = ? AND Block = ?"),
-                         {stored, year, specimen, b});
-            if (!block.isEmpty()) {
-                const db::Row& k = block.first();
+            const auto block = blocks.constFind(benchwork::blockKey(stored, year, specimen, b));
+            if (block != blocks.constEnd()) {
+                const db::Row& k = *block;
                 r.blockCell = letter + QString::number(b);
                 r.detailCell = k["Pieces"].isNull() ? QString() : QString::number(k["Pieces"].toInt());
                 r.correct = k["Checked"].toInt() == 1 ? QStringLiteral("Y") : QStringLiteral("N");

@@ -6,6 +6,8 @@
 #include "frame/core/basShared.h"
 #include "history/CumulativeReads.h"
 #include "results/basCoagulation.h"
+#include <QHash>
+#include <tuple>
 
 namespace qv::history {
 
@@ -19,19 +21,6 @@ QString formatted(const QString& result, int dp)
     if (dp < 0 || dp > 2)
         return result;
     return Format(CDbl(result), QLatin1String(formats[dp]));
-}
-
-// The age in days at a sample: from the date of birth to the run date (the
-// sample date when there is none); 12783 without a date of birth.
-int ageAt(const CumulativeKey& p, const CumulativeSample& s, int site)
-{
-    if (!p.hasDoB())
-        return 12783;
-    const QDate run = db::scalar(site, QStringLiteral("SELECT RunDate FROM Demographics WHERE SampleID = ?"),
-                                 {s.sampleId})
-                          .toDate();
-    const QDate at = run.isValid() ? run : s.sampleDate.date();
-    return int(qAbs(p.dobDate().daysTo(at)));
 }
 
 } // namespace CumulativeCoagFile
@@ -52,21 +41,33 @@ void addCoagTests(QStringList& tests, const QList<CumulativeSample>& samples, in
     const QString hospital = HospName[size_t(site)];
     const QString unitsMatch =
         EXP(site) ? QStringLiteral(" AND COALESCE(R.Units, '') = COALESCE(T.Units, '')") : QString();
-    for (const CumulativeSample& s : samples) {
+    // Every sample's tests, a few hundred samples a read; met in the samples' order.
+    QHash<qint64, QStringList> bySample;
+    constexpr qsizetype perRead = 500;
+    for (qsizetype first = 0; first < samples.size(); first += perRead) {
+        db::Params values;
+        for (qsizetype i = first; i < qMin(samples.size(), first + perRead); ++i)
+            values.append(samples[i].sampleId);
+        const QString in = db::marks(values.size());
+        values.append(hospital);
         const QList<db::Row> found = db::rows(
             site,
-            QStringLiteral("SELECT R.Code, R.Units, MIN(T.PrintPriority) AS Priority FROM CoagResults R "
+            QStringLiteral("SELECT R.SampleID, R.Code, R.Units, MIN(T.PrintPriority) AS Priority FROM CoagResults R "
                            "JOIN CoagTestDefinitions T ON T.Code = R.Code "
-                           "WHERE R.SampleID = ? AND T.Hospital = ? AND R.Code <> '4'") +
+                           "WHERE R.SampleID IN (%1) AND T.Hospital = ? AND R.Code <> '4'")
+                    .arg(in) +
                 unitsMatch +
-                QStringLiteral(" GROUP BY R.Code, R.Units ORDER BY COALESCE(MIN(T.PrintPriority), 0), R.Code"),
-            {s.sampleId, hospital});
-        for (const db::Row& r : found) {
-            const QString entry = r[QStringLiteral("Code")].trimmed() + QLatin1Char(' ') + r[QStringLiteral("Units")].trimmed();
+                QStringLiteral(" GROUP BY R.SampleID, R.Code, R.Units "
+                               "ORDER BY R.SampleID, COALESCE(MIN(T.PrintPriority), 0), R.Code"),
+            values);
+        for (const db::Row& r : found)
+            bySample[r[QStringLiteral("SampleID")].toLongLong()].append(r[QStringLiteral("Code")].trimmed() + QLatin1Char(' ') +
+                                                                       r[QStringLiteral("Units")].trimmed());
+    }
+    for (const CumulativeSample& s : samples)
+        for (const QString& entry : bySample.value(s.sampleId))
             if (!tests.contains(entry))
                 tests << entry;
-        }
-    }
 }
 
 CoagTestRow coagTestRow(const QString& entry, int ageDays, int site)
@@ -93,23 +94,43 @@ CoagTestRow coagTestRow(const QString& entry, int ageDays, int site)
     return row;
 }
 
-QString coagFlag(const QString& sex, const QString& code, const QString& units, const QString& result, int ageDays,
-                 int site)
+namespace CumulativeCoagFile {
+
+// The columns a flag is judged by.
+const QString kFlagColumns = QStringLiteral("Code, Units, InUse, AgeFromDays, AgeToDays, MaleLow, MaleHigh, FemaleLow, "
+                                            "FemaleHigh, PlausibleLow, PlausibleHigh");
+
+// The definition a flag is judged by, from a code's rows: its band holding the
+// age, the result's units first, then one in use, then the narrowest band
+// (the latest start).
+const db::Row* flagDefinition(const QList<db::Row>& rows, const QString& units, int ageDays)
+{
+    const QString wanted = db::boundKey(units);
+    const db::Row* best = nullptr;
+    std::tuple<int, int, qint64> bestRank;
+    for (const db::Row& r : rows) {
+        const db::Field from = r[QStringLiteral("AgeFromDays")], to = r[QStringLiteral("AgeToDays")];
+        if (from.isNull() || to.isNull() || from.toLongLong() > ageDays || to.toLongLong() < ageDays)
+            continue;
+        const std::tuple<int, int, qint64> rank{db::boundKey(r[QStringLiteral("Units")].toString()) == wanted ? 0 : 1,
+                                                 r[QStringLiteral("InUse")].toInt() == 1 ? 0 : 1, -from.toLongLong()};
+        if (!best || rank < bestRank) {
+            best = &r;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+QString flagOf(const db::Row* def, const QString& sex, const QString& result)
 {
     const bool greater = result.contains(QLatin1Char('>'));
     const bool less = result.contains(QLatin1Char('<'));
     if (!greater && !less && Val(result) == 0)
         return {};
-    const QList<db::Row> defs = db::rows(
-        site,
-        QStringLiteral("SELECT MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh "
-                       "FROM CoagTestDefinitions WHERE Code = ? AND AgeFromDays <= ? AND AgeToDays >= ? "
-                       "ORDER BY CASE WHEN COALESCE(Units, '') = ? THEN 0 ELSE 1 END, "
-                       "CASE WHEN InUse = 1 THEN 0 ELSE 1 END, AgeFromDays DESC LIMIT 1"),
-        {code, ageDays, ageDays, units});
-    if (defs.isEmpty())
+    if (!def)
         return {};
-    const db::Row& d = defs.first();
+    const db::Row& d = *def;
     auto limit = [&](const char* col, double open) {
         return d[QLatin1String(col)].isNull() ? float(open) : float(d[QLatin1String(col)].toDouble());
     };
@@ -128,11 +149,66 @@ QString coagFlag(const QString& sex, const QString& code, const QString& units, 
     return v > high ? QStringLiteral("H") : v < low ? QStringLiteral("L") : QString();
 }
 
+} // namespace CumulativeCoagFile
+
+QString coagFlag(const QString& sex, const QString& code, const QString& units, const QString& result, int ageDays,
+                 int site)
+{
+    const bool greater = result.contains(QLatin1Char('>'));
+    const bool less = result.contains(QLatin1Char('<'));
+    if (!greater && !less && Val(result) == 0)
+        return {};
+    const QList<db::Row> defs = db::rows(
+        site,
+        QStringLiteral("SELECT %1 FROM CoagTestDefinitions WHERE Code = ?").arg(CumulativeCoagFile::kFlagColumns),
+        {code});
+    return CumulativeCoagFile::flagOf(CumulativeCoagFile::flagDefinition(defs, units, ageDays), sex, result);
+}
+
 void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringList& tests, bool nvOnly,
                      const std::function<void(int, int)>& progress)
 {
     const int columns = int(grid.samples.size());
-    const int newestAge = columns > 0 ? CumulativeCoagFile::ageAt(p, grid.samples.first(), p.site) : 12783;
+    // Read once for the whole grid: each sample's run date and sex, its
+    // results, the amendments and the flag rules.
+    QList<qint64> ids;
+    for (const CumulativeSample& s : grid.samples)
+        ids.append(s.sampleId);
+    QHash<qint64, db::Row> demographics;
+    QHash<qint64, QList<db::Row>> results;
+    constexpr qsizetype perRead = 500;
+    for (qsizetype first = 0; first < ids.size(); first += perRead) {
+        db::Params part;
+        for (qint64 id : ids.mid(first, perRead))
+            part.append(id);
+        for (const db::Row& r : db::rows(p.site, QStringLiteral("SELECT SampleID, RunDate, Sex FROM Demographics "
+                                                                "WHERE SampleID IN (%1)")
+                                                     .arg(db::marks(part.size())),
+                                         part))
+            demographics.insert(r[QStringLiteral("SampleID")].toLongLong(), r);
+        for (const db::Row& r : db::rows(p.site, QStringLiteral("SELECT SampleID, Code, Units, Result, Valid, RunTime "
+                                                                "FROM CoagResults WHERE SampleID IN (%1) "
+                                                                "ORDER BY SampleID, Code, Units")
+                                                     .arg(db::marks(part.size())),
+                                         part))
+            results[r[QStringLiteral("SampleID")].toLongLong()].append(r);
+    }
+    const QSet<QPair<qint64, QString>> amended = AmendedResults(QStringLiteral("Coag"), ids, p.site);
+    QHash<QString, QList<db::Row>> definitions;
+    for (const db::Row& r : db::rows(p.site, QStringLiteral("SELECT %1 FROM CoagTestDefinitions")
+                                                 .arg(CumulativeCoagFile::kFlagColumns)))
+        definitions[db::boundKey(r[QStringLiteral("Code")].toString())].append(r);
+    // The age in days at a sample: from the date of birth to the run date (the
+    // sample date when there is none); 12783 without a date of birth.
+    const auto ageAt = [&](const CumulativeSample& s) {
+        if (!p.hasDoB())
+            return 12783;
+        const QDate run = demographics.value(s.sampleId)[QStringLiteral("RunDate")].toDate();
+        const QDate at = run.isValid() ? run : s.sampleDate.date();
+        return int(qAbs(p.dobDate().daysTo(at)));
+    };
+
+    const int newestAge = columns > 0 ? ageAt(grid.samples.first()) : 12783;
     grid.rows.clear();
     QList<CoagTestRow> rows;
     for (const QString& entry : tests) {
@@ -147,20 +223,14 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
     }
     grid.notValidated = QVector<bool>(columns, false);
     // The sex of the newest sample's row chooses the ranges.
-    const QString sex = columns > 0 ? db::scalar(p.site, QStringLiteral("SELECT Sex FROM Demographics WHERE SampleID = ?"),
-                                                 {grid.samples.first().sampleId})
-                                          .toString()
-                                    : QString();
+    const QString sex =
+        columns > 0 ? demographics.value(grid.samples.first().sampleId)[QStringLiteral("Sex")].toString() : QString();
     for (int c = 0; c < columns; ++c) {
         if (progress)
             progress(c, columns);
         CumulativeSample& s = grid.samples[c];
-        const int age = CumulativeCoagFile::ageAt(p, s, p.site);
-        const QList<db::Row> results = db::rows(
-            p.site, QStringLiteral("SELECT Code, Units, Result, Valid, RunTime FROM CoagResults WHERE SampleID = ? "
-                                   "ORDER BY Code, Units"),
-            {s.sampleId});
-        for (const db::Row& r : results) {
+        const int age = ageAt(s);
+        for (const db::Row& r : results.value(s.sampleId)) {
             const QString code = r[QStringLiteral("Code")].trimmed();
             const QString units = r[QStringLiteral("Units")].trimmed();
             if (!s.runDateTime.isValid())
@@ -178,9 +248,10 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
             else
                 cell.text = CumulativeCoagFile::formatted(result, rows[i].dp) +
                             (valid ? QString() : QStringLiteral(" (NV)"));
-            cell.underline = IsResultAmended(QStringLiteral("Coag"), s.sampleId, code, result, p.site);
+            cell.underline = amended.contains({s.sampleId, code.toCaseFolded()});
             if (!coagRangeExempt(code)) {
-                const QString f = coagFlag(sex, code, units, result, age, p.site);
+                const QString f = CumulativeCoagFile::flagOf(
+                    CumulativeCoagFile::flagDefinition(definitions.value(db::boundKey(code)), units, age), sex, result);
                 cell.flag = f == QLatin1String("X")   ? CumulativeFlag::AbovePlausible
                             : f == QLatin1String("H") ? CumulativeFlag::High
                             : f == QLatin1String("L") ? CumulativeFlag::Low

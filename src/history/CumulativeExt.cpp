@@ -1,6 +1,7 @@
 #include "history/CumulativeExt.h"
 #include "db/Sql.h"
 #include "frame/core/Format.h"
+#include <QHash>
 
 namespace qv::history {
 
@@ -28,13 +29,34 @@ QList<CumulativeSample> extSamples(const CumulativeKey& p, int limit)
     return out;
 }
 
+namespace cumulativeext {
+
+// Each sample's referred results in their list order, a few hundred samples a read.
+QHash<qint64, QList<db::Row>> resultsOf(const QList<CumulativeSample>& samples, int site)
+{
+    QHash<qint64, QList<db::Row>> out;
+    constexpr qsizetype perRead = 500;
+    for (qsizetype first = 0; first < samples.size(); first += perRead) {
+        db::Params ids;
+        for (qsizetype i = first; i < qMin(samples.size(), first + perRead); ++i)
+            ids.append(samples[i].sampleId);
+        for (const db::Row& r : db::rows(site,
+                                         QStringLiteral("SELECT SampleID, Analyte, Result FROM ExtResults "
+                                                        "WHERE SampleID IN (%1) ORDER BY SampleID, OrderList, Analyte")
+                                             .arg(db::marks(ids.size())),
+                                         ids))
+            out[r[QStringLiteral("SampleID")].toLongLong()].append(r);
+    }
+    return out;
+}
+
+} // namespace cumulativeext
+
 void addExtAnalytes(QStringList& analytes, const QList<CumulativeSample>& samples, int site)
 {
+    const QHash<qint64, QList<db::Row>> results = cumulativeext::resultsOf(samples, site);
     for (const CumulativeSample& s : samples)
-        for (const db::Row& r : db::rows(site,
-                                         QStringLiteral("SELECT Analyte FROM ExtResults WHERE SampleID = ? "
-                                                        "ORDER BY OrderList, Analyte"),
-                                         {s.sampleId})) {
+        for (const db::Row& r : results.value(s.sampleId)) {
             const QString a = r[QStringLiteral("Analyte")].trimmed();
             if (!analytes.contains(a))
                 analytes << a;
@@ -60,11 +82,9 @@ void fillExtResults(CumulativeGrid& grid, const CumulativeKey& p, const QStringL
         row.cells.resize(columns);
         grid.rows << row;
     }
+    const QHash<qint64, QList<db::Row>> results = cumulativeext::resultsOf(grid.samples, p.site);
     for (int c = 0; c < columns; ++c)
-        for (const db::Row& r : db::rows(p.site,
-                                         QStringLiteral("SELECT Analyte, Result FROM ExtResults WHERE SampleID = ? "
-                                                        "ORDER BY OrderList, Analyte"),
-                                         {grid.samples[c].sampleId})) {
+        for (const db::Row& r : results.value(grid.samples[c].sampleId)) {
             const int i = int(analytes.indexOf(r[QStringLiteral("Analyte")].trimmed()));
             if (i < 0)
                 continue;

@@ -60,6 +60,27 @@ CumulativeFlag haemFlag(const QString& letter)
     return CumulativeFlag::None;
 }
 
+namespace cumulativehaem {
+
+// The samples' haematology rows, a few hundred samples a statement.
+QHash<qint64, db::Row> haemRows(const QList<CumulativeSample>& samples, int site)
+{
+    QHash<qint64, db::Row> out;
+    constexpr qsizetype perRead = 500;
+    for (qsizetype first = 0; first < samples.size(); first += perRead) {
+        db::Params ids;
+        for (qsizetype i = first; i < qMin(samples.size(), first + perRead); ++i)
+            ids.append(samples[i].sampleId);
+        for (const db::Row& r : db::rows(site, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID IN (%1)")
+                                                   .arg(db::marks(ids.size())),
+                                         ids))
+            out.insert(r[QStringLiteral("SampleID")].toLongLong(), r);
+    }
+    return out;
+}
+
+} // namespace cumulativehaem
+
 void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView,
                      const std::function<void(int, int)>& progress)
 {
@@ -74,15 +95,27 @@ void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView
     }
     grid.notValidated = QVector<bool>(columns, false);
     const QString dob = p.hasDoB() ? Format(p.dobDate(), QStringLiteral("dd/mm/yyyy")) : QString();
+
+    // Read once for the whole grid: the rows, the flag rules and the amendments.
+    const QHash<qint64, db::Row> found = cumulativehaem::haemRows(grid.samples, p.site);
+    const HaemDefinitions definitions = HaemDefinitions::Load(p.site);
+    QList<qint64> ids;
+    for (const CumulativeSample& s : grid.samples)
+        ids.append(s.sampleId);
+    QStringList amendedColumns;
+    for (const HaemParameter& hp : params)
+        amendedColumns.append(!fullView && QLatin1String(hp.column) == QLatin1String("RetA") ? QStringLiteral("RETICS")
+                                                                                           : QLatin1String(hp.amended));
+    const QHash<qint64, QSet<QString>> amended = AmendedHaemColumns(ids, amendedColumns, p.site);
+
     for (int c = 0; c < columns; ++c) {
         if (progress)
             progress(c, columns);
         CumulativeSample& s = grid.samples[c];
-        const QList<db::Row> found =
-            db::rows(p.site, QStringLiteral("SELECT * FROM HaemResults WHERE SampleID = ?"), {s.sampleId});
-        if (found.isEmpty())
+        const auto row = found.constFind(s.sampleId);
+        if (row == found.constEnd())
             continue;
-        const db::Row& r = found.first();
+        const db::Row& r = *row;
         if (!s.runDateTime.isValid())
             s.runDateTime = r[QStringLiteral("RunDateTime")].toDateTime();
         const bool valid = !r[QStringLiteral("Valid")].isNull() && r[QStringLiteral("Valid")].toInt() != 0;
@@ -98,14 +131,13 @@ void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView
             grid.notValidated[c] = true;
         const QString sampleDate = s.sampleDate.isValid() ? Format(s.sampleDate.date(), QStringLiteral("dd/mm/yyyy"))
                                                           : QString();
+        const HaemAge age = HaemAgeAt(dob, IsDate(sampleDate) ? CDate(sampleDate).date() : QDate::currentDate());
+        const QSet<QString> amendedHere = amended.value(s.sampleId);
         for (int i = 0; i < params.size(); ++i) {
             const HaemParameter& hp = params[i];
             QString column = QLatin1String(hp.column);
-            QString amended = QLatin1String(hp.amended);
-            if (!fullView && column == QLatin1String("RetA")) {
+            if (!fullView && column == QLatin1String("RetA"))
                 column = QStringLiteral("Retics");
-                amended = QStringLiteral("RETICS");
-            }
             QString text = r[column].toString();
             if (column == QLatin1String("luca"))
                 text = text.trimmed();
@@ -124,9 +156,9 @@ void fillHaemResults(CumulativeGrid& grid, const CumulativeKey& p, bool fullView
             cell.text = hp.analyte ? text.trimmed() : text;
             cell.isSet = true;
             if (hp.analyte && !cell.text.isEmpty())
-                cell.flag = haemFlag(InterpH(HaemBoxNumber(cell.text), QLatin1String(hp.analyte), p.sex, dob, p.site,
-                                             sampleDate));
-            cell.underline = IsHaemResultAmended(s.sampleId, amended, p.site);
+                cell.flag = haemFlag(definitions.flag(HaemBoxNumber(cell.text), QLatin1String(hp.analyte), p.sex,
+                                                      age.days, age.noDate));
+            cell.underline = amendedHere.contains(amendedColumns[i]);
             grid.rows[i].cells[c] = cell;
         }
     }

@@ -9,6 +9,8 @@
 #include "history/CumulativeReads.h"
 #include "results/BIEResults.h"
 #include "results/basImmunology.h"
+#include <QHash>
+#include <QSet>
 
 namespace qv::history {
 
@@ -37,6 +39,19 @@ QList<CumulativeRow> immTestRows(const CumulativeKey& p)
                                        "D.SampleType");
     const int age = ageAtSample(p, QDate::currentDate(), 9131);
     const SexColumns sx = sexColumns(p.sexLetter());
+    // The bands holding the age, read once: the first of a test and sample
+    // type by print priority gives its range.
+    QHash<QString, QString> ranges;
+    for (const db::Row& b : db::rows(p.site,
+                                     QStringLiteral("SELECT Code, SampleType, %1 AS Low, %2 AS High FROM ImmTestDefinitions "
+                                                    "WHERE AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority")
+                                         .arg(sx.low, sx.high),
+                                     {age, age})) {
+        const QString key = db::boundKey(b[QStringLiteral("Code")].toString()) + QLatin1Char('\t') +
+                            db::boundKey(b[QStringLiteral("SampleType")].toString());
+        if (!ranges.contains(key))
+            ranges.insert(key, b[QStringLiteral("Low")].toString() + QLatin1Char('-') + b[QStringLiteral("High")].toString());
+    }
     QList<CumulativeRow> out;
     for (const db::Row& r : db::rows(p.site, sql, m.values)) {
         CumulativeRow row;
@@ -48,16 +63,8 @@ QList<CumulativeRow> immTestRows(const CumulativeKey& p)
             known = known || (o.code == row.code && o.sampleType == row.sampleType);
         if (known)
             continue;
-        const QList<db::Row> band = db::rows(
-            p.site,
-            QStringLiteral("SELECT %1 AS Low, %2 AS High FROM ImmTestDefinitions WHERE Code = ? AND SampleType = ? "
-                           "AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority LIMIT 1")
-                .arg(sx.low, sx.high),
-            {row.code, row.sampleType, age, age});
         // A test without a band for the age is laid without range.
-        if (!band.isEmpty())
-            row.range = band.first()[QStringLiteral("Low")].toString() + QLatin1Char('-') +
-                        band.first()[QStringLiteral("High")].toString();
+        row.range = ranges.value(db::boundKey(row.code) + QLatin1Char('\t') + db::boundKey(row.sampleType));
         out << row;
     }
     return out;
@@ -68,19 +75,36 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
     const int columns = blankCells(grid);
     grid.notValidated = QVector<bool>(columns, false);
     const SexColumns sx = sexColumns(p.sexLetter());
+    // Every column's results with each definition of their test, a few hundred
+    // samples a read; the age band is chosen per sample as the rows come.
     const QString sql =
-        QStringLiteral("SELECT CR.Result, CR.Valid, CR.Code, CR.SampleType, CT.DP, CT.PlausibleLow, CT.PlausibleHigh, "
-                       "CT.%1 AS Low, CT.%2 AS High FROM ImmResults CR JOIN ImmTestDefinitions CT "
-                       "ON CT.Code = CR.Code AND CT.SampleType = CR.SampleType "
-                       "WHERE CR.SampleID = ? AND CT.AgeFromDays <= ? AND CT.AgeToDays >= ? "
-                       "ORDER BY CR.Code, CR.SampleType, CASE WHEN CT.Category = 'Default' THEN 0 ELSE 1 END")
-            .arg(sx.low, sx.high);
+        QStringLiteral("SELECT CR.SampleID, CR.Result, CR.Valid, CR.Code, CR.SampleType, CT.DP, CT.PlausibleLow, "
+                       "CT.PlausibleHigh, CT.%1 AS Low, CT.%2 AS High, CT.AgeFromDays, CT.AgeToDays "
+                       "FROM ImmResults CR JOIN ImmTestDefinitions CT "
+                       "ON CT.Code = CR.Code AND CT.SampleType = CR.SampleType WHERE CR.SampleID IN (%3) "
+                       "ORDER BY CR.SampleID, CR.Code, CR.SampleType, CASE WHEN CT.Category = 'Default' THEN 0 ELSE 1 END");
+    QList<qint64> ids;
+    for (const CumulativeSample& s : grid.samples)
+        ids.append(s.sampleId);
+    QHash<qint64, QList<db::Row>> bySample;
+    constexpr qsizetype perRead = 500;
+    for (qsizetype first = 0; first < ids.size(); first += perRead) {
+        db::Params part;
+        for (qint64 id : ids.mid(first, perRead))
+            part.append(id);
+        for (const db::Row& r : db::rows(p.site, sql.arg(sx.low, sx.high, db::marks(part.size())), part))
+            bySample[r[QStringLiteral("SampleID")].toLongLong()].append(r);
+    }
+    const QSet<QPair<qint64, QString>> amended = AmendedResults(QStringLiteral("Imm"), ids, p.site);
     for (int c = 0; c < columns; ++c) {
         const CumulativeSample& s = grid.samples[c];
         // Each sample is flagged at the patient's age on its own day.
         const int age = ageAtSample(p, s.sampleDate.date(), 9131);
         QSet<QString> placed;
-        for (const db::Row& r : db::rows(p.site, sql, {s.sampleId, age, age})) {
+        for (const db::Row& r : bySample.value(s.sampleId)) {
+            const db::Field from = r[QStringLiteral("AgeFromDays")], to = r[QStringLiteral("AgeToDays")];
+            if (from.isNull() || to.isNull() || from.toLongLong() > age || to.toLongLong() < age)
+                continue;
             const QString code = r[QStringLiteral("Code")].trimmed();
             const QString type = r[QStringLiteral("SampleType")].toString();
             const QString key = code.toUpper() + QLatin1Char('\t') + type.toUpper();
@@ -116,7 +140,7 @@ void fillImmResults(CumulativeGrid& grid, const CumulativeKey& p, const HighLowC
             cell.text = look.implausible ? QStringLiteral("*****") : text;
             if (r[QStringLiteral("Valid")].toInt() != 1)
                 cell.text += QStringLiteral(" NV");
-            cell.underline = IsResultAmended(QStringLiteral("Imm"), s.sampleId, code, text, p.site);
+            cell.underline = amended.contains({s.sampleId, code.toCaseFolded()});
         }
     }
 }

@@ -443,21 +443,44 @@ bool SaveHae(const OrderSelection& s)
     });
 }
 
-SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks)
+SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks, const OrderComments* comments,
+                      qint64 commentSample)
 {
     SaveOutcome outcome;
-    if (URGENT() && s.urgent)
-        trap(kModule, QStringLiteral("bsave_Click"), [&] {
-            db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 1 WHERE SampleID = ?"), {s.sample});
-        });
-    if (marks.coag && !SaveCoag(s, outcome))
-        outcome.failedDepartments << QStringLiteral("Coagulation");
-    if (marks.haem && !SaveHaem(s))
-        outcome.failedDepartments << QStringLiteral("Haematology");
-    if (marks.bio && !SaveBio(s, outcome))
-        outcome.failedDepartments << QStringLiteral("Biochemistry");
-    if (marks.hae && !SaveHae(s))
-        outcome.failedDepartments << QStringLiteral("Extended Haematology");
+    // One commit for the whole order; each department's writes are a part of it
+    // that fails alone (a savepoint), so the others still go through.
+    const bool committed = trap(kModule, QStringLiteral("bsave_Click"), [&] {
+        db::Transaction tx;
+        if (URGENT() && s.urgent)
+            trap(kModule, QStringLiteral("bsave_Click"), [&] {
+                db::Transaction urgent;
+                db::exec(0, QStringLiteral("UPDATE Demographics SET Urgent = 1 WHERE SampleID = ?"), {s.sample});
+                urgent.commit();
+            });
+        if (marks.coag && !SaveCoag(s, outcome))
+            outcome.failedDepartments << QStringLiteral("Coagulation");
+        if (marks.haem && !SaveHaem(s))
+            outcome.failedDepartments << QStringLiteral("Haematology");
+        if (marks.bio && !SaveBio(s, outcome))
+            outcome.failedDepartments << QStringLiteral("Biochemistry");
+        if (marks.hae && !SaveHae(s))
+            outcome.failedDepartments << QStringLiteral("Extended Haematology");
+        if (comments)
+            SaveOrderComments(commentSample, *comments);
+        tx.commit();
+    });
+    if (!committed) {
+        // Nothing of the order was stored.
+        outcome.failedDepartments.clear();
+        if (marks.coag)
+            outcome.failedDepartments << QStringLiteral("Coagulation");
+        if (marks.haem)
+            outcome.failedDepartments << QStringLiteral("Haematology");
+        if (marks.bio)
+            outcome.failedDepartments << QStringLiteral("Biochemistry");
+        if (marks.hae)
+            outcome.failedDepartments << QStringLiteral("Extended Haematology");
+    }
     outcome.unknownTests.removeDuplicates();
     return outcome;
 }

@@ -55,8 +55,14 @@ struct SaveOutcome {
     QString message() const;
 };
 
-// Steps 3 and 4 of the save: the urgent mark, then the departments whose mark is set.
-SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks);
+struct OrderComments;
+// Steps 3 and 4 of the save: the urgent mark, then the departments whose mark
+// is set, and the comment boxes of `commentSample` when given (as
+// SaveOrderComments), in one transaction in which each department's part and
+// the comments fail alone (a failed comment save is logged, as
+// SaveOrderComments's is).
+SaveOutcome SaveOrder(const OrderSelection& s, const ChangeMarks& marks, const OrderComments* comments = nullptr,
+                      qint64 commentSample = 0);
 
 // Each department on its own (true when written; unknown tests are added to outcome).
 bool SaveCoag(const OrderSelection& s, SaveOutcome& outcome);

@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/Observations.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
@@ -18,6 +19,43 @@ namespace {
 
 namespace chemistrystore {
 const QString kModule = QStringLiteral("ChemistryStore");
+} // namespace chemistrystore
+
+QString resultsTable(ChemTab t);
+QString requestsTable(ChemTab t);
+
+namespace chemistrystore {
+// The unvalidated, unprinted rows of results typed in, in one statement, and
+// the requests they satisfy (blood gas: the sample's ForBGA mark instead).
+void storeTyped(db::Connection& c, ChemTab tab, qint64 sample, const QList<TypedResult>& typed)
+{
+    if (typed.isEmpty())
+        return;
+    QList<db::Params> rows;
+    db::Params codes{sample};
+    for (const TypedResult& r : typed) {
+        if (r.tab != tab || r.sample != sample)
+            fail(QStringLiteral("A result typed for another tab or sample"));
+        const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
+        rows.append({r.runDate, r.sample, r.code, r.value, QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())),
+                     r.units, r.sampleType, 0, 0});
+        codes.append(r.code);
+    }
+    db::insertRows(c, resultsTable(tab),
+                   {QStringLiteral("RunDate"), QStringLiteral("SampleID"), QStringLiteral("Code"), QStringLiteral("Result"),
+                    QStringLiteral("RunTime"), QStringLiteral("Units"), QStringLiteral("SampleType"), QStringLiteral("Valid"),
+                    QStringLiteral("Printed")},
+                   rows);
+    if (tab == ChemTab::Bga)
+        db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
+    else
+        db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code IN (%2)")
+                        .arg(requestsTable(tab), db::marks(codes.size() - 1)),
+                 codes);
+    if (tab == ChemTab::Bio
+        && std::any_of(typed.begin(), typed.end(), [](const TypedResult& r) { return IsEgfrCreatinine(r.code); }))
+        FollowCreatinine(c, sample);
+}
 } // namespace chemistrystore
 
 QString resultsTable(ChemTab t)
@@ -113,6 +151,7 @@ void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
     const bool bio = s.tab == ChemTab::Bio;
 
     db::Transaction tx(c);
+    chemistrystore::storeTyped(c, s.tab, s.sample, s.typed);
     if (s.validate || s.withdraw)
         results::holdSampleRows(c, results, s.sample);
     if (s.validate) {
@@ -149,6 +188,10 @@ void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
     }
 
     writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, sampleMoment(s.sampleDate, s.sampleTime), bio, false);
+    if (s.comments && Observations::Save(QString::number(s.sample), true, *s.comments) != 0)
+        fail(QStringLiteral("The comments were not stored"));
+    if (s.recordRecent)
+        RecordMRU(QString::number(s.sample));
     tx.commit();
 }
 
@@ -224,25 +267,8 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
 void AddTypedResult(const TypedResult& r)
 {
     db::Connection& c = db::Cnxn(0);
-    const QDateTime now = r.now.isValid() ? r.now : QDateTime::currentDateTime();
     db::Transaction tx(c);
-    db::insert(c, resultsTable(r.tab),
-               {{"RunDate", r.runDate},
-                {"SampleID", r.sample},
-                {"Code", r.code},
-                {"Result", r.value},
-                {"RunTime", QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()))},
-                {"Units", r.units},
-                {"SampleType", r.sampleType},
-                {"Valid", 0},
-                {"Printed", 0}});
-    if (r.tab == ChemTab::Bga)
-        db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {r.sample});
-    else
-        db::exec(c, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Code = ?").arg(requestsTable(r.tab)),
-                 {r.sample, r.code});
-    if (r.tab == ChemTab::Bio && IsEgfrCreatinine(r.code))
-        FollowCreatinine(c, r.sample);
+    chemistrystore::storeTyped(c, r.tab, r.sample, {r});
     tx.commit();
 }
 

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -29,6 +30,18 @@ QString SpecimenConditionCaption(int index);
 // immunology); nothing when there is none.
 std::optional<SpecimenCondition> LoadSpecimenCondition(ChemTab tab, qint64 sample);
 
+// ---- results typed in ----
+struct TypedResult {
+    ChemTab tab = ChemTab::Bio;
+    qint64 sample = 0;
+    QString code;
+    QString value;
+    QString units;
+    QString sampleType;  // the code of list "ST"
+    QDate runDate;
+    QDateTime now;       // the run time (to the minute)
+};
+
 // ---- save and validation ----
 struct ChemistrySave {
     ChemTab tab = ChemTab::Bio;   // Bio, End or Imm
@@ -41,10 +54,18 @@ struct ChemistrySave {
     QDate runDate;
     QDate sampleDate;
     QTime sampleTime;             // invalid: the sample date alone
+    // Results typed in and not stored yet: stored first, as AddTypedResult does
+    // (each of this tab and sample).
+    QList<TypedResult> typed;
+    // The sample's comments, discipline and text, stored over the old ones
+    // with the save when given.
+    std::optional<QList<QPair<QString, QString>>> comments;
+    bool recordRecent = false;    // the sample goes to the top of the user's recent samples
 };
-// Validation or its withdrawal, the specimen-condition row (written when a box
-// is ticked, deleted when none is) and the sample's Demographics row (added
-// when missing), in one transaction. Biochemistry keeps a run date already
+// The typed results, validation or its withdrawal, the specimen-condition row
+// (written when a box is ticked, deleted when none is), the sample's
+// Demographics row (added when missing), the comments and the recent samples,
+// in one transaction: one commit. Biochemistry keeps a run date already
 // stored; endocrinology and immunology write it every time. A withdrawal on
 // immunology makes the withdrawing user the operator. Nothing for sample 0.
 void SaveChemistryTab(const ChemistrySave& s, const QString& userCode);
@@ -73,16 +94,6 @@ void ValidateBloodGas(qint64 sample, const QString& userCode);
 void ValidateTests(const QString& department, qint64 sample, const QStringList& codes, const QString& userCode);
 
 // ---- results typed in, marked, commented, deleted ----
-struct TypedResult {
-    ChemTab tab = ChemTab::Bio;
-    qint64 sample = 0;
-    QString code;
-    QString value;
-    QString units;
-    QString sampleType;  // the code of list "ST"
-    QDate runDate;
-    QDateTime now;       // the run time (to the minute)
-};
 // Inserts the unvalidated, unprinted row and, in the same transaction, removes
 // the request it satisfies (blood gas: marks the sample's ForBGA instead). A
 // biochemistry creatinine moves the automatic eGFR with it (FollowCreatinine).

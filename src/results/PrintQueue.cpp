@@ -276,13 +276,21 @@ QString FaxLetterForTab(int tab)
     return l;
 }
 
-EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare)
+EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare, const std::optional<EntrySelection>& selection)
 {
     EntryQueued out;
     const QString letter = PrintLetterForTab(p.tab, p.isAllergy);
     if (letter.isEmpty())
         return out;
     db::Transaction tx;
+    if (selection) {
+        const PrintSelectionOutcome chosen = SavePrintInhibit(p.SampleID, p.tab, selection->rows, selection->comment);
+        if (!chosen.print) {
+            tx.commit();
+            out.message = chosen.message;
+            return out;
+        }
+    }
     if (prepare && !prepare())
         return out;
     if (p.tab == 1)

@@ -12,6 +12,7 @@
 //   - print rows (no fax number) are reused only by print requests and fax
 //     rows only by fax requests, so a print never takes over a pending fax
 //     and a fax never turns a pending print into a fax.
+#include "results/PrintSelection.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -147,23 +148,33 @@ struct EntryPrint {
     bool hold = false;
 };
 
+// The tab's print selection and its comment box, stored with the request
+// (SavePrintInhibit).
+struct EntrySelection {
+    QList<PrintSelectionRow> rows;
+    QString comment;
+};
+
 // What a request did.
 struct EntryQueued {
     QString letter;            // the letter written; empty when nothing was queued
+    QString message;           // why nothing was queued, to tell the user ("Nothing to print")
     bool queued() const { return !letter.isEmpty(); }
 };
 
 // Saving and validating what the request prints; false (or raising) queues nothing.
 using PrepareStep = std::function<bool()>;
 
-// Print and print-and-hold, after the print selection said there is something
-// to print. In one transaction: `prepare` (the tab's save and validation),
+// Print and print-and-hold. In one transaction: the print selection when given
+// (when it leaves nothing to print, it alone is stored and `message` says
+// so), `prepare` (the tab's save and validation),
 // then on the haematology tab the result row marked printed, on the
 // coagulation tab (print only) the results marked not printed, on tabs 1 to 3
 // the department's first print time, and the request (print row of the written
 // letter; user, sources, forced printer; pTime the workstation's time for a
 // print, the server's for print-and-hold). Nothing on tab 0.
-EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare = {});
+EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare = {},
+                            const std::optional<EntrySelection>& selection = std::nullopt);
 
 // The blood gas tab's validation before a print or print-and-hold: the
 // sample's rows not yet valid become valid under the user's code.

@@ -32,16 +32,18 @@ PrintSelectionOutcome SavePrintInhibit(qint64 SampleID, int tab, const QList<Pri
         return out;
 
     bool ticked = false;
-    db::Transaction tx;
-    db::exec(0, QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = ?"),
-             {SampleID, discipline});
+    QList<db::Params> crossed;
     for (const PrintSelectionRow& r : rows) {
         if (r.mark == PrintMark::Cross)
-            db::exec(0, QStringLiteral("INSERT INTO PrintInhibit (SampleID, Discipline, Parameter) VALUES (?, ?, ?)"),
-                     {SampleID, discipline, r.Parameter});
+            crossed.append({SampleID, discipline, r.Parameter});
         else if (r.mark == PrintMark::Tick)
             ticked = true;
     }
+    db::Transaction tx;
+    db::exec(0, QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = ?"),
+             {SampleID, discipline});
+    db::insertRows(db::Cnxn(0), QStringLiteral("PrintInhibit"),
+                   {QStringLiteral("SampleID"), QStringLiteral("Discipline"), QStringLiteral("Parameter")}, crossed);
     tx.commit();
 
     out.print = ticked || !comment.trimmed().isEmpty();

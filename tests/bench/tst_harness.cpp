@@ -1,6 +1,9 @@
 // The benchmark harness: its figures (median, 95th percentile, ratio), its verdict
 // against a target, and the warm-up's check that both sides fetch the same.
 #include "bench/Harness.h"
+#include "db/Sql.h"
+#include "db/StatementCount.h"
+#include "db/Transaction.h"
 #include "support/TestSupport.h"
 #include <QTest>
 
@@ -44,11 +47,13 @@ private slots:
         QTest::addColumn<double>("median");
         QTest::addColumn<double>("p95");
         QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("commits");
         QTest::addColumn<QString>("verdict");
-        QTest::newRow("all under") << 10.0 << 40.0 << 1.2 << "met";
-        QTest::newRow("median at the limit") << 20.0 << 40.0 << 1.2 << "NOT MET";
-        QTest::newRow("p95 over") << 10.0 << 60.0 << 1.2 << "NOT MET";
-        QTest::newRow("ratio over") << 10.0 << 40.0 << 1.6 << "NOT MET";
+        QTest::newRow("all under") << 10.0 << 40.0 << 1.2 << 1.0 << "met";
+        QTest::newRow("median at the limit") << 20.0 << 40.0 << 1.2 << 1.0 << "NOT MET";
+        QTest::newRow("p95 over") << 10.0 << 60.0 << 1.2 << 1.0 << "NOT MET";
+        QTest::newRow("ratio over") << 10.0 << 40.0 << 1.6 << 1.0 << "NOT MET";
+        QTest::newRow("a commit per result") << 10.0 << 40.0 << 1.2 << 21.0 << "NOT MET";
     }
 
     void verdictAgainstTheTarget()
@@ -56,16 +61,46 @@ private slots:
         QFETCH(double, median);
         QFETCH(double, p95);
         QFETCH(double, ratio);
+        QFETCH(double, commits);
         QFETCH(QString, verdict);
         bench::Measurement m;
         m.projectRun = m.bareRun = true;
         m.project.median = median;
         m.project.p95 = p95;
         m.ratio = ratio;
-        m.target = {20, 50, 1.5};
+        m.commits = commits;
+        m.target = {20, 50, 1.5, 1};
         QCOMPARE(m.verdict(), verdict);
         m.projectRun = false; // a slot: nothing to judge
         QCOMPARE(m.verdict(), QString());
+    }
+
+    void statementsAndCommitsPerRun()
+    {
+        bench::Operation op;
+        op.name = QStringLiteral("A read and a save");
+        op.inputs = 1;
+        op.project = [](int) {
+            db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM MRU"));
+            db::Transaction tx;
+            db::exec(0, QStringLiteral("DELETE FROM MRU WHERE UserCode = ?"), {QStringLiteral("nobody")});
+            tx.commit();
+            return 1;
+        };
+        op.bare = [](int) { return 1; };
+        bench::Settings s;
+        s.warmup = 4;
+        s.repetitions = 2;
+        const bench::Measurement m = bench::measure(op, QStringLiteral("SQLite"), s);
+        // The read, BEGIN, the delete and COMMIT.
+        QCOMPARE(m.statements, 4.0);
+        QCOMPARE(m.commits, 1.0);
+        QCOMPARE(m.bareStatements, 0.0);
+        // Counting stops with the warm-up.
+        const qint64 after = db::statementCount().statements;
+        op.project(0);
+        QCOMPARE(db::statementCount().statements, after);
+        QVERIFY(bench::formatTable({m}).contains(QStringLiteral("Stmts")));
     }
 
     void bothSidesRunOnTheSameInputs()
@@ -88,6 +123,11 @@ private slots:
         // Input 2 fetched five items on one side and one on the other.
         QCOMPARE(m.mismatches, QStringList{QStringLiteral("input 2: 5 against 1")});
         QVERIFY(m.ratio > 0);
+
+        // The statements each side sent a run, counted in the warm-up, stand in the table.
+        QCOMPARE(m.statements, 0.0);
+        QCOMPARE(m.bareStatements, 0.0);
+        QCOMPARE(m.commits, 0.0);
 
         bench::Operation slot;
         slot.name = QStringLiteral("Queue a print request");

@@ -1,6 +1,7 @@
 // The histology bench's work list of a run date, its checked marks, and the
 // frozen-section count.
 #include "results/EntryFixture.h"
+#include "db/StatementCount.h"
 #include "histology/BenchWork.h"
 #include "histology/CaseNumbers.h"
 #include "histology/HistoWork.h"
@@ -67,6 +68,40 @@ private slots:
         QCOMPARE(qv::NextCorrectMark(""), QStringLiteral("Y"));
         QCOMPARE(qv::NextCorrectMark("Y"), QStringLiteral("N"));
         QCOMPARE(qv::NextCorrectMark("N"), QString());
+    }
+
+    // A day of many cases reads in as many statements as a day of one.
+    void statementsDoNotGrowWithTheCases_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("pieces") << int(qv::BenchView::Pieces);
+        QTest::newRow("stains") << int(qv::BenchView::Stain);
+    }
+    void statementsDoNotGrowWithTheCases()
+    {
+        QFETCH(int, view);
+        const auto addCase = [](int n) {
+            qv::HistoWork w;
+            w.specimens[0].nature = QStringLiteral("Skin");
+            w.specimens[0].blocks = {{QStringLiteral("2"), {}}, {QStringLiteral("1"), {}}};
+            w.specimens[0].stains = {{QStringLiteral("H&E"), {}, {}}};
+            qv::SaveHistoWork(tst_benchwork::stored(n), "2026", w, tst_benchwork::Day);
+        };
+        const auto statements = [&] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            const QList<qv::BenchRow> rows = qv::BenchWorkRows(tst_benchwork::Day, qv::BenchView(view));
+            db::countStatements(false);
+            return std::pair(db::statementCount().statements - before, rows.size());
+        };
+        addCase(1);
+        const auto one = statements();
+        for (int n = 2; n <= 12; ++n)
+            addCase(n);
+        const auto twelve = statements();
+        QCOMPARE(twelve.first, one.first);
+        // Every case still shows its rows, with an empty row between cases.
+        QCOMPARE(twelve.second, 12 * one.second + 11);
     }
 
     void emptyDateIsOneEmptyRow()

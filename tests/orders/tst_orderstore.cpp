@@ -3,6 +3,7 @@
 // with their re-save rules, the middleware's patient row, one transaction per
 // department, and the order comments.
 #include "OrderFixture.h"
+#include "db/StatementCount.h"
 #include "db/Transaction.h"
 #include "orders/OrderStore.h"
 #include "results/basBiochemistry.h"
@@ -409,7 +410,8 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests"), 1);
     }
 
-    // A department whose save fails keeps its earlier rows; the others save.
+    // A department whose save fails keeps its earlier rows; the others and the
+    // comments save, in one commit.
     void failedDepartmentKeepsItsRows()
     {
         addBio("NA", "Na", "Sodium");
@@ -424,10 +426,17 @@ private slots:
         ChangeMarks marks;
         marks.bio = marks.coag = marks.haem = true;
         SaveOutcome out;
+        const OrderComments comments{"Ordered by phone", QString()};
+        db::countStatements(true);
+        const qint64 commits = db::statementCount().commits;
         {
             RefuseWrites refuse("BioRequests", "INSERT");
-            out = SaveOrder(s, marks);
+            out = SaveOrder(s, marks, &comments, Sample);
         }
+        db::countStatements(false);
+        // The whole order, comments included, is one commit.
+        QCOMPARE(db::statementCount().commits - commits, 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE SampleID = ? AND Discipline = 'Biochemistry'", {Sample}), 1);
         QCOMPARE(out.failedDepartments, QStringList{"Biochemistry"});
         QCOMPARE(bioRows(), QStringList{"NA/S/0//"});
         QCOMPARE(count("SELECT COUNT(*) FROM CoagRequests WHERE SampleID = ?", {Sample}), 1);

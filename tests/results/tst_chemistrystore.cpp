@@ -4,7 +4,9 @@
 // site of a test and the delta checks.
 #include "EntryFixture.h"
 #include "ResultFixtures.h"
+#include "db/StatementCount.h"
 #include "db/Transaction.h"
+#include "support/RefuseWrites.h"
 #include "frame/core/Globals.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
@@ -277,6 +279,57 @@ private slots:
         qv::AddTypedResult({qv::ChemTab::Bga, 61, QStringLiteral("PH"), QStringLiteral("7.4"), QString(), QStringLiteral("A"),
                             Today, QDateTime(Today, QTime(8, 0))});
         QCOMPARE(tst_chemistrystore::row(QStringLiteral("SELECT ForBGA FROM Demographics WHERE SampleID = 61"), {})["ForBGA"].toInt(), 1);
+    }
+
+    // Results typed in, the validation, the sample's row, the comments and the
+    // recent samples go in one commit, or not at all.
+    void saveAndValidateIsOneCommit_data()
+    {
+        QTest::addColumn<bool>("commentsRefused");
+        QTest::newRow("stored together") << false;
+        QTest::newRow("a refused comment keeps every result out") << true;
+    }
+    void saveAndValidateIsOneCommit()
+    {
+        QFETCH(bool, commentsRefused);
+        db::insert(db::Cnxn(0), QStringLiteral("BioRequests"), {{"SampleID", 62}, {"Code", "NA"}, {"SampleType", "S"}});
+        db::insert(db::Cnxn(0), QStringLiteral("BioRequests"), {{"SampleID", 62}, {"Code", "CL"}, {"SampleType", "S"}});
+        qv::ChemistrySave s = saveOf(qv::ChemTab::Bio, 62);
+        s.validate = true;
+        for (const char* code : {"NA", "K", "UREA"})
+            s.typed.append({qv::ChemTab::Bio, 62, QLatin1String(code), QStringLiteral("5"), QStringLiteral("mmol/L"),
+                            QStringLiteral("S"), Today, QDateTime(Today, QTime(10, 20))});
+        s.comments = QList<QPair<QString, QString>>{{QStringLiteral("Biochemistry"), QStringLiteral("Haemolysed")}};
+        s.recordRecent = true;
+        std::optional<RefuseWrites> refuse;
+        if (commentsRefused)
+            refuse.emplace(QStringLiteral("Observations"), QStringLiteral("INSERT"));
+        db::countStatements(true);
+        const db::StatementCount before = db::statementCount();
+        bool failed = false;
+        try {
+            qv::SaveChemistryTab(s, QStringLiteral("AB"));
+        } catch (const qv::Error&) {
+            failed = true;
+        }
+        db::countStatements(false);
+        QCOMPARE(failed, commentsRefused);
+        const auto count = [](const char* sql) { return fx::count(QLatin1String(sql)); };
+        if (commentsRefused) {
+            QCOMPARE(db::statementCount().commits - before.commits, 0);
+            QCOMPARE(count("SELECT COUNT(*) FROM BioResults WHERE SampleID = 62"), 0);
+            QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 62"), 2);
+            QCOMPARE(count("SELECT COUNT(*) FROM Demographics WHERE SampleID = 62"), 0);
+            QCOMPARE(count("SELECT COUNT(*) FROM MRU"), 0);
+            return;
+        }
+        QCOMPARE(db::statementCount().commits - before.commits, 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioResults WHERE SampleID = 62 AND Valid = 1 AND Operator = 'AB'"), 3);
+        // The typed result removed its request; the other stays outstanding.
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 62 AND Code = 'CL'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 62"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM Observations WHERE SampleID = 62 AND Discipline = 'Biochemistry'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM MRU WHERE SampleID = '62'"), 1);
     }
 
     // Requests by code and sample type (biochemistry) or one row per request row.

@@ -1,6 +1,7 @@
 // The print queue: the rows the printing program reads, the reuse rule of each
 // writer, the department routines and the entry screen's requests.
 #include "db/Sql.h"
+#include "db/StatementCount.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
@@ -299,6 +300,55 @@ private slots:
         QVERIFY(qv::QueueEntryPrint({511, 1, false, Sources, {}, false}, saving).queued());
         QCOMPARE(summary(511), QStringList{"H//"});
         QCOMPARE(db::scalar(0, "SELECT Valid FROM HaemResults WHERE SampleID = 511").toInt(), 1);
+    }
+
+    // The print selection is stored with the request, in its commit; with
+    // nothing left to print it alone is stored and the user is told.
+    void printSelectionGoesWithTheRequest_data()
+    {
+        QTest::addColumn<QString>("marks"); // per test NA, K: + tick, x cross
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("a tick prints, the cross is kept off") << "+x" << "" << true;
+        QTest::newRow("all crossed out: nothing to print") << "xx" << "" << false;
+        QTest::newRow("all crossed out with a comment prints") << "xx" << "See comment" << true;
+    }
+    void printSelectionGoesWithTheRequest()
+    {
+        QFETCH(QString, marks);
+        QFETCH(QString, comment);
+        QFETCH(bool, queued);
+        db::exec(0, "INSERT INTO PrintInhibit (SampleID, Discipline, Parameter) VALUES (512, 'Bio', 'OLD')");
+        const qv::EntrySelection selection{
+            {{QStringLiteral("NA"), marks[0] == QLatin1Char('x') ? qv::PrintMark::Cross : qv::PrintMark::Tick},
+             {QStringLiteral("K"), marks[1] == QLatin1Char('x') ? qv::PrintMark::Cross : qv::PrintMark::Tick}},
+            comment};
+        db::countStatements(true);
+        const qint64 commits = db::statementCount().commits;
+        const qv::EntryQueued q = qv::QueueEntryPrint({512, 2, false, Sources, {}, false}, {}, selection);
+        db::countStatements(false);
+        QCOMPARE(db::statementCount().commits - commits, 1);
+        QCOMPARE(q.queued(), queued);
+        QCOMPARE(q.message.isEmpty(), queued);
+        QCOMPARE(tst_printqueue::queue(512).size(), queued ? 1 : 0);
+        QStringList kept;
+        for (const db::Row& r : db::rows(0, "SELECT Parameter FROM PrintInhibit WHERE SampleID = 512 ORDER BY Parameter"))
+            kept << r[0].toString();
+        const QStringList expected = marks == QLatin1String("+x") ? QStringList{"K"} : QStringList{"K", "NA"};
+        QCOMPARE(kept, expected);
+    }
+
+    void aFailedRequestKeepsTheOldSelection()
+    {
+        db::exec(0, "INSERT INTO PrintInhibit (SampleID, Discipline, Parameter) VALUES (513, 'Bio', 'OLD')");
+        const qv::EntrySelection selection{{{QStringLiteral("NA"), qv::PrintMark::Tick}}, QString()};
+        const auto failing = [] {
+            db::exec(0, "UPDATE NoSuchTable SET x = 1");
+            return true;
+        };
+        QVERIFY_THROWS_EXCEPTION(qv::Error, qv::QueueEntryPrint({513, 2, false, Sources, {}, false}, failing, selection));
+        QCOMPARE(db::scalar(0, "SELECT Parameter FROM PrintInhibit WHERE SampleID = 513").toString(), QStringLiteral("OLD"));
+        QVERIFY(tst_printqueue::queue(513).isEmpty());
     }
 
     void firstPrintTimes_data()

@@ -309,18 +309,17 @@ void RecordMRU(const QString& SampleID)
             // The user's list is rewritten as the nine newest and the new sample,
             // in one transaction, so a failure leaves it as it was.
             db::exec(0, QStringLiteral("DELETE FROM MRU WHERE UserCode = ?"), {UserCode});
-            int kept = 0;
+            QList<db::Params> rows;
             for (const MRUEntry& e : held) {
-                if (kept == MRUSize - 1)
+                if (rows.size() == MRUSize - 1)
                     break;
                 if (e.sampleID.isEmpty())
                     continue;
-                db::exec(0, QStringLiteral("INSERT INTO MRU (SampleID, DateTime, UserCode) VALUES (?, ?, ?)"),
-                         {e.sampleID, e.when.isValid() ? QVariant(e.when) : db::nullDateTime(), UserCode});
-                ++kept;
+                rows.append({e.sampleID, e.when.isValid() ? QVariant(e.when) : db::nullDateTime(), UserCode});
             }
-            db::exec(0, QStringLiteral("INSERT INTO MRU (SampleID, DateTime, UserCode) VALUES (?, ?, ?)"),
-                     {sample, now, UserCode});
+            rows.append({sample, now, UserCode});
+            db::insertRows(db::Cnxn(0), QStringLiteral("MRU"),
+                           {QStringLiteral("SampleID"), QStringLiteral("DateTime"), QStringLiteral("UserCode")}, rows);
         }
         tx.commit();
     });

@@ -1,5 +1,4 @@
 #pragma once
-#include <QSet>
 // Questions every screen asks of the reference tables, each user's recently
 // used samples, the writes and checks on a sample's rows that several
 // departments share, and the single-user locks of the microbiology batch-entry
@@ -10,6 +9,7 @@
 // writes run on the working site unless a site is named.
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -115,6 +115,11 @@ void ArchiveHaemRow(qint64 SampleID);
 // haematology row differs in that column (trimmed, any case) from the row.
 // site: the site index of the sample's database (0 the working site).
 bool IsHaemResultAmended(qint64 SampleID, const QString& Column, int site = 0);
+// The same question for many samples and columns at once, in a bounded number of
+// statements (the option read once): the columns (as asked) found amended, by
+// sample. Empty when the option is off; a failure is logged and marks nothing.
+QHash<qint64, QSet<QString>> AmendedHaemColumns(const QList<qint64>& SampleIDs, const QStringList& Columns,
+                                                int site = 0);
 // With option EnableAmendedTest "1": true when an audit copy of the test's
 // result differs (trimmed, any case) from the current result of the
 // department ("Bio", "Imm", "End", "Bga", "Coag"). Shown plays no part.

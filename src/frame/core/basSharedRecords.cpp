@@ -170,6 +170,41 @@ bool IsHaemResultAmended(qint64 SampleID, const QString& Column, int site)
     return amended;
 }
 
+QHash<qint64, QSet<QString>> AmendedHaemColumns(const QList<qint64>& SampleIDs, const QStringList& Columns, int site)
+{
+    QHash<qint64, QSet<QString>> amended;
+    trap(bassharedrecords::Module, QStringLiteral("IsHaemResultAmended"), [&] {
+        if (SampleIDs.isEmpty() || Columns.isEmpty() || !amendedTestEnabled())
+            return;
+        const db::schema::Table* haem = db::schema::find(QStringLiteral("HaemResults"));
+        const db::Dialect& d = db::Cnxn(site).dialect();
+        QStringList tests;
+        for (const QString& asked : Columns) {
+            const db::schema::Column* col = haem ? haem->column(asked.trimmed()) : nullptr;
+            if (!col)
+                fail(QStringLiteral("HaemResults has no column %1").arg(asked));
+            const QString name = db::ident(col->name);
+            tests << QStringLiteral("MAX(CASE WHEN %1 <> %2 THEN 1 ELSE 0 END)")
+                         .arg(comparable(d, QStringLiteral("a.") + name), comparable(d, QStringLiteral("h.") + name));
+        }
+        constexpr qsizetype perRead = 500;
+        for (qsizetype first = 0; first < SampleIDs.size(); first += perRead) {
+            const QList<qint64> part = SampleIDs.mid(first, perRead);
+            db::Params ids;
+            for (qint64 id : part)
+                ids.append(id);
+            const QString sql = QStringLiteral("SELECT a.SampleID, %1 FROM ArcHaemResults a JOIN HaemResults h "
+                                               "ON h.SampleID = a.SampleID WHERE a.SampleID IN (%2) GROUP BY a.SampleID")
+                                    .arg(tests.join(QStringLiteral(", ")), db::marks(ids.size()));
+            for (const db::Row& r : db::rows(site, sql, ids))
+                for (int i = 0; i < Columns.size(); ++i)
+                    if (r[i + 1].toInt() != 0)
+                        amended[r[0].toLongLong()].insert(Columns[i]);
+        }
+    });
+    return amended;
+}
+
 bool IsResultAmended(const QString& Department, qint64 SampleID, const QString& Code, const QString& Shown, int site)
 {
     Q_UNUSED(Shown);

@@ -532,14 +532,6 @@ void frmNewOrder::LoadComments()
     txtImmComment->setPlainText(c.end);
 }
 
-void frmNewOrder::SaveComments()
-{
-    trap(frmneworder::kModule, QStringLiteral("SaveComments"), [&] {
-        tSampleID->setText(SampleID);
-        orders::SaveOrderComments(SampleID.toLongLong(), {txtBioComment->toPlainText(), txtImmComment->toPlainText()});
-    });
-}
-
 void frmNewOrder::ClearRequests()
 {
     chkUrgent->setChecked(false);
@@ -770,12 +762,14 @@ void frmNewOrder::bsave_Click()
             return;
         }
         const orders::OrderSelection s = selection();
-        const orders::SaveOutcome outcome = orders::SaveOrder(s, changes);
-        if (changes.coag)
-            lstCoag->clearSelection();
         if (SampleID.trimmed().isEmpty())
             SampleID = QString::number(s.sample);
-        SaveComments();
+        // The comments are the shown sample's, stored with the order.
+        tSampleID->setText(SampleID);
+        const orders::OrderComments comments{txtBioComment->toPlainText(), txtImmComment->toPlainText()};
+        const orders::SaveOutcome outcome = orders::SaveOrder(s, changes, &comments, SampleID.toLongLong());
+        if (changes.coag)
+            lstCoag->clearSelection();
         if (!outcome.ok())
             iMsg(outcome.message(), vbExclamation + vbOKOnly);
         ClearRequests();

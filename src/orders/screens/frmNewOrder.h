@@ -95,7 +95,6 @@ public:
     void FillKnownCoagOrders();
     void FillKnownHaeOrders();
     void LoadComments();
-    void SaveComments();
 
 protected:
     void Form_Activate() override;

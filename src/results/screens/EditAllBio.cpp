@@ -768,7 +768,7 @@ void EditAllBio::txtBioComment_KeyDown(int key)
 
 // ------------------------------------------------------------------ save and validation
 
-void EditAllBio::SaveBiochemistry(bool validate, bool withdraw)
+void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComments)
 {
     const qint64 n = sample();
     if (n == 0)
@@ -785,6 +785,10 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw)
     s.runDate = f.dtRunDate->date();
     s.sampleDate = f.dtSampleDate->date();
     s.sampleTime = QTime::fromString(timeOfBox(f.tSampleTime), QStringLiteral("HH:mm"));
+    if (withComments) {
+        s.comments = f.commentsToSave();
+        s.recordRecent = validate;
+    }
     SaveChemistryTab(s, UserCode);
     f.demographicsRowWrittenHere();
     // The demographics save writes the same fasting state.
@@ -811,17 +815,15 @@ void EditAllBio::bValidateBio_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            SaveBiochemistry(true, false);
-            f.SaveComments();
-            trap(editallbio::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            SaveBiochemistry(true, false, true);
+            FillMRU(f.cMRU);
             Frame2->setEnabled(false);
             lRandom->setEnabled(false);
             f.txtBioComment->setReadOnly(true);
             if (BioValFore())
                 next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
-            SaveBiochemistry(false, true);
-            f.SaveComments();
+            SaveBiochemistry(false, true, true);
         }
         reloadSample(next);
     });

@@ -58,8 +58,10 @@ public:
     bool cmdSaveBio_Click();
     void bValidateBio_Click();
 
-    // Stores the tab (validation, withdrawal, specimen condition, the sample's row).
-    void SaveBiochemistry(bool validate, bool withdraw);
+    // Stores the tab (validation, withdrawal, specimen condition, the sample's row);
+    // withComments: the comment boxes and, on validation, the recent samples
+    // too, in the same transaction.
+    void SaveBiochemistry(bool validate, bool withdraw, bool withComments = false);
 
     // ---- controls ----
     FlexGrid* gBio;

@@ -1171,6 +1171,11 @@ void frmEditAll::LoadComments()
     });
 }
 
+QList<QPair<QString, QString>> frmEditAll::commentsToSave() const
+{
+    return commentPairs([this](int i) { return commentBox(i); });
+}
+
 void frmEditAll::SaveComments()
 {
     trap(editalldemographics::kModule, QStringLiteral("SaveComments"), [&] {

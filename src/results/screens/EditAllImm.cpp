@@ -797,7 +797,7 @@ void EditAllImm::cCat_1_Click()
 
 // ------------------------------------------------------------------ save and validation
 
-void EditAllImm::SaveTab(bool validate, bool withdraw)
+void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
 {
     const qint64 n = sample();
     if (n == 0)
@@ -814,6 +814,10 @@ void EditAllImm::SaveTab(bool validate, bool withdraw)
     s.runDate = f.dtRunDate->date();
     s.sampleDate = f.dtSampleDate->date();
     s.sampleTime = QTime::fromString(f.tSampleTime->text(), QStringLiteral("HH:mm"));
+    if (withComments) {
+        s.comments = f.commentsToSave();
+        s.recordRecent = validate;
+    }
     SaveChemistryTab(s, UserCode);
     f.demographicsRowWrittenHere();
     f.setFasting(s.fasting);
@@ -841,16 +845,14 @@ void EditAllImm::bValidateImm_Click()
                     return;
                 f.ValidateDemographics(true);
             }
-            SaveTab(true, false);
-            f.SaveComments();
-            trap(editallimm::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
+            SaveTab(true, false, true);
+            FillMRU(f.cMRU);
             Frame12->setEnabled(false);
             lImmRan->setEnabled(false);
             if (!immunology())
                 next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {
-            SaveTab(false, true);
-            f.SaveComments();
+            SaveTab(false, true, true);
         }
         reloadSample(next);
     });

@@ -65,8 +65,10 @@ public:
     bool cmdSaveImm_Click();
     void bValidateImm_Click();
 
-    // Stores the tab (validation, withdrawal, specimen condition, the sample's row).
-    void SaveTab(bool validate, bool withdraw);
+    // Stores the tab (validation, withdrawal, specimen condition, the sample's row);
+    // withComments: the comment boxes and, on validation, the recent samples
+    // too, in the same transaction.
+    void SaveTab(bool validate, bool withdraw, bool withComments = false);
 
     // ---- controls (names carry the index) ----
     FlexGrid* gImm;

@@ -142,29 +142,15 @@ void frmEditAll::reloadTab(int tab)
     setTabLoaded(tab, true);
 }
 
-bool frmEditAll::SavePrintInhibit()
+QString frmEditAll::printComment(int tab) const
 {
-    bool print = false;
-    const bool ran = trap(editallprint::kModule, QStringLiteral("SavePrintInhibit"), [&] {
-        const int tab = currentTab();
-        const EditAllTab* t = departmentTab(tab);
-        QString comment;
-        switch (tab) {
-        case TabBiochemistry: comment = txtBioComment->toPlainText(); break;
-        case TabCoagulation: comment = txtCoagComment->toPlainText(); break;
-        case TabEndocrinology: comment = txtImmComment[0]->toPlainText(); break;
-        case TabImmunology: comment = txtImmComment[1]->toPlainText(); break;
-        default: break;
-        }
-        const PrintSelectionOutcome o =
-            qv::SavePrintInhibit(sampleID(), tab, t ? t->printSelection() : QList<PrintSelectionRow>(), comment);
-        if (!o.print)
-            iMsg(o.message, vbInformation);
-        print = o.print;
-    });
-    if (!ran)
-        iMsg(kNotQueued, vbExclamation);
-    return print;
+    switch (tab) {
+    case TabBiochemistry: return txtBioComment->toPlainText();
+    case TabCoagulation: return txtCoagComment->toPlainText();
+    case TabEndocrinology: return txtImmComment[0]->toPlainText();
+    case TabImmunology: return txtImmComment[1]->toPlainText();
+    default: return QString();
+    }
 }
 
 // Print (hold false: then on to the next sample) and print-and-hold, after their checks.
@@ -175,8 +161,6 @@ void frmEditAll::printRequest(bool hold)
     if (!SaveDemographics())
         return;
     setDemographicsSaveEnabled(false);
-    if (!SavePrintInhibit())
-        return;
     const qint64 n = sampleID();
     const int tab = currentTab();
     EditAllTab* t = departmentTab(tab);
@@ -187,12 +171,16 @@ void frmEditAll::printRequest(bool hold)
     p.sources = requestSources();
     p.printer = PrintToPrinter;
     p.hold = hold;
+    // The print selection goes with the request, in its transaction.
+    const EntrySelection selection{t ? t->printSelection() : QList<PrintSelectionRow>(), printComment(tab)};
     EntryQueued queued;
     if (!trap(editallprint::kModule, hold ? QStringLiteral("cmdPrintHold_Click") : QStringLiteral("cmdPrint_Click"),
-              [&] { queued = QueueEntryPrint(p, [&] { return !t || t->saveForPrint(hold); }); })) {
+              [&] { queued = QueueEntryPrint(p, [&] { return !t || t->saveForPrint(hold); }, selection); })) {
         iMsg(kNotQueued, vbExclamation);
         return;
     }
+    if (!queued.message.isEmpty())
+        iMsg(queued.message, vbInformation);
     if (!queued.queued())
         return;
     if (hold) {

@@ -119,6 +119,9 @@ public:
     // ---- comments ----
     void LoadComments();
     void SaveComments();
+    // The comment boxes as the comments store takes them, for a save that
+    // stores them with the results.
+    QList<QPair<QString, QString>> commentsToSave() const;
 
     // ---- print requests (EditAllPrint.cpp) ----
     // Queue the sample's report of the current tab: print moves on to the next
@@ -139,9 +142,8 @@ public:
     // coagulation, 3 endocrinology: every row ticked, or every row crossed out.
     void cmdGreenTick_Click(int index);
     void cmdRedCross_Click(int index);
-    // Stores the current tab's print selection; false (after saying so) when
-    // nothing is left to print.
-    bool SavePrintInhibit();
+    // The comment box of the tab that counts as something to print.
+    QString printComment(int tab) const;
 
     // ---- side buttons: other areas' screens, the document viewer, the link ----
     void bOrderTests_Click();

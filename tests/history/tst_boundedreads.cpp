@@ -1,0 +1,234 @@
+// The haematology, coagulation, immunology and referred-tests histories of a
+// long-stay patient: the grid reads in as many statements for forty samples as
+// for two (options and definitions once, every sample's rows together), and
+// what it reads together still lands in the right cell: values, flags and
+// amendment marks.
+#include "CumulativeFixture.h"
+#include "db/StatementCount.h"
+#include "frame/core/Globals.h"
+#include "history/CumulativeCoag.h"
+#include "history/CumulativeExt.h"
+#include "history/CumulativeHaem.h"
+#include <QTest>
+
+using namespace cumtest;
+using namespace qv::history;
+
+namespace tst_boundedreads {
+
+const QDate kFrom(2000, 1, 1);
+const QDate kTo(2030, 1, 1);
+
+CumulativeKey keyOf(const Patient& p = Patient())
+{
+    CumulativeKey k;
+    k.name = p.name;
+    k.dob = p.dob.toString(QStringLiteral("dd/MM/yyyy"));
+    k.chart = p.chart;
+    k.sex = p.sex;
+    return k;
+}
+
+void amendedMarksOn()
+{
+    db::exec(0, QStringLiteral("DELETE FROM Options WHERE Description = 'EnableAmendedTest'"));
+    db::exec(0, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('EnableAmendedTest', '1')"));
+}
+
+// Sample `id`, `id` days before the newest, with a count whose platelets are `plt`.
+void haemSample(qint64 id, const QString& plt)
+{
+    const QDateTime when(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0));
+    addSample(id, when);
+    db::exec(0, QStringLiteral("INSERT INTO HaemResults (SampleID, WBC, Plt, Valid, RunDateTime) VALUES (?, '7.5', ?, 1, ?)"),
+             {id, plt, when});
+}
+
+void coagSample(qint64 id, const QString& inr)
+{
+    const QDateTime when(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0));
+    addSample(id, when);
+    db::exec(0, QStringLiteral("INSERT INTO CoagResults (SampleID, Code, Units, Result, Valid, RunDate, RunTime) "
+                               "VALUES (?, '3', 'INR', ?, 1, ?, ?)"),
+             {id, inr, when, when});
+}
+
+void immSample(qint64 id, const QString& igg)
+{
+    const QDateTime when(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0));
+    addSample(id, when);
+    db::exec(0, QStringLiteral("INSERT INTO ImmResults (SampleID, Code, SampleType, Result, Valid, RunTime) "
+                               "VALUES (?, 'IGG', 'S', ?, 1, ?)"),
+             {id, igg, when});
+}
+
+CumulativeGrid immGrid()
+{
+    CumulativeGrid g;
+    g.samples = immSamples(keyOf(), 0);
+    g.rows = immTestRows(keyOf());
+    fillImmResults(g, keyOf(), HighLowColours{});
+    return g;
+}
+
+void extSample(qint64 id, const QString& value)
+{
+    addSample(id, QDateTime(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0)));
+    db::exec(0, "INSERT INTO ExtResults (SampleID, Analyte, Result, OrderList) VALUES (?, 'Vitamin D', ?, 1)",
+             {id, value});
+}
+
+CumulativeGrid extGrid()
+{
+    CumulativeGrid g;
+    g.samples = extSamples(keyOf(), 0);
+    QStringList analytes;
+    addExtAnalytes(analytes, g.samples, 0);
+    fillExtResults(g, keyOf(), analytes);
+    return g;
+}
+
+CumulativeGrid haemGrid()
+{
+    CumulativeGrid g;
+    g.samples = haemSamples(keyOf(), kFrom, kTo, 0);
+    fillHaemResults(g, keyOf(), true);
+    return g;
+}
+
+CumulativeGrid coagGrid()
+{
+    CumulativeGrid g;
+    g.samples = coagSamples(keyOf(), kFrom, kTo, 0);
+    QStringList tests;
+    addCoagTests(tests, g.samples, 0);
+    fillCoagResults(g, keyOf(), tests, false);
+    return g;
+}
+
+// The statements a read sends.
+template <class F>
+qint64 statementsOf(F read)
+{
+    db::countStatements(true);
+    const qint64 before = db::statementCount().statements;
+    read();
+    db::countStatements(false);
+    return db::statementCount().statements - before;
+}
+
+int rowOf(const CumulativeGrid& g, const QString& name)
+{
+    for (int i = 0; i < g.rows.size(); ++i)
+        if (g.rows[i].shortName == name)
+            return i;
+    return -1;
+}
+
+} // namespace tst_boundedreads
+
+class TestBoundedReads : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        historytest::reset();
+        tst_boundedreads::amendedMarksOn();
+        db::exec(0, "INSERT INTO HaemTestDefinitions (AnalyteName, AgeFromDays, AgeToDays, MaleLow, MaleHigh, "
+                    "FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh) VALUES ('PLT', 0, 43830, 150, 400, 150, 400, 1, 5000)");
+        db::exec(0, "INSERT INTO CoagTestDefinitions (Code, TestName, Units, DP, InUse, AgeFromDays, AgeToDays, MaleLow, "
+                    "MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, Hospital) "
+                    "VALUES ('3', 'INR', 'INR', 1, 1, 0, 43830, 0.8, 1.2, 0.8, 1.2, 0, 100, 1, ?)",
+                 {qv::HospName[0]});
+        db::exec(0, "INSERT INTO ImmTestDefinitions (Code, LongName, ShortName, SampleType, DP, InUse, AgeFromDays, "
+                    "AgeToDays, MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, "
+                    "Category) VALUES ('IGG', 'Immunoglobulin G', 'IgG', 'S', 1, 1, 0, 43830, 7, 16, 7, 16, 0, 100, 1, "
+                    "'Default')");
+    }
+
+    void statementsDoNotGrowWithTheSamples_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("haematology grid") << "haem";
+        QTest::newRow("coagulation grid") << "coag";
+        QTest::newRow("immunology grid") << "imm";
+        QTest::newRow("referred tests grid") << "ext";
+    }
+    void statementsDoNotGrowWithTheSamples()
+    {
+        QFETCH(QString, grid);
+        const auto add = [&](qint64 id) {
+            if (grid == QLatin1String("haem"))
+                tst_boundedreads::haemSample(id, QStringLiteral("200"));
+            else if (grid == QLatin1String("coag"))
+                tst_boundedreads::coagSample(id, QStringLiteral("1.0"));
+            else if (grid == QLatin1String("imm"))
+                tst_boundedreads::immSample(id, QStringLiteral("10"));
+            else
+                tst_boundedreads::extSample(id, QStringLiteral("55"));
+        };
+        const auto read = [&] {
+            return grid == QLatin1String("haem")   ? tst_boundedreads::haemGrid()
+                   : grid == QLatin1String("coag") ? tst_boundedreads::coagGrid()
+                   : grid == QLatin1String("imm")  ? tst_boundedreads::immGrid()
+                                                   : tst_boundedreads::extGrid();
+        };
+        add(1);
+        add(2);
+        const qint64 two = tst_boundedreads::statementsOf(read);
+        for (qint64 id = 3; id <= 40; ++id)
+            add(id);
+        const qint64 forty = tst_boundedreads::statementsOf(read);
+        const CumulativeGrid filled = read();
+        QCOMPARE(filled.samples.size(), 40);
+        QCOMPARE(forty, two);
+        // Every column has its result.
+        for (int c = 0; c < 40; ++c)
+            QVERIFY(filled.rows.value(0).cells.value(c).isSet);
+    }
+
+    void haemValuesFlagsAndAmendmentsLandInTheirCells()
+    {
+        tst_boundedreads::haemSample(1, QStringLiteral("100"));
+        tst_boundedreads::haemSample(2, QStringLiteral("200"));
+        tst_boundedreads::haemSample(3, QStringLiteral("900"));
+        // Sample 2's platelets were 250 before they were amended; sample 3's
+        // archive copy holds the same value as the row.
+        db::exec(0, QStringLiteral("INSERT INTO ArcHaemResults (SampleID, WBC, Plt) VALUES (2, '7.5', '250')"));
+        db::exec(0, QStringLiteral("INSERT INTO ArcHaemResults (SampleID, WBC, Plt) VALUES (3, '7.5', '900')"));
+        const CumulativeGrid g = tst_boundedreads::haemGrid();
+        const int plt = tst_boundedreads::rowOf(g, QStringLiteral("Plt"));
+        const int wbc = tst_boundedreads::rowOf(g, QStringLiteral("WBC"));
+        // Newest first: samples 1, 2, 3.
+        QCOMPARE(g.rows[plt].cells[0].text, QStringLiteral("100"));
+        QCOMPARE(g.rows[plt].cells[0].flag, CumulativeFlag::Low);
+        QCOMPARE(g.rows[plt].cells[1].flag, CumulativeFlag::None);
+        QCOMPARE(g.rows[plt].cells[2].flag, CumulativeFlag::High);
+        QVERIFY(!g.rows[plt].cells[0].underline);
+        QVERIFY(g.rows[plt].cells[1].underline);
+        QVERIFY(!g.rows[plt].cells[2].underline);
+        QVERIFY(!g.rows[wbc].cells[1].underline);
+    }
+
+    void coagValuesFlagsAndAmendmentsLandInTheirCells()
+    {
+        tst_boundedreads::coagSample(1, QStringLiteral("0.5"));
+        tst_boundedreads::coagSample(2, QStringLiteral("1.0"));
+        tst_boundedreads::coagSample(3, QStringLiteral("2.0"));
+        // The database keeps the old result when a result changes.
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET Result = '1.1' WHERE SampleID = 2"));
+        const CumulativeGrid g = tst_boundedreads::coagGrid();
+        QCOMPARE(g.rows.size(), 1);
+        const CumulativeRow& inr = g.rows.first();
+        QCOMPARE(inr.cells[1].text, QStringLiteral("1.1"));
+        QCOMPARE(inr.cells[0].flag, CumulativeFlag::Low);
+        QCOMPARE(inr.cells[1].flag, CumulativeFlag::None);
+        QCOMPARE(inr.cells[2].flag, CumulativeFlag::High);
+        QVERIFY(!inr.cells[0].underline);
+        QVERIFY(inr.cells[1].underline);
+        QVERIFY(!inr.cells[2].underline);
+    }
+};
+
+QV_TEST(TestBoundedReads)
+#include "tst_boundedreads.moc"
