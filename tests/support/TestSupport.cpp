@@ -321,6 +321,14 @@ int runMain(int argc, char** argv)
     qv::setConfigFolder(tmp.path() + QStringLiteral("/config"));
     qv::setDataFolder(tmp.path() + QStringLiteral("/data"));
     qv::setPlainMessageHook([](const QString&) {});
+    // Printouts and exports made without a folder of their own go to the
+    // test's temporary folder, not the user's documents.
+    if (QDir().mkpath(tmp.path() + QStringLiteral("/xdg"))) {
+        QFile dirs(tmp.path() + QStringLiteral("/xdg/user-dirs.dirs"));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + tmp.path().toUtf8() + "/documents\"\n");
+        qputenv("XDG_CONFIG_HOME", (tmp.path() + QStringLiteral("/xdg")).toUtf8());
+    }
 
     // Our own options: -engine sqlite|postgresql|both, -class Name. The rest goes to QTest.
     QString engines = QStringLiteral("both"), only;
