@@ -22,9 +22,9 @@ inline void source(const QString& table, const QString& code, const QString& tex
 struct Sample {
     qint64 id;
     QDateTime runDate;
-    QString clinician;
-    QString ward;
-    QString gp;
+    QString clinician{};
+    QString ward{};
+    QString gp{};
     QString hospital = QStringLiteral("Pellbrook");
 };
 
