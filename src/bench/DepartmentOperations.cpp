@@ -16,6 +16,7 @@
 #include "histology/BenchWork.h"
 #include "histology/CaseStore.h"
 #include "histology/HistoRegisters.h"
+#include "statistics/SourceTotals.h"
 #include "history/MicroSiteHistory.h"
 #include "histology/HistoWork.h"
 #include "micro/CultureStore.h"
@@ -444,6 +445,27 @@ int siteHistoryBare(SiteHistorySql& q, const QString& site, int days)
     return samples;
 }
 
+// ---- The biochemistry department totals of a month: the samples and tests of
+// each clinician of the working site's hospital, and the department's totals ----
+
+struct DepartmentTotalsSql {
+    Bare sources{QStringLiteral(
+        "SELECT d.Clinician AS Src, COUNT(*) AS TotTests, COUNT(DISTINCT d.SampleID) AS TotSamples "
+        "FROM Demographics d JOIN BioResults r ON r.SampleID = d.SampleID "
+        "WHERE d.Clinician IN (SELECT s.Text FROM Clinicians s JOIN Lists l ON s.HospitalCode = l.Code "
+        "WHERE l.ListType = 'HO' AND l.Text = ?) AND d.RunDate >= ? AND d.RunDate < ? AND d.Hospital = ? "
+        "GROUP BY d.Clinician ORDER BY MIN(d.RunDate), MIN(d.SampleID)")};
+    Bare totals{QStringLiteral("SELECT COUNT(DISTINCT SampleID), COUNT(*) FROM BioResults "
+                               "WHERE RunTime >= ? AND RunTime < ?")};
+};
+
+int departmentTotalsBare(DepartmentTotalsSql& q, const QString& hospital, const qv::statistics::Period& month)
+{
+    const int sources = q.sources.run({hospital, month.start(), month.end(), hospital});
+    q.totals.run({month.start(), month.end()});
+    return sources;
+}
+
 } // namespace
 
 std::vector<Operation> departmentOperations(int count, quint64 seed)
@@ -499,6 +521,24 @@ std::vector<Operation> departmentOperations(int count, quint64 seed)
         };
         op.target = {100, 0, 1.5};
         op.note = QStringLiteral("the histology cases run this year, newest first");
+        ops.push_back(op);
+    }
+    {
+        const QStringList hospitals = qv::statistics::Hospitals();
+        const QString hospital = hospitals.isEmpty() ? QString() : hospitals.first();
+        const qv::statistics::Period month = qv::statistics::PresetPeriod(2, QDate::currentDate());
+        auto sql = std::make_shared<DepartmentTotalsSql>();
+        Operation op;
+        op.name = QStringLiteral("Statistics: biochemistry department totals of a month");
+        op.inputs = 1;
+        op.project = [hospital, month](int) {
+            return int(qv::statistics::CountDepartmentTotals(QStringLiteral("Bio"),
+                                                             qv::statistics::SourceKind::Clinicians, hospital, month)
+                           .sources.size());
+        };
+        op.bare = [hospital, month, sql](int) { return departmentTotalsBare(*sql, hospital, month); };
+        op.target = {1000, 0, 1.5};
+        op.note = QStringLiteral("last full month, clinicians of the working site's hospital, and the department's totals");
         ops.push_back(op);
     }
     {

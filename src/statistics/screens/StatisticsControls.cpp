@@ -1,0 +1,70 @@
+#include "statistics/screens/StatisticsControls.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Format.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace qv::statistics {
+
+QString PresetCaption(int index, bool yearToDateLower)
+{
+    static const char* const captions[7] = {"Last Week",         "Last Month",   "Last Full Month", "Last Quarter",
+                                            "Last Full Quarter", "Year To Date", "Today"};
+    if (index < 0 || index > 6)
+        return {};
+    if (index == 5 && yearToDateLower)
+        return QStringLiteral("Year to Date");
+    return QLatin1String(captions[index]);
+}
+
+QDateEdit* datePicker(const QString& name)
+{
+    auto* d = named(new QDateEdit(Clock::now().date()), name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+void applyPreset(int index, QDateEdit* from, QDateEdit* to)
+{
+    const Period p = PresetPeriod(index, Clock::now().date());
+    if (!p.from.isValid())
+        return;
+    from->setDate(p.from);
+    to->setDate(p.to);
+}
+
+Period periodOf(const QDateEdit* from, const QDateEdit* to)
+{
+    return {from->date(), to->date()};
+}
+
+void fillGrid(FlexGrid* g, const QList<QStringList>& rows)
+{
+    g->setRows(rows.isEmpty() ? 2 : int(rows.size()) + 1);
+    for (int c = 0; c < g->cols(); ++c)
+        g->setTextMatrix(1, c, QString());
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < g->cols() && c < rows[r].size(); ++c)
+            g->setTextMatrix(r + 1, c, rows[r][c]);
+}
+
+void showProgress(QProgressBar* bar, QLabel* label, int value, int maximum)
+{
+    bar->setMaximum(maximum);
+    bar->setValue(std::min(value, maximum));
+    label->setText(QStringLiteral("Fetching results ... (") + QString::number(value * 100 / std::max(maximum, 1)) +
+                   QStringLiteral(" %)"));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString printDate(const QDate& d)
+{
+    return Format(d, QStringLiteral("dd/mmm/yyyy"));
+}
+
+} // namespace qv::statistics

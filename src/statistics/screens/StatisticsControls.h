@@ -1,0 +1,37 @@
+#pragma once
+// The controls the totals screens share: the period frame with its presets,
+// the kind of source, and filling a grid from a count's rows.
+#include "statistics/Periods.h"
+#include <QList>
+#include <QStringList>
+
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+class QWidget;
+
+namespace qv {
+
+class FlexGrid;
+
+namespace statistics {
+
+// The captions of the period presets, 0 Last Week to 6 Today.
+QString PresetCaption(int index, bool yearToDateLower = false);
+// A date picker showing dd/MM/yyyy with its calendar, at today.
+QDateEdit* datePicker(const QString& name);
+// Sets both pickers to the preset's days.
+void applyPreset(int index, QDateEdit* from, QDateEdit* to);
+Period periodOf(const QDateEdit* from, const QDateEdit* to);
+// The grid's rows below its heading replaced by `rows` (at least one row stays).
+void fillGrid(FlexGrid* g, const QList<QStringList>& rows);
+// "Fetching results ... (nn %)" with the bar at the step.
+void showProgress(QProgressBar* bar, QLabel* label, int value, int maximum);
+// The dates as the printouts show them.
+QString printDate(const QDate& d);
+
+} // namespace statistics
+
+} // namespace qv

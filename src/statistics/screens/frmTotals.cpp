@@ -1,0 +1,210 @@
+#include "statistics/screens/frmTotals.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/modExportExcel.h"
+#include "statistics/screens/StatisticsControls.h"
+#include "statistics/screens/frmGraph.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmtotals {
+const QString kModule = QStringLiteral("frmTotals");
+const char* const Kinds[3] = {"Clinicians", "Wards", "G.P.s"};
+} // namespace frmtotals
+
+frmTotals::frmTotals(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Biochemistry - Totals"));
+    cmbHosp = named(new QComboBox, QStringLiteral("cmbHosp"));
+    auto* kinds = new QGroupBox;
+    auto* kl = new QVBoxLayout(kinds);
+    for (int i = 0; i < 3; ++i) {
+        o[i] = named(new QRadioButton(QLatin1String(frmtotals::Kinds[i])), QStringLiteral("o_%1").arg(i));
+        kl->addWidget(o[i]);
+        connect(o[i], &QRadioButton::clicked, this, [this] {
+            FillList();
+            bReCalc->show();
+        });
+    }
+    o[0]->setChecked(true);
+    auto* between = new QGroupBox(QStringLiteral("Between Dates"));
+    auto* bl = new QGridLayout(between);
+    for (int i = 0; i < 7; ++i) {
+        oBetween[i] = named(new QRadioButton(statistics::PresetCaption(i)), QStringLiteral("oBetween_%1").arg(i));
+        bl->addWidget(oBetween[i], i / 4, i % 4);
+        connect(oBetween[i], &QRadioButton::clicked, this, [this, i] { oBetween_Click(i); });
+    }
+    calFrom = statistics::datePicker(QStringLiteral("calFrom"));
+    calTo = statistics::datePicker(QStringLiteral("calTo"));
+    bReCalc = named(new QPushButton(QStringLiteral("Start")), QStringLiteral("bReCalc"));
+    bl->addWidget(new QLabel(QStringLiteral("From")), 2, 0);
+    bl->addWidget(calFrom, 2, 1);
+    bl->addWidget(new QLabel(QStringLiteral("To")), 2, 2);
+    bl->addWidget(calTo, 2, 3);
+    bl->addWidget(bReCalc, 3, 3);
+    connect(calFrom, &QDateEdit::editingFinished, this, [this] { bReCalc->show(); });
+    List1 = named(new QListWidget, QStringLiteral("List1"));
+    g = named(new FlexGrid, QStringLiteral("g"));
+    g->setCols(6);
+    g->setFixedCols(0);
+    g->setFormatString(
+        QStringLiteral("<Source               |<Samples   |<% Sample |<Tests          |<%Test  |<T/S        "));
+    bprint = named(new QPushButton(QStringLiteral("&Print")), QStringLiteral("bprint"));
+    bcancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("bcancel"));
+    bGraph = named(new QPushButton(QStringLiteral("Graph")), QStringLiteral("bGraph"));
+    cmdExcel = named(new QPushButton(QStringLiteral("Export to Excel")), QStringLiteral("cmdExcel"));
+    for (QPushButton* b : {bReCalc, bprint, bcancel, bGraph, cmdExcel})
+        b->setAutoDefault(false);
+    setCancelButton(bcancel);
+    fraProgress = named(new QFrame, QStringLiteral("fraProgress"));
+    pbProgress = named(new QProgressBar, QStringLiteral("pbProgress"));
+    lblProgress = named(new QLabel(QStringLiteral("Fetching results ...")), QStringLiteral("lblProgress"));
+    auto* pl = new QHBoxLayout(fraProgress);
+    pl->addWidget(lblProgress);
+    pl->addWidget(pbProgress, 1);
+    fraProgress->hide();
+    lblExcelInfo = named(new QLabel(QStringLiteral("Exporting...")), QStringLiteral("lblExcelInfo"));
+    lblExcelInfo->hide();
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(cmbHosp);
+    left->addWidget(kinds);
+    left->addWidget(between);
+    left->addWidget(List1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblExcelInfo);
+    buttons->addStretch();
+    for (QPushButton* b : {bGraph, cmdExcel, bprint, bcancel})
+        buttons->addWidget(b);
+    auto* right = new QVBoxLayout;
+    right->addWidget(g, 1);
+    right->addWidget(fraProgress);
+    right->addLayout(buttons);
+    auto* h = new QHBoxLayout(this);
+    h->addLayout(left);
+    h->addLayout(right, 1);
+    resize(1100, 640);
+
+    connect(cmbHosp, &QComboBox::activated, this, [this] {
+        FillList();
+        bReCalc->show();
+    });
+    connect(bReCalc, &QPushButton::clicked, this, [this] {
+        bReCalc->hide();
+        FillGrid();
+    });
+    connect(bGraph, &QPushButton::clicked, this, [this] { bGraph_Click(); });
+    connect(bprint, &QPushButton::clicked, this, [this] { bprint_Click(); });
+    connect(cmdExcel, &QPushButton::clicked, this, [this] { cmdExcel_Click(); });
+    connect(bcancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmTotals::Form_Activate()
+{
+    if (m_filled)
+        return;
+    m_filled = true;
+    FillHosp();
+}
+
+statistics::SourceKind frmTotals::kind() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (o[i]->isChecked())
+            return statistics::SourceKind(i);
+    return statistics::SourceKind::Clinicians;
+}
+
+void frmTotals::FillHosp()
+{
+    trap(frmtotals::kModule, QStringLiteral("FillHosp"), [&] {
+        cmbHosp->clear();
+        cmbHosp->addItems(statistics::Hospitals());
+        if (cmbHosp->count() > 0) {
+            cmbHosp->setCurrentIndex(0);
+            FillList();
+            bReCalc->show();
+        }
+    });
+}
+
+void frmTotals::FillList()
+{
+    trap(frmtotals::kModule, QStringLiteral("FillList"), [&] {
+        List1->clear();
+        List1->addItems(statistics::SourceNames(kind(), cmbHosp->currentText()));
+    });
+}
+
+void frmTotals::oBetween_Click(int index)
+{
+    statistics::applyPreset(index, calFrom, calTo);
+    bReCalc->show();
+}
+
+void frmTotals::FillGrid()
+{
+    ClearFGrid(g);
+    fraProgress->show();
+    trap(frmtotals::kModule, QStringLiteral("FillGrid"), [&] {
+        const statistics::DepartmentTotals t = statistics::CountDepartmentTotals(
+            TotDept, kind(), cmbHosp->currentText(), statistics::periodOf(calFrom, calTo),
+            [this](int value, int maximum) { statistics::showProgress(pbProgress, lblProgress, value, maximum); });
+        statistics::fillGrid(g, statistics::DepartmentTotalsRows(t));
+        g->show();
+        fraProgress->hide();
+    });
+}
+
+void frmTotals::bGraph_Click()
+{
+    if (g->rows() < 2 || g->textMatrix(1, 1).isEmpty())
+        return;
+    auto& f = Screen::instance<frmGraph>();
+    f.DrawGraph(o[int(kind())]->text(), g, statistics::DepartmentTotalsClosingRows);
+    f.showModal();
+}
+
+void frmTotals::bprint_Click()
+{
+    trap(frmtotals::kModule, QStringLiteral("bprint_Click"), [&] {
+        auto& p = Printer();
+        p.printLine(QStringLiteral("Totals: ") + statistics::printDate(calFrom->date()) + QStringLiteral(" to ") +
+                    statistics::printDate(calTo->date()));
+        p.printLine();
+        const int cols[5] = {1, 40, 50, 60, 80};
+        for (int r = 0; r < g->rows(); ++r) {
+            for (int c = 0; c < 5; ++c) {
+                p.tab(cols[c]);
+                p.print(g->textMatrix(r, c));
+            }
+            p.endLine();
+        }
+        p.endDoc();
+    });
+}
+
+void frmTotals::cmdExcel_Click()
+{
+    trap(frmtotals::kModule, QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(g, this, QString()); });
+}
+
+} // namespace qv
+
+#include "moc_frmTotals.cpp"
