@@ -15,6 +15,7 @@ void registerHistoryScreens();
 void registerOrdersScreens();
 void registerHistologyScreens();
 void registerDefinitionsScreens();
+void registerReviewScreens();
 void registerStatisticsScreens();
 
 } // namespace qv

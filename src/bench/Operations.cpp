@@ -20,6 +20,7 @@
 #include "results/PrintSelection.h"
 #include "frame/core/basPatient.h"
 #include "shell/MainWorkLists.h"
+#include "review/EndOfDay.h"
 #include "frame/core/Clock.h"
 #include <QSet>
 #include <QSqlError>
@@ -595,6 +596,83 @@ int refreshStepBare(WorkListSql& q, int step)
     }
 }
 
+// ---- The biochemistry end-of-day list of one day: the end-of-day tests, then the
+// day's results of those tests with their patients ----
+
+// The generated definitions carry no end-of-day switch: the list is measured with
+// the most used codes switched on, and switched back afterwards.
+constexpr int EodTests = 20;
+
+struct EodInput {
+    QDate day;
+    QStringList switchedOn;
+};
+
+EodInput eodInput()
+{
+    EodInput in;
+    const db::Field last = db::scalar(0, QStringLiteral("SELECT MAX(RunTime) FROM BioResults"));
+    if (last.isNull())
+        return in;
+    in.day = last.toDateTime().date().addDays(-1);
+    if (db::exists(0, QStringLiteral("SELECT 1 FROM BioTestDefinitions WHERE Eod = 1")))
+        return in;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code FROM BioResults WHERE RunTime >= ? AND RunTime < ? "
+                                                       "GROUP BY Code ORDER BY COUNT(*) DESC, Code LIMIT ?"),
+                                     {QDateTime(in.day, QTime(0, 0)), QDateTime(in.day.addDays(1), QTime(0, 0)), EodTests}))
+        in.switchedOn << r[0].trimmed();
+    if (in.switchedOn.isEmpty())
+        return in;
+    db::Transaction tx;
+    db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Eod = 1 WHERE Code IN (%1)").arg(db::marks(in.switchedOn.size())),
+             db::Params(in.switchedOn.begin(), in.switchedOn.end()));
+    tx.commit();
+    return in;
+}
+
+void eodRestore(const EodInput& in)
+{
+    if (in.switchedOn.isEmpty())
+        return;
+    db::Transaction tx;
+    db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET Eod = 0 WHERE Code IN (%1)").arg(db::marks(in.switchedOn.size())),
+             db::Params(in.switchedOn.begin(), in.switchedOn.end()));
+    tx.commit();
+}
+
+// The same two reads on the driver: the end-of-day codes, then the day's results
+// with their patients; returns the samples listed.
+int eodBare(const QDate& day)
+{
+    Bare defs{QStringLiteral("SELECT DISTINCT Code, ShortName FROM BioTestDefinitions WHERE Eod = 1 ORDER BY Code, ShortName")};
+    db::Params codes;
+    QSet<QString> names;
+    defs.run({}, nullptr, [&](const QSqlQuery& q) {
+        const QString name = q.value(1).toString().trimmed();
+        if (!names.contains(name)) {
+            names.insert(name);
+            codes << q.value(0).toString().trimmed();
+        }
+    });
+    if (codes.isEmpty())
+        return 0;
+    Bare results{QStringLiteral("SELECT R.SampleID, R.Code, R.Result, D.PatName, D.DoB, D.Ward, D.Clinician, D.GP "
+                                "FROM BioResults R LEFT JOIN Demographics D ON D.SampleID = R.SampleID "
+                                "WHERE R.RunTime >= ? AND R.RunTime < ? AND R.Code IN (%1) ORDER BY R.SampleID, R.RunTime")
+                     .arg(db::marks(codes.size()))};
+    db::Params values{QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
+    values += codes;
+    int samples = 0;
+    qint64 previous = -1;
+    results.run(values, nullptr, [&](const QSqlQuery& q) {
+        const qint64 id = q.value(0).toLongLong();
+        if (id != previous)
+            ++samples;
+        previous = id;
+    });
+    return samples;
+}
+
 } // namespace
 
 Inputs pickInputs(int count, quint64 seed)
@@ -723,6 +801,22 @@ std::vector<Operation> operations(const Inputs& in)
         ops.back().target = {50, 0, 0};
         ops.back().note = QStringLiteral("the five departments' lists of the refresh, one after another, over %1 days")
                               .arg(RefreshDays);
+    }
+    {
+        auto data = std::make_shared<EodInput>(eodInput());
+        Operation op;
+        op.name = QStringLiteral("Biochemistry end-of-day list of a day");
+        op.inputs = data->day.isValid() ? 1 : 0;
+        op.project = [data](int) {
+            return int(qv::review::readEndOfDay(qv::review::EodDept::Biochemistry, data->day).rows.size());
+        };
+        op.bare = [data](int) { return eodBare(data->day); };
+        op.finish = [data] { eodRestore(*data); };
+        op.note = QStringLiteral("the day before the last run day, with the %1 codes most used that day as end-of-day "
+                                 "tests when none is set")
+                      .arg(EodTests);
+        op.target = {1000, 0, 0};
+        ops.push_back(op);
     }
     for (Operation& op : patientOperations(pickPatientInputs(in, int(in.samples.size()), 7)))
         ops.push_back(std::move(op));

@@ -1,0 +1,288 @@
+#include "review/EndOfDay.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "results/ResultSupport.h"
+
+namespace qv::review {
+
+namespace EndOfDayFile {
+
+QDateTime dayStart(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+QString dateText(const db::Field& f, const QString& pattern)
+{
+    const QDateTime t = f.toDateTime();
+    return t.isValid() ? Format(t, pattern) : QString();
+}
+
+} // namespace EndOfDayFile
+
+using namespace EndOfDayFile;
+
+QString eodPrefix(EodDept dept)
+{
+    switch (dept) {
+    case EodDept::Biochemistry: return QStringLiteral("Bio");
+    case EodDept::Immunology: return QStringLiteral("Imm");
+    case EodDept::Endocrinology: return QStringLiteral("End");
+    }
+    return {};
+}
+
+QString eodResultsTable(EodDept dept)
+{
+    return eodPrefix(dept) + QStringLiteral("Results");
+}
+
+int eodPatientColumns(EodDept dept)
+{
+    return dept == EodDept::Biochemistry ? 6 : 5;
+}
+
+QStringList eodPatientHeadings(EodDept dept)
+{
+    QStringList h{QStringLiteral("Run #"), QStringLiteral("Name"), QStringLiteral("D.o.B."), QStringLiteral("Ward"),
+                  QStringLiteral("Clinician")};
+    if (dept == EodDept::Biochemistry)
+        h << QStringLiteral("Gp");
+    return h;
+}
+
+QString eodListingTitle(EodDept dept)
+{
+    switch (dept) {
+    case EodDept::Biochemistry: return QStringLiteral("End of day report for ");
+    case EodDept::Immunology: return QStringLiteral("Immunology end of day report for ");
+    case EodDept::Endocrinology: return QStringLiteral("Endocrinology end of day report for ");
+    }
+    return {};
+}
+
+QStringList EodList::cells(EodDept dept, int row) const
+{
+    const EodRow& r = rows.at(row);
+    QStringList c{r.sampleId, r.name, r.dob, r.ward, r.clinician};
+    if (dept == EodDept::Biochemistry)
+        c << r.gp;
+    return c + r.results;
+}
+
+EodList readEndOfDay(EodDept dept, const QDate& day)
+{
+    EodList list;
+    const QString prefix = eodPrefix(dept);
+    // The definitions hold one row per age band and category: one pair each.
+    const QList<db::Row> defs =
+        db::rows(0, QStringLiteral("SELECT DISTINCT Code, ShortName FROM %1TestDefinitions WHERE Eod = 1 "
+                                   "ORDER BY Code, ShortName")
+                        .arg(prefix));
+    QStringList codes;
+    // A result's code to its short name, as the definitions name it.
+    QHash<QString, QString> shortOf;
+    for (const db::Row& d : defs) {
+        const QString code = d[QStringLiteral("Code")].trimmed();
+        const QString name = d[QStringLiteral("ShortName")].trimmed();
+        if (dept == EodDept::Biochemistry && list.tests.contains(name))
+            continue;
+        if (!codes.contains(code))
+            codes << code;
+        shortOf.insert(db::boundKey(code), name);
+        list.tests << name;
+    }
+    if (list.tests.isEmpty())
+        return list;
+
+    const QString dayColumn = dept == EodDept::Biochemistry ? QStringLiteral("RunTime") : QStringLiteral("RunDate");
+    db::Params values{dayStart(day), dayStart(day.addDays(1))};
+    for (const QString& c : codes)
+        values << c;
+    // A result of the day whose sample has no Demographics row is still reviewed,
+    // with empty patient cells.
+    const QString sql = QStringLiteral("SELECT R.SampleID, R.Code, R.Result, D.PatName, D.DoB, D.Ward, D.Clinician, D.GP "
+                                       "FROM %1 R LEFT JOIN Demographics D ON D.SampleID = R.SampleID "
+                                       "WHERE R.%2 >= ? AND R.%2 < ? AND R.Code IN (%3) "
+                                       "ORDER BY R.SampleID, R.%2")
+                            .arg(eodResultsTable(dept), dayColumn, db::marks(codes.size()));
+    db::forEach(db::Cnxn(0), sql, values, [&](const db::Row& r) {
+        const QString sample = r[QStringLiteral("SampleID")].trimmed();
+        if (list.rows.isEmpty() || list.rows.last().sampleId != sample) {
+            EodRow row;
+            row.sampleId = sample;
+            row.name = r[QStringLiteral("PatName")].toString();
+            row.dob = dateText(r[QStringLiteral("DoB")], QStringLiteral("dd/MM/yyyy"));
+            row.ward = r[QStringLiteral("Ward")].toString();
+            row.clinician = r[QStringLiteral("Clinician")].toString();
+            row.gp = r[QStringLiteral("GP")].toString();
+            for (qsizetype i = 0; i < list.tests.size(); ++i)
+                row.results << QString();
+            list.rows << row;
+        }
+        const QString name = shortOf.value(db::boundKey(r[QStringLiteral("Code")].trimmed()), QStringLiteral("???"));
+        EodRow& last = list.rows.last();
+        for (qsizetype i = 0; i < list.tests.size(); ++i)
+            if (list.tests[i] == name)
+                last.results[i] = r[QStringLiteral("Result")].toString();
+        return true;
+    });
+    return list;
+}
+
+QList<int> blockRows(int currentRow, int selectionEndRow)
+{
+    QList<int> out;
+    for (int r = std::max(1, std::min(currentRow, selectionEndRow)); r <= std::max(currentRow, selectionEndRow); ++r)
+        out << r;
+    return out;
+}
+
+void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& userCode)
+{
+    const QString table = eodResultsTable(dept);
+    for (const QString& text : sampleIds) {
+        bool ok = false;
+        const qint64 id = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            continue;
+        db::Transaction tx;
+        results::holdSampleRows(tx.connection(), table, id);
+        db::exec(tx.connection(), QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ?").arg(table),
+                 {userCode, id});
+        tx.commit();
+    }
+}
+
+ListingCodes ListingCodes::read()
+{
+    ListingCodes c;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Text FROM Wards ORDER BY ListOrder, Code")))
+        c.addWard(r[QStringLiteral("Code")].toString(), r[QStringLiteral("Text")].toString());
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Code, Text FROM Clinicians ORDER BY ListOrder, Code")))
+        c.addClinician(r[QStringLiteral("Code")].toString(), r[QStringLiteral("Text")].toString());
+    return c;
+}
+
+void ListingCodes::addWard(const QString& code, const QString& text)
+{
+    // The first ward matching by either name keeps the key.
+    for (const QString& k : {db::boundKey(text), db::boundKey(code)})
+        if (!k.isEmpty() && !m_wards.contains(k))
+            m_wards.insert(k, code.trimmed());
+}
+
+void ListingCodes::addClinician(const QString& code, const QString& text)
+{
+    const QString k = db::boundKey(text);
+    if (!k.isEmpty() && !m_clinicians.contains(k))
+        m_clinicians.insert(k, code.trimmed());
+}
+
+QString ListingCodes::wardCode(const QString& wardText) const
+{
+    return m_wards.value(db::boundKey(wardText));
+}
+
+QString ListingCodes::clinicianCode(const QString& clinicianText) const
+{
+    return m_clinicians.value(db::boundKey(clinicianText));
+}
+
+QString fixedWidth(const QString& text, int width)
+{
+    return text.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+void ColumnLine::at(int column, const QString& text)
+{
+    if (m_line.size() > column - 1) {
+        m_done << m_line;
+        m_line.clear();
+    }
+    m_line = m_line.leftJustified(column - 1, QLatin1Char(' ')) + text;
+}
+
+QStringList ColumnLine::lines() const
+{
+    return m_done + QStringList{m_line};
+}
+
+QStringList listingLines(const QStringList& cells, bool heading, const ListingCodes& codes)
+{
+    ColumnLine line;
+    line.at(1, cells.value(0));
+    line.at(10, cells.value(1));
+    line.at(30, cells.value(2));
+    QString ward;
+    QString clin;
+    if (heading) {
+        ward = QStringLiteral("Ward");
+        clin = QStringLiteral("Clin");
+    } else {
+        const QString w = codes.wardCode(cells.value(3));
+        const QString c = codes.clinicianCode(cells.value(4));
+        ward = w.isEmpty() ? QString() : fixedWidth(w, 6);
+        clin = c.isEmpty() ? QString() : fixedWidth(c, 6);
+    }
+    line.at(41, ward);
+    line.at(48, clin);
+    QString tests;
+    for (qsizetype i = 5; i < cells.size(); ++i)
+        tests += fixedWidth(cells[i], 5);
+    line.at(54, tests);
+    return line.lines();
+}
+
+QStringList ExtRow::cells() const
+{
+    return {sampleId, patName, analyte, gp, ward, result, retDate};
+}
+
+QStringList extHeadings()
+{
+    return {QStringLiteral("Sample ID"), QStringLiteral("Patient Name"), QStringLiteral("Test Name"),
+            QStringLiteral("GP"),        QStringLiteral("Ward"),         QStringLiteral("Result"),
+            QStringLiteral("Return Date")};
+}
+
+QList<ExtRow> readExternalDay(const QDate& day)
+{
+    QList<ExtRow> out;
+    const QString sql = QStringLiteral("SELECT E.SampleID, D.PatName, E.Analyte, D.GP, D.Ward, E.Result, E.RetDate "
+                                       "FROM ExtResults E INNER JOIN Demographics D ON D.SampleID = E.SampleID "
+                                       "WHERE E.SentDate >= ? AND E.SentDate < ? ORDER BY E.SampleID, E.Analyte");
+    db::forEach(db::Cnxn(0), sql, {dayStart(day), dayStart(day.addDays(1))}, [&](const db::Row& r) {
+        ExtRow e;
+        e.sampleId = r[QStringLiteral("SampleID")].trimmed();
+        e.patName = r[QStringLiteral("PatName")].toString();
+        e.analyte = r[QStringLiteral("Analyte")].toString();
+        e.gp = r[QStringLiteral("GP")].toString();
+        e.ward = r[QStringLiteral("Ward")].toString();
+        e.result = r[QStringLiteral("Result")].toString();
+        e.retDate = dateText(r[QStringLiteral("RetDate")], QStringLiteral("dd/MM/yyyy hh:mm"));
+        out << e;
+        return true;
+    });
+    return out;
+}
+
+QString extTotalCaption(int count)
+{
+    return QStringLiteral("Total records found: ") + QString::number(count);
+}
+
+QString extTitle(const QDate& listedDay)
+{
+    return QStringLiteral("External End of Day report for ") + Format(listedDay, QStringLiteral("dd/mmm/yyyy"));
+}
+
+QString extPrintLine(const QStringList& cells)
+{
+    return fixedWidth(cells.value(0), 10) + QLatin1Char('|') + fixedWidth(cells.value(1), 20) + QLatin1Char('|') +
+           fixedWidth(cells.value(2), 35) + QLatin1Char('|') + fixedWidth(cells.value(3), 20) + QLatin1Char('|') +
+           fixedWidth(cells.value(4), 18);
+}
+
+} // namespace qv::review

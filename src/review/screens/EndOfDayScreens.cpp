@@ -1,0 +1,274 @@
+#include "review/screens/EndOfDayScreens.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/modExportExcel.h"
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace review;
+
+namespace EndOfDayScreensFile {
+
+QString moduleOf(EodDept dept)
+{
+    switch (dept) {
+    case EodDept::Biochemistry: return QStringLiteral("frmDayEndCommon");
+    case EodDept::Immunology: return QStringLiteral("frmEndDayImmCommon");
+    case EodDept::Endocrinology: return QStringLiteral("frmEndDayEndCommon");
+    }
+    return {};
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QStringList rowCells(const FlexGrid* g, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < g->cols(); ++c)
+        cells << g->textMatrix(row, c);
+    return cells;
+}
+
+} // namespace EndOfDayScreensFile
+
+using namespace EndOfDayScreensFile;
+
+EndOfDayScreen::EndOfDayScreen(EodDept dept, const QString& caption, QWidget* parent) : Screen(parent), m_dept(dept)
+{
+    setWindowTitle(caption);
+    auto* top = new QVBoxLayout(this);
+    auto* dateRow = new QHBoxLayout;
+    dtRunDate = new QDateEdit(this);
+    dtRunDate->setObjectName(QStringLiteral("dtRunDate"));
+    dtRunDate->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
+    dtRunDate->setCalendarPopup(true);
+    cmdStart = button(this, "cmdStart", QStringLiteral("Start Report"));
+    cmdStart->hide();
+    dateRow->addWidget(dtRunDate);
+    dateRow->addWidget(cmdStart);
+    dateRow->addStretch();
+    top->addLayout(dateRow);
+
+    g = new FlexGrid(this);
+    g->setObjectName(QStringLiteral("g"));
+    g->setFixedCols(0);
+    g->setCols(eodPatientColumns(dept));
+    top->addWidget(g, 1);
+
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->hide();
+    top->addWidget(pb);
+
+    auto* buttons = new QHBoxLayout;
+    bBlockValidate = button(this, "bBlockValidate", QStringLiteral("Block Validate"));
+    bBlockPrint = button(this, "bBlockPrint", QStringLiteral("Block Print"));
+    breport = button(this, "breport", QStringLiteral("Print &Report"));
+    breport->hide();
+    bprint = button(this, "bprint", QStringLiteral("&Print Listing"));
+    bcancel = button(this, "bcancel", QStringLiteral("Exit"));
+    buttons->addWidget(bBlockValidate);
+    buttons->addWidget(bBlockPrint);
+    buttons->addWidget(breport);
+    buttons->addWidget(bprint);
+    if (isBio()) {
+        // Biochemistry shows the block buttons only once several rows are selected.
+        bBlockValidate->hide();
+        bBlockPrint->hide();
+        cmdExcel = button(this, "cmdExcel", QStringLiteral("Export to Excel"));
+        lblExcelInfo = new QLabel(QStringLiteral("Exporting..."), this);
+        lblExcelInfo->setObjectName(QStringLiteral("lblExcelInfo"));
+        lblExcelInfo->hide();
+        buttons->addWidget(cmdExcel);
+        buttons->addWidget(lblExcelInfo);
+        connect(cmdExcel, &QPushButton::clicked, this, [this] { cmdExcel_Click(); });
+    }
+    buttons->addStretch();
+    buttons->addWidget(bcancel);
+    top->addLayout(buttons);
+    setCancelButton(bcancel);
+    resize(1200, 700);
+
+    connect(dtRunDate, &QDateEdit::dateChanged, this, [this] {
+        if (isBio())
+            cmdStart->show();
+    });
+    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    connect(cmdStart, &QPushButton::clicked, this, [this] { FillG(); });
+    connect(g, &FlexGrid::clicked, this, [this] { g_Click(); });
+    connect(bBlockValidate, &QPushButton::clicked, this, [this] { bBlockValidate_Click(); });
+    connect(bBlockPrint, &QPushButton::clicked, this, [this] { bBlockPrint_Click(); });
+    connect(breport, &QPushButton::clicked, this, [this] { breport_Click(); });
+    connect(bprint, &QPushButton::clicked, this, [this] { bprint_Click(); });
+    connect(bcancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void EndOfDayScreen::Form_Activate()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    trap(moduleOf(m_dept), QStringLiteral("Form_Load"), [&] {
+        {
+            const QSignalBlocker quiet(dtRunDate);
+            dtRunDate->setDate(Clock::now().date());
+        }
+        FillG();
+        if (!isBio())
+            Set_Font(this, FONT());
+    });
+}
+
+void EndOfDayScreen::FillG()
+{
+    trap(moduleOf(m_dept), QStringLiteral("FillG"), [&] {
+        ClearFGrid(g);
+        const int fixed = eodPatientColumns(m_dept);
+        g->setCols(fixed);
+        const EodList list = readEndOfDay(m_dept, dtRunDate->date());
+        m_listed = dtRunDate->date();
+        if (list.noTests()) {
+            iMsg(QStringLiteral("No Tests Chosen!"), vbOKOnly, QStringLiteral("Quorvane"));
+            return;
+        }
+        g->setCols(fixed + int(list.tests.size()));
+        const QStringList headings = eodPatientHeadings(m_dept) + list.tests;
+        for (int c = 0; c < g->cols(); ++c) {
+            g->setTextMatrix(0, c, headings[c]);
+            if (c >= fixed)
+                g->setColWidth(c, isBio() ? 500 : 800);
+        }
+        pb->setMaximum(int(list.rows.size()) + 1);
+        pb->setValue(0);
+        pb->show();
+        for (int r = 0; r < list.rows.size(); ++r) {
+            g->addItem(list.cells(m_dept, r).join(QLatin1Char('\t')));
+            pb->setValue(r + 1);
+        }
+        FixG(g);
+        pb->hide();
+        if (isBio())
+            cmdStart->hide();
+    });
+}
+
+void EndOfDayScreen::g_Click()
+{
+    trap(moduleOf(m_dept), QStringLiteral("g_Click"), [&] {
+        if (g->mouseRow() != 0) {
+            const bool one = g->row() == g->rowSel();
+            breport->setVisible(one);
+            bBlockValidate->setVisible(!one);
+            bBlockPrint->setVisible(!one);
+            return;
+        }
+        const int col = g->mouseCol() >= 0 ? g->mouseCol() : g->col();
+        g->setCol(col);
+        g->setRow(1);
+        g->sort(m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
+        m_ascending = !m_ascending;
+        breport->hide();
+    });
+}
+
+void EndOfDayScreen::bBlockValidate_Click()
+{
+    trap(moduleOf(m_dept), QStringLiteral("bBlockValidate_Click"), [&] {
+        QStringList samples;
+        for (int r : blockRows(g->row(), g->rowSel()))
+            if (r < g->rows())
+                samples << g->textMatrix(r, 0);
+        blockValidate(m_dept, samples, UserCode);
+    });
+}
+
+void EndOfDayScreen::bBlockPrint_Click()
+{
+    trap(moduleOf(m_dept), QStringLiteral("bBlockPrint_Click"), [&] {
+        const QList<int> rows = blockRows(g->row(), g->rowSel());
+        for (int r : rows) {
+            g->setRow(r);
+            g->setCol(0);
+        }
+    });
+}
+
+void EndOfDayScreen::breport_Click()
+{
+    g->setCol(0);
+}
+
+void EndOfDayScreen::bprint_Click()
+{
+    trap(moduleOf(m_dept), QStringLiteral("bPrint_Click"), [&] {
+        const ListingCodes codes = ListingCodes::read();
+        pb->setMaximum(std::max(0, g->rows() - 1));
+        pb->show();
+        LinePrinter& p = Printer();
+        p.setOrientation(LinePrinter::Landscape);
+        p.setFontName(QStringLiteral("Courier New"));
+        p.setFontSize(8);
+        const QStringList heading = rowCells(g, 0);
+        if (isBio())
+            p.setPageHeading([&p, heading, codes] {
+                for (const QString& l : listingLines(heading, true, codes))
+                    p.printLine(l);
+            });
+        p.printLine(eodListingTitle(m_dept) + Format(m_listed, QStringLiteral("dd/mmm/yyyy")));
+        for (int r = 0; r < g->rows(); ++r) {
+            pb->setValue(r);
+            for (const QString& l : listingLines(rowCells(g, r), r == 0, codes))
+                p.printLine(l);
+        }
+        p.setFontSize(10);
+        p.endDoc();
+        pb->hide();
+    });
+}
+
+void EndOfDayScreen::cmdExcel_Click()
+{
+    trap(moduleOf(m_dept), QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(g, this, QString()); });
+}
+
+frmDayEndCommon::frmDayEndCommon(QWidget* parent)
+    : EndOfDayScreen(EodDept::Biochemistry,
+                     QStringLiteral("Quorvane 6 - Biochemistry End of Day Report (Common Parameters)"), parent)
+{
+}
+
+frmEndDayImmCommon::frmEndDayImmCommon(QWidget* parent)
+    : EndOfDayScreen(EodDept::Immunology,
+                     QStringLiteral("Quorvane 6 - Immunology End of Day Report (Common Parameters)"), parent)
+{
+}
+
+frmEndDayEndCommon::frmEndDayEndCommon(QWidget* parent)
+    : EndOfDayScreen(EodDept::Endocrinology,
+                     QStringLiteral("Quorvane 6 - Endocrinology End of Day Report (Common Parameters)"), parent)
+{
+}
+
+} // namespace qv
+
+#include "moc_EndOfDayScreens.cpp"

@@ -1,0 +1,162 @@
+// The end-of-day screens as the scientist uses them at day's end.
+#include "ReviewFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "review/screens/EndOfDayScreens.h"
+#include "review/screens/frmEndDayExtCommon.h"
+#include "support/OpenScreen.h"
+#include "support/PdfText.h"
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace reviewtest;
+using namespace qv::review;
+
+namespace tst_endofdayscreens {
+
+template <class T>
+T& openOn(const QDate& day)
+{
+    qv::Clock::setManual(true);
+    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
+    return qvtest::openScreen<T>();
+}
+
+template <class T>
+void closeIfOpen()
+{
+    if (qv::Screen::isLoaded<T>())
+        qv::Screen::instance<T>().unload();
+}
+
+QStringList column(const qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+void threeSamples(EodDept dept)
+{
+    addTest(dept, QStringLiteral("NA"), QStringLiteral("Na"));
+    for (qint64 id : {101, 102, 103}) {
+        addPatient(id, QStringLiteral("PATIENT %1").arg(id));
+        addResult(dept, id, QStringLiteral("NA"), id == 102 ? QStringLiteral("9") : QStringLiteral("10"),
+                  QDateTime(Day, QTime(9, 0)));
+    }
+}
+
+} // namespace tst_endofdayscreens
+
+using namespace tst_endofdayscreens;
+
+class TestEndOfDayScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { reset(); }
+    void cleanup()
+    {
+        closeIfOpen<qv::frmDayEndCommon>();
+        closeIfOpen<qv::frmEndDayImmCommon>();
+        closeIfOpen<qv::frmEndDayEndCommon>();
+        closeIfOpen<qv::frmEndDayExtCommon>();
+    }
+
+    void theListOpensOnToday()
+    {
+        threeSamples(EodDept::Biochemistry);
+        auto& f = openOn<qv::frmDayEndCommon>(Day);
+        QCOMPARE(column(f.g, 0), (QStringList{"101", "102", "103"}));
+        QCOMPARE(f.g->textMatrix(0, 6), QStringLiteral("Na"));
+        QCOMPARE(f.g->textMatrix(1, 1), QStringLiteral("PATIENT 101"));
+        QVERIFY(f.cmdStart->isHidden());
+    }
+
+    void noEndOfDayTestSaysSo()
+    {
+        addTest(EodDept::Immunology, QStringLiteral("IGG"), QStringLiteral("IgG"), false);
+        openOn<qv::frmEndDayImmCommon>(Day);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No Tests Chosen!"));
+    }
+
+    void theFirstHeadingClickSortsDescendingAsText()
+    {
+        threeSamples(EodDept::Biochemistry);
+        auto& f = openOn<qv::frmDayEndCommon>(Day);
+        f.g->clickCell(0, 6);
+        QCOMPARE(column(f.g, 6), (QStringList{"9", "10", "10"}));
+        f.g->clickCell(0, 6);
+        QCOMPARE(column(f.g, 6), (QStringList{"10", "10", "9"}));
+    }
+
+    void aBlockDraggedUpValidatesItsSamples_data()
+    {
+        QTest::addColumn<int>("dept");
+        QTest::newRow("biochemistry") << int(EodDept::Biochemistry);
+        QTest::newRow("endocrinology writes the user too") << int(EodDept::Endocrinology);
+    }
+    void aBlockDraggedUpValidatesItsSamples()
+    {
+        QFETCH(int, dept);
+        const auto d = EodDept(dept);
+        threeSamples(d);
+        addPatient(104, QStringLiteral("NOT SELECTED"));
+        addResult(d, 104, QStringLiteral("NA"), QStringLiteral("11"), QDateTime(Day, QTime(9, 0)));
+        qv::EndOfDayScreen& f = d == EodDept::Biochemistry ? static_cast<qv::EndOfDayScreen&>(openOn<qv::frmDayEndCommon>(Day))
+                                                           : openOn<qv::frmEndDayEndCommon>(Day);
+        f.g->setRow(3);
+        f.g->setRowSel(1);
+        f.bBlockValidate->click();
+        const QString table = eodResultsTable(d);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Valid = 1 AND Operator = ?").arg(table),
+                            {qv::UserCode})
+                     .toInt(),
+                 3);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM %1 WHERE SampleID = 104").arg(table)).toInt(), 0);
+    }
+
+    void theListingPrintsTheWardsCode_data()
+    {
+        QTest::addColumn<QString>("ward");
+        QTest::newRow("sample holds the ward's name") << QStringLiteral("Medical 1");
+        QTest::newRow("sample holds the ward's code") << QStringLiteral("MED1");
+    }
+    void theListingPrintsTheWardsCode()
+    {
+        QFETCH(QString, ward);
+        db::exec(0, QStringLiteral("INSERT INTO Wards (Code, Text, HospitalCode, InUse, ListOrder) VALUES (?, ?, ?, 1, 1)"),
+                 {QStringLiteral("MED1"), QStringLiteral("Medical 1"), QStringLiteral("P")});
+        addTest(EodDept::Biochemistry, QStringLiteral("NA"), QStringLiteral("Na"));
+        addPatient(101, QStringLiteral("ANNE"), ward);
+        addResult(EodDept::Biochemistry, 101, QStringLiteral("NA"), QStringLiteral("140"), QDateTime(Day, QTime(9, 0)));
+        auto& f = openOn<qv::frmDayEndCommon>(Day);
+        f.bprint->click();
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains(QStringLiteral("End of day report for 12/Mar/2024")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("MED1")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Medical 1")), qPrintable(text));
+    }
+
+    void theExternalPrintKeepsTheListedDate()
+    {
+        addPatient(101, QStringLiteral("ANNE"));
+        db::exec(0, QStringLiteral("INSERT INTO ExtResults (SampleID, Analyte, SentDate) VALUES (?, ?, ?)"),
+                 {101, QStringLiteral("Vitamin D"), QDateTime(Day, QTime(23, 30))});
+        auto& f = openOn<qv::frmEndDayExtCommon>(Day);
+        f.cmdStart->click();
+        QCOMPARE(f.lblTotalRecords->text(), QStringLiteral("Total records found: 1"));
+        f.dtRunDate->setDate(Day.addDays(3));
+        f.breport->click();
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains(QStringLiteral("External End of Day report for 12/Mar/2024")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Vitamin D")), qPrintable(text));
+    }
+};
+
+QV_TEST(TestEndOfDayScreens)
+#include "tst_endofdayscreens.moc"
