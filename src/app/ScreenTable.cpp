@@ -36,6 +36,7 @@ void RegisterScreens()
     registerOrdersScreens();
     registerHistologyScreens();
     registerDefinitionsScreens();
+    registerMicroBatchScreens();
 }
 
 } // namespace qv
