@@ -38,6 +38,7 @@ void RegisterScreens()
     registerDefinitionsScreens();
     registerReviewScreens();
     registerStatisticsScreens();
+    registerMicroBatchScreens();
 }
 
 } // namespace qv

@@ -17,5 +17,6 @@ void registerHistologyScreens();
 void registerDefinitionsScreens();
 void registerReviewScreens();
 void registerStatisticsScreens();
+void registerMicroBatchScreens();
 
 } // namespace qv

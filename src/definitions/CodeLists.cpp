@@ -144,13 +144,31 @@ CodeListItem CodeListGrid::takeOut(int i)
     return item;
 }
 
+void CodeListGrid::setNumber(int i, const QString& number)
+{
+    if (i < 0 || i >= m_rows.size())
+        return;
+    m_rows[i].Number = number;
+    m_changed = true;
+}
+
+void CodeListGrid::drop(int i)
+{
+    const bool was = m_changed;
+    takeOut(i);
+    m_changed = was;
+}
+
 void CodeListGrid::sortBy(int col)
 {
     const bool descending = m_nextDescending;
     m_nextDescending = !m_nextDescending;
     std::stable_sort(m_rows.begin(), m_rows.end(), [&](const CodeListItem& a, const CodeListItem& b) {
-        const QString& x = col == 0 ? a.Code : a.Text;
-        const QString& y = col == 0 ? b.Code : b.Text;
+        const auto cell = [col](const CodeListItem& r) -> const QString& {
+            return col == 0 ? r.Code : col == 2 ? r.Number : r.Text;
+        };
+        const QString& x = cell(a);
+        const QString& y = cell(b);
         const int c = x.compare(y, Qt::CaseInsensitive);
         return descending ? c > 0 : c < 0;
     });

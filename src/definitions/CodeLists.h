@@ -30,6 +30,7 @@ struct CodeListItem {
     QString Text;
     std::optional<ListColours> Colours; // colour lists only; none: [Default] is left alone
     bool Marked = false;                // the yellow mark of the row clicked last
+    QString Number{};                   // specimen sites: the antibiotics to report ([Default])
     bool isBlank() const { return Code.isEmpty() && Text.isEmpty(); }
 };
 
@@ -78,7 +79,11 @@ public:
     int moveDown(int i);
     // Takes a row out for editing; an only row leaves one blank row.
     CodeListItem takeOut(int i);
-    // Sorts by a column (0 code, 1 text): descending at the first sort after
+    // Sets a row's number (specimen sites); counts as a change.
+    void setNumber(int i, const QString& number);
+    // Takes a row off without counting it as a change (a delete stored at once).
+    void drop(int i);
+    // Sorts by a column (0 code, 1 text, 2 number): descending at the first sort after
     // loading, then ascending, alternately.
     void sortBy(int col);
 

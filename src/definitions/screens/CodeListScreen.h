@@ -5,7 +5,7 @@
 // Each editor says which list it edits and how its buttons behave; the rows
 // themselves live in a CodeListGrid and are written by SaveCodeList.
 #include "definitions/CodeLists.h"
-#include "frame/core/ClockTimer.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/Screen.h"
 
 class QGroupBox;
@@ -16,25 +16,6 @@ class QPushButton;
 namespace qv {
 
 class FlexGrid;
-
-// A move button held down: one move at the press, then one every 250 ms, and
-// every 100 ms from the sixth repeat, until it is released.
-class HeldRepeat : public QObject {
-    Q_OBJECT
-public:
-    HeldRepeat(QPushButton* button, std::function<void()> step);
-    int repeats() const { return m_repeats; }
-
-private:
-    void press();
-    void release();
-    void tick();
-
-    std::function<void()> m_step;
-    ClockTimer m_slow{250};
-    ClockTimer m_fast{100};
-    int m_repeats = 0;
-};
 
 class CodeListScreen : public Screen {
     Q_OBJECT

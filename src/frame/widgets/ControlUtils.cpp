@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace qv {
 
@@ -351,4 +352,38 @@ void installKeyFilter(QLineEdit* box, int characterClass, bool enterIsTab)
     box->installEventFilter(new KeyHandler(box, [=](int key) { return FilterKeyAscii(key, characterClass, enterIsTab); }));
 }
 
+
+HeldRepeat::HeldRepeat(QPushButton* button, std::function<void()> step) : QObject(button), m_step(std::move(step))
+{
+    connect(button, &QPushButton::pressed, this, &HeldRepeat::press);
+    connect(button, &QPushButton::released, this, &HeldRepeat::release);
+    connect(&m_slow, &ClockTimer::timeout, this, &HeldRepeat::tick);
+    connect(&m_fast, &ClockTimer::timeout, this, &HeldRepeat::tick);
+}
+
+void HeldRepeat::press()
+{
+    m_repeats = 0;
+    m_step();
+    m_slow.start();
+}
+
+void HeldRepeat::release()
+{
+    m_slow.stop();
+    m_fast.stop();
+}
+
+void HeldRepeat::tick()
+{
+    ++m_repeats;
+    m_step();
+    if (m_repeats == 5) {
+        m_slow.stop();
+        m_fast.start();
+    }
+}
+
 } // namespace qv
+
+#include "moc_ControlUtils.cpp"

@@ -2,8 +2,11 @@
 // Small procedures that give the screens a common behaviour: the user's font,
 // the program icon, tool tips switched off, a blinking label, combo and list
 // box sizes, type-ahead in combo boxes, values cycled by clicks and the key
-// filter of the text boxes.
+// filter of the text boxes, and move buttons that repeat while held.
+#include "frame/core/ClockTimer.h"
 #include <QDateTime>
+#include <QObject>
+#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +15,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QWidget;
 
 namespace qv {
@@ -83,5 +87,24 @@ void CycleControlValue(const QStringList& values, QWidget* ctl);
 int FilterKeyAscii(int keyAscii, int characterClass, bool enterIsTab);
 // Applies FilterKeyAscii to every key typed into the box.
 void installKeyFilter(QLineEdit* box, int characterClass, bool enterIsTab);
+
+// A move button held down: one move at the press, then one every 250 ms, and
+// every 100 ms from the sixth repeat, until it is released.
+class HeldRepeat : public QObject {
+    Q_OBJECT
+public:
+    HeldRepeat(QPushButton* button, std::function<void()> step);
+    int repeats() const { return m_repeats; }
+
+private:
+    void press();
+    void release();
+    void tick();
+
+    std::function<void()> m_step;
+    ClockTimer m_slow{250};
+    ClockTimer m_fast{100};
+    int m_repeats = 0;
+};
 
 } // namespace qv

@@ -1,0 +1,311 @@
+// The specimen sites and tab set-up screens as a user works them: adding,
+// numbering, moving, deleting and saving sites; ticking a site's tabs.
+#include "MicroBatchFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/screens/frmMicroSetUp.h"
+#include "microbatch/screens/frmMicroSites.h"
+#include "support/PdfText.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+using namespace qv;
+using microbatchtest::addSite;
+using microbatchtest::storedSites;
+
+namespace tst_micrositescreens {
+
+template <class T>
+std::unique_ptr<T> open()
+{
+    auto f = std::make_unique<T>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void typeSite(frmMicroSites& f, const QString& code, const QString& text)
+{
+    f.txtCode->setText(code);
+    f.txtText->setText(text);
+    f.cmdAdd->click();
+}
+
+// Code|Text|AB's of every grid row.
+QStringList gridRows(const FlexGrid* g)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out.append(QStringList{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2)}.join('|'));
+    return out;
+}
+
+class TestMicroSitesScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        DEFAULTABS.setAll(0);
+    }
+    void cleanup() { Clock::setManual(false); }
+
+    void theBlankRowOfAnEmptyListGivesWayToTheFirstAdd()
+    {
+        auto f = open<frmMicroSites>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Microbiology - Sites"));
+        QCOMPARE(gridRows(f->g), QStringList{"||"});
+        QVERIFY(f->cmdSave->isHidden());
+        typeSite(*f, " ear ", " Ear Swab ");
+        QCOMPARE(gridRows(f->g), QStringList{"EAR|Ear Swab|3"});
+        QVERIFY(f->txtCode->text().isEmpty());
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QCOMPARE(storedSites(), QStringList{"EAR|Ear Swab|3|1"});
+        QVERIFY(f->cmdSave->isHidden());
+    }
+
+    void aCodeAddedTwiceIsStoredOnceWithTheLowerRow()
+    {
+        addSite("SW", "Swab", 1, "2");
+        addSite("EAR", "Ear", 2, "3");
+        auto f = open<frmMicroSites>();
+        f->optABs[3]->setChecked(true);
+        typeSite(*f, "SW", "Wound Swab");
+        QCOMPARE(f->g->rows(), 4);
+        f->cmdSave->click();
+        QCOMPARE(storedSites(), (QStringList{"EAR|Ear|3|2", "SW|Wound Swab|4|3"}));
+        QCOMPARE(gridRows(f->g), (QStringList{"EAR|Ear|3", "SW|Wound Swab|4"}));
+    }
+
+    void afterAnAddTheButtonsShowTheDefault_data()
+    {
+        QTest::addColumn<int>("byDefault");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("a default of 1 to 4 is chosen again") << 2 << 1;
+        QTest::newRow("no default keeps the last choice") << 0 << 3;
+        QTest::newRow("a default above 4 keeps the last choice") << 6 << 3;
+    }
+    void afterAnAddTheButtonsShowTheDefault()
+    {
+        QFETCH(int, byDefault);
+        DEFAULTABS.setAll(byDefault);
+        auto f = open<frmMicroSites>();
+        f->optABs[3]->setChecked(true);
+        typeSite(*f, "EAR", "Ear");
+        QCOMPARE(gridRows(f->g), QStringList{"EAR|Ear|4"});
+        QFETCH(int, chosen);
+        QVERIFY(f->optABs[chosen]->isChecked());
+    }
+
+    void yesToTheDefaultQuestionStoresItWithoutAnOptionRow()
+    {
+        DEFAULTABS.setAll(3);
+        auto f = open<frmMicroSites>();
+        BoxHook::push(vbYes);
+        f->optABs[1]->click();
+        QCOMPARE(BoxHook::last().text, QString("Do you want to reset the Default to 2 ?"));
+        QCOMPARE(int(DEFAULTABS), 2);
+        QCOMPARE(GetOptionSetting("DefaultABs", ""), QString("2"));
+        BoxHook::push(vbNo);
+        f->optABs[0]->click();
+        QCOMPARE(int(DEFAULTABS), 2);
+        QVERIFY(f->optABs[0]->isChecked());
+    }
+
+    void theNumberAnswer_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("a number replaces it") << false << "7" << "7";
+        QTest::newRow("Cancel keeps it") << true << "" << "2";
+        QTest::newRow("an answer that is no number keeps it") << false << "abc" << "2";
+    }
+    void theNumberAnswer()
+    {
+        addSite("SW", "Swab", 1, "2");
+        DEFAULTABS.setAll(3);
+        auto f = open<frmMicroSites>();
+        QFETCH(bool, cancel);
+        QFETCH(QString, answer);
+        if (cancel)
+            BoxHook::pushCancel();
+        else
+            BoxHook::push(answer);
+        f->g->clickCell(1, 2);
+        QCOMPARE(BoxHook::last().text, QString("Number of Antibiotics to Report?"));
+        QFETCH(QString, number);
+        QCOMPARE(f->g->textMatrix(1, 2), number);
+        QCOMPARE(f->cmdSave->isHidden(), number == "2");
+    }
+
+    void deleteAsksAndKeepsTheOtherUnsavedEdits()
+    {
+        addSite("A", "Alpha", 1);
+        addSite("B", "Beta", 2);
+        addSite("C", "Gamma", 3);
+        auto f = open<frmMicroSites>();
+        f->g->clickCell(3, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton); // C above B, not saved
+        f->g->clickCell(1, 0);
+        BoxHook::push(vbNo);
+        f->cmdDelete->click();
+        QCOMPARE(BoxHook::last().text, QString("Delete site Alpha?"));
+        QCOMPARE(storedSites().size(), 3);
+        BoxHook::push(vbYes);
+        f->cmdDelete->click();
+        QCOMPARE(storedSites(), (QStringList{"B|Beta|3|2", "C|Gamma|3|3"}));
+        QCOMPARE(gridRows(f->g), (QStringList{"C|Gamma|3", "B|Beta|3"}));
+        QVERIFY(!f->cmdDelete->isEnabled());
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QCOMPARE(storedSites(), (QStringList{"B|Beta|3|2", "C|Gamma|3|1"}));
+    }
+
+    void holdingMoveDownStopsAtTheLastRow()
+    {
+        for (int i = 0; i < 4; ++i)
+            addSite(QString("S%1").arg(i), QString("Site %1").arg(i), i + 1);
+        Clock::setManual(true);
+        auto f = open<frmMicroSites>();
+        f->g->clickCell(2, 0);
+        QTest::mousePress(f->cmdMoveDown, Qt::LeftButton);
+        QCOMPARE(f->model().marked(), 2);
+        Clock::advance(250);
+        QCOMPARE(f->model().marked(), 3);
+        Clock::advance(2000);
+        QCOMPARE(f->model().marked(), 3);
+        QTest::mouseRelease(f->cmdMoveDown, Qt::LeftButton);
+        QCOMPARE(f->g->textMatrix(4, 0), QString("S1"));
+        QCOMPARE(f->g->cellBackColor(4, 2), QColor(Qt::yellow));
+    }
+
+    void exitWithUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Yes closes without saving") << long(vbYes) << true;
+        QTest::newRow("No keeps the screen open") << long(vbNo) << false;
+    }
+    void exitWithUnsavedEditsAsks()
+    {
+        auto f = open<frmMicroSites>();
+        typeSite(*f, "EAR", "Ear");
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        QTEST(f->unload(), "closed");
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(storedSites().isEmpty());
+    }
+
+    void printListsEverySite()
+    {
+        addSite("EAR", "Ear", 1, "2");
+        addSite("SW", "Swab", 2, "4");
+        auto f = open<frmMicroSites>();
+        f->cmdPrint->click();
+        const QString text = qvtest::pdfText(Printer().lastDocument());
+        QVERIFY(text.contains("List of Sites."));
+        QVERIFY(text.contains("Ear"));
+        QVERIFY(text.contains("Swab"));
+    }
+};
+
+class TestMicroSetUpScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        addSite("EAR", "Ear", 1);
+        addSite("UR", "Urine", 2);
+    }
+
+    void aSiteWithoutARowShowsNothingTickedAndSaveCreatesIt()
+    {
+        auto f = open<frmMicroSetUp>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Microbiology Set Up"));
+        QCOMPARE(f->cmbSite->count(), 2);
+        QVERIFY(f->cmbSite->currentText().isEmpty());
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        for (QCheckBox* b : f->chk)
+            QVERIFY(!b->isChecked());
+        f->chk[3]->click();
+        QVERIFY(f->cmdSave->isEnabled());
+        f->cmdSave->click();
+        QVERIFY(!f->cmdSave->isEnabled());
+        MicroTabs expected{};
+        expected[3] = true;
+        QCOMPARE(LoadMicroSetup("Ear").value(), expected);
+    }
+
+    void aSpaceBarTickEnablesSave()
+    {
+        auto f = open<frmMicroSetUp>();
+        f->cmbSite->setCurrentIndex(1);
+        emit f->cmbSite->activated(1);
+        f->chk[0]->setFocus();
+        QTest::keyClick(f->chk[0], Qt::Key_Space);
+        QVERIFY(f->chk[0]->isChecked());
+        QVERIFY(f->cmdSave->isEnabled());
+    }
+
+    void anotherSiteWithUnsavedTicksAsks_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("Yes saves the site shown first") << long(vbYes) << true;
+        QTest::newRow("No drops the ticks") << long(vbNo) << false;
+    }
+    void anotherSiteWithUnsavedTicksAsks()
+    {
+        MicroTabs urine{};
+        urine[0] = true;
+        SaveMicroSetup("Urine", urine);
+        auto f = open<frmMicroSetUp>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        f->chk[4]->click();
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        f->cmbSite->setCurrentIndex(1);
+        emit f->cmbSite->activated(1);
+        QCOMPARE(BoxHook::last().text, QString("Save Changes?"));
+        QFETCH(bool, saved);
+        QCOMPARE(LoadMicroSetup("Ear").has_value(), saved);
+        QVERIFY(f->chk[0]->isChecked());
+        QVERIFY(!f->chk[4]->isChecked());
+        QVERIFY(!f->cmdSave->isEnabled());
+    }
+
+    void saveWithoutASiteIsRefused()
+    {
+        auto f = open<frmMicroSetUp>();
+        f->chk[0]->click();
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("Please select a site first"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM MicroSetup").toInt(), 0);
+        BoxHook::push(vbYes);
+        QVERIFY(f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+    }
+};
+
+} // namespace tst_micrositescreens
+
+using tst_micrositescreens::TestMicroSetUpScreen;
+using tst_micrositescreens::TestMicroSitesScreen;
+QV_TEST(TestMicroSitesScreen)
+QV_TEST(TestMicroSetUpScreen)
+#include "tst_micrositescreens.moc"
