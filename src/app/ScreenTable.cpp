@@ -36,6 +36,7 @@ void RegisterScreens()
     registerOrdersScreens();
     registerHistologyScreens();
     registerDefinitionsScreens();
+    registerMicroReportsScreens();
 }
 
 } // namespace qv

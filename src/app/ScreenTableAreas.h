@@ -15,5 +15,6 @@ void registerHistoryScreens();
 void registerOrdersScreens();
 void registerHistologyScreens();
 void registerDefinitionsScreens();
+void registerMicroReportsScreens();
 
 } // namespace qv
