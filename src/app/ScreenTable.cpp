@@ -39,6 +39,7 @@ void RegisterScreens()
     registerReviewScreens();
     registerStatisticsScreens();
     registerMicroBatchScreens();
+    registerMicroReportsScreens();
 }
 
 } // namespace qv

@@ -18,5 +18,6 @@ void registerDefinitionsScreens();
 void registerReviewScreens();
 void registerStatisticsScreens();
 void registerMicroBatchScreens();
+void registerMicroReportsScreens();
 
 } // namespace qv

@@ -84,31 +84,6 @@ QList<SemenSampleRow> SemenSamplesOf(const SemenPatient& p)
     return out;
 }
 
-QStringList FillCommentLines(const QString& text, int n, int width)
-{
-    QStringList lines;
-    QString rest = text.trimmed();
-    rest.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]")), QStringLiteral(" "));
-    rest.replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral(" "));
-    while (rest.size() > width) {
-        const qsizetype space = rest.left(width).lastIndexOf(QLatin1Char(' '));
-        if (space > 0) {
-            lines.append(rest.left(space));
-            rest = rest.mid(space + 1);
-        } else {
-            lines.append(rest.left(width));
-            rest = rest.mid(width);
-        }
-    }
-    if (!rest.isEmpty())
-        lines.append(rest);
-    while (lines.size() > n)
-        lines.removeLast();
-    while (lines.size() < n)
-        lines.append(QString());
-    return lines;
-}
-
 QList<ReportRun> SemenReportRuns(qint64 stored)
 {
     QList<ReportRun> runs;
@@ -179,14 +154,6 @@ QList<ReportRun> SemenReportRuns(qint64 stored)
     }
     runs.append({QStringLiteral(".________________________End of Report________________________.\n"), 9});
     return runs;
-}
-
-QString PlainText(const QList<ReportRun>& runs)
-{
-    QString out;
-    for (const ReportRun& r : runs)
-        out += r.text;
-    return out;
 }
 
 void QueueSemenReprint(qint64 stored, const QString& ward, const QString& clinician, const QString& gp,

@@ -2,6 +2,7 @@
 // A patient's semen analyses read back: the samples of a patient, the report
 // of one sample as a list of formatted runs, its reprint request, and every
 // analysis of one patient name.
+#include "frame/core/basText.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -28,22 +29,7 @@ struct SemenSampleRow {
 // The patient's semen samples, newest run first.
 QList<SemenSampleRow> SemenSamplesOf(const SemenPatient& p);
 
-// One piece of the composed report.
-struct ReportRun {
-    QString text;
-    double size = 10;
-    bool bold = false;
-    bool underline = false;
-    qint32 colour = 0; // a stored colour value (255 red)
-};
 QList<ReportRun> SemenReportRuns(qint64 stored);
-// The report's text without its formatting.
-QString PlainText(const QList<ReportRun>& runs);
-
-// The comment as at most n lines of at most width characters: line breaks and
-// tabs become spaces, runs of spaces one; each line is cut at the last space
-// within width (the space dropped), or after width characters. Always n lines.
-QStringList FillCommentLines(const QString& text, int n, int width);
 
 // The reprint request of a sample ("Z", one copy, final, the time now). When
 // no ward, clinician or GP is given, those of the sample's Demographics row.

@@ -234,6 +234,39 @@ QString PadText(QString& text, int width, const QString& suffix, int align)
     return text;
 }
 
+QStringList FillCommentLines(const QString& text, int n, int width)
+{
+    QStringList lines;
+    QString rest = text.trimmed();
+    rest.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]")), QStringLiteral(" "));
+    rest.replace(QRegularExpression(QStringLiteral(" {2,}")), QStringLiteral(" "));
+    while (rest.size() > width) {
+        const qsizetype space = rest.left(width).lastIndexOf(QLatin1Char(' '));
+        if (space > 0) {
+            lines.append(rest.left(space));
+            rest = rest.mid(space + 1);
+        } else {
+            lines.append(rest.left(width));
+            rest = rest.mid(width);
+        }
+    }
+    if (!rest.isEmpty())
+        lines.append(rest);
+    while (lines.size() > n)
+        lines.removeLast();
+    while (lines.size() < n)
+        lines.append(QString());
+    return lines;
+}
+
+QString PlainText(const QList<ReportRun>& runs)
+{
+    QString out;
+    for (const ReportRun& r : runs)
+        out += r.text;
+    return out;
+}
+
 // ---- control chart statistics ----
 
 double calcmean(const QList<float>& values)

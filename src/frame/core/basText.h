@@ -7,6 +7,7 @@
 // first, then forenames, separated by blanks.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace qv {
@@ -68,6 +69,23 @@ QString GetLastWord(const QString& text);
 // blanks: align 0 after it, 1 half before and half after (the odd blank
 // after), 2 before it. The argument receives the result, which is returned.
 QString PadText(QString& text, int width, const QString& suffix, int align);
+
+// The comment as at most n lines of at most width characters: line breaks and
+// tabs become spaces, runs of spaces one; each line is cut at the last space
+// within width (the space dropped), or after width characters. Always n lines.
+QStringList FillCommentLines(const QString& text, int n, int width);
+
+// One piece of a composed report, with the look it is written in.
+struct ReportRun {
+    QString text;
+    double size = 10;
+    bool bold = false;
+    bool underline = false;
+    qint32 colour = 0; // a stored colour value (255 red)
+    bool italic = false;
+};
+// The report's text without its formatting.
+QString PlainText(const QList<ReportRun>& runs);
 
 // ---- control chart statistics ----
 

@@ -1,0 +1,47 @@
+// The screen table's rows of microbiology reporting: the report screen's doors
+// from the microbiology screen and the patient search, and the report
+// screen's own door back to the microbiology screen.
+#include "app/ScreenTableAreas.h"
+#include "history/SearchDoors.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "microreports/screens/frmMicroReport.h"
+#include <QPointer>
+
+namespace qv {
+
+void registerMicroReportsScreens()
+{
+    MicroSideScreens::historyReport = [](const MicroHistoryPatient& p) {
+        auto& f = Screen::instance<frmMicroReport>();
+        f.setPatName(p.PatName);
+        f.setPatChart(p.PatChart);
+        f.setPatDoB(p.PatDoB);
+        f.setPatSex(p.PatSex.left(1));
+        f.PatWard = p.PatWard;
+        f.PatClinician = p.PatClinician;
+        f.PatGP = p.PatGP;
+        f.showModal();
+    };
+    history::SearchDoors::microReport = [](const history::SearchPatient& p) {
+        auto& f = Screen::instance<frmMicroReport>();
+        f.setPatName(p.name);
+        f.setPatChart(p.chart);
+        f.setPatDoB(p.dob);
+        f.setPatSex(p.sex);
+        f.showModal();
+    };
+    // A microbiology screen of its own, apart from the one the menu opens.
+    MicroReportSideScreens::editMicro = [](qint64 typed) {
+        QPointer<frmEditMicrobiologyNew> f = new frmEditMicrobiologyNew;
+        f->nameFromClass();
+        f->setDeleteOnUnload(true);
+        f->ForcedSID = double(typed);
+        f->showModal();
+        if (f && !f->isUnloaded())
+            f->unload();
+        if (f)
+            f->deleteLater();
+    };
+}
+
+} // namespace qv

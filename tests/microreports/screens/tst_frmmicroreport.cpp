@@ -1,0 +1,188 @@
+// The microbiology report screen: the patient's samples, sorting, the chosen
+// sample's report, View/Edit and the print request.
+#include "MicroReportFixture.h"
+#include "frame/widgets/FlexGrid.h"
+#include "microreports/screens/frmMicroReport.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <memory>
+
+using namespace microreporttest;
+
+namespace {
+
+namespace tst_frmmicroreport {
+
+void patientSample(int typed, const QVariant& chart, const QVariant& sex, const QVariant& dob, const QDateTime& run,
+                   const QString& year = {})
+{
+    db::exec(0, "INSERT INTO Demographics (SampleID, PatName, Chart, Sex, DoB, RunDate, SampleDate, Valid, HYear, "
+                "Addr0, Addr1) VALUES (?, 'Mary Walsh', ?, ?, ?, ?, ?, 1, ?, '1 Main St', 'Town')",
+             {stored(typed), chart, sex, dob, run, run, year});
+}
+
+QStringList column(const qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+std::unique_ptr<qv::frmMicroReport> open(const QString& chart = {}, const QString& sex = {}, const QString& dob = {})
+{
+    auto f = std::make_unique<qv::frmMicroReport>();
+    f->setPatName("Mary Walsh");
+    f->setPatChart(chart);
+    f->setPatSex(sex);
+    f->setPatDoB(dob);
+    f->PatWard = "Ward 3";
+    f->PatClinician = "Dr Kelly";
+    f->PatGP = "Dr Green";
+    f->show();
+    f->activate();
+    return f;
+}
+
+QDateTime at(int day, int hour = 9)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(hour, 0));
+}
+
+} // namespace tst_frmmicroreport
+
+} // namespace
+
+class TestFrmMicroReport : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::MicroReportSideScreens::editMicro = nullptr;
+    }
+
+    void blankIdentityMatchesOnlyBlank_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<QString>("dob");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("blank chart, sex and birth date: only samples without them") << "" << "" << ""
+                                                                                    << QStringList{"2", "1"};
+        QTest::newRow("a chart, sex and birth date: only that patient's")
+            << "C77" << "F" << "07/06/1980" << QStringList{"3"};
+    }
+    void blankIdentityMatchesOnlyBlank()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QString, sex);
+        QFETCH(QString, dob);
+        QFETCH(QStringList, listed);
+        tst_frmmicroreport::patientSample(1, db::nullText(), db::nullText(), db::nullDateTime(), tst_frmmicroreport::at(2));
+        tst_frmmicroreport::patientSample(2, "", "", db::nullDateTime(), tst_frmmicroreport::at(3));
+        tst_frmmicroreport::patientSample(3, "C77", "F", QDateTime(QDate(1980, 6, 7), QTime()), tst_frmmicroreport::at(4));
+        tst_frmmicroreport::patientSample(4, db::nullText(), db::nullText(), db::nullDateTime(), tst_frmmicroreport::at(5),
+                                          "2026"); // a histology case
+        auto f = tst_frmmicroreport::open(chart, sex, dob);
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), listed);
+    }
+
+    void listAndSorting()
+    {
+        for (int day : {4, 2, 6})
+            tst_frmmicroreport::patientSample(day, db::nullText(), db::nullText(), db::nullDateTime(), tst_frmmicroreport::at(day));
+        db::exec(0, "INSERT INTO MicroSiteDetails (SampleID, Site, SiteDetails) VALUES (?, 'Urine', 'MSU')", {stored(4)});
+        db::exec(0, "INSERT INTO UrineRequests (SampleID, CS, Pregnancy, RedSub) VALUES (?, 1, NULL, 1)", {stored(4)});
+        auto f = tst_frmmicroreport::open();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Quorvane - Micro Reports"));
+        QCOMPARE(f->lblName->text(), QStringLiteral("Mary Walsh"));
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), (QStringList{"6", "4", "2"}));
+        QCOMPARE(f->grdSID->textMatrix(2, 3), QStringLiteral("Urine MSU C & S Red Sub"));
+        QCOMPARE(f->grdSID->textMatrix(2, 2), QStringLiteral("04/03/2026 09:00"));
+        QCOMPARE(f->grdSID->textMatrix(2, 5), QStringLiteral("1 Main St Town"));
+
+        // Run Date: the first click the earliest first, the next the latest first.
+        f->grdSID->clickCell(0, 1);
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), (QStringList{"2", "4", "6"}));
+        f->grdSID->clickCell(0, 1);
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), (QStringList{"6", "4", "2"}));
+    }
+
+    void choosingASampleShowsItsReport()
+    {
+        tst_frmmicroreport::patientSample(5, db::nullText(), db::nullText(), db::nullDateTime(), tst_frmmicroreport::at(5));
+        db::exec(0, "UPDATE Demographics SET ClDetails = 'Fever' WHERE SampleID = ?", {stored(5)});
+        db::exec(0, "INSERT INTO MicroSiteDetails (SampleID, Site) VALUES (?, 'Urine')", {stored(5)});
+        // A sample of another department, below the offset.
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, RunDate, Valid) VALUES (12, 'Mary Walsh', ?, 1)",
+                 {tst_frmmicroreport::at(1)});
+        int opened = 0;
+        qv::MicroReportSideScreens::editMicro = [&](qint64 typed) { opened = int(typed); };
+        auto f = tst_frmmicroreport::open();
+        QVERIFY(f->cmdView->isHidden());
+        f->grdSID->clickCell(1, 3);
+        QCOMPARE(f->grdSID->cellBackColor(1, 1), QColor(255, 255, 0));
+        QCOMPARE(f->lblClDetails->text(), QStringLiteral("Fever"));
+        QVERIFY(f->txtReport->toPlainText().contains("Clinical Details:Fever"));
+        QVERIFY(f->txtReport->toPlainText().contains("COMMENTS"));
+        QCOMPARE(f->cmdView->text(), QStringLiteral("View/Edit %1").arg(stored(5)));
+        QVERIFY(!f->cmdView->isHidden());
+        f->cmdView->click();
+        QCOMPARE(opened, 5);
+
+        // The other department's sample composes nothing and offers no View/Edit.
+        f->grdSID->clickCell(2, 3);
+        QCOMPARE(f->grdSID->cellBackColor(2, 1), QColor(255, 255, 0));
+        QCOMPARE(f->txtReport->toPlainText(), QString());
+        QVERIFY(f->cmdView->isHidden());
+    }
+
+    void printQueuesTheReport()
+    {
+        tst_frmmicroreport::patientSample(7, db::nullText(), db::nullText(), db::nullDateTime(), tst_frmmicroreport::at(7));
+        tst_frmmicroreport::patientSample(8, db::nullText(), db::nullText(), db::nullDateTime(), tst_frmmicroreport::at(8));
+        // The consultant's pending render of the latest sample stays as it is.
+        db::exec(0, "INSERT INTO PrintPending (SampleID, Department, PrintAction, Initiator) VALUES (?, 'N', 'SaveTemp', 'Cons')",
+                 {stored(8)});
+        auto f = tst_frmmicroreport::open();
+        f->cmdPrint->click(); // before any click: the first row, the latest run
+        f->cmdPrint->click();
+        const QList<db::Row> rows = db::rows(0, "SELECT SampleID, Department, PrintAction, Initiator, Ward, Clinician, GP, "
+                                                "NoOfCopies, FinalInterim, UsePrinter, pTime FROM PrintPending ORDER BY Counter");
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0]["PrintAction"].toString(), QStringLiteral("SaveTemp"));
+        QCOMPARE(rows[0]["Initiator"].toString(), QStringLiteral("Cons"));
+        const db::Row& queued = rows[1];
+        QCOMPARE(queued["SampleID"].toLongLong(), stored(8));
+        QCOMPARE(queued["Department"].toString(), QStringLiteral("N"));
+        QVERIFY(queued["PrintAction"].isNull());
+        QCOMPARE(queued["Initiator"].toString(), qv::UserName);
+        QCOMPARE(queued["Ward"].toString(), QStringLiteral("Ward 3"));
+        QCOMPARE(queued["Clinician"].toString(), QStringLiteral("Dr Kelly"));
+        QCOMPARE(queued["GP"].toString(), QStringLiteral("Dr Green"));
+        QCOMPARE(queued["NoOfCopies"].toInt(), 1);
+        QCOMPARE(queued["FinalInterim"].toString(), QStringLiteral("F"));
+        QVERIFY(queued["pTime"].toDateTime().isValid());
+
+        f->grdSID->clickCell(2, 0);
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", {stored(7)}).toInt(), 1);
+    }
+
+    void emptyListPrintsNothing()
+    {
+        auto f = tst_frmmicroreport::open();
+        QCOMPARE(f->grdSID->rows(), 2);
+        f->grdSID->clickCell(1, 1);
+        QCOMPARE(f->txtReport->toPlainText(), QString());
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending").toInt(), 0);
+        QVERIFY(!f->cmdView->isEnabled()); // no door to the microbiology screen
+    }
+};
+
+QV_TEST(TestFrmMicroReport)
+#include "tst_frmmicroreport.moc"
