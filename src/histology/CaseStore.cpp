@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Observations.h"
+#include "frame/core/TextWidths.h"
 #include "frame/core/UserStore.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
@@ -347,6 +348,8 @@ bool HasCopyRecipients(qint64 stored)
 
 QString KnownWard(const QString& typed, const QString& hospital)
 {
+    if (!FitsWidth(typed, SourceWidth))
+        return QStringLiteral("GP");
     const QString code = ListCodeFor(QStringLiteral("HO"), hospital);
     const db::Field f = db::scalar(0, QStringLiteral("SELECT Text FROM Wards WHERE (Text = ? OR Code = ?) "
                                                      "AND HospitalCode = ? AND InUse = 1 ORDER BY Text LIMIT 1"),

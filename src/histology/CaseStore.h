@@ -151,7 +151,8 @@ namespace qv {
 bool HasCopyRecipients(qint64 stored);
 
 // The trimmed Text of the in-use ward of the hospital (a name of list "HO")
-// whose Text or Code is the typed text; "GP" when there is none.
+// whose Text or Code is the typed text; "GP" when there is none (unasked for
+// a text longer than SourceWidth).
 QString KnownWard(const QString& typed, const QString& hospital);
 // The comment box's F2: the last three, two or one characters before the
 // cursor tried as a code of the list; the text before the code followed by its

@@ -1,6 +1,7 @@
 #include "history/CopyTo.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include "frame/core/TextWidths.h"
 #include "frame/core/basShared.h"
 
 namespace qv::history {
@@ -70,7 +71,7 @@ void toggleDevice(CopyRecipient& line)
 QString knownWard(const QString& typed, const QString& hospital)
 {
     const QString t = typed.trimmed();
-    if (t.isEmpty())
+    if (t.isEmpty() || !FitsWidth(t, SourceWidth))
         return {};
     const QString code = ListCodeFor(QStringLiteral("HO"), hospital);
     const db::Field f = db::scalar(

@@ -28,7 +28,8 @@ void adjustBlanks(QList<CopyRecipient>& lines);
 void toggleDevice(CopyRecipient& line);
 
 // The ward a typed text names among the wards of the hospital (by text or
-// code): its trimmed text, "" when none.
+// code): its trimmed text, "" when none (unasked for a text longer than
+// SourceWidth).
 QString knownWard(const QString& typed, const QString& hospital);
 
 } // namespace qv::history

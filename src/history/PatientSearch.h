@@ -8,6 +8,7 @@
 // number on every sample of that name and date of birth.
 //
 // Nothing here is stored: the rows are read afresh at every search.
+#include "frame/core/TextWidths.h"
 #include "frame/core/basText.h"
 #include <QDate>
 #include <QList>
@@ -86,7 +87,7 @@ inline const QString InvalidCriteriaMessage = QStringLiteral("Invalid Search Cri
 // The longest text the search box takes (a name, a chart number or a date):
 // the width of the names the laboratory stores. A longer text can match no
 // patient and would hold every site's server while it is compared.
-inline constexpr int SearchTextWidth = 50;
+inline constexpr int SearchTextWidth = PatNameWidth;
 
 // The message refusing a search text, or "" when it may be searched: "%" and
 // "_" anywhere, a lone apostrophe, and a text longer than SearchTextWidth are

@@ -3,6 +3,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
+#include "frame/core/TextWidths.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basText.h"
@@ -207,6 +208,8 @@ QStringList DemographicCommentTexts()
 
 QString WardInUse(const QString& hospitalCode, const QString& typed)
 {
+    if (!FitsWidth(typed, SourceWidth))
+        return {};
     return db::scalar(
                0,
                QStringLiteral("SELECT Text FROM Wards WHERE InUse = 1 AND HospitalCode = ? AND (Text = ? OR Code = ?)"),
@@ -224,6 +227,8 @@ std::optional<FeedPatient> FindFeedPatient(const QString& kind, const QString& n
 {
     const QString column = kind.compare(QLatin1String("AandE"), Qt::CaseInsensitive) == 0 ? QStringLiteral("AandE")
                                                                                           : QStringLiteral("Chart");
+    if (!FitsWidth(number, column == QLatin1String("AandE") ? AandEWidth : ChartWidth))
+        return std::nullopt;
     const QList<db::Row> rows = db::rows(
         0,
         QStringLiteral("SELECT Chart, Mrn, PatName, Dob, Sex, Address0, Address1, Ward, Clinician FROM PatientIFs "

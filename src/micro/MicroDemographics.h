@@ -72,7 +72,8 @@ void SaveMicroSampleDetails(qint64 storedId, const QString& site, const QString&
 // The demographic comment pick list (Lists type "DE") in list order, then by code.
 QStringList DemographicCommentTexts();
 // The text of the ward in use at the hospital (by code) whose text or code
-// is the typed one, trimmed; empty when none is.
+// is the typed one, trimmed; empty when none is (unasked for a text longer
+// than SourceWidth).
 QString WardInUse(const QString& hospitalCode, const QString& typed);
 
 // Sets Valid and UserName of the sample's row; false when there is none.
@@ -84,7 +85,8 @@ bool SetMicroDemographicsValid(qint64 storedId, bool valid, const QString& user)
 struct FeedPatient {
     QString Chart, PatName, DoB, Sex, Addr0, Addr1, Ward, Clinician; // DoB "dd/mm/yyyy" or ""
 };
-// kind: "CHART" or "AandE".
+// kind: "CHART" or "AandE"; nothing, unasked, for a number longer than its
+// column's width (ChartWidth, AandEWidth).
 std::optional<FeedPatient> FindFeedPatient(const QString& kind, const QString& number);
 
 } // namespace qv::micro

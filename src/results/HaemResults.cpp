@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
+#include "frame/core/TextWidths.h"
 #include "frame/core/basShared.h"
 #include "results/EntryDepartments.h"
 
@@ -71,7 +72,7 @@ std::optional<bool> StoredDifferential(qint64 sample)
 
 QString HaemConditionOf(const QString& chart)
 {
-    if (chart.trimmed().isEmpty())
+    if (chart.trimmed().isEmpty() || !FitsWidth(chart, ChartWidth))
         return {};
     return db::scalar(0, QStringLiteral("SELECT Condition FROM HaemCondition WHERE Chart = ?"), {chart.trimmed()})
         .trimmed();

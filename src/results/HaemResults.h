@@ -42,7 +42,8 @@ bool FirstHaemFlagShown(qint64 sample);
 bool HaemRepeatsExist(qint64 sample);
 // A stored manual differential: nullopt without one, else its prndiff mark.
 std::optional<bool> StoredDifferential(qint64 sample);
-// The condition of a chart ("" for an empty chart or none stored).
+// The condition of a chart ("" for an empty chart, one longer than ChartWidth,
+// or none stored).
 QString HaemConditionOf(const QString& chart);
 // Sets the hyperchromia mark "+" when the row's he is empty (the MCHC rule is the caller's).
 void MarkHyperchromia(qint64 sample);

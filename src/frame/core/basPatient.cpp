@@ -1,4 +1,5 @@
 #include "frame/core/basPatient.h"
+#include "frame/core/TextWidths.h"
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
@@ -113,6 +114,8 @@ bool EnableiPMSChartOption()
 std::optional<FoundPatient> FindPatientByChart(const QString& chart, bool feedOnly)
 {
     const QString c = chart.trimmed();
+    if (!FitsWidth(c, ChartWidth))
+        return std::nullopt;
     const std::optional<db::Row> feed = newestFeedRow(QStringLiteral("Chart"), c);
     if (feedOnly) {
         if (!feed)
@@ -143,6 +146,8 @@ std::optional<FoundPatient> FindPatientByChart(const QString& chart, bool feedOn
 
 QString HospitalOfChart(const QString& chart)
 {
+    if (!FitsWidth(chart, ChartWidth))
+        return {};
     return db::scalar(0,
                       QStringLiteral("SELECT Hospital FROM Demographics WHERE Chart = ? AND Hospital <> '' "
                                      "ORDER BY SampleID DESC LIMIT 1"),
@@ -153,6 +158,8 @@ QString HospitalOfChart(const QString& chart)
 FoundPatient FindPatientByAandE(const QString& aande)
 {
     const QString a = aande.trimmed();
+    if (!FitsWidth(a, AandEWidth))
+        return {};
     const std::optional<db::Row> feed = newestFeedRow(QStringLiteral("AandE"), a);
     const std::optional<db::Row> sample = latestSampleRow(QStringLiteral("AandE"), a);
     if (feed && sample) {

@@ -25,16 +25,18 @@ struct FoundPatient {
 // nothing when the feed has none. Otherwise the newer of the feed's newest row
 // and the chart's latest sample (the feed when its last amendment falls in a
 // later minute than the creation of the chart's newest sample row); a blank
-// patient (Source::None) when neither knows the chart.
+// patient (Source::None) when neither knows the chart. Nothing, unasked, for a
+// chart longer than ChartWidth.
 std::optional<FoundPatient> FindPatientByChart(const QString& chart, bool feedOnly);
 
-// The hospital of the chart's newest sample that names one; "" when none does.
+// The hospital of the chart's newest sample that names one; "" when none does
+// (and, unasked, for a chart longer than ChartWidth).
 QString HospitalOfChart(const QString& chart);
 
 // The patient of an A and E number: the feed's newest row or the latest
 // sample (newest run date), the sample when the feed's last amendment falls in
 // an earlier clock hour than the sample's demographics were saved; Source::None
-// when neither knows the number.
+// when neither knows the number, and unasked for one longer than AandEWidth.
 FoundPatient FindPatientByAandE(const QString& aande);
 
 // The option EnableiPMSChart as a truth value (a number, non-zero true, or

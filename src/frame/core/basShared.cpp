@@ -5,6 +5,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
+#include "frame/core/TextWidths.h"
 #include "frame/core/basText.h"
 
 namespace qv {
@@ -75,6 +76,8 @@ QStringList ListTexts(const QString& ListType, bool inUseOnly)
 QString ClinName(const QString& Code)
 {
     QString name = QStringLiteral("?");
+    if (!FitsWidth(Code, SourceWidth))
+        return name;
     trap(basshared::Module, QStringLiteral("ClinName"), [&] {
         const QList<db::Row> found = db::rows(
             0, QStringLiteral("SELECT Text FROM Clinicians WHERE Code = ? ORDER BY HospitalCode LIMIT 1"),
@@ -90,7 +93,7 @@ QString QueryKnown(const QString& Kind, const QString& Typed, const QString& Hos
     QString known;
     trap(basshared::Module, QStringLiteral("QueryKnown"), [&] {
         const QString t = Typed.trimmed().toUpper();
-        if (t.isEmpty())
+        if (t.isEmpty() || !FitsWidth(t, SourceWidth))
             return;
         QString table;
         if (Kind == QLatin1String("GP"))

@@ -34,13 +34,14 @@ QStringList ListTexts(const QString& ListType, bool inUseOnly);
 // ---- requesting sources and other look-ups ----
 
 // The trimmed Text of the clinician with that code (trimmed, any case); "?"
-// when there is none or the read fails.
+// when there is none or the read fails, and unasked for a code longer than
+// SourceWidth.
 QString ClinName(const QString& Code);
 // What the user typed into a GP (Kind "GP") or clinician (Kind "Clin") box,
 // matched without regard to case against the code, then the text, of the
 // in-use entries of the hospital (a name of list "HO"): the stored Text of the
 // first entry in list order that matches either; "" when none does, for a
-// blank entry or another kind.
+// blank entry, one longer than SourceWidth, or another kind.
 QString QueryKnown(const QString& Kind, const QString& Typed, const QString& Hospital);
 // The first address line of the in-use GP of that name; "" at once for a blank
 // name or "GP" (any case), and when there is none.

@@ -5,6 +5,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/SiteRoles.h"
+#include "frame/core/TextWidths.h"
 #include "frame/core/basDates.h"
 #include "frame/core/basLibrary.h"
 #include "frame/core/basOptions.h"
@@ -66,7 +67,29 @@ void emptySampleTime(QLineEdit* box)
     box->setInputMask(mask);
 }
 
+void limitPatientBox(QLineEdit* box, int width)
+{
+    if (box)
+        box->setMaxLength(width);
+}
+
+void limitPatientBox(QComboBox* box, int width)
+{
+    if (box && box->lineEdit())
+        box->lineEdit()->setMaxLength(width);
+}
+
 } // namespace
+
+void LimitPatientBoxes(const PatientControls& c)
+{
+    limitPatientBox(c.txtChart, ChartWidth);
+    limitPatientBox(c.txtAandE, AandEWidth);
+    limitPatientBox(c.txtName, PatNameWidth);
+    limitPatientBox(c.cmbWard, SourceWidth);
+    limitPatientBox(c.cmbClinician, SourceWidth);
+    limitPatientBox(c.cmbGP, SourceWidth);
+}
 
 void LoadPatientFromChart(PatientLookupScreen& frm, bool /*flag*/)
 {

@@ -74,6 +74,10 @@ PatientControls PatientControlsOf(Form& f)
     return c;
 }
 
+// Limits the chart, A and E, name, ward, clinician and GP boxes to the widths
+// their look-ups take (frame/core/TextWidths.h); called once as a screen is built.
+void LimitPatientBoxes(const PatientControls& c);
+
 // ---- the look-ups on a screen ----
 
 // Fills the screen from the chart number in its txtChart (the flag is unused).

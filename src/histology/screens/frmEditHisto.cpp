@@ -123,6 +123,7 @@ frmEditHisto::frmEditHisto(QWidget* parent) : Screen(parent)
     resize(1000, 720);
 
     wire();
+    LimitPatientBoxes(patientControls());
 
     // Opening.
     trap(frmedithisto::kModule, QStringLiteral("Form_Load"), [&] {

@@ -114,6 +114,7 @@ frmEditSemen::frmEditSemen(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - Semen Analysis"));
     build();
     wire();
+    LimitPatientBoxes(patientControls());
     m_loading = true;
     lblSemenMorph->setText(SemenMorphologyTitleOption());
     FillLists();

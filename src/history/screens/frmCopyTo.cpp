@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
+#include "frame/core/TextWidths.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/ControlUtils.h"
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -81,6 +83,8 @@ frmCopyTo::frmCopyTo(QWidget* parent) : Screen(parent)
     cmbWard = combo("cmbWard");
     cmbClinician = combo("cmbClinician");
     cmbGP = combo("cmbGP");
+    for (QComboBox* c : {cmbWard, cmbClinician, cmbGP})
+        c->lineEdit()->setMaxLength(SourceWidth);
     cmbPrinter = combo("cmbPrinter");
     cmbPrinter->setEditable(false);
 

@@ -148,6 +148,7 @@ frmEditMicrobiologyNew::frmEditMicrobiologyNew(QWidget* parent) : Screen(parent)
     m_sections = CreateMicroSections(*this);
     buildScreen();
     connectHandlers();
+    LimitPatientBoxes(patientControls());
     // Room for the patient's details and a culture's grids without scrolling
     // on a small display.
     resize(QSize(1240, 740).expandedTo(sizeHint()).boundedTo(QSize(1260, 760)));

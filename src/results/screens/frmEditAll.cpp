@@ -89,6 +89,7 @@ frmEditAll::frmEditAll(QWidget* parent) : Screen(parent)
     setWindowTitle(QStringLiteral("Quorvane - General Chemistry"));
     buildScreen();
     connectHandlers();
+    LimitPatientBoxes(patientControls());
     Form_Load();
 }
 
