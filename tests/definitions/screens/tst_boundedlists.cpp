@@ -6,6 +6,7 @@
 #include "definitions/screens/frmAddCat.h"
 #include "definitions/screens/frmBgaDefaults.h"
 #include "definitions/screens/frmClinicians.h"
+#include "definitions/screens/frmComments.h"
 #include "definitions/screens/frmCoagDefinitions.h"
 #include "definitions/screens/frmGps.h"
 #include "definitions/screens/frmHaemDefinitions.h"
@@ -46,6 +47,14 @@ qint64 open(const QString& screen)
             f.ListTypeName = QStringLiteral("Biochemistry Analyser");
             f.ListTypeNames = QStringLiteral("Biochemistry Analysers");
         });
+    if (screen == QLatin1String("colour code list"))
+        return opening<frmListsGenericColour>([](frmListsGenericColour& f) {
+            f.ListType = QStringLiteral("WW");
+            f.ListTypeName = QStringLiteral("WCC Entry");
+            f.ListTypeNames = QStringLiteral("WCC Entries");
+        });
+    if (screen == QLatin1String("comments"))
+        return opening<frmComments>([](frmComments& f) { f.optType[11]->setChecked(true); });
     if (screen == QLatin1String("units"))
         return opening<frmLists>([](frmLists& f) { f.optList[5]->setChecked(true); });
     if (screen == QLatin1String("hospitals"))
@@ -95,6 +104,10 @@ void addRow(const QString& screen, int i)
                            {"PlausibleHigh", 100}};
     if (screen == QLatin1String("generic code list"))
         ::addRow(QStringLiteral("BioAnalysers"), QStringLiteral("A") + n, QStringLiteral("Analyser ") + n, i);
+    else if (screen == QLatin1String("colour code list"))
+        ::addRow(QStringLiteral("WW"), QStringLiteral("W") + n, QStringLiteral("Entry ") + n, i, QStringLiteral("255|1"));
+    else if (screen == QLatin1String("comments"))
+        ::addRow(QStringLiteral("BA"), QStringLiteral("CM") + n, QStringLiteral("Comment ") + n, i);
     else if (screen == QLatin1String("units"))
         ::addRow(QStringLiteral("UN"), QStringLiteral("U") + n, QStringLiteral("unit ") + n, i + 10);
     else if (screen == QLatin1String("source sets")) {
@@ -162,7 +175,7 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         for (const char* screen :
-             {"generic code list", "units", "hospitals", "source sets", "categories", "GPs", "clinicians", "wards", "biochemistry plausible limits",
+             {"generic code list", "colour code list", "comments", "units", "hospitals", "source sets", "categories", "GPs", "clinicians", "wards", "biochemistry plausible limits",
               "immunology plausible limits", "endocrinology plausible limits", "auto-validation limits", "splits",
               "print priorities", "print order, decimals and units", "haematology definitions",
               "coagulation definitions", "blood gas definitions"})
