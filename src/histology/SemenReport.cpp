@@ -7,6 +7,7 @@
 #include "frame/core/basText.h"
 #include "histology/SemenStore.h"
 #include "results/PrintQueue.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -183,11 +184,10 @@ void QueueSemenReprint(qint64 stored, const QString& ward, const QString& clinic
     QueuePrintRequest(p, PrintReuse::PrintRow);
 }
 
-QString SemenMorphologyText(qint64 stored)
+namespace semenreport {
+// The morphology text of a sample's morphology rows.
+QString morphologyText(const QList<db::Row>& rows)
 {
-    const QList<db::Row> rows = db::rows(0, QStringLiteral("SELECT TestName, Result FROM GenericResults WHERE SampleID = ? "
-                                                           "AND TestName IN ('SemenMorphResult', 'SemenMorphDescription')"),
-                                         {stored});
     QString result, description;
     bool any = false;
     for (const db::Row& r : rows) {
@@ -200,11 +200,29 @@ QString SemenMorphologyText(qint64 stored)
     }
     return any ? result + QLatin1Char(' ') + description : QString();
 }
+} // namespace semenreport
+
+QString SemenMorphologyText(qint64 stored)
+{
+    return semenreport::morphologyText(
+        db::rows(0, QStringLiteral("SELECT TestName, Result FROM GenericResults WHERE SampleID = ? "
+                                   "AND TestName IN ('SemenMorphResult', 'SemenMorphDescription')"),
+                 {stored}));
+}
 
 QList<SemenHistoryRow> SemenHistory(const QString& name, QString* firstName)
 {
     QList<SemenHistoryRow> out;
     const qint64 offset = SemenOffset();
+    // Every analysis's morphology in one read beside the analyses themselves.
+    QHash<qint64, QList<db::Row>> morphology;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT SampleID, TestName, Result FROM GenericResults WHERE TestName IN "
+                                    "('SemenMorphResult', 'SemenMorphDescription') AND SampleID IN (SELECT d.SampleID "
+                                    "FROM Demographics d JOIN SemenResults s ON s.SampleID = d.SampleID "
+                                    "WHERE d.PatName = ?)"),
+                  {name}))
+        morphology[r["SampleID"].toLongLong()].append(r);
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT d.SampleID, d.PatName, d.SampleDate, s.* FROM Demographics d JOIN SemenResults s "
                                     "ON s.SampleID = d.SampleID WHERE d.PatName = ? ORDER BY d.SampleID DESC"),
@@ -223,7 +241,7 @@ QList<SemenHistoryRow> SemenHistory(const QString& name, QString* firstName)
         h.motility[1] = percent(r["MotilityNonPro"]);
         h.motility[2] = percent(r["MotilityNonMotile"]);
         h.motility[3] = percent(r["Motility"]);
-        h.morphology = SemenMorphologyText(stored);
+        h.morphology = semenreport::morphologyText(morphology.value(stored));
         out.append(h);
     }
     return out;

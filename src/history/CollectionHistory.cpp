@@ -12,10 +12,12 @@
 #include "results/BIEResults.h"
 #include "results/basBiochemistry.h"
 #include "results/basEndocrinology.h"
+#include <QHash>
+#include <QSet>
 
 namespace qv::history {
 
-namespace {
+namespace collectionhistory {
 
 struct RawResult {
     QString code, result, analyser, sampleType;
@@ -23,19 +25,20 @@ struct RawResult {
     QDateTime runTime;
 };
 
-// The stored results of a sample, each with its collection record (limits,
-// names) when the collection holds one.
-QList<RawResult> rawResults(const QString& table, qint64 sampleId, bool validOnly, int site)
+// The stored results of the samples by sample, each sample's by code and run time.
+QHash<qint64, QList<RawResult>> rawResults(const QString& table, const QList<qint64>& sampleIds, bool validOnly, int site)
 {
     // The table comes from the fixed list of the two callers.
-    QString sql = QStringLiteral("SELECT Code, Result, Valid, Analyser, SampleType, RunTime FROM %1 WHERE SampleID = ?")
-                      .arg(table);
+    QString sql = QStringLiteral("SELECT SampleID, Code, Result, Valid, Analyser, SampleType, RunTime FROM %1 "
+                                 "WHERE SampleID IN (%2)")
+                      .arg(table, QStringLiteral("%1"));
     if (validOnly)
         sql += QStringLiteral(" AND COALESCE(Valid, 0) <> 0");
-    sql += QStringLiteral(" ORDER BY Code, RunTime");
-    QList<RawResult> out;
-    for (const db::Row& r : db::rows(site, sql, {sampleId}))
-        out << RawResult{r[QStringLiteral("Code")].toString(),       r[QStringLiteral("Result")].toString(),
+    sql += QStringLiteral(" ORDER BY SampleID, Code, RunTime");
+    QHash<qint64, QList<RawResult>> out;
+    for (const db::Row& r : rowsOfSamples(site, sql, sampleIds))
+        out[r[QStringLiteral("SampleID")].toLongLong()]
+            << RawResult{r[QStringLiteral("Code")].toString(),       r[QStringLiteral("Result")].toString(),
                          r[QStringLiteral("Analyser")].toString(),   r[QStringLiteral("SampleType")].toString(),
                          r[QStringLiteral("Valid")].toBool(),        r[QStringLiteral("RunTime")].toDateTime()};
     return out;
@@ -51,22 +54,43 @@ BIEResultPtr recordOf(const std::optional<BIEResults>& loaded, const QString& co
     return nullptr;
 }
 
-// DP of the first definition of the code (of the sample type when given); -1 when none.
-int decimalsOf(const QString& table, const QString& code, const QString& sampleType, int site)
-{
-    QString sql = QStringLiteral("SELECT DP FROM %1 WHERE Code = ?").arg(table);
-    db::Params values{code};
-    if (!sampleType.trimmed().isEmpty()) {
-        sql += QStringLiteral(" ORDER BY CASE WHEN SampleType = ? THEN 0 ELSE 1 END, PrintPriority LIMIT 1");
-        values << sampleType.trimmed();
-    } else {
-        sql += QStringLiteral(" ORDER BY PrintPriority LIMIT 1");
+// The decimals and short names of a department's definitions, read once for a
+// grid: the first definition of a code by print priority, of the result's own
+// sample type first.
+class Decimals {
+public:
+    Decimals(const QString& table, int site)
+    {
+        // The table comes from the fixed list of the two callers.
+        for (const db::Row& r : db::rows(site, QStringLiteral("SELECT Code, SampleType, DP, ShortName FROM %1 "
+                                                              "ORDER BY PrintPriority").arg(table)))
+            m_byCode[db::boundKey(r[QStringLiteral("Code")].toString())].append(r);
     }
-    const QList<db::Row> rows = db::rows(site, sql, values);
-    if (rows.isEmpty() || rows.first()[0].isNull())
-        return -1;
-    return rows.first()[0].toInt();
-}
+    // DP of the code's definition; -1 when none.
+    int of(const QString& code, const QString& sampleType) const
+    {
+        const QList<db::Row> rows = m_byCode.value(db::boundKey(code));
+        const db::Row* chosen = rows.isEmpty() ? nullptr : &rows.first();
+        if (!sampleType.trimmed().isEmpty())
+            for (const db::Row& r : rows)
+                if (!r[QStringLiteral("SampleType")].isNull() &&
+                    db::boundKey(r[QStringLiteral("SampleType")].toString()) == db::boundKey(sampleType)) {
+                    chosen = &r;
+                    break;
+                }
+        if (!chosen || (*chosen)[QStringLiteral("DP")].isNull())
+            return -1;
+        return (*chosen)[QStringLiteral("DP")].toInt();
+    }
+    QString shortName(const QString& code) const
+    {
+        const QList<db::Row> rows = m_byCode.value(db::boundKey(code));
+        return rows.isEmpty() ? QString() : rows.first()[QStringLiteral("ShortName")].toString();
+    }
+
+private:
+    QHash<QString, QList<db::Row>> m_byCode;
+};
 
 QString rangeText(const db::Row& d, QChar sex)
 {
@@ -82,7 +106,9 @@ int rowOfCode(const CumulativeGrid& grid, const QString& code, Qt::CaseSensitivi
     return -1;
 }
 
-} // namespace
+} // namespace collectionhistory
+
+using namespace collectionhistory;
 
 bool seesUnvalidatedCollection(const QString& group)
 {
@@ -130,21 +156,22 @@ QList<CumulativeSample> endSamples(const CumulativeKey& p, const QDate& from, co
     });
 }
 
-QStringList endCodesOf(qint64 sampleId, int site)
+QHash<qint64, QStringList> endCodesOf(const QList<qint64>& sampleIds, int site)
 {
-    QString sql = QStringLiteral("SELECT R.Code, MIN(COALESCE(T.PrintPriority, 2147483647)) AS Priority "
-                                 "FROM EndResults R JOIN EndTestDefinitions T ON T.Code = R.Code WHERE R.SampleID = ?");
-    db::Params values{sampleId};
+    QString sql = QStringLiteral("SELECT R.SampleID, R.Code, MIN(COALESCE(T.PrintPriority, 2147483647)) AS Priority "
+                                 "FROM EndResults R JOIN EndTestDefinitions T ON T.Code = R.Code "
+                                 "WHERE R.SampleID IN (%1)");
+    db::Params values;
     // The site that plays the Brenlow role lists every hospital's tests.
     const QString siteName = HospName[size_t(qBound(0, site, 2))];
     if (siteName.trimmed().toUpper() != SiteNameForRole(QStringLiteral("Brenlow")).trimmed().toUpper()) {
         sql += QStringLiteral(" AND T.Hospital = ?");
         values << siteName;
     }
-    sql += QStringLiteral(" GROUP BY R.Code ORDER BY Priority, R.Code");
-    QStringList out;
-    for (const db::Row& r : db::rows(site, sql, values))
-        out << r[QStringLiteral("Code")].toString();
+    sql += QStringLiteral(" GROUP BY R.SampleID, R.Code ORDER BY R.SampleID, Priority, R.Code");
+    QHash<qint64, QStringList> out;
+    for (const db::Row& r : rowsOfSamples(site, sql, sampleIds, {}, values))
+        out[r[QStringLiteral("SampleID")].toLongLong()] << r[QStringLiteral("Code")].toString();
     return out;
 }
 
@@ -160,28 +187,30 @@ CumulativeRow definedRow(const QString& code, const RowDefinition& d)
 
 QList<CumulativeRow> definedRows(const QStringList& codes, const CumulativeKey& p, RowDefinitionRead read)
 {
-    const int age = ageToday(p);
+    const QHash<QString, RowDefinition> definitions = read(codes, ageToday(p), p.sexLetter(), p.site);
     QList<CumulativeRow> rows;
     for (const QString& code : codes)
-        rows << definedRow(code, read(code, age, p.sexLetter(), p.site));
+        rows << definedRow(code, definitions.value(db::boundKey(code)));
     return rows;
 }
 
-RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site)
+QHash<QString, RowDefinition> endRowDefinitions(const QStringList& codes, int ageDays, QChar sexLetter, int site)
 {
-    RowDefinition d;
-    const QList<db::Row> rows = db::rows(
-        site,
-        QStringLiteral("SELECT LongName, SampleType, MaleLow, MaleHigh, FemaleLow, FemaleHigh FROM EndTestDefinitions "
-                       "WHERE Code = ? AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority LIMIT 1"),
-        {code, ageDays, ageDays});
-    if (rows.isEmpty())
-        return d;
-    d.found = true;
-    d.name = rows.first()[QStringLiteral("LongName")].toString();
-    d.sampleType = rows.first()[QStringLiteral("SampleType")].toString();
-    d.range = rangeText(rows.first(), sexLetter);
-    return d;
+    QHash<QString, RowDefinition> out;
+    for (const db::Row& r :
+         definitionsInBand(site, QStringLiteral("EndTestDefinitions"),
+                           QStringLiteral("LongName, SampleType, MaleLow, MaleHigh, FemaleLow, FemaleHigh"), codes, ageDays)) {
+        const QString key = db::boundKey(r[QStringLiteral("Code")].toString());
+        if (out.contains(key))
+            continue;
+        RowDefinition d;
+        d.found = true;
+        d.name = r[QStringLiteral("LongName")].toString();
+        d.sampleType = r[QStringLiteral("SampleType")].toString();
+        d.range = rangeText(r, sexLetter);
+        out.insert(key, d);
+    }
+    return out;
 }
 
 void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
@@ -190,19 +219,30 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
     const int columns = blankCells(grid);
     const bool secretary = isSecretary(group);
     const bool seesAll = seesUnvalidatedCollection(group);
+    // Every column's results, records and amendments together; the definitions once.
+    const QList<qint64> ids = sampleIdsOf(grid.samples);
+    QList<std::pair<qint64, QString>> categories;
+    for (const CumulativeSample& s : grid.samples)
+        if (s.sampleId != 0)
+            categories.append({s.sampleId, s.category});
+    const QHash<qint64, BIEResults> loaded =
+        BIEResults::LoadEach(QStringLiteral("End"), categories, QStringLiteral("Results"), secretary ? 1 : 0, 0, p.site);
+    const QHash<qint64, QList<RawResult>> raws = rawResults(QStringLiteral("EndResults"), ids, secretary, p.site);
+    const Decimals definitions(QStringLiteral("EndTestDefinitions"), p.site);
+    const QSet<QPair<qint64, QString>> amended = AmendedResults(QStringLiteral("End"), ids, p.site);
     for (int c = 0; c < columns; ++c) {
         CumulativeSample& s = grid.samples[c];
         if (s.sampleId == 0)
             continue;
-        const std::optional<BIEResults> loaded =
-            BIEResults::Load(QStringLiteral("End"), QString::number(s.sampleId), QStringLiteral("Results"),
-                             secretary ? 1 : 0, 0, p.site, s.category);
+        const auto found = loaded.constFind(s.sampleId);
+        const std::optional<BIEResults> records =
+            found == loaded.cend() ? std::nullopt : std::optional<BIEResults>(*found);
         // Every stored result is placed, also one whose definition is missing.
-        for (const RawResult& raw : rawResults(QStringLiteral("EndResults"), s.sampleId, secretary, p.site)) {
+        for (const RawResult& raw : raws.value(s.sampleId)) {
             const int row = rowOfCode(grid, raw.code, Qt::CaseInsensitive);
             if (row < 0)
                 continue;
-            const BIEResultPtr rec = recordOf(loaded, raw.code);
+            const BIEResultPtr rec = recordOf(records, raw.code);
             if (s.runText().isEmpty() && raw.runTime.isValid())
                 s.runFallback = Format(raw.runTime, QStringLiteral("hh:mm"));
             CumulativeCell& cell = grid.rows[row].cells[c];
@@ -212,17 +252,11 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
                 QString text = raw.result;
                 if (virology) {
                     TranslateEndResultVirology(raw.code, text);
-                    const QString shortName =
-                        rec ? rec->ShortName
-                            : db::scalar(p.site, QStringLiteral("SELECT ShortName FROM EndTestDefinitions WHERE Code = ? "
-                                                                "ORDER BY PrintPriority LIMIT 1"),
-                                         {raw.code})
-                                  .toString();
+                    const QString shortName = rec ? rec->ShortName : definitions.shortName(raw.code);
                     if (!shortName.isEmpty())
                         grid.rows[row].shortName = shortName;
                 } else {
-                    text = resultAtDp(raw.result,
-                                      decimalsOf(QStringLiteral("EndTestDefinitions"), raw.code, raw.sampleType, p.site));
+                    text = resultAtDp(raw.result, definitions.of(raw.code, raw.sampleType));
                 }
                 if (!raw.valid)
                     text += QStringLiteral("(NV)");
@@ -230,7 +264,7 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
             } else {
                 cell.text = QStringLiteral("NV");
             }
-            cell.underline = IsResultAmended(QStringLiteral("End"), s.sampleId, raw.code, raw.result, p.site);
+            cell.underline = amended.contains({s.sampleId, raw.code.trimmed().toCaseFolded()});
             if (!virology)
                 colourByInterpretation(cell, rec ? QuickInterpEnd(*rec) : QString(), colours);
         }
@@ -258,38 +292,51 @@ QList<CumulativeSample> bgaSamples(const CumulativeKey& p, int limit)
     });
 }
 
-QList<QPair<QString, QString>> bgaEntriesOf(qint64 sampleId, int site)
+QHash<qint64, QList<QPair<QString, QString>>> bgaEntriesOf(const QList<qint64>& sampleIds, int site)
 {
     const QString siteName = HospName[size_t(qBound(0, site, 2))];
-    QList<QPair<QString, QString>> out;
+    QHash<qint64, QList<QPair<QString, QString>>> out;
     for (const db::Row& r :
-         db::rows(site,
-                  QStringLiteral("SELECT R.Code, R.SampleType FROM BgaResults R JOIN BgaTestDefinitions T "
-                                 "ON T.Code = R.Code WHERE R.SampleID = ? AND T.Hospital = ? "
-                                 "ORDER BY COALESCE(T.PrintPriority, 2147483647), R.Code"),
-                  {sampleId, siteName})) {
+         rowsOfSamples(site,
+                       QStringLiteral("SELECT R.SampleID, R.Code, R.SampleType FROM BgaResults R JOIN BgaTestDefinitions T "
+                                      "ON T.Code = R.Code WHERE R.SampleID IN (%1) AND T.Hospital = ? "
+                                      "ORDER BY R.SampleID, COALESCE(T.PrintPriority, 2147483647), R.Code"),
+                       sampleIds, {}, {siteName})) {
         const QString type = r[QStringLiteral("SampleType")].trimmed();
-        out << qMakePair(r[QStringLiteral("Code")].toString(), type.isEmpty() ? QStringLiteral("S") : type.left(1));
+        out[r[QStringLiteral("SampleID")].toLongLong()]
+            << qMakePair(r[QStringLiteral("Code")].toString(), type.isEmpty() ? QStringLiteral("S") : type.left(1));
     }
     return out;
 }
 
-RowDefinition bgaRowDefinition(const QString& code, const QString& letter, int ageDays, QChar sexLetter, int site)
+QList<RowDefinition> bgaRowDefinitions(const QList<QPair<QString, QString>>& entries, int ageDays, QChar sexLetter,
+                                       int site)
 {
-    RowDefinition d;
-    const QList<db::Row> rows = db::rows(
-        site,
-        QStringLiteral("SELECT LongName, MaleLow, MaleHigh, FemaleLow, FemaleHigh FROM BgaTestDefinitions "
-                       "WHERE Code = ? AND (SampleType LIKE ? ESCAPE '\\' OR (? = 'S' AND COALESCE(SampleType, '') = '')) "
-                       "AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority LIMIT 1"),
-        {code, db::likeStarts(letter), letter, ageDays, ageDays});
-    if (rows.isEmpty())
-        return d;
-    d.found = true;
-    d.name = rows.first()[QStringLiteral("LongName")].toString();
-    d.sampleType = letter;
-    d.range = rangeText(rows.first(), sexLetter);
-    return d;
+    QStringList codes;
+    for (const auto& entry : entries)
+        if (!codes.contains(entry.first))
+            codes << entry.first;
+    const QList<db::Row> rows =
+        definitionsInBand(site, QStringLiteral("BgaTestDefinitions"),
+                          QStringLiteral("LongName, SampleType, MaleLow, MaleHigh, FemaleLow, FemaleHigh"), codes, ageDays);
+    QList<RowDefinition> out;
+    for (const auto& [code, letter] : entries) {
+        RowDefinition d;
+        d.sampleType = letter;
+        // Of the code's sample types the one starting with the letter; a blank one counts as serum.
+        for (const db::Row& r : rows) {
+            const QString type = db::boundKey(r[QStringLiteral("SampleType")].toString());
+            if (db::boundKey(r[QStringLiteral("Code")].toString()) != db::boundKey(code) ||
+                !(type.startsWith(db::boundKey(letter)) || (letter == QLatin1String("S") && type.isEmpty())))
+                continue;
+            d.found = true;
+            d.name = r[QStringLiteral("LongName")].toString();
+            d.range = rangeText(r, sexLetter);
+            break;
+        }
+        out << d;
+    }
+    return out;
 }
 
 void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group)
@@ -297,13 +344,24 @@ void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
     const int columns = blankCells(grid);
     const bool secretary = isSecretary(group);
     const bool seesAll = seesUnvalidatedCollection(group);
+    // Every column's results and records together; the definitions once.
+    const QList<qint64> ids = sampleIdsOf(grid.samples);
+    QList<std::pair<qint64, QString>> samples;
+    for (qint64 id : ids)
+        if (id != 0)
+            samples.append({id, QString()});
+    const QHash<qint64, BIEResults> loaded =
+        BIEResults::LoadEach(QStringLiteral("Bga"), samples, QStringLiteral("Results"), secretary ? 1 : 0, 0, p.site);
+    const QHash<qint64, QList<RawResult>> raws = rawResults(QStringLiteral("BgaResults"), ids, secretary, p.site);
+    const Decimals definitions(QStringLiteral("BgaTestDefinitions"), p.site);
     for (int c = 0; c < columns; ++c) {
         CumulativeSample& s = grid.samples[c];
         if (s.sampleId == 0)
             continue;
-        const std::optional<BIEResults> loaded = BIEResults::Load(
-            QStringLiteral("Bga"), QString::number(s.sampleId), QStringLiteral("Results"), secretary ? 1 : 0, 0, p.site);
-        for (const RawResult& raw : rawResults(QStringLiteral("BgaResults"), s.sampleId, secretary, p.site)) {
+        const auto found = loaded.constFind(s.sampleId);
+        const std::optional<BIEResults> records =
+            found == loaded.cend() ? std::nullopt : std::optional<BIEResults>(*found);
+        for (const RawResult& raw : raws.value(s.sampleId)) {
             const int row = rowOfCode(grid, raw.code, Qt::CaseSensitive);
             if (row < 0)
                 continue;
@@ -312,11 +370,10 @@ void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
             CumulativeCell& cell = grid.rows[row].cells[c];
             cell.isSet = true;
             if (raw.valid || seesAll)
-                cell.text = resultAtDp(raw.result,
-                                       decimalsOf(QStringLiteral("BgaTestDefinitions"), raw.code, raw.sampleType, p.site));
+                cell.text = resultAtDp(raw.result, definitions.of(raw.code, raw.sampleType));
             else
                 cell.text = QStringLiteral("NV");
-            const BIEResultPtr rec = recordOf(loaded, raw.code);
+            const BIEResultPtr rec = recordOf(records, raw.code);
             const QString interp = rec ? QuickInterpBio(*rec) : QString();
             if (interp == QLatin1String("Low ")) {
                 cell.ownColours = true;

@@ -69,6 +69,16 @@ struct CumulativeSample {
     QString runText() const;
 };
 
+// The sample numbers of the samples, in column order.
+inline QList<qint64> sampleIdsOf(const QList<CumulativeSample>& samples)
+{
+    QList<qint64> ids;
+    ids.reserve(samples.size());
+    for (const CumulativeSample& s : samples)
+        ids.append(s.sampleId);
+    return ids;
+}
+
 // "dd/mm/yy", then " hh:mm" unless the time is 00:00; "" for an invalid one.
 QString headingDateText(const QDateTime& when);
 
@@ -194,9 +204,10 @@ struct HighLowColours {
 // The patient's endocrinology samples run in the range (whole To day), newest
 // sample date first, with their sex and category, on the patient's site.
 QList<CumulativeSample> endSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit);
-// The sample's test codes by print priority: of the definitions of the site's
-// hospital, or of every hospital at the site that plays the Brenlow role.
-QStringList endCodesOf(qint64 sampleId, int site);
+// Each sample's test codes by print priority: of the definitions of the site's
+// hospital, or of every hospital at the site that plays the Brenlow role. All
+// samples are read together; a sample without codes has no entry.
+QHash<qint64, QStringList> endCodesOf(const QList<qint64>& sampleIds, int site);
 
 struct RowDefinition {
     bool found = false;
@@ -207,11 +218,14 @@ struct RowDefinition {
 // A test row laid from the definition read for its code: its name, sample
 // type and range.
 CumulativeRow definedRow(const QString& code, const RowDefinition& d);
+// The definitions of codes, read together: each code's (keyed by
+// db::boundKey) is the first by print priority whose band holds the age.
+using RowDefinitionRead = QHash<QString, RowDefinition> (*)(const QStringList& codes, int ageDays, QChar sexLetter,
+                                                            int site);
 // The test rows of the codes, each laid from the definition `read` gives for
 // the patient's age today (ageToday) and sex.
-using RowDefinitionRead = RowDefinition (*)(const QString& code, int ageDays, QChar sexLetter, int site);
 QList<CumulativeRow> definedRows(const QStringList& codes, const CumulativeKey& p, RowDefinitionRead read);
-RowDefinition endRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site);
+QHash<QString, RowDefinition> endRowDefinitions(const QStringList& codes, int ageDays, QChar sexLetter, int site);
 // The patient's age today in days (0 without a date of birth), as the test
 // rows of the collection fills take it.
 int ageToday(const CumulativeKey& p);
@@ -223,10 +237,13 @@ void fillEndResults(CumulativeGrid& grid, const CumulativeKey& p, const QString&
 // The blood gas samples: one per sample and result run time, matched on the
 // chart (unless ignored or blank) or on name and date of birth.
 QList<CumulativeSample> bgaSamples(const CumulativeKey& p, int limit);
-// The sample's codes with the first letter of their sample type ("S" when
-// blank), by print priority, of the definitions of the site's hospital.
-QList<QPair<QString, QString>> bgaEntriesOf(qint64 sampleId, int site);
-RowDefinition bgaRowDefinition(const QString& code, const QString& letter, int ageDays, QChar sexLetter, int site);
+// Each sample's codes with the first letter of their sample type ("S" when
+// blank), by print priority, of the definitions of the site's hospital; all
+// samples read together.
+QHash<qint64, QList<QPair<QString, QString>>> bgaEntriesOf(const QList<qint64>& sampleIds, int site);
+// The definition of each entry (code and sample-type letter), in the entries' order, read together.
+QList<RowDefinition> bgaRowDefinitions(const QList<QPair<QString, QString>>& entries, int ageDays, QChar sexLetter,
+                                       int site);
 void fillBgaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group);
 
 // ---- immunology ----
@@ -251,13 +268,14 @@ QStringList paraproteinCodes();
 // The samples holding one of the codes and run after 01/May/2005, matched on
 // the chart or on name and date of birth, newest first.
 QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& codes, int limit);
-// The sample's codes among those, of the definitions of the site's hospital.
-QStringList paraCodesOf(qint64 sampleId, const QStringList& codes, int site);
+// Each sample's codes among those, of the definitions of the site's hospital;
+// all samples read together.
+QHash<qint64, QStringList> paraCodesOf(const QList<qint64>& sampleIds, const QStringList& codes, int site);
 // The codes ordered by print priority (each once); a code without a
 // definition drops out.
 QStringList changeListOrder(const QStringList& codes, int site);
 // Short name, sample type and, when the definition prints it (PrnRR), the range.
-RowDefinition paraRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site);
+QHash<QString, RowDefinition> paraRowDefinitions(const QStringList& codes, int ageDays, QChar sexLetter, int site);
 void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
                      const HighLowColours& colours);
 

@@ -70,21 +70,29 @@ void addCoagTests(QStringList& tests, const QList<CumulativeSample>& samples, in
                 tests << entry;
 }
 
-CoagTestRow coagTestRow(const QString& entry, int ageDays, int site)
+namespace CumulativeCoagFile {
+
+// The row of a test from its code's definition rows: of the test's units, the
+// band holding the age that starts latest.
+CoagTestRow testRowOf(const QString& entry, int ageDays, const QList<db::Row>& definitionsOfCode)
 {
     CoagTestRow row;
     const int blank = entry.indexOf(QLatin1Char(' '));
     row.code = blank < 0 ? entry : entry.left(blank);
     row.units = blank < 0 ? QString() : entry.mid(blank + 1);
-    const QList<db::Row> def = db::rows(
-        site,
-        QStringLiteral("SELECT TestName, DP, FemaleLow, MaleHigh FROM CoagTestDefinitions "
-                       "WHERE Code = ? AND COALESCE(Units, '') = ? AND AgeFromDays <= ? AND AgeToDays >= ? "
-                       "ORDER BY AgeFromDays DESC LIMIT 1"),
-        {row.code, row.units, ageDays, ageDays});
-    if (def.isEmpty())
+    const QString units = db::boundKey(row.units);
+    const db::Row* chosen = nullptr;
+    for (const db::Row& r : definitionsOfCode) {
+        const db::Field from = r[QStringLiteral("AgeFromDays")], to = r[QStringLiteral("AgeToDays")];
+        if (from.isNull() || to.isNull() || from.toLongLong() > ageDays || to.toLongLong() < ageDays ||
+            db::boundKey(r[QStringLiteral("Units")].toString()) != units)
+            continue;
+        if (!chosen || from.toLongLong() > (*chosen)[QStringLiteral("AgeFromDays")].toLongLong())
+            chosen = &r;
+    }
+    if (!chosen)
         return row;
-    const db::Row& d = def.first();
+    const db::Row& d = *chosen;
     row.name = d[QStringLiteral("TestName")].toString();
     row.unitsShown = UnitConv(row.units).toString();
     row.dp = d[QStringLiteral("DP")].isNull() ? 1 : d[QStringLiteral("DP")].toInt();
@@ -92,6 +100,22 @@ CoagTestRow coagTestRow(const QString& entry, int ageDays, int site)
         row.range = QStringLiteral("( ") + d[QStringLiteral("FemaleLow")].toString() + QStringLiteral(" - ") +
                     d[QStringLiteral("MaleHigh")].toString() + QStringLiteral(" ) ");
     return row;
+}
+
+// The columns a test row and a flag are judged by.
+const QString kDefinitionColumns = QStringLiteral("Code, Units, InUse, AgeFromDays, AgeToDays, MaleLow, MaleHigh, "
+                                                  "FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, TestName, DP");
+
+} // namespace CumulativeCoagFile
+
+CoagTestRow coagTestRow(const QString& entry, int ageDays, int site)
+{
+    const int blank = entry.indexOf(QLatin1Char(' '));
+    return CumulativeCoagFile::testRowOf(
+        entry, ageDays,
+        db::rows(site, QStringLiteral("SELECT %1 FROM CoagTestDefinitions WHERE Code = ?")
+                           .arg(CumulativeCoagFile::kDefinitionColumns),
+                 {blank < 0 ? entry : entry.left(blank)}));
 }
 
 namespace CumulativeCoagFile {
@@ -196,7 +220,7 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
     const QSet<QPair<qint64, QString>> amended = AmendedResults(QStringLiteral("Coag"), ids, p.site);
     QHash<QString, QList<db::Row>> definitions;
     for (const db::Row& r : db::rows(p.site, QStringLiteral("SELECT %1 FROM CoagTestDefinitions")
-                                                 .arg(CumulativeCoagFile::kFlagColumns)))
+                                                 .arg(CumulativeCoagFile::kDefinitionColumns)))
         definitions[db::boundKey(r[QStringLiteral("Code")].toString())].append(r);
     // The age in days at a sample: from the date of birth to the run date (the
     // sample date when there is none); 12783 without a date of birth.
@@ -212,7 +236,9 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
     grid.rows.clear();
     QList<CoagTestRow> rows;
     for (const QString& entry : tests) {
-        const CoagTestRow t = coagTestRow(entry, newestAge, p.site);
+        const int blank = entry.indexOf(QLatin1Char(' '));
+        const CoagTestRow t = CumulativeCoagFile::testRowOf(
+            entry, newestAge, definitions.value(db::boundKey(blank < 0 ? entry : entry.left(blank))));
         rows << t;
         CumulativeRow row;
         row.code = t.code + QLatin1Char(' ') + t.units;

@@ -109,6 +109,42 @@ inline QList<CumulativeSample> samplesRunBetween(const CumulativeKey& p, RunDepa
     return readSamples(p.site, sql, values, limit);
 }
 
+// A read over many samples, a few hundred a statement: `sql` holds %1 where
+// the marks of the samples' numbers go; `before` and `after` are bound on
+// either side of them.
+inline QList<db::Row> rowsOfSamples(int site, const QString& sql, const QList<qint64>& ids,
+                                    const db::Params& before = {}, const db::Params& after = {})
+{
+    QList<db::Row> out;
+    constexpr qsizetype perRead = 500;
+    for (qsizetype first = 0; first < ids.size(); first += perRead) {
+        db::Params values = before;
+        const QList<qint64> part = ids.mid(first, perRead);
+        for (qint64 id : part)
+            values.append(id);
+        values += after;
+        out += db::rows(site, sql.arg(db::marks(part.size())), values);
+    }
+    return out;
+}
+
+// The definition rows of the codes whose band holds the age, by print
+// priority: `columns` of `table`, both from the callers' fixed texts.
+inline QList<db::Row> definitionsInBand(int site, const QString& table, const QString& columns, const QStringList& codes,
+                                        int ageDays)
+{
+    if (codes.isEmpty())
+        return {};
+    db::Params values;
+    for (const QString& code : codes)
+        values.append(code);
+    values << ageDays << ageDays;
+    return db::rows(site, QStringLiteral("SELECT Code, %1 FROM %2 WHERE Code IN (%3) AND AgeFromDays <= ? "
+                                         "AND AgeToDays >= ? ORDER BY PrintPriority")
+                              .arg(columns, table, db::marks(codes.size())),
+                    values);
+}
+
 // Gives every test row one empty cell per sample column; the number of columns.
 inline int blankCells(CumulativeGrid& grid)
 {

@@ -208,17 +208,17 @@ QList<CumulativeSample> paraSamples(const CumulativeKey& p, const QStringList& c
     });
 }
 
-QStringList paraCodesOf(qint64 sampleId, const QStringList& codes, int site)
+QHash<qint64, QStringList> paraCodesOf(const QList<qint64>& sampleIds, const QStringList& codes, int site)
 {
     if (codes.isEmpty())
         return {};
-    db::Params values{sampleId, HospName[size_t(qBound(0, site, 2))]};
-    const QString sql = QStringLiteral("SELECT DISTINCT I.Code FROM ImmResults I JOIN ImmTestDefinitions T "
-                                       "ON T.Code = I.Code WHERE I.SampleID = ? AND T.Hospital = ? AND I.Code IN (") +
-                        placeholders(codes, values) + QStringLiteral(") ORDER BY I.Code");
-    QStringList out;
-    for (const db::Row& r : db::rows(site, sql, values))
-        out << r[QStringLiteral("Code")].toString();
+    db::Params values{HospName[size_t(qBound(0, site, 2))]};
+    const QString sql = QStringLiteral("SELECT DISTINCT I.SampleID, I.Code FROM ImmResults I JOIN ImmTestDefinitions T "
+                                       "ON T.Code = I.Code WHERE I.SampleID IN (%1) AND T.Hospital = ? AND I.Code IN (") +
+                        placeholders(codes, values) + QStringLiteral(") ORDER BY I.SampleID, I.Code");
+    QHash<qint64, QStringList> out;
+    for (const db::Row& r : rowsOfSamples(site, sql, sampleIds, {}, values))
+        out[r[QStringLiteral("SampleID")].toLongLong()] << r[QStringLiteral("Code")].toString();
     return out;
 }
 
@@ -236,25 +236,26 @@ QStringList changeListOrder(const QStringList& codes, int site)
     return out.isEmpty() ? codes : out;
 }
 
-RowDefinition paraRowDefinition(const QString& code, int ageDays, QChar sexLetter, int site)
+QHash<QString, RowDefinition> paraRowDefinitions(const QStringList& codes, int ageDays, QChar sexLetter, int site)
 {
-    RowDefinition d;
     const SexColumns sx = sexColumns(sexLetter);
-    const QList<db::Row> rows = db::rows(
-        site,
-        QStringLiteral("SELECT ShortName, SampleType, PrnRR, %1 AS Low, %2 AS High FROM ImmTestDefinitions "
-                       "WHERE Code = ? AND AgeFromDays <= ? AND AgeToDays >= ? ORDER BY PrintPriority LIMIT 1")
-            .arg(sx.low, sx.high),
-        {code, ageDays, ageDays});
-    if (rows.isEmpty())
-        return d;
-    const db::Row& r = rows.first();
-    d.found = true;
-    d.name = r[QStringLiteral("ShortName")].toString();
-    d.sampleType = r[QStringLiteral("SampleType")].toString();
-    if (r[QStringLiteral("PrnRR")].toBool())
-        d.range = r[QStringLiteral("Low")].trimmed() + QStringLiteral(" - ") + r[QStringLiteral("High")].trimmed();
-    return d;
+    QHash<QString, RowDefinition> out;
+    for (const db::Row& r : definitionsInBand(site, QStringLiteral("ImmTestDefinitions"),
+                                              QStringLiteral("ShortName, SampleType, PrnRR, %1 AS Low, %2 AS High")
+                                                  .arg(sx.low, sx.high),
+                                              codes, ageDays)) {
+        const QString key = db::boundKey(r[QStringLiteral("Code")].toString());
+        if (out.contains(key))
+            continue;
+        RowDefinition d;
+        d.found = true;
+        d.name = r[QStringLiteral("ShortName")].toString();
+        d.sampleType = r[QStringLiteral("SampleType")].toString();
+        if (r[QStringLiteral("PrnRR")].toBool())
+            d.range = r[QStringLiteral("Low")].trimmed() + QStringLiteral(" - ") + r[QStringLiteral("High")].trimmed();
+        out.insert(key, d);
+    }
+    return out;
 }
 
 void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString& group,
@@ -263,16 +264,19 @@ void fillParaResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
     const int columns = blankCells(grid);
     const bool secretary = isSecretary(group);
     const bool seesAll = seesUnvalidatedCollection(group);
+    // Every column's records together, the definitions once.
+    QList<std::pair<qint64, QString>> samples;
+    for (const CumulativeSample& s : grid.samples)
+        if (s.sampleId != 0)
+            samples.append({s.sampleId, QStringLiteral("Default")});
+    const QHash<qint64, BIEResults> loaded =
+        BIEResults::LoadEach(QStringLiteral("Imm"), samples, QStringLiteral("Results"), secretary ? 1 : 0, 0, p.site);
     for (int c = 0; c < columns; ++c) {
         const CumulativeSample& s = grid.samples[c];
-        if (s.sampleId == 0)
+        const auto found = s.sampleId == 0 ? loaded.cend() : loaded.constFind(s.sampleId);
+        if (found == loaded.cend())
             continue;
-        const std::optional<BIEResults> loaded =
-            BIEResults::Load(QStringLiteral("Imm"), QString::number(s.sampleId), QStringLiteral("Results"),
-                             secretary ? 1 : 0, 0, p.site, QStringLiteral("Default"));
-        if (!loaded)
-            continue;
-        for (const BIEResultPtr& r : *loaded) {
+        for (const BIEResultPtr& r : *found) {
             if (!r)
                 continue;
             const auto it = std::find_if(grid.rows.begin(), grid.rows.end(),

@@ -7,6 +7,7 @@
 #include "frame/core/Globals.h"
 #include "results/ResultSupport.h"
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace qv {
@@ -307,6 +308,189 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
         }
         if (list.Count() > 0)
             out = std::move(list);
+    });
+    return out;
+}
+
+namespace {
+namespace bieresults {
+// A definition row that applies to a result: the same test, sample type and
+// category, its band holding the age. Texts compare as the tables compare them.
+bool definitionHolds(const db::Row& d, const QString& codeKey, const QString& typeKey, const QString& categoryKey, int age)
+{
+    const db::Field from = d["AgeFromDays"], to = d["AgeToDays"], type = d["SampleType"], category = d["Category"];
+    if (from.isNull() || to.isNull() || type.isNull() || category.isNull())
+        return false;
+    return from.toLongLong() <= age && to.toLongLong() >= age && db::boundKey(d["Code"].toString()) == codeKey &&
+           db::boundKey(type.toString()) == typeKey && db::boundKey(category.toString()) == categoryKey;
+}
+
+BIEResultPtr recordOf(const db::Row& r, const db::Row& d, bool imm)
+{
+    auto rec = std::make_shared<BIEResult>();
+    rec->SampleID = r["SampleID"].trimmed();
+    rec->Code = r["Code"].trimmed();
+    rec->Result = r["Result"].trimmed();
+    rec->Operator = r["Operator"].trimmed();
+    rec->Units = r["Units"].trimmed();
+    rec->Flags = r["Flags"].trimmed();
+    rec->SampleType = r["SampleType"].trimmed();
+    rec->ShortName = d["ShortName"].trimmed();
+    rec->LongName = d["LongName"].trimmed();
+    rec->Analyser = r["Analyser"].trimmed();
+    rec->Comment = r["Comment"].trimmed();
+    rec->Pc = r["PC"].trimmed();
+    rec->UnitsText = r["UnitsText"].trimmed();
+    rec->SampleTypeText = r["SampleTypeText"].trimmed();
+    rec->DefIndex = r["DefIndex"].toLongLong();
+    rec->Rundate = dateText(r["RunDate"], false);
+    rec->RunTime = dateText(r["RunTime"], true);
+    rec->Valid = r["Valid"].toBool() ? -1 : 0;
+    rec->Printed = r["Printed"].toBool() ? -1 : 0;
+    rec->Low = r["Low"].toDouble();
+    rec->High = r["High"].toDouble();
+    rec->FlagLow = r["FlagLow"].toDouble();
+    rec->FlagHigh = r["FlagHigh"].toDouble();
+    rec->PlausibleLow = r["PlausibleLow"].toDouble();
+    rec->PlausibleHigh = r["PlausibleHigh"].toDouble();
+    rec->Printformat = d["DP"].toInt();
+    rec->DoDelta = d["DoDelta"].toBool();
+    rec->DeltaLimit = orDefault(d["DeltaLimit"], 9999);
+    rec->CheckTime = d["CheckTime"].isEmpty() ? 1 : d["CheckTime"].toInt();
+    rec->Printable = d["Printable"].isEmpty() || d["Printable"].toBool();
+    if (imm)
+        rec->PrnRR = d["PrnRR"].isEmpty() || d["PrnRR"].toBool();
+    return rec;
+}
+} // namespace bieresults
+} // namespace
+
+QHash<qint64, BIEResults> BIEResults::LoadEach(const QString& Discipline, const QList<std::pair<qint64, QString>>& samples,
+                                               const QString& ResultOrRepeat, int v, int p, int cn)
+{
+    QHash<qint64, BIEResults> out;
+    trap(bieresults::kModule, QStringLiteral("LoadEach"), [&] {
+        if (samples.isEmpty())
+            return;
+        const Chemistry dept = chemistry(Discipline);
+        const QString pre = prefix(dept);
+        QString word;
+        if (ResultOrRepeat.trimmed().compare(QLatin1String("Results"), Qt::CaseInsensitive) == 0)
+            word = QStringLiteral("Results");
+        else if (ResultOrRepeat.trimmed().compare(QLatin1String("Repeats"), Qt::CaseInsensitive) == 0)
+            word = QStringLiteral("Repeats");
+        else
+            fail(QStringLiteral("Neither results nor repeats: \"%1\"").arg(ResultOrRepeat));
+        const QString table = pre + word;
+        const bool imm = dept == Chemistry::Imm;
+        const bool categorised = dept == Chemistry::Imm || dept == Chemistry::End;
+        db::Connection& c = db::Cnxn(cn);
+        const QString siteName = HospName.at(size_t(cn));
+        const QString siteKey = db::boundKey(siteName);
+        const QDate today = QDate::currentDate();
+
+        // The department's definitions are few: read whole, matched here per result.
+        const QList<db::Row> definitions = db::rows(
+            c, QStringLiteral("SELECT Code, SampleType, Category, Hospital, AgeFromDays, AgeToDays, LongName, ShortName, "
+                              "DoDelta, DeltaLimit, CheckTime, Printable, DP, PrintPriority%1 FROM %2TestDefinitions D "
+                              "WHERE 1 = 1%3")
+                   .arg(imm ? QStringLiteral(", PrnRR") : QString(), pre, currentDefinition(dept, QStringLiteral("D"))));
+        QHash<QString, QList<int>> definitionsOfCode;
+        for (int i = 0; i < definitions.size(); ++i)
+            definitionsOfCode[db::boundKey(definitions[i]["Code"].toString())].append(i);
+
+        const QString resultsSql =
+            QStringLiteral("SELECT COALESCE(R.DefIndex, 0) AS DefIndex, COALESCE(X.NormalLow, 0) AS Low, "
+                           "COALESCE(X.NormalHigh, 9999) AS High, COALESCE(X.FlagLow, 0) AS FlagLow, "
+                           "COALESCE(X.FlagHigh, 9999) AS FlagHigh, COALESCE(X.PlausibleLow, 0) AS PlausibleLow, "
+                           "COALESCE(X.PlausibleHigh, 9999) AS PlausibleHigh, R.SampleID, R.Code, R.Result, "
+                           "COALESCE(R.Valid, 0) AS Valid, COALESCE(R.Printed, 0) AS Printed, R.RunTime, R.RunDate, "
+                           "R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, R.Comment, R.PC, "
+                           "U.Text AS UnitsText, T.Text AS SampleTypeText "
+                           "FROM %1 R LEFT JOIN %2DefIndex X ON R.DefIndex = X.DefIndex "
+                           "LEFT JOIN Lists U ON U.ListType = 'UN' AND U.Code = R.Units "
+                           "LEFT JOIN Lists T ON T.ListType = 'ST' AND T.Code = R.SampleType "
+                           "WHERE R.SampleID IN (%3)%4");
+        QHash<qint64, Patient> patients;
+        QHash<qint64, QList<db::Row>> rowsOf;
+        constexpr qsizetype perRead = 500;
+        for (qsizetype first = 0; first < samples.size(); first += perRead) {
+            db::Params part;
+            for (const auto& s : samples.mid(first, perRead))
+                part.append(s.first);
+            for (const db::Row& r :
+                 db::rows(c, QStringLiteral("SELECT SampleID, DoB, Sex, RunDate, SampleDate FROM Demographics "
+                                            "WHERE SampleID IN (%1)").arg(db::marks(part.size())),
+                          part))
+                patients.insert(r["SampleID"].toLongLong(), patientOfRow(r, today));
+            for (const db::Row& r : db::rows(c, resultsSql.arg(table, pre, db::marks(part.size()),
+                                                               bieresults::filterClause(v, p)),
+                                             part))
+                rowsOf[r["SampleID"].toLongLong()].append(r);
+        }
+
+        QSet<qint64> done;
+        for (const auto& [sampleId, cat] : samples) {
+            const auto found = rowsOf.constFind(sampleId);
+            if (found == rowsOf.cend() || done.contains(sampleId))
+                continue;
+            done.insert(sampleId);
+            const Patient pt = patients.value(sampleId);
+            const QString categoryKey = db::boundKey(categorised ? cat : QString());
+            struct Placed {
+                const db::Row* result;
+                const db::Row* definition;
+            };
+            QList<Placed> placed;
+            for (const db::Row& r : *found) {
+                const QString codeKey = db::boundKey(r["Code"].toString());
+                if (r["SampleType"].isNull())
+                    continue;
+                const QString typeKey = db::boundKey(r["SampleType"].toString());
+                QList<const db::Row*> holding;
+                bool siteHolds = false;
+                for (int i : definitionsOfCode.value(codeKey)) {
+                    const db::Row& d = definitions[i];
+                    if (!bieresults::definitionHolds(d, codeKey, typeKey, categoryKey, pt.ageDays))
+                        continue;
+                    holding << &d;
+                    siteHolds = siteHolds || db::boundKey(d["Hospital"].toString()) == siteKey;
+                }
+                // One definition row per result: where two sites' rows hold the band, the read site's.
+                for (const db::Row* d : holding)
+                    if (!siteHolds || db::boundKey((*d)["Hospital"].toString()) == siteKey)
+                        placed << Placed{&r, d};
+            }
+            // The definitions' print order (none last), then code, then run time and date (none first).
+            std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+                const db::Field pa = (*a.definition)["PrintPriority"], pb = (*b.definition)["PrintPriority"];
+                if (pa.isNull() != pb.isNull())
+                    return pb.isNull();
+                if (!pa.isNull() && pa.toLongLong() != pb.toLongLong())
+                    return pa.toLongLong() < pb.toLongLong();
+                const QString ca = db::boundKey((*a.result)["Code"].toString()),
+                              cb = db::boundKey((*b.result)["Code"].toString());
+                if (ca != cb)
+                    return ca < cb;
+                for (const char* column : {"RunTime", "RunDate"}) {
+                    const db::Field ta = (*a.result)[column], tb = (*b.result)[column];
+                    if (ta.isNull() != tb.isNull())
+                        return ta.isNull();
+                    if (!ta.isNull() && ta.toDateTime() != tb.toDateTime())
+                        return ta.toDateTime() < tb.toDateTime();
+                }
+                return false;
+            });
+            BIEResults list;
+            for (const Placed& at : placed) {
+                BIEResultPtr rec = bieresults::recordOf(*at.result, *at.definition, imm);
+                if (rec->DefIndex == 0 && pt.dobKnown && !pt.sexInitial.isEmpty())
+                    freeze(c, dept, table, categorised ? cat : QString(), pt, sampleId, *rec, siteName);
+                list.Add(rec);
+            }
+            if (list.Count() > 0)
+                out.insert(sampleId, std::move(list));
+        }
     });
     return out;
 }

@@ -9,10 +9,12 @@
 // letter case). <Prefix>DefIndex holds frozen ranges: a result row points at one
 // by DefIndex, so later edits of the test definitions no longer change it.
 // Flags are worked out at every display and never stored here.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -93,6 +95,14 @@ public:
                                           const QString& ResultOrRepeat, int v, int p, int cn = 0,
                                           const QString& Cat = {}, const QString& RunDate = {},
                                           const results::Patient* patient = nullptr);
+
+    // The results or repeats of several samples of one department at once, each
+    // sample's as Load gives them (with the sample's category for immunology and
+    // endocrinology): the samples' patients, their rows and the department's
+    // definitions in a few statements, a few hundred samples a read, whatever the
+    // number of samples. A sample without a qualifying row has no entry.
+    static QHash<qint64, BIEResults> LoadEach(const QString& Discipline, const QList<std::pair<qint64, QString>>& samples,
+                                              const QString& ResultOrRepeat, int v, int p, int cn = 0);
 
     // Stores every record as a new row on the working site: in the result table
     // when the sample has no result of that code yet, else in the repeat table;

@@ -64,7 +64,12 @@ Patient patientOf(db::Connection& c, qint64 sampleId, const QDate& today)
                              {sampleId});
     if (rs.isEmpty())
         return p;
-    const db::Row& r = rs.first();
+    return patientOfRow(rs.first(), today);
+}
+
+Patient patientOfRow(const db::Row& r, const QDate& today)
+{
+    Patient p;
     p.found = true;
     const QDate dob = r["DoB"].toDate();
     if (dob.isValid()) {

@@ -42,6 +42,8 @@ int ageInDays(const QDate& dob, const QDate& runDate, const QDate& sampleDate = 
 
 // The patient context of a sample from its Demographics row on the given connection.
 Patient patientOf(db::Connection& c, qint64 sampleId, const QDate& today = QDate::currentDate());
+// The same from a Demographics row already read (DoB, Sex, RunDate, SampleDate).
+Patient patientOfRow(const db::Row& r, const QDate& today = QDate::currentDate());
 
 // A limit as the frozen range tables hold it: seven significant digits, the
 // precision of the single-precision columns the ranges were always kept in.

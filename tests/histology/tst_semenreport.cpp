@@ -1,6 +1,7 @@
 // A patient's semen samples, the composed report, the comment lines, the
 // reprint request and the history rows.
 #include "results/EntryFixture.h"
+#include "db/StatementCount.h"
 #include "frame/core/Clock.h"
 #include "frame/core/basOptions.h"
 #include "histology/SemenReport.h"
@@ -153,6 +154,37 @@ private slots:
         QCOMPARE(rows[1].motility[3], QString()); // blank, not "%"
         QCOMPARE(rows[1].morphology, QStringLiteral("4 "));
         QCOMPARE(rows[0].morphology, QString());
+    }
+
+    // The history reads as many statements for twenty analyses as for two, and
+    // each analysis still shows its own morphology.
+    void historyReadsAllAnalysesTogether()
+    {
+        const auto add = [](int typed) {
+            tst_semenreport::sample(typed, "Sean O'Brien", db::nullText(), db::nullText(), db::nullDateTime(), at(2), at(2));
+            tst_semenreport::results(typed, "20");
+            db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphResult', ?)",
+                     {typed + tst_semenreport::Offset, QString::number(typed)});
+            db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, 'SemenMorphDescription', 'normal')",
+                     {typed + tst_semenreport::Offset});
+        };
+        const auto statements = [] {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            qv::SemenHistory("Sean O'Brien");
+            db::countStatements(false);
+            return db::statementCount().statements - before;
+        };
+        add(1);
+        add(2);
+        const qint64 two = statements();
+        for (int typed = 3; typed <= 20; ++typed)
+            add(typed);
+        QCOMPARE(statements(), two);
+        const QList<qv::SemenHistoryRow> rows = qv::SemenHistory("Sean O'Brien");
+        QCOMPARE(rows.size(), 20);
+        for (const qv::SemenHistoryRow& r : rows)
+            QCOMPARE(r.morphology, r.number + QStringLiteral(" normal"));
     }
 };
 

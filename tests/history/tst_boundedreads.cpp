@@ -1,5 +1,5 @@
-// The haematology, coagulation, immunology and referred-tests histories of a
-// long-stay patient: the grid reads in as many statements for forty samples as
+// The cumulative histories of a long-stay patient (haematology, coagulation,
+// immunology, referred tests, endocrinology, blood gas, paraprotein): the grid reads in as many statements for forty samples as
 // for two (options and definitions once, every sample's rows together), and
 // what it reads together still lands in the right cell: values, flags and
 // amendment marks.
@@ -106,6 +106,74 @@ CumulativeGrid coagGrid()
     return g;
 }
 
+void endSample(qint64 id, const QString& tsh)
+{
+    const QDateTime when(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0));
+    addSample(id, when);
+    db::exec(0, QStringLiteral("INSERT INTO EndResults (SampleID, Code, SampleType, Result, Valid, RunDate, RunTime) "
+                               "VALUES (?, 'TSH', 'S', ?, 1, ?, ?)"),
+             {id, tsh, when, when});
+}
+
+// The endocrinology history as its screen opens it: samples, their codes, the
+// rows and the cells.
+CumulativeGrid endGrid()
+{
+    CumulativeGrid g;
+    g.samples = endSamples(keyOf(), kFrom, kTo, 0);
+    QStringList codes;
+    const QHash<qint64, QStringList> found = endCodesOf(sampleIdsOf(g.samples), 0);
+    for (const CumulativeSample& s : g.samples)
+        for (const QString& code : found.value(s.sampleId))
+            if (!codes.contains(code, Qt::CaseInsensitive))
+                codes << code;
+    g.rows = definedRows(codes, keyOf(), endRowDefinitions);
+    fillEndResults(g, keyOf(), QString(), HighLowColours{});
+    return g;
+}
+
+void bgaSample(qint64 id, const QString& ph)
+{
+    const QDateTime when(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0));
+    addSample(id, when);
+    db::exec(0, QStringLiteral("INSERT INTO BgaResults (SampleID, Code, SampleType, Result, Valid, RunDate, RunTime) "
+                               "VALUES (?, 'PH', 'S', ?, 1, ?, ?)"),
+             {id, ph, when, when});
+}
+
+CumulativeGrid bgaGrid()
+{
+    CumulativeGrid g;
+    g.samples = bgaSamples(keyOf(), 0);
+    QList<QPair<QString, QString>> entries;
+    const QHash<qint64, QList<QPair<QString, QString>>> found = bgaEntriesOf(sampleIdsOf(g.samples), 0);
+    for (const CumulativeSample& s : g.samples)
+        for (const auto& entry : found.value(s.sampleId))
+            if (!entries.contains(entry))
+                entries << entry;
+    const QList<RowDefinition> definitions = bgaRowDefinitions(entries, ageToday(keyOf()), QLatin1Char('F'), 0);
+    for (int i = 0; i < entries.size(); ++i)
+        g.rows << definedRow(entries[i].first, definitions[i]);
+    fillBgaResults(g, keyOf(), QString());
+    return g;
+}
+
+CumulativeGrid paraGrid()
+{
+    CumulativeGrid g;
+    const QStringList configured{QStringLiteral("IGG")};
+    g.samples = paraSamples(keyOf(), configured, 0);
+    QStringList codes;
+    const QHash<qint64, QStringList> found = paraCodesOf(sampleIdsOf(g.samples), configured, 0);
+    for (const CumulativeSample& s : g.samples)
+        for (const QString& code : found.value(s.sampleId))
+            if (!codes.contains(code))
+                codes << code;
+    g.rows = definedRows(changeListOrder(codes, 0), keyOf(), paraRowDefinitions);
+    fillParaResults(g, keyOf(), QString(), HighLowColours{});
+    return g;
+}
+
 // The statements a read sends.
 template <class F>
 qint64 statementsOf(F read)
@@ -144,6 +212,17 @@ private slots:
                     "AgeToDays, MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, "
                     "Category) VALUES ('IGG', 'Immunoglobulin G', 'IgG', 'S', 1, 1, 0, 43830, 7, 16, 7, 16, 0, 100, 1, "
                     "'Default')");
+        db::exec(0, "UPDATE ImmTestDefinitions SET Hospital = ?", {qv::HospName[0]});
+        db::exec(0, "INSERT INTO EndTestDefinitions (Code, LongName, ShortName, SampleType, DP, InUse, AgeFromDays, "
+                    "AgeToDays, MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, "
+                    "Category, Hospital) VALUES ('TSH', 'Thyroid stimulating hormone', 'TSH', 'S', 2, 1, 0, 43830, "
+                    "0.3, 4, 0.3, 4, 0, 100, 1, 'Default', ?)",
+                 {qv::HospName[0]});
+        db::exec(0, "INSERT INTO BgaTestDefinitions (Code, LongName, ShortName, SampleType, DP, InUse, AgeFromDays, "
+                    "AgeToDays, MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, "
+                    "Category, Hospital) VALUES ('PH', 'pH', 'pH', 'S', 2, 1, 0, 43830, 7.35, 7.45, 7.35, 7.45, 6, 8, 1, "
+                    "'', ?)",
+                 {qv::HospName[0]});
     }
 
     void statementsDoNotGrowWithTheSamples_data()
@@ -153,6 +232,9 @@ private slots:
         QTest::newRow("coagulation grid") << "coag";
         QTest::newRow("immunology grid") << "imm";
         QTest::newRow("referred tests grid") << "ext";
+        QTest::newRow("endocrinology grid") << "end";
+        QTest::newRow("blood gas grid") << "bga";
+        QTest::newRow("paraprotein grid") << "para";
     }
     void statementsDoNotGrowWithTheSamples()
     {
@@ -162,8 +244,12 @@ private slots:
                 tst_boundedreads::haemSample(id, QStringLiteral("200"));
             else if (grid == QLatin1String("coag"))
                 tst_boundedreads::coagSample(id, QStringLiteral("1.0"));
-            else if (grid == QLatin1String("imm"))
+            else if (grid == QLatin1String("imm") || grid == QLatin1String("para"))
                 tst_boundedreads::immSample(id, QStringLiteral("10"));
+            else if (grid == QLatin1String("end"))
+                tst_boundedreads::endSample(id, QStringLiteral("2.5"));
+            else if (grid == QLatin1String("bga"))
+                tst_boundedreads::bgaSample(id, QStringLiteral("7.40"));
             else
                 tst_boundedreads::extSample(id, QStringLiteral("55"));
         };
@@ -171,13 +257,21 @@ private slots:
             return grid == QLatin1String("haem")   ? tst_boundedreads::haemGrid()
                    : grid == QLatin1String("coag") ? tst_boundedreads::coagGrid()
                    : grid == QLatin1String("imm")  ? tst_boundedreads::immGrid()
+                   : grid == QLatin1String("end")  ? tst_boundedreads::endGrid()
+                   : grid == QLatin1String("bga")  ? tst_boundedreads::bgaGrid()
+                   : grid == QLatin1String("para") ? tst_boundedreads::paraGrid()
                                                    : tst_boundedreads::extGrid();
         };
+        // The first opening after results arrive freezes the ranges not yet
+        // frozen, once for each result, as the entry screen does; the reads
+        // are counted after it.
         add(1);
         add(2);
+        read();
         const qint64 two = tst_boundedreads::statementsOf(read);
         for (qint64 id = 3; id <= 40; ++id)
             add(id);
+        read();
         const qint64 forty = tst_boundedreads::statementsOf(read);
         const CumulativeGrid filled = read();
         QCOMPARE(filled.samples.size(), 40);
@@ -185,6 +279,38 @@ private slots:
         // Every column has its result.
         for (int c = 0; c < 40; ++c)
             QVERIFY(filled.rows.value(0).cells.value(c).isSet);
+    }
+
+    // The test rows of the coagulation grid take their definitions from one
+    // read, however many tests the samples hold.
+    void coagTestRowsDoNotReadPerTest()
+    {
+        const auto addTest = [](int code) {
+            db::exec(0, "INSERT INTO CoagTestDefinitions (Code, TestName, Units, DP, InUse, AgeFromDays, AgeToDays, "
+                        "MaleLow, MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, Hospital) "
+                        "VALUES (?, ?, 's', 2, 1, 0, 43830, 10, 20, 10, 20, 0, 100, ?, ?)",
+                     {QString::number(code), QStringLiteral("Test %1").arg(code), code, qv::HospName[0]});
+            for (qint64 id = 1; id <= 3; ++id)
+                db::exec(0, "INSERT INTO CoagResults (SampleID, Code, Units, Result, Valid, RunDate, RunTime) "
+                            "VALUES (?, ?, 's', '15', 1, ?, ?)",
+                         {id, QString::number(code), QDateTime(QDate(2024, 6, 1), QTime(9, 0)),
+                          QDateTime(QDate(2024, 6, 1), QTime(9, 0))});
+        };
+        for (qint64 id = 1; id <= 3; ++id)
+            addSample(id, QDateTime(QDate(2024, 6, 1).addDays(-int(id)), QTime(9, 0)));
+        addTest(50);
+        addTest(51);
+        const qint64 two = tst_boundedreads::statementsOf(tst_boundedreads::coagGrid);
+        for (int code = 52; code < 62; ++code)
+            addTest(code);
+        const qint64 twelve = tst_boundedreads::statementsOf(tst_boundedreads::coagGrid);
+        QCOMPARE(twelve, two);
+        const CumulativeGrid g = tst_boundedreads::coagGrid();
+        QCOMPARE(g.rows.size(), 12);
+        for (const CumulativeRow& row : g.rows) {
+            QCOMPARE(row.shortName, QStringLiteral("Test ") + row.code.section(QLatin1Char(' '), 0, 0));
+            QCOMPARE(row.cells[0].text, QStringLiteral("15.00"));
+        }
     }
 
     void haemValuesFlagsAndAmendmentsLandInTheirCells()

@@ -27,9 +27,47 @@ void ageBands()
     fx::definition("BioTestDefinitions", "AGE", {366, 43830, 70, 80, 71, 81});
 }
 
+// Every field of every record, in list order.
+QString describe(const std::optional<qv::BIEResults>& list)
+{
+    if (!list)
+        return QStringLiteral("none");
+    QStringList out;
+    for (const qv::BIEResultPtr& r : *list)
+        out << QStringList{r->SampleID, r->Code, r->Result, r->Operator, r->Units, r->Rundate, r->RunTime, r->Flags,
+                           r->SampleType, r->Analyser, r->UnitsText, r->SampleTypeText, QString::number(r->DefIndex),
+                           QString::number(r->Low), QString::number(r->FlagLow), QString::number(r->PlausibleLow),
+                           QString::number(r->High), QString::number(r->FlagHigh), QString::number(r->PlausibleHigh),
+                           QString::number(r->Printformat), r->LongName, r->ShortName, QString::number(r->DoDelta),
+                           QString::number(r->DeltaLimit), r->Comment, r->Pc, QString::number(r->Valid),
+                           QString::number(r->Printed), QString::number(r->Printable), QString::number(r->PrnRR),
+                           QString::number(r->CheckTime)}
+                   .join(QLatin1Char('|'));
+    return out.join(QLatin1Char('\n'));
+}
+
+// Loads of several samples together that gave other records than the one-sample load.
+QStringList eachDiffers;
+
+// The one-sample load, checked against the load of several samples at once.
+std::optional<qv::BIEResults> loadChecked(const QString& dept, const QString& sample, const QString& word, int v, int p,
+                                          const QString& cat)
+{
+    const std::optional<qv::BIEResults> one = qv::BIEResults::Load(dept, sample, word, v, p, 0, cat);
+    const std::optional<qint64> id = qv::results::sampleNumber(sample);
+    if (id) {
+        const QHash<qint64, qv::BIEResults> each = qv::BIEResults::LoadEach(dept, {{*id, cat}}, word, v, p, 0);
+        const std::optional<qv::BIEResults> mine =
+            each.contains(*id) ? std::optional<qv::BIEResults>(each.value(*id)) : std::nullopt;
+        if (describe(one) != describe(mine))
+            eachDiffers << describe(one) + QStringLiteral("\n  but together:\n") + describe(mine);
+    }
+    return one;
+}
+
 std::optional<qv::BIEResults> loadBio(qint64 sample, const QString& word = QStringLiteral("Results"), int v = 0, int p = 0)
 {
-    return qv::BIEResults::Load(QStringLiteral("Bio"), QString::number(sample), word, v, p, 0);
+    return loadChecked(QStringLiteral("Bio"), QString::number(sample), word, v, p, QString());
 }
 
 // The working site's name while a test lives; definitions without a hospital become that site's.
@@ -57,7 +95,12 @@ qint64 storedIndex(const QString& table, qint64 sample, const QString& code)
 class TestBIELoad : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qvtest::clean(); }
+    void init()
+    {
+        qvtest::clean();
+        eachDiffers.clear();
+    }
+    void cleanup() { QVERIFY2(eachDiffers.isEmpty(), qPrintable(eachDiffers.join(QLatin1Char('\n')))); }
 
     void ageInDaysCountsTheDayOfBirthAsOne_data()
     {
@@ -395,7 +438,7 @@ private slots:
         fx::definition(pre + "TestDefinitions", "X1", {0, 43830, 1, 2, 1, 2}, defCategory);
         fx::demographics(40, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result(pre + "Results", 40, "X1", "1.5", resultType);
-        const auto list = qv::BIEResults::Load(dept, "40", "Results", 0, 0, 0, cat);
+        const auto list = loadChecked(dept, "40", "Results", 0, 0, cat);
         QCOMPARE(bool(list), loaded);
         QCOMPARE(indexRows(pre + "DefIndex"), loaded ? 1 : 0);
         QCOMPARE(storedIndex(pre + "Results", 40, "X1") > 0, loaded);
@@ -519,6 +562,45 @@ private slots:
         QCOMPARE(got.join(','), codes);
     }
 
+    // Samples loaded together each take the band of their own patient's age and
+    // the read site's definition where two sites define the band, in print order.
+    void samplesLoadedTogetherEachAsAlone()
+    {
+        WorkingSiteNamed site(QStringLiteral("Example Hospital"));
+        ageBands();
+        site.ownRows();
+        fx::definition("BioTestDefinitions", "TWO", {0, 43830, 1, 2, 1, 2}, QString(), "S", 0);
+        fx::definition("BioTestDefinitions", "TWO", {0, 43830, 5, 6, 5, 6}, QString(), "S", 0);
+        db::exec(0, "UPDATE BioTestDefinitions SET Hospital = 'Other Hospital', ShortName = 'Other' "
+                    "WHERE Code = 'TWO' AND MaleLow = 1");
+        db::exec(0, "UPDATE BioTestDefinitions SET Hospital = ? WHERE Code = 'TWO' AND MaleLow = 5", {qv::HospName[0]});
+        const QList<std::pair<qint64, QDate>> born{{100, tst_bieload::Run.addDays(-10)},
+                                                   {101, tst_bieload::Run.addDays(-100)},
+                                                   {102, tst_bieload::Run.addDays(-1000)},
+                                                   {103, QDate()}};
+        QList<std::pair<qint64, QString>> samples;
+        for (const auto& [id, dob] : born) {
+            fx::demographics(id, dob, "M", tst_bieload::Run);
+            fx::result("BioResults", id, "TWO", "3", "S", db::nullInt(), QDateTime(tst_bieload::Run, QTime(9, 0)));
+            fx::result("BioResults", id, "AGE", "45", "S", db::nullInt(), QDateTime(tst_bieload::Run, QTime(8, 0)));
+            samples.append({id, QString()});
+        }
+        samples.append({104, QString()}); // no results: no entry
+        const QHash<qint64, qv::BIEResults> each =
+            qv::BIEResults::LoadEach(QStringLiteral("Bio"), samples, QStringLiteral("Results"), 0, 0, 0);
+        QCOMPARE(each.size(), 4);
+        for (const auto& [id, dob] : born) {
+            const auto alone = qv::BIEResults::Load(QStringLiteral("Bio"), QString::number(id), QStringLiteral("Results"), 0, 0, 0);
+            QCOMPARE(describe(std::optional<qv::BIEResults>(each.value(id))), describe(alone));
+        }
+        QCOMPARE(each.value(100).Count(), 2);
+        QCOMPARE(each.value(100).Item(1)->Code, "TWO");
+        QCOMPARE(each.value(100).Item(1)->Low, 5.0);
+        QCOMPARE(each.value(100).Item(2)->Low, 30.0);
+        QCOMPARE(each.value(101).Item(2)->Low, 50.0);
+        QCOMPARE(each.value(102).Item(2)->Low, 70.0);
+    }
+
     // The fields of a loaded record; records in print order.
     void recordsInPrintOrderWithTheirFields()
     {
@@ -535,7 +617,7 @@ private slots:
         db::insert(qvtest::conn(), "Lists", {{"ListType", "UN"}, {"Code", "MMOL/L"}, {"Text", "millimoles per litre"}});
         db::insert(qvtest::conn(), "Lists", {{"ListType", "ST"}, {"Code", "S"}, {"Text", "Serum"}});
         db::insert(qvtest::conn(), "Lists", {{"ListType", "CD"}, {"Code", "g/L"}, {"Text", "not a unit"}});
-        const auto list = qv::BIEResults::Load("imm", "00123", "results", 0, 0, 0, "Default");
+        const auto list = loadChecked("imm", "00123", "results", 0, 0, "Default");
         QVERIFY(list);
         QCOMPARE(list->Count(), 2);
         const qv::BIEResult& g = *list->Item(1);

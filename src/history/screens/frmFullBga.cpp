@@ -38,8 +38,9 @@ bool frmFullBga::fillSamples(const QString& countText)
     if (!startGrid(samples))
         return false;
     sex->setText(samples.first().sex);
+    const QHash<qint64, QList<QPair<QString, QString>>> entries = bgaEntriesOf(sampleIdsOf(samples), p.site);
     for (const CumulativeSample& s : samples)
-        for (const auto& entry : bgaEntriesOf(s.sampleId, p.site))
+        for (const auto& entry : entries.value(s.sampleId))
             if (std::none_of(m_entries.begin(), m_entries.end(),
                              [&](const QPair<QString, QString>& e) { return e.first == entry.first; }))
                 m_entries << entry;
@@ -53,9 +54,10 @@ void frmFullBga::fillRows(const std::function<void(int, int)>&)
     p.sex = sex->text();
     const int age = ageToday(p);
     grid.rows.clear();
-    for (const auto& [code, letter] : m_entries) {
-        CumulativeRow row = definedRow(code, bgaRowDefinition(code, letter, age, p.sexLetter(), p.site));
-        row.sampleType = letter; // also where no definition is found
+    const QList<RowDefinition> definitions = bgaRowDefinitions(m_entries, age, p.sexLetter(), p.site);
+    for (int i = 0; i < m_entries.size(); ++i) {
+        CumulativeRow row = definedRow(m_entries[i].first, definitions[i]);
+        row.sampleType = m_entries[i].second; // also where no definition is found
         grid.rows << row;
     }
     fillBgaResults(grid, p, UserMemberOf);

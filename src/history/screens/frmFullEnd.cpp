@@ -51,8 +51,9 @@ bool frmFullEnd::fillSamples(const QString& countText)
     lblNoRes->setText(QString::number(samples.size()));
     if (!startGrid(samples))
         return false;
+    const QHash<qint64, QStringList> codes = endCodesOf(sampleIdsOf(samples), p.site);
     for (const CumulativeSample& s : samples)
-        for (const QString& code : endCodesOf(s.sampleId, p.site))
+        for (const QString& code : codes.value(s.sampleId))
             if (!m_codes.contains(code, Qt::CaseInsensitive))
                 m_codes << code;
     return true;
@@ -62,7 +63,7 @@ void frmFullEnd::fillRows(const std::function<void(int, int)>&)
 {
     const CumulativeKey p = patientBySample();
     CumulativeGrid& grid = mutableGrid();
-    grid.rows = definedRows(m_codes, p, endRowDefinition);
+    grid.rows = definedRows(m_codes, p, endRowDefinitions);
     fillEndResults(grid, p, UserMemberOf, HighLowColours::ofUser());
 }
 

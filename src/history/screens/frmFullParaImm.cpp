@@ -56,8 +56,9 @@ bool frmFullParaImm::fillSamples(const QString& countText)
     lblNoRes->setText(QString::number(samples.size()));
     if (!startGrid(samples))
         return false;
+    const QHash<qint64, QStringList> codes = paraCodesOf(sampleIdsOf(samples), configured, p.site);
     for (const CumulativeSample& s : samples)
-        for (const QString& code : paraCodesOf(s.sampleId, configured, p.site))
+        for (const QString& code : codes.value(s.sampleId))
             if (!m_codes.contains(code))
                 m_codes << code;
     m_codes = changeListOrder(m_codes, p.site);
@@ -68,7 +69,7 @@ void frmFullParaImm::fillRows(const std::function<void(int, int)>&)
 {
     const CumulativeKey p = patientBySample();
     CumulativeGrid& grid = mutableGrid();
-    grid.rows = definedRows(m_codes, p, paraRowDefinition);
+    grid.rows = definedRows(m_codes, p, paraRowDefinitions);
     fillParaResults(grid, p, UserMemberOf, HighLowColours::ofUser());
 }
 
