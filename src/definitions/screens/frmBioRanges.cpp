@@ -8,6 +8,7 @@
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basDates.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -119,6 +120,7 @@ frmBioRanges::frmBioRanges(QWidget* parent) : Screen(parent)
     cmbSampleType = combo("cmbSampleType");
     cmbCategory = combo("cmbCategory");
     cmbHospital = combo("cmbHospital");
+    WideEnoughFor(cmbHospital, QStringLiteral("University General Hospital"));
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -32,6 +33,18 @@ void WideEnoughFor(QLineEdit* box, const QString& longest)
 {
     // The text, the box's inner margins and its frame.
     box->setMinimumWidth(qMax(box->minimumWidth(), box->fontMetrics().horizontalAdvance(longest) + 14));
+}
+
+void WideEnoughFor(QComboBox* box, const QString& longest)
+{
+    // The text with the margins of its edit field, the arrow and the frame.
+    QStyleOptionComboBox o;
+    o.initFrom(box);
+    o.editable = box->isEditable();
+    o.frame = box->hasFrame();
+    const QSize text(box->fontMetrics().horizontalAdvance(longest) + 8, box->fontMetrics().height());
+    const int need = box->style()->sizeFromContents(QStyle::CT_ComboBox, &o, text, box).width();
+    box->setMinimumWidth(qMax(box->minimumWidth(), need));
 }
 
 

@@ -36,6 +36,7 @@ void Set_Font(QWidget* screen, const QString& fontName);
 QWidget* ScrollingPage(QWidget* page);
 // Keeps a box at least wide enough to show the given text whole.
 void WideEnoughFor(QLineEdit* box, const QString& longest);
+void WideEnoughFor(QComboBox* box, const QString& longest);
 // The program's icon on the screen.
 void SetFormStyle(QWidget* screen);
 // show false: removes the tool tip of every control on the screen.

@@ -204,6 +204,10 @@ void frmEditHisto::buildTop()
     txtDoB = named(new QLineEdit, QStringLiteral("txtDoB"));
     txtAge = named(new QLineEdit, QStringLiteral("txtAge"));
     txtSex = named(new QLineEdit, QStringLiteral("txtSex"));
+    // Wide enough for their longest ordinary content.
+    WideEnoughFor(txtChart, QStringLiteral("MM0000000"));
+    WideEnoughFor(txtDoB, QStringLiteral("00/00/0000"));
+    WideEnoughFor(txtName, QStringLiteral("Fitzgerald-O'Brien, Margaret"));
     bsearch = button(QStringLiteral("bsearch"), QStringLiteral("Se&arch"));
     bDoB = button(QStringLiteral("bDoB"), QStringLiteral("S&earch"));
     lblDemographicComment = named(new QLabel, QStringLiteral("lblDemographicComment"));

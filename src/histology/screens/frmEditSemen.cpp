@@ -146,6 +146,10 @@ void frmEditSemen::build()
     txtAge = named(new QLineEdit, QStringLiteral("txtAge"));
     txtSex = named(new QLineEdit(QStringLiteral("Male")), QStringLiteral("txtSex"));
     txtSex->setReadOnly(true);
+    // Wide enough for their longest ordinary content.
+    WideEnoughFor(txtChart, QStringLiteral("MM0000000"));
+    WideEnoughFor(txtDoB, QStringLiteral("00/00/0000"));
+    WideEnoughFor(txtName, QStringLiteral("Fitzgerald-O'Brien, Margaret"));
     bsearch = named(new QPushButton(QStringLiteral("Se&arch")), QStringLiteral("bsearch"));
     bDoB = named(new QPushButton(QStringLiteral("S&earch")), QStringLiteral("bDoB"));
     lNoPrevious = named(new QLabel(QStringLiteral("No Previous Details")), QStringLiteral("lNoPrevious"));

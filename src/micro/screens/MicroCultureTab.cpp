@@ -423,7 +423,7 @@ void PaintAbGrid(FlexGrid* g, const AbRows& rows)
     static const char* const headers[] = {"Antibiotic", "S/R", "Rprt", "Result", "Date/Time", "Operator"};
     static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
                                            Qt::AlignLeft, Qt::AlignLeft,    Qt::AlignLeft};
-    static const int widths[] = {2000, 450, 450, 900, 1300, 900};
+    static const int widths[] = {2000, 450, 510, 900, 1300, 900};
     for (int c = 0; c < 10; ++c) {
         g->setTextMatrix(0, c, c < 6 ? QLatin1String(headers[c]) : QString());
         g->setColWidth(c, c < 6 ? widths[c] : 0);

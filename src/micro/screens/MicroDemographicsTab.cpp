@@ -121,6 +121,10 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     cmbClinician = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbClinician"));
     cmbGP = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbGP"));
     cmbHospital = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbHospital"));
+    // Wide enough for their longest ordinary content.
+    WideEnoughFor(txtName, QStringLiteral("Fitzgerald-O'Brien, Mary"));
+    WideEnoughFor(cmbClinician, QStringLiteral("Dr Fitzgerald-Doyle"));
+    WideEnoughFor(cmbHospital, QStringLiteral("Regional General Hospital"));
     txtClinDetails = named(new QLineEdit, QStringLiteral("txtClinDetails"));
     cmbClinDetails = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbClinDetails"));
     cmbDemogComment = MicroDemographicsTabFile::editableCombo(QStringLiteral("cmbDemogComment"));
@@ -176,8 +180,8 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     g->addWidget(lblAandE, r, 2);
     g->addWidget(txtAandE, r, 3);
     g->addWidget(lblNameTitle, r, 4);
-    g->addWidget(txtName, r, 5);
-    g->addWidget(bsearch, r++, 6);
+    g->addWidget(txtName, r, 5, 1, 2);
+    g->addWidget(bsearch, r++, 7);
     g->addWidget(new QLabel(QStringLiteral("D.o.B.")), r, 0);
     g->addWidget(txtDoB, r, 1);
     g->addWidget(bDoB, r, 2);
@@ -191,9 +195,9 @@ QWidget* frmEditMicrobiologyNew::buildDemographicsTab()
     g->addWidget(new QLabel(QStringLiteral("Ward")), r, 0);
     g->addWidget(cmbWard, r, 1);
     g->addWidget(new QLabel(QStringLiteral("Clinician")), r, 2);
-    g->addWidget(cmbClinician, r, 3);
-    g->addWidget(new QLabel(QStringLiteral("GP")), r, 4);
-    g->addWidget(cmbGP, r++, 5, 1, 2);
+    g->addWidget(cmbClinician, r, 3, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("GP")), r, 5);
+    g->addWidget(cmbGP, r++, 6, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Hospital")), r, 0);
     g->addWidget(cmbHospital, r, 1);
     g->addWidget(new QLabel(QStringLiteral("Clinical Details")), r, 2);
