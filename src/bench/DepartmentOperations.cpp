@@ -416,7 +416,8 @@ int benchWorkBare(BenchWorkSql& q, const QDate& day, qv::BenchView view)
 struct RegisterSql {
     Bare cases{QStringLiteral("SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate FROM Demographics d "
                               "JOIN HistoResults r ON r.SampleID = d.SampleID "
-                              "WHERE d.RunDate >= ? AND d.RunDate < ? ORDER BY d.RunDate DESC, d.SampleID DESC")};
+                              "WHERE COALESCE(d.HYear, '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
+                              "ORDER BY d.RunDate DESC, d.SampleID DESC")};
 };
 
 // ---- The microbiology site history: the samples of a site of the last days with

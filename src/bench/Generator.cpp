@@ -1,6 +1,7 @@
 #include "bench/Generator.h"
 #include "bench/BulkLoad.h"
 #include "db/Catalogue.h"
+#include "db/Soundex.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/CaseNumbers.h"
@@ -511,6 +512,7 @@ Catalogue readCatalogue(db::Connection& c, qint64 untilJd)
 
 struct Patient {
     std::string chart, mrn, aande, name, dob, sex, address0, address1, amended;
+    std::string sound; // of the name, as the samples keep it
     qint64 dobJd = 0;
     bool male = false;
     bool frequent = false, renal = false;
@@ -535,6 +537,7 @@ std::vector<Patient> makePatients(qint64 count, quint64 seed, qint64 untilJd, St
         p.male = r.chance(0.48);
         p.sex = p.male ? "M" : "F";
         p.name = std::string(pickFrom(r, Surnames)) + ", " + (p.male ? pickFrom(r, MaleNames) : pickFrom(r, FemaleNames));
+        p.sound = db::nameSound(QString::fromStdString(p.name)).toStdString();
         // Ages: a few born during the year, some children, mostly adults and the old.
         const double u = r.uniform();
         double years;
@@ -990,6 +993,26 @@ struct TablePlan {
     Emit write;
 };
 
+// The tests the laboratory refers out, with the laboratory each goes to.
+struct ReferredTest {
+    const char* analyte;
+    const char* units;
+    const char* range;
+    double low, high;
+    const char* sendTo;
+    const char* department;
+};
+const ReferredTest ReferredTests[] = {
+    {"Vitamin D", "nmol/L", "50 - 125", 50, 125, "Reference Laboratory", "Biochemistry"},
+    {"Copper", "umol/L", "11 - 24", 11, 24, "Trace Elements Unit", "Biochemistry"},
+    {"Zinc", "umol/L", "11 - 18", 11, 18, "Trace Elements Unit", "Biochemistry"},
+    {"Selenium", "umol/L", "0.9 - 1.7", 0.9, 1.7, "Trace Elements Unit", "Biochemistry"},
+    {"Homocysteine", "umol/L", "5 - 15", 5, 15, "Reference Laboratory", "Biochemistry"},
+    {"ACE", "U/L", "8 - 52", 8, 52, "Reference Laboratory", "Biochemistry"},
+    {"Anti-TPO", "IU/mL", "0 - 34", 0, 34, "Immunology Unit", "Immunology"},
+    {"Tissue Transglutaminase", "U/mL", "0 - 7", 0, 7, "Immunology Unit", "Immunology"},
+};
+
 const QStringList ResultColumns{"SampleID", "Code", "Result", "Units", "SampleType", "RunDate", "RunTime", "Analyser",
                                 "Valid", "Printed", "Faxed", "Operator", "DefIndex", "HealthLink"};
 
@@ -1020,7 +1043,7 @@ std::vector<TablePlan> plans(const Context& cx, const Lookups& lk)
                    {"SampleID", "Chart", "AandE", "PatName", "DoB", "Age", "Sex", "Addr0", "Addr1", "Ward", "Clinician", "GP",
                     "Hospital", "ClDetails", "SampleDate", "RecDate", "RunDate", "RooH", "Urgent", "Fasting", "Category",
                     "Valid", "UserName", "Operator", "ForBGA", "DateTimeDemographics", "RecordDateTime", "sampledatetime",
-                    "MRN"},
+                    "MRN", "PatSound"},
                    [&cx, &lk, &patients](const Sample& s, RowWriter& w) {
                        const Patient& p = patients[size_t(s.patient)];
                        w.add(s.id).add(p.chart);
@@ -1047,7 +1070,7 @@ std::vector<TablePlan> plans(const Context& cx, const Lookups& lk)
                        w.add(s.routine ? 1 : 0).add(s.urgentMarked ? 1 : 0).add(s.fasting ? 1 : 0).add("Default");
                        w.add(s.validDemographics ? 1 : 0).add(s.operatorCode).add(s.operatorCode);
                        w.add(s.bloodGas ? 1 : 0).add(stampText(std::min(s.received + 300, cx.until - 1))).add(received).add(taken);
-                       w.add(p.mrn).end();
+                       w.add(p.mrn).add(p.sound).end();
                    }});
 
     for (int d = 0; d < DeptCount; ++d) {
@@ -1190,6 +1213,40 @@ std::vector<TablePlan> plans(const Context& cx, const Lookups& lk)
                        w.add("").add("Printer").add("Ward").end();
                    }});
 
+    // Tests referred to outside laboratories: a long-stay patient's sample one time in
+    // four, any other one in sixty, decided by the sample number so that the other
+    // tables stay as they were. A result comes back a week after the sample; the
+    // last week's are still out.
+    out.push_back({QStringLiteral("ExtResults"),
+                   {"SampleID", "Analyte", "OrderList", "Valid", "UserName", "Result", "NormalRange", "Units", "SendTo",
+                    "SentDate", "RetDate", "Department", "SaveTime"},
+                   [&cx, &patients](const Sample& s, RowWriter& w) {
+                       const quint64 h = mix(quint64(s.id), 14);
+                       if (h % (patients[size_t(s.patient)].longStay ? 4 : 60) != 0)
+                           return;
+                       Rng r(mix(cx.seed, 24, quint64(s.id)));
+                       const Stamp back = s.received + 7 * Day;
+                       const bool returned = back < cx.until;
+                       const int first = int(r.below(qint64(std::size(ReferredTests)))), n = 1 + int(r.below(2));
+                       for (int k = 0; k < n; ++k) {
+                           const ReferredTest& t = ReferredTests[size_t(first + k) % std::size(ReferredTests)];
+                           w.add(s.id).add(t.analyte).add(k + 1).add(returned ? 1 : 0).add(s.operatorCode);
+                           if (returned) {
+                               char value[32];
+                               std::snprintf(value, sizeof value, "%.1f", t.low + (t.high - t.low) * 1.4 * r.uniform());
+                               w.add(value);
+                           } else {
+                               w.null();
+                           }
+                           w.add(t.range).add(t.units).add(t.sendTo).add(stampText(s.received + 3600));
+                           if (returned)
+                               w.add(stampText(back));
+                           else
+                               w.null();
+                           w.add(t.department).add(stampText(returned ? back : s.received + 3600)).end();
+                       }
+                   }});
+
     out.push_back({QStringLiteral("Masks"),
                    {"SampleID", "Rundate", "h", "s", "l", "o", "g", "J"},
                    [](const Sample& s, RowWriter& w) {
@@ -1230,6 +1287,8 @@ const char* const AntibioticPanel[][2] = {{"AMP", "Amoxicillin"},     {"AUG", "C
                                           {"ERY", "Erythromycin"},    {"VAN", "Vancomycin"},    {"TAZ", "Piperacillin/tazobactam"}};
 const char* const HistoSpecimens[] = {"Skin biopsy", "Colon biopsy", "Gallbladder", "Appendix", "Endometrial curettings",
                                       "Breast core biopsy", "Prostate chips", "Lymph node", "Gastric biopsy", "Polyp"};
+
+const char* const HistoSpecialStains[] = {"PAS", "Giemsa", "Ziehl-Neelsen", "Reticulin", "Masson Trichrome", "Congo Red"};
 
 // The case year as the case screen keeps it.
 std::string yearText(qint64 jd) { return std::to_string(QDate::fromJulianDay(jd).year()); }
@@ -1280,7 +1339,7 @@ std::vector<DeptSample> deptSamples(const Context& cx, qint64 count, qint64 offs
 const QStringList DeptDemographicsColumns{"SampleID", "Chart", "PatName", "DoB", "Age", "Sex", "Addr0", "Addr1", "Ward",
                                           "Clinician", "GP", "Hospital", "SampleDate", "RecDate", "RunDate", "RooH",
                                           "Urgent", "Valid", "UserName", "Operator", "RecordDateTime", "HYear",
-                                          "histovalid", "cytovalid"};
+                                          "histovalid", "cytovalid", "PatSound"};
 
 void deptDemographics(RowWriter& w, const Context& cx, const Lookups& lk, const DeptSample& d, bool histoValid,
                       bool cytoValid)
@@ -1300,7 +1359,7 @@ void deptDemographics(RowWriter& w, const Context& cx, const Lookups& lk, const 
         w.null();
     else
         w.add(d.year);
-    w.add(histoValid ? 1 : 0).add(cytoValid ? 1 : 0).end();
+    w.add(histoValid ? 1 : 0).add(cytoValid ? 1 : 0).add(p.sound).end();
 }
 
 bool holdsData(db::Connection& c)
@@ -1387,7 +1446,7 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         bulkTables.append(table(Dept(d), "DefIndex"));
     bulkTables << QStringLiteral("MicroSiteDetails") << QStringLiteral("Urine") << QStringLiteral("Isolates")
                << QStringLiteral("Sensitivities") << QStringLiteral("BloodCultureResults") << QStringLiteral("HistoResults")
-               << QStringLiteral("HistoSpecimen") << QStringLiteral("HistoBlock") << QStringLiteral("CytoResults");
+               << QStringLiteral("HistoSpecimen") << QStringLiteral("HistoBlock") << QStringLiteral("HistoStain") << QStringLiteral("CytoResults");
 
     // The tabs the microbiology sample screen shows for each site of the generated samples.
     for (const char* site : MicroSites) {
@@ -1543,6 +1602,8 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         auto specimens = loader.open(QStringLiteral("HistoSpecimen"),
                                      {"SampleID", "Specimen", "Type", "Blocks", "Rundate", "HYear", "Status", "FS"});
         auto blocks = loader.open(QStringLiteral("HistoBlock"), {"SampleID", "Specimen", "Block", "Pieces", "Type", "HYear"});
+        auto stains = loader.open(QStringLiteral("HistoStain"),
+                                  {"SampleID", "Specimen", "Block", "Grid", "Stain", "Result", "HYear"});
         for (const DeptSample& d : deptSamples(cx, scaled(HistoPerYear), HistoOffset, true, 2)) {
             Rng r(mix(options.seed, 22, quint64(d.id)));
             const bool reported = cx.until - d.received > 5 * Day;
@@ -1558,6 +1619,19 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
                     .add(reported ? "Reported" : "Processing").add(0).end();
                 for (int k = 1; k <= b; ++k)
                     blocks->add(d.id).add(sp).add(k).add(1 + int(r.below(3))).add("B").add(d.year).end();
+                // Every block is stained H&E; a specimen in four also has a special stain on
+                // each block (drawn apart, so that the specimens and blocks stay as they were).
+                Rng sr(mix(options.seed, 25, quint64(d.id) * 8 + quint64(sp)));
+                const char* special = sr.chance(0.25) ? pickFrom(sr, HistoSpecialStains) : nullptr;
+                for (int g = 1; g <= (special ? 2 : 1); ++g)
+                    for (int k = 1; k <= b; ++k) {
+                        stains->add(d.id).add(sp).add(k).add(g).add(g == 1 ? "H&E" : special);
+                        if (reported)
+                            stains->add("Done");
+                        else
+                            stains->null();
+                        stains->add(d.year).end();
+                    }
             }
             histo->add(d.id).add(d.year).add(natures[0]).add(natures[1]);
             if (reported)
@@ -1582,7 +1656,7 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         for (const DeptSample& d : deptSamples(cx, scaled(SemenPerYear), SemenOffset, false, 4))
             deptDemographics(*demo, cx, lk, d, false, false);
         for (RowWriter* w : {demo.get(), sites.get(), urine.get(), isolates.get(), sens.get(), bottles.get(), histo.get(),
-                             specimens.get(), blocks.get(), cyto.get()})
+                             specimens.get(), blocks.get(), stains.get(), cyto.get()})
             w->finish();
         count(QStringLiteral("Demographics (other departments)"), demo->rows());
         count(QStringLiteral("MicroSiteDetails"), sites->rows());
@@ -1593,6 +1667,7 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         count(QStringLiteral("HistoResults"), histo->rows());
         count(QStringLiteral("HistoSpecimen"), specimens->rows());
         count(QStringLiteral("HistoBlock"), blocks->rows());
+        count(QStringLiteral("HistoStain"), stains->rows());
         count(QStringLiteral("CytoResults"), cyto->rows());
     }
     endPhase(QStringLiteral("other departments"));

@@ -5,6 +5,7 @@
 #include "bench/Bare.h"
 #include "bench/Operations.h"
 #include "db/Catalogue.h"
+#include "db/Soundex.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Globals.h"
@@ -67,12 +68,22 @@ struct SearchSql {
         }
         return {};
     }
+    static QString samplesSql(SearchKind k)
+    {
+        const QString one = QStringLiteral("SELECT SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, "
+                                           "Ward, Addr0, Addr1, Age, Sex, Hospital, DoB FROM Demographics WHERE %1 "
+                                           "ORDER BY SampleDate DESC NULLS LAST, SampleID DESC LIMIT 20");
+        if (k != SearchKind::SurnameSound)
+            return one.arg(where(k, false));
+        // The samples keep the sound of the name; the rows without it are worked out.
+        return QStringLiteral("SELECT * FROM (SELECT * FROM (%1) s UNION ALL SELECT * FROM (%2) n) f "
+                              "ORDER BY SampleDate DESC NULLS LAST, SampleID DESC LIMIT 20")
+            .arg(one.arg(QStringLiteral("PatSound = ? AND ") + where(k, false)),
+                 one.arg(QStringLiteral("PatSound IS NULL AND ") + where(k, false)));
+    }
     explicit SearchSql(SearchKind k)
         : kind(k),
-          samples(QStringLiteral("SELECT SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, "
-                                 "Addr0, Addr1, Age, Sex, Hospital, DoB FROM Demographics WHERE %1 "
-                                 "ORDER BY SampleDate DESC NULLS LAST, SampleID DESC LIMIT 20")
-                      .arg(where(k, false))),
+          samples(samplesSql(k)),
           feed(QStringLiteral("SELECT Chart, PatName, Dob, Sex, Address0, Address1, Ward, Clinician FROM PatientIFs "
                               "WHERE %1 ORDER BY DateTimeAmended DESC NULLS LAST LIMIT 20")
                    .arg(where(k, true)))
@@ -106,8 +117,11 @@ int searchBare(SearchSql& q, const QString& text)
         break;
     }
     }
+    db::Params sampleParams = params;
+    if (q.kind == SearchKind::SurnameSound)
+        sampleParams = {db::nameSound(params.first().toString()), params.first(), params.first()};
     std::vector<qint64> found;
-    int rows = q.samples.run(params, nullptr, [&](const QSqlQuery& r) { found.push_back(r.value(0).toLongLong()); });
+    int rows = q.samples.run(sampleParams, nullptr, [&](const QSqlQuery& r) { found.push_back(r.value(0).toLongLong()); });
     for (qint64 id : found) {
         q.comments.run({id});
         q.counts.run({id, id, id, id, id, id, id});

@@ -25,6 +25,37 @@
 
 namespace {
 
+// The tables the generator fills: two databases made with the same seed, scale and
+// end of year hold the same number of rows in each.
+const char* const GeneratedTables[] = {
+    "PatientIFs",  "Demographics",     "BioResults", "BioRepeats",    "BioRequests",  "EndResults",   "ImmResults",
+    "BgaResults",  "HaemResults",      "CoagResults", "ExtResults",   "PhoneLog",     "MicroSiteDetails",
+    "Isolates",    "Sensitivities",    "HistoResults", "HistoSpecimen", "HistoBlock", "HistoStain",   "CytoResults"};
+
+QList<qint64> generatedCounts(db::Connection& c)
+{
+    QList<qint64> out;
+    for (const char* t : GeneratedTables)
+        out << db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toLongLong();
+    return out;
+}
+
+// The data check of two databases: the tables whose counts differ, or that none do.
+QString dataCheck(const QList<QList<qint64>>& counts)
+{
+    if (counts.size() != 2)
+        return {};
+    QStringList differing;
+    for (qsizetype i = 0; i < std::ssize(GeneratedTables); ++i)
+        if (counts[0][i] != counts[1][i])
+            differing << QStringLiteral("%1 %2 against %3").arg(QLatin1String(GeneratedTables[i])).arg(counts[0][i]).arg(counts[1][i]);
+    if (differing.isEmpty())
+        return QStringLiteral("Data check: both databases hold the same number of rows in each of the %1 generated tables\n")
+            .arg(std::ssize(GeneratedTables));
+    return QStringLiteral("Data check: the databases differ (made with another seed, scale or end of year?): %1\n")
+        .arg(differing.join(QStringLiteral("; ")));
+}
+
 const char* const Program = "quorvane-bench";
 
 const char* const EntryScreenOption = "--entry-screen-memory";
@@ -241,6 +272,7 @@ int main(int argc, char** argv)
     std::vector<bench::Measurement> rows;
     std::vector<MemoryFigure> memory;
     QStringList databases;
+    QList<QList<qint64>> counts;
     for (int siteIndex = 0; siteIndex < sites.size(); ++siteIndex) {
         const db::SiteConfig& site = sites[siteIndex];
         db::Connection& c = db::Cnxn(0);
@@ -253,6 +285,7 @@ int main(int argc, char** argv)
             const qint64 results = db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM BioResults")).toLongLong();
             databases << QStringLiteral("%1: %2 (%3 samples, %4 biochemistry results)")
                              .arg(engine, site.describe()).arg(samples).arg(results);
+            counts << generatedCounts(c);
             std::printf("%s: picking samples...\n", qPrintable(engine));
             std::fflush(stdout);
             const bench::Inputs inputs = bench::pickInputs(std::min(settings.repetitions, 200), pickSeed);
@@ -288,6 +321,7 @@ int main(int argc, char** argv)
                        .arg(settings.warmup);
     for (const QString& d : databases)
         text += QStringLiteral("  ") + d + QLatin1Char('\n');
+    text += dataCheck(counts);
     text += QLatin1Char('\n') + bench::formatTable(rows);
     if (!memory.empty())
         text += memoryTable(memory);

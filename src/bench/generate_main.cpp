@@ -44,7 +44,11 @@ int main(int argc, char** argv)
                                   QStringLiteral("number"), QStringLiteral("1"));
     const QCommandLineOption replace(QStringLiteral("replace"),
                                      QStringLiteral("Delete the SQLite file, or drop the PostgreSQL database, first."));
-    p.addOptions({scale, seed, replace});
+    const QCommandLineOption until(QStringLiteral("until"),
+                                   QStringLiteral("The end of the year of samples, yyyy-MM-ddTHH:mm local time (default now): "
+                                                  "two databases made with the same seed, scale and end hold the same rows."),
+                                   QStringLiteral("time"));
+    p.addOptions({scale, seed, until, replace});
     p.process(app);
 
     if (!p.positionalArguments().isEmpty())
@@ -64,6 +68,11 @@ int main(int argc, char** argv)
     options.seed = p.value(seed).toULongLong(&ok);
     if (!ok)
         return bench::fail(Program, QStringLiteral("the seed must be a whole number"), 2);
+    if (p.isSet(until)) {
+        options.until = QDateTime::fromString(p.value(until), Qt::ISODate);
+        if (!options.until.isValid())
+            return bench::fail(Program, QStringLiteral("the end of the year must read as yyyy-MM-ddTHH:mm"), 2);
+    }
 
     QElapsedTimer total;
     total.start();

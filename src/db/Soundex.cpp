@@ -87,4 +87,11 @@ int soundexOfAscii(const char* text, qsizetype size, char* code)
     return coder.finish(code);
 }
 
+QString nameSound(const QString& name)
+{
+    QString plain = name;
+    plain.remove(QLatin1Char('\''));
+    return soundex(plain);
+}
+
 } // namespace db

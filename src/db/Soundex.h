@@ -14,4 +14,9 @@ QString soundex(const QString& text);
 // function takes this way for most names, which are plain ASCII.
 int soundexOfAscii(const char* text, qsizetype size, char* code);
 
+// The sound of a patient's name as Demographics.PatSound keeps it: the code of the
+// name with its apostrophes taken out, as the search by sound has always read it
+// (the SQL soundex(replace(PatName, '''', ''))).
+QString nameSound(const QString& name);
+
 } // namespace db

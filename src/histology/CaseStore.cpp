@@ -1,4 +1,5 @@
 #include "histology/CaseStore.h"
+#include "db/Soundex.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -35,6 +36,7 @@ void writeDemographics(const CaseDemographics& e)
     db::upsert(db::Cnxn(0), QStringLiteral("Demographics"), {QStringLiteral("SampleID")},
                {{QStringLiteral("SampleID"), e.SampleID},
                 {QStringLiteral("PatName"), e.PatName.trimmed()},
+                {QStringLiteral("PatSound"), db::nameSound(e.PatName.trimmed())},
                 {QStringLiteral("Age"), e.Age},
                 {QStringLiteral("Sex"), e.Sex.left(1)},
                 {QStringLiteral("RunDate"), e.RunDate.isValid() ? QVariant(e.RunDate.startOfDay()) : db::nullDateTime()},

@@ -63,7 +63,8 @@ QList<YearlyCase> YearlyCases(CaseDept d, const QString& year)
         return out;
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate") + casesJoin(d) +
-                         QStringLiteral("WHERE d.RunDate >= ? AND d.RunDate < ? ORDER BY d.RunDate DESC, d.SampleID DESC"),
+                         QStringLiteral("WHERE COALESCE(d.HYear, '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
+                                        "ORDER BY d.RunDate DESC, d.SampleID DESC"),
                   {QDate(y, 1, 1).startOfDay(), QDate(y + 1, 1, 1).startOfDay()})) {
         YearlyCase c;
         c.caseNumber = CaseNumberOf(r["SampleID"].toLongLong(), r["Hyear"].trimmed(), d);

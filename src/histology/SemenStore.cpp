@@ -1,4 +1,5 @@
 #include "histology/SemenStore.h"
+#include "db/Soundex.h"
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
@@ -172,6 +173,7 @@ void SaveSemenSample(const SemenSave& s)
                      {QStringLiteral("Chart"), d.Chart},
                      {QStringLiteral("AandE"), d.AandE},
                      {QStringLiteral("PatName"), d.PatName.trimmed()},
+                     {QStringLiteral("PatSound"), db::nameSound(d.PatName.trimmed())},
                      {QStringLiteral("Addr0"), d.Addr0},
                      {QStringLiteral("Addr1"), d.Addr1},
                      {QStringLiteral("Sex"), d.Sex.left(1)},

@@ -1,4 +1,5 @@
 #include "micro/MicroDemographics.h"
+#include "db/Soundex.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -164,6 +165,7 @@ void SaveMicroDemographics(qint64 storedId, const MicroDemographics& d, const QS
                 {QStringLiteral("Chart"), d.Chart},
                 {QStringLiteral("AandE"), d.AandE},
                 {QStringLiteral("PatName"), d.PatName.trimmed()},
+                {QStringLiteral("PatSound"), db::nameSound(d.PatName.trimmed())},
                 {QStringLiteral("DoB"), d.DoB.isValid() ? QVariant(d.DoB) : db::nullDateTime()},
                 {QStringLiteral("Age"), d.Age},
                 {QStringLiteral("Sex"), sex},

@@ -1,4 +1,5 @@
 #include "results/DemographicsStore.h"
+#include "db/Soundex.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
@@ -68,6 +69,7 @@ QList<QPair<QString, QVariant>> writtenColumns(const DemographicsEntry& e, const
     return {
         {QStringLiteral("SampleID"), e.SampleID},
         {QStringLiteral("PatName"), e.PatName},
+        {QStringLiteral("PatSound"), db::nameSound(e.PatName)},
         {QStringLiteral("Age"), e.Age},
         {QStringLiteral("Sex"), e.Sex},
         {QStringLiteral("RunDate"), e.RunDate.isValid() ? QVariant(e.RunDate) : db::nullDateTime()},
@@ -111,7 +113,8 @@ const QStringList& guardedColumns()
     static const QStringList names = [] {
         QStringList out;
         for (const auto& [name, value] : writtenColumns({}, {}))
-            if (!insertOnly(name) && name != QLatin1String("UserName"))
+            // The sound follows the name: the name's own check covers it.
+            if (!insertOnly(name) && name != QLatin1String("UserName") && name != QLatin1String("PatSound"))
                 out.append(name);
         return out;
     }();

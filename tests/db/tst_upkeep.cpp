@@ -257,6 +257,13 @@ private slots:
                 if (!u.tag.isEmpty())
                     parts << u.tag; // a partial index is named after its columns and its tag
                 const QString name = QStringLiteral("ix_%1_%2").arg(u.table, parts.join(QLatin1Char('_'))).toLower();
+                // An index over a column the upkeep adds is missing with its column.
+                if (std::any_of(u.columns.begin(), u.columns.end(),
+                                [&](const QString& col) { return !db::columnExists(c, u.table, col); })) {
+                    QVERIFY2(!indexNames(c, u.table).contains(name), qPrintable(name));
+                    dropped.append({u.table, name});
+                    continue;
+                }
                 QVERIFY2(indexNames(c, u.table).contains(name), qPrintable(name));
                 exec(c, QStringLiteral("DROP INDEX %1").arg(name));
                 dropped.append({u.table, name});

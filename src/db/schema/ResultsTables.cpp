@@ -58,6 +58,9 @@ void declareResultsTables(QList<Table>& out)
         .dateTime("sampledatetime")
         .bigint("runnumber")
         .text("MRN")
+        // The sound of PatName (db::nameSound), kept by this program's saves; NULL
+        // where another program wrote the row, and the search then works it out.
+        .text("PatSound")
         .key({"SampleID"})
         .index({"Chart", "SampleDate"})
         .index({"AandE"})
@@ -68,11 +71,16 @@ void declareResultsTables(QList<Table>& out)
         // The patient search by the start of a name: a LIKE on the case-blind column
         // cannot use a plain index on the server.
         .serverExpressionIndex("namelike", "lower(CAST(PatName AS text)) text_pattern_ops")
+        // The search by sound on the stored sound, on both engines.
+        .index({"PatSound", "SampleDate", "SampleID"})
         .index({"DoB"})
         .index({"SampleDate"})
         .index({"RunDate"})
         // The urgent marks still set: the main window clears and lists them every minute.
         .partialIndex({"RunDate", "SampleID"}, "urgent", "Urgent = 1")
+        // The histology and cytology cases (the only samples with a case year): their
+        // yearly registers read a year of cases without walking every department's year.
+        .partialIndex({"RunDate", "SampleID"}, "cases", "COALESCE(HYear, '') <> ''")
         .audit();
 
     // One wide row per sample: analyser values as text (they may read ">" or "?"), request ticks as flags, the picture and the distribution curves as bytes.

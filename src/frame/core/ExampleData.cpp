@@ -1,4 +1,5 @@
 #include "frame/core/ExampleData.h"
+#include "db/Soundex.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/CaseNumbers.h"
@@ -364,6 +365,7 @@ void addSamples(db::Connection& c)
                    {{"SampleID", s.id},
                     {"Chart", s.chart},
                     {"PatName", storedName(s.name)},
+                    {"PatSound", db::nameSound(storedName(s.name))},
                     {"DoB", QDateTime(s.dob, QTime(0, 0))},
                     {"Sex", s.sex},
                     {"Ward", s.ward},
@@ -442,6 +444,7 @@ void addSampleRow(db::Connection& c, qint64 stored, const SamplePatient& p, cons
     db::Values v{{"SampleID", stored},
                  {"Chart", p.chart},
                  {"PatName", storedName(p.name)},
+                 {"PatSound", db::nameSound(storedName(p.name))},
                  {"DoB", QDateTime(p.dob, QTime(0, 0))},
                  {"Sex", p.sex},
                  {"Ward", p.ward},

@@ -117,6 +117,7 @@ const QList<UpkeepColumn>& UpkeepColumns()
         {"ConsultantList", "ACK"},                  // 60
         {"ConsultantList", "ConAck"},
         {"ExternalDefinitions", "BiomnisCode"},
+        {"Demographics", "PatSound"},
     };
     return steps;
 }
@@ -160,6 +161,9 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         {QStringLiteral("ImmResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("CoagResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("Demographics"), {}, QStringLiteral("soundex")},
+        // The yearly registers of cases and the search by the stored sound of a name.
+        {QStringLiteral("Demographics"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("cases")},
+        {QStringLiteral("Demographics"), {QStringLiteral("PatSound"), QStringLiteral("SampleDate"), QStringLiteral("SampleID")}, {}},
     };
     return indexes;
 }
