@@ -1,5 +1,4 @@
 #include "history/PatientSearch.h"
-#include "db/Catalogue.h"
 #include "db/Connection.h"
 #include "db/Soundex.h"
 #include "db/Sql.h"
@@ -135,36 +134,6 @@ QList<db::Row> searchRows(int site, const SearchCriteria& c, const SqlCondition&
                     params);
 }
 
-const QString kSoundOfName = QStringLiteral("soundex(replace(PatName, '''', '')) = soundex(?)");
-
-// A search by sound of the samples reads the sound this program stored with the
-// name (PatSound, indexed on both engines); where another program wrote the row
-// without it (NULL) the sound is worked out from the name, and a stored sound is
-// checked against the name, so that a name another program changed is found by
-// its own sound only. A site whose database has no stored sound yet (not upgraded)
-// is searched as before.
-// The two parts are read apart, each newest first through the index on the sound,
-// and merged: an OR of the two would sort every row of a common sound.
-std::optional<QList<db::Row>> storedSoundRows(int site, const SearchCriteria& c, const SqlCondition& where,
-                                             const QString& columns, const QString& order, int limit)
-{
-    if (!c.soundex || !where.sql.contains(kSoundOfName) ||
-        !db::columnExists(db::Cnxn(site), QStringLiteral("Demographics"), QStringLiteral("PatSound")))
-        return std::nullopt;
-    const QString part = QStringLiteral("SELECT * FROM (SELECT %1 FROM Demographics WHERE %2 AND%3 ORDER BY %4 LIMIT ?) %5");
-    db::Params params{db::soundex(typedForSound(c.text))};
-    params += where.params;
-    params << limit;
-    params += where.params;
-    params << limit << limit;
-    return db::rows(site,
-                    QStringLiteral("SELECT * FROM (%1 UNION ALL %2) f ORDER BY %3 LIMIT ?")
-                        .arg(part.arg(columns, QStringLiteral("PatSound = ?"), where.sql, order, QStringLiteral("s")),
-                             part.arg(columns, QStringLiteral("PatSound IS NULL"), where.sql, order, QStringLiteral("n")),
-                             order),
-                    params);
-}
-
 // The samples of one site, newest first.
 void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where, int limit, SearchOutcome& out)
 {
@@ -173,8 +142,7 @@ void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where
         QStringLiteral("SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, Addr0, Addr1, "
                        "Age, Sex, Hospital, DoB"),
         QStringLiteral("SampleDate"), QStringLiteral("SampleDate DESC NULLS LAST, SampleID DESC")};
-    const std::optional<QList<db::Row>> stored = storedSoundRows(site, c, where, samples.columns, samples.order, limit);
-    const QList<db::Row> found = stored ? *stored : searchRows(site, c, where, samples, limit);
+    const QList<db::Row> found = searchRows(site, c, where, samples, limit);
     QList<HistoricRow> rows;
     rows.reserve(found.size());
     for (const db::Row& r : found) {
