@@ -656,6 +656,31 @@ PatientInputs pickPatientInputs(const Inputs& in, int count, quint64 seed)
     return out;
 }
 
+namespace patientoperations {
+
+// A cumulative history of each long-stay patient in turn, through the program
+// and through its bare SQL twin.
+template <class Sql, class Project, class Bare>
+Operation longStayHistory(const PatientInputs& in, const QString& name, Project project, Bare bare, const QString& note)
+{
+    auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
+    auto sql = std::make_shared<Sql>();
+    auto input = [longStay](int i) {
+        const PatientRef& p = (*longStay)[size_t(i)];
+        return CumulativeInput{p.chart, p.name, p.dob, p.sex};
+    };
+    Operation op;
+    op.name = name;
+    op.inputs = int(longStay->size());
+    op.project = [input, project](int i) { return project(input(i)); };
+    op.bare = [input, sql, bare](int i) { return bare(*sql, input(i)); };
+    op.target = {100, 0, 1.5};
+    op.note = note;
+    return op;
+}
+
+} // namespace patientoperations
+
 std::vector<Operation> patientOperations(const PatientInputs& in)
 {
     std::vector<Operation> ops;
@@ -707,70 +732,14 @@ std::vector<Operation> patientOperations(const PatientInputs& in)
         op.target = {20, 50, 1.5};
         ops.push_back(op);
     }
-    {
-        auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
-        auto sql = std::make_shared<CumulativeSql>();
-        auto input = [longStay](int i) {
-            const PatientRef& p = (*longStay)[size_t(i)];
-            return CumulativeInput{p.chart, p.name, p.dob, p.sex};
-        };
-        Operation op;
-        op.name = QStringLiteral("Cumulative biochemistry of a long-stay patient");
-        op.inputs = int(longStay->size());
-        op.project = [input](int i) { return cumulativeProject(input(i)); };
-        op.bare = [input, sql](int i) { return cumulativeBare(*sql, input(i)); };
-        op.target = {100, 0, 1.5};
-        op.note = QStringLiteral("the grid of every sample of the last five years with its ranges, and the chart of one test");
-        ops.push_back(op);
-    }
-    {
-        auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
-        auto sql = std::make_shared<HaemCumulativeSql>();
-        auto input = [longStay](int i) {
-            const PatientRef& p = (*longStay)[size_t(i)];
-            return CumulativeInput{p.chart, p.name, p.dob, p.sex};
-        };
-        Operation op;
-        op.name = QStringLiteral("Cumulative haematology of a long-stay patient");
-        op.inputs = int(longStay->size());
-        op.project = [input](int i) { return haemCumulativeProject(input(i)); };
-        op.bare = [input, sql](int i) { return haemCumulativeBare(*sql, input(i)); };
-        op.target = {100, 0, 1.5};
-        op.note = QStringLiteral("the grid of every count of the last five years, flagged, with the amended results marked");
-        ops.push_back(op);
-    }
-    {
-        auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
-        auto sql = std::make_shared<CoagCumulativeSql>();
-        auto input = [longStay](int i) {
-            const PatientRef& p = (*longStay)[size_t(i)];
-            return CumulativeInput{p.chart, p.name, p.dob, p.sex};
-        };
-        Operation op;
-        op.name = QStringLiteral("Cumulative coagulation of a long-stay patient");
-        op.inputs = int(longStay->size());
-        op.project = [input](int i) { return coagCumulativeProject(input(i)); };
-        op.bare = [input, sql](int i) { return coagCumulativeBare(*sql, input(i)); };
-        op.target = {100, 0, 1.5};
-        op.note = QStringLiteral("the tests met and the grid of every coagulation sample of the last five years, flagged");
-        ops.push_back(op);
-    }
-    {
-        auto longStay = std::make_shared<std::vector<PatientRef>>(in.longStay);
-        auto sql = std::make_shared<ImmCumulativeSql>();
-        auto input = [longStay](int i) {
-            const PatientRef& p = (*longStay)[size_t(i)];
-            return CumulativeInput{p.chart, p.name, p.dob, p.sex};
-        };
-        Operation op;
-        op.name = QStringLiteral("Cumulative immunology of a long-stay patient");
-        op.inputs = int(longStay->size());
-        op.project = [input](int i) { return immCumulativeProject(input(i)); };
-        op.bare = [input, sql](int i) { return immCumulativeBare(*sql, input(i)); };
-        op.target = {100, 0, 1.5};
-        op.note = QStringLiteral("the tests with their ranges and the grid of every immunology sample, flagged");
-        ops.push_back(op);
-    }
+    ops.push_back(patientoperations::longStayHistory<CumulativeSql>(in, QStringLiteral("Cumulative biochemistry of a long-stay patient"), cumulativeProject, cumulativeBare,
+                                                                  QStringLiteral("the grid of every sample of the last five years with its ranges, and the chart of one test")));
+    ops.push_back(patientoperations::longStayHistory<HaemCumulativeSql>(in, QStringLiteral("Cumulative haematology of a long-stay patient"), haemCumulativeProject, haemCumulativeBare,
+                                                                  QStringLiteral("the grid of every count of the last five years, flagged, with the amended results marked")));
+    ops.push_back(patientoperations::longStayHistory<CoagCumulativeSql>(in, QStringLiteral("Cumulative coagulation of a long-stay patient"), coagCumulativeProject, coagCumulativeBare,
+                                                                  QStringLiteral("the tests met and the grid of every coagulation sample of the last five years, flagged")));
+    ops.push_back(patientoperations::longStayHistory<ImmCumulativeSql>(in, QStringLiteral("Cumulative immunology of a long-stay patient"), immCumulativeProject, immCumulativeBare,
+                                                                  QStringLiteral("the tests with their ranges and the grid of every immunology sample, flagged")));
     {
         auto data = std::make_shared<OrderInputs>(orderInputs());
         auto sql = std::make_shared<OrderSql>(data->names.size());
