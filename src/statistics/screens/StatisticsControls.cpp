@@ -4,9 +4,12 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 
 namespace qv::statistics {
 
@@ -65,6 +68,20 @@ void showProgress(QProgressBar* bar, QLabel* label, int value, int maximum)
 QString printDate(const QDate& d)
 {
     return Format(d, QStringLiteral("dd/mmm/yyyy"));
+}
+
+QGroupBox* sourceKinds(QRadioButton* (&o)[3], const char* const (&captions)[3], Qt::Orientation along,
+                       QWidget* screen, const std::function<void()>& chosen)
+{
+    auto* kinds = new QGroupBox;
+    auto* kl = new QBoxLayout(along == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, kinds);
+    for (int i = 0; i < 3; ++i) {
+        o[i] = named(new QRadioButton(QLatin1String(captions[i])), QStringLiteral("o_%1").arg(i));
+        kl->addWidget(o[i]);
+        QObject::connect(o[i], &QRadioButton::clicked, screen, chosen);
+    }
+    o[0]->setChecked(true);
+    return kinds;
 }
 
 } // namespace qv::statistics

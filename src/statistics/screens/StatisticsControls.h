@@ -3,10 +3,13 @@
 // the kind of source, and filling a grid from a count's rows.
 #include "statistics/Periods.h"
 #include <QList>
+#include <Qt>
+#include <functional>
 #include <QStringList>
 
 class QDateEdit;
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QRadioButton;
@@ -29,6 +32,10 @@ Period periodOf(const QDateEdit* from, const QDateEdit* to);
 void fillGrid(FlexGrid* g, const QList<QStringList>& rows);
 // "Fetching results ... (nn %)" with the bar at the step.
 void showProgress(QProgressBar* bar, QLabel* label, int value, int maximum);
+// The three kinds of source as option buttons o_0 to o_2 in a frame, the first
+// chosen; `chosen` runs when one is clicked.
+QGroupBox* sourceKinds(QRadioButton* (&o)[3], const char* const (&captions)[3], Qt::Orientation along,
+                       QWidget* screen, const std::function<void()>& chosen);
 // The dates as the printouts show them.
 QString printDate(const QDate& d);
 

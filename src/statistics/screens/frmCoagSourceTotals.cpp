@@ -43,14 +43,7 @@ frmCoagSourceTotals::frmCoagSourceTotals(QWidget* parent) : Screen(parent)
     PB->hide();
     bl->addWidget(bRecalc, 3, 0);
     bl->addWidget(PB, 3, 1, 1, 3);
-    auto* kinds = new QGroupBox;
-    auto* kl = new QHBoxLayout(kinds);
-    for (int i = 0; i < 3; ++i) {
-        o[i] = named(new QRadioButton(QLatin1String(frmcoagsourcetotals::Kinds[i])), QStringLiteral("o_%1").arg(i));
-        kl->addWidget(o[i]);
-        connect(o[i], &QRadioButton::clicked, this, [this] { bRecalc->show(); });
-    }
-    o[0]->setChecked(true);
+    auto* kinds = statistics::sourceKinds(o, frmcoagsourcetotals::Kinds, Qt::Horizontal, this, [this] { bRecalc->show(); });
     for (QDateEdit* d : {calFromDate, calToDate})
         connect(d, &QDateEdit::editingFinished, this, [this] { bRecalc->show(); });
     g = named(new FlexGrid, QStringLiteral("g"));

@@ -32,17 +32,7 @@ frmTotHaem::frmTotHaem(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Totals for Haematology"));
     cmbHosp = named(new QComboBox, QStringLiteral("cmbHosp"));
-    auto* kinds = new QGroupBox;
-    auto* kl = new QVBoxLayout(kinds);
-    for (int i = 0; i < 3; ++i) {
-        o[i] = named(new QRadioButton(QLatin1String(frmtothaem::Kinds[i])), QStringLiteral("o_%1").arg(i));
-        kl->addWidget(o[i]);
-        connect(o[i], &QRadioButton::clicked, this, [this] {
-            ClearTotals();
-            Filllstsource();
-        });
-    }
-    o[0]->setChecked(true);
+    auto* kinds = statistics::sourceKinds(o, frmtothaem::Kinds, Qt::Vertical, this, [this] { ClearTotals(); Filllstsource(); });
     auto* between = new QGroupBox(QStringLiteral("Between Dates"));
     auto* bl = new QGridLayout(between);
     for (int i = 0; i < 7; ++i) {

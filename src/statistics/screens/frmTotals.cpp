@@ -32,17 +32,7 @@ frmTotals::frmTotals(QWidget* parent) : Screen(parent)
 {
     setWindowTitle(QStringLiteral("Biochemistry - Totals"));
     cmbHosp = named(new QComboBox, QStringLiteral("cmbHosp"));
-    auto* kinds = new QGroupBox;
-    auto* kl = new QVBoxLayout(kinds);
-    for (int i = 0; i < 3; ++i) {
-        o[i] = named(new QRadioButton(QLatin1String(frmtotals::Kinds[i])), QStringLiteral("o_%1").arg(i));
-        kl->addWidget(o[i]);
-        connect(o[i], &QRadioButton::clicked, this, [this] {
-            FillList();
-            bReCalc->show();
-        });
-    }
-    o[0]->setChecked(true);
+    auto* kinds = statistics::sourceKinds(o, frmtotals::Kinds, Qt::Vertical, this, [this] { FillList(); bReCalc->show(); });
     auto* between = new QGroupBox(QStringLiteral("Between Dates"));
     auto* bl = new QGridLayout(between);
     for (int i = 0; i < 7; ++i) {
