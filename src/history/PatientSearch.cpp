@@ -1,4 +1,5 @@
 #include "history/PatientSearch.h"
+#include "db/Catalogue.h"
 #include "db/Connection.h"
 #include "db/Soundex.h"
 #include "db/Sql.h"
@@ -12,6 +13,9 @@
 #include "frame/core/basDates.h"
 #include "frame/core/basLibrary.h"
 #include "frame/core/basOptions.h"
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace qv::history {
 
@@ -134,6 +138,53 @@ QList<db::Row> searchRows(int site, const SearchCriteria& c, const SqlCondition&
                     params);
 }
 
+const QString kSoundOfName = QStringLiteral("soundex(replace(PatName, '''', '')) = soundex(?)");
+
+// Newest first as the samples are listed: the latest sample date first, samples
+// without a date last, then the higher number.
+bool newerSample(const db::Row& a, const db::Row& b)
+{
+    const QVariant da = a["SampleDate"], dateB = b["SampleDate"];
+    if (da.isNull() != dateB.isNull())
+        return dateB.isNull();
+    if (!da.isNull() && da.toDateTime() != dateB.toDateTime())
+        return da.toDateTime() > dateB.toDateTime();
+    return a["SampleID"].toLongLong() > b["SampleID"].toLongLong();
+}
+
+// The samples found by the sound of the name where the engine cannot index the
+// sound itself (SQLite; the server reads its index on the expression). Our saves
+// keep the sound with the name (PatSound, indexed), so those rows are read
+// through that index; a stored sound is still checked against the name, so that a name another
+// program changed afterwards is found by its own sound only. Rows another program
+// wrote carry no stored sound and are searched as before. The two reads are
+// merged in the list's order. A site not yet given the column is searched as
+// before.
+std::optional<QList<db::Row>> storedSoundRows(int site, const SearchCriteria& c, const SqlCondition& where,
+                                             const SearchedTable& t, int limit)
+{
+    if (!c.soundex || !where.sql.contains(kSoundOfName) || db::Cnxn(site).dialect().keepsExpressionIndexes() ||
+        !db::columnExists(db::Cnxn(site), t.table, QStringLiteral("PatSound")))
+        return std::nullopt;
+    db::Params params{db::soundex(typedForSound(c.text))};
+    params += where.params;
+    params << limit;
+    const QList<db::Row> found = db::rows(
+        site,
+        QStringLiteral("SELECT %1 FROM %2 WHERE PatSound = ? AND%3 ORDER BY %4 LIMIT ?").arg(t.columns, t.table, where.sql, t.order),
+        params);
+    const SqlCondition unstored{where.sql + QStringLiteral(" AND PatSound IS NULL"), where.params};
+    const QList<db::Row> others = searchRows(site, c, unstored, t, limit);
+    if (others.isEmpty())
+        return found;
+    QList<db::Row> merged;
+    merged.reserve(qMin(limit, int(found.size() + others.size())));
+    std::merge(found.cbegin(), found.cend(), others.cbegin(), others.cend(), std::back_inserter(merged), newerSample);
+    if (merged.size() > limit)
+        merged.resize(limit);
+    return merged;
+}
+
 // The samples of one site, newest first.
 void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where, int limit, SearchOutcome& out)
 {
@@ -142,7 +193,8 @@ void searchHistoric(int site, const SearchCriteria& c, const SqlCondition& where
         QStringLiteral("SampleID, AandE, PatName, Chart, RunDate, SampleDate, GP, HYear, Clinician, Ward, Addr0, Addr1, "
                        "Age, Sex, Hospital, DoB"),
         QStringLiteral("SampleDate"), QStringLiteral("SampleDate DESC NULLS LAST, SampleID DESC")};
-    const QList<db::Row> found = searchRows(site, c, where, samples, limit);
+    const std::optional<QList<db::Row>> stored = storedSoundRows(site, c, where, samples, limit);
+    const QList<db::Row> found = stored ? *stored : searchRows(site, c, where, samples, limit);
     QList<HistoricRow> rows;
     rows.reserve(found.size());
     for (const db::Row& r : found) {

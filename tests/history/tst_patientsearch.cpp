@@ -244,6 +244,41 @@ private slots:
         QCOMPARE(found, charts);
     }
 
+    // Samples our saves wrote keep the sound of the name and are read through its
+    // index; samples another program wrote have none and are still found by the
+    // name itself. Both come in one list, newest first, as many as asked.
+    void soundSearchReadsTheStoredSound()
+    {
+        struct Stored {
+            qint64 id;
+            const char* name;
+            bool saved; // false: written by another program, without the sound
+            int day;
+        };
+        const Stored rows[] = {
+            {1, "SMITH JOHN", true, 1},  {2, "SMYTH JOHN", false, 2}, {3, "SMITH JON", true, 3},
+            {4, "SMITHE JOHN", false, 4}, {5, "SMYTHE JON", true, 5},  {6, "JONES MARY", true, 6},
+            {7, "SMITH JOHN", true, 5},
+        };
+        for (const Stored& r : rows) {
+            const QString name = QString::fromLatin1(r.name);
+            addSample({.id = r.id, .name = name, .sampleDate = QDate(2024, 1, 1).addDays(r.day)});
+            if (r.saved)
+                db::exec(0, QStringLiteral("UPDATE Demographics SET PatSound = ? WHERE SampleID = ?"),
+                         {db::nameSound(name), r.id});
+        }
+
+        struct Case {
+            const char* records;
+            QList<qint64> found;
+        };
+        for (const Case& k : {Case{"100", {7, 5, 4, 3, 2, 1}}, Case{"3", {7, 5, 4}}, Case{"1", {7}}}) {
+            SearchCriteria c = byName(QStringLiteral("Smith John"), NameMatch::Leading, true);
+            c.records = QString::fromLatin1(k.records);
+            QCOMPARE(foundSamples(RunSearch(c)), k.found);
+        }
+    }
+
     // On a long table a search by sound reads the newest rows first and turns to
     // every name of the sound's letter only when those do not give the rows
     // wanted: either way the rows are the newest of that sound, in order.
