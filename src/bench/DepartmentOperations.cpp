@@ -451,10 +451,11 @@ int siteHistoryBare(SiteHistorySql& q, const QString& site, int days)
 
 struct DepartmentTotalsSql {
     Bare sources{QStringLiteral(
-        "SELECT d.Clinician AS Src, COUNT(*) AS TotTests, COUNT(DISTINCT d.SampleID) AS TotSamples "
-        "FROM Demographics d JOIN BioResults r ON r.SampleID = d.SampleID "
+        "SELECT d.Clinician AS Src, SUM((SELECT COUNT(*) FROM BioResults r WHERE r.SampleID = d.SampleID)) AS TotTests, "
+        "COUNT(*) AS TotSamples FROM Demographics d "
         "WHERE d.Clinician IN (SELECT s.Text FROM Clinicians s JOIN Lists l ON s.HospitalCode = l.Code "
         "WHERE l.ListType = 'HO' AND l.Text = ?) AND d.RunDate >= ? AND d.RunDate < ? AND d.Hospital = ? "
+        "AND EXISTS (SELECT 1 FROM BioResults e WHERE e.SampleID = d.SampleID) "
         "GROUP BY d.Clinician ORDER BY MIN(d.RunDate), MIN(d.SampleID)")};
     Bare totals{QStringLiteral("SELECT COUNT(DISTINCT SampleID), COUNT(*) FROM BioResults "
                                "WHERE RunTime >= ? AND RunTime < ?")};

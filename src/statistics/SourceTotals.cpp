@@ -142,15 +142,18 @@ DepartmentTotals CountDepartmentTotals(const QString& totDept, SourceKind kind, 
     int value = 1;
     sourcetotals::tell(progress, value, maximum);
     const QString col = SourceColumn(kind);
+    // Each sample with results counts once and adds its number of results: a
+    // count per sample through the results' sample index, rather than a join of
+    // every result and a sort of the month's samples to count them distinct.
     const QString sql =
-        QStringLiteral("SELECT d.%1 AS Src, COUNT(*) AS TotTests, COUNT(DISTINCT d.SampleID) AS TotSamples "
-                       "FROM Demographics d JOIN %2 r ON r.SampleID = d.SampleID "
-                       "WHERE d.%1 IN (")
+        QStringLiteral("SELECT d.%1 AS Src, SUM((SELECT COUNT(*) FROM %2 r WHERE r.SampleID = d.SampleID)) AS TotTests, "
+                       "COUNT(*) AS TotSamples FROM Demographics d WHERE d.%1 IN (")
             .arg(col, *table) +
         sourcetotals::sourcesOfHospital(kind) +
         QStringLiteral(") AND d.RunDate >= ? AND d.RunDate < ? AND d.Hospital = ? "
+                       "AND EXISTS (SELECT 1 FROM %2 e WHERE e.SampleID = d.SampleID) "
                        "GROUP BY d.%1 ORDER BY MIN(d.RunDate), MIN(d.SampleID)")
-            .arg(col);
+            .arg(col, *table);
     for (const Period& chunk : chunks) {
         sourcetotals::tell(progress, ++value, maximum);
         for (const db::Row& r : db::rows(0, sql, {hospital, chunk.start(), chunk.end(), hospital}))
@@ -239,12 +242,12 @@ HaemTotals CountHaemTotals(SourceKind kind, const QString& hospital, const Perio
     sourcetotals::tell(progress, ++value, maximum);
     t.requests = CountHaemRequests(p);
     const QString col = SourceColumn(kind);
-    const QString sql = QStringLiteral("SELECT d.%1 AS Src, COUNT(DISTINCT d.SampleID) AS Tot "
-                                       "FROM Demographics d JOIN HaemResults r ON r.SampleID = d.SampleID "
-                                       "WHERE d.%1 IN (")
+    // A sample has at most one haematology row: the samples with one are counted.
+    const QString sql = QStringLiteral("SELECT d.%1 AS Src, COUNT(*) AS Tot FROM Demographics d WHERE d.%1 IN (")
                             .arg(col) +
                         sourcetotals::sourcesOfHospital(kind) +
                         QStringLiteral(") AND d.Hospital = ? AND d.RunDate >= ? AND d.RunDate < ? "
+                                       "AND EXISTS (SELECT 1 FROM HaemResults r WHERE r.SampleID = d.SampleID) "
                                        "GROUP BY d.%1 ORDER BY MIN(d.RunDate), MIN(d.SampleID)")
                             .arg(col);
     for (const Period& chunk : chunks) {

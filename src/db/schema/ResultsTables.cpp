@@ -405,7 +405,7 @@ void declareResultsTables(QList<Table>& out)
         .integer("HealthLink").def(0)
         .index({"SampleID", "Code"})
         .index({"RunDate"})
-        .index({"RunTime"})
+        .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
@@ -418,7 +418,7 @@ void declareResultsTables(QList<Table>& out)
         .addColumns(columnsOf(out, "BioResults"))
         .index({"SampleID", "Code"})
         .index({"RunDate"})
-        .index({"RunTime"})
+        .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
@@ -432,7 +432,7 @@ void declareResultsTables(QList<Table>& out)
         .text("Method")
         .index({"SampleID", "Code"})
         .index({"RunDate"})
-        .index({"RunTime"})
+        .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
@@ -479,7 +479,7 @@ void declareResultsTables(QList<Table>& out)
         .integer("Released")
         .index({"SampleID", "Code", "Units"})
         .index({"RunDate"})
-        .index({"RunTime"})
+        .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         .audit();
 
