@@ -1,5 +1,6 @@
 #include "statistics/screens/frmCoagSourceTotals.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -71,6 +72,7 @@ frmCoagSourceTotals::frmCoagSourceTotals(QWidget* parent) : Screen(parent)
     connect(bGraph, &QPushButton::clicked, this, [this] { bGraph_Click(); });
     connect(bprint, &QPushButton::clicked, this, [this] { bprint_Click(); });
     connect(bcancel, &QPushButton::clicked, this, [this] { unload(); });
+    Set_Font(this, FONT());
 }
 
 statistics::SourceKind frmCoagSourceTotals::kind() const

@@ -1,5 +1,6 @@
 #include "statistics/screens/frmTotHaem.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -128,6 +129,7 @@ frmTotHaem::frmTotHaem(QWidget* parent) : Screen(parent)
     ClearTotals();
     FillHosp();
     Filllstsource();
+    Set_Font(this, FONT());
 }
 
 int frmTotHaem::kindIndex() const

@@ -1,6 +1,7 @@
 #include "statistics/screens/frmTotals.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
@@ -111,6 +112,7 @@ void frmTotals::Form_Activate()
         return;
     m_filled = true;
     FillHosp();
+    Set_Font(this, FONT());
 }
 
 statistics::SourceKind frmTotals::kind() const

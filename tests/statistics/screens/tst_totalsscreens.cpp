@@ -8,10 +8,16 @@
 #include "statistics/screens/frmGraph.h"
 #include "statistics/screens/frmTotHaem.h"
 #include "statistics/screens/frmTotals.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/modExportExcel.h"
 #include "support/OpenScreen.h"
+#include "support/PdfText.h"
+#include "support/XlsxRead.h"
 #include "support/TestSupport.h"
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -116,6 +122,21 @@ private slots:
         QVERIFY(qv::Screen::isLoaded<qv::frmGraph>());
         QCOMPARE(qv::Screen::instance<qv::frmGraph>().values(), QStringList{"100.00"});
         QCOMPARE(qv::Screen::instance<qv::frmGraph>().title(), QStringLiteral("Clinicians"));
+        unloadIfLoaded<qv::frmGraph>();
+
+        // The printout leaves out the tests per sample.
+        f.bprint->click();
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains(QStringLiteral("Totals: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Dr Who")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("T/S")), qPrintable(text));
+
+        qv::setExportFolder(qvtest::tempDir());
+        f.cmdExcel->click();
+        const QStringList files = QDir(qv::exportFolder()).entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        QVERIFY(!files.isEmpty());
+        const auto sheet = xlsxtest::readSheet(QDir(qv::exportFolder()).filePath(files.first()));
+        QVERIFY(sheet.text.values().contains(QStringLiteral("Dr Who")));
     }
 
     void haematologyWrongDatesChangeNothing()
@@ -147,6 +168,10 @@ private slots:
         QCOMPARE(f.lblTot->text(), QStringLiteral("1"));
         QCOMPARE(f.grdHaem->textMatrix(1, 0), QStringLiteral("Dr Who"));
         QCOMPARE(f.grdHaem->textMatrix(2, 0), QStringLiteral("Total"));
+        f.cmdPrint->click();
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
+        for (const char* line : {"Tests from", "Dr Who", "FBC : 1", "ESR : 1", "End of REport"})
+            QVERIFY2(text.contains(QLatin1String(line)), qPrintable(text));
         f.o[1]->click(); // another kind empties the grid and the totals
         QCOMPARE(f.grdHaem->rows(), 2);
         QCOMPARE(f.lblFbc->text(), QString());
@@ -164,8 +189,25 @@ private slots:
         QCOMPARE(f.g->rows(), 7);
         QCOMPARE(f.g->textMatrix(1, 3), QStringLiteral("1.00"));
         QCOMPARE(f.g->textMatrix(6, 2), QStringLiteral("1"));
+        f.bprint->click();
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains(QStringLiteral("Totals between ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Dr Who")), qPrintable(text));
         f.bGraph->click();
         QCOMPARE(qv::Screen::instance<qv::frmGraph>().labels(), QStringList{"Dr Who"});
+    }
+
+    // Each screen takes the user's font when one is set.
+    void screensTakeTheUsersFont()
+    {
+        qv::FONT.setAll(QStringLiteral("DejaVu Serif"));
+        auto& totals = qvtest::openScreen<qv::frmTotals>([](qv::frmTotals& s) { s.TotDept = QStringLiteral("Bio"); });
+        auto& haem = qvtest::openScreen<qv::frmTotHaem>();
+        auto& coag = qvtest::openScreen<qv::frmCoagSourceTotals>();
+        qv::FONT.reset();
+        QCOMPARE(totals.o[0]->font().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(haem.o[0]->font().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(coag.o[0]->font().family(), QStringLiteral("DejaVu Serif"));
     }
 };
 
