@@ -235,19 +235,24 @@ QSet<QPair<qint64, QString>> AmendedResults(const QString& Department, const QLi
         if (!t.audited)
             fail(QStringLiteral("%1 keeps no audit copies").arg(t.name));
         const db::Dialect& d = db::Cnxn(site).dialect();
-        db::Params params;
-        QStringList marks;
-        for (qint64 id : SampleIDs) {
-            params << id;
-            marks << QStringLiteral("?");
+        // Samples are asked for in parts, so that no statement carries more
+        // values than an engine takes however many samples a caller hands in.
+        constexpr qsizetype part = 500;
+        for (qsizetype from = 0; from < SampleIDs.size(); from += part) {
+            db::Params params;
+            QStringList marks;
+            for (qint64 id : SampleIDs.mid(from, part)) {
+                params << id;
+                marks << QStringLiteral("?");
+            }
+            const QString sql =
+                QStringLiteral("SELECT DISTINCT a.SampleID, a.Code FROM %1Audit a JOIN %1 r ON r.SampleID = a.SampleID "
+                               "AND r.Code = a.Code WHERE a.SampleID IN (%4) AND %2 <> %3")
+                    .arg(t.name, comparable(d, QStringLiteral("a.Result")), comparable(d, QStringLiteral("r.Result")),
+                         marks.join(QStringLiteral(", ")));
+            for (const db::Row& r : db::rows(site, sql, params))
+                amended.insert({r[0].toLongLong(), r[1].toString().trimmed().toCaseFolded()});
         }
-        const QString sql =
-            QStringLiteral("SELECT DISTINCT a.SampleID, a.Code FROM %1Audit a JOIN %1 r ON r.SampleID = a.SampleID "
-                           "AND r.Code = a.Code WHERE a.SampleID IN (%4) AND %2 <> %3")
-                .arg(t.name, comparable(d, QStringLiteral("a.Result")), comparable(d, QStringLiteral("r.Result")),
-                     marks.join(QStringLiteral(", ")));
-        for (const db::Row& r : db::rows(site, sql, params))
-            amended.insert({r[0].toLongLong(), r[1].toString().trimmed().toCaseFolded()});
     });
     return amended;
 }

@@ -250,6 +250,13 @@ private slots:
         for (const auto& [sample, code] : {std::pair{88, "NA"}, std::pair{88, "K"}, std::pair{90, "K"}, std::pair{91, "NA"}})
             QCOMPARE(qv::IsResultAmended("Bio", sample, QLatin1String(code), QString()),
                      expected.contains({sample, QString::fromLatin1(code).toCaseFolded()}));
+        // More samples than one statement may carry values: the amended ones at
+        // either end are still found.
+        QList<qint64> many{88};
+        for (qint64 id = 100000; id < 140000; ++id)
+            many << id;
+        many << 90;
+        QCOMPARE(qv::AmendedResults("Bio", many), expected);
         QCOMPARE(qv::AmendedResults("bio", {91}), (QSet<QPair<qint64, QString>>()));
         QVERIFY(qv::AmendedResults("Bio", {}).isEmpty());
         QCOMPARE(tst_samplerecords::errors("AmendedResults"), 0);
