@@ -2,6 +2,7 @@
 #include "app/ScreenTableAreas.h"
 #include "review/screens/EndOfDayScreens.h"
 #include "review/screens/frmEndDayExtCommon.h"
+#include "review/screens/GlucoseScreens.h"
 
 namespace qv {
 
@@ -11,6 +12,8 @@ void registerReviewScreens()
     row("mnueodRpt_3", modal<frmEndDayEndCommon>());
     row("mnueodRpt_5", modal<frmEndDayImmCommon>());
     row("mnueodRpt_6", modal<frmEndDayExtCommon>());
+    row("mglucose", modal<frmGlucose>());
+    row("mGluByName", modal<frmGluByName>());
 }
 
 } // namespace qv
