@@ -4,6 +4,7 @@
 #include "frame/core/basText.h"
 #include "micro/BloodCulture.h"
 #include "micro/PrintValidLog.h"
+#include <QHash>
 #include <algorithm>
 
 namespace qv {
@@ -45,8 +46,13 @@ BloodCultureState LoadBloodCultureState(qint64 stored)
             return !at.isValid();
         return at.isValid() && at < bt;
     });
+    // The bottle options are read once for each code met, not for each reading.
+    QHash<QString, int> bottleOfCode;
     for (const db::Row& r : readings) {
-        const int i = BloodCultureBlockFile::bottleIndex(r["TypeOfTest"].toString());
+        const QString code = r["TypeOfTest"].trimmed().toUpper();
+        if (!bottleOfCode.contains(code))
+            bottleOfCode.insert(code, BloodCultureBlockFile::bottleIndex(code));
+        const int i = bottleOfCode.value(code);
         if (i < 0)
             continue;
         BloodCultureBottle& b = s.bottles[std::size_t(i)];

@@ -35,7 +35,8 @@ struct BloodCultureState {
     bool anyPositive() const;
 };
 
-// The bottles' readings and the Gram stains of a stored number, in two reads.
+// The bottles' readings and the Gram stains of a stored number: two reads, and
+// the bottle options once for each instrument code met.
 // Raises on a database failure.
 BloodCultureState LoadBloodCultureState(qint64 stored);
 

@@ -5,6 +5,7 @@
 #include "MicroReportFixture.h"
 #include "microreports/BloodCultureBlock.h"
 #include "microreports/CultureBlock.h"
+#include "db/StatementCount.h"
 #include <QTest>
 
 using namespace microreporttest;
@@ -364,6 +365,29 @@ private slots:
         const qv::BloodCultureState s = qv::LoadBloodCultureState(stored(2));
         QVERIFY(s.bottle(qv::CultureBottle::Aerobic).positive);
         QCOMPARE(texts(blood(2).lines.CultureLines), (QStringList{"RESULT", "Bottle A Flagged Positive @ 1 day(s)"}));
+    }
+
+    // However often the instrument read the bottles, the block reads the same.
+    void theReadsDoNotGrowWithTheReadings()
+    {
+        const auto statements = [](int typed) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            blood(typed);
+            const qint64 used = db::statementCount().statements - before;
+            db::countStatements(false);
+            return used;
+        };
+        sample(2, "Blood Culture");
+        sample(3, "Blood Culture");
+        reading(2, "BSA", "-", 24.0);
+        reading(2, "BSN", "-", 24.0);
+        for (int hour = 1; hour <= 12; ++hour) {
+            reading(3, "BSA", "*", double(hour), hour);
+            reading(3, "BSN", "*", double(hour), hour);
+            gram(3, hour, "Gram positive cocci");
+        }
+        QCOMPARE(statements(3), statements(2));
     }
 
     void theBottleOptionsNameTheCodes()
