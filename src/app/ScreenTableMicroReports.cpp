@@ -5,6 +5,7 @@
 #include "history/SearchDoors.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "microreports/screens/frmMicroReport.h"
+#include "microreports/screens/frmPrintingRules.h"
 #include <QPointer>
 
 namespace qv {
@@ -42,6 +43,7 @@ void registerMicroReportsScreens()
         if (f)
             f->deleteLater();
     };
+    row("mnuUserOpt", modal<frmPrintingRules>());
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "microreports/MicroReport.h"
+#include "microreports/BloodCultureBlock.h"
 #include "db/Sql.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -19,12 +20,6 @@ namespace MicroReportFile {
 const QString kModule = QStringLiteral("frmMicroReport");
 const QString kMicroModule = QStringLiteral("modNewMicro");
 constexpr qint32 Red = 255;
-
-QString pad(const QString& text, int width)
-{
-    QString t = text;
-    return PadText(t, width, QString(), 0);
-}
 
 QString blanks(int n)
 {
@@ -135,9 +130,9 @@ void PrintResultLines(ReportWriter& w, ResultLines& lines)
             const ResultLine& left = lines.CultureLines[i];
             const ResultLine& right = lines.SusceptibilityLines[i];
             const bool title = left.Style == QLatin1String("TITLE10");
-            w.AddFormattedText(pad(left.Text, 46) + blanks(4), 10, title || left.Style == QLatin1String("BOLD10"),
+            w.AddFormattedText(PadColumn(left.Text, 46) + blanks(4), 10, title || left.Style == QLatin1String("BOLD10"),
                                false, title, 0);
-            w.AddFormattedText(pad(right.Text, 34) + QLatin1Char('\n'), 10, right.Style == QLatin1String("BOLD10"),
+            w.AddFormattedText(PadColumn(right.Text, 34) + QLatin1Char('\n'), 10, right.Style == QLatin1String("BOLD10"),
                                false, false, 0);
         }
     });
@@ -240,7 +235,7 @@ bool FillIQ200(ReportWriter& w, qint64 stored)
         if (rows.isEmpty())
             return;
         const auto line = [&](const QString& name, const QString& result) {
-            w.AddFormattedText(blanks(4) + pad(name, 26) + pad(result, 16) + QLatin1Char('\n'), 10, false, false,
+            w.AddFormattedText(blanks(4) + PadColumn(name, 26) + PadColumn(result, 16) + QLatin1Char('\n'), 10, false, false,
                                false, 0);
         };
         w.AddFormattedText(QStringLiteral("MICROSCOPY\n"), 9, true, false, false, 0);
@@ -312,7 +307,7 @@ void FillMicroscopy(ReportWriter& w, qint64 stored)
                 {QStringLiteral("   Casts: ") + t("Casts"), QStringLiteral("     Glucose: ") + t("Glucose")},
                 {QStringLiteral("Crystals: ") + t("Crystals"), QStringLiteral("     Ketones: ") + t("Ketones")}};
             for (const auto& [cell, chemistry] : cells)
-                w.write(pad(cell, 35) + (dipstick ? chemistry : QString()) + QLatin1Char('\n'));
+                w.write(PadColumn(cell, 35) + (dipstick ? chemistry : QString()) + QLatin1Char('\n'));
             if (dipstick) {
                 w.write(blanks(35) + QStringLiteral("Urobilinogen: ") + t("Urobilinogen") + QLatin1Char('\n'));
                 w.write(blanks(35) + QStringLiteral("   Bilirubin: ") + t("Bilirubin") + QLatin1Char('\n'));
@@ -333,11 +328,11 @@ void FillMicroscopy(ReportWriter& w, qint64 stored)
             w.write(value);
         };
         if (!t("HCGLevel").isEmpty())
-            part(blanks(9) + QStringLiteral("hCG:"), QLatin1Char(' ') + pad(t("HCGLevel") + QStringLiteral(" mIU/mL"), 20));
+            part(blanks(9) + QStringLiteral("hCG:"), QLatin1Char(' ') + PadColumn(t("HCGLevel") + QStringLiteral(" mIU/mL"), 20));
         if (!t("BenceJones").isEmpty())
             part(QStringLiteral(" Bence Jones Protein:"), QLatin1Char(' ') + t("BenceJones") + QLatin1Char('\n'));
         if (!t("FatGlobules").isEmpty())
-            part(QStringLiteral(" Fat Globules:"), QLatin1Char(' ') + pad(t("FatGlobules"), 20));
+            part(QStringLiteral(" Fat Globules:"), QLatin1Char(' ') + PadColumn(t("FatGlobules"), 20));
         if (!t("SG").isEmpty())
             part(blanks(17) + QStringLiteral("SG:"), QLatin1Char(' ') + t("SG"));
         const QString pregnancy = t("Pregnancy");
@@ -394,7 +389,7 @@ void FillFaeces(ReportWriter& w, qint64 stored)
             const QString kept = f[QLatin1String(column)].toString();
             const QString value = shown == Bar ? LeftOfBar(kept) : kept;
             if (!value.trimmed().isEmpty())
-                w.write(pad(QLatin1String(label), 22) + value + QLatin1Char('\n'));
+                w.write(PadColumn(QLatin1String(label), 22) + value + QLatin1Char('\n'));
         }
         w.setColour(0);
         w.setUnderline(false);
@@ -424,7 +419,7 @@ void FillFluidReport(ReportWriter& w, qint64 stored, const QString& site)
             if (it == results.constEnd())
                 return;
             w.setBold(false);
-            w.write(blanks(14) + pad(label, 15));
+            w.write(blanks(14) + PadColumn(label, 15));
             w.setBold(true);
             w.write(*it + QLatin1Char(' ') + units + QLatin1Char('\n'));
             w.setBold(false);
@@ -463,7 +458,7 @@ void FillFluidReport(ReportWriter& w, qint64 stored, const QString& site)
             QString cells = blanks(6);
             for (int k = first; k < first + 3; ++k) {
                 const auto it = results.constFind(QStringLiteral("CSFHAEM%1").arg(k));
-                cells += it == results.constEnd() ? blanks(10) : pad(*it, 10);
+                cells += it == results.constEnd() ? blanks(10) : PadColumn(*it, 10);
             }
             w.setBold(true);
             w.write(cells);
@@ -484,7 +479,7 @@ void GetPrintLineComments(ReportWriter& w, qint64 stored, const QString& discipl
         for (const Observation& ob : *obs)
             for (const QString& line : FillCommentLines(ob.Comment, 8, 80))
                 if (!line.trimmed().isEmpty())
-                    w.AddFormattedText(pad(line, 80) + QLatin1Char('\n'), 10, false, false, false, 0);
+                    w.AddFormattedText(PadColumn(line, 80) + QLatin1Char('\n'), 10, false, false, false, 0);
     });
 }
 
@@ -549,11 +544,18 @@ MicroReport ComposeMicroReport(qint64 stored)
         FillMicroscopy(w, stored);
     FillFungalKOHReport(w, stored);
     FillFluidReport(w, stored, site);
-    // The culture and susceptibility block is filled here by the isolate sections.
+    const bool bloodCulture = site.trimmed().toUpper() == QLatin1String("BLOOD CULTURE");
     ResultLines lines;
+    IsolateTable isolates;
+    trap(kModule, QStringLiteral("FillG"), [&] { isolates = FillG(stored); });
+    if (bloodCulture)
+        trap(kModule, QStringLiteral("PrepareSensitivitiesBloodCulture"),
+             [&] { PrepareSensitivitiesBloodCulture(w, stored, isolates, lines); });
+    else
+        trap(kMicroModule, QStringLiteral("PrepareSensitivitiesOther"),
+             [&] { PrepareSensitivitiesOther(isolates, lines); });
     PrintResultLines(w, lines);
     w.AddFormattedText(QStringLiteral("COMMENTS\n"), 10, true, false, false, 0);
-    const bool bloodCulture = site.trimmed().toUpper() == QLatin1String("BLOOD CULTURE");
     const QStringList disciplines =
         bloodCulture ? QStringList{QStringLiteral("Demographic"), QStringLiteral("MicroCS")}
                      : QStringList{QStringLiteral("Demographic"), QStringLiteral("CSFFluid"), QStringLiteral("MicroGeneral"),

@@ -5,7 +5,9 @@
 // antigen and fungal, fluid and CSF sections, the two-column culture and
 // susceptibility block and the comments. Read only: Demographics,
 // MicroSiteDetails, Lists ("SI"), AssociatedIDs, Urine, IQ200, Faeces,
-// FaecalRequests, UrineRequests, GenericResults, PrintValidLog, Observations.
+// FaecalRequests, UrineRequests, GenericResults, PrintValidLog, Observations,
+// and for the culture block Isolates, Organisms, Sensitivities, Antibiotics,
+// ABDefinitions, BloodCultureResults, UrineIdent.
 // A section that fails is logged and the rest of the report is still written.
 #include "microreports/ReportWriter.h"
 #include <QDateTime>

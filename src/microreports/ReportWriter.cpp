@@ -42,6 +42,12 @@ void ReportWriter::AddFormattedText(const QString& text, double size, bool bold,
     write(text);
 }
 
+QString PadColumn(const QString& text, int width, int align)
+{
+    QString t = text;
+    return PadText(t, width, QString(), align);
+}
+
 void RenderReport(const QList<ReportRun>& runs, QTextDocument& doc)
 {
     doc.clear();

@@ -34,6 +34,10 @@ private:
     QList<ReportRun> m_runs;
 };
 
+// A column of the report: the text cut or blank-filled to the width, after
+// it (align 0), centred (1, the odd blank after) or before it (2).
+QString PadColumn(const QString& text, int width, int align = 0);
+
 // The runs as a document in Courier New, for the printer.
 void RenderReport(const QList<ReportRun>& runs, QTextDocument& doc);
 

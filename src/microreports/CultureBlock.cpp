@@ -1,0 +1,205 @@
+#include "microreports/CultureBlock.h"
+#include "db/Sql.h"
+#include "frame/core/basText.h"
+#include "micro/basMicro.h"
+#include <algorithm>
+
+namespace qv {
+
+namespace CultureBlockFile {
+
+bool isIsolateNumber(int k)
+{
+    return k >= 1 && k <= 6;
+}
+
+// Writes the word of one isolate into the antibiotic's row, adding the row at
+// the end when the antibiotic is not listed yet (by its name or its report
+// name), so an antibiotic keeps the place where it was first met.
+void place(IsolateTable& t, const QString& name, const QString& reportName, const QString& word, int isolate)
+{
+    auto row = std::find_if(t.Antibiotics.begin(), t.Antibiotics.end(), [&](const AntibioticRow& r) {
+        return r.Label == name || (!reportName.isEmpty() && r.Label == reportName);
+    });
+    if (row == t.Antibiotics.end()) {
+        t.Antibiotics.append(AntibioticRow{reportName.isEmpty() ? name : reportName, {}});
+        row = t.Antibiotics.end() - 1;
+    }
+    if (isIsolateNumber(isolate))
+        row->Words[std::size_t(isolate)] = word;
+}
+
+QString firstLetter(const QString& word)
+{
+    return word.left(1);
+}
+
+} // namespace CultureBlockFile
+
+bool IsolateColumn::isEmpty() const
+{
+    return OrganismGroup.isEmpty() && OrganismName.isEmpty() && Qualifier.isEmpty() && ShortName.isEmpty() &&
+           ReportName.isEmpty() && IsolateNumber.isEmpty();
+}
+
+bool IsolateTable::ColHasValue(int k) const
+{
+    if (!CultureBlockFile::isIsolateNumber(k))
+        return false;
+    return !Isolates[std::size_t(k)].isEmpty() || IsolateHasAntibiotics(k);
+}
+
+bool IsolateTable::IsolateHasAntibiotics(int k) const
+{
+    if (!CultureBlockFile::isIsolateNumber(k))
+        return false;
+    return std::any_of(Antibiotics.begin(), Antibiotics.end(),
+                       [k](const AntibioticRow& r) { return !r.Words[std::size_t(k)].isEmpty(); });
+}
+
+QString ResultWord(const QString& rsi)
+{
+    const QString code = rsi.trimmed().toUpper();
+    if (code == QLatin1String("R"))
+        return QStringLiteral("Resistant");
+    if (code == QLatin1String("S"))
+        return QStringLiteral("Sensitive");
+    if (code == QLatin1String("I"))
+        return QStringLiteral("Intermediate");
+    return {};
+}
+
+IsolateTable FillG(qint64 stored)
+{
+    IsolateTable t;
+    const QString site = GetMicroSite(stored);
+    const QList<db::Row> isolates = db::rows(
+        0, QStringLiteral("SELECT i.IsolateNumber, i.OrganismGroup, i.OrganismName, i.Qualifier, o.ShortName, "
+                          "o.ReportName FROM Isolates i LEFT JOIN Organisms o ON o.Name = i.OrganismName "
+                          "WHERE i.SampleID = ? ORDER BY i.IsolateNumber"),
+        {stored});
+    if (isolates.isEmpty())
+        return t;
+    std::array<bool, 7> filled{};
+    for (const db::Row& r : isolates) {
+        const int k = r["IsolateNumber"].toInt();
+        // An organism listed twice under one name fills the column once.
+        if (!CultureBlockFile::isIsolateNumber(k) || filled[std::size_t(k)])
+            continue;
+        filled[std::size_t(k)] = true;
+        IsolateColumn& c = t.Isolates[std::size_t(k)];
+        c.OrganismGroup = r["OrganismGroup"].trimmed();
+        c.OrganismName = r["OrganismName"].trimmed();
+        c.Qualifier = r["Qualifier"].trimmed();
+        c.ShortName = r["ShortName"].trimmed();
+        c.ReportName = r["ReportName"].trimmed();
+        c.IsolateNumber = QString::number(k);
+    }
+
+    // The panels of the isolates' groups on this site; a column without an
+    // isolate counts as the empty group.
+    QStringList groups;
+    for (int k = 1; k <= 6; ++k) {
+        const QString g = t.Isolates[std::size_t(k)].OrganismGroup;
+        if (!groups.contains(g, Qt::CaseInsensitive))
+            groups.append(g);
+    }
+    db::Params params{stored, site};
+    for (const QString& g : groups)
+        params.append(g);
+    QList<db::Row> panel = db::rows(
+        0, QStringLiteral("SELECT DISTINCT TRIM(s.Antibiotic) AS Antibiotic, d.ListOrder, "
+                          "COALESCE(TRIM(a.ReportName), '') AS ReportName, COALESCE(TRIM(s.RSI), '') AS RSI, "
+                          "s.IsolateNumber FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
+                          "JOIN ABDefinitions d ON d.AntibioticName = s.Antibiotic "
+                          "WHERE s.SampleID = ? AND s.Report = 1 AND COALESCE(TRIM(s.Antibiotic), '') <> '' "
+                          "AND d.Site = ? AND COALESCE(d.OrganismGroup, '') IN (%1)")
+               .arg(db::marks(groups.size())),
+        params);
+    // Lowest list order first (an antibiotic without one before all); ties by name and isolate.
+    std::stable_sort(panel.begin(), panel.end(), [](const db::Row& a, const db::Row& b) {
+        const bool aNull = a["ListOrder"].isNull(), bNull = b["ListOrder"].isNull();
+        if (aNull != bNull)
+            return aNull;
+        const int ao = a["ListOrder"].toInt(), bo = b["ListOrder"].toInt();
+        if (ao != bo)
+            return ao < bo;
+        const int byName = a["Antibiotic"].toString().compare(b["Antibiotic"].toString(), Qt::CaseInsensitive);
+        if (byName != 0)
+            return byName < 0;
+        return a["IsolateNumber"].toInt() < b["IsolateNumber"].toInt();
+    });
+    for (const db::Row& r : panel)
+        CultureBlockFile::place(t, r["Antibiotic"].toString(), r["ReportName"].toString(), ResultWord(r["RSI"].toString()),
+              r["IsolateNumber"].toInt());
+
+    const QList<db::Row> forced = db::rows(
+        0, QStringLiteral("SELECT COALESCE(TRIM(a.AntibioticName), '') AS AntibioticName, "
+                          "COALESCE(TRIM(a.ReportName), '') AS ReportName, COALESCE(TRIM(s.RSI), '') AS RSI, "
+                          "s.IsolateNumber FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
+                          "WHERE s.SampleID = ? AND s.Report = 1 AND s.Forced = 1 "
+                          "AND COALESCE(TRIM(s.Antibiotic), '') <> '' "
+                          "ORDER BY s.IsolateNumber, a.ListOrder, a.AntibioticName"),
+        {stored});
+    for (const db::Row& r : forced)
+        CultureBlockFile::place(t, r["AntibioticName"].toString(), r["ReportName"].toString(), ResultWord(r["RSI"].toString()),
+              r["IsolateNumber"].toInt());
+    return t;
+}
+
+void PrepareSensitivitiesOther(const IsolateTable& t, ResultLines& lines)
+{
+    bool organisms = false;
+    for (int k = 1; k <= 4; ++k)
+        organisms = organisms || t.ColHasValue(k);
+    if (organisms)
+        GetPrintLineOrganismsOther(t, lines);
+    if (!t.Antibiotics.isEmpty())
+        GetPrintLineBloodCultureSensitivities(t, lines);
+}
+
+void GetPrintLineOrganismsOther(const IsolateTable& t, ResultLines& lines)
+{
+    const QString normal = QStringLiteral("NORMAL10");
+    lines.CultureLines.append(ResultLine{QStringLiteral("BOLD10"), PadColumn(QStringLiteral("CULTURE"), 46)});
+    for (int i = 1; i <= 4; ++i) {
+        const IsolateColumn& c = t.Isolates[std::size_t(i)];
+        QString text = c.Qualifier.isEmpty() ? QString() : QString(c.Qualifier + QLatin1Char(' '));
+        const QString number = QString::number(i) + QStringLiteral(". ");
+        if (!c.ReportName.isEmpty())
+            text = number + text + c.ReportName;
+        else if (!c.OrganismName.isEmpty())
+            text = c.OrganismGroup == QLatin1String("Microscopy Negative") ? QString(text + c.OrganismName)
+                                                                             : QString(number + text + c.OrganismName);
+        QString continuation;
+        if (text.size() > 46) {
+            // Broken at the last blank within the width; a name without one is cut at the width.
+            const qsizetype p = text.left(46).lastIndexOf(QLatin1Char(' '));
+            const qsizetype cut = p > 0 ? p : 46;
+            continuation = PadColumn(text.mid(p > 0 ? p + 1 : cut), 46);
+            text = text.left(cut);
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        lines.CultureLines.append(ResultLine{normal, PadColumn(text, 46)});
+        if (!continuation.isEmpty())
+            lines.CultureLines.append(ResultLine{normal, QString(QStringLiteral("  ") + continuation).left(46)});
+    }
+}
+
+void GetPrintLineBloodCultureSensitivities(const IsolateTable& t, ResultLines& lines)
+{
+    QString heading = QStringLiteral("SUSCEPTIBILITIES") + QString(5, QLatin1Char(' '));
+    heading += PadColumn(t.IsolateHasAntibiotics(1) ? QStringLiteral("1") : QString(), 3, 1);
+    for (int k = 2; k <= 6; ++k)
+        heading += PadColumn(t.IsolateHasAntibiotics(k) ? QString::number(k) : QString(), 2, 2);
+    lines.SusceptibilityLines.append(ResultLine{QStringLiteral("BOLD10"), heading});
+    for (const AntibioticRow& r : t.Antibiotics) {
+        QString line = PadColumn(r.Label, 21) + PadColumn(CultureBlockFile::firstLetter(r.Words[1]), 3, 1);
+        for (int k = 2; k <= 6; ++k)
+            line += PadColumn(CultureBlockFile::firstLetter(r.Words[std::size_t(k)]), 2, 2);
+        lines.SusceptibilityLines.append(ResultLine{QStringLiteral("NORMAL10"), line});
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,415 @@
+// The culture and susceptibility block of the report: the isolate table
+// (panel order, forced results, result words, isolate numbers), the culture
+// and susceptibility lines, and the blood-culture bottles, Gram stains and
+// intervals.
+#include "MicroReportFixture.h"
+#include "microreports/BloodCultureBlock.h"
+#include "microreports/CultureBlock.h"
+#include "db/StatementCount.h"
+#include <QTest>
+
+using namespace microreporttest;
+
+namespace {
+
+namespace tst_cultureblock {
+
+void isolate(int typed, int n, const QString& group, const QString& name, const QString& qualifier = {})
+{
+    db::exec(0, "INSERT INTO Isolates (SampleID, IsolateNumber, OrganismGroup, OrganismName, Qualifier) "
+                "VALUES (?, ?, ?, ?, ?)",
+             {stored(typed), n, group, name, qualifier});
+}
+
+void organism(const QString& name, const QString& reportName)
+{
+    db::exec(0, "INSERT INTO Organisms (Name, ShortName, ReportName) VALUES (?, ?, ?)", {name, name.left(4), reportName});
+}
+
+void antibiotic(const QString& name, const QString& code, const QString& reportName = {})
+{
+    db::exec(0, "INSERT INTO Antibiotics (AntibioticName, Code, ReportName) VALUES (?, ?, ?)", {name, code, reportName});
+}
+
+void panel(const QString& group, const QString& antibiotic, int listOrder, const QString& site = "Urine")
+{
+    db::exec(0, "INSERT INTO ABDefinitions (Site, OrganismGroup, AntibioticName, ListOrder) VALUES (?, ?, ?, ?)",
+             {site, group, antibiotic, listOrder});
+}
+
+void result(int typed, int isolate, const QString& code, const QString& antibiotic, const QString& rsi, int report = 1,
+            int forced = 0)
+{
+    db::exec(0, "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, Antibiotic, RSI, Report, Forced) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+             {stored(typed), isolate, code, antibiotic, rsi, report, forced});
+}
+
+void reading(int typed, const QString& type, const QString& result, const QVariant& ttd, int hour = 9)
+{
+    db::exec(0, "INSERT INTO BloodCultureResults (SampleID, BottleNumber, TypeOfTest, Result, TTD, RunDateTime) "
+                "VALUES (?, ?, ?, ?, ?, ?)",
+             {stored(typed), QString(type + "1"), type, result, ttd, QDateTime(QDate(2026, 3, 3), QTime(hour, 0))});
+}
+
+void gram(int typed, int isolate, const QString& text)
+{
+    db::exec(0, "INSERT INTO UrineIdent (SampleID, Isolate, Gram) VALUES (?, ?, ?)", {stored(typed), isolate, text});
+}
+
+QString rtrim(QString s)
+{
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+// The texts of a column, blanks at the end dropped; the first, always empty, line left out.
+QStringList texts(const QList<qv::ResultLine>& lines)
+{
+    QStringList out;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        out << rtrim(lines[i].Text);
+    return out;
+}
+
+qv::ResultLines other(int typed)
+{
+    qv::ResultLines lines;
+    qv::PrepareSensitivitiesOther(qv::FillG(stored(typed)), lines);
+    return lines;
+}
+
+struct BloodBlock {
+    QString written;
+    qv::ResultLines lines;
+};
+
+BloodBlock blood(int typed)
+{
+    BloodBlock b;
+    qv::ReportWriter w;
+    qv::PrepareSensitivitiesBloodCulture(w, stored(typed), qv::FillG(stored(typed)), b.lines);
+    b.written = qv::PlainText(w.runs());
+    return b;
+}
+
+// A susceptibility line: the name in 21, isolate 1 centred in 3, isolates 2 to 6 in 2 each.
+QString susceptibility(const QString& name, const QString& letters)
+{
+    QString line = name.leftJustified(21) + " " + letters.left(1) + " ";
+    for (qsizetype k = 1; k < 6; ++k)
+        line += " " + letters.mid(k, 1).leftJustified(1);
+    return rtrim(line);
+}
+
+QString cultureLine(int slot, const QString& text, const QString& bottle)
+{
+    return QString::number(slot) + "." + text.leftJustified(30) + bottle.rightJustified(12);
+}
+
+} // namespace tst_cultureblock
+
+} // namespace
+
+using namespace tst_cultureblock;
+
+class TestCultureBlock : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        sample(1, "Urine");
+    }
+
+    void sharedPanelAntibioticListedOnceAtItsLowestOrder()
+    {
+        isolate(1, 1, "Gram Negative", "E. coli");
+        isolate(1, 2, "Gram Positive", "Staph aureus");
+        antibiotic("Amoxicillin", "AMO");
+        antibiotic("Ciprofloxacin", "CIP", "Cipro");
+        antibiotic("Gentamicin", "GEN");
+        antibiotic("Penicillin", "PEN");
+        panel("Gram Negative", "Amoxicillin", 1);
+        panel("Gram Negative", "Ciprofloxacin", 3);
+        panel("Gram Negative", "Gentamicin", 6);
+        panel("Gram Positive", "Gentamicin", 2);
+        panel("Gram Positive", "Penicillin", 4);
+        panel("Gram Positive", "Amoxicillin", 9, "Faeces"); // another site's panel
+        result(1, 1, "AMO", "Amoxicillin", "R");
+        result(1, 1, "CIP", "Ciprofloxacin", "S");
+        result(1, 1, "GEN", "Gentamicin", "s");
+        result(1, 2, "GEN", "Gentamicin", "I");
+        result(1, 2, "PEN", "Penicillin", "R");
+        const qv::ResultLines lines = other(1);
+        QCOMPARE(texts(lines.SusceptibilityLines),
+                 (QStringList{"SUSCEPTIBILITIES      1  2", susceptibility("Amoxicillin", "R"),
+                              susceptibility("Gentamicin", "SI"), susceptibility("Cipro", "S"),
+                              susceptibility("Penicillin", " R")}));
+        for (qsizetype i = 1; i < lines.SusceptibilityLines.size(); ++i)
+            QCOMPARE(lines.SusceptibilityLines[i].Text.size(), 34);
+        QCOMPARE(lines.SusceptibilityLines[1].Style, QString("BOLD10"));
+        QCOMPARE(lines.SusceptibilityLines[2].Style, QString("NORMAL10"));
+    }
+
+    void onlyShownResultsAndForcedOnesAfterThePanel()
+    {
+        isolate(1, 1, "Gram Negative", "E. coli");
+        antibiotic("Amoxicillin", "AMO");
+        antibiotic("Trimethoprim", "TRI");
+        antibiotic("Fosfomycin", "FOS", "Fosfo");
+        antibiotic("Nitrofurantoin", "NIT");
+        antibiotic("Ceftazidime", "CAZ");
+        panel("Gram Negative", "Amoxicillin", 5);
+        panel("Gram Negative", "Trimethoprim", 1);
+        result(1, 1, "FOS", "Fosfomycin", "R", 1, 1);
+        result(1, 1, "AMO", "Amoxicillin", "S", 1, 1);
+        result(1, 1, "TRI", "Trimethoprim", "R", 0);
+        result(1, 1, "NIT", "Nitrofurantoin", "S");
+        result(1, 1, "CAZ", "", "S", 1, 1);
+        QCOMPARE(texts(other(1).SusceptibilityLines),
+                 (QStringList{"SUSCEPTIBILITIES      1", susceptibility("Amoxicillin", "S"), susceptibility("Fosfo", "R")}));
+    }
+
+    void resultWords_data()
+    {
+        QTest::addColumn<QString>("rsi");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("R resistant") << "R" << "Resistant";
+        QTest::newRow("S sensitive") << "S" << "Sensitive";
+        QTest::newRow("I intermediate") << "I" << "Intermediate";
+        QTest::newRow("lower case and blanks read alike") << " r " << "Resistant";
+        QTest::newRow("any other letter has no word") << "Q" << "";
+        QTest::newRow("no letter has no word") << "" << "";
+    }
+    void resultWords()
+    {
+        QFETCH(QString, rsi);
+        QFETCH(QString, word);
+        QCOMPARE(qv::ResultWord(rsi), word);
+    }
+
+    void anUnknownLetterKeepsTheLineWithABlank()
+    {
+        isolate(1, 1, "Gram Negative", "E. coli");
+        antibiotic("Amoxicillin", "AMO");
+        panel("Gram Negative", "Amoxicillin", 1);
+        result(1, 1, "AMO", "Amoxicillin", "Q");
+        const qv::IsolateTable t = qv::FillG(stored(1));
+        QVERIFY(!t.IsolateHasAntibiotics(1));
+        QCOMPARE(texts(other(1).SusceptibilityLines), (QStringList{"SUSCEPTIBILITIES", "Amoxicillin"}));
+    }
+
+    void cultureLines_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("qualifier");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("the organism's report name") << "Gram Negative" << "E. coli" << "" << QStringList{"1. Escherichia coli"};
+        QTest::newRow("the qualifier before it") << "Gram Negative" << "E. coli" << "Heavy growth"
+                                                 << QStringList{"1. Heavy growth Escherichia coli"};
+        QTest::newRow("its name when not listed") << "Gram Positive" << "Strep B" << "" << QStringList{"1. Strep B"};
+        QTest::newRow("microscopy negative has no number") << "Microscopy Negative" << "No growth" << ""
+                                                           << QStringList{"No growth"};
+        QTest::newRow("a long text goes on after the last blank within 46")
+            << "Gram Positive" << "Coagulase negative staphylococcus" << "Scanty growth of"
+            << QStringList{"1. Scanty growth of Coagulase negative", "  staphylococcus"};
+        QTest::newRow("a long text without a blank is cut at 46")
+            << "Microscopy Negative" << QString(50, 'x') << "" << QStringList{QString(46, 'x'), "  xxxx"};
+    }
+    void cultureLines()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, name);
+        QFETCH(QString, qualifier);
+        QFETCH(QStringList, lines);
+        organism("E. coli", "Escherichia coli");
+        isolate(1, 1, group, name, qualifier);
+        const qv::ResultLines block = other(1);
+        QCOMPARE(texts(block.CultureLines), QStringList{"CULTURE"} + lines);
+        for (const qv::ResultLine& l : block.CultureLines.mid(1))
+            QCOMPARE(l.Text.size(), 46);
+        QCOMPARE(block.SusceptibilityLines.size(), 1);
+    }
+
+    void isolatesFiveAndSixHaveColumnsButNoCulture()
+    {
+        isolate(1, 5, "Gram Negative", "E. coli");
+        isolate(1, 6, "Gram Positive", "Strep B");
+        isolate(1, 7, "Gram Positive", "Enterococcus"); // no column for it
+        antibiotic("Amoxicillin", "AMO");
+        panel("Gram Negative", "Amoxicillin", 1);
+        result(1, 5, "AMO", "Amoxicillin", "S");
+        result(1, 6, "AMO", "Amoxicillin", "R");
+        result(1, 7, "AMO", "Amoxicillin", "R");
+        const qv::ResultLines lines = other(1);
+        QCOMPARE(lines.CultureLines.size(), 1);
+        QCOMPARE(texts(lines.SusceptibilityLines),
+                 (QStringList{"SUSCEPTIBILITIES" + QString(15, ' ') + "5 6", susceptibility("Amoxicillin", "    SR")}));
+    }
+
+    void noIsolatesNoBlock()
+    {
+        antibiotic("Amoxicillin", "AMO");
+        panel("", "Amoxicillin", 1);
+        result(1, 1, "AMO", "Amoxicillin", "S", 1, 1);
+        const qv::ResultLines lines = other(1);
+        QCOMPARE(lines.CultureLines.size(), 1);
+        QCOMPARE(lines.SusceptibilityLines.size(), 1);
+    }
+
+    void theReportPrintsBothColumnsSideBySide()
+    {
+        isolate(1, 1, "Gram Negative", "E. coli");
+        antibiotic("Amoxicillin", "AMO");
+        panel("Gram Negative", "Amoxicillin", 1);
+        result(1, 1, "AMO", "Amoxicillin", "R");
+        const QString text = qv::ComposeMicroReport(stored(1)).plainText();
+        QVERIFY2(text.contains(QString("CULTURE").leftJustified(50) + "SUSCEPTIBILITIES      1" + QString(11, ' ') + "\n" +
+                               QString("1. E. coli").leftJustified(50) + susceptibility("Amoxicillin", "R").leftJustified(34)),
+                 qPrintable(text));
+    }
+
+    // ---- blood culture ----
+
+    void intervalTexts_data()
+    {
+        QTest::addColumn<QVariant>("hours");
+        QTest::addColumn<QString>("resultText");
+        QTest::addColumn<QString>("cultureText");
+        QTest::newRow("120 hours are 5 days") << QVariant(120.0) << "5 day(s)" << "5 day(s)";
+        QTest::newRow("18 hours are under a day") << QVariant(18.0) << "<1 day" << "0.5 day";
+        QTest::newRow("12 hours are under a day") << QVariant(12.0) << "<1 day" << "0.5 day";
+        QTest::newRow("6 hours in hours") << QVariant(6.0) << "6 hr(s)" << "6 hour(s)";
+        QTest::newRow("36 hours are 1 whole day") << QVariant(36.0) << "1 day(s)" << "1 day(s)";
+        QTest::newRow("47.6 hours are taken as 48") << QVariant(47.6) << "2 day(s)" << "2 day(s)";
+        QTest::newRow("no time to detection") << QVariant() << "" << "";
+    }
+    void intervalTexts()
+    {
+        QFETCH(QVariant, hours);
+        QFETCH(QString, resultText);
+        QFETCH(QString, cultureText);
+        sample(2, "Blood Culture");
+        isolate(2, 1, "Negative Results", "Sterile after 5 days");
+        reading(2, "BSA", "-", hours.isValid() ? hours : db::nullDouble());
+        const BloodBlock b = blood(2);
+        QCOMPARE(texts(b.lines.CultureLines),
+                 (QStringList{"RESULT", rtrim("Bottle A Flagged Negative @ " + resultText), "CULTURE",
+                              cultureLine(1, "No growth at " + cultureText, "Bottle A")}));
+        QCOMPARE(b.written, QString("Not Validated\n"));
+    }
+
+    void aBottleGrowingGivesItsIsolatesGramAndSusceptibilities()
+    {
+        sample(2, "Blood Culture");
+        validate(2, "B");
+        reading(2, "BSA", "-", 120.0);
+        reading(2, "bsn", "+", 20.0);
+        isolate(2, 1, "Negative Results", "Sterile after 5 days");
+        isolate(2, 3, "Gram Negative", "E. coli");
+        isolate(2, 4, "Gram Negative", "Klebsiella pneumoniae");
+        gram(2, 3, "Gram negative rods");
+        gram(2, 4, "");
+        antibiotic("Gentamicin", "GEN");
+        panel("Gram Negative", "Gentamicin", 1, "Blood Culture");
+        result(2, 3, "GEN", "Gentamicin", "S");
+        result(2, 4, "GEN", "Gentamicin", "R");
+        const BloodBlock b = blood(2);
+        QVERIFY(b.written.isEmpty());
+        QCOMPARE(texts(b.lines.CultureLines),
+                 (QStringList{"RESULT", "Bottle A Flagged Negative @ 5 day(s)", "Bottle B Flagged Positive @ <1 day",
+                              "GRAM STAIN", "Bottle B   3. Gram negative rods", "CULTURE",
+                              cultureLine(1, "No growth at 5 day(s)", "Bottle A"),
+                              cultureLine(3, "E. coli", "Bottle B"),
+                              cultureLine(4, "Klebsiella pneumoniae", "Bottle B")}));
+        QCOMPARE(texts(b.lines.SusceptibilityLines),
+                 (QStringList{"SUSCEPTIBILITIES" + QString(11, ' ') + "3 4", susceptibility("Gentamicin", "  SR")}));
+    }
+
+    void noBottleGrowingShowsNoGramNorSusceptibilities()
+    {
+        sample(2, "Blood Culture");
+        reading(2, "BSA", "-", 120.0);
+        reading(2, "BFA", "-", 120.0);
+        isolate(2, 1, "Negative Results", "Sterile after 5 days");
+        gram(2, 1, "Gram positive cocci");
+        antibiotic("Gentamicin", "GEN");
+        result(2, 1, "GEN", "Gentamicin", "S", 1, 1);
+        const BloodBlock b = blood(2);
+        QCOMPARE(texts(b.lines.CultureLines),
+                 (QStringList{"RESULT", "Bottle A Flagged Negative @ 5 day(s)", "Bottle C Flagged Negative @ 5 day(s)",
+                              "CULTURE", cultureLine(1, "No growth at 5 day(s)", "Bottle A"),
+                              cultureLine(5, "No growth at 5 day(s)", "Bottle C")}));
+        QCOMPARE(b.lines.SusceptibilityLines.size(), 1);
+    }
+
+    void aNegativeCultureWithoutIsolatesShowsTheResultOnly()
+    {
+        sample(2, "Blood Culture");
+        reading(2, "BSN", "-", 120.0);
+        reading(2, "XYZ", "+", 10.0); // not a bottle of the options
+        QCOMPARE(texts(blood(2).lines.CultureLines), (QStringList{"RESULT", "Bottle B Flagged Negative @ 5 day(s)"}));
+    }
+
+    // The instrument may read a bottle several times: one reading that grew
+    // makes it positive, with that reading's time, whatever came before.
+    void aBottleIsPositiveWhenAnyReadingGrew()
+    {
+        sample(2, "Blood Culture");
+        reading(2, "BSA", "-", 12.0, 8);
+        reading(2, "BSA", "+", 30.0, 10);
+        reading(2, "BSA", "-", 120.0, 12);
+        const qv::BloodCultureState s = qv::LoadBloodCultureState(stored(2));
+        QVERIFY(s.bottle(qv::CultureBottle::Aerobic).positive);
+        QCOMPARE(texts(blood(2).lines.CultureLines), (QStringList{"RESULT", "Bottle A Flagged Positive @ 1 day(s)"}));
+    }
+
+    // However often the instrument read the bottles, the block reads the same.
+    void theReadsDoNotGrowWithTheReadings()
+    {
+        const auto statements = [](int typed) {
+            db::countStatements(true);
+            const qint64 before = db::statementCount().statements;
+            blood(typed);
+            const qint64 used = db::statementCount().statements - before;
+            db::countStatements(false);
+            return used;
+        };
+        sample(2, "Blood Culture");
+        sample(3, "Blood Culture");
+        reading(2, "BSA", "-", 24.0);
+        reading(2, "BSN", "-", 24.0);
+        for (int hour = 1; hour <= 12; ++hour) {
+            reading(3, "BSA", "*", double(hour), hour);
+            reading(3, "BSN", "*", double(hour), hour);
+            gram(3, hour, "Gram positive cocci");
+        }
+        QCOMPARE(statements(3), statements(2));
+    }
+
+    void theBottleOptionsNameTheCodes()
+    {
+        qv::SaveOptionSetting("BcAerobicBottle", "AER");
+        sample(2, "Blood Culture");
+        reading(2, "BSA", "+", 10.0);
+        reading(2, "aer", "-", 10.0);
+        QCOMPARE(texts(blood(2).lines.CultureLines), (QStringList{"RESULT", "Bottle A Flagged Negative @ 10 hr(s)"}));
+    }
+
+    void theReportUsesTheBloodCultureBlockForItsSite()
+    {
+        sample(2, "Blood Culture");
+        reading(2, "BSA", "+", 10.0);
+        isolate(2, 1, "Gram Positive", "Staph aureus");
+        const QString text = qv::ComposeMicroReport(stored(2)).plainText();
+        QVERIFY2(text.contains("Not Validated\n" + QString(84, ' ') + "\nRESULT"), qPrintable(text));
+        QVERIFY(text.contains(cultureLine(1, "Staph aureus", "Bottle A")));
+        QVERIFY(!text.contains("1. Staph aureus"));
+    }
+};
+
+QV_TEST(TestCultureBlock)
+#include "tst_cultureblock.moc"
