@@ -190,11 +190,13 @@ void walk(ReportWriter& w, const Walk& s, const db::Row* current, const QList<co
         newer << (current ? read(*current, s.current, f) : Blank);
     for (const db::Row* row : archive) {
         heading(w, s, *row, isolate);
+        // The faeces lines name who had entered the archived value.
+        const QString archivedEntry = row->has(QStringLiteral("UserName")) ? (*row)[QStringLiteral("UserName")].toString() : QString();
         for (int i = 0; i < s.fields.size(); ++i) {
             const QString old = read(*row, s.archive, s.fields[i]);
             const bool differs = s.trimmedCompare ? old.trimmed() != newer[i].trimmed() : old != newer[i];
             if (differs)
-                changeLine(w, s.fields[i].label, old, newer[i], userOf(*row, s), s.line, row->has(QStringLiteral("UserName")) ? (*row)[QStringLiteral("UserName")].toString() : QString());
+                changeLine(w, s.fields[i].label, old, newer[i], userOf(*row, s), s.line, archivedEntry);
             newer[i] = old;
         }
         put(w, QStringLiteral("\n"), vbBlack);
