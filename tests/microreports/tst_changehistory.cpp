@@ -3,6 +3,7 @@
 // line and change lines, and the isolate and sensitivity grids.
 #include "MicroReportFixture.h"
 #include "db/Connection.h"
+#include "db/StatementCount.h"
 #include "frame/core/Colours.h"
 #include "frame/core/Format.h"
 #include "microreports/ArchiveChanges.h"
@@ -248,6 +249,27 @@ private slots:
     {
         QFETCH(QString, table);
         QTEST(qv::AuditOptionOfTable(table), "option");
+    }
+
+    // Many rows and copies are read in the same two statements as one.
+    void auditReadsInTwoStatements()
+    {
+        for (int n = 1; n <= 4; ++n)
+            db::exec(0, "INSERT INTO Isolates (SampleID, IsolateNumber, OrganismName) VALUES (?, ?, 'E. coli')", {stored(1), n});
+        tst_changehistory::changeAs("Ann", "UPDATE Isolates SET Qualifier = 'Heavy' WHERE SampleID = ?", {stored(1)});
+        tst_changehistory::changeAs("Bob", "UPDATE Isolates SET Qualifier = 'Light' WHERE SampleID = ?", {stored(1)});
+        db::countStatements(true);
+        const qint64 before = db::statementCount().statements;
+        const QString text = tst_changehistory::audit(4, 1);
+        const qint64 audit = db::statementCount().statements - before;
+        qv::ReportWriter w;
+        const qint64 beforeArchive = db::statementCount().statements;
+        qv::DoIsolates(w, stored(1));
+        const qint64 archive = db::statementCount().statements - beforeArchive;
+        db::countStatements(false);
+        QCOMPARE(text.count(" Changed "), 8);
+        QCOMPARE(audit, 2);
+        QCOMPARE(archive, 2);
     }
 
     // ---- the older archive ----
