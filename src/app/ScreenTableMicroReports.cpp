@@ -6,6 +6,8 @@
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "microreports/screens/frmMicroReport.h"
 #include "microreports/screens/frmPrintingRules.h"
+#include "histology/screens/frmEditSemen.h"
+#include "microreports/screens/frmAuditMicro.h"
 #include <QPointer>
 
 namespace qv {
@@ -44,6 +46,27 @@ void registerMicroReportsScreens()
             f->deleteLater();
     };
     row("mnuUserOpt", modal<frmPrintingRules>());
+
+    // The audit viewer: from the menu (a number typed there), from the
+    // microbiology screen and from the semen screen on their typed numbers.
+    row("mnuArchiveMicro", [](const QString&) {
+        auto& f = Screen::instance<frmAuditMicro>();
+        f.SemenSample = false;
+        f.showModal();
+    });
+    MicroSideScreens::auditMicro = [](const QString& typed) {
+        auto& f = Screen::instance<frmAuditMicro>();
+        f.SemenSample = false;
+        f.setSampleID(typed);
+        f.showModal();
+    };
+    SemenSideScreens::auditMicro = [](qint64 typed) {
+        auto& f = Screen::instance<frmAuditMicro>();
+        f.SemenSample = true;
+        f.setTableName(QStringLiteral("SemenResults"));
+        f.setSampleID(QString::number(typed));
+        f.showModal();
+    };
 }
 
 } // namespace qv

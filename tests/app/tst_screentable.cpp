@@ -20,6 +20,8 @@
 #include "micro/screens/frmEditBloodCulture.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "orders/screens/AllergyScreens.h"
+#include "histology/screens/frmEditSemen.h"
+#include "microreports/screens/frmAuditMicro.h"
 #include <QGroupBox>
 #include <QRadioButton>
 #include "support/TestSupport.h"
@@ -291,6 +293,36 @@ private slots:
                                           QStringLiteral("14/03/1958"), QStringLiteral("F")});
         QCOMPARE(chart, QStringLiteral("EX100001"));
         QCOMPARE(BoxHook::last().kind, QStringLiteral("frmHiCyReport"));
+    }
+
+    // The microbiology and semen screens' "Archived Entries" open the audit
+    // viewer on their typed numbers; the semen one reads the semen sample.
+    void archivedEntriesOpenTheAuditViewer_data()
+    {
+        QTest::addColumn<bool>("semen");
+        QTest::newRow("from the microbiology screen") << false;
+        QTest::newRow("from the semen screen") << true;
+    }
+    void archivedEntriesOpenTheAuditViewer()
+    {
+        QFETCH(bool, semen);
+        QVERIFY(bool(MicroSideScreens::auditMicro) && bool(SemenSideScreens::auditMicro));
+        QVERIFY(screenOpenerItems().contains(QStringLiteral("mnuArchiveMicro")));
+        QString typed;
+        bool semenSample = !semen;
+        BoxHook::pushAction([&](QDialog& d) {
+            auto& f = static_cast<frmAuditMicro&>(d);
+            typed = f.txtSampleID->text();
+            semenSample = f.SemenSample;
+            f.unload();
+        });
+        if (semen)
+            SemenSideScreens::auditMicro(42);
+        else
+            MicroSideScreens::auditMicro(QStringLiteral("42"));
+        QCOMPARE(BoxHook::last().kind, QStringLiteral("frmAuditMicro"));
+        QCOMPARE(typed, QStringLiteral("42"));
+        QCOMPARE(semenSample, semen);
     }
 };
 

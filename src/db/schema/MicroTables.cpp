@@ -172,10 +172,14 @@ void declareMicroTables(QList<Table>& out)
 
     table("MicroSiteDetailsArc")
         .addColumns(archiveColumnsOf(out, "MicroSiteDetails"))
+        .text("ArchivedBy")
+        .dateTime("ArchiveDateTime")
         .index({"SampleID"});
 
     table("GenericResultsArc")
         .addColumns(archiveColumnsOf(out, "GenericResults"))
+        .text("ArchivedBy")
+        .dateTime("ArchiveDateTime")
         .index({"SampleID"});
 
     table("BactOrders")
