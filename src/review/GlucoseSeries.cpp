@@ -78,11 +78,18 @@ QList<db::Row> seriesResultsOfDay(const QDate& day, const QStringList& codes)
     db::Params params{QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
     for (const QString& c : codes)
         params << c;
-    return db::rows(0,
-                    QStringLiteral("SELECT %1, r.Code FROM Demographics d JOIN BioResults r ON r.SampleID = d.SampleID "
-                                   "WHERE d.RunDate >= ? AND d.RunDate < ? AND r.Code IN (%2) ORDER BY d.SampleID")
-                        .arg(kDetails, marks(codes.size())),
-                    params);
+    // Sorted here: an order by sample in the statement leads SQLite to walk every
+    // sample by number instead of the day's through the run-date index.
+    QList<db::Row> rows =
+        db::rows(0,
+                 QStringLiteral("SELECT %1, r.Code FROM Demographics d JOIN BioResults r ON r.SampleID = d.SampleID "
+                                "WHERE d.RunDate >= ? AND d.RunDate < ? AND r.Code IN (%2)")
+                     .arg(kDetails, marks(codes.size())),
+                 params);
+    std::stable_sort(rows.begin(), rows.end(), [](const db::Row& a, const db::Row& b) {
+        return a["SampleID"].toLongLong() < b["SampleID"].toLongLong();
+    });
+    return rows;
 }
 
 QString resultText(const QString& result)
