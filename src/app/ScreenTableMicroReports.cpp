@@ -5,6 +5,8 @@
 #include "history/SearchDoors.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "microreports/screens/frmMicroReport.h"
+#include "microreports/screens/frmConsultantListView.h"
+#include "microreports/screens/frmLabConsultantList.h"
 #include <QPointer>
 
 namespace qv {
@@ -42,6 +44,10 @@ void registerMicroReportsScreens()
         if (f)
             f->deleteLater();
     };
+    // The consultant's release list from the main window, the laboratory's
+    // view of it from the microbiology screen.
+    row("cmdConsultantList", modal<frmConsultantListView>());
+    MicroSideScreens::consultantList = [] { Screen::instance<frmLabConsultantList>().showModal(); };
 }
 
 } // namespace qv
