@@ -8,6 +8,8 @@
 #include "microreports/screens/frmPrintingRules.h"
 #include "histology/screens/frmEditSemen.h"
 #include "microreports/screens/frmAuditMicro.h"
+#include "microreports/screens/frmConsultantListView.h"
+#include "microreports/screens/frmLabConsultantList.h"
 #include <QPointer>
 
 namespace qv {
@@ -67,6 +69,10 @@ void registerMicroReportsScreens()
         f.setSampleID(QString::number(typed));
         f.showModal();
     };
+    // The consultant's release list from the main window, the laboratory's
+    // view of it from the microbiology screen.
+    row("cmdConsultantList", modal<frmConsultantListView>());
+    MicroSideScreens::consultantList = [] { Screen::instance<frmLabConsultantList>().showModal(); };
 }
 
 } // namespace qv

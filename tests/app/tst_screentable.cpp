@@ -22,6 +22,8 @@
 #include "orders/screens/AllergyScreens.h"
 #include "histology/screens/frmEditSemen.h"
 #include "microreports/screens/frmAuditMicro.h"
+#include "microreports/screens/frmConsultantListView.h"
+#include "microreports/screens/frmLabConsultantList.h"
 #include <QGroupBox>
 #include <QRadioButton>
 #include "support/TestSupport.h"
@@ -170,6 +172,19 @@ private slots:
         QCOMPARE(loaded, QStringLiteral("4711"));
         QCOMPARE(Screen::instance<frmEditAll>().shownSample(), 4711);
         Screen::instance<frmEditAll>().unload();
+    }
+
+    void consultantListsOpenFromTheirDoors()
+    {
+        QVERIFY(openScreen(QStringLiteral("cmdConsultantList"), QString()));
+        QCOMPARE(BoxHook::last().kind, QStringLiteral("frmConsultantListView"));
+        QVERIFY(MicroSideScreens::consultantList);
+        MicroSideScreens::consultantList();
+        QCOMPARE(BoxHook::last().kind, QStringLiteral("frmLabConsultantList"));
+        if (Screen::isLoaded<frmConsultantListView>())
+            Screen::instance<frmConsultantListView>().unload();
+        if (Screen::isLoaded<frmLabConsultantList>())
+            Screen::instance<frmLabConsultantList>().unload();
     }
 
     // A row opens its screen modally (the call returns when the screen is

@@ -54,7 +54,8 @@ void declareMicroReportsTables(QList<Table>& out)
         .integer("ConAck")
         .dateTime("DateTimeOfRecord").defNow()
         .key({"SampleID"})
-        .index({"Status"});
+        .index({"Status"})
+        .index({"DateTimeOfRecord"});
 
     table("CommentsArc")
         .addColumns(archiveColumnsOf(out, "Comments"))

@@ -10,6 +10,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "frame/core/basSharedRows.h"
 #include <QHash>
 #include <QPair>
 
@@ -64,14 +65,18 @@ QString comparable(const db::Dialect& d, const QString& expr)
 
 void ReleaseMicro(const QString& SampleID, long ReleaseState)
 {
-    trap(bassharedrecords::Module, QStringLiteral("ReleaseMicro"), [&] {
-        const db::Dialect& d = db::Cnxn(0).dialect();
-        db::exec(0,
-                 QStringLiteral("UPDATE Demographics SET ForMicro = ?, MicroHealthLinkReleaseTime = %1 "
-                                "WHERE SampleID = ?")
-                     .arg(d.now()),
-                 {qint64(ReleaseState), bassharedrecords::sampleNumber(SampleID)});
-    });
+    trap(bassharedrecords::Module, QStringLiteral("ReleaseMicro"),
+         [&] { ReleaseMicroRow(bassharedrecords::sampleNumber(SampleID), ReleaseState); });
+}
+
+void ReleaseMicroRow(qint64 SampleID, long ReleaseState, int site)
+{
+    const db::Dialect& d = db::Cnxn(site).dialect();
+    db::exec(site,
+             QStringLiteral("UPDATE Demographics SET ForMicro = ?, MicroHealthLinkReleaseTime = %1 "
+                            "WHERE SampleID = ?")
+                 .arg(d.now()),
+             {qint64(ReleaseState), SampleID});
 }
 
 void UpdateConsultantList(const QString& SampleID, const QString& Department, long Status, long Ack, long ConAck)
@@ -90,20 +95,28 @@ void UpdateConsultantList(const QString& SampleID, const QString& Department, lo
 void RemoveReport(const QString& Site, const QString& SampleID, const QString& Dept, int Which)
 {
     trap(bassharedrecords::Module, QStringLiteral("RemoveReport"), [&] {
-        QString table;
-        if (Which == 1)
-            table = QStringLiteral("Reports");
-        else if (Which == 0)
-            table = QStringLiteral("UnauthorisedReports");
-        else
+        if (Which != 0 && Which != 1)
             return;
         bool ok = false;
         const int site = Site.trimmed().toInt(&ok);
-        if (!ok || site < 0 || site >= db::MaxSites)
+        if (!ok)
             fail(QStringLiteral("There is no site %1").arg(Site));
-        db::exec(site, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Dept = ?").arg(table),
-                 {bassharedrecords::sampleNumber(SampleID), Dept});
+        RemoveReportRows(site, bassharedrecords::sampleNumber(SampleID), Dept, Which);
     });
+}
+
+void RemoveReportRows(int site, qint64 SampleID, const QString& Dept, int Which)
+{
+    QString table;
+    if (Which == 1)
+        table = QStringLiteral("Reports");
+    else if (Which == 0)
+        table = QStringLiteral("UnauthorisedReports");
+    else
+        return;
+    if (site < 0 || site >= db::MaxSites)
+        fail(QStringLiteral("There is no site %1").arg(site));
+    db::exec(site, QStringLiteral("DELETE FROM %1 WHERE SampleID = ? AND Dept = ?").arg(table), {SampleID, Dept});
 }
 
 void LogTimeOfPrinting(const QString& SampleID, const QString& Dept)

@@ -1,0 +1,401 @@
+// The consultant release list and the laboratory's consultant list, driven
+// as the consultant and the laboratory use them.
+#include "../ConsultantFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/core/IniFile.h"
+#include "frame/core/Installation.h"
+#include "frame/core/ProgramStarter.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "microreports/screens/frmConsultantListView.h"
+#include "microreports/screens/frmLabConsultantList.h"
+#include "support/OpenScreen.h"
+#include "support/PdfText.h"
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace consultanttest;
+using qv::frmConsultantListView;
+using qv::frmLabConsultantList;
+
+namespace {
+namespace tst_frmconsultantlist {
+
+frmConsultantListView& openView()
+{
+    return qvtest::openScreen<frmConsultantListView>();
+}
+
+frmLabConsultantList& openLab()
+{
+    return qvtest::openScreen<frmLabConsultantList>();
+}
+
+void closeAll()
+{
+    if (qv::Screen::isLoaded<frmConsultantListView>())
+        qv::Screen::instance<frmConsultantListView>().unload();
+    if (qv::Screen::isLoaded<frmLabConsultantList>())
+        qv::Screen::instance<frmLabConsultantList>().unload();
+}
+
+QStringList column(const qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+void threePages(int typed, int site = 0)
+{
+    page(typed, "A" + QString::number(typed), 1, QStringLiteral("page one of %1").arg(typed), 10, site);
+    page(typed, "B" + QString::number(typed), 2, QStringLiteral("page two of %1").arg(typed), 11, site);
+    page(typed, "C" + QString::number(typed), 3, QStringLiteral("page three of %1").arg(typed), 12, site);
+}
+
+} // namespace tst_frmconsultantlist
+} // namespace
+
+using namespace tst_frmconsultantlist;
+
+class TestFrmConsultantList : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetAs(); }
+    void cleanup()
+    {
+        closeAll();
+        qv::Clock::setManual(false);
+    }
+
+    void aSiteWithoutANameCannotBeChosen()
+    {
+        held(77);
+        frmConsultantListView& f = openView();
+        QCOMPARE(f.SSTab1->tabText(0), QStringLiteral("Pellbrook"));
+        QVERIFY(f.SSTab1->isTabEnabled(0));
+        for (int site : {1, 2}) {
+            QCOMPARE(f.SSTab1->tabText(site), QStringLiteral("Connection Failed"));
+            QVERIFY(!f.SSTab1->isTabEnabled(site));
+        }
+        QCOMPARE(column(f.tabs[0].ready, 0), QStringList{"77"});
+        QCOMPARE(f.windowTitle(), QStringLiteral("Quorvane - Consultant List "));
+    }
+
+    void openingShowsTheFirstSamplesReport()
+    {
+        held(77, 0, 0, 1, 0);
+        held(78, -1, 0, 1, 5);
+        held(79, 1);
+        threePages(77);
+        page(78, "A78", 1, "older", 0);
+        frmConsultantListView& f = openView();
+        const auto& t = f.tabs[0];
+        QCOMPARE(column(t.ready, 0), (QStringList{"77", "78"}));
+        QCOMPARE(t.ready->cellBackColor(1, 8), QColor(0, 255, 0));
+        QCOMPARE(t.ready->cellBackColor(1, 1), QColor(255, 255, 0));
+        QCOMPARE(t.pages->text(), QStringLiteral("Page 1 of 3"));
+        QCOMPARE(t.report->toPlainText(), QStringLiteral("page one of 77"));
+        QCOMPARE(t.shown, stored(77));
+    }
+
+    void pagingStaysWithinTheReport_data()
+    {
+        QTest::addColumn<QList<int>>("presses");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("< on the first page changes nothing") << QList<int>{2} << "Page 1 of 3";
+        QTest::newRow("> moves on") << QList<int>{0} << "Page 2 of 3";
+        QTest::newRow(">> goes to the last page") << QList<int>{1} << "Page 3 of 3";
+        QTest::newRow("> on the last page stays") << QList<int>{1, 0} << "Page 3 of 3";
+        QTest::newRow("<< back to the first") << QList<int>{1, 3} << "Page 1 of 3";
+        QTest::newRow("< from the last page") << QList<int>{1, 2} << "Page 2 of 3";
+    }
+    void pagingStaysWithinTheReport()
+    {
+        QFETCH(QList<int>, presses);
+        QFETCH(QString, counter);
+        held(77);
+        threePages(77);
+        frmConsultantListView& f = openView();
+        for (int i : presses)
+            f.tabs[0].move[size_t(i)]->click();
+        QCOMPARE(f.tabs[0].pages->text(), counter);
+        const QStringList words{"one", "two", "three"};
+        QCOMPARE(f.tabs[0].report->toPlainText(), "page " + words[counter.mid(5, 1).toInt() - 1] + " of 77");
+    }
+
+    void eachTabPagesItsOwnReport()
+    {
+        qvtest::SecondSite site1;
+        QVERIFY(site1.ok());
+        qv::HospName[1] = "Dranmore";
+        held(77);
+        threePages(77);
+        held(88, 0, 1);
+        threePages(88, 1);
+        frmConsultantListView& f = openView();
+        QCOMPARE(f.SSTab1->tabText(1), QStringLiteral("Dranmore"));
+        QCOMPARE(f.tabs[1].report->toPlainText(), QStringLiteral("page one of 88"));
+        f.tabs[1].ready->clickCell(1, 1);
+        f.tabs[0].move[1]->click();
+        QCOMPARE(f.tabs[0].report->toPlainText(), QStringLiteral("page three of 77"));
+        QCOMPARE(f.tabs[1].report->toPlainText(), QStringLiteral("page one of 88"));
+        QCOMPARE(f.tabs[1].pages->text(), QStringLiteral("Page 1 of 3"));
+    }
+
+    void clickingARowShowsItsReportAndComment()
+    {
+        held(77, 0, 0, 1, 0);
+        held(78, 0, 0, 1, 5);
+        page(78, "A78", 1, "report of 78");
+        db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, 'MicroConsultant', 'See me')",
+                 {stored(78)});
+        db::exec(0, "UPDATE ConsultantList SET ConAck = 1 WHERE SampleID = ?", {stored(78)});
+        frmConsultantListView& f = openView();
+        auto& t = f.tabs[0];
+        QVERIFY(t.report->toPlainText().isEmpty());
+        QCOMPARE(t.ready->cellBackColor(1, 8), QColor(255, 0, 0));
+        QVERIFY(t.acknowledge->isEnabled());
+        t.ready->clickCell(2, 1);
+        QCOMPARE(t.report->toPlainText(), QStringLiteral("report of 78"));
+        QCOMPARE(t.comment->toPlainText(), QStringLiteral("See me"));
+        QCOMPARE(t.ready->cellBackColor(2, 1), QColor(255, 255, 0));
+        QVERIFY(!t.ready->cellBackColor(1, 1).isValid());
+        QVERIFY(!t.acknowledge->isEnabled());
+        // A heading click sorts, descending first; the report stays.
+        t.ready->clickCell(0, 0);
+        QCOMPARE(column(t.ready, 0), (QStringList{"78", "77"}));
+        t.ready->clickCell(0, 0);
+        QCOMPARE(column(t.ready, 0), (QStringList{"77", "78"}));
+        QCOMPARE(t.report->toPlainText(), QStringLiteral("report of 78"));
+    }
+
+    void authorisingTakesTheSampleOffTheList()
+    {
+        held(77, 0, 0, 1, 0);
+        held(78, 0, 0, 1, 5);
+        frmConsultantListView& f = openView();
+        f.tabs[0].authorise->click();
+        QCOMPARE(column(f.tabs[0].ready, 0), QStringList{"78"});
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(77)}), 1);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending WHERE PrintAction = 'PrintSaveFinal'"), 1);
+    }
+
+    void aUserWhoMayNotAuthoriseIsTold()
+    {
+        qvtest::logOnTester("Users");
+        held(77);
+        frmConsultantListView& f = openView();
+        f.tabs[0].authorise->click();
+        QCOMPARE(qv::BoxHook::last().text, qv::NotAllowedToAuthorise);
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(77)}), 0);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending"), 0);
+    }
+
+    void aSampleAuthorisedElsewhereIsNotAuthorisedAgain()
+    {
+        held(77);
+        frmConsultantListView& f = openView();
+        db::exec(0, "UPDATE ConsultantList SET Status = 2 WHERE SampleID = ?", {stored(77)});
+        f.tabs[0].authorise->click();
+        QCOMPARE(qv::BoxHook::last().text, qv::NoLongerWithConsultant);
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(77)}), 2);
+        QCOMPARE(column(f.tabs[0].ready, 0), QStringList{""});
+        // Nothing is on show any more, so Save has nothing to act on.
+        f.tabs[0].save->click();
+        QVERIFY(!f.waiting());
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending"), 0);
+    }
+
+    void revertAndAcknowledgeRefillTheLists()
+    {
+        held(77, 0, 0, 1, 0);
+        held(78, 0, 0, 1, 5);
+        frmConsultantListView& f = openView();
+        f.tabs[0].acknowledge->click();
+        QVERIFY(qv::ConsultantAcknowledged(stored(77), 0));
+        f.tabs[0].revert->click();
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(77)}), 2);
+        QCOMPARE(column(f.tabs[0].ready, 0), QStringList{"78"});
+        db::exec(0, "UPDATE ConsultantList SET Ack = 1 WHERE SampleID = ?", {stored(77)});
+        f.tabs[0].refresh->click();
+        QCOMPARE(column(f.tabs[0].ack, 0), QStringList{"77"});
+    }
+
+    void savingWaitsForTheNewPages()
+    {
+        qv::Clock::setManual(true);
+        held(77);
+        threePages(77);
+        frmConsultantListView& f = openView();
+        auto& t = f.tabs[0];
+        t.comment->setPlainText("Repeat the culture");
+        t.save->click();
+        QVERIFY(f.waiting());
+        QVERIFY(!f.frmeRefreshing->isHidden());
+        QVERIFY(!f.SSTab1->isEnabled());
+        QVERIFY(t.report->toPlainText().isEmpty());
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending WHERE PrintAction = 'SaveTemp'"), 1);
+        QCOMPARE(qv::ConsultantComment(stored(77), 0), QStringLiteral("Repeat the culture"));
+        qv::Clock::advance(2000);
+        QVERIFY(f.waiting());
+        page(77, "D77", 1, "page with the comment", 30);
+        qv::Clock::advance(1000);
+        QVERIFY(!f.waiting());
+        QVERIFY(f.frmeRefreshing->isHidden());
+        QVERIFY(f.SSTab1->isEnabled());
+        QCOMPARE(t.report->toPlainText(), QStringLiteral("page with the comment"));
+        QCOMPARE(t.pages->text(), QStringLiteral("Page 1 of 1"));
+    }
+
+    void cancelAndClosingEndTheWait()
+    {
+        qv::Clock::setManual(true);
+        held(77);
+        frmConsultantListView& f = openView();
+        f.tabs[0].save->click();
+        QVERIFY(f.waiting());
+        f.btnCancel->click();
+        QVERIFY(!f.waiting());
+        QVERIFY(f.SSTab1->isEnabled());
+        f.tabs[0].save->click();
+        QVERIFY(f.waiting());
+        QPointer<frmConsultantListView> p = &f;
+        f.bCancel->click();
+        QVERIFY(!p || !p->waiting());
+        qv::Clock::advance(5000);
+    }
+
+    void commentPickListAppendsTheChosenText()
+    {
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder) VALUES ('ConsComment', 'RC', 'Repeat culture.', 1)");
+        held(77);
+        frmConsultantListView& f = openView();
+        auto& t = f.tabs[0];
+        t.comment->setPlainText("Note: ");
+        t.pickButton->click();
+        QVERIFY(t.pick->isVisible());
+        t.pick->setEditText("repeat culture.");
+        f.cmbConC_LostFocus(0);
+        QCOMPARE(t.comment->toPlainText(), QStringLiteral("Note: Repeat culture."));
+        QVERIFY(!t.pick->isVisible());
+        t.pickButton->click();
+        t.pick->setEditText("nothing like it");
+        f.cmbConC_LostFocus(0);
+        QCOMPARE(t.comment->toPlainText(), QStringLiteral("Note: Repeat culture."));
+    }
+
+    void viewerIsGivenTheNumberAsSixDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("started");
+        QTest::newRow("three digits get three leading zeros") << "123" << QStringList{"000123"};
+        QTest::newRow("a non-numeric entry starts nothing") << "12a" << QStringList{};
+        QTest::newRow("an empty entry starts nothing") << "" << QStringList{};
+    }
+    void viewerIsGivenTheNumberAsSixDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, started);
+        const QString program = qvtest::tempDir() + "/viewer";
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qv::IniFile ini;
+        ini.load(qv::InstallationFile());
+        ini.setValue("Installation", "DocumentViewerPath", program);
+        QVERIFY(ini.save(qv::InstallationFile()));
+        QStringList got;
+        qv::setProgramStarter([&](const QString& path, const QStringList& args) {
+            if (path == program)
+                got << args;
+            return true;
+        });
+        frmConsultantListView& f = openView();
+        f.txtDartSampleID->setText(typed);
+        f.cmdDartViewer->click();
+        qv::setProgramStarter({});
+        QFile::remove(qv::InstallationFile());
+        QCOMPARE(got, started);
+    }
+
+    // ---- the laboratory's list
+
+    void labListOpensOnSamplesWithTheConsultantOfTenDays()
+    {
+        held(30, 0, 0, 2);
+        held(31, 1, 0, 2, 1);
+        held(32, 0, 0, 11);
+        frmLabConsultantList& f = openLab();
+        QCOMPARE(f.windowTitle(), QStringLiteral("Quorvane --- Microbiology Samples for Consultant Review"));
+        QCOMPARE(column(f.grdSID, 0), QStringList{"30"});
+        QCOMPARE(column(f.grdSID, 8), QStringList{"With Consultant"});
+        QVERIFY(!f.cmdRemove->isEnabled());
+        f.grdSID->clickCell(1, 4);
+        QVERIFY(f.cmdRemove->isEnabled());
+        qv::BoxHook::push(qv::vbYes);
+        f.cmdRemove->click();
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM ConsultantList WHERE SampleID = ?", {stored(30)}), 0);
+        QCOMPARE(column(f.grdSID, 0), QStringList{""});
+        QVERIFY(!f.cmdRemove->isEnabled());
+    }
+
+    void twoAckClicksRestoreTheStoredValue()
+    {
+        held(32, 2);
+        frmLabConsultantList& f = openLab();
+        f.optStatus[2]->setChecked(true);
+        f.cmdApplyFilter->click();
+        QCOMPARE(column(f.grdSID, 9), QStringList{"No"});
+        f.grdSID->clickCell(1, 9);
+        QCOMPARE(column(f.grdSID, 9), QStringList{"Yes"});
+        QCOMPARE(count(0, "SELECT Ack FROM ConsultantList WHERE SampleID = ?", {stored(32)}), 1);
+        f.grdSID->clickCell(1, 9);
+        QCOMPARE(count(0, "SELECT Ack FROM ConsultantList WHERE SampleID = ?", {stored(32)}), 0);
+        QVERIFY(!f.cmdRemove->isEnabled());
+    }
+
+    void clickingTheNumberOfAReturnedSampleAsksFirst()
+    {
+        held(32, 2);
+        page(32, "A32", 1, "page");
+        frmLabConsultantList& f = openLab();
+        f.optStatus[3]->setChecked(true);
+        f.cmdApplyFilter->click();
+        qv::BoxHook::push(qv::vbNo);
+        f.grdSID->clickCell(1, 0);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Are You Sure you want to delete sampleID 32"));
+        QCOMPARE(column(f.grdSID, 0), QStringList{"32"});
+        qv::BoxHook::push(qv::vbYes);
+        f.grdSID->clickCell(1, 0);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM ConsultantList"), 0);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM UnauthorisedReports"), 0);
+        QCOMPARE(column(f.grdSID, 0), QStringList{""});
+    }
+
+    void worklistPrintsTheListAcrossThePage()
+    {
+        held(30, 0, 0, 2, 0, "Bartholomew Fitzgerald-Donnelly");
+        frmLabConsultantList& f = openLab();
+        f.cmdPrint->click();
+        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
+        QVERIFY2(text.contains("Micro Worklist"), qPrintable(text));
+        QVERIFY(text.contains("Bartholomew Fitzgerald-Don"));
+        QVERIFY(!text.contains("Fitzgerald-Donn"));
+        QVERIFY(text.contains("With Consultant"));
+    }
+};
+
+QV_TEST(TestFrmConsultantList)
+#include "tst_frmconsultantlist.moc"
