@@ -6,6 +6,7 @@
 #include "statistics/screens/frmDaily.h"
 #include "statistics/screens/frmNotValidatedPrinted.h"
 #include "statistics/screens/frmUnfinished.h"
+#include "statistics/screens/frmUpdatePrinted.h"
 #include "statistics/screens/frmCoagSourceTotals.h"
 #include "statistics/screens/frmTotHaem.h"
 #include "statistics/screens/frmTotals.h"
@@ -39,6 +40,8 @@ void registerStatisticsScreens()
     row("cmdUnvalidated", modal<frmNotValidatedPrinted>());
     row("mworklist", modal<frmDaily>());
     row("mnuOutStand", modal<frmUnfinished>());
+    // ---- print control (the main window checks the access code before this door opens)
+    row("Image1", modal<frmUpdatePrinted>());
     OutstandingSideScreens::editAll = [](const QString& sampleText) {
         auto& f = Screen::instance<frmEditAll>();
         f.txtSampleID->setText(sampleText);
