@@ -7,6 +7,8 @@
 #include "statistics/screens/frmNotValidatedPrinted.h"
 #include "statistics/screens/frmUnfinished.h"
 #include "statistics/screens/frmUpdatePrinted.h"
+#include "statistics/screens/frmBatchPrinting.h"
+#include "statistics/screens/frmPrintOptions.h"
 #include "statistics/screens/frmCoagSourceTotals.h"
 #include "statistics/screens/frmTotHaem.h"
 #include "statistics/screens/frmTotals.h"
@@ -42,6 +44,8 @@ void registerStatisticsScreens()
     row("mnuOutStand", modal<frmUnfinished>());
     // ---- print control (the main window checks the access code before this door opens)
     row("Image1", modal<frmUpdatePrinted>());
+    row("mBatch", modal<frmPrintOptions>());
+    row("mnuBatchPrinting", modal<frmBatchPrinting>());
     OutstandingSideScreens::editAll = [](const QString& sampleText) {
         auto& f = Screen::instance<frmEditAll>();
         f.txtSampleID->setText(sampleText);

@@ -51,9 +51,10 @@ struct BareLists {
                           .arg(QLatin1String(t.definitions))
                     : QString();
             lists.push_back(std::make_unique<Bare>(
-                QStringLiteral("SELECT DISTINCT R.SampleID, D.PatName, D.Chart, D.GP, D.Ward, D.Clinician "
-                               "FROM %1 R JOIN Demographics D ON D.SampleID = R.SampleID "
-                               "WHERE R.%2 >= ? AND R.%2 < ? AND R.Valid = 0%3 ORDER BY R.SampleID")
+                QStringLiteral("SELECT S.SampleID, D.PatName, D.Chart, D.GP, D.Ward, D.Clinician "
+                               "FROM (SELECT DISTINCT R.SampleID FROM %1 R "
+                               "WHERE R.%2 >= ? AND R.%2 < ? AND R.Valid = 0%3) S "
+                               "JOIN Demographics D ON D.SampleID = S.SampleID ORDER BY S.SampleID")
                     .arg(QLatin1String(t.results), QLatin1String(t.date), printable)));
         }
     }

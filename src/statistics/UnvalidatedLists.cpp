@@ -81,9 +81,12 @@ QList<ListedSample> ReadNotValidatedPrinted(ListDiscipline d, ListState s, const
         t.definitions ? QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 T WHERE T.Code = R.Code AND T.Printable = 1)")
                             .arg(QLatin1String(t.definitions))
                       : QString();
-    const QString sql = QStringLiteral("SELECT DISTINCT R.SampleID, D.PatName, D.Chart, D.GP, D.Ward, D.Clinician "
-                                       "FROM %1 R JOIN Demographics D ON D.SampleID = R.SampleID "
-                                       "WHERE R.%2 >= ? AND R.%2 < ? AND %3%4 ORDER BY R.SampleID")
+    // The samples first, then their patients: a sample's many results meet
+    // Demographics once.
+    const QString sql = QStringLiteral("SELECT S.SampleID, D.PatName, D.Chart, D.GP, D.Ward, D.Clinician "
+                                       "FROM (SELECT DISTINCT R.SampleID FROM %1 R "
+                                       "WHERE R.%2 >= ? AND R.%2 < ? AND %3%4) S "
+                                       "JOIN Demographics D ON D.SampleID = S.SampleID ORDER BY S.SampleID")
                             .arg(QLatin1String(t.results), QLatin1String(t.dateColumn), stateCondition(s), printable);
     QList<ListedSample> out;
     db::forEach(db::Cnxn(0), sql, {p.start(), p.end()}, [&](const db::Row& r) {
