@@ -10,6 +10,7 @@
 #include "statistics/screens/StatisticsControls.h"
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -208,6 +209,11 @@ bool frmDaily::tToTime_Validate()
 bool frmDaily::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::FocusOut && (watched == tFromTime || watched == tToTime) && isVisible()) {
+        // Leaving the box within the screen, not a box or another window
+        // taking the focus for a while.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason)
+            return Screen::eventFilter(watched, e);
         auto* box = static_cast<QLineEdit*>(watched);
         const bool ok = box == tFromTime ? tFromTime_Validate() : tToTime_Validate();
         if (!ok)
