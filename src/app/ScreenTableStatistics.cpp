@@ -1,5 +1,14 @@
 // The screen table's rows of the workload statistics per requesting source.
 #include "app/ScreenTableAreas.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
+#include "results/screens/frmEditAll.h"
+#include "statistics/screens/OutstandingSideScreens.h"
+#include "statistics/screens/frmDaily.h"
+#include "statistics/screens/frmNotValidatedPrinted.h"
+#include "statistics/screens/frmUnfinished.h"
+#include "statistics/screens/frmUpdatePrinted.h"
+#include "statistics/screens/frmBatchPrinting.h"
+#include "statistics/screens/frmPrintOptions.h"
 #include "statistics/screens/frmCoagSourceTotals.h"
 #include "statistics/screens/frmTotHaem.h"
 #include "statistics/screens/frmTotals.h"
@@ -28,6 +37,27 @@ void registerStatisticsScreens()
     }
     row("mtothaem", modal<frmTotHaem>());
     row("mnuCoSoTo", modal<frmCoagSourceTotals>());
+
+    // ---- outstanding work
+    row("cmdUnvalidated", modal<frmNotValidatedPrinted>());
+    row("mworklist", modal<frmDaily>());
+    row("mnuOutStand", modal<frmUnfinished>());
+    // ---- print control (the main window checks the access code before this door opens)
+    row("Image1", modal<frmUpdatePrinted>());
+    row("mBatch", modal<frmPrintOptions>());
+    row("mnuBatchPrinting", modal<frmBatchPrinting>());
+    OutstandingSideScreens::editAll = [](const QString& sampleText) {
+        auto& f = Screen::instance<frmEditAll>();
+        f.txtSampleID->setText(sampleText);
+        f.txtSampleID_LostFocus();
+        f.showModal();
+    };
+    // The microbiology screen loads a forced number when it opens.
+    OutstandingSideScreens::editMicro = [](qint64 typed) {
+        auto& f = Screen::instance<frmEditMicrobiologyNew>();
+        f.ForcedSID = double(typed);
+        f.showModal();
+    };
 }
 
 } // namespace qv

@@ -41,4 +41,7 @@ std::vector<Operation> patientOperations(const PatientInputs& in);
 // `count` cases and samples picked with the seed.
 std::vector<Operation> departmentOperations(int count, quint64 seed);
 
+// The unvalidated list of the last week, every discipline.
+std::vector<Operation> outstandingOperations();
+
 } // namespace bench

@@ -28,6 +28,21 @@ void declareStatisticsTables(QList<Table>& out)
     table("ArcExtResults")
         .addColumns(archiveColumnsOf(out, "ExtResults"))
         .index({"SampleID"});
+
+    // The unvalidated and unprinted lists read a period's results not yet
+    // validated or printed: those rows alone, however long the period.
+    auto declared = [&](const QString& name) -> Table& {
+        for (Table& t : out)
+            if (t.name == name)
+                return t;
+        qFatal("schema: %s is used before it is declared", qPrintable(name));
+    };
+    declared("BioResults").partialIndex({"RunTime", "SampleID"}, "unvalidated", "Valid = 0");
+    for (const char* results : {"HaemResults", "CoagResults", "EndResults", "ImmResults", "BgaResults"}) {
+        declared(QLatin1String(results))
+            .partialIndex({"RunDate", "SampleID"}, "unvalidated", "Valid = 0")
+            .partialIndex({"RunDate", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0");
+    }
 }
 
 } // namespace db::schema

@@ -164,6 +164,18 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         // The yearly registers of cases and the search by the stored sound of a name.
         {QStringLiteral("Demographics"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("cases")},
         {QStringLiteral("Demographics"), {QStringLiteral("PatSound"), QStringLiteral("SampleDate"), QStringLiteral("SampleID")}, {}},
+        // The unvalidated and unprinted lists of a period.
+        {QStringLiteral("BioResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
+        {QStringLiteral("HaemResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
+        {QStringLiteral("HaemResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("CoagResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
+        {QStringLiteral("CoagResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("EndResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
+        {QStringLiteral("EndResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("ImmResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
+        {QStringLiteral("ImmResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        {QStringLiteral("BgaResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
+        {QStringLiteral("BgaResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
     };
     return indexes;
 }

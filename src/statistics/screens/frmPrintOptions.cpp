@@ -1,0 +1,284 @@
+#include "statistics/screens/frmPrintOptions.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/basBoxes.h"
+#include "statistics/screens/StatisticsControls.h"
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmprintoptions {
+const QString kModule = QStringLiteral("frmPrintOptions");
+constexpr int SpinMaximum = 9999999;
+
+QString tooMany(qint64 n, qint64 maximum)
+{
+    return QStringLiteral("Too many to print (") + QString::number(n) + QStringLiteral(") reports.\nMaximum ") +
+           QString::number(maximum);
+}
+} // namespace frmprintoptions
+
+using statistics::RangeDept;
+using statistics::RangeSelection;
+
+frmPrintOptions::frmPrintOptions(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Print Results"));
+    auto* depts = new QGroupBox;
+    auto* dl = new QVBoxLayout(depts);
+    const char* captions[7] = {"Haematology", "Biochemistry", "Coagulation", "Endocrinology",
+                               "Immunology",  "Urine",        "Faeces"};
+    for (int i = 0; i < 7; ++i) {
+        optDept[i] = named(new QRadioButton(QLatin1String(captions[i])), QStringLiteral("optDept_%1").arg(i));
+        dl->addWidget(optDept[i]);
+        connect(optDept[i], &QRadioButton::clicked, this, [this, i] { optDept_Click(i); });
+    }
+    optDept[3]->setVisible(DEPTEND());
+    optDept[4]->setVisible(DEPTIMM());
+    optDept[1]->setChecked(true);
+
+    auto* sel = new QGroupBox;
+    auto* sl = new QVBoxLayout(sel);
+    const char* selections[3] = {"Valid, not Printed", "Valid (Printed or Not Printed)",
+                                 "All (Valid, Not Valid, Printed and Not Printed)"};
+    for (int i = 0; i < 3; ++i) {
+        v[i] = named(new QRadioButton(QLatin1String(selections[i])), QStringLiteral("v_%1").arg(i));
+        sl->addWidget(v[i]);
+    }
+    v[0]->setChecked(true);
+
+    auto* range = new QGroupBox(QStringLiteral("Between Numbers"));
+    auto* rl = new QGridLayout(range);
+    tfrom = named(new QLineEdit, QStringLiteral("tfrom"));
+    tto = named(new QLineEdit, QStringLiteral("tto"));
+    spnFrom = named(new QSpinBox, QStringLiteral("spnFrom"));
+    spnTo = named(new QSpinBox, QStringLiteral("spnTo"));
+    for (QLineEdit* box : {tfrom, tto})
+        WideEnoughFor(box, QStringLiteral("99999999"));
+    for (QSpinBox* s : {spnFrom, spnTo}) {
+        s->setRange(0, frmprintoptions::SpinMaximum);
+        s->setButtonSymbols(QSpinBox::UpDownArrows);
+        s->setFixedWidth(s->sizeHint().height());
+    }
+    rl->addWidget(tfrom, 0, 0);
+    rl->addWidget(spnFrom, 0, 1);
+    rl->addWidget(tto, 1, 0);
+    rl->addWidget(spnTo, 1, 1);
+    connect(spnFrom, &QSpinBox::valueChanged, this, [this](int n) { tfrom->setText(QString::number(n)); });
+    connect(spnTo, &QSpinBox::valueChanged, this, [this](int n) { tto->setText(QString::number(n)); });
+    for (QLineEdit* box : {tfrom, tto})
+        connect(box, &QLineEdit::textChanged, this, [this] { hideCount(); });
+
+    dtFrom = statistics::datePicker(QStringLiteral("dtFrom"));
+    dtTo = statistics::datePicker(QStringLiteral("dtTo"));
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(dtFrom);
+    dates->addWidget(dtTo);
+
+    fraNumSample2Print = named(new QGroupBox, QStringLiteral("fraNumSample2Print"));
+    auto* fl = new QVBoxLayout(fraNumSample2Print);
+    lblNum2Print = named(new QLabel, QStringLiteral("lblNum2Print"));
+    fl->addWidget(lblNum2Print);
+    fraNumSample2Print->hide();
+
+    cmdGet = named(new QPushButton(QStringLiteral("Get Numbers")), QStringLiteral("cmdGet"));
+    cmdPrint = named(new QPushButton(QStringLiteral("&Print")), QStringLiteral("cmdPrint"));
+    cmdStop = named(new QPushButton(QStringLiteral("&Stop Print")), QStringLiteral("cmdStop"));
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("cmdCancel"));
+    for (QPushButton* b : {cmdGet, cmdPrint, cmdStop, cmdCancel})
+        b->setAutoDefault(false);
+    cmdStop->hide();
+    setCancelButton(cmdCancel);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(depts);
+    auto* right = new QVBoxLayout;
+    right->addWidget(sel);
+    right->addWidget(range);
+    right->addLayout(dates);
+    right->addWidget(cmdGet);
+    right->addWidget(fraNumSample2Print);
+    right->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(left);
+    top->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {cmdPrint, cmdStop, cmdCancel})
+        buttons->addWidget(b);
+    auto* vl = new QVBoxLayout(this);
+    vl->addLayout(top);
+    vl->addLayout(buttons);
+
+    connect(cmdGet, &QPushButton::clicked, this, [this] { FillToAndFrom(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    FillToAndFrom();
+}
+
+RangeDept frmPrintOptions::dept() const
+{
+    for (int i = 0; i < 7; ++i)
+        if (optDept[i]->isChecked())
+            return RangeDept(i);
+    return RangeDept::Biochemistry;
+}
+
+RangeSelection frmPrintOptions::selection() const
+{
+    for (int i = 0; i < 3; ++i)
+        if (v[i]->isChecked())
+            return RangeSelection(i);
+    return RangeSelection::ValidNotPrinted;
+}
+
+void frmPrintOptions::paintCaptions()
+{
+    for (QRadioButton* o : optDept) {
+        QPalette p = o->palette();
+        p.setColor(QPalette::WindowText, o->isChecked() ? Qt::red : Qt::black);
+        o->setPalette(p);
+    }
+}
+
+void frmPrintOptions::hideCount()
+{
+    lblNum2Print->clear();
+    fraNumSample2Print->hide();
+}
+
+void frmPrintOptions::optDept_Click(int index)
+{
+    paintCaptions();
+    v[0]->setChecked(true);
+    const bool micro = index == int(RangeDept::Urine) || index == int(RangeDept::Faeces);
+    v[1]->setEnabled(!micro);
+    v[2]->setEnabled(!micro);
+    tfrom->clear();
+    tto->clear();
+    hideCount();
+}
+
+void frmPrintOptions::FillToAndFrom()
+{
+    trap(frmprintoptions::kModule, QStringLiteral("FillToAndFrom"), [&] {
+        const RangeDept d = dept();
+        const statistics::RangeNumbers n =
+            statistics::FillToAndFrom(d, selection(), statistics::periodOf(dtFrom, dtTo));
+        if (n.count == 0) {
+            tfrom->clear();
+            tto->clear();
+            return;
+        }
+        tfrom->setText(QString::number(n.from));
+        tto->setText(QString::number(n.to));
+        if (d == RangeDept::Urine || d == RangeDept::Faeces) {
+            lblNum2Print->setText(QStringLiteral("Number of samples to print: ") + QString::number(n.count));
+            fraNumSample2Print->show();
+        }
+    });
+}
+
+void frmPrintOptions::cmdPrint_Click()
+{
+    if (m_printing)
+        return;
+    m_printing = true;
+    m_stopAsked = false;
+    trap(frmprintoptions::kModule, QStringLiteral("cmdPrint_Click"), [&] {
+        qint64 from = tfrom->text().trimmed().toLongLong();
+        qint64 to = tto->text().trimmed().toLongLong();
+        if (to < from) {
+            std::swap(from, to);
+            tfrom->setText(QString::number(from));
+            tto->setText(QString::number(to));
+        }
+        const RangeDept d = dept();
+        if (d == RangeDept::Urine) {
+            const QList<qint64> urines = statistics::UrineSamplesToPrint(statistics::periodOf(dtFrom, dtTo));
+            const qint64 maximum = MAXSAMPLEURINEBATCHPRINTING();
+            if (urines.size() > maximum) {
+                iMsg(frmprintoptions::tooMany(urines.size(), maximum));
+                return;
+            }
+            int queued = 0;
+            for (qint64 n : urines) {
+                if (m_stopAsked)
+                    break;
+                statistics::QueueRangeSample(d, n);
+                Q_EMIT sampleQueued(++queued);
+                QCoreApplication::processEvents();
+            }
+            return;
+        }
+        qint64 count = to - from + 1;
+        if (count > statistics::RangeLimit) {
+            count = statistics::CountRangeSamples(d, selection(), from, to);
+            if (count > statistics::RangeLimit) {
+                iMsg(frmprintoptions::tooMany(count, statistics::RangeLimit));
+                return;
+            }
+        }
+        if (count > statistics::RangeQuestion &&
+            iMsg(QStringLiteral("You requested to print ") + QString::number(count) +
+                     QStringLiteral(" reports.\nAre you sure?"),
+                 vbYesNo + vbQuestion) != vbYes)
+            return;
+        runRange(from, to);
+    });
+    m_printing = false;
+    cmdPrint->show();
+    cmdCancel->show();
+    cmdStop->hide();
+    if (m_stopAsked)
+        unload();
+}
+
+void frmPrintOptions::runRange(qint64 from, qint64 to)
+{
+    const RangeDept d = dept();
+    const RangeSelection s = selection();
+    int queued = 0;
+    for (qint64 n = from; n <= to && !m_stopAsked; ++n) {
+        if (!statistics::RangeSampleQualifies(d, s, n))
+            continue;
+        cmdPrint->hide();
+        cmdCancel->hide();
+        cmdStop->show();
+        statistics::QueueRangeSample(d, n);
+        Q_EMIT sampleQueued(++queued);
+        // "&Stop Print" can be pressed between two samples.
+        QCoreApplication::processEvents();
+    }
+}
+
+void frmPrintOptions::cmdStop_Click()
+{
+    // The run ends after the sample being queued; the screen closes then.
+    if (m_printing)
+        m_stopAsked = true;
+    else
+        unload();
+}
+
+bool frmPrintOptions::Form_QueryUnload()
+{
+    return !m_printing;
+}
+
+} // namespace qv
+
+#include "moc_frmPrintOptions.cpp"

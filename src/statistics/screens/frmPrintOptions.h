@@ -1,0 +1,64 @@
+#pragma once
+// The range print: the reports of a range of sample numbers of one department
+// (or the urines of a range of run days) queued one after another for the
+// outside printing program. "&Stop Print" ends a run after the sample being
+// queued; the screen closes once the run has ended.
+#include "frame/widgets/Screen.h"
+#include "statistics/BulkPrinting.h"
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace qv {
+
+class frmPrintOptions : public Screen {
+    Q_OBJECT
+public:
+    explicit frmPrintOptions(QWidget* parent = nullptr);
+
+    void FillToAndFrom();
+    void optDept_Click(int index);
+    void cmdPrint_Click();
+    void cmdStop_Click();
+    bool printing() const { return m_printing; }
+
+    statistics::RangeDept dept() const;
+    statistics::RangeSelection selection() const;
+
+    QRadioButton* optDept[7];
+    QRadioButton* v[3];
+    QLineEdit* tfrom;
+    QLineEdit* tto;
+    QSpinBox* spnFrom;
+    QSpinBox* spnTo;
+    QDateEdit* dtFrom;
+    QDateEdit* dtTo;
+    QGroupBox* fraNumSample2Print;
+    QLabel* lblNum2Print;
+    QPushButton* cmdGet;
+    QPushButton* cmdPrint;
+    QPushButton* cmdStop;
+    QPushButton* cmdCancel;
+
+Q_SIGNALS:
+    // A report was queued during a run (the count so far).
+    void sampleQueued(int count);
+
+protected:
+    bool Form_QueryUnload() override;
+
+private:
+    void paintCaptions();
+    void hideCount();
+    void runRange(qint64 from, qint64 to);
+
+    bool m_printing = false;
+    bool m_stopAsked = false;
+};
+
+} // namespace qv

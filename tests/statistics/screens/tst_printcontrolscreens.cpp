@@ -1,0 +1,324 @@
+// The print-control screens, offscreen: the range print, the microbiology
+// batch and the master buttons.
+#include "../OutstandingFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "statistics/MasterButtons.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/FlexGrid.h"
+#include "statistics/screens/frmBatchPrinting.h"
+#include "statistics/screens/frmPrintOptions.h"
+#include "statistics/screens/frmUpdatePrinted.h"
+#include "support/OpenScreen.h"
+#include "support/TestSupport.h"
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace outstandingtest;
+
+namespace tstprintcontrolscreens {
+
+int count(const QString& sql)
+{
+    return db::scalar(0, sql).toInt();
+}
+
+QPushButton* masterButton(qv::frmUpdatePrinted& f, int index)
+{
+    QPushButton* const buttons[qv::statistics::MasterButtonCount] = {
+        f.bHaem, f.bBio, f.bCoag, f.bImm, f.cmdSetEndo, f.bBGA, f.bRemoveBioRequests, f.bRemoveCoagRequests,
+        f.bRemoveImmRequests, f.cmdRemoveEndo};
+    return buttons[index];
+}
+
+// Biochemistry results of today for the samples, valid and not printed.
+void validToday(qint64 first, qint64 last)
+{
+    for (qint64 id = first; id <= last; ++id)
+        result(QStringLiteral("BioResults"), id, QStringLiteral("NA"), QDate::currentDate().startOfDay(), 1, 0);
+}
+
+int queued(const QString& letter)
+{
+    return db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE Department = ?", {letter}).toInt();
+}
+
+// A microbiology sample of today with its log row of a section.
+void microSample(const QString& table, qint64 stored, const QString& section, int valid, bool withDemographics = true)
+{
+    db::exec(0, QStringLiteral("INSERT INTO %1 (SampleID) VALUES (?)").arg(table), {stored});
+    if (withDemographics)
+        patient(stored, on(QDate::currentDate(), 9), QStringLiteral("Micro Patient"), QStringLiteral("Ward M"));
+    db::exec(0,
+             "INSERT INTO PrintValidLog (SampleID, Department, Valid, Printed, ValidatedDateTime) "
+             "VALUES (?, ?, ?, 0, ?)",
+             {stored, section, valid, on(QDate::currentDate(), 10)});
+}
+
+} // namespace tstprintcontrolscreens
+
+using namespace tstprintcontrolscreens;
+
+class TestPrintControlScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        qv::BoxHook::setRecording(true);
+    }
+    void cleanup()
+    {
+        if (qv::Screen::isLoaded<qv::frmUpdatePrinted>())
+            qv::Screen::instance<qv::frmUpdatePrinted>().unload();
+        if (qv::Screen::isLoaded<qv::frmPrintOptions>())
+            qv::Screen::instance<qv::frmPrintOptions>().unload();
+        if (qv::Screen::isLoaded<qv::frmBatchPrinting>())
+            qv::Screen::instance<qv::frmBatchPrinting>().unload();
+        qv::MAXSAMPLEURINEBATCHPRINTING.reset();
+    }
+
+    // ---- the range print
+
+    void openingOffersTodaysValidUnprintedBiochemistry()
+    {
+        validToday(10, 10);
+        validToday(12, 12);
+        result(QStringLiteral("BioResults"), 5, QStringLiteral("NA"), QDate::currentDate().startOfDay(), 1, 1);
+        result(QStringLiteral("BioResults"), 15, QStringLiteral("NA"), QDate::currentDate().startOfDay(), 0, 0);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        QCOMPARE(f.tfrom->text(), QStringLiteral("10"));
+        QCOMPARE(f.tto->text(), QStringLiteral("12"));
+        QVERIFY(f.cmdStop->isHidden());
+        QVERIFY(f.fraNumSample2Print->isHidden());
+    }
+
+    void theSizeOfARangeDecidesTheQuestion_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("queued");
+        QTest::newRow("15 numbers queue without a question") << 1 << 15 << 15 << "" << 15;
+        QTest::newRow("30 numbers ask; No queues nothing")
+            << 1 << 30 << 30 << "You requested to print 30 reports.\nAre you sure?" << 0;
+        QTest::newRow("60 numbers holding 55 samples are refused")
+            << 1 << 60 << 55 << "Too many to print (55) reports.\nMaximum 50" << 0;
+        QTest::newRow("60 numbers holding 40 samples ask for the samples")
+            << 1 << 60 << 40 << "You requested to print 40 reports.\nAre you sure?" << 0;
+        QTest::newRow("a reversed range is swapped") << 15 << 1 << 15 << "" << 15;
+    }
+    void theSizeOfARangeDecidesTheQuestion()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, samples);
+        QFETCH(QString, box);
+        QFETCH(int, queued);
+        validToday(1, samples);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        f.tfrom->setText(QString::number(from));
+        f.tto->setText(QString::number(to));
+        const int boxes = int(qv::BoxHook::shown().size());
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdPrint->click();
+        if (box.isEmpty()) {
+            QCOMPARE(int(qv::BoxHook::shown().size()), boxes);
+            qv::BoxHook::reset();
+        } else {
+            QCOMPARE(qv::BoxHook::last().text, box);
+        }
+        QCOMPARE(tstprintcontrolscreens::queued(QStringLiteral("B")), queued);
+        QCOMPARE(f.tfrom->text(), QString::number(std::min(from, to)));
+        QCOMPARE(f.tto->text(), QString::number(std::max(from, to)));
+        QVERIFY(!f.printing());
+        QVERIFY(f.cmdPrint->isVisible());
+    }
+
+    void allQueuesAgainWithoutValidating()
+    {
+        const QDateTime today = QDate::currentDate().startOfDay();
+        result(QStringLiteral("BioResults"), 7, QStringLiteral("NA"), today, 0, 0);
+        result(QStringLiteral("BioResults"), 7, QStringLiteral("K"), today.addSecs(60), 1, 1);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        f.v[2]->click();
+        f.tfrom->setText(QStringLiteral("7"));
+        f.tto->setText(QStringLiteral("7"));
+        f.cmdPrint->click();
+        f.cmdPrint->click(); // queued twice: one row
+        QCOMPARE(queued(QStringLiteral("B")), 1);
+        QCOMPARE(db::scalar(0, "SELECT Valid FROM BioResults WHERE Code = 'NA'").toInt(), 0);
+        QCOMPARE(db::scalar(0, "SELECT Printed FROM BioResults WHERE Code = 'K'").toInt(), 0);
+        QCOMPARE(db::scalar(0, "SELECT Valid FROM BioResults WHERE Code = 'K'").toInt(), 1);
+    }
+
+    void stopEndsTheRunAndThenTheScreenCloses()
+    {
+        validToday(1, 10);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        QCOMPARE(f.tto->text(), QStringLiteral("10"));
+        connect(&f, &qv::frmPrintOptions::sampleQueued, &f, [&f](int count) {
+            QVERIFY(f.cmdStop->isVisible());
+            QVERIFY(!f.unload()); // Exit waits for the run
+            if (count == 3)
+                f.cmdStop->click();
+        });
+        f.cmdPrint->click();
+        QCOMPARE(queued(QStringLiteral("B")), 3);
+        QVERIFY(!qv::Screen::isLoaded<qv::frmPrintOptions>());
+    }
+
+    void urineWithoutItsMaximumIsRefused()
+    {
+        microSample(QStringLiteral("Urine"), 31, QStringLiteral("D"), 1);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        f.optDept[5]->click();
+        QVERIFY(!f.v[1]->isEnabled());
+        f.cmdGet->click();
+        QCOMPARE(f.tfrom->text(), QStringLiteral("31"));
+        QCOMPARE(f.lblNum2Print->text(), QStringLiteral("Number of samples to print: 1"));
+        QVERIFY(f.fraNumSample2Print->isVisible());
+        f.cmdPrint->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Too many to print (1) reports.\nMaximum 0"));
+        QCOMPARE(queued(QStringLiteral("N")), 0);
+        qv::MAXSAMPLEURINEBATCHPRINTING.setAll(5);
+        f.cmdPrint->click();
+        QCOMPARE(queued(QStringLiteral("N")), 1);
+    }
+
+    void aFaecesNumberWithoutAValidSectionIsPassedOver()
+    {
+        microSample(QStringLiteral("Faeces"), 41, QStringLiteral("F"), 1);
+        microSample(QStringLiteral("Faeces"), 42, QStringLiteral("F"), 0);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        f.optDept[6]->click();
+        f.tfrom->setText(QStringLiteral("41"));
+        f.tto->setText(QStringLiteral("42"));
+        f.cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending WHERE Department = 'N'").toLongLong(), 41);
+        QCOMPARE(queued(QStringLiteral("N")), 1);
+    }
+
+    // ---- the microbiology batch
+
+    void theBatchQueuesItsTickedSamplesOnce()
+    {
+        qvtest::logOnTester();
+        microSample(QStringLiteral("Urine"), 51, QStringLiteral("U"), 1, false);
+        microSample(QStringLiteral("Urine"), 52, QStringLiteral("U"), 1);
+        db::exec(0, "UPDATE PrintValidLog SET Printed = 1 WHERE SampleID = 52");
+        microSample(QStringLiteral("Urine"), 53, QStringLiteral("U"), 0);
+        for (qint64 id : {51, 52, 53})
+            db::exec(0, "INSERT INTO UrineRequests (SampleID) VALUES (?)", {id});
+        db::exec(0, "INSERT INTO PrintPending (SampleID, Department, FaxNumber) VALUES (51, 'N', '0123456')");
+
+        auto& f = qvtest::openScreen<qv::frmBatchPrinting>();
+        qv::FlexGrid* g = f.grdBatchPrint[0];
+        QCOMPARE(g->rows(), 3);
+        QCOMPARE(g->textMatrix(1, 0), QStringLiteral("51"));
+        QCOMPARE(g->cellPicture(1, 1), qv::GridPicture::SquareTick);
+        QCOMPARE(g->cellPicture(2, 1), qv::GridPicture::SquareCross);
+        // A click on the mark turns it over; a click on the number does not.
+        g->clickCell(2, 1);
+        QCOMPARE(g->cellPicture(2, 1), qv::GridPicture::SquareTick);
+        g->clickCell(1, 0);
+        QCOMPARE(g->cellPicture(1, 1), qv::GridPicture::SquareTick);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-120);
+        f.cmdPrint[0]->click();
+        f.cmdPrint[0]->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE Department = 'N' AND FaxNumber IS NULL").toInt(),
+                 2);
+        const db::Row row =
+            db::rows(0, "SELECT * FROM PrintPending WHERE SampleID = 51 AND FaxNumber IS NULL").value(0);
+        QCOMPARE(row[QStringLiteral("Ward")].toString(), QString());
+        QCOMPARE(row[QStringLiteral("Initiator")].toString(), qv::UserName);
+        QVERIFY(row[QStringLiteral("pTime")].toDateTime() >= before);
+        QCOMPARE(db::scalar(0, "SELECT Ward FROM PrintPending WHERE SampleID = 52").toString(), QStringLiteral("Ward M"));
+        // The fax of sample 51 is left as it was.
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE FaxNumber = '0123456' AND Initiator IS NULL")
+                     .toInt(),
+                 1);
+    }
+
+    void eachMasterButtonAsksThenClosesOutItsTable_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("haematology printed") << 0 << "Set All Haematology Status to  Printed"
+                                             << "SELECT COUNT(*) FROM HaemResults WHERE COALESCE(Printed, 0) = 0";
+        QTest::newRow("biochemistry printed") << 1 << "Set All Biochemistry Status to  Printed"
+                                              << "SELECT COUNT(*) FROM BioResults WHERE COALESCE(Printed, 0) = 0";
+        QTest::newRow("coagulation printed") << 2 << "Set All Coagulation Status to  Printed"
+                                             << "SELECT COUNT(*) FROM CoagResults WHERE COALESCE(Printed, 0) = 0";
+        QTest::newRow("immunology printed") << 3 << "Set All Immunology Status to  Printed"
+                                            << "SELECT COUNT(*) FROM ImmResults WHERE COALESCE(Printed, 0) = 0";
+        QTest::newRow("endocrinology printed") << 4 << "Set All Endocrinology Status to  Printed"
+                                               << "SELECT COUNT(*) FROM EndResults WHERE COALESCE(Printed, 0) = 0";
+        QTest::newRow("blood gas printed") << 5 << "Set All Blood Gas Status to  Printed"
+                                           << "SELECT COUNT(*) FROM BgaResults WHERE COALESCE(Printed, 0) = 0";
+        QTest::newRow("biochemistry requests") << 6 << "Remove All Biochemistry Requests"
+                                               << "SELECT COUNT(*) FROM BioRequests";
+        QTest::newRow("coagulation requests") << 7 << "Remove All Coagulation Requests"
+                                              << "SELECT COUNT(*) FROM CoagRequests";
+        QTest::newRow("immunology requests") << 8 << "Remove All Immunology Requests"
+                                             << "SELECT COUNT(*) FROM ImmRequests";
+        QTest::newRow("endocrinology requests") << 9 << "Remove All Endocrinology Requests"
+                                                << "SELECT COUNT(*) FROM EndRequests";
+    }
+    void eachMasterButtonAsksThenClosesOutItsTable()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, caption);
+        QFETCH(QString, left);
+        const QDateTime run = on(QDate(2026, 3, 10), 9);
+        for (const char* t : {"BioResults", "CoagResults", "ImmResults", "EndResults", "BgaResults"}) {
+            result(QLatin1String(t), 1, QStringLiteral("NA"), run, 0, 0);
+            result(QLatin1String(t), 2, QStringLiteral("NA"), run, 1, QVariant());
+            result(QLatin1String(t), 3, QStringLiteral("NA"), run, 1, 1);
+        }
+        db::exec(0, "INSERT INTO HaemResults (SampleID, Printed) VALUES (1, 0)");
+        db::exec(0, "INSERT INTO HaemResults (SampleID, Printed) VALUES (2, NULL)");
+        for (const char* t : {"BioRequests", "CoagRequests", "ImmRequests", "EndRequests"}) {
+            request(QLatin1String(t), 1, QStringLiteral("NA"), 0);
+            request(QLatin1String(t), 1, QStringLiteral("K"), 2);
+        }
+        const int before = count(left);
+        QVERIFY(before > 0);
+
+        auto& f = qvtest::openScreen<qv::frmUpdatePrinted>();
+        QPushButton* b = masterButton(f, button);
+        QCOMPARE(b->text(), caption);
+        qv::BoxHook::push(qv::vbNo);
+        b->click();
+        QCOMPARE(qv::BoxHook::last().text, caption + QStringLiteral("?"));
+        QCOMPARE(count(left), before);
+
+        qv::BoxHook::push(qv::vbYes);
+        b->click();
+        QCOMPARE(count(left), 0);
+        // The other departments are left as they were.
+        QCOMPARE(count("SELECT COUNT(*) FROM BioRequests") + count("SELECT COUNT(*) FROM CoagRequests") +
+                     count("SELECT COUNT(*) FROM ImmRequests") + count("SELECT COUNT(*) FROM EndRequests"),
+                 button >= 6 ? 6 : 8);
+        QCOMPARE(count("SELECT COUNT(*) FROM BioResults WHERE Printed = 1") +
+                     count("SELECT COUNT(*) FROM CoagResults WHERE Printed = 1") +
+                     count("SELECT COUNT(*) FROM ImmResults WHERE Printed = 1") +
+                     count("SELECT COUNT(*) FROM EndResults WHERE Printed = 1") +
+                     count("SELECT COUNT(*) FROM BgaResults WHERE Printed = 1") +
+                     count("SELECT COUNT(*) FROM HaemResults WHERE Printed = 1"),
+                 button < 6 ? 7 : 5);
+        // A second time finds nothing left to change.
+        QCOMPARE(qv::statistics::RunMasterButton(qv::statistics::MasterButton(button)), 0);
+    }
+};
+
+QV_TEST(TestPrintControlScreens)
+#include "tst_printcontrolscreens.moc"
