@@ -1,7 +1,11 @@
 // The screen table's rows of the microbiology reference lists and batch screens.
 #include "app/ScreenTableAreas.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
+#include "microbatch/screens/frmBatECPS.h"
+#include "microbatch/screens/frmBatchERA.h"
 #include "microbatch/screens/frmBatchLogInFaeces.h"
+#include "microbatch/screens/frmBatchOccult.h"
+#include "microbatch/screens/frmBatchOva.h"
 #include "microbatch/screens/frmBatchLogInUrine.h"
 #include "microbatch/screens/frmBatchPregnancy.h"
 #include "microbatch/screens/frmBatchUrine.h"
@@ -19,6 +23,10 @@ void registerMicroBatchScreens()
     row("mnuFaecesLogIn", modal<frmBatchLogInFaeces>());
     row("mnuUrBat", modal<frmBatchUrine>());
     row("mnuPregnancy", modal<frmBatchPregnancy>());
+    row("mnuBatFCul", modal<frmBatECPS>());
+    row("mnuBatERA", modal<frmBatchERA>());
+    row("mnuBatchOccult", modal<frmBatchOccult>());
+    row("mnuBatOva", modal<frmBatchOva>());
 
     MicroSideScreens::tabSetup = [] { Screen::instance<frmMicroSetUp>().showModal(); };
 }

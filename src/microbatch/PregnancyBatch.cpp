@@ -62,7 +62,9 @@ void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& u
                             {QStringLiteral("UserName"), user}},
                            {QStringLiteral("Pregnancy"), QStringLiteral("UserName")});
         }
-        if (e.validation)
+        // Only a change of the section's state is written: a sample validated
+        // elsewhere since it was listed keeps who validated it.
+        if (e.validation && *e.validation != ValidStatus4MicroDept(e.sampleId, QStringLiteral("U")))
             UpdatePrintValidLog(e.sampleId, QStringLiteral("URINE"), *e.validation ? LogSet : LogClear, LogClear,
                                 user, now);
     }

@@ -95,7 +95,8 @@ void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, con
         if (e.takeOut)
             db::exec(0, QStringLiteral("UPDATE UrineRequests SET DoNotDisplayInBatchEntry = 1 WHERE SampleID = ?"),
                      {e.sampleId});
-        if (e.validate)
+        // A sample validated elsewhere since it was listed keeps who validated it.
+        if (e.validate && !ValidStatus4MicroDept(e.sampleId, QStringLiteral("U")))
             UpdatePrintValidLog(e.sampleId, QStringLiteral("URINE"), LogSet, LogClear, user, now);
     }
     t.commit();
