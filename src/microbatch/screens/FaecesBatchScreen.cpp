@@ -56,12 +56,12 @@ FlexGrid* FaecesBatchScreen::addBlock(const QString& name, const QString& letter
     b.section = FaecesSectionOf(letter);
     b.exportLine = exportLine;
     b.rule = rule;
+    b.listTypes = listTypes;
     for (int i = 0; i < listTypes.size(); ++i)
         b.lists.append(ColourList{});
     const int index = int(m_blocks.size());
     connect(b.grid, &FlexGrid::mouseDown, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers) { m_button = button; });
     connect(b.grid, &FlexGrid::clicked, this, [this, index] { grid_Click(index); });
-    b.grid->setProperty("listTypes", listTypes);
     m_blocks.append(b);
     return b.grid;
 }
@@ -103,11 +103,9 @@ ColouredCell FaecesBatchScreen::BlueOnGreenNegative()
 
 void FaecesBatchScreen::start()
 {
-    for (Block& b : m_blocks) {
-        const QStringList types = b.grid->property("listTypes").toStringList();
-        for (int i = 0; i < types.size(); ++i)
-            LoadListGenericColour(b.lists[i], types[i]);
-    }
+    for (Block& b : m_blocks)
+        for (int i = 0; i < b.listTypes.size(); ++i)
+            LoadListGenericColour(b.lists[i], b.listTypes[i]);
     // Taken in one step: of two workstations opening at once, one gets it.
     m_locked = MarkBatchEntryOccultBloodOpen4Use(m_lockKey);
     m_refused = !m_locked;

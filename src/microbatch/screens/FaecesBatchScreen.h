@@ -46,7 +46,8 @@ protected:
     struct Block {
         FlexGrid* grid = nullptr;
         FaecesSection section;
-        QList<ColourList> lists; // one per result column
+        QStringList listTypes;   // the colour list of each result column
+        QList<ColourList> lists; // loaded from them, one per result column
         QString exportLine;      // the title's second line before the selection
         QuestionRule rule = QuestionRule::FirstCell;
         bool ordered = true;

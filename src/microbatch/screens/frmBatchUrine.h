@@ -76,7 +76,6 @@ private:
     bool m_skip = false;              // the next grid click only clears it
     bool m_moving = false;            // the screen itself moves the box or the list
     StoredColour m_boxFore, m_boxBack; // the colours the entry box carries
-    QObject* m_keys = nullptr;
 };
 
 } // namespace qv
