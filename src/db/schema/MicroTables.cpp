@@ -121,6 +121,7 @@ void declareMicroTables(QList<Table>& out)
         .integer("Culture")
         .integer("ToxinA")
         .key({"SampleID"})
+        .index({"DateTimeOfRecord"})
         .audit();
 
     // Name-and-value results, one per sample and test name.
@@ -256,6 +257,7 @@ void declareMicroTables(QList<Table>& out)
         .integer("DoNotDisplayInBatchEntry")
         .dateTime("DateTimeOfRecord").defNow()
         .key({"SampleID"})
+        .index({"DateTimeOfRecord"})
         .audit();
 
     table("Isolates")

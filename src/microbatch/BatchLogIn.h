@@ -1,0 +1,34 @@
+#pragma once
+// Batch log-in: the tests requested for a run of consecutive microbiology
+// numbers, registered before the samples have demographics so that the batch
+// screens and the sample screen find their requests. Demographics is never
+// written here.
+//
+// Urine: per number an insert-or-update of UrineRequests (CS, Pregnancy,
+// RedSub, UserName), of MicroSiteDetails (site "Urine", the sample type as
+// site details) and of Urine (UserName only: results already entered stay).
+// Faeces: per number the faecal order (SaveFaecalOrder: the flags, UserName,
+// DateTimeOfRecord) and MicroSiteDetails (site "Faeces", no site details).
+// Logging a number in again replaces its request flags.
+#include "micro/MicroOrders.h"
+#include "microbatch/BatchKit.h"
+#include <QString>
+
+namespace qv {
+
+struct UrineLogIn {
+    bool cs = false, pregnancy = false, redSub = false;
+    QString sampleType = QStringLiteral("MSU"); // MSU, CSU, BSU, SPA, FVU or EMU
+    bool anyTest() const { return cs || pregnancy || redSub; }
+};
+
+inline constexpr int UrineLogInMax = 150;
+inline constexpr int FaecesLogInMax = 100;
+
+// Every number of the checked range, in one transaction: raises and writes
+// nothing when a statement fails.
+void SaveUrineLogIn(const LogInRange& range, const UrineLogIn& tests, const QString& user);
+void SaveFaecesLogIn(const LogInRange& range, const micro::FaecalOrder& order, const QString& user,
+                     const QDateTime& now);
+
+} // namespace qv

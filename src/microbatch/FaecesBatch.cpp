@@ -1,0 +1,115 @@
+#include "microbatch/FaecesBatch.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "micro/PrintValidLog.h"
+#include <QHash>
+
+namespace qv {
+
+namespace FaecesBatchFile {
+
+QString storedColour(const StoredColour& c)
+{
+    return c.isEmpty() ? QStringLiteral("0") : c.text();
+}
+
+// Column names come from the fixed sections only.
+bool knownColumn(const QString& column)
+{
+    static const QStringList known{QStringLiteral("Rota"), QStringLiteral("Adeno"), QStringLiteral("ToxinAB"),
+                                   QStringLiteral("HPylori"), QStringLiteral("OB0"), QStringLiteral("OB1"),
+                                   QStringLiteral("OB2"), QStringLiteral("Cryptosporidium")};
+    return known.contains(column);
+}
+
+} // namespace FaecesBatchFile
+
+const FaecesSection& FaecesSectionOf(const QString& letter)
+{
+    static const QHash<QString, FaecesSection> sections{
+        {QStringLiteral("A"), {QStringLiteral("A"), QStringLiteral("ROTAADENO"), {QStringLiteral("Rota"), QStringLiteral("Adeno")}}},
+        {QStringLiteral("G"), {QStringLiteral("G"), QStringLiteral("CDIFF"), {QStringLiteral("ToxinAB")}}},
+        {QStringLiteral("Y"), {QStringLiteral("Y"), QStringLiteral("HPYLORI"), {QStringLiteral("HPylori")}}},
+        {QStringLiteral("F"), {QStringLiteral("F"), QStringLiteral("FOB"),
+                               {QStringLiteral("OB0"), QStringLiteral("OB1"), QStringLiteral("OB2")}}},
+        {QStringLiteral("O"), {QStringLiteral("O"), QStringLiteral("OP"), {QStringLiteral("Cryptosporidium")}}}};
+    static const FaecesSection none;
+    const auto it = sections.constFind(letter);
+    return it == sections.constEnd() ? none : *it;
+}
+
+QList<FaecesBatchRow> LoadFaecesBatch(const FaecesSection& s, const BatchWindow& window, BatchSelection selection)
+{
+    QStringList results, flags, empty;
+    for (const QString& c : s.columns) {
+        if (!FaecesBatchFile::knownColumn(c))
+            return {};
+        results << QStringLiteral("f.") + c;
+        flags << QStringLiteral("r.%1 = 1").arg(c);
+        empty << QStringLiteral("COALESCE(TRIM(f.%1), '') = ''").arg(c);
+    }
+    const QString head = QStringLiteral("SELECT r.SampleID, COALESCE(p.Valid, 0) AS Valid, ") + results.join(QStringLiteral(", "));
+    const QString valid = QStringLiteral("LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID AND p.Department = ? ");
+    const QString window_ = QStringLiteral("r.DateTimeOfRecord >= ? AND r.DateTimeOfRecord < ? ");
+    const QString sql =
+        selection == BatchSelection::Unresulted
+            ? QString(head + QStringLiteral(" FROM FaecalRequests r ") + valid +
+                  QStringLiteral("LEFT JOIN Faeces f ON f.SampleID = r.SampleID WHERE ") + window_ +
+                  QStringLiteral("AND (") + flags.join(QStringLiteral(" OR ")) +
+                  QStringLiteral(") AND COALESCE(p.Valid, 0) = 0 AND ") + empty.join(QStringLiteral(" AND ")) +
+                  QStringLiteral(" ORDER BY r.SampleID"))
+            : QString(head + QStringLiteral(" FROM Faeces f JOIN FaecalRequests r ON r.SampleID = f.SampleID ") +
+                      valid + QStringLiteral("WHERE ") + window_ +
+                      QStringLiteral("AND COALESCE(p.Valid, 0) = 0 AND NOT (") + empty.join(QStringLiteral(" AND ")) +
+                      QStringLiteral(") ORDER BY r.SampleID"));
+    QList<FaecesBatchRow> out;
+    for (const db::Row& r : db::rows(0, sql, {s.letter, window.from(), window.before()})) {
+        FaecesBatchRow row;
+        row.sampleId = r[0].toLongLong();
+        row.validated = r[1].toBool();
+        for (int i = 0; i < s.columns.size(); ++i) {
+            ColouredCell c = ColouredCell::parse(r[2 + i].trimmed());
+            c.text = c.text.trimmed();
+            row.results << c;
+        }
+        out << row;
+    }
+    return out;
+}
+
+QString StoredFaecesResult(const ColouredCell& cell)
+{
+    if (cell.text.trimmed().isEmpty())
+        return QString();
+    return cell.text + QLatin1Char('|') + FaecesBatchFile::storedColour(cell.fore) + QLatin1Char('|') +
+           FaecesBatchFile::storedColour(cell.back);
+}
+
+void SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const QString& user, const QDateTime& now)
+{
+    db::Transaction t;
+    for (const FaecesSectionEdits& se : sections) {
+        for (const FaecesBatchEdit& e : se.edits) {
+            // A sample validated in the section meanwhile keeps its stored results,
+            // and who validated it.
+            const bool validNow = ValidStatus4MicroDept(e.sampleId, se.section.letter);
+            if (!e.results.isEmpty() && !validNow) {
+                db::upsert(db::Cnxn(0), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
+                           {{QStringLiteral("SampleID"), e.sampleId}}, {QStringLiteral("SampleID")});
+                for (const auto& [column, cell] : e.results) {
+                    if (!FaecesBatchFile::knownColumn(column))
+                        continue;
+                    db::exec(0,
+                             QStringLiteral("UPDATE Faeces SET %1 = ?, UserName = ? WHERE SampleID = ?").arg(column),
+                             {StoredFaecesResult(cell), user, e.sampleId});
+                }
+            }
+            if (e.validation && *e.validation != validNow)
+                UpdatePrintValidLog(e.sampleId, se.section.section, *e.validation ? LogSet : LogClear, LogClear,
+                                    user, now);
+        }
+    }
+    t.commit();
+}
+
+} // namespace qv

@@ -1,0 +1,58 @@
+#pragma once
+// The faeces result batches: rota and adeno virus, C. difficile toxin,
+// H. pylori, the three occult bloods and ova and parasites, each a section of
+// one or more Faeces result columns with its request flags and its letter in
+// PrintValidLog. Results are coloured values ("text|fore|back"); an emptied
+// result is stored as an empty text, so the sample stays unresulted.
+#include "frame/core/Colours.h"
+#include "microbatch/BatchKit.h"
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qv {
+
+struct FaecesSection {
+    QString letter;      // PrintValidLog.Department
+    QString section;     // the section name UpdatePrintValidLog takes
+    QStringList columns; // the request flags and result columns, of the same names
+};
+
+// "A" rota and adeno, "G" C. difficile toxin, "Y" H. pylori, "F" occult
+// blood, "O" ova and parasites.
+const FaecesSection& FaecesSectionOf(const QString& letter);
+
+struct FaecesBatchRow {
+    qint64 sampleId = 0;
+    QList<ColouredCell> results; // one per column, trimmed texts
+    bool validated = false;
+};
+
+// Unresulted: requests of the window with a flag of the section, not
+// validated, without any of its results. Unvalidated: results of the
+// window's requests not validated. Both by number.
+QList<FaecesBatchRow> LoadFaecesBatch(const FaecesSection& s, const BatchWindow& window, BatchSelection selection);
+
+struct FaecesBatchEdit {
+    qint64 sampleId = 0;
+    QList<QPair<QString, ColouredCell>> results; // the columns to write
+    std::optional<bool> validation;              // the Valid cell was changed
+};
+
+// The stored form: empty for a blank text, else text, fore and back colour
+// (0 for a colour the cell never took).
+QString StoredFaecesResult(const ColouredCell& cell);
+
+// The edits of each section given, all in one transaction: results go to the Faeces row (added when missing) with
+// UserName, unless the sample is validated in the section by now; a changed
+// Valid cell sets or clears the section (its printed mark cleared). Raises and
+// writes nothing on a failure.
+struct FaecesSectionEdits {
+    FaecesSection section;
+    QList<FaecesBatchEdit> edits;
+};
+void SaveFaecesBatch(const QList<FaecesSectionEdits>& sections, const QString& user, const QDateTime& now);
+
+} // namespace qv

@@ -1,0 +1,168 @@
+#include "microbatch/FaecesCulture.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+
+namespace qv {
+
+namespace FaecesCultureFile {
+
+void addFaecesRow(qint64 sampleId)
+{
+    db::upsert(db::Cnxn(0), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
+               {{QStringLiteral("SampleID"), sampleId}}, {QStringLiteral("SampleID")});
+}
+
+// A blank is a reading not taken, but a bound text loses its outer blanks:
+// the five characters travel with dots for blanks and become blanks in SQL.
+const QChar NoReading = QLatin1Char('.');
+
+} // namespace FaecesCultureFile
+
+QList<CultureBatchRow> LoadColi0157Batch()
+{
+    QList<CultureBatchRow> out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT r.SampleID, f.pc0157 FROM FaecalRequests r "
+                                    "LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID AND p.Department = 'D' "
+                                    "LEFT JOIN Faeces f ON f.SampleID = r.SampleID "
+                                    "WHERE r.Coli0157 = 1 AND COALESCE(p.Valid, 0) = 0 "
+                                    "AND COALESCE(TRIM(f.pc0157report), '') = '' ORDER BY r.SampleID"))) {
+        const QString stored = r[1].trimmed();
+        out.append({r[0].toLongLong(), stored == QLatin1String("P")   ? QStringLiteral("Positive")
+                                       : stored == QLatin1String("N") ? QStringLiteral("Negative")
+                                                                      : QString()});
+    }
+    return out;
+}
+
+QList<CultureBatchRow> LoadCampBatch()
+{
+    QList<CultureBatchRow> out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT r.SampleID FROM FaecalRequests r JOIN Faeces f ON f.SampleID = r.SampleID "
+                                    "WHERE r.Campylobacter = 1 AND COALESCE(f.Valid, 0) = 0 "
+                                    "AND COALESCE(TRIM(f.camp), '') = '' ORDER BY r.SampleID")))
+        out.append({r[0].toLongLong(), QString()});
+    return out;
+}
+
+QString NextCultureResult(const QString& shown)
+{
+    if (shown.startsWith(QLatin1String("Neg")))
+        return QStringLiteral("Pos");
+    if (shown.startsWith(QLatin1String("Pos")))
+        return QString();
+    if (shown.isEmpty())
+        return QStringLiteral("Neg");
+    return shown;
+}
+
+void SaveCultureBatch(const QList<CultureBatchRow>& coli0157, const QList<CultureBatchRow>& camp)
+{
+    db::Transaction t;
+    for (const CultureBatchRow& r : coli0157) {
+        if (r.result.trimmed().isEmpty())
+            continue;
+        FaecesCultureFile::addFaecesRow(r.sampleId);
+        const QString letter = r.result.left(1);
+        if (letter == QLatin1String("N"))
+            db::exec(0, QStringLiteral("UPDATE Faeces SET pc0157 = ?, pc0157report = ? WHERE SampleID = ?"),
+                     {letter, QStringLiteral("E Coli 0157 Not Isolated"), r.sampleId});
+        else
+            db::exec(0, QStringLiteral("UPDATE Faeces SET pc0157 = ? WHERE SampleID = ?"), {letter, r.sampleId});
+    }
+    for (const CultureBatchRow& r : camp) {
+        if (r.result.trimmed().isEmpty())
+            continue;
+        FaecesCultureFile::addFaecesRow(r.sampleId);
+        const QString letter = r.result.left(1);
+        if (letter == QLatin1String("N"))
+            db::exec(0, QStringLiteral("UPDATE Faeces SET camp = ?, CampCulture = ? WHERE SampleID = ?"),
+                     {letter, QStringLiteral("Not Isolated"), r.sampleId});
+        else
+            db::exec(0, QStringLiteral("UPDATE Faeces SET camp = ? WHERE SampleID = ?"), {letter, r.sampleId});
+    }
+    t.commit();
+}
+
+QList<LactoseBatchRow> LoadLactoseBatch()
+{
+    QList<LactoseBatchRow> out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT SampleID, Screen, lact, urea, purity FROM Faeces "
+                                                       "WHERE COALESCE(Valid, 0) = 0 AND (TRIM(Pc) = 'P' OR "
+                                                       "TRIM(selenite) = 'P') ORDER BY SampleID")))
+        out.append({r[0].toLongLong(), LactoseCells(r[1].trimmed(), r[2].toString(), r[3].toString(), r[4].trimmed())});
+    return out;
+}
+
+QStringList LactoseCells(const QString& screen, const QString& lact, const QString& urea, const QString& purity)
+{
+    const qint64 screenBits = screen.toLongLong();
+    const qint64 purityBits = purity.toLongLong();
+    auto reading = [](const QString& five, int k) {
+        const QChar c = k < five.size() ? five[k] : QChar();
+        return c == QLatin1Char('P') ? QStringLiteral("Pos") : c == QLatin1Char('N') ? QStringLiteral("Neg") : QString();
+    };
+    QStringList cells;
+    for (int k = 0; k < LactoseGroups; ++k) {
+        cells << ((screenBits >> k) & 1 ? QStringLiteral("Up") : QString());
+        cells << reading(lact, k) << reading(urea, k);
+        cells << ((purityBits >> k) & 1 ? QStringLiteral("OK") : QString());
+    }
+    return cells;
+}
+
+LactoseStored LactoseValues(const QStringList& cells)
+{
+    LactoseStored s;
+    int screen = 0, purity = 0;
+    for (int k = 0; k < LactoseGroups; ++k) {
+        const int at = k * LactoseCellsPerGroup;
+        if (cells.value(at) == QLatin1String("Up"))
+            screen |= 1 << k;
+        s.lact += cells.value(at + 1).isEmpty() ? QStringLiteral(" ") : cells.value(at + 1).left(1);
+        s.urea += cells.value(at + 2).isEmpty() ? QStringLiteral(" ") : cells.value(at + 2).left(1);
+        if (cells.value(at + 3) == QLatin1String("OK"))
+            purity |= 1 << k;
+    }
+    s.screen = QString::number(screen);
+    s.purity = QString::number(purity);
+    return s;
+}
+
+QString NextLactoseValue(int columnInGroup, const QString& shown)
+{
+    switch (columnInGroup) {
+    case 1:
+        return shown.isEmpty() ? QStringLiteral("Up") : QString();
+    case 2:
+    case 3:
+        return shown.isEmpty() ? QStringLiteral("Neg") : shown == QLatin1String("Neg") ? QStringLiteral("Pos") : QString();
+    case 4:
+        return shown == QLatin1String("OK")    ? QStringLiteral("Con")
+               : shown == QLatin1String("Con") ? QString()
+               : shown.isEmpty()               ? QStringLiteral("OK")
+                                               : shown;
+    default:
+        return shown;
+    }
+}
+
+void SaveLactoseBatch(const QList<LactoseBatchRow>& rows)
+{
+    using namespace FaecesCultureFile;
+    db::Transaction t;
+    for (const LactoseBatchRow& r : rows) {
+        const LactoseStored s = LactoseValues(r.cells);
+        QString lact = s.lact, urea = s.urea;
+        lact.replace(QLatin1Char(' '), NoReading);
+        urea.replace(QLatin1Char(' '), NoReading);
+        addFaecesRow(r.sampleId);
+        db::exec(0, QStringLiteral("UPDATE Faeces SET lact = REPLACE(?, '.', ' '), urea = REPLACE(?, '.', ' '), "
+                                   "Screen = ?, purity = ? WHERE SampleID = ?"),
+                 {lact, urea, s.screen, s.purity, r.sampleId});
+    }
+    t.commit();
+}
+
+} // namespace qv

@@ -1,0 +1,74 @@
+#include "microbatch/PregnancyBatch.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/basShared.h"
+#include "micro/PrintValidLog.h"
+
+namespace qv {
+
+QList<PregnancyBatchRow> LoadPregnancyBatch(const BatchWindow& window, BatchSelection selection)
+{
+    const QString columns = QStringLiteral(
+        "SELECT r.SampleID, u.Pregnancy, COALESCE(p.Valid, 0) AS Valid, u.SampleID AS UrineRow ");
+    const QString validJoin =
+        QStringLiteral("LEFT JOIN PrintValidLog p ON p.SampleID = r.SampleID AND p.Department = 'U' ");
+    const QString sql =
+        selection == BatchSelection::Unresulted
+            ? columns + QStringLiteral("FROM UrineRequests r LEFT JOIN Urine u ON u.SampleID = r.SampleID ") +
+                  validJoin +
+                  QStringLiteral("WHERE r.DateTimeOfRecord >= ? AND r.DateTimeOfRecord < ? AND r.Pregnancy = 1 "
+                                 "AND COALESCE(TRIM(u.Pregnancy), '') = '' ORDER BY r.SampleID")
+            : columns + QStringLiteral("FROM Urine u JOIN UrineRequests r ON r.SampleID = u.SampleID ") + validJoin +
+                  QStringLiteral("WHERE r.DateTimeOfRecord >= ? AND r.DateTimeOfRecord < ? AND "
+                                 "COALESCE(TRIM(u.Pregnancy), '') <> '' AND COALESCE(p.Valid, 0) = 0 "
+                                 "ORDER BY r.SampleID");
+    QList<PregnancyBatchRow> out;
+    for (const db::Row& r : db::rows(0, sql, {window.from(), window.before()}))
+        out.append({r[0].toLongLong(), PregnancyShown(r[1].trimmed()), r[2].toBool(), !r[3].isNull()});
+    return out;
+}
+
+QString PregnancyShown(const QString& stored)
+{
+    if (stored == QLatin1String("N"))
+        return QStringLiteral("Negative");
+    if (stored == QLatin1String("P"))
+        return QStringLiteral("Positive");
+    if (stored == QLatin1String("I"))
+        return QStringLiteral("Inconclusive");
+    return stored;
+}
+
+QStringList LoadListPregnancy()
+{
+    return QStringList{QString()} + ListTexts(QStringLiteral("PG"), false);
+}
+
+void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& user, const QDateTime& now)
+{
+    db::Transaction t;
+    for (const PregnancyBatchEdit& e : edits) {
+        if (e.result || !e.hasUrineRow) {
+            const QString result = e.result ? e.result->trimmed() : QString();
+            if (e.hasUrineRow)
+                db::exec(0, QStringLiteral("UPDATE Urine SET Pregnancy = ?, UserName = ? WHERE SampleID = ?"),
+                         {result, user, e.sampleId});
+            else
+                db::upsert(db::Cnxn(0), QStringLiteral("Urine"), {QStringLiteral("SampleID")},
+                           {{QStringLiteral("SampleID"), e.sampleId},
+                            {QStringLiteral("Pregnancy"), result},
+                            {QStringLiteral("Valid"), e.ticked ? 1 : 0},
+                            {QStringLiteral("Printed"), 0},
+                            {QStringLiteral("UserName"), user}},
+                           {QStringLiteral("Pregnancy"), QStringLiteral("UserName")});
+        }
+        // Only a change of the section's state is written: a sample validated
+        // elsewhere since it was listed keeps who validated it.
+        if (e.validation && *e.validation != ValidStatus4MicroDept(e.sampleId, QStringLiteral("U")))
+            UpdatePrintValidLog(e.sampleId, QStringLiteral("URINE"), *e.validation ? LogSet : LogClear, LogClear,
+                                user, now);
+    }
+    t.commit();
+}
+
+} // namespace qv

@@ -1,0 +1,49 @@
+#pragma once
+// The pregnancy batch: the urine samples of a window of days with a pregnancy
+// request, listed for their result, and the save of the rows the user changed.
+//
+// The result is Urine.Pregnancy as text: the texts of list "PG"; older rows
+// may hold the letters N, P and I, shown as words and stored as words only
+// once the user changes the result. Validation is section U of
+// PrintValidLog, shared with the microscopy batch and the sample screen.
+#include "microbatch/BatchKit.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qv {
+
+struct PregnancyBatchRow {
+    qint64 sampleId = 0;
+    QString result;         // as shown: N, P and I as their words
+    bool validated = false; // section U when listed
+    bool hasUrineRow = false;
+};
+
+// Unresulted: the pregnancy requests of the window without a result (a
+// validated sample too). Unvalidated: the results of the window's requests
+// whose section U is not validated. Both by number.
+QList<PregnancyBatchRow> LoadPregnancyBatch(const BatchWindow& window, BatchSelection selection);
+
+// "Negative", "Positive", "Inconclusive" for N, P, I; any other text as it is.
+QString PregnancyShown(const QString& stored);
+
+// The result list: an empty entry, then the texts of list "PG" in list order.
+QStringList LoadListPregnancy();
+
+struct PregnancyBatchEdit {
+    qint64 sampleId = 0;
+    std::optional<QString> result; // the result cell was changed
+    std::optional<bool> validation; // the Valid cell was changed: ticked or crossed
+    bool ticked = false;           // the Valid cell as shown (a new Urine row's Valid)
+    bool hasUrineRow = false;
+};
+
+// One transaction: a changed result sets Pregnancy and UserName, or adds the
+// Urine row (Valid from the tick, Printed 0); a changed Valid cell sets or
+// clears section U (the printed mark cleared either way). Raises and writes
+// nothing when a statement fails.
+void SavePregnancyBatch(const QList<PregnancyBatchEdit>& edits, const QString& user, const QDateTime& now);
+
+} // namespace qv

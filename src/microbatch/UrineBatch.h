@@ -1,0 +1,58 @@
+#pragma once
+// The urine microscopy batch: the urine samples of a window of days listed
+// for entry in one grid, and the save of the rows the user changed.
+//
+// Results live in Urine (WCC and RCC as coloured values "text|fore|back",
+// Crystals, Casts and Misc0 to Misc2 as plain text; an empty result is an
+// empty text), the take-out mark in UrineRequests.DoNotDisplayInBatchEntry,
+// and validation in section U of PrintValidLog. The grid's own state (the
+// entry cell, the Display tick) is never stored.
+#include "frame/core/Colours.h"
+#include "microbatch/BatchKit.h"
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace qv {
+
+struct UrineMicroscopy {
+    ColouredCell wcc, rcc;
+    QString crystals, casts;
+    std::array<QString, 3> misc;
+};
+// True when both would be stored alike (a result without colours stands as
+// one in the grid's own colours).
+bool SameUrineResults(const UrineMicroscopy& a, const UrineMicroscopy& b);
+
+// One listed sample: its stored number, its results as read (trimmed, a null
+// as empty) and whether section U was validated when it was listed.
+struct UrineBatchRow {
+    qint64 sampleId = 0;
+    UrineMicroscopy results;
+    bool validated = false;
+};
+
+// Unresulted: the requests of the window without any of the seven results.
+// Unvalidated: the requests of the window with at least one result and
+// section U not validated. Both by number; the take-out mark is not tested.
+QList<UrineBatchRow> LoadUrineBatch(const BatchWindow& window, BatchSelection selection);
+
+// What the user changed on one row; a row the user left alone is not saved.
+struct UrineBatchEdit {
+    qint64 sampleId = 0;
+    std::optional<UrineMicroscopy> results; // all seven results, as shown
+    bool takeOut = false;                   // the Display cell was crossed
+    bool validate = false;                  // the Valid cell was ticked on a row not validated when listed
+};
+
+// The stored form of a coloured result: the text, its fore and back colour
+// (0 for a colour the cell never took) joined by bars; empty for a blank text.
+QString StoredUrineColoured(const ColouredCell& cell);
+
+// Writes the edits in one transaction (results with UserName, the take-out
+// mark, validation by the user now with the printed mark cleared): raises and
+// writes nothing when a statement fails.
+void SaveUrineBatch(const QList<UrineBatchEdit>& edits, const QString& user, const QDateTime& now);
+
+} // namespace qv

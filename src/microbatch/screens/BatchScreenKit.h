@@ -1,0 +1,38 @@
+#pragma once
+// What the batch screens share on screen: the date window boxes, the Valid
+// and Display cells, coloured result cells, the export of a batch grid and the
+// questions of a log-in range.
+#include "frame/core/Colours.h"
+#include "frame/widgets/FlexGrid.h"
+#include "microbatch/BatchKit.h"
+
+class QDateEdit;
+class QWidget;
+
+namespace qv {
+
+// The window the two date boxes show.
+BatchWindow WindowOf(const QDateEdit* dtStart, const QDateEdit* dtEnd);
+
+// A two-state cell: the ticked or the crossed square.
+void SetTicked(FlexGrid* g, int row, int col, bool ticked);
+bool IsTicked(const FlexGrid* g, int row, int col);
+
+// A coloured result in its cell: the text, and its colours when it carries
+// them (a back colour of 0 is the grid's own background).
+void PaintColoured(FlexGrid* g, int row, int col, const ColouredCell& cell);
+
+// True when the grid has a data row with a number.
+bool HasBatchRows(const FlexGrid* g);
+
+// "Nothing to export" for an empty grid, else the grid with its batch title.
+void ExportBatchGrid(FlexGrid* g, QWidget* screen, const QString& section, BatchSelection selection);
+
+// The checks of a typed range with their messages, then, above 20 numbers,
+// "Save n Numbers?"; true when the range may be saved.
+bool AcceptLogInRange(const LogInRange& range);
+
+// Tells the user that a batch save failed and nothing of it was written.
+void TellBatchNotSaved();
+
+} // namespace qv

@@ -1,0 +1,126 @@
+#include "microbatch/screens/frmBatLactose.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "microbatch/BatchKit.h"
+#include "microbatch/screens/BatchScreenKit.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmBatLactoseFile {
+const QString Module = QStringLiteral("frmBatLactose");
+const char* const Groups[LactoseGroups] = {"Organism 1", "Organism 2", "Organism 3", "Organism 4", "Selenite"};
+} // namespace frmBatLactoseFile
+
+frmBatLactose::frmBatLactose(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Batch Entry - Lactose/Urea & Purity"));
+    grdLact = named(new FlexGrid(this), QStringLiteral("grdLact"));
+    grdLact->setCols(1 + LactoseGroups * LactoseCellsPerGroup);
+    grdLact->setFixedCols(0);
+    grdLact->setColWidth(0, 1000);
+    for (int c = 1; c < grdLact->cols(); ++c)
+        grdLact->setColWidth(c, 487);
+    grdLact->setMinimumSize(760, 420);
+
+    auto* sets = new QGridLayout;
+    for (int k = 1; k <= LactoseGroups; ++k) {
+        sets->addWidget(new QLabel(QLatin1String(frmBatLactoseFile::Groups[k - 1]), this), 0, k * 4 - 3, 1, 4,
+                        Qt::AlignCenter);
+        const int first = LactoseCellsPerGroup * (k - 1) + 1;
+        struct Set {
+            QPushButton** button;
+            const char* name;
+            const char* caption;
+            const char* value;
+        };
+        const Set group[4] = {{&bu[k], "bu", "Up", "Up"}, {&bl[k], "bl", "Lac", "Neg"}, {&br[k], "br", "Urea", "Neg"},
+                              {&bp[k], "bp", "Pur", "OK"}};
+        for (int j = 0; j < 4; ++j) {
+            *group[j].button = named(new QPushButton(QLatin1String(group[j].caption), this),
+                                     QStringLiteral("%1_%2").arg(QLatin1String(group[j].name)).arg(k));
+            sets->addWidget(*group[j].button, 1, first + j);
+            const int col = first + j;
+            const QString value = QLatin1String(group[j].value);
+            connect(*group[j].button, &QPushButton::clicked, this, [this, col, value] { setColumn(col, value); });
+        }
+    }
+    cmdSave = named(new QPushButton(QStringLiteral("Save"), this), QStringLiteral("cmdSave"));
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(sets);
+    main->addWidget(grdLact, 1);
+    main->addLayout(buttons);
+    setCancelButton(cmdCancel);
+    connect(grdLact, &FlexGrid::clicked, this, &frmBatLactose::grdLact_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmBatLactose::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    FillG();
+}
+
+void frmBatLactose::FillG()
+{
+    trap(frmBatLactoseFile::Module, QStringLiteral("FillG"), [&] {
+        m_listed.clear();
+        ClearFGrid(grdLact);
+        m_listed = LoadLactoseBatch();
+        for (const LactoseBatchRow& r : m_listed)
+            grdLact->addItem(QString::number(r.sampleId - MicroOffset()) + QLatin1Char('\t') +
+                             r.cells.join(QLatin1Char('\t')));
+        FixG(grdLact);
+    });
+    grdLact->show();
+}
+
+void frmBatLactose::setColumn(int col, const QString& value)
+{
+    for (int r = grdLact->fixedRows(); r < grdLact->fixedRows() + m_listed.size(); ++r)
+        grdLact->setTextMatrix(r, col, value);
+}
+
+void frmBatLactose::grdLact_Click()
+{
+    trap(frmBatLactoseFile::Module, QStringLiteral("grdLact_Click"), [&] {
+        if (m_listed.isEmpty() || grdLact->mouseRow() < grdLact->fixedRows() || grdLact->col() < 1)
+            return;
+        const int inGroup = (grdLact->col() - 1) % LactoseCellsPerGroup + 1;
+        grdLact->setText(NextLactoseValue(inGroup, grdLact->text()));
+    });
+}
+
+QList<LactoseBatchRow> frmBatLactose::changedRows() const
+{
+    QList<LactoseBatchRow> out;
+    for (int i = 0; i < m_listed.size(); ++i) {
+        LactoseBatchRow shown{m_listed[i].sampleId, {}};
+        for (int c = 1; c < grdLact->cols(); ++c)
+            shown.cells << grdLact->textMatrix(grdLact->fixedRows() + i, c);
+        if (shown.cells != m_listed[i].cells)
+            out.append(shown);
+    }
+    return out;
+}
+
+void frmBatLactose::cmdSave_Click()
+{
+    const QList<LactoseBatchRow> rows = changedRows();
+    if (trap(frmBatLactoseFile::Module, QStringLiteral("cmdSave_Click"), [&] { SaveLactoseBatch(rows); }))
+        unload();
+    else
+        TellBatchNotSaved();
+}
+
+} // namespace qv
+
+#include "moc_frmBatLactose.cpp"

@@ -1,0 +1,123 @@
+#include "microbatch/screens/frmBatchLogInFaeces.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/screens/BatchScreenKit.h"
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmBatchLogInFaecesFile {
+const QString Module = QStringLiteral("frmBatchLogInFaeces");
+const char* const Captions[frmBatchLogInFaeces::BoxCount] = {
+    "C && S", "Salmonella / Shigella", "Campylobacter", "Coli 0157", "Cryptosporidium", "Rota", "Adeno",
+    "            Occult Blood", "      Occult Blood", "Occult Blood", "O / P", "Toxin A/B", "H.Pylori", "Red Sub"};
+enum Box { CS = 0, Salmonella, Campylobacter, Coli0157, Cryptosporidium, Rota, Adeno };
+} // namespace frmBatchLogInFaecesFile
+
+frmBatchLogInFaeces::frmBatchLogInFaeces(QWidget* parent) : Screen(parent)
+{
+    using namespace frmBatchLogInFaecesFile;
+    setWindowTitle(QStringLiteral("Quorvane - Faeces Batch Sample Log In"));
+    auto* requests = new QGroupBox(QStringLiteral("Faecal Requests"), this);
+    auto* grid = new QGridLayout(requests);
+    for (int i = 0; i < BoxCount; ++i) {
+        chkFaecal[i] = named(new QCheckBox(QLatin1String(Captions[i]), requests), QStringLiteral("chkFaecal_%1").arg(i));
+        grid->addWidget(chkFaecal[i], i % 7, i / 7);
+        connect(chkFaecal[i], &QCheckBox::clicked, this, &frmBatchLogInFaeces::chkFaecal_MouseUp);
+    }
+    chkKCandS = named(new QCheckBox(QStringLiteral("K - C && S"), requests), QStringLiteral("chkKCandS"));
+    grid->addWidget(chkKCandS, 7, 0);
+    connect(chkKCandS, &QCheckBox::clicked, this, &frmBatchLogInFaeces::chkKCandS_MouseUp);
+
+    auto* numbers = new QGroupBox(QStringLiteral("Numbers"), this);
+    auto* numberGrid = new QGridLayout(numbers);
+    txtFromNumber = named(new QLineEdit(numbers), QStringLiteral("txtFromNumber"));
+    txtToNumber = named(new QLineEdit(numbers), QStringLiteral("txtToNumber"));
+    numberGrid->addWidget(new QLabel(QStringLiteral("Start Number"), numbers), 0, 0);
+    numberGrid->addWidget(txtFromNumber, 0, 1);
+    numberGrid->addWidget(new QLabel(QStringLiteral("Stop Number"), numbers), 1, 0);
+    numberGrid->addWidget(txtToNumber, 1, 1);
+    for (QLineEdit* box : {txtFromNumber, txtToNumber})
+        connect(box, &QLineEdit::textEdited, this, [this] { cmdSave->setEnabled(true); });
+
+    cmdSave = named(new QPushButton(QStringLiteral("&Save"), this), QStringLiteral("cmdSave"));
+    cmdSave->setEnabled(false);
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(requests);
+    main->addWidget(numbers);
+    main->addLayout(buttons);
+    setCancelButton(cmdCancel);
+
+    connect(cmdSave, &QPushButton::clicked, this, [this] {
+        SaveDetails();
+        cmdSave->setEnabled(false);
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmBatchLogInFaeces::chkKCandS_MouseUp()
+{
+    using namespace frmBatchLogInFaecesFile;
+    if (chkKCandS->isChecked())
+        for (int i = CS; i <= Adeno; ++i)
+            chkFaecal[i]->setChecked(true);
+    cmdSave->setEnabled(true);
+}
+
+void frmBatchLogInFaeces::chkFaecal_MouseUp()
+{
+    using namespace frmBatchLogInFaecesFile;
+    cmdSave->setEnabled(true);
+    chkKCandS->setChecked(chkFaecal[CS]->isChecked() && chkFaecal[Rota]->isChecked() && chkFaecal[Adeno]->isChecked());
+    // A culture brings its four screens with it.
+    if (chkFaecal[CS]->isChecked())
+        for (int i = Salmonella; i <= Cryptosporidium; ++i)
+            chkFaecal[i]->setChecked(true);
+}
+
+micro::FaecalOrder frmBatchLogInFaeces::order() const
+{
+    // The boxes stand in the order of the faecal order's first fourteen flags;
+    // CDiff, GDH, PCR and GL are never asked for here.
+    micro::FaecalOrder o;
+    for (int i = 0; i < BoxCount; ++i)
+        o.flags[size_t(i)] = chkFaecal[i]->isChecked();
+    return o;
+}
+
+void frmBatchLogInFaeces::SaveDetails()
+{
+    const LogInRange range = CheckLogInRange(txtFromNumber->text(), txtToNumber->text(), FaecesLogInMax);
+    if (!AcceptLogInRange(range))
+        return;
+    const micro::FaecalOrder o = order();
+    if (!trap(frmBatchLogInFaecesFile::Module, QStringLiteral("SaveDetails"),
+              [&] { SaveFaecesLogIn(range, o, UserName, Clock::now()); }))
+        TellBatchNotSaved();
+}
+
+bool frmBatchLogInFaeces::Form_QueryUnload()
+{
+    if (!cmdSave->isEnabled())
+        return true;
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+} // namespace qv
+
+#include "moc_frmBatchLogInFaeces.cpp"

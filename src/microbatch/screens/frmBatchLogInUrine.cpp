@@ -1,0 +1,103 @@
+#include "microbatch/screens/frmBatchLogInUrine.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/screens/BatchScreenKit.h"
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmBatchLogInUrineFile {
+const QString Module = QStringLiteral("frmBatchLogInUrine");
+// The small handlers log under the screen's shorter name.
+const QString HandlerModule = QStringLiteral("frmBatchLogIn");
+const char* const Types[6] = {"MSU", "CSU", "BSU", "SPA", "FVU", "EMU"};
+const char* const Tests[3] = {"C && S", "Pregnancy", "Red Sub"};
+} // namespace frmBatchLogInUrineFile
+
+frmBatchLogInUrine::frmBatchLogInUrine(QWidget* parent) : Screen(parent)
+{
+    using namespace frmBatchLogInUrineFile;
+    setWindowTitle(QStringLiteral("Quorvane - Urine Batch Sample Log In"));
+    auto* types = new QGroupBox(QStringLiteral("Urine Sample"), this);
+    auto* typeGrid = new QGridLayout(types);
+    for (int i = 0; i < 6; ++i) {
+        optU[i] = named(new QRadioButton(QLatin1String(Types[i]), types), QStringLiteral("optU_%1").arg(i));
+        typeGrid->addWidget(optU[i], i / 3, i % 3);
+        connect(optU[i], &QRadioButton::clicked, this, [this, i] {
+            trap(HandlerModule, QStringLiteral("optU_Click"), [&] {
+                m_sampleType = optU[i]->text();
+                cmdSave->setEnabled(true);
+            });
+        });
+    }
+    optU[0]->setChecked(true);
+    auto* tests = new QGroupBox(QStringLiteral("Urine Requests"), this);
+    auto* testRow = new QHBoxLayout(tests);
+    for (int i = 0; i < 3; ++i) {
+        chkUrine[i] = named(new QCheckBox(QLatin1String(Tests[i]), tests), QStringLiteral("chkUrine_%1").arg(i));
+        testRow->addWidget(chkUrine[i]);
+        connect(chkUrine[i], &QCheckBox::clicked, this, [this] { cmdSave->setEnabled(true); });
+    }
+    auto* numbers = new QGroupBox(QStringLiteral("Numbers"), this);
+    auto* numberGrid = new QGridLayout(numbers);
+    txtFromNumber = named(new QLineEdit(numbers), QStringLiteral("txtFromNumber"));
+    txtToNumber = named(new QLineEdit(numbers), QStringLiteral("txtToNumber"));
+    numberGrid->addWidget(new QLabel(QStringLiteral("Start Number"), numbers), 0, 0);
+    numberGrid->addWidget(txtFromNumber, 0, 1);
+    numberGrid->addWidget(new QLabel(QStringLiteral("Stop Number"), numbers), 1, 0);
+    numberGrid->addWidget(txtToNumber, 1, 1);
+    for (QLineEdit* box : {txtFromNumber, txtToNumber})
+        connect(box, &QLineEdit::textChanged, this, [this] { cmdSave->setEnabled(true); });
+
+    cmdSave = named(new QPushButton(QStringLiteral("&Save"), this), QStringLiteral("cmdSave"));
+    cmdSave->setEnabled(false);
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(types);
+    main->addWidget(tests);
+    main->addWidget(numbers);
+    main->addLayout(buttons);
+    setCancelButton(cmdCancel);
+
+    connect(cmdSave, &QPushButton::clicked, this, &frmBatchLogInUrine::SaveTestsRequested);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmBatchLogInUrine::SaveTestsRequested()
+{
+    const LogInRange range = CheckLogInRange(txtFromNumber->text(), txtToNumber->text(), UrineLogInMax);
+    if (!AcceptLogInRange(range))
+        return;
+    UrineLogIn tests;
+    tests.cs = chkUrine[0]->isChecked();
+    tests.pregnancy = chkUrine[1]->isChecked();
+    tests.redSub = chkUrine[2]->isChecked();
+    tests.sampleType = m_sampleType;
+    if (!tests.anyTest()) {
+        iMsg(QStringLiteral("No tests requested!"), vbOKOnly + vbExclamation);
+        return;
+    }
+    if (trap(frmBatchLogInUrineFile::Module, QStringLiteral("SaveTestsRequested"),
+             [&] { SaveUrineLogIn(range, tests, UserName); }))
+        cmdSave->setEnabled(false);
+    else
+        TellBatchNotSaved();
+}
+
+} // namespace qv
+
+#include "moc_frmBatchLogInUrine.cpp"

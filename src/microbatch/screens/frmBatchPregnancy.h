@@ -1,0 +1,48 @@
+#pragma once
+// Pregnancy batch entry: the urine pregnancy results of many samples, picked
+// from the result list, validated and saved at once.
+#include "frame/widgets/Screen.h"
+#include "microbatch/PregnancyBatch.h"
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmBatchPregnancy : public Screen {
+    Q_OBJECT
+public:
+    explicit frmBatchPregnancy(QWidget* parent = nullptr);
+
+    QDateEdit* dtStart;
+    QDateEdit* dtEnd;
+    QRadioButton* optUnResulted;
+    QRadioButton* optNotValid;
+    QPushButton* bsearch;
+    QPushButton* cmdSave;
+    QPushButton* cmdCancel;
+    QPushButton* cmdXL;
+    QLabel* lblExcelInfo;
+    FlexGrid* grdBatch;
+
+    void FillG();
+    // The rows whose result or Valid cell differ from what was listed.
+    QList<PregnancyBatchEdit> changedRows() const;
+
+protected:
+    void Form_Activate() override;
+
+private:
+    void grdBatch_Click();
+    void cmdSave_Click();
+    BatchSelection selection() const;
+
+    QStringList m_results;            // the result list, entry 0 empty
+    QList<PregnancyBatchRow> m_listed; // as listed, one per data row
+};
+
+} // namespace qv

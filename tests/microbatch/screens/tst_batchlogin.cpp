@@ -1,0 +1,203 @@
+// The batch log-in screens as a user works them: typed ranges, their checks
+// and questions, the request boxes, and saves that go through whole or not.
+#include "UrineBatchFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/screens/frmBatchLogInFaeces.h"
+#include "microbatch/screens/frmBatchLogInUrine.h"
+#include "support/OpenScreen.h"
+#include "support/RefuseWrites.h"
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv;
+using namespace urinebatchtest;
+
+namespace tst_batchlogin {
+
+template <class T>
+void typeRange(T& f, const QString& start, const QString& stop)
+{
+    f.txtFromNumber->clear();
+    QTest::keyClicks(f.txtFromNumber, start);
+    f.txtToNumber->clear();
+    QTest::keyClicks(f.txtToNumber, stop);
+}
+
+class TestBatchLogIn : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        useOffset();
+        qvtest::logOnTester();
+    }
+    void cleanup()
+    {
+        if (Screen::isLoaded<frmBatchLogInUrine>())
+            Screen::instance<frmBatchLogInUrine>().unload();
+        if (Screen::isLoaded<frmBatchLogInFaeces>()) {
+            BoxHook::push(vbYes);
+            Screen::instance<frmBatchLogInFaeces>().unload();
+        }
+    }
+
+    void theUrineRangeIsCheckedAndAskedAbout_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("written");
+        QTest::newRow("one number, no question") << "1000" << "1000" << 0L << "" << 1;
+        QTest::newRow("21 numbers are asked about") << "1000" << "1020" << vbYes << "Save 21 Numbers?" << 21;
+        QTest::newRow("No to the question writes nothing") << "1000" << "1020" << vbNo << "Save 21 Numbers?" << 0;
+        QTest::newRow("151 numbers are too many") << "1" << "151" << 0L << "Only 150 numbers per batch!" << 0;
+        QTest::newRow("a start typed as letters") << "abc" << "5" << 0L << "Invalid Start Number" << 0;
+        QTest::newRow("stop below start") << "9" << "3" << 0L << "Stop Number must be greater than Start Number" << 0;
+        QTest::newRow("no stop") << "9" << "" << 0L << "Enter Stop Number" << 0;
+    }
+    void theUrineRangeIsCheckedAndAskedAbout()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, stop);
+        QFETCH(long, answer);
+        QFETCH(QString, shown);
+        QFETCH(int, written);
+        auto& f = qvtest::openScreen<frmBatchLogInUrine>();
+        QCOMPARE(f.windowTitle(), QString("Quorvane - Urine Batch Sample Log In"));
+        f.chkUrine[0]->click();
+        typeRange(f, start, stop);
+        if (answer != 0)
+            BoxHook::push(answer);
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        QCOMPARE(count("UrineRequests"), qint64(written));
+        QCOMPARE(count("MicroSiteDetails"), qint64(written));
+        QCOMPARE(f.cmdSave->isEnabled(), written == 0);
+    }
+
+    void noTestTickedIsRefusedAfterTheRangeChecks()
+    {
+        auto& f = qvtest::openScreen<frmBatchLogInUrine>();
+        typeRange(f, "1", "2");
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList{"No tests requested!"});
+        QCOMPARE(count("UrineRequests"), qint64(0));
+    }
+
+    void loggingInAgainReplacesTheRequestsAndKeepsTheResults()
+    {
+        addRequest(40);
+        db::exec(0, "UPDATE UrineRequests SET RedSub = 1 WHERE SampleID = ?", {40 + Offset});
+        addUrine(40, "WCC", "10|0|16777215");
+        addUrine(40, "Pregnancy", "Negative");
+        auto& f = qvtest::openScreen<frmBatchLogInUrine>();
+        f.optU[3]->click();
+        f.chkUrine[1]->click();
+        typeRange(f, "40", "41");
+        f.cmdSave->click();
+        QCOMPARE(request(40, "CS") + request(40, "Pregnancy") + request(40, "RedSub"), QString("010"));
+        QCOMPARE(urine(40, "WCC"), QString("10|0|16777215"));
+        QCOMPARE(urine(40, "Pregnancy"), QString("Negative"));
+        QCOMPARE(urine(40, "UserName"), QString("Tester"));
+        QCOMPARE(db::scalar(0, "SELECT Site FROM MicroSiteDetails WHERE SampleID = ?", {41 + Offset}).trimmed(),
+                 QString("Urine"));
+        QCOMPARE(db::scalar(0, "SELECT SiteDetails FROM MicroSiteDetails WHERE SampleID = ?", {41 + Offset}).trimmed(),
+                 QString("SPA"));
+        QVERIFY(!f.cmdSave->isEnabled());
+    }
+
+    void aRefusedInsertAtTheFifthNumberLeavesNothing()
+    {
+        auto& f = qvtest::openScreen<frmBatchLogInUrine>();
+        f.chkUrine[0]->click();
+        typeRange(f, "1", "9");
+        {
+            RefuseWrites refuse("UrineRequests", "INSERT", QStringLiteral("new.SampleID = %1").arg(5 + Offset));
+            f.cmdSave->click();
+        }
+        QCOMPARE(count("UrineRequests") + count("MicroSiteDetails") + count("Urine"), qint64(0));
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QVERIFY(f.cmdSave->isEnabled());
+        QCOMPARE(f.txtFromNumber->text(), QString("1"));
+    }
+
+    void faecalBoxesFollowTheCultureRules_data()
+    {
+        QTest::addColumn<QList<int>>("clicks"); // -1 is K - C & S
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<bool>("kcs");
+        QTest::newRow("C & S brings the four culture screens") << QList<int>{0} << QList<int>{0, 1, 2, 3, 4} << false;
+        QTest::newRow("with Rota and Adeno it is K - C & S") << QList<int>{0, 5, 6} << QList<int>{0, 1, 2, 3, 4, 5, 6}
+                                                             << true;
+        QTest::newRow("K - C & S ticks the seven") << QList<int>{-1} << QList<int>{0, 1, 2, 3, 4, 5, 6} << true;
+        QTest::newRow("unticking K - C & S leaves the seven")
+            << QList<int>{-1, -1} << QList<int>{0, 1, 2, 3, 4, 5, 6} << false;
+        QTest::newRow("unticking Adeno unticks K - C & S") << QList<int>{-1, 6} << QList<int>{0, 1, 2, 3, 4, 5}
+                                                           << false;
+        QTest::newRow("Rota and Adeno alone are no K - C & S") << QList<int>{5, 6} << QList<int>{5, 6} << false;
+    }
+    void faecalBoxesFollowTheCultureRules()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QList<int>, ticked);
+        QFETCH(bool, kcs);
+        auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
+        for (int c : clicks)
+            QTest::mouseClick(c < 0 ? f.chkKCandS : f.chkFaecal[c], Qt::LeftButton, {}, QPoint(5, 5));
+        QList<int> shown;
+        for (int i = 0; i < frmBatchLogInFaeces::BoxCount; ++i)
+            if (f.chkFaecal[i]->isChecked())
+                shown << i;
+        QCOMPARE(shown, ticked);
+        QCOMPARE(f.chkKCandS->isChecked(), kcs);
+        QVERIFY(f.cmdSave->isEnabled());
+    }
+
+    void aFaecalRangeIsWrittenWithItsFlags()
+    {
+        auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
+        QTest::mouseClick(f.chkFaecal[0], Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(f.chkFaecal[13], Qt::LeftButton, {}, QPoint(5, 5));
+        typeRange(f, "300", "302");
+        f.cmdSave->click();
+        QCOMPARE(count("FaecalRequests"), qint64(3));
+        const db::Row r = db::rows(0, "SELECT cS, ssScreen, Cryptosporidium, Rota, RedSub, CDiff, UserName, "
+                                      "DateTimeOfRecord FROM FaecalRequests WHERE SampleID = ?",
+                                   {301 + Offset})
+                              .first();
+        QCOMPARE(QString("%1%2%3%4%5%6").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt()).arg(r[3].toInt())
+                     .arg(r[4].toInt()).arg(r[5].toInt()),
+                 QString("111010"));
+        QCOMPARE(r[6].trimmed(), QString("Tester"));
+        QVERIFY(!r[7].isNull());
+        QCOMPARE(db::scalar(0, "SELECT Site FROM MicroSiteDetails WHERE SampleID = ?", {302 + Offset}).trimmed(),
+                 QString("Faeces"));
+        QVERIFY(!f.cmdSave->isEnabled());
+    }
+
+    void faecesSaveIsDisabledAfterARefusedRangeAndExitAsksWhileEnabled()
+    {
+        auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
+        typeRange(f, "1", "101");
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList{"Only 100 numbers per batch!"});
+        QVERIFY(!f.cmdSave->isEnabled());
+        QTest::keyClicks(f.txtToNumber, "0");
+        BoxHook::push(vbNo);
+        f.cmdCancel->click();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(Screen::isLoaded<frmBatchLogInFaeces>());
+    }
+};
+
+} // namespace tst_batchlogin
+
+using tst_batchlogin::TestBatchLogIn;
+QV_TEST(TestBatchLogIn)
+#include "tst_batchlogin.moc"

@@ -1,0 +1,286 @@
+// The faeces result batch screens as a user works them: the single-user lock,
+// colour lists cycled by clicks, set-alls, and saves that write only what was
+// changed and leave samples validated elsewhere alone.
+#include "UrineBatchFixture.h"
+#include "frame/core/basShared.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/modExportExcel.h"
+#include "microbatch/screens/frmBatchERA.h"
+#include "microbatch/screens/frmBatchOccult.h"
+#include "microbatch/screens/frmBatchOva.h"
+#include "support/OpenScreen.h"
+#include "support/RefuseWrites.h"
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv;
+using namespace urinebatchtest;
+
+namespace tst_faecesbatch {
+
+void addFaecalRequest(qint64 typed, const QStringList& flags)
+{
+    db::Values v{{QStringLiteral("SampleID"), typed + Offset}, {QStringLiteral("DateTimeOfRecord"), Clock::now()}};
+    for (const QString& f : flags)
+        v.append({f, 1});
+    db::insert(qvtest::conn(), QStringLiteral("FaecalRequests"), v);
+}
+
+void addLists()
+{
+    addListRow("Rota", "Negative", 1, "16777215|0");
+    addListRow("Rota", "Positive", 2, "255|16777215");
+    addListRow("Adeno", "Negative", 1, "16777215|0");
+    addListRow("OccultBlood", "Negative", 1, "65280|16711680");
+    addListRow("OccultBlood", "Positive", 2, "255|0");
+    addListRow("Crypto", "Not Detected", 1, "16777215|0");
+}
+
+QString faeces(qint64 typed, const QString& column)
+{
+    return db::scalar(0, QStringLiteral("SELECT %1 FROM Faeces WHERE SampleID = ?").arg(column), {typed + Offset})
+        .toString();
+}
+
+// Valid|ValidatedBy|Printed of a section letter.
+QString sectionLog(qint64 typed, const QString& letter)
+{
+    const QList<db::Row> rows =
+        db::rows(0, "SELECT Valid, ValidatedBy, Printed FROM PrintValidLog WHERE SampleID = ? AND Department = ?",
+                 {typed + Offset, letter});
+    if (rows.isEmpty())
+        return QString();
+    return QStringList{rows[0][0].toString(), rows[0][1].trimmed(), rows[0][2].toString()}.join('|');
+}
+
+QString lockHolder(const QString& key)
+{
+    const QList<db::Row> rows = db::rows(0, "SELECT Contents, UserName FROM Options WHERE Description = ?", {key});
+    return rows.isEmpty() ? QString() : rows[0][0].trimmed() + "|" + rows[0][1].trimmed();
+}
+
+class TestFaecesBatch : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        useOffset();
+        qvtest::logOnTester();
+        addLists();
+    }
+    void cleanup()
+    {
+        if (Screen::isLoaded<frmBatchERA>())
+            Screen::instance<frmBatchERA>().unload();
+        if (Screen::isLoaded<frmBatchOccult>()) {
+            BoxHook::push(vbYes);
+            Screen::instance<frmBatchOccult>().unload();
+        }
+        if (Screen::isLoaded<frmBatchOva>())
+            Screen::instance<frmBatchOva>().unload();
+    }
+
+    void aLockHeldElsewhereClosesTheScreenAndStays()
+    {
+        db::Connection second;
+        QVERIFY(qvtest::openSecond(second));
+        QVERIFY(takeBatchLock(second, "OPTBATCHENTRYERA", "WARDPC", "Someone"));
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        Q_UNUSED(f);
+        QCOMPARE(BoxHook::texts(), QStringList{"User - Someone - has the Batch Entry screen already opened.\n"
+                                               "Only one user can open the batch entry screen at a time."});
+        QVERIFY(!Screen::isLoaded<frmBatchERA>());
+        QCOMPARE(lockHolder("OPTBATCHENTRYERA"), QString("WARDPC|Someone"));
+    }
+
+    void closingByEitherWayFreesTheLock_data()
+    {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("Exit") << true;
+        QTest::newRow("the close box") << false;
+    }
+    void closingByEitherWayFreesTheLock()
+    {
+        QFETCH(bool, byExit);
+        auto& f = qvtest::openScreen<frmBatchOva>();
+        QVERIFY(f.lockHeld());
+        QCOMPARE(lockHolder("OPTBATCHENTRYOVA"), vbGetComputerName() + "|Tester");
+        if (byExit)
+            f.cmdCancel->click();
+        else
+            f.close();
+        QVERIFY(!Screen::isLoaded<frmBatchOva>());
+        QCOMPARE(lockHolder("OPTBATCHENTRYOVA"), QString());
+    }
+
+    void aLockLeftByACrashHereIsTakenBack()
+    {
+        QVERIFY(takeBatchLock(qvtest::conn(), "OPTBATCHENTRYOCCULTBLOOD", vbGetComputerName(), "Tester"));
+        auto& f = qvtest::openScreen<frmBatchOccult>();
+        QVERIFY(f.lockHeld());
+        QVERIFY(BoxHook::shown().isEmpty());
+    }
+
+    void occultSetAllPaintsBlueOnGreenOnNumberedRowsOnly()
+    {
+        auto& empty = qvtest::openScreen<frmBatchOccult>();
+        empty.cmdSetAll->click();
+        QCOMPARE(empty.grdOccult->textMatrix(1, 1), QString());
+        BoxHook::push(vbYes);
+        empty.unload();
+        addFaecalRequest(7, {"OB0", "OB1", "OB2"});
+        auto& f = qvtest::openScreen<frmBatchOccult>();
+        f.cmdSet[1]->click();
+        QCOMPARE(f.grdOccult->textMatrix(1, 2), QString("Negative"));
+        QCOMPARE(f.grdOccult->cellForeColor(1, 2), QColor(0, 0, 255));
+        QCOMPARE(f.grdOccult->cellBackColor(1, 2), QColor(0, 255, 0));
+        f.cmdSave->click();
+        QCOMPARE(faeces(7, "OB1"), QString("Negative|16711680|65280"));
+        QCOMPARE(faeces(7, "OB0"), QString());
+        QCOMPARE(sectionLog(7, "F"), QString());
+    }
+
+    void resultsCycleThroughTheColumnsList()
+    {
+        addFaecalRequest(8, {"Rota", "Adeno"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        f.grdBatch[0]->clickCell(1, 1);
+        f.grdBatch[0]->clickCell(1, 1);
+        QCOMPARE(f.grdBatch[0]->textMatrix(1, 1), QString("Positive"));
+        f.grdBatch[0]->clickCell(1, 2, Qt::RightButton);
+        QCOMPARE(f.grdBatch[0]->textMatrix(1, 2), QString());
+        f.grdBatch[0]->clickCell(1, 3);
+        f.cmdSave->click();
+        QCOMPARE(faeces(8, "Rota"), QString("Positive|16777215|255"));
+        QCOMPARE(faeces(8, "UserName"), QString("Tester"));
+        QCOMPARE(sectionLog(8, "A"), QString("1|Tester|0"));
+    }
+
+    void eraExportsEachGridToItsOwnWorkbook()
+    {
+        QDir folder(qvtest::tempDir() + "/era");
+        folder.removeRecursively();
+        QDir().mkpath(folder.path());
+        setExportFolder(folder.path());
+        addFaecalRequest(9, {"Rota"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        f.cmdXL->click();
+        QCOMPARE(QDir(exportFolder()).entryList({"*.xlsx"}, QDir::Files).size(), 3);
+    }
+
+    void aSampleValidatedElsewhereAfterTheFillKeepsItsResults()
+    {
+        addFaecalRequest(10, {"Cryptosporidium"});
+        auto& f = qvtest::openScreen<frmBatchOva>();
+        f.cmdSetAll->click();
+        f.grdOva->clickCell(1, 2); // ticked
+        db::Connection second;
+        QVERIFY(qvtest::openSecond(second));
+        db::exec(second, "INSERT INTO Faeces (SampleID, Cryptosporidium) VALUES (?, ?)", {10 + Offset, "Seen|0|0"});
+        db::exec(second, "INSERT INTO PrintValidLog (SampleID, Department, Valid, ValidatedBy, Printed) VALUES (?, 'O', 1, 'Other', 1)",
+                 {10 + Offset});
+        f.cmdSave->click();
+        QCOMPARE(faeces(10, "Cryptosporidium"), QString("Seen|0|0"));
+        QCOMPARE(sectionLog(10, "O"), QString("1|Other|1"));
+    }
+
+    void aQuestionRowWritesNeitherResultsNorValidation()
+    {
+        addListRow("CDiffToxinAB", "?", 1, "16777215|0");
+        addFaecalRequest(11, {"ToxinAB"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        f.grdBatch[2]->clickCell(1, 1);
+        QCOMPARE(f.grdBatch[2]->textMatrix(1, 1), QString("?"));
+        f.grdBatch[2]->clickCell(1, 2);
+        f.cmdSave->click();
+        QCOMPARE(count("Faeces") + count("PrintValidLog"), qint64(0));
+    }
+
+    void anEmptiedCellStoresNothingAndTheSampleIsUnresultedAgain()
+    {
+        addFaecalRequest(12, {"Rota"});
+        db::exec(0, "INSERT INTO Faeces (SampleID, Rota) VALUES (?, 'Negative|0|16777215')", {12 + Offset});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        f.optNotValid->click();
+        f.grdBatch[0]->clickCell(1, 1); // Positive
+        f.grdBatch[0]->clickCell(1, 1); // the empty entry
+        f.cmdSave->click();
+        QCOMPARE(faeces(12, "Rota"), QString());
+        QCOMPARE(sectionLog(12, "A"), QString());
+        f.optUnResulted->click();
+        QCOMPARE(f.grdBatch[0]->textMatrix(1, 0), QString("12"));
+    }
+
+    void anOccultQuestionCellIsNotWrittenButTheOthersAre()
+    {
+        addListRow("OccultBlood", "?", 3, "16777215|0");
+        addFaecalRequest(14, {"OB0", "OB1"});
+        auto& f = qvtest::openScreen<frmBatchOccult>();
+        f.cmdSet[0]->click();
+        for (int k = 0; k < 3; ++k)
+            f.grdOccult->clickCell(1, 2); // Negative, Positive, ?
+        QCOMPARE(f.grdOccult->textMatrix(1, 2), QString("?"));
+        f.grdOccult->clickCell(1, 4);
+        f.cmdSave->click();
+        QCOMPARE(faeces(14, "OB0"), QString("Negative|16711680|65280"));
+        QCOMPARE(faeces(14, "OB1"), QString());
+        QCOMPARE(sectionLog(14, "F"), QString("1|Tester|0"));
+    }
+
+    void aFailedSaveWritesNothingAndKeepsTheGrids()
+    {
+        addFaecalRequest(15, {"Rota"});
+        addFaecalRequest(16, {"HPylori"});
+        auto& f = qvtest::openScreen<frmBatchERA>();
+        f.cmdSet[0]->click();
+        f.cmdSet[3]->click();
+        f.grdBatch[3]->clickCell(1, 2);
+        {
+            RefuseWrites refuse("PrintValidLog", "INSERT");
+            f.cmdSave->click();
+        }
+        QCOMPARE(count("Faeces") + count("PrintValidLog"), qint64(0));
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QVERIFY(f.cmdSave->isEnabled());
+        QCOMPARE(f.grdBatch[0]->textMatrix(1, 1), QString("Negative"));
+        f.cmdSave->click();
+        QCOMPARE(faeces(15, "Rota"), QString("Negative|0|0"));
+        QCOMPARE(sectionLog(16, "Y"), QString("1|Tester|0"));
+    }
+
+    void occultExitAsksWhileSaveIsEnabled()
+    {
+        addFaecalRequest(17, {"OB2"});
+        auto& f = qvtest::openScreen<frmBatchOccult>();
+        f.cmdSetAll->click();
+        BoxHook::push(vbNo);
+        f.cmdCancel->click();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(Screen::isLoaded<frmBatchOccult>());
+        QVERIFY(f.lockHeld());
+    }
+
+    void validatingAnUnvalidatedResultTakesItOffTheList()
+    {
+        addFaecalRequest(13, {"OB0"});
+        db::exec(0, "INSERT INTO Faeces (SampleID, OB0) VALUES (?, 'Positive|255|0')", {13 + Offset});
+        auto& f = qvtest::openScreen<frmBatchOccult>();
+        f.optNotValid->click();
+        QCOMPARE(f.grdOccult->textMatrix(1, 1), QString("Positive"));
+        f.grdOccult->clickCell(1, 4);
+        f.cmdSave->click();
+        QCOMPARE(sectionLog(13, "F"), QString("1|Tester|0"));
+        QCOMPARE(f.grdOccult->textMatrix(1, 0), QString()); // validated: no longer listed
+    }
+};
+
+} // namespace tst_faecesbatch
+
+using tst_faecesbatch::TestFaecesBatch;
+QV_TEST(TestFaecesBatch)
+#include "tst_faecesbatch.moc"

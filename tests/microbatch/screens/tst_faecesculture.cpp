@@ -1,0 +1,190 @@
+// The faeces culture batches as a user works them: results cycled by clicks
+// and set-all buttons, saved on the rows the user changed, and the lactose
+// readings' five characters and bit sums.
+#include "UrineBatchFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "microbatch/FaecesCulture.h"
+#include "microbatch/screens/frmBatECPS.h"
+#include "microbatch/screens/frmBatLactose.h"
+#include "support/OpenScreen.h"
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using namespace urinebatchtest;
+
+namespace tst_faecesculture {
+
+void addFaecalRequest(qint64 typed, bool coli0157, bool camp)
+{
+    db::insert(qvtest::conn(), QStringLiteral("FaecalRequests"),
+               {{QStringLiteral("SampleID"), typed + Offset}, {QStringLiteral("Coli0157"), coli0157 ? 1 : 0},
+                {QStringLiteral("Campylobacter"), camp ? 1 : 0}});
+}
+
+void setFaeces(qint64 typed, const QString& column, const QVariant& value)
+{
+    db::upsert(qvtest::conn(), QStringLiteral("Faeces"), {QStringLiteral("SampleID")},
+               {{QStringLiteral("SampleID"), typed + Offset}, {column, value}});
+}
+
+QString faeces(qint64 typed, const QString& column)
+{
+    return db::scalar(0, QStringLiteral("SELECT %1 FROM Faeces WHERE SampleID = ?").arg(column), {typed + Offset})
+        .toString();
+}
+
+QStringList numbers(const FlexGrid* g)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, 0);
+    return out;
+}
+
+class TestFaecesCulture : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        useOffset();
+        qvtest::logOnTester();
+    }
+    void cleanup()
+    {
+        if (Screen::isLoaded<frmBatECPS>())
+            Screen::instance<frmBatECPS>().unload();
+        if (Screen::isLoaded<frmBatLactose>())
+            Screen::instance<frmBatLactose>().unload();
+    }
+
+    void cultureResultsCycle_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("empty to Neg") << "" << "Neg";
+        QTest::newRow("Negative to Pos") << "Negative" << "Pos";
+        QTest::newRow("Pos to empty") << "Positive" << "";
+        QTest::newRow("another text stays") << "Mixed" << "Mixed";
+    }
+    void cultureResultsCycle()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, next);
+        QCOMPARE(NextCultureResult(shown), next);
+    }
+
+    void aPositiveO157StaysListedAndANegativeLeaves()
+    {
+        addFaecalRequest(1, true, false);
+        addFaecalRequest(2, true, false);
+        addFaecalRequest(3, true, false);
+        auto& f = qvtest::openScreen<frmBatECPS>();
+        QCOMPARE(numbers(f.grdCul[0]), (QStringList{"1", "2", "3"}));
+        f.grdCul[0]->clickCell(1, 1); // Neg
+        f.grdCul[0]->clickCell(2, 1);
+        f.grdCul[0]->clickCell(2, 1); // Pos
+        f.cmdSave->click();
+        QVERIFY(!Screen::isLoaded<frmBatECPS>());
+        QCOMPARE(faeces(1, "pc0157") + "|" + faeces(1, "pc0157report"), QString("N|E Coli 0157 Not Isolated"));
+        QCOMPARE(faeces(2, "pc0157") + "|" + faeces(2, "pc0157report"), QString("P|"));
+        QCOMPARE(count("Faeces"), qint64(2)); // the empty result is not written
+        auto& again = qvtest::openScreen<frmBatECPS>();
+        QCOMPARE(numbers(again.grdCul[0]), (QStringList{"2", "3"}));
+        QCOMPARE(again.grdCul[0]->textMatrix(1, 1), QString("Positive"));
+    }
+
+    void campylobacterNeedsAFaecesRowAndLeavesOnceResulted()
+    {
+        addFaecalRequest(5, false, true);
+        addFaecalRequest(6, false, true); // no Faeces row: not listed
+        setFaeces(5, "UserName", "LOGIN");
+        auto& f = qvtest::openScreen<frmBatECPS>();
+        QCOMPARE(numbers(f.grdCul[1]), QStringList{"5"});
+        f.cmdSet[1]->click();
+        QCOMPARE(f.grdCul[1]->textMatrix(1, 1), QString("Neg"));
+        f.cmdSave->click();
+        QCOMPARE(faeces(5, "camp") + "|" + faeces(5, "CampCulture"), QString("N|Not Isolated"));
+        QVERIFY(LoadCampBatch().isEmpty());
+    }
+
+    void setAllOnAnEmptyGridChangesNothing()
+    {
+        auto& f = qvtest::openScreen<frmBatECPS>();
+        f.cmdSet[0]->click();
+        QCOMPARE(f.grdCul[0]->textMatrix(1, 1), QString());
+        f.cmdSave->click();
+        QCOMPARE(count("Faeces"), qint64(0));
+    }
+
+    void lactoseReadingsAreStoredByGroup_data()
+    {
+        QTest::addColumn<QList<int>>("clicks"); // grid columns clicked once each, in order
+        QTest::addColumn<QString>("lact");
+        QTest::addColumn<QString>("urea");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("purity");
+        QTest::newRow("a lactose Pos for organism 2 only") << QList<int>{6, 6} << " P   " << "     " << "0" << "0";
+        QTest::newRow("Up on organism 1 and selenite") << QList<int>{1, 17} << "     " << "     " << "17" << "0";
+        QTest::newRow("Con purity is not OK") << QList<int>{4, 4, 8} << "     " << "     " << "0" << "2";
+        QTest::newRow("urea Neg on selenite") << QList<int>{19} << "     " << "    N" << "0" << "0";
+    }
+    void lactoseReadingsAreStoredByGroup()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, lact);
+        QFETCH(QString, urea);
+        QFETCH(QString, screen);
+        QFETCH(QString, purity);
+        setFaeces(9, "Pc", "P");
+        auto& f = qvtest::openScreen<frmBatLactose>();
+        QCOMPARE(f.windowTitle(), QString("Quorvane - Batch Entry - Lactose/Urea & Purity"));
+        for (int c : clicks)
+            f.grdLact->clickCell(1, c);
+        f.cmdSave->click();
+        QVERIFY(!Screen::isLoaded<frmBatLactose>());
+        QCOMPARE(faeces(9, "lact"), lact);
+        QCOMPARE(faeces(9, "urea"), urea);
+        QCOMPARE(faeces(9, "Screen"), screen);
+        QCOMPARE(faeces(9, "purity"), purity);
+    }
+
+    void storedReadingsShowAgainAndConReadsBackEmpty()
+    {
+        setFaeces(10, "selenite", "P");
+        db::exec(0, "UPDATE Faeces SET lact = ' P  N', urea = 'N    ', Screen = '3', purity = '16' WHERE SampleID = ?",
+                 {10 + Offset});
+        QCOMPARE(LactoseCells("3", " P  N", "N    ", "16"),
+                 (QStringList{"Up", "", "Neg", "", "Up", "Pos", "", "", "", "", "", "", "", "", "", "", "", "Neg", "",
+                              "OK"}));
+        auto& f = qvtest::openScreen<frmBatLactose>();
+        QCOMPARE(f.grdLact->textMatrix(1, 6), QString("Pos"));
+        f.grdLact->clickCell(1, 20); // OK to Con
+        QCOMPARE(f.grdLact->textMatrix(1, 20), QString("Con"));
+        f.cmdSave->click();
+        QCOMPARE(faeces(10, "purity"), QString("0"));
+        QCOMPARE(faeces(10, "lact"), QString(" P  N"));
+        QCOMPARE(LoadLactoseBatch().first().cells.at(19), QString());
+    }
+
+    void lactoseWritesOnlyChangedRows()
+    {
+        setFaeces(11, "Pc", "P");
+        setFaeces(12, "Pc", "P");
+        auto& f = qvtest::openScreen<frmBatLactose>();
+        f.bl[3]->click(); // Lac Neg on organism 3 for every row
+        f.grdLact->clickCell(2, 10); // and back to empty on the second row
+        f.grdLact->clickCell(2, 10);
+        f.cmdSave->click();
+        QCOMPARE(faeces(11, "lact"), QString("  N  "));
+        QCOMPARE(faeces(12, "lact"), QString());
+    }
+};
+
+} // namespace tst_faecesculture
+
+using tst_faecesculture::TestFaecesCulture;
+QV_TEST(TestFaecesCulture)
+#include "tst_faecesculture.moc"

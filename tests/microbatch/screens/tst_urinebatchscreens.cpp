@@ -1,0 +1,416 @@
+// The urine microscopy and pregnancy batch screens as a user works them: cells
+// filled by keys and clicks, the Display and Valid cells, and saves that write
+// only what the user changed.
+#include "UrineBatchFixture.h"
+#include "frame/core/UserStore.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/screens/frmBatchPregnancy.h"
+#include "microbatch/screens/frmBatchUrine.h"
+#include "support/RefuseWrites.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace qv;
+using namespace urinebatchtest;
+
+namespace tst_urinebatchscreens {
+
+using U = frmBatchUrine;
+
+template <class T>
+T& open()
+{
+    auto& f = Screen::instance<T>();
+    f.show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    f.activate();
+    return f;
+}
+
+// The value lists the grid offers.
+void addLists()
+{
+    addListRow("CR", "Urates", 1);
+    addListRow("CR", "Oxalates", 2);
+    addListRow("CA", "Hyaline", 1);
+    addListRow("MI", "Yeasts", 1);
+    addListRow("WW", "<5", 1, "16777215|0");
+    addListRow("WW", "5-10", 2, "65535|255");
+    addListRow("PG", "Negative", 1);
+    addListRow("PG", "Positive", 2);
+    addListRow("PG", "Inconclusive", 3);
+}
+
+void pressOn(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(w, Qt::Key(key), mods);
+}
+
+// The grid's texts of one row, columns 0 to 8.
+QString rowText(const FlexGrid* g, int row)
+{
+    QStringList out;
+    for (int c = 0; c <= U::ColMisc2; ++c)
+        out << g->textMatrix(row, c);
+    return out.join(QLatin1Char('|'));
+}
+
+class TestUrineBatchScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        useOffset();
+        qvtest::logOnTester();
+        addLists();
+    }
+    void cleanup()
+    {
+        if (Screen::isLoaded<frmBatchUrine>())
+            Screen::instance<frmBatchUrine>().unload();
+        if (Screen::isLoaded<frmBatchPregnancy>())
+            Screen::instance<frmBatchPregnancy>().unload();
+    }
+
+    void aStoredValueWithoutColoursTakesTheBoxColoursOnceEdited()
+    {
+        addRequest(11);
+        addUrine(11, "WCC", "5");
+        auto& f = open<frmBatchUrine>();
+        f.optNotValid->click();
+        QCOMPARE(rowText(f.grdUrn, 1), QString("11||5||||||"));
+        QVERIFY(!f.grdUrn->cellBackColor(1, U::ColWCC).isValid());
+        f.grdUrn->clickCell(1, U::ColWCC);
+        QVERIFY(f.txtInput->isVisible());
+        QCOMPARE(f.txtInput->selectedText(), QString("5"));
+        f.grdUrn->clickCell(1, U::ColNumber); // left by the mouse
+        QVERIFY(!f.txtInput->isVisible());
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColDisplay), GridPicture::SquareCross);
+        f.cmdSave->click();
+        QCOMPARE(urine(11, "WCC"), QString("5|-2147483640|-2147483643"));
+        QCOMPARE(request(11, "DoNotDisplayInBatchEntry"), QString("1"));
+    }
+
+    void aValueTypedAndLeftByMouseTakesTheSampleOutOfTheBatch()
+    {
+        addRequest(12);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColWCC);
+        f.txtInput->clear();
+        QTest::keyClicks(f.txtInput, "20");
+        f.grdUrn->clickCell(1, U::ColNumber);
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColWCC), QString("20"));
+        f.cmdSave->click();
+        QCOMPARE(request(12, "DoNotDisplayInBatchEntry"), QString("1"));
+        QVERIFY(urine(12, "WCC").startsWith("20|"));
+        QVERIFY(!BoxHook::shown().size());
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColNumber), QString()); // the unresulted list drops it
+    }
+
+    void aClickInTheBoxCyclesTheColourList()
+    {
+        addRequest(13);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColWCC);
+        QTest::mouseClick(f.txtInput, Qt::LeftButton);
+        QCOMPARE(f.txtInput->text(), QString("<5"));
+        QTest::mouseClick(f.txtInput, Qt::LeftButton);
+        QCOMPARE(f.txtInput->text(), QString("5-10"));
+        f.grdUrn->clickCell(1, U::ColNumber);
+        f.cmdSave->click();
+        QCOMPARE(urine(13, "WCC"), QString("5-10|255|65535"));
+    }
+
+    void theKeyboardRoadThroughARow()
+    {
+        addRequest(21);
+        addRequest(22);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColWCC);
+        QTest::keyClicks(f.txtInput, "7");
+        pressOn(f.txtInput, Qt::Key_Down); // written, same column one row down
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColWCC), QString("7"));
+        QCOMPARE(f.grdUrn->row(), 2);
+        pressOn(f.txtInput, Qt::Key_Down); // the last row stays
+        QCOMPARE(f.grdUrn->row(), 2);
+        pressOn(f.txtInput, Qt::Key_Up);
+        QCOMPARE(f.grdUrn->row(), 1);
+        pressOn(f.txtInput, Qt::Key_Tab); // WCC to RCC
+        QCOMPARE(f.grdUrn->col(), int(U::ColRCC));
+        pressOn(f.txtInput, Qt::Key_F3);
+        QCOMPARE(f.txtInput->text(), QString(">200"));
+        pressOn(f.txtInput, Qt::Key_Right); // RCC to the crystals list
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColRCC), QString(">200"));
+        QVERIFY(!f.txtInput->isVisible());
+        QVERIFY(f.lstU->isVisible());
+        QCOMPARE(f.grdUrn->col(), int(U::ColCrystals));
+        QCOMPARE(f.lstU->count(), 3); // Urates, Oxalates and the empty entry
+        pressOn(f.lstU, Qt::Key_F2); // no quick values outside WCC and RCC
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColCrystals), QString());
+        f.lstU->setCurrentRow(1);
+        pressOn(f.lstU, Qt::Key_Return); // chosen, crossed, on to Casts
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColCrystals), QString("Oxalates"));
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColDisplay), GridPicture::SquareCross);
+        QCOMPARE(f.grdUrn->col(), int(U::ColCasts));
+        pressOn(f.lstU, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(f.grdUrn->row(), 2);
+        pressOn(f.lstU, Qt::Key_Left);
+        QCOMPARE(f.grdUrn->col(), int(U::ColCrystals));
+        pressOn(f.lstU, Qt::Key_Left); // back into the box on RCC
+        QVERIFY(f.txtInput->isVisible());
+        QCOMPARE(f.grdUrn->col(), int(U::ColRCC));
+        pressOn(f.txtInput, Qt::Key_Left);
+        QCOMPARE(f.grdUrn->col(), int(U::ColWCC));
+        QCOMPARE(f.grdUrn->textMatrix(2, U::ColWCC), QString());
+        QCOMPARE(f.grdUrn->cellPicture(2, U::ColDisplay), GridPicture::SquareTick);
+    }
+
+    void enterInTheLastListMovesToWccAndEscapeLeavesTheList()
+    {
+        addRequest(23);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColMisc2);
+        QVERIFY(f.lstU->isVisible());
+        f.lstU->setCurrentRow(0);
+        pressOn(f.lstU, Qt::Key_Return);
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColMisc2), QString("Yeasts"));
+        QVERIFY(f.txtInput->isVisible());
+        QCOMPARE(f.grdUrn->col(), int(U::ColWCC));
+        f.grdUrn->clickCell(1, U::ColCasts);
+        pressOn(f.lstU, Qt::Key_Escape);
+        QVERIFY(!f.lstU->isVisible());
+        QVERIFY(Screen::isLoaded<frmBatchUrine>());
+    }
+
+    void aDoubleClickedValueLeavesDisplayAndSwallowsTheNextClick()
+    {
+        addRequest(24);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColCasts);
+        f.lstU->setCurrentRow(0);
+        emit f.lstU->itemDoubleClicked(f.lstU->item(0));
+        QCOMPARE(f.grdUrn->textMatrix(1, U::ColCasts), QString("Hyaline"));
+        QVERIFY(!f.lstU->isVisible());
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColDisplay), GridPicture::SquareTick);
+        f.grdUrn->clickCell(1, U::ColValid);
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColValid), GridPicture::SquareCross);
+        f.grdUrn->clickCell(1, U::ColValid);
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColValid), GridPicture::SquareTick);
+    }
+
+    void theNormalRowLeavesTheLastTwoMiscellaneous()
+    {
+        addRequest(25);
+        addUrine(25, "Misc1", "Sperm");
+        addUrine(25, "Misc2", "Mucus");
+        auto& f = open<frmBatchUrine>();
+        f.optNotValid->click();
+        f.grdUrn->clickCell(1, U::ColNormal);
+        QCOMPARE(rowText(f.grdUrn, 1), QString("25||Nill|Nill|None Seen|None Seen|-|Sperm|Mucus"));
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColValid), GridPicture::SquareTick);
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColDisplay), GridPicture::SquareTick);
+        f.cmdSave->click();
+        QCOMPARE(urine(25, "WCC"), QString("Nill|0|16777215"));
+        QCOMPARE(urine(25, "Misc2"), QString("Mucus"));
+        QCOMPARE(validation(25), QString("1|Tester|0"));
+        QCOMPARE(request(25, "DoNotDisplayInBatchEntry"), QString());
+    }
+
+    void theRemovalQuestion_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("crossed");
+        QTest::newRow("Yes crosses Display") << vbYes << true;
+        QTest::newRow("No keeps it ticked") << vbNo << false;
+    }
+    void theRemovalQuestion()
+    {
+        QFETCH(long, answer);
+        QFETCH(bool, crossed);
+        addRequest(26);
+        auto& f = open<frmBatchUrine>();
+        BoxHook::push(answer);
+        f.grdUrn->clickCell(1, U::ColDisplay);
+        QCOMPARE(BoxHook::last().text, QString("Are you sure you wish remove \nSample ID 26 from batch urine report?"));
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColDisplay), crossed ? GridPicture::SquareCross : GridPicture::SquareTick);
+        f.grdUrn->clickCell(1, U::ColDisplay); // a crossed square comes back without a question
+        QCOMPARE(BoxHook::shown().size(), 1 + (crossed ? 0 : 1));
+    }
+
+    void anUntouchedRowIsNotWritten()
+    {
+        addRequest(31);
+        addRequest(32);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColNormal);
+        db::Connection second;
+        QVERIFY(qvtest::openSecond(second));
+        db::exec(second, "INSERT INTO Urine (SampleID, WCC) VALUES (?, ?)", {32 + Offset, "8|0|0"});
+        f.cmdSave->click();
+        QCOMPARE(urine(32, "WCC"), QString("8|0|0"));
+        QCOMPARE(urine(31, "WCC"), QString("Nill|0|16777215"));
+        QCOMPARE(validation(32), QString());
+    }
+
+    void aRowValidatedEarlierKeepsItsValidatorAndPrintedMark()
+    {
+        addRequest(33);
+        addValidation(33, "Other", true);
+        auto& f = open<frmBatchUrine>();
+        QCOMPARE(f.grdUrn->cellPicture(1, U::ColValid), GridPicture::SquareTick);
+        f.grdUrn->clickCell(1, U::ColNormal);
+        f.cmdSave->click();
+        QCOMPARE(urine(33, "RCC"), QString("Nill|0|16777215"));
+        QCOMPARE(validation(33), QString("1|Other|1"));
+    }
+
+    void aCrossedValidatedRowKeepsItsValidation()
+    {
+        addRequest(34);
+        addValidation(34, "Other", false);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColValid);
+        f.cmdSave->click();
+        QCOMPARE(validation(34), QString("1|Other|0"));
+    }
+
+    void aFailedSaveWritesNothingAndKeepsTheEntries()
+    {
+        addRequest(35);
+        addRequest(36);
+        auto& f = open<frmBatchUrine>();
+        f.grdUrn->clickCell(1, U::ColNormal);
+        f.grdUrn->clickCell(2, U::ColNormal);
+        {
+            RefuseWrites refuse("PrintValidLog", "INSERT", QStringLiteral("new.SampleID = %1").arg(36 + Offset));
+            f.cmdSave->click();
+        }
+        QCOMPARE(count("Urine") + count("PrintValidLog"), qint64(0));
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QVERIFY(f.cmdSave->isEnabled());
+        QCOMPARE(f.grdUrn->textMatrix(2, U::ColWCC), QString("Nill"));
+        f.cmdSave->click();
+        QCOMPARE(validation(36), QString("1|Tester|0"));
+    }
+
+    void anEmptyBatchSavesNothingAndHasNothingToExport()
+    {
+        auto& f = open<frmBatchUrine>();
+        QCOMPARE(f.grdUrn->rows(), 2);
+        f.cmdSave->click();
+        f.cmdXL->click();
+        QCOMPARE(BoxHook::texts(), QStringList{"Nothing to export"});
+    }
+
+    // ---- pregnancy
+
+    void pregnancyLettersShowAsWordsAndStayUntilChanged()
+    {
+        addRequest(41, true);
+        addUrine(41, "Pregnancy", "P");
+        addRequest(42, true);
+        addUrine(42, "Pregnancy", "N");
+        auto& f = open<frmBatchPregnancy>();
+        QCOMPARE(f.windowTitle(), QString("Quorvane -Pregnancy Batch Entry "));
+        f.optNotValid->click();
+        QCOMPARE(f.grdBatch->textMatrix(1, 1), QString("Positive"));
+        QCOMPARE(f.grdBatch->textMatrix(2, 1), QString("Negative"));
+        f.grdBatch->clickCell(2, 1); // Negative to Positive
+        f.cmdSave->click();
+        QCOMPARE(urine(41, "Pregnancy"), QString("P"));
+        QCOMPARE(urine(42, "Pregnancy"), QString("Positive"));
+        QCOMPARE(urine(42, "UserName"), QString("Tester"));
+    }
+
+    void pregnancyResultsCycleThroughTheList_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the last goes back to empty") << "Inconclusive" << "";
+        QTest::newRow("case is no matter") << "negative" << "Positive";
+        QTest::newRow("a text outside the list stays") << "Weak" << "Weak";
+    }
+    void pregnancyResultsCycleThroughTheList()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, next);
+        addRequest(43, true);
+        addUrine(43, "Pregnancy", stored);
+        auto& f = open<frmBatchPregnancy>();
+        f.optNotValid->click();
+        f.grdBatch->clickCell(1, 1);
+        QCOMPARE(f.grdBatch->textMatrix(1, 1), next);
+    }
+
+    void aSampleWithoutAUrineRowGetsOneWithTheTick()
+    {
+        addRequest(44, true);
+        addRequest(45, false); // no pregnancy request: not listed
+        auto& f = open<frmBatchPregnancy>();
+        QCOMPARE(f.grdBatch->rows(), 2);
+        f.grdBatch->clickCell(1, 1);
+        QTest::keyClick(f.grdBatch, Qt::Key_A); // a key in the result column cycles too
+        QCOMPARE(f.grdBatch->textMatrix(1, 1), QString("Positive"));
+        f.grdBatch->clickCell(1, 2);
+        f.cmdSave->click();
+        QCOMPARE(urine(44, "Pregnancy") + "|" + urine(44, "Valid") + "|" + urine(44, "Printed"),
+                 QString("Positive|1|0"));
+        QCOMPARE(validation(44), QString("1|Tester|0"));
+        QCOMPARE(f.grdBatch->textMatrix(1, 0), QString()); // resulted: gone from the list
+    }
+
+    void crossingAValidatedRowAsksThePasswordOnce_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("a wrong password changes nothing") << "wrong" << "1|Other|1";
+        QTest::newRow("the user's password clears the validation") << "secret" << "0||0";
+    }
+    void crossingAValidatedRowAsksThePasswordOnce()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        addRequest(46, true);
+        addValidation(46, "Other", true);
+        addRequest(47, true);
+        addValidation(47, "Other", true);
+        auto& f = open<frmBatchPregnancy>();
+        f.grdBatch->clickCell(1, 2);
+        f.grdBatch->clickCell(2, 2);
+        BoxHook::push(typed);
+        f.cmdSave->click();
+        QCOMPARE(BoxHook::texts(), QStringList{"Enter password to unValidate ?"});
+        QCOMPARE(validation(46), after);
+        QCOMPARE(validation(47), after);
+    }
+
+    void activationRefillsOnlyWhileNothingIsUnsaved()
+    {
+        addRequest(48, true);
+        auto& f = open<frmBatchPregnancy>();
+        f.grdBatch->clickCell(1, 1);
+        addRequest(49, true);
+        f.activate();
+        QCOMPARE(f.grdBatch->rows(), 2);
+        QCOMPARE(f.grdBatch->textMatrix(1, 1), QString("Negative"));
+        f.grdBatch->clickCell(1, 1);
+        f.grdBatch->clickCell(1, 1);
+        f.grdBatch->clickCell(1, 1); // back to empty: nothing unsaved
+        f.activate();
+        QCOMPARE(f.grdBatch->rows(), 3);
+    }
+};
+
+} // namespace tst_urinebatchscreens
+
+using tst_urinebatchscreens::TestUrineBatchScreens;
+QV_TEST(TestUrineBatchScreens)
+#include "tst_urinebatchscreens.moc"
