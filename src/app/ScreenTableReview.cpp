@@ -2,6 +2,10 @@
 #include "app/ScreenTableAreas.h"
 #include "review/screens/EndOfDayScreens.h"
 #include "review/screens/frmEndDayExtCommon.h"
+#include "history/screens/frmFullHaem.h"
+#include "results/screens/frmEditAll.h"
+#include "review/ReviewDoors.h"
+#include "review/screens/HaemSummaryScreens.h"
 
 namespace qv {
 
@@ -11,6 +15,23 @@ void registerReviewScreens()
     row("mnueodRpt_3", modal<frmEndDayEndCommon>());
     row("mnueodRpt_5", modal<frmEndDayImmCommon>());
     row("mnueodRpt_6", modal<frmEndDayExtCommon>());
+    row("mnueodRpt_4", modal<frmHaemSummary>());
+    row("mnuHaemFime", modal<frmHaemBSummary>());
+
+    // The blood film list opens the sample on the general entry screen, loaded
+    // as if its number had been typed.
+    review::ReviewDoors::editSample = [](const QString& sampleId) {
+        auto& f = Screen::instance<frmEditAll>();
+        f.txtSampleID->setText(sampleId);
+        f.txtSampleID_LostFocus();
+        f.showModal();
+    };
+    // The summary knows the patient by name and date of birth only.
+    review::ReviewDoors::haemHistory = [](const QString& name, const QString& dob) {
+        auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(QString(), name, dob, QString(), QString(), QString());
+        f.showModal();
+    };
 }
 
 } // namespace qv

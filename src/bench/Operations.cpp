@@ -21,6 +21,7 @@
 #include "frame/core/basPatient.h"
 #include "shell/MainWorkLists.h"
 #include "review/EndOfDay.h"
+#include "review/HaemSummary.h"
 #include "frame/core/Clock.h"
 #include <QSet>
 #include <QSqlError>
@@ -673,6 +674,28 @@ int eodBare(const QDate& day)
     return samples;
 }
 
+// ---- The haematology daily summary of one day: the day's haematology rows with
+// their patients ----
+
+QDate haemSummaryDay()
+{
+    const db::Field last = db::scalar(0, QStringLiteral("SELECT MAX(RunDateTime) FROM HaemResults"));
+    return last.isNull() ? QDate() : last.toDateTime().date().addDays(-1);
+}
+
+// The same read on the driver; returns the rows listed.
+int haemSummaryBare(const QDate& day)
+{
+    Bare read{QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, H.WBC, H.RBC, H.Hgb, "
+                             "H.MCV, H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA "
+                             "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
+                             "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? ORDER BY H.SampleID")};
+    int rows = 0;
+    read.run({QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))}, nullptr,
+             [&](const QSqlQuery&) { ++rows; });
+    return rows;
+}
+
 } // namespace
 
 Inputs pickInputs(int count, quint64 seed)
@@ -815,6 +838,17 @@ std::vector<Operation> operations(const Inputs& in)
         op.note = QStringLiteral("the day before the last run day, with the %1 codes most used that day as end-of-day "
                                  "tests when none is set")
                       .arg(EodTests);
+        op.target = {1000, 0, 0};
+        ops.push_back(op);
+    }
+    {
+        const QDate day = haemSummaryDay();
+        Operation op;
+        op.name = QStringLiteral("Haematology daily summary of a day");
+        op.inputs = day.isValid() ? 1 : 0;
+        op.project = [day](int) { return int(qv::review::readHaemSummary(day).size()); };
+        op.bare = [day](int) { return haemSummaryBare(day); };
+        op.note = QStringLiteral("the day before the last haematology run");
         op.target = {1000, 0, 0};
         ops.push_back(op);
     }
