@@ -6,6 +6,8 @@
 #include "results/screens/frmEditAll.h"
 #include "review/ReviewDoors.h"
 #include "review/screens/HaemSummaryScreens.h"
+#include "history/screens/frmViewResults.h"
+#include "review/screens/CoagBgaSummaryScreens.h"
 
 namespace qv {
 
@@ -17,6 +19,8 @@ void registerReviewScreens()
     row("mnueodRpt_6", modal<frmEndDayExtCommon>());
     row("mnueodRpt_4", modal<frmHaemSummary>());
     row("mnuHaemFime", modal<frmHaemBSummary>());
+    row("mnueodRpt_2", modal<frmCoagSummary>());
+    row("mnueodRpt_1", modal<frmBGSummary>());
 
     // The blood film list opens the sample on the general entry screen, loaded
     // as if its number had been typed.
@@ -30,6 +34,13 @@ void registerReviewScreens()
     review::ReviewDoors::haemHistory = [](const QString& name, const QString& dob) {
         auto& f = Screen::instance<frmFullHaem>();
         f.setPatient(QString(), name, dob, QString(), QString(), QString());
+        f.showModal();
+    };
+    review::ReviewDoors::viewResults = [](const QString& chart, const QString& name, const QString& sampleId) {
+        auto& f = Screen::instance<frmViewResults>();
+        f.lblChart->setText(chart);
+        f.lblName->setText(name);
+        f.lblSampleID->setText(sampleId);
         f.showModal();
     };
 }

@@ -22,6 +22,7 @@
 #include "shell/MainWorkLists.h"
 #include "review/EndOfDay.h"
 #include "review/HaemSummary.h"
+#include "review/CoagBgaSummary.h"
 #include "frame/core/Clock.h"
 #include <QSet>
 #include <QSqlError>
@@ -696,6 +697,36 @@ int haemSummaryBare(const QDate& day)
     return rows;
 }
 
+// ---- The coagulation daily summary of one day: the day's samples with coagulation
+// results, their results and the tests' names and decimals ----
+
+QDate coagSummaryDay()
+{
+    const db::Field last = db::scalar(0, QStringLiteral("SELECT MAX(RunDate) FROM CoagResults"));
+    return last.isNull() ? QDate() : last.toDateTime().date().addDays(-1);
+}
+
+// The same two reads on the driver; returns the samples listed.
+int coagSummaryBare(const QDate& day)
+{
+    Bare defs{QStringLiteral("SELECT DISTINCT Code, Units, TestName, DP FROM CoagTestDefinitions "
+                             "ORDER BY Code, Units, TestName, DP")};
+    defs.run({}, nullptr, [](const QSqlQuery&) {});
+    Bare read{QStringLiteral("SELECT D.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.Ward, D.GP, C.Code, C.Units, "
+                             "C.Result FROM Demographics D INNER JOIN CoagResults C ON C.SampleID = D.SampleID "
+                             "WHERE D.RunDate >= ? AND D.RunDate < ? ORDER BY D.SampleID, C.RunTime, C.Code")};
+    int samples = 0;
+    qint64 previous = -1;
+    read.run({QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))}, nullptr,
+             [&](const QSqlQuery& q) {
+                 const qint64 id = q.value(0).toLongLong();
+                 if (id != previous)
+                     ++samples;
+                 previous = id;
+             });
+    return samples;
+}
+
 } // namespace
 
 Inputs pickInputs(int count, quint64 seed)
@@ -849,6 +880,17 @@ std::vector<Operation> operations(const Inputs& in)
         op.project = [day](int) { return int(qv::review::readHaemSummary(day).size()); };
         op.bare = [day](int) { return haemSummaryBare(day); };
         op.note = QStringLiteral("the day before the last haematology run");
+        op.target = {1000, 0, 0};
+        ops.push_back(op);
+    }
+    {
+        const QDate day = coagSummaryDay();
+        Operation op;
+        op.name = QStringLiteral("Coagulation daily summary of a day");
+        op.inputs = day.isValid() ? 1 : 0;
+        op.project = [day](int) { return int(qv::review::readCoagSummary(day, QStringLiteral("All"), false).size()); };
+        op.bare = [day](int) { return coagSummaryBare(day); };
+        op.note = QStringLiteral("the day before the last coagulation run, every ward");
         op.target = {1000, 0, 0};
         ops.push_back(op);
     }

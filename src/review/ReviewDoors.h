@@ -1,6 +1,7 @@
 #pragma once
 // The screens the review screens open that are built elsewhere: the general
-// entry screen on a sample, and the patient's haematology history. Filled at
+// entry screen on a sample, the patient's haematology history and the
+// all-department result viewer. Filled at
 // start-up (src/app/ScreenTableReview.cpp); a door left unset opens nothing and
 // its button is disabled.
 #include <QString>
@@ -15,6 +16,9 @@ struct ReviewDoors {
     // The haematology cumulative history of a patient known by name and date of
     // birth only, shown modally.
     static inline std::function<void(const QString& name, const QString& dob)> haemHistory;
+    // The all-department result viewer on a sample, its chart and name shown,
+    // shown modally.
+    static inline std::function<void(const QString& chart, const QString& name, const QString& sampleID)> viewResults;
 };
 
 } // namespace qv::review
