@@ -706,25 +706,26 @@ QDate coagSummaryDay()
     return last.isNull() ? QDate() : last.toDateTime().date().addDays(-1);
 }
 
-// The same two reads on the driver; returns the samples listed.
+// The same reads on the driver; returns the samples listed.
 int coagSummaryBare(const QDate& day)
 {
     Bare defs{QStringLiteral("SELECT DISTINCT Code, Units, TestName, DP FROM CoagTestDefinitions "
                              "ORDER BY Code, Units, TestName, DP")};
     defs.run({}, nullptr, [](const QSqlQuery&) {});
-    Bare read{QStringLiteral("SELECT D.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.Ward, D.GP, C.Code, C.Units, "
-                             "C.Result FROM Demographics D INNER JOIN CoagResults C ON C.SampleID = D.SampleID "
-                             "WHERE D.RunDate >= ? AND D.RunDate < ? ORDER BY D.SampleID, C.RunTime, C.Code")};
-    int samples = 0;
-    qint64 previous = -1;
-    read.run({QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))}, nullptr,
-             [&](const QSqlQuery& q) {
-                 const qint64 id = q.value(0).toLongLong();
-                 if (id != previous)
-                     ++samples;
-                 previous = id;
-             });
-    return samples;
+    Bare demographics{QStringLiteral("SELECT SampleID, Chart, DoB, PatName, Clinician, Ward, GP FROM Demographics "
+                                     "WHERE RunDate >= ? AND RunDate < ? ORDER BY SampleID")};
+    db::Params ids;
+    demographics.run({QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))}, nullptr,
+                     [&](const QSqlQuery& q) { ids << q.value(0).toLongLong(); });
+    QSet<qint64> listed;
+    for (qsizetype from = 0; from < ids.size(); from += 400) {
+        const db::Params part = ids.mid(from, 400);
+        Bare results{QStringLiteral("SELECT SampleID, Code, Units, Result FROM CoagResults WHERE SampleID IN (%1) "
+                                    "ORDER BY SampleID, RunTime, Code")
+                         .arg(db::marks(part.size()))};
+        results.run(part, nullptr, [&](const QSqlQuery& q) { listed.insert(q.value(0).toLongLong()); });
+    }
+    return int(listed.size());
 }
 
 } // namespace
@@ -890,7 +891,8 @@ std::vector<Operation> operations(const Inputs& in)
         op.inputs = day.isValid() ? 1 : 0;
         op.project = [day](int) { return int(qv::review::readCoagSummary(day, QStringLiteral("All"), false).size()); };
         op.bare = [day](int) { return coagSummaryBare(day); };
-        op.note = QStringLiteral("the day before the last coagulation run, every ward");
+        op.note = QStringLiteral("the day before the last coagulation run, every ward; the day's samples, then "
+                                 "their results 400 samples a statement");
         op.target = {1000, 0, 0};
         ops.push_back(op);
     }

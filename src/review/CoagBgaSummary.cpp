@@ -5,6 +5,7 @@
 #include "results/ResultSupport.h"
 #include "review/EndOfDay.h"
 #include <QHash>
+#include <QSet>
 
 namespace qv::review {
 
@@ -43,6 +44,10 @@ struct CoagDefinition {
     QString pattern;
     bool patterned = false;
 };
+
+// Sample numbers in one read of their results, well under any engine's limit
+// of bound values.
+constexpr int SamplesPerRead = 400;
 
 QString defKey(const QString& code, const QString& units, bool matchUnits)
 {
@@ -97,38 +102,55 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
     const bool everyWard = ward.trimmed().isEmpty() || ward.trimmed().compare(QLatin1String("All"), Qt::CaseInsensitive) == 0;
     const QString wardKey = db::boundKey(ward);
 
+    // The day's samples of the ward first, then their coagulation rows by
+    // number: joined in one statement the server would read every coagulation
+    // result to find the day's few.
+    QList<QStringList> samples;
+    QHash<qint64, int> rowOf;
+    db::forEach(db::Cnxn(0),
+                QStringLiteral("SELECT SampleID, Chart, DoB, PatName, Clinician, Ward, GP FROM Demographics "
+                               "WHERE RunDate >= ? AND RunDate < ? ORDER BY SampleID"),
+                {cbs::dayFrom(day), cbs::dayFrom(day.addDays(1))}, [&](const db::Row& r) {
+                    if (!everyWard && db::boundKey(r[QStringLiteral("Ward")].toString()) != wardKey)
+                        return true;
+                    const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
+                    rowOf.insert(id, int(samples.size()));
+                    samples << QStringList{QString::number(id),
+                                           r[QStringLiteral("Chart")].toString(),
+                                           cbs::dobText(r[QStringLiteral("DoB")], "dd/MM/yyyy"),
+                                           r[QStringLiteral("PatName")].toString(),
+                                           r[QStringLiteral("Clinician")].toString(),
+                                           r[QStringLiteral("Ward")].toString(),
+                                           r[QStringLiteral("GP")].toString(),
+                                           QString(), QString(), QString(), QString(), QString()};
+                    return true;
+                });
+    QSet<qint64> withResults;
+    const QList<qint64> ids = rowOf.keys();
+    for (qsizetype from = 0; from < ids.size(); from += cbs::SamplesPerRead) {
+        const QList<qint64> part = ids.mid(from, cbs::SamplesPerRead);
+        const db::Params values(part.begin(), part.end());
+        db::forEach(db::Cnxn(0),
+                    QStringLiteral("SELECT SampleID, Code, Units, Result FROM CoagResults WHERE SampleID IN (%1) "
+                                   "ORDER BY SampleID, RunTime, Code")
+                        .arg(db::marks(part.size())),
+                    values, [&](const db::Row& r) {
+                        const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
+                        withResults.insert(id);
+                        const auto def = defs.constFind(cbs::defKey(r[QStringLiteral("Code")].trimmed(),
+                                                                    r[QStringLiteral("Units")].trimmed(), matchUnits));
+                        if (def == defs.constEnd() || def->column < 0)
+                            return true;
+                        const QString result = r[QStringLiteral("Result")].toString();
+                        samples[rowOf.value(id)][def->column] =
+                            def->patterned ? Format(result.trimmed(), def->pattern) : result;
+                        return true;
+                    });
+    }
     QList<QStringList> out;
-    qint64 current = -1;
-    bool listed = false;
-    const QString sql =
-        QStringLiteral("SELECT D.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.Ward, D.GP, C.Code, C.Units, C.Result "
-                       "FROM Demographics D INNER JOIN CoagResults C ON C.SampleID = D.SampleID "
-                       "WHERE D.RunDate >= ? AND D.RunDate < ? ORDER BY D.SampleID, C.RunTime, C.Code");
-    db::forEach(db::Cnxn(0), sql, {cbs::dayFrom(day), cbs::dayFrom(day.addDays(1))}, [&](const db::Row& r) {
-        const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
-        if (id != current) {
-            current = id;
-            listed = everyWard || db::boundKey(r[QStringLiteral("Ward")].toString()) == wardKey;
-            if (listed)
-                out << QStringList{QString::number(id),
-                                   r[QStringLiteral("Chart")].toString(),
-                                   cbs::dobText(r[QStringLiteral("DoB")], "dd/MM/yyyy"),
-                                   r[QStringLiteral("PatName")].toString(),
-                                   r[QStringLiteral("Clinician")].toString(),
-                                   r[QStringLiteral("Ward")].toString(),
-                                   r[QStringLiteral("GP")].toString(),
-                                   QString(), QString(), QString(), QString(), QString()};
-        }
-        if (!listed)
-            return true;
-        const auto def = defs.constFind(
-            cbs::defKey(r[QStringLiteral("Code")].trimmed(), r[QStringLiteral("Units")].trimmed(), matchUnits));
-        if (def == defs.constEnd() || def->column < 0)
-            return true;
-        const QString result = r[QStringLiteral("Result")].toString();
-        out.last()[def->column] = def->patterned ? Format(result.trimmed(), def->pattern) : result;
-        return true;
-    });
+    for (const QStringList& row : samples)
+        if (withResults.contains(row.first().toLongLong()))
+            out << row;
     return out;
 }
 

@@ -30,7 +30,8 @@ QString coagPattern(int dp);
 // fibrinogen, each the result of the test of that name (the definition's
 // `TestName`, trimmed, any case; the definition found by code, and by units
 // too when `matchUnits`) through its decimals' pattern; a later result of one
-// column replaces an earlier one. Two statements. Raises on failure.
+// column replaces an earlier one. Three statements, and one more for every
+// further 400 samples of the day. Raises on failure.
 QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits);
 
 // "Validate" on the coagulation summary, per sample in order, each committed at
