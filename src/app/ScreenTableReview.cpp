@@ -3,6 +3,12 @@
 #include "review/screens/EndOfDayScreens.h"
 #include "review/screens/frmEndDayExtCommon.h"
 #include "review/screens/GlucoseScreens.h"
+#include "history/screens/frmFullHaem.h"
+#include "results/screens/frmEditAll.h"
+#include "review/ReviewDoors.h"
+#include "review/screens/HaemSummaryScreens.h"
+#include "history/screens/frmViewResults.h"
+#include "review/screens/CoagBgaSummaryScreens.h"
 
 namespace qv {
 
@@ -14,6 +20,32 @@ void registerReviewScreens()
     row("mnueodRpt_6", modal<frmEndDayExtCommon>());
     row("mglucose", modal<frmGlucose>());
     row("mGluByName", modal<frmGluByName>());
+    row("mnueodRpt_4", modal<frmHaemSummary>());
+    row("mnuHaemFime", modal<frmHaemBSummary>());
+    row("mnueodRpt_2", modal<frmCoagSummary>());
+    row("mnueodRpt_1", modal<frmBGSummary>());
+
+    // The blood film list opens the sample on the general entry screen, loaded
+    // as if its number had been typed.
+    review::ReviewDoors::editSample = [](const QString& sampleId) {
+        auto& f = Screen::instance<frmEditAll>();
+        f.txtSampleID->setText(sampleId);
+        f.txtSampleID_LostFocus();
+        f.showModal();
+    };
+    // The summary knows the patient by name and date of birth only.
+    review::ReviewDoors::haemHistory = [](const QString& name, const QString& dob) {
+        auto& f = Screen::instance<frmFullHaem>();
+        f.setPatient(QString(), name, dob, QString(), QString(), QString());
+        f.showModal();
+    };
+    review::ReviewDoors::viewResults = [](const QString& chart, const QString& name, const QString& sampleId) {
+        auto& f = Screen::instance<frmViewResults>();
+        f.lblChart->setText(chart);
+        f.lblName->setText(name);
+        f.lblSampleID->setText(sampleId);
+        f.showModal();
+    };
 }
 
 } // namespace qv

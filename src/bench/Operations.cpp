@@ -21,6 +21,8 @@
 #include "frame/core/basPatient.h"
 #include "shell/MainWorkLists.h"
 #include "review/EndOfDay.h"
+#include "review/HaemSummary.h"
+#include "review/CoagBgaSummary.h"
 #include "frame/core/Clock.h"
 #include <QSet>
 #include <QSqlError>
@@ -673,6 +675,59 @@ int eodBare(const QDate& day)
     return samples;
 }
 
+// ---- The haematology daily summary of one day: the day's haematology rows with
+// their patients ----
+
+QDate haemSummaryDay()
+{
+    const db::Field last = db::scalar(0, QStringLiteral("SELECT MAX(RunDateTime) FROM HaemResults"));
+    return last.isNull() ? QDate() : last.toDateTime().date().addDays(-1);
+}
+
+// The same read on the driver; returns the rows listed.
+int haemSummaryBare(const QDate& day)
+{
+    Bare read{QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, H.WBC, H.RBC, H.Hgb, "
+                             "H.MCV, H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA "
+                             "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
+                             "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? ORDER BY H.SampleID")};
+    int rows = 0;
+    read.run({QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))}, nullptr,
+             [&](const QSqlQuery&) { ++rows; });
+    return rows;
+}
+
+// ---- The coagulation daily summary of one day: the day's samples with coagulation
+// results, their results and the tests' names and decimals ----
+
+QDate coagSummaryDay()
+{
+    const db::Field last = db::scalar(0, QStringLiteral("SELECT MAX(RunDate) FROM CoagResults"));
+    return last.isNull() ? QDate() : last.toDateTime().date().addDays(-1);
+}
+
+// The same reads on the driver; returns the samples listed.
+int coagSummaryBare(const QDate& day)
+{
+    Bare defs{QStringLiteral("SELECT DISTINCT Code, Units, TestName, DP FROM CoagTestDefinitions "
+                             "ORDER BY Code, Units, TestName, DP")};
+    defs.run({}, nullptr, [](const QSqlQuery&) {});
+    Bare demographics{QStringLiteral("SELECT SampleID, Chart, DoB, PatName, Clinician, Ward, GP FROM Demographics "
+                                     "WHERE RunDate >= ? AND RunDate < ? ORDER BY SampleID")};
+    db::Params ids;
+    demographics.run({QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))}, nullptr,
+                     [&](const QSqlQuery& q) { ids << q.value(0).toLongLong(); });
+    QSet<qint64> listed;
+    for (qsizetype from = 0; from < ids.size(); from += 400) {
+        const db::Params part = ids.mid(from, 400);
+        Bare results{QStringLiteral("SELECT SampleID, Code, Units, Result FROM CoagResults WHERE SampleID IN (%1) "
+                                    "ORDER BY SampleID, RunTime, Code")
+                         .arg(db::marks(part.size()))};
+        results.run(part, nullptr, [&](const QSqlQuery& q) { listed.insert(q.value(0).toLongLong()); });
+    }
+    return int(listed.size());
+}
+
 } // namespace
 
 Inputs pickInputs(int count, quint64 seed)
@@ -815,6 +870,29 @@ std::vector<Operation> operations(const Inputs& in)
         op.note = QStringLiteral("the day before the last run day, with the %1 codes most used that day as end-of-day "
                                  "tests when none is set")
                       .arg(EodTests);
+        op.target = {1000, 0, 0};
+        ops.push_back(op);
+    }
+    {
+        const QDate day = haemSummaryDay();
+        Operation op;
+        op.name = QStringLiteral("Haematology daily summary of a day");
+        op.inputs = day.isValid() ? 1 : 0;
+        op.project = [day](int) { return int(qv::review::readHaemSummary(day).size()); };
+        op.bare = [day](int) { return haemSummaryBare(day); };
+        op.note = QStringLiteral("the day before the last haematology run");
+        op.target = {1000, 0, 0};
+        ops.push_back(op);
+    }
+    {
+        const QDate day = coagSummaryDay();
+        Operation op;
+        op.name = QStringLiteral("Coagulation daily summary of a day");
+        op.inputs = day.isValid() ? 1 : 0;
+        op.project = [day](int) { return int(qv::review::readCoagSummary(day, QStringLiteral("All"), false).size()); };
+        op.bare = [day](int) { return coagSummaryBare(day); };
+        op.note = QStringLiteral("the day before the last coagulation run, every ward; the day's samples, then "
+                                 "their results 400 samples a statement");
         op.target = {1000, 0, 0};
         ops.push_back(op);
     }

@@ -1,0 +1,310 @@
+#include "review/CoagBgaSummary.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "results/ResultSupport.h"
+#include "review/EndOfDay.h"
+#include <QHash>
+#include <QSet>
+
+namespace qv::review {
+
+namespace CoagBgaSummaryFile {
+
+QDateTime dayFrom(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+QString dobText(const db::Field& f, const char* pattern)
+{
+    const QDateTime t = f.toDateTime();
+    return t.isValid() ? Format(t, QString::fromLatin1(pattern)) : QString();
+}
+
+// The result column a coagulation test name fills (7 Pt ... 11 Fib), or -1.
+int coagColumnOf(const QString& testName)
+{
+    const QString n = testName.trimmed().toUpper();
+    if (n == QLatin1String("PT"))
+        return 7;
+    if (n == QLatin1String("INR"))
+        return 8;
+    if (n == QLatin1String("APTT"))
+        return 9;
+    if (n == QLatin1String("D-DIMER") || n == QLatin1String("DDIMERS"))
+        return 10;
+    if (n == QLatin1String("FIB") || n == QLatin1String("FIBRINOGEN.") || n == QLatin1String("FIB-CLAUSS"))
+        return 11;
+    return -1;
+}
+
+struct CoagDefinition {
+    int column = -1;
+    QString pattern;
+    bool patterned = false;
+};
+
+// Sample numbers in one read of their results, well under any engine's limit
+// of bound values.
+constexpr int SamplesPerRead = 400;
+
+QString defKey(const QString& code, const QString& units, bool matchUnits)
+{
+    return matchUnits ? db::boundKey(code) + QLatin1Char('\x1f') + db::boundKey(units) : db::boundKey(code);
+}
+
+} // namespace CoagBgaSummaryFile
+
+namespace cbs = CoagBgaSummaryFile;
+
+// ---- coagulation ----
+
+QStringList coagSummaryHeadings()
+{
+    return {QStringLiteral("Lab #"), QStringLiteral("Chart"), QStringLiteral("DoB"),  QStringLiteral("Name"),
+            QStringLiteral("Clinician"), QStringLiteral("Ward"), QStringLiteral("GP"), QStringLiteral("Pt"),
+            QStringLiteral("INR"),   QStringLiteral("Appt"),  QStringLiteral("D-Dimer"), QStringLiteral("Fib")};
+}
+
+int coagSortColumn(SummarySort sort)
+{
+    return haemSortColumn(sort);
+}
+
+QString coagPattern(int dp)
+{
+    switch (dp) {
+    case 0: return QStringLiteral("###0");
+    case 1: return QStringLiteral("##0.0");
+    case 2: return QStringLiteral("#0.00");
+    case 3: return QStringLiteral("0.000");
+    }
+    return {};
+}
+
+QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits)
+{
+    // The definitions hold one row per age band: the first of each code (and units).
+    QHash<QString, cbs::CoagDefinition> defs;
+    for (const db::Row& d : db::rows(0, QStringLiteral("SELECT DISTINCT Code, Units, TestName, DP FROM CoagTestDefinitions "
+                                                       "ORDER BY Code, Units, TestName, DP"))) {
+        const QString key = cbs::defKey(d[QStringLiteral("Code")].trimmed(), d[QStringLiteral("Units")].trimmed(), matchUnits);
+        if (defs.contains(key))
+            continue;
+        cbs::CoagDefinition def;
+        def.column = cbs::coagColumnOf(d[QStringLiteral("TestName")].toString());
+        const db::Field dp = d[QStringLiteral("DP")];
+        def.pattern = dp.isNull() ? QString() : coagPattern(dp.toInt());
+        def.patterned = !def.pattern.isEmpty();
+        defs.insert(key, def);
+    }
+    const bool everyWard = ward.trimmed().isEmpty() || ward.trimmed().compare(QLatin1String("All"), Qt::CaseInsensitive) == 0;
+    const QString wardKey = db::boundKey(ward);
+
+    // The day's samples of the ward first, then their coagulation rows by
+    // number: joined in one statement the server would read every coagulation
+    // result to find the day's few.
+    QList<QStringList> samples;
+    QHash<qint64, int> rowOf;
+    db::forEach(db::Cnxn(0),
+                QStringLiteral("SELECT SampleID, Chart, DoB, PatName, Clinician, Ward, GP FROM Demographics "
+                               "WHERE RunDate >= ? AND RunDate < ? ORDER BY SampleID"),
+                {cbs::dayFrom(day), cbs::dayFrom(day.addDays(1))}, [&](const db::Row& r) {
+                    if (!everyWard && db::boundKey(r[QStringLiteral("Ward")].toString()) != wardKey)
+                        return true;
+                    const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
+                    rowOf.insert(id, int(samples.size()));
+                    samples << QStringList{QString::number(id),
+                                           r[QStringLiteral("Chart")].toString(),
+                                           cbs::dobText(r[QStringLiteral("DoB")], "dd/MM/yyyy"),
+                                           r[QStringLiteral("PatName")].toString(),
+                                           r[QStringLiteral("Clinician")].toString(),
+                                           r[QStringLiteral("Ward")].toString(),
+                                           r[QStringLiteral("GP")].toString(),
+                                           QString(), QString(), QString(), QString(), QString()};
+                    return true;
+                });
+    QSet<qint64> withResults;
+    const QList<qint64> ids = rowOf.keys();
+    for (qsizetype from = 0; from < ids.size(); from += cbs::SamplesPerRead) {
+        const QList<qint64> part = ids.mid(from, cbs::SamplesPerRead);
+        const db::Params values(part.begin(), part.end());
+        db::forEach(db::Cnxn(0),
+                    QStringLiteral("SELECT SampleID, Code, Units, Result FROM CoagResults WHERE SampleID IN (%1) "
+                                   "ORDER BY SampleID, RunTime, Code")
+                        .arg(db::marks(part.size())),
+                    values, [&](const db::Row& r) {
+                        const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
+                        withResults.insert(id);
+                        const auto def = defs.constFind(cbs::defKey(r[QStringLiteral("Code")].trimmed(),
+                                                                    r[QStringLiteral("Units")].trimmed(), matchUnits));
+                        if (def == defs.constEnd() || def->column < 0)
+                            return true;
+                        const QString result = r[QStringLiteral("Result")].toString();
+                        samples[rowOf.value(id)][def->column] =
+                            def->patterned ? Format(result.trimmed(), def->pattern) : result;
+                        return true;
+                    });
+    }
+    QList<QStringList> out;
+    for (const QStringList& row : samples)
+        if (withResults.contains(row.first().toLongLong()))
+            out << row;
+    return out;
+}
+
+void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode)
+{
+    for (const QString& text : samples) {
+        const std::optional<qint64> id = results::sampleNumber(text);
+        if (!id)
+            continue;
+        db::Transaction tx;
+        results::holdSampleRows(tx.connection(), QStringLiteral("CoagResults"), *id);
+        db::exec(tx.connection(),
+                 QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
+                 {userName, *id});
+        db::exec(tx.connection(), QStringLiteral("UPDATE CoagResults SET Valid = 1, UserName = ? WHERE SampleID = ?"),
+                 {userCode, *id});
+        tx.commit();
+    }
+}
+
+QString coagSummaryTitle(const QDate& listedDay)
+{
+    return QStringLiteral("Coagulation - Summary ") + Format(listedDay, QStringLiteral("dd/mm/yyyy"));
+}
+
+QStringList coagSummaryLines(const QStringList& cells, bool heading)
+{
+    auto cell = [&](int k, int length = -1) {
+        const QString t = length < 0 ? cells.value(k) : cells.value(k).left(length);
+        return heading ? cells.value(k) : t.trimmed();
+    };
+    ColumnLine line;
+    line.at(1, cell(0));
+    line.at(10, cell(1));
+    line.at(20, cell(2));
+    line.at(32, cell(3, 29));
+    line.at(60, cell(4, 24));
+    line.at(95, cells.value(5));
+    line.at(115, cells.value(6));
+    line.at(125, cells.value(7));
+    line.at(135, cells.value(8));
+    line.at(145, cells.value(9));
+    line.at(155, cells.value(10));
+    return line.lines();
+}
+
+// ---- blood gas ----
+
+QStringList bgaSummaryHeadings()
+{
+    return QStringList{QStringLiteral("Lab #"), QStringLiteral("DoB"), QStringLiteral("Name"), QStringLiteral("Clinician"),
+                       QStringLiteral("Ph")} +
+           bgaValueNames().mid(1) + QStringList{QString()};
+}
+
+QStringList bgaValueNames()
+{
+    return {QStringLiteral("pH"),   QStringLiteral("PCO2"),  QStringLiteral("PO2"),   QStringLiteral("HCO3"),
+            QStringLiteral("BE"),   QStringLiteral("O2SAT"), QStringLiteral("TotCO2")};
+}
+
+int bgaSortColumn(SummarySort sort)
+{
+    switch (sort) {
+    case SummarySort::Name: return 2;
+    case SummarySort::Clinician: return 3;
+    default: return 0;
+    }
+}
+
+QList<QStringList> readBgaSummary(const QDate& day)
+{
+    const QStringList names = bgaValueNames();
+    QHash<QString, int> valueOfCode; // a test code to its value's index
+    for (const db::Row& d : db::rows(0, QStringLiteral("SELECT DISTINCT Code, ShortName FROM BgaTestDefinitions ORDER BY Code, ShortName"))) {
+        const QString code = db::boundKey(d[QStringLiteral("Code")].trimmed());
+        const QString shortName = d[QStringLiteral("ShortName")].trimmed();
+        for (int k = 0; k < names.size(); ++k)
+            if (shortName.compare(names[k], Qt::CaseInsensitive) == 0 && !valueOfCode.contains(code))
+                valueOfCode.insert(code, k);
+    }
+    QList<QStringList> out;
+    qint64 current = -1;
+    // The patient cells come from the sample's demographics of the same run date only.
+    const QString sql =
+        QStringLiteral("SELECT R.SampleID, R.Code, R.Result, R.pH, R.PCO2, R.PO2, R.HCO3, R.BE, R.O2SAT, R.TotCO2, "
+                       "D.DoB, D.PatName, D.Clinician "
+                       "FROM BgaResults R LEFT JOIN Demographics D ON D.SampleID = R.SampleID "
+                       "AND D.RunDate >= ? AND D.RunDate < ? "
+                       "WHERE R.RunDate >= ? AND R.RunDate < ? ORDER BY R.SampleID, R.RunTime, R.Code");
+    const QDateTime from = cbs::dayFrom(day), to = cbs::dayFrom(day.addDays(1));
+    db::forEach(db::Cnxn(0), sql, {from, to, from, to}, [&](const db::Row& r) {
+        const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
+        if (id != current) {
+            current = id;
+            QStringList cells{QString::number(id), cbs::dobText(r[QStringLiteral("DoB")], "dd/MM/yy"),
+                              r[QStringLiteral("PatName")].toString(), r[QStringLiteral("Clinician")].toString()};
+            for (int k = 0; k <= names.size(); ++k)
+                cells << QString();
+            out << cells;
+        }
+        QStringList& cells = out.last();
+        const QString code = r[QStringLiteral("Code")].trimmed();
+        int byCode = valueOfCode.value(db::boundKey(code), -1);
+        for (int k = 0; k < names.size() && byCode < 0; ++k)
+            if (code.compare(names[k], Qt::CaseInsensitive) == 0)
+                byCode = k;
+        if (byCode >= 0 && !r[QStringLiteral("Result")].trimmed().isEmpty())
+            cells[4 + byCode] = r[QStringLiteral("Result")].trimmed();
+        for (int k = 0; k < names.size(); ++k) {
+            const QString wide = r[names[k]].trimmed();
+            if (!wide.isEmpty())
+                cells[4 + k] = wide;
+        }
+        return true;
+    });
+    return out;
+}
+
+void validateBgaSummary(const QStringList& samples, const QDate& day, const QString& userCode)
+{
+    for (const QString& text : samples) {
+        const std::optional<qint64> id = results::sampleNumber(text);
+        if (!id)
+            continue;
+        db::Transaction tx;
+        results::holdSampleRows(tx.connection(), QStringLiteral("BgaResults"), *id);
+        db::exec(tx.connection(),
+                 QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND RunDate >= ? AND RunDate < ?"),
+                 {userCode, *id, cbs::dayFrom(day), cbs::dayFrom(day.addDays(1))});
+        tx.commit();
+    }
+}
+
+QString bgaSummaryTitle(const QDate& listedDay)
+{
+    return QStringLiteral("Blood Gas - Summary ") + Format(listedDay, QStringLiteral("dd/mm/yyyy"));
+}
+
+BgaLine bgaSummaryLine(const QStringList& cells, bool heading)
+{
+    ColumnLine line;
+    line.at(1, cells.value(0));
+    line.at(7, cells.value(1));
+    line.at(15, cells.value(2));
+    line.at(25, cells.value(3).left(19));
+    line.at(45, fixedWidth(cells.value(4), 19));
+    BgaLine out;
+    out.large = line.lines();
+    out.small = QStringLiteral("  ");
+    const int last = heading ? 8 : int(cells.size()) - 1;
+    for (int k = 5; k <= last; ++k)
+        out.small += fixedWidth(cells.value(k), 6);
+    return out;
+}
+
+} // namespace qv::review

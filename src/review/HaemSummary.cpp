@@ -1,0 +1,245 @@
+#include "review/HaemSummary.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/basShared.h"
+#include "results/PrintQueue.h"
+#include "results/ResultSupport.h"
+#include "review/EndOfDay.h"
+
+namespace qv::review {
+
+namespace HaemSummaryFile {
+
+QDateTime midnight(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+QString shortDob(const db::Field& f)
+{
+    const QDateTime t = f.toDateTime();
+    return t.isValid() ? Format(t, QStringLiteral("dd/MM/yy")) : QString();
+}
+
+// The patient cells of a row: number, chart, date of birth, name, clinician, GP.
+QStringList patientCells(const db::Row& r)
+{
+    return {r[QStringLiteral("SampleID")].trimmed(), r[QStringLiteral("Chart")].toString(),
+            shortDob(r[QStringLiteral("DoB")]),     r[QStringLiteral("PatName")].toString(),
+            r[QStringLiteral("Clinician")].toString(), r[QStringLiteral("GP")].toString()};
+}
+
+QString counted(const db::Row& r, const char* column, const char* pattern)
+{
+    return Format(r[QString::fromLatin1(column)].toString().trimmed(), QString::fromLatin1(pattern));
+}
+
+// The fixed conditions of the film views; a flag never set reads as 0.
+QString viewCondition(FilmView view)
+{
+    switch (view) {
+    case FilmView::ValidNotPrinted: return QStringLiteral(" AND COALESCE(H.Valid, 0) = 1 AND COALESCE(H.Printed, 0) <> 1");
+    case FilmView::Valid: return QStringLiteral(" AND COALESCE(H.Valid, 0) = 1");
+    case FilmView::All: return QStringLiteral(" AND COALESCE(H.Valid, 0) IN (0, 1)");
+    case FilmView::NotValid: return QStringLiteral(" AND COALESCE(H.Valid, 0) = 0");
+    }
+    return {};
+}
+
+bool haemRowExists(db::Connection& c, qint64 id)
+{
+    return db::exists(c, QStringLiteral("SELECT 1 FROM HaemResults WHERE SampleID = ?"), {id});
+}
+
+// Runs one sample's change in its own transaction, the sample's haematology row
+// held first so two benches validating the same block follow each other.
+template <class Change>
+void eachSample(const QStringList& samples, Change change)
+{
+    for (const QString& text : samples) {
+        const std::optional<qint64> id = results::sampleNumber(text);
+        if (!id)
+            continue;
+        db::Transaction tx;
+        results::holdSampleRows(tx.connection(), QStringLiteral("HaemResults"), *id);
+        change(tx.connection(), *id);
+        tx.commit();
+    }
+}
+
+} // namespace HaemSummaryFile
+
+using namespace HaemSummaryFile;
+
+int haemSortColumn(SummarySort sort)
+{
+    switch (sort) {
+    case SummarySort::RunNumber: return 0;
+    case SummarySort::Name: return 3;
+    case SummarySort::Clinician: return 4;
+    case SummarySort::Chart: return 1;
+    }
+    return 0;
+}
+
+QString sortedByText(SummarySort sort)
+{
+    switch (sort) {
+    case SummarySort::RunNumber: return QStringLiteral("Lab Run Number");
+    case SummarySort::Name: return QStringLiteral("Patient Name");
+    case SummarySort::Clinician: return QStringLiteral("Clinician");
+    case SummarySort::Chart: return QStringLiteral("Chart");
+    }
+    return {};
+}
+
+QStringList haemSummaryHeadings()
+{
+    return {QStringLiteral("Lab #"), QStringLiteral("Chart"), QStringLiteral("DoB"),  QStringLiteral("Name"),
+            QStringLiteral("Clinician"), QStringLiteral("GP"), QStringLiteral("WBC"), QStringLiteral("RBC"),
+            QStringLiteral("Hgb"),   QStringLiteral("MCV"),   QStringLiteral("Pla"),  QStringLiteral("ESR"),
+            QStringLiteral("Film"),  QStringLiteral("IM"),    QStringLiteral("Retic")};
+}
+
+QStringList filmSummaryHeadings()
+{
+    return {QStringLiteral("Lab #"),     QStringLiteral("Chart"), QStringLiteral("DoB"),  QStringLiteral("Name"),
+            QStringLiteral("Clinician"), QStringLiteral("Gp"),    QStringLiteral("Ward"), QStringLiteral("Comment")};
+}
+
+QList<QStringList> readHaemSummary(const QDate& day)
+{
+    QList<QStringList> out;
+    const QString sql =
+        QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, H.WBC, H.RBC, H.Hgb, H.MCV, "
+                       "H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA "
+                       "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
+                       "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? ORDER BY H.SampleID");
+    db::forEach(db::Cnxn(0), sql, {midnight(day), midnight(day.addDays(1))}, [&](const db::Row& r) {
+        QStringList cells = patientCells(r);
+        const db::Field film = r[QStringLiteral("cFilm")];
+        cells << counted(r, "WBC", "#0.0") << counted(r, "RBC", "0.00") << counted(r, "Hgb", "#0.0")
+              << counted(r, "MCV", "###") << counted(r, "Plt", "###") << r[QStringLiteral("ESR")].trimmed()
+              << (!film.isNull() && film.toBool() ? QStringLiteral("Yes") : QString())
+              << r[QStringLiteral("MonoSpot")].toString() << r[QStringLiteral("RetA")].trimmed();
+        out << cells;
+        return true;
+    });
+    return out;
+}
+
+QList<QStringList> readFilmSummary(const QDate& day, FilmView view)
+{
+    QList<QStringList> out;
+    const QString sql =
+        QStringLiteral("SELECT H.SampleID, D.Chart, D.DoB, D.PatName, D.Clinician, D.GP, D.Ward, O.Comment "
+                       "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
+                       "LEFT JOIN Observations O ON O.SampleID = H.SampleID AND O.Discipline = ? "
+                       "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? AND H.cFilm = 1%1 ORDER BY H.SampleID")
+            .arg(viewCondition(view));
+    db::forEach(db::Cnxn(0), sql, {QStringLiteral("Haematology"), midnight(day), midnight(day.addDays(1))},
+                [&](const db::Row& r) {
+                    out << (patientCells(r) << r[QStringLiteral("Ward")].toString()
+                                            << r[QStringLiteral("Comment")].toString());
+                    return true;
+                });
+    return out;
+}
+
+void validateHaemSummary(const QStringList& samples, const QString& userName, const QString& userCode)
+{
+    eachSample(samples, [&](db::Connection& c, qint64 id) {
+        db::exec(c, QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
+                 {userName, id});
+        // HaemResults keeps no audit copy of its own: the archive is the only
+        // record of what the row held before.
+        if (!db::exists(c, QStringLiteral("SELECT 1 FROM HaemResults WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
+                        {id}))
+            return;
+        ArchiveHaemRow(id);
+        db::exec(c, QStringLiteral("UPDATE HaemResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, id});
+    });
+}
+
+void validateFilms(const QStringList& samples, const QString& userCode)
+{
+    eachSample(samples, [&](db::Connection& c, qint64 id) {
+        db::exec(c, QStringLiteral("UPDATE Demographics SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, id});
+        if (!haemRowExists(c, id))
+            return;
+        ArchiveHaemRow(id);
+        db::exec(c, QStringLiteral("UPDATE HaemResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, id});
+    });
+}
+
+void unvalidateFilms(const QStringList& samples, const QString& userCode)
+{
+    eachSample(samples, [&](db::Connection& c, qint64 id) {
+        if (!haemRowExists(c, id))
+            return;
+        ArchiveHaemRow(id);
+        db::exec(c, QStringLiteral("UPDATE HaemResults SET Valid = 0, HealthLink = 0, Operator = ? WHERE SampleID = ?"),
+                 {userCode, id});
+    });
+}
+
+void queueUnvalidatedReports(const QList<UnvalidatedRequest>& requests, const QString& userCode)
+{
+    for (const UnvalidatedRequest& q : requests) {
+        const std::optional<qint64> id = results::sampleNumber(q.sample);
+        if (!id)
+            continue;
+        PrintRequest r;
+        r.SampleID = *id;
+        r.Department = PrintLetter::Unvalidated;
+        r.Initiator = userCode;
+        r.Ward = q.ward;
+        r.GP = q.gp;
+        r.Clinician = q.clinician;
+        r.time = PrintTime::Keep;
+        QueuePrintRequest(r, PrintReuse::PrintRow);
+    }
+}
+
+QString haemSummaryTitle(const QDate& listedDay)
+{
+    return QStringLiteral("Haematology - Summary ") + Format(listedDay, QStringLiteral("dd/mm/yyyy"));
+}
+
+namespace HaemSummaryFile {
+
+// The first six fields, as both haematology printouts lay them.
+void patientFields(ColumnLine& line, const QStringList& cells)
+{
+    line.at(1, cells.value(0));
+    line.at(10, cells.value(1));
+    line.at(20, cells.value(2));
+    line.at(34, cells.value(3).left(19));
+    line.at(55, fixedWidth(cells.value(4), 19) + QStringLiteral("  "));
+    line.at(85, fixedWidth(cells.value(5), 6));
+}
+
+} // namespace HaemSummaryFile
+
+QStringList haemSummaryLines(const QStringList& cells)
+{
+    ColumnLine line;
+    patientFields(line, cells);
+    // WBC to ESR, then Film and IM on the same line (the page is landscape).
+    const int columns[] = {92, 99, 106, 113, 120, 127, 134, 141};
+    for (int k = 0; k < 8; ++k)
+        line.at(columns[k], fixedWidth(cells.value(6 + k), 6));
+    return line.lines();
+}
+
+QStringList filmSummaryLines(const QStringList& cells)
+{
+    ColumnLine line;
+    patientFields(line, cells);
+    line.at(92, fixedWidth(cells.value(6), 12));
+    line.at(105, cells.value(FilmCommentColumn).simplified());
+    return line.lines();
+}
+
+} // namespace qv::review

@@ -1,0 +1,111 @@
+#pragma once
+// The haematology daily summaries: every haematology result row run on a day
+// with its main counts, and the day's samples with a blood film requested and
+// their film comment, filtered by validation state. Reads HaemResults (the one
+// wide row per sample), Demographics and the haematology comment in
+// Observations; block validation writes `Valid` and the user on
+// Demographics and HaemResults, copying each haematology row into
+// ArcHaemResults before it changes; un-validation clears `Valid` and
+// `HealthLink` so the results service sends the row again. Unvalidated reports
+// are queued as "K" rows of the print queue.
+//
+// Also the daily summary printout's words and row layouts, shared with the
+// coagulation and blood gas summaries.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qv::review {
+
+// ---- Sort By (all daily summaries) ----
+
+enum class SummarySort { RunNumber = 0, Name = 1, Clinician = 2, Chart = 3 };
+
+// The grid column a sort order sorts on in the haematology summaries: "Lab #",
+// "Name", "Clinician", "Chart".
+int haemSortColumn(SummarySort sort);
+// The printout's words for the order: "Lab Run Number", "Patient Name",
+// "Clinician", "Chart".
+QString sortedByText(SummarySort sort);
+
+// ---- the lists ----
+
+// The blood film list's validation filter (`v(0)` to `v(3)`).
+enum class FilmView { ValidNotPrinted = 0, Valid = 1, All = 2, NotValid = 3 };
+
+QStringList haemSummaryHeadings();
+QStringList filmSummaryHeadings();
+
+// Column of the film comment on the blood film list.
+constexpr int FilmCommentColumn = 7;
+
+// The haematology summary of a day: one row of cells (as haemSummaryHeadings)
+// per HaemResults row whose RunDateTime lies on the day, by sample (the screen
+// sorts them by its Sort By choice). A sample without a Demographics row
+// is listed with empty patient cells. Counts are shown through their display
+// patterns ("#0.0", "0.00", "###"), so a zero MCV shows as an empty cell.
+// One statement. Raises on a database failure.
+QList<QStringList> readHaemSummary(const QDate& day);
+
+// The blood film list of a day: the HaemResults rows of the day with `cFilm`
+// set, narrowed by the view (an empty flag reads as 0), with the sample's
+// haematology comment; by sample. One statement. Raises on failure.
+QList<QStringList> readFilmSummary(const QDate& day, FilmView view);
+
+// ---- block actions ----
+// Each takes the sample numbers of a block as the grid shows them; a text that
+// is no sample number (an empty list's blank row) is passed over without a
+// statement. Samples are done in the order given, each in its own transaction
+// committed at once, so a failure leaves the samples before it done and raises.
+
+// "Validate Selected Rows" on the haematology summary: the sample's
+// Demographics row not yet valid gets `Valid` 1 and `UserName` = userName; its
+// HaemResults row not yet valid is copied into ArcHaemResults, then gets
+// `Valid` 1 and `Operator` = userCode. Rows already valid keep their user.
+void validateHaemSummary(const QStringList& samples, const QString& userName, const QString& userCode);
+
+// "Validate Selected Rows" on the blood film list: the sample's Demographics
+// row gets `Valid` 1 and `Operator` = userCode whatever its state; its
+// HaemResults row, when there is one, is copied into ArcHaemResults and gets
+// `Valid` 1 and `Operator` = userCode, even when it was valid already.
+void validateFilms(const QStringList& samples, const QString& userCode);
+
+// "Unvalidate Selected Rows": the sample's HaemResults row, when there is one,
+// is copied into ArcHaemResults and gets `Valid` 0, `HealthLink` 0 and
+// `Operator` = userCode. Demographics is not changed. The caller has checked
+// the user's password.
+void unvalidateFilms(const QStringList& samples, const QString& userCode);
+
+// One sample of "&Print Unvalidated" with the sources the list shows.
+struct UnvalidatedRequest {
+    QString sample;
+    QString ward;
+    QString gp;
+    QString clinician;
+};
+
+// Queues an unvalidated report ("K") per sample: the sample's pending "K" print
+// row is reused, else one is added; `Initiator` is the user's code, the
+// sources as given; the request time is not written.
+void queueUnvalidatedReports(const QList<UnvalidatedRequest>& requests, const QString& userCode);
+
+// ---- the daily summary printout ----
+
+// "Haematology - Summary " and the listed day.
+QString haemSummaryTitle(const QDate& listedDay);
+
+// The printed lines of one haematology summary row (row 0 the heading):
+// sample 1, chart 10, date of birth 20, name 34 (19 characters), clinician 55
+// (19 and two blanks), GP 85, then WBC, RBC, Hgb, MCV, Pla, ESR from 92 seven
+// columns apart, Film 134 and IM 141, six characters each; "Retic" is not
+// printed. A text longer than its room pushes the next field to a line of its
+// own.
+QStringList haemSummaryLines(const QStringList& cells);
+
+// The printed lines of one blood film row: the first six fields as the
+// haematology summary, the ward at 92 (12 characters) and the comment from 105
+// to the end of the line.
+QStringList filmSummaryLines(const QStringList& cells);
+
+} // namespace qv::review

@@ -1,0 +1,263 @@
+// The coagulation and blood gas daily summaries as the benches use them.
+#include "../ReviewFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "review/screens/CoagBgaSummaryScreens.h"
+#include "support/OpenScreen.h"
+#include "support/PdfText.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace reviewtest;
+
+namespace tst_coagbgasummaryscreens {
+
+// A patient whose sample was run on `runDay`.
+void addRunPatient(qint64 sample, const QString& name, const QDate& runDay = Day, const QString& ward = QStringLiteral("Ward A"))
+{
+    addPatient(sample, name, ward);
+    db::exec(0, QStringLiteral("UPDATE Demographics SET RunDate = ?, Chart = ? WHERE SampleID = ?"),
+             {QDateTime(runDay, QTime(0, 0)), QStringLiteral("C%1").arg(sample), sample});
+}
+
+void addCoagTest(const QString& code, const QString& name, int dp, const QString& units = QStringLiteral("s"))
+{
+    db::exec(0, QStringLiteral("INSERT INTO CoagTestDefinitions (Code, TestName, Units, DP) VALUES (?, ?, ?, ?)"),
+             {code, name, units, dp});
+}
+
+void addCoag(qint64 sample, const QString& code, const QString& result, const QString& units = QStringLiteral("s"))
+{
+    db::exec(0,
+             QStringLiteral("INSERT INTO CoagResults (SampleID, Code, Result, Units, RunDate, RunTime, Valid) "
+                            "VALUES (?, ?, ?, ?, ?, ?, 0)"),
+             {sample, code, result, units, QDateTime(Day, QTime(0, 0)), QDateTime(Day.addDays(-1), QTime(22, 0))});
+}
+
+void addBga(qint64 sample, const QString& code, const QString& result, const QDate& day = Day)
+{
+    db::exec(0,
+             QStringLiteral("INSERT INTO BgaResults (SampleID, Code, Result, RunDate, RunTime, Valid) VALUES (?, ?, ?, ?, ?, 0)"),
+             {sample, code, result, QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(10, 0))});
+}
+
+template <class T>
+T& openOn(const QDate& day)
+{
+    qv::Clock::setManual(true);
+    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
+    T& f = qvtest::openScreen<T>();
+    f.FillG();
+    return f;
+}
+
+template <class T>
+void closeIfOpen()
+{
+    if (qv::Screen::isLoaded<T>())
+        qv::Screen::instance<T>().unload();
+}
+
+QStringList gridColumn(const qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+} // namespace tst_coagbgasummaryscreens
+
+namespace tcb = tst_coagbgasummaryscreens;
+
+class TestCoagBgaSummaryScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::setRecording(true);
+    }
+    void cleanup()
+    {
+        tcb::closeIfOpen<qv::frmCoagSummary>();
+        tcb::closeIfOpen<qv::frmBGSummary>();
+    }
+
+    void coagulationResultsShowByTheirDecimals_data()
+    {
+        QTest::addColumn<QString>("testName");
+        QTest::addColumn<int>("dp");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("INR to two decimals") << "INR" << 2 << "1.234" << 8 << "1.23";
+        QTest::newRow("PT to whole seconds") << "PT" << 0 << "12.6" << 7 << "13";
+        QTest::newRow("APTT to one decimal") << "APTT" << 1 << "30" << 9 << "30.0";
+        QTest::newRow("D-dimer under its other name") << "DDIMERS" << 3 << "0.5" << 10 << "0.500";
+        QTest::newRow("fibrinogen by Clauss, name in any case") << "fib-clauss" << 1 << "2.94" << 11 << "2.9";
+        QTest::newRow("decimals outside the four show the stored text") << "INR" << 5 << "1.2345" << 8 << "1.2345";
+    }
+    void coagulationResultsShowByTheirDecimals()
+    {
+        QFETCH(QString, testName);
+        QFETCH(int, dp);
+        QFETCH(QString, stored);
+        QFETCH(int, col);
+        QFETCH(QString, shown);
+        tcb::addRunPatient(101, QStringLiteral("ANNE"));
+        tcb::addCoagTest(QStringLiteral("T1"), testName, dp);
+        tcb::addCoag(101, QStringLiteral("T1"), stored);
+        auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+        QCOMPARE(f.g->textMatrix(1, col), shown);
+        QCOMPARE(f.g->textMatrix(1, 1), QStringLiteral("C101"));
+    }
+
+    void otherTestsOrUnitsLeaveTheCellsEmpty_data()
+    {
+        QTest::addColumn<bool>("exp");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("units not compared without EXP") << false << "ratio" << "1.23";
+        QTest::newRow("with EXP a result in other units is not shown") << true << "ratio" << "";
+        QTest::newRow("with EXP the same units show") << true << "s" << "1.23";
+    }
+    void otherTestsOrUnitsLeaveTheCellsEmpty()
+    {
+        QFETCH(bool, exp);
+        QFETCH(QString, units);
+        QFETCH(QString, shown);
+        qv::SaveOptionSetting(QStringLiteral("EXP"), exp ? QStringLiteral("1") : QStringLiteral("0"));
+        qv::LoadOptions();
+        tcb::addRunPatient(101, QStringLiteral("ANNE"));
+        tcb::addRunPatient(102, QStringLiteral("ONLY OTHER TESTS"));
+        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+        tcb::addCoagTest(QStringLiteral("F8"), QStringLiteral("Factor VIII"), 0);
+        tcb::addCoag(101, QStringLiteral("INR"), QStringLiteral("1.234"), units);
+        tcb::addCoag(102, QStringLiteral("F8"), QStringLiteral("80"));
+        auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+        QCOMPARE(tcb::gridColumn(f.g, 0), (QStringList{"101", "102"}));
+        QCOMPARE(f.g->textMatrix(1, 8), shown);
+        QCOMPARE(QStringList(tcb::gridColumn(f.g, 7).mid(1) + tcb::gridColumn(f.g, 8).mid(1)).join(QString()), QString());
+    }
+
+    void theWardFilterIgnoresCaseAndWaitsForTheSearch()
+    {
+        db::exec(0, QStringLiteral("INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('HO', 'EGH', ?, 1)"),
+                 {QStringLiteral("Example General Hospital")});
+        qv::HospName[0] = QStringLiteral("Example General Hospital");
+        for (const auto& [code, text] : {std::pair{"W3", "WARD 3"}, std::pair{"W1", "Ward 1"}})
+            db::exec(0, QStringLiteral("INSERT INTO Wards (Code, Text, HospitalCode, InUse, ListOrder) VALUES (?, ?, 'EGH', 1, 1)"),
+                     {QString::fromLatin1(code), QString::fromLatin1(text)});
+        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+        tcb::addRunPatient(101, QStringLiteral("ANNE"), Day, QStringLiteral("ward 3"));
+        tcb::addRunPatient(102, QStringLiteral("BRIAN"), Day, QStringLiteral("Ward 1"));
+        tcb::addCoag(101, QStringLiteral("INR"), QStringLiteral("1"));
+        tcb::addCoag(102, QStringLiteral("INR"), QStringLiteral("1"));
+        auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+        QCOMPARE(f.cmbWard->itemText(0), QStringLiteral("All"));
+        QCOMPARE(f.cmbWard->count(), 3);
+        QCOMPARE(tcb::gridColumn(f.g, 0), (QStringList{"101", "102"}));
+        f.cmbWard->setCurrentIndex(f.cmbWard->findText(QStringLiteral("WARD 3")));
+        QCOMPARE(tcb::gridColumn(f.g, 0), (QStringList{"101", "102"}));
+        f.tbButtons[1]->click(); // "Start"
+        QCOMPARE(tcb::gridColumn(f.g, 0), QStringList{"101"});
+    }
+
+    void validatingCoagulationKeepsValidDemographics()
+    {
+        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+        tcb::addRunPatient(101, QStringLiteral("ANNE"));
+        db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = 'Earlier' WHERE SampleID = 101"));
+        tcb::addCoag(101, QStringLiteral("INR"), QStringLiteral("1"));
+        tcb::addCoag(101, QStringLiteral("F8"), QStringLiteral("80"));
+        db::exec(0, QStringLiteral("UPDATE CoagResults SET Valid = 1, UserName = 'OLD' WHERE Code = 'F8'"));
+        auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+        f.g->setRow(1);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbYes);
+        f.tbButtons[0]->click();
+        QCOMPARE(qv::BoxHook::texts(),
+                 (QStringList{"Validate Lab # 101?", "Validate all demographics for SELECTED rows?"}));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT UserName FROM Demographics WHERE SampleID = 101")).toString(),
+                 QStringLiteral("Earlier"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND UserName = ?"), {qv::UserCode})
+                     .toInt(),
+                 2);
+    }
+
+    void aBloodGasSampleIsOneRowOfItsTests()
+    {
+        db::exec(0, QStringLiteral("INSERT INTO BgaTestDefinitions (Code, ShortName) VALUES ('BG1', 'PCO2')"));
+        tcb::addRunPatient(101, QStringLiteral("ANNE"));
+        tcb::addBga(101, QStringLiteral("PH"), QStringLiteral("7.41"));
+        tcb::addBga(101, QStringLiteral("BG1"), QStringLiteral("5.2"));
+        tcb::addBga(101, QStringLiteral("po2"), QStringLiteral("11.9"));
+        tcb::addRunPatient(102, QStringLiteral("RUN ANOTHER DAY"), Day.addDays(-1));
+        tcb::addBga(102, QStringLiteral("PH"), QStringLiteral("7.30"));
+        auto& f = tcb::openOn<qv::frmBGSummary>(Day);
+        QCOMPARE(tcb::gridColumn(f.grdBga, 0), (QStringList{"101", "102"}));
+        QCOMPARE(f.grdBga->textMatrix(1, 2), QStringLiteral("ANNE"));
+        QCOMPARE(f.grdBga->textMatrix(1, 4) + "|" + f.grdBga->textMatrix(1, 5) + "|" + f.grdBga->textMatrix(1, 6),
+                 QStringLiteral("7.41|5.2|11.9"));
+        QCOMPARE(f.grdBga->textMatrix(2, 1) + f.grdBga->textMatrix(2, 2) + f.grdBga->textMatrix(2, 3), QString());
+
+        f.grdBga->setRow(1);
+        f.grdBga->setRowSel(2);
+        qv::BoxHook::push(qv::vbYes);
+        f.dtRunDate->setDate(Day.addDays(-1)); // sample 102 has no rows on this day
+        tcb::addBga(101, QStringLiteral("HCO3"), QStringLiteral("24"), Day.addDays(-1));
+        f.cmdValidate->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Validate all SELECTed rows?"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE Valid = 1 AND Operator = ?"), {qv::UserCode})
+                     .toInt(),
+                 1);
+        f.dtRunDate->setDate(Day);
+        qv::BoxHook::push(qv::vbYes);
+        f.cmdValidate->click();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM BgaResults WHERE SampleID = 101 AND Valid = 1 AND Operator = ?"),
+                            {qv::UserCode})
+                     .toInt(),
+                 4);
+    }
+
+    void thePrintoutsCarryTheirTitles()
+    {
+        qv::HospName[0] = QStringLiteral("Example General Hospital");
+        qv::SaveOptionSetting(QStringLiteral("BGASUMMARYHEADING"), QStringLiteral("St Example Infirmary"));
+        tcb::addCoagTest(QStringLiteral("INR"), QStringLiteral("INR"), 2);
+        tcb::addRunPatient(101, QStringLiteral("ANNE"));
+        tcb::addCoag(101, QStringLiteral("INR"), QStringLiteral("1.234"));
+        tcb::addBga(101, QStringLiteral("PH"), QStringLiteral("7.41"));
+        tcb::addBga(101, QStringLiteral("PCO2"), QStringLiteral("5.2"));
+
+        auto& c = tcb::openOn<qv::frmCoagSummary>(Day);
+        c.tbButtons[3]->click();
+        const QStringList coag = qvtest::pdfPages(qv::Printer().lastDocument()).value(0).lines();
+        QCOMPARE(coag.mid(0, 3), (QStringList{"Example General Hospital", "Coagulation - Summary 12/03/2024",
+                                              "Sorted by Lab Run Number"}));
+        QVERIFY2(coag.contains(QStringLiteral("101 C101 01/05/1970 ANNE DR WHO Ward A DR GP 1.23")),
+                 qPrintable(coag.join(QLatin1Char('\n'))));
+
+        auto& b = tcb::openOn<qv::frmBGSummary>(Day);
+        b.oSort[1]->click();
+        b.cmdPrint->click();
+        const QStringList bga = qvtest::pdfPages(qv::Printer().lastDocument()).value(0).lines();
+        QCOMPARE(bga.mid(0, 3), (QStringList{"St Example Infirmary", "Blood Gas - Summary 12/03/2024",
+                                             "Sorted by Patient Name"}));
+        QVERIFY2(bga.contains(QStringLiteral("Lab # DoB Name Clinician Ph PCO2 PO2 HCO3 BE")),
+                 qPrintable(bga.join(QLatin1Char('\n'))));
+        // The date of birth fills its room up to the name.
+        QVERIFY2(bga.contains(QStringLiteral("101 01/05/70ANNE DR WHO 7.41 5.2")), qPrintable(bga.join(QLatin1Char('\n'))));
+    }
+};
+
+QV_TEST(TestCoagBgaSummaryScreens)
+#include "tst_coagbgasummaryscreens.moc"

@@ -1,0 +1,386 @@
+// The haematology daily summaries as the haematology bench uses them: the
+// day's counts, the day's films, block validation, un-validation and
+// unvalidated reports, and the printed summary.
+#include "../ReviewFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/LinePrinter.h"
+#include "review/HaemSummary.h"
+#include "review/screens/HaemSummaryScreens.h"
+#include "support/OpenScreen.h"
+#include "support/PdfText.h"
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace reviewtest;
+using namespace qv::review;
+
+namespace tst_haemsummaryscreens {
+
+using Columns = QList<QPair<QString, QVariant>>;
+
+// A haematology row run at 09:00 on the day (or at `when`), with the columns given.
+void addHaem(qint64 sample, const Columns& columns = {}, const QDateTime& when = QDateTime(Day, QTime(9, 0)))
+{
+    QStringList names{QStringLiteral("SampleID"), QStringLiteral("RunDateTime"), QStringLiteral("RunDate")};
+    db::Params values{sample, when, QDateTime(when.date(), QTime(0, 0))};
+    for (const auto& [name, value] : columns) {
+        names << name;
+        values << value;
+    }
+    db::exec(0, QStringLiteral("INSERT INTO HaemResults (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), db::marks(int(names.size()))),
+             values);
+}
+
+template <class T>
+T& openOn(const QDate& day)
+{
+    qv::Clock::setManual(true);
+    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
+    T& f = qvtest::openScreen<T>();
+    f.FillG();
+    return f;
+}
+
+template <class T>
+void closeIfOpen()
+{
+    if (qv::Screen::isLoaded<T>())
+        qv::Screen::instance<T>().unload();
+}
+
+QStringList column(const qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+void selectRows(qv::FlexGrid* g, int from, int to)
+{
+    g->setRow(from);
+    g->setRowSel(to);
+}
+
+QVariant valueOf(const QString& sql, qint64 sample)
+{
+    const db::Field f = db::scalar(0, sql, {sample});
+    return f.isNull() ? QVariant() : QVariant(f.toString());
+}
+
+int archived(qint64 sample)
+{
+    return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = ?"), {sample}).toInt();
+}
+
+void setDemographics(qint64 sample, int valid, const QString& userName)
+{
+    db::exec(0, QStringLiteral("UPDATE Demographics SET Valid = ?, UserName = ? WHERE SampleID = ?"),
+             {valid, userName, sample});
+}
+
+} // namespace tst_haemsummaryscreens
+
+namespace ths = tst_haemsummaryscreens;
+
+class TestHaemSummaryScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::setRecording(true);
+    }
+    void cleanup()
+    {
+        ths::closeIfOpen<qv::frmHaemSummary>();
+        ths::closeIfOpen<qv::frmHaemBSummary>();
+    }
+
+    void countsShowThroughTheirPatterns_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("haemoglobin to one decimal") << "Hgb" << QVariant("12.34") << 8 << "12.3";
+        QTest::newRow("red cells always two decimals") << "RBC" << QVariant("4.5") << 7 << "4.50";
+        QTest::newRow("a zero MCV shows nothing") << "MCV" << QVariant("0") << 9 << "";
+        QTest::newRow("platelets rounded to whole") << "Plt" << QVariant("245.6") << 10 << "246";
+        QTest::newRow("white cells below ten keep their units digit") << "WBC" << QVariant("0.4") << 6 << "0.4";
+        QTest::newRow("an analyser's text stays as it is") << "WBC" << QVariant(">99") << 6 << ">99";
+        QTest::newRow("a film requested shows Yes") << "cFilm" << QVariant(1) << 12 << "Yes";
+        QTest::newRow("a film not requested shows nothing") << "cFilm" << QVariant(0) << 12 << "";
+        QTest::newRow("a film flag never set shows nothing") << "cFilm" << QVariant() << 12 << "";
+        QTest::newRow("monospot as stored") << "MonoSpot" << QVariant("Neg") << 13 << "Neg";
+        QTest::newRow("retics trimmed") << "RetA" << QVariant(" 0.08 ") << 14 << "0.08";
+    }
+    void countsShowThroughTheirPatterns()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, stored);
+        QFETCH(int, col);
+        QFETCH(QString, shown);
+        addPatient(101, QStringLiteral("ANNE"));
+        ths::addHaem(101, {{name, stored.isValid() ? stored : QVariant(db::nullInt())}});
+        auto& f = ths::openOn<qv::frmHaemSummary>(Day);
+        QCOMPARE(f.g->textMatrix(1, col), shown);
+    }
+
+    void theDayRunsFromMidnightToMidnight()
+    {
+        addPatient(102, QStringLiteral("BRIAN"));
+        ths::addHaem(101, {}, QDateTime(Day, QTime(0, 0)));
+        ths::addHaem(102, {}, QDateTime(Day, QTime(23, 59, 30)));
+        ths::addHaem(103, {}, QDateTime(Day.addDays(1), QTime(0, 0)));
+        ths::addHaem(104, {}, QDateTime(Day.addDays(-1), QTime(23, 59, 59)));
+        auto& f = ths::openOn<qv::frmHaemSummary>(Day);
+        QCOMPARE(ths::column(f.g, 0), (QStringList{"101", "102"}));
+        // Sample 101 has no demographics: listed, its patient cells empty.
+        QCOMPARE(f.g->textMatrix(1, 1) + f.g->textMatrix(1, 2) + f.g->textMatrix(1, 3), QString());
+        QCOMPARE(f.g->textMatrix(2, 3), QStringLiteral("BRIAN"));
+        QCOMPARE(f.g->textMatrix(2, 2), QStringLiteral("01/05/70"));
+    }
+
+    void sortByChoosesTheColumn()
+    {
+        addPatient(101, QStringLiteral("ZOE"), QStringLiteral("W"), QStringLiteral("DR A"));
+        addPatient(102, QStringLiteral("ADAM"), QStringLiteral("W"), QStringLiteral("DR C"));
+        addPatient(1000, QStringLiteral("MARY"), QStringLiteral("W"), QStringLiteral("DR B"));
+        for (qint64 s : {1000, 101, 102})
+            ths::addHaem(s);
+        auto& f = ths::openOn<qv::frmHaemSummary>(Day);
+        QCOMPARE(ths::column(f.g, 0), (QStringList{"101", "102", "1000"}));
+        f.oSort[1]->click();
+        QCOMPARE(ths::column(f.g, 3), (QStringList{"ADAM", "MARY", "ZOE"}));
+        f.oSort[2]->click();
+        QCOMPARE(ths::column(f.g, 4), (QStringList{"DR A", "DR B", "DR C"}));
+    }
+
+    void validatingTheSummaryKeepsValidDemographics()
+    {
+        addPatient(101, QStringLiteral("ANNE"));
+        addPatient(102, QStringLiteral("BRIAN"));
+        ths::setDemographics(101, 1, QStringLiteral("Earlier"));
+        ths::addHaem(101, {{QStringLiteral("Valid"), QVariant(db::nullInt())}});
+        ths::addHaem(102, {{QStringLiteral("Valid"), 1}, {QStringLiteral("Operator"), QStringLiteral("OLD")}});
+        auto& f = ths::openOn<qv::frmHaemSummary>(Day);
+        ths::selectRows(f.g, 2, 1);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbYes);
+        f.bValidate->click();
+        QCOMPARE(qv::BoxHook::texts(), (QStringList{"Validate all SELECTED rows?",
+                                                    "Validate all demographics for SELECTED rows?"}));
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT UserName FROM Demographics WHERE SampleID = ?"), 101).toString(),
+                 QStringLiteral("Earlier"));
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT UserName FROM Demographics WHERE SampleID = ?"), 102).toString(),
+                 qv::UserName);
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT Valid FROM HaemResults WHERE SampleID = ?"), 101).toInt(), 1);
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT Operator FROM HaemResults WHERE SampleID = ?"), 101).toString(),
+                 qv::UserCode);
+        QCOMPARE(ths::archived(101), 1);
+        // Already valid: its operator stays and nothing is copied.
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT Operator FROM HaemResults WHERE SampleID = ?"), 102).toString(),
+                 QStringLiteral("OLD"));
+        QCOMPARE(ths::archived(102), 0);
+    }
+
+    void noToTheDemographicsQuestionChangesNothing_data()
+    {
+        QTest::addColumn<bool>("films");
+        QTest::newRow("daily summary") << false;
+        QTest::newRow("blood film list") << true;
+    }
+    void noToTheDemographicsQuestionChangesNothing()
+    {
+        QFETCH(bool, films);
+        addPatient(101, QStringLiteral("ANNE"));
+        ths::addHaem(101, {{QStringLiteral("cFilm"), 1}});
+        qv::HaemSummaryScreen& f = films ? static_cast<qv::HaemSummaryScreen&>(ths::openOn<qv::frmHaemBSummary>(Day))
+                                         : ths::openOn<qv::frmHaemSummary>(Day);
+        ths::selectRows(f.g, 1, 1);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbNo);
+        f.bValidate->click();
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Validate Lab # 101?"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM HaemResults WHERE Valid = 1")).toInt(), 0);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE Valid = 1")).toInt(), 0);
+        QCOMPARE(ths::archived(101), 0);
+    }
+
+    void theFilmViewsReadEmptyFlagsAsNotSet_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("valid, not printed takes an empty printed flag") << 0 << QStringList{"102", "103"};
+        QTest::newRow("valid") << 1 << QStringList{"102", "103", "104"};
+        QTest::newRow("all") << 2 << QStringList{"101", "102", "103", "104", "105"};
+        QTest::newRow("not valid takes an empty valid flag") << 3 << QStringList{"101", "105"};
+    }
+    void theFilmViewsReadEmptyFlagsAsNotSet()
+    {
+        QFETCH(int, view);
+        QFETCH(QStringList, listed);
+        const QVariant none = QVariant(db::nullInt());
+        auto flags = [](const QVariant& valid, const QVariant& printed) {
+            return ths::Columns{{QStringLiteral("cFilm"), 1}, {QStringLiteral("Valid"), valid}, {QStringLiteral("Printed"), printed}};
+        };
+        ths::addHaem(101, flags(none, 0));
+        ths::addHaem(102, flags(1, none));
+        ths::addHaem(103, flags(1, 0));
+        ths::addHaem(104, flags(1, 1));
+        ths::addHaem(105, flags(0, 0));
+        ths::addHaem(106, {{QStringLiteral("cFilm"), 0}});
+        ths::addHaem(107, {{QStringLiteral("cFilm"), none}});
+        auto& f = ths::openOn<qv::frmHaemBSummary>(Day);
+        f.v[view]->click();
+        QCOMPARE(ths::column(f.g, 0), listed);
+    }
+
+    void theFilmListShowsTheHaematologyComment()
+    {
+        addPatient(101, QStringLiteral("ANNE"), QStringLiteral("Ward 3"));
+        ths::addHaem(101, {{QStringLiteral("cFilm"), 1}});
+        db::exec(0, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, ?, ?)"),
+                 {101, QStringLiteral("Biochemistry"), QStringLiteral("Haemolysed")});
+        db::exec(0, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, ?, ?)"),
+                 {101, QStringLiteral("Haematology"), QStringLiteral("Target cells seen")});
+        auto& f = ths::openOn<qv::frmHaemBSummary>(Day);
+        QCOMPARE(f.g->textMatrix(1, 6), QStringLiteral("Ward 3"));
+        QCOMPARE(f.g->textMatrix(1, FilmCommentColumn), QStringLiteral("Target cells seen"));
+    }
+
+    void validatingAFilmArchivesEvenAValidRow()
+    {
+        addPatient(101, QStringLiteral("ANNE"));
+        ths::setDemographics(101, 1, QStringLiteral("Earlier"));
+        ths::addHaem(101, {{QStringLiteral("cFilm"), 1}, {QStringLiteral("Valid"), 1}, {QStringLiteral("Operator"), QStringLiteral("OLD")}});
+        addPatient(102, QStringLiteral("NO COUNTS")); // selected but without a haematology row
+        ths::addHaem(103, {{QStringLiteral("cFilm"), 1}});
+        auto& f = ths::openOn<qv::frmHaemBSummary>(Day);
+        QCOMPARE(ths::column(f.g, 0), (QStringList{"101", "103"}));
+        ths::selectRows(f.g, 1, 2);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbYes);
+        f.bValidate->click();
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT Operator FROM HaemResults WHERE SampleID = ?"), 101).toString(),
+                 qv::UserCode);
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT Operator FROM Demographics WHERE SampleID = ?"), 101).toString(),
+                 qv::UserCode);
+        QCOMPARE(ths::archived(101), 1);
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT Valid FROM HaemResults WHERE SampleID = ?"), 103).toInt(), 1);
+        QCOMPARE(ths::archived(103), 1);
+    }
+
+    void unvalidatingAsksThePasswordFirst_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("wrong password") << "wrong" << false;
+        QTest::newRow("cancelled box") << "" << false;
+        QTest::newRow("the user's password") << "secret" << true;
+    }
+    void unvalidatingAsksThePasswordFirst()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, cleared);
+        addPatient(101, QStringLiteral("ANNE"));
+        ths::setDemographics(101, 1, QStringLiteral("Earlier"));
+        ths::addHaem(101, {{QStringLiteral("cFilm"), 1}, {QStringLiteral("Valid"), 1}, {QStringLiteral("HealthLink"), 1}});
+        auto& f = ths::openOn<qv::frmHaemBSummary>(Day);
+        ths::selectRows(f.g, 1, 1);
+        if (typed.isEmpty())
+            qv::BoxHook::pushCancel();
+        else
+            qv::BoxHook::push(typed);
+        if (cleared)
+            qv::BoxHook::push(qv::vbYes);
+        f.cmdUnValidate->click();
+        QCOMPARE(qv::BoxHook::shown().value(0).text, QStringLiteral("Password!"));
+        QCOMPARE(qv::BoxHook::shown().value(0).flags, 1L);
+        QCOMPARE(qv::BoxHook::shown().value(1).text,
+                 cleared ? QStringLiteral("unValidate Lab # 101?") : QStringLiteral("Invalid password!"));
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT Valid FROM HaemResults WHERE SampleID = ?"), 101).toInt(), cleared ? 0 : 1);
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT HealthLink FROM HaemResults WHERE SampleID = ?"), 101).toInt(),
+                 cleared ? 0 : 1);
+        QCOMPARE(ths::archived(101), cleared ? 1 : 0);
+        QCOMPARE(ths::valueOf(QStringLiteral("SELECT Valid FROM Demographics WHERE SampleID = ?"), 101).toInt(), 1);
+        if (cleared)
+            QCOMPARE(ths::column(f.g, 0), QStringList{"101"}); // refilled: still on the "All" view
+    }
+
+    void printUnvalidatedQueuesOneRequestPerSample()
+    {
+        addPatient(101, QStringLiteral("ANNE"), QStringLiteral("Ward 3"), QStringLiteral("DR WHO"), QStringLiteral("DR GP"));
+        ths::addHaem(101, {{QStringLiteral("cFilm"), 1}});
+        auto& f = ths::openOn<qv::frmHaemBSummary>(Day);
+        QVERIFY(!f.cmdPrintUn->isHidden());
+        f.v[0]->click();
+        QVERIFY(f.cmdPrintUn->isHidden());
+        f.v[3]->click();
+        QVERIFY(!f.cmdPrintUn->isHidden());
+        ths::selectRows(f.g, 1, 1);
+        f.cmdPrintUn->click();
+        f.cmdPrintUn->click();
+        const QList<db::Row> rows = db::rows(0, QStringLiteral("SELECT Department, Initiator, Ward, GP, Clinician, pTime "
+                                                               "FROM PrintPending WHERE SampleID = 101"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][QStringLiteral("Department")].toString(), QStringLiteral("K"));
+        QCOMPARE(rows[0][QStringLiteral("Initiator")].toString(), qv::UserCode);
+        QCOMPARE(rows[0][QStringLiteral("Ward")].toString(), QStringLiteral("Ward 3"));
+        QCOMPARE(rows[0][QStringLiteral("GP")].toString(), QStringLiteral("DR GP"));
+        QCOMPARE(rows[0][QStringLiteral("Clinician")].toString(), QStringLiteral("DR WHO"));
+        QVERIFY(rows[0][QStringLiteral("pTime")].isNull());
+    }
+
+    void theFirstHeadingClickSortsDescending()
+    {
+        for (qint64 s : {101, 102, 1000})
+            ths::addHaem(s, {{QStringLiteral("cFilm"), 1}});
+        auto& f = ths::openOn<qv::frmHaemBSummary>(Day);
+        f.g->clickCell(0, 0);
+        QCOMPARE(ths::column(f.g, 0), (QStringList{"1000", "102", "101"}));
+        f.g->clickCell(0, 0);
+        QCOMPARE(ths::column(f.g, 0), (QStringList{"101", "102", "1000"}));
+    }
+
+    void aLongDayRepeatsTheHeadingOnEveryPage()
+    {
+        qv::HospName[0] = QStringLiteral("Example General Hospital");
+        for (qint64 s = 1; s <= 60; ++s) {
+            addPatient(s, QStringLiteral("PATIENT %1").arg(s));
+            ths::addHaem(s, {{QStringLiteral("Hgb"), QStringLiteral("12.34")}, {QStringLiteral("ESR"), QStringLiteral("7")},
+                        {QStringLiteral("cFilm"), 1}, {QStringLiteral("MonoSpot"), QStringLiteral("Neg")}});
+        }
+        auto& f = ths::openOn<qv::frmHaemSummary>(Day);
+        f.dtRunDate->setDate(Day.addDays(2)); // picked, not yet listed
+        f.bPrint->click();
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(qv::Printer().lastDocument());
+        QVERIFY(pages.size() >= 2);
+        qvtest::PrintoutRules rules;
+        rules.heading = QStringLiteral("Lab # Chart DoB Name Clinician GP WBC RBC Hgb MCV Pla ESR Film IM");
+        QCOMPARE(qvtest::printoutFaults(pages, rules), QStringList());
+        const QString first = pages[0].text();
+        QVERIFY2(first.contains(QStringLiteral("Example General Hospital")), qPrintable(first));
+        QVERIFY2(first.contains(QStringLiteral("Haematology - Summary 12/03/2024")), qPrintable(first));
+        QVERIFY2(first.contains(QStringLiteral("Sorted by Lab Run Number")), qPrintable(first));
+        // Film and IM stay on the row's own line.
+        QVERIFY2(pages[0].lines().contains(QStringLiteral("1 01/05/70 PATIENT 1 DR WHO DR GP 12.3 7 Yes Neg")),
+                 qPrintable(pages[0].lines().join(QLatin1Char('\n'))));
+    }
+
+    void anEmptyFilmListPrintsNothing()
+    {
+        auto& f = ths::openOn<qv::frmHaemBSummary>(Day);
+        const int before = int(qv::LinePrinter::pdfFiles().size());
+        f.bPrint->click();
+        QCOMPARE(int(qv::LinePrinter::pdfFiles().size()), before);
+    }
+};
+
+QV_TEST(TestHaemSummaryScreens)
+#include "tst_haemsummaryscreens.moc"

@@ -1,0 +1,70 @@
+// The printed lines of the haematology daily summaries.
+#include "review/HaemSummary.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using namespace qv::review;
+
+namespace tst_haemsummary {
+
+// A line with each text starting at its character column (1 = the left edge).
+QString placed(const QList<QPair<int, QString>>& fields)
+{
+    QString line;
+    for (const auto& [column, text] : fields)
+        line = line.leftJustified(column - 1, QLatin1Char(' ')) + text;
+    return line;
+}
+
+} // namespace tst_haemsummary
+
+class TestHaemSummaryLines : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void fieldsStandAtTheirColumns_data()
+    {
+        using tst_haemsummary::placed;
+        QTest::addColumn<bool>("film");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList patient{"101", "C123", "01/05/70", "A NAME LONGER THAN NINETEEN", "DR CLINICIAN OF GREAT LENGTH",
+                                  "GP1234567"};
+        const QList<QPair<int, QString>> patientFields{{1, "101"},
+                                                       {10, "C123"},
+                                                       {20, "01/05/70"},
+                                                       {34, "A NAME LONGER THAN "},
+                                                       {55, "DR CLINICIAN OF GRE  "},
+                                                       {85, "GP1234"}};
+        QTest::newRow("counts, then Film and IM on the row's own line; Retic not printed")
+            << false << (patient + QStringList{"6.1", "4.50", "12.3", "88", "246", "7", "Yes", "Neg", "0.08"})
+            << QStringList{placed(patientFields + QList<QPair<int, QString>>{{92, "6.1   "},
+                                                                             {99, "4.50  "},
+                                                                             {106, "12.3  "},
+                                                                             {113, "88    "},
+                                                                             {120, "246   "},
+                                                                             {127, "7     "},
+                                                                             {134, "Yes   "},
+                                                                             {141, "Neg   "}})};
+        QTest::newRow("film: ward at 92 cut to twelve, the comment whole from 105")
+            << true << (patient + QStringList{"Medical Ward Three", "Target cells  seen"})
+            << QStringList{placed(patientFields + QList<QPair<int, QString>>{{92, "Medical Ward"},
+                                                                             {105, "Target cells seen"}})};
+        QTest::newRow("a chart past its room pushes the rest to the next line")
+            << true << QStringList{"101", "CHART-NUMBER-TOO-LONG", "01/05/70", "ANNE", "", "", "", ""}
+            << QStringList{placed({{1, "101"}, {10, "CHART-NUMBER-TOO-LONG"}}),
+                           placed({{20, "01/05/70"}, {34, "ANNE"}, {55, QString(21, ' ')}, {85, "      "},
+                                   {92, QString(12, ' ')}, {105, ""}})};
+    }
+    void fieldsStandAtTheirColumns()
+    {
+        QFETCH(bool, film);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, lines);
+        QCOMPARE(film ? filmSummaryLines(cells) : haemSummaryLines(cells), lines);
+    }
+};
+
+QV_TEST(TestHaemSummaryLines)
+#include "tst_haemsummary.moc"
