@@ -41,4 +41,7 @@ std::vector<Operation> patientOperations(const PatientInputs& in);
 // `count` cases and samples picked with the seed.
 std::vector<Operation> departmentOperations(int count, quint64 seed);
 
+// The abnormal list of a biochemistry test and the bad-sample list, over a month.
+std::vector<Operation> reviewOperations();
+
 } // namespace bench
