@@ -4,6 +4,7 @@
 #include "frame/core/Format.h"
 #include "results/PrintQueue.h"
 #include "review/EndOfDay.h"
+#include <QHash>
 
 namespace qv::review {
 
@@ -134,13 +135,23 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
     const QString sql = QStringLiteral("SELECT SampleID, Result, RunTime FROM %1 "
                                        "WHERE Code = ? AND RunTime >= ? AND RunTime < ? ORDER BY RunTime, SampleID")
                             .arg(abnResultsTable(dept));
-    db::forEach(db::Cnxn(0), sql, {code, from.startOfDay(), to.addDays(1).startOfDay()}, [&](const db::Row& r) {
-        const QDateTime run = r[QStringLiteral("RunTime")].toDateTime();
-        out << AbnRow{run.isValid() ? Format(run, QStringLiteral("dd/mm/yyyy")) : QString(),
-                      r[QStringLiteral("SampleID")].trimmed(),
-                      resultByDecimals(r[QStringLiteral("Result")].toString(), dp)};
-        return true;
-    });
+    // A month of a busy test repeats the same few hundred results and days:
+    // each is formatted once.
+    QHash<QString, QString> shown;
+    QHash<QDate, QString> days;
+    const QList<db::Row> rows = db::rows(0, sql, {code, from.startOfDay(), to.addDays(1).startOfDay()});
+    out.reserve(rows.size());
+    for (const db::Row& r : rows) {
+        const QDate day = r[2].toDateTime().date();
+        auto d = days.find(day);
+        if (d == days.end())
+            d = days.insert(day, day.isValid() ? Format(day, QStringLiteral("dd/mm/yyyy")) : QString());
+        const QString result = r[1].toString();
+        auto s = shown.find(result);
+        if (s == shown.end())
+            s = shown.insert(result, resultByDecimals(result, dp));
+        out << AbnRow{*d, r[0].trimmed(), *s};
+    }
     return out;
 }
 

@@ -93,12 +93,11 @@ QList<BadRow> readBadResults(BadDept dept, const QDate& from, const QDate& to, c
                                        "WHERE %4 AND R.%5 >= ? AND R.%5 < ? ORDER BY R.%5, R.SampleID")
                             .arg(comment, QString::fromLatin1(s->table), commentJoin,
                                  QString::fromLatin1(s->condition), QString::fromLatin1(s->dateColumn));
-    db::forEach(db::Cnxn(0), sql, values, [&](const db::Row& r) {
+    for (const db::Row& r : db::rows(0, sql, values)) {
         out << BadRow{r[QStringLiteral("SampleID")].trimmed(),    r[QStringLiteral("PatName")].trimmed(),
                       BadResultsFile::shownComment(r[QStringLiteral("Comment")].toString()), r[QStringLiteral("Ward")].trimmed(),
                       r[QStringLiteral("Clinician")].trimmed(), r[QStringLiteral("GP")].trimmed()};
-        return true;
-    });
+    }
     return out;
 }
 
