@@ -9,6 +9,8 @@
 #include "review/screens/HaemSummaryScreens.h"
 #include "history/screens/frmViewResults.h"
 #include "review/screens/CoagBgaSummaryScreens.h"
+#include "review/screens/AbnormalsScreens.h"
+#include "review/screens/frmBadRes.h"
 
 namespace qv {
 
@@ -46,6 +48,9 @@ void registerReviewScreens()
         f.lblSampleID->setText(sampleId);
         f.showModal();
     };
+    row("mnuAbBio", modal<frmAbnormals>());
+    row("mnuImmAbn", modal<frmImmAbnormals>());
+    row("mnuBad", modal<frmBadRes>());
 }
 
 } // namespace qv

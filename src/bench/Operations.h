@@ -43,5 +43,7 @@ std::vector<Operation> departmentOperations(int count, quint64 seed);
 
 // The unvalidated list of the last week, every discipline.
 std::vector<Operation> outstandingOperations();
+// The abnormal list of a biochemistry test and the bad-sample list, over a month.
+std::vector<Operation> reviewOperations();
 
 } // namespace bench

@@ -407,6 +407,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        // The abnormal list reads one test over a period; the bad-sample list one pseudo-test.
+        .index({"Code", "RunTime"})
         .audit();
 
     table("BioRepeats")
@@ -434,6 +436,7 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        .index({"Code", "RunTime"})
         .audit();
 
     table("ImmRepeats")

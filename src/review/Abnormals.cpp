@@ -1,0 +1,240 @@
+#include "review/Abnormals.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "results/PrintQueue.h"
+#include "review/EndOfDay.h"
+#include <QHash>
+
+namespace qv::review {
+
+namespace AbnormalsFile {
+
+// Blanks aside, a sign and then a digit, or a point and a digit: the text
+// begins with a number that Val reads.
+bool hasLeadingNumber(const QString& text)
+{
+    QString s = text;
+    s.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+        ++i;
+    if (i < s.size() && s[i] == QLatin1Char('.'))
+        ++i;
+    return i < s.size() && s[i].isDigit() && s[i].unicode() < 128;
+}
+
+QString storedRange(const db::Field& f)
+{
+    return f.isNull() ? QString() : Format(f.toDouble());
+}
+
+// The higher (or lower) of the male and the female text; the female one on a tie.
+QString pick(const QString& male, const QString& female, bool higher)
+{
+    const double m = Val(male);
+    const double f = Val(female);
+    if (higher)
+        return m > f ? male : female;
+    return m < f ? male : female;
+}
+
+QStringList titleLines(const QString& test, const QDate& from, const QDate& to)
+{
+    const QString pattern = QStringLiteral("dd/mmm/yyyy");
+    ColumnLine title;
+    title.at(20, QStringLiteral("Abnormal Report for ") + test);
+    ColumnLine period;
+    period.at(20, QStringLiteral("From ") + Format(from, pattern) + QStringLiteral(" to ") + Format(to, pattern));
+    return QStringList{QString()} + title.lines() + QStringList{QString()} + period.lines() + QStringList{QString()};
+}
+
+} // namespace AbnormalsFile
+
+QString abnDefinitionsTable(AbnDept dept)
+{
+    return dept == AbnDept::Biochemistry ? QStringLiteral("BioTestDefinitions") : QStringLiteral("ImmTestDefinitions");
+}
+
+QString abnResultsTable(AbnDept dept)
+{
+    return dept == AbnDept::Biochemistry ? QStringLiteral("BioResults") : QStringLiteral("ImmResults");
+}
+
+QStringList abnormalTestNames(AbnDept dept)
+{
+    QStringList names;
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT LongName FROM %1 WHERE InUse = 1 ORDER BY LongName").arg(abnDefinitionsTable(dept));
+    for (const db::Row& r : db::rows(0, sql)) {
+        const QString name = r[QStringLiteral("LongName")].trimmed();
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+QStringList rangeLabels(const StoredRanges& r)
+{
+    return {r.maleHigh,
+            r.maleLow,
+            r.femaleHigh,
+            r.femaleLow,
+            AbnormalsFile::pick(r.maleHigh, r.femaleHigh, true),
+            AbnormalsFile::pick(r.maleLow, r.femaleLow, false),
+            r.flagMaleHigh,
+            r.flagMaleLow,
+            r.flagFemaleHigh,
+            r.flagFemaleLow,
+            AbnormalsFile::pick(r.flagMaleHigh, r.flagFemaleHigh, true),
+            AbnormalsFile::pick(r.flagMaleLow, r.flagFemaleLow, false)};
+}
+
+std::optional<AbnTest> readAbnormalTest(AbnDept dept, const QString& longName)
+{
+    const QString sql =
+        QStringLiteral("SELECT Code, DP, MaleHigh, MaleLow, FemaleHigh, FemaleLow, FlagMaleHigh, FlagMaleLow, "
+                       "FlagFemaleHigh, FlagFemaleLow FROM %1 WHERE LongName = ? "
+                       "ORDER BY CASE WHEN COALESCE(InUse, 0) <> 0 THEN 0 ELSE 1 END, COALESCE(AgeFromDays, 0), "
+                       "COALESCE(Code, ''), COALESCE(Category, '') LIMIT 1")
+            .arg(abnDefinitionsTable(dept));
+    const QList<db::Row> rows = db::rows(0, sql, {longName});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    AbnTest t;
+    t.code = r[QStringLiteral("Code")].trimmed();
+    if (!r[QStringLiteral("DP")].isNull())
+        t.dp = r[QStringLiteral("DP")].toInt();
+    StoredRanges s;
+    s.maleHigh = AbnormalsFile::storedRange(r[QStringLiteral("MaleHigh")]);
+    s.maleLow = AbnormalsFile::storedRange(r[QStringLiteral("MaleLow")]);
+    s.femaleHigh = AbnormalsFile::storedRange(r[QStringLiteral("FemaleHigh")]);
+    s.femaleLow = AbnormalsFile::storedRange(r[QStringLiteral("FemaleLow")]);
+    s.flagMaleHigh = AbnormalsFile::storedRange(r[QStringLiteral("FlagMaleHigh")]);
+    s.flagMaleLow = AbnormalsFile::storedRange(r[QStringLiteral("FlagMaleLow")]);
+    s.flagFemaleHigh = AbnormalsFile::storedRange(r[QStringLiteral("FlagFemaleHigh")]);
+    s.flagFemaleLow = AbnormalsFile::storedRange(r[QStringLiteral("FlagFemaleLow")]);
+    t.labels = rangeLabels(s);
+    return t;
+}
+
+QString resultByDecimals(const QString& result, std::optional<int> dp)
+{
+    static const QStringList patterns{QStringLiteral("######"), QStringLiteral("####.0"), QStringLiteral("###.00"),
+                                      QStringLiteral("##.000")};
+    if (!dp || *dp < 0 || *dp >= patterns.size())
+        return QString();
+    return Format(result, patterns.at(*dp));
+}
+
+QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::optional<int> dp, const QDate& from,
+                                  const QDate& to)
+{
+    QList<AbnRow> out;
+    const QString sql = QStringLiteral("SELECT SampleID, Result, RunTime FROM %1 "
+                                       "WHERE Code = ? AND RunTime >= ? AND RunTime < ? ORDER BY RunTime, SampleID")
+                            .arg(abnResultsTable(dept));
+    // A month of a busy test repeats the same few hundred results and days:
+    // each is formatted once.
+    QHash<QString, QString> shown;
+    QHash<QDate, QString> days;
+    const QList<db::Row> rows = db::rows(0, sql, {code, from.startOfDay(), to.addDays(1).startOfDay()});
+    out.reserve(rows.size());
+    for (const db::Row& r : rows) {
+        const QDate day = r[2].toDateTime().date();
+        auto d = days.find(day);
+        if (d == days.end())
+            d = days.insert(day, day.isValid() ? Format(day, QStringLiteral("dd/mm/yyyy")) : QString());
+        const QString result = r[1].toString();
+        auto s = shown.find(result);
+        if (s == shown.end())
+            s = shown.insert(result, resultByDecimals(result, dp));
+        out << AbnRow{*d, r[0].trimmed(), *s};
+    }
+    return out;
+}
+
+double limitValue(const QString& typed)
+{
+    return Val(typed);
+}
+
+RangeMark markOutsideRange(const QString& resultText, double low, double high)
+{
+    const QString text = resultText.trimmed();
+    // Above the analyser's measuring range: over, and counted as such.
+    if (text.contains(QLatin1Char('>')))
+        return RangeMark::Over;
+    const bool below = text.startsWith(QLatin1Char('<'));
+    if (!below && !AbnormalsFile::hasLeadingNumber(text))
+        return RangeMark::NoValue;
+    const float v = below ? 0.0f : float(Val(text));
+    if (v > float(high))
+        return RangeMark::Over;
+    if (v < float(low))
+        return RangeMark::Under;
+    return RangeMark::Within;
+}
+
+std::optional<AbnPatient> readAbnormalPatient(qint64 sampleId)
+{
+    const QList<db::Row> rows =
+        db::rows(0, QStringLiteral("SELECT PatName, Chart, DoB FROM Demographics WHERE SampleID = ?"), {sampleId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    const QDateTime dob = r[QStringLiteral("DoB")].toDateTime();
+    return AbnPatient{QString::number(sampleId), r[QStringLiteral("PatName")].toString(),
+                      r[QStringLiteral("Chart")].toString(),
+                      dob.isValid() ? Format(dob, QStringLiteral("dd/mm/yyyy")) : QString()};
+}
+
+QString abnPatientMessage(const AbnPatient& p)
+{
+    return QStringLiteral("   Run Number : ") + p.sampleId + QLatin1Char('\n') + QStringLiteral("      Patient : ") +
+           p.name + QLatin1Char('\n') + QStringLiteral("        Chart : ") + p.chart + QLatin1Char('\n') +
+           QStringLiteral("Date of Birth : ") + p.dob;
+}
+
+QStringList abnListLines(const QString& test, const QDate& from, const QDate& to, const QList<QStringList>& gridRows)
+{
+    QStringList out = AbnormalsFile::titleLines(test, from, to);
+    for (const QStringList& cells : gridRows) {
+        ColumnLine line;
+        line.at(1, cells.value(0));
+        line.at(15, cells.value(1));
+        line.at(35, cells.value(2));
+        out << line.lines();
+    }
+    return out;
+}
+
+QStringList abnSummaryLines(const QString& test, const QDate& from, const QDate& to, int over, int under)
+{
+    QStringList out = AbnormalsFile::titleLines(test, from, to);
+    ColumnLine heads;
+    heads.at(15, QStringLiteral("High"));
+    heads.at(40, QStringLiteral("Low"));
+    ColumnLine counts;
+    counts.at(15, QString::number(over));
+    counts.at(40, QString::number(under));
+    return out + heads.lines() + counts.lines();
+}
+
+std::optional<QString> immPrintQuestion(int listed)
+{
+    if (listed < 20)
+        return std::nullopt;
+    return QStringLiteral("Print ") + QString::number(listed) + QStringLiteral(" results?");
+}
+
+void queueImmunologyReports(const QList<qint64>& samples)
+{
+    db::Transaction tx;
+    for (qint64 id : samples)
+        QueueDepartmentReport(id, PrintLetter::Imm);
+    tx.commit();
+}
+
+} // namespace qv::review

@@ -1,0 +1,117 @@
+#pragma once
+// The abnormal-result lists of biochemistry and immunology: every result of one
+// test over a period, each marked over, under or within a chosen range, with
+// the counts over and under it. Reads the department's test definitions and
+// results and Demographics; writes nothing but the immunology print requests
+// (PrintPending, letter "I"). The marks are worked out here and kept by the
+// screen with its rows; they are never stored.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qv::review {
+
+enum class AbnDept { Biochemistry, Immunology };
+
+// "BioTestDefinitions" / "ImmTestDefinitions" and "BioResults" / "ImmResults",
+// from this fixed list only.
+QString abnDefinitionsTable(AbnDept dept);
+QString abnResultsTable(AbnDept dept);
+
+// The long names of the department's tests in use, trimmed, each once, in
+// alphabetical order. Raises on a database failure.
+QStringList abnormalTestNames(AbnDept dept);
+
+// The ranges of a definition row as stored (an empty text where none is stored).
+struct StoredRanges {
+    QString maleHigh, maleLow, femaleHigh, femaleLow;
+    QString flagMaleHigh, flagMaleLow, flagFemaleHigh, flagFemaleLow;
+};
+
+// The twelve range labels l(0) to l(11): male high and low, female high and
+// low, both sexes (the higher high, the lower low), then the same of the flag
+// ranges. Higher and lower go by the numbers the texts begin with; on equal
+// numbers the female text is taken.
+QStringList rangeLabels(const StoredRanges& r);
+
+// The labels a range button takes into the two boxes: button i (0 to 5) stands
+// for low = l(2i + 1) and high = l(2i).
+inline int lowLabelOf(int button) { return 2 * button + 1; }
+inline int highLabelOf(int button) { return 2 * button; }
+
+// What the list needs of a test: its code, decimals and range labels.
+struct AbnTest {
+    QString code;
+    std::optional<int> dp; // none when the row stores no decimals
+    QStringList labels;    // l(0) to l(11)
+};
+
+// The test's first definition row by its long name, whatever its use or age
+// band: rows in use before retired ones, then the lowest AgeFromDays, so the
+// same row answers every time. None when no row has the name. Raises on a
+// database failure.
+std::optional<AbnTest> readAbnormalTest(AbnDept dept, const QString& longName);
+
+// A result as the list shows it by the test's decimals: 0 "######", 1 "####.0",
+// 2 "###.00", 3 "##.000" (no leading zero, 0 with no decimals shows nothing);
+// any other number of decimals an empty cell; a text that is not a number
+// unchanged.
+QString resultByDecimals(const QString& result, std::optional<int> dp);
+
+struct AbnRow {
+    QString date;     // RunTime as dd/mm/yyyy
+    QString sampleId;
+    QString result;   // as listed (resultByDecimals)
+};
+
+// The results of the code run from `from` (00:00:00) to the whole of `to`, in
+// run-time order (sample number on equal times), in one statement. Raises on a
+// database failure.
+QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::optional<int> dp, const QDate& from,
+                                  const QDate& to);
+
+enum class RangeMark {
+    Within,  // within the limits, both included
+    Over,    // above the high limit, or above the measuring range (">500")
+    Under,   // below the low limit ("<5" reads as 0)
+    NoValue, // no number at all ("Haemolysed", a comment): neither over nor under
+};
+
+// The mark of one listed result against the limits (compared in single
+// precision). A text holding ">" is over range whatever its number; a text
+// beginning with "<" reads as 0; a text with no leading number carries no value.
+RangeMark markOutsideRange(const QString& resultText, double low, double high);
+
+// A typed limit as a number: its leading numeric part, 0 when it has none.
+double limitValue(const QString& typed);
+
+// True for the marks painted and counted (over and under).
+inline bool isAbnormal(RangeMark m) { return m == RangeMark::Over || m == RangeMark::Under; }
+
+// The patient of a listed sample, when it has a Demographics row.
+struct AbnPatient {
+    QString sampleId, name, chart, dob; // dob dd/mm/yyyy, empty when not known
+};
+std::optional<AbnPatient> readAbnormalPatient(qint64 sampleId);
+// The four lines shown for a clicked sample.
+QString abnPatientMessage(const AbnPatient& p);
+
+// The printed list: a blank line, "Abnormal Report for " and the test at
+// column 20, a blank line, "From dd/MMM/yyyy to dd/MMM/yyyy" at column 20, a
+// blank line, then each grid row (heading first): date at 1, sample at 15,
+// result at 35.
+QStringList abnListLines(const QString& test, const QDate& from, const QDate& to, const QList<QStringList>& gridRows);
+// The biochemistry summary: the same title lines, then "High" at 15 and "Low"
+// at 40, and the over and under counts below them.
+QStringList abnSummaryLines(const QString& test, const QDate& from, const QDate& to, int over, int under);
+
+// The question asked before queueing immunology reports: none below 20.
+std::optional<QString> immPrintQuestion(int listed);
+
+// Queues the immunology report ("I") of each sample, all or none in one
+// transaction. Raises on a database failure.
+void queueImmunologyReports(const QList<qint64>& samples);
+
+} // namespace qv::review
