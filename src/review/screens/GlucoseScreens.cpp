@@ -93,9 +93,25 @@ QWidget* GlucoseScreen::detailsBox(bool withName)
     return box;
 }
 
-void GlucoseScreen::setResultHeadings(const QStringList& headings, const QList<int>& widths)
+void GlucoseScreen::layOut(QVBoxLayout* left, bool withName, const QStringList& headings, const QList<int>& widths)
 {
+    auto* top = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(detailsBox(withName));
     setHeadings(g, headings, widths);
+    right->addWidget(g, 1);
+    body->addLayout(right, 1);
+    top->addLayout(body, 1);
+    top->addWidget(pb);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bPrintGTT);
+    buttons->addWidget(bPrintSeries);
+    buttons->addStretch();
+    buttons->addWidget(bcancel);
+    top->addLayout(buttons);
+    resize(1000, 600);
 }
 
 void GlucoseScreen::clearDetails()
@@ -154,8 +170,6 @@ frmGlucose::frmGlucose(QWidget* parent)
     : GlucoseScreen(QStringLiteral("frmGlucose"), QStringLiteral("Print as Glucose Series"), parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Glucose Tolerance Test"));
-    auto* top = new QVBoxLayout(this);
-    auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* dateBox = new QGroupBox(QStringLiteral("Run Date"), this);
     auto* dateRow = new QHBoxLayout(dateBox);
@@ -167,24 +181,11 @@ frmGlucose::frmGlucose(QWidget* parent)
     gNames = named(new FlexGrid(this), QStringLiteral("gNames"));
     setHeadings(gNames, {QStringLiteral("Name"), QStringLiteral("Date of Birth")}, {3000, 1500});
     left->addWidget(gNames, 1);
-    body->addLayout(left, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(detailsBox(true));
+    layOut(left, true,
+           {QStringLiteral("Run #"), QStringLiteral("Date/Time"), QStringLiteral("Serum"), QStringLiteral("H/L"),
+            QStringLiteral("Urine"), QStringLiteral("H/L")},
+           {1200, 2000, 900, 600, 900, 600});
     lblName = m_name;
-    setResultHeadings({QStringLiteral("Run #"), QStringLiteral("Date/Time"), QStringLiteral("Serum"), QStringLiteral("H/L"),
-                       QStringLiteral("Urine"), QStringLiteral("H/L")},
-                      {1200, 2000, 900, 600, 900, 600});
-    right->addWidget(g, 1);
-    body->addLayout(right, 1);
-    top->addLayout(body, 1);
-    top->addWidget(pb);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bPrintGTT);
-    buttons->addWidget(bPrintSeries);
-    buttons->addStretch();
-    buttons->addWidget(bcancel);
-    top->addLayout(buttons);
-    resize(1000, 600);
 
     connect(dtRun, &QDateEdit::dateChanged, this, [this] { dtRun_CloseUp(); });
     connect(gNames, &FlexGrid::clicked, this, [this] { gNames_Click(); });
@@ -263,8 +264,6 @@ frmGluByName::frmGluByName(QWidget* parent)
     : GlucoseScreen(QStringLiteral("frmGluByName"), QStringLiteral("Print as  Glucose Series"), parent)
 {
     setWindowTitle(QStringLiteral("Quorvane - Glucose Tolerance"));
-    auto* top = new QVBoxLayout(this);
-    auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Name"), this));
@@ -288,21 +287,7 @@ frmGluByName::frmGluByName(QWidget* parent)
     gName = named(new FlexGrid(this), QStringLiteral("gName"));
     setHeadings(gName, {QStringLiteral("Date"), QStringLiteral("Name")}, {1100, 3000});
     left->addWidget(gName, 1);
-    body->addLayout(left, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(detailsBox(false));
-    setResultHeadings({QStringLiteral("Run #"), QStringLiteral("Time"), QStringLiteral("Serum mmol/L")}, {1200, 900, 1500});
-    right->addWidget(g, 1);
-    body->addLayout(right, 1);
-    top->addLayout(body, 1);
-    top->addWidget(pb);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bPrintGTT);
-    buttons->addWidget(bPrintSeries);
-    buttons->addStretch();
-    buttons->addWidget(bcancel);
-    top->addLayout(buttons);
-    resize(1000, 600);
+    layOut(left, false, {QStringLiteral("Run #"), QStringLiteral("Time"), QStringLiteral("Serum mmol/L")}, {1200, 900, 1500});
 
     connect(tName, &QLineEdit::textChanged, this, [this] { tName_Change(); });
     connect(iFind, &QToolButton::clicked, this, [this] { iFind_Click(); });

@@ -12,6 +12,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace qv {
 
@@ -42,9 +43,10 @@ public:
 
 protected:
     GlucoseScreen(const QString& module, const QString& seriesCaption, QWidget* parent);
-    // The patient details beside the lists, in a box placed by the screen.
-    QWidget* detailsBox(bool withName);
-    void setResultHeadings(const QStringList& headings, const QList<int>& widths);
+    // The screen's layout: its own list part on the left, the patient details
+    // (with the name or not) and the results grid with these headings on the
+    // right, the progress bar and the buttons below.
+    void layOut(QVBoxLayout* left, bool withName, const QStringList& headings, const QList<int>& widths);
     virtual void clearDetails();
     void showDetails(const review::GlucoseDetails& d);
     void emptyResults();
@@ -53,6 +55,7 @@ protected:
     QString m_module;
 
 private:
+    QWidget* detailsBox(bool withName);
     void queue(const QString& letter, const QString& procedure);
 };
 
