@@ -1,7 +1,12 @@
 #include "microbatch/screens/BatchScreenKit.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
+#include "frame/widgets/ControlUtils.h"
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace qv {
 
@@ -61,6 +66,19 @@ void TellBatchNotSaved()
 {
     iMsg(QStringLiteral("The batch was not saved: nothing of it was written. Your entries are kept."),
          vbOKOnly + vbExclamation);
+}
+
+QGroupBox* LogInNumbers(QWidget* screen, QLineEdit*& from, QLineEdit*& to)
+{
+    auto* numbers = new QGroupBox(QStringLiteral("Numbers"), screen);
+    auto* grid = new QGridLayout(numbers);
+    from = named(new QLineEdit(numbers), QStringLiteral("txtFromNumber"));
+    to = named(new QLineEdit(numbers), QStringLiteral("txtToNumber"));
+    grid->addWidget(new QLabel(QStringLiteral("Start Number"), numbers), 0, 0);
+    grid->addWidget(from, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Stop Number"), numbers), 1, 0);
+    grid->addWidget(to, 1, 1);
+    return numbers;
 }
 
 } // namespace qv

@@ -7,6 +7,8 @@
 #include "microbatch/BatchKit.h"
 
 class QDateEdit;
+class QGroupBox;
+class QLineEdit;
 class QWidget;
 
 namespace qv {
@@ -31,6 +33,10 @@ void ExportBatchGrid(FlexGrid* g, QWidget* screen, const QString& section, Batch
 // The checks of a typed range with their messages, then, above 20 numbers,
 // "Save n Numbers?"; true when the range may be saved.
 bool AcceptLogInRange(const LogInRange& range);
+
+// The "Numbers" box of a log-in screen: "Start Number" and "Stop Number" with
+// their boxes txtFromNumber and txtToNumber.
+QGroupBox* LogInNumbers(QWidget* screen, QLineEdit*& from, QLineEdit*& to);
 
 // Tells the user that a batch save failed and nothing of it was written.
 void TellBatchNotSaved();

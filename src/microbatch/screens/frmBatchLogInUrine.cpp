@@ -48,14 +48,7 @@ frmBatchLogInUrine::frmBatchLogInUrine(QWidget* parent) : Screen(parent)
         testRow->addWidget(chkUrine[i]);
         connect(chkUrine[i], &QCheckBox::clicked, this, [this] { cmdSave->setEnabled(true); });
     }
-    auto* numbers = new QGroupBox(QStringLiteral("Numbers"), this);
-    auto* numberGrid = new QGridLayout(numbers);
-    txtFromNumber = named(new QLineEdit(numbers), QStringLiteral("txtFromNumber"));
-    txtToNumber = named(new QLineEdit(numbers), QStringLiteral("txtToNumber"));
-    numberGrid->addWidget(new QLabel(QStringLiteral("Start Number"), numbers), 0, 0);
-    numberGrid->addWidget(txtFromNumber, 0, 1);
-    numberGrid->addWidget(new QLabel(QStringLiteral("Stop Number"), numbers), 1, 0);
-    numberGrid->addWidget(txtToNumber, 1, 1);
+    QGroupBox* numbers = LogInNumbers(this, txtFromNumber, txtToNumber);
     for (QLineEdit* box : {txtFromNumber, txtToNumber})
         connect(box, &QLineEdit::textChanged, this, [this] { cmdSave->setEnabled(true); });
 
