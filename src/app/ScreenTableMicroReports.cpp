@@ -5,6 +5,7 @@
 #include "history/SearchDoors.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "microreports/screens/frmMicroReport.h"
+#include "microreports/screens/frmMicroSurveillanceSearches.h"
 #include <QPointer>
 
 namespace qv {
@@ -42,6 +43,8 @@ void registerMicroReportsScreens()
         if (f)
             f->deleteLater();
     };
+    // The main window shows the button only to the managers named in list SSUsers.
+    row("cmdMicroSurveillanceSearches", modal<frmMicroSurveillanceSearches>());
 }
 
 } // namespace qv
