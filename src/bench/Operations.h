@@ -41,4 +41,7 @@ std::vector<Operation> patientOperations(const PatientInputs& in);
 // `count` cases and samples picked with the seed.
 std::vector<Operation> departmentOperations(int count, quint64 seed);
 
+// The infection-surveillance General search of the last full month.
+std::vector<Operation> surveillanceOperations();
+
 } // namespace bench

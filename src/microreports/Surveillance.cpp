@@ -3,6 +3,7 @@
 #include "db/Sql.h"
 #include "frame/core/Format.h"
 #include "frame/core/basText.h"
+#include <QLocale>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
@@ -27,33 +28,22 @@ const QList<std::pair<const char*, int>>& genericColumns()
     return names;
 }
 
-// The samples of the period and sites, and the condition every read shares.
-struct Selection {
-    QString from;   // FROM ... WHERE ..., ready for more conditions
-    db::Params params;
-};
-
-Selection select(const SurveillanceQuery& q, bool validatedOnly)
+// The values every read binds: the period as whole days, then the sites.
+db::Params periodAndSites(const SurveillanceQuery& q)
 {
-    Selection s;
-    s.from = QStringLiteral(" FROM Demographics D JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
-                            " WHERE D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%1)")
-                 .arg(db::marks(q.sites.size()));
-    s.params << QVariant(q.from) << QVariant(q.to.addDays(1));
+    db::Params p{QVariant(q.from), QVariant(q.to.addDays(1))};
     for (const QString& site : q.sites)
-        s.params << site;
-    if (validatedOnly)
-        s.from += QStringLiteral(" AND EXISTS (SELECT 1 FROM PrintValidLog P WHERE P.SampleID = D.SampleID"
-                                 " AND P.Department IN ('D', 'A'))");
-    return s;
+        p << site;
+    return p;
 }
 
 QString day(const db::Field& f)
 {
     if (f.isNull())
         return {};
+    // English month names whatever the workstation's language.
     const QDate d = f.toDateAndTime().first;
-    return d.isValid() ? qv::Format(d, QStringLiteral("dd mmm yyyy")) : QString();
+    return d.isValid() ? QLocale::c().toString(d, QStringLiteral("dd MMM yyyy")) : QString();
 }
 
 QString firstField(const db::Field& f)
@@ -66,6 +56,8 @@ struct IsolateRecord {
 };
 
 QString folded(const QString& text) { return text.trimmed().toCaseFolded(); }
+
+constexpr qsizetype SamplesPerRead = 400;
 
 } // namespace surveillance
 
@@ -122,37 +114,99 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
     if (q.sites.isEmpty())
         return out;
     const bool validatedOnly = q.result != SurveillanceResult::All;
-    const Selection sel = select(q, validatedOnly);
+    const db::Params params = periodAndSites(q);
 
-    // One row per sample. The validation date is the sample's section D row, else
-    // its section A row, so a sample logged in both is still listed once; the
-    // phone number is that of the chart's newest feed row.
-    const QString samplesSql =
-        QStringLiteral(
-            "SELECT D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP,"
-            " D.Ward, D.Clinician, M.Site, M.SiteDetails, U.WCC, U.RCC, U.Glucose, U.Protein, U.Crystals,"
-            " C.WCC0, C.Appearance0, F.Gram, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila, F.GDH,"
-            " F.ToxinAB, F.PCR, OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment,"
-            " (SELECT P.ValidatedDateTime FROM PrintValidLog P WHERE P.SampleID = D.SampleID"
-            "  AND P.Department IN ('D', 'A') ORDER BY P.Department DESC LIMIT 1) AS ValidatedDateTime,"
-            " (SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart AND D.Chart <> ''"
-            "  ORDER BY PF.DateTimeAmended DESC NULLS LAST LIMIT 1) AS PatMobile"
-            " FROM Demographics D JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
-            " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
-            " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
-            " LEFT JOIN CSFResults C ON C.SampleID = D.SampleID"
-            " LEFT JOIN Observations OC ON OC.SampleID = D.SampleID AND OC.Discipline = 'MicroCS'"
-            " LEFT JOIN Observations OK ON OK.SampleID = D.SampleID AND OK.Discipline = 'MicroConsultant'") +
-        sel.from.mid(sel.from.indexOf(QStringLiteral(" WHERE "))) +
-        QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID");
+    // One row per sample. The period's samples are taken from the sample-date
+    // index as a list the sites' samples are checked against, since a month is
+    // a small share of the sites' year. The validation
+    // date is the sample's section D row, else its section A row, so a sample
+    // logged in both is still listed once; the phone number is that of the
+    // chart's newest feed row.
+    QString samplesSql = QStringLiteral(
+        "SELECT D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP,"
+        " D.Ward, D.Clinician, M.Site, M.SiteDetails, U.WCC, U.RCC, U.Glucose, U.Protein, U.Crystals,"
+        " C.WCC0, C.Appearance0, F.Gram, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila, F.GDH,"
+        " F.ToxinAB, F.PCR, OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment,"
+        " (SELECT V.ValidatedDateTime FROM PrintValidLog V WHERE V.SampleID = D.SampleID"
+        "  AND V.Department IN ('D', 'A') ORDER BY V.Department DESC LIMIT 1) AS ValidatedDateTime,"
+        " (SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart AND D.Chart <> ''"
+        "  ORDER BY PF.DateTimeAmended DESC NULLS LAST LIMIT 1) AS PatMobile"
+        " FROM MicroSiteDetails M JOIN Demographics D ON D.SampleID = M.SampleID"
+        " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
+        " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
+        " LEFT JOIN CSFResults C ON C.SampleID = D.SampleID"
+        " LEFT JOIN Observations OC ON OC.SampleID = D.SampleID AND OC.Discipline = 'MicroCS'"
+        " LEFT JOIN Observations OK ON OK.SampleID = D.SampleID AND OK.Discipline = 'MicroConsultant'"
+        " WHERE M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+        " AND M.Site IN (%1)")
+                             .arg(db::marks(q.sites.size()));
+    if (validatedOnly)
+        samplesSql += QStringLiteral(" AND EXISTS (SELECT 1 FROM PrintValidLog V WHERE V.SampleID = D.SampleID"
+                                     " AND V.Department IN ('D', 'A'))");
+    samplesSql += QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID");
 
+    struct SampleLine {
+        qint64 id;
+        QList<std::pair<int, QString>> cells; // the fixed cells that hold text
+        bool copy;
+    };
+    QList<SampleLine> samples;
+    const qint64 offset = qint64(microOffset);
+    db::forEach(db::Cnxn(0), samplesSql, params, [&](const db::Row& r) {
+        SampleLine line{r[0].toLongLong(), {}, false};
+        auto put = [&](int col, const QString& text) {
+            if (!text.isEmpty())
+                line.cells.append({col, text});
+        };
+        put(0, day(r[1]));
+        put(1, day(r[2]));
+        put(2, day(r[31]));
+        put(3, QString::number(line.id - offset));
+        put(4, r[3].toString());
+        put(5, r[4].toString());
+        put(6, r[5].isNull() ? QString() : QLocale::c().toString(r[5].toDateAndTime().first, QStringLiteral("dd/MM/yyyy")));
+        put(7, r[6].toString());
+        put(8, r[7].toString());
+        put(9, r[8].toString());
+        put(11, r[32].toString());
+        put(12, r[9].toString());
+        put(13, r[10].toString());
+        put(14, r[11].toString());
+        put(15, r[29].toString());
+        put(16, r[30].toString());
+        put(17, r[12].toString());
+        put(18, r[13].toString());
+        put(21, firstField(r[14]));
+        put(22, firstField(r[15]));
+        put(23, r[19].toString());
+        put(24, firstField(r[15]));
+        put(25, r[20].toString());
+        put(26, r[21].toString());
+        put(27, r[16].toString());
+        put(28, r[17].toString());
+        put(29, r[18].toString());
+        for (int k = 0; k < 7; ++k)
+            put(30 + k, firstField(r[22 + k]));
+        switch (q.copy) {
+        case SurveillanceCopy::GP: line.copy = !r[9].trimmed().isEmpty(); break;
+        case SurveillanceCopy::Clinician: line.copy = !r[11].trimmed().isEmpty(); break;
+        case SurveillanceCopy::Ward:
+            line.copy = r[10].trimmed().compare(q.ward.trimmed(), Qt::CaseInsensitive) == 0;
+            break;
+        case SurveillanceCopy::None: break;
+        }
+        samples.append(std::move(line));
+        return true;
+    });
+
+    // The isolates, sensitivities and generic results of those samples, a few
+    // hundred samples a statement (the last list filled up with its last number,
+    // so every statement has one text).
     QString isolatesSql = QStringLiteral("SELECT I.SampleID, I.OrganismGroup, I.OrganismName, I.Qualifier,"
-                                         " S.AntibioticCode, S.RSI, S.Result") +
-                          sel.from.left(sel.from.indexOf(QStringLiteral(" WHERE "))) +
-                          QStringLiteral(" JOIN Isolates I ON I.SampleID = D.SampleID"
+                                         " S.AntibioticCode, S.RSI, S.Result FROM Isolates I"
                                          " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
-                                         " AND S.IsolateNumber = I.IsolateNumber") +
-                          sel.from.mid(sel.from.indexOf(QStringLiteral(" WHERE ")));
+                                         " AND S.IsolateNumber = I.IsolateNumber WHERE I.SampleID IN (%1)")
+                              .arg(db::marks(SamplesPerRead));
     if (q.result == SurveillanceResult::Positive)
         isolatesSql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
     else if (q.result == SurveillanceResult::Negative)
@@ -160,93 +214,55 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
     isolatesSql += QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
 
     QHash<QString, int> genericColumn;
-    QStringList genericNames;
+    db::Params genericNames;
     for (const auto& [name, col] : genericColumns()) {
         genericColumn.insert(folded(QLatin1String(name)), col);
-        genericNames << QLatin1String(name);
+        genericNames << QString::fromLatin1(name);
     }
-    const QString genericSql = QStringLiteral("SELECT G.SampleID, G.TestName, G.Result") +
-                               sel.from.left(sel.from.indexOf(QStringLiteral(" WHERE "))) +
-                               QStringLiteral(" JOIN GenericResults G ON G.SampleID = D.SampleID AND G.TestName IN (%1)")
-                                   .arg(db::marks(genericNames.size())) +
-                               sel.from.mid(sel.from.indexOf(QStringLiteral(" WHERE ")));
-    db::Params genericParams;
-    for (const QString& n : genericNames)
-        genericParams << n;
-    genericParams += sel.params;
+    const QString genericSql = QStringLiteral("SELECT SampleID, TestName, Result FROM GenericResults"
+                                              " WHERE SampleID IN (%1) AND TestName IN (%2)")
+                                   .arg(db::marks(SamplesPerRead), db::marks(genericNames.size()));
 
     QHash<qint64, QList<IsolateRecord>> isolates;
-    db::forEach(db::Cnxn(0), isolatesSql, sel.params, [&](const db::Row& r) {
-        isolates[r[0].toLongLong()].append(IsolateRecord{r[1].toString(), r[2].toString(), r[3].toString(),
-                                                         r[4].trimmed(), r[5].toString(), r[6].toString()});
-        return true;
-    });
     QHash<qint64, QList<std::pair<int, QString>>> generics;
-    db::forEach(db::Cnxn(0), genericSql, genericParams, [&](const db::Row& r) {
-        const int col = genericColumn.value(folded(r[1].toString()), -1);
-        if (col >= 0)
-            generics[r[0].toLongLong()].append({col, r[2].toString()});
-        return true;
-    });
+    for (qsizetype first = 0; first < samples.size(); first += SamplesPerRead) {
+        db::Params ids;
+        for (qsizetype k = first; k < first + SamplesPerRead; ++k)
+            ids << samples[std::min(k, samples.size() - 1)].id;
+        db::forEach(db::Cnxn(0), isolatesSql, ids, [&](const db::Row& r) {
+            isolates[r[0].toLongLong()].append(IsolateRecord{r[1].toString(), r[2].toString(), r[3].toString(),
+                                                             r[4].trimmed(), r[5].toString(), r[6].toString()});
+            return true;
+        });
+        db::forEach(db::Cnxn(0), genericSql, ids + genericNames, [&](const db::Row& r) {
+            const int col = genericColumn.value(folded(r[1].toString()), -1);
+            if (col >= 0)
+                generics[r[0].toLongLong()].append({col, r[2].toString()});
+            return true;
+        });
+    }
 
     QMap<QString, QString> codes; // folded code -> the first spelling met
     QList<QHash<QString, std::pair<QString, QString>>> byCode; // per line: folded code -> (RSI, Result)
     qint64 previousSample = -1;
     QString previousGroup;
-    const qint64 offset = qint64(microOffset);
-    db::forEach(db::Cnxn(0), samplesSql, sel.params, [&](const db::Row& r) {
-        const qint64 id = r[0].toLongLong();
+    QStringList base;
+    for (const SampleLine& sample : samples) {
+        const qint64 id = sample.id;
         QList<IsolateRecord> records = isolates.value(id);
         if (records.isEmpty()) {
             if (validatedOnly)
-                return true; // "Positive" and "Negative" list isolates only
+                continue; // "Positive" and "Negative" list isolates only
             records.append(IsolateRecord{});
         }
-        QStringList base;
+        base.clear();
         base.reserve(GeneralFixedColumns);
         for (int k = 0; k < GeneralFixedColumns; ++k)
             base.append(QString());
-        base[0] = day(r[1]);
-        base[1] = day(r[2]);
-        base[2] = day(r[31]);
-        base[3] = QString::number(id - offset);
-        base[4] = r[3].toString();
-        base[5] = r[4].toString();
-        base[6] = r[5].isNull() ? QString() : qv::Format(r[5].toDateAndTime().first, QStringLiteral("dd/mm/yyyy"));
-        base[7] = r[6].toString();
-        base[8] = r[7].toString();
-        base[9] = r[8].toString();
-        base[11] = r[32].toString();
-        base[12] = r[9].toString();
-        base[13] = r[10].toString();
-        base[14] = r[11].toString();
-        base[15] = r[29].toString();
-        base[16] = r[30].toString();
-        base[17] = r[12].toString();
-        base[18] = r[13].toString();
-        base[21] = firstField(r[14]);
-        base[22] = firstField(r[15]);
-        base[23] = r[19].toString();
-        base[24] = firstField(r[15]);
-        base[25] = r[20].toString();
-        base[26] = r[21].toString();
-        base[27] = r[16].toString();
-        base[28] = r[17].toString();
-        base[29] = r[18].toString();
-        for (int k = 0; k < 7; ++k)
-            base[30 + k] = firstField(r[22 + k]);
+        for (const auto& [col, text] : sample.cells)
+            base[col] = text;
         for (const auto& [col, value] : generics.value(id))
             base[col] = value;
-
-        bool copy = false;
-        switch (q.copy) {
-        case SurveillanceCopy::GP: copy = !r[9].trimmed().isEmpty(); break;
-        case SurveillanceCopy::Clinician: copy = !r[11].trimmed().isEmpty(); break;
-        case SurveillanceCopy::Ward:
-            copy = r[10].trimmed().compare(q.ward.trimmed(), Qt::CaseInsensitive) == 0;
-            break;
-        case SurveillanceCopy::None: break;
-        }
 
         for (const IsolateRecord& rec : records) {
             ++out.records;
@@ -256,7 +272,7 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
                 line.cells = base;
                 line.cells[19] = rec.name;
                 line.cells[20] = rec.qualifier;
-                line.toGPClinician = copy;
+                line.toGPClinician = sample.copy;
                 out.lines.append(std::move(line));
                 byCode.append(QHash<QString, std::pair<QString, QString>>());
             }
@@ -269,8 +285,7 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
             previousSample = id;
             previousGroup = rec.group;
         }
-        return true;
-    });
+    }
     QHash<QString, int> column;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
         column.insert(it.key(), GeneralFixedColumns + 2 * int(out.antibioticCodes.size()));
@@ -347,7 +362,7 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
     QList<OtherCountsRow> out;
     if (q.sites.isEmpty())
         return out;
-    const Selection sel = select(q, false);
+    const db::Params params = periodAndSites(q);
     // One row per sample: each column counts the sample once when it holds a value,
     // however many generic results the sample has.
     QString sql = QStringLiteral("SELECT M.Site, D.Sex, D.DoB, D.SampleDate");
@@ -355,12 +370,14 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
                             "F.HPylori", "F.CDiffCulture", "U.WCC", "U.RCC", "U.Crystals", "U.Casts", "GR.SampleID",
                             "GV.SampleID"})
         sql += QStringLiteral(", CASE WHEN %1 IS NULL THEN 0 ELSE 1 END").arg(QLatin1String(col));
-    sql += sel.from.left(sel.from.indexOf(QStringLiteral(" WHERE "))) +
-           QStringLiteral(" LEFT JOIN Urine U ON U.SampleID = D.SampleID"
-                          " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
-                          " LEFT JOIN GenericResults GR ON GR.SampleID = D.SampleID AND GR.TestName = 'RedSub'"
-                          " LEFT JOIN GenericResults GV ON GV.SampleID = D.SampleID AND GV.TestName = 'RSV'") +
-           sel.from.mid(sel.from.indexOf(QStringLiteral(" WHERE ")));
+    sql += QStringLiteral(" FROM MicroSiteDetails M JOIN Demographics D ON D.SampleID = M.SampleID"
+                         " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
+                         " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
+                         " LEFT JOIN GenericResults GR ON GR.SampleID = D.SampleID AND GR.TestName = 'RedSub'"
+                         " LEFT JOIN GenericResults GV ON GV.SampleID = D.SampleID AND GV.TestName = 'RSV'"
+                         " WHERE M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                         " AND M.Site IN (%1)")
+              .arg(db::marks(q.sites.size()));
 
     struct Key {
         QString site;
@@ -369,7 +386,7 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
     };
     QHash<QString, int> index;
     QList<Key> keys;
-    db::forEach(db::Cnxn(0), sql, sel.params, [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, params, [&](const db::Row& r) {
         const QString site = r[0].trimmed();
         if (site.isEmpty())
             return true;

@@ -11,6 +11,7 @@
 #include "microreports/screens/frmMicroSurveillanceSearches.h"
 #include "support/OpenScreen.h"
 #include "support/XlsxRead.h"
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QListWidget>
@@ -232,6 +233,37 @@ private slots:
         f.g2->clickCell(2, 0);
         QCOMPARE(f.g2->rowHeight(3), 275);
         QCOMPARE(f.g2->rowHeight(4), 275);
+    }
+
+    void wardOptionFillsTheListsAndSteersTheCopiedLines()
+    {
+        QTemporaryDir folder;
+        qv::setExportFolder(folder.path());
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('HO', 'P', 'Pellbrook', 1)");
+        for (const char* table : {"Wards", "GPs", "Clinicians"})
+            db::exec(0, QStringLiteral("INSERT INTO %1 (Code, Text, HospitalCode, InUse) VALUES ('W3', 'Ward 3', 'P', 1)")
+                            .arg(QLatin1String(table)));
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        addSample({.typed = 2, .sampleDate = QDateTime(QDate(2026, 3, 11), QTime(9, 0)), .ward = QStringLiteral("Ward 4")});
+        auto& f = open();
+        f.optGPClinician[0]->click();
+        QCOMPARE(f.cmbWard->count(), 0);
+        f.optGPClinician[2]->click();
+        QCOMPARE(f.cmbWard->count(), 1);
+        QCOMPARE(f.cmbGP->count(), 1);
+        QCOMPARE(f.cmbClinician->count(), 1);
+        f.cmbWard->setCurrentIndex(0);
+        choose(f, {"Urine"});
+        f.cmdRecalc->click();
+        QCOMPARE(f.GeneralG->rows(), 3);
+        QCOMPARE(f.GPClinician->rows(), 2);
+        QCOMPARE(f.GPClinician->textMatrix(1, 3), QStringLiteral("1"));
+        // The copied lines carry no antibiotic cells.
+        QCOMPARE(f.GPClinician->textMatrix(1, 70), QString());
+        f.tabResults->setCurrentIndex(8);
+        f.cmdExcel->click();
+        const auto sheet = xlsxtest::readSheet(newestExport());
+        QCOMPARE(sheet.text.value("A1"), QStringLiteral("General Results from Ward 3 "));
     }
 
     void generalExportSkipsHiddenColumnsUnderAMergedTitle()
