@@ -5,7 +5,6 @@
 #include "frame/core/basText.h"
 #include <QLocale>
 #include <QMap>
-#include <QSet>
 #include <algorithm>
 
 namespace microreports {

@@ -21,6 +21,10 @@ enum class SurveillanceResult { All = 0, Positive = 1, Negative = 2 };
 // Which lines the General search copies into the GP/Clinician grid.
 enum class SurveillanceCopy { None = -1, GP = 0, Clinician = 1, Ward = 2 };
 
+// The specimen sites offered for a search: the in-use texts of list MicroSS in
+// list order.
+QStringList SurveillanceSites();
+
 struct SurveillanceQuery {
     QStringList sites;       // the selected specimen sites, in list order
     QDate from, to;          // whole days, both included
@@ -89,13 +93,5 @@ OtherCountsRow OtherCountsTotals(const QList<OtherCountsRow>& rows);
 // non-empty site (or the last row). Empty (first > last) when `row` does not
 // start a group or its group has no rows.
 std::pair<int, int> SiteGroupRows(const QStringList& column0, int row);
-
-} // namespace microreports
-
-namespace microreports {
-
-// The specimen sites offered for a search: the in-use texts of list MicroSS in
-// list order.
-QStringList SurveillanceSites();
 
 } // namespace microreports
