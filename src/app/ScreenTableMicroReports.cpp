@@ -10,6 +10,7 @@
 #include "microreports/screens/frmAuditMicro.h"
 #include "microreports/screens/frmConsultantListView.h"
 #include "microreports/screens/frmLabConsultantList.h"
+#include "microreports/screens/frmMicroSurveillanceSearches.h"
 #include <QPointer>
 
 namespace qv {
@@ -73,6 +74,8 @@ void registerMicroReportsScreens()
     // view of it from the microbiology screen.
     row("cmdConsultantList", modal<frmConsultantListView>());
     MicroSideScreens::consultantList = [] { Screen::instance<frmLabConsultantList>().showModal(); };
+    // The main window shows the button only to the managers named in list SSUsers.
+    row("cmdMicroSurveillanceSearches", modal<frmMicroSurveillanceSearches>());
 }
 
 } // namespace qv

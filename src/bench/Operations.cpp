@@ -904,6 +904,8 @@ std::vector<Operation> operations(const Inputs& in)
         ops.push_back(std::move(op));
     for (Operation& op : reviewOperations())
         ops.push_back(std::move(op));
+    for (Operation& op : surveillanceOperations())
+        ops.push_back(std::move(op));
     return ops;
 }
 

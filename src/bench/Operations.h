@@ -45,5 +45,7 @@ std::vector<Operation> departmentOperations(int count, quint64 seed);
 std::vector<Operation> outstandingOperations();
 // The abnormal list of a biochemistry test and the bad-sample list, over a month.
 std::vector<Operation> reviewOperations();
+// The infection-surveillance General search of the last full month.
+std::vector<Operation> surveillanceOperations();
 
 } // namespace bench

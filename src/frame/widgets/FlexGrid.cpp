@@ -64,9 +64,9 @@ QSize FlexGrid::sizeHint() const { return {400, 200}; }
 
 FlexGrid::Row FlexGrid::newRow() const
 {
-    Row r;
-    r.cells.resize(m_cols.size());
-    return r;
+    // A row holds its cells only up to the last one written, so a wide grid of many
+    // rows costs what its texts cost.
+    return Row{};
 }
 
 void FlexGrid::setRows(int n)
@@ -90,7 +90,8 @@ void FlexGrid::setCols(int n)
         m_fixedCols = n;
     m_cols.resize(n);
     for (Row& r : m_rows)
-        r.cells.resize(n);
+        if (r.cells.size() > n)
+            r.cells.resize(n);
     clampCurrent();
     updateScrollBars();
     viewport()->update();
@@ -155,7 +156,7 @@ void FlexGrid::setFormatString(const QString& format)
         m_cols[c].align = a;
         m_cols[c].fixedAlign = a;
         if (m_fixedRows > 0)
-            m_rows[0].cells[c].text = t;
+            at(m_rows[0], c).text = t;
         m_cols[c].width = (fm.horizontalAdvance(t) + 8) * TwipsPerPixel;
     }
     if (!rowPart.isEmpty() && m_fixedCols > 0) {
@@ -164,7 +165,7 @@ void FlexGrid::setFormatString(const QString& format)
             setRows(int(heads.size()));
         for (int r = 0; r < heads.size(); ++r)
             if (r > 0 || m_fixedRows == 0)
-                m_rows[r].cells[0].text = heads[r];
+                at(m_rows[r], 0).text = heads[r];
     }
     updateScrollBars();
     viewport()->update();
@@ -188,7 +189,7 @@ const FlexGrid::Cell& FlexGrid::cell(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    return m_rows[row].cells[col];
+    return peek(m_rows[row], col);
 }
 
 FlexGrid::Cell& FlexGrid::cellRef(int row, int col)
@@ -196,7 +197,20 @@ FlexGrid::Cell& FlexGrid::cellRef(int row, int col)
     checkRow(row);
     checkCol(col);
     viewport()->update();
-    return m_rows[row].cells[col];
+    return at(m_rows[row], col);
+}
+
+const FlexGrid::Cell& FlexGrid::peek(const Row& r, int col)
+{
+    static const Cell empty;
+    return col < r.cells.size() ? r.cells[col] : empty;
+}
+
+FlexGrid::Cell& FlexGrid::at(Row& r, int col)
+{
+    if (col >= r.cells.size())
+        r.cells.resize(col + 1);
+    return r.cells[col];
 }
 
 QString FlexGrid::textMatrix(int row, int col) const { return cell(row, col).text; }
@@ -211,7 +225,7 @@ void FlexGrid::addItem(const QString& tabbedText, int index)
     Row r = newRow();
     const QStringList parts = tabbedText.split(QLatin1Char('\t'));
     for (int c = 0; c < parts.size() && c < cols(); ++c)
-        r.cells[c].text = parts[c];
+        at(r, c).text = parts[c];
     m_rows.insert(index, r);
     clampCurrent();
     updateScrollBars();
@@ -651,7 +665,7 @@ void FlexGrid::sort(GridSort how)
             r = m_compare(a, b);
         } else {
             for (int c = c1; c <= c2 && r == 0; ++c)
-                r = compareCells(m_rows[a].cells[c].text, m_rows[b].cells[c].text);
+                r = compareCells(peek(m_rows[a], c).text, peek(m_rows[b], c).text);
             if (descending)
                 r = -r;
         }
@@ -741,7 +755,7 @@ void FlexGrid::paintPicture(QPainter& p, const QRect& rect, GridPicture pic, Qt:
 
 void FlexGrid::paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixed)
 {
-    const Cell& cl = m_rows[r].cells[c];
+    const Cell& cl = peek(m_rows[r], c);
     const bool current = !fixed && r == m_row && c == m_col;
     const bool multi = m_row != m_rowSel || m_col != m_colSel;
     const bool selected = !fixed && m_highlight && multi && inSelection(r, c) && !current;
@@ -953,7 +967,7 @@ bool FlexGrid::viewportEvent(QEvent* e)
         m_mouseCol = c;
         QString tip;
         if (r >= 0 && c >= 0)
-            tip = m_rows[r].cells[c].tip;
+            tip = peek(m_rows[r], c).tip;
         if (tip.isEmpty())
             tip = toolTip();
         if (tip.isEmpty())

@@ -209,6 +209,8 @@ private:
 
     const Cell& cell(int row, int col) const;
     Cell& cellRef(int row, int col);
+    static const Cell& peek(const Row& r, int col);
+    static Cell& at(Row& r, int col);
     void checkRow(int row) const;
     void checkCol(int col) const;
     Row newRow() const;

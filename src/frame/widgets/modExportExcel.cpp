@@ -53,6 +53,11 @@ void setExportFolder(const QString& folder) { g_folder = folder; }
 
 QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title)
 {
+    return ExportGridToExcel(grid, screen, Title, ExportOptions{});
+}
+
+QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title, const ExportOptions& options)
+{
     QLabel* info = screen ? screen->findChild<QLabel*>(QStringLiteral("lblExcelInfo")) : nullptr;
     if (info) {
         info->setText(QStringLiteral("Exporting..."));
@@ -73,10 +78,31 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title)
         lxw_format* titleFormat = workbook_add_format(wb);
         format_set_bold(titleFormat);
         format_set_align(titleFormat, LXW_ALIGN_CENTER);
+        if (options.titlePoints > 0)
+            format_set_font_size(titleFormat, options.titlePoints);
+        if (options.titleBorder)
+            format_set_border(titleFormat, LXW_BORDER_THICK);
         lxw_format* bold = workbook_add_format(wb);
         format_set_bold(bold);
+        if (options.headingWrap)
+            format_set_text_wrap(bold);
+        if (options.cellBorders)
+            format_set_border(bold, LXW_BORDER_THIN);
+        lxw_format* plain = nullptr;
+        if (options.cellBorders) {
+            plain = workbook_add_format(wb);
+            format_set_border(plain, LXW_BORDER_THIN);
+        }
 
-        const int cols = grid->cols();
+        // The grid's columns and rows that are written, packed without gaps.
+        QList<int> shownCols, shownRows;
+        for (int c = 0; c < grid->cols(); ++c)
+            if (!options.skipHidden || grid->colWidth(c) != 0)
+                shownCols.append(c);
+        for (int r = 0; r < grid->rows(); ++r)
+            if (!options.skipHidden || grid->rowHeight(r) != 0)
+                shownRows.append(r);
+        const int cols = int(shownCols.size());
         QList<int> widths(qMax(cols, 1), 0);
 
         // Title lines, each ended by a line break.
@@ -97,17 +123,28 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title)
         }
 
         // The grid, every cell as text; the heading row bold.
-        for (int r = 0; r < grid->rows(); ++r)
-            for (int c = 0; c < cols; ++c) {
-                const QString text = grid->textMatrix(r, c);
-                widths[c] = qMax(widths[c], int(text.size()));
+        for (int i = 0; i < shownRows.size(); ++i) {
+            const int r = shownRows[i];
+            for (int j = 0; j < cols; ++j) {
+                const QString text = grid->textMatrix(r, shownCols[j]);
+                widths[j] = qMax(widths[j], int(text.size()));
                 const QByteArray t = text.toUtf8();
-                check(worksheet_write_string(ws, lxw_row_t(r + n), lxw_col_t(c), t.constData(), r == 0 ? bold : nullptr),
+                check(worksheet_write_string(ws, lxw_row_t(i + n), lxw_col_t(j), t.constData(), r == 0 ? bold : plain),
                       "write_string");
             }
+        }
         for (int c = 0; c < cols; ++c)
             check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), qMin(255, qMax(widths[c], 8) + 2), nullptr),
                   "set_column");
+        for (const auto& [col, width] : options.columnWidths)
+            if (col >= 1)
+                check(worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width, nullptr), "set_column");
+        if (options.landscape)
+            worksheet_set_landscape(ws);
+        if (options.zoom > 0)
+            worksheet_set_zoom(ws, uint16_t(options.zoom));
+        if (options.sideMargins >= 0)
+            worksheet_set_margins(ws, options.sideMargins, options.sideMargins, -1, -1);
 
         const lxw_error closed = workbook_close(wb);
         wb = nullptr;

@@ -3,7 +3,9 @@
 // program: the title lines merged across the grid's columns, bold and centred,
 // then the grid, every cell as text, the heading row bold, the columns as wide
 // as their texts.
+#include <QList>
 #include <QString>
+#include <utility>
 
 class QWidget;
 
@@ -17,6 +19,20 @@ class FlexGrid;
 // for a second after a failure, which is also shown in a box and logged.
 // Returns the file written (empty on failure).
 QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title);
+
+// What a screen may ask of the export beyond the plain form above.
+struct ExportOptions {
+    bool skipHidden = false;      // rows of height 0 and columns of width 0 are not written
+    double titlePoints = 0;       // the title lines' font size; 0 the sheet's own
+    bool titleBorder = false;     // a thick border round each title line
+    bool cellBorders = false;     // a thin border round each grid cell
+    bool headingWrap = false;     // the heading row's texts wrapped
+    bool landscape = false;
+    int zoom = 0;                 // per cent; 0 the sheet's own
+    double sideMargins = -1;      // left and right margins in inches; below 0 the sheet's own
+    QList<std::pair<int, double>> columnWidths; // sheet column (from 1) -> width in characters, after the fit
+};
+QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title, const ExportOptions& options);
 
 // Where exports are written (the user's documents folder unless set).
 QString exportFolder();

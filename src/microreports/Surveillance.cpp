@@ -1,0 +1,469 @@
+#include "microreports/Surveillance.h"
+#include "db/Connection.h"
+#include "db/Sql.h"
+#include "frame/core/Format.h"
+#include "frame/core/basText.h"
+#include <QLocale>
+#include <QMap>
+#include <algorithm>
+
+namespace microreports {
+
+namespace surveillance {
+
+// The generic results of the General grid, by test name, and their columns.
+const QList<std::pair<const char*, int>>& genericColumns()
+{
+    static const QList<std::pair<const char*, int>> names = {
+        {"FluidAppearance0", 37}, {"FluidAppearance1", 38}, {"FluidGram", 39},      {"FluidGram(2)", 40},
+        {"FluidZN", 41},          {"FluidLeishmans", 42},   {"FluidWetPrep", 43},   {"FluidCrystals", 44},
+        {"CSFHaem0", 45},         {"CSFHaem1", 46},         {"CSFHaem2", 47},       {"CSFHaem3", 48},
+        {"CSFHaem4", 49},         {"CSFHaem5", 50},         {"CSFHaem6", 51},       {"CSFHaem7", 52},
+        {"CSFHaem8", 53},         {"CSFHaem9", 54},         {"CSFHaem10", 55},      {"CSFHaem11", 56},
+        {"FluidGlucose", 57},     {"FluidProtein", 58},     {"FluidAlbumin", 59},   {"FluidGlobulin", 60},
+        {"FluidLDH", 61},         {"FluidAmylase", 62},     {"CSFGlucose", 63},     {"CSFProtein", 64},
+        {"FungalElements", 65},   {"PneumococcalAT", 66},   {"LegionellaAT", 67},   {"BATScreen", 68},
+        {"BATScreenComment", 69}};
+    return names;
+}
+
+// The values every read binds: the period as whole days, then the sites.
+db::Params periodAndSites(const SurveillanceQuery& q)
+{
+    db::Params p{QVariant(q.from), QVariant(q.to.addDays(1))};
+    for (const QString& site : q.sites)
+        p << site;
+    return p;
+}
+
+QString day(const db::Field& f)
+{
+    if (f.isNull())
+        return {};
+    // English month names whatever the workstation's language.
+    const QDate d = f.toDateAndTime().first;
+    return d.isValid() ? QLocale::c().toString(d, QStringLiteral("dd MMM yyyy")) : QString();
+}
+
+QString firstField(const db::Field& f)
+{
+    return f.toString().section(QLatin1Char('|'), 0, 0);
+}
+
+struct IsolateRecord {
+    QString group, name, qualifier, code, rsi, result;
+};
+
+QString folded(const QString& text) { return text.trimmed().toCaseFolded(); }
+
+constexpr qsizetype SamplesPerRead = 400;
+
+} // namespace surveillance
+
+const QList<SurveillanceColumn>& GeneralColumns()
+{
+    static const QList<SurveillanceColumn> cols = {
+        {QStringLiteral("Sample Date"), 1200},      {QStringLiteral("Date Received"), 1200},
+        {QStringLiteral("Date Validated"), 1200},   {QStringLiteral("laboratory Number"), 1200},
+        {QStringLiteral("Chart Number"), 1000},     {QStringLiteral("Name"), 2000},
+        {QStringLiteral("DOB"), 1000},              {QStringLiteral("Age"), 800},
+        {QStringLiteral("Sex"), 500},               {QStringLiteral("Address"), 3000},
+        {QStringLiteral("EirCode"), 1000},          {QStringLiteral("Phone"), 1000},
+        {QStringLiteral("GP"), 2000},               {QStringLiteral("Location"), 2000},
+        {QStringLiteral("Consultant"), 1000},       {QStringLiteral("Scientist Comments"), 2000},
+        {QStringLiteral("Consultant Comments"), 2000}, {QStringLiteral("Site"), 1000},
+        {QStringLiteral("Site Details"), 1000},     {QStringLiteral("Organism Name"), 2000},
+        {QStringLiteral("Result"), 1000},           {QStringLiteral("WCC"), 1000},
+        {QStringLiteral("Cell Count"), 1000},       {QStringLiteral("WCC/CMM"), 1000},
+        {QStringLiteral("RCC/CMM"), 1000},          {QStringLiteral("Appearance"), 1000},
+        {QStringLiteral("Gram Stain"), 1000},       {QStringLiteral("Glocose mmol/L"), 1000},
+        {QStringLiteral("Proteing/L"), 1000},       {QStringLiteral("Crystal"), 1000},
+        {QStringLiteral("Rota"), 1250},             {QStringLiteral("Adeno"), 1250},
+        {QStringLiteral("Crypo"), 1500},            {QStringLiteral("Giardia"), 1000},
+        {QStringLiteral("GDH"), 1000},              {QStringLiteral("Toxin"), 1270},
+        {QStringLiteral("PCR"), 3680},              {QStringLiteral("F.Cell Count"), 1000},
+        {QStringLiteral("F.Appearance"), 1000},     {QStringLiteral("F.GramStain1"), 1000},
+        {QStringLiteral("F.GramStain2"), 1000},     {QStringLiteral("F.ZN"), 1000},
+        {QStringLiteral("F.Leishmans"), 1000},      {QStringLiteral("F.WetPrep"), 1000},
+        {QStringLiteral("F.Crystal"), 1000},        {QStringLiteral("RCC1"), 1000},
+        {QStringLiteral("RCC2"), 1000},             {QStringLiteral("RCC3"), 1000},
+        {QStringLiteral("WCC1"), 1000},             {QStringLiteral("WCC2"), 1000},
+        {QStringLiteral("WCC3"), 1000},             {QStringLiteral("Polymorphic1"), 1000},
+        {QStringLiteral("Polymorphic2"), 1000},     {QStringLiteral("Polymorphic3"), 1000},
+        {QStringLiteral("Mononucleated1"), 1000},   {QStringLiteral("Mononucleated2"), 1000},
+        {QStringLiteral("Mononucleated3"), 1000},   {QStringLiteral("FluidGlucose"), 1000},
+        {QStringLiteral("FluidProtein"), 1000},     {QStringLiteral("FluidAlbumin"), 1000},
+        {QStringLiteral("FluidGlobulin"), 1000},    {QStringLiteral("FluidLDH"), 1000},
+        {QStringLiteral("FluidAmylase"), 1000},     {QStringLiteral("CSFGlucose"), 1000},
+        {QStringLiteral("CSFProtein"), 1000},       {QStringLiteral("FungalElements"), 1250},
+        {QStringLiteral("PneumococcalAT"), 1000},   {QStringLiteral("LegionellaAT"), 1250},
+        {QStringLiteral("BATScreen"), 1500},        {QStringLiteral("BATScreenComment"), 1000}};
+    return cols;
+}
+
+int GeneralColumnCount(int antibioticCodes)
+{
+    return std::max(GeneralGridColumns, GeneralFixedColumns + 2 * antibioticCodes);
+}
+
+GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
+{
+    using namespace surveillance;
+    GeneralSearch out;
+    if (q.sites.isEmpty())
+        return out;
+    const bool validatedOnly = q.result != SurveillanceResult::All;
+    const db::Params params = periodAndSites(q);
+
+    // One row per sample. The period's samples are taken from the sample-date
+    // index as a list the sites' samples are checked against, since a month is
+    // a small share of the sites' year. The validation
+    // date is the sample's section D row, else its section A row, so a sample
+    // logged in both is still listed once; the phone number is that of the
+    // chart's newest feed row.
+    QString samplesSql = QStringLiteral(
+        "SELECT D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP,"
+        " D.Ward, D.Clinician, M.Site, M.SiteDetails, U.WCC, U.RCC, U.Glucose, U.Protein, U.Crystals,"
+        " C.WCC0, C.Appearance0, F.Gram, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila, F.GDH,"
+        " F.ToxinAB, F.PCR, OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment,"
+        " (SELECT V.ValidatedDateTime FROM PrintValidLog V WHERE V.SampleID = D.SampleID"
+        "  AND V.Department IN ('D', 'A') ORDER BY V.Department DESC LIMIT 1) AS ValidatedDateTime,"
+        " (SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart AND D.Chart <> ''"
+        "  ORDER BY PF.DateTimeAmended DESC NULLS LAST LIMIT 1) AS PatMobile"
+        " FROM MicroSiteDetails M JOIN Demographics D ON D.SampleID = M.SampleID"
+        " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
+        " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
+        " LEFT JOIN CSFResults C ON C.SampleID = D.SampleID"
+        " LEFT JOIN Observations OC ON OC.SampleID = D.SampleID AND OC.Discipline = 'MicroCS'"
+        " LEFT JOIN Observations OK ON OK.SampleID = D.SampleID AND OK.Discipline = 'MicroConsultant'"
+        " WHERE M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+        " AND M.Site IN (%1)")
+                             .arg(db::marks(q.sites.size()));
+    if (validatedOnly)
+        samplesSql += QStringLiteral(" AND EXISTS (SELECT 1 FROM PrintValidLog V WHERE V.SampleID = D.SampleID"
+                                     " AND V.Department IN ('D', 'A'))");
+    samplesSql += QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID");
+
+    struct SampleLine {
+        qint64 id;
+        QList<std::pair<int, QString>> cells; // the fixed cells that hold text
+        bool copy;
+    };
+    QList<SampleLine> samples;
+    const qint64 offset = qint64(microOffset);
+    db::forEach(db::Cnxn(0), samplesSql, params, [&](const db::Row& r) {
+        SampleLine line{r[0].toLongLong(), {}, false};
+        auto put = [&](int col, const QString& text) {
+            if (!text.isEmpty())
+                line.cells.append({col, text});
+        };
+        put(0, day(r[1]));
+        put(1, day(r[2]));
+        put(2, day(r[31]));
+        put(3, QString::number(line.id - offset));
+        put(4, r[3].toString());
+        put(5, r[4].toString());
+        put(6, r[5].isNull() ? QString() : QLocale::c().toString(r[5].toDateAndTime().first, QStringLiteral("dd/MM/yyyy")));
+        put(7, r[6].toString());
+        put(8, r[7].toString());
+        put(9, r[8].toString());
+        put(11, r[32].toString());
+        put(12, r[9].toString());
+        put(13, r[10].toString());
+        put(14, r[11].toString());
+        put(15, r[29].toString());
+        put(16, r[30].toString());
+        put(17, r[12].toString());
+        put(18, r[13].toString());
+        put(21, firstField(r[14]));
+        put(22, firstField(r[15]));
+        put(23, r[19].toString());
+        put(24, firstField(r[15]));
+        put(25, r[20].toString());
+        put(26, r[21].toString());
+        put(27, r[16].toString());
+        put(28, r[17].toString());
+        put(29, r[18].toString());
+        for (int k = 0; k < 7; ++k)
+            put(30 + k, firstField(r[22 + k]));
+        switch (q.copy) {
+        case SurveillanceCopy::GP: line.copy = !r[9].trimmed().isEmpty(); break;
+        case SurveillanceCopy::Clinician: line.copy = !r[11].trimmed().isEmpty(); break;
+        case SurveillanceCopy::Ward:
+            line.copy = r[10].trimmed().compare(q.ward.trimmed(), Qt::CaseInsensitive) == 0;
+            break;
+        case SurveillanceCopy::None: break;
+        }
+        samples.append(std::move(line));
+        return true;
+    });
+
+    // The isolates, sensitivities and generic results of those samples, a few
+    // hundred samples a statement (the last list filled up with its last number,
+    // so every statement has one text).
+    QString isolatesSql = QStringLiteral("SELECT I.SampleID, I.OrganismGroup, I.OrganismName, I.Qualifier,"
+                                         " S.AntibioticCode, S.RSI, S.Result FROM Isolates I"
+                                         " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
+                                         " AND S.IsolateNumber = I.IsolateNumber WHERE I.SampleID IN (%1)")
+                              .arg(db::marks(SamplesPerRead));
+    if (q.result == SurveillanceResult::Positive)
+        isolatesSql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
+    else if (q.result == SurveillanceResult::Negative)
+        isolatesSql += QStringLiteral(" AND I.OrganismGroup = 'Negative Results'");
+    isolatesSql += QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
+
+    QHash<QString, int> genericColumn;
+    db::Params genericNames;
+    for (const auto& [name, col] : genericColumns()) {
+        genericColumn.insert(folded(QLatin1String(name)), col);
+        genericNames << QString::fromLatin1(name);
+    }
+    const QString genericSql = QStringLiteral("SELECT SampleID, TestName, Result FROM GenericResults"
+                                              " WHERE SampleID IN (%1) AND TestName IN (%2)")
+                                   .arg(db::marks(SamplesPerRead), db::marks(genericNames.size()));
+
+    QHash<qint64, QList<IsolateRecord>> isolates;
+    QHash<qint64, QList<std::pair<int, QString>>> generics;
+    for (qsizetype first = 0; first < samples.size(); first += SamplesPerRead) {
+        db::Params ids;
+        for (qsizetype k = first; k < first + SamplesPerRead; ++k)
+            ids << samples[std::min(k, samples.size() - 1)].id;
+        db::forEach(db::Cnxn(0), isolatesSql, ids, [&](const db::Row& r) {
+            isolates[r[0].toLongLong()].append(IsolateRecord{r[1].toString(), r[2].toString(), r[3].toString(),
+                                                             r[4].trimmed(), r[5].toString(), r[6].toString()});
+            return true;
+        });
+        db::forEach(db::Cnxn(0), genericSql, ids + genericNames, [&](const db::Row& r) {
+            const int col = genericColumn.value(folded(r[1].toString()), -1);
+            if (col >= 0)
+                generics[r[0].toLongLong()].append({col, r[2].toString()});
+            return true;
+        });
+    }
+
+    QMap<QString, QString> codes; // folded code -> the first spelling met
+    QList<QHash<QString, std::pair<QString, QString>>> byCode; // per line: folded code -> (RSI, Result)
+    qint64 previousSample = -1;
+    QString previousGroup;
+    QStringList base;
+    for (const SampleLine& sample : samples) {
+        const qint64 id = sample.id;
+        QList<IsolateRecord> records = isolates.value(id);
+        if (records.isEmpty()) {
+            if (validatedOnly)
+                continue; // "Positive" and "Negative" list isolates only
+            records.append(IsolateRecord{});
+        }
+        base.clear();
+        base.reserve(GeneralFixedColumns);
+        for (int k = 0; k < GeneralFixedColumns; ++k)
+            base.append(QString());
+        for (const auto& [col, text] : sample.cells)
+            base[col] = text;
+        for (const auto& [col, value] : generics.value(id))
+            base[col] = value;
+
+        for (const IsolateRecord& rec : records) {
+            ++out.records;
+            const bool newLine = q.fluCovid || !(id == previousSample && rec.group == previousGroup);
+            if (newLine) {
+                SurveillanceLine line;
+                line.cells = base;
+                line.cells[19] = rec.name;
+                line.cells[20] = rec.qualifier;
+                line.toGPClinician = sample.copy;
+                out.lines.append(std::move(line));
+                byCode.append(QHash<QString, std::pair<QString, QString>>());
+            }
+            if (!rec.code.isEmpty()) {
+                const QString key = folded(rec.code);
+                if (!codes.contains(key))
+                    codes.insert(key, rec.code);
+                byCode.last().insert(key, {rec.rsi.trimmed(), rec.result.trimmed()});
+            }
+            previousSample = id;
+            previousGroup = rec.group;
+        }
+    }
+    QHash<QString, int> column;
+    for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
+        column.insert(it.key(), GeneralFixedColumns + 2 * int(out.antibioticCodes.size()));
+        out.antibioticCodes.append(it.value());
+    }
+    for (int k = 0; k < out.lines.size(); ++k)
+        for (auto it = byCode[k].cbegin(); it != byCode[k].cend(); ++it)
+            out.lines[k].antibiotics.insert(column.value(it.key()), it.value());
+    return out;
+}
+
+// ---- Other Counts ----
+
+int WholeYearsOfAge(const QDate& dob, const QDate& on)
+{
+    if (!dob.isValid() || !on.isValid() || dob > on)
+        return -1;
+    int years = on.year() - dob.year();
+    if (on.month() < dob.month() || (on.month() == dob.month() && on.day() < dob.day()))
+        --years;
+    return years;
+}
+
+namespace surveillance {
+
+const QStringList& ageGroups()
+{
+    static const QStringList g = {QStringLiteral("0-4"), QStringLiteral("5-14"), QStringLiteral("15-44"),
+                                  QStringLiteral("45-60"), QStringLiteral("60+")};
+    return g;
+}
+
+} // namespace surveillance
+
+QString AgeGroup(const QDate& dob, const QDate& on)
+{
+    const int y = WholeYearsOfAge(dob, on);
+    const QStringList& g = surveillance::ageGroups();
+    if (y < 0)
+        return {};
+    if (y <= 4)
+        return g[0];
+    if (y <= 14)
+        return g[1];
+    if (y <= 44)
+        return g[2];
+    if (y <= 60)
+        return g[3];
+    return g[4];
+}
+
+const QStringList& OtherCountHeadings()
+{
+    static const QStringList h = {
+        QStringLiteral("Site"),  QStringLiteral("Age Group"), QStringLiteral("Sex"),   QStringLiteral("Rota"),
+        QStringLiteral("Adeno"), QStringLiteral("OBO"),       QStringLiteral("OB1"),   QStringLiteral("OB2"),
+        QStringLiteral("ToxAB"), QStringLiteral("Crypto"),    QStringLiteral("H.Pyl"), QStringLiteral("CDiff"),
+        QStringLiteral("WCC"),   QStringLiteral("RCC"),       QStringLiteral("Cryst"), QStringLiteral("Casts"),
+        QStringLiteral("RSub"),  QStringLiteral("RSV"),       QStringLiteral("Total")};
+    return h;
+}
+
+qint64 OtherCountsRow::total() const
+{
+    qint64 t = 0;
+    for (qint64 c : counts)
+        t += c;
+    return t;
+}
+
+QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
+{
+    using namespace surveillance;
+    QList<OtherCountsRow> out;
+    if (q.sites.isEmpty())
+        return out;
+    const db::Params params = periodAndSites(q);
+    // One row per sample: each column counts the sample once when it holds a value,
+    // however many generic results the sample has.
+    QString sql = QStringLiteral("SELECT M.Site, D.Sex, D.DoB, D.SampleDate");
+    for (const char* col : {"F.Rota", "F.Adeno", "F.OB0", "F.OB1", "F.OB2", "F.ToxinAB", "F.Cryptosporidium",
+                            "F.HPylori", "F.CDiffCulture", "U.WCC", "U.RCC", "U.Crystals", "U.Casts", "GR.SampleID",
+                            "GV.SampleID"})
+        sql += QStringLiteral(", CASE WHEN %1 IS NULL THEN 0 ELSE 1 END").arg(QLatin1String(col));
+    sql += QStringLiteral(" FROM MicroSiteDetails M JOIN Demographics D ON D.SampleID = M.SampleID"
+                         " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
+                         " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
+                         " LEFT JOIN GenericResults GR ON GR.SampleID = D.SampleID AND GR.TestName = 'RedSub'"
+                         " LEFT JOIN GenericResults GV ON GV.SampleID = D.SampleID AND GV.TestName = 'RSV'"
+                         " WHERE M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                         " AND M.Site IN (%1)")
+              .arg(db::marks(q.sites.size()));
+
+    struct Key {
+        QString site;
+        int band;
+        QString sex;
+    };
+    QHash<QString, int> index;
+    QList<Key> keys;
+    db::forEach(db::Cnxn(0), sql, params, [&](const db::Row& r) {
+        const QString site = r[0].trimmed();
+        if (site.isEmpty())
+            return true;
+        QString sex = r[1].trimmed();
+        if (sex.isEmpty())
+            sex = QStringLiteral("U");
+        const QDate dob = r[2].isNull() ? QDate() : r[2].toDateAndTime().first;
+        const QDate on = r[3].isNull() ? QDate() : r[3].toDateAndTime().first;
+        const QString group = AgeGroup(dob, on);
+        const int band = group.isEmpty() ? int(ageGroups().size()) : int(ageGroups().indexOf(group));
+        const QString id = folded(site) + QLatin1Char('\n') + QString::number(band) + QLatin1Char('\n') + folded(sex);
+        auto it = index.constFind(id);
+        int at;
+        if (it == index.cend()) {
+            at = int(out.size());
+            index.insert(id, at);
+            OtherCountsRow row;
+            row.site = site;
+            row.ageGroup = group;
+            row.sex = sex;
+            out.append(row);
+            keys.append(Key{site, band, sex});
+        } else {
+            at = it.value();
+        }
+        for (int k = 0; k < OtherCountColumns; ++k)
+            out[at].counts[size_t(k)] += r[4 + k].toInt();
+        return true;
+    });
+    QList<int> order(out.size());
+    for (int k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int s = keys[a].site.compare(keys[b].site, Qt::CaseInsensitive);
+        if (s != 0)
+            return s < 0;
+        if (keys[a].band != keys[b].band)
+            return keys[a].band < keys[b].band;
+        return keys[a].sex.compare(keys[b].sex, Qt::CaseInsensitive) < 0;
+    });
+    QList<OtherCountsRow> sorted;
+    sorted.reserve(out.size());
+    for (int k : order)
+        sorted.append(out[k]);
+    return sorted;
+}
+
+OtherCountsRow OtherCountsTotals(const QList<OtherCountsRow>& rows)
+{
+    OtherCountsRow t;
+    t.site = QStringLiteral("Totals");
+    for (const OtherCountsRow& r : rows)
+        for (int k = 0; k < OtherCountColumns; ++k)
+            t.counts[size_t(k)] += r.counts[size_t(k)];
+    return t;
+}
+
+std::pair<int, int> SiteGroupRows(const QStringList& column0, int row)
+{
+    if (row <= 0 || row >= column0.size() || column0[row].isEmpty())
+        return {row + 1, row};
+    int last = row;
+    while (last + 1 < column0.size() && column0[last + 1].isEmpty())
+        ++last;
+    return {row + 1, last};
+}
+
+} // namespace microreports
+
+namespace microreports {
+
+QStringList SurveillanceSites()
+{
+    QStringList out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'MicroSS' AND InUse = 1 ORDER BY ListOrder")))
+        out << r[0].toString();
+    return out;
+}
+
+} // namespace microreports

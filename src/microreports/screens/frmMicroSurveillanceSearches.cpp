@@ -1,0 +1,578 @@
+#include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Format.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basDates.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/basSharedScreen.h"
+#include "frame/widgets/modExportExcel.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmmicrosurveillancesearches {
+
+const QString kModule = QStringLiteral("frmMicroSurveillanceSearches");
+
+const char* const Periods[7] = {"Last Week",         "Last 30 Days", "Last Full Month", "Last Quarter",
+                                "Last Full Quarter", "Year To Date", "Today"};
+
+FlexGrid* grid(const QString& name)
+{
+    auto* grid = named(new FlexGrid, name);
+    grid->setSelectionMode(GridSelection::ByRow);
+    return grid;
+}
+
+QFrame* progressFrame(const QString& frame, QProgressBar*& bar, const QString& barName, QLabel** label,
+                      const QString& labelName)
+{
+    auto* f = named(new QFrame, frame);
+    auto* l = new QHBoxLayout(f);
+    if (label) {
+        *label = named(new QLabel(QStringLiteral("Fetching Results.........")), labelName);
+        l->addWidget(*label);
+    }
+    bar = named(new QProgressBar, barName);
+    bar->setRange(0, 100);
+    bar->setTextVisible(false);
+    l->addWidget(bar, 1);
+    f->hide();
+    return f;
+}
+
+QWidget* page(FlexGrid* grid, QFrame* progress = nullptr)
+{
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(grid, 1);
+    if (progress)
+        l->addWidget(progress);
+    return w;
+}
+
+const QColor Yellow(255, 255, 0);
+
+} // namespace frmmicrosurveillancesearches
+
+frmMicroSurveillanceSearches::frmMicroSurveillanceSearches(QWidget* parent) : Screen(parent)
+{
+    using namespace frmmicrosurveillancesearches;
+    setWindowTitle(QStringLiteral("Micro Surveillance Searches"));
+
+    tabHospitals = named(new QTabBar, QStringLiteral("tabHospitals"));
+    for (int k = 0; k < 3; ++k)
+        tabHospitals->addTab(HospName[size_t(k)]);
+
+    auto* between = new QGroupBox(QStringLiteral("Between Dates"));
+    auto* bl = new QGridLayout(between);
+    for (int i = 0; i < 7; ++i) {
+        optBetween[i] = named(new QRadioButton(QLatin1String(Periods[i])), QStringLiteral("optBetween_%1").arg(i));
+        bl->addWidget(optBetween[i], i / 2, i % 2);
+        connect(optBetween[i], &QRadioButton::clicked, this, [this, i] { optBetween_Click(i); });
+    }
+    dtFrom = DatePickerBox(QStringLiteral("dtFrom"));
+    dtTo = DatePickerBox(QStringLiteral("dtTo"));
+    cmdRecalc = named(new QPushButton(QStringLiteral("Start")), QStringLiteral("cmdRecalc"));
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(dtFrom);
+    dates->addWidget(dtTo);
+    dates->addWidget(cmdRecalc);
+    bl->addLayout(dates, 4, 0, 1, 2);
+
+    auto* type = new QGroupBox(QStringLiteral("Result Type"));
+    auto* tl = new QGridLayout(type);
+    const char* const types[3] = {"All", "Positive", "Negative"};
+    for (int i = 0; i < 3; ++i) {
+        optType[i] = named(new QRadioButton(QLatin1String(types[i])), QStringLiteral("optType_%1").arg(i));
+        tl->addWidget(optType[i], 0, i);
+    }
+    optType[0]->setChecked(true);
+    txtResultTotal = named(new QLineEdit, QStringLiteral("txtResultTotal"));
+    txtResultTotal->setReadOnly(true);
+    WideEnoughFor(txtResultTotal, QStringLiteral("0000000"));
+    tl->addWidget(new QLabel(QStringLiteral("Result Total")), 1, 0, 1, 2);
+    tl->addWidget(txtResultTotal, 1, 2);
+
+    auto* gpc = new QGroupBox(QStringLiteral("Gp/Clinician"));
+    auto* gl = new QGridLayout(gpc);
+    const char* const kinds[3] = {"GP", "Clinician", "Ward"};
+    for (int i = 0; i < 3; ++i) {
+        optGPClinician[i] =
+            named(new QRadioButton(QLatin1String(kinds[i])), QStringLiteral("optGPClinician_%1").arg(i));
+        gl->addWidget(optGPClinician[i], 0, i);
+        connect(optGPClinician[i], &QRadioButton::clicked, this, [this, i] { optGPClinician_Click(i); });
+    }
+    cmbWard = named(new QComboBox, QStringLiteral("cmbWard"));
+    cmbGP = named(new QComboBox, QStringLiteral("cmbGP"));
+    cmbClinician = named(new QComboBox, QStringLiteral("cmbClinician"));
+    cmbGP->hide();
+    cmbClinician->hide();
+    gl->addWidget(cmbWard, 1, 0, 1, 3);
+    gl->addWidget(cmbGP, 2, 0, 1, 3);
+    gl->addWidget(cmbClinician, 3, 0, 1, 3);
+    SSCheckFlu = named(new QCheckBox(QStringLiteral("Flu/Covid")), QStringLiteral("SSCheckFlu"));
+
+    auto* sites = new QGroupBox(QStringLiteral("Sites"));
+    lstSites = named(new QListWidget, QStringLiteral("lstSites"));
+    lstSites->setSelectionMode(QAbstractItemView::MultiSelection);
+    lstSites->setMouseTracking(true);
+    (new QVBoxLayout(sites))->addWidget(lstSites);
+    auto* organisms = new QGroupBox(QStringLiteral("Organisms"));
+    lstOrganismGroup = named(new QListWidget, QStringLiteral("lstOrganismGroup"));
+    lstOrganismGroup->setSelectionMode(QAbstractItemView::MultiSelection);
+    lstOrganismGroup->setMouseTracking(true);
+    cmdFilterOrganisms = named(new QPushButton(QStringLiteral("Filter Organisms")), QStringLiteral("cmdFilterOrganisms"));
+    cmdFilterOrganisms->setEnabled(false);
+    auto* ol = new QVBoxLayout(organisms);
+    ol->addWidget(lstOrganismGroup);
+    ol->addWidget(cmdFilterOrganisms);
+    for (QListWidget* list : {lstSites, lstOrganismGroup})
+        connect(list, &QListWidget::itemEntered, list, [list](QListWidgetItem* item) { list->setToolTip(item->text()); });
+
+    g = grid(QStringLiteral("g"));
+    g2 = grid(QStringLiteral("g2"));
+    g3 = grid(QStringLiteral("g3"));
+    g4 = grid(QStringLiteral("g4"));
+    g5 = grid(QStringLiteral("g5"));
+    G6 = grid(QStringLiteral("G6"));
+    G7 = grid(QStringLiteral("G7"));
+    GeneralG = grid(QStringLiteral("GeneralG"));
+    GPClinician = grid(QStringLiteral("GPClinician"));
+    fraCSProgressBar = progressFrame(QStringLiteral("fraCSProgressBar"), CSProgressBar, QStringLiteral("CSProgressBar"),
+                                     &lblCSProgressBar, QStringLiteral("lblCSProgressBar"));
+    fraMainProgressBar =
+        progressFrame(QStringLiteral("fraMainProgressBar"), MainProgressBar, QStringLiteral("MainProgressBar"), nullptr, {});
+    fraProgress = progressFrame(QStringLiteral("fraProgress"), prgFetchingResults, QStringLiteral("prgFetchingResults"),
+                                nullptr, {});
+    tabResults = named(new QTabWidget, QStringLiteral("tabResults"));
+    tabResults->addTab(page(g, fraProgress), QStringLiteral("Generaltemp"));
+    tabResults->addTab(page(g2, fraCSProgressBar), QStringLiteral("C && S Counts"));
+    tabResults->addTab(page(g3), QStringLiteral("Tab2"));
+    tabResults->addTab(page(g4), QStringLiteral("Other Counts temp"));
+    tabResults->addTab(page(g5, fraMainProgressBar), QStringLiteral("Gen"));
+    tabResults->addTab(page(G6), QStringLiteral("Demographics"));
+    tabResults->addTab(page(G7), QStringLiteral("Other Counts"));
+    tabResults->addTab(page(GeneralG), QStringLiteral("General"));
+    tabResults->addTab(page(GPClinician), QStringLiteral("GP/Clinician"));
+
+    cmdExcel = named(new QPushButton(QStringLiteral("Export to Excel")), QStringLiteral("cmdExcel"));
+    cmdExit = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("cmdExit"));
+    for (QPushButton* b : {cmdRecalc, cmdExcel, cmdExit, cmdFilterOrganisms})
+        b->setAutoDefault(false);
+    setCancelButton(cmdExit);
+    txtExporting = named(new QLabel(QStringLiteral("\nExporting.....\nPlease Wait\n")), QStringLiteral("txtExporting"));
+    txtExporting->setAlignment(Qt::AlignCenter);
+    txtExporting->hide();
+    for (int k = 0; k < 2; ++k) {
+        Command[k] = named(new QPushButton, QStringLiteral("Command_%1").arg(k));
+        Command[k]->hide();
+    }
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(between);
+    left->addWidget(type);
+    left->addWidget(gpc);
+    left->addWidget(SSCheckFlu);
+    left->addWidget(sites, 3);
+    left->addWidget(organisms, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(txtExporting);
+    buttons->addStretch();
+    buttons->addWidget(Command[0]);
+    buttons->addWidget(Command[1]);
+    buttons->addWidget(cmdExcel);
+    buttons->addWidget(cmdExit);
+    auto* right = new QVBoxLayout;
+    right->addWidget(tabResults, 1);
+    right->addLayout(buttons);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left);
+    body->addLayout(right, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(tabHospitals);
+    outer->addLayout(body, 1);
+    resize(1240, 740);
+
+    connect(cmdRecalc, &QPushButton::clicked, this, [this] { cmdRecalc_Click(); });
+    connect(cmdExcel, &QPushButton::clicked, this, [this] { cmdExcel_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
+    connect(g2, &FlexGrid::mouseDown, this, [this] { g2_MouseDown(g2->mouseRow(), g2->mouseCol()); });
+
+    // Loading.
+    trap(kModule, QStringLiteral("Form_Load"), [&] {
+        for (int k : {0, 2, 3, 4, 5})
+            tabResults->setTabVisible(k, false);
+        AgeBandFromDays = {0, 1460, 5110, 16060, 21900};
+        AgeBandToDays = {1460, 5110, 16060, 21900, 43830};
+        const QDate today = Clock::now().date();
+        dtFrom->setDate(today);
+        dtTo->setDate(today);
+        InitGrid2();
+        InitGrid7();
+        InitGPClinician();
+        const QStringList list = microreports::SurveillanceSites();
+        if (!list.isEmpty()) {
+            lstSites->clear();
+            lstSites->addItems(list);
+        }
+        g->hide();
+        g5->setRowHeight(0, 2 * g5->rowHeight(0));
+    });
+}
+
+microreports::SurveillanceQuery frmMicroSurveillanceSearches::query() const
+{
+    microreports::SurveillanceQuery q;
+    for (int k = 0; k < lstSites->count(); ++k)
+        if (lstSites->item(k)->isSelected())
+            q.sites << lstSites->item(k)->text();
+    q.from = dtFrom->date();
+    q.to = dtTo->date();
+    for (int k = 0; k < 3; ++k)
+        if (optType[k]->isChecked())
+            q.result = microreports::SurveillanceResult(k);
+    q.fluCovid = SSCheckFlu->isChecked();
+    for (int k = 0; k < 3; ++k)
+        if (optGPClinician[k]->isChecked())
+            q.copy = microreports::SurveillanceCopy(k);
+    q.ward = cmbWard->currentText();
+    return q;
+}
+
+void frmMicroSurveillanceSearches::optBetween_Click(int index)
+{
+    QString to;
+    const QString from = BetweenDates(index, to, Clock::now().date());
+    dtFrom->setDate(QDate::fromString(from, QStringLiteral("dd/MM/yyyy")));
+    dtTo->setDate(QDate::fromString(to, QStringLiteral("dd/MM/yyyy")));
+}
+
+void frmMicroSurveillanceSearches::optGPClinician_Click(int index)
+{
+    if (index != 2)
+        return;
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("optGPClinician_Click"),
+         [&] { FillGPsClinWard(this, HospName[0]); });
+}
+
+void frmMicroSurveillanceSearches::startProgress(int maximum)
+{
+    fraCSProgressBar->show();
+    CSProgressBar->setRange(0, qMax(maximum, 1));
+    CSProgressBar->setValue(0);
+}
+
+void frmMicroSurveillanceSearches::stepProgress()
+{
+    CSProgressBar->setValue(qMin(CSProgressBar->value() + 1, CSProgressBar->maximum()));
+    lblCSProgressBar->setText(QStringLiteral("Fetching results ... (%1 %)")
+                                  .arg(CSProgressBar->value() * 100 / qMax(CSProgressBar->maximum(), 1)));
+}
+
+void frmMicroSurveillanceSearches::cmdRecalc_Click()
+{
+    // Start is given back whatever a fill does.
+    cmdRecalc->setEnabled(false);
+    const auto again = qScopeGuard([this] { cmdRecalc->setEnabled(true); });
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("cmdRecalc_Click"), [&] {
+        tabResults->setCurrentIndex(1);
+        ClearFGrid(g3);
+        g3->setRows(3);
+        InitGrid2();
+        InitGeneralG();
+        InitGrid7();
+        InitGPClinician();
+        FromDateText = Format(dtFrom->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 00:00:00");
+        ToDateText = Format(dtTo->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 23:59:59");
+        FillGeneralG();
+        FillG7();
+    });
+}
+
+void frmMicroSurveillanceSearches::layGeneral(FlexGrid* grid)
+{
+    grid->setRows(1);
+    grid->setCols(microreports::GeneralGridColumns);
+    grid->setFixedRows(1);
+    grid->setFixedCols(0);
+    grid->setWordWrap(true);
+    const auto& cols = microreports::GeneralColumns();
+    for (int c = 0; c < grid->cols(); ++c) {
+        grid->setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->setTextMatrix(0, c, c < cols.size() ? cols[c].heading : QString());
+        grid->setColWidth(c, c < cols.size() ? cols[c].width : 0);
+    }
+    grid->setRowHeight(0, 2 * QFontMetrics(font()).height() * FlexGrid::TwipsPerPixel);
+}
+
+void frmMicroSurveillanceSearches::InitGeneralG()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("InitGeneralG"), [&] { layGeneral(GeneralG); });
+}
+
+void frmMicroSurveillanceSearches::InitGPClinician()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("InitGPClinician"), [&] { layGeneral(GPClinician); });
+}
+
+void frmMicroSurveillanceSearches::FillGeneralG()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("FillGeneralG"), [&] {
+        const microreports::SurveillanceQuery q = query();
+        if (q.sites.isEmpty())
+            return;
+        const microreports::GeneralSearch found = microreports::RunGeneralSearch(q, MICROOFFSET());
+        const int codes = int(found.antibioticCodes.size());
+        const int cols = microreports::GeneralColumnCount(codes);
+        GeneralG->setCols(cols);
+        for (int k = 0; k < codes; ++k) {
+            const int c = microreports::GeneralFixedColumns + 2 * k;
+            for (int j : {c, c + 1}) {
+                GeneralG->setColWidth(j, 1000);
+                GeneralG->setColAlignment(j, Qt::AlignLeft | Qt::AlignVCenter);
+            }
+            GeneralG->setTextMatrix(0, c, found.antibioticCodes[k]);
+            GeneralG->setTextMatrix(0, c + 1, QStringLiteral("Result"));
+        }
+        startProgress(int(found.lines.size()));
+        int copied = 0;
+        for (const auto& line : found.lines)
+            copied += line.toGPClinician ? 1 : 0;
+        GeneralG->setRows(1 + int(found.lines.size()));
+        GPClinician->setRows(1 + copied);
+        int r = 1, gr = 1;
+        for (const auto& line : found.lines) {
+            for (int c = 0; c < microreports::GeneralFixedColumns; ++c)
+                if (!line.cells[c].isEmpty())
+                    GeneralG->setTextMatrix(r, c, line.cells[c]);
+            for (auto it = line.antibiotics.cbegin(); it != line.antibiotics.cend(); ++it) {
+                GeneralG->setTextMatrix(r, it.key(), it.value().first);
+                GeneralG->setTextMatrix(r, it.key() + 1, it.value().second);
+            }
+            if (line.toGPClinician) {
+                for (int c = 0; c < microreports::GeneralFixedColumns; ++c)
+                    if (!line.cells[c].isEmpty())
+                        GPClinician->setTextMatrix(gr, c, line.cells[c]);
+                ++gr;
+            }
+            ++r;
+            stepProgress();
+        }
+        fraCSProgressBar->hide();
+    });
+    fraCSProgressBar->hide();
+}
+
+void frmMicroSurveillanceSearches::InitGrid2()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("InitGrid2"), [&] {
+        g2->setRows(2);
+        g2->setCols(11);
+        g2->setFixedRows(2);
+        g2->setFixedCols(3);
+        g2->clear();
+        static const char* const top[11] = {"Laboratory", "", "", "", "", "", "Age Group", "", "M/F", "Org", "Site"};
+        static const char* const second[11] = {"Test Preformed", "Lab Results", "Sex",   "0  -  4", "5 - 14", "15 - 44",
+                                               "45   -   60",    "60+",         "Total", "Total",   "Total"};
+        static const int widths[11] = {2790, 2800, 800, 800, 800, 800, 900, 800, 900, 900, 900};
+        for (int c = 0; c < 11; ++c) {
+            g2->setTextMatrix(0, c, QLatin1String(top[c]));
+            g2->setTextMatrix(1, c, QLatin1String(second[c]));
+            // A heading wider than its column on this display widens it.
+            const QFontMetrics fm(g2->font());
+            const int needed =
+                (qMax(fm.horizontalAdvance(QLatin1String(top[c])), fm.horizontalAdvance(QLatin1String(second[c]))) + 12) *
+                FlexGrid::TwipsPerPixel;
+            g2->setColWidth(c, qMax(widths[c], needed));
+            g2->setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    });
+}
+
+void frmMicroSurveillanceSearches::g2_MouseDown(int row, int col)
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("g2_MouseDown"), [&] {
+        if (row < 0 || col < 0)
+            return;
+        g2->setRow(row);
+        g2->setCol(col);
+        if (col != 0 || row <= 0)
+            return;
+        QStringList column0;
+        for (int r = 0; r < g2->rows(); ++r)
+            column0 << g2->textMatrix(r, 0);
+        const auto [first, last] = microreports::SiteGroupRows(column0, row);
+        if (first > last)
+            return;
+        const int height = g2->rowHeight(first) > 0 ? 0 : 275;
+        for (int r = first; r <= last; ++r)
+            g2->setRowHeight(r, height);
+    });
+}
+
+void frmMicroSurveillanceSearches::InitGrid7()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("InitGrid7"), [&] {
+        const QStringList& heads = microreports::OtherCountHeadings();
+        G7->setRows(1);
+        G7->setCols(int(heads.size()));
+        G7->setFixedRows(1);
+        G7->setFixedCols(3);
+        G7->clear();
+        for (int c = 0; c < heads.size(); ++c) {
+            G7->setTextMatrix(0, c, heads[c]);
+            G7->setColWidth(c, c == 0 ? 2000 : c == 1 ? 1200 : 600);
+            G7->setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    });
+}
+
+void frmMicroSurveillanceSearches::FillG7()
+{
+    G7->hide();
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("FillG7"), [&] {
+        const microreports::SurveillanceQuery q = query();
+        if (q.sites.isEmpty())
+            return;
+        if (q.result == microreports::SurveillanceResult::All) {
+            const QList<microreports::OtherCountsRow> rows = microreports::OtherCounts(q);
+            InitGrid7();
+            startProgress(int(rows.size()));
+            G7->setRows(int(rows.size()) + 2);
+            QString previous;
+            for (int k = 0; k < rows.size(); ++k) {
+                const auto& row = rows[k];
+                if (k == 0 || row.site.compare(previous, Qt::CaseInsensitive) != 0)
+                    G7->setTextMatrix(k + 1, 0, row.site);
+                previous = row.site;
+                G7->setTextMatrix(k + 1, 1, row.ageGroup);
+                G7->setTextMatrix(k + 1, 2, row.sex);
+                for (int c = 0; c < microreports::OtherCountColumns; ++c)
+                    G7->setTextMatrix(k + 1, 3 + c, QString::number(row.counts[size_t(c)]));
+                stepProgress();
+            }
+            G7->setTextMatrix(G7->rows() - 1, 0, QStringLiteral("Totals"));
+            fraCSProgressBar->hide();
+            SortG7();
+        }
+        G7->show();
+    });
+    fraCSProgressBar->hide();
+}
+
+void frmMicroSurveillanceSearches::SortG7()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("SortG7"), [&] {
+        G7->hide();
+        const int last = G7->rows() - 1;
+        startProgress(last);
+        if (last >= 1) {
+            for (int c = 3; c <= 18; ++c) {
+                qint64 sum = 0;
+                for (int r = 1; r < last; ++r)
+                    sum += G7->textMatrix(r, c).toLongLong();
+                G7->setTextMatrix(last, c, QString::number(sum));
+            }
+            const QColor face = colourFromStored(vbButtonFace);
+            for (int r = 1; r <= last; ++r) {
+                qint64 sum = 0;
+                for (int c = 3; c <= 17; ++c) {
+                    const qint64 v = G7->textMatrix(r, c).toLongLong();
+                    G7->setCellBackColor(r, c, v != 0 ? frmmicrosurveillancesearches::Yellow : face);
+                    sum += v;
+                }
+                G7->setTextMatrix(r, 18, QString::number(sum));
+                stepProgress();
+            }
+        }
+        G7->show();
+        fraCSProgressBar->hide();
+    });
+}
+
+void frmMicroSurveillanceSearches::cmdExcel_Click()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("cmdExcel_Click"), [&] {
+        struct Export {
+            FlexGrid* grid;
+            const char* empty;
+            QString title;
+        };
+        const int tab = tabResults->currentIndex();
+        const QString suffix = QStringLiteral("from Micro Surveillance Searches \r");
+        Export e{nullptr, "", {}};
+        switch (tab) {
+        case 0: e = {g, "Nothing to export", QStringLiteral("List of All General Comments ") + suffix}; break;
+        case 1: e = {g2, "No Demographics to export", QStringLiteral("Counts ") + suffix}; break;
+        case 2: e = {g3, "No Results to export", QStringLiteral("List of All General Results ") + suffix}; break;
+        case 4: e = {g5, "No Results to export", QStringLiteral("List of All Results ") + suffix}; break;
+        case 6: e = {G7, "No Results to export", QStringLiteral("Other Results ") + suffix}; break;
+        case 7: e = {GeneralG, "No Results to export", QStringLiteral("General Results ") + suffix}; break;
+        case 8:
+            e = {GPClinician, "No Results to export",
+                 QStringLiteral("General Results from ") + cmbWard->currentText() + QStringLiteral(" \r")};
+            break;
+        default: return;
+        }
+        if (e.grid->rows() < 2) {
+            iMsg(QLatin1String(e.empty), vbOKOnly, QStringLiteral("Quorvane"), BoxColour);
+            return;
+        }
+        ExpotToExcell(tab == 4 ? 5 : tab, e.title);
+    });
+}
+
+void frmMicroSurveillanceSearches::ExpotToExcell(int number, const QString& title)
+{
+    FlexGrid* grids[9] = {g, g2, g3, nullptr, nullptr, g5, G7, GeneralG, GPClinician};
+    if (number < 0 || number > 8 || !grids[number])
+        return;
+    ExportFlexGrid(grids[number], title);
+}
+
+QString frmMicroSurveillanceSearches::ExportFlexGrid(FlexGrid* grid, const QString& title)
+{
+    ExportOptions o;
+    o.skipHidden = true;
+    o.titlePoints = 16;
+    o.titleBorder = true;
+    o.cellBorders = true;
+    o.headingWrap = true;
+    o.landscape = true;
+    o.zoom = 60;
+    o.sideMargins = 0.25;
+    o.columnWidths = {{14, 50}, {15, 50}};
+    txtExporting->show();
+    txtExporting->repaint();
+    const QString file = ExportGridToExcel(grid, this, title, o);
+    txtExporting->hide();
+    return file;
+}
+
+} // namespace qv
+
+#include "moc_frmMicroSurveillanceSearches.cpp"

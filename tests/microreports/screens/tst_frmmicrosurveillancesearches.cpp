@@ -1,0 +1,298 @@
+// The surveillance screen offscreen: the period presets on a fixed clock, Start
+// with and without sites, the Other Counts totals and colours, the collapse of
+// a site group and the spreadsheet export of a tab.
+#include "../SurveillanceFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/core/Colours.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/modExportExcel.h"
+#include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "support/OpenScreen.h"
+#include "support/XlsxRead.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace surveillancetest;
+
+namespace {
+
+namespace tst_frmmicrosurveillancesearches {
+
+qv::frmMicroSurveillanceSearches& open()
+{
+    return qvtest::openScreen<qv::frmMicroSurveillanceSearches>();
+}
+
+void choose(qv::frmMicroSurveillanceSearches& f, const QStringList& sites)
+{
+    for (int k = 0; k < f.lstSites->count(); ++k)
+        f.lstSites->item(k)->setSelected(sites.contains(f.lstSites->item(k)->text()));
+    f.dtFrom->setDate(QDate(2026, 3, 1));
+    f.dtTo->setDate(QDate(2026, 3, 31));
+}
+
+QStringList dump(const qv::FlexGrid* g)
+{
+    QStringList out;
+    for (int r = 0; r < g->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->cols(); ++c)
+            cells << g->textMatrix(r, c);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QString newestExport()
+{
+    QDir dir(qv::exportFolder());
+    const QStringList files = dir.entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : dir.filePath(files.first());
+}
+
+// A row of the Other Counts grid: the counts not named are 0, the total theirs.
+QString countsRow(const QString& site, const QString& age, const QString& sex, const QMap<int, int>& counts)
+{
+    QStringList cells{site, age, sex};
+    int total = 0;
+    for (int c = 3; c <= 17; ++c) {
+        cells << QString::number(counts.value(c));
+        total += counts.value(c);
+    }
+    cells << QString::number(total);
+    return cells.join(QLatin1Char('|'));
+}
+
+void culture(int typed, int day, const QString& sex, const QDate& dob)
+{
+    addSample({.typed = typed, .sampleDate = QDateTime(QDate(2026, 3, day), QTime(9, 0)),
+            .dob = QDateTime(dob, QTime(0, 0)), .sex = sex});
+    addIsolate(typed, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+    addSensitivity(typed, 1, QStringLiteral("AMP"), QStringLiteral("R"));
+    addUrine(typed, QStringLiteral("10|0|0"), QStringLiteral("2"));
+}
+
+} // namespace tst_frmmicrosurveillancesearches
+
+} // namespace
+
+using namespace tst_frmmicrosurveillancesearches;
+
+class TestFrmMicroSurveillanceSearches : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetSurveillance();
+        qv::HospName[0] = QStringLiteral("Pellbrook");
+    }
+    void cleanup()
+    {
+        qv::Clock::setManual(false);
+        if (qv::Screen::isLoaded<qv::frmMicroSurveillanceSearches>())
+            qv::Screen::instance<qv::frmMicroSurveillanceSearches>().unload();
+    }
+
+    void presetsOnAFixedClock_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("last full quarter in February: the last quarter of the year before")
+            << QDate(2026, 2, 15) << 4 << QDate(2025, 10, 1) << QDate(2025, 12, 31);
+        QTest::newRow("last full quarter on 31 May: the first quarter")
+            << QDate(2026, 5, 31) << 4 << QDate(2026, 1, 1) << QDate(2026, 3, 31);
+        QTest::newRow("last full month on 31 March: February")
+            << QDate(2026, 3, 31) << 2 << QDate(2026, 2, 1) << QDate(2026, 2, 28);
+        QTest::newRow("year to date") << QDate(2026, 5, 31) << 5 << QDate(2026, 1, 1) << QDate(2026, 5, 31);
+    }
+    void presetsOnAFixedClock()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, preset);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        qv::Clock::setManual(true);
+        qv::Clock::setNow(QDateTime(today, QTime(10, 0)));
+        auto& f = open();
+        QCOMPARE(f.dtFrom->date(), today);
+        f.optBetween[preset]->click();
+        QCOMPARE(f.dtFrom->date(), from);
+        QCOMPARE(f.dtTo->date(), to);
+    }
+
+    void loadShowsFourTabsAndTheSiteList()
+    {
+        auto& f = open();
+        QList<int> shown;
+        for (int k = 0; k < f.tabResults->count(); ++k)
+            if (f.tabResults->isTabVisible(k))
+                shown << k;
+        QCOMPARE(shown, (QList<int>{1, 6, 7, 8}));
+        QStringList sites;
+        for (int k = 0; k < f.lstSites->count(); ++k)
+            sites << f.lstSites->item(k)->text();
+        QCOMPARE(sites, (QStringList{"Urine", "Faeces", "St Mary's", "St Marys"}));
+        QVERIFY(!f.cmdFilterOrganisms->isEnabled());
+        QCOMPARE(f.g2->textMatrix(1, 6), QStringLiteral("45   -   60"));
+    }
+
+    void startWithoutSiteLeavesHeadingsOnly()
+    {
+        QTemporaryDir folder;
+        qv::setExportFolder(folder.path());
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        auto& f = open();
+        f.cmdRecalc->click();
+        QVERIFY(f.cmdRecalc->isEnabled());
+        QCOMPARE(f.tabResults->currentIndex(), 1);
+        QCOMPARE(f.GeneralG->rows(), 1);
+        QCOMPARE(f.GeneralG->textMatrix(0, 0), QStringLiteral("Sample Date"));
+        QCOMPARE(f.GPClinician->rows(), 1);
+        QVERIFY(f.G7->isHidden());
+        f.tabResults->setCurrentIndex(7);
+        f.cmdExcel->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No Results to export"));
+        f.tabResults->setCurrentIndex(6);
+        f.cmdExcel->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No Results to export"));
+    }
+
+    void startTwiceGivesTheSameGrids()
+    {
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        culture(2, 12, "M", QDate(2022, 1, 1));
+        auto& f = open();
+        choose(f, {"Urine"});
+        f.optGPClinician[0]->click();
+        f.cmdRecalc->click();
+        const QStringList general = dump(f.GeneralG), counts = dump(f.G7), copied = dump(f.GPClinician);
+        QCOMPARE(f.GeneralG->rows(), 3);
+        QCOMPARE(f.GeneralG->textMatrix(1, 3), QStringLiteral("2")); // latest first
+        QCOMPARE(f.GeneralG->textMatrix(0, 70), QStringLiteral("AMP"));
+        QCOMPARE(f.GeneralG->textMatrix(0, 71), QStringLiteral("Result"));
+        QCOMPARE(f.GeneralG->textMatrix(1, 70), QStringLiteral("R"));
+        QCOMPARE(f.GeneralG->colWidth(70), 1000);
+        QCOMPARE(f.GeneralG->colWidth(72), 0);
+        QCOMPARE(f.GPClinician->rows(), 3);
+        f.cmdRecalc->click();
+        QCOMPARE(dump(f.GeneralG), general);
+        QCOMPARE(dump(f.G7), counts);
+        QCOMPARE(dump(f.GPClinician), copied);
+    }
+
+    void otherCountsTotalAndColourTheCounts()
+    {
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        culture(2, 12, "F", QDate(1980, 1, 1));
+        culture(3, 12, "", QDate(2022, 1, 1));
+        addSample({.typed = 4, .site = QStringLiteral("Faeces")});
+        addFaeces(4, QStringLiteral("Negative"));
+        auto& f = open();
+        choose(f, {"Urine", "Faeces"});
+        f.cmdRecalc->click();
+        QVERIFY(!f.G7->isHidden());
+        // Rota is column 3, WCC 12, RCC 13.
+        QCOMPARE(dump(f.G7).mid(1), (QStringList{countsRow("Faeces", "45-60", "F", {{3, 1}}),
+                                                 countsRow("Urine", "0-4", "U", {{12, 1}, {13, 1}}),
+                                                 countsRow("", "45-60", "F", {{12, 2}, {13, 2}}),
+                                                 countsRow("Totals", "", "", {{3, 1}, {12, 3}, {13, 3}})}));
+        const int totals = f.G7->rows() - 1;
+        QCOMPARE(f.G7->cellBackColor(totals, 3), QColor(255, 255, 0));
+        QCOMPARE(f.G7->cellBackColor(totals, 4), qv::colourFromStored(qv::vbButtonFace));
+        QCOMPARE(f.G7->cellBackColor(1, 3), QColor(255, 255, 0));
+
+        f.optType[1]->click();
+        f.cmdRecalc->click();
+        QCOMPARE(f.G7->rows(), 1);
+        QVERIFY(!f.G7->isHidden());
+    }
+
+    void siteNameInTheCountsGridCollapsesItsRows()
+    {
+        auto& f = open();
+        f.g2->setRows(6);
+        for (const auto& [row, site] : QList<std::pair<int, QString>>{{2, "Urine"}, {5, "Faeces"}})
+            f.g2->setTextMatrix(row, 0, site);
+        f.g2->clickCell(2, 0);
+        QCOMPARE(f.g2->rowHeight(3), 0);
+        QCOMPARE(f.g2->rowHeight(4), 0);
+        QVERIFY(f.g2->rowHeight(5) > 0);
+        f.g2->clickCell(2, 1);
+        QCOMPARE(f.g2->rowHeight(3), 0);
+        f.g2->clickCell(2, 0);
+        QCOMPARE(f.g2->rowHeight(3), 275);
+        QCOMPARE(f.g2->rowHeight(4), 275);
+    }
+
+    void wardOptionFillsTheListsAndSteersTheCopiedLines()
+    {
+        QTemporaryDir folder;
+        qv::setExportFolder(folder.path());
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, InUse) VALUES ('HO', 'P', 'Pellbrook', 1)");
+        for (const char* table : {"Wards", "GPs", "Clinicians"})
+            db::exec(0, QStringLiteral("INSERT INTO %1 (Code, Text, HospitalCode, InUse) VALUES ('W3', 'Ward 3', 'P', 1)")
+                            .arg(QLatin1String(table)));
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        addSample({.typed = 2, .sampleDate = QDateTime(QDate(2026, 3, 11), QTime(9, 0)), .ward = QStringLiteral("Ward 4")});
+        auto& f = open();
+        f.optGPClinician[0]->click();
+        QCOMPARE(f.cmbWard->count(), 0);
+        f.optGPClinician[2]->click();
+        QCOMPARE(f.cmbWard->count(), 1);
+        QCOMPARE(f.cmbGP->count(), 1);
+        QCOMPARE(f.cmbClinician->count(), 1);
+        f.cmbWard->setCurrentIndex(0);
+        choose(f, {"Urine"});
+        f.cmdRecalc->click();
+        QCOMPARE(f.GeneralG->rows(), 3);
+        QCOMPARE(f.GPClinician->rows(), 2);
+        QCOMPARE(f.GPClinician->textMatrix(1, 3), QStringLiteral("1"));
+        // The copied lines carry no antibiotic cells.
+        QCOMPARE(f.GPClinician->textMatrix(1, 70), QString());
+        f.tabResults->setCurrentIndex(8);
+        f.cmdExcel->click();
+        const auto sheet = xlsxtest::readSheet(newestExport());
+        QCOMPARE(sheet.text.value("A1"), QStringLiteral("General Results from Ward 3 "));
+    }
+
+    void generalExportSkipsHiddenColumnsUnderAMergedTitle()
+    {
+        QTemporaryDir folder;
+        qv::setExportFolder(folder.path());
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        auto& f = open();
+        choose(f, {"Urine"});
+        f.cmdRecalc->click();
+        f.tabResults->setCurrentIndex(7);
+        const QString before = newestExport();
+        f.cmdExcel->click();
+        const QString file = newestExport();
+        QVERIFY(!file.isEmpty() && file != before);
+        QVERIFY(f.txtExporting->isHidden());
+        const auto sheet = xlsxtest::readSheet(file);
+        QCOMPARE(sheet.text.value("A1"), QStringLiteral("General Results from Micro Surveillance Searches "));
+        // 70 fixed columns and one antibiotic pair: columns A to BT, nothing after.
+        QCOMPARE(sheet.merged, QStringList{"A1:BT1"});
+        QVERIFY(sheet.bold.value("A1"));
+        QCOMPARE(sheet.text.value("A2"), QStringLiteral("Sample Date"));
+        QVERIFY(sheet.bold.value("A2"));
+        QCOMPARE(sheet.text.value("BS2"), QStringLiteral("AMP"));
+        QCOMPARE(sheet.text.value("BS3"), QStringLiteral("R"));
+        QVERIFY(!sheet.text.contains("BU2"));
+        QCOMPARE(sheet.text.value("D3"), QStringLiteral("1"));
+    }
+};
+
+QV_TEST(TestFrmMicroSurveillanceSearches)
+#include "tst_frmmicrosurveillancesearches.moc"
