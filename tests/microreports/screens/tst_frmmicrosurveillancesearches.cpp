@@ -27,7 +27,7 @@ namespace {
 
 namespace tst_frmmicrosurveillancesearches {
 
-qv::frmMicroSurveillanceSearches& open()
+qv::frmMicroSurveillanceSearches& openSearch()
 {
     return qvtest::openScreen<qv::frmMicroSurveillanceSearches>();
 }
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QDate, to);
         qv::Clock::setManual(true);
         qv::Clock::setNow(QDateTime(today, QTime(10, 0)));
-        auto& f = open();
+        auto& f = openSearch();
         QCOMPARE(f.dtFrom->date(), today);
         f.optBetween[preset]->click();
         QCOMPARE(f.dtFrom->date(), from);
@@ -133,7 +133,7 @@ private slots:
 
     void loadShowsFourTabsAndTheSiteList()
     {
-        auto& f = open();
+        auto& f = openSearch();
         QList<int> shown;
         for (int k = 0; k < f.tabResults->count(); ++k)
             if (f.tabResults->isTabVisible(k))
@@ -152,7 +152,7 @@ private slots:
         QTemporaryDir folder;
         qv::setExportFolder(folder.path());
         culture(1, 10, "F", QDate(1980, 1, 1));
-        auto& f = open();
+        auto& f = openSearch();
         f.cmdRecalc->click();
         QVERIFY(f.cmdRecalc->isEnabled());
         QCOMPARE(f.tabResults->currentIndex(), 1);
@@ -172,7 +172,7 @@ private slots:
     {
         culture(1, 10, "F", QDate(1980, 1, 1));
         culture(2, 12, "M", QDate(2022, 1, 1));
-        auto& f = open();
+        auto& f = openSearch();
         choose(f, {"Urine"});
         f.optGPClinician[0]->click();
         f.cmdRecalc->click();
@@ -198,7 +198,7 @@ private slots:
         culture(3, 12, "", QDate(2022, 1, 1));
         addSample({.typed = 4, .site = QStringLiteral("Faeces")});
         addFaeces(4, QStringLiteral("Negative"));
-        auto& f = open();
+        auto& f = openSearch();
         choose(f, {"Urine", "Faeces"});
         f.cmdRecalc->click();
         QVERIFY(!f.G7->isHidden());
@@ -220,7 +220,7 @@ private slots:
 
     void siteNameInTheCountsGridCollapsesItsRows()
     {
-        auto& f = open();
+        auto& f = openSearch();
         f.g2->setRows(6);
         for (const auto& [row, site] : QList<std::pair<int, QString>>{{2, "Urine"}, {5, "Faeces"}})
             f.g2->setTextMatrix(row, 0, site);
@@ -245,7 +245,7 @@ private slots:
                             .arg(QLatin1String(table)));
         culture(1, 10, "F", QDate(1980, 1, 1));
         addSample({.typed = 2, .sampleDate = QDateTime(QDate(2026, 3, 11), QTime(9, 0)), .ward = QStringLiteral("Ward 4")});
-        auto& f = open();
+        auto& f = openSearch();
         f.optGPClinician[0]->click();
         QCOMPARE(f.cmbWard->count(), 0);
         f.optGPClinician[2]->click();
@@ -271,7 +271,7 @@ private slots:
         QTemporaryDir folder;
         qv::setExportFolder(folder.path());
         culture(1, 10, "F", QDate(1980, 1, 1));
-        auto& f = open();
+        auto& f = openSearch();
         choose(f, {"Urine"});
         f.cmdRecalc->click();
         f.tabResults->setCurrentIndex(7);
