@@ -8,6 +8,9 @@
 #include "microreports/screens/frmPrintingRules.h"
 #include "histology/screens/frmEditSemen.h"
 #include "microreports/screens/frmAuditMicro.h"
+#include "microreports/screens/frmIsolateReport.h"
+#include "microreports/screens/frmMicroStatsGeneral.h"
+#include "microreports/screens/frmSiteCount.h"
 #include <QPointer>
 
 namespace qv {
@@ -67,6 +70,11 @@ void registerMicroReportsScreens()
         f.setSampleID(QString::number(typed));
         f.showModal();
     };
+
+    // Microbiology lists and counts of a period.
+    row("mnuIsoRep", modal<frmIsolateReport>());
+    row("mnuMicroStatistics", modal<frmMicroStatsGeneral>());
+    row("mnuSiteCount", modal<frmSiteCount>());
 }
 
 } // namespace qv

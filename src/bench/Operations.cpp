@@ -822,6 +822,8 @@ std::vector<Operation> operations(const Inputs& in)
         ops.push_back(std::move(op));
     for (Operation& op : departmentOperations(int(in.samples.size()), 11))
         ops.push_back(std::move(op));
+    for (Operation& op : microReportOperations())
+        ops.push_back(std::move(op));
     return ops;
 }
 

@@ -41,4 +41,7 @@ std::vector<Operation> patientOperations(const PatientInputs& in);
 // `count` cases and samples picked with the seed.
 std::vector<Operation> departmentOperations(int count, quint64 seed);
 
+// The isolate report and the microbiology site statistics of the last month.
+std::vector<Operation> microReportOperations();
+
 } // namespace bench
