@@ -82,8 +82,11 @@ frmMicroStatsGeneral::frmMicroStatsGeneral(QWidget* parent) : Screen(parent)
     }
     calFrom = DatePickerBox(QStringLiteral("calFrom"));
     calTo = DatePickerBox(QStringLiteral("calTo"));
-    for (QDateEdit* d : {calFrom, calTo})
+    for (QDateEdit* d : {calFrom, calTo}) {
         d->installEventFilter(this);
+        for (QWidget* part : d->findChildren<QWidget*>())
+            part->installEventFilter(this);
+    }
     cmdSearch = named(new QPushButton(QStringLiteral("Start")), QStringLiteral("cmdSearch"));
     bprint = named(new QPushButton(QStringLiteral("&Print")), QStringLiteral("bprint"));
     cmdExcel = named(new QPushButton(QStringLiteral("Export to Excel")), QStringLiteral("cmdExcel"));
@@ -134,8 +137,9 @@ frmMicroStatsGeneral::frmMicroStatsGeneral(QWidget* parent) : Screen(parent)
 bool frmMicroStatsGeneral::eventFilter(QObject* watched, QEvent* event)
 {
     // Touching a date picker makes the period the user's own.
-    if ((watched == calFrom || watched == calTo) &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+    auto* w = qobject_cast<QWidget*>(watched);
+    const bool picker = w && (w == calFrom || w == calTo || calFrom->isAncestorOf(w) || calTo->isAncestorOf(w));
+    if (picker && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
         oBetween[frmmicrostatsgeneral::Custom]->setChecked(true);
     return Screen::eventFilter(watched, event);
 }

@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -164,6 +165,9 @@ private slots:
         QCOMPARE(f.calFrom->date(), qv::Clock::now().date());
         QCOMPARE(f.calTo->date(), qv::Clock::now().date());
         QTest::mouseClick(f.calFrom, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(f.oBetween[7]->isChecked());
+        f.oBetween[6]->click();
+        QTest::keyClick(f.calTo->findChild<QLineEdit*>(), Qt::Key_Up);
         QVERIFY(f.oBetween[7]->isChecked());
         f.calFrom->setDate(QDate(2026, 1, 5));
         f.oBetween[7]->click();
