@@ -11,6 +11,9 @@
 #include "microreports/screens/frmConsultantListView.h"
 #include "microreports/screens/frmLabConsultantList.h"
 #include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "microreports/screens/frmIsolateReport.h"
+#include "microreports/screens/frmMicroStatsGeneral.h"
+#include "microreports/screens/frmSiteCount.h"
 #include <QPointer>
 
 namespace qv {
@@ -76,6 +79,11 @@ void registerMicroReportsScreens()
     MicroSideScreens::consultantList = [] { Screen::instance<frmLabConsultantList>().showModal(); };
     // The main window shows the button only to the managers named in list SSUsers.
     row("cmdMicroSurveillanceSearches", modal<frmMicroSurveillanceSearches>());
+
+    // Microbiology lists and counts of a period.
+    row("mnuIsoRep", modal<frmIsolateReport>());
+    row("mnuMicroStatistics", modal<frmMicroStatsGeneral>());
+    row("mnuSiteCount", modal<frmSiteCount>());
 }
 
 } // namespace qv

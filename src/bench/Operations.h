@@ -47,5 +47,7 @@ std::vector<Operation> outstandingOperations();
 std::vector<Operation> reviewOperations();
 // The infection-surveillance General search of the last full month.
 std::vector<Operation> surveillanceOperations();
+// The isolate report and the microbiology site statistics of the last month.
+std::vector<Operation> microReportOperations();
 
 } // namespace bench
