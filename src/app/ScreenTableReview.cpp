@@ -11,6 +11,7 @@
 #include "review/screens/CoagBgaSummaryScreens.h"
 #include "review/screens/AbnormalsScreens.h"
 #include "review/screens/frmBadRes.h"
+#include "review/screens/SpecialHaemScreens.h"
 
 namespace qv {
 
@@ -26,6 +27,8 @@ void registerReviewScreens()
     row("mnuHaemFime", modal<frmHaemBSummary>());
     row("mnueodRpt_2", modal<frmCoagSummary>());
     row("mnueodRpt_1", modal<frmBGSummary>());
+    row("mnuBatHaem", modal<frmAsot>());
+    row("mnuHaemImm", modal<frmHaemImm>());
 
     // The blood film list opens the sample on the general entry screen, loaded
     // as if its number had been typed.

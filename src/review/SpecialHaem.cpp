@@ -1,0 +1,313 @@
+#include "review/SpecialHaem.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Clock.h"
+#include "frame/core/basShared.h"
+#include "results/PrintQueue.h"
+#include "results/ResultSupport.h"
+#include "results/basImmunology.h"
+#include <QHash>
+#include <QSet>
+
+namespace qv::review {
+
+namespace SpecialHaemFile {
+
+// The seven manual tests in column order: result column, request flag, and
+// how many characters of a typed result are kept (0: the bench does not type it).
+struct ManualTest {
+    const char* heading;
+    const char* result;
+    const char* flag;
+    int stored;
+};
+constexpr ManualTest kTests[] = {
+    {"ESR", "ESR", "cESR", 5},
+    // The reticulocyte count is RetA, as the haematology tab and ordering read it.
+    {"Retic", "RetA", "cRetics", 5},
+    {"IM", "MonoSpot", "cMonospot", 1},
+    {"Asot", "tASOt", "cASot", 1},
+    {"Sickledex", "Sickledex", "cSickledex", 0},
+    {"Malaria", "Malaria", "cMalaria", 0},
+    {"RF", "RA", "cRA", 0},
+};
+
+const ManualTest* testOf(int column)
+{
+    const int i = column - AsotFirstTest;
+    return i >= 0 && i < int(std::size(kTests)) ? &kTests[i] : nullptr;
+}
+
+QString requested(const ManualTest& t)
+{
+    return QStringLiteral("COALESCE(H.%1, 0) = 1").arg(QLatin1String(t.flag));
+}
+
+QString missing(const ManualTest& t)
+{
+    return QStringLiteral("(%1 AND (H.%2 IS NULL OR TRIM(H.%2) IN ('', '?')))")
+        .arg(requested(t), QLatin1String(t.result));
+}
+
+QString viewCondition(AsotView view)
+{
+    QStringList any;
+    for (const ManualTest& t : kTests)
+        any << (view == AsotView::Incomplete ? missing(t) : requested(t));
+    switch (view) {
+    case AsotView::All: return {};
+    case AsotView::Incomplete:
+    case AsotView::Ordered: return QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+    }
+    return {};
+}
+
+bool isNumber(const QString& s)
+{
+    bool ok = false;
+    s.toDouble(&ok);
+    return ok;
+}
+
+} // namespace SpecialHaemFile
+
+using namespace SpecialHaemFile;
+
+QStringList asotHeadings()
+{
+    QStringList h{QStringLiteral("Specimen"), QStringLiteral("Chart"), QStringLiteral("Name")};
+    for (const ManualTest& t : kTests)
+        h << QString::fromLatin1(t.heading);
+    return h;
+}
+
+bool asotColumnTakesInput(int column)
+{
+    const ManualTest* t = testOf(column);
+    return t && t->stored > 0;
+}
+
+QList<AsotRow> readAsotGrid(const QDate& day, AsotView view)
+{
+    QStringList columns;
+    for (const ManualTest& t : kTests)
+        columns << QStringLiteral("H.%1, H.%2").arg(QLatin1String(t.result), QLatin1String(t.flag));
+    const QString sql = QStringLiteral("SELECT H.SampleID, D.Chart, D.PatName, %1 "
+                                       "FROM Demographics D JOIN HaemResults H ON H.SampleID = D.SampleID "
+                                       "WHERE D.RunDate >= ? AND D.RunDate < ?%2 ORDER BY H.SampleID")
+                            .arg(columns.join(QStringLiteral(", ")), viewCondition(view));
+    QList<AsotRow> out;
+    db::forEach(db::Cnxn(0), sql, {QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))},
+                [&](const db::Row& r) {
+                    AsotRow row;
+                    row.SampleID = r[QStringLiteral("SampleID")].toLongLong();
+                    row.Chart = r[QStringLiteral("Chart")].trimmed();
+                    row.PatName = r[QStringLiteral("PatName")].toString();
+                    for (const ManualTest& t : kTests) {
+                        const QString value = r[QString::fromLatin1(t.result)].trimmed();
+                        if (!r[QString::fromLatin1(t.flag)].toBool())
+                            row.tests << QString();
+                        else
+                            row.tests << (value.isEmpty() ? QStringLiteral("X") : value);
+                    }
+                    out << row;
+                    return true;
+                });
+    return out;
+}
+
+bool asotSampleEditable(qint64 SampleID)
+{
+    return db::exists(0, QStringLiteral("SELECT 1 FROM HaemResults WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
+                      {SampleID});
+}
+
+AsotAnswer checkAsotAnswer(int column, const QString& answer, bool cancelled)
+{
+    const ManualTest* t = testOf(column);
+    const QString value = cancelled ? QString() : answer.trimmed().toUpper();
+    if (!t)
+        return {};
+    switch (column - AsotFirstTest) {
+    case 0:
+    case 1:
+        if (!cancelled && (value == QStringLiteral("?") || isNumber(value)))
+            return {true, value, {}};
+        return {false, {}, QStringLiteral("Result must be numeric!")};
+    case 2:
+    case 3:
+        if (!cancelled && (value == QStringLiteral("P") || value == QStringLiteral("N") || value == QStringLiteral("I")))
+            return {true, value, {}};
+        return {false, {}, QStringLiteral("Incorrect Result. Resullt either P,N or I")};
+    default:
+        return {};
+    }
+}
+
+QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries)
+{
+    // Per sample, the typed columns; the last typing of a cell wins.
+    QList<qint64> order;
+    QHash<qint64, QHash<int, QString>> bySample;
+    for (const AsotEntry& e : entries) {
+        if (!asotColumnTakesInput(e.column))
+            continue;
+        if (!bySample.contains(e.SampleID))
+            order << e.SampleID;
+        bySample[e.SampleID][e.column] = e.value.trimmed();
+    }
+    QList<qint64> written;
+    db::Transaction tx;
+    db::Connection& c = tx.connection();
+    for (qint64 id : order) {
+        results::holdSampleRows(c, QStringLiteral("HaemResults"), id);
+        // A sample validated while the list was open keeps what was validated.
+        if (!db::exists(c, QStringLiteral("SELECT 1 FROM HaemResults WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
+                        {id}))
+            continue;
+        QStringList sets;
+        db::Params params;
+        const QHash<int, QString>& typed = bySample[id];
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+            const ManualTest* t = testOf(it.key());
+            sets << QStringLiteral("%1 = ?").arg(QLatin1String(t->result));
+            params << it.value().left(t->stored);
+        }
+        params << id;
+        // HaemResults has no audit copy of its own: the archive keeps what the row held.
+        ArchiveHaemRow(id);
+        db::exec(c, QStringLiteral("UPDATE HaemResults SET %1 WHERE SampleID = ?").arg(sets.join(QStringLiteral(", "))),
+                 params);
+        written << id;
+    }
+    tx.commit();
+    return written;
+}
+
+QStringList haemImmFixedHeadings()
+{
+    return {QStringLiteral("Specimen"), QStringLiteral("Chart"), QStringLiteral("Name"),
+            QStringLiteral("Ward"),     QStringLiteral("Gp"),    QStringLiteral("Clinician")};
+}
+
+QList<HaemImmTest> readHaemImmTests()
+{
+    QList<HaemImmTest> out;
+    const QList<db::Row> names =
+        db::rows(0, QStringLiteral("SELECT ShortName, MIN(COALESCE(PrintPriority, 0)) AS Priority "
+                                   "FROM ImmTestDefinitions WHERE Haem = 1 AND InUse = 1 "
+                                   "GROUP BY ShortName ORDER BY Priority, ShortName"));
+    for (const db::Row& r : names) {
+        const QString shortName = r[QStringLiteral("ShortName")].trimmed();
+        const QString code = ICodeForShortName(shortName);
+        if (shortName.isEmpty() || code.isEmpty() || code == QStringLiteral("???"))
+            continue;
+        out << HaemImmTest{shortName, code};
+    }
+    return out;
+}
+
+QList<HaemImmRow> readHaemImmGrid(const QDate& day, const QList<HaemImmTest>& tests)
+{
+    QList<HaemImmRow> out;
+    if (tests.isEmpty())
+        return out;
+    db::Params params{QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
+    for (const HaemImmTest& t : tests)
+        params << t.Code;
+    const QString sql = QStringLiteral("SELECT R.SampleID, R.Code, D.Chart, D.PatName, D.Ward, D.GP, D.Clinician "
+                                       "FROM ImmRequests R JOIN Demographics D ON D.SampleID = R.SampleID "
+                                       "WHERE D.RunDate >= ? AND D.RunDate < ? AND R.Code IN (%1) "
+                                       "ORDER BY R.SampleID, R.Code")
+                            .arg(db::marks(tests.size()));
+    db::forEach(db::Cnxn(0), sql, params, [&](const db::Row& r) {
+        const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
+        if (out.isEmpty() || out.last().SampleID != id) {
+            HaemImmRow row;
+            row.SampleID = id;
+            row.Chart = r[QStringLiteral("Chart")].trimmed();
+            row.PatName = r[QStringLiteral("PatName")].trimmed();
+            row.Ward = r[QStringLiteral("Ward")].trimmed();
+            row.GP = r[QStringLiteral("GP")].trimmed();
+            row.Clinician = r[QStringLiteral("Clinician")].trimmed();
+            out << row;
+        }
+        out.last().requested << r[QStringLiteral("Code")].trimmed();
+        return true;
+    });
+    return out;
+}
+
+QString haemImmKey(const QString& text, const QString& key)
+{
+    if (key.compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Positive");
+    if (key.compare(QStringLiteral("N"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Negative");
+    return text + key;
+}
+
+int saveHaemImmResults(const QList<HaemImmEntry>& entries, bool print, const QString& printer,
+                       const QString& userName, const QString& userCode)
+{
+    const QDateTime now = Clock::now();
+    const QDateTime runTime = now.addMSecs(-now.time().msec());
+    const QDateTime runDate(now.date(), QTime(0, 0));
+    QHash<QString, QString> units;
+    int stored = 0;
+    db::Transaction tx;
+    db::Connection& c = tx.connection();
+    for (const HaemImmEntry& e : entries) {
+        bool any = false;
+        for (const auto& [code, typed] : e.results) {
+            const QString result = typed.trimmed();
+            if (result.isEmpty())
+                continue;
+            if (!units.contains(code))
+                units.insert(code, GetImmUnit(code));
+            db::exec(c, QStringLiteral("DELETE FROM ImmRequests WHERE SampleID = ? AND Code = ?"), {e.SampleID, code});
+            // ImmResults has no unique key: the sample's rows of the code are held
+            // so two benches storing the same test follow each other.
+            results::holdSampleRows(c, QStringLiteral("ImmResults"), e.SampleID);
+            // An overwritten result is sent to the results service again.
+            const qint64 changed = db::exec(
+                c,
+                QStringLiteral("UPDATE ImmResults SET Result = ?, SampleType = 'S', Valid = 1, Printed = 0, "
+                               "HealthLink = 0, RunTime = ?, RunDate = ?, Units = ?, Operator = ? "
+                               "WHERE SampleID = ? AND Code = ?"),
+                {result, runTime, runDate, units.value(code), userCode, e.SampleID, code});
+            if (changed == 0)
+                db::insert(c, QStringLiteral("ImmResults"),
+                           {{QStringLiteral("SampleID"), e.SampleID},
+                            {QStringLiteral("Code"), code},
+                            {QStringLiteral("Result"), result},
+                            {QStringLiteral("SampleType"), QStringLiteral("S")},
+                            {QStringLiteral("Valid"), 1},
+                            {QStringLiteral("Printed"), 0},
+                            {QStringLiteral("HealthLink"), 0},
+                            {QStringLiteral("RunTime"), runTime},
+                            {QStringLiteral("RunDate"), runDate},
+                            {QStringLiteral("Units"), units.value(code)},
+                            {QStringLiteral("Operator"), userCode}});
+            ++stored;
+            any = true;
+        }
+        if (print && any) {
+            PrintRequest request;
+            request.SampleID = e.SampleID;
+            request.Department = PrintLetter::ImmReal;
+            request.Initiator = userName;
+            request.Ward = e.Ward;
+            request.Clinician = e.Clinician;
+            request.GP = e.GP;
+            request.UsePrinter = printer;
+            request.time = PrintTime::Given;
+            request.pTime = runTime;
+            QueuePrintRequest(request, PrintReuse::PrintRow);
+        }
+    }
+    tx.commit();
+    return stored;
+}
+
+} // namespace qv::review

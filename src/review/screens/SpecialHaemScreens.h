@@ -1,0 +1,92 @@
+#pragma once
+// The haematology bench's batch entry for a run date: its manual tests
+// (frmAsot) and the immunology tests it performs (frmHaemImm).
+#include "frame/widgets/Printers.h"
+#include "frame/widgets/Screen.h"
+#include "review/SpecialHaem.h"
+#include <QSet>
+#include <array>
+
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+class FlexGrid;
+
+class frmAsot : public Screen {
+    Q_OBJECT
+public:
+    explicit frmAsot(QWidget* parent = nullptr);
+
+    void FillGrid();
+    void grdHaem_Click();
+    void cmdSave_Click();
+    void cmdPrint_Click();
+
+    QDateEdit* dtDate;
+    QGroupBox* fraShow;
+    std::array<QRadioButton*, 3> optView{};
+    FlexGrid* grdHaem;
+    QPushButton* cmdSave;
+    QPushButton* cmdPrint;
+    QPushButton* cmdCancel;
+
+protected:
+    void Form_Activate() override;
+    void Form_Unload() override;
+
+private:
+    review::AsotView viewChosen() const;
+
+    bool m_filled = false;
+    QList<review::AsotEntry> m_entries; // the cells typed since the fill
+};
+
+class frmHaemImm : public Screen, public PrinterForcing {
+    Q_OBJECT
+public:
+    explicit frmHaemImm(QWidget* parent = nullptr);
+
+    QString PrintToPrinter() const override { return m_printer; }
+    void setPrintToPrinter(const QString& printer) override { m_printer = printer; }
+
+    void FillGrid();
+    void grdHaem_Click();
+    void txtInput_Change();
+    void cmdSave_Click();
+    void cmdPrint_Click();
+    void cmdSetPrinter_Click();
+
+    QDateEdit* dtDate;
+    QGroupBox* fraShow;
+    std::array<QRadioButton*, 3> optView{};
+    FlexGrid* grdHaem;
+    QLineEdit* txtInput;
+    QPushButton* cmdSave;
+    QPushButton* cmdPrint;
+    QPushButton* cmdSetPrinter;
+    QPushButton* cmdCancel;
+
+protected:
+    void Form_Activate() override;
+    void Form_Unload() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Stores the typed results; false when a failure stopped it.
+    bool store(bool print, const QString& procedure);
+
+    bool m_filled = false;
+    QString m_printer;
+    QList<review::HaemImmTest> m_tests;
+    QList<review::HaemImmRow> m_rows;
+    QSet<QPair<int, int>> m_requested; // grid cells that take input
+    int m_editRow = -1;
+    int m_editCol = -1;
+};
+
+} // namespace qv

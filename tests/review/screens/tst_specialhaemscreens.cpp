@@ -1,0 +1,155 @@
+// The haematology bench's batch entry as it is used: clicking cells, answering
+// the input box, typing into the entry box, saving.
+#include "../ReviewFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "review/screens/SpecialHaemScreens.h"
+#include "support/OpenScreen.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace reviewtest;
+
+namespace tst_specialhaemscreens {
+
+void addSample(qint64 sample, const QString& name)
+{
+    db::exec(0, QStringLiteral("INSERT INTO Demographics (SampleID, PatName, Ward, GP, Clinician, RunDate) "
+                               "VALUES (?, ?, 'Ward A', 'DR GP', 'DR WHO', ?)"),
+             {sample, name, QDateTime(Day, QTime(0, 0))});
+}
+
+void addHaem(qint64 sample, const QList<QPair<QString, QVariant>>& columns, int valid = 0)
+{
+    db::Values values{{QStringLiteral("SampleID"), sample}, {QStringLiteral("Valid"), valid}};
+    values += columns;
+    db::insert(db::Cnxn(0), QStringLiteral("HaemResults"), values);
+}
+
+QString haem(qint64 sample, const QString& column)
+{
+    return db::scalar(0, QStringLiteral("SELECT %1 FROM HaemResults WHERE SampleID = ?").arg(column), {sample})
+        .toString();
+}
+
+qint64 count(const QString& sql)
+{
+    return db::scalar(0, sql).toLongLong();
+}
+
+template <class T>
+T& openOnDay()
+{
+    qv::Clock::setManual(true);
+    qv::Clock::setNow(QDateTime(Day, QTime(10, 0)));
+    return qvtest::openScreen<T>();
+}
+
+template <class T>
+void closeIfOpen()
+{
+    if (qv::Screen::isLoaded<T>())
+        qv::Screen::instance<T>().unload();
+}
+
+} // namespace tst_specialhaemscreens
+
+using namespace tst_specialhaemscreens;
+
+class TestSpecialHaemScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+    }
+    void cleanup()
+    {
+        tst_specialhaemscreens::closeIfOpen<qv::frmAsot>();
+        tst_specialhaemscreens::closeIfOpen<qv::frmHaemImm>();
+        qv::Clock::setManual(false);
+    }
+
+    void typedCellsAreCheckedAndOnlyThoseSaved()
+    {
+        addSample(1, "ANNE");
+        addSample(2, "BOB");
+        addSample(3, "CARL");
+        addHaem(1, {{"ESR", "30"}, {"cMonospot", 1}});
+        addHaem(2, {{"cESR", 1}, {"cRetics", 1}, {"cMonospot", 1}});
+        addHaem(3, {{"cESR", 1}}, 1);
+        auto& f = tst_specialhaemscreens::openOnDay<qv::frmAsot>();
+        f.optView[0]->click();
+        QCOMPARE(f.grdHaem->rows(), 4);
+        QCOMPARE(f.grdHaem->textMatrix(1, 3), QString()); // stored but not requested
+        QCOMPARE(f.grdHaem->textMatrix(1, 5), QStringLiteral("X"));
+
+        qv::BoxHook::push("POS");
+        f.grdHaem->clickCell(2, 5);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Incorrect Result. Resullt either P,N or I"));
+        QCOMPARE(f.grdHaem->textMatrix(2, 5), QString());
+        qv::BoxHook::push("p");
+        f.grdHaem->clickCell(2, 5);
+        QCOMPARE(qv::BoxHook::shown()[qv::BoxHook::shown().size() - 1].text, QStringLiteral("Enter IM for \nBOB"));
+        QCOMPARE(f.grdHaem->textMatrix(2, 5), QStringLiteral("P"));
+        qv::BoxHook::push("abc");
+        f.grdHaem->clickCell(2, 3);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Result must be numeric!"));
+        qv::BoxHook::push("12");
+        f.grdHaem->clickCell(2, 3);
+        qv::BoxHook::push("1.2");
+        f.grdHaem->clickCell(2, 4);
+        const int boxes = int(qv::BoxHook::shown().size());
+        f.grdHaem->clickCell(3, 3);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Result Valid. Can not be changed!"));
+        QCOMPARE(int(qv::BoxHook::shown().size()), boxes + 1);
+
+        f.cmdSave->click();
+        QVERIFY(!qv::Screen::isLoaded<qv::frmAsot>() || !f.isVisible());
+        QCOMPARE(haem(1, "ESR"), QStringLiteral("30"));
+        QCOMPARE(haem(1, "MonoSpot"), QString());
+        QCOMPARE(haem(2, "ESR"), QStringLiteral("12"));
+        QCOMPARE(haem(2, "RetA"), QStringLiteral("1.2"));
+        QCOMPARE(haem(2, "MonoSpot"), QStringLiteral("P"));
+        QCOMPARE(count("SELECT COUNT(*) FROM ArcHaemResults"), 1);
+    }
+
+    void immunologyEntryStoresAndQueues()
+    {
+        db::exec(0, "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, Units, PrintPriority, Haem, InUse) "
+                    "VALUES ('MONO', 'IM', 'Monospot', '', 1, 1, 1), ('RF', 'RF', 'Rheumatoid', 'IU/mL', 2, 1, 1)");
+        addSample(1, "ANNE");
+        db::exec(0, "INSERT INTO ImmRequests (SampleID, Code) VALUES (1, 'MONO'), (1, 'RF')");
+        auto& f = tst_specialhaemscreens::openOnDay<qv::frmHaemImm>();
+        QCOMPARE(f.grdHaem->textMatrix(0, 6), QStringLiteral("IM"));
+        QCOMPARE(f.grdHaem->textMatrix(0, 7), QStringLiteral("RF"));
+        QCOMPARE(f.grdHaem->cellBackColor(1, 6), QColor(255, 255, 0));
+        QVERIFY(!f.cmdSave->isEnabled());
+
+        f.grdHaem->clickCell(1, 6);
+        QTest::keyClick(f.txtInput, Qt::Key_P, Qt::NoModifier);
+        QCOMPARE(f.txtInput->text(), QStringLiteral("Positive"));
+        QCOMPARE(f.grdHaem->textMatrix(1, 6), QStringLiteral("Positive"));
+        QVERIFY(f.cmdSave->isEnabled());
+        f.grdHaem->clickCell(1, 7);
+        QTest::keyClicks(f.txtInput, "12");
+        QCOMPARE(f.grdHaem->textMatrix(1, 7), QStringLiteral("12"));
+        QTest::keyClick(f.txtInput, Qt::Key_Backspace);
+        QCOMPARE(f.grdHaem->textMatrix(1, 7), QStringLiteral("1"));
+
+        f.cmdPrint->click();
+        QCOMPARE(count("SELECT COUNT(*) FROM ImmResults WHERE Valid = 1"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM ImmResults WHERE Code = 'RF' AND Result = '1' AND Units = 'IU/mL'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM ImmRequests"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE Department = 'J' AND SampleID = 1"), 1);
+        QVERIFY(!f.cmdSave->isEnabled());
+        QCOMPARE(f.grdHaem->textMatrix(1, 0), QString()); // refilled: nothing left requested
+    }
+};
+
+QV_TEST(TestSpecialHaemScreens)
+#include "tst_specialhaemscreens.moc"
