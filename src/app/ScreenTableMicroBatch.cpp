@@ -7,6 +7,7 @@
 #include "microbatch/screens/frmMicroSetUp.h"
 #include "microbatch/screens/frmMicroSites.h"
 #include "microbatch/screens/frmMicroLists.h"
+#include "microbatch/screens/frmNewAntibiotics.h"
 #include "microbatch/screens/frmOrganisms.h"
 
 namespace qv {
@@ -37,6 +38,7 @@ void registerMicroBatchScreens()
     row("mnuMicroUrineSub_4", [](const QString&) { openMicroLists(5); });
     row("mnuMicroUrineSub_5", [](const QString&) { openMicroLists(7); });
     UrineSection::microLists = &openMicroLists;
+    row("mnuMicroCandSSub_3", modal<frmNewAntibiotics>());
     MicroBatchSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
         auto& f = Screen::instance<frmListsGeneric>();
         f.ListType = type;
