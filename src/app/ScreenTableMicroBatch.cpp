@@ -1,5 +1,7 @@
 // The screen table's rows of the microbiology reference lists and batch screens.
 #include "app/ScreenTableAreas.h"
+#include "definitions/screens/frmListsGeneric.h"
+#include "micro/screens/UrineSection.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "microbatch/screens/frmBatECPS.h"
 #include "microbatch/screens/frmBatchERA.h"
@@ -9,10 +11,24 @@
 #include "microbatch/screens/frmBatchLogInUrine.h"
 #include "microbatch/screens/frmBatchPregnancy.h"
 #include "microbatch/screens/frmBatchUrine.h"
+#include "microbatch/screens/MicroBatchSideScreens.h"
 #include "microbatch/screens/frmMicroSetUp.h"
 #include "microbatch/screens/frmMicroSites.h"
+#include "microbatch/screens/frmMicroLists.h"
+#include "microbatch/screens/frmNewAntibiotics.h"
+#include "microbatch/screens/frmOrganisms.h"
 
 namespace qv {
+
+namespace ScreenTableMicroBatchFile {
+// The code-list screen with one list chosen.
+void openMicroLists(int option)
+{
+    auto& f = Screen::instance<frmMicroLists>();
+    f.choose(option);
+    f.showModal();
+}
+} // namespace ScreenTableMicroBatchFile
 
 void registerMicroBatchScreens()
 {
@@ -29,6 +45,23 @@ void registerMicroBatchScreens()
     row("mnuBatOva", modal<frmBatchOva>());
 
     MicroSideScreens::tabSetup = [] { Screen::instance<frmMicroSetUp>().showModal(); };
+
+    using ScreenTableMicroBatchFile::openMicroLists;
+    row("mnuMicroCandSSub_2", modal<frmOrganisms>());
+    row("mnuMicroIdentificationSub_0", [](const QString&) { openMicroLists(3); });
+    row("mnuMicroIdentificationSub_1", [](const QString&) { openMicroLists(4); });
+    row("mnuMicroUrineSub_3", [](const QString&) { openMicroLists(6); });
+    row("mnuMicroUrineSub_4", [](const QString&) { openMicroLists(5); });
+    row("mnuMicroUrineSub_5", [](const QString&) { openMicroLists(7); });
+    UrineSection::microLists = &openMicroLists;
+    row("mnuMicroCandSSub_3", modal<frmNewAntibiotics>());
+    MicroBatchSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
+        auto& f = Screen::instance<frmListsGeneric>();
+        f.ListType = type;
+        f.ListTypeName = name;
+        f.ListTypeNames = names;
+        f.showModal();
+    };
 }
 
 } // namespace qv

@@ -1,0 +1,298 @@
+#include "microbatch/screens/frmNewAntibiotics.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/Antibiotics.h"
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmNewAntibioticsFile {
+const QString Module = QStringLiteral("frmNewAntibiotics");
+constexpr int FirstRestriction = 2;
+constexpr int LastRestriction = 5;
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    return named(new QPushButton(caption, parent), QLatin1String(name));
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QStringList cells(const Antibiotic& a)
+{
+    return {a.Code, a.AntibioticName, flag(a.AllowIfPregnant), flag(a.AllowIfOutPatient), flag(a.AllowIfChild),
+            flag(a.AllowIfPenAll), a.ReportName, a.MystriaName};
+}
+
+Antibiotic antibiotic(const QStringList& c)
+{
+    const auto on = [&](int i) { return c.value(i) != QLatin1String("0"); };
+    return Antibiotic{c.value(0), c.value(1), on(2), on(3), on(4), on(5), c.value(6), c.value(7)};
+}
+
+// One restriction's frame with its "Allow" and "Exclude" buttons.
+QGroupBox* restriction(QWidget* parent, const QString& caption, const char* name, std::array<QRadioButton*, 2>& opt)
+{
+    auto* frame = new QGroupBox(caption, parent);
+    auto* l = new QVBoxLayout(frame);
+    opt[0] = named(new QRadioButton(QStringLiteral("Allow"), frame), QStringLiteral("%1_0").arg(QLatin1String(name)));
+    opt[1] = named(new QRadioButton(QStringLiteral("Exclude"), frame), QStringLiteral("%1_1").arg(QLatin1String(name)));
+    opt[0]->setChecked(true);
+    l->addWidget(opt[0]);
+    l->addWidget(opt[1]);
+    return frame;
+}
+} // namespace frmNewAntibioticsFile
+
+frmNewAntibiotics::frmNewAntibiotics(QWidget* parent) : Screen(parent)
+{
+    using namespace frmNewAntibioticsFile;
+    setWindowTitle(QStringLiteral("Quorvane - New Antibiotics"));
+
+    grdAB = named(new FlexGrid(this), QStringLiteral("grdAB"));
+    grdAB->setFixedCols(0);
+    grdAB->setCols(8);
+    grdAB->setFormatString(QStringLiteral("<Code      |<Antibiotic Name                   |^Pregnancy |^Out-Patients |"
+                                          "^Children |^Pen.All |<Report Name              |<Mystria Name        "));
+    grdAB->setMinimumSize(900, 380);
+
+    auto* fraAdd = named(new QGroupBox(this), QStringLiteral("fraAdd"));
+    txtCode = named(new QLineEdit(fraAdd), QStringLiteral("txtCode"));
+    txtAntibiotic = named(new QLineEdit(fraAdd), QStringLiteral("txtAntibiotic"));
+    cmdAdd = button(fraAdd, "cmdAdd", QStringLiteral("Add"));
+    auto* names = new QHBoxLayout;
+    names->addWidget(new QLabel(QStringLiteral("Code"), fraAdd));
+    names->addWidget(txtCode);
+    names->addWidget(new QLabel(QStringLiteral("Antibiotic"), fraAdd));
+    names->addWidget(txtAntibiotic, 1);
+    auto* restrictions = new QHBoxLayout;
+    restrictions->addWidget(restriction(fraAdd, QStringLiteral("Pregnancy"), "optPreg", optPreg));
+    restrictions->addWidget(restriction(fraAdd, QStringLiteral("Out Patients"), "optOP", optOP));
+    restrictions->addWidget(restriction(fraAdd, QStringLiteral("Children"), "optChildren", optChildren));
+    restrictions->addWidget(restriction(fraAdd, QStringLiteral("Penicillin Allergy"), "optPenAll", optPenAll));
+    restrictions->addWidget(cmdAdd);
+    auto* addLayout = new QVBoxLayout(fraAdd);
+    addLayout->addLayout(names);
+    addLayout->addLayout(restrictions);
+
+    cmdMoveUp = button(this, "cmdMoveUp", QStringLiteral("Move Up"));
+    cmdMoveDown = button(this, "cmdMoveDown", QStringLiteral("Move Down"));
+    cmdSave = button(this, "cmdSave", QStringLiteral("&Save"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Exit"));
+    auto* side = new QVBoxLayout;
+    side->addWidget(cmdMoveUp);
+    side->addWidget(cmdMoveDown);
+    side->addStretch();
+    side->addWidget(cmdSave);
+    side->addWidget(cmdCancel);
+    auto* top = new QHBoxLayout;
+    top->addWidget(grdAB, 1);
+    top->addLayout(side);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top, 1);
+    main->addWidget(fraAdd);
+    setCancelButton(cmdCancel);
+
+    cmdMoveUp->setEnabled(false);
+    cmdMoveDown->setEnabled(false);
+    cmdSave->setEnabled(false);
+
+    new HeldRepeat(cmdMoveUp, [this] { FireUp(); });
+    new HeldRepeat(cmdMoveDown, [this] { FireDown(); });
+    connect(cmdAdd, &QPushButton::clicked, this, &frmNewAntibiotics::cmdAdd_Click);
+    connect(grdAB, &FlexGrid::clicked, this, &frmNewAntibiotics::grdAB_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmNewAntibiotics::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    FillG();
+}
+
+void frmNewAntibiotics::FillG()
+{
+    trap(frmNewAntibioticsFile::Module, QStringLiteral("FillG"), [&] {
+        QList<QStringList> rows;
+        for (const Antibiotic& a : LoadAntibiotics())
+            rows.append(frmNewAntibioticsFile::cells(a));
+        m_rows.load(rows);
+        m_current = -1;
+        showGrid();
+    });
+}
+
+void frmNewAntibiotics::showGrid()
+{
+    using namespace frmNewAntibioticsFile;
+    const QColor yellow = colourFromStored(vbYellow);
+    const int top = grdAB->topRow();
+    grdAB->setRows(1);
+    for (int i = 0; i < m_rows.count(); ++i) {
+        QStringList shown = m_rows.at(i);
+        const bool blank = shown.value(1).isEmpty() && shown.value(0).isEmpty();
+        for (int c = FirstRestriction; c <= LastRestriction; ++c)
+            shown[c].clear();
+        grdAB->addItem(shown.join(QLatin1Char('\t')));
+        const int r = grdAB->rows() - 1;
+        if (!blank)
+            for (int c = FirstRestriction; c <= LastRestriction; ++c)
+                grdAB->setCellPicture(r, c,
+                                      m_rows.cell(i, c) == QLatin1String("0") ? GridPicture::SquareCross
+                                                                              : GridPicture::SquareTick);
+        if (i == m_rows.marked())
+            grdAB->setRowBackColor(r, yellow);
+    }
+    if (top < grdAB->rows())
+        grdAB->setTopRow(top);
+    if (m_current >= 0)
+        grdAB->setRow(m_current + 1);
+    cmdSave->setEnabled(m_rows.changed());
+}
+
+void frmNewAntibiotics::cmdAdd_Click()
+{
+    trap(frmNewAntibioticsFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
+        using frmNewAntibioticsFile::flag;
+        const QString name = txtAntibiotic->text().trimmed();
+        const QString code = txtCode->text().trimmed();
+        if (name.isEmpty() || code.isEmpty())
+            return;
+        for (const QStringList& row : m_rows.rows())
+            if (row.value(0).trimmed().toUpper() == code.toUpper()) {
+                iMsg(QStringLiteral("Code already used."), vbCritical + vbOKOnly, QStringLiteral("Quorvane"));
+                txtCode->clear();
+                txtCode->setFocus();
+                return;
+            }
+        m_rows.append({code, name, flag(optPreg[0]->isChecked()), flag(optOP[0]->isChecked()),
+                       flag(optChildren[0]->isChecked()), flag(optPenAll[0]->isChecked()), QString(), QString()});
+        txtCode->clear();
+        txtAntibiotic->clear();
+        showGrid();
+    });
+}
+
+void frmNewAntibiotics::grdAB_Click()
+{
+    trap(frmNewAntibioticsFile::Module, QStringLiteral("grdAB_Click"), [&] {
+        const int r = grdAB->mouseRow();
+        const int c = grdAB->mouseCol();
+        if (r < 0)
+            return;
+        m_rows.mark(-1);
+        if (r == 0) {
+            m_rows.sortBy(std::max(0, c));
+            m_current = -1;
+            showGrid();
+            return;
+        }
+        if (r - 1 >= m_rows.count())
+            return;
+        const int i = r - 1;
+        m_current = i;
+        if (c == 0) {
+            editCode(i);
+        } else if (c == 1) {
+            m_rows.mark(i);
+            cmdMoveUp->setEnabled(true);
+            cmdMoveDown->setEnabled(true);
+        } else if (c >= frmNewAntibioticsFile::FirstRestriction && c <= frmNewAntibioticsFile::LastRestriction) {
+            m_rows.setCell(i, c, m_rows.cell(i, c) == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
+        } else if (c == 6) {
+            editText(i, c, QStringLiteral("Report Name"));
+        } else if (c == 7) {
+            editText(i, c, QStringLiteral("Mystria Name"));
+        }
+        showGrid();
+    });
+}
+
+void frmNewAntibiotics::editCode(int index)
+{
+    grdAB->setEnabled(false);
+    const std::optional<QString> answer =
+        iBOXOrCancel(QStringLiteral("Code for ") + m_rows.cell(index, 1).trimmed() + QStringLiteral(" ?"),
+                     QStringLiteral("Antibiotic Code"), m_rows.cell(index, 0));
+    grdAB->setEnabled(true);
+    // Cancel keeps the code; an empty "O. K." empties it.
+    if (!answer)
+        return;
+    const QString code = answer->trimmed().toUpper();
+    // Codes are stored with every sensitivity result and read back as names,
+    // so two antibiotics never share one.
+    if (!code.isEmpty())
+        for (int i = 0; i < m_rows.count(); ++i)
+            if (i != index && m_rows.cell(i, 0).trimmed().toUpper() == code) {
+                iMsg(QStringLiteral("Code already used."), vbCritical + vbOKOnly, QStringLiteral("Quorvane"));
+                return;
+            }
+    m_rows.setCell(index, 0, code);
+}
+
+void frmNewAntibiotics::editText(int index, int col, const QString& prompt)
+{
+    grdAB->setEnabled(false);
+    const std::optional<QString> answer = iBOXOrCancel(prompt, QStringLiteral("Quorvane"), m_rows.cell(index, col));
+    grdAB->setEnabled(true);
+    // Cancel keeps the name; an empty "O. K." empties it.
+    if (answer)
+        m_rows.setCell(index, col, *answer);
+}
+
+void frmNewAntibiotics::FireUp()
+{
+    move(true);
+}
+
+void frmNewAntibiotics::FireDown()
+{
+    move(false);
+}
+
+void frmNewAntibiotics::move(bool up)
+{
+    trap(frmNewAntibioticsFile::Module, up ? QStringLiteral("FireUp") : QStringLiteral("FireDown"), [&] {
+        if (m_current < 0)
+            return;
+        const int moved = up ? m_rows.moveUp(m_current) : m_rows.moveDown(m_current);
+        if (moved < 0)
+            return;
+        m_current = moved;
+        showGrid();
+    });
+}
+
+void frmNewAntibiotics::cmdSave_Click()
+{
+    // A failed save stores nothing and leaves Save enabled.
+    trap(frmNewAntibioticsFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+        QList<Antibiotic> rows;
+        for (const QStringList& cells : m_rows.rows())
+            rows.append(frmNewAntibioticsFile::antibiotic(cells));
+        SaveAntibiotics(rows);
+        m_rows.setChanged(false);
+        cmdSave->setEnabled(false);
+    });
+}
+
+bool frmNewAntibiotics::Form_QueryUnload()
+{
+    // The close box asks as Exit does.
+    if (!m_rows.changed())
+        return true;
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes;
+}
+
+} // namespace qv
+
+#include "moc_frmNewAntibiotics.cpp"

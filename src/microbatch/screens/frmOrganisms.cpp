@@ -1,0 +1,359 @@
+#include "microbatch/screens/frmOrganisms.h"
+#include "frame/core/Colours.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Openers.h"
+#include "frame/widgets/basBoxes.h"
+#include "frame/widgets/modExportExcel.h"
+#include "microbatch/Organisms.h"
+#include "microbatch/screens/MicroBatchSideScreens.h"
+#include "microbatch/screens/frmMicroSites.h"
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmOrganismsFile {
+const QString Module = QStringLiteral("frmOrganisms");
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    return named(new QPushButton(caption, parent), QLatin1String(name));
+}
+
+QLineEdit* box(QWidget* parent, const char* name, int maxLength = 0)
+{
+    auto* e = named(new QLineEdit(parent), QLatin1String(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+// The grid's columns: Code, Name, ShortName, ReportName, Site, MystriaName.
+QStringList cells(const Organism& o)
+{
+    return {o.Code, o.Name, o.ShortName, o.ReportName, o.Site, o.MystriaName};
+}
+Organism organism(const QStringList& c)
+{
+    return Organism{c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5)};
+}
+} // namespace frmOrganismsFile
+
+frmOrganisms::frmOrganisms(QWidget* parent) : Screen(parent)
+{
+    using frmOrganismsFile::box;
+    using frmOrganismsFile::button;
+    setWindowTitle(QStringLiteral("Quorvane - Organisms"));
+
+    cmbGroups = named(new QComboBox(this), QStringLiteral("cmbGroups"));
+    cmbGroups->setMinimumWidth(220);
+    grdOrg = named(new FlexGrid(this), QStringLiteral("grdOrg"));
+    grdOrg->setFixedCols(0);
+    grdOrg->setCols(6);
+    grdOrg->setFormatString(QStringLiteral(
+        "<Code            |<Organism Name                                                             |<Short Name   "
+        "          |<Report Name         |<Site                       |<Mystria Name    "));
+    grdOrg->setMinimumSize(860, 380);
+
+    auto* fraAdd = named(new QGroupBox(QStringLiteral("New Organism"), this), QStringLiteral("fraAdd"));
+    txtCode = box(fraAdd, "txtCode");
+    txtNewOrg = box(fraAdd, "txtNewOrg", 100);
+    txtShortName = box(fraAdd, "txtShortName", 15);
+    txtReportName = box(fraAdd, "txtReportName");
+    cmbSite = named(new QComboBox(fraAdd), QStringLiteral("cmbSite"));
+    txtMystriaName = box(fraAdd, "txtMystriaName");
+    cmdAdd = button(fraAdd, "cmdAdd", QStringLiteral("Add"));
+    cmdAddSite = button(fraAdd, "cmdAddSite", QStringLiteral("Add New Site"));
+    auto* entry = new QGridLayout(fraAdd);
+    const std::pair<const char*, QWidget*> fields[] = {
+        {"Code", txtCode},         {"New Organism", txtNewOrg}, {"Short Name", txtShortName},
+        {"Report Name", txtReportName}, {"Site", cmbSite},       {"Mystria", txtMystriaName}};
+    int col = 0;
+    for (const auto& [caption, field] : fields) {
+        entry->addWidget(new QLabel(QLatin1String(caption), fraAdd), 0, col);
+        entry->addWidget(field, 1, col);
+        ++col;
+    }
+    entry->setColumnStretch(1, 2);
+    entry->addWidget(cmdAdd, 1, col);
+    entry->addWidget(cmdAddSite, 0, col);
+
+    cmdNewGroup = button(this, "cmdNewGroup", QStringLiteral("Add New Group"));
+    bMoveUp = button(this, "bMoveUp", QStringLiteral("Move Up"));
+    bMoveDown = button(this, "bMoveDown", QStringLiteral("Move Down"));
+    cmdDelete = button(this, "cmdDelete", QStringLiteral("Delete"));
+    cmdSave = button(this, "cmdSave", QStringLiteral("&Save Details"));
+    cmdSave->setStyleSheet(QStringLiteral("background-color: yellow"));
+    cmdXL = button(this, "cmdXL", QStringLiteral("Export to Excel"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("&Cancel"));
+    lblExcelInfo = named(new QLabel(QStringLiteral("Exporting..."), this), QStringLiteral("lblExcelInfo"));
+    lblExcelInfo->setVisible(false);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("Organism Group"), this));
+    side->addWidget(cmbGroups);
+    side->addWidget(cmdNewGroup);
+    side->addSpacing(16);
+    side->addWidget(bMoveUp);
+    side->addWidget(bMoveDown);
+    side->addWidget(cmdDelete);
+    side->addStretch();
+    side->addWidget(lblExcelInfo);
+    side->addWidget(cmdXL);
+    side->addWidget(cmdSave);
+    side->addWidget(cmdCancel);
+    auto* members = new QVBoxLayout;
+    members->addWidget(new QLabel(QStringLiteral("Members of this Group"), this));
+    members->addWidget(grdOrg, 1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(members, 1);
+    top->addLayout(side);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top, 1);
+    main->addWidget(fraAdd);
+    setCancelButton(cmdCancel);
+
+    cmdAdd->setVisible(false);
+    bMoveUp->setEnabled(false);
+    bMoveDown->setEnabled(false);
+    cmdDelete->setVisible(false);
+    cmdSave->setVisible(false);
+    enableForOpener(cmdNewGroup, MicroBatchSideScreens::genericList);
+
+    new HeldRepeat(bMoveUp, [this] { FireUp(); });
+    new HeldRepeat(bMoveDown, [this] { FireDown(); });
+    cmbGroups->installEventFilter(this);
+    connect(cmbGroups, qOverload<int>(&QComboBox::activated), this, [this] { FillList(); });
+    connect(grdOrg, &FlexGrid::clicked, this, &frmOrganisms::grdOrg_Click);
+    connect(txtCode, &QLineEdit::textChanged, this, &frmOrganisms::showAddButton);
+    connect(txtNewOrg, &QLineEdit::textChanged, this, &frmOrganisms::showAddButton);
+    connect(cmdAdd, &QPushButton::clicked, this, &frmOrganisms::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmOrganisms::cmdDelete_Click);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { SaveDetails(); });
+    connect(cmdNewGroup, &QPushButton::clicked, this, &frmOrganisms::cmdNewGroup_Click);
+    connect(cmdAddSite, &QPushButton::clicked, this, &frmOrganisms::cmdAddSite_Click);
+    connect(cmdXL, &QPushButton::clicked, this, [this] {
+        trap(frmOrganismsFile::Module, QStringLiteral("cmdXL_Click"), [&] { ExportGridToExcel(grdOrg, this, {}); });
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    FillGroups();
+    FillSites();
+    showGrid();
+}
+
+bool frmOrganisms::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cmbGroups && event->type() == QEvent::FocusIn)
+        cmbGroups_GotFocus();
+    return Screen::eventFilter(watched, event);
+}
+
+void frmOrganisms::FillGroups()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("FillGroups"), [&] {
+        const QString chosen = cmbGroups->currentText();
+        cmbGroups->clear();
+        cmbGroups->addItems(OrganismGroups());
+        cmbGroups->setCurrentIndex(cmbGroups->findText(chosen));
+    });
+}
+
+void frmOrganisms::FillSites()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("FillSites"), [&] {
+        cmbSite->clear();
+        cmbSite->addItems(OrganismSites());
+        cmbSite->setCurrentIndex(0);
+    });
+}
+
+void frmOrganisms::FillList()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("FillList"), [&] {
+        QList<QStringList> rows;
+        for (const Organism& o : LoadOrganisms(cmbGroups->currentText()))
+            rows.append(frmOrganismsFile::cells(o));
+        m_rows.load(rows);
+        showGrid();
+        bMoveUp->setEnabled(false);
+        bMoveDown->setEnabled(false);
+        cmdDelete->setVisible(false);
+    });
+}
+
+void frmOrganisms::showGrid()
+{
+    const QColor yellow = colourFromStored(vbYellow);
+    const int top = grdOrg->topRow();
+    grdOrg->setRows(1);
+    for (int i = 0; i < m_rows.count(); ++i) {
+        grdOrg->addItem(m_rows.at(i).join(QLatin1Char('\t')));
+        if (i == m_rows.marked())
+            grdOrg->setRowBackColor(grdOrg->rows() - 1, yellow);
+    }
+    if (top < grdOrg->rows())
+        grdOrg->setTopRow(top);
+    if (m_rows.marked() >= 0)
+        grdOrg->setRow(m_rows.marked() + 1);
+    cmdSave->setVisible(m_rows.changed());
+}
+
+void frmOrganisms::cmbGroups_GotFocus()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("cmbGroups_GotFocus"), [&] {
+        if (!m_rows.changed())
+            return;
+        if (iMsg(QStringLiteral("Save Changes?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes)
+            SaveDetails();
+        m_rows.setChanged(false);
+        cmdSave->setVisible(false);
+    });
+}
+
+void frmOrganisms::showAddButton()
+{
+    cmdAdd->setVisible(!txtCode->text().trimmed().isEmpty() && !txtNewOrg->text().trimmed().isEmpty());
+}
+
+void frmOrganisms::cmdAdd_Click()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
+        m_rows.append({txtCode->text().toUpper(), txtNewOrg->text(), txtShortName->text(), txtReportName->text(),
+                       cmbSite->currentText(), txtMystriaName->text()});
+        for (QLineEdit* e : {txtCode, txtNewOrg, txtShortName, txtReportName, txtMystriaName})
+            e->clear();
+        showGrid();
+        txtNewOrg->setFocus();
+    });
+}
+
+void frmOrganisms::grdOrg_Click()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("grdOrg_Click"), [&] {
+        const int r = grdOrg->mouseRow();
+        const int c = grdOrg->mouseCol();
+        if (r < 0)
+            return;
+        if (r == 0) {
+            m_rows.sortBy(std::max(0, c));
+            showGrid();
+            return;
+        }
+        if (r - 1 >= m_rows.count())
+            return;
+        m_rows.mark(r - 1);
+        showGrid();
+        if (c == 2 || c == 3 || c == 5)
+            editCell(r - 1, c);
+        bMoveUp->setEnabled(true);
+        bMoveDown->setEnabled(true);
+        cmdDelete->setVisible(true);
+    });
+}
+
+void frmOrganisms::editCell(int index, int col)
+{
+    const QString prompt = col == 2 ? QStringLiteral("Short Name")
+                         : col == 3 ? QStringLiteral("Report Name")
+                                    : QStringLiteral("Mysteria Name");
+    grdOrg->setEnabled(false);
+    const std::optional<QString> answer = iBOXOrCancel(prompt, QStringLiteral("Quorvane"), m_rows.cell(index, col));
+    grdOrg->setEnabled(true);
+    // Cancel leaves the name as it was; an empty "O. K." empties it.
+    if (!answer)
+        return;
+    m_rows.setCell(index, col, *answer);
+    showGrid();
+}
+
+void frmOrganisms::cmdDelete_Click()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("cmdDelete_Click"), [&] {
+        const int i = m_rows.marked();
+        if (i < 0)
+            return;
+        m_rows.remove(i);
+        showGrid();
+        cmdDelete->setVisible(false);
+        bMoveUp->setEnabled(false);
+        bMoveDown->setEnabled(false);
+        cmdSave->setFocus();
+    });
+}
+
+void frmOrganisms::FireUp()
+{
+    move(true);
+}
+
+void frmOrganisms::FireDown()
+{
+    move(false);
+}
+
+void frmOrganisms::move(bool up)
+{
+    trap(frmOrganismsFile::Module, up ? QStringLiteral("FireUp") : QStringLiteral("FireDown"), [&] {
+        const int i = m_rows.marked();
+        if (i < 0)
+            return;
+        if ((up ? m_rows.moveUp(i) : m_rows.moveDown(i)) < 0)
+            return;
+        showGrid();
+    });
+}
+
+bool frmOrganisms::SaveDetails()
+{
+    if (!m_rows.changed())
+        return true;
+    return trap(frmOrganismsFile::Module, QStringLiteral("SaveDetails"), [&] {
+        QList<Organism> rows;
+        for (const QStringList& cells : m_rows.rows())
+            rows.append(frmOrganismsFile::organism(cells));
+        SaveOrganisms(cmbGroups->currentText(), rows);
+        FillList();
+    });
+}
+
+void frmOrganisms::cmdNewGroup_Click()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("cmdNewGroup_Click"), [&] {
+        if (callOpener(MicroBatchSideScreens::genericList, QStringLiteral("OR"), QStringLiteral("Organism Group"),
+                       QStringLiteral("Organism Groups")))
+            FillGroups();
+    });
+}
+
+void frmOrganisms::cmdAddSite_Click()
+{
+    trap(frmOrganismsFile::Module, QStringLiteral("cmdAddSite_Click"), [&] {
+        Screen::instance<frmMicroSites>().showModal();
+        FillSites();
+    });
+}
+
+bool frmOrganisms::Form_QueryUnload()
+{
+    if (!m_rows.changed())
+        return true;
+    // No saves before closing; a save that failed keeps the screen open.
+    if (iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo) == vbNo && !SaveDetails())
+        return false;
+    m_rows.setChanged(false);
+    return true;
+}
+
+} // namespace qv
+
+#include "moc_frmOrganisms.cpp"

@@ -1,0 +1,205 @@
+// The antibiotic dictionary as stored and as a user works its screen.
+#include "MicroBatchFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/Antibiotics.h"
+#include "microbatch/screens/frmNewAntibiotics.h"
+#include "support/RefuseWrites.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+using namespace qv;
+
+namespace tst_antibioticscreens {
+
+void addAntibiotic(const QString& code, const QString& name, int order, const QVariant& pregnant = 1)
+{
+    db::insert(qvtest::conn(), QStringLiteral("Antibiotics"),
+               {{QStringLiteral("Code"), code}, {QStringLiteral("AntibioticName"), name},
+                {QStringLiteral("ListOrder"), order}, {QStringLiteral("AllowIfPregnant"), pregnant},
+                {QStringLiteral("AllowIfOutPatient"), 1}, {QStringLiteral("AllowIfChild"), 0},
+                {QStringLiteral("AllowIfPenAll"), 1}});
+}
+
+// Code|Name|ListOrder|Pregnant|OutPatient|Child|PenAll|ReportName, by name.
+QStringList stored()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, "SELECT Code, AntibioticName, ListOrder, AllowIfPregnant, AllowIfOutPatient, "
+                                        "AllowIfChild, AllowIfPenAll, ReportName FROM Antibiotics "
+                                        "ORDER BY AntibioticName"))
+        out.append(QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(),
+                               r[5].toString(), r[6].toString(), r[7].toString()}
+                       .join('|'));
+    return out;
+}
+
+std::unique_ptr<frmNewAntibiotics> open()
+{
+    auto f = std::make_unique<frmNewAntibiotics>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+void add(frmNewAntibiotics& f, const QString& code, const QString& name)
+{
+    f.txtCode->setText(code);
+    f.txtAntibiotic->setText(name);
+    f.cmdAdd->click();
+}
+
+class TestAntibioticsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void anEmptyTableShowsABlankRowAndTheFirstAntibioticIsSecond()
+    {
+        auto f = open();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - New Antibiotics"));
+        QCOMPARE(f->grdAB->rows(), 2);
+        QVERIFY(!f->cmdSave->isEnabled());
+        f->optChildren[1]->setChecked(true);
+        add(*f, " amx ", " Amoxicillin ");
+        QCOMPARE(f->grdAB->textMatrix(2, 0), QString("amx"));
+        QCOMPARE(f->grdAB->cellPicture(2, 4), GridPicture::SquareCross);
+        QCOMPARE(f->grdAB->cellPicture(2, 2), GridPicture::SquareTick);
+        QVERIFY(f->cmdSave->isEnabled());
+        f->cmdSave->click();
+        QCOMPARE(stored(), QStringList{"amx|Amoxicillin|2|1|1|0|1|"});
+        QVERIFY(!f->cmdSave->isEnabled());
+    }
+
+    void aNameAddedTwiceStoresOneRowWithTheLowerValues()
+    {
+        auto f = open();
+        add(*f, "A1", "Amoxicillin");
+        add(*f, "A2", "Amoxicillin");
+        f->cmdSave->click();
+        QCOMPARE(stored(), QStringList{"A2|Amoxicillin|3|1|1|1|1|"});
+    }
+
+    void aCodeInUseIsRefused_data()
+    {
+        QTest::addColumn<bool>("byGrid");
+        QTest::newRow("by Add, trimmed and in any case") << false;
+        QTest::newRow("by a change in the grid") << true;
+    }
+    void aCodeInUseIsRefused()
+    {
+        addAntibiotic("AMX", "Amoxicillin", 1);
+        addAntibiotic("GEN", "Gentamicin", 2);
+        auto f = open();
+        QFETCH(bool, byGrid);
+        if (byGrid) {
+            BoxHook::push(" amx ");
+            f->grdAB->clickCell(2, 0);
+            QCOMPARE(f->grdAB->textMatrix(2, 0), QString("GEN"));
+        } else {
+            add(*f, " amx ", "Amoxil");
+            QCOMPARE(f->grdAB->rows(), 3);
+            QVERIFY(f->txtCode->text().isEmpty());
+        }
+        QCOMPARE(BoxHook::last().text, QString("Code already used."));
+        QVERIFY(!f->cmdSave->isEnabled());
+    }
+
+    void aGridCodeChange_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("is stored in upper case") << false << " gm " << "GM";
+        QTest::newRow("Cancel keeps the code") << true << "" << "GEN";
+        QTest::newRow("an empty answer empties it") << false << "" << "";
+    }
+    void aGridCodeChange()
+    {
+        addAntibiotic("GEN", "Gentamicin", 1);
+        auto f = open();
+        QFETCH(bool, cancel);
+        QFETCH(QString, answer);
+        if (cancel)
+            BoxHook::pushCancel();
+        else
+            BoxHook::push(answer);
+        f->grdAB->clickCell(1, 0);
+        QCOMPARE(BoxHook::last().text, QString("Code for Gentamicin ?"));
+        QTEST(f->grdAB->textMatrix(1, 0), "code");
+        QCOMPARE(f->cmdSave->isEnabled(), !cancel);
+    }
+
+    void anEmptyRestrictionShowsAllowedAndSavesOne()
+    {
+        addAntibiotic("GEN", "Gentamicin", 1, QVariant());
+        auto f = open();
+        QCOMPARE(f->grdAB->cellPicture(1, 2), GridPicture::SquareTick);
+        QCOMPARE(f->grdAB->cellPicture(1, 4), GridPicture::SquareCross);
+        f->grdAB->clickCell(1, 5); // penicillin allergy: excluded now
+        QCOMPARE(f->grdAB->cellPicture(1, 5), GridPicture::SquareCross);
+        f->cmdSave->click();
+        QCOMPARE(stored(), QStringList{"GEN|Gentamicin|1|1|1|0|0|"});
+    }
+
+    void aSortThenAChangeStoresTheSortedOrder()
+    {
+        addAntibiotic("AMX", "Amoxicillin", 1);
+        addAntibiotic("GEN", "Gentamicin", 2);
+        auto f = open();
+        f->grdAB->clickCell(0, 1);
+        QCOMPARE(f->grdAB->textMatrix(1, 1), QString("Gentamicin"));
+        QVERIFY(!f->cmdSave->isEnabled());
+        BoxHook::push("Genta");
+        f->grdAB->clickCell(1, 6);
+        f->cmdSave->click();
+        QCOMPARE(stored(), (QStringList{"AMX|Amoxicillin|2|1|1|0|1|", "GEN|Gentamicin|1|1|1|0|1|Genta"}));
+    }
+
+    void moveUpOnTheNameAndAFailedSaveKeepsSaveEnabled()
+    {
+        addAntibiotic("AMX", "Amoxicillin", 1);
+        addAntibiotic("GEN", "Gentamicin", 2);
+        auto f = open();
+        QVERIFY(!f->cmdMoveUp->isEnabled());
+        f->grdAB->clickCell(2, 1);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        QCOMPARE(f->grdAB->textMatrix(1, 1), QString("Gentamicin"));
+        {
+            RefuseWrites refuse("Antibiotics", "UPDATE", "old.Code = 'AMX'");
+            f->cmdSave->click();
+        }
+        QVERIFY(f->cmdSave->isEnabled());
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Antibiotics WHERE Code = 'GEN'").toInt(), 2);
+        f->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Antibiotics WHERE Code = 'GEN'").toInt(), 1);
+    }
+
+    void closingWithChangesAsks_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Yes closes without saving") << long(vbYes) << true;
+        QTest::newRow("No keeps the screen and its changes") << long(vbNo) << false;
+    }
+    void closingWithChangesAsks()
+    {
+        auto f = open();
+        add(*f, "AMX", "Amoxicillin");
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        QTEST(f->unload(), "closed");
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(stored().isEmpty());
+    }
+};
+
+} // namespace tst_antibioticscreens
+
+using tst_antibioticscreens::TestAntibioticsScreen;
+QV_TEST(TestAntibioticsScreen)
+#include "tst_antibioticscreens.moc"

@@ -1,0 +1,400 @@
+// The organisms, negative results and microbiology code-list screens as a
+// user works them.
+#include "MicroBatchFixture.h"
+#include "frame/core/Clock.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/Organisms.h"
+#include "microbatch/screens/frmMicroLists.h"
+#include "microbatch/screens/frmNegativeResults.h"
+#include "microbatch/screens/frmOrganisms.h"
+#include "support/PdfText.h"
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+using namespace qv;
+using microbatchtest::addListRow;
+using microbatchtest::addOrganism;
+using microbatchtest::addSite;
+using microbatchtest::storedList;
+using microbatchtest::storedOrganisms;
+
+namespace tst_organismscreens {
+
+template <class T>
+std::unique_ptr<T> open()
+{
+    auto f = std::make_unique<T>();
+    f->show();
+    f->activate();
+    return f;
+}
+
+QStringList gridRows(const FlexGrid* g, int cols)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < cols; ++c)
+            cells.append(g->textMatrix(r, c));
+        out.append(cells.join('|'));
+    }
+    return out;
+}
+
+void chooseGroup(frmOrganisms& f, const QString& group)
+{
+    const int i = f.cmbGroups->findText(group);
+    f.cmbGroups->setCurrentIndex(i);
+    emit f.cmbGroups->activated(i);
+}
+
+void addOrganismOnScreen(frmOrganisms& f, const QString& code, const QString& name, const QString& site = "Generic")
+{
+    f.txtCode->setText(code);
+    f.txtNewOrg->setText(name);
+    f.cmbSite->setCurrentIndex(f.cmbSite->findText(site));
+    QVERIFY(f.cmdAdd->isVisibleTo(&f));
+    f.cmdAdd->click();
+}
+
+class TestOrganismsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        addListRow("OR", "GP", "Gram Positive", 1);
+        addListRow("OR", "GN", "Gram Negative", 2);
+        addSite("UR", "Urine", 1);
+    }
+
+    void anEmptyGroupShowsABlankRowAndTheAddedOrganismIsSecond()
+    {
+        auto f = open<frmOrganisms>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Organisms"));
+        QCOMPARE(f->cmbSite->currentText(), QString("Generic"));
+        QCOMPARE(f->cmbSite->count(), 2);
+        chooseGroup(*f, "Gram Positive");
+        QCOMPARE(gridRows(f->grdOrg, 6), QStringList{"|||||"});
+        f->txtCode->setText("sa");
+        QVERIFY(!f->cmdAdd->isVisibleTo(f.get()));
+        addOrganismOnScreen(*f, "sa", "Staph aureus");
+        QCOMPARE(gridRows(f->grdOrg, 6), (QStringList{"|||||", "SA|Staph aureus|||Generic|"}));
+        QVERIFY(f->txtNewOrg->text().isEmpty());
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QCOMPARE(storedOrganisms("Gram Positive"), QStringList{"SA|Staph aureus||Generic|2"});
+        QVERIFY(f->cmdSave->isHidden());
+    }
+
+    void aDeletedOrganismIsGoneAfterSave()
+    {
+        addOrganism("Gram Positive", "SA", "Staph aureus", "Generic", 1);
+        addOrganism("Gram Positive", "SE", "Staph epidermidis", "", 2);
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        f->grdOrg->clickCell(1, 0);
+        QVERIFY(!f->cmdDelete->isHidden());
+        f->cmdDelete->click();
+        QVERIFY(f->cmdDelete->isHidden());
+        f->cmdSave->click();
+        QCOMPARE(storedOrganisms("Gram Positive"), QStringList{"SE|Staph epidermidis||Generic|1"});
+    }
+
+    void editingANameCell_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Cancel on a short name keeps it") << 2 << true << "" << "Short Name" << "S. aur";
+        QTest::newRow("an empty O. K. empties it") << 2 << false << "" << "Short Name" << "";
+        QTest::newRow("a report name is replaced") << 3 << false << "Staphylococcus aureus" << "Report Name"
+                                                   << "Staphylococcus aureus";
+        QTest::newRow("the Mystria name asks as the screen always did") << 5 << false << "SAUR" << "Mysteria Name"
+                                                                        << "SAUR";
+    }
+    void editingANameCell()
+    {
+        addOrganism("Gram Positive", "SA", "Staph aureus", "Generic", 1, "S. aur");
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        QFETCH(int, col);
+        QFETCH(bool, cancel);
+        QFETCH(QString, answer);
+        if (cancel)
+            BoxHook::pushCancel();
+        else
+            BoxHook::push(answer);
+        f->grdOrg->clickCell(1, col);
+        QTEST(BoxHook::last().text, "prompt");
+        QTEST(f->grdOrg->textMatrix(1, col), "shown");
+        QCOMPARE(f->cmdSave->isHidden(), cancel);
+        QVERIFY(f->bMoveUp->isEnabled());
+    }
+
+    void theGroupListOffersToSaveFirst_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("Yes saves") << long(vbYes) << 1;
+        QTest::newRow("No drops") << long(vbNo) << 0;
+    }
+    void theGroupListOffersToSaveFirst()
+    {
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        addOrganismOnScreen(*f, "EC", "E. coli");
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        QFocusEvent focus(QEvent::FocusIn);
+        QCoreApplication::sendEvent(f->cmbGroups, &focus);
+        QCOMPARE(BoxHook::last().text, QString("Save Changes?"));
+        QTEST(int(storedOrganisms("Gram Positive").size()), "stored");
+        QVERIFY(f->cmdSave->isHidden());
+        chooseGroup(*f, "Gram Negative");
+        QVERIFY(f->unload()); // nothing waits: no question
+    }
+
+    void cancelWithUnsavedChangesAsks_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("No saves, then closes") << long(vbNo) << 1;
+        QTest::newRow("Yes closes without saving") << long(vbYes) << 0;
+    }
+    void cancelWithUnsavedChangesAsks()
+    {
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Negative");
+        addOrganismOnScreen(*f, "EC", "E. coli", "Urine");
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        QVERIFY(f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QTEST(int(storedOrganisms("Gram Negative").size()), "stored");
+    }
+
+    void heldMoveDownStopsAtTheLastRowAndWaitsForSave()
+    {
+        for (int i = 0; i < 3; ++i)
+            addOrganism("Gram Positive", QString("C%1").arg(i), QString("Org %1").arg(i), "Generic", i + 1);
+        Clock::setManual(true);
+        auto f = open<frmOrganisms>();
+        chooseGroup(*f, "Gram Positive");
+        f->grdOrg->clickCell(1, 0);
+        QTest::mousePress(f->bMoveDown, Qt::LeftButton);
+        Clock::advance(2000);
+        QTest::mouseRelease(f->bMoveDown, Qt::LeftButton);
+        Clock::setManual(false);
+        QCOMPARE(f->model().marked(), 2);
+        QCOMPARE(f->grdOrg->textMatrix(3, 1), QString("Org 0"));
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Organisms WHERE Name = 'Org 0'").toInt(), 1);
+        f->cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT ListOrder FROM Organisms WHERE Name = 'Org 0'").toInt(), 3);
+    }
+};
+
+class TestNegativeResultsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        addSite("UR", "Urine", 1);
+        addSite("EAR", "Ear", 2);
+        addOrganism(NegativeResultsGroup, "NG", "No growth", "Urine", 1);
+        addOrganism(NegativeResultsGroup, "NS", "No significant growth", "Urine", 2);
+        addOrganism(NegativeResultsGroup, "NF", "No fungi", "Ear", 1);
+    }
+
+    void aCodeAddedAgainReplacesItsWordingAtTheEnd()
+    {
+        auto f = open<frmNegativeResults>();
+        QCOMPARE(f->windowTitle(), QString("Quorvane"));
+        QCOMPARE(f->cmbSite->currentIndex(), -1);
+        QCOMPARE(f->cmbText->count(), 3);
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        QCOMPARE(gridRows(f->g, 2), (QStringList{"NG|No growth", "NS|No significant growth"}));
+        f->txtCode->setText(" ng");
+        f->cmbText->setEditText("No growth after 48 hours ");
+        f->cmdAdd->click();
+        QCOMPARE(gridRows(f->g, 2), (QStringList{"NS|No significant growth", "NG|No growth after 48 hours"}));
+        QVERIFY(f->txtCode->text().isEmpty());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Organisms WHERE Code = 'NG'").toInt(), 1);
+    }
+
+    void deleteTakesThePaintedRowOnly()
+    {
+        auto f = open<frmNegativeResults>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        QVERIFY(f->cmdDelete->isHidden());
+        f->g->clickCell(2, 0);
+        QVERIFY(!f->cmdDelete->isHidden());
+        f->cmdDelete->click();
+        QCOMPARE(gridRows(f->g, 2), QStringList{"NG|No growth"});
+        QVERIFY(f->cmdDelete->isHidden());
+        QCOMPARE(LoadNegativeResults("Ear").size(), 1);
+    }
+
+    void anUnsavedOrderSurvivesAnotherWindowTakingTheFocus()
+    {
+        auto f = open<frmNegativeResults>();
+        f->cmbSite->setCurrentIndex(0);
+        emit f->cmbSite->activated(0);
+        f->g->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        QVERIFY(!f->cmdSave->isHidden());
+        QVERIFY(f->cmdDelete->isHidden());
+        f->deactivate();
+        f->activate();
+        QCOMPARE(gridRows(f->g, 2), (QStringList{"NS|No significant growth", "NG|No growth"}));
+        f->cmdSave->click();
+        QVERIFY(f->cmdSave->isHidden());
+        QCOMPARE(LoadNegativeResults("Urine"),
+                 (QList<NegativeResult>{{"NS", "No significant growth"}, {"NG", "No growth"}}));
+        // Saved: the next activation reads the table again.
+        AddNegativeResult("Urine", "NX", "Elsewhere added");
+        f->deactivate();
+        f->activate();
+        QCOMPARE(f->g->rows(), 4);
+    }
+};
+
+class TestMicroListsScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    std::unique_ptr<frmMicroLists> openOn(int option)
+    {
+        auto f = std::make_unique<frmMicroLists>();
+        f->choose(option);
+        f->show();
+        f->activate();
+        return f;
+    }
+
+    void theCrystalsItemListsTheCrystals()
+    {
+        addListRow("CR", "CO", "calcium oxalate", 1, 0);
+        addListRow("CA", "HY", "Hyaline", 1);
+        auto f = openOn(6);
+        QCOMPARE(f->windowTitle(), QString("Quorvane - Micrbiology Lists"));
+        QCOMPARE(gridRows(f->grdList, 2), QStringList{"CO|Calcium Oxalate"});
+        QCOMPARE(f->fraAdd->title(), QString("Add New Crystal"));
+        QVERIFY(f->optList[5]->isChecked());
+        QCOMPARE(f->optList[5]->objectName(), QString("optList_6"));
+    }
+
+    void aCodeAddedAgainReplacesItsTextAtItsNewPlace()
+    {
+        addListRow("GS", "GP", "Gram positive cocci", 1, 0);
+        addListRow("GS", "GN", "Gram negative rods", 2);
+        auto f = openOn(3);
+        f->txtCode->setText(" gp ");
+        f->txtText->setText(" Gram Positive Cocci In Clusters ");
+        f->cmdAdd->click();
+        QCOMPARE(f->grdList->rows(), 4);
+        f->cmdSave->click();
+        QCOMPARE(storedList("GS"), (QStringList{"GN|Gram negative rods|2|1", "GP|Gram Positive Cocci In Clusters|3|1"}));
+        QCOMPARE(gridRows(f->grdList, 2),
+                 (QStringList{"GN|Gram Negative Rods", "GP|Gram Positive Cocci In Clusters"}));
+        QVERIFY(f->cmdSave->isHidden());
+    }
+
+    void untouchedEntriesKeepTheirStoredText()
+    {
+        addListRow("MQ", "M", "MRSA", 1);
+        addListRow("MQ", "E", "esbl producer", 2);
+        auto f = openOn(8);
+        QCOMPARE(f->grdList->textMatrix(1, 1), QString("Mrsa"));
+        f->txtCode->setText("V");
+        f->txtText->setText("VRE");
+        f->cmdAdd->click();
+        f->cmdSave->click();
+        QCOMPARE(storedList("MQ"), (QStringList{"E|esbl producer|2|1", "M|MRSA|1|1", "V|VRE|3|1"}));
+    }
+
+    void switchingListWithUnsavedMovesAsks_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QStringList>("casts");
+        QTest::newRow("No leaves both lists as stored") << long(vbNo)
+                                                        << QStringList{"GR|Granular|1|1", "HY|Hyaline|2|1"};
+        QTest::newRow("Yes saves the list shown") << long(vbYes) << QStringList{"GR|Granular|2|1", "HY|Hyaline|1|1"};
+    }
+    void switchingListWithUnsavedMovesAsks()
+    {
+        addListRow("CA", "GR", "Granular", 1);
+        addListRow("CA", "HY", "Hyaline", 2);
+        addListRow("CR", "CO", "Calcium Oxalate", 1);
+        auto f = openOn(5);
+        f->grdList->clickCell(2, 0);
+        QTest::mouseClick(f->cmdMoveUp, Qt::LeftButton);
+        QVERIFY(!f->cmdSave->isHidden());
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        f->optList[5]->click();
+        QCOMPARE(BoxHook::last().text, QString("Save Changes?"));
+        QCOMPARE(f->shownOption(), 6);
+        QCOMPARE(gridRows(f->grdList, 2), QStringList{"CO|Calcium Oxalate"});
+        QVERIFY(f->cmdSave->isHidden());
+        QVERIFY(f->unload());
+        QTEST(storedList("CA"), "casts");
+        QCOMPARE(storedList("CR"), QStringList{"CO|Calcium Oxalate|1|1"});
+    }
+
+    void exitWithUnsavedAdditionsAsks_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Yes closes without saving") << long(vbYes) << true;
+        QTest::newRow("No keeps the screen open") << long(vbNo) << false;
+    }
+    void exitWithUnsavedAdditionsAsks()
+    {
+        auto f = openOn(2);
+        f->txtCode->setText("AS");
+        f->txtText->setText("Ascaris");
+        f->cmdAdd->click();
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        QTEST(f->unload(), "closed");
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QVERIFY(storedList("OV").isEmpty());
+    }
+
+    void printNamesTheList()
+    {
+        addListRow("WP", "TV", "Trichomonas", 1);
+        auto f = openOn(4);
+        f->cmdPrint->click();
+        const QString text = qvtest::pdfText(Printer().lastDocument());
+        QVERIFY(text.contains("List of Wet Preps."));
+        QVERIFY(text.contains("Trichomonas"));
+    }
+};
+
+} // namespace tst_organismscreens
+
+using tst_organismscreens::TestMicroListsScreen;
+using tst_organismscreens::TestNegativeResultsScreen;
+using tst_organismscreens::TestOrganismsScreen;
+QV_TEST(TestOrganismsScreen)
+QV_TEST(TestNegativeResultsScreen)
+QV_TEST(TestMicroListsScreen)
+#include "tst_organismscreens.moc"
