@@ -10,6 +10,9 @@
 #include "microreports/screens/frmAuditMicro.h"
 #include "microreports/screens/frmConsultantListView.h"
 #include "microreports/screens/frmLabConsultantList.h"
+#include "microreports/screens/frmMicroFluidStats.h"
+#include "microreports/screens/frmMicroTotals.h"
+#include "microreports/screens/frmUrineStats.h"
 #include <QPointer>
 
 namespace qv {
@@ -73,6 +76,10 @@ void registerMicroReportsScreens()
     // view of it from the microbiology screen.
     row("cmdConsultantList", modal<frmConsultantListView>());
     MicroSideScreens::consultantList = [] { Screen::instance<frmLabConsultantList>().showModal(); };
+    // The bench's workload counts from the Micro Reports menu.
+    row("mnuUrnStats", modal<frmUrineStats>());
+    row("mnuStatFea", modal<frmMicroTotals>());
+    row("mnuStatsFluids", modal<frmMicroFluidStats>());
 }
 
 } // namespace qv

@@ -44,4 +44,7 @@ std::vector<Operation> departmentOperations(int count, quint64 seed);
 // The unvalidated list of the last week, every discipline.
 std::vector<Operation> outstandingOperations();
 
+// The urine statistics of a month.
+std::vector<Operation> microStatisticsOperations();
+
 } // namespace bench
