@@ -14,6 +14,9 @@
 #include "microreports/screens/frmIsolateReport.h"
 #include "microreports/screens/frmMicroStatsGeneral.h"
 #include "microreports/screens/frmSiteCount.h"
+#include "microreports/screens/frmMicroFluidStats.h"
+#include "microreports/screens/frmMicroTotals.h"
+#include "microreports/screens/frmUrineStats.h"
 #include <QPointer>
 
 namespace qv {
@@ -84,6 +87,10 @@ void registerMicroReportsScreens()
     row("mnuIsoRep", modal<frmIsolateReport>());
     row("mnuMicroStatistics", modal<frmMicroStatsGeneral>());
     row("mnuSiteCount", modal<frmSiteCount>());
+    // The bench's workload counts from the Micro Reports menu.
+    row("mnuUrnStats", modal<frmUrineStats>());
+    row("mnuStatFea", modal<frmMicroTotals>());
+    row("mnuStatsFluids", modal<frmMicroFluidStats>());
 }
 
 } // namespace qv

@@ -908,6 +908,8 @@ std::vector<Operation> operations(const Inputs& in)
         ops.push_back(std::move(op));
     for (Operation& op : microReportOperations())
         ops.push_back(std::move(op));
+    for (Operation& op : microStatisticsOperations())
+        ops.push_back(std::move(op));
     return ops;
 }
 

@@ -50,4 +50,7 @@ std::vector<Operation> surveillanceOperations();
 // The isolate report and the microbiology site statistics of the last month.
 std::vector<Operation> microReportOperations();
 
+// The urine statistics of a month.
+std::vector<Operation> microStatisticsOperations();
+
 } // namespace bench
