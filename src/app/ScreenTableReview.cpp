@@ -9,6 +9,7 @@
 #include "review/screens/HaemSummaryScreens.h"
 #include "history/screens/frmViewResults.h"
 #include "review/screens/CoagBgaSummaryScreens.h"
+#include "review/screens/ImmunologyBatchScreens.h"
 
 namespace qv {
 
@@ -24,6 +25,8 @@ void registerReviewScreens()
     row("mnuHaemFime", modal<frmHaemBSummary>());
     row("mnueodRpt_2", modal<frmCoagSummary>());
     row("mnueodRpt_1", modal<frmBGSummary>());
+    row("mnuImmAuto", modal<frmImmBatch>());
+    row("mnuImmHiv", modal<frmBatchHiv>());
 
     // The blood film list opens the sample on the general entry screen, loaded
     // as if its number had been typed.
