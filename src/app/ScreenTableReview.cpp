@@ -12,6 +12,7 @@
 #include "review/screens/AbnormalsScreens.h"
 #include "review/screens/frmBadRes.h"
 #include "review/screens/SpecialHaemScreens.h"
+#include "review/screens/ImmunologyBatchScreens.h"
 
 namespace qv {
 
@@ -29,6 +30,8 @@ void registerReviewScreens()
     row("mnueodRpt_1", modal<frmBGSummary>());
     row("mnuBatHaem", modal<frmAsot>());
     row("mnuHaemImm", modal<frmHaemImm>());
+    row("mnuImmAuto", modal<frmImmBatch>());
+    row("mnuImmHiv", modal<frmBatchHiv>());
 
     // The blood film list opens the sample on the general entry screen, loaded
     // as if its number had been typed.

@@ -1,0 +1,456 @@
+#include "review/screens/ImmunologyBatchScreens.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/core/basOptions.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
+#include "results/ResultSupport.h"
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace review;
+
+namespace ImmunologyBatchScreensFile {
+
+const QString ImmModule = QStringLiteral("frmImmBatch");
+const QString HivModule = QStringLiteral("frmBatchHiv");
+constexpr int FirstTest = 2;
+constexpr int HivCol = 3;
+
+// Results the batch may not change: validated ones, and on the HIV screen
+// numbers already resulted or not registered.
+QColor lockedBack()
+{
+    return QColor(0xD3, 0xD3, 0xD3);
+}
+
+QLineEdit* rangeBox(const QString& name, QWidget* parent)
+{
+    auto* box = named(new QLineEdit(parent), name);
+    box->setMaximumWidth(140);
+    return box;
+}
+
+// RAII: the screen's own moves of the entry box are not the user's typing.
+struct Placing {
+    explicit Placing(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~Placing() { m_flag = m_was; }
+    bool& m_flag;
+    bool m_was;
+};
+
+} // namespace ImmunologyBatchScreensFile
+
+using namespace ImmunologyBatchScreensFile;
+
+// ---- autoimmune panel ----
+
+frmImmBatch::frmImmBatch(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvanne - Batch AutoImmune Entry"));
+    auto* rangeGroup = new QGroupBox(QStringLiteral(" Sample ID's "), this);
+    auto* range = new QHBoxLayout(rangeGroup);
+    txtFrom = rangeBox(QStringLiteral("txtFrom"), rangeGroup);
+    txtTo = rangeBox(QStringLiteral("txtTo"), rangeGroup);
+    range->addWidget(new QLabel(QStringLiteral("From"), rangeGroup));
+    range->addWidget(txtFrom);
+    range->addWidget(new QLabel(QStringLiteral("To"), rangeGroup));
+    range->addWidget(txtTo);
+    cmdCo = named(new QPushButton(QStringLiteral("Get Names"), this), QStringLiteral("cmdCo"));
+
+    gBio = named(new FlexGrid(this), QStringLiteral("gBio"));
+    gBio->setCols(6);
+    gBio->setFixedCols(1);
+    gBio->setFormatString(QStringLiteral("<Name                          |<Sample ID   |^ANA          |^ASMA         "
+                                         "|^AMA          |^GPC          "));
+    gBio->setMinimumSize(900, 420);
+    tInput = named(new QLineEdit(gBio->viewport()), QStringLiteral("tInput"));
+    tInput->hide();
+
+    auto* negs = new QHBoxLayout;
+    negs->addSpacing(460);
+    for (int i = 0; i < 4; ++i) {
+        cmdNeg[size_t(i)] =
+            named(new QPushButton(QStringLiteral("Negative"), this), QStringLiteral("cmdNeg_%1").arg(i));
+        negs->addWidget(cmdNeg[size_t(i)]);
+        connect(cmdNeg[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdNeg_Click(i); });
+    }
+    negs->addStretch();
+    cmdSave = named(new QPushButton(QStringLiteral("Save"), this), QStringLiteral("cmdSave"));
+    cmdSave->setEnabled(false);
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("cmdCancel"));
+    setCancelButton(cmdCancel);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(rangeGroup);
+    top->addWidget(cmdCo);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(gBio, 1);
+    main->addLayout(negs);
+    main->addLayout(buttons);
+    resize(1000, 620);
+
+    connect(txtFrom, &QLineEdit::editingFinished, this, [this] { rangeBoxLeft(txtFrom); });
+    connect(txtTo, &QLineEdit::editingFinished, this, [this] { rangeBoxLeft(txtTo); });
+    connect(cmdCo, &QPushButton::clicked, this, &frmImmBatch::cmdCo_Click);
+    connect(gBio, &FlexGrid::clicked, this, &frmImmBatch::gBio_Click);
+    connect(tInput, &QLineEdit::textChanged, this, [this] { tInput_Change(); });
+    connect(cmdSave, &QPushButton::clicked, this, &frmImmBatch::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    trap(ImmModule, QStringLiteral("Form_Load"), [&] {
+        ClearFGrid(gBio);
+        gBio->setVisible(true);
+        Set_Font(this, FONT());
+    });
+    // The entry box's arrows and F2 come before the screen's own key habits.
+    qApp->installEventFilter(this);
+}
+
+frmImmBatch::~frmImmBatch()
+{
+    qApp->removeEventFilter(this);
+}
+
+void frmImmBatch::rangeBoxLeft(QLineEdit* box)
+{
+    if (box->text().trimmed().isEmpty() || results::sampleNumber(box->text()))
+        return;
+    iMsg(QStringLiteral("Number not numeric!"));
+    box->clear();
+}
+
+void frmImmBatch::cmdCo_Click()
+{
+    trap(ImmModule, QStringLiteral("cmdCo_Click"), [&] {
+        Placing placing(m_placing);
+        tInput->hide();
+        m_boxRow = m_boxCol = -1;
+        m_rows.clear();
+        m_entered.clear();
+        ClearFGrid(gBio);
+        gBio->setVisible(true);
+        const std::optional<qint64> from = results::sampleNumber(txtFrom->text());
+        const std::optional<qint64> to = results::sampleNumber(txtTo->text());
+        if (!from || !to)
+            return;
+        const QList<AutoimmuneRow> rows = autoimmuneRows(*from, *to);
+        for (const AutoimmuneRow& r : rows) {
+            QStringList cells{r.name, QString::number(r.sampleId)};
+            for (const AutoimmuneCell& c : r.cells)
+                cells << c.result;
+            gBio->addItem(cells.join(QLatin1Char('\t')));
+        }
+        m_rows = rows;
+        FixG(gBio);
+        for (int i = 0; i < m_rows.size(); ++i)
+            for (int t = 0; t < 4; ++t)
+                if (m_rows[i].cells[size_t(t)].valid)
+                    gBio->setCellBackColor(i + 1, FirstTest + t, lockedBack());
+    });
+}
+
+bool frmImmBatch::editable(int row, int col) const
+{
+    const int i = row - 1;
+    return i >= 0 && i < m_rows.size() && col >= FirstTest && col < FirstTest + 4 &&
+           !m_rows[i].cells[size_t(col - FirstTest)].valid;
+}
+
+void frmImmBatch::enter(int row, int col, const QString& text)
+{
+    if (!editable(row, col))
+        return;
+    gBio->setTextMatrix(row, col, text);
+    m_entered.insert({row, col});
+}
+
+void frmImmBatch::placeBox(int row, int col)
+{
+    Placing placing(m_placing);
+    gBio->setRow(row);
+    gBio->setCol(col);
+    m_boxRow = row;
+    m_boxCol = col;
+    tInput->setGeometry(gBio->cellRect(row, col));
+    tInput->setText(gBio->textMatrix(row, col));
+    tInput->selectAll();
+    tInput->show();
+    tInput->raise();
+    tInput->setFocus();
+}
+
+void frmImmBatch::gBio_Click()
+{
+    trap(ImmModule, QStringLiteral("gBio_Click"), [&] {
+        const int row = gBio->row(), col = gBio->col();
+        if (!editable(row, col))
+            return;
+        placeBox(row, col);
+        cmdSave->setEnabled(true);
+    });
+}
+
+void frmImmBatch::tInput_Change()
+{
+    if (m_placing || m_boxRow < 0)
+        return;
+    enter(m_boxRow, m_boxCol, tInput->text());
+}
+
+bool frmImmBatch::tInput_Key(int key)
+{
+    bool consumed = false;
+    trap(ImmModule, QStringLiteral("tInput_KeyUp"), [&] {
+        if (m_boxRow < 0)
+            return;
+        const int row = m_boxRow, col = m_boxCol;
+        int toRow = row, toCol = col;
+        switch (key) {
+        case Qt::Key_F2: {
+            if (const std::optional<QString> text = immunologyResultText(tInput->text())) {
+                enter(row, col, *text);
+                Placing placing(m_placing);
+                tInput->hide();
+                m_boxRow = m_boxCol = -1;
+            }
+            gBio->setFocus();
+            consumed = true;
+            return;
+        }
+        case Qt::Key_Down: toRow = row + 1; break;
+        case Qt::Key_Up: toRow = row - 1; break;
+        case Qt::Key_Left: toCol = col - 1; break;
+        case Qt::Key_Right: toCol = col + 1; break;
+        default: return;
+        }
+        consumed = true;
+        enter(row, col, tInput->text());
+        if (editable(toRow, toCol))
+            placeBox(toRow, toCol);
+    });
+    return consumed;
+}
+
+void frmImmBatch::cmdNeg_Click(int index)
+{
+    trap(ImmModule, QStringLiteral("cmdNeg_Click"), [&] {
+        if (m_rows.isEmpty())
+            return;
+        const int col = FirstTest + index;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const int row = i + 1;
+            if (m_rows[i].cells[size_t(index)].requested && gBio->textMatrix(row, col).trimmed().isEmpty())
+                enter(row, col, QStringLiteral("Negative"));
+        }
+        if (m_boxRow >= 0) {
+            Placing placing(m_placing);
+            tInput->setText(gBio->textMatrix(m_boxRow, m_boxCol));
+        }
+        cmdSave->setEnabled(true);
+    });
+}
+
+void frmImmBatch::cmdSave_Click()
+{
+    trap(ImmModule, QStringLiteral("cmdSave_Click"), [&] {
+        if (m_rows.isEmpty())
+            return;
+        QList<AutoimmuneEntry> entries;
+        QList<QPair<int, int>> cells;
+        for (int i = 0; i < m_rows.size(); ++i)
+            for (int t = 0; t < 4; ++t) {
+                const int row = i + 1, col = FirstTest + t;
+                const QString text = gBio->textMatrix(row, col);
+                if (!m_entered.contains({row, col}) || !editable(row, col) || text.trimmed().isEmpty())
+                    continue;
+                entries.append({m_rows[i].sampleId, autoimmuneCodes()[t], text});
+                cells.append({row, col});
+            }
+        const AutoimmuneSaved saved = saveAutoimmune(entries, UserName);
+        for (int k = 0; k < entries.size(); ++k) {
+            const auto [row, col] = cells[k];
+            AutoimmuneCell& cell = m_rows[row - 1].cells[size_t(col - FirstTest)];
+            const QString key = QStringLiteral("%1 %2").arg(entries[k].sampleId).arg(entries[k].code);
+            if (saved.validated.contains(key)) {
+                cell.valid = true;
+                m_entered.remove({row, col});
+                gBio->setCellBackColor(row, col, lockedBack());
+            } else {
+                cell.result = entries[k].result;
+                cell.requested = false;
+            }
+        }
+        if (!saved.validated.isEmpty())
+            iMsg(QStringLiteral("These results were validated meanwhile and were not changed:\n") +
+                     saved.validated.join(QLatin1Char('\n')),
+                 vbExclamation);
+    });
+}
+
+bool frmImmBatch::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == tInput && e->type() == QEvent::KeyPress && tInput->isVisible()) {
+        if (tInput_Key(static_cast<QKeyEvent*>(e)->key()))
+            return true;
+    }
+    return Screen::eventFilter(watched, e);
+}
+
+// ---- HIV ----
+
+frmBatchHiv::frmBatchHiv(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Batch Hiv"));
+    txtFrom = rangeBox(QStringLiteral("txtFrom"), this);
+    txtTo = rangeBox(QStringLiteral("txtTo"), this);
+    cmdSet = named(new QPushButton(QStringLiteral("Set"), this), QStringLiteral("cmdSet"));
+    grdHiv = named(new FlexGrid(this), QStringLiteral("grdHiv"));
+    grdHiv->setCols(4);
+    grdHiv->setFixedCols(0);
+    grdHiv->setFormatString(QStringLiteral("<Specimen    |<Chart       |<Name                          |^Hiv    "));
+    grdHiv->setMinimumSize(640, 420);
+    cmdSave = named(new QPushButton(QStringLiteral("Save"), this), QStringLiteral("cmdSave"));
+    cmdSave->setEnabled(false);
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("cmdCancel"));
+    setCancelButton(cmdCancel);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Number From"), this));
+    top->addWidget(txtFrom);
+    top->addWidget(new QLabel(QStringLiteral("To"), this));
+    top->addWidget(txtTo);
+    top->addWidget(cmdSet);
+    top->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(grdHiv, 1);
+    main->addLayout(buttons);
+    resize(720, 600);
+
+    connect(cmdSet, &QPushButton::clicked, this, &frmBatchHiv::cmdSet_Click);
+    connect(grdHiv, &FlexGrid::clicked, this, &frmBatchHiv::grdHiv_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmBatchHiv::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    trap(HivModule, QStringLiteral("Form_Load"), [&] {
+        ClearFGrid(grdHiv);
+        grdHiv->setVisible(true);
+        Set_Font(this, FONT());
+    });
+}
+
+void frmBatchHiv::empty()
+{
+    m_rows.clear();
+    ClearFGrid(grdHiv);
+    grdHiv->setVisible(true);
+}
+
+void frmBatchHiv::cmdSet_Click()
+{
+    trap(HivModule, QStringLiteral("cmdSet_Click"), [&] {
+        const std::optional<qint64> from = results::sampleNumber(txtFrom->text());
+        const std::optional<qint64> to = results::sampleNumber(txtTo->text());
+        if (const QString refusal = hivRangeRefusal(from, to); !refusal.isEmpty()) {
+            iMsg(refusal);
+            return;
+        }
+        empty();
+        const QList<HivRow> rows = hivRows(*from, *to);
+        for (const HivRow& r : rows)
+            grdHiv->addItem(QStringList{QString::number(r.sampleId), r.chart, r.name, r.stored.value_or(QStringLiteral("Neg"))}
+                                .join(QLatin1Char('\t')));
+        m_rows = rows;
+        FixG(grdHiv);
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].stored || !m_rows[i].hasDemographics)
+                grdHiv->setRowBackColor(i + 1, lockedBack());
+        cmdSave->setEnabled(true);
+    });
+}
+
+void frmBatchHiv::grdHiv_Click()
+{
+    trap(HivModule, QStringLiteral("grdHiv_Click"), [&] {
+        const int row = grdHiv->row();
+        if (row < 1 || row > m_rows.size() || grdHiv->col() != HivCol)
+            return;
+        const HivRow& r = m_rows[row - 1];
+        if (r.stored || !r.hasDemographics)
+            return;
+        const bool neg = grdHiv->textMatrix(row, HivCol) == QLatin1String("Neg");
+        grdHiv->setTextMatrix(row, HivCol, neg ? QStringLiteral("Pos") : QStringLiteral("Neg"));
+    });
+}
+
+void frmBatchHiv::cmdSave_Click()
+{
+    trap(HivModule, QStringLiteral("cmdSave_Click"), [&] {
+        if (m_rows.isEmpty())
+            return;
+        if (HIVCODE().trimmed().isEmpty()) {
+            iMsg(hivNoCode());
+            return;
+        }
+        QList<HivEntry> entries;
+        QStringList positives;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const HivRow& r = m_rows[i];
+            if (r.stored)
+                continue;
+            const QString result = grdHiv->textMatrix(i + 1, HivCol);
+            entries.append({r.sampleId, result});
+            if (result == QLatin1String("Pos") && r.hasDemographics)
+                positives << QString::number(r.sampleId);
+        }
+        if (!positives.isEmpty() &&
+            iMsg(QStringLiteral("The following numbers were positive : \n") + positives.join(QLatin1Char('\n')),
+                 vbYesNo + vbQuestion) != vbYes)
+            return;
+        const HivSaved saved = saveHiv(entries, UserName);
+        auto numbers = [](const QList<qint64>& list) {
+            QStringList out;
+            for (qint64 n : list)
+                out << QString::number(n);
+            return out.join(QStringLiteral(", "));
+        };
+        QString report = QStringLiteral("%1 result(s) stored.").arg(saved.stored.size());
+        QList<qint64> kept = saved.alreadyStored;
+        for (const HivRow& r : m_rows)
+            if (r.stored)
+                kept << r.sampleId;
+        std::sort(kept.begin(), kept.end());
+        if (!kept.isEmpty())
+            report += QStringLiteral("\nAlready resulted, kept: ") + numbers(kept);
+        if (!saved.noDemographics.isEmpty())
+            report += QStringLiteral("\nNot registered, not stored: ") + numbers(saved.noDemographics);
+        empty();
+        txtFrom->clear();
+        txtTo->clear();
+        cmdSave->setEnabled(false);
+        iMsg(report, vbInformation);
+    });
+}
+
+} // namespace qv
+
+#include "moc_ImmunologyBatchScreens.cpp"

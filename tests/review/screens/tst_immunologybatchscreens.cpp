@@ -1,0 +1,292 @@
+// The immunology batch screens offscreen, by keys and clicks: the autoimmune
+// panel of a range of samples and the HIV results of a range of numbers.
+#include "../ReviewFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "review/screens/ImmunologyBatchScreens.h"
+#include "support/OpenScreen.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace reviewtest;
+
+namespace tst_immunologybatchscreens {
+
+void request(qint64 sample, const QString& code)
+{
+    db::insert(db::Cnxn(0), "ImmRequests", {{"SampleID", sample}, {"Code", code}, {"SampleType", "S"}});
+}
+
+void immResult(qint64 sample, const QString& code, const QString& result, int valid = 0)
+{
+    db::insert(db::Cnxn(0), "ImmResults",
+               {{"SampleID", sample}, {"Code", code}, {"Result", result}, {"Valid", valid}, {"Operator", "OLD"}});
+}
+
+db::Row stored(qint64 sample, const QString& code)
+{
+    const QList<db::Row> r = db::rows(
+        0, QStringLiteral("SELECT Result, Valid, Operator FROM ImmResults WHERE SampleID = ? AND Code = ?"),
+        {sample, code});
+    return r.isEmpty() ? db::Row() : r.first();
+}
+
+int requests(qint64 sample)
+{
+    return db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM ImmRequests WHERE SampleID = ?"), {sample}).toInt();
+}
+
+void click(qv::FlexGrid* g, int row, int col)
+{
+    g->setRow(row);
+    g->setCol(col);
+    emit g->clicked();
+}
+
+QStringList column(const qv::FlexGrid* g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r)
+        out << g->textMatrix(r, col);
+    return out;
+}
+
+template <class T>
+void unloadIfLoaded()
+{
+    if (qv::Screen::isLoaded<T>())
+        qv::Screen::instance<T>().unload();
+}
+
+// The autoimmune screen listing 100 to 103.
+qv::frmImmBatch& listed()
+{
+    auto& f = qvtest::openScreen<qv::frmImmBatch>();
+    f.txtFrom->setText(QStringLiteral("100"));
+    f.txtTo->setText(QStringLiteral("103"));
+    f.cmdCo->click();
+    return f;
+}
+
+} // namespace tst_immunologybatchscreens
+
+namespace ib = tst_immunologybatchscreens;
+
+class TestImmunologyBatchScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reset();
+        qv::BoxHook::setRecording(true);
+        addPatient(100, QStringLiteral("BROWN ANN "));
+        ib::request(100, "ANA");
+        ib::request(100, "AMA");
+        ib::immResult(100, "ASMA", "Negative");
+        addPatient(101, QStringLiteral("GREEN BOB"));
+        ib::request(101, "ANA");
+        ib::immResult(101, "ANA", "Positive");
+        ib::request(102, "GPC");
+        ib::request(103, "ANA");
+        db::insert(db::Cnxn(0), "Lists", {{"ListType", "IR"}, {"Code", "HOM"}, {"Text", " Homogeneous "}});
+    }
+    void cleanup()
+    {
+        ib::unloadIfLoaded<qv::frmImmBatch>();
+        ib::unloadIfLoaded<qv::frmBatchHiv>();
+        qv::BoxHook::reset();
+    }
+
+    void anEmptyToListsNothing()
+    {
+        auto& f = qvtest::openScreen<qv::frmImmBatch>();
+        f.txtFrom->setText(QStringLiteral("100"));
+        f.cmdCo->click();
+        QCOMPARE(f.gBio->rows(), 2);
+        QCOMPARE(f.gBio->textMatrix(1, 1), QString());
+        QVERIFY(qv::BoxHook::shown().isEmpty());
+        f.cmdNeg[0]->click();
+        f.cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmResults").toInt(), 2);
+    }
+
+    void aRangeBoxRefusesText()
+    {
+        auto& f = qvtest::openScreen<qv::frmImmBatch>();
+        f.txtFrom->setText(QStringLiteral("12a"));
+        emit f.txtFrom->editingFinished();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Number not numeric!"));
+        QCOMPARE(f.txtFrom->text(), QString());
+    }
+
+    void typedResultsAreStoredUnvalidated()
+    {
+        auto& f = ib::listed();
+        QCOMPARE(ib::column(f.gBio, 0), (QStringList{"BROWN ANN", "GREEN BOB", "", ""}));
+        QCOMPARE(ib::column(f.gBio, 1), (QStringList{"100", "101", "102", "103"}));
+        QCOMPARE(ib::column(f.gBio, 3), (QStringList{"Negative", "", "", ""}));
+
+        ib::click(f.gBio, 1, 2);
+        QVERIFY(f.tInput->isVisible());
+        QVERIFY(f.cmdSave->isEnabled());
+        QTest::keyClicks(f.tInput, QStringLiteral("1/80+"));
+        ib::click(f.gBio, 4, 5); // elsewhere: the last "+" is in the cell all the same
+        QCOMPARE(f.gBio->textMatrix(1, 2), QStringLiteral("1/80+"));
+        f.cmdSave->click();
+
+        const db::Row ana = ib::stored(100, "ANA");
+        QCOMPARE(ana["Result"].toString(), QStringLiteral("1/80+"));
+        QCOMPARE(ana["Valid"].toInt(), 0);
+        QCOMPARE(ana["Operator"].toString(), qv::UserName);
+        QCOMPARE(ib::stored(100, "ASMA")["Operator"].toString(), QStringLiteral("OLD")); // shown, not entered
+        QCOMPARE(ib::requests(100), 1); // AMA still on order
+        QCOMPARE(ib::requests(101), 1);
+        QCOMPARE(f.gBio->textMatrix(1, 2), QStringLiteral("1/80+")); // the grid keeps its contents
+    }
+
+    void arrowsCopyAndMove()
+    {
+        auto& f = ib::listed();
+        ib::click(f.gBio, 1, 2);
+        QTest::keyClicks(f.tInput, QStringLiteral("1/40"));
+        QTest::keyClick(f.tInput, Qt::Key_Down);
+        QCOMPARE(f.gBio->row(), 2);
+        QCOMPARE(f.tInput->text(), QStringLiteral("Positive"));
+        QTest::keyClick(f.tInput, Qt::Key_Up);
+        QTest::keyClick(f.tInput, Qt::Key_Left); // column 2 is the first test: stays
+        QCOMPARE(f.gBio->col(), 2);
+        QTest::keyClick(f.tInput, Qt::Key_Right);
+        QCOMPARE(f.gBio->col(), 3);
+        QCOMPARE(f.gBio->textMatrix(1, 2), QStringLiteral("1/40"));
+    }
+
+    void f2TurnsAListCodeIntoItsText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("boxShown");
+        QTest::newRow("a code of the list gives its text") << "HOM" << "Homogeneous" << false;
+        QTest::newRow("an unknown code keeps the typed text") << "XYZ." << "XYZ." << true;
+    }
+    void f2TurnsAListCodeIntoItsText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, cell);
+        QFETCH(bool, boxShown);
+        auto& f = ib::listed();
+        ib::click(f.gBio, 4, 2);
+        QTest::keyClicks(f.tInput, typed);
+        QTest::keyClick(f.tInput, Qt::Key_F2);
+        QCOMPARE(f.gBio->textMatrix(4, 2), cell);
+        QCOMPARE(f.tInput->isVisible(), boxShown);
+        f.cmdSave->click();
+        QCOMPARE(ib::stored(103, "ANA")["Result"].toString(), cell);
+    }
+
+    void negativeFillsOnlyEmptyRequestedCells()
+    {
+        auto& f = ib::listed();
+        f.cmdNeg[0]->click();
+        QCOMPARE(ib::column(f.gBio, 2), (QStringList{"Negative", "Positive", "", "Negative"}));
+        f.cmdSave->click();
+        QCOMPARE(ib::stored(101, "ANA")["Operator"].toString(), QStringLiteral("OLD"));
+        QCOMPARE(ib::stored(102, "ANA").count(), 0);
+        QCOMPARE(ib::stored(103, "ANA")["Result"].toString(), QStringLiteral("Negative"));
+        QCOMPARE(ib::requests(103), 0);
+    }
+
+    void aValidatedResultIsNeverChanged()
+    {
+        ib::immResult(102, "GPC", "Weak", 1);
+        auto& f = ib::listed();
+        ib::click(f.gBio, 3, 5); // validated: no box
+        QVERIFY(!f.tInput->isVisible());
+        ib::click(f.gBio, 1, 4);
+        QTest::keyClicks(f.tInput, QStringLiteral("1/40"));
+        f.cmdSave->click();
+        QCOMPARE(ib::stored(100, "AMA")["Result"].toString(), QStringLiteral("1/40"));
+        // Validated at the bench meanwhile; a second "Save" leaves it alone.
+        db::exec(0, "UPDATE ImmResults SET Valid = 1, Result = '1/160' WHERE SampleID = 100 AND Code = 'AMA'");
+        f.cmdSave->click();
+        const db::Row ama = ib::stored(100, "AMA");
+        QCOMPARE(ama["Result"].toString(), QStringLiteral("1/160"));
+        QCOMPARE(ama["Valid"].toInt(), 1);
+        QVERIFY(qv::BoxHook::last().text.contains(QStringLiteral("100 AMA")));
+        QCOMPARE(ib::stored(102, "GPC")["Result"].toString(), QStringLiteral("Weak"));
+    }
+
+    void hivRangeIsChecked()
+    {
+        qv::HIVCODE.setAll(QStringLiteral("HIV"));
+        auto& f = qvtest::openScreen<qv::frmBatchHiv>();
+        f.txtFrom->setText(QStringLiteral("100"));
+        f.txtTo->setText(QStringLiteral("100"));
+        f.cmdSet->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("From must be less than to !"));
+        QVERIFY(!f.cmdSave->isEnabled());
+        f.txtTo->setText(QStringLiteral("1100"));
+        f.cmdSet->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("At most 1000 numbers can be entered at once."));
+        QCOMPARE(f.grdHiv->textMatrix(1, 0), QString());
+    }
+
+    void hivStoresNewResultsOnly()
+    {
+        qv::HIVCODE.setAll(QStringLiteral("HIV"));
+        addPatient(102, QStringLiteral("WHITE CAL"));
+        addPatient(104, QStringLiteral("BLACK DOT"));
+        ib::immResult(102, "HIV", "Pos", 1);
+        auto& f = qvtest::openScreen<qv::frmBatchHiv>();
+        f.txtFrom->setText(QStringLiteral("100"));
+        f.txtTo->setText(QStringLiteral("104"));
+        f.cmdSet->click();
+        QCOMPARE(ib::column(f.grdHiv, 0), (QStringList{"100", "101", "102", "103", "104"}));
+        QCOMPARE(ib::column(f.grdHiv, 2), (QStringList{"BROWN ANN", "GREEN BOB", "WHITE CAL", "", "BLACK DOT"}));
+        QCOMPARE(ib::column(f.grdHiv, 3), (QStringList{"Neg", "Neg", "Pos", "Neg", "Neg"}));
+        ib::click(f.grdHiv, 3, 3); // stored: locked
+        ib::click(f.grdHiv, 2, 2); // not the result column
+        ib::click(f.grdHiv, 2, 3);
+        QCOMPARE(ib::column(f.grdHiv, 3), (QStringList{"Neg", "Pos", "Pos", "Neg", "Neg"}));
+
+        qv::BoxHook::push(qv::vbNo);
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("The following numbers were positive : \n101"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmResults WHERE Code = 'HIV'").toInt(), 1);
+
+        ib::click(f.grdHiv, 2, 3);
+        f.cmdSave->click(); // no positive: nothing asked
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("3 result(s) stored.\nAlready resulted, kept: 102\nNot registered, not stored: 103"));
+        for (qint64 n : {100, 101, 104}) {
+            const db::Row r = ib::stored(n, "HIV");
+            QCOMPARE(r["Result"].toString(), QStringLiteral("Neg"));
+            QCOMPARE(r["Valid"].toInt(), 1);
+            QCOMPARE(r["Operator"].toString(), qv::UserName);
+        }
+        QCOMPARE(ib::stored(102, "HIV")["Result"].toString(), QStringLiteral("Pos"));
+        QCOMPARE(ib::stored(103, "HIV").count(), 0);
+        QCOMPARE(f.txtFrom->text(), QString());
+        QCOMPARE(f.grdHiv->rows(), 2);
+        QVERIFY(!f.cmdSave->isEnabled());
+    }
+
+    void hivWithoutATestCodeStoresNothing()
+    {
+        qv::HIVCODE.setAll(QStringLiteral("HIV"));
+        auto& f = qvtest::openScreen<qv::frmBatchHiv>();
+        f.txtFrom->setText(QStringLiteral("100"));
+        f.txtTo->setText(QStringLiteral("101"));
+        f.cmdSet->click();
+        qv::HIVCODE.setAll(QString());
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text, qv::review::hivNoCode());
+        f.cmdSet->click();
+        QCOMPARE(qv::BoxHook::last().text, qv::review::hivNoCode());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmResults WHERE Code = 'HIV' OR Code = ''").toInt(), 0);
+    }
+};
+
+QV_TEST(TestImmunologyBatchScreens)
+#include "tst_immunologybatchscreens.moc"
