@@ -12,6 +12,8 @@
 #include "statistics/screens/frmCoagSourceTotals.h"
 #include "statistics/screens/frmTotHaem.h"
 #include "statistics/screens/frmTotals.h"
+#include "statistics/screens/frmStatSources.h"
+#include "statistics/screens/frmTotalTests.h"
 
 namespace qv {
 
@@ -58,6 +60,13 @@ void registerStatisticsScreens()
         f.ForcedSID = double(typed);
         f.showModal();
     };
+    // ---- tests per department, per source panel and per GP, clinician and ward
+    row("mnuTotBio", modal<frmBioTotalTests>());
+    row("mnuStTotIm", modal<frmImmTotalTests>());
+    row("mnuCoToTe", modal<frmCoagTotalTests>());
+    row("mnuStTotEn", modal<frmEndTotalTests>());
+    row("mViewStats", modal<frmStatSources>());
+    row("mnuGPClinWard", modal<frmGPClinWard>());
 }
 
 } // namespace qv

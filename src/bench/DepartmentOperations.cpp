@@ -17,6 +17,7 @@
 #include "histology/CaseStore.h"
 #include "histology/HistoRegisters.h"
 #include "statistics/SourceTotals.h"
+#include "statistics/TestTotals.h"
 #include "history/MicroSiteHistory.h"
 #include "histology/HistoWork.h"
 #include "micro/CultureStore.h"
@@ -541,6 +542,27 @@ std::vector<Operation> departmentOperations(int count, quint64 seed)
         op.bare = [hospital, month, sql](int) { return departmentTotalsBare(*sql, hospital, month); };
         op.target = {1000, 0, 1.5};
         op.note = QStringLiteral("last full month, clinicians of the working site's hospital, and the department's totals");
+        ops.push_back(op);
+    }
+    {
+        const qv::statistics::Period month = qv::statistics::PresetPeriod(2, QDate::currentDate());
+        auto codes = std::make_shared<Bare>(QStringLiteral(
+            "SELECT Code, COUNT(*) FROM BioResults WHERE RunTime >= ? AND RunTime < ? GROUP BY Code"));
+        auto totals = std::make_shared<DepartmentTotalsSql>();
+        Operation op;
+        op.name = QStringLiteral("Statistics: biochemistry total tests of a month");
+        op.inputs = 1;
+        op.project = [month](int) {
+            return int(qv::statistics::CountTestTotals(qv::statistics::TestTotalsDept::Bio, month).rows.size());
+        };
+        op.bare = [month, codes, totals](int) {
+            const int n = codes->run({month.start(), month.end()});
+            totals->totals.run({month.start(), month.end()});
+            return n;
+        };
+        // The screen also names each listed test through its definition, which the bare reads leave out.
+        op.target = {1000, 0, 0};
+        op.note = QStringLiteral("last full month, every analyser: the tests per code, the samples and the tests");
         ops.push_back(op);
     }
     {

@@ -1,0 +1,214 @@
+// Tests per department, per source panel and per GP, clinician and ward: the
+// counts and the rows their screens show and print.
+#include "StatisticsFixture.h"
+#include "statistics/TestTotals.h"
+#include "support/TestSupport.h"
+#include <QTest>
+
+using namespace qv::statistics;
+using namespace statisticstest;
+
+namespace testtotalstest {
+
+void ttDefinition(const QString& table, const QString& code, const QString& name, int inUse = 1, int priority = 0)
+{
+    const QString nameColumn = table == QLatin1String("CoagTestDefinitions") ? QStringLiteral("TestName")
+                                                                             : QStringLiteral("LongName");
+    if (table == QLatin1String("CoagTestDefinitions"))
+        db::exec(0, QStringLiteral("INSERT INTO CoagTestDefinitions (Code, TestName, InUse) VALUES (?, ?, ?)"),
+                 {code, name, inUse});
+    else
+        db::exec(0, QStringLiteral("INSERT INTO %1 (Code, ShortName, %2, InUse, PrintPriority) VALUES (?, ?, ?, ?, ?)")
+                        .arg(table, nameColumn),
+                 {code, name, name, inUse, priority});
+}
+
+void ttResult(const QString& table, qint64 id, const QString& code, const QDateTime& run, const QString& analyser,
+              const QString& units = {})
+{
+    if (table == QLatin1String("CoagResults"))
+        db::exec(0, "INSERT INTO CoagResults (SampleID, Code, Result, Units, RunDate, RunTime, Analyser) "
+                    "VALUES (?, ?, '1', ?, ?, ?, ?)",
+                 {id, code, units, run, run, analyser});
+    else
+        db::exec(0, QStringLiteral("INSERT INTO %1 (SampleID, Code, Result, RunDate, RunTime, Analyser) "
+                                   "VALUES (?, ?, '1', ?, ?, ?)")
+                        .arg(table),
+                 {id, code, run, run, analyser});
+}
+
+const Period ttJanuary{QDate(2026, 1, 1), QDate(2026, 1, 31)};
+
+QStringList ttRows(const QList<QStringList>& rows)
+{
+    QStringList out;
+    for (const QStringList& r : rows)
+        out.append(r.value(0) + QLatin1Char('=') + r.value(1));
+    return out;
+}
+
+} // namespace testtotalstest
+
+using namespace testtotalstest;
+
+class TestTestTotals : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+
+    void biochemistryRowsFollowTheAnalyserButNotTheTotals()
+    {
+        ttDefinition("BioTestDefinitions", "NA", "Sodium");
+        ttDefinition("BioTestDefinitions", "NA", "Sodium", 0); // a second band of the code
+        ttDefinition("BioTestDefinitions", "K", "Potassium");
+        ttDefinition("BioTestDefinitions", "CL", "Chloride"); // no result: no row
+        ttResult("BioResults", 1, "NA", at(2026, 1, 5), "P1");
+        ttResult("BioResults", 1, "K", at(2026, 1, 5), "P2");
+        ttResult("BioResults", 2, "NA", at(2026, 1, 31, 23), "P2");
+        ttResult("BioResults", 3, "NA", at(2026, 2, 1, 0), "P1"); // after the period
+
+        TestTotals all = CountTestTotals(TestTotalsDept::Bio, ttJanuary);
+        QCOMPARE(ttRows(all.rows), (QStringList{"Potassium=1", "Sodium=2"}));
+        QCOMPARE(all.tests, 3);
+        QCOMPARE(all.samples, 2);
+
+        TestTotals p2 = CountTestTotals(TestTotalsDept::Bio, ttJanuary, QStringLiteral("P2"));
+        QCOMPARE(ttRows(p2.rows), (QStringList{"Potassium=1", "Sodium=1"}));
+        QCOMPARE(p2.tests, 3);
+        QCOMPARE(p2.samples, 2);
+    }
+
+    void testsPerSample_data()
+    {
+        QTest::addColumn<qint64>("tests");
+        QTest::addColumn<qint64>("samples");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("seven over two is 3.50") << qint64(7) << qint64(2) << QStringLiteral("3.50");
+        QTest::newRow("one over two has no leading zero") << qint64(1) << qint64(2) << QStringLiteral(".50");
+        QTest::newRow("no sample shows 0") << qint64(0) << qint64(0) << QStringLiteral("0");
+    }
+    void testsPerSample()
+    {
+        QFETCH(qint64, tests);
+        QFETCH(qint64, samples);
+        QFETCH(QString, shown);
+        QCOMPARE(TestsPerSample(tests, samples), shown);
+    }
+
+    void immunologyCountsSamplesPerRunDay()
+    {
+        ttDefinition("ImmTestDefinitions", "IGE", "IgE");
+        ttDefinition("ImmTestDefinitions", "TTG", "tTG");
+        ttDefinition("ImmTestDefinitions", "OLD", "Retired", 0);
+        ttResult("ImmResults", 1, "IGE", at(2026, 1, 5), "1");
+        ttResult("ImmResults", 1, "TTG", at(2026, 1, 6), "3");
+        ttResult("ImmResults", 2, "OLD", at(2026, 1, 6), "1");
+        TestTotals t = CountTestTotals(TestTotalsDept::Imm, ttJanuary);
+        QCOMPARE(ttRows(t.rows), (QStringList{"IgE=1", "tTG=1"}));
+        QCOMPARE(t.tests, 2); // the grid's sum: the retired test is not listed
+        QCOMPARE(t.samples, 3); // sample 1 on two days, sample 2 once
+        QCOMPARE(ttRows(CountTestTotals(TestTotalsDept::Imm, ttJanuary, QStringLiteral("3")).rows),
+                 (QStringList{"tTG=1"}));
+    }
+
+    void coagulationCountsSamplesPerDefinedCode()
+    {
+        ttDefinition("CoagTestDefinitions", "12000", "Anti Xa");
+        ttDefinition("CoagTestDefinitions", "2", "INR");
+        ttDefinition("CoagTestDefinitions", "10", "APTT");
+        ttResult("CoagResults", 1, "2", at(2026, 1, 5), "", "S");
+        ttResult("CoagResults", 1, "2", at(2026, 1, 5), "", "R"); // two units of one code count once
+        ttResult("CoagResults", 1, "12000", at(2026, 1, 5), "");
+        ttResult("CoagResults", 2, "10", at(2026, 1, 6), "");
+        ttResult("CoagResults", 2, "77", at(2026, 1, 6), ""); // no definition
+        ttResult("CoagResults", 3, "77", at(2026, 1, 7), "");
+        TestTotals t = CountTestTotals(TestTotalsDept::Coag, ttJanuary);
+        QCOMPARE(ttRows(t.rows), (QStringList{"INR=1", "APTT=1", "Anti Xa=1"}));
+        QCOMPARE(t.tests, 3);
+        QCOMPARE(t.samples, 3);
+        QCOMPARE(TestsPerSample(t.tests, t.samples), QStringLiteral("1.00"));
+    }
+
+    void endocrinologyFollowsItsListAndEndsWithTotal()
+    {
+        ttDefinition("EndTestDefinitions", "E2", "FSH", 1, 2);
+        ttDefinition("EndTestDefinitions", "E1", "TSH", 1, 1);
+        ttDefinition("EndTestDefinitions", "E3", "LH", 0, 3);
+        QCOMPARE(EndTestList(), (QStringList{"TSH", "FSH"}));
+        QCOMPARE(TestTotalsRows(TestTotalsDept::End, CountTestTotals(TestTotalsDept::End, ttJanuary, {}, EndTestList())),
+                 (QList<QStringList>{{"", ""}, {"", ""}, {"Total", "0"}}));
+        ttResult("EndResults", 1, "E1", at(2026, 1, 5), "");
+        ttResult("EndResults", 1, "E1", at(2026, 1, 6), ""); // the same sample again
+        ttResult("EndResults", 2, "E1", at(2026, 1, 6), "");
+        ttResult("EndResults", 2, "E2", at(2026, 1, 6), "");
+        const TestTotals t = CountTestTotals(TestTotalsDept::End, ttJanuary, {}, EndTestList());
+        QCOMPARE(TestTotalsRows(TestTotalsDept::End, t),
+                 (QList<QStringList>{{"TSH", "2"}, {"FSH", "1"}, {"", ""}, {"Total", "3"}}));
+    }
+
+    void printingPutsTwoEntriesToALine()
+    {
+        const QList<QStringList> grid{{"Parameter", "Tests"}, {"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}};
+        const QList<PrintLine> body = TestTotalsPrintBody(grid, {"10", "4", "2.50"});
+        QCOMPARE(body.size(), 1 + 3 + 3);
+        QCOMPARE(body[1], (PrintLine{{1, "Parameter"}, {25, "Tests"}, {40, "A"}, {65, "1"}}));
+        QCOMPARE(body[2], (PrintLine{{1, "B"}, {25, "2"}, {40, "C"}, {65, "3"}}));
+        QCOMPARE(body[3], (PrintLine{{1, "D"}, {25, "4"}}));
+        QCOMPARE(body[4], (PrintLine{{1, "     Total Tests: 10"}}));
+        QCOMPARE(body[6], (PrintLine{{1, "Tests per Sample: 2.50"}}));
+        // Endocrinology prints no totals; an even count still closes with an empty line.
+        QCOMPARE(TestTotalsPrintBody(grid.mid(0, 2), {}).last(), PrintLine{});
+    }
+
+    void panelsCountTheirMembersSamples()
+    {
+        QVERIFY(CountPanels(QStringLiteral("C"), ttJanuary).isEmpty());
+        auto member = [](const QString& type, const QString& panel, const QString& content) {
+            db::exec(0, "INSERT INTO SourcePanels (SourcePanelName, SourcePanelType, Content, ListOrder) "
+                        "VALUES (?, ?, ?, 1)",
+                     {panel, type, content});
+        };
+        member("W", "Medical", "Ward 1");
+        member("W", "Medical", "O'Brien Ward");
+        member("W", "Surgical", "Ward 1"); // in two panels
+        member("W", "Quiet", "Ward 9");
+        member("C", "Medical", "Ward 1"); // another type
+        sample({1, at(2026, 1, 5), {}, "Ward 1"});
+        sample({2, at(2026, 1, 31, 23), {}, "O'Brien Ward"});
+        sample({3, at(2026, 2, 1, 0), {}, "Ward 1"}); // after the To day
+        result("BioResults", 1, "NA", at(2026, 1, 5));
+        result("CoagResults", 2, "2", at(2026, 1, 31));
+        db::exec(0, "INSERT INTO HaemResults (SampleID, RunDate) VALUES (1, ?)", {at(2026, 1, 5)});
+        const QList<PanelCount> w = CountPanels(QStringLiteral("W"), ttJanuary);
+        QCOMPARE(w.size(), 3);
+        QStringList shown;
+        for (const PanelCount& c : w)
+            shown.append(QStringLiteral("%1 %2 %3 %4 %5").arg(c.panel).arg(c.total).arg(c.coag).arg(c.bio).arg(c.haem));
+        QCOMPARE(shown, (QStringList{"Medical 2 1 1 1", "Quiet 0 0 0 0", "Surgical 1 0 1 1"}));
+    }
+
+    void gpClinicianAndWardColumns()
+    {
+        ttDefinition("BioTestDefinitions", "NA", "NA");
+        ttDefinition("BioTestDefinitions", "NA", "NA", 0);
+        sample({1, at(2026, 1, 5), "Dr Who", "GP", "Dr Green"});
+        sample({2, at(2026, 1, 5), {}, "", {}});
+        sample({3, at(2026, 1, 31, 23), {}, "Surg OPD", {}});
+        db::exec(0, "INSERT INTO Demographics (SampleID, RunDate) VALUES (4, ?)", {at(2026, 1, 6)}); // no ward
+        for (qint64 id : {1, 2, 3, 4})
+            result("BioResults", id, "NA", at(2026, 1, 5));
+        result("BioResults", 3, "XX", at(2026, 1, 5)); // no definition
+        const QList<SourceTestCount> c = CountGPClinWard(ttJanuary);
+        QCOMPARE(c.size(), 1);
+        QCOMPARE(c[0].shortName, QStringLiteral("NA"));
+        QCOMPARE(c[0].gp, 1);
+        QCOMPARE(c[0].clinician, 1);
+        QCOMPARE(c[0].ward, 2); // the empty ward and the OPD ward, not "GP" nor none
+        QCOMPARE(c[0].opd, 1);
+        QCOMPARE(c[0].total(), 4);
+        QVERIFY(CountGPClinWard({QDate(2026, 3, 1), QDate(2026, 3, 2)}).isEmpty());
+    }
+};
+
+QV_TEST(TestTestTotals)
+#include "tst_testtotals.moc"
