@@ -9,6 +9,7 @@
 #include "review/screens/HaemSummaryScreens.h"
 #include "history/screens/frmViewResults.h"
 #include "review/screens/CoagBgaSummaryScreens.h"
+#include "review/screens/frmViewRM.h"
 
 namespace qv {
 
@@ -24,6 +25,7 @@ void registerReviewScreens()
     row("mnuHaemFime", modal<frmHaemBSummary>());
     row("mnueodRpt_2", modal<frmCoagSummary>());
     row("mnueodRpt_1", modal<frmBGSummary>());
+    row("mmeans", modal<frmViewRM>());
 
     // The blood film list opens the sample on the general entry screen, loaded
     // as if its number had been typed.

@@ -44,4 +44,7 @@ std::vector<Operation> departmentOperations(int count, quint64 seed);
 // The unvalidated list of the last week, every discipline.
 std::vector<Operation> outstandingOperations();
 
+// The running means of the busiest biochemistry test, 500 results.
+std::vector<Operation> runningMeanOperations();
+
 } // namespace bench

@@ -407,6 +407,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        // The running means: the latest results of one test.
+        .index({"Code", "RunTime"})
         .audit();
 
     table("BioRepeats")
@@ -420,6 +422,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        // The running means: the latest results of one test.
+        .index({"Code", "RunTime"})
         .audit();
 
     table("EndRepeats")
@@ -434,6 +438,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        // The running means: the latest results of one test.
+        .index({"Code", "RunTime"})
         .audit();
 
     table("ImmRepeats")
@@ -481,6 +487,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        // The running means: the latest results of one test.
+        .index({"Code", "RunTime"})
         .audit();
 
     table("CoagRepeats")
