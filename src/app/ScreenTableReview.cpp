@@ -13,6 +13,7 @@
 #include "review/screens/frmBadRes.h"
 #include "review/screens/SpecialHaemScreens.h"
 #include "review/screens/ImmunologyBatchScreens.h"
+#include "review/screens/frmViewRM.h"
 
 namespace qv {
 
@@ -32,6 +33,7 @@ void registerReviewScreens()
     row("mnuHaemImm", modal<frmHaemImm>());
     row("mnuImmAuto", modal<frmImmBatch>());
     row("mnuImmHiv", modal<frmBatchHiv>());
+    row("mmeans", modal<frmViewRM>());
 
     // The blood film list opens the sample on the general entry screen, loaded
     // as if its number had been typed.

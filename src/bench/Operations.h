@@ -53,4 +53,7 @@ std::vector<Operation> microReportOperations();
 // The urine statistics of a month.
 std::vector<Operation> microStatisticsOperations();
 
+// The running means of the busiest biochemistry test, 500 results.
+std::vector<Operation> runningMeanOperations();
+
 } // namespace bench

@@ -407,7 +407,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
-        // The abnormal list reads one test over a period; the bad-sample list one pseudo-test.
+        // The abnormal list reads one test over a period, the bad-sample list one
+        // pseudo-test, the running means the latest results of one test.
         .index({"Code", "RunTime"})
         .audit();
 
@@ -422,6 +423,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        // The running means: the latest results of one test.
+        .index({"Code", "RunTime"})
         .audit();
 
     table("EndRepeats")
@@ -436,6 +439,7 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        // The abnormal list and the running means read one test by its run time.
         .index({"Code", "RunTime"})
         .audit();
 
@@ -484,6 +488,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        // The running means: the latest results of one test.
+        .index({"Code", "RunTime"})
         .audit();
 
     table("CoagRepeats")
