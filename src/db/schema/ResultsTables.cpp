@@ -486,6 +486,8 @@ void declareResultsTables(QList<Table>& out)
         .integer("Released")
         .index({"SampleID", "Code", "Units"})
         .index({"RunDate"})
+        // The coagulation source totals count each sample's tests of its own run date.
+        .index({"SampleID", "RunDate"})
         .index({"RunTime", "SampleID"})
         .partialIndex({"RunTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
         // The running means: the latest results of one test.
