@@ -1,4 +1,5 @@
 #include "microreports/screens/frmMicroFluidStats.h"
+#include "microreports/screens/CountWidgets.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
@@ -18,33 +19,16 @@ namespace qv {
 namespace frmmicrofluidstats {
 const QString kModule = QStringLiteral("frmMicroFluidStats");
 
-QLabel* countLabel(const QString& name)
-{
-    auto* l = named(new QLabel, name);
-    l->setMinimumWidth(70);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    return l;
-}
-
-QDateEdit* datePicker(const QString& name, const QDate& date)
-{
-    auto* d = named(new QDateEdit(date), name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
 } // namespace frmmicrofluidstats
 
 frmMicroFluidStats::frmMicroFluidStats(QWidget* parent) : Screen(parent)
 {
-    using frmmicrofluidstats::countLabel;
     setWindowTitle(QStringLiteral("Quorvane - Fluids"));
     const QDate today = Clock::now().date();
     auto* between = new QGroupBox(QStringLiteral("Between Dates"));
     auto* bl = new QHBoxLayout(between);
-    dtFrom = frmmicrofluidstats::datePicker(QStringLiteral("dtFrom"), today.addDays(-30));
-    dtTo = frmmicrofluidstats::datePicker(QStringLiteral("dtTo"), today);
+    dtFrom = CountDatePicker(QStringLiteral("dtFrom"), today.addDays(-30));
+    dtTo = CountDatePicker(QStringLiteral("dtTo"), today);
     bCalc = named(new QPushButton(QStringLiteral("Start")), QStringLiteral("bCalc"));
     bl->addWidget(dtFrom);
     bl->addWidget(dtTo);
@@ -56,8 +40,8 @@ frmMicroFluidStats::frmMicroFluidStats(QWidget* parent) : Screen(parent)
 
     auto* koh = new QGroupBox(QStringLiteral("KOH Preparation"));
     auto* kl = new QFormLayout(koh);
-    lblFungalSeen = countLabel(QStringLiteral("lblFungalSeen"));
-    lblNoFungalSeen = countLabel(QStringLiteral("lblNoFungalSeen"));
+    lblFungalSeen = CountLabel(QStringLiteral("lblFungalSeen"));
+    lblNoFungalSeen = CountLabel(QStringLiteral("lblNoFungalSeen"));
     kl->addRow(QStringLiteral("Fungal Elements Seen"), lblFungalSeen);
     kl->addRow(QStringLiteral("No Fungal Elements Seen"), lblNoFungalSeen);
 
@@ -65,10 +49,10 @@ frmMicroFluidStats::frmMicroFluidStats(QWidget* parent) : Screen(parent)
     auto* al = new QGridLayout(antigens);
     al->addWidget(new QLabel(QStringLiteral("Positive")), 0, 1);
     al->addWidget(new QLabel(QStringLiteral("Negative")), 0, 2);
-    lblPneuATPos = countLabel(QStringLiteral("lblPneuATPos"));
-    lblPneuATNeg = countLabel(QStringLiteral("lblPneuATNeg"));
-    lblLegionellaATPos = countLabel(QStringLiteral("lblLegionellaATPos"));
-    lblLegionellaATNeg = countLabel(QStringLiteral("lblLegionellaATNeg"));
+    lblPneuATPos = CountLabel(QStringLiteral("lblPneuATPos"));
+    lblPneuATNeg = CountLabel(QStringLiteral("lblPneuATNeg"));
+    lblLegionellaATPos = CountLabel(QStringLiteral("lblLegionellaATPos"));
+    lblLegionellaATNeg = CountLabel(QStringLiteral("lblLegionellaATNeg"));
     al->addWidget(new QLabel(QStringLiteral("Pneumococcal AT")), 1, 0);
     al->addWidget(lblPneuATPos, 1, 1);
     al->addWidget(lblPneuATNeg, 1, 2);

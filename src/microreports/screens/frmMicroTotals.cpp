@@ -1,4 +1,5 @@
 #include "microreports/screens/frmMicroTotals.h"
+#include "microreports/screens/CountWidgets.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
@@ -19,31 +20,14 @@ namespace qv {
 namespace frmmicrototals {
 const QString kModule = QStringLiteral("frmMicroTotals");
 
-QLabel* countLabel(const QString& name)
-{
-    auto* l = named(new QLabel, name);
-    l->setMinimumWidth(70);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    return l;
-}
-
-QDateEdit* datePicker(const QString& name, const QDate& date)
-{
-    auto* d = named(new QDateEdit(date), name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
 } // namespace frmmicrototals
 
 frmMicroTotals::frmMicroTotals(QWidget* parent) : Screen(parent)
 {
-    using frmmicrototals::countLabel;
     setWindowTitle(QStringLiteral("Quorvane - Faeces Totals"));
     const QDate today = Clock::now().date();
-    calFrom = frmmicrototals::datePicker(QStringLiteral("calFrom"), today.addDays(-365));
-    calTo = frmmicrototals::datePicker(QStringLiteral("calTo"), today);
+    calFrom = CountDatePicker(QStringLiteral("calFrom"), today.addDays(-365));
+    calTo = CountDatePicker(QStringLiteral("calTo"), today);
     bCalc = named(new QPushButton(QStringLiteral("Start")), QStringLiteral("bCalc"));
     cmdCancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("cmdCancel"));
     for (QPushButton* b : {bCalc, cmdCancel})
@@ -60,7 +44,7 @@ frmMicroTotals::frmMicroTotals(QWidget* parent) : Screen(parent)
 
     auto* totalBox = new QGroupBox(QStringLiteral("Total Faeces Samples"));
     auto* tl = new QHBoxLayout(totalBox);
-    lTotFaeces = countLabel(QStringLiteral("lTotFaeces"));
+    lTotFaeces = CountLabel(QStringLiteral("lTotFaeces"));
     tl->addWidget(lTotFaeces);
     tl->addStretch();
 
@@ -68,20 +52,20 @@ frmMicroTotals::frmMicroTotals(QWidget* parent) : Screen(parent)
     auto* ol = new QFormLayout(obBox);
     const char* const obCaptions[3] = {"First", "Second", "Third"};
     for (int i = 0; i < 3; ++i) {
-        lOB[i] = countLabel(QStringLiteral("lOB_%1").arg(i));
+        lOB[i] = CountLabel(QStringLiteral("lOB_%1").arg(i));
         ol->addRow(QLatin1String(obCaptions[i]), lOB[i]);
     }
 
     auto* others = new QFormLayout;
-    lblCDiff = countLabel(QStringLiteral("lblCDiff"));
-    lOP = countLabel(QStringLiteral("lOP"));
-    lblRota = countLabel(QStringLiteral("lblRota"));
-    lblAdeno = countLabel(QStringLiteral("lblAdeno"));
-    lblCrypto = countLabel(QStringLiteral("lblCrypto"));
-    lblGiardia = countLabel(QStringLiteral("lblGiardia"));
-    lblHPylori = countLabel(QStringLiteral("lblHPylori"));
-    lblRedSub = countLabel(QStringLiteral("lblRedSub"));
-    lblCultured = countLabel(QStringLiteral("lblCultured"));
+    lblCDiff = CountLabel(QStringLiteral("lblCDiff"));
+    lOP = CountLabel(QStringLiteral("lOP"));
+    lblRota = CountLabel(QStringLiteral("lblRota"));
+    lblAdeno = CountLabel(QStringLiteral("lblAdeno"));
+    lblCrypto = CountLabel(QStringLiteral("lblCrypto"));
+    lblGiardia = CountLabel(QStringLiteral("lblGiardia"));
+    lblHPylori = CountLabel(QStringLiteral("lblHPylori"));
+    lblRedSub = CountLabel(QStringLiteral("lblRedSub"));
+    lblCultured = CountLabel(QStringLiteral("lblCultured"));
     others->addRow(QStringLiteral("C Difficile"), lblCDiff);
     others->addRow(QStringLiteral("Ova/Parasites"), lOP);
     others->addRow(QStringLiteral("Rota Virus"), lblRota);
