@@ -11,7 +11,7 @@
 #include "review/screens/CoagBgaSummaryScreens.h"
 #include "review/screens/AbnormalsScreens.h"
 #include "review/screens/frmBadRes.h"
-#include "review/screens/SpecialHaemScreens.h"
+#include "review/screens/ManualHaemScreens.h"
 #include "review/screens/ImmunologyBatchScreens.h"
 #include "review/screens/frmViewRM.h"
 

@@ -13,16 +13,16 @@ namespace qv {
 
 namespace changehistory {
 
-struct AuditSpec {
+struct AuditedTable {
     const char* caption;
     const char* table;
     // The columns besides SampleID that pick out one current row and its copies.
     QStringList keys;
 };
 
-const QList<AuditSpec>& specs()
+const QList<AuditedTable>& auditedTables()
 {
-    static const QList<AuditSpec> list{
+    static const QList<AuditedTable> list{
         {"Faeces", "Faeces", {}},
         {"Site Details", "MicroSiteDetails", {"Site"}},
         {"Urine", "Urine", {}},
@@ -173,12 +173,12 @@ qint64 StoredHistoryNumber(const QString& typed, double offset)
 
 QString AuditOptionCaption(int option)
 {
-    return option >= 0 && option < AuditOptionCount ? QString::fromLatin1(changehistory::specs()[option].caption) : QString();
+    return option >= 0 && option < AuditOptionCount ? QString::fromLatin1(changehistory::auditedTables()[option].caption) : QString();
 }
 
 QString AuditOptionTable(int option)
 {
-    return option >= 0 && option < AuditOptionCount ? QString::fromLatin1(changehistory::specs()[option].table) : QString();
+    return option >= 0 && option < AuditOptionCount ? QString::fromLatin1(changehistory::auditedTables()[option].table) : QString();
 }
 
 int AuditOptionOfTable(const QString& table)
@@ -226,8 +226,8 @@ void LoadAudit(ReportWriter& w, int option, const QString& typed, bool semenSamp
     w.setSize(12);
     if (typed.trimmed().isEmpty() || option < 0 || option >= AuditOptionCount)
         return;
-    const AuditSpec& spec = specs()[option];
-    const db::schema::Table& t = declared(QString::fromLatin1(spec.table));
+    const AuditedTable& audited = auditedTables()[option];
+    const db::schema::Table& t = declared(QString::fromLatin1(audited.table));
     const qint64 stored = StoredHistoryNumber(typed, AuditOffset(option, semenSample));
 
     w.AddFormattedText(QStringLiteral("SampleID: ") + typed + QLatin1Char('\n'), 16, true, false, false, vbBlack);
@@ -237,7 +237,7 @@ void LoadAudit(ReportWriter& w, int option, const QString& typed, bool semenSamp
     w.setSize(12);
 
     const QList<db::Row> current =
-        db::rows(0, QStringLiteral("SELECT * FROM ") + t.name + QStringLiteral(" WHERE SampleID = ?") + orderOfKeys(spec.keys),
+        db::rows(0, QStringLiteral("SELECT * FROM ") + t.name + QStringLiteral(" WHERE SampleID = ?") + orderOfKeys(audited.keys),
                  {stored});
     if (current.isEmpty()) {
         w.write(QStringLiteral("No Current Record found.\n"));
@@ -253,7 +253,7 @@ void LoadAudit(ReportWriter& w, int option, const QString& typed, bool semenSamp
     for (const db::Row& row : current) {
         QList<const db::Row*> mine;
         for (const db::Row& c : copies)
-            if (sameKey(row, c, t, spec.keys))
+            if (sameKey(row, c, t, audited.keys))
                 mine << &c;
         anyCopy = anyCopy || !mine.isEmpty();
         const QString heading = qualifier(option, row);

@@ -307,4 +307,13 @@ BgaLine bgaSummaryLine(const QStringList& cells, bool heading)
     return out;
 }
 
+QStringList coagSummaryWards(const QString& hospitalCode)
+{
+    QStringList out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT Text FROM Wards WHERE HospitalCode = ? ORDER BY Text"), {hospitalCode}))
+        out << r[QStringLiteral("Text")].trimmed();
+    return out;
+}
+
 } // namespace qv::review

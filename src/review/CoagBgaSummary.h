@@ -34,6 +34,9 @@ QString coagPattern(int dp);
 // further 400 samples of the day. Raises on failure.
 QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits);
 
+// The wards of the hospital (its list code) by name, for the ward box.
+QStringList coagSummaryWards(const QString& hospitalCode);
+
 // "Validate" on the coagulation summary, per sample in order, each committed at
 // once: Demographics not yet valid get `Valid` 1 and `UserName` = userName;
 // every CoagResults row of the sample `Valid` 1 and `UserName` = userCode. A

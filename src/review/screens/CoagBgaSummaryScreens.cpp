@@ -168,9 +168,7 @@ void frmCoagSummary::fillWards()
     cmbWard->setCurrentIndex(0);
     trap(QStringLiteral("frmCoagSummary"), QStringLiteral("FillWards"), [&] {
         const QString hospital = ListCodeFor(QStringLiteral("HO"), HospName[0]);
-        for (const db::Row& r :
-             db::rows(0, QStringLiteral("SELECT Text FROM Wards WHERE HospitalCode = ? ORDER BY Text"), {hospital}))
-            cmbWard->addItem(r[QStringLiteral("Text")].trimmed());
+        cmbWard->addItems(coagSummaryWards(hospital));
     });
 }
 

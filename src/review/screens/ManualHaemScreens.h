@@ -3,7 +3,7 @@
 // (frmAsot) and the immunology tests it performs (frmHaemImm).
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/Screen.h"
-#include "review/SpecialHaem.h"
+#include "review/ManualHaem.h"
 #include <QSet>
 #include <array>
 

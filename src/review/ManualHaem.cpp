@@ -1,4 +1,4 @@
-#include "review/SpecialHaem.h"
+#include "review/ManualHaem.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
@@ -11,7 +11,7 @@
 
 namespace qv::review {
 
-namespace SpecialHaemFile {
+namespace ManualHaemFile {
 
 // The seven manual tests in column order: result column, request flag, and
 // how many characters of a typed result are kept (0: the bench does not type it).
@@ -69,9 +69,9 @@ bool isNumber(const QString& s)
     return ok;
 }
 
-} // namespace SpecialHaemFile
+} // namespace ManualHaemFile
 
-using namespace SpecialHaemFile;
+using namespace ManualHaemFile;
 
 QStringList asotHeadings()
 {

@@ -4,7 +4,7 @@
 #include "frame/core/Clock.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
-#include "review/screens/SpecialHaemScreens.h"
+#include "review/screens/ManualHaemScreens.h"
 #include "support/OpenScreen.h"
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +12,7 @@
 
 using namespace reviewtest;
 
-namespace tst_specialhaemscreens {
+namespace tst_manualhaemscreens {
 
 void addSample(qint64 sample, const QString& name)
 {
@@ -54,11 +54,11 @@ void closeIfOpen()
         qv::Screen::instance<T>().unload();
 }
 
-} // namespace tst_specialhaemscreens
+} // namespace tst_manualhaemscreens
 
-using namespace tst_specialhaemscreens;
+using namespace tst_manualhaemscreens;
 
-class TestSpecialHaemScreens : public QObject {
+class TestManualHaemScreens : public QObject {
     Q_OBJECT
 private slots:
     void init()
@@ -69,8 +69,8 @@ private slots:
     }
     void cleanup()
     {
-        tst_specialhaemscreens::closeIfOpen<qv::frmAsot>();
-        tst_specialhaemscreens::closeIfOpen<qv::frmHaemImm>();
+        tst_manualhaemscreens::closeIfOpen<qv::frmAsot>();
+        tst_manualhaemscreens::closeIfOpen<qv::frmHaemImm>();
         qv::Clock::setManual(false);
     }
 
@@ -82,7 +82,7 @@ private slots:
         addHaem(1, {{"ESR", "30"}, {"cMonospot", 1}});
         addHaem(2, {{"cESR", 1}, {"cRetics", 1}, {"cMonospot", 1}});
         addHaem(3, {{"cESR", 1}}, 1);
-        auto& f = tst_specialhaemscreens::openOnDay<qv::frmAsot>();
+        auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
         f.optView[0]->click();
         QCOMPARE(f.grdHaem->rows(), 4);
         QCOMPARE(f.grdHaem->textMatrix(1, 3), QString()); // stored but not requested
@@ -124,7 +124,7 @@ private slots:
                     "VALUES ('MONO', 'IM', 'Monospot', '', 1, 1, 1), ('RF', 'RF', 'Rheumatoid', 'IU/mL', 2, 1, 1)");
         addSample(1, "ANNE");
         db::exec(0, "INSERT INTO ImmRequests (SampleID, Code) VALUES (1, 'MONO'), (1, 'RF')");
-        auto& f = tst_specialhaemscreens::openOnDay<qv::frmHaemImm>();
+        auto& f = tst_manualhaemscreens::openOnDay<qv::frmHaemImm>();
         QCOMPARE(f.grdHaem->textMatrix(0, 6), QStringLiteral("IM"));
         QCOMPARE(f.grdHaem->textMatrix(0, 7), QStringLiteral("RF"));
         QCOMPARE(f.grdHaem->cellBackColor(1, 6), QColor(255, 255, 0));
@@ -151,5 +151,5 @@ private slots:
     }
 };
 
-QV_TEST(TestSpecialHaemScreens)
-#include "tst_specialhaemscreens.moc"
+QV_TEST(TestManualHaemScreens)
+#include "tst_manualhaemscreens.moc"

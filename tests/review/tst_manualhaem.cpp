@@ -2,13 +2,13 @@
 // what the grids list and what storing writes.
 #include "ReviewFixture.h"
 #include "db/Sql.h"
-#include "review/SpecialHaem.h"
+#include "review/ManualHaem.h"
 #include <QTest>
 
 using namespace qv::review;
 using reviewtest::Day;
 
-namespace tst_specialhaem {
+namespace tst_manualhaem {
 
 void addSample(qint64 sample, const QString& name, const QDate& runDate = Day)
 {
@@ -52,11 +52,11 @@ void request(qint64 sample, const QString& code)
              {sample, code});
 }
 
-} // namespace tst_specialhaem
+} // namespace tst_manualhaem
 
-using namespace tst_specialhaem;
+using namespace tst_manualhaem;
 
-class TestSpecialHaem : public QObject {
+class TestManualHaem : public QObject {
     Q_OBJECT
 private slots:
     void init() { reviewtest::reset(); }
@@ -268,5 +268,5 @@ private slots:
     }
 };
 
-QV_TEST(TestSpecialHaem)
-#include "tst_specialhaem.moc"
+QV_TEST(TestManualHaem)
+#include "tst_manualhaem.moc"

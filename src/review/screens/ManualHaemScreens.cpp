@@ -1,4 +1,4 @@
-#include "review/screens/SpecialHaemScreens.h"
+#include "review/screens/ManualHaemScreens.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
@@ -25,7 +25,7 @@ namespace qv {
 
 using namespace review;
 
-namespace SpecialHaemScreensFile {
+namespace ManualHaemScreensFile {
 
 const QString kAsot = QStringLiteral("frmAsot");
 const QString kHaemImm = QStringLiteral("frmHaemImm");
@@ -71,9 +71,9 @@ void setHeadings(FlexGrid* g, const QStringList& headings)
         g->setTextMatrix(0, c, headings[c]);
 }
 
-} // namespace SpecialHaemScreensFile
+} // namespace ManualHaemScreensFile
 
-namespace shs = SpecialHaemScreensFile;
+namespace shs = ManualHaemScreensFile;
 
 // ---- frmAsot ----
 
@@ -382,4 +382,4 @@ void frmHaemImm::cmdSetPrinter_Click()
 
 } // namespace qv
 
-#include "moc_SpecialHaemScreens.cpp"
+#include "moc_ManualHaemScreens.cpp"
