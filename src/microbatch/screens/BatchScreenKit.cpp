@@ -81,4 +81,18 @@ QGroupBox* LogInNumbers(QWidget* screen, QLineEdit*& from, QLineEdit*& to)
     return numbers;
 }
 
+void ShowListRows(FlexGrid* g, const QList<QStringList>& rows, int marked)
+{
+    const QColor yellow = colourFromStored(vbYellow);
+    const int top = g->topRow();
+    g->setRows(1);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        g->addItem(rows[i].join(QLatin1Char('\t')));
+        if (i == marked)
+            g->setRowBackColor(g->rows() - 1, yellow);
+    }
+    if (top < g->rows())
+        g->setTopRow(top);
+}
+
 } // namespace qv

@@ -38,6 +38,11 @@ bool AcceptLogInRange(const LogInRange& range);
 // their boxes txtFromNumber and txtToNumber.
 QGroupBox* LogInNumbers(QWidget* screen, QLineEdit*& from, QLineEdit*& to);
 
+// Refills a list grid below its heading, one row per entry (texts in column
+// order), the marked entry's row yellow (-1: none), keeping the rows scrolled
+// to where they were.
+void ShowListRows(FlexGrid* g, const QList<QStringList>& rows, int marked);
+
 // Tells the user that a batch save failed and nothing of it was written.
 void TellBatchNotSaved();
 

@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmMicroLists.h"
+#include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basText.h"
@@ -146,17 +147,15 @@ void frmMicroLists::FillG()
 
 void frmMicroLists::showGrid()
 {
-    const QColor yellow = colourFromStored(vbYellow);
-    const int top = grdList->topRow();
-    grdList->setRows(1);
+    QList<QStringList> rows;
+    int marked = -1;
     for (const CodeListItem& item : m_model.rows()) {
-        // Shown with each word capitalised; stored as it was kept.
-        grdList->addItem(item.Code + QLatin1Char('\t') + initial2upper(item.Text));
         if (item.Marked)
-            grdList->setRowBackColor(grdList->rows() - 1, yellow);
+            marked = int(rows.size());
+        // Shown with each word capitalised; stored as it was kept.
+        rows << QStringList{item.Code, initial2upper(item.Text)};
     }
-    if (top < grdList->rows())
-        grdList->setTopRow(top);
+    ShowListRows(grdList, rows, marked);
     cmdSave->setVisible(m_model.changed());
 }
 

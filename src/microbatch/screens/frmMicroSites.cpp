@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmMicroSites.h"
+#include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
@@ -121,16 +122,14 @@ void frmMicroSites::FillG()
 
 void frmMicroSites::showGrid()
 {
-    const QColor yellow = colourFromStored(vbYellow);
-    const int top = g->topRow();
-    g->setRows(1);
+    QList<QStringList> rows;
+    int marked = -1;
     for (const CodeListItem& item : m_model.rows()) {
-        g->addItem(item.Code + QLatin1Char('\t') + item.Text + QLatin1Char('\t') + item.Number);
         if (item.Marked)
-            g->setRowBackColor(g->rows() - 1, yellow);
+            marked = int(rows.size());
+        rows << QStringList{item.Code, item.Text, item.Number};
     }
-    if (top < g->rows())
-        g->setTopRow(top);
+    ShowListRows(g, rows, marked);
     cmdSave->setVisible(m_model.changed());
 }
 

@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmNegativeResults.h"
+#include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
@@ -150,16 +151,10 @@ void frmNegativeResults::FillG()
 
 void frmNegativeResults::showGrid()
 {
-    const QColor yellow = colourFromStored(vbYellow);
-    const int top = g->topRow();
-    g->setRows(1);
-    for (int i = 0; i < m_rows.count(); ++i) {
-        g->addItem(m_rows.at(i).join(QLatin1Char('\t')));
-        if (i == m_rows.marked())
-            g->setRowBackColor(g->rows() - 1, yellow);
-    }
-    if (top < g->rows())
-        g->setTopRow(top);
+    QList<QStringList> rows;
+    for (int i = 0; i < m_rows.count(); ++i)
+        rows << m_rows.at(i);
+    ShowListRows(g, rows, m_rows.marked());
     if (m_rows.marked() >= 0)
         g->setRow(m_rows.marked() + 1);
     cmdSave->setVisible(m_rows.changed());

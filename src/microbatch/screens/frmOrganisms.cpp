@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmOrganisms.h"
+#include "microbatch/screens/BatchScreenKit.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
@@ -193,16 +194,10 @@ void frmOrganisms::FillList()
 
 void frmOrganisms::showGrid()
 {
-    const QColor yellow = colourFromStored(vbYellow);
-    const int top = grdOrg->topRow();
-    grdOrg->setRows(1);
-    for (int i = 0; i < m_rows.count(); ++i) {
-        grdOrg->addItem(m_rows.at(i).join(QLatin1Char('\t')));
-        if (i == m_rows.marked())
-            grdOrg->setRowBackColor(grdOrg->rows() - 1, yellow);
-    }
-    if (top < grdOrg->rows())
-        grdOrg->setTopRow(top);
+    QList<QStringList> rows;
+    for (int i = 0; i < m_rows.count(); ++i)
+        rows << m_rows.at(i);
+    ShowListRows(grdOrg, rows, m_rows.marked());
     if (m_rows.marked() >= 0)
         grdOrg->setRow(m_rows.marked() + 1);
     cmdSave->setVisible(m_rows.changed());
