@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -82,6 +83,19 @@ QGroupBox* sourceKinds(QRadioButton* (&o)[3], const char* const (&captions)[3], 
     }
     o[0]->setChecked(true);
     return kinds;
+}
+
+void progressPanel(QFrame*& frame, QProgressBar*& bar, QLabel*& label, QLabel*& excelInfo)
+{
+    frame = named(new QFrame, QStringLiteral("fraProgress"));
+    bar = named(new QProgressBar, QStringLiteral("pbProgress"));
+    label = named(new QLabel(QStringLiteral("Fetching results ...")), QStringLiteral("lblProgress"));
+    auto* row = new QHBoxLayout(frame);
+    row->addWidget(label);
+    row->addWidget(bar, 1);
+    frame->hide();
+    excelInfo = named(new QLabel(QStringLiteral("Exporting...")), QStringLiteral("lblExcelInfo"));
+    excelInfo->hide();
 }
 
 } // namespace qv::statistics

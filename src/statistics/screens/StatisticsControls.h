@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QDateEdit;
+class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -36,6 +37,10 @@ void showProgress(QProgressBar* bar, QLabel* label, int value, int maximum);
 // chosen; `chosen` runs when one is clicked.
 QGroupBox* sourceKinds(QRadioButton* (&o)[3], const char* const (&captions)[3], Qt::Orientation along,
                        QWidget* screen, const std::function<void()>& chosen);
+// The progress panel fraProgress with pbProgress and lblProgress
+// "Fetching results ...", hidden, and the hidden notice lblExcelInfo
+// "Exporting..." of the export.
+void progressPanel(QFrame*& frame, QProgressBar*& bar, QLabel*& label, QLabel*& excelInfo);
 // The dates as the printouts show them.
 QString printDate(const QDate& d);
 

@@ -66,15 +66,7 @@ frmTotHaem::frmTotHaem(QWidget* parent) : Screen(parent)
     for (QPushButton* b : {cmdRecalc, cmdPrint, cmdGraph, cmdXL, cmdCancel})
         b->setAutoDefault(false);
     setCancelButton(cmdCancel);
-    fraProgress = named(new QFrame, QStringLiteral("fraProgress"));
-    pbProgress = named(new QProgressBar, QStringLiteral("pbProgress"));
-    lblProgress = named(new QLabel(QStringLiteral("Fetching results ...")), QStringLiteral("lblProgress"));
-    auto* pl = new QHBoxLayout(fraProgress);
-    pl->addWidget(lblProgress);
-    pl->addWidget(pbProgress, 1);
-    fraProgress->hide();
-    lblExcelInfo = named(new QLabel(QStringLiteral("Exporting...")), QStringLiteral("lblExcelInfo"));
-    lblExcelInfo->hide();
+    statistics::progressPanel(fraProgress, pbProgress, lblProgress, lblExcelInfo);
     auto* totals = new QFormLayout;
     auto total = [&](const char* caption, const char* name) {
         auto* l = named(new QLabel, QLatin1String(name));

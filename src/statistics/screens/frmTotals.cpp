@@ -63,15 +63,7 @@ frmTotals::frmTotals(QWidget* parent) : Screen(parent)
     for (QPushButton* b : {bReCalc, bprint, bcancel, bGraph, cmdExcel})
         b->setAutoDefault(false);
     setCancelButton(bcancel);
-    fraProgress = named(new QFrame, QStringLiteral("fraProgress"));
-    pbProgress = named(new QProgressBar, QStringLiteral("pbProgress"));
-    lblProgress = named(new QLabel(QStringLiteral("Fetching results ...")), QStringLiteral("lblProgress"));
-    auto* pl = new QHBoxLayout(fraProgress);
-    pl->addWidget(lblProgress);
-    pl->addWidget(pbProgress, 1);
-    fraProgress->hide();
-    lblExcelInfo = named(new QLabel(QStringLiteral("Exporting...")), QStringLiteral("lblExcelInfo"));
-    lblExcelInfo->hide();
+    statistics::progressPanel(fraProgress, pbProgress, lblProgress, lblExcelInfo);
 
     auto* left = new QVBoxLayout;
     left->addWidget(cmbHosp);
