@@ -4,11 +4,15 @@
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
+#include "db/StatementCount.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -100,6 +104,69 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_done = false;
+};
+
+// The reads a piece of the program sends for each input, recorded once and then
+// replayed on the driver: the same statements with the same values, fetching the
+// same rows, without the program's own work between them. For reads whose
+// statements depend on what the rows before them held (a report that reads a
+// section only when the sample has it), where writing each twin out by hand
+// would only copy the program.
+class Replay {
+public:
+    // Runs `read` for the next input with its statements recorded; keeps what it
+    // returned and the rows its statements fetched.
+    void record(const std::function<int()>& read)
+    {
+        Input in;
+        db::recordStatements([&in](const QString& sql, const QList<QVariant>& params) {
+            if (isRead(sql))
+                in.statements.push_back({sql, params});
+        });
+        try {
+            in.result = read();
+        } catch (...) {
+            db::recordStatements({});
+            throw;
+        }
+        db::recordStatements({});
+        in.rows = replay(in);
+        m_inputs.push_back(std::move(in));
+    }
+    int inputs() const { return int(m_inputs.size()); }
+    // Replays input i: what the program returned when its statements fetched the
+    // rows they fetched then, -1 when they fetched others.
+    int run(int i)
+    {
+        const Input& in = m_inputs[size_t(i)];
+        return replay(in) == in.rows ? in.result : -1;
+    }
+
+private:
+    struct Input {
+        std::vector<std::pair<QString, db::Params>> statements;
+        int result = 0;
+        qint64 rows = 0;
+    };
+    static bool isRead(const QString& sql)
+    {
+        const QString t = sql.trimmed();
+        return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+               t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+    }
+    qint64 replay(const Input& in)
+    {
+        qint64 rows = 0;
+        for (const auto& [sql, params] : in.statements) {
+            std::unique_ptr<Bare>& b = m_prepared[sql];
+            if (!b)
+                b = std::make_unique<Bare>(sql);
+            rows += b->run(params);
+        }
+        return rows;
+    }
+    std::vector<Input> m_inputs;
+    std::map<QString, std::unique_ptr<Bare>> m_prepared;
 };
 
 } // namespace bench

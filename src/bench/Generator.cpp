@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "frame/core/CaseNumbers.h"
 #include "frame/core/ExampleData.h"
+#include "frame/core/basText.h"
 #include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
@@ -555,7 +556,7 @@ std::vector<Patient> makePatients(qint64 count, quint64 seed, qint64 untilJd, St
         p.dob = dateText(p.dobJd);
         p.address0 = std::to_string(1 + r.below(120)) + " " + pickFrom(r, Streets);
         p.address1 = pickFrom(r, Towns);
-        p.gp = int(r.below(2));
+        p.gp = int(r.below(1 << 16));
         p.amended = stampText(until - Day - r.below(700 * Day));
         p.frequent = i % 20 == 7 && i / 20 < frequent;
         p.renal = p.frequent && (i / 20) % 2 == 0;
@@ -1362,6 +1363,134 @@ void deptDemographics(RowWriter& w, const Context& cx, const Lookups& lk, const 
     w.add(histoValid ? 1 : 0).add(cytoValid ? 1 : 0).add(p.sound).end();
 }
 
+// ---- Sources the statistics group by ----
+
+// The example data set has three wards, two clinicians and two GPs; the
+// statistics of a year group by far more. The generated site gets thirty wards,
+// forty clinicians and eighty GPs (the example ones among them) and a few
+// source sets of each kind.
+void addSources(db::Connection& c)
+{
+    const char* const wardKinds[] = {"Medical", "Surgical", "Orthopaedic", "Cardiology", "Renal",
+                                     "Oncology", "Maternity", "Paediatric", "Care of the Elderly", "Respiratory"};
+    const char* const surnames[] = {"Byrne", "Walsh", "Ryan", "O'Brien", "Kelly", "Murphy", "Doyle", "Lynch", "Dunne",
+                                    "Nolan", "Brennan", "Quinn", "Burke", "Collins", "Daly", "Farrell", "Foley",
+                                    "Hayes", "Kennedy", "Moran"};
+    const char initials[] = "ABCDEFGHJKLMNPRSTW";
+    auto listOrderAfter = [&](const char* t) {
+        return db::scalar(c, QStringLiteral("SELECT COALESCE(MAX(ListOrder), 0) FROM %1").arg(QLatin1String(t))).toLongLong();
+    };
+    qint64 order = listOrderAfter("Wards");
+    QStringList medical, surgical;
+    for (int k = 0; k < 10; ++k)
+        for (int n = 1; n <= 3; ++n) {
+            if (k * 3 + n > 27)
+                break;
+            const QString text = QStringLiteral("%1 %2").arg(QLatin1String(wardKinds[k])).arg(n);
+            db::exec(c, QStringLiteral("INSERT INTO Wards (Code, Text, HospitalCode, InUse, ListOrder) VALUES (?, ?, 'E', 1, ?)"),
+                     {QStringLiteral("W%1").arg(k * 3 + n, 2, 10, QChar('0')), text, ++order});
+            if (k == 1 || k == 2)
+                surgical << text;
+            else if (k == 0 || k == 3 || k == 4 || k == 9)
+                medical << text;
+        }
+    QStringList clinicians;
+    order = listOrderAfter("Clinicians");
+    for (int i = 0; i < 38; ++i) {
+        const QString text = QStringLiteral("Dr %1. %2").arg(QChar(initials[i % 18])).arg(QLatin1String(surnames[i % 20]));
+        db::exec(c, QStringLiteral("INSERT INTO Clinicians (Code, Text, HospitalCode, InUse, ListOrder) VALUES (?, ?, 'E', 1, ?)"),
+                 {QStringLiteral("C%1").arg(i + 1, 2, 10, QChar('0')), text, ++order});
+        clinicians << text;
+    }
+    QStringList gps;
+    order = listOrderAfter("GPs");
+    for (int i = 0; i < 78; ++i) {
+        const QString text =
+            QStringLiteral("Dr %1. %2").arg(QChar(initials[(i * 7) % 18])).arg(QLatin1String(surnames[(i * 3 + 1) % 20]));
+        // Two doctors of a name are told apart by their practice's number.
+        const QString name = text + QStringLiteral(" (%1)").arg(i / 3 + 1);
+        db::exec(c, QStringLiteral("INSERT INTO GPs (Code, Text, HospitalCode, InUse, ListOrder, Practice) "
+                                   "VALUES (?, ?, 'E', 1, ?, ?)"),
+                 {QStringLiteral("G%1").arg(i + 1, 2, 10, QChar('0')), name, ++order,
+                  QStringLiteral("Practice %1").arg(i / 3 + 1)});
+        gps << name;
+    }
+    auto set = [&](const char* kind, const QString& name, const QStringList& members) {
+        qint64 n = 0;
+        for (const QString& m : members)
+            db::exec(c, QStringLiteral("INSERT INTO SourcePanels (SourcePanelName, SourcePanelType, Content, ListOrder) "
+                                       "VALUES (?, ?, ?, ?)"),
+                     {name, QLatin1String(kind), m, ++n});
+    };
+    set("W", QStringLiteral("Medical wards"), medical);
+    set("W", QStringLiteral("Surgical wards"), surgical);
+    set("C", QStringLiteral("Physicians"), clinicians.mid(0, 12));
+    set("C", QStringLiteral("Surgeons"), clinicians.mid(12, 12));
+    set("G", QStringLiteral("North practices"), gps.mid(0, 24));
+    set("G", QStringLiteral("South practices"), gps.mid(24, 24));
+}
+
+// ---- Control materials ----
+
+// The materials the analysers run each morning, registered as the control
+// chart screen registers them: biochemistry at three levels on twelve tests,
+// coagulation at two on the screen's four tests.
+struct ControlMaterial {
+    const char* chart;
+    const char* name;
+    double level; // of the test's usual value
+    bool coag;
+};
+constexpr ControlMaterial ControlMaterials[] = {{"QCBLOW", "Chemistry control level 1", 0.6, false},
+                                                {"QCBNORM", "Chemistry control level 2", 1.0, false},
+                                                {"QCBHIGH", "Chemistry control level 3", 1.7, false},
+                                                {"QCCNORM", "Coagulation control normal", 1.0, true},
+                                                {"QCCABN", "Coagulation control abnormal", 2.2, true}};
+constexpr int ControlBioTests = 12;
+
+// The usual value of a biochemistry test: its centre, else the middle of its
+// first band's range.
+double usualValue(const TestDef& t)
+{
+    if (t.centre > 0)
+        return t.centre;
+    if (t.bands.empty())
+        return 1;
+    const Limits& l = t.bands.front().male;
+    const double mid = (l.normalLow + l.normalHigh) / 2;
+    return mid > 0 ? mid : 1;
+}
+
+// The biochemistry tests the materials are run on: the first twelve with a value.
+std::vector<int> controlTests(const Catalogue& cat)
+{
+    std::vector<int> out;
+    for (size_t i = 0; i < cat.tests[Bio].size() && int(out.size()) < ControlBioTests; ++i)
+        if (cat.tests[Bio][i].lessThan <= 0)
+            out.push_back(int(i));
+    return out;
+}
+
+// The target values the limits screens keep for each material and test.
+void addControlLimits(db::Connection& c, const Catalogue& cat)
+{
+    const std::vector<int> tests = controlTests(cat);
+    for (const ControlMaterial& m : ControlMaterials) {
+        if (m.coag) {
+            for (const CoagTest& t : CoagTests)
+                db::exec(c, QStringLiteral("INSERT INTO CoagControls (ControlName, Parameter, mean, \"1sd\") VALUES (?, ?, ?, ?)"),
+                         {QLatin1String(m.chart), QLatin1String(t.code), t.mean * m.level, t.mean * m.level * 0.04});
+            continue;
+        }
+        for (int i : tests) {
+            const TestDef& t = cat.tests[Bio][size_t(i)];
+            const double mean = usualValue(t) * m.level;
+            db::exec(c, QStringLiteral("INSERT INTO Controls (ControlName, Parameter, mean, \"1sd\") VALUES (?, ?, ?, ?)"),
+                     {QLatin1String(m.chart), t.code, mean, mean * 0.03});
+        }
+    }
+}
+
 bool holdsData(db::Connection& c)
 {
     for (const char* t : {"PatientIFs", "Demographics", "BioResults", "BioTestDefinitions"})
@@ -1412,7 +1541,9 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
     say(QStringLiteral("Definitions"));
     qv::loadExampleData(c);
     addDefinitions(c, qv::ExampleSiteName());
+    addSources(c);
     const Catalogue cat = readCatalogue(c, cx.untilJd);
+    addControlLimits(c, cat);
     Lookups lk;
     lk.site = qv::ExampleSiteName();
     lk.siteText = toStd(lk.site);
@@ -1420,6 +1551,7 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
     lk.clinicians = texts(c, QStringLiteral("SELECT Text FROM Clinicians WHERE InUse = 1 ORDER BY ListOrder"));
     lk.gps = texts(c, QStringLiteral("SELECT Text FROM GPs WHERE InUse = 1 ORDER BY ListOrder"));
     cx.cat = &cat;
+    const std::string lab = "Laboratory @ " + toStd(qv::initial2upper(lk.site));
     endPhase(QStringLiteral("definitions"));
 
     const qint64 patientCount = patientsFor(options.scale);
@@ -1446,10 +1578,17 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         bulkTables.append(table(Dept(d), "DefIndex"));
     bulkTables << QStringLiteral("MicroSiteDetails") << QStringLiteral("Urine") << QStringLiteral("Isolates")
                << QStringLiteral("Sensitivities") << QStringLiteral("BloodCultureResults") << QStringLiteral("HistoResults")
-               << QStringLiteral("HistoSpecimen") << QStringLiteral("HistoBlock") << QStringLiteral("HistoStain") << QStringLiteral("CytoResults");
+               << QStringLiteral("HistoSpecimen") << QStringLiteral("HistoBlock") << QStringLiteral("HistoStain") << QStringLiteral("CytoResults")
+               << QStringLiteral("PrintValidLog") << QStringLiteral("ConsultantList") << QStringLiteral("Observations")
+               << QStringLiteral("UrineRequests") << QStringLiteral("FaecalRequests");
 
-    // The tabs the microbiology sample screen shows for each site of the generated samples.
+    // The tabs the microbiology sample screen shows for each site of the generated
+    // samples; each site is on the list of specimen sites the report knows.
+    qint64 siteOrder = 0;
     for (const char* site : MicroSites) {
+        if (!db::exists(c, QStringLiteral("SELECT 1 FROM Lists WHERE ListType = 'SI' AND Code = ?"), {QLatin1String(site)}))
+            db::exec(c, QStringLiteral("INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SI', ?, ?, ?, 1)"),
+                     {QLatin1String(site), QLatin1String(site), ++siteOrder});
         const std::string name = site;
         const bool urine = name == "Urine", faeces = name == "Faeces", blood = name == "Blood Culture",
                    csf = name == "CSF";
@@ -1504,6 +1643,10 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
             w->add(p.name).add(p.dob).add(p.address0).add(p.address1).add(p.mrn).add(p.sex);
             w->null().null().add("01").add(p.amended).end();
         }
+        // The control materials, as the control chart screen registers them.
+        for (const ControlMaterial& m : ControlMaterials)
+            w->add(m.chart).null().add(m.name).add(dateText(QDate(1900, 1, 1).toJulianDay())).add(lab).null().null().add("M").add("Laboratory").null()
+                .add("01").add(stampText(cx.until - 365 * Day)).end();
         w->finish();
         count(QStringLiteral("PatientIFs"), w->rows());
     }
@@ -1561,6 +1704,18 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
                                  "RunDate", "RunDateTime", "UserName", "Valid"});
         auto bottles = loader.open(QStringLiteral("BloodCultureResults"),
                                    {"SampleID", "BottleNumber", "TypeOfTest", "Result", "RunDateTime", "TTD", "Valid"});
+        auto validLog = loader.open(QStringLiteral("PrintValidLog"), {"SampleID", "Department", "Valid", "ValidatedBy",
+                                                                      "ValidatedDateTime", "Printed", "PrintedBy",
+                                                                      "PrintedDateTime"});
+        auto consultant = loader.open(QStringLiteral("ConsultantList"),
+                                      {"SampleID", "Department", "Status", "Username", "Ack", "ConAck", "DateTimeOfRecord"});
+        auto comments = loader.open(QStringLiteral("Observations"),
+                                    {"SampleID", "Discipline", "Comment", "UserName", "DateTimeOfRecord"});
+        auto urineRequests = loader.open(QStringLiteral("UrineRequests"),
+                                         {"SampleID", "CS", "Pregnancy", "RedSub", "UserName", "DateTimeOfRecord"});
+        auto faecalRequests = loader.open(QStringLiteral("FaecalRequests"),
+                                          {"SampleID", "cS", "ToxinAB", "Rota", "Adeno", "OP", "GDH", "PCR", "UserName",
+                                           "DateTimeOfRecord"});
         for (const DeptSample& d : deptSamples(cx, scaled(MicroPerYear), MicroOffset, false, 1)) {
             Rng r(mix(options.seed, 21, quint64(d.id)));
             const std::string site = pickFrom(r, MicroSites);
@@ -1569,6 +1724,40 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
             deptDemographics(*demo, cx, lk, d, false, false);
             sites->add(d.id).add(site).add("").add(who).end();
             const Stamp run = std::min(d.received + 18 * 3600 + r.below(12 * 3600), cx.until - 1);
+            // The report: validated and printed once its culture is read, a comment
+            // on one in eight, and one in twenty-five sent to the consultant (the
+            // last two days' still with them). Drawn apart, so that the other
+            // tables stay as they were.
+            {
+                Rng rr(mix(options.seed, 26, quint64(d.id)));
+                if (old) {
+                    const Stamp valid = run + 3600 + rr.below(6 * 3600);
+                    const std::string by = pickFrom(rr, Operators);
+                    const char* section = site == "Urine" ? "U" : "D";
+                    validLog->add(d.id).add(section).add(1).add(by).add(stampText(valid)).add(1).add(by)
+                        .add(stampText(valid + 600)).end();
+                }
+                // The requests of the last three days' urines and faeces are still out.
+                if (!old && site == "Urine")
+                    urineRequests->add(d.id).add(1).add(rr.chance(0.05) ? 1 : 0).add(0).add(who)
+                        .add(stampText(d.received)).end();
+                if (!old && site == "Faeces")
+                    faecalRequests->add(d.id).add(1).add(rr.chance(0.3) ? 1 : 0).add(rr.chance(0.2) ? 1 : 0)
+                        .add(rr.chance(0.2) ? 1 : 0).add(rr.chance(0.3) ? 1 : 0).add(0).add(0).add(who)
+                        .add(stampText(d.received)).end();
+                if (rr.chance(0.125))
+                    comments->add(d.id).add("MicroCS").add("Please repeat if symptoms persist.").add(who)
+                        .add(stampText(run)).end();
+                if (rr.chance(0.04)) {
+                    const bool recent = cx.until - run < 2 * Day;
+                    const int status = recent ? 0 : rr.chance(0.9) ? 1 : rr.chance(0.5) ? 2 : 3;
+                    consultant->add(d.id).add("Micro").add(status).add(pickFrom(rr, Operators)).add(status == 2 ? 1 : 0)
+                        .add(0).add(stampText(run + 1800)).end();
+                    if (status == 1 && rr.chance(0.5))
+                        comments->add(d.id).add("MicroConsultant").add("Discussed with the ward; treat as per sensitivities.")
+                            .add(pickFrom(rr, Operators)).add(stampText(run + 7200)).end();
+                }
+            }
             if (site == "Urine")
                 urine->add(d.id).add(std::to_string(r.below(200))).add(std::to_string(r.below(50)))
                     .add(r.chance(0.3) ? "+" : "Nil").add("Nil").add("Nil").add("6.0").add("Nil").add("Nil").add("Nil")
@@ -1655,8 +1844,61 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         }
         for (const DeptSample& d : deptSamples(cx, scaled(SemenPerYear), SemenOffset, false, 4))
             deptDemographics(*demo, cx, lk, d, false, false);
+        // The control samples: each material run once on most mornings, numbered
+        // after the routine samples, with results round its target that drift a
+        // little over the year and now and then stray.
+        {
+            auto bio = loader.open(QStringLiteral("BioResults"), ResultColumns);
+            auto coag = loader.open(QStringLiteral("CoagResults"), {"SampleID", "Code", "Result", "RunDate", "RunTime",
+                                                                     "Printed", "Valid", "Units", "Analyser", "UserName"});
+            const std::vector<int> tests = controlTests(cat);
+            qint64 id = firstId + sampleCount;
+            const qint64 firstDay = cx.untilJd - 364;
+            for (qint64 day = firstDay; day <= cx.untilJd; ++day)
+                for (size_t m = 0; m < std::size(ControlMaterials); ++m) {
+                    const ControlMaterial& mat = ControlMaterials[m];
+                    Rng r(mix(options.seed, 27, quint64(day) * 8 + m));
+                    const Stamp run = day * Day + 8 * 3600 + Stamp(m) * 600 + r.below(600);
+                    if (r.chance(0.1) || run >= cx.until)
+                        continue;
+                    ++id;
+                    const std::string when = stampText(run);
+                    const std::string who = pickFrom(r, Operators);
+                    demo->add(id).add(mat.chart).add(mat.name).add(dateText(QDate(1900, 1, 1).toJulianDay())).add("")
+                        .add("M").add(lab).add("").add("Laboratory").add("").add("").add(lk.siteText).add(when).add(when)
+                        .add(dateText(day)).add(1).add(0).add(1).add(who).add(who).add(when).null().add(0).add(0).add("")
+                        .end();
+                    const double drift = 1 + 0.02 * std::sin(double(day - firstDay) / 40.0);
+                    auto value = [&](double mean, double cv) {
+                        double z = r.normal();
+                        if (r.chance(0.02))
+                            z *= 2.5;
+                        return mean * drift * (1 + cv * z);
+                    };
+                    if (mat.coag) {
+                        for (const CoagTest& t : CoagTests) {
+                            char buf[32];
+                            std::snprintf(buf, sizeof buf, "%.*f", t.decimals, std::max(0.0, value(t.mean * mat.level, 0.04)));
+                            coag->add(id).add(t.code).add(buf).add(dateText(day)).add(when).add(0).add(1).add(t.units)
+                                .add("A").add(who).end();
+                        }
+                        continue;
+                    }
+                    for (int i : tests) {
+                        const TestDef& t = cat.tests[Bio][size_t(i)];
+                        const std::string v = formatValue(t, std::max(0.0, value(usualValue(t) * mat.level, 0.03)));
+                        bio->add(id).add(t.codeText).add(v).add(t.units).add(t.sampleType).add(dateText(day)).add(when)
+                            .add("A").add(1).add(0).add(0).add(who).null().add(0).end();
+                    }
+                }
+            bio->finish();
+            coag->finish();
+            count(QStringLiteral("BioResults (control samples)"), bio->rows());
+            count(QStringLiteral("CoagResults (control samples)"), coag->rows());
+        }
         for (RowWriter* w : {demo.get(), sites.get(), urine.get(), isolates.get(), sens.get(), bottles.get(), histo.get(),
-                             specimens.get(), blocks.get(), stains.get(), cyto.get()})
+                             specimens.get(), blocks.get(), stains.get(), cyto.get(), validLog.get(), consultant.get(),
+                             comments.get(), urineRequests.get(), faecalRequests.get()})
             w->finish();
         count(QStringLiteral("Demographics (other departments)"), demo->rows());
         count(QStringLiteral("MicroSiteDetails"), sites->rows());
@@ -1669,6 +1911,11 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
         count(QStringLiteral("HistoBlock"), blocks->rows());
         count(QStringLiteral("HistoStain"), stains->rows());
         count(QStringLiteral("CytoResults"), cyto->rows());
+        count(QStringLiteral("PrintValidLog"), validLog->rows());
+        count(QStringLiteral("ConsultantList"), consultant->rows());
+        count(QStringLiteral("Observations"), comments->rows());
+        count(QStringLiteral("UrineRequests"), urineRequests->rows());
+        count(QStringLiteral("FaecalRequests"), faecalRequests->rows());
     }
     endPhase(QStringLiteral("other departments"));
 

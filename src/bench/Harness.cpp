@@ -79,8 +79,13 @@ QString Measurement::verdict() const
     return ok ? QStringLiteral("met") : QStringLiteral("NOT MET");
 }
 
-Measurement measure(const Operation& op, const QString& engine, const Settings& s)
+Measurement measure(const Operation& op, const QString& engine, const Settings& settings)
 {
+    Settings s = settings;
+    if (op.runs > 0) {
+        s.warmup = std::min(s.warmup, 1);
+        s.repetitions = std::min(s.repetitions, op.runs);
+    }
     Measurement m;
     m.operation = op.name;
     m.engine = engine;

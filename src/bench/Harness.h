@@ -41,6 +41,7 @@ struct Operation {
     QString pending;
     QString note; // shown under the table (what the project side runs for now)
     std::function<void()> finish; // after the last run: removes what the runs wrote
+    int runs = 0; // at most this many timed runs after one warm-up (a year's statistic); 0: as set
 };
 
 struct Settings {

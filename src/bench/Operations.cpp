@@ -746,7 +746,12 @@ Inputs pickInputs(int count, quint64 seed)
             continue;
         if (!db::exists(0, QStringLiteral("SELECT 1 FROM BioResults WHERE SampleID = ?"), {id}))
             continue;
-        const QString chart = db::scalar(0, QStringLiteral("SELECT Chart FROM Demographics WHERE SampleID = ?"), {id}).trimmed();
+        // The control materials' samples (registered on the laboratory's own ward) are no patients'.
+        const QList<db::Row> sample =
+            db::rows(0, QStringLiteral("SELECT Chart, Ward FROM Demographics WHERE SampleID = ?"), {id});
+        if (!sample.isEmpty() && sample.first()[1].trimmed() == QStringLiteral("Laboratory"))
+            continue;
+        const QString chart = sample.isEmpty() ? QString() : sample.first()[0].trimmed();
         in.samples.push_back(id);
         if (!chart.isEmpty())
             in.charts.push_back(chart);
@@ -911,6 +916,8 @@ std::vector<Operation> operations(const Inputs& in)
     for (Operation& op : microStatisticsOperations())
         ops.push_back(std::move(op));
     for (Operation& op : runningMeanOperations())
+        ops.push_back(std::move(op));
+    for (Operation& op : monthEndOperations(int(in.samples.size()), 13))
         ops.push_back(std::move(op));
     return ops;
 }

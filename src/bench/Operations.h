@@ -56,4 +56,9 @@ std::vector<Operation> microStatisticsOperations();
 // The running means of the busiest biochemistry test, 500 results.
 std::vector<Operation> runningMeanOperations();
 
+// The abnormal results of a day, the microbiology report of cultured samples
+// (`count` picked with the seed), the outstanding microbiology requests, and a
+// year's surveillance search and biochemistry totals per clinician.
+std::vector<Operation> monthEndOperations(int count, quint64 seed);
+
 } // namespace bench

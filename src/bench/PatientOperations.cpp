@@ -636,10 +636,12 @@ PatientInputs pickPatientInputs(const Inputs& in, int count, quint64 seed)
         if (int(out.patients.size()) >= count)
             break;
     }
-    // The long-stay patients: the most samples of the year, picked at random among them.
+    // The long-stay patients: the most samples of the year, picked at random among them
+    // (the control materials, registered on the laboratory's own ward, are no patients).
     std::vector<PatientRef> longStay;
     for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Chart, MIN(PatName) AS PatName, MIN(DoB) AS DoB, MIN(Sex) AS Sex, "
                                                        "COUNT(*) AS N FROM Demographics WHERE Chart IS NOT NULL "
+                                                       "AND COALESCE(Ward, '') <> 'Laboratory' "
                                                        "GROUP BY Chart HAVING COUNT(*) >= 100 ORDER BY Chart"))) {
         PatientRef p;
         p.chart = r["Chart"].trimmed();

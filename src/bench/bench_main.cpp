@@ -11,6 +11,12 @@
 #include "results/screens/frmEditAll.h"
 #include "shell/frmMain.h"
 #include "history/screens/frmFullBio.h"
+#include "statistics/Periods.h"
+#include "statistics/SourceTotals.h"
+#include "statistics/screens/frmTotals.h"
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QApplication>
 #include <QPushButton>
 #include <QDateTime>
@@ -59,6 +65,34 @@ QString dataCheck(const QList<QList<qint64>>& counts)
 const char* const Program = "quorvane-bench";
 
 const char* const EntryScreenOption = "--entry-screen-memory";
+const char* const YearStatisticOption = "--year-statistic";
+
+// The statistic a month end runs over a year: the biochemistry samples and
+// tests per clinician of the working site's hospital, the year up to yesterday.
+int yearStatistic()
+{
+    const QStringList hospitals = qv::statistics::Hospitals();
+    const QDate today = QDate::currentDate();
+    return int(qv::statistics::CountDepartmentTotals(QStringLiteral("Bio"), qv::statistics::SourceKind::Clinicians,
+                                                     hospitals.isEmpty() ? QString() : hospitals.first(),
+                                                     {today.addYears(-1), today.addDays(-1)})
+                   .sources.size());
+}
+
+// The statistic mode (a child process of the benchmark): runs the year's
+// statistic over and over, printing each run's time, until it is stopped.
+int yearStatisticLoop()
+{
+    std::printf("year-statistic started\n");
+    std::fflush(stdout);
+    for (;;) {
+        QElapsedTimer t;
+        t.start();
+        yearStatistic();
+        std::printf("year-statistic-run %.1f\n", double(t.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+    }
+}
 
 // A memory figure of this process from /proc/self/status ("VmRSS:" now, "VmHWM:" the
 // peak), in MB (0 where it cannot be read).
@@ -111,8 +145,10 @@ int entryScreenMemory(const std::vector<qint64>& samples)
         f->txtSampleID_LostFocus();
         QCoreApplication::processEvents();
     }
+    // The patient with the most samples; the control materials are no patients.
     const auto longest = db::rows(0, QStringLiteral("SELECT Chart, MIN(PatName) AS PatName, MIN(DoB) AS DoB, MIN(Sex) AS Sex "
-                                                    "FROM Demographics WHERE Chart IS NOT NULL GROUP BY Chart "
+                                                    "FROM Demographics WHERE Chart IS NOT NULL "
+                                                    "AND COALESCE(Ward, '') <> 'Laboratory' GROUP BY Chart "
                                                     "ORDER BY COUNT(*) DESC LIMIT 1"));
     if (!longest.isEmpty()) {
         const db::Row& p = longest.first();
@@ -127,6 +163,19 @@ int entryScreenMemory(const std::vector<qint64>& samples)
     }
     std::printf("entry-screen-memory %.1f %.1f %d\n", statusMb("VmRSS:"), statusMb("VmHWM:"), int(samples.size()));
     std::fflush(stdout);
+    // Then a statistics screen filled for a year beside them.
+    auto& totals = qv::Screen::instance<qv::frmTotals>();
+    totals.TotDept = QStringLiteral("Bio");
+    totals.show();
+    totals.activate();
+    QCoreApplication::processEvents();
+    const QDate today = QDate::currentDate();
+    totals.calFrom->setDate(today.addYears(-1));
+    totals.calTo->setDate(today.addDays(-1));
+    totals.FillGrid();
+    QCoreApplication::processEvents();
+    std::printf("statistics-screen-memory %.1f %.1f %d\n", statusMb("VmRSS:"), statusMb("VmHWM:"), int(samples.size()));
+    std::fflush(stdout);
     return 0;
 }
 
@@ -135,6 +184,8 @@ struct MemoryFigure {
     bool measured = false;
     double rss = 0, peak = 0;
     int samples = 0;
+    bool statisticsMeasured = false; // the statistics screen filled for a year beside them
+    double statisticsRss = 0, statisticsPeak = 0;
     QString failure;
 };
 
@@ -158,6 +209,13 @@ MemoryFigure measureEntryScreen(const QString& engine, int index)
         return m;
     }
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("statistics-screen-memory ")) {
+            const QList<QByteArray> v = line.split(' ');
+            m.statisticsRss = v.value(1).toDouble();
+            m.statisticsPeak = v.value(2).toDouble();
+            m.statisticsMeasured = true;
+            continue;
+        }
         if (!line.startsWith("entry-screen-memory "))
             continue;
         const QList<QByteArray> v = line.split(' ');
@@ -168,6 +226,59 @@ MemoryFigure measureEntryScreen(const QString& engine, int index)
     }
     if (!m.measured)
         m.failure = QStringLiteral("the entry screen reported no figure");
+    return m;
+}
+
+// The entry screen's load measured while another process runs a year's
+// statistic on the same database over and over; the statistic's own times go
+// into the note.
+bench::Measurement measureBesideStatistic(const std::vector<bench::Operation>& ops, const QString& name,
+                                          const QString& engine, int index, const bench::Settings& settings)
+{
+    bench::Operation load;
+    for (const bench::Operation& op : ops)
+        if (op.name == QStringLiteral("Load a sample for the entry screen"))
+            load = op;
+    load.name = name;
+    load.target = {20, 0, 0};
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    args << QString::fromLatin1(YearStatisticOption) << QString::number(index);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    QByteArray output;
+    while (!output.contains("year-statistic started") && child.waitForReadyRead(60000))
+        output += child.readAllStandardOutput();
+    if (!output.contains("year-statistic started")) {
+        child.kill();
+        child.waitForFinished();
+        bench::Measurement m;
+        m.operation = name;
+        m.engine = engine;
+        m.note = QStringLiteral("the year's statistic could not be started: ") +
+                 QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
+        return m;
+    }
+    // Let the statistic's first statements reach the database.
+    QThread::msleep(300);
+    bench::Measurement m = bench::measure(load, engine, settings);
+    // The statistic runs on until its run in progress ends, so each figure is a whole run.
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains("year-statistic-run") && waited.elapsed() < 120000 && child.waitForReadyRead(120000))
+        output += child.readAllStandardOutput();
+    child.kill();
+    child.waitForFinished();
+    output += child.readAllStandardOutput();
+    std::vector<double> times;
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("year-statistic-run "))
+            times.push_back(line.mid(19).toDouble());
+    const bench::Stats st = bench::statsOf(times);
+    m.note = QStringLiteral("the biochemistry totals per clinician of the year up to yesterday run over and over in "
+                            "another process on the same database: %1 runs, median %2 ms")
+                 .arg(st.count)
+                 .arg(st.median, 0, 'f', 0);
     return m;
 }
 
@@ -188,6 +299,20 @@ QString memoryTable(const std::vector<MemoryFigure>& figures)
                 + QString::number(m.samples).rightJustified(7) + QStringLiteral("  resident < 200 MB  ")
                 + (m.rss < 200 && m.peak < 200 ? QStringLiteral("met") : QStringLiteral("NOT MET")) + QLatin1Char('\n');
     }
+    text += QStringLiteral("\nMemory: then the biochemistry totals per clinician filled for a year beside them\n");
+    text += QStringLiteral("Engine      Resident MB  Peak MB  Target           \n");
+    text += QStringLiteral("----------  -----------  -------  -----------------\n");
+    for (const MemoryFigure& m : figures) {
+        if (!m.statisticsMeasured) {
+            text += m.engine.leftJustified(10) + QStringLiteral("  not measured\n");
+            continue;
+        }
+        text += m.engine.leftJustified(10) + QStringLiteral("  ") + QString::number(m.statisticsRss, 'f', 0).rightJustified(11)
+                + QStringLiteral("  ") + QString::number(m.statisticsPeak, 'f', 0).rightJustified(7)
+                + QStringLiteral("  resident < 300 MB  ")
+                + (m.statisticsRss < 300 && m.statisticsPeak < 300 ? QStringLiteral("met") : QStringLiteral("NOT MET"))
+                + QLatin1Char('\n');
+    }
     return text;
 }
 
@@ -199,6 +324,7 @@ int main(int argc, char** argv)
     qv::PinLocalTimeZone();
     // The memory mode opens a screen: it needs the widget application.
     bool screenMode = false;
+    // (The statistic mode runs without a window.)
     for (int i = 1; i < argc; ++i)
         screenMode = screenMode || std::strcmp(argv[i], EntryScreenOption) == 0;
     if (screenMode && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -238,7 +364,12 @@ int main(int argc, char** argv)
                                                          "its resident memory."),
                                           QStringLiteral("index"));
     screenMemory.setFlags(QCommandLineOption::HiddenFromHelp);
-    p.addOptions({reps, warmup, seed, out, noMemory, only, screenMemory});
+    QCommandLineOption statisticLoop(QString::fromLatin1(YearStatisticOption + 2),
+                                     QStringLiteral("(Used by the benchmark itself.) Runs a year's statistic over and "
+                                                    "over on the database of that place on the command line."),
+                                     QStringLiteral("index"));
+    statisticLoop.setFlags(QCommandLineOption::HiddenFromHelp);
+    p.addOptions({reps, warmup, seed, out, noMemory, only, screenMemory, statisticLoop});
     p.process(app);
 
     if (!p.positionalArguments().isEmpty())
@@ -264,6 +395,22 @@ int main(int argc, char** argv)
                                             .arg(sites[index].describe(), c.lastError()));
         try {
             return entryScreenMemory(bench::pickInputs(std::min(settings.repetitions, 200), pickSeed).samples);
+        } catch (const qv::Error& e) {
+            return bench::fail(Program, e.description());
+        }
+    }
+
+    if (p.isSet(statisticLoop)) {
+        const int index = p.value(statisticLoop).toInt();
+        if (index < 0 || index >= sites.size())
+            return bench::fail(Program, QStringLiteral("no database at that place"), 2);
+        db::Connection& c = db::Cnxn(0);
+        if (!c.open(sites[index]))
+            return bench::fail(Program, QStringLiteral("The database %1 could not be opened.\n%2")
+                                            .arg(sites[index].describe(), c.lastError()));
+        try {
+            startAsProgram();
+            return yearStatisticLoop();
         } catch (const qv::Error& e) {
             return bench::fail(Program, e.description());
         }
@@ -299,6 +446,12 @@ int main(int argc, char** argv)
                 std::printf("%s: %s\n", qPrintable(engine), qPrintable(op.name));
                 std::fflush(stdout);
                 rows.push_back(bench::measure(op, engine, settings));
+            }
+            const QString beside = QStringLiteral("Load a sample for the entry screen beside a year's statistic");
+            if (!p.isSet(only) || beside.contains(p.value(only), Qt::CaseInsensitive)) {
+                std::printf("%s: %s\n", qPrintable(engine), qPrintable(beside));
+                std::fflush(stdout);
+                rows.push_back(measureBesideStatistic(ops, beside, engine, siteIndex, settings));
             }
         } catch (const qv::Error& e) {
             QString text = e.description();

@@ -22,7 +22,7 @@ void Recordset::open(Connection& c, const QString& sql, const Params& params, Lo
             m_names.append(all.first().name(i));
     } else {
         QSqlQuery q(c.database());
-        noteStatement();
+        noteStatement(sql, params);
         if (params.isEmpty() ? q.exec(sql) : q.prepare(sql)) {
             if (!params.isEmpty()) {
                 for (const QVariant& v : params)

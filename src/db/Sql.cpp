@@ -79,9 +79,9 @@ bool connectionLost(Connection& c, const QSqlError& e)
 }
 
 // Opens a broken connection again before a statement; raises when it cannot.
-void requireOpen(Connection& c, const QString& sql, const Loc& loc)
+void requireOpen(Connection& c, const QString& sql, const Params& params, const Loc& loc)
 {
-    noteStatement();
+    noteStatement(sql, params);
     if (c.ensureOpen())
         return;
     if (c.inService())
@@ -110,7 +110,7 @@ class Statement {
 public:
     Statement(Connection& c, const QString& sql, const Params& params, const Loc& loc)
     {
-        requireOpen(c, sql, loc);
+        requireOpen(c, sql, params, loc);
         if (params.isEmpty() && !isRead(sql)) {
             m_own.emplace(c.database());
             m_own->setForwardOnly(true);
@@ -483,7 +483,7 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
              Loc loc)
 {
     // Its own statement: the callback may run other statements, the same text included.
-    requireOpen(c, sql, loc);
+    requireOpen(c, sql, params, loc);
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
     if (params.isEmpty() ? !q.exec(sql) : !q.prepare(sql))
@@ -494,9 +494,20 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
         if (!q.exec())
             raise(c, q.lastError(), sql, loc);
     }
-    while (q.next())
-        if (!fn(Row(q.record())))
+    // The names once: a record per row costs more than the row's values.
+    const QSqlRecord shape = q.record();
+    QStringList names;
+    names.reserve(shape.count());
+    for (int i = 0; i < shape.count(); ++i)
+        names.append(shape.fieldName(i));
+    while (q.next()) {
+        QList<QVariant> values;
+        values.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            values.append(q.value(i));
+        if (!fn(Row(names, std::move(values))))
             break;
+    }
 }
 
 QString ident(const QString& name)

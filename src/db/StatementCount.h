@@ -3,7 +3,10 @@
 // counter kept while switched on, so the benchmark can show beside each
 // operation's time how many round trips it takes. Off, it costs one test of
 // a flag per statement; the program never switches it on.
-#include <QtGlobal>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
 
 namespace db {
 
@@ -17,8 +20,13 @@ void countStatements(bool on);
 // The counts so far.
 StatementCount statementCount();
 
+// While set, told the text and values of each statement the layer sends (the
+// benchmark replays a screen's reads on the bare driver); an empty one stops it.
+using StatementRecorder = std::function<void(const QString& sql, const QList<QVariant>& params)>;
+void recordStatements(StatementRecorder recorder);
+
 // Called by the database layer for each statement and each outermost commit.
-void noteStatement();
+void noteStatement(const QString& sql, const QList<QVariant>& params);
 void noteCommit();
 
 } // namespace db

@@ -85,11 +85,17 @@ private slots:
     void volumesFollowTheScale()
     {
         Connection& c = *m_year.conn;
-        // The example data set's four patients come with the definitions.
-        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM PatientIFs").toLongLong(), bench::patientsFor(Scale) + 4);
+        // The example data set's four patients come with the definitions; the five
+        // control materials are registered beside the patients.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM PatientIFs").toLongLong(), bench::patientsFor(Scale) + 4 + 5);
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM PatientIFs WHERE Ward = 'Laboratory' AND Chart LIKE 'QC%'").toInt(), 5);
         // The routine samples lie below the semen numbers; the other departments' above.
-        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE SampleID < 5000000").toLongLong(), bench::samplesFor(Scale));
-        const double perSample = scalar(c, "SELECT COUNT(*) FROM BioResults").toDouble() / double(bench::samplesFor(Scale));
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics WHERE SampleID < 5000000 AND Ward <> 'Laboratory'").toLongLong(),
+                 bench::samplesFor(Scale));
+        const double perSample = scalar(c, "SELECT COUNT(*) FROM BioResults WHERE SampleID NOT IN "
+                                           "(SELECT SampleID FROM Demographics WHERE Ward = 'Laboratory')")
+                                     .toDouble() /
+                                 double(bench::samplesFor(Scale));
         QVERIFY2(perSample > 8 && perSample < 12, qPrintable(QString::number(perSample)));
         for (const char* t : {"EndResults", "ImmResults", "BgaResults", "BioRepeats", "BioRequests", "Masks", "HaemResults",
                               "HaemRepeats", "HaemFlags", "CoagResults"})
@@ -146,9 +152,11 @@ private slots:
         // Name, birth date and sex are the feed's for the chart.
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics D WHERE NOT EXISTS (SELECT 1 FROM PatientIFs P "
                            "WHERE P.Chart = D.Chart AND P.PatName = D.PatName AND P.Dob = D.DoB AND P.Sex = D.Sex)").toInt(), 0);
-        // Sample numbers follow the time of taking.
+        // Sample numbers follow the time of taking: the patients' samples, and after
+        // them the control samples of the year.
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Demographics A JOIN Demographics B ON B.SampleID = A.SampleID + 1 "
-                           "WHERE B.SampleDate < A.SampleDate").toInt(), 0);
+                           "WHERE B.SampleDate < A.SampleDate "
+                           "AND (A.Ward = 'Laboratory') = (B.Ward = 'Laboratory')").toInt(), 0);
         // Patients come back: a delta check has an earlier sample to look at.
         QVERIFY(scalar(c, "SELECT COUNT(*) FROM (SELECT Chart FROM Demographics GROUP BY Chart HAVING COUNT(*) >= 5) X").toInt() > 0);
     }
@@ -202,9 +210,14 @@ private slots:
                            "AND R.Code = Q.Code").toInt(), 0);
         QVERIFY(scalar(c, "SELECT COUNT(*) FROM BioRequests Q JOIN Demographics D ON D.SampleID = Q.SampleID "
                           "WHERE D.RecDate > ?", {Until.addSecs(-8 * 3600)}).toInt() > 0);
-        // Older results are validated and frozen; today's are not all.
-        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM BioResults WHERE RunTime < ? AND (Valid = 0 OR DefIndex IS NULL)",
+        // Older results are validated and frozen; today's are not all. The control
+        // samples' results are validated and carry no patient's range.
+        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM BioResults WHERE RunTime < ? AND (Valid = 0 OR DefIndex IS NULL) "
+                           "AND SampleID NOT IN (SELECT SampleID FROM Demographics WHERE Ward = 'Laboratory')",
                         {Until.addDays(-3)}).toInt(), 0);
+        QVERIFY(scalar(c, "SELECT COUNT(*) FROM BioResults R JOIN Demographics D ON D.SampleID = R.SampleID "
+                          "JOIN Controls L ON L.ControlName = D.Chart AND L.Parameter = R.Code "
+                          "WHERE D.Ward = 'Laboratory' AND R.Valid = 1").toInt() > 300);
         QVERIFY(scalar(c, "SELECT COUNT(*) FROM BioResults WHERE Valid = 0").toInt() > 0);
         // A repeat stands beside its result.
         QCOMPARE(scalar(c, "SELECT COUNT(*) FROM BioRepeats P WHERE NOT EXISTS (SELECT 1 FROM BioResults R "

@@ -1,0 +1,162 @@
+// The lists a laboratory reads every morning and at every month end, beyond
+// those measured beside the entry screen: the abnormal results of a day, the
+// microbiology report of a cultured sample, the outstanding microbiology
+// requests, the surveillance search and the biochemistry totals per clinician of
+// a year. Each bare side replays the statements the program sent for the same
+// input (`Replay`), so the ratio is the program's own work over the driver's.
+#include "bench/Bare.h"
+#include "bench/Operations.h"
+#include "db/Sql.h"
+#include "frame/core/basOptions.h"
+#include "microreports/MicroReport.h"
+#include "microreports/MicroStatistics.h"
+#include "microreports/Surveillance.h"
+#include "review/Abnormals.h"
+#include "statistics/Periods.h"
+#include "statistics/SourceTotals.h"
+#include <QRandomGenerator>
+#include <memory>
+
+namespace bench {
+
+namespace monthendoperations {
+
+// `count` rows of a statement's first column picked at random with the seed.
+QList<qint64> pickIds(const QString& sql, int count, quint64 seed)
+{
+    QList<qint64> all;
+    for (const db::Row& r : db::rows(0, sql))
+        all << r[0].toLongLong();
+    QRandomGenerator rng{quint32(seed)};
+    QList<qint64> out;
+    for (int k = 0; k < count && !all.isEmpty(); ++k)
+        out << all[qsizetype(rng.bounded(quint32(all.size())))];
+    return out;
+}
+
+// An operation whose bare side replays the program's statements of each input,
+// recorded at its first run (in the warm-up, so only for operations measured).
+Operation replayed(const QString& name, int inputs, const std::function<int(int)>& project)
+{
+    auto replay = std::make_shared<Replay>();
+    Operation op;
+    op.name = name;
+    op.inputs = inputs;
+    op.project = project;
+    op.bare = [replay, project, inputs](int i) {
+        if (replay->inputs() == 0) {
+            const qint64 sent = bareStatements();
+            for (int k = 0; k < inputs; ++k)
+                replay->record([&] { return project(k); });
+            bareStatements() = sent;
+        }
+        return replay->run(i);
+    };
+    return op;
+}
+
+// The last day with biochemistry results and the test run most often on it.
+struct BusiestTest {
+    QDate day;
+    QString longName;
+};
+
+BusiestTest busiestTest()
+{
+    BusiestTest b;
+    const db::Field last = db::scalar(0, QStringLiteral("SELECT MAX(RunTime) FROM BioResults"));
+    if (last.isNull())
+        return b;
+    b.day = last.toDateTime().date().addDays(-1);
+    const QList<db::Row> busiest = db::rows(
+        0,
+        QStringLiteral("SELECT T.LongName FROM BioResults R JOIN BioTestDefinitions T ON T.Code = R.Code AND T.InUse = 1 "
+                       "WHERE R.RunTime >= ? AND R.RunTime < ? GROUP BY T.LongName ORDER BY COUNT(*) DESC, T.LongName "
+                       "LIMIT 1"),
+        {b.day.startOfDay(), b.day.addDays(1).startOfDay()});
+    if (!busiest.isEmpty())
+        b.longName = busiest.first()[0].trimmed();
+    return b;
+}
+
+} // namespace monthendoperations
+
+std::vector<Operation> monthEndOperations(int count, quint64 seed)
+{
+    using namespace monthendoperations;
+    std::vector<Operation> ops;
+    {
+        const BusiestTest test = busiestTest();
+        Operation op = replayed(QStringLiteral("Biochemistry abnormal list of a test over a day"),
+                                test.longName.isEmpty() ? 0 : 1, [test](int) {
+                                    const auto t = qv::review::readAbnormalTest(qv::review::AbnDept::Biochemistry,
+                                                                                test.longName);
+                                    if (!t)
+                                        return 0;
+                                    const QList<qv::review::AbnRow> rows = qv::review::readAbnormalResults(
+                                        qv::review::AbnDept::Biochemistry, t->code, t->dp, test.day, test.day);
+                                    for (const qv::review::AbnRow& r : rows)
+                                        static_cast<void>(qv::review::markOutsideRange(r.result, 2, 100));
+                                    return int(rows.size());
+                                });
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("the day before the last run day, of the test run most often on it");
+        ops.push_back(op);
+    }
+    {
+        const auto samples = std::make_shared<QList<qint64>>(
+            pickIds(QStringLiteral("SELECT DISTINCT SampleID FROM Isolates ORDER BY SampleID"), count, seed));
+        Operation op = replayed(QStringLiteral("Microbiology: report of a sample with a culture"), int(samples->size()),
+                                [samples](int i) {
+                                    return int(qv::ComposeMicroReport((*samples)[i]).plainText().count(QLatin1Char('\n')));
+                                });
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("the report composed as the report screen shows it, of cultured samples picked at random");
+        ops.push_back(op);
+    }
+    {
+        Operation op = replayed(QStringLiteral("Microbiology: outstanding requests"), 1,
+                                [](int) { return int(qv::OutstandingMicroRequests().size()); });
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("every faecal and urine request still out, with the patient's name");
+        ops.push_back(op);
+    }
+    {
+        auto query = std::make_shared<microreports::SurveillanceQuery>();
+        for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT Site FROM MicroSiteDetails WHERE Site <> '' "
+                                                           "ORDER BY Site")))
+            query->sites << r[0].toString();
+        query->to = QDate::currentDate().addDays(-1);
+        query->from = query->to.addYears(-1).addDays(1);
+        Operation op = replayed(QStringLiteral("Microbiology: surveillance General search of a year"),
+                                query->sites.isEmpty() ? 0 : 1, [query](int) {
+                                    return int(microreports::RunGeneralSearch(*query, qv::MICROOFFSET()).lines.size());
+                                });
+        op.runs = 3;
+        op.target = {10000, 0, 1.5};
+        op.note = QStringLiteral("the year up to yesterday over every specimen site; the organism filter then narrows the "
+                                 "filled grid on the screen without reading again");
+        ops.push_back(op);
+    }
+    {
+        const QStringList hospitals = qv::statistics::Hospitals();
+        const QString hospital = hospitals.isEmpty() ? QString() : hospitals.first();
+        const QDate today = QDate::currentDate();
+        const qv::statistics::Period year{today.addYears(-1), today.addDays(-1)};
+        Operation op = replayed(QStringLiteral("Statistics: biochemistry department totals of a year"), 1,
+                                [hospital, year](int) {
+                                    return int(qv::statistics::CountDepartmentTotals(
+                                                   QStringLiteral("Bio"), qv::statistics::SourceKind::Clinicians,
+                                                   hospital, year)
+                                                   .sources.size());
+                                });
+        op.runs = 3;
+        op.target = {10000, 0, 1.5};
+        op.note = QStringLiteral("the year up to yesterday, clinicians of the working site's hospital, a month a statement, "
+                                 "and the department's totals");
+        ops.push_back(op);
+    }
+    return ops;
+}
+
+} // namespace bench
