@@ -5,6 +5,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
+#include "microbatch/screens/MicroBatchSideScreens.h"
 #include "microbatch/screens/frmAntibioticLists.h"
 #include "support/RefuseWrites.h"
 #include <QComboBox>
@@ -299,6 +300,27 @@ private slots:
         f->cmdNewSite->click();
         QCOMPARE(f->cmbSite->count(), 3);
         QCOMPARE(f->cmbSite->currentText(), QString("Ear"));
+    }
+
+    void aNewOrganismGroupLeavesNoGroupChosen()
+    {
+        QString opened;
+        MicroBatchSideScreens::genericList = [&](const QString& type, const QString&, const QString&) {
+            opened = type;
+            microbatchtest::addListRow("OR", "A", "Anaerobes", 3);
+        };
+        auto f = open();
+        choose(f->cmbOrganismGroup, "Coliforms");
+        f->cmdNewOrganismGroup->click();
+        MicroBatchSideScreens::genericList = nullptr;
+        QCOMPARE(opened, QString("OR"));
+        QCOMPARE(f->cmbOrganismGroup->count(), 3);
+        QCOMPARE(f->cmbOrganismGroup->currentIndex(), -1);
+        QCOMPARE(int(shown(f->gPrimary).size()), 2);
+        pick(*f, "Vancomycin");
+        f->cmdTransferToPrimary->click();
+        f->cmdSave->click();
+        QCOMPARE(BoxHook::last().text, QString("SELECT Organism"));
     }
 
     void closingWithChangesAsks_data()
