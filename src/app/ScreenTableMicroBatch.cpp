@@ -15,6 +15,7 @@
 #include "microbatch/screens/frmMicroSetUp.h"
 #include "microbatch/screens/frmMicroSites.h"
 #include "microbatch/screens/frmMicroLists.h"
+#include "microbatch/screens/frmAntibioticLists.h"
 #include "microbatch/screens/frmNewAntibiotics.h"
 #include "microbatch/screens/frmOrganisms.h"
 
@@ -62,6 +63,7 @@ void registerMicroBatchScreens()
         f.ListTypeNames = names;
         f.showModal();
     };
+    row("mnuMicroCandSSub_4", modal<frmAntibioticLists>());
 }
 
 } // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+// The antibiotic reporting panels: for an organism group at a specimen site,
+// the antibiotics the culture screen offers for an isolate's sensitivities
+// (the primary list always, the secondary list on request), in order, and
+// which of them it reports by itself.
+//
+// ABDefinitions holds one row per antibiotic of a panel list: AntibioticName
+// (the dictionary's name), OrganismGroup (the group's text as the panel screen
+// shows it), Site ("Generic" for the group's default panel, which serves every
+// site without a panel of its own; a row without a site belongs to the default
+// panel too), ListOrder (from 1 in each list), PriSec ("P" or "S"), AutoReport,
+// and, only while AutoReport is 1, AutoReportIf (the result "R", "S" or "I" for
+// which it is reported) and AutoPriority (1 reported first, dropped last).
+// Nothing of the screen's highlighting or drop-downs is stored.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+inline const QString GenericPanelSite = QStringLiteral("Generic");
+
+struct PanelRow {
+    QString AntibioticName;
+    bool AutoReport = false;
+    // "R", "S", "I" or empty.
+    QString AutoReportIf;
+    // 0: none.
+    int AutoPriority = 0;
+    bool operator==(const PanelRow&) const = default;
+};
+using PanelList = QList<PanelRow>;
+
+struct AntibioticPanel {
+    PanelList Primary;
+    PanelList Secondary;
+    // The name of every row read, whatever its list, in the order read: each
+    // takes its antibiotic out of the available ones, so a row of neither list
+    // hides its antibiotic until the next save drops the row.
+    QStringList Listed;
+};
+
+// The panel of the group at the site; a site without a row of its own gets the
+// group's "Generic" rows together with its rows without a site. Rows in
+// ListOrder; a PriSec other than "P" or "S" (as written, in upper case) puts a
+// row in neither list.
+AntibioticPanel LoadAntibioticPanel(const QString& group, const QString& site);
+
+// The organism groups as the panels name them (trimmed, each word capitalised),
+// in the groups' ListOrder.
+QStringList PanelOrganismGroups();
+// Every antibiotic's trimmed name in the dictionary's ListOrder.
+QStringList AvailableAntibiotics();
+// Takes the first entry equal to each name out of the list.
+void TakeOutOfAvailable(QStringList& available, const QStringList& names);
+
+// The AR tick switched: in the primary list switching it on sets the
+// criterion to "R" and switching it off empties it; the secondary list keeps
+// the criterion. The priority stays either way.
+void ToggleAutoReport(PanelRow& row, bool primary);
+// The criterion after a click: empty, "R", "S", "I", then empty again; any
+// other value becomes empty.
+QString NextReportCriterion(const QString& criterion);
+// Gives the row at `current` the priority n (from 1) and renumbers the others
+// so that each number keeps one place: with A 1, B 2, C 3, C to 1 gives A 2,
+// B 3, C 1; A to 3 gives A 3, B 1, C 2; a D without priority to 2 gives A 1,
+// B 3, C 4, D 2. Rows without a priority keep none.
+void ChoosePriority(PanelList& rows, int current, int n);
+
+// The message refusing a save: a row reported automatically without a
+// criterion or a priority, the primary list looked at first. Empty when the
+// panel may be saved.
+QString AntibioticPanelRefusal(const AntibioticPanel& panel);
+
+// Replaces the panel of the group at the site, in one transaction: its rows
+// are deleted (for "Generic" the group's rows without a site as well) and one
+// row is written per list entry, ListOrder from 1 in each list; a row not
+// reported automatically has no criterion and no priority. Raises and leaves
+// the stored panel as it was when a statement fails.
+void SaveAntibioticPanel(const QString& group, const QString& site, const AntibioticPanel& panel);
+
+} // namespace qv
