@@ -233,6 +233,8 @@ private slots:
         QCOMPARE(f.tmmol[2]->text(), QStringLiteral("140"));
         QCOMPARE(qv::beepCount(), beeps + 1);
         f.txtVolume->setText("1500");
+        f.udHours->setValue(0); // one hour at the least
+        QCOMPARE(f.tUnits->text(), QStringLiteral("1"));
         f.udHours->setValue(12);
         QCOMPARE(f.tUnits->text(), QStringLiteral("12"));
         f.txtVolume_LostFocus();
