@@ -14,6 +14,8 @@
 #include "review/screens/ManualHaemScreens.h"
 #include "review/screens/ImmunologyBatchScreens.h"
 #include "review/screens/frmViewRM.h"
+#include "review/screens/frmCreatClear.h"
+#include "review/screens/frm24hrUrine.h"
 
 namespace qv {
 
@@ -59,6 +61,8 @@ void registerReviewScreens()
     row("mnuAbBio", modal<frmAbnormals>());
     row("mnuImmAbn", modal<frmImmAbnormals>());
     row("mnuBad", modal<frmBadRes>());
+    row("mCreatClear", modal<frmCreatClear>());
+    row("mnu24Urn", modal<frm24hrUrine>());
 }
 
 } // namespace qv

@@ -1,0 +1,255 @@
+#include "review/screens/frm24hrUrine.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/core/Format.h"
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace review;
+
+namespace frm24hrUrineFile {
+const QString kModule = QStringLiteral("frm24hrUrine");
+
+QLineEdit* shownBox(QWidget* parent, const QString& name, const QString& longest)
+{
+    auto* t = named(new QLineEdit(parent), name);
+    t->setReadOnly(true);
+    WideEnoughFor(t, longest);
+    return t;
+}
+
+QLabel* shownLabel(QWidget* parent, const QString& name, int width)
+{
+    auto* l = named(new QLabel(parent), name);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(width);
+    return l;
+}
+
+// A stored concentration is locked on grey; a box open for typing has the
+// ordinary background. The look only follows the row's state.
+void lockBox(QLineEdit* box, bool locked)
+{
+    box->setReadOnly(locked);
+    if (!locked) {
+        box->setPalette(QPalette());
+        return;
+    }
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Disabled, QPalette::Window));
+    box->setPalette(p);
+}
+} // namespace frm24hrUrineFile
+
+frm24hrUrine::frm24hrUrine(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - 24 Hr Urine Excretion"));
+    auto* top = new QVBoxLayout(this);
+
+    auto* patient = new QGridLayout;
+    txtSampleID = named(new QLineEdit(this), QStringLiteral("txtSampleID"));
+    WideEnoughFor(txtSampleID, QStringLiteral("99999999999"));
+    tName = frm24hrUrineFile::shownBox(this, QStringLiteral("tName"), QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW"));
+    tChart = frm24hrUrineFile::shownBox(this, QStringLiteral("tChart"), QStringLiteral("WWWWWWWWWW"));
+    tDoB = frm24hrUrineFile::shownBox(this, QStringLiteral("tDoB"), QStringLiteral("00/00/0000"));
+    lRunDate = frm24hrUrineFile::shownLabel(this, QStringLiteral("lRunDate"), 100);
+    lRunTime = frm24hrUrineFile::shownLabel(this, QStringLiteral("lRunTime"), 120);
+    patient->addWidget(new QLabel(QStringLiteral("Sample ID"), this), 0, 0);
+    patient->addWidget(txtSampleID, 0, 1);
+    patient->addWidget(new QLabel(QStringLiteral("Name"), this), 0, 2);
+    patient->addWidget(tName, 0, 3);
+    patient->addWidget(new QLabel(QStringLiteral("Chart"), this), 1, 0);
+    patient->addWidget(tChart, 1, 1);
+    patient->addWidget(new QLabel(QStringLiteral("DoB"), this), 1, 2);
+    patient->addWidget(tDoB, 1, 3);
+    patient->addWidget(new QLabel(QStringLiteral("Run Date/Time"), this), 2, 0);
+    auto* run = new QHBoxLayout;
+    run->addWidget(lRunDate);
+    run->addWidget(lRunTime);
+    run->addStretch();
+    patient->addLayout(run, 2, 1, 1, 3);
+    top->addLayout(patient);
+
+    auto* body = new QHBoxLayout;
+    auto* rows = new QGridLayout;
+    rows->addWidget(new QLabel(QStringLiteral("Urine"), this), 0, 1);
+    rows->addWidget(new QLabel(QStringLiteral("24 Hr"), this), 0, 2);
+    for (int r = 0; r < kUrineRows; ++r) {
+        l[size_t(r)] = named(new QLabel(urineRowLabel(r), this), QStringLiteral("l_%1").arg(r));
+        rows->addWidget(l[size_t(r)], r + 1, 0);
+        if (r < kUrineAnalytes) {
+            QLineEdit* box = named(new QLineEdit(this), QStringLiteral("tmmol_%1").arg(r));
+            WideEnoughFor(box, QStringLiteral("99999.999"));
+            installKeyFilter(box, 0, false);
+            tmmol[size_t(r)] = box;
+            rows->addWidget(box, r + 1, 1);
+        }
+        tper24[size_t(r)] = frm24hrUrineFile::shownBox(this, QStringLiteral("tper24_%1").arg(r), QStringLiteral("999999.999"));
+        rows->addWidget(tper24[size_t(r)], r + 1, 2);
+    }
+    body->addLayout(rows);
+
+    auto* side = new QVBoxLayout;
+    auto* volume = new QGroupBox(QStringLiteral("Volume"), this);
+    auto* volumeRow = new QHBoxLayout(volume);
+    txtVolume = named(new QLineEdit(volume), QStringLiteral("txtVolume"));
+    WideEnoughFor(txtVolume, QStringLiteral("999999"));
+    volumeRow->addWidget(txtVolume);
+    volumeRow->addWidget(new QLabel(QStringLiteral("ml"), volume));
+    side->addWidget(volume);
+    auto* units = new QGroupBox(QStringLiteral("Units"), this);
+    auto* unitsRow = new QHBoxLayout(units);
+    tUnits = frm24hrUrineFile::shownBox(units, QStringLiteral("tUnits"), QStringLiteral("99"));
+    tUnits->setText(QStringLiteral("24"));
+    udHours = named(new QSpinBox(units), QStringLiteral("udHours"));
+    udHours->setRange(1, 24);
+    udHours->setSingleStep(1);
+    udHours->setValue(24);
+    udHours->setFixedWidth(20);
+    unitsRow->addWidget(new QLabel(QStringLiteral("mmol/"), units));
+    unitsRow->addWidget(tUnits);
+    unitsRow->addWidget(new QLabel(QStringLiteral("Hrs"), units));
+    unitsRow->addWidget(udHours);
+    side->addWidget(units);
+    side->addStretch();
+    body->addLayout(side);
+    top->addLayout(body);
+
+    cmdSave = named(new QPushButton(QStringLiteral("Save"), this), QStringLiteral("cmdSave"));
+    cmdPrint = named(new QPushButton(QStringLiteral("Print"), this), QStringLiteral("cmdPrint"));
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("cmdCancel"));
+    setCancelButton(cmdCancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {cmdSave, cmdPrint, cmdCancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    top->addLayout(buttons);
+
+    connect(udHours, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int hours) { tUnits->setText(QString::number(hours)); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    txtSampleID->installEventFilter(this);
+    txtVolume->installEventFilter(this);
+}
+
+bool frm24hrUrine::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((watched == txtSampleID || watched == txtVolume) && e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
+            if (watched == txtSampleID)
+                txtSampleID_LostFocus();
+            else
+                txtVolume_LostFocus();
+        }
+    }
+    return Screen::eventFilter(watched, e);
+}
+
+void frm24hrUrine::txtSampleID_LostFocus()
+{
+    trap(frm24hrUrineFile::kModule, QStringLiteral("txtSampleID_LostFocus"), [&] {
+        if (txtSampleID->text().trimmed().isEmpty())
+            return;
+        const qint64 sample = qint64(Val(txtSampleID->text()));
+        txtSampleID->setText(QString::number(sample));
+        const UrineSample s = loadUrineSample(sample);
+        m_sampleId = sample;
+        tChart->setText(s.chart);
+        tName->setText(s.name);
+        tDoB->setText(s.dob);
+        lRunDate->setText(s.runDate);
+        lRunTime->setText(s.runTime);
+        if (!s.volume.isEmpty())
+            txtVolume->setText(s.volume);
+        if (!s.hours.isEmpty()) {
+            tUnits->setText(s.hours);
+            const QSignalBlocker quiet(udHours);
+            udHours->setValue(qBound(1, int(Val(s.hours)), 24));
+        }
+        m_rows = s.rows;
+        for (int r = 0; r < kUrineAnalytes; ++r)
+            showConcentration(r);
+        Calculate();
+    });
+}
+
+void frm24hrUrine::showConcentration(int row)
+{
+    tmmol[size_t(row)]->setText(m_rows[size_t(row)].text);
+    frm24hrUrineFile::lockBox(tmmol[size_t(row)], m_rows[size_t(row)].stored);
+}
+
+UrineConcentrations frm24hrUrine::concentrations() const
+{
+    UrineConcentrations rows = m_rows;
+    for (int r = 0; r < kUrineAnalytes; ++r)
+        rows[size_t(r)].text = tmmol[size_t(r)]->text();
+    return rows;
+}
+
+void frm24hrUrine::Calculate()
+{
+    m_amounts = calculateUrine(concentrations(), txtVolume->text(), tUnits->text());
+    for (int r = 0; r < kUrineRows; ++r)
+        tper24[size_t(r)]->setText(m_amounts[size_t(r)]);
+}
+
+void frm24hrUrine::txtVolume_LostFocus()
+{
+    trap(frm24hrUrineFile::kModule, QStringLiteral("txtVolume_LostFocus"), [&] {
+        Calculate();
+        cmdSave->setEnabled(true);
+    });
+}
+
+void frm24hrUrine::cmdSave_Click()
+{
+    trap(frm24hrUrineFile::kModule, QStringLiteral("cmdsave_Click"), [&] {
+        if (m_sampleId == 0)
+            return;
+        UrineSave save;
+        save.sampleId = m_sampleId;
+        save.rows = concentrations();
+        save.amounts = m_amounts;
+        save.volume = txtVolume->text();
+        save.userCode = UserCode;
+        const UrineSaved saved = saveUrineResults(save, Clock::now());
+        for (int r = 0; r < kUrineAnalytes; ++r)
+            if (saved.locked[size_t(r)]) {
+                m_rows[size_t(r)].text = tmmol[size_t(r)]->text();
+                m_rows[size_t(r)].stored = true;
+                showConcentration(r);
+            }
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frm24hrUrine::cmdPrint_Click()
+{
+    trap(frm24hrUrineFile::kModule, QStringLiteral("cmdPrint_Click"), [&] {
+        if (m_sampleId != 0)
+            queueUrineReport(m_sampleId, UserName);
+    });
+}
+
+} // namespace qv
+
+#include "moc_frm24hrUrine.cpp"

@@ -1,0 +1,57 @@
+#pragma once
+// 24-hour urine excretion: a timed urine sample typed by number; its stored
+// concentrations shown locked, missing ones typed, the volume and the
+// collection period; the amounts excreted and the nitrogen worked out, stored
+// as biochemistry results of the sample and its report queued.
+#include "frame/widgets/Screen.h"
+#include "review/UrineExcretion.h"
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace qv {
+
+class frm24hrUrine : public Screen {
+    Q_OBJECT
+public:
+    explicit frm24hrUrine(QWidget* parent = nullptr);
+
+    void txtSampleID_LostFocus();
+    void txtVolume_LostFocus();
+    void Calculate();
+    void cmdSave_Click();
+    void cmdPrint_Click();
+
+    QLineEdit* txtSampleID;
+    QLineEdit* tName;
+    QLineEdit* tChart;
+    QLineEdit* tDoB;
+    QLabel* lRunDate;
+    QLabel* lRunTime;
+    QLineEdit* txtVolume;
+    QLineEdit* tUnits;
+    QSpinBox* udHours;
+    std::array<QLabel*, review::kUrineRows> l;
+    // The concentrations of rows 0 to 8 (the nitrogen has none).
+    std::array<QLineEdit*, review::kUrineAnalytes> tmmol;
+    std::array<QLineEdit*, review::kUrineRows> tper24;
+    QPushButton* cmdSave;
+    QPushButton* cmdPrint;
+    QPushButton* cmdCancel;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    review::UrineConcentrations concentrations() const;
+    void showConcentration(int row);
+
+    qint64 m_sampleId = 0; // the sample loaded; 0 before the first
+    review::UrineConcentrations m_rows;
+    review::UrineAmounts m_amounts;
+};
+
+} // namespace qv

@@ -1,0 +1,283 @@
+// The creatinine clearance and 24-hour urine screens offscreen: choosing a
+// pair of samples, the values on show, what Save stores and the queued reports.
+#include "../TimedUrineFixture.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/Beep.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
+#include "review/screens/frm24hrUrine.h"
+#include "review/screens/frmCreatClear.h"
+#include "support/OpenScreen.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace timedurinetest;
+
+namespace tst_timedurinescreens {
+
+const QDate DobA(1950, 6, 1);
+const QDate DobB(1962, 9, 9);
+
+QStringList items(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+bool choose(QComboBox* c, const QString& sample)
+{
+    const int i = c->findText(sample);
+    if (i < 0)
+        return false;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+    return true;
+}
+
+int queued(qint64 sample, const QString& letter)
+{
+    return db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE SampleID = ? AND Department = ?", {sample, letter})
+        .toInt();
+}
+
+template <class T>
+void unloadIfLoaded()
+{
+    if (qv::Screen::isLoaded<T>())
+        qv::Screen::instance<T>().unload();
+}
+
+qv::frmCreatClear& openWeek(const QDate& to)
+{
+    return qvtest::openScreen<qv::frmCreatClear>([to](qv::frmCreatClear& s) {
+        s.dtFrom->setDate(March1);
+        s.dtTo->setDate(to);
+    });
+}
+
+} // namespace tst_timedurinescreens
+
+namespace tu = tst_timedurinescreens;
+
+class TestTimedUrineScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reviewtest::reset();
+        setCodes();
+        qv::BoxHook::setRecording(true);
+        definition("CCL", "mL/min", "U");
+        definition("24UPRO", "g/24h", "U");
+        // Patient A: serum 1, urines 2 and 5 (5 without urine creatinine).
+        patient(1, "KIDD ANN", tu::DobA);
+        result(1, "CRE", "100");
+        patient(2, "KIDD ANN", tu::DobA);
+        result(2, "UCRE", "8", March1.addDays(1), "U");
+        result(2, "UPRO", "0.25", March1.addDays(1), "U");
+        patient(5, "KIDD ANN", tu::DobA);
+        result(5, "UPRO", "0.5", March1.addDays(2), "U");
+        // Patient B: serum 3, urine 4; a serum without a date of birth, 6.
+        patient(3, "STONE BOB", tu::DobB);
+        result(3, "CRE", "120", March1.addDays(6));
+        patient(4, "STONE BOB", tu::DobB);
+        result(4, "UCRE", "6", March1.addDays(6), "U");
+        patient(6, "NODOB SAM", QDate());
+        result(6, "CRE", "80", March1.addDays(3));
+        // On the eighth day.
+        patient(9, "KIDD ANN", tu::DobA);
+        result(9, "UCRE", "9", March1.addDays(7), "U");
+    }
+    void cleanup()
+    {
+        tu::unloadIfLoaded<qv::frmCreatClear>();
+        tu::unloadIfLoaded<qv::frm24hrUrine>();
+    }
+
+    void creatListsOfAtMostSevenDays()
+    {
+        auto& f = tu::openWeek(March1.addDays(6));
+        QCOMPARE(tu::items(f.cSerum), (QStringList{"1", "3", "6"}));
+        QCOMPARE(tu::items(f.cUrine), (QStringList{"2", "4", "5"}));
+        QCOMPARE(f.lblCreatClear->text(), QStringLiteral("mL/min"));
+        QCOMPARE(f.lblUrnProt24->text(), QStringLiteral("g/24h"));
+
+        f.dtTo->setDate(March1.addDays(7));
+        QVERIFY(f.bRefresh->isVisibleTo(&f));
+        qv::BoxHook::push(qv::vbOK);
+        f.bRefresh->click();
+        QCOMPARE(qv::BoxHook::last().text, qv::review::CreatMessages::MaximumSevenDays);
+        QCOMPARE(f.cSerum->count(), 0);
+        QCOMPARE(f.cUrine->count(), 0);
+        QVERIFY(!f.bRefresh->isVisibleTo(&f));
+    }
+
+    void creatPairCalculatedStoredAndPrinted()
+    {
+        auto& f = tu::openWeek(March1.addDays(6));
+        QVERIFY(tu::choose(f.cSerum, "1"));
+        QCOMPARE(f.lname[0]->text(), QStringLiteral("KIDD ANN"));
+        QCOMPARE(f.ldob[0]->text(), QStringLiteral("01/06/1950"));
+        QCOMPARE(f.lsc->text(), QStringLiteral("100.0"));
+        QCOMPARE(tu::items(f.cUrine), (QStringList{"2", "5"})); // narrowed to the patient
+        QVERIFY(!f.cmdSave->isEnabled());
+
+        QVERIFY(tu::choose(f.cUrine, "2"));
+        QCOMPARE(f.luc->text(), QStringLiteral("8.0"));
+        QCOMPARE(f.lup->text(), QStringLiteral("0.25"));
+        QCOMPARE(tu::items(f.cSerum), (QStringList{"1", "3", "6"})); // the same patient: not narrowed
+        QCOMPARE(f.lcc->text(), QString());
+        QTest::keyClicks(f.tvolume, "1440");
+        f.tvolume_LostFocus();
+        QCOMPARE(f.lcc->text(), QStringLiteral("80"));
+        QCOMPARE(f.lupc->text(), QStringLiteral("0.360"));
+
+        f.cmdSave->click();
+        QVERIFY(!f.cmdSave->isEnabled());
+        f.tvolume_LostFocus();
+        f.cmdSave->click();
+        QCOMPARE(count("BioResults", 2, "CCL"), 1);
+        QCOMPARE(count("BioResults", 2, "24UPRO"), 1);
+        QCOMPARE(row("BioResults", 2, "CCL")["Result"].toString(), QStringLiteral("80"));
+
+        f.bprinturine->click();
+        f.bprinturine->click();
+        QCOMPARE(tu::queued(2, "R"), 1);
+        f.bprintserum->click();
+        QCOMPARE(tu::queued(1, "T"), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM Creatinine").toInt(), 1);
+
+        // The next urine sample has no urine creatinine: no clearance is left on show.
+        QVERIFY(tu::choose(f.cUrine, "5"));
+        QCOMPARE(f.luc->text(), QString());
+        QCOMPARE(f.lcc->text(), QString());
+        QCOMPARE(f.lupc->text(), QStringLiteral("0.720"));
+        f.cmdSave->click();
+        QCOMPARE(count("BioResults", 5, "CCL"), 0);
+        QCOMPARE(row("BioResults", 5, "24UPRO")["Result"].toString(), QStringLiteral("0.720"));
+    }
+
+    void creatAnotherPatientClearsThePair()
+    {
+        auto& f = tu::openWeek(March1.addDays(6));
+        QVERIFY(tu::choose(f.cSerum, "1"));
+        QVERIFY(tu::choose(f.cUrine, "2"));
+        QTest::keyClicks(f.tvolume, "1440");
+        f.tvolume_LostFocus();
+        QCOMPARE(f.lcc->text(), QStringLiteral("80"));
+
+        // The whole lists again, then another patient's urine.
+        f.bRefresh->click();
+        QVERIFY(tu::choose(f.cUrine, "4"));
+        QCOMPARE(f.lname[1]->text(), QStringLiteral("STONE BOB"));
+        QCOMPARE(f.lname[0]->text(), QString());
+        QCOMPARE(f.lsc->text(), QString());
+        QCOMPARE(tu::items(f.cSerum), QStringList{"3"});
+        QCOMPARE(f.lcc->text(), QString());
+        QCOMPARE(f.lupc->text(), QString());
+        QVERIFY(!f.cmdSave->isEnabled());
+        qv::BoxHook::push(qv::vbOK);
+        f.cmdSave_Click();
+        QCOMPARE(qv::BoxHook::last().text, qv::review::CreatMessages::ChooseBoth);
+        qv::BoxHook::push(qv::vbOK);
+        f.bprinturine->click();
+        QCOMPARE(tu::queued(4, "R"), 0);
+        QCOMPARE(count("BioResults", 4, "CCL"), 0);
+
+        QVERIFY(tu::choose(f.cSerum, "3"));
+        QCOMPARE(f.lcc->text(), QStringLiteral("50")); // 6 x 1000 x 1440 / (120 x 1440)
+    }
+
+    void creatSerumWithoutDateOfBirthHasNoUrine()
+    {
+        auto& f = tu::openWeek(March1.addDays(6));
+        QVERIFY(tu::choose(f.cSerum, "6"));
+        QCOMPARE(f.lname[0]->text(), QStringLiteral("NODOB SAM"));
+        QCOMPARE(f.ldob[0]->text(), QString());
+        QCOMPARE(f.cUrine->count(), 0);
+    }
+
+    void urineAmountsStoredAndQueued()
+    {
+        definition("UUREA", "mmol/L", "U", 0);
+        definition("UNA", "mmol/L", "U", 1);
+        definition("24UUREA", "mmol/24h", "U");
+        definition("24UNA", "mmol/24h", "U");
+        definition("24VOL", "ml", "U");
+        patient(7, "STONE BOB", tu::DobB, "C7");
+        result(7, "UUREA", "300", March1, "U");
+        auto& f = qvtest::openScreen<qv::frm24hrUrine>();
+        f.txtSampleID->setText(" 007");
+        f.txtSampleID_LostFocus();
+        QCOMPARE(f.txtSampleID->text(), QStringLiteral("7"));
+        QCOMPARE(f.tName->text(), QStringLiteral("STONE BOB"));
+        QCOMPARE(f.tmmol[1]->text(), QStringLiteral("300   "));
+        QVERIFY(f.tmmol[1]->isReadOnly());
+        QVERIFY(!f.tmmol[2]->isReadOnly());
+        QCOMPARE(f.tUnits->text(), QStringLiteral("24"));
+
+        QTest::keyClicks(f.txtVolume, "2000");
+        f.txtVolume_LostFocus();
+        QCOMPARE(f.tper24[1]->text(), QStringLiteral("600   "));
+        QCOMPARE(f.tper24[9]->text(), QStringLiteral("16.8"));
+
+        const int beeps = qv::beepCount();
+        QTest::keyClicks(f.tmmol[2], "14a0");
+        QCOMPARE(f.tmmol[2]->text(), QStringLiteral("140"));
+        QCOMPARE(qv::beepCount(), beeps + 1);
+        f.txtVolume->setText("1500");
+        f.udHours->setValue(0); // one hour at the least
+        QCOMPARE(f.tUnits->text(), QStringLiteral("1"));
+        f.udHours->setValue(12);
+        QCOMPARE(f.tUnits->text(), QStringLiteral("12"));
+        f.txtVolume_LostFocus();
+        QCOMPARE(f.tper24[1]->text(), QStringLiteral("450   "));
+        QCOMPARE(f.tper24[2]->text(), QStringLiteral("210"));
+        QCOMPARE(f.tper24[9]->text(), QStringLiteral("12.6"));
+
+        f.cmdSave->click();
+        QVERIFY(!f.cmdSave->isEnabled());
+        QVERIFY(f.tmmol[2]->isReadOnly());
+        QCOMPARE(row("BioResults", 7, "UNA")["SampleType"].toString(), QStringLiteral("U"));
+        QCOMPARE(row("BioResults", 7, "24UUREA")["Result"].toString(), QStringLiteral("450"));
+        QCOMPARE(row("BioResults", 7, "24UNA")["Operator"].toString(), qv::UserCode);
+        QCOMPARE(row("BioResults", 7, "24VOL")["Result"].toString(), QStringLiteral("1500"));
+
+        // A second save: the typed sodium once, amounts and volume as repeats.
+        f.txtVolume_LostFocus();
+        f.cmdSave->click();
+        QCOMPARE(count("BioResults", 7, "UNA"), 1);
+        QCOMPARE(count("BioRepeats", 7, "UNA"), 0);
+        QCOMPARE(count("BioRepeats", 7, "24UUREA"), 1);
+        QCOMPARE(count("BioRepeats", 7, "24UNA"), 1);
+        QCOMPARE(count("BioRepeats", 7, "24VOL"), 1);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioResults WHERE Result = '12.6'").toInt(), 0);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioRepeats WHERE Result = '12.6'").toInt(), 0);
+
+        // Volume 0 empties every amount, and a save then stores nothing.
+        f.txtVolume->setText("0");
+        f.txtVolume_LostFocus();
+        for (QLineEdit* t : f.tper24)
+            QCOMPARE(t->text(), QString());
+        const int stored = db::scalar(0, "SELECT COUNT(*) FROM BioRepeats").toInt();
+        f.cmdSave->click();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioRepeats").toInt(), stored);
+
+        f.cmdPrint->click();
+        f.cmdPrint->click();
+        QCOMPARE(tu::queued(7, "B"), 1);
+        const db::Row req = db::rows(0, "SELECT Initiator, UsePrinter FROM PrintPending WHERE SampleID = 7").first();
+        QCOMPARE(req["Initiator"].toString(), qv::UserName);
+        QCOMPARE(req["UsePrinter"].toString(), QString());
+    }
+};
+
+QV_TEST(TestTimedUrineScreens)
+#include "tst_timedurinescreens.moc"
