@@ -15,6 +15,9 @@
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
 #include "support/RefuseWrites.h"
+#include "support/XlsxRead.h"
+#include "frame/widgets/modExportExcel.h"
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -152,6 +155,25 @@ private slots:
         f.optDisplay[1]->setChecked(true);
         f.cmdSearch->click();
         QCOMPARE(f.lines().size(), 2);
+    }
+
+    void theExportCarriesTheTitleAndMarksNothing()
+    {
+        addThreeSamples();
+        QTemporaryDir dir;
+        setExportFolder(dir.path());
+        auto& f = openWorkList();
+        f.cmdSearch->click();
+        f.cmdExcel->click();
+        setExportFolder(QString());
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const auto sheet = xlsxtest::readSheet(QDir(dir.path()).filePath(files.first()));
+        QCOMPARE(sheet.text.value("A1"), QString("Regional Hospital Velmoor General : Microbiology "));
+        QCOMPARE(sheet.text.value("A2"), QString("IQ200 WorkList Report"));
+        QCOMPARE(sheet.text.value("A3"), QString("10/Mar/2026 00:00 To 10/Mar/2026 23:59"));
+        QVERIFY(sheet.text.values().contains(QString("30 cells")));
+        QCOMPARE(worklisted(1), 0);
     }
 
     void aPrinterFailureMarksNothing()
