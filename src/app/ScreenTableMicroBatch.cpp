@@ -18,6 +18,10 @@
 #include "microbatch/screens/frmAntibioticLists.h"
 #include "microbatch/screens/frmNewAntibiotics.h"
 #include "microbatch/screens/frmOrganisms.h"
+#include "microbatch/screens/frmIQ200TestDefinition.h"
+#include "microbatch/screens/frmIQ200Worklist.h"
+#include "microbatch/screens/frmUwamRanges.h"
+#include "microbatch/screens/frmViewIQ200Repeat.h"
 
 namespace qv {
 
@@ -64,6 +68,15 @@ void registerMicroBatchScreens()
         f.showModal();
     };
     row("mnuMicroCandSSub_4", modal<frmAntibioticLists>());
+
+    row("mnuIQ200Worklist", modal<frmIQ200Worklist>());
+    row("mnuMicroUrineSub_6", modal<frmIQ200TestDefinition>());
+    row("mnuMicroUrineSub_10", modal<frmUwamRanges>());
+    UrineSection::viewRepeats = [](qint64 stored) {
+        auto& f = Screen::instance<frmViewIQ200Repeat>();
+        f.SampleID = stored;
+        f.showModal();
+    };
 }
 
 } // namespace qv

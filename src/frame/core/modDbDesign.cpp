@@ -126,7 +126,8 @@ const QStringList& UpkeepOptions()
 {
     static const QStringList keys{QStringLiteral("MicrobiologyEColi0157Comment"),
                                   QStringLiteral("MicrobiologyCDiffPCRNegativeComment"),
-                                  QStringLiteral("MicrobiologyCDiffGDHNegativeComment")};
+                                  QStringLiteral("MicrobiologyCDiffGDHNegativeComment"),
+                                  QStringLiteral("IQ200WORKLISTWARDS")};
     return keys;
 }
 

@@ -1,0 +1,201 @@
+#include "microbatch/Urinalysis.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include "frame/core/basOptions.h"
+#include "microbatch/BatchKit.h"
+#include <QHash>
+#include <QMap>
+
+namespace qv {
+
+namespace UrinalysisFile {
+
+// The counts whose limits decide the work list, and how their names are
+// matched: the analyser writes "WBC" in either case, the other two as given.
+struct CountLimit {
+    const char* name;
+    Qt::CaseSensitivity matching;
+    double limit;
+};
+constexpr CountLimit Limits[] = {{"WBC", Qt::CaseInsensitive, 25}, {"BACT", Qt::CaseSensitive, 2},
+                                 {"PC", Qt::CaseSensitive, 8500}};
+
+// The full result of the count's first row, "0" when the sample has none.
+QString countText(const IQ200Candidate& s, const CountLimit& limit)
+{
+    for (const IQ200Count& c : s.counts)
+        if (c.ShortName.compare(QLatin1String(limit.name), limit.matching) == 0)
+            return c.Result;
+    return QStringLiteral("0");
+}
+
+// Values of an IN (...) list a statement takes at most.
+constexpr int ChunkSize = 500;
+
+} // namespace UrinalysisFile
+
+QStringList IQ200WorkListWards()
+{
+    const QString text = GetOptionSetting(QLatin1String(IQ200WorkListWardsOption), QString());
+    QStringList wards;
+    for (const QString& w : text.split(QLatin1Char('|')))
+        if (!w.isEmpty())
+            wards.append(w);
+    if (wards.isEmpty())
+        wards = {QStringLiteral("OHIU"), QStringLiteral("ROHDU"), QStringLiteral("Oncology OPD"),
+                 QStringLiteral("Ante-natal Clinic"), QStringLiteral("Haematology OPD")};
+    return wards;
+}
+
+bool IQ200LeadingNumber(const QString& result, double* value)
+{
+    const qsizetype blank = result.indexOf(QLatin1Char(' '));
+    const QString lead = blank >= 1 ? result.left(blank) : result;
+    if (!IsNumeric(lead))
+        return false;
+    *value = CDbl(lead);
+    return true;
+}
+
+WorkListing IQ200Listing(const IQ200Candidate& sample, const QStringList& wards)
+{
+    using UrinalysisFile::Limits;
+    bool above = wards.contains(sample.ward, Qt::CaseSensitive);
+    above = above || sample.age.isEmpty() || sample.age.toLongLong() < 16;
+    above = above || sample.pregnant;
+    bool counted = false;
+    for (const IQ200Count& c : sample.counts)
+        for (const auto& limit : Limits) {
+            if (c.ShortName.compare(QLatin1String(limit.name), limit.matching) != 0)
+                continue;
+            double v = 0;
+            if (!IQ200LeadingNumber(c.Result, &v))
+                continue;
+            counted = true;
+            above = above || v > limit.limit;
+        }
+    if (above)
+        return WorkListing::WithCounts;
+    return counted ? WorkListing::WithoutCounts : WorkListing::NotListed;
+}
+
+QList<IQ200WorkListLine> LoadIQ200WorkList(const QDateTime& from, const QDateTime& to, WorkListShow show)
+{
+    using namespace UrinalysisFile;
+    const QStringList wards = IQ200WorkListWards();
+    const db::Dialect& d = db::Cnxn(0).dialect();
+    QString shown;
+    db::Params params{from, to.addSecs(60)};
+    if (show != WorkListShow::All) {
+        shown = QStringLiteral(" AND c.WorkListPrinted = ?");
+        params.append(show == WorkListShow::New ? 0 : 1);
+    }
+    // The window is picked on any row of the sample; every row of a picked
+    // sample then counts, whenever it was recorded.
+    const QString sql =
+        QStringLiteral("SELECT i.SampleID, i.ShortName, i.Result, i.DateTimeOfRecord, "
+                       "CASE WHEN d.DoB IS NULL OR i.DateTimeOfRecord IS NULL THEN NULL ELSE %1 / 365 END AS Age, "
+                       "COALESCE(d.Pregnant, 0) AS Pregnant, d.Ward "
+                       "FROM IQ200 i JOIN Demographics d ON d.SampleID = i.SampleID "
+                       "WHERE i.SampleID IN (SELECT c.SampleID FROM IQ200 c JOIN Demographics cd ON cd.SampleID = "
+                       "c.SampleID WHERE c.DateTimeOfRecord >= ? AND c.DateTimeOfRecord < ? AND cd.Valid = 1%2) "
+                       "ORDER BY i.SampleID")
+            .arg(d.daysBetween(QStringLiteral("d.DoB"), QStringLiteral("i.DateTimeOfRecord")), shown);
+
+    QMap<qint64, IQ200Candidate> samples;
+    for (const db::Row& r : db::rows(0, sql, params)) {
+        const qint64 id = r["SampleID"].toLongLong();
+        IQ200Candidate& s = samples[id];
+        s.SampleID = id;
+        s.counts.append({r["ShortName"].toString(), r["Result"].toString()});
+        const QDateTime when = r["DateTimeOfRecord"].toDateTime();
+        if (s.counts.size() == 1 || (when.isValid() && (!s.firstRun.isValid() || when < s.firstRun))) {
+            s.firstRun = when;
+            s.age = r["Age"].isNull() ? QString() : QString::number(r["Age"].toLongLong());
+            s.pregnant = r["Pregnant"].toBool();
+            s.ward = r["Ward"].toString();
+        }
+    }
+
+    const qint64 offset = MicroOffset();
+    QList<IQ200WorkListLine> out;
+    for (const IQ200Candidate& s : samples) {
+        const WorkListing listing = IQ200Listing(s, wards);
+        if (listing == WorkListing::NotListed)
+            continue;
+        IQ200WorkListLine line;
+        line.SampleID = s.SampleID;
+        line.sampleNumber = QString::number(s.SampleID - offset);
+        line.runDate = s.firstRun.isValid() ? Format(s.firstRun, QStringLiteral("dd/mm/yyyy")) : QString();
+        if (listing == WorkListing::WithCounts) {
+            line.WBC = countText(s, Limits[0]);
+            line.BACT = countText(s, Limits[1]);
+            line.PC = countText(s, Limits[2]);
+        }
+        line.age = s.age;
+        line.pregnant = s.pregnant ? QStringLiteral("Yes") : QStringLiteral("No");
+        line.ward = s.ward;
+        out.append(line);
+    }
+    return out;
+}
+
+void MarkIQ200WorkListed(const QList<qint64>& stored)
+{
+    db::Transaction t;
+    for (qsizetype k = 0; k < stored.size(); k += UrinalysisFile::ChunkSize) {
+        const QList<qint64> part = stored.mid(k, UrinalysisFile::ChunkSize);
+        db::Params params;
+        for (qint64 id : part)
+            params.append(id);
+        db::exec(0, QStringLiteral("UPDATE IQ200 SET WorkListPrinted = 1 WHERE SampleID IN (%1)").arg(db::marks(part.size())),
+                 params);
+    }
+    t.commit();
+}
+
+// ---- repeat runs
+
+QString IQ200RepeatRow::runText() const
+{
+    return DateTimeOfRecord.isValid() ? Format(DateTimeOfRecord, QStringLiteral("dd/mm/yy hh:nn")) : QString();
+}
+
+QList<IQ200RepeatRow> LoadIQ200Repeats(qint64 stored)
+{
+    QList<IQ200RepeatRow> out;
+    for (const db::Row& r :
+         db::rows(0, "SELECT TestCode, LongName, Result, DateTimeOfRecord, Counter FROM IQ200Repeats "
+                     "WHERE SampleID = ? AND COALESCE(Result, '') <> '[none]' "
+                     "ORDER BY (DateTimeOfRecord IS NOT NULL), DateTimeOfRecord, Counter, TestCode",
+                  {stored}))
+        out.append(IQ200RepeatRow{r["TestCode"].toString(), r["LongName"].toString(), r["Result"].toString(),
+                                  r["DateTimeOfRecord"].toDateTime(), r["Counter"].toLongLong()});
+    return out;
+}
+
+void CopyIQ200RepeatRun(qint64 stored, const QList<qint64>& counters)
+{
+    if (counters.isEmpty())
+        return;
+    static const QString columns =
+        QStringLiteral("SampleID, TestCode, ShortName, LongName, Range, Result, Unit, WorkListPrinted, "
+                       "DateTimeOfRecord, Validated, ValidatedBy, Printed, PrintedBy");
+    db::Params params{stored};
+    for (qint64 c : counters)
+        params.append(c);
+    const QString run = QStringLiteral("SampleID = ? AND Counter IN (%1)").arg(db::marks(counters.size()));
+    db::Transaction t;
+    db::exec(0, QStringLiteral("DELETE FROM IQ200 WHERE SampleID = ?"), {stored});
+    db::exec(0, QStringLiteral("INSERT INTO IQ200 (%1) SELECT %1 FROM IQ200Repeats WHERE %2").arg(columns, run), params);
+    db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE %1").arg(run), params);
+    t.commit();
+}
+
+void DeleteIQ200Repeats(qint64 stored)
+{
+    db::exec(0, QStringLiteral("DELETE FROM IQ200Repeats WHERE SampleID = ?"), {stored});
+}
+
+} // namespace qv

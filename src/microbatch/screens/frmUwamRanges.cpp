@@ -1,0 +1,174 @@
+#include "microbatch/screens/frmUwamRanges.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/UrinalysisDefinitions.h"
+#include "microbatch/screens/BatchScreenKit.h"
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmUwamRangesFile {
+const QString Module = QStringLiteral("frmUwamRanges");
+
+QLineEdit* box(QWidget* parent, const char* name)
+{
+    auto* t = named(new QLineEdit(parent), QLatin1String(name));
+    t->setMaxLength(5);
+    return t;
+}
+} // namespace frmUwamRangesFile
+
+frmUwamRanges::frmUwamRanges(QWidget* parent) : Screen(parent)
+{
+    using frmUwamRangesFile::box;
+    setWindowTitle(QStringLiteral("Quorvane - Uwam Ranges"));
+    g = named(new FlexGrid(this), QStringLiteral("g"));
+    g->setFixedCols(0);
+    g->setCols(4);
+    g->setFormatString(QStringLiteral("<Test                        |<Low       |<High       |^Symbol     "));
+    QFont bold = g->font();
+    bold.setBold(true);
+    g->setFont(bold);
+    g->setMinimumSize(560, 300);
+
+    auto* fraAdd = new QGroupBox(QStringLiteral("Add Ranges for Uwam"), this);
+    cmbTest = named(new QComboBox(fraAdd), QStringLiteral("cmbTest"));
+    cmbTest->addItems({QStringLiteral("Crystals"), QStringLiteral("Epthelial Cells")});
+    txtLow = box(fraAdd, "txtLow");
+    txtHigh = box(fraAdd, "txtHigh");
+    txtSymbol = box(fraAdd, "txtSymbol");
+    cmdAdd = named(new QPushButton(QStringLiteral("Add"), fraAdd), QStringLiteral("cmdAdd"));
+    auto* entries = new QHBoxLayout(fraAdd);
+    entries->addWidget(cmbTest);
+    entries->addWidget(new QLabel(QStringLiteral("Low"), fraAdd));
+    entries->addWidget(txtLow);
+    entries->addWidget(new QLabel(QStringLiteral("High"), fraAdd));
+    entries->addWidget(txtHigh);
+    entries->addWidget(new QLabel(QStringLiteral("Symbol"), fraAdd));
+    entries->addWidget(txtSymbol);
+    entries->addWidget(cmdAdd);
+
+    cmdSave = named(new QPushButton(QStringLiteral("Save"), this), QStringLiteral("cmdSave"));
+    cmdSave->hide();
+    cmdCancel = named(new QPushButton(QStringLiteral("Exit"), this), QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(g, 1);
+    main->addWidget(fraAdd);
+    main->addLayout(buttons);
+    setCancelButton(cmdCancel);
+
+    connect(cmdAdd, &QPushButton::clicked, this, &frmUwamRanges::cmdAdd_Click);
+    connect(g, &FlexGrid::doubleClicked, this, &frmUwamRanges::g_DblClick);
+    connect(cmdSave, &QPushButton::clicked, this, &frmUwamRanges::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+
+    FillG();
+}
+
+void frmUwamRanges::FillG()
+{
+    trap(frmUwamRangesFile::Module, QStringLiteral("FillG"), [&] {
+        QList<QStringList> rows;
+        for (const UwamRange& r : LoadUwamRanges())
+            rows.append({r.test, r.Low, r.High, r.symbol});
+        m_rows.load(rows);
+        showGrid(-1);
+    });
+}
+
+void frmUwamRanges::showGrid(int current)
+{
+    ShowListRows(g, m_rows.rows(), -1);
+    if (current >= 0 && current + 1 < g->rows())
+        g->setRow(current + 1);
+    cmdSave->setVisible(m_rows.changed());
+}
+
+void frmUwamRanges::clearEntries()
+{
+    cmbTest->setCurrentIndex(-1);
+    for (QLineEdit* t : {txtLow, txtHigh, txtSymbol})
+        t->clear();
+}
+
+void frmUwamRanges::cmdAdd_Click()
+{
+    trap(frmUwamRangesFile::Module, QStringLiteral("cmdAdd_Click"), [&] {
+        QList<QStringList> rows = m_rows.isEmptyList() ? QList<QStringList>{} : m_rows.rows();
+        rows.append({cmbTest->currentText(), txtLow->text(), txtHigh->text(), txtSymbol->text()});
+        m_rows.load(rows);
+        m_rows.setChanged(true);
+        clearEntries();
+        showGrid(-1);
+    });
+}
+
+void frmUwamRanges::g_DblClick()
+{
+    trap(frmUwamRangesFile::Module, QStringLiteral("g_DblClick"), [&] {
+        const int r = g->mouseRow();
+        const int c = g->mouseCol();
+        if (r < 0 || c < 0)
+            return;
+        if (r == 0) {
+            m_rows.sortBy(c);
+            m_rows.setChanged(true);
+            showGrid(-1);
+            return;
+        }
+        const int i = r - 1;
+        if (i >= m_rows.count())
+            return;
+        if (c == 0) {
+            m_rows.setCell(i, 0,
+                           m_rows.cell(i, 0) == QLatin1String("Crystals") ? QStringLiteral("Epithelial")
+                                                                          : QStringLiteral("Crystals"));
+        } else {
+            static const QString prompts[] = {QString(), QStringLiteral("Enter Low Rang Val "),
+                                              QStringLiteral("Enter High Rang Val "), QStringLiteral("Enter Symbol ")};
+            g->setEnabled(false);
+            const std::optional<QString> answer = iBOXOrCancel(prompts[c], QStringLiteral("Quorvane"), m_rows.cell(i, c));
+            g->setEnabled(true);
+            // Cancel keeps the cell; an empty "O. K." empties it.
+            if (answer)
+                m_rows.setCell(i, c, *answer);
+        }
+        m_rows.setChanged(true);
+        showGrid(i);
+    });
+}
+
+void frmUwamRanges::cmdSave_Click()
+{
+    trap(frmUwamRangesFile::Module, QStringLiteral("cmdSave_Click"), [&] {
+        QList<UwamRange> rows;
+        for (const QStringList& c : m_rows.rows())
+            rows.append(UwamRange{c.value(0), c.value(1), c.value(2), c.value(3)});
+        SaveUwamRanges(rows);
+        FillG();
+        clearEntries();
+    });
+}
+
+bool frmUwamRanges::Form_QueryUnload()
+{
+    if (!m_rows.changed())
+        return true;
+    return iMsg(QStringLiteral("Cancel without Saving?"), vbQuestion + vbYesNo, QStringLiteral("Quorvane")) == vbYes;
+}
+
+} // namespace qv
+
+#include "moc_frmUwamRanges.cpp"

@@ -1,0 +1,577 @@
+// The urinalysis screens as the laboratory works them: the urine work list
+// searched, printed and marked; a repeat run chosen as the result; the
+// analyser's test definitions and the work station's ranges kept.
+#include "UrinalysisFixture.h"
+#include "frame/core/Globals.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "microbatch/screens/frmIQ200TestDefinition.h"
+#include "microbatch/screens/frmIQ200Worklist.h"
+#include "microbatch/screens/frmUwamRanges.h"
+#include "microbatch/screens/frmViewIQ200Repeat.h"
+#include "support/OpenScreen.h"
+#include "support/PdfText.h"
+#include "support/RefuseWrites.h"
+#include "support/XlsxRead.h"
+#include "frame/widgets/modExportExcel.h"
+#include <QDir>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace urinalysistest;
+
+namespace tst_urinalysisscreens {
+
+// The grid's data rows, cells joined by "|".
+QStringList gridRows(const FlexGrid* g)
+{
+    QStringList out;
+    for (int r = 1; r < g->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->cols(); ++c)
+            cells.append(g->textMatrix(r, c));
+        out.append(cells.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+qint64 worklisted(qint64 typed)
+{
+    return db::scalar(0, "SELECT MIN(WorkListPrinted) FROM IQ200 WHERE SampleID = ?", {typed + Offset}).toLongLong();
+}
+
+frmIQ200Worklist& openWorkList()
+{
+    auto& f = qvtest::openScreen<frmIQ200Worklist>();
+    f.calFrom->setDate(runAt(0, 0).date());
+    f.calTo->setDate(runAt(0, 0).date());
+    return f;
+}
+
+// Sample 1 listed with its counts, 2 without them, 3 not at all.
+void addThreeSamples()
+{
+    addAdult(1);
+    addCount(1, QStringLiteral("WBC"), QStringLiteral("30 cells"));
+    addAdult(2);
+    addCount(2, QStringLiteral("WBC"), QStringLiteral("25"));
+    addAdult(3);
+    addCount(3, QStringLiteral("WBC"), QStringLiteral("[none]"));
+}
+
+class TestIQ200WorkListScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        urinebatchtest::useOffset();
+        m_site = HospName[0];
+        HospName[0] = QStringLiteral("VELMOOR GENERAL");
+    }
+    void cleanup()
+    {
+        if (Screen::isLoaded<frmIQ200Worklist>())
+            Screen::instance<frmIQ200Worklist>().unload();
+        LinePrinter::setPdfFolder(QString());
+        HospName[0] = m_site;
+    }
+
+    void opensOnTodayWithTheWholeDayAndSearchesNothing()
+    {
+        addThreeSamples();
+        auto& f = qvtest::openScreen<frmIQ200Worklist>();
+        QCOMPARE(f.windowTitle(), QString("Quorvane - Urine Worklist"));
+        QCOMPARE(f.tFromTime->text(), QString("00:00"));
+        QCOMPARE(f.tToTime->text(), QString("23:59"));
+        QVERIFY(f.optDisplay[0]->isChecked());
+        QCOMPARE(gridRows(f.grdReport), QStringList{"|||||||"});
+    }
+
+    void aSearchListsSamplesWithAndWithoutTheirCounts()
+    {
+        addThreeSamples();
+        auto& f = openWorkList();
+        f.cmdSearch->click();
+        QCOMPARE(gridRows(f.grdReport), (QStringList{"1|10/03/2026|30 cells|0|0|56|No|Ward 3",
+                                                     "2|10/03/2026||||56|No|Ward 3"}));
+        QCOMPARE(f.grdReport->textMatrix(0, 4).trimmed(), QString("ASP"));
+    }
+
+    void reversedDatesShowTheMessageOnceAndListNothing()
+    {
+        addThreeSamples();
+        auto& f = openWorkList();
+        f.calFrom->setDate(runAt(0, 0).date().addDays(1));
+        f.cmdSearch->click();
+        QCOMPARE(BoxHook::shown().size(), 1);
+        QCOMPARE(BoxHook::last().text, QString("From Date must be before To Date!"));
+        QCOMPARE(gridRows(f.grdReport), QStringList{"|||||||"});
+    }
+
+    void emptiedTimeBoxesGiveTheWholeDays()
+    {
+        addAdult(1);
+        addCount(1, QStringLiteral("WBC"), QStringLiteral("30"), runAt(0, 0));
+        addAdult(2);
+        addCount(2, QStringLiteral("WBC"), QStringLiteral("30"), runAt(23, 59, 30));
+        auto& f = openWorkList();
+        EmptyTimeBox(f.tFromTime);
+        EmptyTimeBox(f.tToTime);
+        f.cmdSearch->click();
+        QCOMPARE(f.tFromTime->text(), QString("00:00"));
+        QCOMPARE(f.tToTime->text(), QString("23:59"));
+        QCOMPARE(f.lines().size(), 2);
+    }
+
+    void printingMarksTheListedSamplesWhichThenShowAsPrevious()
+    {
+        addThreeSamples();
+        auto& f = openWorkList();
+        f.cmdSearch->click();
+        f.cmdPrint->click();
+        const QString text = qvtest::pdfText(Printer().lastDocument()).simplified();
+        QVERIFY2(text.contains("Regional Hospital Velmoor General : Microbiology"), qPrintable(text));
+        QVERIFY(text.contains("IQ200 WorkList Report"));
+        QVERIFY(text.contains("10/Mar/2026 00:00 To 10/Mar/2026 23:59"));
+        QVERIFY(text.contains("1 10/03/2026 30 cells 0 0 56 No Ward 3"));
+        QCOMPARE(worklisted(1), 1);
+        QCOMPARE(worklisted(2), 1);
+        QCOMPARE(worklisted(3), 0);
+
+        f.cmdSearch->click();
+        QCOMPARE(f.lines().size(), 0);
+        f.optDisplay[1]->setChecked(true);
+        f.cmdSearch->click();
+        QCOMPARE(f.lines().size(), 2);
+    }
+
+    void theExportCarriesTheTitleAndMarksNothing()
+    {
+        addThreeSamples();
+        QTemporaryDir dir;
+        setExportFolder(dir.path());
+        auto& f = openWorkList();
+        f.cmdSearch->click();
+        f.cmdExcel->click();
+        setExportFolder(QString());
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const auto sheet = xlsxtest::readSheet(QDir(dir.path()).filePath(files.first()));
+        QCOMPARE(sheet.text.value("A1"), QString("Regional Hospital Velmoor General : Microbiology "));
+        QCOMPARE(sheet.text.value("A2"), QString("IQ200 WorkList Report"));
+        QCOMPARE(sheet.text.value("A3"), QString("10/Mar/2026 00:00 To 10/Mar/2026 23:59"));
+        QVERIFY(sheet.text.values().contains(QString("30 cells")));
+        QCOMPARE(worklisted(1), 0);
+    }
+
+    void aPrinterFailureMarksNothing()
+    {
+        addThreeSamples();
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LinePrinter::setPdfFolder(dir.filePath("blocker/printouts"));
+        auto& f = openWorkList();
+        f.cmdSearch->click();
+        f.cmdPrint->click();
+        QCOMPARE(worklisted(1), 0);
+        QCOMPARE(worklisted(2), 0);
+        QVERIFY(!Printer().isPrinting());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'frmIQ200Worklist'").toInt(), 1);
+    }
+
+private:
+    QString m_site;
+};
+
+// ---- repeats
+
+frmViewIQ200Repeat& openRepeats(qint64 typed)
+{
+    return qvtest::openScreen<frmViewIQ200Repeat>([&](frmViewIQ200Repeat& f) { f.SampleID = typed + Offset; });
+}
+
+// Main results WBC 5 and PC 100; run 1 at 09:15 (WBC 7, RBC 2), run 2 a
+// minute later (WBC 40, BACT 3 and an EPI without a result).
+void addRuns()
+{
+    addCount(1, QStringLiteral("WBC"), QStringLiteral("5"));
+    addCount(1, QStringLiteral("PC"), QStringLiteral("100"));
+    const QString r = QStringLiteral("IQ200Repeats");
+    addCount(r, 1, QStringLiteral("WBC"), QStringLiteral("7"), runAt(9, 15, 10), 1);
+    addCount(r, 1, QStringLiteral("RBC"), QStringLiteral("2"), runAt(9, 15, 40), 1);
+    addCount(r, 1, QStringLiteral("WBC"), QStringLiteral("40"), runAt(9, 16, 5), 2);
+    addCount(r, 1, QStringLiteral("BACT"), QStringLiteral("3"), runAt(9, 16, 5), 2);
+    addCount(r, 1, QStringLiteral("EPI"), QStringLiteral("[none]"), runAt(9, 16, 5), 2);
+}
+
+QList<int> markedRows(const frmViewIQ200Repeat& f)
+{
+    QList<int> out;
+    for (int r = 1; r < f.g->rows(); ++r)
+        if (f.g->cellBackColor(r, 0) == colourFromStored(255))
+            out.append(r);
+    return out;
+}
+
+class TestIQ200RepeatScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qvtest::clean();
+        urinebatchtest::useOffset();
+    }
+    void cleanup()
+    {
+        if (Screen::isLoaded<frmViewIQ200Repeat>())
+            Screen::instance<frmViewIQ200Repeat>().unload();
+    }
+
+    void runsAMinuteApartMarkSeparatelyAndASecondClickUnmarks()
+    {
+        addRuns();
+        auto& f = openRepeats(1);
+        QCOMPARE(gridRows(f.g), (QStringList{"WBC|WBC count|7|10/03/26 09:15|1", "RBC|RBC count|2|10/03/26 09:15|1",
+                                             "BACT|BACT count|3|10/03/26 09:16|2", "WBC|WBC count|40|10/03/26 09:16|2"}));
+        QVERIFY(f.cmdTransfer->isHidden());
+        f.g->clickCell(3, 1);
+        QCOMPARE(markedRows(f), (QList<int>{3, 4}));
+        QVERIFY(!f.cmdTransfer->isHidden());
+        f.g->clickCell(1, 2);
+        QCOMPARE(markedRows(f), (QList<int>{1, 2}));
+        f.g->clickCell(2, 0);
+        QCOMPARE(markedRows(f), QList<int>{});
+        QVERIFY(f.cmdTransfer->isHidden());
+        f.g->clickCell(0, 0);
+        QCOMPARE(markedRows(f), QList<int>{});
+    }
+
+    void anEmptyListMarksNothing()
+    {
+        addCount(QStringLiteral("IQ200Repeats"), 1, QStringLiteral("EPI"), QStringLiteral("[none]"), runAt(9, 0), 1);
+        auto& f = openRepeats(1);
+        QCOMPARE(f.g->rows(), 2);
+        f.g->clickCell(1, 0);
+        QCOMPARE(markedRows(f), QList<int>{});
+        QVERIFY(f.cmdTransfer->isHidden());
+    }
+
+    void copyingARunMakesItTheMainResults()
+    {
+        addRuns();
+        auto& f = openRepeats(1);
+        f.g->clickCell(3, 0);
+        f.cmdTransfer->click();
+        QVERIFY(f.isUnloaded());
+        QCOMPARE(stored("IQ200", 1), (QStringList{"BACT=3", "EPI=[none]", "WBC=40"}));
+        QCOMPARE(stored("IQ200Repeats", 1), (QStringList{"RBC=2", "WBC=7"}));
+    }
+
+    void aRefusedCopyLeavesTheMainResultsAndTheScreen()
+    {
+        addRuns();
+        auto& f = openRepeats(1);
+        f.g->clickCell(1, 0);
+        {
+            RefuseWrites refuse("IQ200", "INSERT");
+            f.cmdTransfer->click();
+        }
+        QVERIFY(!f.isUnloaded());
+        QCOMPARE(stored("IQ200", 1), (QStringList{"PC=100", "WBC=5"}));
+        QCOMPARE(stored("IQ200Repeats", 1).size(), 5);
+    }
+
+    void deletingAllRepeatsAsksFirst_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("No keeps every repeat and the screen") << long(vbNo) << 5;
+        QTest::newRow("Yes deletes them and closes") << long(vbYes) << 0;
+    }
+    void deletingAllRepeatsAsksFirst()
+    {
+        addRuns();
+        auto& f = openRepeats(1);
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        f.cmdDelete->click();
+        QCOMPARE(BoxHook::last().text,
+                 QString("DELETE All Repeats?\nYou will not be able to undo this process!\nContinue?"));
+        QFETCH(int, left);
+        QCOMPARE(stored("IQ200Repeats", 1).size(), left);
+        QCOMPARE(f.isUnloaded(), left == 0);
+        QCOMPARE(stored("IQ200", 1), (QStringList{"PC=100", "WBC=5"}));
+    }
+};
+
+// ---- definitions and ranges
+
+void addDefinition(const QString& code, const QVariant& printable)
+{
+    db::insert(qvtest::conn(), QStringLiteral("IQ200TestDefinitions"),
+               {{QStringLiteral("Code"), code}, {QStringLiteral("HostCode"), QString(code + QStringLiteral("H"))},
+                {QStringLiteral("SampleType"), QStringLiteral("U")}, {QStringLiteral("LongName"), QStringLiteral("White cells")},
+                {QStringLiteral("ShortName"), QStringLiteral("WBC")}, {QStringLiteral("PrintPriority"), QStringLiteral("1")},
+                {QStringLiteral("DP"), QStringLiteral("0")}, {QStringLiteral("Units"), QStringLiteral("/ul")},
+                {QStringLiteral("Category"), QStringLiteral("Default")}, {QStringLiteral("Printable"), printable},
+                {QStringLiteral("KnownToAnalyser"), 1}, {QStringLiteral("InUse"), 1},
+                {QStringLiteral("Analyser"), QStringLiteral("IQ200")}});
+}
+
+// Every stored definition, columns joined by "|".
+QStringList storedDefinitions()
+{
+    QStringList out;
+    for (const db::Row& r : db::rows(0, "SELECT Code, HostCode, SampleType, LongName, ShortName, PrintPriority, DP, "
+                                        "Units, Category, Printable, KnownToAnalyser, InUse, Analyser "
+                                        "FROM IQ200TestDefinitions ORDER BY Code")) {
+        QStringList cells;
+        for (int c = 0; c < r.count(); ++c)
+            cells.append(r[c].toString());
+        out.append(cells.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+void addChoices()
+{
+    urinebatchtest::addListRow(QStringLiteral("ST"), QStringLiteral("Urine"), 1);
+    db::insert(qvtest::conn(), QStringLiteral("Lists"),
+               {{QStringLiteral("ListType"), QStringLiteral("ST")}, {QStringLiteral("Code"), QStringLiteral("S")},
+                {QStringLiteral("Text"), QStringLiteral("Serum")}, {QStringLiteral("ListOrder"), 2},
+                {QStringLiteral("InUse"), 1}});
+    urinebatchtest::addListRow(QStringLiteral("UN"), QStringLiteral("/ul"), 1);
+    db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{QStringLiteral("Cat"), QStringLiteral("Adult")}});
+    db::insert(qvtest::conn(), QStringLiteral("Categorys"), {{QStringLiteral("Cat"), QStringLiteral("Default")}});
+}
+
+// Closes the screen's instance, answering Yes to an unsaved-changes question.
+template <class T>
+void closeAnswering()
+{
+    if (!Screen::isLoaded<T>())
+        return;
+    BoxHook::push(vbYes);
+    Screen::instance<T>().unload();
+}
+
+void fillEntries(frmIQ200TestDefinition& f)
+{
+    f.tcode->setText("RBC");
+    f.txtHost->setText("RBCH");
+    f.tLongName->setText("Red cells");
+    f.tShortName->setText("RBC");
+    f.txtPrintPriority->setText("2");
+    f.txtDP->setText("1");
+    f.txtAnalyserName->setText("IQ200");
+    f.chkInUse->setChecked(true);
+}
+
+class TestIQ200DefinitionScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qvtest::clean(); }
+    void cleanup()
+    {
+        closeAnswering<frmIQ200TestDefinition>();
+        closeAnswering<frmUwamRanges>();
+    }
+
+    void serumAndDefaultAreChosenAndAnAddIsSaved()
+    {
+        addChoices();
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        QCOMPARE(f.windowTitle(), QString("Quorvane - Add  Test"));
+        QCOMPARE(f.cSampleType->currentText(), QString("Serum"));
+        QCOMPARE(f.cCat->currentText(), QString("Default"));
+        QCOMPARE(f.cunits->currentIndex(), -1);
+        fillEntries(f);
+        f.cunits->setCurrentIndex(0);
+        f.cmdAdd->click();
+        QCOMPARE(gridRows(f.grdEnd), QStringList{"RBC|RBCH|S|Red cells|RBC|2|1|/ul|Default|No|No|Yes|IQ200"});
+        QVERIFY(f.tcode->text().isEmpty());
+        QVERIFY(!f.chkInUse->isChecked());
+        f.bsave->click();
+        QCOMPARE(storedDefinitions(), QStringList{"RBC|RBCH|S|Red cells|RBC|2|1|/ul|Default|0|0|1|IQ200"});
+    }
+
+    void addChecksTheEntriesInOrder_data()
+    {
+        QTest::addColumn<QString>("emptied");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an empty code first, whatever else is empty") << "all" << "Enter Code.";
+        QTest::newRow("host code") << "txtHost" << "Enter Host Code.";
+        QTest::newRow("long name") << "tLongName" << "Enter Long Name.";
+        QTest::newRow("decimal places") << "txtDP" << "Enter DP.";
+    }
+    void addChecksTheEntriesInOrder()
+    {
+        addChoices();
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        QFETCH(QString, emptied);
+        if (emptied != QLatin1String("all")) {
+            fillEntries(f);
+            f.findChild<QLineEdit*>(emptied)->setText("  ");
+        }
+        f.cmdAdd->click();
+        QTEST(BoxHook::last().text, "message");
+        QCOMPARE(f.model().isEmptyList(), true);
+    }
+
+    void noUnitsAsksAndNoAddsNothing_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("No adds nothing and keeps the entries") << long(vbNo) << false;
+        QTest::newRow("Yes adds without units") << long(vbYes) << true;
+    }
+    void noUnitsAsksAndNoAddsNothing()
+    {
+        addChoices();
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        fillEntries(f);
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        f.cmdAdd->click();
+        QCOMPARE(BoxHook::last().text, QString("No Units Selected.\nIs this correct?"));
+        QFETCH(bool, added);
+        QCOMPARE(!f.model().isEmptyList(), added);
+        QCOMPARE(f.tcode->text().isEmpty(), added);
+    }
+
+    void anEmptyStoredSwitchShowsNoAndIsSavedAsNought()
+    {
+        addDefinition("WBC", QVariant());
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        QCOMPARE(f.grdEnd->textMatrix(1, 9), QString("No"));
+        QCOMPARE(f.grdEnd->textMatrix(1, 10), QString("Yes"));
+        f.bsave->click();
+        QCOMPARE(storedDefinitions(), QStringList{"WBC|WBCH|U|White cells|WBC|1|0|/ul|Default|0|1|1|IQ200"});
+    }
+
+    void aCellEdit_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("takes the answer") << false << "Leucocytes" << "Leucocytes";
+        QTest::newRow("Cancel keeps the cell") << true << "" << "White cells";
+        QTest::newRow("an empty answer empties it") << false << "" << "";
+    }
+    void aCellEdit()
+    {
+        addDefinition("WBC", 1);
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        QFETCH(bool, cancel);
+        QFETCH(QString, answer);
+        if (cancel)
+            BoxHook::pushCancel();
+        else
+            BoxHook::push(answer);
+        f.grdEnd->doubleClickCell(1, 3);
+        QCOMPARE(BoxHook::last().text, QString("Enter Long Name "));
+        QTEST(f.grdEnd->textMatrix(1, 3), "cell");
+        f.grdEnd->doubleClickCell(1, 11);
+        QCOMPARE(f.grdEnd->textMatrix(1, 11), QString("No"));
+    }
+
+    void aFailedSaveLeavesTheTableAndTheGrid()
+    {
+        addDefinition("WBC", 1);
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        BoxHook::push("Leucocytes");
+        f.grdEnd->doubleClickCell(1, 3);
+        const QStringList before = storedDefinitions();
+        {
+            RefuseWrites refuse("IQ200TestDefinitions", "INSERT");
+            f.bsave->click();
+        }
+        QCOMPARE(storedDefinitions(), before);
+        QCOMPARE(f.grdEnd->textMatrix(1, 3), QString("Leucocytes"));
+        f.bsave->click();
+        QCOMPARE(db::scalar(0, "SELECT LongName FROM IQ200TestDefinitions").toString(), QString("Leucocytes"));
+    }
+
+    void closingWithChangesAsks_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Yes closes without saving") << long(vbYes) << true;
+        QTest::newRow("No keeps the screen") << long(vbNo) << false;
+    }
+    void closingWithChangesAsks()
+    {
+        addDefinition("WBC", 1);
+        auto& f = qvtest::openScreen<frmIQ200TestDefinition>();
+        f.grdEnd->doubleClickCell(1, 9);
+        QFETCH(long, answer);
+        BoxHook::push(answer);
+        QTEST(f.unload(), "closed");
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(storedDefinitions().first().section('|', 9, 9), QString("1"));
+    }
+
+    void rangesDropRowsWithAnEmptyCellAtSave()
+    {
+        auto& f = qvtest::openScreen<frmUwamRanges>();
+        QVERIFY(f.cmdSave->isHidden());
+        f.cmbTest->setCurrentIndex(0);
+        f.txtLow->setText("0");
+        f.txtHigh->setText("5");
+        f.txtSymbol->setText("+");
+        f.cmdAdd->click();
+        f.cmbTest->setCurrentIndex(1);
+        f.txtLow->setText("1");
+        f.txtHigh->setText("3");
+        f.cmdAdd->click();
+        QCOMPARE(gridRows(f.g), (QStringList{"Crystals|0|5|+", "Epthelial Cells|1|3|"}));
+        QVERIFY(!f.cmdSave->isHidden());
+        f.cmdSave->click();
+        QCOMPARE(gridRows(f.g), QStringList{"Crystals|0|5|+"});
+        QVERIFY(f.cmdSave->isHidden());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM UwamRanges").toInt(), 1);
+    }
+
+    void rangeCellEdits()
+    {
+        db::insert(qvtest::conn(), QStringLiteral("UwamRanges"),
+                   {{QStringLiteral("test"), QStringLiteral("Epthelial Cells")}, {QStringLiteral("Low"), QStringLiteral("1")},
+                    {QStringLiteral("High"), QStringLiteral("3")}, {QStringLiteral("symbol"), QStringLiteral("+")}});
+        auto& f = qvtest::openScreen<frmUwamRanges>();
+        f.g->doubleClickCell(1, 0);
+        QCOMPARE(f.g->textMatrix(1, 0), QString("Crystals"));
+        f.g->doubleClickCell(1, 0);
+        QCOMPARE(f.g->textMatrix(1, 0), QString("Epithelial"));
+        BoxHook::pushCancel();
+        f.g->doubleClickCell(1, 2);
+        QCOMPARE(BoxHook::last().text, QString("Enter High Rang Val "));
+        QCOMPARE(f.g->textMatrix(1, 2), QString("3"));
+        BoxHook::push(vbNo);
+        QVERIFY(!f.unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+    }
+};
+
+} // namespace tst_urinalysisscreens
+
+using tst_urinalysisscreens::TestIQ200DefinitionScreens;
+using tst_urinalysisscreens::TestIQ200RepeatScreen;
+using tst_urinalysisscreens::TestIQ200WorkListScreen;
+QV_TEST(TestIQ200WorkListScreen)
+QV_TEST(TestIQ200RepeatScreen)
+QV_TEST(TestIQ200DefinitionScreens)
+#include "tst_urinalysisscreens.moc"
