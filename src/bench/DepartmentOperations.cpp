@@ -415,8 +415,9 @@ int benchWorkBare(BenchWorkSql& q, const QDate& day, qv::BenchView view)
 // ---- The histology yearly register: the cases run in the year, newest first ----
 
 struct RegisterSql {
-    Bare cases{QStringLiteral("SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate FROM Demographics d "
-                              "JOIN HistoResults r ON r.SampleID = d.SampleID "
+    Bare cases{QStringLiteral("WITH r AS MATERIALIZED (SELECT SampleID, Hyear FROM HistoResults) "
+                              "SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate "
+                              "FROM r JOIN Demographics d ON d.SampleID = r.SampleID "
                               "WHERE COALESCE(d.HYear, '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
                               "ORDER BY d.RunDate DESC, d.SampleID DESC")};
 };

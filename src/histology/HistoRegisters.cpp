@@ -61,10 +61,16 @@ QList<YearlyCase> YearlyCases(CaseDept d, const QString& year)
     const int y = year.trimmed().toInt();
     if (y <= 0)
         return out;
+    // The department's cases are a small share of the year's samples: they are
+    // read first and their samples looked up, rather than the year's samples
+    // searched for cases (a server's planner cannot tell how few carry a case year).
     for (const db::Row& r :
-         db::rows(0, QStringLiteral("SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate") + casesJoin(d) +
-                         QStringLiteral("WHERE COALESCE(d.HYear, '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
-                                        "ORDER BY d.RunDate DESC, d.SampleID DESC"),
+         db::rows(0, QStringLiteral("WITH r AS MATERIALIZED (SELECT SampleID, Hyear FROM %1) "
+                                    "SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate "
+                                    "FROM r JOIN Demographics d ON d.SampleID = r.SampleID "
+                                    "WHERE COALESCE(d.HYear, '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
+                                    "ORDER BY d.RunDate DESC, d.SampleID DESC")
+                         .arg(CaseReportTable(d)),
                   {QDate(y, 1, 1).startOfDay(), QDate(y + 1, 1, 1).startOfDay()})) {
         YearlyCase c;
         c.caseNumber = CaseNumberOf(r["SampleID"].toLongLong(), r["Hyear"].trimmed(), d);
