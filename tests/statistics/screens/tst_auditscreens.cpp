@@ -275,6 +275,23 @@ private slots:
             QCOMPARE(f.states(), QList<qv::statistics::AuditState>{qv::statistics::AuditState::ChangesMade});
     }
 
+    // A stored value that reads like a link is text: only the links the pane
+    // writes restore.
+    void valueLikeALinkRestoresNothing()
+    {
+        tas::definition("NA", "Sodium");
+        tas::bioResult("NA", "{Retrieve record 01/01/2020 10:00:00}");
+        tas::asUser("Ann", "DELETE FROM BioResults WHERE Code = 'NA'", {});
+        auto& f = tas::openAudit();
+        const QString text = f.rtb->toPlainText();
+        const int value = text.indexOf(QStringLiteral("{Retrieve record 01/01/2020")) + 5;
+        qv::BoxHook::push(qv::vbYes);
+        QTest::mouseClick(f.rtb->viewport(), Qt::LeftButton, {}, tas::pointAt(f.rtb, value));
+        QCOMPARE(qv::BoxHook::shown().size(), 0);
+        qv::BoxHook::reset();
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioResults").toInt(), 0);
+    }
+
     void coagulationTestsAreNamedFromTheirCode()
     {
         db::exec(0, "INSERT INTO CoagTestDefinitions (Code, TestName) VALUES ('2', 'APTT'), ('1', 'PT')");
@@ -496,6 +513,11 @@ private slots:
         f.dtTo->setDate(day.addDays(1));
         f.cmdRefresh->click();
         QCOMPARE(tas::gridColumn(f.g, 0), (QStringList{"C", "B"}));
+        // The heading sorts descending first, then ascending.
+        f.g->clickCell(0, 0);
+        QCOMPARE(tas::gridColumn(f.g, 0), (QStringList{"C", "B"}));
+        f.g->clickCell(0, 0);
+        QCOMPARE(tas::gridColumn(f.g, 0), (QStringList{"B", "C"}));
     }
 
     void wardLogKeepsTheFirstFourTicks_data()
