@@ -14,6 +14,11 @@
 #include "statistics/screens/frmTotals.h"
 #include "statistics/screens/frmStatSources.h"
 #include "statistics/screens/frmTotalTests.h"
+#include "results/screens/EntrySideScreens.h"
+#include "statistics/screens/frmArchive.h"
+#include "statistics/screens/frmArchiveNew.h"
+#include "statistics/screens/frmAudit.h"
+#include "statistics/screens/frmViewWards.h"
 
 namespace qv {
 
@@ -67,6 +72,24 @@ void registerStatisticsScreens()
     row("mnuStTotEn", modal<frmEndTotalTests>());
     row("mViewStats", modal<frmStatSources>());
     row("mnuGPClinWard", modal<frmGPClinWard>());
+    // ---- audit trail, archive viewers and the ward enquiries log
+    row("mnuArchive", modal<frmArchive>());
+    row("mnuViewWards", modal<frmViewWards>());
+    // The entry screen's Audit Trail button: the demographics audit view on the
+    // demographics tab, the result audit trail on a department tab.
+    EntrySideScreens::audit = [](const QString& table, qint64 sample) {
+        if (table.compare(QLatin1String("Demographics"), Qt::CaseInsensitive) == 0) {
+            auto& f = Screen::instance<frmArchiveNew>();
+            f.setTableName(table);
+            f.setSampleID(QString::number(sample));
+            f.showModal();
+            return;
+        }
+        auto& f = Screen::instance<frmAudit>();
+        f.setTableName(table);
+        f.setSampleID(QString::number(sample));
+        f.showModal();
+    };
 }
 
 } // namespace qv

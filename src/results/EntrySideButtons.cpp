@@ -23,6 +23,7 @@ QString BarcodeAgeSexDoB(const QString& age, const QString& sex, const QDate& do
 QString AuditTableOfTab(int tab, bool forTheButtonCheck)
 {
     switch (tab) {
+    case TabDemographics: return QStringLiteral("Demographics");
     case TabBiochemistry:
     case TabCoagulation:
     case TabEndocrinology:
@@ -35,6 +36,7 @@ QString AuditTableOfTab(int tab, bool forTheButtonCheck)
 QString CorvexDepartmentOfTab(int tab)
 {
     switch (tab) {
+    case TabDemographics: return QStringLiteral("Demographics");
     case TabBiochemistry: return QStringLiteral("Biochemistry");
     case TabEndocrinology: return QStringLiteral("Endocrinology");
     case TabImmunology: return QStringLiteral("Immunology");

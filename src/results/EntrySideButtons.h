@@ -12,9 +12,10 @@ namespace qv {
 // blank and the date of birth as yyyyMMdd (empty when none).
 QString BarcodeAgeSexDoB(const QString& age, const QString& sex, const QDate& dob);
 
-// The results table whose audit copy the Audit Trail button shows on a tab:
-// biochemistry, coagulation, endocrinology and immunology, and blood gas when
-// the button was left showing there; "" on the other tabs.
+// The table whose audit copy the Audit Trail button shows on a tab:
+// `Demographics` on the demographics tab; the results of biochemistry,
+// coagulation, endocrinology and immunology, and of blood gas when the button
+// was left showing there; "" on the other tabs.
 QString AuditTableOfTab(int tab, bool forTheButtonCheck);
 
 // The link's department of a tab: "Biochemistry", "Endocrinology" or

@@ -185,11 +185,12 @@ void frmEditAll::cmdAudit_Click()
     trap(editallsidebuttons::kModule, QStringLiteral("cmdAudit_Click"), [&] {
         resetInactivity();
         const int tab = currentTab();
-        // The demographics, haematology and externals tabs have no results audit here.
+        // The haematology and externals tabs have no audit here; the
+        // demographics view only reads, so nothing is read again after it.
         const QString table = AuditTableOfTab(tab, false);
         if (table.isEmpty())
             return;
-        if (callOpener(EntrySideScreens::audit, table, sampleID()))
+        if (callOpener(EntrySideScreens::audit, table, sampleID()) && tab != TabDemographics)
             reloadTab(tab);
     });
 }

@@ -157,6 +157,21 @@ private slots:
         QCOMPARE(asked.size(), 1);
     }
 
+    // On the demographics tab the button shows once the sample's details were
+    // changed, and opens their audit view.
+    void auditOfTheDemographics()
+    {
+        QStringList asked;
+        EntrySideScreens::audit = [&](const QString& table, qint64 n) { asked << table + "/" + QString::number(n); };
+        auto f = openOn(100, qv::TabDemographics);
+        QVERIFY(!f->cmdAudit->isVisibleTo(f.get()));
+        db::insert(qvtest::conn(), QStringLiteral("DemographicsAudit"), {{"SampleID", 100}, {"PatName", "Side Patient"}});
+        f->LoadAllDetails();
+        QVERIFY(f->cmdAudit->isVisibleTo(f.get()));
+        f->cmdAudit->click();
+        QCOMPARE(asked, QStringList{"Demographics/100"});
+    }
+
     // The barcode label: the tab's caption as shown, the sample's time, the age
     // without its unit, the sex letter and the birth date as yyyyMMdd.
     void barcodeLabel()

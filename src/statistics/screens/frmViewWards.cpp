@@ -1,0 +1,121 @@
+#include "statistics/screens/frmViewWards.h"
+#include "frame/core/Clock.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "statistics/screens/StatisticsControls.h"
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace frmviewwards {
+const QString kModule = QStringLiteral("frmViewWards");
+} // namespace frmviewwards
+
+frmViewWards::frmViewWards(QWidget* parent) : Screen(parent)
+{
+    setWindowTitle(QStringLiteral("Quorvane - Ward Look Up"));
+    auto* boxes = new QGroupBox;
+    auto* bl = new QGridLayout(boxes);
+    for (int i = 0; i < statistics::WardBoxCount; ++i) {
+        optDept[size_t(i)] = named(new QCheckBox(statistics::WardBoxCaption(i)), QStringLiteral("optDept_%1").arg(i));
+        bl->addWidget(optDept[size_t(i)], i % 5, i / 5);
+        connect(optDept[size_t(i)], &QCheckBox::clicked, this, [this] {
+            if (m_activated)
+                FillG();
+        });
+    }
+    auto* dates = new QGroupBox(QStringLiteral("Between Dates"));
+    auto* dl = new QHBoxLayout(dates);
+    dtFrom = statistics::datePicker(QStringLiteral("dtFrom"));
+    dtTo = statistics::datePicker(QStringLiteral("dtTo"));
+    dl->addWidget(dtFrom);
+    dl->addWidget(new QLabel(QStringLiteral("and")));
+    dl->addWidget(dtTo);
+    cmdRefresh = named(new QPushButton(QStringLiteral("&Refresh")), QStringLiteral("cmdRefresh"));
+    bCancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("bCancel"));
+    for (QPushButton* b : {cmdRefresh, bCancel})
+        b->setAutoDefault(false);
+    setCancelButton(bCancel);
+
+    g = named(new FlexGrid, QStringLiteral("g"));
+    g->setCols(7);
+    g->setFixedCols(0);
+    g->setFormatString(QStringLiteral("<Chart #     |<Date/Time           |<SampleID     |<Name                        "
+                                      "|<Dob           |<Operator        |<Details                      "));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(boxes);
+    top->addWidget(dates);
+    top->addStretch(1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdRefresh);
+    buttons->addStretch(1);
+    buttons->addWidget(bCancel);
+    top->addLayout(buttons);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addWidget(g, 1);
+    resize(1000, 640);
+
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { FillG(); });
+    connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
+    connect(g, &FlexGrid::clicked, this, [this] { g_Click(); });
+
+    trap(frmviewwards::kModule, QStringLiteral("Form_Load"), [&] {
+        const statistics::WardBoxes kept = statistics::WardBoxesOf(statistics::LoadWardChecks());
+        for (int i = 0; i < 4; ++i)
+            optDept[size_t(i)]->setChecked(kept[size_t(i)]);
+    });
+    const QDate today = Clock::now().date();
+    dtFrom->setDate(today);
+    dtTo->setDate(today);
+    FillG();
+}
+
+statistics::WardBoxes frmViewWards::ticked() const
+{
+    statistics::WardBoxes t{};
+    for (int i = 0; i < statistics::WardBoxCount; ++i)
+        t[size_t(i)] = optDept[size_t(i)]->isChecked();
+    return t;
+}
+
+void frmViewWards::FillG()
+{
+    ClearFGrid(g);
+    trap(frmviewwards::kModule, QStringLiteral("FillG"), [&] {
+        for (const QStringList& r : statistics::ReadWardEnquiries(ticked(), dtFrom->date(), dtTo->date()))
+            g->addItem(r.join(QLatin1Char('\t')));
+        FixG(g);
+    });
+}
+
+void frmViewWards::g_Click()
+{
+    if (g->mouseRow() != 0 || g->mouseCol() < 0)
+        return;
+    // Descending on the first click, then ascending and descending in turn.
+    m_sortDescending = !m_sortDescending;
+    g->setRow(1);
+    g->setCol(g->mouseCol());
+    g->sort(m_sortDescending ? GridSort::GenericDescending : GridSort::GenericAscending);
+}
+
+void frmViewWards::Form_Unload()
+{
+    m_activated = false;
+    trap(frmviewwards::kModule, QStringLiteral("Form_Unload"), [&] { statistics::SaveWardChecks(ticked()); });
+}
+
+} // namespace qv
+
+#include "moc_frmViewWards.cpp"
