@@ -249,10 +249,23 @@ QList<NumToken> numTokens(const QString& p)
     return t;
 }
 
+// The tokens of a pattern section: a list or report formats thousands of
+// values with the same few patterns, each read once (per thread).
+const QList<NumToken>& cachedNumTokens(const QString& section)
+{
+    thread_local QHash<QString, QList<NumToken>> cache;
+    auto it = cache.constFind(section);
+    if (it != cache.cend())
+        return *it;
+    if (cache.size() > 256)
+        cache.clear();
+    return *cache.insert(section, numTokens(section));
+}
+
 // One section of a number pattern applied to the magnitude of a value.
 QString formatSection(Decimal d, const QString& section, bool withMinus)
 {
-    const QList<NumToken> t = numTokens(section);
+    const QList<NumToken>& t = cachedNumTokens(section);
     int intPH = 0, decPH = 0, expPH = 0, expZeros = 0;
     bool afterPoint = false, afterExp = false, percent = false, grouping = false;
     qsizetype firstInt = -1, lastInt = -1, pointAt = -1;
