@@ -14,6 +14,8 @@
 #include "statistics/screens/frmTotals.h"
 #include "statistics/screens/frmStatSources.h"
 #include "statistics/screens/frmTotalTests.h"
+#include "statistics/screens/frmSuperStats.h"
+#include "statistics/screens/frmStatisticsCollection.h"
 
 namespace qv {
 
@@ -67,6 +69,9 @@ void registerStatisticsScreens()
     row("mnuStTotEn", modal<frmEndTotalTests>());
     row("mViewStats", modal<frmStatSources>());
     row("mnuGPClinWard", modal<frmGPClinWard>());
+    // ---- tests per source, and turnaround of chosen tests (shown at the collecting site only)
+    row("mnuSuperStats", modal<frmSuperStats>());
+    row("mnuStatsCol", modal<frmStatisticsCollection>());
 }
 
 } // namespace qv
