@@ -56,4 +56,7 @@ std::vector<Operation> microStatisticsOperations();
 // The running means of the busiest biochemistry test, 500 results.
 std::vector<Operation> runningMeanOperations();
 
+// A month of biochemistry tests per GP of the statistics by source.
+std::vector<Operation> sourceStatisticsOperations();
+
 } // namespace bench
