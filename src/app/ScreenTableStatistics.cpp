@@ -19,6 +19,8 @@
 #include "statistics/screens/frmArchiveNew.h"
 #include "statistics/screens/frmAudit.h"
 #include "statistics/screens/frmViewWards.h"
+#include "statistics/screens/frmSuperStats.h"
+#include "statistics/screens/frmStatisticsCollection.h"
 
 namespace qv {
 
@@ -90,6 +92,9 @@ void registerStatisticsScreens()
         f.setSampleID(QString::number(sample));
         f.showModal();
     };
+    // ---- tests per source, and turnaround of chosen tests (shown at the collecting site only)
+    row("mnuSuperStats", modal<frmSuperStats>());
+    row("mnuStatsCol", modal<frmStatisticsCollection>());
 }
 
 } // namespace qv

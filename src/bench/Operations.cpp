@@ -919,6 +919,8 @@ std::vector<Operation> operations(const Inputs& in)
         ops.push_back(std::move(op));
     for (Operation& op : monthEndOperations(int(in.samples.size()), 13))
         ops.push_back(std::move(op));
+    for (Operation& op : sourceStatisticsOperations())
+        ops.push_back(std::move(op));
     return ops;
 }
 

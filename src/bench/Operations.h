@@ -60,5 +60,7 @@ std::vector<Operation> runningMeanOperations();
 // (`count` picked with the seed), the outstanding microbiology requests, and a
 // year's surveillance search and biochemistry totals per clinician.
 std::vector<Operation> monthEndOperations(int count, quint64 seed);
+// A month of biochemistry tests per GP of the statistics by source.
+std::vector<Operation> sourceStatisticsOperations();
 
 } // namespace bench

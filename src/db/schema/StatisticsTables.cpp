@@ -43,6 +43,8 @@ void declareStatisticsTables(QList<Table>& out)
             .partialIndex({"RunDate", "SampleID"}, "unvalidated", "Valid = 0")
             .partialIndex({"RunDate", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0");
     }
+    // The turnaround statistics take a period's samples by the time they were registered.
+    declared("Demographics").index({"DateTimeDemographics"});
 }
 
 } // namespace db::schema

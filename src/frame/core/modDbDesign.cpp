@@ -177,6 +177,8 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         {QStringLiteral("ImmResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("BgaResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
         {QStringLiteral("BgaResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
+        // The turnaround statistics: the samples registered in a period.
+        {QStringLiteral("Demographics"), {QStringLiteral("DateTimeDemographics")}, {}},
     };
     return indexes;
 }

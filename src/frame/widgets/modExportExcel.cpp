@@ -56,6 +56,21 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title)
     return ExportGridToExcel(grid, screen, Title, ExportOptions{});
 }
 
+ExportOptions SearchListLayout()
+{
+    ExportOptions o;
+    o.skipHidden = true;
+    o.titlePoints = 16;
+    o.titleBorder = true;
+    o.cellBorders = true;
+    o.headingWrap = true;
+    o.landscape = true;
+    o.zoom = 60;
+    o.sideMargins = 0.25;
+    o.columnWidths = {{14, 50}, {15, 50}};
+    return o;
+}
+
 QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title, const ExportOptions& options)
 {
     QLabel* info = screen ? screen->findChild<QLabel*>(QStringLiteral("lblExcelInfo")) : nullptr;

@@ -33,6 +33,11 @@ struct ExportOptions {
     QList<std::pair<int, double>> columnWidths; // sheet column (from 1) -> width in characters, after the fit
 };
 QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title, const ExportOptions& options);
+// The layout the laboratory asked for of its search and collection lists: only
+// what is on show, the title 16 points with a thick border, every cell with a
+// thin one, the heading row wrapped, landscape at 60 per cent with side
+// margins of a quarter inch, and sheet columns 14 and 15 fifty wide.
+ExportOptions SearchListLayout();
 
 // Where exports are written (the user's documents folder unless set).
 QString exportFolder();
