@@ -1,8 +1,8 @@
 // The lists a laboratory reads every morning and at every month end, beyond
 // those measured beside the entry screen: the abnormal results of a day, the
 // microbiology report of a cultured sample, the outstanding microbiology
-// requests, the surveillance search and the biochemistry totals per clinician of
-// a year. Each bare side replays the statements the program sent for the same
+// requests, the surveillance search, the biochemistry totals per clinician and
+// tests per GP of a year, and a test's turnaround over a month. Each bare side replays the statements the program sent for the same
 // input (`Replay`), so the ratio is the program's own work over the driver's.
 #include "bench/Bare.h"
 #include "bench/Operations.h"
@@ -13,7 +13,9 @@
 #include "microreports/Surveillance.h"
 #include "review/Abnormals.h"
 #include "statistics/Periods.h"
+#include "statistics/SourceStatistics.h"
 #include "statistics/SourceTotals.h"
+#include "statistics/TurnaroundStatistics.h"
 #include <QRandomGenerator>
 #include <memory>
 
@@ -154,6 +156,41 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
         op.target = {10000, 0, 1.5};
         op.note = QStringLiteral("the year up to yesterday, clinicians of the working site's hospital, a month a statement, "
                                  "and the department's totals");
+        ops.push_back(op);
+    }
+    {
+        const QDate today = QDate::currentDate();
+        const qv::statistics::Period year{today.addYears(-1), today.addDays(-1)};
+        const QString hospital =
+            db::scalar(0, QStringLiteral("SELECT Hospital FROM Demographics WHERE Hospital IS NOT NULL GROUP BY Hospital "
+                                         "ORDER BY COUNT(*) DESC LIMIT 1"))
+                .toString();
+        Operation op = replayed(QStringLiteral("Statistics: biochemistry tests per GP of a year"), 1, [hospital, year](int) {
+            qv::statistics::SuperStatsRequest r;
+            r.hospital = hospital;
+            r.deptWord = QStringLiteral("Bio");
+            r.group = qv::statistics::SuperGroup::Gp;
+            r.period = year;
+            return int(qv::statistics::CountSuperStats(r).sources.size());
+        });
+        op.runs = 3;
+        op.target = {10000, 0, 1.5};
+        op.note = QStringLiteral("the year up to yesterday, the busiest hospital: the tests in use, a grouped count a "
+                                 "month, their names");
+        ops.push_back(op);
+    }
+    {
+        const BusiestTest test = busiestTest();
+        const qv::statistics::Period month{test.day.addMonths(-1).addDays(1), test.day};
+        Operation op = replayed(QStringLiteral("Statistics: turnaround of a biochemistry test over a month"),
+                                test.longName.isEmpty() ? 0 : 1, [test, month](int) {
+                                    const QList<qv::statistics::TatTest> tests =
+                                        qv::statistics::CreateTestArray(0, {test.longName});
+                                    return int(qv::statistics::ReadTurnaround(0, tests, {}, month, 4).rows.size());
+                                });
+        op.target = {1000, 0, 1.5};
+        op.note = QStringLiteral("the month up to the day before the last run day, the test run most often on that day, "
+                                 "limit 4 hours");
         ops.push_back(op);
     }
     return ops;

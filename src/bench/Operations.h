@@ -57,8 +57,9 @@ std::vector<Operation> microStatisticsOperations();
 std::vector<Operation> runningMeanOperations();
 
 // The abnormal results of a day, the microbiology report of cultured samples
-// (`count` picked with the seed), the outstanding microbiology requests, and a
-// year's surveillance search and biochemistry totals per clinician.
+// (`count` picked with the seed), the outstanding microbiology requests, a
+// year's surveillance search, biochemistry totals per clinician and tests per
+// GP, and a test's turnaround over a month.
 std::vector<Operation> monthEndOperations(int count, quint64 seed);
 // A month of biochemistry tests per GP of the statistics by source.
 std::vector<Operation> sourceStatisticsOperations();
