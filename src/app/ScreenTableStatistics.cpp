@@ -14,6 +14,7 @@
 #include "statistics/screens/frmTotals.h"
 #include "statistics/screens/frmStatSources.h"
 #include "statistics/screens/frmTotalTests.h"
+#include "statistics/screens/frmExternalStats.h"
 
 namespace qv {
 
@@ -67,6 +68,9 @@ void registerStatisticsScreens()
     row("mnuStTotEn", modal<frmEndTotalTests>());
     row("mViewStats", modal<frmStatSources>());
     row("mnuGPClinWard", modal<frmGPClinWard>());
+    // ---- referred tests per source (the usage screen has no menu door: its item stays as designed)
+    row("mnuExtSou", modal<frmExternalStats>());
+    row("mnuExtStats", modal<frmExtStats>());
 }
 
 } // namespace qv

@@ -912,6 +912,8 @@ std::vector<Operation> operations(const Inputs& in)
         ops.push_back(std::move(op));
     for (Operation& op : runningMeanOperations())
         ops.push_back(std::move(op));
+    for (Operation& op : usageStatisticsOperations())
+        ops.push_back(std::move(op));
     return ops;
 }
 

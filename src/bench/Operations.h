@@ -56,4 +56,7 @@ std::vector<Operation> microStatisticsOperations();
 // The running means of the busiest biochemistry test, 500 results.
 std::vector<Operation> runningMeanOperations();
 
+// The biochemistry usage count of the last full month.
+std::vector<Operation> usageStatisticsOperations();
+
 } // namespace bench
