@@ -122,7 +122,8 @@ frmBiochemistryUsage::frmBiochemistryUsage(QWidget* parent) : Screen(parent)
     side->addStretch();
     auto* middle = new QHBoxLayout;
     middle->addWidget(labelColumn);
-    middle->addWidget(g, 1);
+    middle->addWidget(g, 0, Qt::AlignTop);
+    middle->addStretch(1);
     middle->addLayout(side);
     auto* v = new QVBoxLayout(this);
     v->addLayout(top);
@@ -134,9 +135,15 @@ frmBiochemistryUsage::frmBiochemistryUsage(QWidget* parent) : Screen(parent)
     connect(bGP, &QPushButton::clicked, this, [this] { bGP_Click(); });
     connect(bcancel, &QPushButton::clicked, this, [this] { unload(); });
     Set_Font(this, FONT());
+    // The grid is as large as its eleven rows and seven columns, never scrolled,
+    // so that the category labels stay beside their rows.
+    int gridTwips = 0;
+    for (int c = 0; c < g->cols(); ++c)
+        gridTwips += g->colWidth(c);
     const int rowPixels = g->rowHeight(0) / FlexGrid::TwipsPerPixel;
-    g->setMinimumHeight(rowPixels * (statistics::UsageCategoryCount + 1) + 2 * g->frameWidth() + 4);
-    resize(860, 480);
+    g->setFixedSize(gridTwips / FlexGrid::TwipsPerPixel + 2 * g->frameWidth() + 4,
+                    rowPixels * (statistics::UsageCategoryCount + 1) + 2 * g->frameWidth() + 4);
+    resize(760, 380);
     paintSpacers();
 }
 
