@@ -14,7 +14,7 @@ constexpr int GPRow = 4;
 constexpr int OutPatientsRow = 7;
 constexpr int MiscRow = 10;
 
-// The samples of a month with biochemistry results, each with its number of
+// The period's samples with biochemistry results, each with its number of
 // results, summed per requester: one read through the results' sample index.
 const QString UsageSql = QStringLiteral(
     "SELECT d.Clinician, d.Ward, COUNT(*) AS Samples, "
@@ -65,18 +65,18 @@ void CountBiochemistryUsage(const Period& p, Counterbs& counts,
                             const std::function<void(int value, int maximum)>& progress)
 {
     counts.Clear();
-    const QList<Period> months = MonthChunks(p);
-    int done = 0;
-    for (const Period& month : months) {
-        for (const db::Row& r : db::rows(0, biochemistryusage::UsageSql, {month.start(), month.end()})) {
-            const QString clinician = r["Clinician"].toString();
-            const QString ward = r["Ward"].toString();
-            counts.Add(clinician, ward, QStringLiteral("S"), qint32(r["Samples"].toLongLong()));
-            counts.Add(clinician, ward, QStringLiteral("T"), qint32(r["Tests"].toLongLong()));
-        }
-        if (progress)
-            progress(++done, int(months.size()));
+    if (progress)
+        progress(0, 1);
+    // The whole period in one read: over a year the server's own plan beats
+    // twelve monthly reads.
+    for (const db::Row& r : db::rows(0, biochemistryusage::UsageSql, {p.start(), p.end()})) {
+        const QString clinician = r["Clinician"].toString();
+        const QString ward = r["Ward"].toString();
+        counts.Add(clinician, ward, QStringLiteral("S"), qint32(r["Samples"].toLongLong()));
+        counts.Add(clinician, ward, QStringLiteral("T"), qint32(r["Tests"].toLongLong()));
     }
+    if (progress)
+        progress(1, 1);
 }
 
 UsageAnalysis AnalyseUsage(const Counterbs& counts)
@@ -117,20 +117,19 @@ QList<GPWorkload> CountGPWorkload(const Period& p)
 {
     QList<GPWorkload> out;
     QHash<QString, int> at;
-    for (const Period& month : MonthChunks(p)) {
-        for (const db::Row& r : db::rows(0, biochemistryusage::GPSql, {month.start(), month.end()})) {
-            const QString gp = r["GP"].trimmed();
-            if (gp.isEmpty())
-                continue;
-            const QString key = gp.toUpper();
-            auto it = at.constFind(key);
-            if (it == at.cend()) {
-                it = at.insert(key, int(out.size()));
-                out.append({gp, 0, 0});
-            }
-            out[*it].samples += r["Samples"].toLongLong();
-            out[*it].tests += r["Tests"].toLongLong();
+    for (const db::Row& r : db::rows(0, biochemistryusage::GPSql, {p.start(), p.end()})) {
+        const QString gp = r["GP"].trimmed();
+        if (gp.isEmpty())
+            continue;
+        // Names apart only by trailing blanks are one GP.
+        const QString key = gp.toUpper();
+        auto it = at.constFind(key);
+        if (it == at.cend()) {
+            it = at.insert(key, int(out.size()));
+            out.append({gp, 0, 0});
         }
+        out[*it].samples += r["Samples"].toLongLong();
+        out[*it].tests += r["Tests"].toLongLong();
     }
     std::sort(out.begin(), out.end(), [](const GPWorkload& a, const GPWorkload& b) {
         return QString::compare(a.gp, b.gp, Qt::CaseInsensitive) < 0;

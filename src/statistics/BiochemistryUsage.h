@@ -23,7 +23,7 @@ int UsageCategoryRow(const QString& clinician, const QString& ward);
 
 // Empties the records, then counts each sample run on the period's whole days
 // that has a biochemistry result: one "S" and one "T" per result for its
-// clinician and ward. `progress` hears the month reached and the months.
+// clinician and ward. `progress` hears the start (0 of 1) and the end (1 of 1).
 void CountBiochemistryUsage(const Period& p, Counterbs& counts,
                             const std::function<void(int value, int maximum)>& progress = {});
 
