@@ -21,6 +21,7 @@
 #include "statistics/screens/frmViewWards.h"
 #include "statistics/screens/frmSuperStats.h"
 #include "statistics/screens/frmStatisticsCollection.h"
+#include "statistics/screens/frmExternalStats.h"
 
 namespace qv {
 
@@ -95,6 +96,9 @@ void registerStatisticsScreens()
     // ---- tests per source, and turnaround of chosen tests (shown at the collecting site only)
     row("mnuSuperStats", modal<frmSuperStats>());
     row("mnuStatsCol", modal<frmStatisticsCollection>());
+    // ---- referred tests per source (the usage screen has no menu door: its item stays as designed)
+    row("mnuExtSou", modal<frmExternalStats>());
+    row("mnuExtStats", modal<frmExtStats>());
 }
 
 } // namespace qv

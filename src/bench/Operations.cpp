@@ -921,6 +921,8 @@ std::vector<Operation> operations(const Inputs& in)
         ops.push_back(std::move(op));
     for (Operation& op : sourceStatisticsOperations())
         ops.push_back(std::move(op));
+    for (Operation& op : usageStatisticsOperations())
+        ops.push_back(std::move(op));
     return ops;
 }
 

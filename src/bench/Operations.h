@@ -63,5 +63,7 @@ std::vector<Operation> runningMeanOperations();
 std::vector<Operation> monthEndOperations(int count, quint64 seed);
 // A month of biochemistry tests per GP of the statistics by source.
 std::vector<Operation> sourceStatisticsOperations();
+// The biochemistry usage count of the last full month.
+std::vector<Operation> usageStatisticsOperations();
 
 } // namespace bench

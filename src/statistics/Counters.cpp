@@ -32,19 +32,19 @@ void Counterbs::Clear()
     m_items.clear();
 }
 
-void Counterbs::Add(const QString& Clinician, const QString& Ward, const QString& Which)
+void Counterbs::Add(const QString& Clinician, const QString& Ward, const QString& Which, qint32 times)
 {
     const QString clinician = Clinician.trimmed().toUpper();
     const QString ward = Ward.trimmed().toUpper();
-    auto count = [&Which](Counterb& c) {
+    auto count = [&Which, times](Counterb& c) {
         if (Which == QLatin1String("E"))
-            ++c.ESRCounter;
+            c.ESRCounter += times;
         else if (Which == QLatin1String("F"))
-            ++c.FBCCounter;
+            c.FBCCounter += times;
         else if (Which == QLatin1String("S"))
-            ++c.SampleCounter;
+            c.SampleCounter += times;
         else if (Which == QLatin1String("T"))
-            ++c.TestCounter;
+            c.TestCounter += times;
     };
     for (const auto& c : m_items) {
         if (c->Clinician.trimmed().toUpper() == clinician && c->Ward.trimmed().toUpper() == ward) {

@@ -47,8 +47,8 @@ public:
     void Clear();
     // Counts one event for the pair, matched upper-cased and trimmed: "E" ESR,
     // "F" FBC, "S" sample, "T" test; any other letter counts nothing, though a
-    // new pair still gets its record.
-    void Add(const QString& Clinician, const QString& Ward, const QString& Which);
+    // new pair still gets its record. `times` counts that many events at once.
+    void Add(const QString& Clinician, const QString& Ward, const QString& Which, qint32 times = 1);
     // No record, and the error logged, for a position outside the collection.
     std::shared_ptr<Counterb> Item(int position) const;
     int Count() const { return int(m_items.size()); }

@@ -71,6 +71,16 @@ QString printDate(const QDate& d)
     return Format(d, QStringLiteral("dd/mmm/yyyy"));
 }
 
+WaitPointer::WaitPointer()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitPointer::~WaitPointer()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 QGroupBox* sourceKinds(QRadioButton* (&o)[3], const char* const (&captions)[3], Qt::Orientation along,
                        QWidget* screen, const std::function<void()>& chosen)
 {

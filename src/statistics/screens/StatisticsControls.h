@@ -43,6 +43,13 @@ QGroupBox* sourceKinds(QRadioButton* (&o)[3], const char* const (&captions)[3], 
 void progressPanel(QFrame*& frame, QProgressBar*& bar, QLabel*& label, QLabel*& excelInfo);
 // The dates as the printouts show them.
 QString printDate(const QDate& d);
+// The hourglass for as long as it lives.
+struct WaitPointer {
+    WaitPointer();
+    ~WaitPointer();
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+};
 
 } // namespace statistics
 

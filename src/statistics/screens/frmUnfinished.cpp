@@ -22,12 +22,6 @@ namespace qv {
 namespace frmunfinished {
 const QString kModule = QStringLiteral("frmUnfinished");
 constexpr int DateColumn = 2;
-
-// The hourglass for as long as the list is read.
-struct WaitPointer {
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace frmunfinished
 
 frmUnfinished::frmUnfinished(QWidget* parent) : Screen(parent)
@@ -93,7 +87,7 @@ void frmUnfinished::Form_Activate()
 
 void frmUnfinished::RefreshGrid()
 {
-    frmunfinished::WaitPointer wait;
+    statistics::WaitPointer wait;
     ClearFGrid(g);
     m_listed = 0;
     trap(frmunfinished::kModule, QStringLiteral("RefreshGrid"), [&] {
