@@ -656,27 +656,36 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
     sql += QStringLiteral(" ORDER BY D.SampleDate DESC, I.SampleID, M.Site, I.IsolateNumber, S.AntibioticCode");
 
     const qint64 offset = qint64(microOffset);
+    qint64 lastId = -1;
+    QStringList shared;
+    bool sharedMark = false;
     db::forEach(db::Cnxn(0), sql, periodAndSites(q), [&](const db::Row& r) {
+        // The rows of one sample (an isolate and antibiotic each) share the
+        // patient's cells, so those are read once per sample.
+        const qint64 id = r[0].toLongLong();
+        if (id != lastId) {
+            lastId = id;
+            shared = sharedResultCells(r, offset);
+            shared[2] = day(r[21]);
+            shared[19] = firstField(r[20]);
+            const QString scientist = r[22].toString().trimmed();
+            const QString consultant = r[23].toString().trimmed();
+            sharedMark = !scientist.isEmpty() || !consultant.isEmpty();
+            shared[22] = sharedMark ? QStringLiteral("X") : QString();
+            shared[24] = scientist;
+            shared[25] = consultant;
+        }
         WorkingRow w;
         w.organism = r[15].toString();
-        const QString wcc = firstField(r[20]);
-        const QString scientist = r[22].toString().trimmed();
-        const QString consultant = r[23].toString().trimmed();
-        w.hasComments = !scientist.isEmpty() || !consultant.isEmpty();
-        const QString sample = QString::number(r[0].toLongLong() - offset);
-        w.isolateLine = {sample,          r[12].toString(), r[14].toString(), w.organism, r[16].toString(),
-                         r[17].toString(), r[18].toString(), r[19].toString(), day(r[1]),  QString()};
-        w.resultLine = sharedResultCells(r, offset);
-        w.resultLine[2] = day(r[21]);
+        w.hasComments = sharedMark;
+        w.isolateLine = {shared[3],        r[12].toString(), r[14].toString(), w.organism, r[16].toString(),
+                         r[17].toString(), r[18].toString(), r[19].toString(), shared[0], QString()};
+        w.resultLine = shared;
         w.resultLine[9] = r[18].toString();
         w.resultLine[10] = r[17].toString();
         w.resultLine[11] = r[19].toString();
         w.resultLine[17] = w.organism;
-        w.resultLine[19] = wcc;
         w.resultLine[21] = r[16].toString();
-        w.resultLine[22] = w.hasComments ? QStringLiteral("X") : QString();
-        w.resultLine[24] = scientist;
-        w.resultLine[25] = consultant;
         out.append(std::move(w));
         return true;
     });

@@ -331,15 +331,19 @@ void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* ba
 
 void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label)
 {
+    const int before = bar->value() * 100 / qMax(bar->maximum(), 1);
     bar->setValue(qMin(bar->value() + 1, bar->maximum()));
-    if (label)
-        label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(bar->value() * 100 / qMax(bar->maximum(), 1)));
+    const int percent = bar->value() * 100 / qMax(bar->maximum(), 1);
+    // The label changes a hundred times at most, however many rows there are.
+    if (label && (percent != before || bar->value() == 1))
+        label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(percent));
 }
 
 void frmMicroSurveillanceSearches::cmdRecalc_Click()
 {
     // Start is given back whatever a fill does.
     cmdRecalc->setEnabled(false);
+    countsCurrent = false;
     trap(frmmicrosurveillancesearches::kModule, QStringLiteral("cmdRecalc_Click"), [&] {
         tabResults->setCurrentIndex(1);
         ClearFGrid(g3);
@@ -357,6 +361,7 @@ void frmMicroSurveillanceSearches::cmdRecalc_Click()
         FillG();
         FillG7();
     });
+    countsCurrent = false;
     cmdRecalc->setEnabled(true);
     SortG3();
 }
@@ -413,16 +418,21 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         GeneralG->setRows(1 + int(found.lines.size()));
         GPClinician->setRows(1 + copied);
         int r = 1, gr = 1;
+        // Each line is written from its last cell back, so the grid makes room for
+        // its cells once instead of growing the line cell by cell.
         for (const auto& line : found.lines) {
-            for (int c = 0; c < microreports::GeneralFixedColumns; ++c)
+            if (!line.antibiotics.isEmpty())
+                for (auto it = std::prev(line.antibiotics.cend());; --it) {
+                    GeneralG->setTextMatrix(r, it.key() + 1, it.value().second);
+                    GeneralG->setTextMatrix(r, it.key(), it.value().first);
+                    if (it == line.antibiotics.cbegin())
+                        break;
+                }
+            for (int c = microreports::GeneralFixedColumns - 1; c >= 0; --c)
                 if (!line.cells[c].isEmpty())
                     GeneralG->setTextMatrix(r, c, line.cells[c]);
-            for (auto it = line.antibiotics.cbegin(); it != line.antibiotics.cend(); ++it) {
-                GeneralG->setTextMatrix(r, it.key(), it.value().first);
-                GeneralG->setTextMatrix(r, it.key() + 1, it.value().second);
-            }
             if (line.toGPClinician) {
-                for (int c = 0; c < microreports::GeneralFixedColumns; ++c)
+                for (int c = microreports::GeneralFixedColumns - 1; c >= 0; --c)
                     if (!line.cells[c].isEmpty())
                         GPClinician->setTextMatrix(gr, c, line.cells[c]);
                 ++gr;
@@ -642,6 +652,7 @@ void frmMicroSurveillanceSearches::getDemographics()
                     g2->setTextMatrix(2 + k, c, cells[c]);
             stepProgress();
         }
+        countsCurrent = true;
     });
     fraCSProgressBar->hide();
 }
@@ -710,10 +721,11 @@ void frmMicroSurveillanceSearches::FillG()
         g3->setRows(1 + int(rows.size()));
         for (int k = 0; k < rows.size(); ++k) {
             const microreports::WorkingRow& w = rows[k];
-            for (int c = 0; c < w.isolateLine.size(); ++c)
+            // From the last cell back: the grid makes room for a row's cells once.
+            for (int c = int(w.isolateLine.size()) - 1; c >= 0; --c)
                 if (!w.isolateLine[c].isEmpty())
                     g->setTextMatrix(k + 1, c, w.isolateLine[c]);
-            for (int c = 0; c < w.resultLine.size(); ++c)
+            for (int c = int(w.resultLine.size()) - 1; c >= 0; --c)
                 if (!w.resultLine[c].isEmpty())
                     g3->setTextMatrix(k + 1, c, w.resultLine[c]);
             if (w.hasComments) {
@@ -728,7 +740,8 @@ void frmMicroSurveillanceSearches::FillG()
                 lstOrganismGroup->item(lstOrganismGroup->count() - 1)->setSelected(true);
             }
         FillGFaeces();
-        getDemographics();
+        if (!countsCurrent)
+            getDemographics();
         fraCSProgressBar->hide();
 
         // Each column as wide as its widest text; each distinct text measured once.
@@ -765,7 +778,7 @@ void frmMicroSurveillanceSearches::FillGFaeces()
         const int first = g3->rows();
         g3->setRows(first + int(rows.size()));
         for (int k = 0; k < rows.size(); ++k) {
-            for (int c = 0; c < rows[k].size(); ++c)
+            for (int c = int(rows[k].size()) - 1; c >= 0; --c)
                 if (!rows[k][c].isEmpty())
                     g3->setTextMatrix(first + k, c, rows[k][c]);
             stepProgress();
@@ -881,7 +894,7 @@ void frmMicroSurveillanceSearches::FillG3()
         g3->setRows(1 + int(found.rows.size()));
         for (int k = 0; k < found.rows.size(); ++k) {
             const QStringList& cells = found.rows[k];
-            for (int c = 0; c < cells.size(); ++c)
+            for (int c = int(cells.size()) - 1; c >= 0; --c)
                 g3->setTextMatrix(k + 1, c, cells[c]);
             const QString& group = cells[7];
             const QString& site = cells[6];
@@ -916,7 +929,7 @@ void frmMicroSurveillanceSearches::FillG4()
         startProgress(fraMainProgressBar, MainProgressBar, int(rows.size()));
         g4->setRows(1 + int(rows.size()));
         for (int k = 0; k < rows.size(); ++k) {
-            for (int c = 0; c < rows[k].size(); ++c)
+            for (int c = int(rows[k].size()) - 1; c >= 0; --c)
                 g4->setTextMatrix(k + 1, c, rows[k][c]);
             stepProgress(MainProgressBar, lblMainProgressBar);
         }

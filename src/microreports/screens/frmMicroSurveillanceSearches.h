@@ -123,6 +123,8 @@ private:
     void startProgress(QFrame* frame, QProgressBar* bar, int maximum);
     void stepProgress(QProgressBar* bar, QLabel* label);
     void widenToText(FlexGrid* grid, int col, int row);
+    // The counts already stand for this Start: FillG need not count again.
+    bool countsCurrent = false;
 };
 
 } // namespace qv
