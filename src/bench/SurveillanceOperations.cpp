@@ -91,7 +91,7 @@ int generalBare(SurveillanceSql& q, const microreports::SurveillanceQuery& s)
 // and organism group.
 int countsBare(Bare& isolates, const microreports::SurveillanceQuery& s)
 {
-    db::Params where{QVariant(s.from), QVariant(s.to.addDays(1))};
+    db::Params where{QVariant(s.from), QVariant(s.to.addDays(1)), QVariant(s.from), QVariant(s.to.addDays(1))};
     for (const QString& site : s.sites)
         where << site;
     QSet<QString> groups;
@@ -106,7 +106,7 @@ int countsBare(Bare& isolates, const microreports::SurveillanceQuery& s)
 // of a sample validated in section A.
 int workingBare(Bare& isolates, Bare& faeces, const microreports::SurveillanceQuery& s)
 {
-    db::Params where{QVariant(s.from), QVariant(s.to.addDays(1))};
+    db::Params where{QVariant(s.from), QVariant(s.to.addDays(1)), QVariant(s.from), QVariant(s.to.addDays(1))};
     for (const QString& site : s.sites)
         where << site;
     int rows = isolates.run(where);
@@ -151,11 +151,11 @@ std::vector<Operation> surveillanceOperations()
         return ops;
 
     auto counts = std::make_shared<Bare>(
-        QStringLiteral("SELECT M.Site, I.OrganismGroup, D.Sex, D.DoB, D.SampleDate FROM Isolates I"
-                       " JOIN MicroSiteDetails M ON M.SampleID = I.SampleID"
-                       " JOIN Demographics D ON D.SampleID = I.SampleID"
-                       " WHERE I.SampleID IN (SELECT SampleID FROM Demographics"
-                       " WHERE SampleDate >= ? AND SampleDate < ?) AND M.Site IN (%1)")
+        QStringLiteral("SELECT M.Site, I.OrganismGroup, D.Sex, D.DoB, D.SampleDate FROM Demographics D"
+                       " JOIN Isolates I ON I.SampleID = D.SampleID"
+                       " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
+                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%1)")
             .arg(db::marks(query->sites.size())));
     Operation c;
     c.name = QStringLiteral("Microbiology: surveillance C & S counts of a month");
@@ -168,16 +168,16 @@ std::vector<Operation> surveillanceOperations()
 
     auto isolates = std::make_shared<Bare>(
         QStringLiteral("SELECT %1, I.OrganismGroup, I.OrganismName, I.Qualifier, S.Result, S.AntibioticCode, S.RSI,"
-                       " U.WCC, P.ValidatedDateTime, OC.Comment, OK.Comment FROM Isolates I"
-                       " JOIN MicroSiteDetails M ON M.SampleID = I.SampleID"
-                       " JOIN Demographics D ON D.SampleID = I.SampleID"
+                       " U.WCC, P.ValidatedDateTime, OC.Comment, OK.Comment FROM Demographics D"
+                       " JOIN Isolates I ON I.SampleID = D.SampleID"
+                       " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
                        " LEFT JOIN PrintValidLog P ON P.SampleID = I.SampleID AND P.Department = 'D'"
                        " LEFT JOIN Urine U ON U.SampleID = I.SampleID"
                        " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID AND S.IsolateNumber = I.IsolateNumber"
                        " LEFT JOIN Observations OC ON OC.SampleID = I.SampleID AND OC.Discipline = 'MicroCS'"
                        " LEFT JOIN Observations OK ON OK.SampleID = I.SampleID AND OK.Discipline = 'MicroConsultant'"
-                       " WHERE I.SampleID IN (SELECT SampleID FROM Demographics"
-                       " WHERE SampleDate >= ? AND SampleDate < ?) AND M.Site IN (%2)"
+                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%2)"
                        " ORDER BY D.SampleDate DESC, I.SampleID, M.Site, I.IsolateNumber, S.AntibioticCode")
             .arg(SharedColumns, db::marks(query->sites.size())));
     auto faeces = std::make_shared<Bare>(
@@ -185,8 +185,8 @@ std::vector<Operation> surveillanceOperations()
                        " F.GDHDetail, F.ToxinAB, F.PCR, F.PCRDetail FROM MicroSiteDetails M"
                        " JOIN Demographics D ON D.SampleID = M.SampleID JOIN Faeces F ON F.SampleID = M.SampleID"
                        " JOIN PrintValidLog P ON P.SampleID = M.SampleID AND P.Department = 'A'"
-                       " WHERE M.SampleID IN (SELECT SampleID FROM Demographics"
-                       " WHERE SampleDate >= ? AND SampleDate < ?) AND M.Site IN (%2)"
+                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%2)"
                        " ORDER BY D.SampleDate DESC, D.SampleID")
             .arg(SharedColumns, db::marks(query->sites.size())));
     Operation w;

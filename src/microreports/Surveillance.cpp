@@ -38,6 +38,15 @@ db::Params periodAndSites(const SurveillanceQuery& q)
     return p;
 }
 
+// The period twice, then the sites: the period's samples are both taken from
+// the sample-date index as a list and the joined sample's date checked, which
+// lets each engine start from the month's samples.
+db::Params periodTwiceAndSites(const SurveillanceQuery& q)
+{
+    db::Params p{QVariant(q.from), QVariant(q.to.addDays(1))};
+    return p + periodAndSites(q);
+}
+
 QString day(const db::Field& f)
 {
     if (f.isNull())
@@ -502,11 +511,11 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
     QList<IsolateCountLine> out;
     if (q.sites.isEmpty())
         return out;
-    QString sql = QStringLiteral("SELECT M.Site, I.OrganismGroup, D.Sex, D.DoB, D.SampleDate FROM Isolates I"
-                                 " JOIN MicroSiteDetails M ON M.SampleID = I.SampleID"
-                                 " JOIN Demographics D ON D.SampleID = I.SampleID"
-                                 " WHERE I.SampleID IN (SELECT SampleID FROM Demographics"
-                                 " WHERE SampleDate >= ? AND SampleDate < ?) AND M.Site IN (%1)")
+    QString sql = QStringLiteral("SELECT M.Site, I.OrganismGroup, D.Sex, D.DoB, D.SampleDate FROM Demographics D"
+                                 " JOIN Isolates I ON I.SampleID = D.SampleID"
+                                 " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
+                                 " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                                 " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%1)")
                       .arg(db::marks(q.sites.size()));
     if (q.result == SurveillanceResult::Positive)
         sql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
@@ -522,7 +531,7 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
         std::array<int, 5> male{}, female{};
     };
     QList<QMap<QString, Group>> groups(q.sites.size()); // per site: folded group -> counts
-    db::forEach(db::Cnxn(0), sql, periodAndSites(q), [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
         const int site = siteIndex.value(folded(r[0].toString()), -1);
         if (site < 0)
             return true;
@@ -637,8 +646,8 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
     QString sql = QStringLiteral("SELECT %1, I.OrganismGroup, I.OrganismName, I.Qualifier, S.Result,"
                                  " S.AntibioticCode, S.RSI, U.WCC, P.ValidatedDateTime,"
                                  " OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment"
-                                 " FROM Isolates I JOIN MicroSiteDetails M ON M.SampleID = I.SampleID"
-                                 " JOIN Demographics D ON D.SampleID = I.SampleID"
+                                 " FROM Demographics D JOIN Isolates I ON I.SampleID = D.SampleID"
+                                 " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
                                  " LEFT JOIN PrintValidLog P ON P.SampleID = I.SampleID AND P.Department = 'D'"
                                  " LEFT JOIN Urine U ON U.SampleID = I.SampleID"
                                  " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
@@ -646,8 +655,8 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
                                  " LEFT JOIN Observations OC ON OC.SampleID = I.SampleID AND OC.Discipline = 'MicroCS'"
                                  " LEFT JOIN Observations OK ON OK.SampleID = I.SampleID"
                                  " AND OK.Discipline = 'MicroConsultant'"
-                                 " WHERE I.SampleID IN (SELECT SampleID FROM Demographics"
-                                 " WHERE SampleDate >= ? AND SampleDate < ?) AND M.Site IN (%2)")
+                                 " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                                 " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%2)")
                       .arg(SharedColumns, db::marks(q.sites.size()));
     if (q.result == SurveillanceResult::Positive)
         sql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
@@ -659,7 +668,7 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
     qint64 lastId = -1;
     QStringList shared;
     bool sharedMark = false;
-    db::forEach(db::Cnxn(0), sql, periodAndSites(q), [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
         // The rows of one sample (an isolate and antibiotic each) share the
         // patient's cells, so those are read once per sample.
         const qint64 id = r[0].toLongLong();
@@ -711,12 +720,12 @@ QList<QStringList> WorkingFaecesRows(const SurveillanceQuery& q, double microOff
                                        " JOIN Demographics D ON D.SampleID = M.SampleID"
                                        " JOIN Faeces F ON F.SampleID = M.SampleID"
                                        " JOIN PrintValidLog P ON P.SampleID = M.SampleID AND P.Department = 'A'"
-                                       " WHERE M.SampleID IN (SELECT SampleID FROM Demographics"
-                                       " WHERE SampleDate >= ? AND SampleDate < ?) AND M.Site IN (%3)"
+                                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%3)"
                                        " ORDER BY D.SampleDate DESC, D.SampleID")
                             .arg(SharedColumns, columns, db::marks(q.sites.size()));
     const qint64 offset = qint64(microOffset);
-    db::forEach(db::Cnxn(0), sql, periodAndSites(q), [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
         for (int k = 0; k < 8; ++k) {
             if (r[15 + k].isNull())
                 continue;
