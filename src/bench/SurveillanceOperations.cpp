@@ -87,6 +87,40 @@ int generalBare(SurveillanceSql& q, const microreports::SurveillanceQuery& s)
     return lines;
 }
 
+// The C & S counts: the period's isolate rows of the sites, two lines per site
+// and organism group.
+int countsBare(Bare& isolates, const microreports::SurveillanceQuery& s)
+{
+    db::Params where{QVariant(s.from), QVariant(s.to.addDays(1)), QVariant(s.from), QVariant(s.to.addDays(1))};
+    for (const QString& site : s.sites)
+        where << site;
+    QSet<QString> groups;
+    isolates.run(where, nullptr, [&](const QSqlQuery& r) {
+        groups.insert(r.value(0).toString().trimmed().toCaseFolded() + QLatin1Char('\n') +
+                      r.value(1).toString().trimmed().toCaseFolded());
+    });
+    return 2 * int(groups.size());
+}
+
+// The working grids: a row per isolate and antibiotic, and one per faeces result
+// of a sample validated in section A.
+int workingBare(Bare& isolates, Bare& faeces, const microreports::SurveillanceQuery& s)
+{
+    db::Params where{QVariant(s.from), QVariant(s.to.addDays(1)), QVariant(s.from), QVariant(s.to.addDays(1))};
+    for (const QString& site : s.sites)
+        where << site;
+    int rows = isolates.run(where);
+    faeces.run(where, nullptr, [&](const QSqlQuery& r) {
+        for (int k = 15; k < 23; ++k)
+            rows += r.value(k).isNull() ? 0 : 1;
+    });
+    return rows;
+}
+
+const QString SharedColumns = QStringLiteral(
+    "D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP, D.Ward,"
+    " D.Clinician, M.Site, M.SiteDetails");
+
 } // namespace surveillanceoperations
 
 std::vector<Operation> surveillanceOperations()
@@ -113,6 +147,59 @@ std::vector<Operation> surveillanceOperations()
     op.note = QStringLiteral("the last full month over every specimen site: one line per sample and organism group "
                              "with its 70 cells and antibiotic cells");
     ops.push_back(op);
+    if (query->sites.isEmpty())
+        return ops;
+
+    auto counts = std::make_shared<Bare>(
+        QStringLiteral("SELECT M.Site, I.OrganismGroup, D.Sex, D.DoB, D.SampleDate FROM Demographics D"
+                       " JOIN Isolates I ON I.SampleID = D.SampleID"
+                       " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
+                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%1)")
+            .arg(db::marks(query->sites.size())));
+    Operation c;
+    c.name = QStringLiteral("Microbiology: surveillance C & S counts of a month");
+    c.inputs = op.inputs;
+    c.project = [query](int) { return int(microreports::IsolateCounts(*query).size()); };
+    c.bare = [query, counts](int) { return countsBare(*counts, *query); };
+    c.target = {1000, 0, 0};
+    c.note = QStringLiteral("isolates of the last full month per site, organism group, sex and age band");
+    ops.push_back(c);
+
+    auto isolates = std::make_shared<Bare>(
+        QStringLiteral("SELECT %1, I.OrganismGroup, I.OrganismName, I.Qualifier, S.Result, S.AntibioticCode, S.RSI,"
+                       " U.WCC, P.ValidatedDateTime, OC.Comment, OK.Comment FROM Demographics D"
+                       " JOIN Isolates I ON I.SampleID = D.SampleID"
+                       " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
+                       " LEFT JOIN PrintValidLog P ON P.SampleID = I.SampleID AND P.Department = 'D'"
+                       " LEFT JOIN Urine U ON U.SampleID = I.SampleID"
+                       " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID AND S.IsolateNumber = I.IsolateNumber"
+                       " LEFT JOIN Observations OC ON OC.SampleID = I.SampleID AND OC.Discipline = 'MicroCS'"
+                       " LEFT JOIN Observations OK ON OK.SampleID = I.SampleID AND OK.Discipline = 'MicroConsultant'"
+                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%2)"
+                       " ORDER BY D.SampleDate DESC, I.SampleID, M.Site, I.IsolateNumber, S.AntibioticCode")
+            .arg(SharedColumns, db::marks(query->sites.size())));
+    auto faeces = std::make_shared<Bare>(
+        QStringLiteral("SELECT %1, P.ValidatedDateTime, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila,"
+                       " F.GDHDetail, F.ToxinAB, F.PCR, F.PCRDetail FROM MicroSiteDetails M"
+                       " JOIN Demographics D ON D.SampleID = M.SampleID JOIN Faeces F ON F.SampleID = M.SampleID"
+                       " JOIN PrintValidLog P ON P.SampleID = M.SampleID AND P.Department = 'A'"
+                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%2)"
+                       " ORDER BY D.SampleDate DESC, D.SampleID")
+            .arg(SharedColumns, db::marks(query->sites.size())));
+    Operation w;
+    w.name = QStringLiteral("Microbiology: surveillance working grids of a month");
+    w.inputs = op.inputs;
+    w.project = [query](int) {
+        return int(microreports::WorkingIsolateRows(*query, qv::MICROOFFSET()).size() +
+                   microreports::WorkingFaecesRows(*query, qv::MICROOFFSET()).size());
+    };
+    w.bare = [query, isolates, faeces](int) { return workingBare(*isolates, *faeces, *query); };
+    w.target = {1000, 0, 0};
+    w.note = QStringLiteral("the isolate and faeces rows of the hidden working grids, with their cells");
+    ops.push_back(w);
     return ops;
 }
 

@@ -4,7 +4,9 @@
 #include "frame/core/Format.h"
 #include "frame/core/basText.h"
 #include <QLocale>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 
 namespace microreports {
@@ -34,6 +36,15 @@ db::Params periodAndSites(const SurveillanceQuery& q)
     for (const QString& site : q.sites)
         p << site;
     return p;
+}
+
+// The period twice, then the sites: the period's samples are both taken from
+// the sample-date index as a list and the joined sample's date checked, which
+// lets each engine start from the month's samples.
+db::Params periodTwiceAndSites(const SurveillanceQuery& q)
+{
+    db::Params p{QVariant(q.from), QVariant(q.to.addDays(1))};
+    return p + periodAndSites(q);
 }
 
 QString day(const db::Field& f)
@@ -463,6 +474,455 @@ QStringList SurveillanceSites()
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'MicroSS' AND InUse = 1 ORDER BY ListOrder")))
         out << r[0].toString();
+    return out;
+}
+
+} // namespace microreports
+
+// ---- C & S counts ----
+
+namespace microreports {
+
+int CountsAgeBand(const QDate& dob, const QDate& on)
+{
+    const int years = WholeYearsOfAge(dob, on);
+    if (years < 0)
+        return -1;
+    static const int lowest[5] = {0, 5, 15, 45, 60};
+    int band = 0;
+    while (band < 4 && years >= lowest[band + 1])
+        ++band;
+    return band;
+}
+
+QStringList IsolateCountLine::cells() const
+{
+    QStringList out{site, group, male ? QStringLiteral("Male") : QStringLiteral("Female")};
+    for (int n : bands)
+        out << (n > 0 ? QString::number(n) : QString());
+    out << QString::number(total) << (groupTotal >= 0 ? QString::number(groupTotal) : QString())
+        << (siteTotal >= 0 ? QString::number(siteTotal) : QString());
+    return out;
+}
+
+QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
+{
+    using namespace surveillance;
+    QList<IsolateCountLine> out;
+    if (q.sites.isEmpty())
+        return out;
+    QString sql = QStringLiteral("SELECT M.Site, I.OrganismGroup, D.Sex, D.DoB, D.SampleDate FROM Demographics D"
+                                 " JOIN Isolates I ON I.SampleID = D.SampleID"
+                                 " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
+                                 " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                                 " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%1)")
+                      .arg(db::marks(q.sites.size()));
+    if (q.result == SurveillanceResult::Positive)
+        sql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
+    else if (q.result == SurveillanceResult::Negative)
+        sql += QStringLiteral(" AND I.OrganismGroup = 'Negative Results'");
+
+    // The sites as chosen; the database matches them without regard to case.
+    QHash<QString, int> siteIndex;
+    for (int k = 0; k < q.sites.size(); ++k)
+        siteIndex.insert(folded(q.sites[k]), k);
+    struct Group {
+        QString name;
+        std::array<int, 5> male{}, female{};
+    };
+    QList<QMap<QString, Group>> groups(q.sites.size()); // per site: folded group -> counts
+    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
+        const int site = siteIndex.value(folded(r[0].toString()), -1);
+        if (site < 0)
+            return true;
+        const QString name = r[1].trimmed();
+        Group& g = groups[site][folded(name)];
+        if (g.name.isEmpty())
+            g.name = name;
+        const QString sex = r[2].trimmed().toUpper();
+        const QDate dob = r[3].isNull() ? QDate() : r[3].toDateAndTime().first;
+        const QDate on = r[4].isNull() ? QDate() : r[4].toDateAndTime().first;
+        const int band = CountsAgeBand(dob, on);
+        if (band >= 0 && sex == QLatin1String("M"))
+            ++g.male[size_t(band)];
+        else if (band >= 0 && sex == QLatin1String("F"))
+            ++g.female[size_t(band)];
+        return true;
+    });
+
+    for (int s = 0; s < q.sites.size(); ++s) {
+        if (groups[s].isEmpty())
+            continue;
+        const qsizetype first = out.size();
+        int siteTotal = 0;
+        for (const Group& g : std::as_const(groups[s])) {
+            IsolateCountLine m, f;
+            m.group = g.name;
+            m.bands = g.male;
+            f.male = false;
+            f.bands = g.female;
+            for (int b = 0; b < 5; ++b) {
+                m.total += m.bands[size_t(b)];
+                f.total += f.bands[size_t(b)];
+            }
+            m.groupTotal = m.total + f.total;
+            siteTotal += m.groupTotal;
+            out << m << f;
+        }
+        out[first].site = q.sites[s];
+        out[first].siteTotal = siteTotal;
+    }
+    return out;
+}
+
+// ---- the working grids ----
+
+const QStringList& ResultsListHeadings()
+{
+    static const QStringList h = [] {
+        QStringList out = {QStringLiteral("Sample Date"), QStringLiteral("Date Received"),
+                           QStringLiteral("Date Validated"), QStringLiteral("laboratory Number"),
+                           QStringLiteral("Chart Number"), QStringLiteral("Name"), QStringLiteral("DOB"),
+                           QStringLiteral("Age"), QStringLiteral("Sex"), QString(), QString(), QString(),
+                           QStringLiteral("Address"), QStringLiteral("Doctor"), QStringLiteral("Location"),
+                           QStringLiteral("Site"), QStringLiteral("Site Details"), QStringLiteral("Organism"),
+                           QStringLiteral("Result"), QStringLiteral("WCC"), QStringLiteral("Clinician"),
+                           QStringLiteral("Cell Count"), QStringLiteral("All Sus"), QStringLiteral("C"),
+                           QStringLiteral("Scientist Comments"), QStringLiteral("Consultant Comments"), QString()};
+        while (out.size() < ResultsListColumns)
+            out << (out.size() % 2 == 1 ? QStringLiteral("S/I/R") : QString());
+        return out;
+    }();
+    return h;
+}
+
+namespace surveillance {
+
+constexpr int ResultLineCells = 27;
+
+QString birthDate(const db::Field& f)
+{
+    return f.isNull() ? QString() : QLocale::c().toString(f.toDateAndTime().first, QStringLiteral("dd/MM/yyyy"));
+}
+
+// The patient's and requester's cells that the isolate and faeces rows share,
+// from a row read as: sample, sample date, received, chart, name, DoB, age,
+// sex, address, GP, ward, clinician, site, site details.
+QStringList sharedResultCells(const db::Row& r, qint64 offset)
+{
+    QStringList c;
+    c.reserve(ResultLineCells);
+    for (int k = 0; k < ResultLineCells; ++k)
+        c << QString();
+    c[0] = day(r[1]);
+    c[1] = day(r[2]);
+    c[3] = QString::number(r[0].toLongLong() - offset);
+    c[4] = r[3].toString();
+    c[5] = r[4].toString();
+    c[6] = birthDate(r[5]);
+    c[7] = r[6].toString();
+    c[8] = r[7].toString();
+    c[12] = r[8].toString();
+    c[13] = r[9].toString();
+    c[14] = r[10].toString();
+    c[15] = r[12].toString();
+    c[16] = r[13].toString();
+    c[20] = r[11].toString();
+    return c;
+}
+
+const QString SharedColumns = QStringLiteral(
+    "D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP, D.Ward,"
+    " D.Clinician, M.Site, M.SiteDetails");
+
+} // namespace surveillance
+
+QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOffset)
+{
+    using namespace surveillance;
+    QList<WorkingRow> out;
+    if (q.sites.isEmpty())
+        return out;
+    QString sql = QStringLiteral("SELECT %1, I.OrganismGroup, I.OrganismName, I.Qualifier, S.Result,"
+                                 " S.AntibioticCode, S.RSI, U.WCC, P.ValidatedDateTime,"
+                                 " OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment"
+                                 " FROM Demographics D JOIN Isolates I ON I.SampleID = D.SampleID"
+                                 " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
+                                 " LEFT JOIN PrintValidLog P ON P.SampleID = I.SampleID AND P.Department = 'D'"
+                                 " LEFT JOIN Urine U ON U.SampleID = I.SampleID"
+                                 " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
+                                 " AND S.IsolateNumber = I.IsolateNumber"
+                                 " LEFT JOIN Observations OC ON OC.SampleID = I.SampleID AND OC.Discipline = 'MicroCS'"
+                                 " LEFT JOIN Observations OK ON OK.SampleID = I.SampleID"
+                                 " AND OK.Discipline = 'MicroConsultant'"
+                                 " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                                 " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%2)")
+                      .arg(SharedColumns, db::marks(q.sites.size()));
+    if (q.result == SurveillanceResult::Positive)
+        sql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
+    else if (q.result == SurveillanceResult::Negative)
+        sql += QStringLiteral(" AND I.OrganismGroup = 'Negative Results'");
+    sql += QStringLiteral(" ORDER BY D.SampleDate DESC, I.SampleID, M.Site, I.IsolateNumber, S.AntibioticCode");
+
+    const qint64 offset = qint64(microOffset);
+    qint64 lastId = -1;
+    QStringList shared;
+    bool sharedMark = false;
+    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
+        // The rows of one sample (an isolate and antibiotic each) share the
+        // patient's cells, so those are read once per sample.
+        const qint64 id = r[0].toLongLong();
+        if (id != lastId) {
+            lastId = id;
+            shared = sharedResultCells(r, offset);
+            shared[2] = day(r[21]);
+            shared[19] = firstField(r[20]);
+            const QString scientist = r[22].toString().trimmed();
+            const QString consultant = r[23].toString().trimmed();
+            sharedMark = !scientist.isEmpty() || !consultant.isEmpty();
+            shared[22] = sharedMark ? QStringLiteral("X") : QString();
+            shared[24] = scientist;
+            shared[25] = consultant;
+        }
+        WorkingRow w;
+        w.organism = r[15].toString();
+        w.hasComments = sharedMark;
+        w.isolateLine = {shared[3],        r[12].toString(), r[14].toString(), w.organism, r[16].toString(),
+                         r[17].toString(), r[18].toString(), r[19].toString(), shared[0], QString()};
+        w.resultLine = shared;
+        w.resultLine[9] = r[18].toString();
+        w.resultLine[10] = r[17].toString();
+        w.resultLine[11] = r[19].toString();
+        w.resultLine[17] = w.organism;
+        w.resultLine[21] = r[16].toString();
+        out.append(std::move(w));
+        return true;
+    });
+    return out;
+}
+
+QList<QStringList> WorkingFaecesRows(const SurveillanceQuery& q, double microOffset)
+{
+    using namespace surveillance;
+    QList<QStringList> out;
+    if (q.sites.isEmpty() || q.result != SurveillanceResult::All)
+        return out;
+    static const std::pair<const char*, const char*> tests[8] = {
+        {"Rota", "rota"},           {"Adeno", "Adeno"},         {"Cryptosporidium", "Cryptosporidium"},
+        {"GiardiaLambila", "GiardiaLambila"}, {"GDHDetail", "GDHDetail"}, {"ToxinAB", "ToxinAB"},
+        {"PCR", "pcr"},             {"PCRDetail", "PCRDetail"}};
+    QString columns;
+    for (const auto& [column, label] : tests)
+        columns += QStringLiteral(", F.") + QLatin1String(column);
+    // A faeces result counts only once the sample's rota and adeno section (A)
+    // has its validation row.
+    const QString sql = QStringLiteral("SELECT %1, P.ValidatedDateTime%2 FROM MicroSiteDetails M"
+                                       " JOIN Demographics D ON D.SampleID = M.SampleID"
+                                       " JOIN Faeces F ON F.SampleID = M.SampleID"
+                                       " JOIN PrintValidLog P ON P.SampleID = M.SampleID AND P.Department = 'A'"
+                                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
+                                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%3)"
+                                       " ORDER BY D.SampleDate DESC, D.SampleID")
+                            .arg(SharedColumns, columns, db::marks(q.sites.size()));
+    const qint64 offset = qint64(microOffset);
+    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
+        for (int k = 0; k < 8; ++k) {
+            if (r[15 + k].isNull())
+                continue;
+            QStringList c = sharedResultCells(r, offset);
+            c[2] = day(r[14]);
+            c[17] = QLatin1String(tests[k].second);
+            c[18] = r[15 + k].toString();
+            out.append(std::move(c));
+        }
+        return true;
+    });
+    return out;
+}
+
+QStringList FirstMetOrganisms(const QList<WorkingRow>& rows)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const WorkingRow& w : rows)
+        if (!seen.contains(w.organism)) {
+            seen.insert(w.organism);
+            out << w.organism;
+        }
+    return out;
+}
+
+int FirstEmptyHeading(const QStringList& headings, int from, int last)
+{
+    for (int c = std::max(from, 0); c <= last && c < headings.size(); ++c)
+        if (headings[c].isEmpty())
+            return c;
+    return -1;
+}
+
+AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>& rows)
+{
+    AntibioticSpread out;
+    out.hidden = QList<bool>(rows.size(), false);
+    const SpreadRow* key = nullptr;
+    int head = -1;
+    bool claimed = false;
+    for (int j = 0; j < int(rows.size()); ++j) {
+        const SpreadRow& row = rows[j];
+        // Without the laboratory number two patients' isolates of one organism
+        // received on one day would share a row.
+        if (!key || row.received != key->received || row.sampleDate != key->sampleDate ||
+            row.number != key->number || row.organism != key->organism) {
+            key = &row;
+            head = j;
+        }
+        if (!row.code.isEmpty()) {
+            for (int c = FirstAntibioticPair; c <= LastAntibioticPair && c + 1 < headings.size(); c += 2) {
+                const bool free = headings[c].isEmpty();
+                if (free || headings[c] == row.code) {
+                    if (free) {
+                        headings[c] = row.code;
+                        claimed = true;
+                    }
+                    out.cells.append({head, c, row.result});
+                    out.cells.append({head, c + 1, row.rsi});
+                    break;
+                }
+            }
+        }
+        if (claimed && j != head)
+            out.hidden[j] = true;
+    }
+    return out;
+}
+
+// ---- grids that no run fills ----
+
+ListedSiteResults ResultsOfListedSites(const SurveillanceQuery& q, double microOffset)
+{
+    using namespace surveillance;
+    ListedSiteResults out;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Text FROM Lists WHERE ListType = 'MicroSS'"
+                                                        " ORDER BY ListOrder, Text")))
+        if (!r[0].toString().isEmpty())
+            out.sites << r[0].toString();
+    if (out.sites.isEmpty() || q.result != SurveillanceResult::All)
+        return out;
+    db::Params params{QVariant(q.from), QVariant(q.to.addDays(1))};
+    for (const QString& s : out.sites)
+        params << s;
+    const QString sql = QStringLiteral("SELECT I.SampleID, D.Chart, D.DoB, D.Sex, D.GP, M.Site, I.OrganismGroup,"
+                                       " I.OrganismName, I.Qualifier, S.Result, S.Antibiotic, S.RSI, I.RecordDateTime"
+                                       " FROM Isolates I JOIN MicroSiteDetails M ON M.SampleID = I.SampleID"
+                                       " JOIN Demographics D ON D.SampleID = I.SampleID"
+                                       " JOIN Sensitivities S ON S.SampleID = I.SampleID"
+                                       " AND S.IsolateNumber = I.IsolateNumber"
+                                       " WHERE I.RecordDateTime >= ? AND I.RecordDateTime < ? AND M.Site IN (%1)"
+                                       " ORDER BY M.Site, I.RecordDateTime DESC, I.SampleID, S.AntibioticCode")
+                            .arg(db::marks(out.sites.size()));
+    const qint64 offset = qint64(microOffset);
+    db::forEach(db::Cnxn(0), sql, params, [&](const db::Row& r) {
+        out.rows.append({day(r[12]), QString::number(r[0].toLongLong() - offset), r[1].toString(), birthDate(r[2]),
+                         r[3].toString(), r[4].toString(), r[5].toString(), r[6].toString(), r[7].toString(),
+                         r[8].toString(), r[9].toString(), r[10].toString(), r[11].toString()});
+        return true;
+    });
+    return out;
+}
+
+const QStringList& SampleCountHeadings()
+{
+    static const QStringList h = {
+        QStringLiteral("SampleID"), QStringLiteral("Patient Name"), QStringLiteral("Sex"),
+        QStringLiteral("Age"),      QStringLiteral("SampleDate"),   QStringLiteral("Rota"),
+        QStringLiteral("Adeno"),    QStringLiteral("OBO"),          QStringLiteral("OB1"),
+        QStringLiteral("OB2"),      QStringLiteral("ToxinAB"),      QStringLiteral("Cryptosporidium"),
+        QStringLiteral("HPylori"),  QStringLiteral("CD-Culture"),   QStringLiteral("WCC"),
+        QStringLiteral("RCC"),      QStringLiteral("Crystals"),     QStringLiteral("Casts"),
+        QStringLiteral("RedSub"),   QStringLiteral("RSV")};
+    return h;
+}
+
+QList<QStringList> SampleCounts(const SurveillanceQuery& q, double microOffset)
+{
+    using namespace surveillance;
+    QList<QStringList> out;
+    if (q.result != SurveillanceResult::All)
+        return out;
+    // One row per sample: the faeces and urine rows are one per sample, and
+    // the RedSub and RSV results are counted apart so they multiply nothing.
+    QString sql = QStringLiteral("SELECT D.SampleID, D.PatName, D.Sex, D.Age, D.SampleDate");
+    for (const char* col : {"F.Rota", "F.Adeno", "F.OB0", "F.OB1", "F.OB2", "F.ToxinAB", "F.Cryptosporidium",
+                            "F.HPylori", "F.CDiffCulture", "U.WCC", "U.RCC", "U.Crystals", "U.Casts"})
+        sql += QStringLiteral(", CASE WHEN %1 IS NULL THEN 0 ELSE 1 END").arg(QLatin1String(col));
+    sql += QStringLiteral(", COALESCE(G.RedSub, 0), COALESCE(G.RSV, 0) FROM Demographics D"
+                          " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
+                          " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
+                          " LEFT JOIN (SELECT SampleID,"
+                          " SUM(CASE WHEN TestName = 'RedSub' AND Result IS NOT NULL THEN 1 ELSE 0 END) AS RedSub,"
+                          " SUM(CASE WHEN TestName = 'RSV' AND Result IS NOT NULL THEN 1 ELSE 0 END) AS RSV"
+                          " FROM GenericResults WHERE TestName IN ('RedSub', 'RSV') GROUP BY SampleID) G"
+                          " ON G.SampleID = D.SampleID"
+                          " WHERE D.SampleDate >= ? AND D.SampleDate < ? ORDER BY D.SampleID");
+    const qint64 offset = qint64(microOffset);
+    db::forEach(db::Cnxn(0), sql, {QVariant(q.from), QVariant(q.to.addDays(1))}, [&](const db::Row& r) {
+        QStringList c{QString::number(r[0].toLongLong() - offset), r[1].toString(), r[2].toString(), r[3].toString(),
+                      day(r[4])};
+        for (int k = 5; k < 20; ++k)
+            c << QString::number(r[k].toLongLong());
+        out.append(std::move(c));
+        return true;
+    });
+    return out;
+}
+
+std::optional<int> RealColPos(const QList<int>& widths, int col)
+{
+    if (col <= 0 || col >= widths.size())
+        return std::nullopt;
+    int hiddenBefore = 0;
+    while (col - hiddenBefore - 1 >= 0 && widths[col - hiddenBefore - 1] == 0)
+        ++hiddenBefore;
+    if (hiddenBefore == col)
+        return std::nullopt;
+    int left = 0;
+    for (int c = 0; c < col; ++c)
+        left += widths[c];
+    return left;
+}
+
+// ---- the comments view ----
+
+const QStringList& CommentTabCaptions()
+{
+    static const QStringList c = {QStringLiteral("Demographic"), QStringLiteral("General"),
+                                  QStringLiteral("Scientist"),   QStringLiteral("Consultant"),
+                                  QStringLiteral("CDiff"),       QStringLiteral("CSFFluid")};
+    return c;
+}
+
+std::array<QString, CommentTabCount> SurveillanceComments(qint64 sampleId)
+{
+    static const QStringList disciplines = {QStringLiteral("Demographic"), QStringLiteral("MicroGeneral"),
+                                            QStringLiteral("MicroCS"),     QStringLiteral("MicroConsultant"),
+                                            QStringLiteral("MICROCDIFF"),  QStringLiteral("CSFFluid")};
+    std::array<QString, CommentTabCount> out;
+    db::Params params{sampleId};
+    for (const QString& d : disciplines)
+        params << d;
+    const QString sql = QStringLiteral("SELECT Discipline, Comment FROM Observations WHERE SampleID = ?"
+                                       " AND Discipline IN (%1) ORDER BY DateTimeOfRecord")
+                            .arg(db::marks(disciplines.size()));
+    for (const db::Row& r : db::rows(0, sql, params)) {
+        // The stored word decides the tab as written: a C. difficile comment
+        // stored in other capitals than "MICROCDIFF" has no tab.
+        const qsizetype tab = disciplines.indexOf(r[0].toString());
+        QString text = r[1].toString();
+        while (text.startsWith(QLatin1Char('\r')) || text.startsWith(QLatin1Char('\n')))
+            text.remove(0, 1);
+        if (tab >= 0 && !text.trimmed().isEmpty())
+            out[size_t(tab)] = text;
+    }
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace microreports {
 
@@ -93,5 +94,118 @@ OtherCountsRow OtherCountsTotals(const QList<OtherCountsRow>& rows);
 // non-empty site (or the last row). Empty (first > last) when `row` does not
 // start a group or its group has no rows.
 std::pair<int, int> SiteGroupRows(const QStringList& column0, int row);
+
+// ---- C & S counts: isolates by site, organism group, sex and age band ----
+
+// The five age bands of the counts: whole years on the calendar at the sample
+// date, as the headings and the Other Counts tab read them (under 5, 5 to 14,
+// 15 to 44, 45 to 59, 60 and over); -1 without a date of birth or when it falls
+// after the sample date.
+int CountsAgeBand(const QDate& dob, const QDate& on);
+
+// One line of the counts grid: "Male" then "Female" for each organism group.
+struct IsolateCountLine {
+    QString site;   // on the site's first line only
+    QString group;  // on the group's "Male" line only
+    bool male = true;
+    std::array<int, 5> bands{};
+    int total = 0;       // the line's five bands
+    int groupTotal = -1; // the "Male" line: both lines of the group
+    int siteTotal = -1;  // the site's first line: every group of the site
+    // The grid's 11 texts; a band of 0 is an empty cell.
+    QStringList cells() const;
+};
+
+// Isolate rows (not samples) of the period per chosen site, in the order the
+// sites are chosen, and organism group (case-blind, alphabetical), "Positive"
+// leaving out 'Negative Results' and "Negative" keeping only it. Patients
+// without a date of birth or with a sex other than M or F count nowhere, but
+// their group keeps its two lines; a site without isolates has no line. Empty
+// when no site is chosen.
+QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q);
+
+// ---- the working grids: isolate line list g and results list g3 ----
+
+constexpr int IsolateListColumns = 10;
+constexpr int ResultsListColumns = 198;
+// The results list's antibiotic pairs: the code heads column k (26, 28, ...,
+// 196), its result stands in k and its S/I/R in k + 1, under "S/I/R".
+constexpr int FirstAntibioticPair = 26;
+constexpr int LastAntibioticPair = 196;
+const QStringList& ResultsListHeadings(); // 198 headings
+
+// One isolate and antibiotic (or one isolate without sensitivities).
+struct WorkingRow {
+    QStringList isolateLine; // the 10 cells of g
+    QStringList resultLine;  // cells 0 to 26 of g3
+    bool hasComments = false; // a scientist or consultant comment with text
+    QString organism;
+};
+
+// The period's isolates of the chosen sites, sample date newest first.
+QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOffset);
+// The faeces results (rota, adeno, crypto, giardia, GDH detail, toxin, PCR and
+// its detail) of samples validated in section A, cells 0 to 26 of g3; nothing
+// unless the result type is "All".
+QList<QStringList> WorkingFaecesRows(const SurveillanceQuery& q, double microOffset);
+// Each organism name once, in the order first met.
+QStringList FirstMetOrganisms(const QList<WorkingRow>& rows);
+
+// What SortG3 needs of one data row of the results list.
+struct SpreadRow {
+    QString received, sampleDate, number, organism; // the group key
+    QString code, result, rsi;
+};
+struct SpreadCell {
+    int row; // index into the rows given
+    int col;
+    QString text;
+};
+struct AntibioticSpread {
+    QList<SpreadCell> cells; // results and S/I/R written into the groups' first rows
+    QList<bool> hidden;      // per row
+};
+// Groups the data rows by date received, sample date, laboratory number and
+// organism, and writes each member's antibiotic result and S/I/R into the
+// group's first row under the code's pair, claiming the next free pair (its
+// heading) for a new code. Once a pair is claimed, the member rows after a
+// group's first row are hidden. A row without a code spreads nothing.
+AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>& rows);
+// The first column from `from` to `last` whose heading is empty; -1 when none.
+int FirstEmptyHeading(const QStringList& headings, int from, int last);
+
+// ---- grids that no run fills ----
+
+// The results list filled from every text of list MicroSS (in use or not):
+// the isolates with sensitivities recorded in the period, by site then newest
+// first, as cells 0 to 12 (record date, number, chart, DoB, sex, GP, site,
+// group, organism, qualifier, result, antibiotic, RSI). Nothing is read
+// unless the result type is "All"; `sites` is empty when the list has none.
+struct ListedSiteResults {
+    QStringList sites;
+    QList<QStringList> rows;
+};
+ListedSiteResults ResultsOfListedSites(const SurveillanceQuery& q, double microOffset);
+
+// The per-sample count list g4: every sample of the period, whatever its site
+// or department, one row each: number, name, sex, age, date, then counts of
+// the faeces, urine and RedSub/RSV results. Empty unless the result type is
+// "All".
+const QStringList& SampleCountHeadings(); // 20 headings
+QList<QStringList> SampleCounts(const SurveillanceQuery& q, double microOffset);
+
+// The left position, in twips, of column `col` given every column's width;
+// nothing for column 0 or a column with only hidden columns before it.
+std::optional<int> RealColPos(const QList<int>& widths, int col);
+
+// ---- the comments view ----
+
+// Its six tabs: "Demographic", "General", "Scientist", "Consultant", "CDiff",
+// "CSFFluid", each showing the comment whose stored discipline is written
+// exactly so ("MICROCDIFF" for C. difficile).
+constexpr int CommentTabCount = 6;
+const QStringList& CommentTabCaptions();
+// The texts of the six tabs for the stored sample number; empty where none.
+std::array<QString, CommentTabCount> SurveillanceComments(qint64 sampleId);
 
 } // namespace microreports

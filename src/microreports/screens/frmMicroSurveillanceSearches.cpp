@@ -1,4 +1,5 @@
 #include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "microreports/screens/frmMicroSurveillanceComments.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
@@ -17,6 +18,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -75,6 +77,26 @@ QWidget* page(FlexGrid* grid, QFrame* progress = nullptr)
 }
 
 const QColor Yellow(255, 255, 0);
+// The mark of a sample with comments on the isolate line list.
+const QColor DarkRed(128, 0, 0);
+constexpr int CommentMarkColumn = 9;
+
+// The texts of a grid's heading row.
+QStringList headings(const FlexGrid* grid)
+{
+    QStringList out;
+    for (int c = 0; c < grid->cols(); ++c)
+        out << grid->textMatrix(0, c);
+    return out;
+}
+
+int shownDataRows(const FlexGrid* grid)
+{
+    int n = 0;
+    for (int r = 1; r < grid->rows(); ++r)
+        n += grid->rowHeight(r) > 0 ? 1 : 0;
+    return n;
+}
 
 } // namespace frmmicrosurveillancesearches
 
@@ -165,7 +187,8 @@ frmMicroSurveillanceSearches::frmMicroSurveillanceSearches(QWidget* parent) : Sc
     fraCSProgressBar = progressFrame(QStringLiteral("fraCSProgressBar"), CSProgressBar, QStringLiteral("CSProgressBar"),
                                      &lblCSProgressBar, QStringLiteral("lblCSProgressBar"));
     fraMainProgressBar =
-        progressFrame(QStringLiteral("fraMainProgressBar"), MainProgressBar, QStringLiteral("MainProgressBar"), nullptr, {});
+        progressFrame(QStringLiteral("fraMainProgressBar"), MainProgressBar, QStringLiteral("MainProgressBar"),
+                      &lblMainProgressBar, QStringLiteral("lblMainProgressBar"));
     fraProgress = progressFrame(QStringLiteral("fraProgress"), prgFetchingResults, QStringLiteral("prgFetchingResults"),
                                 nullptr, {});
     tabResults = named(new QTabWidget, QStringLiteral("tabResults"));
@@ -221,6 +244,12 @@ frmMicroSurveillanceSearches::frmMicroSurveillanceSearches(QWidget* parent) : Sc
     connect(cmdExcel, &QPushButton::clicked, this, [this] { cmdExcel_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });
     connect(g2, &FlexGrid::mouseDown, this, [this] { g2_MouseDown(g2->mouseRow(), g2->mouseCol()); });
+    connect(g, &FlexGrid::doubleClicked, this, [this] { g_DblClick(g->mouseRow(), g->mouseCol()); });
+    connect(g5, &FlexGrid::doubleClicked, this, [this] { g5_DblClick(g5->mouseRow(), g5->mouseCol()); });
+    connect(g5, &FlexGrid::mouseMoved, this, [this] { g5_MouseMove(g5->mouseRow(), g5->mouseCol()); });
+    for (QPushButton* b : Command)
+        connect(b, &QPushButton::clicked, this, [this] { Command_Click(); });
+    lstOrganismGroup->viewport()->installEventFilter(this);
 
     // Loading.
     trap(kModule, QStringLiteral("Form_Load"), [&] {
@@ -231,7 +260,9 @@ frmMicroSurveillanceSearches::frmMicroSurveillanceSearches(QWidget* parent) : Sc
         const QDate today = Clock::now().date();
         dtFrom->setDate(today);
         dtTo->setDate(today);
+        InitGrid();
         InitGrid2();
+        InitGrid4();
         InitGrid7();
         InitGPClinician();
         const QStringList list = microreports::SurveillanceSites();
@@ -288,29 +319,51 @@ void frmMicroSurveillanceSearches::startProgress(int maximum)
 
 void frmMicroSurveillanceSearches::stepProgress()
 {
-    CSProgressBar->setValue(qMin(CSProgressBar->value() + 1, CSProgressBar->maximum()));
-    lblCSProgressBar->setText(QStringLiteral("Fetching results ... (%1 %)")
-                                  .arg(CSProgressBar->value() * 100 / qMax(CSProgressBar->maximum(), 1)));
+    stepProgress(CSProgressBar, lblCSProgressBar);
+}
+
+void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* bar, int maximum)
+{
+    frame->show();
+    bar->setRange(0, qMax(maximum, 1));
+    bar->setValue(0);
+}
+
+void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label)
+{
+    const int before = bar->value() * 100 / qMax(bar->maximum(), 1);
+    bar->setValue(qMin(bar->value() + 1, bar->maximum()));
+    const int percent = bar->value() * 100 / qMax(bar->maximum(), 1);
+    // The label changes a hundred times at most, however many rows there are.
+    if (label && (percent != before || bar->value() == 1))
+        label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(percent));
 }
 
 void frmMicroSurveillanceSearches::cmdRecalc_Click()
 {
     // Start is given back whatever a fill does.
     cmdRecalc->setEnabled(false);
-    const auto again = qScopeGuard([this] { cmdRecalc->setEnabled(true); });
+    countsCurrent = false;
     trap(frmmicrosurveillancesearches::kModule, QStringLiteral("cmdRecalc_Click"), [&] {
         tabResults->setCurrentIndex(1);
         ClearFGrid(g3);
         g3->setRows(3);
         InitGrid2();
+        InitGrid3();
         InitGeneralG();
         InitGrid7();
         InitGPClinician();
         FromDateText = Format(dtFrom->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 00:00:00");
         ToDateText = Format(dtTo->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 23:59:59");
         FillGeneralG();
+        getDemographics();
+        // FillG appends the faeces rows itself; a second run here would list them twice.
+        FillG();
         FillG7();
     });
+    countsCurrent = false;
+    cmdRecalc->setEnabled(true);
+    SortG3();
 }
 
 void frmMicroSurveillanceSearches::layGeneral(FlexGrid* grid)
@@ -365,16 +418,21 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         GeneralG->setRows(1 + int(found.lines.size()));
         GPClinician->setRows(1 + copied);
         int r = 1, gr = 1;
+        // Each line is written from its last cell back, so the grid makes room for
+        // its cells once instead of growing the line cell by cell.
         for (const auto& line : found.lines) {
-            for (int c = 0; c < microreports::GeneralFixedColumns; ++c)
+            if (!line.antibiotics.isEmpty())
+                for (auto it = std::prev(line.antibiotics.cend());; --it) {
+                    GeneralG->setTextMatrix(r, it.key() + 1, it.value().second);
+                    GeneralG->setTextMatrix(r, it.key(), it.value().first);
+                    if (it == line.antibiotics.cbegin())
+                        break;
+                }
+            for (int c = microreports::GeneralFixedColumns - 1; c >= 0; --c)
                 if (!line.cells[c].isEmpty())
                     GeneralG->setTextMatrix(r, c, line.cells[c]);
-            for (auto it = line.antibiotics.cbegin(); it != line.antibiotics.cend(); ++it) {
-                GeneralG->setTextMatrix(r, it.key(), it.value().first);
-                GeneralG->setTextMatrix(r, it.key() + 1, it.value().second);
-            }
             if (line.toGPClinician) {
-                for (int c = 0; c < microreports::GeneralFixedColumns; ++c)
+                for (int c = microreports::GeneralFixedColumns - 1; c >= 0; --c)
                     if (!line.cells[c].isEmpty())
                         GPClinician->setTextMatrix(gr, c, line.cells[c]);
                 ++gr;
@@ -571,6 +629,477 @@ QString frmMicroSurveillanceSearches::ExportFlexGrid(FlexGrid* grid, const QStri
     const QString file = ExportGridToExcel(grid, this, title, o);
     txtExporting->hide();
     return file;
+}
+
+// ---- the C & S counts ----
+
+void frmMicroSurveillanceSearches::getDemographics()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("getDemographics"), [&] {
+        InitGrid2();
+        startProgress(0);
+        const microreports::SurveillanceQuery q = query();
+        if (q.sites.isEmpty())
+            return;
+        const QList<microreports::IsolateCountLine> lines = microreports::IsolateCounts(q);
+        startProgress(int(lines.size()));
+        // The grid ends with one empty line.
+        g2->setRows(2 + int(lines.size()) + 1);
+        for (int k = 0; k < lines.size(); ++k) {
+            const QStringList cells = lines[k].cells();
+            for (int c = 0; c < cells.size(); ++c)
+                if (!cells[c].isEmpty())
+                    g2->setTextMatrix(2 + k, c, cells[c]);
+            stepProgress();
+        }
+        countsCurrent = true;
+    });
+    fraCSProgressBar->hide();
+}
+
+// ---- the working grids ----
+
+void frmMicroSurveillanceSearches::InitGrid()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("InitGrid"), [&] {
+        static const char* const heads[microreports::IsolateListColumns] = {
+            "Sample ID", "Site", "Organism Group", "Organism Name", "Qualifier", "Result", "Antibiotic", "RSI",
+            "Date",      "C"};
+        g->clear();
+        g->setRows(1);
+        g->setCols(microreports::IsolateListColumns);
+        g->setFixedRows(1);
+        g->setFixedCols(1);
+        for (int c = 0; c < microreports::IsolateListColumns; ++c) {
+            g->setTextMatrix(0, c, QLatin1String(heads[c]));
+            g->setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+            g->setColWidth(c, 100);
+        }
+    });
+}
+
+void frmMicroSurveillanceSearches::InitGrid3()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("InitGrid3"), [&] {
+        const QStringList& heads = microreports::ResultsListHeadings();
+        g3->setRows(qMax(g3->rows(), 1));
+        g3->setCols(microreports::ResultsListColumns);
+        g3->setFixedRows(1);
+        g3->setFixedCols(1);
+        g3->setWordWrap(true);
+        for (int c = 0; c < microreports::ResultsListColumns; ++c) {
+            g3->setTextMatrix(0, c, heads[c]);
+            g3->setColWidth(c, 600);
+            g3->setColAlignment(c, Qt::AlignCenter);
+        }
+        g3->setRowHeight(0, -1);
+        g3->setRowHeight(0, 2 * g3->rowHeight(0));
+    });
+}
+
+void frmMicroSurveillanceSearches::widenToText(FlexGrid* grid, int col, int row)
+{
+    const int wanted = QFontMetrics(font()).horizontalAdvance(grid->textMatrix(row, col)) * FlexGrid::TwipsPerPixel + 100;
+    if (wanted > grid->colWidth(col))
+        grid->setColWidth(col, wanted);
+}
+
+void frmMicroSurveillanceSearches::FillG()
+{
+    using namespace frmmicrosurveillancesearches;
+    g->hide();
+    trap(kModule, QStringLiteral("FillG"), [&] {
+        const microreports::SurveillanceQuery q = query();
+        if (q.sites.isEmpty())
+            return;
+        const QList<microreports::WorkingRow> rows = microreports::WorkingIsolateRows(q, MICROOFFSET());
+        InitGrid();
+        lstOrganismGroup->clear();
+        g3->setRows(1);
+        startProgress(int(rows.size()));
+        g->setRows(1 + int(rows.size()));
+        g3->setRows(1 + int(rows.size()));
+        for (int k = 0; k < rows.size(); ++k) {
+            const microreports::WorkingRow& w = rows[k];
+            // From the last cell back: the grid makes room for a row's cells once.
+            for (int c = int(w.isolateLine.size()) - 1; c >= 0; --c)
+                if (!w.isolateLine[c].isEmpty())
+                    g->setTextMatrix(k + 1, c, w.isolateLine[c]);
+            for (int c = int(w.resultLine.size()) - 1; c >= 0; --c)
+                if (!w.resultLine[c].isEmpty())
+                    g3->setTextMatrix(k + 1, c, w.resultLine[c]);
+            if (w.hasComments) {
+                g->setCellBackColor(k + 1, CommentMarkColumn, DarkRed);
+                g->setCellData(k + 1, CommentMarkColumn, true);
+            }
+            stepProgress();
+        }
+        for (const QString& name : microreports::FirstMetOrganisms(rows))
+            if (!OrganismExistsInList(name)) {
+                lstOrganismGroup->addItem(name);
+                lstOrganismGroup->item(lstOrganismGroup->count() - 1)->setSelected(true);
+            }
+        FillGFaeces();
+        if (!countsCurrent)
+            getDemographics();
+        fraCSProgressBar->hide();
+
+        // Each column as wide as its widest text; each distinct text measured once.
+        const QFontMetrics fm(font());
+        const int listed = g->rows();
+        for (int c = 0; c < g->cols(); ++c) {
+            for (FlexGrid* grid : {g, g3}) {
+                if (grid == g3 && (c == 1 || c == 2))
+                    continue;
+                QSet<QString> measured;
+                int widest = grid->colWidth(c);
+                for (int r = 0; r < listed && r < grid->rows(); ++r) {
+                    const QString text = grid->textMatrix(r, c);
+                    if (measured.contains(text))
+                        continue;
+                    measured.insert(text);
+                    widest = qMax(widest, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
+                }
+                grid->setColWidth(c, widest);
+            }
+        }
+        g->show();
+    });
+    fraCSProgressBar->hide();
+}
+
+void frmMicroSurveillanceSearches::FillGFaeces()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("FillGFaeces"), [&] {
+        const microreports::SurveillanceQuery q = query();
+        if (q.sites.isEmpty())
+            return;
+        const QList<QStringList> rows = microreports::WorkingFaecesRows(q, MICROOFFSET());
+        const int first = g3->rows();
+        g3->setRows(first + int(rows.size()));
+        for (int k = 0; k < rows.size(); ++k) {
+            for (int c = int(rows[k].size()) - 1; c >= 0; --c)
+                if (!rows[k][c].isEmpty())
+                    g3->setTextMatrix(first + k, c, rows[k][c]);
+            stepProgress();
+        }
+    });
+}
+
+void frmMicroSurveillanceSearches::SortG3()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("SortG3"), [&] {
+        const int data = g3->rows() - 1;
+        startProgress(fraMainProgressBar, MainProgressBar, data);
+        QList<microreports::SpreadRow> rows;
+        rows.reserve(qMax(data, 0));
+        for (int r = 1; r < g3->rows(); ++r)
+            rows.append({g3->textMatrix(r, 1), g3->textMatrix(r, 0), g3->textMatrix(r, 3), g3->textMatrix(r, 17),
+                         g3->textMatrix(r, 9), g3->textMatrix(r, 10), g3->textMatrix(r, 11)});
+        QStringList heads = frmmicrosurveillancesearches::headings(g3);
+        const microreports::AntibioticSpread spread = microreports::SpreadAntibiotics(heads, rows);
+        for (int c = microreports::FirstAntibioticPair; c < heads.size(); ++c)
+            if (heads[c] != g3->textMatrix(0, c))
+                g3->setTextMatrix(0, c, heads[c]);
+        for (const microreports::SpreadCell& cell : spread.cells)
+            g3->setTextMatrix(cell.row + 1, cell.col, cell.text);
+        for (int j = 0; j < spread.hidden.size(); ++j) {
+            if (spread.hidden[j])
+                g3->setRowHeight(j + 1, 0);
+            stepProgress(MainProgressBar, lblMainProgressBar);
+        }
+        fraMainProgressBar->hide();
+        const int empty = microreports::FirstEmptyHeading(heads, microreports::FirstAntibioticPair, g3->cols() - 1);
+        if (empty >= 0)
+            for (int c = empty; c < g3->cols(); ++c)
+                g3->setColWidth(c, 0);
+        for (int c = 9; c <= 13 && c < g5->cols(); ++c)
+            g5->setColWidth(c, 0);
+    });
+    fraMainProgressBar->hide();
+}
+
+void frmMicroSurveillanceSearches::g_DblClick(int row, int col)
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("g_DblClick"), [&] {
+        if (row < 1 || col < 0 || row >= g->rows() || col >= g->cols())
+            return;
+        g->setRow(row);
+        g->setCol(col);
+        if (col != frmmicrosurveillancesearches::CommentMarkColumn || !g->cellData(row, col).toBool())
+            return;
+        auto& view = Screen::instance<frmMicroSurveillanceComments>();
+        view.SampleID = QString::number(g->textMatrix(row, 0).toLongLong() + qint64(MICROOFFSET()));
+        view.showModal();
+    });
+}
+
+// ---- the grids that no run fills ----
+
+void frmMicroSurveillanceSearches::InitGrid4()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("InitGrid4"), [&] {
+        static const int widths[20] = {1500, 2000, 800, 800, 1200, 800, 900, 800, 800, 800,
+                                       800,  800,  800, 800, 800,  800, 800, 800, 800, 800};
+        const QStringList& heads = microreports::SampleCountHeadings();
+        g4->clear();
+        g4->setRows(1);
+        g4->setCols(int(heads.size()));
+        g4->setFixedRows(1);
+        g4->setFixedCols(5);
+        for (int c = 0; c < heads.size(); ++c) {
+            g4->setTextMatrix(0, c, heads[c]);
+            g4->setColWidth(c, widths[c]);
+            g4->setColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    });
+}
+
+void frmMicroSurveillanceSearches::InitGrid6()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("InitGrid6"), [&] {
+        static const char* const heads[13] = {"Sample Date", "Chart Numnber", "laboratory Number", "Patients Name",
+                                              "DOB",         "Sex",           "Age",               "Ward",
+                                              "Doctor",      "Location",      "Site",              "Other Site",
+                                              "Organism"};
+        G6->clear();
+        G6->setRows(1);
+        G6->setCols(13);
+        G6->setFixedRows(1);
+        G6->setFixedCols(1);
+        G6->setWordWrap(true);
+        for (int c = 0; c < 13; ++c) {
+            G6->setTextMatrix(0, c, QLatin1String(heads[c]));
+            G6->setColWidth(c, 900);
+            G6->setColAlignment(c, Qt::AlignCenter);
+        }
+        G6->setRowHeight(0, -1);
+        G6->setRowHeight(0, 2 * G6->rowHeight(0));
+    });
+}
+
+void frmMicroSurveillanceSearches::FillG3()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("FillG3"), [&] {
+        const microreports::ListedSiteResults found = microreports::ResultsOfListedSites(query(), MICROOFFSET());
+        if (found.sites.isEmpty())
+            return;
+        // Before any Start the results list has no columns yet.
+        if (g3->cols() < microreports::ResultsListColumns)
+            InitGrid3();
+        g3->setRows(1);
+        startProgress(fraProgress, prgFetchingResults, int(found.rows.size()));
+        MainProgressBar->setRange(0, qMax(int(found.rows.size()), 1));
+        MainProgressBar->setValue(0);
+        g3->setRows(1 + int(found.rows.size()));
+        for (int k = 0; k < found.rows.size(); ++k) {
+            const QStringList& cells = found.rows[k];
+            for (int c = int(cells.size()) - 1; c >= 0; --c)
+                g3->setTextMatrix(k + 1, c, cells[c]);
+            const QString& group = cells[7];
+            const QString& site = cells[6];
+            if (!OrganismExistsInList(group)) {
+                lstOrganismGroup->addItem(group);
+                lstOrganismGroup->item(lstOrganismGroup->count() - 1)->setSelected(true);
+            }
+            if (!SiteExistsInList(site)) {
+                lstSites->addItem(site);
+                lstSites->item(lstSites->count() - 1)->setSelected(true);
+            }
+            stepProgress(MainProgressBar, nullptr);
+        }
+        fraProgress->hide();
+        for (int c = 0; c < g3->cols(); ++c)
+            if (c != 1 && c != 2)
+                for (int r = 0; r < g3->rows(); ++r)
+                    widenToText(g3, c, r);
+    });
+    fraProgress->hide();
+}
+
+void frmMicroSurveillanceSearches::FillG4()
+{
+    g4->hide();
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("FillG4"), [&] {
+        const microreports::SurveillanceQuery q = query();
+        if (q.result != microreports::SurveillanceResult::All)
+            return;
+        const QList<QStringList> rows = microreports::SampleCounts(q, MICROOFFSET());
+        InitGrid4();
+        startProgress(fraMainProgressBar, MainProgressBar, int(rows.size()));
+        g4->setRows(1 + int(rows.size()));
+        for (int k = 0; k < rows.size(); ++k) {
+            for (int c = int(rows[k].size()) - 1; c >= 0; --c)
+                g4->setTextMatrix(k + 1, c, rows[k][c]);
+            stepProgress(MainProgressBar, lblMainProgressBar);
+        }
+        fraMainProgressBar->hide();
+        g4->show();
+    });
+    fraMainProgressBar->hide();
+}
+
+void frmMicroSurveillanceSearches::SortG5()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("SortG5"), [&] {
+        g5->setCols(qMax(g5->cols(), g3->cols()));
+        for (int c = 0; c < g3->cols(); ++c)
+            g5->setColWidth(c, 50);
+        // One row for the headings and one for each shown row of the results list.
+        g5->setRows(1 + frmmicrosurveillancesearches::shownDataRows(g3));
+        startProgress(fraMainProgressBar, MainProgressBar, g5->rows());
+        int i = 0;
+        for (int j = 0; j < g3->rows(); ++j) {
+            if (g3->rowHeight(j) <= 0)
+                continue;
+            if (j > 0)
+                ++i;
+            int to = 0;
+            for (int c = 0; c < g3->cols(); ++c)
+                if (g3->colWidth(c) > 0 || c == 12 || c == 13)
+                    g5->setTextMatrix(i, to++, g3->textMatrix(j, c));
+            stepProgress(MainProgressBar, lblMainProgressBar);
+        }
+        fraMainProgressBar->hide();
+        g5->setWordWrap(true);
+        for (int c = 0; c < g5->cols(); ++c)
+            for (int r = 0; r < g5->rows(); ++r)
+                widenToText(g5, c, r);
+        const int empty = microreports::FirstEmptyHeading(frmmicrosurveillancesearches::headings(g5), 16,
+                                                          g3->cols() - 1);
+        if (empty >= 0)
+            for (int c = empty; c < g5->cols(); ++c)
+                g5->setColWidth(c, 0);
+        const std::pair<int, int> widths[] = {{1, 1000}, {2, 1000}, {3, 900}, {4, 850}, {23, 900},
+                                              {24, 900}, {9, 0},    {10, 0},  {11, 0}};
+        for (const auto& [c, w] : widths)
+            if (c < g5->cols())
+                g5->setColWidth(c, w);
+        txtResultTotal->setText(QString::number(g5->rows() - 1));
+    });
+    fraMainProgressBar->hide();
+}
+
+std::optional<int> frmMicroSurveillanceSearches::RealColPos(int col, FlexGrid* grid)
+{
+    std::optional<int> left;
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("RealColPos"), [&] {
+        QList<int> widths;
+        for (int c = 0; c < grid->cols(); ++c)
+            widths << grid->colWidth(c);
+        left = microreports::RealColPos(widths, col);
+        if (!left)
+            fail(QStringLiteral("Column %1 has no shown column before it").arg(col));
+    });
+    return left;
+}
+
+void frmMicroSurveillanceSearches::g5_DblClick(int row, int col)
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("g5_DblClick"), [&] {
+        if (row < 0 || col < 0 || row >= g5->rows() || col >= g5->cols())
+            return;
+        g5->setRow(row);
+        g5->setCol(col);
+        if (g5->textMatrix(row, col) != QLatin1String("X"))
+            return;
+        auto& view = Screen::instance<frmMicroSurveillanceComments>();
+        view.SampleID = QString::number(g5->textMatrix(row, 3).toLongLong() + qint64(MICROOFFSET()));
+        view.showModal();
+    });
+}
+
+void frmMicroSurveillanceSearches::g5_MouseMove(int row, int col)
+{
+    if (row >= 0 && col >= 0 && row < g5->rows() && col < g5->cols())
+        g5->setToolTip(g5->textMatrix(row, col));
+}
+
+void frmMicroSurveillanceSearches::Command_Click()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("Command_Click"), [&] {
+        g5->setCols(qMax(g5->cols(), g3->cols()));
+        for (int c = 0; c < g3->cols(); ++c)
+            g5->setColWidth(c, 50);
+        g5->setRows(qMax(3, 1 + frmmicrosurveillancesearches::shownDataRows(g3)));
+        int i = 0;
+        for (int j = 0; j < g3->rows(); ++j) {
+            if (g3->rowHeight(j) <= 0)
+                continue;
+            if (j > 0)
+                ++i;
+            int to = 0;
+            for (int c = 0; c < g3->cols(); ++c)
+                if (g3->colWidth(c) > 0)
+                    g5->setTextMatrix(i, to++, g3->textMatrix(j, c));
+        }
+        for (int c = 0; c < g5->cols(); ++c)
+            if (c != 1 && c != 2)
+                for (int r = 0; r < g5->rows(); ++r)
+                    widenToText(g5, c, r);
+        int empty = microreports::FirstEmptyHeading(frmmicrosurveillancesearches::headings(g5), 12, g3->cols() - 1);
+        if (empty < 0)
+            empty = g3->cols();
+        for (int c = empty; c < g5->cols(); ++c)
+            g5->setColWidth(c, 0);
+        g5->setRowHeight(0, 2 * g5->rowHeight(0));
+        g5->setColWidth(1, 850);
+        g5->setColWidth(2, 700);
+        g5->setWordWrap(true);
+    });
+}
+
+// ---- the site and organism lists ----
+
+bool frmMicroSurveillanceSearches::SiteExistsInList(const QString& text) const
+{
+    for (int k = 0; k < lstSites->count(); ++k)
+        if (lstSites->item(k)->text() == text)
+            return true;
+    return false;
+}
+
+bool frmMicroSurveillanceSearches::OrganismExistsInList(const QString& text) const
+{
+    for (int k = 0; k < lstOrganismGroup->count(); ++k)
+        if (lstOrganismGroup->item(k)->text() == text)
+            return true;
+    return false;
+}
+
+bool frmMicroSurveillanceSearches::SiteAndOrganismEnabled(const QString& site, const QString& organism) const
+{
+    for (int k = 0; k < lstSites->count(); ++k)
+        if (lstSites->item(k)->text() == site && !lstSites->item(k)->isSelected())
+            return false;
+    for (int k = 0; k < lstOrganismGroup->count(); ++k)
+        if (lstOrganismGroup->item(k)->text() == organism && !lstOrganismGroup->item(k)->isSelected())
+            return false;
+    return true;
+}
+
+void frmMicroSurveillanceSearches::OrganismAndSiteFilter()
+{
+    trap(frmmicrosurveillancesearches::kModule, QStringLiteral("OrganismAndSiteFilter"), [&] {
+        startProgress(g5->rows() - 1);
+        int shown = 0;
+        for (int r = 1; r < g5->rows(); ++r) {
+            const bool on = SiteAndOrganismEnabled(g5->textMatrix(r, 15), g5->textMatrix(r, 17));
+            g5->setRowHeight(r, on ? 240 : 0);
+            shown += on ? 1 : 0;
+            stepProgress();
+        }
+        ShownRowCount = shown;
+        txtResultTotal->setText(QString::number(ShownRowCount));
+    });
+    fraCSProgressBar->hide();
+}
+
+bool frmMicroSurveillanceSearches::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == lstOrganismGroup->viewport() && e->type() == QEvent::MouseButtonRelease)
+        OrganismAndSiteFilter();
+    return Screen::eventFilter(watched, e);
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "frame/widgets/Screen.h"
 #include "microreports/Surveillance.h"
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -45,6 +46,30 @@ public:
     void SortG7();
     void InitGPClinician();
     void g2_MouseDown(int row, int col);
+    // The C & S counts.
+    void getDemographics();
+    // The working grids filled at Start.
+    void InitGrid();
+    void InitGrid3();
+    void FillG();
+    void FillGFaeces();
+    void SortG3();
+    void g_DblClick(int row, int col);
+    // The grids that no run fills.
+    void InitGrid4();
+    void InitGrid6();
+    void FillG3();
+    void FillG4();
+    void SortG5();
+    std::optional<int> RealColPos(int col, FlexGrid* grid);
+    void g5_DblClick(int row, int col);
+    void g5_MouseMove(int row, int col);
+    void Command_Click();
+    // The site and organism lists.
+    bool SiteExistsInList(const QString& text) const;
+    bool OrganismExistsInList(const QString& text) const;
+    bool SiteAndOrganismEnabled(const QString& site, const QString& organism) const;
+    void OrganismAndSiteFilter();
     void ExpotToExcell(int number, const QString& title);
     QString ExportFlexGrid(FlexGrid* grid, const QString& title);
     // The search as the controls stand.
@@ -84,13 +109,22 @@ public:
     QLabel* lblCSProgressBar;
     QFrame* fraMainProgressBar;
     QProgressBar* MainProgressBar;
+    QLabel* lblMainProgressBar;
     QFrame* fraProgress;
     QProgressBar* prgFetchingResults;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void layGeneral(FlexGrid* grid);
     void startProgress(int maximum);
     void stepProgress();
+    void startProgress(QFrame* frame, QProgressBar* bar, int maximum);
+    void stepProgress(QProgressBar* bar, QLabel* label);
+    void widenToText(FlexGrid* grid, int col, int row);
+    // The counts already stand for this Start: FillG need not count again.
+    bool countsCurrent = false;
 };
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/modExportExcel.h"
+#include "microreports/screens/frmMicroSurveillanceComments.h"
 #include "microreports/screens/frmMicroSurveillanceSearches.h"
 #include "support/OpenScreen.h"
 #include "support/XlsxRead.h"
@@ -17,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,6 +293,199 @@ private slots:
         QCOMPARE(sheet.text.value("BS3"), QStringLiteral("R"));
         QVERIFY(!sheet.text.contains("BU2"));
         QCOMPARE(sheet.text.value("D3"), QStringLiteral("1"));
+    }
+    void startCountsIsolatesOnTheCountsTab()
+    {
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        culture(2, 12, "M", QDate(2022, 1, 1));
+        addIsolate(2, 2, QStringLiteral("Staph"), QStringLiteral("S. aureus"));
+        addSample({.typed = 3, .site = QStringLiteral("Faeces")});
+        auto& f = openSearch();
+        choose(f, {"Urine", "Faeces"});
+        f.cmdRecalc->click();
+        QCOMPARE(f.tabResults->currentIndex(), 1);
+        QVERIFY(f.fraCSProgressBar->isHidden());
+        QCOMPARE(dump(f.g2).mid(2), (QStringList{"Urine|Coliforms|Male|1|||||1|2|3",
+                                                 "||Female||||1||1||",
+                                                 "|Staph|Male|1|||||1|1|",
+                                                 "||Female||||||0||",
+                                                 "||||||||||"}));
+        f.cmdRecalc->click();
+        QCOMPARE(f.g2->rows(), 7);
+        // Without a site the grid keeps its headings.
+        choose(f, {});
+        f.cmdRecalc->click();
+        QCOMPARE(f.g2->rows(), 2);
+    }
+
+    void startFillsTheWorkingGridsAndTheOrganismList()
+    {
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        addSensitivity(1, 1, QStringLiteral("GEN"), QStringLiteral("S"), QStringLiteral("14"));
+        addComment(1, QStringLiteral("MicroConsultant"), QStringLiteral("Treat"));
+        culture(2, 12, "M", QDate(2022, 1, 1));
+        addIsolate(2, 2, QStringLiteral("Staph"), QStringLiteral("S. aureus"));
+        addIsolate(2, 3, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        addSample({.typed = 3, .site = QStringLiteral("Faeces")});
+        db::exec(0, "INSERT INTO Faeces (SampleID, Rota, ToxinAB) VALUES (?, 'Positive', 'Negative')", {stored(3)});
+        addLog(3, QStringLiteral("A"), QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
+        auto& f = openSearch();
+        f.lstOrganismGroup->addItem(QStringLiteral("Left over"));
+        choose(f, {"Urine", "Faeces"});
+        f.cmdRecalc->click();
+
+        // g: sample 2 (three isolates, one tested), then sample 1 (two antibiotics).
+        QVERIFY(!f.g->isHidden());
+        QCOMPARE(f.g->rows(), 6);
+        QCOMPARE(f.g->textMatrix(1, 0), QStringLiteral("2"));
+        QCOMPARE(f.g->textMatrix(4, 6), QStringLiteral("AMP"));
+        QCOMPARE(f.g->textMatrix(5, 6), QStringLiteral("GEN"));
+        QCOMPARE(f.g->cellBackColor(4, 9), QColor(128, 0, 0));
+        QVERIFY(f.g->cellBackColor(1, 9) != QColor(128, 0, 0));
+        QVERIFY(f.g->colWidth(3) > 100);
+        // g3: the same five rows and the two faeces results, each once.
+        QCOMPARE(f.g3->rows(), 8);
+        QCOMPARE(f.g3->textMatrix(4, 22), QStringLiteral("X"));
+        QCOMPARE(f.g3->textMatrix(4, 25), QStringLiteral("Treat"));
+        QCOMPARE(f.g3->textMatrix(1, 19), QStringLiteral("10"));
+        QCOMPARE(f.g3->textMatrix(6, 17), QStringLiteral("rota"));
+        QCOMPARE(f.g3->textMatrix(7, 17), QStringLiteral("ToxinAB"));
+        // After the sort sample 1's two antibiotics sit in its first row under their codes.
+        QCOMPARE(f.g3->textMatrix(0, 26), QStringLiteral("AMP"));
+        QCOMPARE(f.g3->textMatrix(0, 28), QStringLiteral("GEN"));
+        QCOMPARE(f.g3->textMatrix(4, 27), QStringLiteral("R"));
+        QCOMPARE(f.g3->textMatrix(4, 28), QStringLiteral("14"));
+        QCOMPARE(f.g3->textMatrix(4, 29), QStringLiteral("S"));
+        QCOMPARE(f.g3->rowHeight(5), 0);
+        QVERIFY(f.g3->rowHeight(4) > 0);
+        QVERIFY(f.g3->colWidth(29) > 0);
+        QCOMPARE(f.g3->colWidth(30), 0);
+        QCOMPARE(f.g3->colWidth(197), 0);
+        // The organism list rebuilt: each name once, selected, in the order first met.
+        QStringList organisms;
+        for (int k = 0; k < f.lstOrganismGroup->count(); ++k) {
+            organisms << f.lstOrganismGroup->item(k)->text();
+            QVERIFY(f.lstOrganismGroup->item(k)->isSelected());
+        }
+        QCOMPARE(organisms, (QStringList{"E. coli", "S. aureus"}));
+        QVERIFY(f.cmdRecalc->isEnabled());
+    }
+
+    void doubleClickOnACommentMarkOpensTheComments()
+    {
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        addComment(1, QStringLiteral("MicroConsultant"), QStringLiteral("Treat"));
+        addComment(1, QStringLiteral("MICROCDIFF"), QStringLiteral("Toxin positive"));
+        culture(2, 9, "F", QDate(1980, 1, 1));
+        auto& f = openSearch();
+        choose(f, {"Urine"});
+        f.cmdRecalc->click();
+        QCOMPARE(f.g->rows(), 3);
+        QString sample;
+        QStringList tabs;
+        QString cdiff;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            auto& view = static_cast<qv::frmMicroSurveillanceComments&>(d);
+            sample = view.SampleID;
+            for (int k = 0; k < view.tabComments->count(); ++k)
+                if (view.tabComments->isTabVisible(k))
+                    tabs << view.tabComments->tabText(k);
+            cdiff = view.txtComments[4]->toPlainText();
+            view.cmdExit->click();
+        });
+        // The user never sees the tab; the test brings it forward to reach the grid.
+        f.tabResults->setTabVisible(0, true);
+        f.tabResults->setCurrentIndex(0);
+        // Other cells and unmarked samples open nothing.
+        f.g->doubleClickCell(1, 3);
+        f.g->doubleClickCell(2, 9);
+        QCOMPARE(qv::BoxHook::pending(), 1);
+        f.g->doubleClickCell(1, 9);
+        QCOMPARE(qv::BoxHook::pending(), 0);
+        QCOMPARE(sample, QString::number(stored(1)));
+        QCOMPARE(tabs, (QStringList{"Consultant", "CDiff"}));
+        QCOMPARE(cdiff, QStringLiteral("Toxin positive"));
+    }
+
+    void gridsThatNoRunFillsWorkWhenCalled()
+    {
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        addSensitivity(1, 1, QStringLiteral("GEN"), QStringLiteral("S"));
+        culture(2, 12, "M", QDate(2022, 1, 1));
+        auto& f = openSearch();
+        choose(f, {"Urine"});
+        f.cmdRecalc->click();
+
+        // The copy of what is shown of the results list, one row per shown row.
+        f.SortG5();
+        QCOMPARE(f.g5->rows(), 3);
+        QCOMPARE(f.txtResultTotal->text(), QStringLiteral("2"));
+        QCOMPARE(f.g5->textMatrix(0, 3), QStringLiteral("laboratory Number"));
+        QCOMPARE(f.g5->textMatrix(2, 3), QStringLiteral("1"));
+        QCOMPARE(f.g5->colWidth(9), 0);
+
+        // The organism filter on the copy: site 15, organism 17.
+        f.g5->setTextMatrix(1, 15, QStringLiteral("Urine"));
+        f.g5->setTextMatrix(1, 17, QStringLiteral("E. coli"));
+        f.g5->setTextMatrix(2, 15, QStringLiteral("Urine"));
+        f.g5->setTextMatrix(2, 17, QStringLiteral("Other"));
+        f.lstOrganismGroup->item(0)->setSelected(false);
+        QVERIFY(!f.SiteAndOrganismEnabled(QStringLiteral("Urine"), QStringLiteral("E. coli")));
+        QVERIFY(!f.SiteAndOrganismEnabled(QStringLiteral("Faeces"), QStringLiteral("Other")));
+        QVERIFY(f.SiteAndOrganismEnabled(QStringLiteral("Urine"), QStringLiteral("Other")));
+        QTest::mouseRelease(f.lstOrganismGroup->viewport(), Qt::LeftButton);
+        QCOMPARE(f.g5->rowHeight(1), 0);
+        QCOMPARE(f.g5->rowHeight(2), 240);
+        QCOMPARE(f.txtResultTotal->text(), QStringLiteral("1"));
+
+        // With nothing shown of the results list the copy holds its headings only.
+        for (int r = 1; r < f.g3->rows(); ++r)
+            f.g3->setRowHeight(r, 0);
+        f.SortG5();
+        QCOMPARE(f.g5->rows(), 1);
+        QCOMPARE(f.txtResultTotal->text(), QStringLiteral("0"));
+
+        // The per-sample counts take every site.
+        addSample({.typed = 5, .site = QStringLiteral("Sputum")});
+        f.FillG4();
+        QVERIFY(!f.g4->isHidden());
+        QCOMPARE(f.g4->rows(), 4);
+        QCOMPARE(f.g4->textMatrix(0, 13), QStringLiteral("CD-Culture"));
+        f.optType[2]->click();
+        f.FillG4();
+        QVERIFY(f.g4->isHidden());
+
+        // A column with nothing before it has no position; the fault is logged.
+        const qint64 logged = db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toLongLong();
+        QVERIFY(!f.RealColPos(0, f.g3).has_value());
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toLongLong(), logged + 1);
+        QCOMPARE(f.RealColPos(2, f.g3).value_or(-1), f.g3->colWidth(0) + f.g3->colWidth(1));
+    }
+
+    void listedSitesFillAddsMissingSitesAndGroups()
+    {
+        addSample({.typed = 1, .site = QStringLiteral("Sputum")});
+        addIsolate(1, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        addSensitivity(1, 1, QStringLiteral("AMP"), QStringLiteral("R"));
+        db::exec(0, "UPDATE Isolates SET RecordDateTime = ?", {QDateTime(QDate(2026, 3, 5), QTime(9, 0))});
+        auto& f = openSearch();
+        choose(f, {"Urine"});
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('MicroSS', 'SP', 'Sputum', 9, 0)");
+        f.FillG3();
+        QCOMPARE(f.g3->rows(), 2);
+        QCOMPARE(f.g3->textMatrix(1, 6), QStringLiteral("Sputum"));
+        const auto sputum = f.lstSites->findItems(QStringLiteral("Sputum"), Qt::MatchExactly);
+        QCOMPARE(sputum.size(), 1);
+        QVERIFY(sputum[0]->isSelected());
+        QVERIFY(!f.lstSites->findItems(QStringLiteral("Faeces"), Qt::MatchExactly)[0]->isSelected());
+        QCOMPARE(f.lstOrganismGroup->findItems(QStringLiteral("Coliforms"), Qt::MatchExactly).size(), 1);
+        f.FillG3();
+        QCOMPARE(f.lstSites->findItems(QStringLiteral("Sputum"), Qt::MatchExactly).size(), 1);
+        // With no MicroSS rows nothing changes.
+        db::exec(0, "DELETE FROM Lists WHERE ListType = 'MicroSS'");
+        f.g3->setRows(5);
+        f.FillG3();
+        QCOMPARE(f.g3->rows(), 5);
     }
 };
 

@@ -1,0 +1,383 @@
+// The surveillance counts by site, organism group, sex and age band, the
+// working grids' rows (isolates, faeces results, antibiotic pairs), the grids
+// that no run fills and the comments view's tabs.
+#include "SurveillanceFixture.h"
+#include <QTest>
+
+using namespace surveillancetest;
+using microreports::SurveillanceResult;
+
+namespace {
+
+namespace tst_surveillanceworking {
+
+QStringList countLines(const QList<microreports::IsolateCountLine>& lines)
+{
+    QStringList out;
+    for (const auto& line : lines)
+        out << line.cells().join(QLatin1Char('|'));
+    return out;
+}
+
+// A patient of the given sex and date of birth with one isolate of the group.
+void isolateOf(int typed, const QString& group, const QVariant& sex, const QVariant& dob,
+               const QString& site = QStringLiteral("Urine"))
+{
+    addSample({.typed = typed, .site = site, .dob = dob, .sex = sex});
+    addIsolate(typed, 1, group, group + QStringLiteral(" sp."));
+}
+
+QVariant born(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+microreports::SpreadRow spreadRow(const QString& number, const QString& organism, const QString& code,
+                                  const QString& result = {}, const QString& rsi = {})
+{
+    return {QStringLiteral("10 Mar 2026"), QStringLiteral("10 Mar 2026"), number, organism, code, result, rsi};
+}
+
+} // namespace tst_surveillanceworking
+
+} // namespace
+
+using namespace tst_surveillanceworking;
+
+class TestSurveillanceWorking : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetSurveillance(); }
+
+    // ---- counts ----
+
+    void ageBandsAreWholeYearsOnTheCalendar_data()
+    {
+        QTest::addColumn<QDate>("dob");
+        QTest::addColumn<int>("band");
+        const QDate on(2026, 3, 10);
+        QTest::newRow("on the day of birth") << on << 0;
+        QTest::newRow("1459 days old") << on.addDays(-1459) << 0;
+        QTest::newRow("1460 days old is three years and 364 days, under 5") << on.addDays(-1460) << 0;
+        QTest::newRow("the day before the fifth birthday") << QDate(2021, 3, 11) << 0;
+        QTest::newRow("on the fifth birthday") << QDate(2021, 3, 10) << 1;
+        QTest::newRow("the day before the fifteenth birthday") << QDate(2011, 3, 11) << 1;
+        QTest::newRow("on the fifteenth birthday") << QDate(2011, 3, 10) << 2;
+        QTest::newRow("on the 45th birthday") << QDate(1981, 3, 10) << 3;
+        QTest::newRow("21900 days old is still 59") << on.addDays(-21900) << 3;
+        QTest::newRow("on the sixtieth birthday") << QDate(1966, 3, 10) << 4;
+        QTest::newRow("45000 days old") << on.addDays(-45000) << 4;
+        QTest::newRow("born after the sample") << on.addDays(1) << -1;
+        QTest::newRow("no date of birth") << QDate() << -1;
+    }
+    void ageBandsAreWholeYearsOnTheCalendar()
+    {
+        QFETCH(QDate, dob);
+        QFETCH(int, band);
+        const QDate on(2026, 3, 10);
+        QCOMPARE(microreports::CountsAgeBand(dob, on), band);
+        // The same isolate counted on the grid: in that band's column, or nowhere.
+        isolateOf(1, QStringLiteral("Coliforms"), QStringLiteral("F"),
+                  dob.isValid() ? QVariant(QDateTime(dob, QTime(0, 0))) : QVariant());
+        const auto lines = microreports::IsolateCounts(query());
+        QCOMPARE(lines.size(), 2);
+        for (int b = 0; b < 5; ++b)
+            QCOMPARE(lines[1].bands[size_t(b)], b == band ? 1 : 0);
+        QCOMPARE(lines[0].groupTotal, band >= 0 ? 1 : 0);
+    }
+
+    void countsAreIsolatesPerSiteGroupSexAndBand()
+    {
+        // Two isolates of one boy count twice; the woman of 70 in "60+".
+        addSample({.typed = 1, .dob = born(2024, 1, 1), .sex = QStringLiteral("M")});
+        addIsolate(1, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        addIsolate(1, 2, QStringLiteral("Coliforms"), QStringLiteral("Klebsiella"));
+        addSensitivity(1, 1, QStringLiteral("AMP"), QStringLiteral("R"));
+        addSensitivity(1, 1, QStringLiteral("GEN"), QStringLiteral("S"));
+        isolateOf(2, QStringLiteral("Coliforms"), QStringLiteral("F"), born(1956, 1, 1));
+        isolateOf(3, QStringLiteral("Staph"), QStringLiteral("f"), born(2000, 1, 1));
+        // Neither a patient without a date of birth nor one of sex "U" is counted, but the group keeps its lines.
+        isolateOf(4, QStringLiteral("Pseudomonas"), QStringLiteral("F"), QVariant());
+        isolateOf(5, QStringLiteral("Pseudomonas"), QStringLiteral("U"), born(2000, 1, 1));
+        // A site whose samples have no isolate gets no line.
+        addSample({.typed = 6, .site = QStringLiteral("Faeces")});
+        // Samples outside the period or of a site not chosen are not counted.
+        addSample({.typed = 7, .sampleDate = QDateTime(QDate(2026, 4, 1), QTime(0, 0)), .sex = QStringLiteral("M")});
+        addIsolate(7, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        isolateOf(8, QStringLiteral("Coliforms"), QStringLiteral("M"), born(2000, 1, 1), QStringLiteral("St Marys"));
+
+        const auto lines = microreports::IsolateCounts(query({QStringLiteral("Urine"), QStringLiteral("Faeces")}));
+        QCOMPARE(countLines(lines), (QStringList{
+                                        "Urine|Coliforms|Male|2|||||2|3|4",
+                                        "||Female|||||1|1||",
+                                        "|Pseudomonas|Male||||||0|0|",
+                                        "||Female||||||0||",
+                                        "|Staph|Male||||||0|1|",
+                                        "||Female|||1|||1||",
+                                    }));
+    }
+
+    void sitesComeInTheOrderChosen()
+    {
+        isolateOf(1, QStringLiteral("Coliforms"), QStringLiteral("M"), born(2000, 1, 1));
+        isolateOf(2, QStringLiteral("Coliforms"), QStringLiteral("M"), born(2000, 1, 1), QStringLiteral("St Mary's"));
+        const auto lines = microreports::IsolateCounts(query({QStringLiteral("St Mary's"), QStringLiteral("Urine")}));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0].site, QStringLiteral("St Mary's"));
+        QCOMPARE(lines[0].siteTotal, 1);
+        QCOMPARE(lines[2].site, QStringLiteral("Urine"));
+        QVERIFY(microreports::IsolateCounts(query({})).isEmpty());
+    }
+
+    void resultTypeChoosesTheGroups_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("all") << 0 << QStringList{"Coliforms", "Negative Results"};
+        QTest::newRow("positive leaves out the negatives") << 1 << QStringList{"Coliforms"};
+        QTest::newRow("negative keeps only them") << 2 << QStringList{"Negative Results"};
+    }
+    void resultTypeChoosesTheGroups()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, groups);
+        isolateOf(1, QStringLiteral("Coliforms"), QStringLiteral("M"), born(2000, 1, 1));
+        isolateOf(2, QStringLiteral("Negative Results"), QStringLiteral("M"), born(2000, 1, 1));
+        auto q = query();
+        q.result = SurveillanceResult(type);
+        QStringList found;
+        for (const auto& line : microreports::IsolateCounts(q))
+            if (line.male)
+                found << line.group;
+        QCOMPARE(found, groups);
+    }
+
+    // ---- the working grids ----
+
+    void isolateRowsOnePerAntibiotic()
+    {
+        addSample({.typed = 1});
+        addIsolate(1, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        for (const char* code : {"AMP", "CIP", "GEN"})
+            addSensitivity(1, 1, QString::fromLatin1(code), QStringLiteral("S"), QStringLiteral("12"));
+        addIsolate(1, 2, QStringLiteral("Staph"), QStringLiteral("S. aureus"));
+        addUrine(1, QStringLiteral("25|255|0"), QStringLiteral("3"));
+        addLog(1, QStringLiteral("D"), QDateTime(QDate(2026, 3, 12), QTime(10, 0)));
+        addSample({.typed = 2, .sampleDate = QDateTime(QDate(2026, 3, 9), QTime(9, 0))});
+        addIsolate(2, 1, QStringLiteral("Staph"), QStringLiteral("S. aureus"));
+        addUrine(2, QStringLiteral("30"), QString());
+        addSample({.typed = 3, .sampleDate = QDateTime(QDate(2026, 3, 8), QTime(9, 0))});
+        addIsolate(3, 1, QStringLiteral("Staph"), QStringLiteral("S. epidermidis"));
+
+        const auto rows = microreports::WorkingIsolateRows(query(), double(microreporttest::Offset));
+        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows[0].isolateLine, (QStringList{"1", "Urine", "Coliforms", "E. coli", "Heavy growth", "12", "AMP",
+                                                   "S", "10 Mar 2026", ""}));
+        QCOMPARE(rows[2].isolateLine[6], QStringLiteral("GEN"));
+        // Without sensitivities: one row with empty result, antibiotic and RSI.
+        QCOMPARE(rows[3].isolateLine.mid(3, 5), (QStringList{"S. aureus", "Heavy growth", "", "", ""}));
+        const QStringList& r = rows[0].resultLine;
+        QCOMPARE(r.size(), 27);
+        QCOMPARE(r[0], QStringLiteral("10 Mar 2026"));
+        QCOMPARE(r[2], QStringLiteral("12 Mar 2026"));
+        QCOMPARE(r[3], QStringLiteral("1"));
+        QCOMPARE(r.mid(9, 3), (QStringList{"AMP", "12", "S"}));
+        QCOMPARE(r.mid(15, 3), (QStringList{"Urine", "MSU", "E. coli"}));
+        // The white cell count without its colours; one stored without bars as stored; none without a urine row.
+        QCOMPARE(r[19], QStringLiteral("25"));
+        QCOMPARE(rows[4].resultLine[19], QStringLiteral("30"));
+        QCOMPARE(rows[5].resultLine[19], QString());
+        QCOMPARE(r[20], QStringLiteral("Dr Kelly"));
+        QCOMPARE(r[21], QStringLiteral("Heavy growth"));
+        QCOMPARE(microreports::FirstMetOrganisms(rows), (QStringList{"E. coli", "S. aureus", "S. epidermidis"}));
+    }
+
+    void commentsMarkTheSample_data()
+    {
+        QTest::addColumn<QString>("discipline");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("a scientist comment") << "MicroCS" << "Repeat" << true;
+        QTest::newRow("a consultant comment") << "MicroConsultant" << "Treat" << true;
+        QTest::newRow("a general comment only") << "MicroGeneral" << "Note" << false;
+        QTest::newRow("a scientist comment of blanks") << "MicroCS" << "" << false;
+    }
+    void commentsMarkTheSample()
+    {
+        QFETCH(QString, discipline);
+        QFETCH(QString, text);
+        QFETCH(bool, marked);
+        addSample({});
+        addIsolate(1, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        if (text.isEmpty()) // stored as blanks by another program
+            db::exec(0, "INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (?, ?, '  ')",
+                     {stored(1), discipline});
+        else
+            addComment(1, discipline, text);
+        const auto rows = microreports::WorkingIsolateRows(query(), double(microreporttest::Offset));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].hasComments, marked);
+        QCOMPARE(rows[0].resultLine[22], marked ? QStringLiteral("X") : QString());
+        if (discipline == QLatin1String("MicroCS") && marked)
+            QCOMPARE(rows[0].resultLine[24], QStringLiteral("Repeat"));
+        if (discipline == QLatin1String("MicroConsultant"))
+            QCOMPARE(rows[0].resultLine[25], QStringLiteral("Treat"));
+    }
+
+    void resultTypeChoosesTheIsolateRows()
+    {
+        addSample({});
+        addIsolate(1, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        addIsolate(1, 2, QStringLiteral("Negative Results"), QStringLiteral("No growth"));
+        auto q = query();
+        QCOMPARE(microreports::WorkingIsolateRows(q, 0).size(), 2);
+        q.result = SurveillanceResult::Positive;
+        auto rows = microreports::WorkingIsolateRows(q, 0);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].organism, QStringLiteral("E. coli"));
+        q.result = SurveillanceResult::Negative;
+        rows = microreports::WorkingIsolateRows(q, 0);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].organism, QStringLiteral("No growth"));
+        QVERIFY(microreports::WorkingIsolateRows(query({}), 0).isEmpty());
+    }
+
+    void faecesResultsCountOnlyWithTheirSectionValidated()
+    {
+        addSample({.typed = 1, .site = QStringLiteral("Faeces")});
+        db::exec(0, "INSERT INTO Faeces (SampleID, Rota, ToxinAB) VALUES (?, 'Positive', 'P|255|0')", {stored(1)});
+        addLog(1, QStringLiteral("A"), QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
+        addSample({.typed = 2, .site = QStringLiteral("Faeces")});
+        addFaeces(2, QStringLiteral("Negative"));
+        addLog(2, QStringLiteral("D"), QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
+
+        auto q = query({QStringLiteral("Faeces")});
+        const auto rows = microreports::WorkingFaecesRows(q, double(microreporttest::Offset));
+        QCOMPARE(rows.size(), 2);
+        for (const QStringList& r : rows) {
+            QCOMPARE(r[3], QStringLiteral("1"));
+            QCOMPARE(r[2], QStringLiteral("11 Mar 2026"));
+            QCOMPARE(r[9], QString());
+        }
+        QCOMPARE(rows[0].mid(17, 2), (QStringList{"rota", "Positive"}));
+        QCOMPARE(rows[1].mid(17, 2), (QStringList{"ToxinAB", "P|255|0"}));
+        q.result = SurveillanceResult::Positive;
+        QVERIFY(microreports::WorkingFaecesRows(q, 0).isEmpty());
+    }
+
+    void antibioticsSpreadIntoPairsOfTheGroupsFirstRow()
+    {
+        QStringList headings = microreports::ResultsListHeadings();
+        QCOMPARE(headings.size(), microreports::ResultsListColumns);
+        QCOMPARE(headings[25], QStringLiteral("Consultant Comments"));
+        QCOMPARE(headings[26], QString());
+        QCOMPARE(headings[27], QStringLiteral("S/I/R"));
+        QCOMPARE(headings[197], QStringLiteral("S/I/R"));
+        const QList<microreports::SpreadRow> rows = {
+            // An isolate without sensitivities spreads nothing and stays shown.
+            spreadRow("1", "S. aureus", ""),
+            spreadRow("1", "S. aureus", ""),
+            spreadRow("2", "E. coli", "AMP", "12", "R"),
+            spreadRow("2", "E. coli", "GEN", "", "S"),
+            // Another patient's E. coli of the same day keeps a row of its own.
+            spreadRow("3", "E. coli", "GEN", "8", "I"),
+            spreadRow("3", "E. coli", "CIP", "", "S"),
+        };
+        const auto spread = microreports::SpreadAntibiotics(headings, rows);
+        QCOMPARE(headings.mid(26, 6), (QStringList{"AMP", "S/I/R", "GEN", "S/I/R", "CIP", "S/I/R"}));
+        QCOMPARE(spread.hidden, (QList<bool>{false, false, false, true, false, true}));
+        QStringList cells;
+        for (const auto& c : spread.cells)
+            cells << QStringLiteral("%1:%2=%3").arg(c.row).arg(c.col).arg(c.text);
+        QCOMPARE(cells, (QStringList{"2:26=12", "2:27=R", "2:28=", "2:29=S", "4:28=8", "4:29=I", "4:30=", "4:31=S"}));
+        QCOMPARE(microreports::FirstEmptyHeading(headings, microreports::FirstAntibioticPair, 197), 32);
+    }
+
+    // ---- grids that no run fills ----
+
+    void realColPosIsTheLeftOfTheColumn_data()
+    {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("left");
+        QTest::newRow("after shown columns") << QList<int>{100, 200, 300} << 2 << 300;
+        QTest::newRow("after hidden columns") << QList<int>{100, 0, 0, 50} << 3 << 100;
+        QTest::newRow("column 0 has none") << QList<int>{100, 200} << 0 << -1;
+        QTest::newRow("only hidden columns before it") << QList<int>{0, 0, 100} << 2 << -1;
+    }
+    void realColPosIsTheLeftOfTheColumn()
+    {
+        QFETCH(QList<int>, widths);
+        QFETCH(int, col);
+        QFETCH(int, left);
+        QCOMPARE(microreports::RealColPos(widths, col).value_or(-1), left);
+    }
+
+    void sampleCountsOneRowPerSampleOfEverySite()
+    {
+        addSample({.typed = 1});
+        addFaeces(1, QStringLiteral("Negative"), QStringLiteral("Negative"));
+        addUrine(1, QStringLiteral("5"), QString());
+        for (const auto& [test, result] : QList<std::pair<QString, QString>>{
+                 {"RedSub", "1"}, {"RSV", "Neg"}, {"Other", "x"}})
+            db::exec(0, "INSERT INTO GenericResults (SampleID, TestName, Result) VALUES (?, ?, ?)",
+                     {stored(1), test, result});
+        // A sample of a site not in any list is counted too.
+        addSample({.typed = 2, .site = QStringLiteral("Sputum")});
+        auto q = query({});
+        const auto rows = microreports::SampleCounts(q, double(microreporttest::Offset));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].mid(0, 5), (QStringList{"1", "Mary Walsh", "F", "45Y", "10 Mar 2026"}));
+        // Rota, Adeno, OBO ... then WCC, RCC, Crystals, Casts, RedSub, RSV: three generic
+        // results multiply none of the counts.
+        QCOMPARE(rows[0].mid(5), (QStringList{"1", "1", "0", "0", "0", "0", "0", "0", "0", "1", "1", "0", "0", "1", "1"}));
+        QCOMPARE(rows[1][0], QStringLiteral("2"));
+        q.result = SurveillanceResult::Negative;
+        QVERIFY(microreports::SampleCounts(q, 0).isEmpty());
+    }
+
+    void listedSiteResultsReadEveryMicroSSSite()
+    {
+        addSample({.typed = 1, .site = QStringLiteral("Sputum")});
+        addIsolate(1, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        db::exec(0, "UPDATE Isolates SET RecordDateTime = ?", {QDateTime(QDate(2026, 3, 5), QTime(9, 0))});
+        addSensitivity(1, 1, QStringLiteral("AMP"), QStringLiteral("R"));
+        db::exec(0, "UPDATE Sensitivities SET Antibiotic = 'Ampicillin'");
+        auto found = microreports::ResultsOfListedSites(query({}), double(microreporttest::Offset));
+        QVERIFY(found.rows.isEmpty()); // Sputum is in no list
+        db::exec(0, "INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('MicroSS', 'SP', 'Sputum', 9, 0)");
+        found = microreports::ResultsOfListedSites(query({}), double(microreporttest::Offset));
+        QCOMPARE(found.sites.last(), QStringLiteral("Sputum"));
+        QCOMPARE(found.rows.size(), 1);
+        QCOMPARE(found.rows[0], (QStringList{"05 Mar 2026", "1", "C100", "01/06/1980", "F", "Dr Green", "Sputum",
+                                             "Coliforms", "E. coli", "Heavy growth", "", "Ampicillin", "R"}));
+        db::exec(0, "DELETE FROM Lists WHERE ListType = 'MicroSS'");
+        QVERIFY(microreports::ResultsOfListedSites(query({}), 0).sites.isEmpty());
+    }
+
+    // ---- the comments view ----
+
+    void commentTabsMatchTheStoredWordExactly_data()
+    {
+        QTest::addColumn<QString>("discipline");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("consultant") << "MicroConsultant" << 3;
+        QTest::newRow("C. difficile stored in capitals") << "MICROCDIFF" << 4;
+        QTest::newRow("C. difficile stored otherwise has no tab") << "MicroCDiff" << -1;
+        QTest::newRow("demographic") << "Demographic" << 0;
+        QTest::newRow("CSF and fluid") << "CSFFluid" << 5;
+        QTest::newRow("a discipline of another department") << "Biochemistry" << -1;
+    }
+    void commentTabsMatchTheStoredWordExactly()
+    {
+        QFETCH(QString, discipline);
+        QFETCH(int, tab);
+        addComment(1, discipline, QStringLiteral("\r\nSeen"));
+        const auto texts = microreports::SurveillanceComments(stored(1));
+        for (int k = 0; k < microreports::CommentTabCount; ++k)
+            QCOMPARE(texts[size_t(k)], k == tab ? QStringLiteral("Seen") : QString());
+    }
+};
+
+QV_TEST(TestSurveillanceWorking)
+#include "tst_surveillanceworking.moc"
