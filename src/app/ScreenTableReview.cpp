@@ -14,6 +14,8 @@
 #include "review/screens/ManualHaemScreens.h"
 #include "review/screens/ImmunologyBatchScreens.h"
 #include "review/screens/frmViewRM.h"
+#include "review/screens/QualityControlScreens.h"
+#include "review/screens/ControlLimitsScreens.h"
 
 namespace qv {
 
@@ -59,6 +61,29 @@ void registerReviewScreens()
     row("mnuAbBio", modal<frmAbnormals>());
     row("mnuImmAbn", modal<frmImmAbnormals>());
     row("mnuBad", modal<frmBadRes>());
+    // Quality control: the discipline is set before the window shows.
+    row("mneBioContChart", [](const QString&) {
+        auto& f = Screen::instance<frmBioChart>();
+        f.setDiscipline(review::QcDept::Bio);
+        f.showModal();
+    });
+    row("mnuCoagContChart", [](const QString&) {
+        auto& f = Screen::instance<frmBioChart>();
+        f.setDiscipline(review::QcDept::Coag);
+        f.showModal();
+    });
+    row("mqcview", [](const QString&) {
+        auto& f = Screen::instance<frmQCparent>();
+        f.optBio->click();
+        f.showModeless();
+    });
+    row("mnuCoagView", [](const QString&) {
+        auto& f = Screen::instance<frmQCparent>();
+        f.optCoag->click();
+        f.showModeless();
+    });
+    row("mqclimits", modal<frmLimits>());
+    row("mnuCoagLimits", modal<frmCoagLimits>());
 }
 
 } // namespace qv
