@@ -74,12 +74,12 @@ void registerReviewScreens()
     });
     row("mqcview", [](const QString&) {
         auto& f = Screen::instance<frmQCparent>();
-        f.optBio->click();
+        f.chooseDiscipline(review::QcDept::Bio);
         f.showModeless();
     });
     row("mnuCoagView", [](const QString&) {
         auto& f = Screen::instance<frmQCparent>();
-        f.optCoag->click();
+        f.chooseDiscipline(review::QcDept::Coag);
         f.showModeless();
     });
     row("mqclimits", modal<frmLimits>());

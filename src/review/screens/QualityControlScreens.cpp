@@ -200,6 +200,11 @@ frmQCparent::frmQCparent(QWidget* parent) : Screen(parent)
     });
 }
 
+void frmQCparent::reject()
+{
+    unload();
+}
+
 QcDept frmQCparent::department() const
 {
     return optBio->isChecked() ? QcDept::Bio : QcDept::Coag;
@@ -225,6 +230,11 @@ void frmQCparent::fillParameters(QcDept dept)
         calToDate->setDate(today);
         calFromDate->setDate(today.addDays(-7));
     });
+}
+
+void frmQCparent::chooseDiscipline(QcDept dept)
+{
+    (dept == QcDept::Bio ? optBio : optCoag)->click();
 }
 
 void frmQCparent::optBio_Click()

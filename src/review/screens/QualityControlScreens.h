@@ -49,6 +49,8 @@ class frmQCparent : public Screen {
 public:
     explicit frmQCparent(QWidget* parent = nullptr);
 
+    // The discipline the menu names: its option chosen as by a click.
+    void chooseDiscipline(review::QcDept dept);
     void optBio_Click();
     void optCoag_Click();
     void lstpara_Click();
@@ -67,6 +69,10 @@ public:
     QAction* marrange[4];
     QAction* mexit;
     QMdiArea* mdi;
+
+protected:
+    // Escape closes the window itself, never a chart window's Exit.
+    void reject() override;
 
 private:
     void fillParameters(review::QcDept dept);

@@ -145,6 +145,18 @@ private slots:
         QCOMPARE(c->axisY->min(), -2.0);
     }
 
+    void aResultThatIsNoNumberEndsTheDrawingWithTheWindowOpen()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", "<5", "4.4", "4.2"});
+        auto& f = qs::openParent();
+        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        QCOMPARE(qs::listed(c), (QStringList{"02/03/2024:   1002 4.3", "01/03/2024:   1001 4.1"}));
+        QVERIFY(c->lblStats->text().isEmpty());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ModuleName FROM ErrorLog")).toString(), QStringLiteral("frcControl"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ProcedureName FROM ErrorLog")).toString(), QStringLiteral("drawgrafbio"));
+    }
+
     void coagulationScalesThreeSdAroundTheMean()
     {
         for (int i = 0; i < 5; ++i) {
@@ -254,7 +266,12 @@ private slots:
         f.marrange[1]->trigger();
         f.chartWindows().first()->cmdCancel->click();
         QCOMPARE(f.chartWindows().size(), 1);
-        f.mexit->trigger();
+        QTest::keyClick(f.chartWindows().first()->lstResults, Qt::Key_Escape);
+        QVERIFY(f.chartWindows().isEmpty());
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(!qv::Screen::isLoaded<qv::frmQCparent>());
+        auto& again = qs::openParent();
+        again.mexit->trigger();
         QVERIFY(!qv::Screen::isLoaded<qv::frmQCparent>());
     }
 };
