@@ -28,7 +28,7 @@ QStringList lines(const QcRun& r)
 
 } // namespace tst_controlcharts
 
-namespace cc = tst_controlcharts;
+namespace qcchart = tst_controlcharts;
 
 class TestControlCharts : public QObject {
     Q_OBJECT
@@ -62,7 +62,7 @@ private slots:
     {
         QFETCH(QList<double>, input);
         QFETCH(QString, text);
-        QCOMPARE(qcStatsText(qcStatistics(cc::values(input))), text);
+        QCOMPARE(qcStatsText(qcStatistics(qcchart::values(input))), text);
     }
 
     void theValueAxis_data()
@@ -83,7 +83,7 @@ private slots:
         QFETCH(QList<double>, input);
         QFETCH(double, minimum);
         QFETCH(double, maximum);
-        const QcAxis a = qcAxis(QcDept(dept), qcStatistics(cc::values(input)));
+        const QcAxis a = qcAxis(QcDept(dept), qcStatistics(qcchart::values(input)));
         QVERIFY2(qAbs(a.minimum - minimum) < 1e-9, qPrintable(QString::number(a.minimum, 'g', 12)));
         QVERIFY2(qAbs(a.maximum - maximum) < 1e-9, qPrintable(QString::number(a.maximum, 'g', 12)));
     }
@@ -108,7 +108,7 @@ private slots:
         qctest::bioResult(6, QStringLiteral("K"), QStringLiteral("4.1"));
         const QcRun r = readControlRun(QcDept::Bio, QStringLiteral("qcb1"), QStringLiteral("Sodium"), qctest::From, qctest::To);
         QCOMPARE(r.samples, 3);
-        QCOMPARE(cc::lines(r), (QStringList{"01/03/2024:   2 142", "10/03/2024:   3 143"}));
+        QCOMPARE(qcchart::lines(r), (QStringList{"01/03/2024:   2 142", "10/03/2024:   3 143"}));
     }
 
     void aSampleCountsItsFirstResultOnce()
@@ -130,7 +130,7 @@ private slots:
         qctest::coagResult(12, QStringLiteral("PT"), QStringLiteral("1.1"), QStringLiteral("ratio"), qctest::From.addDays(1));
         const QcRun r = readControlRun(QcDept::Coag, chart, QStringLiteral("Prothrombin Time"), qctest::From, qctest::To);
         QCOMPARE(r.samples, 2);
-        QCOMPARE(cc::lines(r), QStringList{"04/03/2024:   11 12.1"});
+        QCOMPARE(qcchart::lines(r), QStringList{"04/03/2024:   11 12.1"});
     }
 
     void aTestTheDepartmentDoesNotKnowFindsNoResult()

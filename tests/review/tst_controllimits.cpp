@@ -27,7 +27,7 @@ QVariant stored(const QString& table, const QString& name, const QString& code, 
 
 } // namespace tst_controllimits
 
-namespace cl = tst_controllimits;
+namespace qclimits = tst_controllimits;
 
 class TestControlLimits : public QObject {
     Q_OBJECT
@@ -60,7 +60,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QStringList, tests);
         QCOMPARE(createControlMaterial(LimitsDept(dept), typed), name);
-        QCOMPARE(cl::codes(readLimits(LimitsDept(dept), name)), tests);
+        QCOMPARE(qclimits::codes(readLimits(LimitsDept(dept), name)), tests);
         QCOMPARE(controlMaterialNames(LimitsDept(dept)), name.isEmpty() ? QStringList{} : QStringList{name});
     }
 
@@ -70,8 +70,8 @@ private slots:
         saveLimit(LimitsDept::Bio, QStringLiteral("QC1"), QStringLiteral("NA"), LimitColumn::Mean, 140.0);
         qctest::bioTest(QStringLiteral("CA"), QStringLiteral("Calcium"));
         createControlMaterial(LimitsDept::Bio, QStringLiteral("qc1"));
-        QCOMPARE(cl::codes(readLimits(LimitsDept::Bio, QStringLiteral("QC1"))), (QStringList{"ALB", "K", "NA"}));
-        QCOMPARE(cl::stored("Controls", "QC1", "NA", "mean"), QVariant(140.0));
+        QCOMPARE(qclimits::codes(readLimits(LimitsDept::Bio, QStringLiteral("QC1"))), (QStringList{"ALB", "K", "NA"}));
+        QCOMPARE(qclimits::stored("Controls", "QC1", "NA", "mean"), QVariant(140.0));
     }
 
     void withNoTestInUseAMaterialIsNotListed()
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(limits->high, 144.0);
         saveLimit(LimitsDept::Bio, QStringLiteral("QC1"), QStringLiteral("NA"), LimitColumn::Sd, std::nullopt);
         QVERIFY(!qv::ControlLimitsFor(QStringLiteral("QC1"), QStringLiteral("NA")));
-        QCOMPARE(cl::stored("Controls", "QC1", "NA", "mean"), QVariant(140.0));
+        QCOMPARE(qclimits::stored("Controls", "QC1", "NA", "mean"), QVariant(140.0));
     }
 
     void pastingMatchesTheTestsByCode()
@@ -140,11 +140,11 @@ private slots:
         saveLimit(LimitsDept::Bio, QStringLiteral("B"), QStringLiteral("CA"), LimitColumn::Mean, 2.4);
         pasteLimits(LimitsDept::Bio, QStringLiteral("B"), readLimits(LimitsDept::Bio, QStringLiteral("A")));
         for (qsizetype i = 0; i < codes.size(); ++i) {
-            QCOMPARE(cl::stored("Controls", "B", codes[i], "mean"), QVariant(10.0 + double(i)));
-            QCOMPARE(cl::stored("Controls", "B", codes[i], "1sd"), QVariant(1.0 + double(i)));
+            QCOMPARE(qclimits::stored("Controls", "B", codes[i], "mean"), QVariant(10.0 + double(i)));
+            QCOMPARE(qclimits::stored("Controls", "B", codes[i], "1sd"), QVariant(1.0 + double(i)));
         }
-        QCOMPARE(cl::stored("Controls", "B", "CA", "mean"), QVariant(2.4));
-        QCOMPARE(cl::stored("Controls", "B", "CA", "1sd"), QVariant());
+        QCOMPARE(qclimits::stored("Controls", "B", "CA", "mean"), QVariant(2.4));
+        QCOMPARE(qclimits::stored("Controls", "B", "CA", "1sd"), QVariant());
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM Controls WHERE ControlName = 'B'")), 4);
     }
 };

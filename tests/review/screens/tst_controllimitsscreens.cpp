@@ -40,7 +40,7 @@ void typeInto(qv::FlexGrid* g, int row, int col, const QString& keys)
 
 } // namespace tst_controllimitsscreens
 
-namespace ls = tst_controllimitsscreens;
+namespace qclimitscreens = tst_controllimitsscreens;
 
 class TestControlLimitsScreens : public QObject {
     Q_OBJECT
@@ -86,15 +86,15 @@ private slots:
         auto& f = qvtest::openScreen<qv::frmLimits>();
         f.cmbQc->setCurrentIndex(0);
         f.drawgrid();
-        ls::typeInto(f.grid, 1, 1, QStringLiteral("1.5"));
-        QCOMPARE(ls::stored("Controls", "QC1", "ALB", "mean"), QVariant(1.5));
-        ls::typeInto(f.grid, 2, 2, QStringLiteral("0.2"));
-        QCOMPARE(ls::stored("Controls", "QC1", "K", "1sd"), QVariant(0.2));
-        ls::typeInto(f.grid, 1, 1, QStringLiteral("\b"));
+        qclimitscreens::typeInto(f.grid, 1, 1, QStringLiteral("1.5"));
+        QCOMPARE(qclimitscreens::stored("Controls", "QC1", "ALB", "mean"), QVariant(1.5));
+        qclimitscreens::typeInto(f.grid, 2, 2, QStringLiteral("0.2"));
+        QCOMPARE(qclimitscreens::stored("Controls", "QC1", "K", "1sd"), QVariant(0.2));
+        qclimitscreens::typeInto(f.grid, 1, 1, QStringLiteral("\b"));
         QVERIFY(f.grid->textMatrix(1, 1).isEmpty());
-        QCOMPARE(ls::stored("Controls", "QC1", "ALB", "mean"), QVariant());
+        QCOMPARE(qclimitscreens::stored("Controls", "QC1", "ALB", "mean"), QVariant());
         // The test's name is not a value.
-        ls::typeInto(f.grid, 3, 0, QStringLiteral("9"));
+        qclimitscreens::typeInto(f.grid, 3, 0, QStringLiteral("9"));
         QCOMPARE(f.grid->textMatrix(3, 0), QStringLiteral("Sodium"));
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM Controls WHERE mean IS NOT NULL OR \"1sd\" IS NOT NULL")), 1);
     }
@@ -116,8 +116,8 @@ private slots:
         f.drawgrid();
         f.copyPaste->click();
         QCOMPARE(f.copyPaste->text(), QStringLiteral("Copy Data"));
-        QCOMPARE(ls::stored("Controls", "B", "NA", "mean"), QVariant(5.0));
-        QCOMPARE(ls::stored("Controls", "B", "CA", "mean"), QVariant(2.4));
+        QCOMPARE(qclimitscreens::stored("Controls", "B", "NA", "mean"), QVariant(5.0));
+        QCOMPARE(qclimitscreens::stored("Controls", "B", "CA", "mean"), QVariant(2.4));
         QCOMPARE(f.grid->textMatrix(2, 0), QStringLiteral("Calcium"));
         QCOMPARE(f.grid->textMatrix(2, 1), QStringLiteral("2.4"));
         QCOMPARE(f.grid->textMatrix(4, 1), QStringLiteral("5"));
@@ -129,11 +129,11 @@ private slots:
         auto& f = qvtest::openScreen<qv::frmCoagLimits>();
         QCOMPARE(f.material(), QStringLiteral("Level 1"));
         QCOMPARE(f.grid->textMatrix(1, 0), QStringLiteral("Prothrombin Time"));
-        ls::nameMaterial(f, QStringLiteral("qc1"));
+        qclimitscreens::nameMaterial(f, QStringLiteral("qc1"));
         QCOMPARE(f.material(), QStringLiteral("qc1"));
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM CoagControls WHERE ControlName = 'qc1'")), 1);
-        ls::typeInto(f.grid, 1, 1, QStringLiteral("12"));
-        QCOMPARE(ls::stored("CoagControls", "qc1", "PT", "mean"), QVariant(12.0));
+        qclimitscreens::typeInto(f.grid, 1, 1, QStringLiteral("12"));
+        QCOMPARE(qclimitscreens::stored("CoagControls", "qc1", "PT", "mean"), QVariant(12.0));
     }
 };
 

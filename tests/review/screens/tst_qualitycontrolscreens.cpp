@@ -57,7 +57,7 @@ QStringList listed(const qv::frcControl* c)
 
 } // namespace tst_qualitycontrolscreens
 
-namespace qs = tst_qualitycontrolscreens;
+namespace qcscreens = tst_qualitycontrolscreens;
 
 class TestQualityControlScreens : public QObject {
     Q_OBJECT
@@ -102,7 +102,7 @@ private slots:
 
     void aWindowNeedsBothTestAndChart()
     {
-        auto& f = qs::openParent();
+        auto& f = qcscreens::openParent();
         QCOMPARE(f.lstpara->count(), 2);
         f.lstpara->setCurrentIndex(f.lstpara->findText(QStringLiteral("Sodium")));
         f.lstpara_Click();
@@ -117,13 +117,13 @@ private slots:
     void aChartListsPlotsAndSumsUpTheRuns()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", "4.0", "4.4", "4.2"});
-        auto& f = qs::openParent();
-        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
         QVERIFY(c);
         QCOMPARE(c->activationCount(), 1);
         QCOMPARE(c->lblName->text(), QStringLiteral("QCB1"));
-        QCOMPARE(qs::listed(c).first(), QStringLiteral("05/03/2024:   1005 4.2"));
-        QCOMPARE(qs::listed(c).last(), QStringLiteral("01/03/2024:   1001 4.1"));
+        QCOMPARE(qcscreens::listed(c).first(), QStringLiteral("05/03/2024:   1005 4.2"));
+        QCOMPARE(qcscreens::listed(c).last(), QStringLiteral("01/03/2024:   1001 4.1"));
         QCOMPARE(c->lblStats->text(), QStringLiteral("Minimum:4   Maximum:4.4   Mean:4.2   SD:0.158   CV:3.76%"));
         QCOMPARE(c->series->count(), 5);
         QCOMPARE(c->series->at(0).y(), double(4.1f));
@@ -137,8 +137,8 @@ private slots:
     void aMeanOfZeroStillDraws()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"-1", "1", "0", "-1", "1"});
-        auto& f = qs::openParent();
-        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
         QVERIFY(c);
         QVERIFY(c->lblStats->text().endsWith(QStringLiteral("CV:-")));
         QCOMPARE(c->series->count(), 5);
@@ -148,10 +148,10 @@ private slots:
     void aResultThatIsNoNumberEndsTheDrawingWithTheWindowOpen()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", "<5", "4.4", "4.2"});
-        auto& f = qs::openParent();
-        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
         QVERIFY(c);
-        QCOMPARE(qs::listed(c), (QStringList{"02/03/2024:   1002 4.3", "01/03/2024:   1001 4.1"}));
+        QCOMPARE(qcscreens::listed(c), (QStringList{"02/03/2024:   1002 4.3", "01/03/2024:   1001 4.1"}));
         QVERIFY(c->lblStats->text().isEmpty());
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT ModuleName FROM ErrorLog")).toString(), QStringLiteral("frcControl"));
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT ProcedureName FROM ErrorLog")).toString(), QStringLiteral("drawgrafbio"));
@@ -163,8 +163,8 @@ private slots:
             qctest::run(3001 + i, QStringLiteral("QCC1"), QDateTime(qctest::From.addDays(i), QTime(0, 0)));
             qctest::coagResult(3001 + i, QStringLiteral("PT"), QStringLiteral("10"), QStringLiteral("secs"), qctest::From.addDays(i));
         }
-        auto& f = qs::openParent(false);
-        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCC1"), QStringLiteral("Prothrombin Time"));
+        auto& f = qcscreens::openParent(false);
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCC1"), QStringLiteral("Prothrombin Time"));
         QVERIFY(c);
         QVERIFY(qAbs(c->axisY->min() - 9.99997) < 1e-9);
         QVERIFY(qAbs(c->axisY->max() - 10.00003) < 1e-9);
@@ -176,8 +176,8 @@ private slots:
         QTest::addColumn<int>("withResult");
         QTest::addColumn<QString>("message");
         QTest::newRow("no run") << 0 << 0 << "No data.";
-        QTest::newRow("four runs") << 4 << 4 << qs::TooFew;
-        QTest::newRow("five runs, one without the test") << 5 << 4 << qs::TooFew;
+        QTest::newRow("four runs") << 4 << 4 << qcscreens::TooFew;
+        QTest::newRow("five runs, one without the test") << 5 << 4 << qcscreens::TooFew;
     }
     void tooFewPointsCloseTheWindow()
     {
@@ -188,8 +188,8 @@ private slots:
             qctest::run(1001 + i, QStringLiteral("QCB1"), QDateTime(qctest::From.addDays(i), QTime(0, 0)));
             qctest::bioResult(1001 + i, i < withResult ? QStringLiteral("NA") : QStringLiteral("K"), QStringLiteral("140"));
         }
-        auto& f = qs::openParent();
-        QVERIFY(!qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
+        auto& f = qcscreens::openParent();
+        QVERIFY(!qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
         QCOMPARE(qv::BoxHook::last().text, message);
         QCOMPARE(qv::BoxHook::last().flags, qv::vbInformation);
         QTRY_VERIFY(f.mdi->subWindowList().isEmpty());
@@ -199,22 +199,22 @@ private slots:
     void anotherDisciplineRedrawsTheWindowAtItsNextActivation()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144"});
-        auto& f = qs::openParent();
-        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
         QVERIFY(c);
         f.optCoag->click();
         f.calFromDate->setDate(qctest::From);
         f.calToDate->setDate(qctest::To);
         c->activate();
-        QCOMPARE(qv::BoxHook::last().text, qs::TooFew);
+        QCOMPARE(qv::BoxHook::last().text, qcscreens::TooFew);
         QVERIFY(f.chartWindows().isEmpty());
     }
 
     void removingAMaterialsResultAsksThenRedraws()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144", "145"});
-        auto& f = qs::openParent();
-        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
         QVERIFY(c);
         c->cmdRemove->click();
         QVERIFY(qv::BoxHook::shown().isEmpty());
@@ -234,8 +234,8 @@ private slots:
     {
         qctest::feedRow(QStringLiteral("QCB9"), QStringLiteral("Ward 3"));
         qctest::bioRuns(QStringLiteral("QCB9"), QStringLiteral("NA"), {"140", "141", "142", "143", "144"});
-        auto& f = qs::openParent();
-        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCB9"), QStringLiteral("Sodium"));
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB9"), QStringLiteral("Sodium"));
         QVERIFY(c);
         c->lstResults->setCurrentRow(0);
         qv::BoxHook::push(qv::vbYes);
@@ -248,8 +248,8 @@ private slots:
     void printingPrintsTheWindowsPicture()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144"});
-        auto& f = qs::openParent();
-        qv::frcControl* c = qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
         QVERIFY(c);
         const qsizetype before = qv::LinePrinter::pdfFiles().size();
         c->cmdPrint->click();
@@ -259,9 +259,9 @@ private slots:
     void exitClosesTheChartsWithTheParent()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144"});
-        auto& f = qs::openParent();
-        QVERIFY(qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
-        QVERIFY(qs::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
+        auto& f = qcscreens::openParent();
+        QVERIFY(qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
+        QVERIFY(qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
         QCOMPARE(f.chartWindows().size(), 2);
         f.marrange[1]->trigger();
         f.chartWindows().first()->cmdCancel->click();
@@ -270,7 +270,7 @@ private slots:
         QVERIFY(f.chartWindows().isEmpty());
         QTest::keyClick(&f, Qt::Key_Escape);
         QVERIFY(!qv::Screen::isLoaded<qv::frmQCparent>());
-        auto& again = qs::openParent();
+        auto& again = qcscreens::openParent();
         again.mexit->trigger();
         QVERIFY(!qv::Screen::isLoaded<qv::frmQCparent>());
     }
