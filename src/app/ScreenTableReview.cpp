@@ -16,6 +16,8 @@
 #include "review/screens/frmViewRM.h"
 #include "review/screens/frmCreatClear.h"
 #include "review/screens/frm24hrUrine.h"
+#include "review/screens/QualityControlScreens.h"
+#include "review/screens/ControlLimitsScreens.h"
 
 namespace qv {
 
@@ -63,6 +65,29 @@ void registerReviewScreens()
     row("mnuBad", modal<frmBadRes>());
     row("mCreatClear", modal<frmCreatClear>());
     row("mnu24Urn", modal<frm24hrUrine>());
+    // Quality control: the discipline is set before the window shows.
+    row("mneBioContChart", [](const QString&) {
+        auto& f = Screen::instance<frmBioChart>();
+        f.setDiscipline(review::QcDept::Bio);
+        f.showModal();
+    });
+    row("mnuCoagContChart", [](const QString&) {
+        auto& f = Screen::instance<frmBioChart>();
+        f.setDiscipline(review::QcDept::Coag);
+        f.showModal();
+    });
+    row("mqcview", [](const QString&) {
+        auto& f = Screen::instance<frmQCparent>();
+        f.chooseDiscipline(review::QcDept::Bio);
+        f.showModeless();
+    });
+    row("mnuCoagView", [](const QString&) {
+        auto& f = Screen::instance<frmQCparent>();
+        f.chooseDiscipline(review::QcDept::Coag);
+        f.showModeless();
+    });
+    row("mqclimits", modal<frmLimits>());
+    row("mnuCoagLimits", modal<frmCoagLimits>());
 }
 
 } // namespace qv

@@ -178,9 +178,14 @@ TatList ReadTurnaround(int department, const QList<TatTest>& tests, const TatFil
     } else {
         // A row per result of a chosen test; whether a result is a number is
         // judged here, the same way on both engines.
+        // The period's samples are read first and their results looked up: a
+        // test's results over the whole year are far more than a month's samples,
+        // and an embedded database without statistics would take them the other
+        // way round (a cross join keeps the order written there; a server plans
+        // it as the inner join it is).
         sql = QStringLiteral("SELECT ") + demographics +
-              QStringLiteral(", r.Code AS Code, r.Result AS Result FROM Demographics d JOIN %1 r ON r.SampleID = d.SampleID "
-                             "WHERE ")
+              QStringLiteral(", r.Code AS Code, r.Result AS Result FROM Demographics d CROSS JOIN %1 r "
+                             "WHERE r.SampleID = d.SampleID AND ")
                   .arg(QLatin1String(d.results)) +
               where + QStringLiteral(" AND r.Code IN (") + db::marks(tests.size()) +
               QStringLiteral(") ORDER BY d.SampleID DESC, r.%1").arg(QLatin1String(d.runTime));

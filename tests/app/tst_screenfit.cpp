@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 using namespace qv;
@@ -327,8 +328,14 @@ private slots:
             for (int i = 0; i < 6; ++i)
                 BoxHook::pushAction([&](QDialog& d) { check(item, d); });
             openScreen(item);
+            // A screen left open beside the others (modeless) is checked here;
+            // closing it deletes its pop-ups, which are windows of their own.
+            QList<QPointer<Screen>> open;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* s = qobject_cast<Screen*>(w); s && s->isVisible())
+                    open.append(s);
+            for (const QPointer<Screen>& s : open)
+                if (s && s->isVisible())
                     check(item, *s);
             BoxHook::reset();
             for (const QString& e : takeLoggedErrors())

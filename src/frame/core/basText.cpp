@@ -288,14 +288,16 @@ double calcsd(const QList<float>& values)
         LogError(bastext::kModule, QStringLiteral("calcsd"), 0, QStringLiteral("Division by zero"));
         return 0;
     }
-    double sum = 0, squares = 0;
-    for (float v : values) {
+    // Two passes: the squares are taken about the mean, so the sum never comes
+    // out below zero, as the difference of two large sums can.
+    double sum = 0;
+    for (float v : values)
         sum += v;
-        squares += double(v) * double(v);
-    }
-    const double variance = (squares - sum * sum / double(n)) / double(n - 1);
-    // equal values can leave a rounding error just below zero
-    return variance > 0 ? std::sqrt(variance) : 0.0;
+    const double mean = sum / double(n);
+    double squares = 0;
+    for (float v : values)
+        squares += (double(v) - mean) * (double(v) - mean);
+    return std::sqrt(squares / double(n - 1));
 }
 
 } // namespace qv

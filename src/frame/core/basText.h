@@ -91,8 +91,8 @@ QString PlainText(const QList<ReportRun>& runs);
 
 // The arithmetic mean; 0 (logged) for no values.
 double calcmean(const QList<float>& values);
-// The sample standard deviation, sqrt((sum of squares - sum^2 / n) / (n - 1));
-// 0 (logged) for fewer than two values.
+// The sample standard deviation (divisor n - 1), in double precision; 0
+// (logged) for fewer than two values.
 double calcsd(const QList<float>& values);
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include "support/OpenScreen.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace reviewtest;

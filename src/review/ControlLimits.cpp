@@ -1,0 +1,131 @@
+#include "review/ControlLimits.h"
+#include "db/Sql.h"
+#include "db/Transaction.h"
+#include "frame/core/Format.h"
+#include <QHash>
+
+namespace qv::review {
+
+namespace controllimits {
+
+QString tableOf(LimitsDept dept)
+{
+    return dept == LimitsDept::Bio ? QStringLiteral("Controls") : QStringLiteral("CoagControls");
+}
+
+QString columnOf(LimitColumn column)
+{
+    return column == LimitColumn::Mean ? QStringLiteral("mean") : QStringLiteral("1sd");
+}
+
+QVariant bound(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : db::nullDouble();
+}
+
+std::optional<double> read(const db::Field& f)
+{
+    if (f.isNull())
+        return std::nullopt;
+    return f.toDouble();
+}
+
+} // namespace controllimits
+
+using namespace controllimits;
+
+QStringList controlMaterialNames(LimitsDept dept)
+{
+    QStringList out;
+    for (const db::Row& r :
+         db::rows(0, QStringLiteral("SELECT DISTINCT ControlName FROM %1 ORDER BY ControlName").arg(tableOf(dept))))
+        out << r[0].trimmed();
+    return out;
+}
+
+QList<LimitRow> readLimits(LimitsDept dept, const QString& material)
+{
+    const QString sql =
+        dept == LimitsDept::Bio
+            ? QStringLiteral("SELECT c.Parameter, c.mean, c.\"1sd\" AS sd, "
+                             "(SELECT t.LongName FROM BioTestDefinitions t WHERE t.Code = c.Parameter "
+                             "ORDER BY CASE WHEN t.InUse = 1 THEN 0 ELSE 1 END LIMIT 1) AS TestName "
+                             "FROM Controls c WHERE c.ControlName = ? ORDER BY c.Parameter")
+            : QStringLiteral("SELECT c.Parameter, c.mean, c.\"1sd\" AS sd, "
+                             "(SELECT t.TestName FROM CoagTestDefinitions t WHERE t.Code = c.Parameter "
+                             "ORDER BY CASE WHEN t.InUse = 1 THEN 0 ELSE 1 END LIMIT 1) AS TestName "
+                             "FROM CoagControls c WHERE c.ControlName = ? ORDER BY c.Parameter");
+    QList<LimitRow> out;
+    for (const db::Row& r : db::rows(0, sql, {material})) {
+        LimitRow row;
+        row.code = r["Parameter"].trimmed();
+        if (!r["TestName"].isNull())
+            row.name = r["TestName"].trimmed();
+        else
+            row.name = dept == LimitsDept::Bio ? QStringLiteral("???") : row.code;
+        row.mean = read(r["mean"]);
+        row.sd = read(r["sd"]);
+        out << row;
+    }
+    return out;
+}
+
+QString materialName(LimitsDept dept, const QString& typed)
+{
+    // The entry screen knows a control sample by its chart number, which it
+    // compares in upper case.
+    return dept == LimitsDept::Bio ? typed.trimmed().toUpper() : typed.trimmed();
+}
+
+QString createControlMaterial(LimitsDept dept, const QString& typed)
+{
+    const QString name = materialName(dept, typed);
+    if (name.isEmpty())
+        return name;
+    db::Transaction tx;
+    db::Connection& c = tx.connection();
+    const QString table = tableOf(dept);
+    if (db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE ControlName = ?").arg(table), {name}))
+        return name;
+    QList<db::Params> rows;
+    for (const db::Row& r : db::rows(c, dept == LimitsDept::Bio
+                                            ? QStringLiteral("SELECT DISTINCT Code FROM BioTestDefinitions WHERE InUse = 1 ORDER BY Code")
+                                            : QStringLiteral("SELECT DISTINCT Code FROM CoagTestDefinitions WHERE InUse = 1 ORDER BY Code")))
+        if (!r[0].trimmed().isEmpty())
+            rows << db::Params{name, r[0].trimmed()};
+    db::insertRows(c, table, {QStringLiteral("ControlName"), QStringLiteral("Parameter")}, rows);
+    tx.commit();
+    return name;
+}
+
+std::optional<double> cellValue(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return Val(text);
+}
+
+void saveLimit(LimitsDept dept, const QString& material, const QString& code, LimitColumn column,
+               std::optional<double> value)
+{
+    db::upsert(db::Cnxn(0), tableOf(dept), {QStringLiteral("ControlName"), QStringLiteral("Parameter")},
+               {{"ControlName", material}, {"Parameter", code}, {columnOf(column), bound(value)}}, {columnOf(column)});
+}
+
+void pasteLimits(LimitsDept dept, const QString& material, const QList<LimitRow>& copied)
+{
+    db::Transaction tx;
+    QHash<QString, LimitRow> byCode;
+    for (const LimitRow& r : copied)
+        byCode.insert(db::boundKey(r.code), r);
+    QList<db::Params> rows;
+    for (const LimitRow& target : readLimits(dept, material))
+        if (const auto it = byCode.constFind(db::boundKey(target.code)); it != byCode.cend())
+            rows << db::Params{material, target.code, bound(it->mean), bound(it->sd)};
+    db::upsertRows(tx.connection(), tableOf(dept), {QStringLiteral("ControlName"), QStringLiteral("Parameter")},
+                   {QStringLiteral("ControlName"), QStringLiteral("Parameter"), QStringLiteral("mean"), QStringLiteral("1sd")},
+                   rows);
+    tx.commit();
+}
+
+} // namespace qv::review

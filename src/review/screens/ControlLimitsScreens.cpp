@@ -1,0 +1,240 @@
+#include "review/screens/ControlLimitsScreens.h"
+#include "frame/core/ErrorTrap.h"
+#include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "results/basBiochemistry.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace review;
+
+namespace ControlLimitsScreensFile {
+
+const QString kCopy = QStringLiteral("Copy Data");
+const QString kPaste = QStringLiteral("Paste Data");
+constexpr int ColMean = 1;
+constexpr int ColSd = 2;
+
+QString number(const std::optional<double>& v)
+{
+    return v ? QString::number(*v) : QString();
+}
+
+} // namespace ControlLimitsScreensFile
+
+using namespace ControlLimitsScreensFile;
+
+LimitsScreen::LimitsScreen(LimitsDept dept, const Names& names, QWidget* parent) : Screen(parent), m_dept(dept)
+{
+    setWindowTitle(names.caption);
+    grid = named(new FlexGrid(this), names.grid);
+    grid->setFixedCols(0);
+    grid->setCols(3);
+    grid->setFormatString(QStringLiteral("<Analyte             |<Mean       |<1 SD       "));
+    grid->setMinimumSize(420, 420);
+    newButton = named(new QPushButton(QStringLiteral("&New"), this), names.newButton);
+    newName = named(new QLineEdit(this), names.newName);
+    newName->setMaxLength(50);
+    newName->hide();
+    copyPaste = named(new QPushButton(kCopy, this), names.copyPaste);
+    cancel = named(new QPushButton(QStringLiteral("Exit"), this), names.cancel);
+    for (QPushButton* b : {newButton, copyPaste, cancel})
+        b->setAutoDefault(false);
+    setCancelButton(cancel);
+
+    connect(newButton, &QPushButton::clicked, this, &LimitsScreen::newButton_Click);
+    connect(newName, &QLineEdit::editingFinished, this, &LimitsScreen::newName_LostFocus);
+    connect(grid, &FlexGrid::keyPressed, this, &LimitsScreen::grid_KeyPress);
+    connect(copyPaste, &QPushButton::clicked, this, &LimitsScreen::copyPaste_Click);
+    connect(cancel, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void LimitsScreen::layOut(QWidget* chooser, QWidget* chooserLabel)
+{
+    auto* side = new QVBoxLayout;
+    side->addWidget(chooserLabel);
+    side->addWidget(chooser);
+    side->addWidget(newButton);
+    side->addWidget(newName);
+    side->addStretch();
+    side->addWidget(copyPaste);
+    side->addWidget(cancel);
+    auto* top = new QHBoxLayout(this);
+    top->addWidget(grid, 1);
+    top->addLayout(side);
+}
+
+void LimitsScreen::showNewName(bool on)
+{
+    newName->setVisible(on);
+    newButton->setVisible(!on);
+}
+
+void LimitsScreen::filllname()
+{
+    trap(objectName(), QStringLiteral("filllname"), [&] { listNames(controlMaterialNames(m_dept), QString()); });
+}
+
+void LimitsScreen::drawgrid()
+{
+    trap(objectName(), QStringLiteral("drawgrid"), [&] {
+        ClearFGrid(grid);
+        grid->setColWidth(0, 2500);
+        grid->setColWidth(ColMean, 1000);
+        grid->setColWidth(ColSd, 1000);
+        const QString chosen = material();
+        if (!chosen.isEmpty())
+            for (const LimitRow& r : readLimits(m_dept, chosen)) {
+                grid->addItem(r.name + QLatin1Char('\t') + number(r.mean) + QLatin1Char('\t') + number(r.sd));
+                grid->setRowData(grid->rows() - 1, r.code);
+            }
+        FixG(grid);
+    });
+}
+
+void LimitsScreen::newButton_Click()
+{
+    showNewName(true);
+    newName->setFocus();
+}
+
+void LimitsScreen::newName_LostFocus()
+{
+    // Leaving the box by Enter then loses its focus too: the name is taken once.
+    if (newName->isHidden())
+        return;
+    showNewName(false);
+    trap(objectName(), QStringLiteral("tnewname_LostFocus"), [&] {
+        newName->setText(materialName(m_dept, newName->text()));
+        const QString name = createControlMaterial(m_dept, newName->text());
+        newName->clear();
+        if (name.isEmpty())
+            return;
+        listNames(controlMaterialNames(m_dept), name);
+        drawgrid();
+        GetControlNames();
+    });
+}
+
+void LimitsScreen::grid_KeyPress(const QString& key)
+{
+    const int row = grid->row();
+    const int col = grid->col();
+    const QString code = grid->rowData(row).toString();
+    if (row < grid->fixedRows() || (col != ColMean && col != ColSd) || code.isEmpty() || key.isEmpty())
+        return;
+    const bool backspace = key == QStringLiteral("\b");
+    // Enter, Tab and the other keys that type no character leave the cell as it is.
+    if (!backspace && key.at(0).unicode() < 0x20)
+        return;
+    grid->setTextMatrix(row, col, backspace ? QString() : grid->textMatrix(row, col) + key);
+    trap(objectName(), QStringLiteral("g_KeyPress"), [&] {
+        saveLimit(m_dept, material(), code, col == ColMean ? LimitColumn::Mean : LimitColumn::Sd,
+                  cellValue(grid->textMatrix(row, col)));
+    });
+}
+
+void LimitsScreen::copyPaste_Click()
+{
+    trap(objectName(), QStringLiteral("bcopypaste_Click"), [&] {
+        if (!m_holding) {
+            m_copied = material().isEmpty() ? QList<LimitRow>{} : readLimits(m_dept, material());
+            m_holding = true;
+            copyPaste->setText(kPaste);
+            return;
+        }
+        m_holding = false;
+        copyPaste->setText(kCopy);
+        if (!material().isEmpty())
+            pasteLimits(m_dept, material(), m_copied);
+        m_copied.clear();
+    });
+    drawgrid();
+}
+
+// ---- frmLimits ----
+
+frmLimits::frmLimits(QWidget* parent)
+    : LimitsScreen(LimitsDept::Bio,
+                   {QStringLiteral("Quorvane - Control Limits"), QStringLiteral("g"), QStringLiteral("bnew"),
+                    QStringLiteral("tnewname"), QStringLiteral("bcopypaste"), QStringLiteral("bcancel")},
+                   parent)
+{
+    setObjectName(QStringLiteral("frmLimits"));
+    cmbQc = named(new QComboBox(this), QStringLiteral("cmbQc"));
+    cmbQc->setMinimumContentsLength(20);
+    lmsg = named(new QLabel(QStringLiteral("Enter new control name."), this), QStringLiteral("lmsg"));
+    lmsg->hide();
+    layOut(cmbQc, new QLabel(QStringLiteral("Control Name"), this));
+    // The message stands above the name box.
+    if (auto* side = qobject_cast<QBoxLayout*>(layout()->itemAt(1)->layout()))
+        side->insertWidget(side->indexOf(newName), lmsg);
+    connect(cmbQc, qOverload<int>(&QComboBox::activated), this, [this](int) { drawgrid(); });
+    filllname();
+    drawgrid();
+}
+
+QString frmLimits::material() const
+{
+    return cmbQc->currentIndex() < 0 ? QString() : cmbQc->currentText().trimmed();
+}
+
+void frmLimits::listNames(const QStringList& names, const QString& choose)
+{
+    const QSignalBlocker block(cmbQc);
+    cmbQc->clear();
+    cmbQc->addItems(names);
+    cmbQc->setCurrentIndex(choose.isEmpty() ? -1 : int(names.indexOf(choose)));
+}
+
+void frmLimits::showNewName(bool on)
+{
+    LimitsScreen::showNewName(on);
+    lmsg->setVisible(on);
+}
+
+// ---- frmCoagLimits ----
+
+frmCoagLimits::frmCoagLimits(QWidget* parent)
+    : LimitsScreen(LimitsDept::Coag,
+                   {QStringLiteral("Quorvane - Coagulation Control Limits"), QStringLiteral("grdLim"),
+                    QStringLiteral("cmdNew"), QStringLiteral("txtNewName"), QStringLiteral("cmdCopyPaste"),
+                    QStringLiteral("cmdCancel")},
+                   parent)
+{
+    setObjectName(QStringLiteral("frmCoagLimits"));
+    lstName = named(new QListWidget(this), QStringLiteral("lstName"));
+    lstName->setMaximumWidth(220);
+    layOut(lstName, new QLabel(QStringLiteral("Control Name"), this));
+    connect(lstName, &QListWidget::currentRowChanged, this, [this](int) { drawgrid(); });
+    filllname();
+    drawgrid();
+}
+
+QString frmCoagLimits::material() const
+{
+    return lstName->currentItem() ? lstName->currentItem()->text() : QString();
+}
+
+void frmCoagLimits::listNames(const QStringList& names, const QString& choose)
+{
+    const QSignalBlocker block(lstName);
+    lstName->clear();
+    lstName->addItems(names);
+    // The list starts on its first material.
+    const int at = choose.isEmpty() ? 0 : int(names.indexOf(choose));
+    lstName->setCurrentRow(names.isEmpty() ? -1 : std::max(0, at));
+}
+
+} // namespace qv
+
+#include "moc_ControlLimitsScreens.cpp"

@@ -1,0 +1,142 @@
+// The control limit screens as a scientist uses them: a material named, its
+// values typed key by key, one material's values copied onto another.
+#include "QualityControlFixture.h"
+#include "frame/widgets/FlexGrid.h"
+#include "results/basBiochemistry.h"
+#include "review/screens/ControlLimitsScreens.h"
+#include "support/OpenScreen.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv::review;
+
+namespace tst_controllimitsscreens {
+
+QVariant stored(const QString& table, const QString& name, const QString& code, const QString& column)
+{
+    const db::Field f = db::scalar(0, QStringLiteral("SELECT %1 FROM %2 WHERE ControlName = ? AND Parameter = ?")
+                                          .arg(db::ident(column), table),
+                                   {name, code});
+    return f.isNull() ? QVariant() : QVariant(f.toDouble());
+}
+
+void nameMaterial(qv::LimitsScreen& f, const QString& typed)
+{
+    f.newButton->click();
+    QTest::keyClicks(f.newName, typed);
+    QTest::keyClick(f.newName, Qt::Key_Return);
+}
+
+void typeInto(qv::FlexGrid* g, int row, int col, const QString& keys)
+{
+    g->setRow(row);
+    g->setCol(col);
+    QTest::keyClicks(g, keys);
+}
+
+} // namespace tst_controllimitsscreens
+
+namespace qclimitscreens = tst_controllimitsscreens;
+
+class TestControlLimitsScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reviewtest::reset();
+        qctest::bioTest(QStringLiteral("NA"), QStringLiteral("Sodium"));
+        qctest::bioTest(QStringLiteral("K"), QStringLiteral("Potassium"));
+        qctest::bioTest(QStringLiteral("ALB"), QStringLiteral("Albumin"));
+        qctest::coagTest(QStringLiteral("PT"), QStringLiteral("Prothrombin Time"), QStringLiteral("secs"));
+    }
+    void cleanup()
+    {
+        if (qv::Screen::isLoaded<qv::frmLimits>())
+            qv::Screen::instance<qv::frmLimits>().unload();
+        if (qv::Screen::isLoaded<qv::frmCoagLimits>())
+            qv::Screen::instance<qv::frmCoagLimits>().unload();
+    }
+
+    void aNewMaterialIsNamedInUpperCaseAndKnownToTheEntryScreen()
+    {
+        auto& f = qvtest::openScreen<qv::frmLimits>();
+        QCOMPARE(f.cmbQc->currentIndex(), -1);
+        f.newButton->click();
+        QVERIFY(f.newName->isVisible());
+        QVERIFY(f.lmsg->isVisible());
+        QVERIFY(!f.newButton->isVisible());
+        QTest::keyClicks(f.newName, QStringLiteral("qc1"));
+        QTest::keyClick(f.newName, Qt::Key_Return);
+        QVERIFY(!f.newName->isVisible());
+        QVERIFY(f.newButton->isVisible());
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM Controls WHERE ControlName = 'QC1'")), 3);
+        QCOMPARE(f.cmbQc->currentText(), QStringLiteral("QC1"));
+        QCOMPARE(f.grid->textMatrix(1, 0), QStringLiteral("Albumin"));
+        QCOMPARE(f.grid->rows(), 4);
+        QVERIFY(qv::ControlNames.contains(QStringLiteral("QC1")));
+    }
+
+    void eachKeyIsWrittenAtOnce()
+    {
+        createControlMaterial(LimitsDept::Bio, QStringLiteral("QC1"));
+        auto& f = qvtest::openScreen<qv::frmLimits>();
+        f.cmbQc->setCurrentIndex(0);
+        f.drawgrid();
+        qclimitscreens::typeInto(f.grid, 1, 1, QStringLiteral("1.5"));
+        QCOMPARE(qclimitscreens::stored("Controls", "QC1", "ALB", "mean"), QVariant(1.5));
+        qclimitscreens::typeInto(f.grid, 2, 2, QStringLiteral("0.2"));
+        QCOMPARE(qclimitscreens::stored("Controls", "QC1", "K", "1sd"), QVariant(0.2));
+        qclimitscreens::typeInto(f.grid, 1, 1, QStringLiteral("\b"));
+        QVERIFY(f.grid->textMatrix(1, 1).isEmpty());
+        QCOMPARE(qclimitscreens::stored("Controls", "QC1", "ALB", "mean"), QVariant());
+        // The test's name is not a value.
+        qclimitscreens::typeInto(f.grid, 3, 0, QStringLiteral("9"));
+        QCOMPARE(f.grid->textMatrix(3, 0), QStringLiteral("Sodium"));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM Controls WHERE mean IS NOT NULL OR \"1sd\" IS NOT NULL")), 1);
+    }
+
+    void copyAndPasteByTest()
+    {
+        createControlMaterial(LimitsDept::Bio, QStringLiteral("A"));
+        for (const QString& code : {QStringLiteral("ALB"), QStringLiteral("K"), QStringLiteral("NA")})
+            saveLimit(LimitsDept::Bio, QStringLiteral("A"), code, LimitColumn::Mean, 5.0);
+        qctest::bioTest(QStringLiteral("CA"), QStringLiteral("Calcium"));
+        createControlMaterial(LimitsDept::Bio, QStringLiteral("B"));
+        saveLimit(LimitsDept::Bio, QStringLiteral("B"), QStringLiteral("CA"), LimitColumn::Mean, 2.4);
+        auto& f = qvtest::openScreen<qv::frmLimits>();
+        f.cmbQc->setCurrentIndex(f.cmbQc->findText(QStringLiteral("A")));
+        f.drawgrid();
+        f.copyPaste->click();
+        QCOMPARE(f.copyPaste->text(), QStringLiteral("Paste Data"));
+        f.cmbQc->setCurrentIndex(f.cmbQc->findText(QStringLiteral("B")));
+        f.drawgrid();
+        f.copyPaste->click();
+        QCOMPARE(f.copyPaste->text(), QStringLiteral("Copy Data"));
+        QCOMPARE(qclimitscreens::stored("Controls", "B", "NA", "mean"), QVariant(5.0));
+        QCOMPARE(qclimitscreens::stored("Controls", "B", "CA", "mean"), QVariant(2.4));
+        QCOMPARE(f.grid->textMatrix(2, 0), QStringLiteral("Calcium"));
+        QCOMPARE(f.grid->textMatrix(2, 1), QStringLiteral("2.4"));
+        QCOMPARE(f.grid->textMatrix(4, 1), QStringLiteral("5"));
+    }
+
+    void coagulationOpensOnItsFirstMaterialAndKeepsTheTypedName()
+    {
+        createControlMaterial(LimitsDept::Coag, QStringLiteral("Level 1"));
+        auto& f = qvtest::openScreen<qv::frmCoagLimits>();
+        QCOMPARE(f.material(), QStringLiteral("Level 1"));
+        QCOMPARE(f.grid->textMatrix(1, 0), QStringLiteral("Prothrombin Time"));
+        qclimitscreens::nameMaterial(f, QStringLiteral("qc1"));
+        QCOMPARE(f.material(), QStringLiteral("qc1"));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM CoagControls WHERE ControlName = 'qc1'")), 1);
+        qclimitscreens::typeInto(f.grid, 1, 1, QStringLiteral("12"));
+        QCOMPARE(qclimitscreens::stored("CoagControls", "qc1", "PT", "mean"), QVariant(12.0));
+    }
+};
+
+QV_TEST(TestControlLimitsScreens)
+
+#include "tst_controllimitsscreens.moc"

@@ -1,0 +1,281 @@
+// Quality control as a scientist uses it: a material registered, chart
+// windows opened on the parent window, their list, statistics and axes, a
+// point clicked, a result removed, the window printed.
+#include "QualityControlFixture.h"
+#include "frame/widgets/BoxHook.h"
+#include "frame/widgets/LinePrinter.h"
+#include "frame/widgets/basBoxes.h"
+#include "review/screens/QualityControlScreens.h"
+#include "support/OpenScreen.h"
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QValueAxis>
+
+using namespace qv::review;
+
+namespace tst_qualitycontrolscreens {
+
+const QString TooFew = QStringLiteral("Less than 5 Data points.\nUnable to draw graph");
+
+qv::frmQCparent& openParent(bool bio = true)
+{
+    auto& f = qvtest::openScreen<qv::frmQCparent>([bio](qv::frmQCparent& p) {
+        (bio ? p.optBio : p.optCoag)->click();
+    });
+    f.calFromDate->setDate(qctest::From);
+    f.calToDate->setDate(qctest::To);
+    return f;
+}
+
+// Chooses the test and the chart and opens a window as the parameter list does.
+qv::frcControl* chartOf(qv::frmQCparent& f, const QString& chart, const QString& parameter)
+{
+    f.tname->setText(chart);
+    f.lstpara->setCurrentIndex(f.lstpara->findText(parameter));
+    f.lstpara_Click();
+    const QList<qv::frcControl*> open = f.chartWindows();
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+QStringList listed(const qv::frcControl* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->lstResults->count(); ++i)
+        out << c->lstResults->item(i)->text();
+    return out;
+}
+
+} // namespace tst_qualitycontrolscreens
+
+namespace qcscreens = tst_qualitycontrolscreens;
+
+class TestQualityControlScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        reviewtest::reset();
+        qctest::bioTest(QStringLiteral("NA"), QStringLiteral("Sodium"));
+        qctest::bioTest(QStringLiteral("K"), QStringLiteral("Potassium"));
+        qctest::coagTest(QStringLiteral("PT"), QStringLiteral("Prothrombin Time"), QStringLiteral("secs"));
+        qctest::feedRow(QStringLiteral("QCB1"));
+    }
+    void cleanup()
+    {
+        if (qv::Screen::isLoaded<qv::frmQCparent>())
+            qv::Screen::instance<qv::frmQCparent>().unload();
+        if (qv::Screen::isLoaded<qv::frmBioChart>())
+            qv::Screen::instance<qv::frmBioChart>().unload();
+    }
+
+    void registeringAMaterialOnTheChartScreen()
+    {
+        auto& f = qvtest::openScreen<qv::frmBioChart>([](qv::frmBioChart& s) { s.setDiscipline(QcDept::Coag); });
+        QCOMPARE(f.windowTitle(), QStringLiteral("Quorvane - Control Chart for Coagulation"));
+        QCOMPARE(f.lblType->text(), QStringLiteral("QCC"));
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Chart must have name"));
+        QTest::keyClicks(f.txtName, QStringLiteral("Normal Plasma"));
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("You must have Chart"));
+        QTest::keyClicks(f.txtChart, QStringLiteral("12"));
+        f.cmdSave->click();
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM PatientIFs WHERE Chart = 'QCC12' AND Ward = 'Laboratory'")), 1);
+        QVERIFY(f.txtName->text().isEmpty());
+        QVERIFY(f.txtChart->text().isEmpty());
+        QTest::keyClicks(f.txtName, QStringLiteral("Other"));
+        QTest::keyClicks(f.txtChart, QStringLiteral("12"));
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Chart already Exists!"));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM PatientIFs")), 2);
+    }
+
+    void aWindowNeedsBothTestAndChart()
+    {
+        auto& f = qcscreens::openParent();
+        QCOMPARE(f.lstpara->count(), 2);
+        f.lstpara->setCurrentIndex(f.lstpara->findText(QStringLiteral("Sodium")));
+        f.lstpara_Click();
+        QVERIFY(f.chartWindows().isEmpty());
+        QVERIFY(qv::BoxHook::shown().isEmpty());
+        f.mnew->trigger();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Both Analyte and Chart number needed."));
+        QCOMPARE(qv::BoxHook::last().flags, qv::vbExclamation);
+        QVERIFY(f.chartWindows().isEmpty());
+    }
+
+    void aChartListsPlotsAndSumsUpTheRuns()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", "4.0", "4.4", "4.2"});
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        QCOMPARE(c->activationCount(), 1);
+        QCOMPARE(c->lblName->text(), QStringLiteral("QCB1"));
+        QCOMPARE(qcscreens::listed(c).first(), QStringLiteral("05/03/2024:   1005 4.2"));
+        QCOMPARE(qcscreens::listed(c).last(), QStringLiteral("01/03/2024:   1001 4.1"));
+        QCOMPARE(c->lblStats->text(), QStringLiteral("Minimum:4   Maximum:4.4   Mean:4.2   SD:0.158   CV:3.76%"));
+        QCOMPARE(c->series->count(), 5);
+        QCOMPARE(c->series->at(0).y(), double(4.1f));
+        QCOMPARE(c->axisY->min(), double(4.0f) - 1);
+        QCOMPARE(c->axisY2->max(), double(4.4f) + 1);
+        // A click on the oldest point marks the list's last line.
+        c->mscGraph_PointSelected(1);
+        QCOMPARE(c->lstResults->currentRow(), 4);
+    }
+
+    void aMeanOfZeroStillDraws()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"-1", "1", "0", "-1", "1"});
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        QVERIFY(c->lblStats->text().endsWith(QStringLiteral("CV:-")));
+        QCOMPARE(c->series->count(), 5);
+        QCOMPARE(c->axisY->min(), -2.0);
+    }
+
+    void aResultThatIsNoNumberEndsTheDrawingWithTheWindowOpen()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"4.1", "4.3", "<5", "4.4", "4.2"});
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        QCOMPARE(qcscreens::listed(c), (QStringList{"02/03/2024:   1002 4.3", "01/03/2024:   1001 4.1"}));
+        QVERIFY(c->lblStats->text().isEmpty());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ModuleName FROM ErrorLog")).toString(), QStringLiteral("frcControl"));
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT ProcedureName FROM ErrorLog")).toString(), QStringLiteral("drawgrafbio"));
+    }
+
+    void coagulationScalesThreeSdAroundTheMean()
+    {
+        for (int i = 0; i < 5; ++i) {
+            qctest::run(3001 + i, QStringLiteral("QCC1"), QDateTime(qctest::From.addDays(i), QTime(0, 0)));
+            qctest::coagResult(3001 + i, QStringLiteral("PT"), QStringLiteral("10"), QStringLiteral("secs"), qctest::From.addDays(i));
+        }
+        auto& f = qcscreens::openParent(false);
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCC1"), QStringLiteral("Prothrombin Time"));
+        QVERIFY(c);
+        QVERIFY(qAbs(c->axisY->min() - 9.99997) < 1e-9);
+        QVERIFY(qAbs(c->axisY->max() - 10.00003) < 1e-9);
+    }
+
+    void tooFewPointsCloseTheWindow_data()
+    {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("withResult");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no run") << 0 << 0 << "No data.";
+        QTest::newRow("four runs") << 4 << 4 << qcscreens::TooFew;
+        QTest::newRow("five runs, one without the test") << 5 << 4 << qcscreens::TooFew;
+    }
+    void tooFewPointsCloseTheWindow()
+    {
+        QFETCH(int, runs);
+        QFETCH(int, withResult);
+        QFETCH(QString, message);
+        for (int i = 0; i < runs; ++i) {
+            qctest::run(1001 + i, QStringLiteral("QCB1"), QDateTime(qctest::From.addDays(i), QTime(0, 0)));
+            qctest::bioResult(1001 + i, i < withResult ? QStringLiteral("NA") : QStringLiteral("K"), QStringLiteral("140"));
+        }
+        auto& f = qcscreens::openParent();
+        QVERIFY(!qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
+        QCOMPARE(qv::BoxHook::last().text, message);
+        QCOMPARE(qv::BoxHook::last().flags, qv::vbInformation);
+        QTRY_VERIFY(f.mdi->subWindowList().isEmpty());
+        QVERIFY(f.isVisible());
+    }
+
+    void anotherDisciplineRedrawsTheWindowAtItsNextActivation()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144"});
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        f.optCoag->click();
+        f.calFromDate->setDate(qctest::From);
+        f.calToDate->setDate(qctest::To);
+        c->activate();
+        QCOMPARE(qv::BoxHook::last().text, qcscreens::TooFew);
+        QVERIFY(f.chartWindows().isEmpty());
+    }
+
+    void removingAMaterialsResultAsksThenRedraws()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144", "145"});
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        c->cmdRemove->click();
+        QVERIFY(qv::BoxHook::shown().isEmpty());
+        c->lstResults->setCurrentRow(0);
+        qv::BoxHook::push(qv::vbNo);
+        c->cmdRemove->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Remove the Sodium result of sample 1006?"));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM BioResults")), 6);
+        qv::BoxHook::push(qv::vbYes);
+        c->cmdRemove->click();
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 1006")), 0);
+        QCOMPARE(c->lstResults->count(), 5);
+        QCOMPARE(c->series->count(), 5);
+    }
+
+    void aPatientsChartIsNeverTouched()
+    {
+        qctest::feedRow(QStringLiteral("QCB9"), QStringLiteral("Ward 3"));
+        qctest::bioRuns(QStringLiteral("QCB9"), QStringLiteral("NA"), {"140", "141", "142", "143", "144"});
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB9"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        c->lstResults->setCurrentRow(0);
+        qv::BoxHook::push(qv::vbYes);
+        c->cmdRemove->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("Only the results of a registered control material can be removed."));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM BioResults")), 5);
+    }
+
+    void printingPrintsTheWindowsPicture()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144"});
+        auto& f = qcscreens::openParent();
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        const qsizetype before = qv::LinePrinter::pdfFiles().size();
+        c->cmdPrint->click();
+        QCOMPARE(qv::LinePrinter::pdfFiles().size(), before + 1);
+    }
+
+    void exitClosesTheChartsWithTheParent()
+    {
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"140", "141", "142", "143", "144"});
+        auto& f = qcscreens::openParent();
+        QVERIFY(qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
+        QVERIFY(qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium")));
+        QCOMPARE(f.chartWindows().size(), 2);
+        f.marrange[1]->trigger();
+        f.chartWindows().first()->cmdCancel->click();
+        QCOMPARE(f.chartWindows().size(), 1);
+        QTest::keyClick(f.chartWindows().first()->lstResults, Qt::Key_Escape);
+        QVERIFY(f.chartWindows().isEmpty());
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(!qv::Screen::isLoaded<qv::frmQCparent>());
+        auto& again = qcscreens::openParent();
+        again.mexit->trigger();
+        QVERIFY(!qv::Screen::isLoaded<qv::frmQCparent>());
+    }
+};
+
+QV_TEST(TestQualityControlScreens)
+
+#include "tst_qualitycontrolscreens.moc"
