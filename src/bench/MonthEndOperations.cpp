@@ -12,6 +12,7 @@
 #include "microreports/MicroStatistics.h"
 #include "microreports/Surveillance.h"
 #include "review/Abnormals.h"
+#include "review/ControlCharts.h"
 #include "statistics/Periods.h"
 #include "statistics/SourceStatistics.h"
 #include "statistics/SourceTotals.h"
@@ -191,6 +192,39 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
         op.target = {1000, 0, 1.5};
         op.note = QStringLiteral("the month up to the day before the last run day, the test run most often on that day, "
                                  "limit 4 hours");
+        ops.push_back(op);
+    }
+    {
+        // The materials and tests with limits kept, as the chart window is opened on them.
+        struct Chart {
+            QString chart, parameter;
+        };
+        auto charts = std::make_shared<std::vector<Chart>>();
+        QList<db::Row> rows = db::rows(
+            0, QStringLiteral("SELECT C.ControlName, MIN(T.LongName) FROM Controls C JOIN BioTestDefinitions T "
+                              "ON T.Code = C.Parameter AND T.InUse = 1 GROUP BY C.ControlName, C.Parameter "
+                              "ORDER BY C.ControlName, C.Parameter"));
+        QRandomGenerator rng{quint32(seed + 1)};
+        for (int k = 0; k < count && !rows.isEmpty(); ++k) {
+            const db::Row& r = rows[qsizetype(rng.bounded(quint32(rows.size())))];
+            charts->push_back({r[0].trimmed(), r[1].trimmed()});
+        }
+        const QDate to = QDate::currentDate().addDays(-1);
+        const QDate from = to.addMonths(-3).addDays(1);
+        Operation op = replayed(QStringLiteral("Quality control: a control chart over three months"), int(charts->size()),
+                                [charts, from, to](int i) {
+                                    const Chart& c = (*charts)[size_t(i)];
+                                    const qv::review::QcRun run = qv::review::readControlRun(
+                                        qv::review::QcDept::Bio, c.chart, c.parameter, from, to);
+                                    QList<float> values;
+                                    for (const qv::review::QcPoint& p : run.points)
+                                        values << qv::review::qcValue(p.result);
+                                    static_cast<void>(qv::review::qcStatsText(qv::review::qcStatistics(values)));
+                                    return int(run.points.size());
+                                });
+        op.target = {100, 0, 1.5};
+        op.note = QStringLiteral("a biochemistry control material and test with limits, picked at random: the points of "
+                                 "the three months up to yesterday and their statistics");
         ops.push_back(op);
     }
     return ops;
