@@ -91,6 +91,18 @@ private slots:
             QVERIFY2(screenItems.contains(item) || doors.contains(item), qPrintable(item));
     }
 
+    // Every menu item that opens a screen has its screen: none is left disabled
+    // for want of one.
+    void everyItemThatOpensAScreenHasItsRow()
+    {
+        const QStringList rows = screenOpenerItems();
+        QStringList without;
+        for (const MainMenuRow& r : MainMenuRows())
+            if ((r.flags & mmScreen) && !rows.contains(QLatin1String(r.name)))
+                without << QLatin1String(r.name);
+        QVERIFY2(without.isEmpty(), qPrintable(without.join(QStringLiteral(", "))));
+    }
+
     // The delta set-up opens only for the developer's runs.
     void deltaScreenOnlyByDoubleClickWhileInIDE()
     {
