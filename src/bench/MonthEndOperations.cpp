@@ -14,6 +14,7 @@
 #include "review/Abnormals.h"
 #include "review/ControlCharts.h"
 #include "statistics/Periods.h"
+#include "statistics/BiochemistryUsage.h"
 #include "statistics/SourceStatistics.h"
 #include "statistics/SourceTotals.h"
 #include "statistics/TurnaroundStatistics.h"
@@ -178,6 +179,21 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
         op.target = {10000, 0, 1.5};
         op.note = QStringLiteral("the year up to yesterday, the busiest hospital: the tests in use, a grouped count a "
                                  "month, their names");
+        ops.push_back(op);
+    }
+    {
+        const QDate today = QDate::currentDate();
+        const qv::statistics::Period year{today.addYears(-1), today.addDays(-1)};
+        Operation op = replayed(QStringLiteral("Statistics: biochemistry usage of a year"), 1, [year](int) {
+            qv::statistics::Counterbs counts;
+            qv::statistics::CountBiochemistryUsage(year, counts);
+            qv::statistics::AnalyseUsage(counts);
+            return counts.Count();
+        });
+        op.runs = 3;
+        op.target = {10000, 0, 1.5};
+        op.note = QStringLiteral("the year up to yesterday: the samples with biochemistry results and their results, "
+                                 "per clinician and ward, laid out in the ten categories");
         ops.push_back(op);
     }
     {
