@@ -202,7 +202,7 @@ QSqlQuery* Connection::prepared(const QString& sql, bool* fresh, QSqlError* erro
         return nullptr;
     }
     *fresh = true;
-    auto it = m_statements.insert(sql, Kept{q, {}});
+    auto it = m_statements.insert(sql, Kept{q, {}, m_generation});
     if (names)
         *names = &it->names;
     return q.get();
@@ -213,8 +213,34 @@ void Connection::forget(const QString& sql)
     m_statements.remove(sql);
 }
 
+Connection::Kept Connection::borrow(const QString& sql, bool* fresh, QSqlError* error)
+{
+    if (auto it = m_statements.find(sql); it != m_statements.end()) {
+        *fresh = false;
+        Kept kept = std::move(*it);
+        m_statements.erase(it);
+        return kept;
+    }
+    auto q = std::make_shared<QSqlQuery>(database());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        *error = q->lastError();
+        return {};
+    }
+    *fresh = true;
+    return Kept{std::move(q), {}, m_generation};
+}
+
+void Connection::giveBack(const QString& sql, Kept kept)
+{
+    if (!kept.query || kept.generation != m_generation || m_statements.contains(sql) || m_statements.size() >= 1000)
+        return;
+    m_statements.insert(sql, std::move(kept));
+}
+
 void Connection::close()
 {
+    ++m_generation;
     m_inService = false;
     m_broken = false;
     m_statements.clear();

@@ -87,6 +87,20 @@ public:
     QSqlQuery* prepared(const QString& sql, bool* fresh, QSqlError* error, QStringList** names = nullptr);
     void forget(const QString& sql);
 
+    // A kept statement and, once read, the names of its columns.
+    struct Kept {
+        std::shared_ptr<QSqlQuery> query;
+        QStringList names;
+        quint64 generation = 0;
+    };
+    // The kept statement of `sql` taken out of the store for a read whose rows are
+    // handed on while other statements run (the same text among them, which then
+    // prepares its own); prepared now when none is kept (`fresh` set). Null query,
+    // with `error` set, when the server refuses it. giveBack keeps it again, unless
+    // the connection was closed since or the text was prepared again meanwhile.
+    Kept borrow(const QString& sql, bool* fresh, QSqlError* error);
+    void giveBack(const QString& sql, Kept kept);
+
 private:
     QString m_name;
     SiteConfig m_config;
@@ -96,12 +110,8 @@ private:
     int m_depth = 0;
     bool m_inService = false; // opened, and not closed on purpose since
     bool m_broken = false;
-    // A kept statement and, once read, the names of its columns.
-    struct Kept {
-        std::shared_ptr<QSqlQuery> query;
-        QStringList names;
-    };
     QHash<QString, Kept> m_statements;
+    quint64 m_generation = 0; // counts the closes, so a statement of a closed connection is not kept again
     QList<std::function<void()>> m_afterTransaction;
 };
 

@@ -105,10 +105,13 @@ bool isRead(const QString& sql)
 
 // Runs a statement: a read or one with values through the connection's prepared
 // statements (prepared once per text), any other directly. The query it
-// returns stays valid until the next statement with the same text.
+// returns stays valid until the next statement with the same text. A borrowed
+// statement is taken out of the connection's store while it is read (the rows
+// are handed on while other statements run) and kept again afterwards.
 class Statement {
 public:
-    Statement(Connection& c, const QString& sql, const Params& params, const Loc& loc)
+    Statement(Connection& c, const QString& sql, const Params& params, const Loc& loc, bool borrowed = false)
+        : m_c(c), m_sql(sql), m_borrowed(borrowed)
     {
         requireOpen(c, sql, params, loc);
         if (params.isEmpty() && !isRead(sql)) {
@@ -122,7 +125,14 @@ public:
         for (;;) {
             bool fresh = false;
             QSqlError error;
-            QSqlQuery* q = c.prepared(sql, &fresh, &error, &m_names);
+            QSqlQuery* q = nullptr;
+            if (m_borrowed) {
+                m_kept = c.borrow(sql, &fresh, &error);
+                q = m_kept.query.get();
+                m_names = &m_kept.names;
+            } else {
+                q = c.prepared(sql, &fresh, &error, &m_names);
+            }
             if (!q)
                 raise(c, error, sql, loc);
             for (int i = 0; i < params.size(); ++i)
@@ -134,7 +144,7 @@ public:
                 if (!fresh && c.dialect().isSQLite() && !m_names->isEmpty()
                     && q->record().count() != m_names->size()) {
                     q->finish();
-                    c.forget(sql);
+                    drop();
                     continue;
                 }
                 m_q = q;
@@ -142,7 +152,7 @@ public:
             }
             error = q->lastError();
             q->finish();
-            c.forget(sql);
+            drop();
             // A statement kept from before a change of the table may fail where a
             // new one would not: prepare it again once (not inside a transaction,
             // which the failure has spoilt on PostgreSQL).
@@ -154,6 +164,8 @@ public:
     {
         if (m_q && !m_own)
             m_q->finish();
+        if (m_borrowed && m_kept.query)
+            m_c.giveBack(m_sql, std::move(m_kept));
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -174,12 +186,25 @@ public:
     }
 
 private:
+    // Forgets a kept statement that failed, so the next try prepares it anew.
+    void drop()
+    {
+        if (m_borrowed)
+            m_kept = {};
+        else
+            m_c.forget(m_sql);
+        m_names = nullptr;
+    }
+
+    Connection& m_c;
+    const QString& m_sql;
+    bool m_borrowed = false;
+    Connection::Kept m_kept;
     std::optional<QSqlQuery> m_own;
     QSqlQuery* m_q = nullptr;
     QStringList* m_names = nullptr;
     QStringList m_ownNames;
 };
-
 
 } // namespace
 
@@ -405,6 +430,19 @@ Field Row::operator[](const QString& name) const
     throw qv::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name: %1").arg(name));
 }
 
+Field Row::byName(QLatin1StringView name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].size() == name.size() && m_names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return Field(m_values[i]);
+    throw qv::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name: %1").arg(name));
+}
+
+// The values of a row, for the reads that fill one row in place.
+struct RowValues {
+    static QList<QVariant>& of(Row& r) { return r.m_values; }
+};
+
 Field Row::operator[](int index) const
 {
     if (index < 0 || index >= m_values.size())
@@ -482,30 +520,20 @@ QList<Row> rows(int site, const QString& sql, const Params& params, Loc loc)
 void forEach(Connection& c, const QString& sql, const Params& params, const std::function<bool(const Row&)>& fn,
              Loc loc)
 {
-    // Its own statement: the callback may run other statements, the same text included.
-    requireOpen(c, sql, params, loc);
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (params.isEmpty() ? !q.exec(sql) : !q.prepare(sql))
-        raise(c, q.lastError(), sql, loc);
-    if (!params.isEmpty()) {
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, bindable(c.dialect(), params[i]));
-        if (!q.exec())
-            raise(c, q.lastError(), sql, loc);
-    }
-    // The names once: a record per row costs more than the row's values.
-    const QSqlRecord shape = q.record();
-    QStringList names;
-    names.reserve(shape.count());
-    for (int i = 0; i < shape.count(); ++i)
-        names.append(shape.fieldName(i));
-    while (q.next()) {
-        QList<QVariant> values;
-        values.reserve(names.size());
-        for (int i = 0; i < names.size(); ++i)
-            values.append(q.value(i));
-        if (!fn(Row(names, std::move(values))))
+    // The callback may run other statements, the same text included: the kept
+    // statement is borrowed, so such a one prepares its own.
+    Statement st(c, sql, params, loc, true);
+    if (!st.q().isActive())
+        return;
+    // One row whose values are replaced in place: a callback that keeps a copy of
+    // the row keeps its own values (the list is copied on the next write).
+    Row row(st.columnNames(), QList<QVariant>(st.columnNames().size()));
+    const int columns = int(row.count());
+    while (st.q().next()) {
+        QList<QVariant>& values = RowValues::of(row);
+        for (int i = 0; i < columns; ++i)
+            values[i] = st.q().value(i);
+        if (!fn(row))
             break;
     }
 }

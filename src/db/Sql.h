@@ -66,12 +66,21 @@ public:
     Row(QStringList names, QList<QVariant> values) : m_names(std::move(names)), m_values(std::move(values)) {}
     Field operator[](const QString& name) const;
     Field operator[](int index) const;
+    // A name written in the code ("SampleID"), compared without building a text.
+    template <std::size_t N>
+    Field operator[](const char (&name)[N]) const
+    {
+        return byName(QLatin1StringView(name, qsizetype(qstrnlen(name, size_t(N)))));
+    }
     bool has(const QString& name) const;
     int count() const { return m_values.size(); }
     QString name(int index) const { return m_names.value(index); }
     const QList<QVariant>& values() const { return m_values; }
 
 private:
+    friend struct RowValues;
+    Field byName(QLatin1StringView name) const;
+
     QStringList m_names;
     QList<QVariant> m_values;
 };

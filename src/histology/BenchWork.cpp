@@ -125,12 +125,13 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
             head.specimenCell = type;
         }
         const int blockCount = wholeCount(s["Blocks"]);
+        const QString yearKey = db::boundKey(year);
         if (view == BenchView::Stain) {
             head.blockCell = letter;
             head.groupStart = true;
             out.append(head);
             for (int b = 1; b <= blockCount; ++b)
-                for (const QString& stain : stains.value(benchwork::blockKey(stored, year, specimen, b))) {
+                for (const QString& stain : stains.value(benchwork::BlockKey{stored, yearKey, specimen, b})) {
                     BenchRow r;
                     r.specimenCell = QStringLiteral("Block Number");
                     r.blockCell = QString::number(b);
@@ -142,7 +143,7 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
         for (int b = 1; b <= blockCount; ++b) {
             BenchRow r = b == 1 ? head : BenchRow{};
             r.groupStart = !r.caseCell.isEmpty();
-            const auto block = blocks.constFind(benchwork::blockKey(stored, year, specimen, b));
+            const auto block = blocks.constFind(benchwork::BlockKey{stored, yearKey, specimen, b});
             if (block != blocks.constEnd()) {
                 const db::Row& k = *block;
                 r.blockCell = letter + QString::number(b);

@@ -14,14 +14,23 @@ namespace AbnormalsFile {
 // begins with a number that Val reads.
 bool hasLeadingNumber(const QString& text)
 {
-    QString s = text;
-    s.remove(QLatin1Char(' ')).remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
+    // Read past the blanks where they fall, without copying the text.
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'); };
     qsizetype i = 0;
-    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+    const auto skip = [&] {
+        while (i < text.size() && blank(text[i]))
+            ++i;
+    };
+    skip();
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
         ++i;
-    if (i < s.size() && s[i] == QLatin1Char('.'))
+        skip();
+    }
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
         ++i;
-    return i < s.size() && s[i].isDigit() && s[i].unicode() < 128;
+        skip();
+    }
+    return i < text.size() && text[i].isDigit() && text[i].unicode() < 128;
 }
 
 QString storedRange(const db::Field& f)
@@ -142,7 +151,7 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
     const QList<db::Row> rows = db::rows(0, sql, {code, from.startOfDay(), to.addDays(1).startOfDay()});
     out.reserve(rows.size());
     for (const db::Row& r : rows) {
-        const QDate day = r[2].toDateTime().date();
+        const QDate day = r[2].toDate();
         auto d = days.find(day);
         if (d == days.end())
             d = days.insert(day, day.isValid() ? Format(day, QStringLiteral("dd/mm/yyyy")) : QString());

@@ -18,8 +18,12 @@ QDateTime dayFrom(const QDate& d)
 
 QString dobText(const db::Field& f, const char* pattern)
 {
-    const QDateTime t = f.toDateTime();
-    return t.isValid() ? Format(t, QString::fromLatin1(pattern)) : QString();
+    // A date of birth is stored at midnight: its day alone is formatted.
+    const auto [date, time] = f.toDateAndTime();
+    if (!date.isValid())
+        return {};
+    return time == QTime(0, 0) ? Format(date, QString::fromLatin1(pattern))
+                               : Format(QDateTime(date, time), QString::fromLatin1(pattern));
 }
 
 // The result column a coagulation test name fills (7 Pt ... 11 Fib), or -1.
@@ -104,8 +108,10 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
 
     // The day's samples of the ward first, then their coagulation rows by
     // number: joined in one statement the server would read every coagulation
-    // result to find the day's few.
+    // result to find the day's few. A sample's date of birth is shown only when
+    // it has results, so it is formatted then.
     QList<QStringList> samples;
+    QList<db::Field> dobs;
     QHash<qint64, int> rowOf;
     db::forEach(db::Cnxn(0),
                 QStringLiteral("SELECT SampleID, Chart, DoB, PatName, Clinician, Ward, GP FROM Demographics "
@@ -117,15 +123,20 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
                     rowOf.insert(id, int(samples.size()));
                     samples << QStringList{QString::number(id),
                                            r[QStringLiteral("Chart")].toString(),
-                                           cbs::dobText(r[QStringLiteral("DoB")], "dd/MM/yyyy"),
+                                           QString(),
                                            r[QStringLiteral("PatName")].toString(),
                                            r[QStringLiteral("Clinician")].toString(),
                                            r[QStringLiteral("Ward")].toString(),
                                            r[QStringLiteral("GP")].toString(),
                                            QString(), QString(), QString(), QString(), QString()};
+                    dobs << r[QStringLiteral("DoB")];
                     return true;
                 });
-    QSet<qint64> withResults;
+    // The definition of each stored code and units, and each shown result, worked
+    // out once: the day's rows repeat the same few codes and many values.
+    QHash<QPair<QString, QString>, const cbs::CoagDefinition*> defOf;
+    QHash<QPair<QString, QString>, QString> shown;
+    QList<bool> withResults(samples.size(), false);
     const QList<qint64> ids = rowOf.keys();
     for (qsizetype from = 0; from < ids.size(); from += cbs::SamplesPerRead) {
         const QList<qint64> part = ids.mid(from, cbs::SamplesPerRead);
@@ -135,22 +146,37 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
                                    "ORDER BY SampleID, RunTime, Code")
                         .arg(db::marks(part.size())),
                     values, [&](const db::Row& r) {
-                        const qint64 id = r[QStringLiteral("SampleID")].toLongLong();
-                        withResults.insert(id);
-                        const auto def = defs.constFind(cbs::defKey(r[QStringLiteral("Code")].trimmed(),
-                                                                    r[QStringLiteral("Units")].trimmed(), matchUnits));
-                        if (def == defs.constEnd() || def->column < 0)
+                        const int row = rowOf.value(r[0].toLongLong());
+                        withResults[row] = true;
+                        const QPair<QString, QString> stored{r[1].toString(), r[2].toString()};
+                        auto known = defOf.constFind(stored);
+                        if (known == defOf.cend()) {
+                            const auto def = defs.constFind(cbs::defKey(stored.first.trimmed(), stored.second.trimmed(),
+                                                                        matchUnits));
+                            known = defOf.insert(stored, def == defs.constEnd() ? nullptr : &*def);
+                        }
+                        const cbs::CoagDefinition* def = *known;
+                        if (!def || def->column < 0)
                             return true;
-                        const QString result = r[QStringLiteral("Result")].toString();
-                        samples[rowOf.value(id)][def->column] =
-                            def->patterned ? Format(result.trimmed(), def->pattern) : result;
+                        const QString result = r[3].toString();
+                        if (!def->patterned) {
+                            samples[row][def->column] = result;
+                            return true;
+                        }
+                        const QPair<QString, QString> key{def->pattern, result};
+                        auto text = shown.constFind(key);
+                        if (text == shown.cend())
+                            text = shown.insert(key, Format(result.trimmed(), def->pattern));
+                        samples[row][def->column] = *text;
                         return true;
                     });
     }
     QList<QStringList> out;
-    for (const QStringList& row : samples)
-        if (withResults.contains(row.first().toLongLong()))
-            out << row;
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        if (withResults[i]) {
+            samples[i][2] = cbs::dobText(dobs[i], "dd/MM/yyyy");
+            out << samples[i];
+        }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "results/PrintQueue.h"
 #include "results/ResultSupport.h"
 #include "review/EndOfDay.h"
+#include <QHash>
 
 namespace qv::review {
 
@@ -18,8 +19,13 @@ QDateTime midnight(const QDate& d)
 
 QString shortDob(const db::Field& f)
 {
-    const QDateTime t = f.toDateTime();
-    return t.isValid() ? Format(t, QStringLiteral("dd/MM/yy")) : QString();
+    // A date of birth is stored at midnight: its day alone is formatted, without
+    // building a local date and time for every row.
+    const auto [date, time] = f.toDateAndTime();
+    if (!date.isValid())
+        return {};
+    const QString pattern = QStringLiteral("dd/MM/yy");
+    return time == QTime(0, 0) ? Format(date, pattern) : Format(QDateTime(date, time), pattern);
 }
 
 // The patient cells of a row: number, chart, date of birth, name, clinician, GP.
@@ -30,10 +36,24 @@ QStringList patientCells(const db::Row& r)
             r[QStringLiteral("Clinician")].toString(), r[QStringLiteral("GP")].toString()};
 }
 
-QString counted(const db::Row& r, const char* column, const char* pattern)
-{
-    return Format(r[QString::fromLatin1(column)].toString().trimmed(), QString::fromLatin1(pattern));
-}
+// A count as its pattern shows it, each distinct stored text formatted once (a
+// day's whole-number counts repeat often).
+class Counted {
+public:
+    explicit Counted(const char* pattern) : m_pattern(QString::fromLatin1(pattern)) {}
+    QString operator()(const db::Field& f)
+    {
+        const QString text = f.toString().trimmed();
+        auto it = m_shown.constFind(text);
+        if (it == m_shown.cend())
+            it = m_shown.insert(text, Format(text, m_pattern));
+        return *it;
+    }
+
+private:
+    QString m_pattern;
+    QHash<QString, QString> m_shown;
+};
 
 // The fixed conditions of the film views; a flag never set reads as 0.
 QString viewCondition(FilmView view)
@@ -116,14 +136,14 @@ QList<QStringList> readHaemSummary(const QDate& day)
                        "H.Plt, H.ESR, H.cFilm, H.MonoSpot, H.RetA "
                        "FROM HaemResults H LEFT JOIN Demographics D ON D.SampleID = H.SampleID "
                        "WHERE H.RunDateTime >= ? AND H.RunDateTime < ? ORDER BY H.SampleID");
+    Counted wbc("#0.0"), rbc("0.00"), hgb("#0.0"), mcv("###"), plt("###");
+    // The columns by their place in the statement above.
     db::forEach(db::Cnxn(0), sql, {midnight(day), midnight(day.addDays(1))}, [&](const db::Row& r) {
-        QStringList cells = patientCells(r);
-        const db::Field film = r[QStringLiteral("cFilm")];
-        cells << counted(r, "WBC", "#0.0") << counted(r, "RBC", "0.00") << counted(r, "Hgb", "#0.0")
-              << counted(r, "MCV", "###") << counted(r, "Plt", "###") << r[QStringLiteral("ESR")].trimmed()
-              << (!film.isNull() && film.toBool() ? QStringLiteral("Yes") : QString())
-              << r[QStringLiteral("MonoSpot")].toString() << r[QStringLiteral("RetA")].trimmed();
-        out << cells;
+        const db::Field film = r[12];
+        out << QStringList{r[0].trimmed(), r[1].toString(), shortDob(r[2]), r[3].toString(), r[4].toString(), r[5].toString(),
+                           wbc(r[6]), rbc(r[7]), hgb(r[8]), mcv(r[9]), plt(r[10]), r[11].trimmed(),
+                           !film.isNull() && film.toBool() ? QStringLiteral("Yes") : QString(), r[13].toString(),
+                           r[14].trimmed()};
         return true;
     });
     return out;
