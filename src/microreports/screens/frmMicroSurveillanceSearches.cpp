@@ -744,24 +744,40 @@ void frmMicroSurveillanceSearches::FillG()
             getDemographics();
         fraCSProgressBar->hide();
 
-        // Each column as wide as its widest text; each distinct text measured once.
+        // Each column as wide as its widest text among the headings and the
+        // isolate rows (the faeces rows below them are not measured); each
+        // distinct text measured once, and the rows of one sample share their
+        // patient's texts, so a text like the row above is passed over at once.
         const QFontMetrics fm(font());
-        const int listed = g->rows();
-        for (int c = 0; c < g->cols(); ++c) {
-            for (FlexGrid* grid : {g, g3}) {
-                if (grid == g3 && (c == 1 || c == 2))
-                    continue;
-                QSet<QString> measured;
-                int widest = grid->colWidth(c);
-                for (int r = 0; r < listed && r < grid->rows(); ++r) {
-                    const QString text = grid->textMatrix(r, c);
-                    if (measured.contains(text))
-                        continue;
-                    measured.insert(text);
-                    widest = qMax(widest, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
+        auto widen = [&](FlexGrid* grid, int c, auto textOf) {
+            QSet<QString> measured;
+            int widest = qMax(grid->colWidth(c), 100);
+            auto measure = [&](const QString& text) {
+                if (measured.contains(text))
+                    return;
+                measured.insert(text);
+                widest = qMax(widest, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
+            };
+            measure(grid->textMatrix(0, c));
+            const QString* above = nullptr;
+            for (const microreports::WorkingRow& w : rows) {
+                const QString* text = textOf(w, c);
+                if (!above || *above != *text) {
+                    measure(*text);
+                    above = text;
                 }
-                grid->setColWidth(c, widest);
             }
+            grid->setColWidth(c, widest);
+        };
+        static const QString none;
+        for (int c = 0; c < g->cols(); ++c) {
+            widen(g, c, [](const microreports::WorkingRow& w, int col) {
+                return col < w.isolateLine.size() ? &w.isolateLine[col] : &none;
+            });
+            if (c != 1 && c != 2 && c < g3->cols())
+                widen(g3, c, [](const microreports::WorkingRow& w, int col) {
+                    return col < w.resultLine.size() ? &w.resultLine[col] : &none;
+                });
         }
         g->show();
     });
