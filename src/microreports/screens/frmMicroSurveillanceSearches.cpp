@@ -79,6 +79,8 @@ QWidget* page(FlexGrid* grid, QFrame* progress = nullptr)
 const QColor Yellow(255, 255, 0);
 // The mark of a sample with comments on the isolate line list.
 const QColor DarkRed(128, 0, 0);
+// The rows a progress bar has counted (its value moves by whole percents).
+constexpr const char* StepsDone = "stepsDone";
 constexpr int CommentMarkColumn = 9;
 
 // The texts of a grid's heading row.
@@ -312,9 +314,7 @@ void frmMicroSurveillanceSearches::optGPClinician_Click(int index)
 
 void frmMicroSurveillanceSearches::startProgress(int maximum)
 {
-    fraCSProgressBar->show();
-    CSProgressBar->setRange(0, qMax(maximum, 1));
-    CSProgressBar->setValue(0);
+    startProgress(fraCSProgressBar, CSProgressBar, maximum);
 }
 
 void frmMicroSurveillanceSearches::stepProgress()
@@ -331,11 +331,21 @@ void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* ba
 
 void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label)
 {
-    const int before = bar->value() * 100 / qMax(bar->maximum(), 1);
-    bar->setValue(qMin(bar->value() + 1, bar->maximum()));
-    const int percent = bar->value() * 100 / qMax(bar->maximum(), 1);
-    // The label changes a hundred times at most, however many rows there are.
-    if (label && (percent != before || bar->value() == 1))
+    // A bar is drawn at once, over the grid beneath it, whenever its value
+    // changes, so it and its label move by whole percents: a hundred times at
+    // most, however many rows there are.
+    using frmmicrosurveillancesearches::StepsDone;
+    const int maximum = qMax(bar->maximum(), 1);
+    // A bar set back to 0 starts counting again.
+    const int counted = bar->value() <= bar->minimum() ? 0 : bar->property(StepsDone).toInt();
+    const int done = qMin(counted + 1, maximum);
+    bar->setProperty(StepsDone, done);
+    const int before = bar->value() * 100 / maximum;
+    const int percent = done * 100 / maximum;
+    if (percent == before && done != 1)
+        return;
+    bar->setValue(done);
+    if (label)
         label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(percent));
 }
 
