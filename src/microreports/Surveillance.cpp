@@ -38,6 +38,20 @@ db::Params periodAndSites(const SurveillanceQuery& q)
     return p;
 }
 
+// A month is a small share of the sites' samples, so a short period's samples
+// are taken from the sample-date index as a list the sites' samples are checked
+// against. A longer period holds most of the laboratory's samples, and looking
+// each of them up under every site costs several times what reading the sites'
+// samples and checking their dates does.
+constexpr qint64 ListedPeriodDays = 62;
+
+bool listedPeriod(const SurveillanceQuery& q) { return q.from.daysTo(q.to) < ListedPeriodDays; }
+
+// The condition on the period and the sites (Demographics as D, MicroSiteDetails
+// as M) and its values. `listed` names the column checked against the period's
+// list; `dated` also checks the joined sample's date when the list is used.
+std::pair<QString, db::Params> periodCondition(const SurveillanceQuery& q, const char* listed, bool dated);
+
 // The period twice, then the sites: the period's samples are both taken from
 // the sample-date index as a list and the joined sample's date checked, which
 // lets each engine start from the month's samples.
@@ -47,13 +61,58 @@ db::Params periodTwiceAndSites(const SurveillanceQuery& q)
     return p + periodAndSites(q);
 }
 
+// "dd MMM yyyy" (English month names whatever the workstation's language) or
+// "dd/MM/yyyy", written straight: a year's search writes half a million dates.
+std::pair<QString, db::Params> periodCondition(const SurveillanceQuery& q, const char* listed, bool dated)
+{
+    const QString sites = QStringLiteral(" AND M.Site IN (%1)").arg(db::marks(q.sites.size()));
+    if (!listedPeriod(q))
+        return {QStringLiteral("D.SampleDate >= ? AND D.SampleDate < ?") + sites, periodAndSites(q)};
+    QString sql = QLatin1String(listed) +
+                  QStringLiteral(" IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)");
+    if (!dated)
+        return {sql + sites, periodAndSites(q)};
+    return {sql + QStringLiteral(" AND D.SampleDate >= ? AND D.SampleDate < ?") + sites, periodTwiceAndSites(q)};
+}
+
+QString dateText(const QDate& d, bool monthName)
+{
+    if (!d.isValid())
+        return {};
+    const int y = d.year();
+    if (y < 1000 || y > 9999)
+        return QLocale::c().toString(d, monthName ? QStringLiteral("dd MMM yyyy") : QStringLiteral("dd/MM/yyyy"));
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    char buf[11];
+    int n = 0;
+    buf[n++] = char('0' + d.day() / 10);
+    buf[n++] = char('0' + d.day() % 10);
+    if (monthName) {
+        buf[n++] = ' ';
+        for (int k = 0; k < 3; ++k)
+            buf[n++] = months[(d.month() - 1) * 3 + k];
+        buf[n++] = ' ';
+    } else {
+        buf[n++] = '/';
+        buf[n++] = char('0' + d.month() / 10);
+        buf[n++] = char('0' + d.month() % 10);
+        buf[n++] = '/';
+    }
+    for (int div : {1000, 100, 10, 1})
+        buf[n++] = char('0' + (y / div) % 10);
+    return QString::fromLatin1(buf, n);
+}
+
 QString day(const db::Field& f)
 {
     if (f.isNull())
         return {};
-    // English month names whatever the workstation's language.
-    const QDate d = f.toDateAndTime().first;
-    return d.isValid() ? QLocale::c().toString(d, QStringLiteral("dd MMM yyyy")) : QString();
+    return dateText(f.toDateAndTime().first, true);
+}
+
+QString birthDate(const db::Field& f)
+{
+    return f.isNull() ? QString() : dateText(f.toDateAndTime().first, false);
 }
 
 QString firstField(const db::Field& f)
@@ -124,12 +183,10 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
     if (q.sites.isEmpty())
         return out;
     const bool validatedOnly = q.result != SurveillanceResult::All;
-    const db::Params params = periodAndSites(q);
+    const auto period = periodCondition(q, "M.SampleID", false);
+    const db::Params& params = period.second;
 
-    // One row per sample. The period's samples are taken from the sample-date
-    // index as a list the sites' samples are checked against, since a month is
-    // a small share of the sites' year. The validation
-    // date is the sample's section D row, else its section A row, so a sample
+    // One row per sample. The validation date is the sample's section D row, else its section A row, so a sample
     // logged in both is still listed once; the phone number is that of the
     // chart's newest feed row.
     QString samplesSql = QStringLiteral(
@@ -147,9 +204,8 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
         " LEFT JOIN CSFResults C ON C.SampleID = D.SampleID"
         " LEFT JOIN Observations OC ON OC.SampleID = D.SampleID AND OC.Discipline = 'MicroCS'"
         " LEFT JOIN Observations OK ON OK.SampleID = D.SampleID AND OK.Discipline = 'MicroConsultant'"
-        " WHERE M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
-        " AND M.Site IN (%1)")
-                             .arg(db::marks(q.sites.size()));
+        " WHERE %1")
+                             .arg(period.first);
     if (validatedOnly)
         samplesSql += QStringLiteral(" AND EXISTS (SELECT 1 FROM PrintValidLog V WHERE V.SampleID = D.SampleID"
                                      " AND V.Department IN ('D', 'A'))");
@@ -174,7 +230,7 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
         put(3, QString::number(line.id - offset));
         put(4, r[3].toString());
         put(5, r[4].toString());
-        put(6, r[5].isNull() ? QString() : QLocale::c().toString(r[5].toDateAndTime().first, QStringLiteral("dd/MM/yyyy")));
+        put(6, birthDate(r[5]));
         put(7, r[6].toString());
         put(8, r[7].toString());
         put(9, r[8].toString());
@@ -252,27 +308,33 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
         });
     }
 
-    QMap<QString, QString> codes; // folded code -> the first spelling met
-    QList<QHash<QString, std::pair<QString, QString>>> byCode; // per line: folded code -> (RSI, Result)
+    // The antibiotic codes as met: each spelling's code, each code's folded
+    // form and first spelling; the lines keep code numbers until the columns
+    // are known.
+    QHash<QString, int> codeOfSpelling;
+    QHash<QString, int> codeOfFolded;
+    QStringList firstSpelling, foldedCodes;
+    struct Sensitivity {
+        int code;
+        QString rsi, result;
+    };
+    QList<QList<Sensitivity>> lineResults;
     qint64 previousSample = -1;
     QString previousGroup;
     QStringList base;
     for (const SampleLine& sample : samples) {
         const qint64 id = sample.id;
-        QList<IsolateRecord> records = isolates.value(id);
-        if (records.isEmpty()) {
-            if (validatedOnly)
-                continue; // "Positive" and "Negative" list isolates only
-            records.append(IsolateRecord{});
-        }
-        base.clear();
-        base.reserve(GeneralFixedColumns);
-        for (int k = 0; k < GeneralFixedColumns; ++k)
-            base.append(QString());
+        const auto found = isolates.constFind(id);
+        static const QList<IsolateRecord> none{IsolateRecord{}};
+        if (found == isolates.cend() && validatedOnly)
+            continue; // "Positive" and "Negative" list isolates only
+        const QList<IsolateRecord>& records = found == isolates.cend() ? none : found.value();
+        base = QStringList(GeneralFixedColumns);
         for (const auto& [col, text] : sample.cells)
             base[col] = text;
-        for (const auto& [col, value] : generics.value(id))
-            base[col] = value;
+        if (const auto g = generics.constFind(id); g != generics.cend())
+            for (const auto& [col, value] : g.value())
+                base[col] = value;
 
         for (const IsolateRecord& rec : records) {
             ++out.records;
@@ -284,26 +346,39 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
                 line.cells[20] = rec.qualifier;
                 line.toGPClinician = sample.copy;
                 out.lines.append(std::move(line));
-                byCode.append(QHash<QString, std::pair<QString, QString>>());
+                lineResults.append(QList<Sensitivity>());
             }
             if (!rec.code.isEmpty()) {
-                const QString key = folded(rec.code);
-                if (!codes.contains(key))
-                    codes.insert(key, rec.code);
-                byCode.last().insert(key, {rec.rsi.trimmed(), rec.result.trimmed()});
+                auto spelt = codeOfSpelling.constFind(rec.code);
+                if (spelt == codeOfSpelling.cend()) {
+                    const QString key = folded(rec.code);
+                    auto known = codeOfFolded.constFind(key);
+                    if (known == codeOfFolded.cend()) {
+                        known = codeOfFolded.insert(key, int(firstSpelling.size()));
+                        firstSpelling << rec.code;
+                        foldedCodes << key;
+                    }
+                    spelt = codeOfSpelling.insert(rec.code, known.value());
+                }
+                lineResults.last().append(Sensitivity{spelt.value(), rec.rsi.trimmed(), rec.result.trimmed()});
             }
             previousSample = id;
             previousGroup = rec.group;
         }
     }
-    QHash<QString, int> column;
-    for (auto it = codes.cbegin(); it != codes.cend(); ++it) {
-        column.insert(it.key(), GeneralFixedColumns + 2 * int(out.antibioticCodes.size()));
-        out.antibioticCodes.append(it.value());
+    // The codes' columns in the order of their folded forms.
+    QList<int> order(firstSpelling.size());
+    for (int k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return foldedCodes[a] < foldedCodes[b]; });
+    QList<int> column(order.size());
+    for (int k = 0; k < order.size(); ++k) {
+        column[order[k]] = GeneralFixedColumns + 2 * k;
+        out.antibioticCodes.append(firstSpelling[order[k]]);
     }
     for (int k = 0; k < out.lines.size(); ++k)
-        for (auto it = byCode[k].cbegin(); it != byCode[k].cend(); ++it)
-            out.lines[k].antibiotics.insert(column.value(it.key()), it.value());
+        for (const Sensitivity& s : lineResults[k])
+            out.lines[k].antibiotics.insert(column[s.code], {s.rsi, s.result});
     return out;
 }
 
@@ -372,7 +447,8 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
     QList<OtherCountsRow> out;
     if (q.sites.isEmpty())
         return out;
-    const db::Params params = periodAndSites(q);
+    const auto period = periodCondition(q, "M.SampleID", false);
+    const db::Params& params = period.second;
     // One row per sample: each column counts the sample once when it holds a value,
     // however many generic results the sample has.
     QString sql = QStringLiteral("SELECT M.Site, D.Sex, D.DoB, D.SampleDate");
@@ -385,9 +461,8 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
                          " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
                          " LEFT JOIN GenericResults GR ON GR.SampleID = D.SampleID AND GR.TestName = 'RedSub'"
                          " LEFT JOIN GenericResults GV ON GV.SampleID = D.SampleID AND GV.TestName = 'RSV'"
-                         " WHERE M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
-                         " AND M.Site IN (%1)")
-              .arg(db::marks(q.sites.size()));
+                         " WHERE %1")
+              .arg(period.first);
 
     struct Key {
         QString site;
@@ -511,12 +586,12 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
     QList<IsolateCountLine> out;
     if (q.sites.isEmpty())
         return out;
+    const auto period = periodCondition(q, "D.SampleID", true);
     QString sql = QStringLiteral("SELECT M.Site, I.OrganismGroup, D.Sex, D.DoB, D.SampleDate FROM Demographics D"
                                  " JOIN Isolates I ON I.SampleID = D.SampleID"
                                  " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
-                                 " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
-                                 " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%1)")
-                      .arg(db::marks(q.sites.size()));
+                                 " WHERE %1")
+                      .arg(period.first);
     if (q.result == SurveillanceResult::Positive)
         sql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
     else if (q.result == SurveillanceResult::Negative)
@@ -531,7 +606,7 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
         std::array<int, 5> male{}, female{};
     };
     QList<QMap<QString, Group>> groups(q.sites.size()); // per site: folded group -> counts
-    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
         const int site = siteIndex.value(folded(r[0].toString()), -1);
         if (site < 0)
             return true;
@@ -600,11 +675,6 @@ namespace surveillance {
 
 constexpr int ResultLineCells = 27;
 
-QString birthDate(const db::Field& f)
-{
-    return f.isNull() ? QString() : QLocale::c().toString(f.toDateAndTime().first, QStringLiteral("dd/MM/yyyy"));
-}
-
 // The patient's and requester's cells that the isolate and faeces rows share,
 // from a row read as: sample, sample date, received, chart, name, DoB, age,
 // sex, address, GP, ward, clinician, site, site details.
@@ -643,6 +713,7 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
     QList<WorkingRow> out;
     if (q.sites.isEmpty())
         return out;
+    const auto period = periodCondition(q, "D.SampleID", true);
     QString sql = QStringLiteral("SELECT %1, I.OrganismGroup, I.OrganismName, I.Qualifier, S.Result,"
                                  " S.AntibioticCode, S.RSI, U.WCC, P.ValidatedDateTime,"
                                  " OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment"
@@ -655,9 +726,8 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
                                  " LEFT JOIN Observations OC ON OC.SampleID = I.SampleID AND OC.Discipline = 'MicroCS'"
                                  " LEFT JOIN Observations OK ON OK.SampleID = I.SampleID"
                                  " AND OK.Discipline = 'MicroConsultant'"
-                                 " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
-                                 " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%2)")
-                      .arg(SharedColumns, db::marks(q.sites.size()));
+                                 " WHERE %2")
+                      .arg(SharedColumns, period.first);
     if (q.result == SurveillanceResult::Positive)
         sql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
     else if (q.result == SurveillanceResult::Negative)
@@ -668,7 +738,7 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
     qint64 lastId = -1;
     QStringList shared;
     bool sharedMark = false;
-    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
         // The rows of one sample (an isolate and antibiotic each) share the
         // patient's cells, so those are read once per sample.
         const qint64 id = r[0].toLongLong();
@@ -716,16 +786,15 @@ QList<QStringList> WorkingFaecesRows(const SurveillanceQuery& q, double microOff
         columns += QStringLiteral(", F.") + QLatin1String(column);
     // A faeces result counts only once the sample's rota and adeno section (A)
     // has its validation row.
+    const auto period = periodCondition(q, "D.SampleID", true);
     const QString sql = QStringLiteral("SELECT %1, P.ValidatedDateTime%2 FROM MicroSiteDetails M"
                                        " JOIN Demographics D ON D.SampleID = M.SampleID"
                                        " JOIN Faeces F ON F.SampleID = M.SampleID"
                                        " JOIN PrintValidLog P ON P.SampleID = M.SampleID AND P.Department = 'A'"
-                                       " WHERE D.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)"
-                                       " AND D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%3)"
-                                       " ORDER BY D.SampleDate DESC, D.SampleID")
-                            .arg(SharedColumns, columns, db::marks(q.sites.size()));
+                                       " WHERE %3 ORDER BY D.SampleDate DESC, D.SampleID")
+                            .arg(SharedColumns, columns, period.first);
     const qint64 offset = qint64(microOffset);
-    db::forEach(db::Cnxn(0), sql, periodTwiceAndSites(q), [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
         for (int k = 0; k < 8; ++k) {
             if (r[15 + k].isNull())
                 continue;

@@ -81,21 +81,42 @@ private slots:
         QCOMPARE(numbers(general(query({QStringLiteral("St Marys")}))), QStringList{"2"});
     }
 
+    // A year is read another way than a month (from the sites' samples rather
+    // than from the period's), so both are checked at both ends, by every read.
     void periodTakesWholeDays_data()
     {
+        QTest::addColumn<QDate>("from");
         QTest::addColumn<QDateTime>("taken");
         QTest::addColumn<bool>("listed");
-        QTest::newRow("first day at midnight") << QDateTime(QDate(2026, 3, 1), QTime(0, 0)) << true;
-        QTest::newRow("last day half a minute before midnight") << QDateTime(QDate(2026, 3, 31), QTime(23, 59, 30)) << true;
-        QTest::newRow("day after the period") << QDateTime(QDate(2026, 4, 1), QTime(0, 0)) << false;
-        QTest::newRow("day before the period") << QDateTime(QDate(2026, 2, 28), QTime(23, 59)) << false;
+        const QDate month(2026, 3, 1), year(2025, 4, 1);
+        QTest::newRow("first day at midnight") << month << QDateTime(QDate(2026, 3, 1), QTime(0, 0)) << true;
+        QTest::newRow("last day half a minute before midnight")
+            << month << QDateTime(QDate(2026, 3, 31), QTime(23, 59, 30)) << true;
+        QTest::newRow("day after the period") << month << QDateTime(QDate(2026, 4, 1), QTime(0, 0)) << false;
+        QTest::newRow("day before the period") << month << QDateTime(QDate(2026, 2, 28), QTime(23, 59)) << false;
+        QTest::newRow("year: first day at midnight") << year << QDateTime(year, QTime(0, 0)) << true;
+        QTest::newRow("year: last day half a minute before midnight")
+            << year << QDateTime(QDate(2026, 3, 31), QTime(23, 59, 30)) << true;
+        QTest::newRow("year: day after the period") << year << QDateTime(QDate(2026, 4, 1), QTime(0, 0)) << false;
+        QTest::newRow("year: day before the period") << year << QDateTime(QDate(2025, 3, 31), QTime(23, 59)) << false;
     }
     void periodTakesWholeDays()
     {
+        QFETCH(QDate, from);
         QFETCH(QDateTime, taken);
         QFETCH(bool, listed);
         addSample({.sampleDate = taken});
-        QCOMPARE(general(query()).lines.size(), listed ? 1 : 0);
+        addIsolate(1, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        addFaeces(1, QStringLiteral("Negative"));
+        addLog(1, QStringLiteral("A"), taken);
+        microreports::SurveillanceQuery q = query();
+        q.from = from;
+        const int expected = listed ? 1 : 0;
+        QCOMPARE(general(q).lines.size(), expected);
+        QCOMPARE(microreports::OtherCounts(q).size(), expected);
+        QCOMPARE(microreports::IsolateCounts(q).isEmpty(), !listed);
+        QCOMPARE(microreports::WorkingIsolateRows(q, double(microreporttest::Offset)).size(), expected);
+        QCOMPARE(microreports::WorkingFaecesRows(q, double(microreporttest::Offset)).size(), expected);
     }
 
     void isolatesOfOneGroupShareALineUnlessFluCovid()

@@ -196,8 +196,33 @@ FlexGrid::Cell& FlexGrid::cellRef(int row, int col)
 {
     checkRow(row);
     checkCol(col);
-    viewport()->update();
+    changed();
     return at(m_rows[row], col);
+}
+
+// One repaint is asked for however many cells change before it comes, so filling
+// a grid costs no more than the cells' texts.
+void FlexGrid::changed()
+{
+    if (m_repaintAsked)
+        return;
+    if (viewport()->isVisible() && viewport()->updatesEnabled())
+        m_repaintAsked = true;
+    viewport()->update();
+}
+
+const FlexGrid::CellLook& FlexGrid::lookOf(const Cell& c)
+{
+    static const CellLook plain;
+    return c.look ? *c.look : plain;
+}
+
+FlexGrid::CellLook& FlexGrid::lookRef(int row, int col)
+{
+    Cell& c = cellRef(row, col);
+    if (!c.look)
+        c.look = new CellLook;
+    return *c.look;
 }
 
 const FlexGrid::Cell& FlexGrid::peek(const Row& r, int col)
@@ -255,17 +280,17 @@ void FlexGrid::clear()
     viewport()->update();
 }
 
-QColor FlexGrid::cellBackColor(int row, int col) const { return cell(row, col).back; }
-QColor FlexGrid::cellForeColor(int row, int col) const { return cell(row, col).fore; }
-void FlexGrid::setCellBackColor(int row, int col, const QColor& c) { cellRef(row, col).back = c; }
-void FlexGrid::setCellForeColor(int row, int col, const QColor& c) { cellRef(row, col).fore = c; }
+QColor FlexGrid::cellBackColor(int row, int col) const { return lookOf(cell(row, col)).back; }
+QColor FlexGrid::cellForeColor(int row, int col) const { return lookOf(cell(row, col)).fore; }
+void FlexGrid::setCellBackColor(int row, int col, const QColor& c) { lookRef(row, col).back = c; }
+void FlexGrid::setCellForeColor(int row, int col, const QColor& c) { lookRef(row, col).fore = c; }
 
 void FlexGrid::setRowBackColor(int row, const QColor& c, int firstCol, int lastCol)
 {
     if (lastCol < 0)
         lastCol = cols() - 1;
     for (int k = firstCol; k <= lastCol; ++k)
-        cellRef(row, k).back = c;
+        lookRef(row, k).back = c;
 }
 
 void FlexGrid::setRowForeColor(int row, const QColor& c, int firstCol, int lastCol)
@@ -273,47 +298,50 @@ void FlexGrid::setRowForeColor(int row, const QColor& c, int firstCol, int lastC
     if (lastCol < 0)
         lastCol = cols() - 1;
     for (int k = firstCol; k <= lastCol; ++k)
-        cellRef(row, k).fore = c;
+        lookRef(row, k).fore = c;
 }
 
-Qt::Alignment FlexGrid::cellAlignment(int row, int col) const { return cell(row, col).align; }
-void FlexGrid::setCellAlignment(int row, int col, Qt::Alignment a) { cellRef(row, col).align = a; }
+Qt::Alignment FlexGrid::cellAlignment(int row, int col) const { return lookOf(cell(row, col)).align; }
+void FlexGrid::setCellAlignment(int row, int col, Qt::Alignment a) { lookRef(row, col).align = a; }
 
-bool FlexGrid::cellFontBold(int row, int col) const { return cell(row, col).bold.value_or(font().bold()); }
-bool FlexGrid::cellFontItalic(int row, int col) const { return cell(row, col).italic.value_or(font().italic()); }
+bool FlexGrid::cellFontBold(int row, int col) const { return lookOf(cell(row, col)).bold.value_or(font().bold()); }
+bool FlexGrid::cellFontItalic(int row, int col) const
+{
+    return lookOf(cell(row, col)).italic.value_or(font().italic());
+}
 bool FlexGrid::cellFontUnderline(int row, int col) const
 {
-    return cell(row, col).underline.value_or(font().underline());
+    return lookOf(cell(row, col)).underline.value_or(font().underline());
 }
 QString FlexGrid::cellFontName(int row, int col) const
 {
-    const Cell& c = cell(row, col);
+    const CellLook& c = lookOf(cell(row, col));
     return c.fontName.isEmpty() ? font().family() : c.fontName;
 }
 double FlexGrid::cellFontSize(int row, int col) const
 {
-    const Cell& c = cell(row, col);
+    const CellLook& c = lookOf(cell(row, col));
     return c.fontSize > 0 ? c.fontSize : font().pointSizeF();
 }
-void FlexGrid::setCellFontBold(int row, int col, bool on) { cellRef(row, col).bold = on; }
-void FlexGrid::setCellFontItalic(int row, int col, bool on) { cellRef(row, col).italic = on; }
-void FlexGrid::setCellFontUnderline(int row, int col, bool on) { cellRef(row, col).underline = on; }
-void FlexGrid::setCellFontName(int row, int col, const QString& name) { cellRef(row, col).fontName = name; }
-void FlexGrid::setCellFontSize(int row, int col, double points) { cellRef(row, col).fontSize = points; }
+void FlexGrid::setCellFontBold(int row, int col, bool on) { lookRef(row, col).bold = on; }
+void FlexGrid::setCellFontItalic(int row, int col, bool on) { lookRef(row, col).italic = on; }
+void FlexGrid::setCellFontUnderline(int row, int col, bool on) { lookRef(row, col).underline = on; }
+void FlexGrid::setCellFontName(int row, int col, const QString& name) { lookRef(row, col).fontName = name; }
+void FlexGrid::setCellFontSize(int row, int col, double points) { lookRef(row, col).fontSize = points; }
 
-GridPicture FlexGrid::cellPicture(int row, int col) const { return cell(row, col).pic; }
+GridPicture FlexGrid::cellPicture(int row, int col) const { return lookOf(cell(row, col)).pic; }
 void FlexGrid::setCellPicture(int row, int col, GridPicture p, Qt::Alignment a)
 {
-    Cell& c = cellRef(row, col);
+    CellLook& c = lookRef(row, col);
     c.pic = p;
     c.picAlign = a;
 }
 
-QString FlexGrid::cellToolTip(int row, int col) const { return cell(row, col).tip; }
-void FlexGrid::setCellToolTip(int row, int col, const QString& tip) { cellRef(row, col).tip = tip; }
+QString FlexGrid::cellToolTip(int row, int col) const { return lookOf(cell(row, col)).tip; }
+void FlexGrid::setCellToolTip(int row, int col, const QString& tip) { lookRef(row, col).tip = tip; }
 
-QVariant FlexGrid::cellData(int row, int col) const { return cell(row, col).data; }
-void FlexGrid::setCellData(int row, int col, const QVariant& v) { cellRef(row, col).data = v; }
+QVariant FlexGrid::cellData(int row, int col) const { return lookOf(cell(row, col)).data; }
+void FlexGrid::setCellData(int row, int col, const QVariant& v) { lookRef(row, col).data = v; }
 QVariant FlexGrid::rowData(int row) const
 {
     checkRow(row);
@@ -682,7 +710,7 @@ void FlexGrid::sort(GridSort how)
 
 // ------------------------------------------------------------- painting
 
-QFont FlexGrid::cellFont(const Cell& c) const
+QFont FlexGrid::cellFont(const CellLook& c) const
 {
     QFont f = font();
     if (!c.fontName.isEmpty())
@@ -755,7 +783,8 @@ void FlexGrid::paintPicture(QPainter& p, const QRect& rect, GridPicture pic, Qt:
 
 void FlexGrid::paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixed)
 {
-    const Cell& cl = peek(m_rows[r], c);
+    const Cell& cell = peek(m_rows[r], c);
+    const CellLook& cl = lookOf(cell);
     const bool current = !fixed && r == m_row && c == m_col;
     const bool multi = m_row != m_rowSel || m_col != m_colSel;
     const bool selected = !fixed && m_highlight && multi && inSelection(r, c) && !current;
@@ -771,16 +800,16 @@ void FlexGrid::paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixe
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
 
     paintPicture(p, rect, cl.pic, cl.picAlign, fore);
-    if (!cl.text.isEmpty()) {
+    if (!cell.text.isEmpty()) {
         Qt::Alignment a = cl.align ? cl.align : (fixed ? m_cols[c].fixedAlign : m_cols[c].align);
         if (!(a & Qt::AlignHorizontal_Mask))
-            a |= gridNumber(cl.text, nullptr) ? Qt::AlignRight : Qt::AlignLeft;
+            a |= gridNumber(cell.text, nullptr) ? Qt::AlignRight : Qt::AlignLeft;
         if (!(a & Qt::AlignVertical_Mask))
             a |= Qt::AlignVCenter;
         p.setFont(cellFont(cl));
         p.setPen(fore);
         const int flags = int(a) | (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        p.drawText(rect.adjusted(3, 1, -3, -1), flags, cl.text);
+        p.drawText(rect.adjusted(3, 1, -3, -1), flags, cell.text);
     }
     if (current && hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
@@ -790,6 +819,7 @@ void FlexGrid::paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixe
 
 void FlexGrid::paintEvent(QPaintEvent*)
 {
+    m_repaintAsked = false;
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
     const QRect area = viewport()->rect();
@@ -967,7 +997,7 @@ bool FlexGrid::viewportEvent(QEvent* e)
         m_mouseCol = c;
         QString tip;
         if (r >= 0 && c >= 0)
-            tip = peek(m_rows[r], c).tip;
+            tip = lookOf(peek(m_rows[r], c)).tip;
         if (tip.isEmpty())
             tip = toolTip();
         if (tip.isEmpty())

@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -184,8 +185,10 @@ protected:
     bool viewportEvent(QEvent* e) override;
 
 private:
-    struct Cell {
-        QString text;
+    // How a cell looks and what it means beyond its text. Most cells have only
+    // text, so the rest is held apart and made when a cell first needs it: a
+    // year's search fills hundreds of thousands of rows.
+    struct CellLook : QSharedData {
         QColor fore, back;
         Qt::Alignment align = {};
         std::optional<bool> bold, italic, underline;
@@ -195,6 +198,10 @@ private:
         Qt::Alignment picAlign = Qt::AlignCenter;
         QString tip;
         QVariant data;
+    };
+    struct Cell {
+        QString text;
+        QSharedDataPointer<CellLook> look; // null: the grid's own look
     };
     struct Row {
         QList<Cell> cells;
@@ -211,6 +218,9 @@ private:
     Cell& cellRef(int row, int col);
     static const Cell& peek(const Row& r, int col);
     static Cell& at(Row& r, int col);
+    static const CellLook& lookOf(const Cell& c);
+    CellLook& lookRef(int row, int col);
+    void changed();
     void checkRow(int row) const;
     void checkCol(int col) const;
     Row newRow() const;
@@ -221,7 +231,7 @@ private:
     void cellAt(const QPoint& p, int* row, int* col) const;
     void setCurrent(int r, int c, bool extend);
     void ensureVisible(int r, int c);
-    QFont cellFont(const Cell& c) const;
+    QFont cellFont(const CellLook& c) const;
     void paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixed);
     void paintPicture(QPainter& p, const QRect& rect, GridPicture pic, Qt::Alignment a, const QColor& fore) const;
     bool inSelection(int r, int c) const;
@@ -242,6 +252,7 @@ private:
     bool m_highlight = true;
     bool m_wordWrap = false;
     bool m_pressed = false;
+    bool m_repaintAsked = false;
 };
 
 } // namespace qv

@@ -79,6 +79,8 @@ QWidget* page(FlexGrid* grid, QFrame* progress = nullptr)
 const QColor Yellow(255, 255, 0);
 // The mark of a sample with comments on the isolate line list.
 const QColor DarkRed(128, 0, 0);
+// The rows a progress bar has counted (its value moves by whole percents).
+constexpr const char* StepsDone = "stepsDone";
 constexpr int CommentMarkColumn = 9;
 
 // The texts of a grid's heading row.
@@ -312,9 +314,7 @@ void frmMicroSurveillanceSearches::optGPClinician_Click(int index)
 
 void frmMicroSurveillanceSearches::startProgress(int maximum)
 {
-    fraCSProgressBar->show();
-    CSProgressBar->setRange(0, qMax(maximum, 1));
-    CSProgressBar->setValue(0);
+    startProgress(fraCSProgressBar, CSProgressBar, maximum);
 }
 
 void frmMicroSurveillanceSearches::stepProgress()
@@ -331,11 +331,21 @@ void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* ba
 
 void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label)
 {
-    const int before = bar->value() * 100 / qMax(bar->maximum(), 1);
-    bar->setValue(qMin(bar->value() + 1, bar->maximum()));
-    const int percent = bar->value() * 100 / qMax(bar->maximum(), 1);
-    // The label changes a hundred times at most, however many rows there are.
-    if (label && (percent != before || bar->value() == 1))
+    // A bar is drawn at once, over the grid beneath it, whenever its value
+    // changes, so it and its label move by whole percents: a hundred times at
+    // most, however many rows there are.
+    using frmmicrosurveillancesearches::StepsDone;
+    const int maximum = qMax(bar->maximum(), 1);
+    // A bar set back to 0 starts counting again.
+    const int counted = bar->value() <= bar->minimum() ? 0 : bar->property(StepsDone).toInt();
+    const int done = qMin(counted + 1, maximum);
+    bar->setProperty(StepsDone, done);
+    const int before = bar->value() * 100 / maximum;
+    const int percent = done * 100 / maximum;
+    if (percent == before && done != 1)
+        return;
+    bar->setValue(done);
+    if (label)
         label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(percent));
 }
 
@@ -744,24 +754,40 @@ void frmMicroSurveillanceSearches::FillG()
             getDemographics();
         fraCSProgressBar->hide();
 
-        // Each column as wide as its widest text; each distinct text measured once.
+        // Each column as wide as its widest text among the headings and the
+        // isolate rows (the faeces rows below them are not measured); each
+        // distinct text measured once, and the rows of one sample share their
+        // patient's texts, so a text like the row above is passed over at once.
         const QFontMetrics fm(font());
-        const int listed = g->rows();
-        for (int c = 0; c < g->cols(); ++c) {
-            for (FlexGrid* grid : {g, g3}) {
-                if (grid == g3 && (c == 1 || c == 2))
-                    continue;
-                QSet<QString> measured;
-                int widest = grid->colWidth(c);
-                for (int r = 0; r < listed && r < grid->rows(); ++r) {
-                    const QString text = grid->textMatrix(r, c);
-                    if (measured.contains(text))
-                        continue;
-                    measured.insert(text);
-                    widest = qMax(widest, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
+        auto widen = [&](FlexGrid* grid, int c, auto textOf) {
+            QSet<QString> measured;
+            int widest = qMax(grid->colWidth(c), 100);
+            auto measure = [&](const QString& text) {
+                if (measured.contains(text))
+                    return;
+                measured.insert(text);
+                widest = qMax(widest, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
+            };
+            measure(grid->textMatrix(0, c));
+            const QString* above = nullptr;
+            for (const microreports::WorkingRow& w : rows) {
+                const QString* text = textOf(w, c);
+                if (!above || *above != *text) {
+                    measure(*text);
+                    above = text;
                 }
-                grid->setColWidth(c, widest);
             }
+            grid->setColWidth(c, widest);
+        };
+        static const QString none;
+        for (int c = 0; c < g->cols(); ++c) {
+            widen(g, c, [](const microreports::WorkingRow& w, int col) {
+                return col < w.isolateLine.size() ? &w.isolateLine[col] : &none;
+            });
+            if (c != 1 && c != 2 && c < g3->cols())
+                widen(g3, c, [](const microreports::WorkingRow& w, int col) {
+                    return col < w.resultLine.size() ? &w.resultLine[col] : &none;
+                });
         }
         g->show();
     });
