@@ -180,6 +180,10 @@ bool Connection::open(const SiteConfig& config)
     // while, so that the rows it holds are free again; that workstation finds its
     // connection broken and opens it again at its next statement.
     q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '%1ms'").arg(IdleTransactionMs));
+    // The program's reads go through indexes row by row; where the server
+    // overrates their cost it would spend longer compiling a read into machine
+    // code than running it.
+    q.exec(QStringLiteral("SET jit = off"));
     m_inService = true;
     return true;
 }

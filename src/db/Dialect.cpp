@@ -97,6 +97,14 @@ QString Dialect::likeCaseBlind(const QString& column) const
     return QStringLiteral("lower(CAST(%1 AS text)) LIKE lower(?) ESCAPE '\\'").arg(column);
 }
 
+QString Dialect::joinEachRow(const QString& table, const QString& alias, const QString& condition) const
+{
+    if (isSQLite())
+        return QStringLiteral("CROSS JOIN %1 %2 ON %3").arg(table, alias, condition);
+    // OFFSET 0 keeps the planner from pulling the subquery up into a hash join.
+    return QStringLiteral("CROSS JOIN LATERAL (SELECT * FROM %1 %2 WHERE %3 OFFSET 0) %2").arg(table, alias, condition);
+}
+
 QString Dialect::hashPlainAuditPassword() const
 {
     if (isSQLite())

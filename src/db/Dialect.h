@@ -65,6 +65,15 @@ public:
     // the server through the lower-cased text, which a name index can hold.
     QString likeCaseBlind(const QString& column) const;
 
+    // A join the plan must take row by row from the tables before it: each of
+    // their rows looks up its own rows of `table` (called `alias`) where
+    // `condition` holds, which may name the earlier tables. For a read driven
+    // by a short period when the server's guess of the rows per key is far too
+    // high and it would rather read the whole table once. SQLite keeps the
+    // order a cross join is written in; the server needs a lateral subquery it
+    // may not fold back into a plain join.
+    QString joinEachRow(const QString& table, const QString& alias, const QString& condition) const;
+
     // Whether the schema's server expression indexes (a name's sound, its
     // folded form) exist: the server keeps them; on SQLite the functions are the
     // connection's own, so no index can hold their results and a read that

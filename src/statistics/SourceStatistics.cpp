@@ -49,7 +49,12 @@ QString codeKey(const QString& s)
 // sources and the routine clause, whose form differs for haematology.
 QString conditions(const SuperStatsRequest& r, const Period& chunk, bool haem, db::Params& params)
 {
-    QString where = QStringLiteral("COALESCE(d.Hospital, '') = ? AND d.RunDate >= ? AND d.RunDate < ?");
+    // A named hospital is matched on the column itself: the server then knows
+    // how many samples it has, where through COALESCE it guesses a handful and
+    // sorts a month of results on disk instead of counting them in memory.
+    QString where = r.hospital.isEmpty() ? QStringLiteral("COALESCE(d.Hospital, '') = ?")
+                                         : QStringLiteral("d.Hospital = ?");
+    where += QStringLiteral(" AND d.RunDate >= ? AND d.RunDate < ?");
     params << r.hospital << chunk.start() << chunk.end();
     const std::pair<const std::optional<QString>*, const char*> filters[] = {
         {&r.gp, "GP"}, {&r.clinician, "Clinician"}, {&r.ward, "Ward"}};

@@ -1,4 +1,5 @@
 #include "statistics/TurnaroundStatistics.h"
+#include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/SqlError.h"
 #include "db/schema/Schema.h"
@@ -178,20 +179,20 @@ TatList ReadTurnaround(int department, const QList<TatTest>& tests, const TatFil
     } else {
         // A row per result of a chosen test; whether a result is a number is
         // judged here, the same way on both engines.
-        // The period's samples are read first and their results looked up: a
-        // test's results over the whole year are far more than a month's samples,
-        // and an embedded database without statistics would take them the other
-        // way round (a cross join keeps the order written there; a server plans
-        // it as the inner join it is).
+        // The period's samples are read first and each looks up its own results:
+        // a test's results over the whole year are far more than a month's
+        // samples, and both engines would otherwise read them all (SQLite for
+        // want of statistics, the server because it guesses a sample holds many
+        // more results than it does).
+        const QString join = db::Cnxn(0).dialect().joinEachRow(
+            QLatin1String(d.results), QStringLiteral("r"),
+            QStringLiteral("r.SampleID = d.SampleID AND r.Code IN (") + db::marks(tests.size()) + QStringLiteral(")"));
         sql = QStringLiteral("SELECT ") + demographics +
-              QStringLiteral(", r.Code AS Code, r.Result AS Result FROM Demographics d CROSS JOIN %1 r "
-                             "WHERE r.SampleID = d.SampleID AND ")
-                  .arg(QLatin1String(d.results)) +
-              where + QStringLiteral(" AND r.Code IN (") + db::marks(tests.size()) +
-              QStringLiteral(") ORDER BY d.SampleID DESC, r.%1").arg(QLatin1String(d.runTime));
-        all = params;
+              QStringLiteral(", r.Code AS Code, r.Result AS Result FROM Demographics d ") + join +
+              QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY d.SampleID DESC, r.%1").arg(QLatin1String(d.runTime));
         for (const TatTest& t : tests)
             all << t.code;
+        all << params;
     }
 
     QHash<QString, QList<int>> columnsOfCode;

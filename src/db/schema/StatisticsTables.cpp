@@ -43,8 +43,10 @@ void declareStatisticsTables(QList<Table>& out)
             .partialIndex({"RunDate", "SampleID"}, "unvalidated", "Valid = 0")
             .partialIndex({"RunDate", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0");
     }
-    // The turnaround statistics take a period's samples by the time they were registered.
+    // The turnaround statistics take a period's samples by the time they were
+    // registered, and each sample's finish time from its last result.
     declared("Demographics").index({"DateTimeDemographics"});
+    declared("BioResults").index({"SampleID", "RunTime"});
 }
 
 } // namespace db::schema

@@ -177,8 +177,10 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         {QStringLiteral("ImmResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("BgaResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
         {QStringLiteral("BgaResults"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
-        // The turnaround statistics: the samples registered in a period.
+        // The turnaround statistics: the samples registered in a period and the
+        // last result of each.
         {QStringLiteral("Demographics"), {QStringLiteral("DateTimeDemographics")}, {}},
+        {QStringLiteral("BioResults"), {QStringLiteral("SampleID"), QStringLiteral("RunTime")}, {}},
     };
     return indexes;
 }
