@@ -184,6 +184,10 @@ bool Connection::open(const SiteConfig& config)
     // overrates their cost it would spend longer compiling a read into machine
     // code than running it.
     q.exec(QStringLiteral("SET jit = off"));
+    // Statements are kept prepared; a plan made once for any period would guess
+    // what share of the year a period holds and walk a year's rows for a day's.
+    // Each run is planned for its own values.
+    q.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
     m_inService = true;
     return true;
 }

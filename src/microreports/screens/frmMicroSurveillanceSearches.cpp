@@ -624,19 +624,9 @@ void frmMicroSurveillanceSearches::ExpotToExcell(int number, const QString& titl
 
 QString frmMicroSurveillanceSearches::ExportFlexGrid(FlexGrid* grid, const QString& title)
 {
-    ExportOptions o;
-    o.skipHidden = true;
-    o.titlePoints = 16;
-    o.titleBorder = true;
-    o.cellBorders = true;
-    o.headingWrap = true;
-    o.landscape = true;
-    o.zoom = 60;
-    o.sideMargins = 0.25;
-    o.columnWidths = {{14, 50}, {15, 50}};
     txtExporting->show();
     txtExporting->repaint();
-    const QString file = ExportGridToExcel(grid, this, title, o);
+    const QString file = ExportGridToExcel(grid, this, title, SearchListLayout());
     txtExporting->hide();
     return file;
 }
