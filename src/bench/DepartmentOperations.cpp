@@ -40,9 +40,6 @@
 
 namespace bench {
 
-namespace {
-
-// Numbers of a table picked at random with the seed, at most `count`.
 std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed)
 {
     QList<db::Row> all = db::rows(0, sql);
@@ -53,6 +50,8 @@ std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed)
         rows.resize(size_t(count));
     return rows;
 }
+
+namespace {
 
 // ---- Loading a histology case: demographics, the report-present check, comments,
 // validity, the report and the bench work ----

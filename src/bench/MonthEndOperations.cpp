@@ -18,25 +18,11 @@
 #include "statistics/SourceStatistics.h"
 #include "statistics/SourceTotals.h"
 #include "statistics/TurnaroundStatistics.h"
-#include <QRandomGenerator>
 #include <memory>
 
 namespace bench {
 
 namespace monthendoperations {
-
-// `count` rows of a statement's first column picked at random with the seed.
-QList<qint64> pickIds(const QString& sql, int count, quint64 seed)
-{
-    QList<qint64> all;
-    for (const db::Row& r : db::rows(0, sql))
-        all << r[0].toLongLong();
-    QRandomGenerator rng{quint32(seed)};
-    QList<qint64> out;
-    for (int k = 0; k < count && !all.isEmpty(); ++k)
-        out << all[qsizetype(rng.bounded(quint32(all.size())))];
-    return out;
-}
 
 // An operation whose bare side replays the program's statements of each input,
 // recorded at its first run (in the warm-up, so only for operations measured).
@@ -108,8 +94,10 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
         ops.push_back(op);
     }
     {
-        const auto samples = std::make_shared<QList<qint64>>(
-            pickIds(QStringLiteral("SELECT DISTINCT SampleID FROM Isolates ORDER BY SampleID"), count, seed));
+        const auto samples = std::make_shared<QList<qint64>>();
+        for (const db::Row& r :
+             pickRows(QStringLiteral("SELECT DISTINCT SampleID FROM Isolates ORDER BY SampleID"), count, seed))
+            *samples << r[0].toLongLong();
         Operation op = replayed(QStringLiteral("Microbiology: report of a sample with a culture"), int(samples->size()),
                                 [samples](int i) {
                                     return int(qv::ComposeMicroReport((*samples)[i]).plainText().count(QLatin1Char('\n')));
@@ -216,15 +204,12 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
             QString chart, parameter;
         };
         auto charts = std::make_shared<std::vector<Chart>>();
-        QList<db::Row> rows = db::rows(
-            0, QStringLiteral("SELECT C.ControlName, MIN(T.LongName) FROM Controls C JOIN BioTestDefinitions T "
-                              "ON T.Code = C.Parameter AND T.InUse = 1 GROUP BY C.ControlName, C.Parameter "
-                              "ORDER BY C.ControlName, C.Parameter"));
-        QRandomGenerator rng{quint32(seed + 1)};
-        for (int k = 0; k < count && !rows.isEmpty(); ++k) {
-            const db::Row& r = rows[qsizetype(rng.bounded(quint32(rows.size())))];
+        for (const db::Row& r :
+             pickRows(QStringLiteral("SELECT C.ControlName, MIN(T.LongName) FROM Controls C JOIN BioTestDefinitions T "
+                                     "ON T.Code = C.Parameter AND T.InUse = 1 GROUP BY C.ControlName, C.Parameter "
+                                     "ORDER BY C.ControlName, C.Parameter"),
+                      count, seed + 1))
             charts->push_back({r[0].trimmed(), r[1].trimmed()});
-        }
         const QDate to = QDate::currentDate().addDays(-1);
         const QDate from = to.addMonths(-3).addDays(1);
         Operation op = replayed(QStringLiteral("Quality control: a control chart over three months"), int(charts->size()),

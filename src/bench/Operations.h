@@ -2,6 +2,7 @@
 // The operations of the main road that the benchmark measures, each with its
 // bare-SQL twin. They run on the working site (db::Cnxn(0)).
 #include "bench/Harness.h"
+#include "db/Sql.h"
 #include <QString>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct Inputs {
 };
 
 Inputs pickInputs(int count, quint64 seed);
+
+// Rows of a statement picked at random with the seed, each once, at most `count`.
+std::vector<db::Row> pickRows(const QString& sql, int count, quint64 seed);
 
 // Every operation measured: the entry screen's and main window's, then those of
 // patientOperations and departmentOperations.
