@@ -1584,11 +1584,15 @@ GenerateReport generate(db::Connection& c, const GenerateOptions& options, const
 
     // The tabs the microbiology sample screen shows for each site of the generated
     // samples; each site is on the list of specimen sites the report knows.
-    qint64 siteOrder = 0;
+    qint64 siteOrder = 0, listOrder = 0;
     for (const char* site : MicroSites) {
         if (!db::exists(c, QStringLiteral("SELECT 1 FROM Lists WHERE ListType = 'SI' AND Code = ?"), {QLatin1String(site)}))
             db::exec(c, QStringLiteral("INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('SI', ?, ?, ?, 1)"),
                      {QLatin1String(site), QLatin1String(site), ++siteOrder});
+        // ... and on the surveillance screen's list of sites.
+        if (!db::exists(c, QStringLiteral("SELECT 1 FROM Lists WHERE ListType = 'MicroSS' AND Code = ?"), {QLatin1String(site)}))
+            db::exec(c, QStringLiteral("INSERT INTO Lists (ListType, Code, Text, ListOrder, InUse) VALUES ('MicroSS', ?, ?, ?, 1)"),
+                     {QLatin1String(site), QLatin1String(site), ++listOrder});
         const std::string name = site;
         const bool urine = name == "Urine", faeces = name == "Faeces", blood = name == "Blood Culture",
                    csf = name == "CSF";

@@ -1,9 +1,11 @@
 // The lists a laboratory reads every morning and at every month end, beyond
 // those measured beside the entry screen: the abnormal results of a day, the
 // microbiology report of a cultured sample, the outstanding microbiology
-// requests, the surveillance search, the biochemistry totals per clinician and
-// tests per GP of a year, and a test's turnaround over a month. Each bare side replays the statements the program sent for the same
-// input (`Replay`), so the ratio is the program's own work over the driver's.
+// requests, the surveillance search and the surveillance screen's whole Start,
+// the biochemistry totals per clinician and tests per GP of a year, and a test's
+// turnaround over a month. Each bare side replays the statements the program
+// sent for the same input (`Replay`), so the ratio is the program's own work
+// over the driver's.
 #include "bench/Bare.h"
 #include "bench/Operations.h"
 #include "db/Sql.h"
@@ -11,6 +13,8 @@
 #include "microreports/MicroReport.h"
 #include "microreports/MicroStatistics.h"
 #include "microreports/Surveillance.h"
+#include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "frame/widgets/FlexGrid.h"
 #include "review/Abnormals.h"
 #include "review/ControlCharts.h"
 #include "statistics/Periods.h"
@@ -18,6 +22,9 @@
 #include "statistics/SourceStatistics.h"
 #include "statistics/SourceTotals.h"
 #include "statistics/TurnaroundStatistics.h"
+#include <QApplication>
+#include <QDateEdit>
+#include <QListWidget>
 #include <memory>
 
 namespace bench {
@@ -67,6 +74,34 @@ BusiestTest busiestTest()
     if (!busiest.isEmpty())
         b.longName = busiest.first()[0].trimmed();
     return b;
+}
+
+// The surveillance screen's Start as a user runs it over every specimen site:
+// the General and GP/Clinician lists, the counts, the working grids and their
+// antibiotic spread, painted. Only where the benchmark has a widget
+// application.
+Operation surveillanceStart(const QString& name, const QDate& from, const QDate& to)
+{
+    auto screen = std::make_shared<std::unique_ptr<qv::frmMicroSurveillanceSearches>>();
+    Operation op = replayed(name, 1, [screen, from, to](int) {
+        if (!*screen) {
+            *screen = std::make_unique<qv::frmMicroSurveillanceSearches>();
+            (*screen)->show();
+        }
+        qv::frmMicroSurveillanceSearches& f = **screen;
+        f.lstSites->selectAll();
+        f.dtFrom->setDate(from);
+        f.dtTo->setDate(to);
+        f.cmdRecalc_Click();
+        QCoreApplication::processEvents();
+        return f.GeneralG->rows() + f.g->rows() + f.g3->rows() + f.G7->rows();
+    });
+    op.finish = [screen] { screen->reset(); };
+    op.note = QStringLiteral("the surveillance screen's Start over every specimen site, every grid filled and painted; "
+                             "the bare side replays its statements");
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || microreports::SurveillanceSites().isEmpty())
+        op.inputs = 0;
+    return op;
 }
 
 } // namespace monthendoperations
@@ -227,6 +262,21 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
         op.note = QStringLiteral("a biochemistry control material and test with limits, picked at random: the points of "
                                  "the three months up to yesterday and their statistics");
         ops.push_back(op);
+    }
+    {
+        const QDate firstOfThis(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        Operation op = surveillanceStart(QStringLiteral("Microbiology: surveillance screen Start of a month"),
+                                         firstOfThis.addMonths(-1), firstOfThis.addDays(-1));
+        op.target = {1000, 0, 0};
+        ops.push_back(std::move(op));
+    }
+    {
+        const QDate to = QDate::currentDate().addDays(-1);
+        Operation op = surveillanceStart(QStringLiteral("Microbiology: surveillance screen Start of a year"),
+                                         to.addYears(-1).addDays(1), to);
+        op.runs = 3;
+        op.target = {10000, 0, 0};
+        ops.push_back(std::move(op));
     }
     return ops;
 }

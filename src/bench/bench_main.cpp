@@ -322,15 +322,11 @@ int main(int argc, char** argv)
 {
     // As the program does (the operations run its code).
     qv::PinLocalTimeZone();
-    // The memory mode opens a screen: it needs the widget application.
-    bool screenMode = false;
-    // (The statistic mode runs without a window.)
-    for (int i = 1; i < argc; ++i)
-        screenMode = screenMode || std::strcmp(argv[i], EntryScreenOption) == 0;
-    if (screenMode && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Some operations and the memory mode open screens: the benchmark is a widget
+    // application, offscreen unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> application =
-        screenMode ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    auto application = std::make_unique<QApplication>(argc, argv);
     QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));

@@ -14,22 +14,28 @@ bool isAscii(const unsigned char* s, int n)
     return true;
 }
 
-// Case-insensitive order, folding beyond ASCII; ASCII texts take a fast path.
+// Case-insensitive order, folding beyond ASCII. Texts are compared byte by byte
+// while both are ASCII (folding an ASCII letter gives its small letter, so an
+// ASCII difference decides as the full folding would); the first byte beyond
+// ASCII in either sends the whole comparison to the full folding. Every index
+// on a text column is ordered by this, so each comparison is one pass.
 int nocaseCompare(void*, int n1, const void* p1, int n2, const void* p2)
 {
     auto a = static_cast<const unsigned char*>(p1);
     auto b = static_cast<const unsigned char*>(p2);
-    if (isAscii(a, n1) && isAscii(b, n2)) {
-        const int n = n1 < n2 ? n1 : n2;
-        for (int i = 0; i < n; ++i) {
-            int x = a[i], y = b[i];
-            if (x >= 'A' && x <= 'Z') x += 32;
-            if (y >= 'A' && y <= 'Z') y += 32;
-            if (x != y)
-                return x - y;
-        }
-        return n1 - n2;
+    const int n = n1 < n2 ? n1 : n2;
+    int i = 0;
+    for (; i < n; ++i) {
+        int x = a[i], y = b[i];
+        if ((x | y) & 0x80)
+            break;
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y)
+            return x - y;
     }
+    if (i == n)
+        return n1 - n2;
     const QString x = QString::fromUtf8(reinterpret_cast<const char*>(a), n1);
     const QString y = QString::fromUtf8(reinterpret_cast<const char*>(b), n2);
     return x.compare(y, Qt::CaseInsensitive);

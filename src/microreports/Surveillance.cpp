@@ -48,33 +48,19 @@ constexpr qint64 ListedPeriodDays = 62;
 bool listedPeriod(const SurveillanceQuery& q) { return q.from.daysTo(q.to) < ListedPeriodDays; }
 
 // The condition on the period and the sites (Demographics as D, MicroSiteDetails
-// as M) and its values. `listed` names the column checked against the period's
-// list; `dated` also checks the joined sample's date when the list is used.
-std::pair<QString, db::Params> periodCondition(const SurveillanceQuery& q, const char* listed, bool dated);
-
-// The period twice, then the sites: the period's samples are both taken from
-// the sample-date index as a list and the joined sample's date checked, which
-// lets each engine start from the month's samples.
-db::Params periodTwiceAndSites(const SurveillanceQuery& q)
-{
-    db::Params p{QVariant(q.from), QVariant(q.to.addDays(1))};
-    return p + periodAndSites(q);
-}
-
-// "dd MMM yyyy" (English month names whatever the workstation's language) or
-// "dd/MM/yyyy", written straight: a year's search writes half a million dates.
-std::pair<QString, db::Params> periodCondition(const SurveillanceQuery& q, const char* listed, bool dated)
+// as M) and its values.
+std::pair<QString, db::Params> periodCondition(const SurveillanceQuery& q)
 {
     const QString sites = QStringLiteral(" AND M.Site IN (%1)").arg(db::marks(q.sites.size()));
     if (!listedPeriod(q))
         return {QStringLiteral("D.SampleDate >= ? AND D.SampleDate < ?") + sites, periodAndSites(q)};
-    QString sql = QLatin1String(listed) +
-                  QStringLiteral(" IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)");
-    if (!dated)
-        return {sql + sites, periodAndSites(q)};
-    return {sql + QStringLiteral(" AND D.SampleDate >= ? AND D.SampleDate < ?") + sites, periodTwiceAndSites(q)};
+    return {QStringLiteral("M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)") +
+                sites,
+            periodAndSites(q)};
 }
 
+// "dd MMM yyyy" (English month names whatever the workstation's language) or
+// "dd/MM/yyyy", written straight: a year's search writes half a million dates.
 QString dateText(const QDate& d, bool monthName)
 {
     if (!d.isValid())
@@ -121,6 +107,7 @@ QString firstField(const db::Field& f)
 }
 
 struct IsolateRecord {
+    int number = 0;
     QString group, name, qualifier, code, rsi, result;
 };
 
@@ -176,100 +163,84 @@ int GeneralColumnCount(int antibioticCodes)
     return std::max(GeneralGridColumns, GeneralFixedColumns + 2 * antibioticCodes);
 }
 
-GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
+namespace surveillance {
+
+// The columns of the period's sample read. 0 to 13 are those the working grids'
+// rows share (see sharedResultCells).
+namespace sc {
+enum : int {
+    SampleId = 0, SampleDate = 1, Received = 2, Chart = 3, Name = 4, DoB = 5, Age = 6, Sex = 7, Address = 8,
+    GP = 9, Ward = 10, Clinician = 11, Site = 12, SiteDetails = 13,
+    UrineWCC = 14, UrineRCC = 15, UrineGlucose = 16, UrineProtein = 17, UrineCrystals = 18,
+    CsfWCC = 19, CsfAppearance = 20,
+    FaecesGram = 21, Rota = 22, Adeno = 23, Crypto = 24, Giardia = 25, GDH = 26, Toxin = 27, PCR = 28,
+    ScientistComment = 29, ConsultantComment = 30,
+    ValidatedD = 31, Phone = 32, HasD = 33, HasA = 34, ValidatedA = 35,
+    GDHDetail = 36, PCRDetail = 37, OB0 = 38, OB1 = 39, OB2 = 40, HPylori = 41, CDiffCulture = 42, UrineCasts = 43,
+    HasFaeces = 44
+};
+} // namespace sc
+
+// The generic results counted on the Other Counts tab rather than shown.
+const QString RedSub = QStringLiteral("redsub");
+const QString RSV = QStringLiteral("rsv");
+
+} // namespace surveillance
+
+struct SurveillanceRead {
+    // One row per sample (columns as numbered in sc), sample date newest first.
+    QList<db::Row> samples;
+    // Per sample, by isolate number then antibiotic code: one record per
+    // sensitivity, or one for an isolate without any.
+    QHash<qint64, QList<surveillance::IsolateRecord>> isolates;
+    // Per sample: the folded test name and result of each generic result read.
+    QHash<qint64, QList<std::pair<QString, QString>>> generics;
+};
+
+std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery& q)
 {
     using namespace surveillance;
-    GeneralSearch out;
+    auto out = std::make_shared<SurveillanceRead>();
     if (q.sites.isEmpty())
         return out;
-    const bool validatedOnly = q.result != SurveillanceResult::All;
-    const auto period = periodCondition(q, "M.SampleID", false);
-    const db::Params& params = period.second;
+    const auto period = periodCondition(q);
 
-    // One row per sample. The validation date is the sample's section D row, else its section A row, so a sample
-    // logged in both is still listed once; the phone number is that of the
-    // chart's newest feed row.
-    QString samplesSql = QStringLiteral(
-        "SELECT D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP,"
-        " D.Ward, D.Clinician, M.Site, M.SiteDetails, U.WCC, U.RCC, U.Glucose, U.Protein, U.Crystals,"
+    // One row per sample; its validation rows of sections D and A and the phone
+    // number of the chart's newest feed row beside it. The period's samples of
+    // the sites are found first and kept: with the tables beside them in one
+    // join the server's planner started from every microbiology sample.
+    const QString samplesSql = QStringLiteral(
+        "WITH P AS MATERIALIZED (SELECT M.SampleID, M.Site, M.SiteDetails FROM MicroSiteDetails M%1 WHERE %2)"
+        " SELECT D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP,"
+        " D.Ward, D.Clinician, P.Site, P.SiteDetails, U.WCC, U.RCC, U.Glucose, U.Protein, U.Crystals,"
         " C.WCC0, C.Appearance0, F.Gram, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila, F.GDH,"
         " F.ToxinAB, F.PCR, OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment,"
-        " (SELECT V.ValidatedDateTime FROM PrintValidLog V WHERE V.SampleID = D.SampleID"
-        "  AND V.Department IN ('D', 'A') ORDER BY V.Department DESC LIMIT 1) AS ValidatedDateTime,"
+        " VD.ValidatedDateTime AS ValidatedD,"
         " (SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart AND D.Chart <> ''"
-        "  ORDER BY PF.DateTimeAmended DESC NULLS LAST LIMIT 1) AS PatMobile"
-        " FROM MicroSiteDetails M JOIN Demographics D ON D.SampleID = M.SampleID"
+        "  ORDER BY PF.DateTimeAmended DESC NULLS LAST LIMIT 1) AS PatMobile,"
+        " VD.SampleID AS HasD, VA.SampleID AS HasA, VA.ValidatedDateTime AS ValidatedA,"
+        " F.GDHDetail, F.PCRDetail, F.OB0, F.OB1, F.OB2, F.HPylori, F.CDiffCulture, U.Casts, F.SampleID AS HasFaeces"
+        " FROM P JOIN Demographics D ON D.SampleID = P.SampleID"
         " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
         " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
         " LEFT JOIN CSFResults C ON C.SampleID = D.SampleID"
         " LEFT JOIN Observations OC ON OC.SampleID = D.SampleID AND OC.Discipline = 'MicroCS'"
         " LEFT JOIN Observations OK ON OK.SampleID = D.SampleID AND OK.Discipline = 'MicroConsultant'"
-        " WHERE %1")
-                             .arg(period.first);
-    if (validatedOnly)
-        samplesSql += QStringLiteral(" AND EXISTS (SELECT 1 FROM PrintValidLog V WHERE V.SampleID = D.SampleID"
-                                     " AND V.Department IN ('D', 'A'))");
-    samplesSql += QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID");
-
-    struct SampleLine {
-        qint64 id;
-        QList<std::pair<int, QString>> cells; // the fixed cells that hold text
-        bool copy;
-    };
-    QList<SampleLine> samples;
-    const qint64 offset = qint64(microOffset);
-    db::forEach(db::Cnxn(0), samplesSql, params, [&](const db::Row& r) {
-        SampleLine line{r[0].toLongLong(), {}, false};
-        auto put = [&](int col, const QString& text) {
-            if (!text.isEmpty())
-                line.cells.append({col, text});
-        };
-        put(0, day(r[1]));
-        put(1, day(r[2]));
-        put(2, day(r[31]));
-        put(3, QString::number(line.id - offset));
-        put(4, r[3].toString());
-        put(5, r[4].toString());
-        put(6, birthDate(r[5]));
-        put(7, r[6].toString());
-        put(8, r[7].toString());
-        put(9, r[8].toString());
-        put(11, r[32].toString());
-        put(12, r[9].toString());
-        put(13, r[10].toString());
-        put(14, r[11].toString());
-        put(15, r[29].toString());
-        put(16, r[30].toString());
-        put(17, r[12].toString());
-        put(18, r[13].toString());
-        put(21, firstField(r[14]));
-        put(22, firstField(r[15]));
-        put(23, r[19].toString());
-        put(24, firstField(r[15]));
-        put(25, r[20].toString());
-        put(26, r[21].toString());
-        put(27, r[16].toString());
-        put(28, r[17].toString());
-        put(29, r[18].toString());
-        for (int k = 0; k < 7; ++k)
-            put(30 + k, firstField(r[22 + k]));
-        switch (q.copy) {
-        case SurveillanceCopy::GP: line.copy = !r[9].trimmed().isEmpty(); break;
-        case SurveillanceCopy::Clinician: line.copy = !r[11].trimmed().isEmpty(); break;
-        case SurveillanceCopy::Ward:
-            line.copy = r[10].trimmed().compare(q.ward.trimmed(), Qt::CaseInsensitive) == 0;
-            break;
-        case SurveillanceCopy::None: break;
-        }
-        samples.append(std::move(line));
+        " LEFT JOIN PrintValidLog VD ON VD.SampleID = D.SampleID AND VD.Department = 'D'"
+        " LEFT JOIN PrintValidLog VA ON VA.SampleID = D.SampleID AND VA.Department = 'A'"
+        " ORDER BY D.SampleDate DESC, D.SampleID")
+                                   .arg(listedPeriod(q) ? QString() : QStringLiteral(" JOIN Demographics D ON D.SampleID = M.SampleID"),
+                                        period.first);
+    db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
+        out->samples.append(r);
         return true;
     });
 
     // The isolates, sensitivities and generic results of those samples, a few
     // hundred samples a statement (the last list filled up with its last number,
     // so every statement has one text).
-    QString isolatesSql = QStringLiteral("SELECT I.SampleID, I.OrganismGroup, I.OrganismName, I.Qualifier,"
-                                         " S.AntibioticCode, S.RSI, S.Result FROM Isolates I"
+    QString isolatesSql = QStringLiteral("SELECT I.SampleID, I.IsolateNumber, I.OrganismGroup, I.OrganismName,"
+                                         " I.Qualifier, S.AntibioticCode, S.RSI, S.Result FROM Isolates I"
                                          " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
                                          " AND S.IsolateNumber = I.IsolateNumber WHERE I.SampleID IN (%1)")
                               .arg(db::marks(SamplesPerRead));
@@ -279,34 +250,49 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
         isolatesSql += QStringLiteral(" AND I.OrganismGroup = 'Negative Results'");
     isolatesSql += QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
 
-    QHash<QString, int> genericColumn;
     db::Params genericNames;
-    for (const auto& [name, col] : genericColumns()) {
-        genericColumn.insert(folded(QLatin1String(name)), col);
+    for (const auto& [name, col] : genericColumns())
         genericNames << QString::fromLatin1(name);
-    }
+    genericNames << QStringLiteral("RedSub") << QStringLiteral("RSV");
     const QString genericSql = QStringLiteral("SELECT SampleID, TestName, Result FROM GenericResults"
                                               " WHERE SampleID IN (%1) AND TestName IN (%2)")
                                    .arg(db::marks(SamplesPerRead), db::marks(genericNames.size()));
 
-    QHash<qint64, QList<IsolateRecord>> isolates;
-    QHash<qint64, QList<std::pair<int, QString>>> generics;
+    const QList<db::Row>& samples = out->samples;
     for (qsizetype first = 0; first < samples.size(); first += SamplesPerRead) {
         db::Params ids;
         for (qsizetype k = first; k < first + SamplesPerRead; ++k)
-            ids << samples[std::min(k, samples.size() - 1)].id;
+            ids << samples[std::min(k, samples.size() - 1)][sc::SampleId].toLongLong();
         db::forEach(db::Cnxn(0), isolatesSql, ids, [&](const db::Row& r) {
-            isolates[r[0].toLongLong()].append(IsolateRecord{r[1].toString(), r[2].toString(), r[3].toString(),
-                                                             r[4].trimmed(), r[5].toString(), r[6].toString()});
+            out->isolates[r[0].toLongLong()].append(IsolateRecord{r[1].toInt(), r[2].toString(), r[3].toString(),
+                                                                  r[4].toString(), r[5].toString(), r[6].toString(),
+                                                                  r[7].toString()});
             return true;
         });
         db::forEach(db::Cnxn(0), genericSql, ids + genericNames, [&](const db::Row& r) {
-            const int col = genericColumn.value(folded(r[1].toString()), -1);
-            if (col >= 0)
-                generics[r[0].toLongLong()].append({col, r[2].toString()});
+            out->generics[r[0].toLongLong()].append({folded(r[1].toString()), r[2].toString()});
             return true;
         });
     }
+    return out;
+}
+
+GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
+{
+    return RunGeneralSearch(*ReadSurveillance(q), q, microOffset);
+}
+
+GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset)
+{
+    using namespace surveillance;
+    GeneralSearch out;
+    if (q.sites.isEmpty())
+        return out;
+    const bool validatedOnly = q.result != SurveillanceResult::All;
+
+    QHash<QString, int> genericColumn;
+    for (const auto& [name, col] : genericColumns())
+        genericColumn.insert(folded(QLatin1String(name)), col);
 
     // The antibiotic codes as met: each spelling's code, each code's folded
     // form and first spelling; the lines keep code numbers until the columns
@@ -322,19 +308,62 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
     qint64 previousSample = -1;
     QString previousGroup;
     QStringList base;
-    for (const SampleLine& sample : samples) {
-        const qint64 id = sample.id;
-        const auto found = isolates.constFind(id);
+    const qint64 offset = qint64(microOffset);
+    for (const db::Row& r : read.samples) {
+        // "Positive" and "Negative" list validated samples only: those with a
+        // section D or A validation row.
+        if (validatedOnly && r[sc::HasD].isNull() && r[sc::HasA].isNull())
+            continue;
+        const qint64 id = r[sc::SampleId].toLongLong();
+        const auto found = read.isolates.constFind(id);
         static const QList<IsolateRecord> none{IsolateRecord{}};
-        if (found == isolates.cend() && validatedOnly)
+        if (found == read.isolates.cend() && validatedOnly)
             continue; // "Positive" and "Negative" list isolates only
-        const QList<IsolateRecord>& records = found == isolates.cend() ? none : found.value();
+        const QList<IsolateRecord>& records = found == read.isolates.cend() ? none : found.value();
+
+        // The validation date is the sample's section D row, else its section A
+        // row, so a sample logged in both is still listed once.
         base = QStringList(GeneralFixedColumns);
-        for (const auto& [col, text] : sample.cells)
-            base[col] = text;
-        if (const auto g = generics.constFind(id); g != generics.cend())
-            for (const auto& [col, value] : g.value())
-                base[col] = value;
+        base[0] = day(r[sc::SampleDate]);
+        base[1] = day(r[sc::Received]);
+        base[2] = day(r[sc::HasD].isNull() ? r[sc::ValidatedA] : r[sc::ValidatedD]);
+        base[3] = QString::number(id - offset);
+        base[4] = r[sc::Chart].toString();
+        base[5] = r[sc::Name].toString();
+        base[6] = birthDate(r[sc::DoB]);
+        base[7] = r[sc::Age].toString();
+        base[8] = r[sc::Sex].toString();
+        base[9] = r[sc::Address].toString();
+        base[11] = r[sc::Phone].toString();
+        base[12] = r[sc::GP].toString();
+        base[13] = r[sc::Ward].toString();
+        base[14] = r[sc::Clinician].toString();
+        base[15] = r[sc::ScientistComment].toString();
+        base[16] = r[sc::ConsultantComment].toString();
+        base[17] = r[sc::Site].toString();
+        base[18] = r[sc::SiteDetails].toString();
+        base[21] = firstField(r[sc::UrineWCC]);
+        base[22] = firstField(r[sc::UrineRCC]);
+        base[23] = r[sc::CsfWCC].toString();
+        base[24] = base[22];
+        base[25] = r[sc::CsfAppearance].toString();
+        base[26] = r[sc::FaecesGram].toString();
+        base[27] = r[sc::UrineGlucose].toString();
+        base[28] = r[sc::UrineProtein].toString();
+        base[29] = r[sc::UrineCrystals].toString();
+        for (int k = 0; k < 7; ++k)
+            base[30 + k] = firstField(r[sc::Rota + k]);
+        if (const auto g = read.generics.constFind(id); g != read.generics.cend())
+            for (const auto& [name, value] : g.value())
+                if (const int col = genericColumn.value(name, -1); col >= 0)
+                    base[col] = value;
+        bool copy = false;
+        switch (q.copy) {
+        case SurveillanceCopy::GP: copy = !r[sc::GP].trimmed().isEmpty(); break;
+        case SurveillanceCopy::Clinician: copy = !r[sc::Clinician].trimmed().isEmpty(); break;
+        case SurveillanceCopy::Ward: copy = r[sc::Ward].trimmed().compare(q.ward.trimmed(), Qt::CaseInsensitive) == 0; break;
+        case SurveillanceCopy::None: break;
+        }
 
         for (const IsolateRecord& rec : records) {
             ++out.records;
@@ -344,21 +373,22 @@ GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
                 line.cells = base;
                 line.cells[19] = rec.name;
                 line.cells[20] = rec.qualifier;
-                line.toGPClinician = sample.copy;
+                line.toGPClinician = copy;
                 out.lines.append(std::move(line));
                 lineResults.append(QList<Sensitivity>());
             }
-            if (!rec.code.isEmpty()) {
-                auto spelt = codeOfSpelling.constFind(rec.code);
+            const QString code = rec.code.trimmed();
+            if (!code.isEmpty()) {
+                auto spelt = codeOfSpelling.constFind(code);
                 if (spelt == codeOfSpelling.cend()) {
-                    const QString key = folded(rec.code);
+                    const QString key = folded(code);
                     auto known = codeOfFolded.constFind(key);
                     if (known == codeOfFolded.cend()) {
                         known = codeOfFolded.insert(key, int(firstSpelling.size()));
-                        firstSpelling << rec.code;
+                        firstSpelling << code;
                         foldedCodes << key;
                     }
-                    spelt = codeOfSpelling.insert(rec.code, known.value());
+                    spelt = codeOfSpelling.insert(code, known.value());
                 }
                 lineResults.last().append(Sensitivity{spelt.value(), rec.rsi.trimmed(), rec.result.trimmed()});
             }
@@ -443,26 +473,21 @@ qint64 OtherCountsRow::total() const
 
 QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
 {
+    return OtherCounts(*ReadSurveillance(q), q);
+}
+
+QList<OtherCountsRow> OtherCounts(const SurveillanceRead& read, const SurveillanceQuery& q)
+{
     using namespace surveillance;
     QList<OtherCountsRow> out;
     if (q.sites.isEmpty())
         return out;
-    const auto period = periodCondition(q, "M.SampleID", false);
-    const db::Params& params = period.second;
-    // One row per sample: each column counts the sample once when it holds a value,
-    // however many generic results the sample has.
-    QString sql = QStringLiteral("SELECT M.Site, D.Sex, D.DoB, D.SampleDate");
-    for (const char* col : {"F.Rota", "F.Adeno", "F.OB0", "F.OB1", "F.OB2", "F.ToxinAB", "F.Cryptosporidium",
-                            "F.HPylori", "F.CDiffCulture", "U.WCC", "U.RCC", "U.Crystals", "U.Casts", "GR.SampleID",
-                            "GV.SampleID"})
-        sql += QStringLiteral(", CASE WHEN %1 IS NULL THEN 0 ELSE 1 END").arg(QLatin1String(col));
-    sql += QStringLiteral(" FROM MicroSiteDetails M JOIN Demographics D ON D.SampleID = M.SampleID"
-                         " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
-                         " LEFT JOIN Faeces F ON F.SampleID = D.SampleID"
-                         " LEFT JOIN GenericResults GR ON GR.SampleID = D.SampleID AND GR.TestName = 'RedSub'"
-                         " LEFT JOIN GenericResults GV ON GV.SampleID = D.SampleID AND GV.TestName = 'RSV'"
-                         " WHERE %1")
-              .arg(period.first);
+    // Each column counts a sample once when it holds a value, however many
+    // generic results the sample has.
+    static const int counted[] = {sc::Rota,   sc::Adeno,     sc::OB0,          sc::OB1,      sc::OB2,
+                                  sc::Toxin,  sc::Crypto,    sc::HPylori,      sc::CDiffCulture, sc::UrineWCC,
+                                  sc::UrineRCC, sc::UrineCrystals, sc::UrineCasts};
+    static_assert(std::size(counted) + 2 == OtherCountColumns);
 
     struct Key {
         QString site;
@@ -471,15 +496,15 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
     };
     QHash<QString, int> index;
     QList<Key> keys;
-    db::forEach(db::Cnxn(0), sql, params, [&](const db::Row& r) {
-        const QString site = r[0].trimmed();
+    for (const db::Row& r : read.samples) {
+        const QString site = r[sc::Site].trimmed();
         if (site.isEmpty())
-            return true;
-        QString sex = r[1].trimmed();
+            continue;
+        QString sex = r[sc::Sex].trimmed();
         if (sex.isEmpty())
             sex = QStringLiteral("U");
-        const QDate dob = r[2].isNull() ? QDate() : r[2].toDateAndTime().first;
-        const QDate on = r[3].isNull() ? QDate() : r[3].toDateAndTime().first;
+        const QDate dob = r[sc::DoB].isNull() ? QDate() : r[sc::DoB].toDateAndTime().first;
+        const QDate on = r[sc::SampleDate].isNull() ? QDate() : r[sc::SampleDate].toDateAndTime().first;
         const QString group = AgeGroup(dob, on);
         const int band = group.isEmpty() ? int(ageGroups().size()) : int(ageGroups().indexOf(group));
         const QString id = folded(site) + QLatin1Char('\n') + QString::number(band) + QLatin1Char('\n') + folded(sex);
@@ -497,10 +522,18 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
         } else {
             at = it.value();
         }
-        for (int k = 0; k < OtherCountColumns; ++k)
-            out[at].counts[size_t(k)] += r[4 + k].toInt();
-        return true;
-    });
+        std::array<qint64, OtherCountColumns>& counts = out[at].counts;
+        for (size_t k = 0; k < std::size(counted); ++k)
+            counts[k] += r[counted[k]].isNull() ? 0 : 1;
+        bool redSub = false, rsv = false;
+        if (const auto g = read.generics.constFind(r[sc::SampleId].toLongLong()); g != read.generics.cend())
+            for (const auto& [name, value] : g.value()) {
+                redSub = redSub || name == RedSub;
+                rsv = rsv || name == RSV;
+            }
+        counts[OtherCountColumns - 2] += redSub ? 1 : 0;
+        counts[OtherCountColumns - 1] += rsv ? 1 : 0;
+    }
     QList<int> order(out.size());
     for (int k = 0; k < order.size(); ++k)
         order[k] = k;
@@ -582,20 +615,15 @@ QStringList IsolateCountLine::cells() const
 
 QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
 {
+    return IsolateCounts(*ReadSurveillance(q), q);
+}
+
+QList<IsolateCountLine> IsolateCounts(const SurveillanceRead& read, const SurveillanceQuery& q)
+{
     using namespace surveillance;
     QList<IsolateCountLine> out;
     if (q.sites.isEmpty())
         return out;
-    const auto period = periodCondition(q, "D.SampleID", true);
-    QString sql = QStringLiteral("SELECT M.Site, I.OrganismGroup, D.Sex, D.DoB, D.SampleDate FROM Demographics D"
-                                 " JOIN Isolates I ON I.SampleID = D.SampleID"
-                                 " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
-                                 " WHERE %1")
-                      .arg(period.first);
-    if (q.result == SurveillanceResult::Positive)
-        sql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
-    else if (q.result == SurveillanceResult::Negative)
-        sql += QStringLiteral(" AND I.OrganismGroup = 'Negative Results'");
 
     // The sites as chosen; the database matches them without regard to case.
     QHash<QString, int> siteIndex;
@@ -606,24 +634,33 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
         std::array<int, 5> male{}, female{};
     };
     QList<QMap<QString, Group>> groups(q.sites.size()); // per site: folded group -> counts
-    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
-        const int site = siteIndex.value(folded(r[0].toString()), -1);
+    for (const db::Row& r : read.samples) {
+        const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
+        if (isolates == read.isolates.cend())
+            continue;
+        const int site = siteIndex.value(folded(r[sc::Site].toString()), -1);
         if (site < 0)
-            return true;
-        const QString name = r[1].trimmed();
-        Group& g = groups[site][folded(name)];
-        if (g.name.isEmpty())
-            g.name = name;
-        const QString sex = r[2].trimmed().toUpper();
-        const QDate dob = r[3].isNull() ? QDate() : r[3].toDateAndTime().first;
-        const QDate on = r[4].isNull() ? QDate() : r[4].toDateAndTime().first;
+            continue;
+        const QString sex = r[sc::Sex].trimmed().toUpper();
+        const QDate dob = r[sc::DoB].isNull() ? QDate() : r[sc::DoB].toDateAndTime().first;
+        const QDate on = r[sc::SampleDate].isNull() ? QDate() : r[sc::SampleDate].toDateAndTime().first;
         const int band = CountsAgeBand(dob, on);
-        if (band >= 0 && sex == QLatin1String("M"))
-            ++g.male[size_t(band)];
-        else if (band >= 0 && sex == QLatin1String("F"))
-            ++g.female[size_t(band)];
-        return true;
-    });
+        // Each isolate once, however many sensitivities it has.
+        const IsolateRecord* previous = nullptr;
+        for (const IsolateRecord& rec : isolates.value()) {
+            if (previous && previous->number == rec.number)
+                continue;
+            previous = &rec;
+            const QString name = rec.group.trimmed();
+            Group& g = groups[site][folded(name)];
+            if (g.name.isEmpty())
+                g.name = name;
+            if (band >= 0 && sex == QLatin1String("M"))
+                ++g.male[size_t(band)];
+            else if (band >= 0 && sex == QLatin1String("F"))
+                ++g.female[size_t(band)];
+        }
+    }
 
     for (int s = 0; s < q.sites.size(); ++s) {
         if (groups[s].isEmpty())
@@ -701,111 +738,85 @@ QStringList sharedResultCells(const db::Row& r, qint64 offset)
     return c;
 }
 
-const QString SharedColumns = QStringLiteral(
-    "D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP, D.Ward,"
-    " D.Clinician, M.Site, M.SiteDetails");
-
 } // namespace surveillance
 
 QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOffset)
+{
+    return WorkingIsolateRows(*ReadSurveillance(q), q, microOffset);
+}
+
+QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset)
 {
     using namespace surveillance;
     QList<WorkingRow> out;
     if (q.sites.isEmpty())
         return out;
-    const auto period = periodCondition(q, "D.SampleID", true);
-    QString sql = QStringLiteral("SELECT %1, I.OrganismGroup, I.OrganismName, I.Qualifier, S.Result,"
-                                 " S.AntibioticCode, S.RSI, U.WCC, P.ValidatedDateTime,"
-                                 " OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment"
-                                 " FROM Demographics D JOIN Isolates I ON I.SampleID = D.SampleID"
-                                 " JOIN MicroSiteDetails M ON M.SampleID = D.SampleID"
-                                 " LEFT JOIN PrintValidLog P ON P.SampleID = I.SampleID AND P.Department = 'D'"
-                                 " LEFT JOIN Urine U ON U.SampleID = I.SampleID"
-                                 " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
-                                 " AND S.IsolateNumber = I.IsolateNumber"
-                                 " LEFT JOIN Observations OC ON OC.SampleID = I.SampleID AND OC.Discipline = 'MicroCS'"
-                                 " LEFT JOIN Observations OK ON OK.SampleID = I.SampleID"
-                                 " AND OK.Discipline = 'MicroConsultant'"
-                                 " WHERE %2")
-                      .arg(SharedColumns, period.first);
-    if (q.result == SurveillanceResult::Positive)
-        sql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
-    else if (q.result == SurveillanceResult::Negative)
-        sql += QStringLiteral(" AND I.OrganismGroup = 'Negative Results'");
-    sql += QStringLiteral(" ORDER BY D.SampleDate DESC, I.SampleID, M.Site, I.IsolateNumber, S.AntibioticCode");
-
     const qint64 offset = qint64(microOffset);
-    qint64 lastId = -1;
-    QStringList shared;
-    bool sharedMark = false;
-    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
+    for (const db::Row& r : read.samples) {
+        const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
+        if (isolates == read.isolates.cend())
+            continue;
         // The rows of one sample (an isolate and antibiotic each) share the
-        // patient's cells, so those are read once per sample.
-        const qint64 id = r[0].toLongLong();
-        if (id != lastId) {
-            lastId = id;
-            shared = sharedResultCells(r, offset);
-            shared[2] = day(r[21]);
-            shared[19] = firstField(r[20]);
-            const QString scientist = r[22].toString().trimmed();
-            const QString consultant = r[23].toString().trimmed();
-            sharedMark = !scientist.isEmpty() || !consultant.isEmpty();
-            shared[22] = sharedMark ? QStringLiteral("X") : QString();
-            shared[24] = scientist;
-            shared[25] = consultant;
+        // patient's cells.
+        QStringList shared = sharedResultCells(r, offset);
+        shared[2] = day(r[sc::ValidatedD]);
+        shared[19] = firstField(r[sc::UrineWCC]);
+        const QString scientist = r[sc::ScientistComment].toString().trimmed();
+        const QString consultant = r[sc::ConsultantComment].toString().trimmed();
+        const bool mark = !scientist.isEmpty() || !consultant.isEmpty();
+        shared[22] = mark ? QStringLiteral("X") : QString();
+        shared[24] = scientist;
+        shared[25] = consultant;
+        const QString site = r[sc::Site].toString();
+        for (const IsolateRecord& rec : isolates.value()) {
+            WorkingRow w;
+            w.organism = rec.name;
+            w.hasComments = mark;
+            w.isolateLine = {shared[3], site,     rec.group, w.organism, rec.qualifier,
+                             rec.result, rec.code, rec.rsi,  shared[0],  QString()};
+            w.resultLine = shared;
+            w.resultLine[9] = rec.code;
+            w.resultLine[10] = rec.result;
+            w.resultLine[11] = rec.rsi;
+            w.resultLine[17] = w.organism;
+            w.resultLine[21] = rec.qualifier;
+            out.append(std::move(w));
         }
-        WorkingRow w;
-        w.organism = r[15].toString();
-        w.hasComments = sharedMark;
-        w.isolateLine = {shared[3],        r[12].toString(), r[14].toString(), w.organism, r[16].toString(),
-                         r[17].toString(), r[18].toString(), r[19].toString(), shared[0], QString()};
-        w.resultLine = shared;
-        w.resultLine[9] = r[18].toString();
-        w.resultLine[10] = r[17].toString();
-        w.resultLine[11] = r[19].toString();
-        w.resultLine[17] = w.organism;
-        w.resultLine[21] = r[16].toString();
-        out.append(std::move(w));
-        return true;
-    });
+    }
     return out;
 }
 
 QList<QStringList> WorkingFaecesRows(const SurveillanceQuery& q, double microOffset)
 {
+    return WorkingFaecesRows(*ReadSurveillance(q), q, microOffset);
+}
+
+QList<QStringList> WorkingFaecesRows(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset)
+{
     using namespace surveillance;
     QList<QStringList> out;
     if (q.sites.isEmpty() || q.result != SurveillanceResult::All)
         return out;
-    static const std::pair<const char*, const char*> tests[8] = {
-        {"Rota", "rota"},           {"Adeno", "Adeno"},         {"Cryptosporidium", "Cryptosporidium"},
-        {"GiardiaLambila", "GiardiaLambila"}, {"GDHDetail", "GDHDetail"}, {"ToxinAB", "ToxinAB"},
-        {"PCR", "pcr"},             {"PCRDetail", "PCRDetail"}};
-    QString columns;
-    for (const auto& [column, label] : tests)
-        columns += QStringLiteral(", F.") + QLatin1String(column);
-    // A faeces result counts only once the sample's rota and adeno section (A)
-    // has its validation row.
-    const auto period = periodCondition(q, "D.SampleID", true);
-    const QString sql = QStringLiteral("SELECT %1, P.ValidatedDateTime%2 FROM MicroSiteDetails M"
-                                       " JOIN Demographics D ON D.SampleID = M.SampleID"
-                                       " JOIN Faeces F ON F.SampleID = M.SampleID"
-                                       " JOIN PrintValidLog P ON P.SampleID = M.SampleID AND P.Department = 'A'"
-                                       " WHERE %3 ORDER BY D.SampleDate DESC, D.SampleID")
-                            .arg(SharedColumns, columns, period.first);
+    static const std::pair<int, const char*> tests[8] = {
+        {sc::Rota, "rota"},       {sc::Adeno, "Adeno"},         {sc::Crypto, "Cryptosporidium"},
+        {sc::Giardia, "GiardiaLambila"}, {sc::GDHDetail, "GDHDetail"}, {sc::Toxin, "ToxinAB"},
+        {sc::PCR, "pcr"},         {sc::PCRDetail, "PCRDetail"}};
     const qint64 offset = qint64(microOffset);
-    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
-        for (int k = 0; k < 8; ++k) {
-            if (r[15 + k].isNull())
+    for (const db::Row& r : read.samples) {
+        // A faeces result counts only once the sample's rota and adeno section (A)
+        // has its validation row.
+        if (r[sc::HasFaeces].isNull() || r[sc::HasA].isNull())
+            continue;
+        for (const auto& [column, label] : tests) {
+            if (r[column].isNull())
                 continue;
             QStringList c = sharedResultCells(r, offset);
-            c[2] = day(r[14]);
-            c[17] = QLatin1String(tests[k].second);
-            c[18] = r[15 + k].toString();
+            c[2] = day(r[sc::ValidatedA]);
+            c[17] = QLatin1String(label);
+            c[18] = r[column].toString();
             out.append(std::move(c));
         }
-        return true;
-    });
+    }
     return out;
 }
 

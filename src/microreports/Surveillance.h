@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace microreports {
@@ -34,6 +35,14 @@ struct SurveillanceQuery {
     SurveillanceCopy copy = SurveillanceCopy::None;
     QString ward;            // for SurveillanceCopy::Ward
 };
+
+// What one Start reads, once: the period's samples of the chosen sites with
+// every column the tabs show, their isolates (the result type's filter
+// applied) with their sensitivities, and their generic results. Each list and
+// count below can be made from it instead of reading the period again; the
+// forms without it read for themselves.
+struct SurveillanceRead;
+std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery& q);
 
 // The General grid's fixed columns 0 to 69: heading and width in twips.
 struct SurveillanceColumn {
@@ -61,6 +70,7 @@ struct GeneralSearch {
 // The General search (nothing read when no site is chosen). MicroOffset is
 // taken from the laboratory number shown.
 GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset);
+GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset);
 
 // ---- Other Counts ----
 
@@ -84,6 +94,7 @@ struct OtherCountsRow {
 // One row per site, age group and sex (ordered so), counting each sample once
 // in each column where it has a value. Empty when no site is chosen.
 QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q);
+QList<OtherCountsRow> OtherCounts(const SurveillanceRead& read, const SurveillanceQuery& q);
 // The Totals row: the column sums of the rows.
 OtherCountsRow OtherCountsTotals(const QList<OtherCountsRow>& rows);
 
@@ -123,6 +134,7 @@ struct IsolateCountLine {
 // their group keeps its two lines; a site without isolates has no line. Empty
 // when no site is chosen.
 QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q);
+QList<IsolateCountLine> IsolateCounts(const SurveillanceRead& read, const SurveillanceQuery& q);
 
 // ---- the working grids: isolate line list g and results list g3 ----
 
@@ -144,10 +156,12 @@ struct WorkingRow {
 
 // The period's isolates of the chosen sites, sample date newest first.
 QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOffset);
+QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset);
 // The faeces results (rota, adeno, crypto, giardia, GDH detail, toxin, PCR and
 // its detail) of samples validated in section A, cells 0 to 26 of g3; nothing
 // unless the result type is "All".
 QList<QStringList> WorkingFaecesRows(const SurveillanceQuery& q, double microOffset);
+QList<QStringList> WorkingFaecesRows(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset);
 // Each organism name once, in the order first met.
 QStringList FirstMetOrganisms(const QList<WorkingRow>& rows);
 

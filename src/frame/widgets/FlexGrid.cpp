@@ -241,6 +241,20 @@ FlexGrid::Cell& FlexGrid::at(Row& r, int col)
 QString FlexGrid::textMatrix(int row, int col) const { return cell(row, col).text; }
 void FlexGrid::setTextMatrix(int row, int col, const QString& text) { cellRef(row, col).text = text; }
 
+void FlexGrid::setRowTexts(int row, const QStringList& texts, int first)
+{
+    if (texts.isEmpty())
+        return;
+    checkRow(row);
+    checkCol(first);
+    checkCol(first + int(texts.size()) - 1);
+    changed();
+    Row& r = m_rows[row];
+    at(r, first + int(texts.size()) - 1);
+    for (int k = 0; k < texts.size(); ++k)
+        r.cells[first + k].text = texts[k];
+}
+
 void FlexGrid::addItem(const QString& tabbedText, int index)
 {
     if (index < 0)
@@ -384,7 +398,16 @@ void FlexGrid::setColAlignment(int col, Qt::Alignment a)
 
 int FlexGrid::defaultRowTwips() const
 {
-    return (QFontMetrics(font()).height() + 4) * TwipsPerPixel;
+    if (m_defaultRowTwips < 0)
+        m_defaultRowTwips = (QFontMetrics(font()).height() + 4) * TwipsPerPixel;
+    return m_defaultRowTwips;
+}
+
+void FlexGrid::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange)
+        m_defaultRowTwips = -1;
+    QAbstractScrollArea::changeEvent(e);
 }
 
 int FlexGrid::rowHeight(int row) const
@@ -397,7 +420,8 @@ void FlexGrid::setRowHeight(int row, int twips)
 {
     checkRow(row);
     m_rows[row].height = twips < 0 ? -1 : twips;
-    updateScrollBars();
+    // A row's height moves only the rows' scroll bar.
+    updateVerticalBar();
     viewport()->update();
 }
 
@@ -417,12 +441,16 @@ int FlexGrid::pxHeight(int row) const
 
 void FlexGrid::updateScrollBars()
 {
+    updateVerticalBar();
+    updateHorizontalBar();
+}
+
+void FlexGrid::updateVerticalBar()
+{
     const QSize vp = viewport()->size();
-    int fixedH = 0, fixedW = 0;
+    int fixedH = 0;
     for (int r = 0; r < m_fixedRows && r < rows(); ++r)
         fixedH += pxHeight(r);
-    for (int c = 0; c < m_fixedCols && c < cols(); ++c)
-        fixedW += pxWidth(c);
     // The last top row that still fills the view.
     int lastTop = m_fixedRows, used = 0;
     for (int r = rows() - 1; r >= m_fixedRows; --r) {
@@ -431,24 +459,32 @@ void FlexGrid::updateScrollBars()
             break;
         lastTop = r;
     }
-    int lastLeft = m_fixedCols;
-    used = 0;
+    const QSignalBlocker b(verticalScrollBar());
+    verticalScrollBar()->setRange(0, qMax(0, lastTop - m_fixedRows));
+    verticalScrollBar()->setPageStep(qMax(1, vp.height() / qMax(1, defaultRowTwips() / TwipsPerPixel)));
+    if (m_topRow > qMax(lastTop, m_fixedRows))
+        m_topRow = qMax(lastTop, m_fixedRows);
+    verticalScrollBar()->setValue(m_topRow - m_fixedRows);
+}
+
+void FlexGrid::updateHorizontalBar()
+{
+    const QSize vp = viewport()->size();
+    int fixedW = 0;
+    for (int c = 0; c < m_fixedCols && c < cols(); ++c)
+        fixedW += pxWidth(c);
+    int lastLeft = m_fixedCols, used = 0;
     for (int c = cols() - 1; c >= m_fixedCols; --c) {
         used += pxWidth(c);
         if (used > vp.width() - fixedW)
             break;
         lastLeft = c;
     }
-    const QSignalBlocker b1(verticalScrollBar()), b2(horizontalScrollBar());
-    verticalScrollBar()->setRange(0, qMax(0, lastTop - m_fixedRows));
-    verticalScrollBar()->setPageStep(qMax(1, vp.height() / qMax(1, defaultRowTwips() / TwipsPerPixel)));
+    const QSignalBlocker b(horizontalScrollBar());
     horizontalScrollBar()->setRange(0, qMax(0, lastLeft - m_fixedCols));
     horizontalScrollBar()->setPageStep(1);
-    if (m_topRow > qMax(lastTop, m_fixedRows))
-        m_topRow = qMax(lastTop, m_fixedRows);
     if (m_leftCol > qMax(lastLeft, m_fixedCols))
         m_leftCol = qMax(lastLeft, m_fixedCols);
-    verticalScrollBar()->setValue(m_topRow - m_fixedRows);
     horizontalScrollBar()->setValue(m_leftCol - m_fixedCols);
 }
 

@@ -69,6 +69,9 @@ public:
     // --- text
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
+    // The texts of a row's cells from column `first` on, one per column, in one
+    // go: a list of hundreds of thousands of rows fills cell by cell slowly.
+    void setRowTexts(int row, const QStringList& texts, int first = 0);
     // Adds a row (texts joined by tabs, from column 0) at index, or at the end.
     void addItem(const QString& tabbedText, int index = -1);
     // Removes a row; the last data row cannot be removed (raises an error).
@@ -183,6 +186,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     // How a cell looks and what it means beyond its text. Most cells have only
@@ -228,6 +232,8 @@ private:
     int pxHeight(int row) const;
     int defaultRowTwips() const;
     void updateScrollBars();
+    void updateVerticalBar();
+    void updateHorizontalBar();
     void cellAt(const QPoint& p, int* row, int* col) const;
     void setCurrent(int r, int c, bool extend);
     void ensureVisible(int r, int c);
@@ -253,6 +259,9 @@ private:
     bool m_wordWrap = false;
     bool m_pressed = false;
     bool m_repaintAsked = false;
+    // The height of a row of the grid's font, taken once per font: every row's
+    // height is asked for when the view is laid out.
+    mutable int m_defaultRowTwips = -1;
 };
 
 } // namespace qv

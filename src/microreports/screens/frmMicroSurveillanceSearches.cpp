@@ -332,8 +332,8 @@ void frmMicroSurveillanceSearches::startProgress(QFrame* frame, QProgressBar* ba
 void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label)
 {
     // A bar is drawn at once, over the grid beneath it, whenever its value
-    // changes, so it and its label move by whole percents: a hundred times at
-    // most, however many rows there are.
+    // changes, so it and its label move by whole percents, and after the first
+    // step at most ten times a second until the last.
     using frmmicrosurveillancesearches::StepsDone;
     const int maximum = qMax(bar->maximum(), 1);
     // A bar set back to 0 starts counting again.
@@ -344,9 +344,18 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
     const int percent = done * 100 / maximum;
     if (percent == before && done != 1)
         return;
+    if (done != 1 && done != maximum && !progressShown.hasExpired(100))
+        return;
+    progressShown.start();
     bar->setValue(done);
     if (label)
         label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(percent));
+}
+
+std::shared_ptr<const microreports::SurveillanceRead>
+frmMicroSurveillanceSearches::periodRead(const microreports::SurveillanceQuery& q) const
+{
+    return startRead ? startRead : microreports::ReadSurveillance(q);
 }
 
 void frmMicroSurveillanceSearches::cmdRecalc_Click()
@@ -365,12 +374,15 @@ void frmMicroSurveillanceSearches::cmdRecalc_Click()
         InitGPClinician();
         FromDateText = Format(dtFrom->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 00:00:00");
         ToDateText = Format(dtTo->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 23:59:59");
+        // Every tab of this Start is made from one read of the period.
+        startRead = microreports::ReadSurveillance(query());
         FillGeneralG();
         getDemographics();
         // FillG appends the faeces rows itself; a second run here would list them twice.
         FillG();
         FillG7();
     });
+    startRead.reset();
     countsCurrent = false;
     cmdRecalc->setEnabled(true);
     SortG3();
@@ -408,7 +420,7 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         const microreports::SurveillanceQuery q = query();
         if (q.sites.isEmpty())
             return;
-        const microreports::GeneralSearch found = microreports::RunGeneralSearch(q, MICROOFFSET());
+        const microreports::GeneralSearch found = microreports::RunGeneralSearch(*periodRead(q), q, MICROOFFSET());
         const int codes = int(found.antibioticCodes.size());
         const int cols = microreports::GeneralColumnCount(codes);
         GeneralG->setCols(cols);
@@ -428,9 +440,10 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         GeneralG->setRows(1 + int(found.lines.size()));
         GPClinician->setRows(1 + copied);
         int r = 1, gr = 1;
-        // Each line is written from its last cell back, so the grid makes room for
-        // its cells once instead of growing the line cell by cell.
         for (const auto& line : found.lines) {
+            GeneralG->setRowTexts(r, line.cells);
+            // The antibiotic cells from the last back, so the line makes room for
+            // them once.
             if (!line.antibiotics.isEmpty())
                 for (auto it = std::prev(line.antibiotics.cend());; --it) {
                     GeneralG->setTextMatrix(r, it.key() + 1, it.value().second);
@@ -438,15 +451,8 @@ void frmMicroSurveillanceSearches::FillGeneralG()
                     if (it == line.antibiotics.cbegin())
                         break;
                 }
-            for (int c = microreports::GeneralFixedColumns - 1; c >= 0; --c)
-                if (!line.cells[c].isEmpty())
-                    GeneralG->setTextMatrix(r, c, line.cells[c]);
-            if (line.toGPClinician) {
-                for (int c = microreports::GeneralFixedColumns - 1; c >= 0; --c)
-                    if (!line.cells[c].isEmpty())
-                        GPClinician->setTextMatrix(gr, c, line.cells[c]);
-                ++gr;
-            }
+            if (line.toGPClinician)
+                GPClinician->setRowTexts(gr++, line.cells);
             ++r;
             stepProgress();
         }
@@ -527,7 +533,7 @@ void frmMicroSurveillanceSearches::FillG7()
         if (q.sites.isEmpty())
             return;
         if (q.result == microreports::SurveillanceResult::All) {
-            const QList<microreports::OtherCountsRow> rows = microreports::OtherCounts(q);
+            const QList<microreports::OtherCountsRow> rows = microreports::OtherCounts(*periodRead(q), q);
             InitGrid7();
             startProgress(int(rows.size()));
             G7->setRows(int(rows.size()) + 2);
@@ -641,7 +647,7 @@ void frmMicroSurveillanceSearches::getDemographics()
         const microreports::SurveillanceQuery q = query();
         if (q.sites.isEmpty())
             return;
-        const QList<microreports::IsolateCountLine> lines = microreports::IsolateCounts(q);
+        const QList<microreports::IsolateCountLine> lines = microreports::IsolateCounts(*periodRead(q), q);
         startProgress(int(lines.size()));
         // The grid ends with one empty line.
         g2->setRows(2 + int(lines.size()) + 1);
@@ -712,7 +718,7 @@ void frmMicroSurveillanceSearches::FillG()
         const microreports::SurveillanceQuery q = query();
         if (q.sites.isEmpty())
             return;
-        const QList<microreports::WorkingRow> rows = microreports::WorkingIsolateRows(q, MICROOFFSET());
+        const QList<microreports::WorkingRow> rows = microreports::WorkingIsolateRows(*periodRead(q), q, MICROOFFSET());
         InitGrid();
         lstOrganismGroup->clear();
         g3->setRows(1);
@@ -721,13 +727,8 @@ void frmMicroSurveillanceSearches::FillG()
         g3->setRows(1 + int(rows.size()));
         for (int k = 0; k < rows.size(); ++k) {
             const microreports::WorkingRow& w = rows[k];
-            // From the last cell back: the grid makes room for a row's cells once.
-            for (int c = int(w.isolateLine.size()) - 1; c >= 0; --c)
-                if (!w.isolateLine[c].isEmpty())
-                    g->setTextMatrix(k + 1, c, w.isolateLine[c]);
-            for (int c = int(w.resultLine.size()) - 1; c >= 0; --c)
-                if (!w.resultLine[c].isEmpty())
-                    g3->setTextMatrix(k + 1, c, w.resultLine[c]);
+            g->setRowTexts(k + 1, w.isolateLine);
+            g3->setRowTexts(k + 1, w.resultLine);
             if (w.hasComments) {
                 g->setCellBackColor(k + 1, CommentMarkColumn, DarkRed);
                 g->setCellData(k + 1, CommentMarkColumn, true);
@@ -790,13 +791,11 @@ void frmMicroSurveillanceSearches::FillGFaeces()
         const microreports::SurveillanceQuery q = query();
         if (q.sites.isEmpty())
             return;
-        const QList<QStringList> rows = microreports::WorkingFaecesRows(q, MICROOFFSET());
+        const QList<QStringList> rows = microreports::WorkingFaecesRows(*periodRead(q), q, MICROOFFSET());
         const int first = g3->rows();
         g3->setRows(first + int(rows.size()));
         for (int k = 0; k < rows.size(); ++k) {
-            for (int c = int(rows[k].size()) - 1; c >= 0; --c)
-                if (!rows[k][c].isEmpty())
-                    g3->setTextMatrix(first + k, c, rows[k][c]);
+            g3->setRowTexts(first + k, rows[k]);
             stepProgress();
         }
     });

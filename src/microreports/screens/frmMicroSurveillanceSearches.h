@@ -4,6 +4,7 @@
 // tabs, and the tab in front goes to a spreadsheet.
 #include "frame/widgets/Screen.h"
 #include "microreports/Surveillance.h"
+#include <QElapsedTimer>
 #include <array>
 #include <optional>
 
@@ -125,6 +126,12 @@ private:
     void widenToText(FlexGrid* grid, int col, int row);
     // The counts already stand for this Start: FillG need not count again.
     bool countsCurrent = false;
+    // When a progress bar was last drawn.
+    QElapsedTimer progressShown;
+    // The period's read, while a Start fills its tabs; outside one each tab reads
+    // for itself.
+    std::shared_ptr<const microreports::SurveillanceRead> startRead;
+    std::shared_ptr<const microreports::SurveillanceRead> periodRead(const microreports::SurveillanceQuery& q) const;
 };
 
 } // namespace qv

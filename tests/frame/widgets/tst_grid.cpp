@@ -103,6 +103,22 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(qv::Error, g.setTextMatrix(0, 3, "x"));
     }
 
+    void rowTextsFillFromTheirColumnAndStayInsideTheGrid()
+    {
+        FlexGrid g;
+        g.setCols(4);
+        g.setRows(2);
+        g.setTextMatrix(1, 0, "kept");
+        g.setRowTexts(1, {"b", QString(), "d"}, 1);
+        QCOMPARE(g.textMatrix(1, 0), QStringLiteral("kept"));
+        QCOMPARE(g.textMatrix(1, 1), QStringLiteral("b"));
+        QCOMPARE(g.textMatrix(1, 2), QString());
+        QCOMPARE(g.textMatrix(1, 3), QStringLiteral("d"));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, g.setRowTexts(1, {"a", "b", "c", "d"}, 1));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, g.setRowTexts(2, {"a"}));
+        QCOMPARE(g.textMatrix(1, 1), QStringLiteral("b"));
+    }
+
     void sortOrders_data()
     {
         QTest::addColumn<QStringList>("values");
