@@ -118,6 +118,9 @@ bool Connection::open(const SiteConfig& config)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // Up to 64 MB of pages kept (the default is 2 MB): a year's list reads
+        // hundreds of thousands of pages, each a system call when not kept.
+        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         m_inService = true;
         return true;
     }

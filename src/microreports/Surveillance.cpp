@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace microreports {
 
@@ -195,6 +196,9 @@ struct SurveillanceRead {
     QHash<qint64, QList<surveillance::IsolateRecord>> isolates;
     // Per sample: the folded test name and result of each generic result read.
     QHash<qint64, QList<std::pair<QString, QString>>> generics;
+    // A long period's phone numbers, by case-folded chart (its sample rows then
+    // hold none): each chart's newest feed row.
+    std::optional<QHash<QString, QString>> phoneOfChart;
 };
 
 std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery& q)
@@ -216,8 +220,7 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
         " C.WCC0, C.Appearance0, F.Gram, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila, F.GDH,"
         " F.ToxinAB, F.PCR, OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment,"
         " VD.ValidatedDateTime AS ValidatedD,"
-        " (SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart AND D.Chart <> ''"
-        "  ORDER BY PF.DateTimeAmended DESC NULLS LAST LIMIT 1) AS PatMobile,"
+        " %3 AS PatMobile,"
         " VD.SampleID AS HasD, VA.SampleID AS HasA, VA.ValidatedDateTime AS ValidatedA,"
         " F.GDHDetail, F.PCRDetail, F.OB0, F.OB1, F.OB2, F.HPylori, F.CDiffCulture, U.Casts, F.SampleID AS HasFaeces"
         " FROM P JOIN Demographics D ON D.SampleID = P.SampleID"
@@ -230,11 +233,45 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
         " LEFT JOIN PrintValidLog VA ON VA.SampleID = D.SampleID AND VA.Department = 'A'"
         " ORDER BY D.SampleDate DESC, D.SampleID")
                                    .arg(listedPeriod(q) ? QString() : QStringLiteral(" JOIN Demographics D ON D.SampleID = M.SampleID"),
-                                        period.first);
+                                        period.first,
+                                        listedPeriod(q) ? QStringLiteral(
+                                                              "(SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart"
+                                                              " AND D.Chart <> '' ORDER BY PF.DateTimeAmended DESC NULLS LAST"
+                                                              " LIMIT 1)")
+                                                        : QStringLiteral("NULL"));
     db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
         out->samples.append(r);
         return true;
     });
+
+    // A long period's samples come from most charts with feed rows: the feed's
+    // phone numbers are read in one go and each chart's newest row (a row
+    // without its time last) picked here, instead of looking up the chart's
+    // rows for every sample.
+    if (!listedPeriod(q)) {
+        struct Newest {
+            std::pair<QDate, QTime> amended;
+            QString phone;
+        };
+        QHash<QString, Newest> newest;
+        db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, DateTimeAmended FROM PatientIFs WHERE Chart <> ''"),
+                    {}, [&](const db::Row& r) {
+                        const std::pair<QDate, QTime> amended = r[2].toDateAndTime();
+                        const QString chart = r[0].toString().toCaseFolded();
+                        auto it = newest.find(chart);
+                        if (it == newest.end())
+                            newest.insert(chart, Newest{amended, r[1].toString()});
+                        else if (amended.first.isValid() &&
+                                 (!it->amended.first.isValid() || amended > it->amended))
+                            *it = Newest{amended, r[1].toString()};
+                        return true;
+                    });
+        QHash<QString, QString>& phones = out->phoneOfChart.emplace();
+        phones.reserve(newest.size());
+        for (auto it = newest.cbegin(); it != newest.cend(); ++it)
+            if (!it->phone.isEmpty())
+                phones.insert(it.key(), it->phone);
+    }
 
     // The isolates, sensitivities and generic results of those samples, a few
     // hundred samples a statement (the last list filled up with its last number,
@@ -334,7 +371,8 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
         base[7] = r[sc::Age].toString();
         base[8] = r[sc::Sex].toString();
         base[9] = r[sc::Address].toString();
-        base[11] = r[sc::Phone].toString();
+        base[11] = read.phoneOfChart ? read.phoneOfChart->value(r[sc::Chart].toString().toCaseFolded())
+                                     : r[sc::Phone].toString();
         base[12] = r[sc::GP].toString();
         base[13] = r[sc::Ward].toString();
         base[14] = r[sc::Clinician].toString();

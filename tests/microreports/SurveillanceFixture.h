@@ -68,7 +68,7 @@ inline void addLog(int typed, const QString& section, const QDateTime& when)
 inline void addFeedRow(const QString& chart, const QString& mobile, const QDateTime& amended)
 {
     db::exec(0, "INSERT INTO PatientIFs (Chart, PatName, PatMobile, DateTimeAmended) VALUES (?, 'Mary Walsh', ?, ?)",
-             {chart, mobile, amended});
+             {chart, mobile, amended.isValid() ? QVariant(amended) : db::nullDateTime()});
 }
 
 inline void addFaeces(int typed, const QString& rota, const QString& adeno = {})

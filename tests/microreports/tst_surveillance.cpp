@@ -199,20 +199,40 @@ private slots:
         }
     }
 
+    // A month looks each chart up; a year reads the feed in one go: both give
+    // the chart's newest row, a row without its time counting as the oldest.
+    void phoneComesFromTheChartsNewestFeedRow_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::newRow("a month") << QDate(2026, 3, 1);
+        QTest::newRow("a year") << QDate(2025, 4, 1);
+    }
+
     void phoneComesFromTheChartsNewestFeedRow()
     {
+        QFETCH(QDate, from);
         addSample({.typed = 1, .chart = QStringLiteral("C100")});
         addSample({.typed = 2, .chart = QString()});
+        addSample({.typed = 3, .chart = QStringLiteral("C300")});
+        addSample({.typed = 4, .chart = QStringLiteral("C400")});
         addFeedRow(QStringLiteral("C100"), QStringLiteral("0871111111"), QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
-        addFeedRow(QStringLiteral("C100"), QStringLiteral("0872222222"), QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
+        addFeedRow(QStringLiteral("c100"), QStringLiteral("0872222222"), QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
         addFeedRow(QString(), QStringLiteral("0873333333"), QDateTime(QDate(2026, 2, 1), QTime(9, 0)));
-        const auto s = general(query());
-        QCOMPARE(s.lines.size(), 2);
+        addFeedRow(QStringLiteral("C300"), QStringLiteral("0874444444"), QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
+        addFeedRow(QStringLiteral("C300"), QStringLiteral("0875555555"), QDateTime());
+        addFeedRow(QStringLiteral("C400"), QStringLiteral("0876666666"), QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
+        addFeedRow(QStringLiteral("C400"), QString(), QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
+        auto q = query();
+        q.from = from;
+        const auto s = general(q);
+        QCOMPARE(s.lines.size(), 4);
         QMap<QString, QString> phone;
         for (const auto& line : s.lines)
             phone[line.cells[col(QStringLiteral("laboratory Number"))]] = line.cells[col(QStringLiteral("Phone"))];
         QCOMPARE(phone.value("1"), QStringLiteral("0872222222"));
         QCOMPARE(phone.value("2"), QString());
+        QCOMPARE(phone.value("3"), QStringLiteral("0874444444"));
+        QCOMPARE(phone.value("4"), QString());
     }
 
     void sampleWithoutCommentsIsListed()

@@ -89,9 +89,12 @@ void FlexGrid::setCols(int n)
     if (n < m_fixedCols)
         m_fixedCols = n;
     m_cols.resize(n);
-    for (Row& r : m_rows)
-        if (r.cells.size() > n)
-            r.cells.resize(n);
+    for (Row& r : m_rows) {
+        if (r.texts.size() > n)
+            r.texts.resize(n);
+        if (r.looks.size() > n)
+            r.looks.resize(n);
+    }
     clampCurrent();
     updateScrollBars();
     viewport()->update();
@@ -156,7 +159,7 @@ void FlexGrid::setFormatString(const QString& format)
         m_cols[c].align = a;
         m_cols[c].fixedAlign = a;
         if (m_fixedRows > 0)
-            at(m_rows[0], c).text = t;
+            textSlot(m_rows[0], c) = t;
         m_cols[c].width = (fm.horizontalAdvance(t) + 8) * TwipsPerPixel;
     }
     if (!rowPart.isEmpty() && m_fixedCols > 0) {
@@ -165,7 +168,7 @@ void FlexGrid::setFormatString(const QString& format)
             setRows(int(heads.size()));
         for (int r = 0; r < heads.size(); ++r)
             if (r > 0 || m_fixedRows == 0)
-                at(m_rows[r], 0).text = heads[r];
+                textSlot(m_rows[r], 0) = heads[r];
     }
     updateScrollBars();
     viewport()->update();
@@ -185,19 +188,19 @@ void FlexGrid::checkCol(int col) const
         fail(QStringLiteral("Subscript out of range (column %1 of %2)").arg(col).arg(cols()));
 }
 
-const FlexGrid::Cell& FlexGrid::cell(int row, int col) const
+const QString& FlexGrid::cellText(int row, int col) const
 {
     checkRow(row);
     checkCol(col);
-    return peek(m_rows[row], col);
+    return textAt(m_rows[row], col);
 }
 
-FlexGrid::Cell& FlexGrid::cellRef(int row, int col)
+QString& FlexGrid::textRef(int row, int col)
 {
     checkRow(row);
     checkCol(col);
     changed();
-    return at(m_rows[row], col);
+    return textSlot(m_rows[row], col);
 }
 
 // One repaint is asked for however many cells change before it comes, so filling
@@ -211,35 +214,47 @@ void FlexGrid::changed()
     viewport()->update();
 }
 
-const FlexGrid::CellLook& FlexGrid::lookOf(const Cell& c)
+const FlexGrid::CellLook& FlexGrid::lookAt(const Row& r, int col)
 {
     static const CellLook plain;
-    return c.look ? *c.look : plain;
+    return col < r.looks.size() && r.looks[col] ? *r.looks[col] : plain;
+}
+
+const FlexGrid::CellLook& FlexGrid::lookOf(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    return lookAt(m_rows[row], col);
 }
 
 FlexGrid::CellLook& FlexGrid::lookRef(int row, int col)
 {
-    Cell& c = cellRef(row, col);
-    if (!c.look)
-        c.look = new CellLook;
-    return *c.look;
+    checkRow(row);
+    checkCol(col);
+    changed();
+    Row& r = m_rows[row];
+    if (col >= r.looks.size())
+        r.looks.resize(col + 1);
+    if (!r.looks[col])
+        r.looks[col] = new CellLook;
+    return *r.looks[col];
 }
 
-const FlexGrid::Cell& FlexGrid::peek(const Row& r, int col)
+const QString& FlexGrid::textAt(const Row& r, int col)
 {
-    static const Cell empty;
-    return col < r.cells.size() ? r.cells[col] : empty;
+    static const QString empty;
+    return col < r.texts.size() ? r.texts[col] : empty;
 }
 
-FlexGrid::Cell& FlexGrid::at(Row& r, int col)
+QString& FlexGrid::textSlot(Row& r, int col)
 {
-    if (col >= r.cells.size())
-        r.cells.resize(col + 1);
-    return r.cells[col];
+    if (col >= r.texts.size())
+        r.texts.resize(col + 1);
+    return r.texts[col];
 }
 
-QString FlexGrid::textMatrix(int row, int col) const { return cell(row, col).text; }
-void FlexGrid::setTextMatrix(int row, int col, const QString& text) { cellRef(row, col).text = text; }
+QString FlexGrid::textMatrix(int row, int col) const { return cellText(row, col); }
+void FlexGrid::setTextMatrix(int row, int col, const QString& text) { textRef(row, col) = text; }
 
 void FlexGrid::setRowTexts(int row, const QStringList& texts, int first)
 {
@@ -250,9 +265,20 @@ void FlexGrid::setRowTexts(int row, const QStringList& texts, int first)
     checkCol(first + int(texts.size()) - 1);
     changed();
     Row& r = m_rows[row];
-    at(r, first + int(texts.size()) - 1);
-    for (int k = 0; k < texts.size(); ++k)
-        r.cells[first + k].text = texts[k];
+    // A row without texts takes the list itself.
+    if (first == 0 && r.texts.isEmpty()) {
+        r.texts = texts;
+        return;
+    }
+    // Texts after the last one given are made only when the row has them already.
+    int last = int(texts.size()) - 1;
+    while (last >= 0 && texts[last].isEmpty() && first + last >= r.texts.size())
+        --last;
+    if (last < 0)
+        return;
+    textSlot(r, first + last);
+    for (int k = 0; k <= last; ++k)
+        r.texts[first + k] = texts[k];
 }
 
 void FlexGrid::addItem(const QString& tabbedText, int index)
@@ -264,7 +290,7 @@ void FlexGrid::addItem(const QString& tabbedText, int index)
     Row r = newRow();
     const QStringList parts = tabbedText.split(QLatin1Char('\t'));
     for (int c = 0; c < parts.size() && c < cols(); ++c)
-        at(r, c).text = parts[c];
+        textSlot(r, c) = parts[c];
     m_rows.insert(index, r);
     clampCurrent();
     updateScrollBars();
@@ -287,15 +313,15 @@ void FlexGrid::removeItem(int index)
 void FlexGrid::clear()
 {
     for (Row& r : m_rows) {
-        for (Cell& c : r.cells)
-            c = Cell{};
+        r.texts = QStringList();
+        r.looks = QList<QSharedDataPointer<CellLook>>();
         r.data = QVariant();
     }
     viewport()->update();
 }
 
-QColor FlexGrid::cellBackColor(int row, int col) const { return lookOf(cell(row, col)).back; }
-QColor FlexGrid::cellForeColor(int row, int col) const { return lookOf(cell(row, col)).fore; }
+QColor FlexGrid::cellBackColor(int row, int col) const { return lookOf(row, col).back; }
+QColor FlexGrid::cellForeColor(int row, int col) const { return lookOf(row, col).fore; }
 void FlexGrid::setCellBackColor(int row, int col, const QColor& c) { lookRef(row, col).back = c; }
 void FlexGrid::setCellForeColor(int row, int col, const QColor& c) { lookRef(row, col).fore = c; }
 
@@ -315,26 +341,26 @@ void FlexGrid::setRowForeColor(int row, const QColor& c, int firstCol, int lastC
         lookRef(row, k).fore = c;
 }
 
-Qt::Alignment FlexGrid::cellAlignment(int row, int col) const { return lookOf(cell(row, col)).align; }
+Qt::Alignment FlexGrid::cellAlignment(int row, int col) const { return lookOf(row, col).align; }
 void FlexGrid::setCellAlignment(int row, int col, Qt::Alignment a) { lookRef(row, col).align = a; }
 
-bool FlexGrid::cellFontBold(int row, int col) const { return lookOf(cell(row, col)).bold.value_or(font().bold()); }
+bool FlexGrid::cellFontBold(int row, int col) const { return lookOf(row, col).bold.value_or(font().bold()); }
 bool FlexGrid::cellFontItalic(int row, int col) const
 {
-    return lookOf(cell(row, col)).italic.value_or(font().italic());
+    return lookOf(row, col).italic.value_or(font().italic());
 }
 bool FlexGrid::cellFontUnderline(int row, int col) const
 {
-    return lookOf(cell(row, col)).underline.value_or(font().underline());
+    return lookOf(row, col).underline.value_or(font().underline());
 }
 QString FlexGrid::cellFontName(int row, int col) const
 {
-    const CellLook& c = lookOf(cell(row, col));
+    const CellLook& c = lookOf(row, col);
     return c.fontName.isEmpty() ? font().family() : c.fontName;
 }
 double FlexGrid::cellFontSize(int row, int col) const
 {
-    const CellLook& c = lookOf(cell(row, col));
+    const CellLook& c = lookOf(row, col);
     return c.fontSize > 0 ? c.fontSize : font().pointSizeF();
 }
 void FlexGrid::setCellFontBold(int row, int col, bool on) { lookRef(row, col).bold = on; }
@@ -343,7 +369,7 @@ void FlexGrid::setCellFontUnderline(int row, int col, bool on) { lookRef(row, co
 void FlexGrid::setCellFontName(int row, int col, const QString& name) { lookRef(row, col).fontName = name; }
 void FlexGrid::setCellFontSize(int row, int col, double points) { lookRef(row, col).fontSize = points; }
 
-GridPicture FlexGrid::cellPicture(int row, int col) const { return lookOf(cell(row, col)).pic; }
+GridPicture FlexGrid::cellPicture(int row, int col) const { return lookOf(row, col).pic; }
 void FlexGrid::setCellPicture(int row, int col, GridPicture p, Qt::Alignment a)
 {
     CellLook& c = lookRef(row, col);
@@ -351,10 +377,10 @@ void FlexGrid::setCellPicture(int row, int col, GridPicture p, Qt::Alignment a)
     c.picAlign = a;
 }
 
-QString FlexGrid::cellToolTip(int row, int col) const { return lookOf(cell(row, col)).tip; }
+QString FlexGrid::cellToolTip(int row, int col) const { return lookOf(row, col).tip; }
 void FlexGrid::setCellToolTip(int row, int col, const QString& tip) { lookRef(row, col).tip = tip; }
 
-QVariant FlexGrid::cellData(int row, int col) const { return lookOf(cell(row, col)).data; }
+QVariant FlexGrid::cellData(int row, int col) const { return lookOf(row, col).data; }
 void FlexGrid::setCellData(int row, int col, const QVariant& v) { lookRef(row, col).data = v; }
 QVariant FlexGrid::rowData(int row) const
 {
@@ -729,7 +755,7 @@ void FlexGrid::sort(GridSort how)
             r = m_compare(a, b);
         } else {
             for (int c = c1; c <= c2 && r == 0; ++c)
-                r = compareCells(peek(m_rows[a], c).text, peek(m_rows[b], c).text);
+                r = compareCells(textAt(m_rows[a], c), textAt(m_rows[b], c));
             if (descending)
                 r = -r;
         }
@@ -819,8 +845,8 @@ void FlexGrid::paintPicture(QPainter& p, const QRect& rect, GridPicture pic, Qt:
 
 void FlexGrid::paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixed)
 {
-    const Cell& cell = peek(m_rows[r], c);
-    const CellLook& cl = lookOf(cell);
+    const QString& text = textAt(m_rows[r], c);
+    const CellLook& cl = lookAt(m_rows[r], c);
     const bool current = !fixed && r == m_row && c == m_col;
     const bool multi = m_row != m_rowSel || m_col != m_colSel;
     const bool selected = !fixed && m_highlight && multi && inSelection(r, c) && !current;
@@ -836,16 +862,16 @@ void FlexGrid::paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixe
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
 
     paintPicture(p, rect, cl.pic, cl.picAlign, fore);
-    if (!cell.text.isEmpty()) {
+    if (!text.isEmpty()) {
         Qt::Alignment a = cl.align ? cl.align : (fixed ? m_cols[c].fixedAlign : m_cols[c].align);
         if (!(a & Qt::AlignHorizontal_Mask))
-            a |= gridNumber(cell.text, nullptr) ? Qt::AlignRight : Qt::AlignLeft;
+            a |= gridNumber(text, nullptr) ? Qt::AlignRight : Qt::AlignLeft;
         if (!(a & Qt::AlignVertical_Mask))
             a |= Qt::AlignVCenter;
         p.setFont(cellFont(cl));
         p.setPen(fore);
         const int flags = int(a) | (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        p.drawText(rect.adjusted(3, 1, -3, -1), flags, cell.text);
+        p.drawText(rect.adjusted(3, 1, -3, -1), flags, text);
     }
     if (current && hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
@@ -1033,7 +1059,7 @@ bool FlexGrid::viewportEvent(QEvent* e)
         m_mouseCol = c;
         QString tip;
         if (r >= 0 && c >= 0)
-            tip = lookOf(peek(m_rows[r], c)).tip;
+            tip = lookAt(m_rows[r], c).tip;
         if (tip.isEmpty())
             tip = toolTip();
         if (tip.isEmpty())

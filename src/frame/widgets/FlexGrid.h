@@ -203,12 +203,12 @@ private:
         QString tip;
         QVariant data;
     };
-    struct Cell {
-        QString text;
-        QSharedDataPointer<CellLook> look; // null: the grid's own look
-    };
+    // A row holds its texts only up to the last one written, and the looks of
+    // its cells only up to the last cell given one (null: the grid's own look).
+    // A list given whole (setRowTexts) is shared, not copied.
     struct Row {
-        QList<Cell> cells;
+        QStringList texts;
+        QList<QSharedDataPointer<CellLook>> looks;
         int height = -1;
         QVariant data;
     };
@@ -218,11 +218,12 @@ private:
         Qt::Alignment fixedAlign = {};
     };
 
-    const Cell& cell(int row, int col) const;
-    Cell& cellRef(int row, int col);
-    static const Cell& peek(const Row& r, int col);
-    static Cell& at(Row& r, int col);
-    static const CellLook& lookOf(const Cell& c);
+    const QString& cellText(int row, int col) const;
+    QString& textRef(int row, int col);
+    static const QString& textAt(const Row& r, int col);
+    static QString& textSlot(Row& r, int col);
+    static const CellLook& lookAt(const Row& r, int col);
+    const CellLook& lookOf(int row, int col) const;
     CellLook& lookRef(int row, int col);
     void changed();
     void checkRow(int row) const;

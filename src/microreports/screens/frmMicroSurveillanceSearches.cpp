@@ -80,7 +80,6 @@ const QColor Yellow(255, 255, 0);
 // The mark of a sample with comments on the isolate line list.
 const QColor DarkRed(128, 0, 0);
 // The rows a progress bar has counted (its value moves by whole percents).
-constexpr const char* StepsDone = "stepsDone";
 constexpr int CommentMarkColumn = 9;
 
 // The texts of a grid's heading row.
@@ -334,12 +333,12 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
     // A bar is drawn at once, over the grid beneath it, whenever its value
     // changes, so it and its label move by whole percents, and after the first
     // step at most ten times a second until the last.
-    using frmmicrosurveillancesearches::StepsDone;
     const int maximum = qMax(bar->maximum(), 1);
     // A bar set back to 0 starts counting again.
-    const int counted = bar->value() <= bar->minimum() ? 0 : bar->property(StepsDone).toInt();
+    int& steps = stepsDone[bar];
+    const int counted = bar->value() <= bar->minimum() ? 0 : steps;
     const int done = qMin(counted + 1, maximum);
-    bar->setProperty(StepsDone, done);
+    steps = done;
     const int before = bar->value() * 100 / maximum;
     const int percent = done * 100 / maximum;
     if (percent == before && done != 1)

@@ -5,6 +5,7 @@
 #include "frame/widgets/Screen.h"
 #include "microreports/Surveillance.h"
 #include <QElapsedTimer>
+#include <QHash>
 #include <array>
 #include <optional>
 
@@ -126,8 +127,9 @@ private:
     void widenToText(FlexGrid* grid, int col, int row);
     // The counts already stand for this Start: FillG need not count again.
     bool countsCurrent = false;
-    // When a progress bar was last drawn.
+    // When a progress bar was last drawn, and the steps each bar has counted.
     QElapsedTimer progressShown;
+    QHash<const QProgressBar*, int> stepsDone;
     // The period's read, while a Start fills its tabs; outside one each tab reads
     // for itself.
     std::shared_ptr<const microreports::SurveillanceRead> startRead;

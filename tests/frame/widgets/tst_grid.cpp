@@ -114,6 +114,11 @@ private slots:
         QCOMPARE(g.textMatrix(1, 1), QStringLiteral("b"));
         QCOMPARE(g.textMatrix(1, 2), QString());
         QCOMPARE(g.textMatrix(1, 3), QStringLiteral("d"));
+        // Empty texts clear what the row holds.
+        g.setRowTexts(1, {"x", QString(), QString()}, 1);
+        QCOMPARE(g.textMatrix(1, 1), QStringLiteral("x"));
+        QCOMPARE(g.textMatrix(1, 3), QString());
+        g.setRowTexts(1, {"b", QString(), "d"}, 1);
         QVERIFY_THROWS_EXCEPTION(qv::Error, g.setRowTexts(1, {"a", "b", "c", "d"}, 1));
         QVERIFY_THROWS_EXCEPTION(qv::Error, g.setRowTexts(2, {"a"}));
         QCOMPARE(g.textMatrix(1, 1), QStringLiteral("b"));
