@@ -1,12 +1,10 @@
 // The benchmark's operation of the statistics by source: a month of
 // biochemistry tests per GP at one hospital, through the program's widget-free
-// count beside the bare statements that read the same figures.
+// count beside the same statements replayed on the driver.
 #include "bench/Bare.h"
 #include "bench/Operations.h"
 #include "db/Sql.h"
 #include "statistics/SourceStatistics.h"
-#include <QSet>
-#include <QSqlQuery>
 #include <memory>
 
 namespace bench {
@@ -21,16 +19,6 @@ QString busiestHospital(const qv::statistics::Period& month)
                       {month.start(), month.end()})
         .toString();
 }
-
-struct BareSourceStatistics {
-    Bare tests{QStringLiteral("SELECT Code, COALESCE(MIN(PrintPriority), 0) FROM BioTestDefinitions WHERE InUse = 1 "
-                              "GROUP BY Code ORDER BY COALESCE(MIN(PrintPriority), 0), Code")};
-    Bare counts{QStringLiteral("SELECT TRIM(r.Code), TRIM(d.GP), COUNT(*) FROM BioResults r "
-                               "JOIN Demographics d ON d.SampleID = r.SampleID "
-                               "WHERE COALESCE(d.Hospital, '') = ? AND d.RunDate >= ? AND d.RunDate < ? "
-                               "GROUP BY TRIM(d.GP), TRIM(r.Code) ORDER BY UPPER(TRIM(d.GP)), MIN(d.SampleID)")};
-    Bare names{QStringLiteral("SELECT Code, ShortName FROM BioTestDefinitions WHERE InUse = 1")};
-};
 
 } // namespace sourcestatisticsoperations
 
@@ -51,22 +39,19 @@ std::vector<Operation> sourceStatisticsOperations()
         r.period = month;
         return int(qv::statistics::CountSuperStats(r).sources.size());
     };
-    auto bare = std::make_shared<std::unique_ptr<BareSourceStatistics>>();
-    op.bare = [hospital, month, bare](int) {
-        if (!*bare)
-            *bare = std::make_unique<BareSourceStatistics>();
-        (*bare)->tests.run({});
-        // The program shows a row per source, whatever its case or blanks.
-        QSet<QString> sources;
-        (*bare)->counts.run({hospital, month.start(), month.end()}, nullptr, [&](const QSqlQuery& q) {
-            if (!q.value(1).toString().trimmed().isEmpty())
-                sources.insert(q.value(1).toString().trimmed().toUpper());
-        });
-        (*bare)->names.run({});
-        return int(sources.size());
+    // The bare side replays the statements the count sent, recorded at its first
+    // run (in the warm-up), so the ratio is the program's own work over the driver's.
+    auto replay = std::make_shared<Replay>();
+    op.bare = [replay, project = op.project](int i) {
+        if (replay->inputs() == 0) {
+            const qint64 sent = bareStatements();
+            replay->record([&] { return project(0); });
+            bareStatements() = sent;
+        }
+        return replay->run(i);
     };
     op.note = QStringLiteral("last full month, the busiest hospital: the tests in use, one grouped count, their names");
-    op.target = {1000, 0, 0};
+    op.target = {1000, 0, 1.5};
     ops.push_back(op);
     return ops;
 }

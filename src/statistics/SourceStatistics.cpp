@@ -71,19 +71,30 @@ QString conditions(const SuperStatsRequest& r, const Period& chunk, bool haem, d
     return where;
 }
 
-// The row of a source: "Not Assigned" for an empty one, else the row first
-// met with the same name, else a new one at the end.
-SuperStatsRow& rowOf(SuperStats& s, const QString& source, int columns)
-{
-    const QString key = sourceKey(source);
-    if (key.isEmpty())
-        return s.notAssigned;
-    for (SuperStatsRow& r : s.sources)
-        if (sourceKey(r.source) == key)
-            return r;
-    s.sources.append({source, QList<std::optional<qint64>>(columns)});
-    return s.sources.last();
-}
+// The rows of the count, found by their source: "Not Assigned" for an empty
+// one, else the row first met with the same name, else a new one at the end.
+class SourceRows {
+public:
+    SourceRows(SuperStats& s, int columns) : m_s(s), m_columns(columns) {}
+
+    SuperStatsRow& of(const QString& source)
+    {
+        const QString key = sourceKey(source);
+        if (key.isEmpty())
+            return m_s.notAssigned;
+        const auto found = m_index.constFind(key);
+        if (found != m_index.constEnd())
+            return m_s.sources[*found];
+        m_index.insert(key, int(m_s.sources.size()));
+        m_s.sources.append({source, QList<std::optional<qint64>>(m_columns)});
+        return m_s.sources.last();
+    }
+
+private:
+    SuperStats& m_s;
+    int m_columns;
+    QHash<QString, int> m_index;
+};
 
 void add(std::optional<qint64>& cell, qint64 x)
 {
@@ -276,6 +287,7 @@ SuperStats CountSuperStats(const SuperStatsRequest& request, const Progress& pro
     for (int i = 0; i < columns; ++i)
         if (!columnOf.contains(codeKey(s.codes[i])))
             columnOf.insert(codeKey(s.codes[i]), i);
+    SourceRows rows(s, columns);
 
     for (const Period& chunk : chunks) {
         tell(progress, ++value, maximum);
@@ -293,9 +305,9 @@ SuperStats CountSuperStats(const SuperStatsRequest& request, const Progress& pro
                                 QStringLiteral(" FROM Demographics d JOIN HaemResults r ON r.SampleID = d.SampleID WHERE ") +
                                 where + QStringLiteral(" GROUP BY TRIM(d.%1) ORDER BY UPPER(TRIM(d.%1)), MIN(d.SampleID)").arg(group);
             for (const db::Row& r : db::rows(0, sql, params)) {
-                SuperStatsRow& row = rowOf(s, r["Choice"].toString(), columns);
+                SuperStatsRow& row = rows.of(r[0].toString());
                 for (int i = 0; i < 8; ++i)
-                    add(row.cells[i], r[QStringLiteral("C%1").arg(i)].toLongLong());
+                    add(row.cells[i], r[i + 1].toLongLong());
             }
             continue;
         }
@@ -314,11 +326,10 @@ SuperStats CountSuperStats(const SuperStatsRequest& request, const Progress& pro
                             where +
                             QStringLiteral(" GROUP BY TRIM(d.%1), TRIM(%2) ORDER BY UPPER(TRIM(d.%1)), MIN(d.SampleID)").arg(group, codeColumn);
         for (const db::Row& r : db::rows(0, sql, params)) {
-            const auto column = columnOf.constFind(codeKey(r["Code"].toString()));
+            const auto column = columnOf.constFind(codeKey(r[0].toString()));
             if (column == columnOf.constEnd())
                 continue;
-            SuperStatsRow& row = rowOf(s, r["Choice"].toString(), columns);
-            add(row.cells[*column], r["X"].toLongLong());
+            add(rows.of(r[1].toString()).cells[*column], r[2].toLongLong());
         }
     }
 
