@@ -208,6 +208,9 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
     if (q.sites.isEmpty())
         return out;
     const auto period = periodCondition(q);
+    // Times are read as their stored text, which is taken apart here without
+    // the driver building a local date and time for each of a year's values.
+    const db::Dialect& d = db::Cnxn(0).dialect();
 
     // One row per sample; its validation rows of sections D and A and the phone
     // number of the chart's newest feed row beside it. The period's samples of
@@ -215,13 +218,13 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
     // join the server's planner started from every microbiology sample.
     const QString samplesSql = QStringLiteral(
         "WITH P AS MATERIALIZED (SELECT M.SampleID, M.Site, M.SiteDetails FROM MicroSiteDetails M%1 WHERE %2)"
-        " SELECT D.SampleID, D.SampleDate, D.RecDate, D.Chart, D.PatName, D.DoB, D.Age, D.Sex, D.Addr0, D.GP,"
+        " SELECT D.SampleID, %4, %5, D.Chart, D.PatName, %6, D.Age, D.Sex, D.Addr0, D.GP,"
         " D.Ward, D.Clinician, P.Site, P.SiteDetails, U.WCC, U.RCC, U.Glucose, U.Protein, U.Crystals,"
         " C.WCC0, C.Appearance0, F.Gram, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila, F.GDH,"
         " F.ToxinAB, F.PCR, OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment,"
-        " VD.ValidatedDateTime AS ValidatedD,"
+        " %7 AS ValidatedD,"
         " %3 AS PatMobile,"
-        " VD.SampleID AS HasD, VA.SampleID AS HasA, VA.ValidatedDateTime AS ValidatedA,"
+        " VD.SampleID AS HasD, VA.SampleID AS HasA, %8 AS ValidatedA,"
         " F.GDHDetail, F.PCRDetail, F.OB0, F.OB1, F.OB2, F.HPylori, F.CDiffCulture, U.Casts, F.SampleID AS HasFaeces"
         " FROM P JOIN Demographics D ON D.SampleID = P.SampleID"
         " LEFT JOIN Urine U ON U.SampleID = D.SampleID"
@@ -238,7 +241,10 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
                                                               "(SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart"
                                                               " AND D.Chart <> '' ORDER BY PF.DateTimeAmended DESC NULLS LAST"
                                                               " LIMIT 1)")
-                                                        : QStringLiteral("NULL"));
+                                                        : QStringLiteral("NULL"))
+                                   .arg(d.castText(QStringLiteral("D.SampleDate")), d.castText(QStringLiteral("D.RecDate")),
+                                        d.castText(QStringLiteral("D.DoB")), d.castText(QStringLiteral("VD.ValidatedDateTime")),
+                                        d.castText(QStringLiteral("VA.ValidatedDateTime")));
     db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
         out->samples.append(r);
         return true;
@@ -254,7 +260,8 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
             QString phone;
         };
         QHash<QString, Newest> newest;
-        db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, DateTimeAmended FROM PatientIFs WHERE Chart <> ''"),
+        db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, %1 FROM PatientIFs WHERE Chart <> ''")
+                                        .arg(d.castText(QStringLiteral("DateTimeAmended"))),
                     {}, [&](const db::Row& r) {
                         const std::pair<QDate, QTime> amended = r[2].toDateAndTime();
                         const QString chart = r[0].toString().toCaseFolded();

@@ -749,11 +749,14 @@ void frmMicroSurveillanceSearches::FillG()
         // distinct text measured once, and the rows of one sample share their
         // patient's texts, so a text like the row above is passed over at once.
         const QFontMetrics fm(font());
+        // No text is wider than its length in the font's widest letter, so a
+        // text that short cannot widen the column and is not measured.
+        const qint64 widestLetter = qint64(fm.maxWidth()) * FlexGrid::TwipsPerPixel;
         auto widen = [&](FlexGrid* grid, int c, auto textOf) {
             QSet<QString> measured;
             int widest = qMax(grid->colWidth(c), 100);
             auto measure = [&](const QString& text) {
-                if (measured.contains(text))
+                if (qint64(text.size()) * widestLetter + 100 <= widest || measured.contains(text))
                     return;
                 measured.insert(text);
                 widest = qMax(widest, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
