@@ -265,8 +265,21 @@ QString Field::toString() const
     }
 }
 
+namespace sqlfile {
+
+// The whole number a driver handed over as one, read in place (a typed NULL
+// holds 0); null for a value of another type.
+const qlonglong* storedLongLong(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong ? static_cast<const qlonglong*>(v.constData()) : nullptr;
+}
+
+} // namespace sqlfile
+
 qint64 Field::toLongLong() const
 {
+    if (const qlonglong* n = sqlfile::storedLongLong(m_v))
+        return *n;
     if (isNull())
         return 0;
     switch (m_v.typeId()) {
@@ -294,6 +307,10 @@ int Field::toInt() const
 
 double Field::toDouble() const
 {
+    if (m_v.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(m_v.constData());
+    if (const qlonglong* n = sqlfile::storedLongLong(m_v))
+        return double(*n);
     if (isNull())
         return 0.0;
     bool ok = false;
@@ -303,6 +320,8 @@ double Field::toDouble() const
 
 bool Field::toBool() const
 {
+    if (const qlonglong* n = sqlfile::storedLongLong(m_v))
+        return *n != 0;
     if (isNull())
         return false;
     if (m_v.typeId() == QMetaType::QString) {

@@ -56,7 +56,9 @@ QString nonEmpty(const char* column)
 // Rota, Adeno, HPylori, Coli0157, ssScreen, GDH, PCR).
 QString faecalDetails(const db::Row& r)
 {
-    QString out = QStringLiteral("Faeces - ");
+    QString out;
+    out.reserve(96);
+    out += QLatin1String("Faeces - ");
     auto word = [&](bool requested, const char* text) {
         if (requested)
             out += QLatin1String(text);

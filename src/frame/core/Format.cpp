@@ -1000,8 +1000,68 @@ bool numericText(const QString& raw, double* value)
 
 // ---- numbers ----
 
+namespace {
+
+// Val of a text without blanks that starts a plain decimal number ("12.5",
+// "-3", "7.2 H" read as 7.2): the number read in place. Nothing for a text
+// the general reading must take (blanks, "&H", an exponent, a long text).
+std::optional<double> plainVal(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 60)
+        return std::nullopt;
+    const QChar* p = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n')
+            return std::nullopt;
+    }
+    if (p[0] == QLatin1Char('&'))
+        return std::nullopt;
+    char buf[72];
+    int len = 0;
+    qsizetype i = 0;
+    if (p[0] == QLatin1Char('-') || p[0] == QLatin1Char('+')) {
+        if (p[0] == QLatin1Char('-'))
+            buf[len++] = '-';
+        ++i;
+    }
+    const auto digit = [&](qsizetype k) { return k < n && p[k].unicode() >= u'0' && p[k].unicode() <= u'9'; };
+    bool any = false;
+    if (!digit(i))
+        buf[len++] = '0'; // ".5" reads as 0.5
+    while (digit(i)) {
+        buf[len++] = char(p[i++].unicode());
+        any = true;
+    }
+    if (i < n && p[i] == QLatin1Char('.')) {
+        buf[len++] = '.';
+        ++i;
+        while (digit(i)) {
+            buf[len++] = char(p[i++].unicode());
+            any = true;
+        }
+    }
+    if (!any)
+        return 0.0;
+    if (i < n) {
+        const char16_t c = p[i].unicode();
+        if (c == u'e' || c == u'E' || c == u'd' || c == u'D')
+            return std::nullopt;
+    }
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(buf, buf + len, v);
+    if (r.ec != std::errc() || r.ptr != buf + len)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
 double Val(const QString& text)
 {
+    if (const std::optional<double> v = plainVal(text))
+        return *v;
     QString s;
     s.reserve(text.size());
     for (QChar c : text)

@@ -261,6 +261,14 @@ private slots:
         QTest::newRow("second point stops") << "1.2.3" << 1.2;
         QTest::newRow("plus") << "+7" << 7.0;
         QTest::newRow("greater than") << ">60" << 0.0;
+        QTest::newRow("flag after") << "5.2H" << 5.2;
+        QTest::newRow("trailing point") << "5." << 5.0;
+        QTest::newRow("point alone") << "." << 0.0;
+        QTest::newRow("minus alone") << "-" << 0.0;
+        QTest::newRow("many leading zeros") << "0000000000000000000000000012.75" << 12.75;
+        QTest::newRow("line break inside") << "4\n2" << 42.0;
+        QTest::newRow("carriage return stops") << "4\r2" << 4.0;
+        QTest::newRow("long text") << QString(70, QLatin1Char('1')) << 1.1111111111111111e69;
     }
     void val()
     {
