@@ -595,7 +595,7 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
     Row row(st.columnNames(), QList<Field>(st.columnNames().size()));
     const int columns = int(row.count());
     while (st.q().next()) {
-        QList<Field>& values = RowValues::of(row);
+        Field* values = RowValues::of(row).data();
         for (int i = 0; i < columns; ++i)
             values[i] = Field(st.q().value(i));
         if (!fn(row))

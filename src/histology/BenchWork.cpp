@@ -165,18 +165,13 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
                         return true;
                     });
     }
-    bool started = false;
-    qint64 lastSample = 0;
-    QString lastYear, lastType;
+    const benchwork::Specimen* last = nullptr;
     for (const benchwork::Specimen& s : std::as_const(specimens)) {
-        const bool newCase = !started || s.stored != lastSample || s.year != lastYear;
-        const bool newGroup = newCase || s.type != lastType;
-        if (newGroup && started && newCase)
+        const bool newCase = !last || s.stored != last->stored || s.year != last->year;
+        const bool newGroup = newCase || s.type != last->type;
+        if (newGroup && last && newCase)
             out.append(BenchRow{}); // an empty row between cases
-        started = true;
-        lastSample = s.stored;
-        lastYear = s.year;
-        lastType = s.type;
+        last = &s;
         BenchRow head;
         if (newGroup) {
             head.caseCell = view == BenchView::Pieces
