@@ -80,7 +80,7 @@ struct Specimen {
     int blocks;
 };
 
-// What the pieces view shows of a block.
+// What the block view of the list shows of a block: its count, check mark and comment.
 struct Block {
     QString pieces;
     bool checked;
