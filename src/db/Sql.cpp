@@ -265,8 +265,21 @@ QString Field::toString() const
     }
 }
 
+namespace sqlfile {
+
+// The whole number a driver handed over as one, read in place (a typed NULL
+// holds 0); null for a value of another type.
+const qlonglong* storedLongLong(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong ? static_cast<const qlonglong*>(v.constData()) : nullptr;
+}
+
+} // namespace sqlfile
+
 qint64 Field::toLongLong() const
 {
+    if (const qlonglong* n = sqlfile::storedLongLong(m_v))
+        return *n;
     if (isNull())
         return 0;
     switch (m_v.typeId()) {
@@ -294,6 +307,10 @@ int Field::toInt() const
 
 double Field::toDouble() const
 {
+    if (m_v.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(m_v.constData());
+    if (const qlonglong* n = sqlfile::storedLongLong(m_v))
+        return double(*n);
     if (isNull())
         return 0.0;
     bool ok = false;
@@ -303,6 +320,8 @@ double Field::toDouble() const
 
 bool Field::toBool() const
 {
+    if (const qlonglong* n = sqlfile::storedLongLong(m_v))
+        return *n != 0;
     if (isNull())
         return false;
     if (m_v.typeId() == QMetaType::QString) {
@@ -417,43 +436,89 @@ Row::Row(const QSqlRecord& r)
     m_values.reserve(r.count());
     for (int i = 0; i < r.count(); ++i) {
         m_names.append(r.fieldName(i));
-        m_values.append(r.value(i));
+        m_values.append(Field(r.value(i)));
     }
 }
 
-Field Row::operator[](const QString& name) const
+Row::Row(QStringList names, const QList<QVariant>& values) : m_names(std::move(names))
 {
-    // Case folding keeps the length, so names of another length are passed over at once.
-    for (int i = 0; i < m_names.size(); ++i)
-        if (m_names[i].size() == name.size() && m_names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return Field(m_values[i]);
+    m_values.reserve(values.size());
+    for (const QVariant& v : values)
+        m_values.append(Field(v));
+}
+
+QList<QVariant> Row::values() const
+{
+    QList<QVariant> out;
+    out.reserve(m_values.size());
+    for (const Field& f : m_values)
+        out.append(f.value());
+    return out;
+}
+
+namespace sqlfile {
+
+// A column's name against the name the code asks for, case aside. Column
+// names are ASCII nearly always (and folded to lower case by the server):
+// letters are compared by their case bit, and only a name with other
+// characters goes to the full comparison.
+template <class Name>
+bool sameName(const QString& column, Name name)
+{
+    const qsizetype n = column.size();
+    if (n != name.size())
+        return false;
+    const QChar* a = column.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = QChar(name[i]).unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)
+            return column.compare(name, Qt::CaseInsensitive) == 0;
+        const char16_t lx = x | 0x20;
+        if (lx != (y | 0x20) || lx < u'a' || lx > u'z')
+            return false;
+    }
+    return true;
+}
+
+} // namespace sqlfile
+
+using sqlfile::sameName;
+
+const Field& Row::operator[](const QString& name) const
+{
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        if (sameName(m_names[i], QStringView(name)))
+            return m_values[i];
     throw qv::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name: %1").arg(name));
 }
 
-Field Row::byName(QLatin1StringView name) const
+const Field& Row::byName(QLatin1StringView name) const
 {
-    for (int i = 0; i < m_names.size(); ++i)
-        if (m_names[i].size() == name.size() && m_names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return Field(m_values[i]);
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        if (sameName(m_names[i], name))
+            return m_values[i];
     throw qv::Error(QStringLiteral("Item cannot be found in the collection corresponding to the requested name: %1").arg(name));
 }
 
 // The values of a row, for the reads that fill one row in place.
 struct RowValues {
-    static QList<QVariant>& of(Row& r) { return r.m_values; }
+    static QList<Field>& of(Row& r) { return r.m_values; }
 };
 
-Field Row::operator[](int index) const
+const Field& Row::operator[](int index) const
 {
     if (index < 0 || index >= m_values.size())
         throw qv::Error(QStringLiteral("No field at position %1.").arg(index));
-    return Field(m_values[index]);
+    return m_values[index];
 }
 
 bool Row::has(const QString& name) const
 {
     for (const QString& n : m_names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(n, QStringView(name)))
             return true;
     return false;
 }
@@ -503,10 +568,10 @@ QList<Row> rows(Connection& c, const QString& sql, const Params& params, Loc loc
         return out;
     const QStringList fieldNames = st.columnNames();
     while (st.q().next()) {
-        QList<QVariant> values;
+        QList<Field> values;
         values.reserve(fieldNames.size());
         for (int i = 0; i < fieldNames.size(); ++i)
-            values.append(st.q().value(i));
+            values.append(Field(st.q().value(i)));
         out.append(Row(fieldNames, std::move(values)));
     }
     return out;
@@ -527,12 +592,12 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
         return;
     // One row whose values are replaced in place: a callback that keeps a copy of
     // the row keeps its own values (the list is copied on the next write).
-    Row row(st.columnNames(), QList<QVariant>(st.columnNames().size()));
+    Row row(st.columnNames(), QList<Field>(st.columnNames().size()));
     const int columns = int(row.count());
     while (st.q().next()) {
-        QList<QVariant>& values = RowValues::of(row);
+        Field* values = RowValues::of(row).data();
         for (int i = 0; i < columns; ++i)
-            values[i] = st.q().value(i);
+            values[i] = Field(st.q().value(i));
         if (!fn(row))
             break;
     }

@@ -58,31 +58,33 @@ private:
     QVariant m_v;
 };
 
-// A row of a query, fields by name without regard to case.
+// A row of a query, fields by name without regard to case. A field is read in
+// place (the reference lasts as long as the row).
 class Row {
 public:
     Row() = default;
     explicit Row(const QSqlRecord& r);
-    Row(QStringList names, QList<QVariant> values) : m_names(std::move(names)), m_values(std::move(values)) {}
-    Field operator[](const QString& name) const;
-    Field operator[](int index) const;
+    Row(QStringList names, const QList<QVariant>& values);
+    Row(QStringList names, QList<Field> values) : m_names(std::move(names)), m_values(std::move(values)) {}
+    const Field& operator[](const QString& name) const;
+    const Field& operator[](int index) const;
     // A name written in the code ("SampleID"), compared without building a text.
     template <std::size_t N>
-    Field operator[](const char (&name)[N]) const
+    const Field& operator[](const char (&name)[N]) const
     {
         return byName(QLatin1StringView(name, qsizetype(qstrnlen(name, size_t(N)))));
     }
     bool has(const QString& name) const;
     int count() const { return m_values.size(); }
     QString name(int index) const { return m_names.value(index); }
-    const QList<QVariant>& values() const { return m_values; }
+    QList<QVariant> values() const;
 
 private:
     friend struct RowValues;
-    Field byName(QLatin1StringView name) const;
+    const Field& byName(QLatin1StringView name) const;
 
     QStringList m_names;
-    QList<QVariant> m_values;
+    QList<Field> m_values;
 };
 
 // Converts a value to the form bound on the given engine.

@@ -72,13 +72,14 @@ QList<YearlyCase> YearlyCases(CaseDept d, const QString& year)
                                     "ORDER BY d.RunDate DESC, d.SampleID DESC")
                          .arg(CaseReportTable(d)),
                   {QDate(y, 1, 1).startOfDay(), QDate(y + 1, 1, 1).startOfDay()})) {
+        // The columns by their place in the statement above.
         YearlyCase c;
-        c.caseNumber = CaseNumberOf(r["SampleID"].toLongLong(), r["Hyear"].trimmed(), d);
-        c.name = r["PatName"].toString();
-        c.dob = r["DoB"].toDateTime();
-        c.chart = r["Chart"].toString();
-        c.sampleDate = r["SampleDate"].toDateTime();
-        out.append(c);
+        c.caseNumber = CaseNumberOf(r[0].toLongLong(), r[1].trimmed(), d);
+        c.name = r[2].toString();
+        c.dob = r[3].toDateTime();
+        c.chart = r[4].toString();
+        c.sampleDate = r[5].toDateTime();
+        out.append(std::move(c));
     }
     return out;
 }

@@ -62,6 +62,7 @@ struct CumulativeSample {
     QDateTime sampleDate;
     QDateTime runDateTime; // invalid when the sample has no run time
     QString sex;           // the collection fills: the sample's Sex
+    QDate runDay;          // coagulation: the sample's RunDate
     QString category;      // endocrinology: the sample's Category ("Default" when blank)
     QDateTime resultRunTime; // blood gas: the run time of this column's results
     QString runFallback;   // "hh:mm" of the first result placed, when the sample has no run time

@@ -33,7 +33,7 @@ bool coagRangeExempt(const QString& code)
 
 QList<CumulativeSample> coagSamples(const CumulativeKey& p, const QDate& from, const QDate& to, int limit)
 {
-    return samplesRunBetween(p, RunDepartment::Coagulation, from, to, limit);
+    return samplesRunBetween(p, RunDepartment::Coagulation, from, to, limit, true);
 }
 
 void addCoagTests(QStringList& tests, const QList<CumulativeSample>& samples, int site)
@@ -193,23 +193,17 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
                      const std::function<void(int, int)>& progress)
 {
     const int columns = int(grid.samples.size());
-    // Read once for the whole grid: each sample's run date and sex, its
-    // results, the amendments and the flag rules.
+    // Read once for the whole grid: its results, the amendments and the flag
+    // rules (each sample's run date and sex came with the samples).
     QList<qint64> ids;
     for (const CumulativeSample& s : grid.samples)
         ids.append(s.sampleId);
-    QHash<qint64, db::Row> demographics;
     QHash<qint64, QList<db::Row>> results;
     constexpr qsizetype perRead = 500;
     for (qsizetype first = 0; first < ids.size(); first += perRead) {
         db::Params part;
         for (qint64 id : ids.mid(first, perRead))
             part.append(id);
-        for (const db::Row& r : db::rows(p.site, QStringLiteral("SELECT SampleID, RunDate, Sex FROM Demographics "
-                                                                "WHERE SampleID IN (%1)")
-                                                     .arg(db::marks(part.size())),
-                                         part))
-            demographics.insert(r[QStringLiteral("SampleID")].toLongLong(), r);
         for (const db::Row& r : db::rows(p.site, QStringLiteral("SELECT SampleID, Code, Units, Result, Valid, RunTime "
                                                                 "FROM CoagResults WHERE SampleID IN (%1) "
                                                                 "ORDER BY SampleID, Code, Units")
@@ -227,8 +221,7 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
     const auto ageAt = [&](const CumulativeSample& s) {
         if (!p.hasDoB())
             return 12783;
-        const QDate run = demographics.value(s.sampleId)[QStringLiteral("RunDate")].toDate();
-        const QDate at = run.isValid() ? run : s.sampleDate.date();
+        const QDate at = s.runDay.isValid() ? s.runDay : s.sampleDate.date();
         return int(qAbs(p.dobDate().daysTo(at)));
     };
 
@@ -249,8 +242,7 @@ void fillCoagResults(CumulativeGrid& grid, const CumulativeKey& p, const QString
     }
     grid.notValidated = QVector<bool>(columns, false);
     // The sex of the newest sample's row chooses the ranges.
-    const QString sex =
-        columns > 0 ? demographics.value(grid.samples.first().sampleId)[QStringLiteral("Sex")].toString() : QString();
+    const QString sex = columns > 0 ? grid.samples.first().sex : QString();
     for (int c = 0; c < columns; ++c) {
         if (progress)
             progress(c, columns);

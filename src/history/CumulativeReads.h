@@ -90,15 +90,17 @@ inline RunTable runTableOf(RunDepartment d)
 
 // The newest `limit` (0: all) samples of the patient with results in the
 // department whose run date lies from `from` to the whole `to` day, newest
-// sample date first; each with its earliest result run time.
+// sample date first; each with its earliest result run time, and with its run
+// date and sex when `withRunDay` (the grid judges its flags by them).
 inline QList<CumulativeSample> samplesRunBetween(const CumulativeKey& p, RunDepartment department, const QDate& from,
-                                                 const QDate& to, int limit)
+                                                 const QDate& to, int limit, bool withRunDay = false)
 {
     const RunTable t = runTableOf(department);
     const PatientMatch m = patientMatch(p);
-    const QString sql = QStringLiteral("SELECT D.SampleID, D.SampleDate, (SELECT MIN(Q.%1) FROM %2 Q "
+    const QString sql = QStringLiteral("SELECT D.SampleID, D.SampleDate, %3(SELECT MIN(Q.%1) FROM %2 Q "
                                        "WHERE Q.SampleID = D.SampleID) AS RunDateTime FROM Demographics D WHERE ")
-                            .arg(t.runTime, t.results) +
+                            .arg(t.runTime, t.results,
+                                 withRunDay ? QStringLiteral("D.RunDate AS RunDay, D.Sex, ") : QString()) +
                         m.sql +
                         QStringLiteral(" AND D.RunDate >= ? AND D.RunDate < ? "
                                        "AND EXISTS (SELECT 1 FROM %1 R WHERE R.SampleID = D.SampleID) "
@@ -106,7 +108,10 @@ inline QList<CumulativeSample> samplesRunBetween(const CumulativeKey& p, RunDepa
                             .arg(t.results);
     db::Params values = m.values;
     values << dayStart(from) << dayStart(to.addDays(1));
-    return readSamples(p.site, sql, values, limit);
+    if (!withRunDay)
+        return readSamples(p.site, sql, values, limit);
+    return readSamples(p.site, sql, values, limit,
+                       [](CumulativeSample& s, const db::Row& r) { s.runDay = r[QStringLiteral("RunDay")].toDate(); });
 }
 
 // A read over many samples, a few hundred a statement: `sql` holds %1 where

@@ -51,35 +51,41 @@ QString nonEmpty(const char* column)
     return QStringLiteral("SUM(CASE WHEN COALESCE(f.%1, '') <> '' THEN 1 ELSE 0 END)").arg(QLatin1String(column));
 }
 
+// The requests of a faecal request row, its flags from the third column on in
+// the order of the outstanding list's statement (cS, ToxinAB, OP, OB0 to OB2,
+// Rota, Adeno, HPylori, Coli0157, ssScreen, GDH, PCR).
 QString faecalDetails(const db::Row& r)
 {
-    QString out = QStringLiteral("Faeces - ");
+    QString out;
+    out.reserve(96);
+    out += QLatin1String("Faeces - ");
     auto word = [&](bool requested, const char* text) {
         if (requested)
             out += QLatin1String(text);
     };
-    word(r["cS"].toBool(), "C & S ");
-    word(r["ToxinAB"].toBool(), "C. Difficile ");
-    word(r["OP"].toBool(), "O/P ");
-    word(r["OB0"].toBool() || r["OB1"].toBool() || r["OB2"].toBool(), "Occult Blood ");
-    word(r["Rota"].toBool(), "Rota ");
-    word(r["Adeno"].toBool(), "Adeno ");
-    word(r["HPylori"].toBool(), "H.Pylori ");
-    word(r["Coli0157"].toBool(), "Coli 0157 ");
-    word(r["ssScreen"].toBool(), "S/S Screen ");
-    word(r["GDH"].toBool(), "GDH ");
-    word(r["PCR"].toBool(), "PCR ");
+    word(r[2].toBool(), "C & S ");
+    word(r[3].toBool(), "C. Difficile ");
+    word(r[4].toBool(), "O/P ");
+    word(r[5].toBool() || r[6].toBool() || r[7].toBool(), "Occult Blood ");
+    word(r[8].toBool(), "Rota ");
+    word(r[9].toBool(), "Adeno ");
+    word(r[10].toBool(), "H.Pylori ");
+    word(r[11].toBool(), "Coli 0157 ");
+    word(r[12].toBool(), "S/S Screen ");
+    word(r[13].toBool(), "GDH ");
+    word(r[14].toBool(), "PCR ");
     return out;
 }
 
+// The requests of a urine request row: CS, Pregnancy and RedSub from the third column on.
 QString urineDetails(const db::Row& r)
 {
     QString out = QStringLiteral("Urine - ");
-    if (r["CS"].toBool())
+    if (r[2].toBool())
         out += QStringLiteral("C & S ");
-    if (r["Pregnancy"].toBool())
+    if (r[3].toBool())
         out += QStringLiteral("Pregnancy ");
-    if (r["RedSub"].toBool())
+    if (r[4].toBool())
         out += QStringLiteral("Red Sub");
     return out;
 }
@@ -261,15 +267,22 @@ QList<OutstandingMicroRow> OutstandingMicroRequests()
 {
     const qint64 offset = qint64(std::llround(MICROOFFSET()));
     QList<OutstandingMicroRow> out;
-    for (const db::Row& r : db::rows(
-             0, QStringLiteral("SELECT f.SampleID, d.PatName, f.cS, f.ToxinAB, f.OP, f.OB0, f.OB1, f.OB2, f.Rota, f.Adeno, "
+    // The columns by their place in each statement.
+    db::forEach(db::Cnxn(0),
+                QStringLiteral("SELECT f.SampleID, d.PatName, f.cS, f.ToxinAB, f.OP, f.OB0, f.OB1, f.OB2, f.Rota, f.Adeno, "
                                "f.HPylori, f.Coli0157, f.ssScreen, f.GDH, f.PCR FROM FaecalRequests f "
-                               "LEFT JOIN Demographics d ON d.SampleID = f.SampleID ORDER BY f.SampleID")))
-        out.append({r["SampleID"].toLongLong() - offset, r["PatName"].toString(), microstatistics::faecalDetails(r)});
-    for (const db::Row& r : db::rows(
-             0, QStringLiteral("SELECT u.SampleID, d.PatName, u.CS, u.Pregnancy, u.RedSub FROM UrineRequests u "
-                               "LEFT JOIN Demographics d ON d.SampleID = u.SampleID ORDER BY u.SampleID")))
-        out.append({r["SampleID"].toLongLong() - offset, r["PatName"].toString(), microstatistics::urineDetails(r)});
+                               "LEFT JOIN Demographics d ON d.SampleID = f.SampleID ORDER BY f.SampleID"),
+                {}, [&](const db::Row& r) {
+                    out.append({r[0].toLongLong() - offset, r[1].toString(), microstatistics::faecalDetails(r)});
+                    return true;
+                });
+    db::forEach(db::Cnxn(0),
+                QStringLiteral("SELECT u.SampleID, d.PatName, u.CS, u.Pregnancy, u.RedSub FROM UrineRequests u "
+                               "LEFT JOIN Demographics d ON d.SampleID = u.SampleID ORDER BY u.SampleID"),
+                {}, [&](const db::Row& r) {
+                    out.append({r[0].toLongLong() - offset, r[1].toString(), microstatistics::urineDetails(r)});
+                    return true;
+                });
     return out;
 }
 

@@ -148,9 +148,7 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
     // each is formatted once.
     QHash<QString, QString> shown;
     QHash<QDate, QString> days;
-    const QList<db::Row> rows = db::rows(0, sql, {code, from.startOfDay(), to.addDays(1).startOfDay()});
-    out.reserve(rows.size());
-    for (const db::Row& r : rows) {
+    db::forEach(db::Cnxn(0), sql, {code, from.startOfDay(), to.addDays(1).startOfDay()}, [&](const db::Row& r) {
         const QDate day = r[2].toDate();
         auto d = days.find(day);
         if (d == days.end())
@@ -160,7 +158,8 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
         if (s == shown.end())
             s = shown.insert(result, resultByDecimals(result, dp));
         out << AbnRow{*d, r[0].trimmed(), *s};
-    }
+        return true;
+    });
     return out;
 }
 

@@ -24,6 +24,17 @@ QString shortDob(const db::Field& f)
     const auto [date, time] = f.toDateAndTime();
     if (!date.isValid())
         return {};
+    if (time == QTime(0, 0) && date.year() >= 0) {
+        // "dd/MM/yy" written out digit by digit.
+        const int parts[3] = {date.day(), date.month(), date.year() % 100};
+        QString out(8, QLatin1Char('/'));
+        QChar* c = out.data();
+        for (int i = 0; i < 3; ++i) {
+            c[3 * i] = QChar(u'0' + parts[i] / 10);
+            c[3 * i + 1] = QChar(u'0' + parts[i] % 10);
+        }
+        return out;
+    }
     const QString pattern = QStringLiteral("dd/MM/yy");
     return time == QTime(0, 0) ? Format(date, pattern) : Format(QDateTime(date, time), pattern);
 }
@@ -139,11 +150,14 @@ QList<QStringList> readHaemSummary(const QDate& day)
     Counted wbc("#0.0"), rbc("0.00"), hgb("#0.0"), mcv("###"), plt("###");
     // The columns by their place in the statement above.
     db::forEach(db::Cnxn(0), sql, {midnight(day), midnight(day.addDays(1))}, [&](const db::Row& r) {
-        const db::Field film = r[12];
-        out << QStringList{r[0].trimmed(), r[1].toString(), shortDob(r[2]), r[3].toString(), r[4].toString(), r[5].toString(),
-                           wbc(r[6]), rbc(r[7]), hgb(r[8]), mcv(r[9]), plt(r[10]), r[11].trimmed(),
-                           !film.isNull() && film.toBool() ? QStringLiteral("Yes") : QString(), r[13].toString(),
-                           r[14].trimmed()};
+        const db::Field& film = r[12];
+        QStringList cells;
+        cells.reserve(15);
+        cells << r[0].trimmed() << r[1].toString() << shortDob(r[2]) << r[3].toString() << r[4].toString()
+              << r[5].toString() << wbc(r[6]) << rbc(r[7]) << hgb(r[8]) << mcv(r[9]) << plt(r[10]) << r[11].trimmed()
+              << (!film.isNull() && film.toBool() ? QStringLiteral("Yes") : QString()) << r[13].toString()
+              << r[14].trimmed();
+        out << std::move(cells);
         return true;
     });
     return out;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace qv {
 
@@ -407,11 +408,142 @@ QString formatSection(Decimal d, const QString& section, bool withMinus)
     return out;
 }
 
+// The sections of a pattern, each pattern split once (per thread), as its tokens are.
+const QStringList& cachedSections(const QString& pattern)
+{
+    thread_local QHash<QString, QStringList> cache;
+    auto it = cache.constFind(pattern);
+    if (it != cache.cend())
+        return *it;
+    if (cache.size() > 256)
+        cache.clear();
+    return *cache.insert(pattern, sections(pattern));
+}
+
+// A fixed-point pattern of one section with nothing but places: "#" places,
+// then "0" places, then perhaps a point and "0" places ("#0.0", "###",
+// "0.00"). Lists format most of their numbers with such a pattern; it is laid
+// out here without the general walk over the tokens, to the same text.
+struct FixedPattern {
+    bool fixed = false;
+    int zeros = 0;    // the "0" places before the point
+    bool point = false;
+    int decimals = 0; // the "0" places after it
+};
+
+FixedPattern fixedPatternOf(const QString& pattern)
+{
+    FixedPattern f;
+    qsizetype i = 0;
+    const qsizetype n = pattern.size();
+    while (i < n && pattern[i] == QLatin1Char('#'))
+        ++i;
+    while (i < n && pattern[i] == QLatin1Char('0')) {
+        ++f.zeros;
+        ++i;
+    }
+    if (i < n && pattern[i] == QLatin1Char('.')) {
+        f.point = true;
+        ++i;
+        while (i < n && pattern[i] == QLatin1Char('0')) {
+            ++f.decimals;
+            ++i;
+        }
+    }
+    f.fixed = i == n && n > 0;
+    return f;
+}
+
+const FixedPattern& cachedFixedPattern(const QString& pattern)
+{
+    thread_local QHash<QString, FixedPattern> cache;
+    auto it = cache.constFind(pattern);
+    if (it != cache.cend())
+        return *it;
+    if (cache.size() > 256)
+        cache.clear();
+    return *cache.insert(pattern, fixedPatternOf(pattern));
+}
+
+// A number by a fixed-point pattern, as formatSection lays it out: rounded half
+// up to the decimal places, the whole digits padded to the "0" places, every
+// decimal place shown.
+QString formatFixed(Decimal d, const FixedPattern& f)
+{
+    d.round(f.decimals, false);
+    const bool minus = d.negative && !d.isZero();
+    const QString whole = d.intPart();
+    QString out;
+    out.reserve(qsizetype(minus) + std::max<qsizetype>(whole.size(), f.zeros) + qsizetype(f.point) + f.decimals);
+    if (minus)
+        out += QLatin1Char('-');
+    for (qsizetype k = whole.size(); k < f.zeros; ++k)
+        out += QLatin1Char('0');
+    out += whole;
+    if (f.point)
+        out += QLatin1Char('.');
+    for (int k = 0; k < f.decimals; ++k) {
+        const int idx = d.point + k;
+        out += idx >= 0 && idx < d.digits.size() ? d.digits[idx] : QLatin1Char('0');
+    }
+    return out;
+}
+
+// A plain decimal text ("7.35", "-12", " 140 ") as the Decimal its value gives,
+// read from the digits themselves: a double holds fifteen significant digits
+// exactly, so up to fifteen the digits are those Decimal::of finds. Nothing for
+// any other text.
+std::optional<Decimal> plainDecimal(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].isSpace())
+        ++b;
+    while (e > b && text[e - 1].isSpace())
+        --e;
+    if (e - b > 40)
+        return std::nullopt;
+    Decimal d;
+    qsizetype i = b;
+    const bool negative = i < e && text[i] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    char16_t digits[48];
+    int count = 0, point = -1, before = 0, after = 0;
+    for (; i < e; ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            digits[count++] = ch;
+            ++(point < 0 ? before : after);
+        } else if (ch == u'.' && point < 0) {
+            point = count;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (before == 0 || (point >= 0 && after == 0))
+        return std::nullopt;
+    int first = 0, last = count;
+    while (first < count && digits[first] == u'0')
+        ++first;
+    while (last > first && digits[last - 1] == u'0')
+        --last;
+    if (first == last)
+        return d; // zero, without a sign
+    if (last - first > 15)
+        return std::nullopt;
+    d.negative = negative;
+    d.digits = QString(reinterpret_cast<const QChar*>(digits + first), last - first);
+    d.point = (point < 0 ? count : point) - first;
+    return d;
+}
+
 QString formatNumber(const Decimal& d, const QString& pattern)
 {
     if (pattern.isEmpty())
         return d.general();
-    const QStringList s = sections(pattern);
+    if (const FixedPattern& f = cachedFixedPattern(pattern); f.fixed)
+        return formatFixed(d, f);
+    const QStringList& s = cachedSections(pattern);
     if (d.negative && !d.isZero()) {
         if (s.size() >= 2 && !s[1].isEmpty())
             return formatSection(d, s[1], false);
@@ -636,28 +768,38 @@ QString formatParts(const QDate& d, const QTime& tm, const QString& pattern)
         return h;
     };
     QString out;
+    out.reserve(pattern.size() + 8);
+    // Two or four digits written straight into the text.
+    auto put2 = [&](int n) {
+        if (n < 0 || n > 99) {
+            out += two(n);
+            return;
+        }
+        out += QChar(u'0' + n / 10);
+        out += QChar(u'0' + n % 10);
+    };
     for (const DateToken& k : t) {
         switch (k.kind) {
         case DateToken::Literal: out += k.text; break;
         case DateToken::Day: out += QString::number(d.day()); break;
-        case DateToken::Day2: out += two(d.day()); break;
+        case DateToken::Day2: put2(d.day()); break;
         case DateToken::DayName: out += WeekdayName(d.dayOfWeek(), true); break;
         case DateToken::DayNameLong: out += WeekdayName(d.dayOfWeek()); break;
         case DateToken::ShortDate: out += formatParts(d, tm, QStringLiteral("dd/mm/yyyy")); break;
         case DateToken::LongDate: out += formatParts(d, tm, QStringLiteral("dd mmmm yyyy")); break;
         case DateToken::Month: out += QString::number(d.month()); break;
-        case DateToken::Month2: out += two(d.month()); break;
+        case DateToken::Month2: put2(d.month()); break;
         case DateToken::MonthName: out += MonthName(d.month(), true); break;
         case DateToken::MonthNameLong: out += MonthName(d.month()); break;
-        case DateToken::Year2: out += two(d.year() % 100); break;
+        case DateToken::Year2: put2(d.year() % 100); break;
         case DateToken::Year4: out += padded(d.year(), 4); break;
         case DateToken::DayOfYear: out += QString::number(d.dayOfYear()); break;
         case DateToken::Hour: out += QString::number(hour()); break;
-        case DateToken::Hour2: out += two(hour()); break;
+        case DateToken::Hour2: put2(hour()); break;
         case DateToken::Minute: out += QString::number(tm.minute()); break;
-        case DateToken::Minute2: out += two(tm.minute()); break;
+        case DateToken::Minute2: put2(tm.minute()); break;
         case DateToken::Second: out += QString::number(tm.second()); break;
-        case DateToken::Second2: out += two(tm.second()); break;
+        case DateToken::Second2: put2(tm.second()); break;
         case DateToken::Weekday: out += QString::number(d.dayOfWeek() % 7 + 1); break; // 1 Sunday
         case DateToken::Week: out += QString::number((d.dayOfYear() - 1 + QDate(d.year(), 1, 1).dayOfWeek() % 7) / 7 + 1); break;
         case DateToken::Quarter: out += QString::number((d.month() - 1) / 3 + 1); break;
@@ -858,8 +1000,68 @@ bool numericText(const QString& raw, double* value)
 
 // ---- numbers ----
 
+namespace {
+
+// Val of a text without blanks that starts a plain decimal number ("12.5",
+// "-3", "7.2 H" read as 7.2): the number read in place. Nothing for a text
+// the general reading must take (blanks, "&H", an exponent, a long text).
+std::optional<double> plainVal(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 60)
+        return std::nullopt;
+    const QChar* p = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n')
+            return std::nullopt;
+    }
+    if (p[0] == QLatin1Char('&'))
+        return std::nullopt;
+    char buf[72];
+    int len = 0;
+    qsizetype i = 0;
+    if (p[0] == QLatin1Char('-') || p[0] == QLatin1Char('+')) {
+        if (p[0] == QLatin1Char('-'))
+            buf[len++] = '-';
+        ++i;
+    }
+    const auto digit = [&](qsizetype k) { return k < n && p[k].unicode() >= u'0' && p[k].unicode() <= u'9'; };
+    bool any = false;
+    if (!digit(i))
+        buf[len++] = '0'; // ".5" reads as 0.5
+    while (digit(i)) {
+        buf[len++] = char(p[i++].unicode());
+        any = true;
+    }
+    if (i < n && p[i] == QLatin1Char('.')) {
+        buf[len++] = '.';
+        ++i;
+        while (digit(i)) {
+            buf[len++] = char(p[i++].unicode());
+            any = true;
+        }
+    }
+    if (!any)
+        return 0.0;
+    if (i < n) {
+        const char16_t c = p[i].unicode();
+        if (c == u'e' || c == u'E' || c == u'd' || c == u'D')
+            return std::nullopt;
+    }
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(buf, buf + len, v);
+    if (r.ec != std::errc() || r.ptr != buf + len)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
 double Val(const QString& text)
 {
+    if (const std::optional<double> v = plainVal(text))
+        return *v;
     QString s;
     s.reserve(text.size());
     for (QChar c : text)
@@ -1029,6 +1231,9 @@ QString Format(const QString& text, const QString& pattern)
 {
     if (pattern.isEmpty())
         return text;
+    if (const FixedPattern& f = cachedFixedPattern(pattern); f.fixed)
+        if (const std::optional<Decimal> d = plainDecimal(text))
+            return formatFixed(*d, f);
     // A date text takes a pattern with date letters, where "0" is a literal
     // ("dd/mmm/yyyy 00:00:00"); a numeric text a number pattern.
     bool letters, digits;

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QTest>
+#include <random>
 
 class TestFormat : public QObject {
     Q_OBJECT
@@ -99,6 +100,18 @@ private slots:
         QTest::newRow("time text") << "9:5" << "hh:mm" << "09:05";
         QTest::newRow("day start") << "04/05/2001 10:15" << "dd/mmm/yyyy 00:00:00" << "04/May/2001 00:00:00";
         QTest::newRow("number, mixed pattern") << "5" << "0.0 \"mmol\"" << "5.0 mmol";
+        QTest::newRow("text rounds half up as typed") << "2.675" << "0.00" << "2.68";
+        QTest::newRow("negative text rounding to zero has no sign") << "-0.04" << "#0.0" << "0.0";
+        QTest::newRow("negative text") << "-12.25" << "#0.0" << "-12.3";
+        QTest::newRow("leading zeros of a text") << "007.50" << "###" << "8";
+        QTest::newRow("text below one on # places") << "0.4" << "###" << "";
+        QTest::newRow("text carries into a new digit") << "99.96" << "#0.0" << "100.0";
+        QTest::newRow("text wider than its places") << "123456" << "0.00" << "123456.00";
+        QTest::newRow("text padded by tab and line") << "\t12.5\n" << "0.0" << "12.5";
+        QTest::newRow("text of sixteen digits at fifteen") << "1234567890.1234567" << "0.00" << "1234567890.12";
+        QTest::newRow("text with a plus sign") << "+5" << "0.0" << "5.0";
+        QTest::newRow("text with a point and no decimals") << "5." << "0.0" << "5.0";
+        QTest::newRow("text of a point and decimals") << ".25" << "0.0" << "0.3";
     }
     void texts()
     {
@@ -106,6 +119,31 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(QString, out);
         QCOMPARE(qv::Format(text, pattern), out);
+    }
+
+    // A pattern of places alone is laid out on its own road; with an empty
+    // negative section added it takes the general one, which must agree.
+    void placesOnlyPatternsAgreeWithTheGeneralLayout()
+    {
+        const QStringList patterns{"0", "#", "###", "######", "#0.0", "##0.0", "0.00", "####.0", "###.00", "##.000",
+                                   ".00", "000000", "#.", "0.0000"};
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> digits(0, 9), length(1, 18), sign(0, 3);
+        for (int n = 0; n < 4000; ++n) {
+            QString text = sign(random) == 0 ? QStringLiteral("-") : QString();
+            const int whole = length(random) % 7 + 1, decimals = length(random) % 12;
+            for (int i = 0; i < whole; ++i)
+                text += QChar(u'0' + digits(random));
+            if (decimals > 0) {
+                text += QLatin1Char('.');
+                for (int i = 0; i < decimals; ++i)
+                    text += QChar(u'0' + digits(random));
+            }
+            for (const QString& p : patterns) {
+                QCOMPARE(qv::Format(text, p), qv::Format(text, p + QLatin1Char(';')));
+                QCOMPARE(qv::Format(text.toDouble(), p), qv::Format(text.toDouble(), p + QLatin1Char(';')));
+            }
+        }
     }
 
     void databaseValues()
@@ -223,6 +261,14 @@ private slots:
         QTest::newRow("second point stops") << "1.2.3" << 1.2;
         QTest::newRow("plus") << "+7" << 7.0;
         QTest::newRow("greater than") << ">60" << 0.0;
+        QTest::newRow("flag after") << "5.2H" << 5.2;
+        QTest::newRow("trailing point") << "5." << 5.0;
+        QTest::newRow("point alone") << "." << 0.0;
+        QTest::newRow("minus alone") << "-" << 0.0;
+        QTest::newRow("many leading zeros") << "0000000000000000000000000012.75" << 12.75;
+        QTest::newRow("line break inside") << "4\n2" << 42.0;
+        QTest::newRow("carriage return stops") << "4\r2" << 4.0;
+        QTest::newRow("long text") << QString(70, QLatin1Char('1')) << 1.1111111111111111e69;
     }
     void val()
     {
