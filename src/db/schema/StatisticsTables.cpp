@@ -47,9 +47,6 @@ void declareStatisticsTables(QList<Table>& out)
     // registered, and each sample's finish time from its last result.
     declared("Demographics").index({"DateTimeDemographics"});
     declared("BioResults").index({"SampleID", "RunTime"});
-    // The statistics by source take a hospital's samples of a month with their
-    // source from this index alone, without a visit to each sample's row.
-    declared("Demographics").index({"Hospital", "RunDate", "GP", "Clinician", "Ward", "SampleID"});
 }
 
 } // namespace db::schema

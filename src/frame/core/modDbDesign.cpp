@@ -181,11 +181,6 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         // last result of each.
         {QStringLiteral("Demographics"), {QStringLiteral("DateTimeDemographics")}, {}},
         {QStringLiteral("BioResults"), {QStringLiteral("SampleID"), QStringLiteral("RunTime")}, {}},
-        // The statistics by source: a hospital's samples of a month with their source.
-        {QStringLiteral("Demographics"),
-         {QStringLiteral("Hospital"), QStringLiteral("RunDate"), QStringLiteral("GP"), QStringLiteral("Clinician"),
-          QStringLiteral("Ward"), QStringLiteral("SampleID")},
-         {}},
     };
     return indexes;
 }
