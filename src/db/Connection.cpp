@@ -118,9 +118,6 @@ bool Connection::open(const SiteConfig& config)
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        // Up to 64 MB of pages kept (the default is 2 MB): a year's list reads
-        // hundreds of thousands of pages, each a system call when not kept.
-        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         // A large sort (a month's results grouped by source and test) may use a
         // second thread.
         q.exec(QStringLiteral("PRAGMA threads=2"));
