@@ -15,6 +15,20 @@ namespace qv {
 
 namespace {
 
+// What a pattern is taken apart into, kept per thread in the caller's cache:
+// a screen formats its values with the same few patterns. A cache that grows
+// past 256 patterns starts again.
+template <typename T, typename Make>
+const T& takenApart(QHash<QString, T>& cache, const QString& pattern, Make make)
+{
+    auto it = cache.constFind(pattern);
+    if (it != cache.cend())
+        return *it;
+    if (cache.size() > 256)
+        cache.clear();
+    return *cache.insert(pattern, make(pattern));
+}
+
 // ---- a number as decimal digits ----
 //
 // value = 0.d1d2...dn x 10^point (digits without leading or trailing zeros;
@@ -255,12 +269,7 @@ QList<NumToken> numTokens(const QString& p)
 const QList<NumToken>& cachedNumTokens(const QString& section)
 {
     thread_local QHash<QString, QList<NumToken>> cache;
-    auto it = cache.constFind(section);
-    if (it != cache.cend())
-        return *it;
-    if (cache.size() > 256)
-        cache.clear();
-    return *cache.insert(section, numTokens(section));
+    return takenApart(cache, section, numTokens);
 }
 
 // One section of a number pattern applied to the magnitude of a value.
@@ -412,12 +421,7 @@ QString formatSection(Decimal d, const QString& section, bool withMinus)
 const QStringList& cachedSections(const QString& pattern)
 {
     thread_local QHash<QString, QStringList> cache;
-    auto it = cache.constFind(pattern);
-    if (it != cache.cend())
-        return *it;
-    if (cache.size() > 256)
-        cache.clear();
-    return *cache.insert(pattern, sections(pattern));
+    return takenApart(cache, pattern, sections);
 }
 
 // A fixed-point pattern of one section with nothing but places: "#" places,
@@ -457,12 +461,7 @@ FixedPattern fixedPatternOf(const QString& pattern)
 const FixedPattern& cachedFixedPattern(const QString& pattern)
 {
     thread_local QHash<QString, FixedPattern> cache;
-    auto it = cache.constFind(pattern);
-    if (it != cache.cend())
-        return *it;
-    if (cache.size() > 256)
-        cache.clear();
-    return *cache.insert(pattern, fixedPatternOf(pattern));
+    return takenApart(cache, pattern, fixedPatternOf);
 }
 
 // A number by a fixed-point pattern, as formatSection lays it out: rounded half
@@ -747,13 +746,7 @@ QString formatParts(const QDate& d, const QTime& tm, const QString& pattern)
     }
     // A screen formats the same few patterns over and over: each is parsed once.
     thread_local QHash<QString, QList<DateToken>> parsed;
-    auto found = parsed.constFind(pattern);
-    if (found == parsed.cend()) {
-        if (parsed.size() >= 256)
-            parsed.clear();
-        found = parsed.insert(pattern, dateTokens(pattern));
-    }
-    const QList<DateToken>& t = *found;
+    const QList<DateToken>& t = takenApart(parsed, pattern, dateTokens);
     bool twelve = false;
     for (const DateToken& k : t)
         if (k.kind == DateToken::AmPm)
