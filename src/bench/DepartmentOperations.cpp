@@ -414,11 +414,11 @@ int benchWorkBare(BenchWorkSql& q, const QDate& day, qv::BenchView view)
 // ---- The histology yearly register: the cases run in the year, newest first ----
 
 struct RegisterSql {
-    Bare cases{QStringLiteral("WITH r AS MATERIALIZED (SELECT SampleID, Hyear FROM HistoResults) "
-                              "SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate "
-                              "FROM r JOIN Demographics d ON d.SampleID = r.SampleID "
-                              "WHERE COALESCE(d.HYear, '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
-                              "ORDER BY d.RunDate DESC, d.SampleID DESC")};
+    Bare cases{QStringLiteral("WITH c AS MATERIALIZED (SELECT SampleID, RunDate, PatName, DoB, Chart, SampleDate "
+                              "FROM Demographics WHERE COALESCE(HYear, '') <> '' AND RunDate >= ? AND RunDate < ?) "
+                              "SELECT c.SampleID, r.Hyear, c.PatName, c.DoB, c.Chart, c.SampleDate "
+                              "FROM c JOIN HistoResults r ON r.SampleID = c.SampleID "
+                              "ORDER BY c.RunDate DESC, c.SampleID DESC")};
 };
 
 // ---- The microbiology site history: the samples of a site of the last days with
@@ -428,9 +428,10 @@ struct SiteHistorySql {
     Bare samples{QStringLiteral("SELECT d.SampleID, d.SampleDate, m.Site, i.OrganismName FROM Demographics d "
                                 "JOIN MicroSiteDetails m ON m.SampleID = d.SampleID "
                                 "JOIN Isolates i ON i.SampleID = d.SampleID "
-                                "WHERE d.SampleDate >= ? AND m.Site LIKE ? ESCAPE '\\' "
+                                "WHERE d.SampleDate >= ? AND %1 "
                                 "AND COALESCE(TRIM(i.OrganismName), '') <> '' "
-                                "ORDER BY d.SampleDate DESC, d.SampleID DESC, i.IsolateNumber")};
+                                "ORDER BY d.SampleDate DESC, d.SampleID DESC, i.IsolateNumber")
+                     .arg(db::Cnxn(0).dialect().likeCaseBlind(QStringLiteral("m.Site")))};
 };
 
 int siteHistoryBare(SiteHistorySql& q, const QString& site, int days)

@@ -97,7 +97,12 @@ Measurement measure(const Operation& op, const QString& engine, const Settings& 
     const bool withProject = bool(op.project), withBare = bool(op.bare);
 
     // Warm-up: fills the caches, checks that both sides fetch the same and
-    // counts the statements each side sends.
+    // counts the statements each side sends. It takes every input the timed runs
+    // will, so that no timed run is an input's first: whichever side went first
+    // on an input would pay for reading its pages, and with an odd number of runs
+    // the program's median would be such a first run more often than the bare's.
+    if (op.runs <= 0)
+        s.warmup = std::max(s.warmup, std::min(op.inputs, s.repetitions));
     db::countStatements(true);
     const db::StatementCount before = db::statementCount();
     const qint64 bareBefore = bareStatements();

@@ -342,8 +342,10 @@ int main(int argc, char** argv)
     dbOptions.addTo(p);
     const QCommandLineOption reps(QStringLiteral("reps"), QStringLiteral("Timed runs of each operation (default 200)."),
                                   QStringLiteral("n"), QStringLiteral("200"));
-    const QCommandLineOption warmup(QStringLiteral("warmup"), QStringLiteral("Untimed runs first (default 20)."),
-                                    QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption warmup(
+        QStringLiteral("warmup"),
+        QStringLiteral("Untimed runs first (default 20; at least one of each input the timed runs take)."),
+        QStringLiteral("n"), QStringLiteral("20"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("The seed of the samples picked (default 1)."),
                                   QStringLiteral("number"), QStringLiteral("1"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The file the table is written to (default "

@@ -61,26 +61,29 @@ QList<YearlyCase> YearlyCases(CaseDept d, const QString& year)
     const int y = year.trimmed().toInt();
     if (y <= 0)
         return out;
-    // The department's cases are a small share of the year's samples: they are
-    // read first and their samples looked up, rather than the year's samples
-    // searched for cases (a server's planner cannot tell how few carry a case year).
-    for (const db::Row& r :
-         db::rows(0, QStringLiteral("WITH r AS MATERIALIZED (SELECT SampleID, Hyear FROM %1) "
-                                    "SELECT d.SampleID, r.Hyear, d.PatName, d.DoB, d.Chart, d.SampleDate "
-                                    "FROM r JOIN Demographics d ON d.SampleID = r.SampleID "
-                                    "WHERE COALESCE(d.HYear, '') <> '' AND d.RunDate >= ? AND d.RunDate < ? "
-                                    "ORDER BY d.RunDate DESC, d.SampleID DESC")
-                         .arg(CaseReportTable(d)),
-                  {QDate(y, 1, 1).startOfDay(), QDate(y + 1, 1, 1).startOfDay()})) {
-        // The columns by their place in the statement above.
-        YearlyCase c;
-        c.caseNumber = CaseNumberOf(r[0].toLongLong(), r[1].trimmed(), d);
-        c.name = r[2].toString();
-        c.dob = r[3].toDateTime();
-        c.chart = r[4].toString();
-        c.sampleDate = r[5].toDateTime();
-        out.append(std::move(c));
-    }
+    // The year's cases of both departments are read from the cases index alone
+    // (it holds every column the register shows), then matched to the
+    // department's own rows. Read first on their own: a server's planner cannot
+    // tell how few of the year's samples carry a case year, and would otherwise
+    // walk every sample for them.
+    db::forEach(db::Cnxn(0),
+                QStringLiteral("WITH c AS MATERIALIZED (SELECT SampleID, RunDate, PatName, DoB, Chart, SampleDate "
+                               "FROM Demographics WHERE COALESCE(HYear, '') <> '' AND RunDate >= ? AND RunDate < ?) "
+                               "SELECT c.SampleID, r.Hyear, c.PatName, c.DoB, c.Chart, c.SampleDate "
+                               "FROM c JOIN %1 r ON r.SampleID = c.SampleID "
+                               "ORDER BY c.RunDate DESC, c.SampleID DESC")
+                    .arg(CaseReportTable(d)),
+                {QDate(y, 1, 1).startOfDay(), QDate(y + 1, 1, 1).startOfDay()}, [&](const db::Row& r) {
+                    // The columns by their place in the statement above.
+                    YearlyCase c;
+                    c.caseNumber = CaseNumberOf(r[0].toLongLong(), r[1].trimmed(), d);
+                    c.name = r[2].toString();
+                    c.dob = r[3].toDate();
+                    c.chart = r[4].toString();
+                    c.sampleDate = r[5].toDateTime();
+                    out.append(std::move(c));
+                    return true;
+                });
     return out;
 }
 

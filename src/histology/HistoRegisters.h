@@ -28,7 +28,7 @@ QStringList CaseYears(CaseDept d);
 struct YearlyCase {
     qint64 caseNumber = 0; // with the report row's own year
     QString name;
-    QDateTime dob;
+    QDate dob;
     QString chart;
     QDateTime sampleDate;
 };

@@ -22,9 +22,10 @@ QList<MicroSiteSample> MicroSiteHistory(const QString& site, int lookbackDays, c
                        "FROM Demographics d "
                        "JOIN MicroSiteDetails m ON m.SampleID = d.SampleID "
                        "JOIN Isolates i ON i.SampleID = d.SampleID "
-                       "WHERE d.SampleDate >= ? AND m.Site LIKE ? ESCAPE '\\' "
+                       "WHERE d.SampleDate >= ? AND %1 "
                        "AND COALESCE(TRIM(i.OrganismName), '') <> '' "
-                       "ORDER BY d.SampleDate DESC, d.SampleID DESC, i.IsolateNumber"),
+                       "ORDER BY d.SampleDate DESC, d.SampleID DESC, i.IsolateNumber")
+            .arg(db::Cnxn(0).dialect().likeCaseBlind(QStringLiteral("m.Site"))),
         {from, db::likeStarts(site)});
 
     QList<MicroSiteSample> out;

@@ -253,10 +253,8 @@ private slots:
             for (const qv::UpkeepIndex& u : qv::UpkeepIndexes()) {
                 if (c.dialect().isSQLite() && u.columns.isEmpty())
                     continue; // an expression index, made on the shared server only
-                QStringList parts = u.columns;
-                if (!u.tag.isEmpty())
-                    parts << u.tag; // a partial index is named after its columns and its tag
-                const QString name = QStringLiteral("ix_%1_%2").arg(u.table, parts.join(QLatin1Char('_'))).toLower();
+                // A partial index is named after its columns and its tag.
+                const QString name = db::schema::indexName(u.table, u.columns, u.tag);
                 // An index over a column the upkeep adds is missing with its column.
                 if (std::any_of(u.columns.begin(), u.columns.end(),
                                 [&](const QString& col) { return !db::columnExists(c, u.table, col); })) {

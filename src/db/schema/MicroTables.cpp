@@ -169,6 +169,9 @@ void declareMicroTables(QList<Table>& out)
         .key({"SampleID"})
         .index({"Site"})
         .index({"Site", "SampleID"})
+        // The site history's search by the start of a site: a LIKE on the
+        // case-blind column cannot use a plain index on the server.
+        .serverExpressionIndex("sitelike", "lower(CAST(Site AS text)) text_pattern_ops")
         .audit();
 
     table("MicroSiteDetailsArc")

@@ -78,9 +78,11 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDate"})
         // The urgent marks still set: the main window clears and lists them every minute.
         .partialIndex({"RunDate", "SampleID"}, "urgent", "Urgent = 1")
-        // The histology and cytology cases (the only samples with a case year): their
-        // yearly registers read a year of cases without walking every department's year.
-        .partialIndex({"RunDate", "SampleID"}, "cases", "COALESCE(HYear, '') <> ''")
+        // The histology and cytology cases (the only samples with a case year), with
+        // what their yearly registers show: a register reads its year of cases from
+        // this index alone, without walking every department's year.
+        .partialIndex({"RunDate", "SampleID", "HYear", "PatName", "DoB", "Chart", "SampleDate"}, "cases",
+                      "COALESCE(HYear, '') <> ''")
         .audit();
 
     // One wide row per sample: analyser values as text (they may read ">" or "?"), request ticks as flags, the picture and the distribution curves as bytes.

@@ -272,6 +272,14 @@ static QString indexName(const QString& prefix, const QString& table, const QStr
     return n.toLower();
 }
 
+QString indexName(const QString& table, const QStringList& columns, const QString& tag)
+{
+    QStringList parts = columns;
+    if (!tag.isEmpty())
+        parts.append(tag);
+    return indexName(QStringLiteral("ix"), table, parts);
+}
+
 static QString idents(const QStringList& names)
 {
     QStringList out;

@@ -103,6 +103,9 @@ QStringList createStatements(const Dialect& d, const Table& t);
 // The statement that creates one declared index of a table when it does not exist;
 // empty for a server-only index on SQLite.
 QString createIndexStatement(const Dialect& d, const Table& t, const Index& ix);
+// The name a declared plain index of the table gets from its columns, then its
+// tag (a long name is cut and ends in a hash of the whole).
+QString indexName(const QString& table, const QStringList& columns, const QString& tag);
 // The column clause of one column ("Name type DEFAULT ...").
 QString columnDefinition(const Dialect& d, const Column& c);
 // The statements that add one declared column to an existing table of an older

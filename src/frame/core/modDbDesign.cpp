@@ -163,7 +163,10 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         {QStringLiteral("CoagResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unprinted")},
         {QStringLiteral("Demographics"), {}, QStringLiteral("soundex")},
         // The yearly registers of cases and the search by the stored sound of a name.
-        {QStringLiteral("Demographics"), {QStringLiteral("RunDate"), QStringLiteral("SampleID")}, QStringLiteral("cases")},
+        {QStringLiteral("Demographics"),
+         {QStringLiteral("RunDate"), QStringLiteral("SampleID"), QStringLiteral("HYear"), QStringLiteral("PatName"),
+          QStringLiteral("DoB"), QStringLiteral("Chart"), QStringLiteral("SampleDate")},
+         QStringLiteral("cases")},
         {QStringLiteral("Demographics"), {QStringLiteral("PatSound"), QStringLiteral("SampleDate"), QStringLiteral("SampleID")}, {}},
         // The unvalidated and unprinted lists of a period.
         {QStringLiteral("BioResults"), {QStringLiteral("RunTime"), QStringLiteral("SampleID")}, QStringLiteral("unvalidated")},
@@ -181,6 +184,8 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         // last result of each.
         {QStringLiteral("Demographics"), {QStringLiteral("DateTimeDemographics")}, {}},
         {QStringLiteral("BioResults"), {QStringLiteral("SampleID"), QStringLiteral("RunTime")}, {}},
+        // The microbiology site history's search by the start of a site.
+        {QStringLiteral("MicroSiteDetails"), {}, QStringLiteral("sitelike")},
     };
     return indexes;
 }

@@ -157,7 +157,7 @@ void frmHistoCytoReport::cmdSearch_Click()
                                      .arg(pbProgress->value() * 100 / pbProgress->maximum()));
             lblProgress->repaint();
             g->addItem(QStringList{QString(), QString::number(c.caseNumber), c.name,
-                                   c.dob.isValid() ? Format(c.dob.date()) : QString(), c.chart,
+                                   c.dob.isValid() ? Format(c.dob) : QString(), c.chart,
                                    c.sampleDate.isValid() ? Format(c.sampleDate) : QString()}
                            .join(QLatin1Char('\t')));
         }
