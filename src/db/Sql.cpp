@@ -590,12 +590,16 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
     Statement st(c, sql, params, loc, true);
     if (!st.q().isActive())
         return;
-    // One row whose values are replaced in place: a callback that keeps a copy of
-    // the row keeps its own values (the list is copied on the next write).
+    // One row whose values are replaced in place. A callback that keeps a copy of
+    // the row keeps its own values: the next row then starts a list of its own
+    // rather than copying the kept one only to overwrite it.
     Row row(st.columnNames(), QList<Field>(st.columnNames().size()));
     const int columns = int(row.count());
     while (st.q().next()) {
-        Field* values = RowValues::of(row).data();
+        QList<Field>& list = RowValues::of(row);
+        if (!list.isDetached())
+            list = QList<Field>(columns);
+        Field* values = list.data();
         for (int i = 0; i < columns; ++i)
             values[i] = Field(st.q().value(i));
         if (!fn(row))

@@ -198,7 +198,12 @@ struct SurveillanceRead {
     QHash<qint64, QList<std::pair<QString, QString>>> generics;
     // A long period's phone numbers, by case-folded chart (its sample rows then
     // hold none): each chart's newest feed row.
-    std::optional<QHash<QString, QString>> phoneOfChart;
+    struct Newest {
+        std::pair<QDate, QTime> amended;
+        QString phone;
+        bool seen = false;
+    };
+    std::optional<QHash<QString, Newest>> phoneOfChart;
 };
 
 std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery& q)
@@ -255,29 +260,17 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
     // without its time last) picked here, instead of looking up the chart's
     // rows for every sample.
     if (!listedPeriod(q)) {
-        struct Newest {
-            std::pair<QDate, QTime> amended;
-            QString phone;
-        };
-        QHash<QString, Newest> newest;
+        QHash<QString, SurveillanceRead::Newest>& newest = out->phoneOfChart.emplace();
         db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, %1 FROM PatientIFs WHERE Chart <> ''")
                                         .arg(d.castText(QStringLiteral("DateTimeAmended"))),
                     {}, [&](const db::Row& r) {
                         const std::pair<QDate, QTime> amended = r[2].toDateAndTime();
-                        const QString chart = r[0].toString().toCaseFolded();
-                        auto it = newest.find(chart);
-                        if (it == newest.end())
-                            newest.insert(chart, Newest{amended, r[1].toString()});
-                        else if (amended.first.isValid() &&
-                                 (!it->amended.first.isValid() || amended > it->amended))
-                            *it = Newest{amended, r[1].toString()};
+                        SurveillanceRead::Newest& n = newest[r[0].toString().toCaseFolded()];
+                        if (!n.seen || (amended.first.isValid() &&
+                                        (!n.amended.first.isValid() || amended > n.amended)))
+                            n = SurveillanceRead::Newest{amended, r[1].toString(), true};
                         return true;
                     });
-        QHash<QString, QString>& phones = out->phoneOfChart.emplace();
-        phones.reserve(newest.size());
-        for (auto it = newest.cbegin(); it != newest.cend(); ++it)
-            if (!it->phone.isEmpty())
-                phones.insert(it.key(), it->phone);
     }
 
     // The isolates, sensitivities and generic results of those samples, a few
@@ -378,7 +371,7 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
         base[7] = r[sc::Age].toString();
         base[8] = r[sc::Sex].toString();
         base[9] = r[sc::Address].toString();
-        base[11] = read.phoneOfChart ? read.phoneOfChart->value(r[sc::Chart].toString().toCaseFolded())
+        base[11] = read.phoneOfChart ? read.phoneOfChart->value(r[sc::Chart].toString().toCaseFolded()).phone
                                      : r[sc::Phone].toString();
         base[12] = r[sc::GP].toString();
         base[13] = r[sc::Ward].toString();
