@@ -104,7 +104,9 @@ QString birthDate(const db::Field& f)
 
 QString firstField(const db::Field& f)
 {
-    return f.toString().section(QLatin1Char('|'), 0, 0);
+    const QString text = f.toString();
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    return bar < 0 ? text : text.left(bar);
 }
 
 struct IsolateRecord {
@@ -346,6 +348,8 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
     QString previousGroup;
     QStringList base;
     const qint64 offset = qint64(microOffset);
+    out.lines.reserve(read.samples.size());
+    lineResults.reserve(read.samples.size());
     for (const db::Row& r : read.samples) {
         // "Positive" and "Negative" list validated samples only: those with a
         // section D or A validation row.
