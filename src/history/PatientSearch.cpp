@@ -357,11 +357,11 @@ namespace {
 
 // What the department marks of one sample are drawn from.
 struct SampleFacts {
-    QStringList commented;                          // discipline words, lower-cased
+    QStringList commented;                          // discipline words, case folded
     std::array<bool, DepartmentCount> results{};    // the department's result table holds rows
     bool hasComment(const char* discipline) const
     {
-        return commented.contains(QString::fromLatin1(discipline).toLower());
+        return commented.contains(QString::fromLatin1(discipline).toCaseFolded());
     }
 };
 
@@ -374,6 +374,17 @@ const QStringList& markedDisciplines()
         QStringLiteral("Semen"),         QStringLiteral("Histology"),    QStringLiteral("Cytology"),
         QStringLiteral("Coagulation")};
     return disciplines;
+}
+
+const QSet<QString>& foldedDisciplines()
+{
+    static const QSet<QString> folded = [] {
+        QSet<QString> s;
+        for (const QString& d : markedDisciplines())
+            s.insert(d.toCaseFolded());
+        return s;
+    }();
+    return folded;
 }
 
 // The result tables whose rows mark a department red.
@@ -401,6 +412,18 @@ QList<qint64> paddedGroup(const QList<qint64>& ids, qsizetype from)
     return group;
 }
 
+// Which result tables hold rows of each of the listed samples (those the search
+// found in Demographics): one row per sample, a column per table, each a probe
+// of the table's sample index that stops at the first row.
+QString resultTablesSql(const QString& inList)
+{
+    QString sql = QStringLiteral("SELECT d.SampleID");
+    for (const ResultTable& t : kResultTables)
+        sql += QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM %1 r WHERE r.SampleID = d.SampleID) THEN 1 ELSE 0 END")
+                   .arg(QLatin1String(t.table));
+    return sql + QStringLiteral(" FROM Demographics d WHERE d.SampleID IN (%1)").arg(inList);
+}
+
 // The comments and result tables of the samples of one site, read together.
 QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
 {
@@ -416,31 +439,29 @@ QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
 
         // The comments as Observations::Load reads them: a comment that is empty
         // once its leading line breaks are removed is no comment; a read that
-        // fails is logged and marks no comment.
+        // fails is logged and marks no comment. A sample holds few comments, so
+        // all of them are read and the disciplines that mark a cell kept here
+        // (the discipline compared without regard to case, as the column does).
         trap(kModule, QStringLiteral("MarkDepartments"), [&] {
-            db::Params withWords = params;
-            for (const QString& d : markedDisciplines())
-                withWords << d;
-            const QString sql = QStringLiteral("SELECT SampleID, Discipline, Comment FROM Observations "
-                                               "WHERE SampleID IN (%1) AND Discipline IN (%2)")
-                                    .arg(inList, db::marks(markedDisciplines().size()));
-            for (const db::Row& r : db::rows(site, sql, withWords)) {
-                QString comment = r["Comment"].toString();
+            const QString sql = QStringLiteral("SELECT SampleID, Discipline, Comment FROM Observations WHERE SampleID IN (%1)")
+                                    .arg(inList);
+            db::forEach(db::Cnxn(site), sql, params, [&](const db::Row& r) {
+                const QString discipline = r[1].toString().toCaseFolded();
+                if (!foldedDisciplines().contains(discipline))
+                    return true;
+                QString comment = r[2].toString();
                 if (!RemoveLeadingCrLf(comment).isEmpty())
-                    facts[r["SampleID"].toLongLong()].commented << r["Discipline"].toString().toLower();
-            }
+                    facts[r[0].toLongLong()].commented << discipline;
+                return true;
+            });
         });
 
-        QStringList selects;
-        db::Params each;
-        for (const ResultTable& t : kResultTables) {
-            selects << QStringLiteral("SELECT %1 AS Department, SampleID FROM %2 WHERE SampleID IN (%3) GROUP BY SampleID")
-                           .arg(int(t.department))
-                           .arg(QLatin1String(t.table), inList);
-            each += params;
+        for (const db::Row& r : db::rows(site, resultTablesSql(inList), params)) {
+            SampleFacts& f = facts[r[0].toLongLong()];
+            for (size_t t = 0; t < std::size(kResultTables); ++t)
+                if (r[int(t) + 1].toInt() != 0)
+                    f.results[size_t(kResultTables[t].department)] = true;
         }
-        for (const db::Row& r : db::rows(site, selects.join(QStringLiteral(" UNION ALL ")), each))
-            facts[r["SampleID"].toLongLong()].results[size_t(r["Department"].toInt())] = true;
     }
     return facts;
 }
