@@ -412,18 +412,6 @@ QList<qint64> paddedGroup(const QList<qint64>& ids, qsizetype from)
     return group;
 }
 
-// Which result tables hold rows of each of the listed samples (those the search
-// found in Demographics): one row per sample, a column per table, each a probe
-// of the table's sample index that stops at the first row.
-QString resultTablesSql(const QString& inList)
-{
-    QString sql = QStringLiteral("SELECT d.SampleID");
-    for (const ResultTable& t : kResultTables)
-        sql += QStringLiteral(", CASE WHEN EXISTS (SELECT 1 FROM %1 r WHERE r.SampleID = d.SampleID) THEN 1 ELSE 0 END")
-                   .arg(QLatin1String(t.table));
-    return sql + QStringLiteral(" FROM Demographics d WHERE d.SampleID IN (%1)").arg(inList);
-}
-
 // The comments and result tables of the samples of one site, read together.
 QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
 {
@@ -456,12 +444,16 @@ QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
             });
         });
 
-        for (const db::Row& r : db::rows(site, resultTablesSql(inList), params)) {
-            SampleFacts& f = facts[r[0].toLongLong()];
-            for (size_t t = 0; t < std::size(kResultTables); ++t)
-                if (r[int(t) + 1].toInt() != 0)
-                    f.results[size_t(kResultTables[t].department)] = true;
+        QStringList selects;
+        db::Params each;
+        for (const ResultTable& t : kResultTables) {
+            selects << QStringLiteral("SELECT %1 AS Department, SampleID FROM %2 WHERE SampleID IN (%3) GROUP BY SampleID")
+                           .arg(int(t.department))
+                           .arg(QLatin1String(t.table), inList);
+            each += params;
         }
+        for (const db::Row& r : db::rows(site, selects.join(QStringLiteral(" UNION ALL ")), each))
+            facts[r["SampleID"].toLongLong()].results[size_t(r["Department"].toInt())] = true;
     }
     return facts;
 }
