@@ -394,13 +394,14 @@ int benchWorkProject(const QDate& day, qv::BenchView view)
 struct BenchWorkSql {
     Bare specimens{QStringLiteral("SELECT SampleID, HYear, Specimen, Type, Blocks FROM HistoSpecimen "
                                   "WHERE Rundate >= ? AND Rundate < ? ORDER BY SampleID, HYear, Specimen")};
-    Bare blocks{QStringLiteral("SELECT B.SampleID, B.HYear, B.Specimen, B.Block, B.Pieces, B.PiComm, B.Checked "
+    Bare blocks{QStringLiteral("SELECT S.SampleID, S.HYear, S.Specimen, B.Block, B.Pieces, B.PiComm, B.Checked "
                                "FROM HistoSpecimen S JOIN HistoBlock B ON B.SampleID = S.SampleID AND B.HYear = S.HYear "
-                               "AND B.Specimen = S.Specimen WHERE S.Rundate >= ? AND S.Rundate < ?")};
-    Bare stains{QStringLiteral("SELECT T.SampleID, T.HYear, T.Specimen, T.Block, T.Stain "
+                               "AND B.Specimen = S.Specimen WHERE S.Rundate >= ? AND S.Rundate < ? "
+                               "ORDER BY S.SampleID, S.HYear, S.Specimen, B.Block")};
+    Bare stains{QStringLiteral("SELECT S.SampleID, S.HYear, S.Specimen, T.Block, T.Stain "
                                "FROM HistoSpecimen S JOIN HistoStain T ON T.SampleID = S.SampleID AND T.HYear = S.HYear "
                                "AND T.Specimen = S.Specimen WHERE S.Rundate >= ? AND S.Rundate < ? "
-                               "ORDER BY T.SampleID, T.HYear, T.Specimen, T.Block, T.Grid")};
+                               "ORDER BY S.SampleID, S.HYear, S.Specimen, T.Block, T.Grid")};
 };
 
 int benchWorkBare(BenchWorkSql& q, const QDate& day, qv::BenchView view)

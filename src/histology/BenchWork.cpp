@@ -2,7 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "histology/CaseNumbers.h"
-#include <QHash>
+#include <functional>
 #include <limits>
 
 namespace qv {
@@ -24,31 +24,6 @@ int wholeCount(const db::Field& f)
 } // namespace
 
 namespace benchwork {
-
-// A block of a case as the day's reads find it again (the year as the
-// database compares it).
-struct BlockKey {
-    qint64 stored;
-    QString year;
-    int specimen;
-    int block;
-    bool operator==(const BlockKey&) const = default;
-};
-
-size_t qHash(const BlockKey& k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.stored, k.year, k.specimen, k.block);
-}
-
-BlockKey blockKey(qint64 stored, const QString& year, int specimen, int block)
-{
-    return {stored, db::boundKey(year), specimen, block};
-}
-
-BlockKey blockKeyOf(const db::Row& r)
-{
-    return blockKey(r[0].toLongLong(), r[1].toString(), r[2].toInt(), r[3].toInt());
-}
 
 // FindLetter of a stored specimen index, without writing a whole number out as a text first.
 QString letterOf(const db::Field& specimen)
@@ -73,6 +48,7 @@ QString letterOf(const db::Field& specimen)
 // A specimen of the day as the list lays it out.
 struct Specimen {
     qint64 stored;
+    QString storedYear; // the year as the specimen row holds it
     QString year;
     QString type;
     int specimen;
@@ -80,21 +56,48 @@ struct Specimen {
     int blocks;
 };
 
-// What the block view of the list shows of a block: its count, check mark and comment.
-struct Block {
-    QString pieces;
+// What the list shows of a block of a specimen: in the block view its count,
+// check mark and comment; in the stain view one of its stains.
+struct Found {
+    qsizetype specimen; // in the day's list
+    int block;
+    QString detail;
     bool checked;
     QString comment;
 };
 
 // The rows of a table of the day's specimens' blocks: one read for the day,
-// through the specimens' run dates (a specimen's key is unique, so no row is
-// read twice).
-QString ofTheDay(const char* table)
+// through the specimens' run dates, in the order of the day's list of
+// specimens (a specimen's key is unique, so no row is read twice). The
+// specimen's own key is read, so that a row is matched to its specimen exactly.
+QString ofTheDay(const char* columns, const char* table, const char* order)
 {
-    return QStringLiteral(" FROM HistoSpecimen S JOIN %1 X ON X.SampleID = S.SampleID AND X.HYear = S.HYear "
-                          "AND X.Specimen = S.Specimen WHERE S.Rundate >= ? AND S.Rundate < ?")
-        .arg(QLatin1String(table));
+    return QStringLiteral("SELECT S.SampleID, S.HYear, S.Specimen, X.Block, %1 FROM HistoSpecimen S JOIN %2 X "
+                          "ON X.SampleID = S.SampleID AND X.HYear = S.HYear AND X.Specimen = S.Specimen "
+                          "WHERE S.Rundate >= ? AND S.Rundate < ? ORDER BY S.SampleID, S.HYear, S.Specimen, X.Block%3")
+        .arg(QLatin1String(columns), QLatin1String(table), QLatin1String(order));
+}
+
+// Reads the day's rows of a block table, each matched to its specimen by
+// walking the list alongside (both in the same order). A row of a specimen
+// saved since the list was read matches none and is passed over.
+void readBlocks(const QString& sql, const db::Params& day, const QList<Specimen>& specimens,
+                const std::function<void(qsizetype, const db::Row&)>& take)
+{
+    qsizetype at = 0;
+    db::forEach(db::Cnxn(0), sql, day, [&](const db::Row& r) {
+        const qint64 stored = r[0].toLongLong();
+        const int specimen = r[2].toInt();
+        for (qsizetype i = at; i < specimens.size(); ++i) {
+            const Specimen& s = specimens[i];
+            if (s.stored == stored && s.specimen == specimen && s.storedYear == r[1].toString()) {
+                at = i;
+                take(i, r);
+                break;
+            }
+        }
+        return true;
+    });
 }
 
 } // namespace benchwork
@@ -120,58 +123,58 @@ QString NextCorrectMark(const QString& mark)
 
 QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
 {
+    static const QString specimensSql = QStringLiteral(
+        "SELECT SampleID, HYear, Specimen, Type, Blocks FROM HistoSpecimen "
+        "WHERE Rundate >= ? AND Rundate < ? ORDER BY SampleID, HYear, Specimen");
+    static const QString stainsSql = benchwork::ofTheDay("X.Stain", "HistoStain", ", X.Grid");
+    static const QString blocksSql = benchwork::ofTheDay("X.Pieces, X.PiComm, X.Checked", "HistoBlock", "");
+    static const QString blockNumber = QStringLiteral("Block Number");
+    static const QString yes = QStringLiteral("Y"), no = QStringLiteral("N");
+
     QList<BenchRow> out;
     const db::Params day{runDate.startOfDay(), runDate.addDays(1).startOfDay()};
     // Case and specimen order, so a case is one group whatever order the rows were stored in.
     QList<benchwork::Specimen> specimens;
-    db::forEach(db::Cnxn(0),
-                QStringLiteral("SELECT SampleID, HYear, Specimen, Type, Blocks FROM HistoSpecimen "
-                               "WHERE Rundate >= ? AND Rundate < ? ORDER BY SampleID, HYear, Specimen"),
-                day, [&](const db::Row& s) {
-                    const db::Field specimen = s[2];
-                    specimens.append({s[0].toLongLong(), s[1].trimmed(), s[3].trimmed(), specimen.toInt(),
-                                      benchwork::letterOf(specimen), wholeCount(s[4])});
-                    return true;
-                });
-    // The day's blocks or stains, read once for the list.
-    QHash<benchwork::BlockKey, benchwork::Block> blocks;
-    QHash<benchwork::BlockKey, QStringList> stains;
+    db::forEach(db::Cnxn(0), specimensSql, day, [&](const db::Row& s) {
+        const db::Field& specimen = s[2];
+        const QString storedYear = s[1].toString();
+        specimens.append({s[0].toLongLong(), storedYear, storedYear.trimmed(), s[3].trimmed(), specimen.toInt(),
+                          benchwork::letterOf(specimen), wholeCount(s[4])});
+        return true;
+    });
+    // The day's blocks or stains, read once for the list, in the list's order.
+    QList<benchwork::Found> found;
     qsizetype blockCount = 0;
     for (const benchwork::Specimen& s : std::as_const(specimens))
         blockCount += s.blocks;
-    if (view == BenchView::Stain)
-        stains.reserve(blockCount);
-    else
-        blocks.reserve(blockCount);
+    found.reserve(blockCount);
     out.reserve(2 * specimens.size() + blockCount + 1);
     if (!specimens.isEmpty() && view == BenchView::Stain) {
-        db::forEach(db::Cnxn(0),
-                    QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Stain") +
-                        benchwork::ofTheDay("HistoStain") +
-                        QStringLiteral(" ORDER BY X.SampleID, X.HYear, X.Specimen, X.Block, X.Grid"),
-                    day, [&](const db::Row& st) {
-                        stains[benchwork::blockKeyOf(st)].append(st[4].trimmed());
-                        return true;
-                    });
+        benchwork::readBlocks(stainsSql, day, specimens, [&](qsizetype i, const db::Row& st) {
+            found.append({i, st[3].toInt(), st[4].trimmed(), false, QString()});
+        });
     } else if (!specimens.isEmpty()) {
-        db::forEach(db::Cnxn(0),
-                    QStringLiteral("SELECT X.SampleID, X.HYear, X.Specimen, X.Block, X.Pieces, X.PiComm, X.Checked") +
-                        benchwork::ofTheDay("HistoBlock"),
-                    day, [&](const db::Row& k) {
-                        const db::Field pieces = k[4];
-                        blocks.insert(benchwork::blockKeyOf(k),
-                                      {pieces.isNull() ? QString() : QString::number(pieces.toInt()),
-                                       k[6].toInt() == 1, k[5].trimmed()});
-                        return true;
-                    });
+        benchwork::readBlocks(blocksSql, day, specimens, [&](qsizetype i, const db::Row& k) {
+            const db::Field& pieces = k[4];
+            found.append({i, k[3].toInt(), pieces.isNull() ? QString() : QString::number(pieces.toInt()),
+                          k[6].toInt() == 1, k[5].trimmed()});
+        });
     }
+    qsizetype next = 0; // the first found row not yet laid out
     const benchwork::Specimen* last = nullptr;
-    for (const benchwork::Specimen& s : std::as_const(specimens)) {
+    for (qsizetype i = 0; i < specimens.size(); ++i) {
+        const benchwork::Specimen& s = specimens[i];
         const bool newCase = !last || s.stored != last->stored || s.year != last->year;
         const bool newGroup = newCase || s.type != last->type;
         if (newGroup && last && newCase)
             out.append(BenchRow{}); // an empty row between cases
         last = &s;
+        // This specimen's rows, by block number.
+        while (next < found.size() && found[next].specimen < i)
+            ++next;
+        qsizetype end = next;
+        while (end < found.size() && found[end].specimen == i)
+            ++end;
         BenchRow head;
         if (newGroup) {
             head.caseCell = view == BenchView::Pieces
@@ -179,34 +182,39 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
                                 : QString::number(s.stored);
             head.specimenCell = s.type;
         }
-        const QString yearKey = db::boundKey(s.year);
+        qsizetype at = next;
         if (view == BenchView::Stain) {
             head.blockCell = s.letter;
             head.groupStart = true;
             out.append(std::move(head));
             for (int b = 1; b <= s.blocks; ++b) {
-                const auto found = stains.constFind(benchwork::BlockKey{s.stored, yearKey, s.specimen, b});
-                if (found == stains.cend())
-                    continue;
-                for (const QString& stain : *found) {
+                while (at < end && found[at].block < b)
+                    ++at;
+                QString number;
+                for (; at < end && found[at].block == b; ++at) {
+                    if (number.isEmpty())
+                        number = QString::number(b);
                     BenchRow r;
-                    r.specimenCell = QStringLiteral("Block Number");
-                    r.blockCell = QString::number(b);
-                    r.detailCell = stain;
+                    r.specimenCell = blockNumber;
+                    r.blockCell = number;
+                    r.detailCell = found[at].detail;
                     out.append(std::move(r));
                 }
             }
+            next = end;
             continue;
         }
         for (int b = 1; b <= s.blocks; ++b) {
             BenchRow r = b == 1 ? head : BenchRow{};
             r.groupStart = !r.caseCell.isEmpty();
-            const auto block = blocks.constFind(benchwork::BlockKey{s.stored, yearKey, s.specimen, b});
-            if (block != blocks.constEnd()) {
+            while (at < end && found[at].block < b)
+                ++at;
+            if (at < end && found[at].block == b) {
+                const benchwork::Found& block = found[at];
                 r.blockCell = s.letter + QString::number(b);
-                r.detailCell = block->pieces;
-                r.correct = block->checked ? QStringLiteral("Y") : QStringLiteral("N");
-                r.comment = block->comment;
+                r.detailCell = block.detail;
+                r.correct = block.checked ? yes : no;
+                r.comment = block.comment;
                 r.stored = s.stored;
                 r.year = s.year;
                 r.type = s.type;
@@ -215,6 +223,7 @@ QList<BenchRow> BenchWorkRows(const QDate& runDate, BenchView view)
             }
             out.append(std::move(r));
         }
+        next = end;
     }
     if (out.isEmpty())
         out.append(BenchRow{});

@@ -357,11 +357,11 @@ namespace {
 
 // What the department marks of one sample are drawn from.
 struct SampleFacts {
-    QStringList commented;                          // discipline words, lower-cased
+    QStringList commented;                          // discipline words, case folded
     std::array<bool, DepartmentCount> results{};    // the department's result table holds rows
     bool hasComment(const char* discipline) const
     {
-        return commented.contains(QString::fromLatin1(discipline).toLower());
+        return commented.contains(QString::fromLatin1(discipline).toCaseFolded());
     }
 };
 
@@ -374,6 +374,17 @@ const QStringList& markedDisciplines()
         QStringLiteral("Semen"),         QStringLiteral("Histology"),    QStringLiteral("Cytology"),
         QStringLiteral("Coagulation")};
     return disciplines;
+}
+
+const QSet<QString>& foldedDisciplines()
+{
+    static const QSet<QString> folded = [] {
+        QSet<QString> s;
+        for (const QString& d : markedDisciplines())
+            s.insert(d.toCaseFolded());
+        return s;
+    }();
+    return folded;
 }
 
 // The result tables whose rows mark a department red.
@@ -416,19 +427,21 @@ QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
 
         // The comments as Observations::Load reads them: a comment that is empty
         // once its leading line breaks are removed is no comment; a read that
-        // fails is logged and marks no comment.
+        // fails is logged and marks no comment. A sample holds few comments, so
+        // all of them are read and the disciplines that mark a cell kept here
+        // (the discipline compared without regard to case, as the column does).
         trap(kModule, QStringLiteral("MarkDepartments"), [&] {
-            db::Params withWords = params;
-            for (const QString& d : markedDisciplines())
-                withWords << d;
-            const QString sql = QStringLiteral("SELECT SampleID, Discipline, Comment FROM Observations "
-                                               "WHERE SampleID IN (%1) AND Discipline IN (%2)")
-                                    .arg(inList, db::marks(markedDisciplines().size()));
-            for (const db::Row& r : db::rows(site, sql, withWords)) {
-                QString comment = r["Comment"].toString();
+            const QString sql = QStringLiteral("SELECT SampleID, Discipline, Comment FROM Observations WHERE SampleID IN (%1)")
+                                    .arg(inList);
+            db::forEach(db::Cnxn(site), sql, params, [&](const db::Row& r) {
+                const QString discipline = r[1].toString().toCaseFolded();
+                if (!foldedDisciplines().contains(discipline))
+                    return true;
+                QString comment = r[2].toString();
                 if (!RemoveLeadingCrLf(comment).isEmpty())
-                    facts[r["SampleID"].toLongLong()].commented << r["Discipline"].toString().toLower();
-            }
+                    facts[r[0].toLongLong()].commented << discipline;
+                return true;
+            });
         });
 
         QStringList selects;
