@@ -448,9 +448,22 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
         column[order[k]] = GeneralFixedColumns + 2 * k;
         out.antibioticCodes.append(firstSpelling[order[k]]);
     }
-    for (int k = 0; k < out.lines.size(); ++k)
+    // A line's results in column order; of two results of one code the last met holds.
+    for (int k = 0; k < out.lines.size(); ++k) {
+        auto& cells = out.lines[k].antibiotics;
+        cells.reserve(lineResults[k].size());
         for (const Sensitivity& s : lineResults[k])
-            out.lines[k].antibiotics.insert(column[s.code], {s.rsi, s.result});
+            cells.append({column[s.code], {s.rsi, s.result}});
+        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (kept > 0 && cells[kept - 1].first == cells[i].first)
+                cells[kept - 1] = std::move(cells[i]);
+            else if (kept++ != i)
+                cells[kept - 1] = std::move(cells[i]);
+        }
+        cells.resize(kept);
+    }
     return out;
 }
 

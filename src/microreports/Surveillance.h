@@ -57,7 +57,9 @@ int GeneralColumnCount(int antibioticCodes);
 
 struct SurveillanceLine {
     QStringList cells;                            // GeneralFixedColumns texts
-    QMap<int, std::pair<QString, QString>> antibiotics; // first column of the code's pair -> (RSI, Result)
+    // Each antibiotic cell pair: the first column of the code's pair and its
+    // (RSI, Result), in column order, one per column.
+    QList<std::pair<int, std::pair<QString, QString>>> antibiotics;
     bool toGPClinician = false;
 };
 

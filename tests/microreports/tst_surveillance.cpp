@@ -34,9 +34,9 @@ QStringList antibiotics(const microreports::GeneralSearch& s, int line)
 {
     QStringList out;
     const auto& cells = s.lines[line].antibiotics;
-    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-        const int k = (it.key() - microreports::GeneralFixedColumns) / 2;
-        out << s.antibioticCodes[k] + QLatin1Char('=') + it.value().first + QLatin1Char('/') + it.value().second;
+    for (const auto& [column, value] : cells) {
+        const int k = (column - microreports::GeneralFixedColumns) / 2;
+        out << s.antibioticCodes[k] + QLatin1Char('=') + value.first + QLatin1Char('/') + value.second;
     }
     return out;
 }

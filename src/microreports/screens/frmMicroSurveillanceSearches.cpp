@@ -443,13 +443,10 @@ void frmMicroSurveillanceSearches::FillGeneralG()
             GeneralG->setRowTexts(r, line.cells);
             // The antibiotic cells from the last back, so the line makes room for
             // them once.
-            if (!line.antibiotics.isEmpty())
-                for (auto it = std::prev(line.antibiotics.cend());; --it) {
-                    GeneralG->setTextMatrix(r, it.key() + 1, it.value().second);
-                    GeneralG->setTextMatrix(r, it.key(), it.value().first);
-                    if (it == line.antibiotics.cbegin())
-                        break;
-                }
+            for (auto it = line.antibiotics.crbegin(); it != line.antibiotics.crend(); ++it) {
+                GeneralG->setTextMatrix(r, it->first + 1, it->second.second);
+                GeneralG->setTextMatrix(r, it->first, it->second.first);
+            }
             if (line.toGPClinician)
                 GPClinician->setRowTexts(gr++, line.cells);
             ++r;
