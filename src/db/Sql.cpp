@@ -253,7 +253,10 @@ QString Field::toString() const
 {
     if (isNull())
         return {};
-    switch (m_v.typeId()) {
+    const int type = m_v.typeId();
+    if (type == QMetaType::QString)
+        return *static_cast<const QString*>(m_v.constData());
+    switch (type) {
     case QMetaType::QDateTime:
         return timestampText(m_v.toDateTime());
     case QMetaType::QDate:
@@ -597,11 +600,17 @@ void forEach(Connection& c, const QString& sql, const Params& params, const std:
     const int columns = int(row.count());
     while (st.q().next()) {
         QList<Field>& list = RowValues::of(row);
-        if (!list.isDetached())
-            list = QList<Field>(columns);
-        Field* values = list.data();
-        for (int i = 0; i < columns; ++i)
-            values[i] = Field(st.q().value(i));
+        if (list.isDetached()) {
+            Field* values = list.data();
+            for (int i = 0; i < columns; ++i)
+                values[i] = Field(st.q().value(i));
+        } else {
+            QList<Field> fresh;
+            fresh.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                fresh.emplace_back(st.q().value(i));
+            list = std::move(fresh);
+        }
         if (!fn(row))
             break;
     }

@@ -90,17 +90,53 @@ QString dateText(const QDate& d, bool monthName)
     return QString::fromLatin1(buf, n);
 }
 
-QString day(const db::Field& f)
+// The day of a timestamp read as its stored text: a plain "yyyy-MM-dd HH:mm:ss"
+// is rewritten from its digits, anything else taken apart first.
+QString storedDay(const db::Field& f, bool monthName)
 {
     if (f.isNull())
         return {};
-    return dateText(f.toDateAndTime().first, true);
+    const QString s = f.toString();
+    if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ')) {
+        bool digits = true;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            digits = digits && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9');
+        auto number = [&](int from, int length) {
+            int n = 0;
+            for (int i = from; i < from + length; ++i)
+                n = n * 10 + (s[i].unicode() - u'0');
+            return n;
+        };
+        if (digits) {
+            const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
+            if (y >= 1000 && QDate::isValid(y, m, d)) {
+                static const char16_t months[] = u"JanFebMarAprMayJunJulAugSepOctNovDec";
+                QString out(monthName ? 11 : 10, Qt::Uninitialized);
+                QChar* o = out.data();
+                *o++ = s[8];
+                *o++ = s[9];
+                *o++ = monthName ? QLatin1Char(' ') : QLatin1Char('/');
+                if (monthName) {
+                    for (int k = 0; k < 3; ++k)
+                        *o++ = QChar(months[(m - 1) * 3 + k]);
+                    *o++ = QLatin1Char(' ');
+                } else {
+                    *o++ = s[5];
+                    *o++ = s[6];
+                    *o++ = QLatin1Char('/');
+                }
+                for (int i = 0; i < 4; ++i)
+                    *o++ = s[i];
+                return out;
+            }
+        }
+    }
+    return dateText(f.toDateAndTime().first, monthName);
 }
 
-QString birthDate(const db::Field& f)
-{
-    return f.isNull() ? QString() : dateText(f.toDateAndTime().first, false);
-}
+QString day(const db::Field& f) { return storedDay(f, true); }
+
+QString birthDate(const db::Field& f) { return storedDay(f, false); }
 
 QString firstField(const db::Field& f)
 {
@@ -108,6 +144,44 @@ QString firstField(const db::Field& f)
     const qsizetype bar = text.indexOf(QLatin1Char('|'));
     return bar < 0 ? text : text.left(bar);
 }
+
+// A text as a key compared without regard to case. Its hash is taken once,
+// from the folded characters without building the folded text, and compared
+// before the texts are.
+struct CaseBlind {
+    explicit CaseBlind(const QString& t) : text(t), folded(foldedHash(t)) {}
+    QString text;
+    size_t folded;
+
+    static size_t foldedHash(const QString& text)
+    {
+        size_t h = 0;
+        const QChar* p = text.constData();
+        const QChar* end = p + text.size();
+        while (p < end) {
+            char32_t c = p->unicode();
+            if (c < 0x80) {
+                if (c - U'A' < 26u)
+                    c += U'a' - U'A';
+            } else {
+                if (p->isHighSurrogate() && p + 1 < end && p[1].isLowSurrogate()) {
+                    c = QChar::surrogateToUcs4(*p, p[1]);
+                    ++p;
+                }
+                c = QChar::toCaseFolded(c);
+            }
+            ++p;
+            h = h * 31 + c;
+        }
+        return h;
+    }
+    friend bool operator==(const CaseBlind& a, const CaseBlind& b)
+    {
+        return a.folded == b.folded && (a.text == b.text || a.text.compare(b.text, Qt::CaseInsensitive) == 0);
+    }
+};
+
+size_t qHash(const CaseBlind& key, size_t seed = 0) { return ::qHash(quint64(key.folded), seed); }
 
 struct IsolateRecord {
     int number = 0;
@@ -190,27 +264,85 @@ const QString RSV = QStringLiteral("rsv");
 
 } // namespace surveillance
 
+namespace surveillance {
+
+// The period's sample rows as their fields, kept in blocks of rows rather
+// than one allocation per row (a year holds over 100,000). A row is handed out
+// as its first field: r[sc::Chart] reads as it would on the row.
+class SampleRows {
+public:
+    // Under the size the allocator maps afresh for each request.
+    static constexpr qsizetype RowsPerBlock = 64;
+
+    void append(const db::Row& r)
+    {
+        if (m_columns == 0)
+            m_columns = r.count();
+        if (m_count % RowsPerBlock == 0) {
+            m_blocks.append(QList<db::Field>());
+            m_blocks.last().reserve(RowsPerBlock * m_columns);
+        }
+        QList<db::Field>& block = m_blocks.last();
+        for (int c = 0; c < m_columns; ++c)
+            block.append(r[c]);
+        ++m_count;
+    }
+    qsizetype size() const { return m_count; }
+    const db::Field* operator[](qsizetype i) const
+    {
+        return m_blocks[i / RowsPerBlock].constData() + (i % RowsPerBlock) * m_columns;
+    }
+    // Lets go of the block of rows that row i ends.
+    void releaseThrough(qsizetype i)
+    {
+        if ((i + 1) % RowsPerBlock == 0 || i + 1 == m_count)
+            m_blocks[i / RowsPerBlock] = QList<db::Field>();
+    }
+
+    class const_iterator {
+    public:
+        const_iterator(const SampleRows* rows, qsizetype i) : m_rows(rows), m_i(i) {}
+        const db::Field* operator*() const { return (*m_rows)[m_i]; }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_i != other.m_i; }
+
+    private:
+        const SampleRows* m_rows;
+        qsizetype m_i;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_count}; }
+
+private:
+    QList<QList<db::Field>> m_blocks;
+    qsizetype m_count = 0;
+    int m_columns = 0;
+};
+
+} // namespace surveillance
+
 struct SurveillanceRead {
     // One row per sample (columns as numbered in sc), sample date newest first.
-    QList<db::Row> samples;
+    surveillance::SampleRows samples;
     // Per sample, by isolate number then antibiotic code: one record per
     // sensitivity, or one for an isolate without any.
     QHash<qint64, QList<surveillance::IsolateRecord>> isolates;
     // Per sample: the folded test name and result of each generic result read.
     QHash<qint64, QList<std::pair<QString, QString>>> generics;
-    // A long period's phone numbers, by case-folded chart (its sample rows then
-    // hold none): each chart's newest feed row.
-    struct Newest {
-        std::pair<QDate, QTime> amended;
-        QString phone;
-        bool seen = false;
-    };
-    std::optional<QHash<QString, Newest>> phoneOfChart;
+    // A long period's phone numbers (its sample rows then hold none): per
+    // sample, the index into `phones` of its chart's, or -1 without a chart.
+    QList<int> phoneOfSample;
+    QStringList phones;
 };
 
-std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery& q)
+namespace surveillance {
+
+std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
 {
-    using namespace surveillance;
     auto out = std::make_shared<SurveillanceRead>();
     if (q.sites.isEmpty())
         return out;
@@ -260,17 +392,45 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
     // A long period's samples come from most charts with feed rows: the feed's
     // phone numbers are read in one go and each chart's newest row (a row
     // without its time last) picked here, instead of looking up the chart's
-    // rows for every sample.
+    // rows for every sample. Only the charts of the samples read are kept,
+    // compared without regard to case as the lookup of a short period does.
     if (!listedPeriod(q)) {
-        QHash<QString, SurveillanceRead::Newest>& newest = out->phoneOfChart.emplace();
+        struct Newest {
+            QString amended; // as stored; taken apart only when a chart has a second row
+            bool seen = false;
+        };
+        QHash<CaseBlind, int> slotOfChart;
+        slotOfChart.reserve(out->samples.size());
+        out->phoneOfSample.resize(out->samples.size());
+        for (qsizetype k = 0; k < out->samples.size(); ++k) {
+            const QString chart = out->samples[k][sc::Chart].toString();
+            if (chart.isEmpty()) {
+                out->phoneOfSample[k] = -1;
+                continue;
+            }
+            const CaseBlind key(chart);
+            auto slot = slotOfChart.find(key);
+            if (slot == slotOfChart.end())
+                slot = slotOfChart.insert(key, int(slotOfChart.size()));
+            out->phoneOfSample[k] = slot.value();
+        }
+        out->phones.resize(slotOfChart.size());
+        QList<Newest> newest(slotOfChart.size());
         db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, %1 FROM PatientIFs WHERE Chart <> ''")
                                         .arg(d.castText(QStringLiteral("DateTimeAmended"))),
                     {}, [&](const db::Row& r) {
-                        const std::pair<QDate, QTime> amended = r[2].toDateAndTime();
-                        SurveillanceRead::Newest& n = newest[r[0].toString().toCaseFolded()];
-                        if (!n.seen || (amended.first.isValid() &&
-                                        (!n.amended.first.isValid() || amended > n.amended)))
-                            n = SurveillanceRead::Newest{amended, r[1].toString(), true};
+                        const auto slot = slotOfChart.constFind(CaseBlind(r[0].toString()));
+                        if (slot == slotOfChart.cend())
+                            return true;
+                        Newest& n = newest[slot.value()];
+                        if (n.seen) {
+                            const auto amended = r[2].toDateAndTime();
+                            const auto kept = db::Field(QVariant(n.amended)).toDateAndTime();
+                            if (!amended.first.isValid() || (kept.first.isValid() && !(amended > kept)))
+                                return true;
+                        }
+                        n = Newest{r[2].toString(), true};
+                        out->phones[slot.value()] = r[1].toString();
                         return true;
                     });
     }
@@ -297,15 +457,34 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
                                               " WHERE SampleID IN (%1) AND TestName IN (%2)")
                                    .arg(db::marks(SamplesPerRead), db::marks(genericNames.size()));
 
-    const QList<db::Row>& samples = out->samples;
+    const SampleRows& samples = out->samples;
     for (qsizetype first = 0; first < samples.size(); first += SamplesPerRead) {
         db::Params ids;
         for (qsizetype k = first; k < first + SamplesPerRead; ++k)
             ids << samples[std::min(k, samples.size() - 1)][sc::SampleId].toLongLong();
+        // The rows come by sample and isolate: a sample's list is looked up
+        // once, and the isolate's texts repeated on each of its sensitivity
+        // rows are kept once.
+        qint64 listed = -1;
+        QList<IsolateRecord>* list = nullptr;
         db::forEach(db::Cnxn(0), isolatesSql, ids, [&](const db::Row& r) {
-            out->isolates[r[0].toLongLong()].append(IsolateRecord{r[1].toInt(), r[2].toString(), r[3].toString(),
-                                                                  r[4].toString(), r[5].toString(), r[6].toString(),
-                                                                  r[7].toString()});
+            const qint64 id = r[0].toLongLong();
+            if (id != listed || !list) {
+                list = &out->isolates[id];
+                listed = id;
+            }
+            IsolateRecord rec{r[1].toInt(), {}, {}, {}, r[5].toString(), r[6].toString(), r[7].toString()};
+            if (!list->isEmpty() && list->last().number == rec.number) {
+                const IsolateRecord& before = list->last();
+                rec.group = before.group;
+                rec.name = before.name;
+                rec.qualifier = before.qualifier;
+            } else {
+                rec.group = r[2].toString();
+                rec.name = r[3].toString();
+                rec.qualifier = r[4].toString();
+            }
+            list->append(std::move(rec));
             return true;
         });
         db::forEach(db::Cnxn(0), genericSql, ids + genericNames, [&](const db::Row& r) {
@@ -316,14 +495,22 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
     return out;
 }
 
-GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
+} // namespace surveillance
+
+std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery& q)
 {
-    return RunGeneralSearch(*ReadSurveillance(q), q, microOffset);
+    return surveillance::readPeriod(q);
 }
 
-GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset)
+namespace surveillance {
+
+// The General lines of a read. Given `release` (the read itself, owned by the
+// caller alone), each sample's row and isolates are let go of once its lines
+// are made, so a year's lines take the memory its rows leave instead of
+// adding to it.
+GeneralSearch generalSearch(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset,
+                            SurveillanceRead* release)
 {
-    using namespace surveillance;
     GeneralSearch out;
     if (q.sites.isEmpty())
         return out;
@@ -334,23 +521,20 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
         genericColumn.insert(folded(QLatin1String(name)), col);
 
     // The antibiotic codes as met: each spelling's code, each code's folded
-    // form and first spelling; the lines keep code numbers until the columns
-    // are known.
+    // form and first spelling. A line keeps its codes' numbers in its cells
+    // until the columns are known.
     QHash<QString, int> codeOfSpelling;
     QHash<QString, int> codeOfFolded;
     QStringList firstSpelling, foldedCodes;
-    struct Sensitivity {
-        int code;
-        QString rsi, result;
-    };
-    QList<QList<Sensitivity>> lineResults;
     qint64 previousSample = -1;
     QString previousGroup;
-    QStringList base;
     const qint64 offset = qint64(microOffset);
-    out.lines.reserve(read.samples.size());
-    lineResults.reserve(read.samples.size());
-    for (const db::Row& r : read.samples) {
+    out.lines.reserve(read.samples.size() + read.samples.size() / 2);
+    // The sample's cells, but for the organism and qualifier of each line.
+    QStringList base(GeneralFixedColumns);
+    QList<int> genericSet;
+    for (qsizetype i = 0; i < read.samples.size(); ++i) {
+        const db::Field* r = read.samples[i];
         // "Positive" and "Negative" list validated samples only: those with a
         // section D or A validation row.
         if (validatedOnly && r[sc::HasD].isNull() && r[sc::HasA].isNull())
@@ -364,7 +548,11 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
 
         // The validation date is the sample's section D row, else its section A
         // row, so a sample logged in both is still listed once.
-        base = QStringList(GeneralFixedColumns);
+        // Columns 10, 19 and 20 are never set here and the others but the
+        // generic results are set for every sample.
+        for (int col : genericSet)
+            base[col] = QString();
+        genericSet.clear();
         base[0] = day(r[sc::SampleDate]);
         base[1] = day(r[sc::Received]);
         base[2] = day(r[sc::HasD].isNull() ? r[sc::ValidatedA] : r[sc::ValidatedD]);
@@ -375,8 +563,10 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
         base[7] = r[sc::Age].toString();
         base[8] = r[sc::Sex].toString();
         base[9] = r[sc::Address].toString();
-        base[11] = read.phoneOfChart ? read.phoneOfChart->value(r[sc::Chart].toString().toCaseFolded()).phone
-                                     : r[sc::Phone].toString();
+        if (read.phoneOfSample.isEmpty())
+            base[11] = r[sc::Phone].toString();
+        else
+            base[11] = read.phoneOfSample[i] >= 0 ? read.phones[read.phoneOfSample[i]] : QString();
         base[12] = r[sc::GP].toString();
         base[13] = r[sc::Ward].toString();
         base[14] = r[sc::Clinician].toString();
@@ -397,8 +587,10 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
             base[30 + k] = firstField(r[sc::Rota + k]);
         if (const auto g = read.generics.constFind(id); g != read.generics.cend())
             for (const auto& [name, value] : g.value())
-                if (const int col = genericColumn.value(name, -1); col >= 0)
+                if (const int col = genericColumn.value(name, -1); col >= 0) {
                     base[col] = value;
+                    genericSet.append(col);
+                }
         bool copy = false;
         switch (q.copy) {
         case SurveillanceCopy::GP: copy = !r[sc::GP].trimmed().isEmpty(); break;
@@ -407,17 +599,29 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
         case SurveillanceCopy::None: break;
         }
 
-        for (const IsolateRecord& rec : records) {
+        // A line keeps its cells up to the last that has a text.
+        qsizetype baseCells = base.size();
+        while (baseCells > 0 && base[baseCells - 1].isEmpty())
+            --baseCells;
+        for (qsizetype k = 0; k < records.size(); ++k) {
+            const IsolateRecord& rec = records[k];
             ++out.records;
             const bool newLine = q.fluCovid || !(id == previousSample && rec.group == previousGroup);
             if (newLine) {
+                const qsizetype n = std::max<qsizetype>(baseCells, !rec.qualifier.isEmpty() ? 21 : !rec.name.isEmpty() ? 20 : 0);
                 SurveillanceLine line;
-                line.cells = base;
-                line.cells[19] = rec.name;
-                line.cells[20] = rec.qualifier;
+                line.cells = QStringList(base.cbegin(), base.cbegin() + n);
+                if (n > 19)
+                    line.cells[19] = rec.name;
+                if (n > 20)
+                    line.cells[20] = rec.qualifier;
                 line.toGPClinician = copy;
+                // Room for the antibiotic results of the line's records.
+                qsizetype results = 0;
+                for (qsizetype j = k; j < records.size() && (j == k || (!q.fluCovid && records[j].group == rec.group)); ++j)
+                    results += records[j].code.isEmpty() ? 0 : 1;
+                line.antibiotics.reserve(results);
                 out.lines.append(std::move(line));
-                lineResults.append(QList<Sensitivity>());
             }
             const QString code = rec.code.trimmed();
             if (!code.isEmpty()) {
@@ -432,10 +636,15 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
                     }
                     spelt = codeOfSpelling.insert(code, known.value());
                 }
-                lineResults.last().append(Sensitivity{spelt.value(), rec.rsi.trimmed(), rec.result.trimmed()});
+                out.lines.last().antibiotics.append({spelt.value(), {rec.rsi.trimmed(), rec.result.trimmed()}});
             }
             previousSample = id;
             previousGroup = rec.group;
+        }
+        if (release) {
+            release->samples.releaseThrough(i);
+            if (found != read.isolates.cend())
+                release->isolates.find(id).value() = QList<IsolateRecord>();
         }
     }
     // The codes' columns in the order of their folded forms.
@@ -449,22 +658,36 @@ GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQ
         out.antibioticCodes.append(firstSpelling[order[k]]);
     }
     // A line's results in column order; of two results of one code the last met holds.
-    for (int k = 0; k < out.lines.size(); ++k) {
-        auto& cells = out.lines[k].antibiotics;
-        cells.reserve(lineResults[k].size());
-        for (const Sensitivity& s : lineResults[k])
-            cells.append({column[s.code], {s.rsi, s.result}});
+    for (SurveillanceLine& line : out.lines) {
+        auto& cells = line.antibiotics;
+        if (cells.isEmpty())
+            continue;
+        for (auto& cell : cells)
+            cell.first = column[cell.first];
         std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         qsizetype kept = 0;
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (kept > 0 && cells[kept - 1].first == cells[i].first)
-                cells[kept - 1] = std::move(cells[i]);
-            else if (kept++ != i)
-                cells[kept - 1] = std::move(cells[i]);
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            if (kept > 0 && cells[kept - 1].first == cells[k].first)
+                cells[kept - 1] = std::move(cells[k]);
+            else if (kept++ != k)
+                cells[kept - 1] = std::move(cells[k]);
         }
         cells.resize(kept);
     }
     return out;
+}
+
+} // namespace surveillance
+
+GeneralSearch RunGeneralSearch(const SurveillanceQuery& q, double microOffset)
+{
+    const std::shared_ptr<SurveillanceRead> read = surveillance::readPeriod(q);
+    return surveillance::generalSearch(*read, q, microOffset, read.get());
+}
+
+GeneralSearch RunGeneralSearch(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset)
+{
+    return surveillance::generalSearch(read, q, microOffset, nullptr);
 }
 
 // ---- Other Counts ----
@@ -551,7 +774,7 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceRead& read, const Surveillan
     };
     QHash<QString, int> index;
     QList<Key> keys;
-    for (const db::Row& r : read.samples) {
+    for (const db::Field* r : read.samples) {
         const QString site = r[sc::Site].trimmed();
         if (site.isEmpty())
             continue;
@@ -689,7 +912,7 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceRead& read, const Survei
         std::array<int, 5> male{}, female{};
     };
     QList<QMap<QString, Group>> groups(q.sites.size()); // per site: folded group -> counts
-    for (const db::Row& r : read.samples) {
+    for (const db::Field* r : read.samples) {
         const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
         if (isolates == read.isolates.cend())
             continue;
@@ -770,7 +993,7 @@ constexpr int ResultLineCells = 27;
 // The patient's and requester's cells that the isolate and faeces rows share,
 // from a row read as: sample, sample date, received, chart, name, DoB, age,
 // sex, address, GP, ward, clinician, site, site details.
-QStringList sharedResultCells(const db::Row& r, qint64 offset)
+QStringList sharedResultCells(const db::Field* r, qint64 offset)
 {
     QStringList c;
     c.reserve(ResultLineCells);
@@ -807,7 +1030,7 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const Surveil
     if (q.sites.isEmpty())
         return out;
     const qint64 offset = qint64(microOffset);
-    for (const db::Row& r : read.samples) {
+    for (const db::Field* r : read.samples) {
         const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
         if (isolates == read.isolates.cend())
             continue;
@@ -857,7 +1080,7 @@ QList<QStringList> WorkingFaecesRows(const SurveillanceRead& read, const Surveil
         {sc::Giardia, "GiardiaLambila"}, {sc::GDHDetail, "GDHDetail"}, {sc::Toxin, "ToxinAB"},
         {sc::PCR, "pcr"},         {sc::PCRDetail, "PCRDetail"}};
     const qint64 offset = qint64(microOffset);
-    for (const db::Row& r : read.samples) {
+    for (const db::Field* r : read.samples) {
         // A faeces result counts only once the sample's rota and adeno section (A)
         // has its validation row.
         if (r[sc::HasFaeces].isNull() || r[sc::HasA].isNull())

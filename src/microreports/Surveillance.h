@@ -56,7 +56,7 @@ constexpr int GeneralGridColumns = 200;
 int GeneralColumnCount(int antibioticCodes);
 
 struct SurveillanceLine {
-    QStringList cells;                            // GeneralFixedColumns texts
+    QStringList cells; // columns 0 to GeneralFixedColumns - 1, up to the last with a text
     // Each antibiotic cell pair: the first column of the code's pair and its
     // (RSI, Result), in column order, one per column.
     QList<std::pair<int, std::pair<QString, QString>>> antibiotics;
