@@ -1122,6 +1122,21 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>
 {
     AntibioticSpread out;
     out.hidden = QList<bool>(rows.size(), false);
+    // A code goes under the first pair headed by it or empty, whichever comes
+    // first: each heading's first pair and the first empty pair are kept
+    // rather than looked for on every row.
+    auto isPair = [&](int c) { return c <= LastAntibioticPair && c + 1 < headings.size(); };
+    auto nextEmpty = [&](int from) {
+        for (int c = from; isPair(c); c += 2)
+            if (headings[c].isEmpty())
+                return c;
+        return -1;
+    };
+    QHash<QString, int> pairOf;
+    for (int c = FirstAntibioticPair; isPair(c); c += 2)
+        if (!headings[c].isEmpty() && !pairOf.contains(headings[c]))
+            pairOf.insert(headings[c], c);
+    int empty = nextEmpty(FirstAntibioticPair);
     const SpreadRow* key = nullptr;
     int head = -1;
     bool claimed = false;
@@ -1135,17 +1150,17 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>
             head = j;
         }
         if (!row.code.isEmpty()) {
-            for (int c = FirstAntibioticPair; c <= LastAntibioticPair && c + 1 < headings.size(); c += 2) {
-                const bool free = headings[c].isEmpty();
-                if (free || headings[c] == row.code) {
-                    if (free) {
-                        headings[c] = row.code;
-                        claimed = true;
-                    }
-                    out.cells.append({head, c, row.result});
-                    out.cells.append({head, c + 1, row.rsi});
-                    break;
-                }
+            int c = pairOf.value(row.code, -1);
+            if (empty >= 0 && (c < 0 || empty < c)) {
+                c = empty;
+                headings[c] = row.code;
+                pairOf.insert(row.code, c);
+                claimed = true;
+                empty = nextEmpty(c + 2);
+            }
+            if (c >= 0) {
+                out.cells.append({head, c, row.result});
+                out.cells.append({head, c + 1, row.rsi});
             }
         }
         if (claimed && j != head)

@@ -293,6 +293,33 @@ private slots:
         QCOMPARE(microreports::FirstEmptyHeading(headings, microreports::FirstAntibioticPair, 197), 32);
     }
 
+    void antibioticTakesTheFirstPairHeadedByItOrEmpty()
+    {
+        auto cellsOf = [](const microreports::AntibioticSpread& spread) {
+            QStringList cells;
+            for (const auto& c : spread.cells)
+                cells << QStringLiteral("%1:%2=%3").arg(c.row).arg(c.col).arg(c.text);
+            return cells;
+        };
+        // An empty pair before the one a code already heads is taken first.
+        QStringList headings = microreports::ResultsListHeadings();
+        headings[28] = QStringLiteral("GEN");
+        auto spread = microreports::SpreadAntibiotics(headings, {spreadRow("1", "E. coli", "GEN", "8", "I"),
+                                                                 spreadRow("2", "E. coli", "AMP", "12", "R"),
+                                                                 spreadRow("3", "E. coli", "GEN", "4", "S")});
+        QCOMPARE(headings.mid(26, 6), (QStringList{"GEN", "S/I/R", "GEN", "S/I/R", "AMP", "S/I/R"}));
+        QCOMPARE(cellsOf(spread), (QStringList{"0:26=8", "0:27=I", "1:30=12", "1:31=R", "2:26=4", "2:27=S"}));
+
+        // With every pair headed, a new code is spread nowhere.
+        headings = microreports::ResultsListHeadings();
+        for (int c = microreports::FirstAntibioticPair; c <= microreports::LastAntibioticPair; c += 2)
+            headings[c] = QStringLiteral("X%1").arg(c);
+        spread = microreports::SpreadAntibiotics(headings, {spreadRow("1", "E. coli", "NEW", "1", "R"),
+                                                            spreadRow("2", "E. coli", "X196", "2", "S")});
+        QCOMPARE(cellsOf(spread), (QStringList{"1:196=2", "1:197=S"}));
+        QVERIFY(!headings.contains(QStringLiteral("NEW")));
+    }
+
     // ---- grids that no run fills ----
 
     void realColPosIsTheLeftOfTheColumn_data()
