@@ -60,6 +60,9 @@ std::pair<QString, db::Params> periodCondition(const SurveillanceQuery& q)
             periodAndSites(q)};
 }
 
+// The English month names of the dates written below, three letters each.
+constexpr char MonthNames[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+
 // "dd MMM yyyy" (English month names whatever the workstation's language) or
 // "dd/MM/yyyy", written straight: a year's search writes half a million dates.
 QString dateText(const QDate& d, bool monthName)
@@ -69,7 +72,6 @@ QString dateText(const QDate& d, bool monthName)
     const int y = d.year();
     if (y < 1000 || y > 9999)
         return QLocale::c().toString(d, monthName ? QStringLiteral("dd MMM yyyy") : QStringLiteral("dd/MM/yyyy"));
-    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
     char buf[11];
     int n = 0;
     buf[n++] = char('0' + d.day() / 10);
@@ -77,7 +79,7 @@ QString dateText(const QDate& d, bool monthName)
     if (monthName) {
         buf[n++] = ' ';
         for (int k = 0; k < 3; ++k)
-            buf[n++] = months[(d.month() - 1) * 3 + k];
+            buf[n++] = MonthNames[(d.month() - 1) * 3 + k];
         buf[n++] = ' ';
     } else {
         buf[n++] = '/';
@@ -110,7 +112,6 @@ QString storedDay(const db::Field& f, bool monthName)
         if (digits) {
             const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
             if (y >= 1000 && QDate::isValid(y, m, d)) {
-                static const char16_t months[] = u"JanFebMarAprMayJunJulAugSepOctNovDec";
                 QString out(monthName ? 11 : 10, Qt::Uninitialized);
                 QChar* o = out.data();
                 *o++ = s[8];
@@ -118,7 +119,7 @@ QString storedDay(const db::Field& f, bool monthName)
                 *o++ = monthName ? QLatin1Char(' ') : QLatin1Char('/');
                 if (monthName) {
                     for (int k = 0; k < 3; ++k)
-                        *o++ = QChar(months[(m - 1) * 3 + k]);
+                        *o++ = QLatin1Char(MonthNames[(m - 1) * 3 + k]);
                     *o++ = QLatin1Char(' ');
                 } else {
                     *o++ = s[5];
