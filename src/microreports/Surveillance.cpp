@@ -1,4 +1,5 @@
 #include "microreports/Surveillance.h"
+#include "db/Beside.h"
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "frame/core/Format.h"
@@ -48,15 +49,20 @@ constexpr qint64 ListedPeriodDays = 62;
 
 bool listedPeriod(const SurveillanceQuery& q) { return q.from.daysTo(q.to) < ListedPeriodDays; }
 
-// The condition on the period and the sites (Demographics as D, MicroSiteDetails
-// as M) and its values.
-std::pair<QString, db::Params> periodCondition(const SurveillanceQuery& q)
+// The period's samples of the sites as P (SampleID, Site, SiteDetails), kept
+// for the rest of a statement, and its values. Every statement of a period's
+// read starts from the same P: taking only SampleID, SQLite's planner would
+// rather look each sample of the period up under every site of its covering
+// index than each in the table once.
+std::pair<QString, db::Params> periodSamples(const SurveillanceQuery& q)
 {
     const QString sites = QStringLiteral(" AND M.Site IN (%1)").arg(db::marks(q.sites.size()));
-    if (!listedPeriod(q))
-        return {QStringLiteral("D.SampleDate >= ? AND D.SampleDate < ?") + sites, periodAndSites(q)};
-    return {QStringLiteral("M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)") +
-                sites,
+    const QString condition =
+        listedPeriod(q)
+            ? QStringLiteral(" WHERE M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)")
+            : QStringLiteral(" JOIN Demographics D ON D.SampleID = M.SampleID WHERE D.SampleDate >= ? AND D.SampleDate < ?");
+    return {QStringLiteral("WITH P AS MATERIALIZED (SELECT M.SampleID, M.Site, M.SiteDetails FROM MicroSiteDetails M") +
+                condition + sites + QStringLiteral(") "),
             periodAndSites(q)};
 }
 
@@ -190,8 +196,6 @@ struct IsolateRecord {
 };
 
 QString folded(const QString& text) { return text.trimmed().toCaseFolded(); }
-
-constexpr qsizetype SamplesPerRead = 400;
 
 } // namespace surveillance
 
@@ -342,23 +346,89 @@ struct SurveillanceRead {
 
 namespace surveillance {
 
+// What the period's read takes beside its sample rows.
+struct BesideRows {
+    QHash<qint64, QList<IsolateRecord>> isolates;
+    QHash<qint64, QList<std::pair<QString, QString>>> generics;
+};
+
+// The isolates, sensitivities and generic results of the period's samples of
+// the sites, each in one statement.
+BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::pair<QString, db::Params>& period)
+{
+    BesideRows out;
+    const QString& samples = period.first;
+    QString isolatesSql = samples + QStringLiteral("SELECT I.SampleID, I.IsolateNumber, I.OrganismGroup, I.OrganismName,"
+                                                   " I.Qualifier, S.AntibioticCode, S.RSI, S.Result FROM P"
+                                                   " JOIN Isolates I ON I.SampleID = P.SampleID"
+                                                   " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
+                                                   " AND S.IsolateNumber = I.IsolateNumber");
+    if (q.result == SurveillanceResult::Positive)
+        isolatesSql += QStringLiteral(" WHERE I.OrganismGroup <> 'Negative Results'");
+    else if (q.result == SurveillanceResult::Negative)
+        isolatesSql += QStringLiteral(" WHERE I.OrganismGroup = 'Negative Results'");
+    isolatesSql += QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
+    // The rows come by sample and isolate: a sample's list is looked up once,
+    // and the isolate's texts repeated on each of its sensitivity rows are kept
+    // once.
+    qint64 listed = -1;
+    QList<IsolateRecord>* list = nullptr;
+    db::forEach(c, isolatesSql, period.second, [&](const db::Row& r) {
+        const qint64 id = r[0].toLongLong();
+        if (id != listed || !list) {
+            list = &out.isolates[id];
+            listed = id;
+        }
+        IsolateRecord rec{r[1].toInt(), {}, {}, {}, r[5].toString(), r[6].toString(), r[7].toString()};
+        if (!list->isEmpty() && list->last().number == rec.number) {
+            const IsolateRecord& before = list->last();
+            rec.group = before.group;
+            rec.name = before.name;
+            rec.qualifier = before.qualifier;
+        } else {
+            rec.group = r[2].toString();
+            rec.name = r[3].toString();
+            rec.qualifier = r[4].toString();
+        }
+        list->append(std::move(rec));
+        return true;
+    });
+
+    db::Params genericNames;
+    for (const auto& [name, col] : genericColumns())
+        genericNames << QString::fromLatin1(name);
+    genericNames << QStringLiteral("RedSub") << QStringLiteral("RSV");
+    const QString genericSql = samples + QStringLiteral("SELECT G.SampleID, G.TestName, G.Result FROM P"
+                                                        " JOIN GenericResults G ON G.SampleID = P.SampleID"
+                                                        " WHERE G.TestName IN (%1)")
+                                             .arg(db::marks(genericNames.size()));
+    db::forEach(c, genericSql, period.second + genericNames, [&](const db::Row& r) {
+        out.generics[r[0].toLongLong()].append({folded(r[1].toString()), r[2].toString()});
+        return true;
+    });
+    return out;
+}
+
 std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
 {
     auto out = std::make_shared<SurveillanceRead>();
     if (q.sites.isEmpty())
         return out;
-    const auto period = periodCondition(q);
+    const auto period = periodSamples(q);
     // Times are read as their stored text, which is taken apart here without
     // the driver building a local date and time for each of a year's values.
     const db::Dialect& d = db::Cnxn(0).dialect();
+
+    // The isolates and generic results of the period's samples are read beside
+    // the samples themselves, on a connection of their own.
+    db::Beside<BesideRows> beside(0, [q, period](db::Connection& c) { return readBeside(c, q, period); });
 
     // One row per sample; its validation rows of sections D and A and the phone
     // number of the chart's newest feed row beside it. The period's samples of
     // the sites are found first and kept: with the tables beside them in one
     // join the server's planner started from every microbiology sample.
-    const QString samplesSql = QStringLiteral(
-        "WITH P AS MATERIALIZED (SELECT M.SampleID, M.Site, M.SiteDetails FROM MicroSiteDetails M%1 WHERE %2)"
-        " SELECT D.SampleID, %4, %5, D.Chart, D.PatName, %6, D.Age, D.Sex, D.Addr0, D.GP,"
+    const QString samplesSql = period.first + QStringLiteral(
+        "SELECT D.SampleID, %4, %5, D.Chart, D.PatName, %6, D.Age, D.Sex, D.Addr0, D.GP,"
         " D.Ward, D.Clinician, P.Site, P.SiteDetails, U.WCC, U.RCC, U.Glucose, U.Protein, U.Crystals,"
         " C.WCC0, C.Appearance0, F.Gram, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila, F.GDH,"
         " F.ToxinAB, F.PCR, OC.Comment AS ScientistComment, OK.Comment AS ConsultantComment,"
@@ -375,9 +445,7 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
         " LEFT JOIN PrintValidLog VD ON VD.SampleID = D.SampleID AND VD.Department = 'D'"
         " LEFT JOIN PrintValidLog VA ON VA.SampleID = D.SampleID AND VA.Department = 'A'"
         " ORDER BY D.SampleDate DESC, D.SampleID")
-                                   .arg(listedPeriod(q) ? QString() : QStringLiteral(" JOIN Demographics D ON D.SampleID = M.SampleID"),
-                                        period.first,
-                                        listedPeriod(q) ? QStringLiteral(
+                                   .arg(listedPeriod(q) ? QStringLiteral(
                                                               "(SELECT PF.PatMobile FROM PatientIFs PF WHERE PF.Chart = D.Chart"
                                                               " AND D.Chart <> '' ORDER BY PF.DateTimeAmended DESC NULLS LAST"
                                                               " LIMIT 1)")
@@ -436,63 +504,9 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
                     });
     }
 
-    // The isolates, sensitivities and generic results of those samples, a few
-    // hundred samples a statement (the last list filled up with its last number,
-    // so every statement has one text).
-    QString isolatesSql = QStringLiteral("SELECT I.SampleID, I.IsolateNumber, I.OrganismGroup, I.OrganismName,"
-                                         " I.Qualifier, S.AntibioticCode, S.RSI, S.Result FROM Isolates I"
-                                         " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
-                                         " AND S.IsolateNumber = I.IsolateNumber WHERE I.SampleID IN (%1)")
-                              .arg(db::marks(SamplesPerRead));
-    if (q.result == SurveillanceResult::Positive)
-        isolatesSql += QStringLiteral(" AND I.OrganismGroup <> 'Negative Results'");
-    else if (q.result == SurveillanceResult::Negative)
-        isolatesSql += QStringLiteral(" AND I.OrganismGroup = 'Negative Results'");
-    isolatesSql += QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
-
-    db::Params genericNames;
-    for (const auto& [name, col] : genericColumns())
-        genericNames << QString::fromLatin1(name);
-    genericNames << QStringLiteral("RedSub") << QStringLiteral("RSV");
-    const QString genericSql = QStringLiteral("SELECT SampleID, TestName, Result FROM GenericResults"
-                                              " WHERE SampleID IN (%1) AND TestName IN (%2)")
-                                   .arg(db::marks(SamplesPerRead), db::marks(genericNames.size()));
-
-    const SampleRows& samples = out->samples;
-    for (qsizetype first = 0; first < samples.size(); first += SamplesPerRead) {
-        db::Params ids;
-        for (qsizetype k = first; k < first + SamplesPerRead; ++k)
-            ids << samples[std::min(k, samples.size() - 1)][sc::SampleId].toLongLong();
-        // The rows come by sample and isolate: a sample's list is looked up
-        // once, and the isolate's texts repeated on each of its sensitivity
-        // rows are kept once.
-        qint64 listed = -1;
-        QList<IsolateRecord>* list = nullptr;
-        db::forEach(db::Cnxn(0), isolatesSql, ids, [&](const db::Row& r) {
-            const qint64 id = r[0].toLongLong();
-            if (id != listed || !list) {
-                list = &out->isolates[id];
-                listed = id;
-            }
-            IsolateRecord rec{r[1].toInt(), {}, {}, {}, r[5].toString(), r[6].toString(), r[7].toString()};
-            if (!list->isEmpty() && list->last().number == rec.number) {
-                const IsolateRecord& before = list->last();
-                rec.group = before.group;
-                rec.name = before.name;
-                rec.qualifier = before.qualifier;
-            } else {
-                rec.group = r[2].toString();
-                rec.name = r[3].toString();
-                rec.qualifier = r[4].toString();
-            }
-            list->append(std::move(rec));
-            return true;
-        });
-        db::forEach(db::Cnxn(0), genericSql, ids + genericNames, [&](const db::Row& r) {
-            out->generics[r[0].toLongLong()].append({folded(r[1].toString()), r[2].toString()});
-            return true;
-        });
-    }
+    BesideRows more = beside.get();
+    out->isolates = std::move(more.isolates);
+    out->generics = std::move(more.generics);
     return out;
 }
 
@@ -1030,6 +1044,10 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const Surveil
     QList<WorkingRow> out;
     if (q.sites.isEmpty())
         return out;
+    qsizetype records = 0;
+    for (const QList<IsolateRecord>& list : read.isolates)
+        records += list.size();
+    out.reserve(records);
     const qint64 offset = qint64(microOffset);
     for (const db::Field* r : read.samples) {
         const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
@@ -1121,8 +1139,27 @@ int FirstEmptyHeading(const QStringList& headings, int from, int last)
 
 AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>& rows)
 {
+    return SpreadAntibiotics(headings, int(rows.size()), [&rows](int j, SpreadField f) -> const QString& {
+        const SpreadRow& r = rows[j];
+        switch (f) {
+        case SpreadField::Received: return r.received;
+        case SpreadField::SampleDate: return r.sampleDate;
+        case SpreadField::Number: return r.number;
+        case SpreadField::Organism: return r.organism;
+        case SpreadField::Code: return r.code;
+        case SpreadField::Result: return r.result;
+        case SpreadField::Rsi: break;
+        }
+        return r.rsi;
+    });
+}
+
+AntibioticSpread SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text)
+{
     AntibioticSpread out;
-    out.hidden = QList<bool>(rows.size(), false);
+    out.hidden = QList<bool>(rows, false);
+    // Most rows carry a result and S/I/R.
+    out.cells.reserve(2 * qsizetype(rows));
     // A code goes under the first pair headed by it or empty, whichever comes
     // first: each heading's first pair and the first empty pair are kept
     // rather than looked for on every row.
@@ -1138,30 +1175,33 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>
         if (!headings[c].isEmpty() && !pairOf.contains(headings[c]))
             pairOf.insert(headings[c], c);
     int empty = nextEmpty(FirstAntibioticPair);
-    const SpreadRow* key = nullptr;
+    // The rows of one sample share their texts, so most keys match at a glance.
+    auto differs = [&](int j, int k, SpreadField f) {
+        const QString& a = text(j, f);
+        const QString& b = text(k, f);
+        return a.constData() == b.constData() ? a.size() != b.size() : a != b;
+    };
     int head = -1;
     bool claimed = false;
-    for (int j = 0; j < int(rows.size()); ++j) {
-        const SpreadRow& row = rows[j];
+    for (int j = 0; j < rows; ++j) {
         // Without the laboratory number two patients' isolates of one organism
         // received on one day would share a row.
-        if (!key || row.received != key->received || row.sampleDate != key->sampleDate ||
-            row.number != key->number || row.organism != key->organism) {
-            key = &row;
+        if (head < 0 || differs(j, head, SpreadField::Received) || differs(j, head, SpreadField::SampleDate) ||
+            differs(j, head, SpreadField::Number) || differs(j, head, SpreadField::Organism))
             head = j;
-        }
-        if (!row.code.isEmpty()) {
-            int c = pairOf.value(row.code, -1);
+        const QString& code = text(j, SpreadField::Code);
+        if (!code.isEmpty()) {
+            int c = pairOf.value(code, -1);
             if (empty >= 0 && (c < 0 || empty < c)) {
                 c = empty;
-                headings[c] = row.code;
-                pairOf.insert(row.code, c);
+                headings[c] = code;
+                pairOf.insert(code, c);
                 claimed = true;
                 empty = nextEmpty(c + 2);
             }
             if (c >= 0) {
-                out.cells.append({head, c, row.result});
-                out.cells.append({head, c + 1, row.rsi});
+                out.cells.append({head, c, text(j, SpreadField::Result)});
+                out.cells.append({head, c + 1, text(j, SpreadField::Rsi)});
             }
         }
         if (claimed && j != head)

@@ -187,6 +187,11 @@ struct AntibioticSpread {
 // heading) for a new code. Once a pair is claimed, the member rows after a
 // group's first row are hidden. A row without a code spreads nothing.
 AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>& rows);
+// The same over rows read where they stand (a filled grid's texts): text(j, f)
+// is data row j's field f.
+enum class SpreadField { Received, SampleDate, Number, Organism, Code, Result, Rsi };
+using SpreadText = std::function<const QString&(int row, SpreadField field)>;
+AntibioticSpread SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text);
 // The first column from `from` to `last` whose heading is empty; -1 when none.
 int FirstEmptyHeading(const QStringList& headings, int from, int last);
 

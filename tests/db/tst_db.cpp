@@ -1,8 +1,10 @@
 // The database layer on both engines: bound values, recordsets, optimistic
 // updates, transactions, text comparison, soundex, audit copies, catalogue.
+#include "db/Beside.h"
 #include "db/Catalogue.h"
 #include "db/Recordset.h"
 #include "db/Soundex.h"
+#include "db/StatementCount.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
@@ -378,6 +380,40 @@ private slots:
         QCOMPARE(again.first()["Extra"].toString(), QStringLiteral("more"));
         QCOMPARE(again.first()["A"].toString(), QStringLiteral("one"));
         exec(0, "DROP TABLE KeptRead");
+    }
+
+    void aReadBesideRunsOnAConnectionOfItsOwn()
+    {
+        exec(0, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {QStringLiteral("Ólaf"), "A1"});
+        countStatements(true);
+        const qint64 before = statementCount().statements;
+        {
+            // It sees what is committed, with the site's own text comparison,
+            // and not what a transaction of the caller has yet to commit.
+            Transaction tx;
+            exec(0, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {"Gus", "B2"});
+            Beside<QStringList> names(0, [](Connection& c) {
+                QStringList out;
+                forEach(c, "SELECT Name FROM Users WHERE Name = ? OR Code = ? ORDER BY Name",
+                        {QStringLiteral("óLAF"), "b2"}, [&](const Row& r) {
+                            out << r[0].toString();
+                            return true;
+                        });
+                return out;
+            });
+            QCOMPARE(names.get(), QStringList{QStringLiteral("Ólaf")});
+        }
+        QVERIFY(statementCount().statements - before >= 3);
+        countStatements(false);
+
+        // What the read raises is raised again by get().
+        Beside<int> failing(0, [](Connection& c) { return scalar(c, "SELECT x FROM NoSuchTable").toInt(); });
+        try {
+            failing.get();
+            QFAIL("no error raised");
+        } catch (const SqlError& e) {
+            QVERIFY(e.sql().contains("NoSuchTable"));
+        }
     }
 
     void refusedStatementCarriesItsText()

@@ -74,10 +74,16 @@ void FlexGrid::setRows(int n)
     n = qMax(n, 0);
     if (n < m_fixedRows)
         m_fixedRows = n;
-    while (m_rows.size() > n)
-        m_rows.removeLast();
-    while (m_rows.size() < n)
-        m_rows.append(newRow());
+    // A year's list grows or shrinks by hundreds of thousands of rows at once.
+    if (m_rows.size() > n) {
+        m_rows.erase(m_rows.begin() + n, m_rows.end());
+    } else if (m_rows.size() < n) {
+        // Grown geometrically, so a grid grown a row at a time stays linear.
+        if (n > m_rows.capacity())
+            m_rows.reserve(qMax<qsizetype>(n, 2 * m_rows.capacity()));
+        while (m_rows.size() < n)
+            m_rows.append(newRow());
+    }
     clampCurrent();
     updateScrollBars();
     viewport()->update();

@@ -68,6 +68,8 @@ public:
 
     // --- text
     QString textMatrix(int row, int col) const;
+    // The same text without a copy, for reading a long grid back.
+    const QString& cellText(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
     // The texts of a row's cells from column `first` on, one per column, in one
     // go: a list of hundreds of thousands of rows fills cell by cell slowly.
@@ -218,7 +220,6 @@ private:
         Qt::Alignment fixedAlign = {};
     };
 
-    const QString& cellText(int row, int col) const;
     QString& textRef(int row, int col);
     static const QString& textAt(const Row& r, int col);
     static QString& textSlot(Row& r, int col);

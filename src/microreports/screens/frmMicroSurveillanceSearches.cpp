@@ -31,6 +31,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <array>
+#include <vector>
 
 namespace qv {
 
@@ -98,6 +100,30 @@ int shownDataRows(const FlexGrid* grid)
         n += grid->rowHeight(r) > 0 ? 1 : 0;
     return n;
 }
+
+// A bound on a text's width in pixels, met without shaping it: the sum of its
+// letters' own widths (kerning and ligatures only bring Latin letters closer),
+// any letter past Latin-1 counted as the font's widest. A text whose bound is
+// under a column's width need not be measured.
+class WidthBound {
+public:
+    explicit WidthBound(const QFontMetrics& fm) : m_widest(qMax(fm.maxWidth(), 0))
+    {
+        for (int c = 0; c < 256; ++c)
+            m_advance[size_t(c)] = qMax(fm.horizontalAdvance(QChar(c)), 0);
+    }
+    qint64 operator()(const QString& text) const
+    {
+        qint64 w = 0;
+        for (const QChar ch : text)
+            w += ch.unicode() < 256 ? m_advance[ch.unicode()] : m_widest;
+        return w;
+    }
+
+private:
+    int m_widest;
+    std::array<int, 256> m_advance{};
+};
 
 } // namespace frmmicrosurveillancesearches
 
@@ -742,43 +768,50 @@ void frmMicroSurveillanceSearches::FillG()
         fraCSProgressBar->hide();
 
         // Each column as wide as its widest text among the headings and the
-        // isolate rows (the faeces rows below them are not measured); each
-        // distinct text measured once, and the rows of one sample share their
-        // patient's texts, so a text like the row above is passed over at once.
+        // isolate rows (the faeces rows below them are not measured). The rows
+        // of one sample share their patient's texts, so a text that is the row
+        // above's is passed over at once; a text that by its letters cannot
+        // widen the column is not measured, and each other text once. The rows
+        // are walked once for all the columns, each row's texts read together.
         const QFontMetrics fm(font());
-        // No text is wider than its length in the font's widest letter, so a
-        // text that short cannot widen the column and is not measured.
-        const qint64 widestLetter = qint64(fm.maxWidth()) * FlexGrid::TwipsPerPixel;
-        auto widen = [&](FlexGrid* grid, int c, auto textOf) {
+        const WidthBound bound(fm);
+        struct Widening {
+            FlexGrid* grid;
+            int col;
+            bool isolateLine; // else the results list's line
+            int widest;
+            QStringView above;
             QSet<QString> measured;
-            int widest = qMax(grid->colWidth(c), 100);
-            auto measure = [&](const QString& text) {
-                if (qint64(text.size()) * widestLetter + 100 <= widest || measured.contains(text))
+
+            void measure(const QString& text, const WidthBound& bound, const QFontMetrics& fm)
+            {
+                if (text.constData() == above.data() && text.size() == above.size())
+                    return;
+                above = text;
+                if (bound(text) * FlexGrid::TwipsPerPixel + 100 <= widest || measured.contains(text))
                     return;
                 measured.insert(text);
                 widest = qMax(widest, fm.horizontalAdvance(text) * FlexGrid::TwipsPerPixel + 100);
-            };
-            measure(grid->textMatrix(0, c));
-            const QString* above = nullptr;
-            for (const microreports::WorkingRow& w : rows) {
-                const QString* text = textOf(w, c);
-                if (!above || *above != *text) {
-                    measure(*text);
-                    above = text;
-                }
             }
-            grid->setColWidth(c, widest);
         };
-        static const QString none;
+        std::vector<Widening> columns;
         for (int c = 0; c < g->cols(); ++c) {
-            widen(g, c, [](const microreports::WorkingRow& w, int col) {
-                return col < w.isolateLine.size() ? &w.isolateLine[col] : &none;
-            });
+            columns.push_back({g, c, true, qMax(g->colWidth(c), 100), {}, {}});
             if (c != 1 && c != 2 && c < g3->cols())
-                widen(g3, c, [](const microreports::WorkingRow& w, int col) {
-                    return col < w.resultLine.size() ? &w.resultLine[col] : &none;
-                });
+                columns.push_back({g3, c, false, qMax(g3->colWidth(c), 100), {}, {}});
         }
+        for (Widening& w : columns) {
+            w.measure(w.grid->cellText(0, w.col), bound, fm);
+            w.above = {};
+        }
+        static const QString none;
+        for (const microreports::WorkingRow& row : rows)
+            for (Widening& w : columns) {
+                const QStringList& line = w.isolateLine ? row.isolateLine : row.resultLine;
+                w.measure(w.col < line.size() ? line[w.col] : none, bound, fm);
+            }
+        for (const Widening& w : columns)
+            w.grid->setColWidth(w.col, w.widest);
         g->show();
     });
     fraCSProgressBar->hide();
@@ -805,18 +838,29 @@ void frmMicroSurveillanceSearches::SortG3()
     trap(frmmicrosurveillancesearches::kModule, QStringLiteral("SortG3"), [&] {
         const int data = g3->rows() - 1;
         startProgress(fraMainProgressBar, MainProgressBar, data);
-        QList<microreports::SpreadRow> rows;
-        rows.reserve(qMax(data, 0));
-        for (int r = 1; r < g3->rows(); ++r)
-            rows.append({g3->textMatrix(r, 1), g3->textMatrix(r, 0), g3->textMatrix(r, 3), g3->textMatrix(r, 17),
-                         g3->textMatrix(r, 9), g3->textMatrix(r, 10), g3->textMatrix(r, 11)});
+        // The grid's own texts, read where they stand.
+        using microreports::SpreadField;
+        static const int columnOf[] = {1, 0, 3, 17, 9, 10, 11}; // in SpreadField's order
         QStringList heads = frmmicrosurveillancesearches::headings(g3);
-        const microreports::AntibioticSpread spread = microreports::SpreadAntibiotics(heads, rows);
+        const microreports::AntibioticSpread spread = microreports::SpreadAntibiotics(
+            heads, qMax(data, 0),
+            [this](int j, SpreadField f) -> const QString& { return g3->cellText(j + 1, columnOf[int(f)]); });
         for (int c = microreports::FirstAntibioticPair; c < heads.size(); ++c)
             if (heads[c] != g3->textMatrix(0, c))
                 g3->setTextMatrix(0, c, heads[c]);
-        for (const microreports::SpreadCell& cell : spread.cells)
-            g3->setTextMatrix(cell.row + 1, cell.col, cell.text);
+        // A row's cells come together: the row makes room for its last once.
+        const QList<microreports::SpreadCell>& cells = spread.cells;
+        for (qsizetype k = 0; k < cells.size();) {
+            const int row = cells[k].row + 1;
+            qsizetype end = k;
+            int last = 0;
+            for (; end < cells.size() && cells[end].row + 1 == row; ++end)
+                last = qMax(last, cells[end].col);
+            if (g3->cellText(row, last).isEmpty())
+                g3->setTextMatrix(row, last, QString());
+            for (; k < end; ++k)
+                g3->setTextMatrix(row, cells[k].col, cells[k].text);
+        }
         for (int j = 0; j < spread.hidden.size(); ++j) {
             if (spread.hidden[j])
                 g3->setRowHeight(j + 1, 0);
