@@ -504,6 +504,7 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
                     });
     }
 
+    // The isolates and generic results, read meanwhile.
     BesideRows more = beside.get();
     out->isolates = std::move(more.isolates);
     out->generics = std::move(more.generics);
