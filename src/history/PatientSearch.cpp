@@ -444,16 +444,23 @@ QHash<qint64, SampleFacts> readFacts(int site, const QList<qint64>& ids)
             });
         });
 
-        QStringList selects;
-        db::Params each;
-        for (const ResultTable& t : kResultTables) {
-            selects << QStringLiteral("SELECT %1 AS Department, SampleID FROM %2 WHERE SampleID IN (%3) GROUP BY SampleID")
-                           .arg(int(t.department))
-                           .arg(QLatin1String(t.table), inList);
-            each += params;
+        // Whether each result table holds rows of each sample: one look into
+        // the table's sample index per sample and table, the group's filling
+        // passed over. (A union of the tables' samples grouped by sample took
+        // SQLite several times as long.)
+        QStringList probes;
+        for (const ResultTable& t : kResultTables)
+            probes << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE SampleID = S.SampleID)").arg(QLatin1String(t.table));
+        const QString sql = QStringLiteral("WITH V(SampleID) AS (VALUES %1), S AS (SELECT DISTINCT SampleID FROM V)"
+                                           " SELECT S.SampleID, %2 FROM S")
+                                .arg(db::marks(group.size(), QStringLiteral("(CAST(? AS BIGINT))")),
+                                     probes.join(QStringLiteral(", ")));
+        for (const db::Row& r : db::rows(site, sql, params)) {
+            SampleFacts& f = facts[r[0].toLongLong()];
+            for (size_t k = 0; k < std::size(kResultTables); ++k)
+                if (r[int(k) + 1].toBool())
+                    f.results[size_t(kResultTables[k].department)] = true;
         }
-        for (const db::Row& r : db::rows(site, selects.join(QStringLiteral(" UNION ALL ")), each))
-            facts[r["SampleID"].toLongLong()].results[size_t(r["Department"].toInt())] = true;
     }
     return facts;
 }
