@@ -193,10 +193,8 @@ std::vector<Operation> surveillanceOperations()
     w.name = QStringLiteral("Microbiology: surveillance working grids of a month");
     w.inputs = op.inputs;
     w.project = [query](int) {
-        // As the screen's Start makes them: from one read of the period.
-        const auto read = microreports::ReadSurveillance(*query);
-        return int(microreports::WorkingIsolateRows(*read, *query, qv::MICROOFFSET()).size() +
-                   microreports::WorkingFaecesRows(*read, *query, qv::MICROOFFSET()).size());
+        return int(microreports::WorkingIsolateRows(*query, qv::MICROOFFSET()).size() +
+                   microreports::WorkingFaecesRows(*query, qv::MICROOFFSET()).size());
     };
     w.bare = [query, isolates, faeces](int) { return workingBare(*isolates, *faeces, *query); };
     w.target = {1000, 0, 0};

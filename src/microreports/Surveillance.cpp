@@ -53,17 +53,35 @@ bool listedPeriod(const SurveillanceQuery& q) { return q.from.daysTo(q.to) < Lis
 // for the rest of a statement, and its values. Every statement of a period's
 // read starts from the same P: taking only SampleID, SQLite's planner would
 // rather look each sample of the period up under every site of its covering
-// index than each in the table once.
+// index than each in the table once. A short period's microbiology samples are
+// kept first and only theirs are matched against the chosen sites: matched
+// with the rest of the table, the server would compare the site of every
+// microbiology sample of the year without regard to case.
 std::pair<QString, db::Params> periodSamples(const SurveillanceQuery& q)
 {
-    const QString sites = QStringLiteral(" AND M.Site IN (%1)").arg(db::marks(q.sites.size()));
-    const QString condition =
-        listedPeriod(q)
-            ? QStringLiteral(" WHERE M.SampleID IN (SELECT SampleID FROM Demographics WHERE SampleDate >= ? AND SampleDate < ?)")
-            : QStringLiteral(" JOIN Demographics D ON D.SampleID = M.SampleID WHERE D.SampleDate >= ? AND D.SampleDate < ?");
-    return {QStringLiteral("WITH P AS MATERIALIZED (SELECT M.SampleID, M.Site, M.SiteDetails FROM MicroSiteDetails M") +
-                condition + sites + QStringLiteral(") "),
+    const QString sites = db::marks(q.sites.size());
+    if (listedPeriod(q))
+        return {QStringLiteral("WITH R AS MATERIALIZED (SELECT M.SampleID, M.Site, M.SiteDetails FROM MicroSiteDetails M"
+                               " WHERE M.SampleID IN (SELECT SampleID FROM Demographics"
+                               " WHERE SampleDate >= ? AND SampleDate < ?)),"
+                               " P AS MATERIALIZED (SELECT SampleID, Site, SiteDetails FROM R WHERE Site IN (%1)) ")
+                    .arg(sites),
+                periodAndSites(q)};
+    return {QStringLiteral("WITH P AS MATERIALIZED (SELECT M.SampleID, M.Site, M.SiteDetails FROM MicroSiteDetails M"
+                           " JOIN Demographics D ON D.SampleID = M.SampleID"
+                           " WHERE D.SampleDate >= ? AND D.SampleDate < ? AND M.Site IN (%1)) ")
+                .arg(sites),
             periodAndSites(q)};
+}
+
+// The result type's filter of the isolates read, on alias I.
+QString isolateFilter(const SurveillanceQuery& q)
+{
+    if (q.result == SurveillanceResult::Positive)
+        return QStringLiteral(" WHERE I.OrganismGroup <> 'Negative Results'");
+    if (q.result == SurveillanceResult::Negative)
+        return QStringLiteral(" WHERE I.OrganismGroup = 'Negative Results'");
+    return {};
 }
 
 // The English month names of the dates written below, three letters each.
@@ -363,11 +381,7 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
                                                    " JOIN Isolates I ON I.SampleID = P.SampleID"
                                                    " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID"
                                                    " AND S.IsolateNumber = I.IsolateNumber");
-    if (q.result == SurveillanceResult::Positive)
-        isolatesSql += QStringLiteral(" WHERE I.OrganismGroup <> 'Negative Results'");
-    else if (q.result == SurveillanceResult::Negative)
-        isolatesSql += QStringLiteral(" WHERE I.OrganismGroup = 'Negative Results'");
-    isolatesSql += QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
+    isolatesSql += isolateFilter(q) + QStringLiteral(" ORDER BY I.SampleID, I.IsolateNumber, S.AntibioticCode");
     // The rows come by sample and isolate: a sample's list is looked up once,
     // and the isolate's texts repeated on each of its sensitivity rows are kept
     // once.
@@ -907,78 +921,131 @@ QStringList IsolateCountLine::cells() const
     return out;
 }
 
+namespace surveillance {
+
+// The C & S counts as they are taken: isolate by isolate, each of a sample of
+// a site, sex and age band.
+class IsolateTally {
+public:
+    explicit IsolateTally(const QStringList& sites) : m_sites(sites), m_groups(sites.size())
+    {
+        // The database matches the chosen sites without regard to case.
+        for (int k = 0; k < sites.size(); ++k)
+            m_siteIndex.insert(folded(sites[k]), k);
+    }
+
+    // The sample whose isolates follow: -1 when its site is none of those chosen.
+    int siteOf(const QString& site) const { return m_siteIndex.value(folded(site), -1); }
+
+    void add(int site, const QString& sex, int band, const QString& organismGroup)
+    {
+        const QString name = organismGroup.trimmed();
+        Group& g = m_groups[site][folded(name)];
+        if (g.name.isEmpty())
+            g.name = name;
+        if (band >= 0 && sex == QLatin1String("M"))
+            ++g.male[size_t(band)];
+        else if (band >= 0 && sex == QLatin1String("F"))
+            ++g.female[size_t(band)];
+    }
+
+    QList<IsolateCountLine> lines() const
+    {
+        QList<IsolateCountLine> out;
+        for (int s = 0; s < m_sites.size(); ++s) {
+            if (m_groups[s].isEmpty())
+                continue;
+            const qsizetype first = out.size();
+            int siteTotal = 0;
+            for (const Group& g : m_groups[s]) {
+                IsolateCountLine m, f;
+                m.group = g.name;
+                m.bands = g.male;
+                f.male = false;
+                f.bands = g.female;
+                for (int b = 0; b < 5; ++b) {
+                    m.total += m.bands[size_t(b)];
+                    f.total += f.bands[size_t(b)];
+                }
+                m.groupTotal = m.total + f.total;
+                siteTotal += m.groupTotal;
+                out << m << f;
+            }
+            out[first].site = m_sites[s];
+            out[first].siteTotal = siteTotal;
+        }
+        return out;
+    }
+
+private:
+    struct Group {
+        QString name; // as first met
+        std::array<int, 5> male{}, female{};
+    };
+    QStringList m_sites;
+    QHash<QString, int> m_siteIndex;
+    QList<QMap<QString, Group>> m_groups; // per site: folded group -> counts
+};
+
+int bandOf(const db::Field& dob, const db::Field& sampleDate)
+{
+    return CountsAgeBand(dob.isNull() ? QDate() : dob.toDateAndTime().first,
+                         sampleDate.isNull() ? QDate() : sampleDate.toDateAndTime().first);
+}
+
+} // namespace surveillance
+
 QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
 {
-    return IsolateCounts(*ReadSurveillance(q), q);
+    using namespace surveillance;
+    if (q.sites.isEmpty())
+        return {};
+    // The counts alone need no more than each isolate's group with its
+    // sample's site, sex and dates: one row an isolate, in the order the
+    // whole period's read meets them, so a group spelt two ways is named alike.
+    const auto period = periodSamples(q);
+    const db::Dialect& d = db::Cnxn(0).dialect();
+    const QString sql = period.first +
+                        QStringLiteral("SELECT P.Site, D.Sex, %1, %2, I.OrganismGroup FROM P"
+                                       " JOIN Demographics D ON D.SampleID = P.SampleID"
+                                       " JOIN Isolates I ON I.SampleID = P.SampleID")
+                            .arg(d.castText(QStringLiteral("D.DoB")), d.castText(QStringLiteral("D.SampleDate"))) +
+                        isolateFilter(q) + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID, I.IsolateNumber");
+    IsolateTally tally(q.sites);
+    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
+        const int site = tally.siteOf(r[0].toString());
+        if (site >= 0)
+            tally.add(site, r[1].trimmed().toUpper(), bandOf(r[2], r[3]), r[4].toString());
+        return true;
+    });
+    return tally.lines();
 }
 
 QList<IsolateCountLine> IsolateCounts(const SurveillanceRead& read, const SurveillanceQuery& q)
 {
     using namespace surveillance;
-    QList<IsolateCountLine> out;
     if (q.sites.isEmpty())
-        return out;
-
-    // The sites as chosen; the database matches them without regard to case.
-    QHash<QString, int> siteIndex;
-    for (int k = 0; k < q.sites.size(); ++k)
-        siteIndex.insert(folded(q.sites[k]), k);
-    struct Group {
-        QString name;
-        std::array<int, 5> male{}, female{};
-    };
-    QList<QMap<QString, Group>> groups(q.sites.size()); // per site: folded group -> counts
+        return {};
+    IsolateTally tally(q.sites);
     for (const db::Field* r : read.samples) {
         const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
         if (isolates == read.isolates.cend())
             continue;
-        const int site = siteIndex.value(folded(r[sc::Site].toString()), -1);
+        const int site = tally.siteOf(r[sc::Site].toString());
         if (site < 0)
             continue;
         const QString sex = r[sc::Sex].trimmed().toUpper();
-        const QDate dob = r[sc::DoB].isNull() ? QDate() : r[sc::DoB].toDateAndTime().first;
-        const QDate on = r[sc::SampleDate].isNull() ? QDate() : r[sc::SampleDate].toDateAndTime().first;
-        const int band = CountsAgeBand(dob, on);
+        const int band = bandOf(r[sc::DoB], r[sc::SampleDate]);
         // Each isolate once, however many sensitivities it has.
         const IsolateRecord* previous = nullptr;
         for (const IsolateRecord& rec : isolates.value()) {
             if (previous && previous->number == rec.number)
                 continue;
             previous = &rec;
-            const QString name = rec.group.trimmed();
-            Group& g = groups[site][folded(name)];
-            if (g.name.isEmpty())
-                g.name = name;
-            if (band >= 0 && sex == QLatin1String("M"))
-                ++g.male[size_t(band)];
-            else if (band >= 0 && sex == QLatin1String("F"))
-                ++g.female[size_t(band)];
+            tally.add(site, sex, band, rec.group);
         }
     }
-
-    for (int s = 0; s < q.sites.size(); ++s) {
-        if (groups[s].isEmpty())
-            continue;
-        const qsizetype first = out.size();
-        int siteTotal = 0;
-        for (const Group& g : std::as_const(groups[s])) {
-            IsolateCountLine m, f;
-            m.group = g.name;
-            m.bands = g.male;
-            f.male = false;
-            f.bands = g.female;
-            for (int b = 0; b < 5; ++b) {
-                m.total += m.bands[size_t(b)];
-                f.total += f.bands[size_t(b)];
-            }
-            m.groupTotal = m.total + f.total;
-            siteTotal += m.groupTotal;
-            out << m << f;
-        }
-        out[first].site = q.sites[s];
-        out[first].siteTotal = siteTotal;
-    }
-    return out;
+    return tally.lines();
 }
 
 // ---- the working grids ----
@@ -1032,11 +1099,133 @@ QStringList sharedResultCells(const db::Field* r, qint64 offset)
     return c;
 }
 
+// Those columns of a working grid's own read, each a timestamp as its text.
+QString sharedResultColumns(const db::Dialect& d)
+{
+    return QStringLiteral("D.SampleID, %1, %2, D.Chart, D.PatName, %3, D.Age, D.Sex, D.Addr0, D.GP, D.Ward,"
+                          " D.Clinician, P.Site, P.SiteDetails")
+        .arg(d.castText(QStringLiteral("D.SampleDate")), d.castText(QStringLiteral("D.RecDate")),
+             d.castText(QStringLiteral("D.DoB")));
+}
+
+// The isolate rows of one sample: its patient's cells are made once and
+// shared by every row of the sample.
+class WorkingSample {
+public:
+    WorkingSample(const db::Field* r, const db::Field& validatedD, const db::Field& urineWCC,
+                  const db::Field& scientistComment, const db::Field& consultantComment, qint64 offset)
+        : m_shared(sharedResultCells(r, offset)), m_site(r[12].toString())
+    {
+        m_shared[2] = day(validatedD);
+        m_shared[19] = firstField(urineWCC);
+        const QString scientist = scientistComment.toString().trimmed();
+        const QString consultant = consultantComment.toString().trimmed();
+        m_mark = !scientist.isEmpty() || !consultant.isEmpty();
+        m_shared[22] = m_mark ? QStringLiteral("X") : QString();
+        m_shared[24] = scientist;
+        m_shared[25] = consultant;
+    }
+
+    WorkingRow row(const IsolateRecord& rec) const
+    {
+        WorkingRow w;
+        w.organism = rec.name;
+        w.hasComments = m_mark;
+        w.isolateLine = {m_shared[3], m_site,   rec.group,   w.organism, rec.qualifier,
+                         rec.result,  rec.code, rec.rsi,     m_shared[0], QString()};
+        w.resultLine = m_shared;
+        w.resultLine[9] = rec.code;
+        w.resultLine[10] = rec.result;
+        w.resultLine[11] = rec.rsi;
+        w.resultLine[17] = w.organism;
+        w.resultLine[21] = rec.qualifier;
+        return w;
+    }
+
+private:
+    QStringList m_shared;
+    QString m_site;
+    bool m_mark = false;
+};
+
+// The eight faeces results of the working grid, in the order of its rows.
+constexpr int FaecesTests = 8;
+const std::array<const char*, FaecesTests>& faecesLabels()
+{
+    static const std::array<const char*, FaecesTests> labels = {
+        "rota", "Adeno", "Cryptosporidium", "GiardiaLambila", "GDHDetail", "ToxinAB", "pcr", "PCRDetail"};
+    return labels;
+}
+
+// The faeces rows of one sample validated in section A: result k of the eight
+// is `result(k)`.
+template <typename Result>
+void appendFaecesRows(QList<QStringList>& out, const db::Field* r, const db::Field& validatedA, qint64 offset,
+                      Result result)
+{
+    for (int k = 0; k < FaecesTests; ++k) {
+        const db::Field& value = result(k);
+        if (value.isNull())
+            continue;
+        QStringList c = sharedResultCells(r, offset);
+        c[2] = day(validatedA);
+        c[17] = QLatin1String(faecesLabels()[size_t(k)]);
+        c[18] = value.toString();
+        out.append(std::move(c));
+    }
+}
+
 } // namespace surveillance
 
 QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOffset)
 {
-    return WorkingIsolateRows(*ReadSurveillance(q), q, microOffset);
+    using namespace surveillance;
+    QList<WorkingRow> out;
+    if (q.sites.isEmpty())
+        return out;
+    // The isolate rows alone, in one statement, in the order of the whole
+    // period's read: sample date newest first, then by sample, isolate and code.
+    const auto period = periodSamples(q);
+    const db::Dialect& d = db::Cnxn(0).dialect();
+    const QString sql =
+        period.first + QStringLiteral("SELECT ") + sharedResultColumns(d) +
+        QStringLiteral(", %1, U.WCC, OC.Comment, OK.Comment, I.IsolateNumber, I.OrganismGroup, I.OrganismName,"
+                       " I.Qualifier, S.AntibioticCode, S.RSI, S.Result FROM P"
+                       " JOIN Demographics D ON D.SampleID = P.SampleID"
+                       " JOIN Isolates I ON I.SampleID = P.SampleID"
+                       " LEFT JOIN Sensitivities S ON S.SampleID = I.SampleID AND S.IsolateNumber = I.IsolateNumber"
+                       " LEFT JOIN Urine U ON U.SampleID = P.SampleID"
+                       " LEFT JOIN Observations OC ON OC.SampleID = P.SampleID AND OC.Discipline = 'MicroCS'"
+                       " LEFT JOIN Observations OK ON OK.SampleID = P.SampleID AND OK.Discipline = 'MicroConsultant'"
+                       " LEFT JOIN PrintValidLog VD ON VD.SampleID = P.SampleID AND VD.Department = 'D'")
+            .arg(d.castText(QStringLiteral("VD.ValidatedDateTime"))) +
+        isolateFilter(q) + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID, I.IsolateNumber, S.AntibioticCode");
+    const qint64 offset = qint64(microOffset);
+    std::optional<WorkingSample> sample;
+    qint64 sampleId = -1;
+    IsolateRecord rec;
+    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
+        const qint64 id = r[0].toLongLong();
+        const int number = r[18].toInt();
+        const bool sameIsolate = sample && id == sampleId && number == rec.number;
+        if (!sample || id != sampleId) {
+            sample.emplace(&r[0], r[14], r[15], r[16], r[17], offset);
+            sampleId = id;
+        }
+        // An isolate's texts repeated on each of its sensitivity rows are kept once.
+        if (!sameIsolate) {
+            rec.number = number;
+            rec.group = r[19].toString();
+            rec.name = r[20].toString();
+            rec.qualifier = r[21].toString();
+        }
+        rec.code = r[22].toString();
+        rec.rsi = r[23].toString();
+        rec.result = r[24].toString();
+        out.append(sample->row(rec));
+        return true;
+    });
+    return out;
 }
 
 QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset)
@@ -1054,39 +1243,38 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const Surveil
         const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
         if (isolates == read.isolates.cend())
             continue;
-        // The rows of one sample (an isolate and antibiotic each) share the
-        // patient's cells.
-        QStringList shared = sharedResultCells(r, offset);
-        shared[2] = day(r[sc::ValidatedD]);
-        shared[19] = firstField(r[sc::UrineWCC]);
-        const QString scientist = r[sc::ScientistComment].toString().trimmed();
-        const QString consultant = r[sc::ConsultantComment].toString().trimmed();
-        const bool mark = !scientist.isEmpty() || !consultant.isEmpty();
-        shared[22] = mark ? QStringLiteral("X") : QString();
-        shared[24] = scientist;
-        shared[25] = consultant;
-        const QString site = r[sc::Site].toString();
-        for (const IsolateRecord& rec : isolates.value()) {
-            WorkingRow w;
-            w.organism = rec.name;
-            w.hasComments = mark;
-            w.isolateLine = {shared[3], site,     rec.group, w.organism, rec.qualifier,
-                             rec.result, rec.code, rec.rsi,  shared[0],  QString()};
-            w.resultLine = shared;
-            w.resultLine[9] = rec.code;
-            w.resultLine[10] = rec.result;
-            w.resultLine[11] = rec.rsi;
-            w.resultLine[17] = w.organism;
-            w.resultLine[21] = rec.qualifier;
-            out.append(std::move(w));
-        }
+        const WorkingSample sample(r, r[sc::ValidatedD], r[sc::UrineWCC], r[sc::ScientistComment],
+                                   r[sc::ConsultantComment], offset);
+        for (const IsolateRecord& rec : isolates.value())
+            out.append(sample.row(rec));
     }
     return out;
 }
 
 QList<QStringList> WorkingFaecesRows(const SurveillanceQuery& q, double microOffset)
 {
-    return WorkingFaecesRows(*ReadSurveillance(q), q, microOffset);
+    using namespace surveillance;
+    QList<QStringList> out;
+    if (q.sites.isEmpty() || q.result != SurveillanceResult::All)
+        return out;
+    // The faeces results alone, of the samples whose rota and adeno section (A)
+    // has its validation row, in one statement.
+    const auto period = periodSamples(q);
+    const db::Dialect& d = db::Cnxn(0).dialect();
+    const QString sql = period.first + QStringLiteral("SELECT ") + sharedResultColumns(d) +
+                        QStringLiteral(", %1, F.Rota, F.Adeno, F.Cryptosporidium, F.GiardiaLambila, F.GDHDetail,"
+                                       " F.ToxinAB, F.PCR, F.PCRDetail FROM P"
+                                       " JOIN Demographics D ON D.SampleID = P.SampleID"
+                                       " JOIN Faeces F ON F.SampleID = P.SampleID"
+                                       " JOIN PrintValidLog VA ON VA.SampleID = P.SampleID AND VA.Department = 'A'"
+                                       " ORDER BY D.SampleDate DESC, D.SampleID")
+                            .arg(d.castText(QStringLiteral("VA.ValidatedDateTime")));
+    const qint64 offset = qint64(microOffset);
+    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
+        appendFaecesRows(out, &r[0], r[14], offset, [&r](int k) -> const db::Field& { return r[15 + k]; });
+        return true;
+    });
+    return out;
 }
 
 QList<QStringList> WorkingFaecesRows(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset)
@@ -1095,25 +1283,15 @@ QList<QStringList> WorkingFaecesRows(const SurveillanceRead& read, const Surveil
     QList<QStringList> out;
     if (q.sites.isEmpty() || q.result != SurveillanceResult::All)
         return out;
-    static const std::pair<int, const char*> tests[8] = {
-        {sc::Rota, "rota"},       {sc::Adeno, "Adeno"},         {sc::Crypto, "Cryptosporidium"},
-        {sc::Giardia, "GiardiaLambila"}, {sc::GDHDetail, "GDHDetail"}, {sc::Toxin, "ToxinAB"},
-        {sc::PCR, "pcr"},         {sc::PCRDetail, "PCRDetail"}};
+    static const int tests[FaecesTests] = {sc::Rota, sc::Adeno, sc::Crypto, sc::Giardia,
+                                           sc::GDHDetail, sc::Toxin, sc::PCR, sc::PCRDetail};
     const qint64 offset = qint64(microOffset);
     for (const db::Field* r : read.samples) {
         // A faeces result counts only once the sample's rota and adeno section (A)
         // has its validation row.
         if (r[sc::HasFaeces].isNull() || r[sc::HasA].isNull())
             continue;
-        for (const auto& [column, label] : tests) {
-            if (r[column].isNull())
-                continue;
-            QStringList c = sharedResultCells(r, offset);
-            c[2] = day(r[sc::ValidatedA]);
-            c[17] = QLatin1String(label);
-            c[18] = r[column].toString();
-            out.append(std::move(c));
-        }
+        appendFaecesRows(out, r, r[sc::ValidatedA], offset, [r](int k) -> const db::Field& { return r[tests[k]]; });
     }
     return out;
 }

@@ -40,7 +40,8 @@ struct SurveillanceQuery {
 // every column the tabs show, their isolates (the result type's filter
 // applied) with their sensitivities, and their generic results. Each list and
 // count below can be made from it instead of reading the period again; the
-// forms without it read for themselves.
+// forms without it read for themselves (the counts and the working grids only
+// the rows they show, each in one statement).
 struct SurveillanceRead;
 std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery& q);
 

@@ -152,6 +152,77 @@ private slots:
         QCOMPARE(found, groups);
     }
 
+    // The counts and the working grids read alone (the benchmark's and any
+    // caller's way) and made from the Start's one read of the period must
+    // agree row for row, the spelling of a group first met included.
+    void tabsReadAloneAgreeWithTheStartsOneRead_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("isolateRows");
+        QTest::addColumn<int>("faecesRows");
+        const QDate month(2026, 3, 1), year(2025, 4, 1);
+        QTest::newRow("a month, every result") << month << 0 << 6 << 2;
+        QTest::newRow("a month, positive") << month << 1 << 5 << 0;
+        QTest::newRow("a month, negative") << month << 2 << 1 << 0;
+        QTest::newRow("a year, every result") << year << 0 << 7 << 2;
+        QTest::newRow("a year, positive") << year << 1 << 6 << 0;
+    }
+    void tabsReadAloneAgreeWithTheStartsOneRead()
+    {
+        QFETCH(QDate, from);
+        QFETCH(int, type);
+        QFETCH(int, isolateRows);
+        QFETCH(int, faecesRows);
+        const QDateTime march10(QDate(2026, 3, 10), QTime(9, 0));
+        addSample({.typed = 1, .sampleDate = march10, .dob = born(2000, 1, 1), .sex = QStringLiteral("M")});
+        addIsolate(1, 1, QStringLiteral("Coliforms"), QStringLiteral("E. coli"));
+        addSensitivity(1, 1, QStringLiteral("GEN"), QStringLiteral("S"));
+        addSensitivity(1, 1, QStringLiteral("AMP"), QStringLiteral("R"), QStringLiteral("12"));
+        addIsolate(1, 2, QStringLiteral("COLIFORMS"), QStringLiteral("Klebsiella"));
+        addUrine(1, QStringLiteral("25|255|0"), QStringLiteral("3"));
+        addLog(1, QStringLiteral("D"), march10.addDays(2));
+        addComment(1, QStringLiteral("MicroCS"), QStringLiteral("Repeat"));
+        // Newer, without a date of birth; another sample of the same moment after it by number.
+        addSample({.typed = 2, .sampleDate = march10.addDays(5), .dob = QVariant()});
+        addIsolate(2, 1, QStringLiteral("Negative Results"), QStringLiteral("No growth"));
+        addComment(2, QStringLiteral("MicroConsultant"), QStringLiteral("Treat"));
+        addSample({.typed = 6, .sampleDate = march10.addDays(5), .sex = QStringLiteral("m")});
+        addIsolate(6, 1, QStringLiteral("coliforms"), QStringLiteral("E. coli"));
+        // Faeces: validated in section A, and not.
+        addSample({.typed = 3, .site = QStringLiteral("Faeces"), .sampleDate = march10.addDays(-1)});
+        db::exec(0, "INSERT INTO Faeces (SampleID, Rota, ToxinAB) VALUES (?, 'Positive', 'P|255|0')", {stored(3)});
+        addLog(3, QStringLiteral("A"), march10);
+        addIsolate(3, 1, QStringLiteral("Staph"), QStringLiteral("S. aureus"));
+        addSensitivity(3, 1, QStringLiteral("CIP"), QStringLiteral("I"));
+        addSample({.typed = 4, .site = QStringLiteral("Faeces")});
+        addFaeces(4, QStringLiteral("Negative"));
+        // A site not chosen, and a sample of the year before the month.
+        isolateOf(5, QStringLiteral("Coliforms"), QStringLiteral("F"), born(1990, 1, 1), QStringLiteral("St Marys"));
+        addSample({.typed = 7, .sampleDate = QDateTime(QDate(2025, 12, 1), QTime(8, 0))});
+        addIsolate(7, 1, QStringLiteral("Staph"), QStringLiteral("S. epidermidis"));
+
+        auto q = query({QStringLiteral("Urine"), QStringLiteral("Faeces")});
+        q.from = from;
+        q.result = SurveillanceResult(type);
+        const auto read = microreports::ReadSurveillance(q);
+        const double offset = double(microreporttest::Offset);
+        QCOMPARE(countLines(microreports::IsolateCounts(q)), countLines(microreports::IsolateCounts(*read, q)));
+        auto shown = [](const QList<microreports::WorkingRow>& rows) {
+            QStringList out;
+            for (const auto& w : rows)
+                out << w.isolateLine.join(QLatin1Char('|')) + QLatin1Char('#') + w.resultLine.join(QLatin1Char('|')) +
+                           QLatin1Char('#') + w.organism + (w.hasComments ? QStringLiteral("#marked") : QString());
+            return out;
+        };
+        const QStringList alone = shown(microreports::WorkingIsolateRows(q, offset));
+        QCOMPARE(alone.size(), isolateRows);
+        QCOMPARE(alone, shown(microreports::WorkingIsolateRows(*read, q, offset)));
+        const auto faeces = microreports::WorkingFaecesRows(q, offset);
+        QCOMPARE(faeces.size(), faecesRows);
+        QCOMPARE(faeces, microreports::WorkingFaecesRows(*read, q, offset));
+    }
+
     // ---- the working grids ----
 
     void isolateRowsOnePerAntibiotic()

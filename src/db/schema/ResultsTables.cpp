@@ -75,6 +75,10 @@ void declareResultsTables(QList<Table>& out)
         .index({"PatSound", "SampleDate", "SampleID"})
         .index({"DoB"})
         .index({"SampleDate"})
+        // A period's sample numbers from the index alone: the server's index of
+        // SampleDate would send it to the table for each (SQLite's holds the
+        // number already, as its row's own).
+        .index({"SampleDate", "SampleID"})
         .index({"RunDate"})
         // The urgent marks still set: the main window clears and lists them every minute.
         .partialIndex({"RunDate", "SampleID"}, "urgent", "Urgent = 1")

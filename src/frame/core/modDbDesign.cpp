@@ -186,6 +186,8 @@ const QList<UpkeepIndex>& UpkeepIndexes()
         {QStringLiteral("BioResults"), {QStringLiteral("SampleID"), QStringLiteral("RunTime")}, {}},
         // The microbiology site history's search by the start of a site.
         {QStringLiteral("MicroSiteDetails"), {}, QStringLiteral("sitelike")},
+        // The surveillance search: a period's samples by number.
+        {QStringLiteral("Demographics"), {QStringLiteral("SampleDate"), QStringLiteral("SampleID")}, {}},
     };
     return indexes;
 }
