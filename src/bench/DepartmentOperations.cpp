@@ -183,16 +183,15 @@ int microProject(const MicroInput& in)
         else if (s.tab == TabIdentification)
             has = !LoadIdent(in.stored, 1, 4).isEmpty();
         else if (s.tab == TabCS) {
-            // The culture tab: the isolates, then the four grids (the group's
-            // panels copied to the site where it has none; panels with the
-            // stored results, forced and secondary rows) and their pick lists.
+            // The culture tab: the isolates, then the four grids (the site's
+            // panels, the "Generic" ones where it has none, with the stored
+            // results, forced and secondary rows) and their pick lists.
             const auto isolates = LoadIsolates(in.stored, 1, 4);
             has = !isolates.isEmpty();
             IsCystic(in.stored);
             QMap<int, QString> groups;
             for (int n = 1; n <= 4; ++n)
                 groups.insert(n, isolates.value(n).group);
-            CopyGenericPanels(site, groups.values());
             const auto grids = LoadSensitivityGrids(in.stored, groups, site, true);
             const QStringList antibiotics = AntibioticsInListOrder();
             for (int n = 1; n <= 4; ++n)
@@ -297,10 +296,14 @@ CultureInputs cultureInputs(int count, quint64 seed)
     return in;
 }
 
+// The site of the samples the culture save writes to.
+const QString CultureSite = QStringLiteral("Urine");
+
 const char* const CultureOrganisms[][2] = {{"Enterobacteriaceae", "Escherichia coli"},
                                            {"Streptococci", "Enterococcus faecalis"}};
 
-// The culture tab's save: isolates 1 and 2 stored (3 and 4 empty), each isolate's
+// The culture tab's save: the site's own copy of the groups' "Generic" panels
+// where it has none, isolates 1 and 2 stored (3 and 4 empty), each isolate's
 // sensitivities, the MRSA naming rule, in one transaction.
 int cultureProject(CultureInputs& in)
 {
@@ -312,6 +315,7 @@ int cultureProject(CultureInputs& in)
     int rows = 0;
     CultureGrid grid;
     grid.sample = sample;
+    grid.panelSite = CultureSite;
     for (int n = 1; n <= 4; ++n) {
         CultureIsolate& isolate = grid.isolates[n];
         if (n > 2)
@@ -341,6 +345,12 @@ struct CultureSql {
                                     "Organism, RSI, Report, RunDate, RunDateTime, UserName, Valid) "
                                     "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, 0)")};
     Bare mrsa{QStringLiteral("SELECT IsolateNumber, OrganismName FROM Isolates WHERE SampleID = ?")};
+    Bare copyPanels{QStringLiteral("INSERT INTO ABDefinitions (AntibioticName, OrganismGroup, Site, ListOrder, PriSec, "
+                                   "AutoReport, AutoReportIf, AutoPriority) SELECT g.AntibioticName, g.OrganismGroup, ?, "
+                                   "g.ListOrder, g.PriSec, g.AutoReport, g.AutoReportIf, g.AutoPriority "
+                                   "FROM ABDefinitions g WHERE g.Site = 'Generic' AND g.OrganismGroup IN (?, ?, ?, ?) "
+                                   "AND NOT EXISTS (SELECT 1 FROM ABDefinitions d WHERE d.Site = ? "
+                                   "AND d.OrganismGroup = g.OrganismGroup)")};
 };
 
 int cultureBare(CultureSql& q, CultureInputs& in)
@@ -353,6 +363,8 @@ int cultureBare(CultureSql& q, CultureInputs& in)
     const auto& organisms = CultureOrganisms;
     int rows = 0;
     BareTransaction tx;
+    q.copyPanels.write({CultureSite, QLatin1String(organisms[0][0]), QLatin1String(organisms[1][0]), QString(), QString(),
+                        CultureSite});
     q.clearIsolates.write({sample});
     q.clearSensitivities.write({sample});
     for (int i = 1; i <= 2; ++i) {

@@ -9,6 +9,13 @@ QList<int> SaveCulture(const CultureGrid& grid, CultureValidation choice, const 
     if (grid.isolates.isEmpty())
         return {};
     db::Transaction t;
+    // The panels the grids were laid out from become the site's own when its
+    // first culture of the group is stored (an empty group box's too, as the
+    // report reads a column without an isolate as the empty group).
+    QStringList groups;
+    for (const CultureIsolate& isolate : grid.isolates)
+        groups << isolate.entry.group;
+    CopyGenericPanels(grid.panelSite, groups);
     for (auto it = grid.isolates.cbegin(); it != grid.isolates.cend(); ++it) {
         const int n = it.key();
         const CultureIsolate& isolate = it.value();

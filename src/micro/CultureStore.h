@@ -31,9 +31,14 @@ struct CultureGrid {
     // The blood-culture screen shows no qualifier, so a stored one stays; and
     // a later save of a sensitivity records its user again.
     bool bloodCulture = false;
+    // The site whose panels the grids show ("Blood Culture" on the blood-culture
+    // screen): the save gives it its own copy of the "Generic" panel of each
+    // group it stores where it has none.
+    QString panelSite;
 };
 
-// Stores the grid with the user in one transaction. A plain save of the
+// Stores the grid with the user in one transaction, the "Generic" panels of
+// its groups copied to the panel site where it has none. A plain save of the
 // culture tab then renames an oxacillin-resistant Staphylococcus aureus of
 // its isolates to the MRSA name, and answers the isolates renamed (the
 // blood-culture screen renames when it loads).

@@ -55,6 +55,14 @@ QList<db::Row> primaryPanel(const QString& group, const QString& site)
                     {group, site});
 }
 
+// The panel rows of a group at a site: the site's own while it has any row of
+// the group, else the "Generic" ones, which the site takes as its own copy
+// once a culture is saved with them (CopyGenericPanels). Values: the site,
+// "Generic", the site.
+const QString OwnOrGenericPanel =
+    QStringLiteral("(d.Site = ? OR (d.Site = ? AND NOT EXISTS (SELECT 1 FROM ABDefinitions o "
+                   "WHERE o.Site = ? AND o.OrganismGroup = d.OrganismGroup)))");
+
 bool inGrid(const AbRows& grid, const QString& name)
 {
     const QString n = name.trimmed();
@@ -77,12 +85,13 @@ QList<db::Row> panelRows(qint64 sampleId, const QMap<int, QString>& groups, cons
                        "FROM ABDefinitions d LEFT JOIN Sensitivities s ON s.Antibiotic = d.AntibioticName "
                        "AND s.SampleID = ? AND s.IsolateNumber = ? AND COALESCE(s.Forced, 0) = 0 "
                        "AND COALESCE(s.Secondary, 0) = 0 "
-                       "WHERE d.Site = ? AND d.OrganismGroup = ? AND d.PriSec = 'P'");
+                       "WHERE d.OrganismGroup = ? AND d.PriSec = 'P' AND ") +
+        OwnOrGenericPanel;
     QStringList branches;
     db::Params params;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         branches << branch;
-        params << it.key() << sampleId << it.key() << site << it.value();
+        params << it.key() << sampleId << it.key() << it.value() << site << Generic << site;
     }
     return db::rows(0, branches.join(QStringLiteral(" UNION ALL ")) +
                            QStringLiteral(" ORDER BY Isolate, ListOrder, AntibioticName, AntibioticCode"),
@@ -301,7 +310,8 @@ AbRows SecondaryPanel(qint64 sampleId, int isolate, const QString& group, const 
         QStringLiteral("SELECT DISTINCT a.AntibioticName, a.ListOrder, a.AllowIfChild, a.AllowIfPregnant, "
                        "a.AllowIfOutPatient FROM ABDefinitions d JOIN Antibiotics a ON a.AntibioticName = "
                        "d.AntibioticName WHERE d.OrganismGroup = ? AND d.PriSec = 'S' AND %1 ORDER BY a.ListOrder");
-    auto panel = db::rows(0, sql.arg(QStringLiteral("d.Site = ?")), {group, site});
+    auto panel = db::rows(0, sql.arg(SensitivitiesFile::OwnOrGenericPanel),
+                          {group, site, SensitivitiesFile::Generic, site});
     if (panel.isEmpty())
         panel = db::rows(0, sql.arg(QStringLiteral("(d.Site = ? OR d.Site IS NULL OR d.Site = '')")),
                          {group, SensitivitiesFile::Generic});

@@ -37,12 +37,17 @@ void CopyGenericPanel(const QString& site, const QString& group);
 
 // Copies the "Generic" panel of each group to the site when the site has no
 // row for that group (as CopyGenericPanel does for each), in one statement.
+// The culture save does it for the groups it stores (SaveCulture): from then
+// on later changes of the "Generic" panel no longer reach that site. Until
+// then the loads and the secondary panel read the "Generic" rows in its place,
+// and a load writes nothing.
 void CopyGenericPanels(const QString& site, const QStringList& groups);
 
-// The stored grid of an isolate: the site's primary panel with the stored
-// results (an undecided row ticked when autoReport and the automatic report
-// holds), then the forced rows, then the secondary rows. panelFound: whether
-// the panel query returned rows.
+// The stored grid of an isolate: the site's primary panel (the "Generic" one
+// while the site has no row of the group) with the stored results (an
+// undecided row ticked when autoReport and the automatic report holds), then
+// the forced rows, then the secondary rows. panelFound: whether the panel
+// query returned rows.
 AbRows LoadSensitivities(qint64 sampleId, int isolate, const QString& group, const QString& site,
                          bool autoReport, bool* panelFound = nullptr);
 

@@ -539,6 +539,7 @@ CultureGrid CultureSection::shownCulture() const
 {
     CultureGrid grid;
     grid.sample = f.SampleIDWithOffset;
+    grid.panelSite = site();
     for (int n = 1; n <= 4; ++n) {
         CultureIsolate& i = grid.isolates[n];
         i.entry.group = cmbOrgGroup[size_t(n)]->currentText();
@@ -566,7 +567,6 @@ int CultureSection::LoadSensitivities()
     QMap<int, QString> groups;
     for (int n = 1; n <= 4; ++n)
         groups.insert(n, cmbOrgGroup[size_t(n)]->currentText());
-    CopyGenericPanels(site(), groups.values());
     const auto grids = LoadSensitivityGrids(f.SampleIDWithOffset, groups, site(), true);
     const QStringList antibiotics = AntibioticsInListOrder();
     for (int n = 1; n <= 4; ++n) {

@@ -418,7 +418,6 @@ void frmEditBloodCulture::LoadSensitivities()
 {
     for (int n = 1; n <= 6; ++n) {
         const QString group = cmbOrgGroup[size_t(n)]->currentText();
-        CopyGenericPanel(frmEditBloodCultureFile::Site, group);
         m_rows[size_t(n)] =
             micro::LoadSensitivities(SampleIDWithOffset, n, group, frmEditBloodCultureFile::Site, false);
         showGrid(n);
@@ -465,6 +464,7 @@ CultureGrid frmEditBloodCulture::shownCulture() const
     CultureGrid grid;
     grid.sample = SampleIDWithOffset;
     grid.bloodCulture = true;
+    grid.panelSite = frmEditBloodCultureFile::Site;
     for (int n = 1; n <= 6; ++n) {
         CultureIsolate& i = grid.isolates[n];
         i.entry.group = cmbOrgGroup[size_t(n)]->currentText();

@@ -2,6 +2,7 @@
 // sample screen, offscreen: choosing a group, editing and saving the grids,
 // the questions before a save or validation, and what stays stored.
 #include "MicroFixture.h"
+#include "db/StatementCount.h"
 #include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
@@ -162,6 +163,47 @@ private slots:
         c.grdAB[1]->clickCell(3, 0);
         QCOMPARE(c.abRows(1).size(), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Sensitivities WHERE AntibioticCode = 'VAN'"), {}), 0);
+    }
+
+    // Loading a sample writes nothing: a site without its own panel of a group
+    // shows the "Generic" one, changes to it included, until a culture of the
+    // group is first saved there; from then on the site keeps its own copy.
+    void loadWritesNothingAndTheFirstSaveCopiesThePanel()
+    {
+        addIsolate(Stored, 1, QStringLiteral("Staphylococcus aureus"));
+        auto f = openScreen();
+        auto& c = culture(*f);
+        auto shownNames = [&c] {
+            QStringList names;
+            for (const auto& r : c.abRows(1))
+                names << r.name;
+            return names;
+        };
+        QStringList writes;
+        db::recordStatements([&writes](const QString& sql, const QList<QVariant>&) {
+            const QString t = sql.trimmed();
+            if (!t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+                !t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
+                writes << t;
+        });
+        loadSample(*f, QStringLiteral("200"));
+        db::recordStatements({});
+        QCOMPARE(writes, QStringList());
+        QCOMPARE(shownNames(), (QStringList{"Oxacillin", "Gentamicin"}));
+        QCOMPARE(c.abRows(1)[0].rsi, QStringLiteral("R"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ABDefinitions WHERE Site = 'Wound'"), {}), 0);
+
+        addPanelRow(QStringLiteral("Staphylococci"), QStringLiteral("Vancomycin"), 3);
+        loadSample(*f, QStringLiteral("200"));
+        QCOMPARE(shownNames(), (QStringList{"Oxacillin", "Gentamicin", "Vancomycin"}));
+        f->markResultsChanged();
+        f->cmdSaveHold_Click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ABDefinitions WHERE Site = 'Wound'"), {}), 3);
+
+        db::exec(qvtest::conn(), QStringLiteral("DELETE FROM ABDefinitions WHERE Site = 'Generic' AND "
+                                                "AntibioticName = 'Vancomycin'"));
+        loadSample(*f, QStringLiteral("200"));
+        QCOMPARE(shownNames(), (QStringList{"Oxacillin", "Gentamicin", "Vancomycin"}));
     }
 
     // The report cell of an excluded antibiotic asks first; a No changes nothing.
