@@ -1,5 +1,8 @@
 #include "micro/Sensitivities.h"
 #include <QHash>
+#include <QSet>
+#include <functional>
+#include <optional>
 #include "db/Sql.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
@@ -69,33 +72,99 @@ bool inGrid(const AbRows& grid, const QString& name)
     return std::any_of(grid.begin(), grid.end(), [&](const AbRow& r) { return r.name.trimmed() == n; });
 }
 
-// The primary panel rows of each isolate's group at the site, each with the
-// isolate's stored result that is neither forced nor secondary. One branch
-// per isolate, so that every isolate meets its panel and its results exactly
-// as a read of that isolate alone does; ties of the list order are broken by
-// name and code, so that the rows come in one order whichever isolates are
-// read together.
-QList<db::Row> panelRows(qint64 sampleId, const QMap<int, QString>& groups, const QString& site)
+// The primary panels of the groups, by the group's bound key: the site's
+// rows while it has any row of the group, else the "Generic" ones, in list
+// order. One read of both sites' rows of the groups: a read per isolate, each
+// joined with its results, cost the server more to plan at every load than to
+// run.
+QHash<QString, QList<db::Row>> primaryPanels(const QStringList& groups, const QString& site)
 {
-    const QString branch =
-        QStringLiteral("SELECT CAST(? AS INTEGER) AS Isolate, d.AntibioticName, d.ListOrder, "
-                       "COALESCE(d.AutoReport, 0) AS AutoReport, COALESCE(d.AutoReportIf, '') AS AutoReportIf, "
-                       "COALESCE(d.AutoPriority, 0) AS AutoPriority, s.RSI, s.CPOFlag, s.Result, s.RunDateTime, "
-                       "s.UserName, s.Report, s.AntibioticCode "
-                       "FROM ABDefinitions d LEFT JOIN Sensitivities s ON s.Antibiotic = d.AntibioticName "
-                       "AND s.SampleID = ? AND s.IsolateNumber = ? AND COALESCE(s.Forced, 0) = 0 "
-                       "AND COALESCE(s.Secondary, 0) = 0 "
-                       "WHERE d.OrganismGroup = ? AND d.PriSec = 'P' AND ") +
-        OwnOrGenericPanel;
-    QStringList branches;
+    QStringList distinct;
+    QSet<QString> keys;
+    for (const QString& g : groups)
+        if (!keys.contains(db::boundKey(g))) {
+            keys.insert(db::boundKey(g));
+            distinct << g;
+        }
     db::Params params;
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        branches << branch;
-        params << it.key() << sampleId << it.key() << it.value() << site << Generic << site;
+    for (const QString& g : distinct)
+        params << g;
+    params << site << Generic;
+    const QList<db::Row> rows =
+        db::rows(0,
+                 QStringLiteral("SELECT d.Site, d.OrganismGroup, d.PriSec, d.AntibioticName, d.ListOrder, "
+                                "COALESCE(d.AutoReport, 0) AS AutoReport, COALESCE(d.AutoReportIf, '') AS AutoReportIf, "
+                                "COALESCE(d.AutoPriority, 0) AS AutoPriority FROM ABDefinitions d "
+                                "WHERE d.OrganismGroup IN (%1) AND (d.Site = ? OR d.Site = ?) "
+                                "ORDER BY d.ListOrder, d.AntibioticName")
+                     .arg(db::marks(distinct.size())),
+                 params);
+    const QString siteKey = db::boundKey(site);
+    QSet<QString> siteHas;
+    for (const db::Row& r : rows)
+        if (db::boundKey(r[0].toString()) == siteKey)
+            siteHas.insert(db::boundKey(r[1].toString()));
+    QHash<QString, QList<db::Row>> out;
+    for (const db::Row& r : rows) {
+        const QString group = db::boundKey(r[1].toString());
+        const bool own = db::boundKey(r[0].toString()) == siteKey;
+        if (own == siteHas.contains(group) && db::boundKey(r[2].toString()) == QLatin1String("p"))
+            out[group].append(r);
     }
-    return db::rows(0, branches.join(QStringLiteral(" UNION ALL ")) +
-                           QStringLiteral(" ORDER BY Isolate, ListOrder, AntibioticName, AntibioticCode"),
-                    params);
+    return out;
+}
+
+// The isolates' stored results that are neither forced nor secondary, by
+// isolate, each isolate's in code order.
+QHash<int, QList<db::Row>> plainResults(qint64 sampleId, const QList<int>& isolates)
+{
+    db::Params params{sampleId};
+    for (int n : isolates)
+        params << n;
+    QHash<int, QList<db::Row>> out;
+    for (const db::Row& r :
+         db::rows(0,
+                  QStringLiteral("SELECT IsolateNumber, Antibiotic, AntibioticCode, RSI, CPOFlag, Result, RunDateTime, "
+                                 "UserName, Report FROM Sensitivities WHERE SampleID = ? AND IsolateNumber IN (%1) "
+                                 "AND COALESCE(Forced, 0) = 0 AND COALESCE(Secondary, 0) = 0 "
+                                 "ORDER BY IsolateNumber, AntibioticCode")
+                      .arg(db::marks(isolates.size())),
+                  params))
+        out[r[0].toInt()].append(r);
+    return out;
+}
+
+// A panel's rows each with the isolate's stored results of its antibiotic
+// (matched by name, as the database compares), as a join of the two would
+// give them: in list order and name, then code; a row without a result once.
+// Rows of one list order and name are a run: each result of the name is given
+// with every row of the run before the next result.
+void eachPanelRow(const QList<db::Row>& panel, const QList<db::Row>& results,
+                  const std::function<void(const db::Row& panelRow, const db::Row* result)>& each)
+{
+    auto nameOf = [](const db::Row& r, int col) {
+        return r[col].isNull() ? std::optional<QString>() : std::optional<QString>(db::boundKey(r[col].toString()));
+    };
+    for (qsizetype i = 0; i < panel.size();) {
+        const std::optional<QString> name = nameOf(panel[i], 3);
+        const db::Field& order = panel[i][4];
+        qsizetype end = i + 1;
+        while (end < panel.size() && nameOf(panel[end], 3) == name && panel[end][4].isNull() == order.isNull() &&
+               (order.isNull() || panel[end][4].toLongLong() == order.toLongLong()))
+            ++end;
+        QList<const db::Row*> matched;
+        if (name)
+            for (const db::Row& s : results)
+                if (nameOf(s, 1) == name)
+                    matched << &s;
+        if (matched.isEmpty())
+            for (qsizetype k = i; k < end; ++k)
+                each(panel[k], nullptr);
+        for (const db::Row* s : matched)
+            for (qsizetype k = i; k < end; ++k)
+                each(panel[k], s);
+        i = end;
+    }
 }
 
 // The isolates' stored results marked forced or secondary (a row marked both
@@ -224,20 +293,27 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
         return grids;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
         grids.insert(it.key(), {});
-    for (const db::Row& s : SensitivitiesFile::panelRows(sampleId, groups, site)) {
-        IsolateGrid& grid = grids[s[QStringLiteral("Isolate")].toInt()];
-        grid.panelFound = true;
-        AbRow r;
-        r.name = s[QStringLiteral("AntibioticName")].trimmed();
-        SensitivitiesFile::fillStored(r, s);
-        r.autoReport = s[QStringLiteral("AutoReport")].toString();
-        r.autoReportIf = s[QStringLiteral("AutoReportIf")].toString();
-        r.autoPriority = s[QStringLiteral("AutoPriority")].toString();
-        r.listOrder = s[QStringLiteral("ListOrder")].toString();
-        r.report = SensitivitiesFile::markOf(s[QStringLiteral("Report")]);
-        if (r.report == ReportMark::None && autoReport && AutoReportAB(r))
-            r.report = ReportMark::Tick;
-        grid.rows << r;
+    const auto panels = SensitivitiesFile::primaryPanels(groups.values(), site);
+    const auto results = SensitivitiesFile::plainResults(sampleId, groups.keys());
+    static const db::Field none;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        IsolateGrid& grid = grids[it.key()];
+        const QList<db::Row> panel = panels.value(db::boundKey(it.value()));
+        grid.panelFound = !panel.isEmpty();
+        SensitivitiesFile::eachPanelRow(panel, results.value(it.key()), [&](const db::Row& p, const db::Row* s) {
+            AbRow r;
+            r.name = p[QStringLiteral("AntibioticName")].trimmed();
+            if (s)
+                SensitivitiesFile::fillStored(r, *s);
+            r.autoReport = p[QStringLiteral("AutoReport")].toString();
+            r.autoReportIf = p[QStringLiteral("AutoReportIf")].toString();
+            r.autoPriority = p[QStringLiteral("AutoPriority")].toString();
+            r.listOrder = p[QStringLiteral("ListOrder")].toString();
+            r.report = SensitivitiesFile::markOf(s ? (*s)[QStringLiteral("Report")] : none);
+            if (r.report == ReportMark::None && autoReport && AutoReportAB(r))
+                r.report = ReportMark::Tick;
+            grid.rows << r;
+        });
     }
     // After each isolate's panel its forced rows, then its secondary rows.
     QMap<int, AbRows> secondary;

@@ -663,6 +663,90 @@ private slots:
         QCOMPARE(LoadSensitivityGrids(Sample, groups, site, false)[1].rows[2].report, ReportMark::None);
     }
 
+    // A site's panel of a group is its own rows while it has any, else the
+    // "Generic" rows: until a save copies them, a load shows what it shows
+    // after the copy.
+    void siteShowsTheGenericPanelUntilItHasItsOwn_data()
+    {
+        QTest::addColumn<QStringList>("siteRows"); // name:P or name:S of the site "Wound"
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("no row of the group: the Generic panel")
+            << QStringList{} << QStringList{"Amoxicillin", "Gentamicin"};
+        QTest::newRow("its own primary rows") << QStringList{"Vancomycin:P"} << QStringList{"Vancomycin"};
+        QTest::newRow("only secondary rows of its own: no primary panel")
+            << QStringList{"Linezolid:S"} << QStringList{};
+    }
+    void siteShowsTheGenericPanelUntilItHasItsOwn()
+    {
+        QFETCH(QStringList, siteRows);
+        QFETCH(QStringList, shown);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
+        addPanelRow(QStringLiteral("GENERIC"), QStringLiteral("coliforms"), QStringLiteral("Gentamicin"), 2);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Tigecycline"), 3,
+                    QStringLiteral("S"));
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Staphylococci"), QStringLiteral("Vancomycin"), 1);
+        for (const QString& r : siteRows)
+            addPanelRow(QStringLiteral("WOUND"), QStringLiteral("Coliforms"), r.section(QLatin1Char(':'), 0, 0), 1,
+                        r.section(QLatin1Char(':'), 1));
+        addStored(1, QStringLiteral("GEN"), QStringLiteral("Gentamicin"), QStringLiteral("S"), 1);
+        bool found = false;
+        const AbRows before = LoadSensitivities(Sample, 1, QStringLiteral("Coliforms"), QStringLiteral("Wound"), true, &found);
+        QCOMPARE(names(before), shown);
+        QCOMPARE(found, !shown.isEmpty());
+        CopyGenericPanels(QStringLiteral("Wound"), {QStringLiteral("Coliforms")});
+        QCOMPARE(tst_cultureFile::shown(
+                     LoadSensitivities(Sample, 1, QStringLiteral("Coliforms"), QStringLiteral("Wound"), true)),
+                 tst_cultureFile::shown(before));
+    }
+
+    // The panel and the isolate's plain results are read apart and put
+    // together as the database joins them: a result under another case of the
+    // name, two results of one name each with every panel row of that name,
+    // forced rows left to their own place, in list order then name then code.
+    void panelRowsMeetTheirResultsAsTheDatabaseJoinsThem()
+    {
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Gentamicin"), 2,
+                    QStringLiteral("P"), 0, QString(), 1);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("GENTAMICIN"), 2,
+                    QStringLiteral("P"), 0, QString(), 2);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Ciprofloxacin"), 2);
+        db::insert(qvtest::conn(), QStringLiteral("ABDefinitions"),
+                   {{QStringLiteral("Site"), QStringLiteral("Generic")}, {QStringLiteral("OrganismGroup"), QStringLiteral("Coliforms")},
+                    {QStringLiteral("AntibioticName"), QStringLiteral("Linezolid")}, {QStringLiteral("PriSec"), QStringLiteral("P")}});
+        addStored(1, QStringLiteral("GNT"), QStringLiteral("gentamicin"), QStringLiteral("R"), 0);
+        addStored(1, QStringLiteral("GEN"), QStringLiteral("Gentamicin"), QStringLiteral("S"), 1);
+        addStored(1, QStringLiteral("CIP"), QStringLiteral("Ciprofloxacin"), QStringLiteral("I"), 1, 1, 0);
+        addStored(2, QStringLiteral("AMO"), QStringLiteral("Amoxicillin"), QStringLiteral("R"), 1);
+
+        // The database's own join of the panel with the isolate's plain results.
+        QStringList joined;
+        for (const db::Row& r :
+             db::rows(0,
+                      QStringLiteral("SELECT d.AntibioticName, s.RSI, COALESCE(d.AutoPriority, 0) FROM ABDefinitions d "
+                                     "LEFT JOIN Sensitivities s ON s.Antibiotic = d.AntibioticName AND s.SampleID = ? "
+                                     "AND s.IsolateNumber = 1 AND COALESCE(s.Forced, 0) = 0 AND COALESCE(s.Secondary, 0) = 0 "
+                                     "WHERE d.Site = 'Generic' AND d.OrganismGroup = 'Coliforms' AND d.PriSec = 'P' "
+                                     "ORDER BY d.ListOrder, d.AntibioticName, s.AntibioticCode"),
+                      {Sample}))
+            joined << r[0].trimmed() + QLatin1Char('|') + r[1].toString() + QLatin1Char('|') + r[2].toString();
+        QStringList loaded;
+        for (const AbRow& r : LoadSensitivities(Sample, 1, QStringLiteral("Coliforms"), QStringLiteral("Wound"), false))
+            loaded << r.name + QLatin1Char('|') + r.rsi + QLatin1Char('|') + r.autoPriority;
+        QCOMPARE(loaded.size(), 7);
+        // Rows equal in list order, name and code may come in either order.
+        auto byResult = [](const QStringList& rows) {
+            QStringList out;
+            for (const QString& r : rows)
+                out << r.section(QLatin1Char('|'), 0, 0).toCaseFolded() + QLatin1Char('|') + r.section(QLatin1Char('|'), 1, 1);
+            return out;
+        };
+        QCOMPARE(byResult(loaded), byResult(joined));
+        loaded.sort();
+        joined.sort();
+        QCOMPARE(loaded, joined);
+    }
+
     // The culture tab copies the "Generic" panels of its four groups at once:
     // each group the site has no row for, once, whatever the case it is named in.
     void genericPanelsCopiedOncePerGroup_data()
