@@ -11,6 +11,9 @@
 #include "results/screens/frmEditAll.h"
 #include "shell/frmMain.h"
 #include "history/screens/frmFullBio.h"
+#include "microreports/Surveillance.h"
+#include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "frame/widgets/FlexGrid.h"
 #include "statistics/Periods.h"
 #include "statistics/SourceTotals.h"
 #include "statistics/screens/frmTotals.h"
@@ -24,6 +27,7 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +69,7 @@ QString dataCheck(const QList<QList<qint64>>& counts)
 const char* const Program = "quorvane-bench";
 
 const char* const EntryScreenOption = "--entry-screen-memory";
+const char* const SurveillanceOption = "--surveillance-memory";
 const char* const YearStatisticOption = "--year-statistic";
 
 // The statistic a month end runs over a year: the biochemistry samples and
@@ -179,6 +184,32 @@ int entryScreenMemory(const std::vector<qint64>& samples)
     return 0;
 }
 
+// The surveillance memory mode (a child process of the benchmark, so that
+// nothing the benchmark read before, and no bare replay, stands beside it):
+// the surveillance screen's Start over every specimen site for the year up to
+// yesterday, offscreen; prints the resident memory and its peak after it.
+int surveillanceMemory()
+{
+    startAsProgram();
+    if (microreports::SurveillanceSites().isEmpty()) {
+        std::printf("surveillance-memory none\n");
+        return 0;
+    }
+    auto f = std::make_unique<qv::frmMicroSurveillanceSearches>();
+    f->show();
+    QCoreApplication::processEvents();
+    const QDate to = QDate::currentDate().addDays(-1);
+    f->lstSites->selectAll();
+    f->dtFrom->setDate(to.addYears(-1).addDays(1));
+    f->dtTo->setDate(to);
+    f->cmdRecalc_Click();
+    QCoreApplication::processEvents();
+    std::printf("surveillance-memory %.1f %.1f %d\n", statusMb("VmRSS:"), statusMb("VmHWM:"),
+                f->GeneralG->rows() + f->g3->rows());
+    std::fflush(stdout);
+    return 0;
+}
+
 struct MemoryFigure {
     QString engine;
     bool measured = false;
@@ -187,28 +218,63 @@ struct MemoryFigure {
     bool statisticsMeasured = false; // the statistics screen filled for a year beside them
     double statisticsRss = 0, statisticsPeak = 0;
     QString failure;
+    // The surveillance screen's Start of a year, in a process of its own.
+    bool surveillanceMeasured = false;
+    double surveillanceRss = 0, surveillancePeak = 0;
+    int surveillanceRows = 0;
+    QString surveillanceFailure;
 };
 
-// Runs this program in its memory mode on site `index` of the command line.
-MemoryFigure measureEntryScreen(const QString& engine, int index)
+// Runs this program in one of its memory modes on site `index` of the command
+// line; the lines it printed, or the failure.
+QList<QByteArray> runMemoryMode(const char* option, int index, QString* failure)
 {
-    MemoryFigure m;
-    m.engine = engine;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList args = QCoreApplication::arguments().mid(1);
-    args << QString::fromLatin1(EntryScreenOption) << QString::number(index);
+    args << QString::fromLatin1(option) << QString::number(index);
     child.start(QCoreApplication::applicationFilePath(), args);
     if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-        m.failure = QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
-        if (m.failure.isEmpty())
-            m.failure = QStringLiteral("the entry screen could not be opened");
-        return m;
+        *failure = QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
+        if (failure->isEmpty())
+            *failure = QStringLiteral("the screen could not be opened");
+        return {};
     }
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    return child.readAllStandardOutput().split('\n');
+}
+
+// The surveillance screen's Start of a year on site `index`, in a process of its own.
+void measureSurveillance(MemoryFigure& m, int index)
+{
+    for (const QByteArray& line : runMemoryMode(SurveillanceOption, index, &m.surveillanceFailure)) {
+        if (line.trimmed() == "surveillance-memory none") {
+            m.surveillanceFailure = QStringLiteral("no specimen sites in list MicroSS");
+            return;
+        }
+        if (!line.startsWith("surveillance-memory "))
+            continue;
+        const QList<QByteArray> v = line.split(' ');
+        m.surveillanceRss = v.value(1).toDouble();
+        m.surveillancePeak = v.value(2).toDouble();
+        m.surveillanceRows = v.value(3).toInt();
+        m.surveillanceMeasured = true;
+    }
+    if (!m.surveillanceMeasured && m.surveillanceFailure.isEmpty())
+        m.surveillanceFailure = QStringLiteral("the surveillance screen reported no figure");
+}
+
+// Runs this program in its memory mode on site `index` of the command line.
+MemoryFigure measureEntryScreen(const QString& engine, int index)
+{
+    MemoryFigure m;
+    m.engine = engine;
+    const QList<QByteArray> lines = runMemoryMode(EntryScreenOption, index, &m.failure);
+    if (lines.isEmpty())
+        return m;
+    for (const QByteArray& line : lines) {
         if (line.startsWith("statistics-screen-memory ")) {
             const QList<QByteArray> v = line.split(' ');
             m.statisticsRss = v.value(1).toDouble();
@@ -313,6 +379,22 @@ QString memoryTable(const std::vector<MemoryFigure>& figures)
                 + (m.statisticsRss < 300 && m.statisticsPeak < 300 ? QStringLiteral("met") : QStringLiteral("NOT MET"))
                 + QLatin1Char('\n');
     }
+    text += QStringLiteral("\nMemory: the surveillance screen's Start of the year up to yesterday over every specimen "
+                           "site (offscreen, every grid filled and painted), in a process of its own\n");
+    text += QStringLiteral("Engine      Resident MB  Peak MB  Grid rows  Target       \n");
+    text += QStringLiteral("----------  -----------  -------  ---------  -------------\n");
+    for (const MemoryFigure& m : figures) {
+        if (!m.surveillanceMeasured) {
+            text += m.engine.leftJustified(10) + QStringLiteral("  not measured: ") + m.surveillanceFailure +
+                    QLatin1Char('\n');
+            continue;
+        }
+        text += m.engine.leftJustified(10) + QStringLiteral("  ") +
+                QString::number(m.surveillanceRss, 'f', 0).rightJustified(11) + QStringLiteral("  ") +
+                QString::number(m.surveillancePeak, 'f', 0).rightJustified(7) + QStringLiteral("  ") +
+                QString::number(m.surveillanceRows).rightJustified(9) + QStringLiteral("  peak < 500 MB  ") +
+                (m.surveillancePeak < 500 ? QStringLiteral("met") : QStringLiteral("NOT MET")) + QLatin1Char('\n');
+    }
     return text;
 }
 
@@ -352,7 +434,7 @@ int main(int argc, char** argv)
                                                                        "quorvane-bench.txt)."),
                                  QStringLiteral("file"), QStringLiteral("quorvane-bench.txt"));
     const QCommandLineOption noMemory(QStringLiteral("no-memory"),
-                                      QStringLiteral("Leave out the memory figure of the entry screen."));
+                                      QStringLiteral("Leave out the memory figures (the entry screen's and the surveillance screen's)."));
     const QCommandLineOption only(QStringLiteral("only"),
                                   QStringLiteral("Only the operations whose name contains this text (any case)."),
                                   QStringLiteral("text"));
@@ -367,7 +449,13 @@ int main(int argc, char** argv)
                                                     "over on the database of that place on the command line."),
                                      QStringLiteral("index"));
     statisticLoop.setFlags(QCommandLineOption::HiddenFromHelp);
-    p.addOptions({reps, warmup, seed, out, noMemory, only, screenMemory, statisticLoop});
+    QCommandLineOption surveillanceMemoryOption(
+        QString::fromLatin1(SurveillanceOption + 2),
+        QStringLiteral("(Used by the benchmark itself.) Runs the surveillance screen's Start of a year on the "
+                       "database of that place on the command line and prints its peak resident memory."),
+        QStringLiteral("index"));
+    surveillanceMemoryOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    p.addOptions({reps, warmup, seed, out, noMemory, only, screenMemory, statisticLoop, surveillanceMemoryOption});
     p.process(app);
 
     if (!p.positionalArguments().isEmpty())
@@ -393,6 +481,21 @@ int main(int argc, char** argv)
                                             .arg(sites[index].describe(), c.lastError()));
         try {
             return entryScreenMemory(bench::pickInputs(std::min(settings.repetitions, 200), pickSeed).samples);
+        } catch (const qv::Error& e) {
+            return bench::fail(Program, e.description());
+        }
+    }
+
+    if (p.isSet(surveillanceMemoryOption)) {
+        const int index = p.value(surveillanceMemoryOption).toInt();
+        if (index < 0 || index >= sites.size())
+            return bench::fail(Program, QStringLiteral("no database at that place"), 2);
+        db::Connection& c = db::Cnxn(0);
+        if (!c.open(sites[index]))
+            return bench::fail(Program, QStringLiteral("The database %1 could not be opened.\n%2")
+                                            .arg(sites[index].describe(), c.lastError()));
+        try {
+            return surveillanceMemory();
         } catch (const qv::Error& e) {
             return bench::fail(Program, e.description());
         }
@@ -463,6 +566,9 @@ int main(int argc, char** argv)
             std::printf("%s: the entry screen's memory\n", qPrintable(engine));
             std::fflush(stdout);
             memory.push_back(measureEntryScreen(engine, siteIndex));
+            std::printf("%s: the surveillance screen's memory\n", qPrintable(engine));
+            std::fflush(stdout);
+            measureSurveillance(memory.back(), siteIndex);
         }
     }
 

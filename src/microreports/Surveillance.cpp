@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "frame/core/Format.h"
+#include "frame/core/FreedMemory.h"
 #include "frame/core/basText.h"
 #include <QLocale>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <algorithm>
 #include <optional>
+
 
 namespace microreports {
 
@@ -122,6 +124,8 @@ QString storedDay(const db::Field& f, bool monthName)
 {
     if (f.isNull())
         return {};
+    if (f.value().typeId() == QMetaType::QDate)
+        return dateText(f.value().toDate(), monthName);
     const QString s = f.toString();
     if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ')) {
         bool digits = true;
@@ -160,6 +164,54 @@ QString storedDay(const db::Field& f, bool monthName)
 }
 
 QString day(const db::Field& f) { return storedDay(f, true); }
+
+// The day of a timestamp read as its stored text or kept as a day.
+QDate dayOf(const db::Field& f)
+{
+    if (f.isNull())
+        return {};
+    if (f.value().typeId() == QMetaType::QDate)
+        return *static_cast<const QDate*>(f.value().constData());
+    return f.toDateAndTime().first;
+}
+
+// Each text once: a long read repeats the same few texts in most of its rows.
+class TextPool {
+public:
+    QString once(const QString& text)
+    {
+        auto it = m_texts.constFind(text);
+        if (it == m_texts.cend())
+            it = m_texts.insert(text);
+        return *it;
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+// The day texts of the grids, each written once per day and form: a year's
+// rows repeat a few hundred days, and each patient's date of birth on every
+// sample.
+class DayTexts {
+public:
+    QString day(const db::Field& f) { return text(f, true); }
+    QString birthDate(const db::Field& f) { return text(f, false); }
+
+private:
+    QString text(const db::Field& f, bool monthName)
+    {
+        const QDate d = dayOf(f);
+        if (!d.isValid())
+            return {};
+        const qint64 key = d.toJulianDay() * 2 + (monthName ? 1 : 0);
+        auto it = m_texts.constFind(key);
+        if (it == m_texts.cend())
+            it = m_texts.insert(key, dateText(d, monthName));
+        return *it;
+    }
+    QHash<qint64, QString> m_texts;
+};
 
 QString birthDate(const db::Field& f) { return storedDay(f, false); }
 
@@ -297,7 +349,9 @@ public:
     // Under the size the allocator maps afresh for each request.
     static constexpr qsizetype RowsPerBlock = 64;
 
-    void append(const db::Row& r)
+    // Keeps field c of the row as keep(c, field) gives it.
+    template <typename Keep>
+    void append(const db::Row& r, Keep keep)
     {
         if (m_columns == 0)
             m_columns = r.count();
@@ -307,7 +361,7 @@ public:
         }
         QList<db::Field>& block = m_blocks.last();
         for (int c = 0; c < m_columns; ++c)
-            block.append(r[c]);
+            block.append(keep(c, r[c]));
         ++m_count;
     }
     qsizetype size() const { return m_count; }
@@ -387,22 +441,25 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
     // once.
     qint64 listed = -1;
     QList<IsolateRecord>* list = nullptr;
+    // The same organisms, codes and results come on most rows: each text once.
+    TextPool texts;
     db::forEach(c, isolatesSql, period.second, [&](const db::Row& r) {
         const qint64 id = r[0].toLongLong();
         if (id != listed || !list) {
             list = &out.isolates[id];
             listed = id;
         }
-        IsolateRecord rec{r[1].toInt(), {}, {}, {}, r[5].toString(), r[6].toString(), r[7].toString()};
+        IsolateRecord rec{r[1].toInt(), {}, {}, {}, texts.once(r[5].toString()), texts.once(r[6].toString()),
+                          texts.once(r[7].toString())};
         if (!list->isEmpty() && list->last().number == rec.number) {
             const IsolateRecord& before = list->last();
             rec.group = before.group;
             rec.name = before.name;
             rec.qualifier = before.qualifier;
         } else {
-            rec.group = r[2].toString();
-            rec.name = r[3].toString();
-            rec.qualifier = r[4].toString();
+            rec.group = texts.once(r[2].toString());
+            rec.name = texts.once(r[3].toString());
+            rec.qualifier = texts.once(r[4].toString());
         }
         list->append(std::move(rec));
         return true;
@@ -416,8 +473,13 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
                                                         " JOIN GenericResults G ON G.SampleID = P.SampleID"
                                                         " WHERE G.TestName IN (%1)")
                                              .arg(db::marks(genericNames.size()));
+    QHash<QString, QString> foldedNames;
     db::forEach(c, genericSql, period.second + genericNames, [&](const db::Row& r) {
-        out.generics[r[0].toLongLong()].append({folded(r[1].toString()), r[2].toString()});
+        const QString name = r[1].toString();
+        auto known = foldedNames.constFind(name);
+        if (known == foldedNames.cend())
+            known = foldedNames.insert(name, folded(name));
+        out.generics[r[0].toLongLong()].append({*known, texts.once(r[2].toString())});
         return true;
     });
     return out;
@@ -467,8 +529,36 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
                                    .arg(d.castText(QStringLiteral("D.SampleDate")), d.castText(QStringLiteral("D.RecDate")),
                                         d.castText(QStringLiteral("D.DoB")), d.castText(QStringLiteral("VD.ValidatedDateTime")),
                                         d.castText(QStringLiteral("VA.ValidatedDateTime")));
+    // A year's rows repeat a few hundred days and the same sites, wards,
+    // requesters and findings over and over: the dates are kept as days and
+    // each such text once.
+    TextPool texts;
     db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
-        out->samples.append(r);
+        out->samples.append(r, [&texts](int c, const db::Field& f) {
+            if (f.isNull())
+                return f;
+            switch (c) {
+            case sc::SampleDate:
+            case sc::Received:
+            case sc::DoB:
+            case sc::ValidatedD:
+            case sc::ValidatedA:
+                return db::Field(QVariant(f.toDateAndTime().first));
+            case sc::SampleId:
+            case sc::Chart:
+            case sc::Name:
+            case sc::Address:
+            case sc::ScientistComment:
+            case sc::ConsultantComment:
+            case sc::Phone:
+            case sc::HasD:
+            case sc::HasA:
+            case sc::HasFaeces:
+                return f;
+            default:
+                return db::Field(QVariant(texts.once(f.toString())));
+            }
+        });
         return true;
     });
 
@@ -534,113 +624,120 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
 
 namespace surveillance {
 
-// The General lines of a read. Given `release` (the read itself, owned by the
-// caller alone), each sample's row and isolates are let go of once its lines
-// are made, so a year's lines take the memory its rows leave instead of
-// adding to it.
-GeneralSearch generalSearch(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset,
-                            SurveillanceRead* release)
+// The read's samples walked once, each handed to `each` with its place and
+// row. Given `release` (the read itself, owned by the caller alone), each
+// block of sample rows and each sample's isolates and generic results are let
+// go of once `each` has had them, so what is made of a year's rows takes the
+// memory they leave instead of adding to it.
+template <typename Each>
+void walkSamples(const SurveillanceRead& read, SurveillanceRead* release, Each each)
 {
-    GeneralSearch out;
-    if (q.sites.isEmpty())
-        return out;
-    const bool validatedOnly = q.result != SurveillanceResult::All;
-
-    QHash<QString, int> genericColumn;
-    for (const auto& [name, col] : genericColumns())
-        genericColumn.insert(folded(QLatin1String(name)), col);
-
-    // The antibiotic codes as met: each spelling's code, each code's folded
-    // form and first spelling. A line keeps its codes' numbers in its cells
-    // until the columns are known.
-    QHash<QString, int> codeOfSpelling;
-    QHash<QString, int> codeOfFolded;
-    QStringList firstSpelling, foldedCodes;
-    qint64 previousSample = -1;
-    QString previousGroup;
-    const qint64 offset = qint64(microOffset);
-    out.lines.reserve(read.samples.size() + read.samples.size() / 2);
-    // The sample's cells, but for the organism and qualifier of each line.
-    QStringList base(GeneralFixedColumns);
-    QList<int> genericSet;
     for (qsizetype i = 0; i < read.samples.size(); ++i) {
         const db::Field* r = read.samples[i];
-        // "Positive" and "Negative" list validated samples only: those with a
-        // section D or A validation row.
-        if (validatedOnly && r[sc::HasD].isNull() && r[sc::HasA].isNull())
+        each(i, r);
+        if (!release)
             continue;
         const qint64 id = r[sc::SampleId].toLongLong();
-        const auto found = read.isolates.constFind(id);
+        release->samples.releaseThrough(i);
+        if (const auto it = release->isolates.find(id); it != release->isolates.end())
+            it.value() = QList<IsolateRecord>();
+        if (const auto it = release->generics.find(id); it != release->generics.end())
+            it.value() = QList<std::pair<QString, QString>>();
+    }
+}
+
+// The General lines, made a sample at a time in the read's order.
+class GeneralLines {
+public:
+    GeneralLines(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset, DayTexts& days)
+        : m_read(read), m_q(q), m_offset(qint64(microOffset)), m_validatedOnly(q.result != SurveillanceResult::All),
+          m_days(days), m_base(GeneralFixedColumns)
+    {
+        for (const auto& [name, col] : genericColumns())
+            m_genericColumn.insert(folded(QLatin1String(name)), col);
+        m_out.lines.reserve(read.samples.size() + read.samples.size() / 2);
+    }
+
+    // The lines of sample i of the read.
+    void add(qsizetype i)
+    {
+        const db::Field* r = m_read.samples[i];
+        // "Positive" and "Negative" list validated samples only: those with a
+        // section D or A validation row.
+        if (m_validatedOnly && r[sc::HasD].isNull() && r[sc::HasA].isNull())
+            return;
+        const qint64 id = r[sc::SampleId].toLongLong();
+        const auto found = m_read.isolates.constFind(id);
         static const QList<IsolateRecord> none{IsolateRecord{}};
-        if (found == read.isolates.cend() && validatedOnly)
-            continue; // "Positive" and "Negative" list isolates only
-        const QList<IsolateRecord>& records = found == read.isolates.cend() ? none : found.value();
+        if (found == m_read.isolates.cend() && m_validatedOnly)
+            return; // "Positive" and "Negative" list isolates only
+        const QList<IsolateRecord>& records = found == m_read.isolates.cend() ? none : found.value();
 
         // The validation date is the sample's section D row, else its section A
         // row, so a sample logged in both is still listed once.
         // Columns 10, 19 and 20 are never set here and the others but the
         // generic results are set for every sample.
-        for (int col : genericSet)
-            base[col] = QString();
-        genericSet.clear();
-        base[0] = day(r[sc::SampleDate]);
-        base[1] = day(r[sc::Received]);
-        base[2] = day(r[sc::HasD].isNull() ? r[sc::ValidatedA] : r[sc::ValidatedD]);
-        base[3] = QString::number(id - offset);
-        base[4] = r[sc::Chart].toString();
-        base[5] = r[sc::Name].toString();
-        base[6] = birthDate(r[sc::DoB]);
-        base[7] = r[sc::Age].toString();
-        base[8] = r[sc::Sex].toString();
-        base[9] = r[sc::Address].toString();
-        if (read.phoneOfSample.isEmpty())
-            base[11] = r[sc::Phone].toString();
+        for (int col : m_genericSet)
+            m_base[col] = QString();
+        m_genericSet.clear();
+        m_base[0] = m_days.day(r[sc::SampleDate]);
+        m_base[1] = m_days.day(r[sc::Received]);
+        m_base[2] = m_days.day(r[sc::HasD].isNull() ? r[sc::ValidatedA] : r[sc::ValidatedD]);
+        m_base[3] = QString::number(id - m_offset);
+        m_base[4] = r[sc::Chart].toString();
+        m_base[5] = r[sc::Name].toString();
+        m_base[6] = m_days.birthDate(r[sc::DoB]);
+        m_base[7] = r[sc::Age].toString();
+        m_base[8] = r[sc::Sex].toString();
+        m_base[9] = r[sc::Address].toString();
+        if (m_read.phoneOfSample.isEmpty())
+            m_base[11] = r[sc::Phone].toString();
         else
-            base[11] = read.phoneOfSample[i] >= 0 ? read.phones[read.phoneOfSample[i]] : QString();
-        base[12] = r[sc::GP].toString();
-        base[13] = r[sc::Ward].toString();
-        base[14] = r[sc::Clinician].toString();
-        base[15] = r[sc::ScientistComment].toString();
-        base[16] = r[sc::ConsultantComment].toString();
-        base[17] = r[sc::Site].toString();
-        base[18] = r[sc::SiteDetails].toString();
-        base[21] = firstField(r[sc::UrineWCC]);
-        base[22] = firstField(r[sc::UrineRCC]);
-        base[23] = r[sc::CsfWCC].toString();
-        base[24] = base[22];
-        base[25] = r[sc::CsfAppearance].toString();
-        base[26] = r[sc::FaecesGram].toString();
-        base[27] = r[sc::UrineGlucose].toString();
-        base[28] = r[sc::UrineProtein].toString();
-        base[29] = r[sc::UrineCrystals].toString();
+            m_base[11] = m_read.phoneOfSample[i] >= 0 ? m_read.phones[m_read.phoneOfSample[i]] : QString();
+        m_base[12] = r[sc::GP].toString();
+        m_base[13] = r[sc::Ward].toString();
+        m_base[14] = r[sc::Clinician].toString();
+        m_base[15] = r[sc::ScientistComment].toString();
+        m_base[16] = r[sc::ConsultantComment].toString();
+        m_base[17] = r[sc::Site].toString();
+        m_base[18] = r[sc::SiteDetails].toString();
+        m_base[21] = firstField(r[sc::UrineWCC]);
+        m_base[22] = firstField(r[sc::UrineRCC]);
+        m_base[23] = r[sc::CsfWCC].toString();
+        m_base[24] = m_base[22];
+        m_base[25] = r[sc::CsfAppearance].toString();
+        m_base[26] = r[sc::FaecesGram].toString();
+        m_base[27] = r[sc::UrineGlucose].toString();
+        m_base[28] = r[sc::UrineProtein].toString();
+        m_base[29] = r[sc::UrineCrystals].toString();
         for (int k = 0; k < 7; ++k)
-            base[30 + k] = firstField(r[sc::Rota + k]);
-        if (const auto g = read.generics.constFind(id); g != read.generics.cend())
+            m_base[30 + k] = firstField(r[sc::Rota + k]);
+        if (const auto g = m_read.generics.constFind(id); g != m_read.generics.cend())
             for (const auto& [name, value] : g.value())
-                if (const int col = genericColumn.value(name, -1); col >= 0) {
-                    base[col] = value;
-                    genericSet.append(col);
+                if (const int col = m_genericColumn.value(name, -1); col >= 0) {
+                    m_base[col] = value;
+                    m_genericSet.append(col);
                 }
         bool copy = false;
-        switch (q.copy) {
+        switch (m_q.copy) {
         case SurveillanceCopy::GP: copy = !r[sc::GP].trimmed().isEmpty(); break;
         case SurveillanceCopy::Clinician: copy = !r[sc::Clinician].trimmed().isEmpty(); break;
-        case SurveillanceCopy::Ward: copy = r[sc::Ward].trimmed().compare(q.ward.trimmed(), Qt::CaseInsensitive) == 0; break;
+        case SurveillanceCopy::Ward: copy = r[sc::Ward].trimmed().compare(m_q.ward.trimmed(), Qt::CaseInsensitive) == 0; break;
         case SurveillanceCopy::None: break;
         }
 
         // A line keeps its cells up to the last that has a text.
-        qsizetype baseCells = base.size();
-        while (baseCells > 0 && base[baseCells - 1].isEmpty())
+        qsizetype baseCells = m_base.size();
+        while (baseCells > 0 && m_base[baseCells - 1].isEmpty())
             --baseCells;
         for (qsizetype k = 0; k < records.size(); ++k) {
             const IsolateRecord& rec = records[k];
-            ++out.records;
-            const bool newLine = q.fluCovid || !(id == previousSample && rec.group == previousGroup);
+            ++m_out.records;
+            const bool newLine = m_q.fluCovid || !(id == m_previousSample && rec.group == m_previousGroup);
             if (newLine) {
                 const qsizetype n = std::max<qsizetype>(baseCells, !rec.qualifier.isEmpty() ? 21 : !rec.name.isEmpty() ? 20 : 0);
                 SurveillanceLine line;
-                line.cells = QStringList(base.cbegin(), base.cbegin() + n);
+                line.cells = QStringList(m_base.cbegin(), m_base.cbegin() + n);
                 if (n > 19)
                     line.cells[19] = rec.name;
                 if (n > 20)
@@ -648,63 +745,94 @@ GeneralSearch generalSearch(const SurveillanceRead& read, const SurveillanceQuer
                 line.toGPClinician = copy;
                 // Room for the antibiotic results of the line's records.
                 qsizetype results = 0;
-                for (qsizetype j = k; j < records.size() && (j == k || (!q.fluCovid && records[j].group == rec.group)); ++j)
+                for (qsizetype j = k; j < records.size() && (j == k || (!m_q.fluCovid && records[j].group == rec.group)); ++j)
                     results += records[j].code.isEmpty() ? 0 : 1;
                 line.antibiotics.reserve(results);
-                out.lines.append(std::move(line));
+                m_out.lines.append(std::move(line));
             }
             const QString code = rec.code.trimmed();
             if (!code.isEmpty()) {
-                auto spelt = codeOfSpelling.constFind(code);
-                if (spelt == codeOfSpelling.cend()) {
+                auto spelt = m_codeOfSpelling.constFind(code);
+                if (spelt == m_codeOfSpelling.cend()) {
                     const QString key = folded(code);
-                    auto known = codeOfFolded.constFind(key);
-                    if (known == codeOfFolded.cend()) {
-                        known = codeOfFolded.insert(key, int(firstSpelling.size()));
-                        firstSpelling << code;
-                        foldedCodes << key;
+                    auto known = m_codeOfFolded.constFind(key);
+                    if (known == m_codeOfFolded.cend()) {
+                        known = m_codeOfFolded.insert(key, int(m_firstSpelling.size()));
+                        m_firstSpelling << code;
+                        m_foldedCodes << key;
                     }
-                    spelt = codeOfSpelling.insert(code, known.value());
+                    spelt = m_codeOfSpelling.insert(code, known.value());
                 }
-                out.lines.last().antibiotics.append({spelt.value(), {rec.rsi.trimmed(), rec.result.trimmed()}});
+                m_out.lines.last().antibiotics.append({spelt.value(), {rec.rsi.trimmed(), rec.result.trimmed()}});
             }
-            previousSample = id;
-            previousGroup = rec.group;
-        }
-        if (release) {
-            release->samples.releaseThrough(i);
-            if (found != read.isolates.cend())
-                release->isolates.find(id).value() = QList<IsolateRecord>();
+            m_previousSample = id;
+            m_previousGroup = rec.group;
         }
     }
-    // The codes' columns in the order of their folded forms.
-    QList<int> order(firstSpelling.size());
-    for (int k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return foldedCodes[a] < foldedCodes[b]; });
-    QList<int> column(order.size());
-    for (int k = 0; k < order.size(); ++k) {
-        column[order[k]] = GeneralFixedColumns + 2 * k;
-        out.antibioticCodes.append(firstSpelling[order[k]]);
-    }
-    // A line's results in column order; of two results of one code the last met holds.
-    for (SurveillanceLine& line : out.lines) {
-        auto& cells = line.antibiotics;
-        if (cells.isEmpty())
-            continue;
-        for (auto& cell : cells)
-            cell.first = column[cell.first];
-        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        qsizetype kept = 0;
-        for (qsizetype k = 0; k < cells.size(); ++k) {
-            if (kept > 0 && cells[kept - 1].first == cells[k].first)
-                cells[kept - 1] = std::move(cells[k]);
-            else if (kept++ != k)
-                cells[kept - 1] = std::move(cells[k]);
+
+    GeneralSearch finish()
+    {
+        // The codes' columns in the order of their folded forms.
+        QList<int> order(m_firstSpelling.size());
+        for (int k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return m_foldedCodes[a] < m_foldedCodes[b]; });
+        QList<int> column(order.size());
+        for (int k = 0; k < order.size(); ++k) {
+            column[order[k]] = GeneralFixedColumns + 2 * k;
+            m_out.antibioticCodes.append(m_firstSpelling[order[k]]);
         }
-        cells.resize(kept);
+        // A line's results in column order; of two results of one code the last met holds.
+        for (SurveillanceLine& line : m_out.lines) {
+            auto& cells = line.antibiotics;
+            if (cells.isEmpty())
+                continue;
+            for (auto& cell : cells)
+                cell.first = column[cell.first];
+            std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            qsizetype kept = 0;
+            for (qsizetype k = 0; k < cells.size(); ++k) {
+                if (kept > 0 && cells[kept - 1].first == cells[k].first)
+                    cells[kept - 1] = std::move(cells[k]);
+                else if (kept++ != k)
+                    cells[kept - 1] = std::move(cells[k]);
+            }
+            cells.resize(kept);
+        }
+        return std::move(m_out);
     }
-    return out;
+
+private:
+    const SurveillanceRead& m_read;
+    const SurveillanceQuery& m_q;
+    const qint64 m_offset;
+    const bool m_validatedOnly;
+    DayTexts& m_days;
+    GeneralSearch m_out;
+    QHash<QString, int> m_genericColumn;
+    // The antibiotic codes as met: each spelling's code, each code's folded
+    // form and first spelling. A line keeps its codes' numbers in its cells
+    // until the columns are known.
+    QHash<QString, int> m_codeOfSpelling;
+    QHash<QString, int> m_codeOfFolded;
+    QStringList m_firstSpelling, m_foldedCodes;
+    qint64 m_previousSample = -1;
+    QString m_previousGroup;
+    // The sample's cells, but for the organism and qualifier of each line.
+    QStringList m_base;
+    QList<int> m_genericSet;
+};
+
+// The General lines of a read (see walkSamples for `release`).
+GeneralSearch generalSearch(const SurveillanceRead& read, const SurveillanceQuery& q, double microOffset,
+                            SurveillanceRead* release)
+{
+    if (q.sites.isEmpty())
+        return {};
+    DayTexts days;
+    GeneralLines lines(read, q, microOffset, days);
+    walkSamples(read, release, [&lines](qsizetype i, const db::Field*) { lines.add(i); });
+    return lines.finish();
 }
 
 } // namespace surveillance
@@ -784,57 +912,51 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceQuery& q)
     return OtherCounts(*ReadSurveillance(q), q);
 }
 
-QList<OtherCountsRow> OtherCounts(const SurveillanceRead& read, const SurveillanceQuery& q)
-{
-    using namespace surveillance;
-    QList<OtherCountsRow> out;
-    if (q.sites.isEmpty())
-        return out;
-    // Each column counts a sample once when it holds a value, however many
-    // generic results the sample has.
-    static const int counted[] = {sc::Rota,   sc::Adeno,     sc::OB0,          sc::OB1,      sc::OB2,
-                                  sc::Toxin,  sc::Crypto,    sc::HPylori,      sc::CDiffCulture, sc::UrineWCC,
-                                  sc::UrineRCC, sc::UrineCrystals, sc::UrineCasts};
-    static_assert(std::size(counted) + 2 == OtherCountColumns);
+namespace surveillance {
 
-    struct Key {
-        QString site;
-        int band;
-        QString sex;
-    };
-    QHash<QString, int> index;
-    QList<Key> keys;
-    for (const db::Field* r : read.samples) {
+// The Other Counts, taken a sample at a time.
+class OtherTally {
+public:
+    explicit OtherTally(const SurveillanceRead& read) : m_read(read) {}
+
+    void add(const db::Field* r)
+    {
+        // Each column counts a sample once when it holds a value, however many
+        // generic results the sample has.
+        static const int counted[] = {sc::Rota,   sc::Adeno,     sc::OB0,          sc::OB1,      sc::OB2,
+                                      sc::Toxin,  sc::Crypto,    sc::HPylori,      sc::CDiffCulture, sc::UrineWCC,
+                                      sc::UrineRCC, sc::UrineCrystals, sc::UrineCasts};
+        static_assert(std::size(counted) + 2 == OtherCountColumns);
         const QString site = r[sc::Site].trimmed();
         if (site.isEmpty())
-            continue;
+            return;
         QString sex = r[sc::Sex].trimmed();
         if (sex.isEmpty())
             sex = QStringLiteral("U");
-        const QDate dob = r[sc::DoB].isNull() ? QDate() : r[sc::DoB].toDateAndTime().first;
-        const QDate on = r[sc::SampleDate].isNull() ? QDate() : r[sc::SampleDate].toDateAndTime().first;
+        const QDate dob = dayOf(r[sc::DoB]);
+        const QDate on = dayOf(r[sc::SampleDate]);
         const QString group = AgeGroup(dob, on);
         const int band = group.isEmpty() ? int(ageGroups().size()) : int(ageGroups().indexOf(group));
         const QString id = folded(site) + QLatin1Char('\n') + QString::number(band) + QLatin1Char('\n') + folded(sex);
-        auto it = index.constFind(id);
+        auto it = m_index.constFind(id);
         int at;
-        if (it == index.cend()) {
-            at = int(out.size());
-            index.insert(id, at);
+        if (it == m_index.cend()) {
+            at = int(m_out.size());
+            m_index.insert(id, at);
             OtherCountsRow row;
             row.site = site;
             row.ageGroup = group;
             row.sex = sex;
-            out.append(row);
-            keys.append(Key{site, band, sex});
+            m_out.append(row);
+            m_keys.append(Key{site, band, sex});
         } else {
             at = it.value();
         }
-        std::array<qint64, OtherCountColumns>& counts = out[at].counts;
+        std::array<qint64, OtherCountColumns>& counts = m_out[at].counts;
         for (size_t k = 0; k < std::size(counted); ++k)
             counts[k] += r[counted[k]].isNull() ? 0 : 1;
         bool redSub = false, rsv = false;
-        if (const auto g = read.generics.constFind(r[sc::SampleId].toLongLong()); g != read.generics.cend())
+        if (const auto g = m_read.generics.constFind(r[sc::SampleId].toLongLong()); g != m_read.generics.cend())
             for (const auto& [name, value] : g.value()) {
                 redSub = redSub || name == RedSub;
                 rsv = rsv || name == RSV;
@@ -842,22 +964,51 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceRead& read, const Surveillan
         counts[OtherCountColumns - 2] += redSub ? 1 : 0;
         counts[OtherCountColumns - 1] += rsv ? 1 : 0;
     }
-    QList<int> order(out.size());
-    for (int k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int s = keys[a].site.compare(keys[b].site, Qt::CaseInsensitive);
-        if (s != 0)
-            return s < 0;
-        if (keys[a].band != keys[b].band)
-            return keys[a].band < keys[b].band;
-        return keys[a].sex.compare(keys[b].sex, Qt::CaseInsensitive) < 0;
-    });
-    QList<OtherCountsRow> sorted;
-    sorted.reserve(out.size());
-    for (int k : order)
-        sorted.append(out[k]);
-    return sorted;
+
+    // One row per site, age group and sex, ordered so.
+    QList<OtherCountsRow> finish() const
+    {
+        QList<int> order(m_out.size());
+        for (int k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int s = m_keys[a].site.compare(m_keys[b].site, Qt::CaseInsensitive);
+            if (s != 0)
+                return s < 0;
+            if (m_keys[a].band != m_keys[b].band)
+                return m_keys[a].band < m_keys[b].band;
+            return m_keys[a].sex.compare(m_keys[b].sex, Qt::CaseInsensitive) < 0;
+        });
+        QList<OtherCountsRow> sorted;
+        sorted.reserve(m_out.size());
+        for (int k : order)
+            sorted.append(m_out[k]);
+        return sorted;
+    }
+
+private:
+    struct Key {
+        QString site;
+        int band;
+        QString sex;
+    };
+    const SurveillanceRead& m_read;
+    QHash<QString, int> m_index;
+    QList<Key> m_keys;
+    QList<OtherCountsRow> m_out;
+};
+
+} // namespace surveillance
+
+QList<OtherCountsRow> OtherCounts(const SurveillanceRead& read, const SurveillanceQuery& q)
+{
+    using namespace surveillance;
+    if (q.sites.isEmpty())
+        return {};
+    OtherTally tally(read);
+    for (const db::Field* r : read.samples)
+        tally.add(r);
+    return tally.finish();
 }
 
 OtherCountsRow OtherCountsTotals(const QList<OtherCountsRow>& rows)
@@ -989,8 +1140,7 @@ private:
 
 int bandOf(const db::Field& dob, const db::Field& sampleDate)
 {
-    return CountsAgeBand(dob.isNull() ? QDate() : dob.toDateAndTime().first,
-                         sampleDate.isNull() ? QDate() : sampleDate.toDateAndTime().first);
+    return CountsAgeBand(dayOf(dob), dayOf(sampleDate));
 }
 
 } // namespace surveillance
@@ -1021,30 +1171,39 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
     return tally.lines();
 }
 
+namespace surveillance {
+
+// The isolates of one sample of the read, each counted once however many
+// sensitivities it has.
+void countSample(IsolateTally& tally, const SurveillanceRead& read, const db::Field* r)
+{
+    const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
+    if (isolates == read.isolates.cend())
+        return;
+    const int site = tally.siteOf(r[sc::Site].toString());
+    if (site < 0)
+        return;
+    const QString sex = r[sc::Sex].trimmed().toUpper();
+    const int band = bandOf(r[sc::DoB], r[sc::SampleDate]);
+    const IsolateRecord* previous = nullptr;
+    for (const IsolateRecord& rec : isolates.value()) {
+        if (previous && previous->number == rec.number)
+            continue;
+        previous = &rec;
+        tally.add(site, sex, band, rec.group);
+    }
+}
+
+} // namespace surveillance
+
 QList<IsolateCountLine> IsolateCounts(const SurveillanceRead& read, const SurveillanceQuery& q)
 {
     using namespace surveillance;
     if (q.sites.isEmpty())
         return {};
     IsolateTally tally(q.sites);
-    for (const db::Field* r : read.samples) {
-        const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
-        if (isolates == read.isolates.cend())
-            continue;
-        const int site = tally.siteOf(r[sc::Site].toString());
-        if (site < 0)
-            continue;
-        const QString sex = r[sc::Sex].trimmed().toUpper();
-        const int band = bandOf(r[sc::DoB], r[sc::SampleDate]);
-        // Each isolate once, however many sensitivities it has.
-        const IsolateRecord* previous = nullptr;
-        for (const IsolateRecord& rec : isolates.value()) {
-            if (previous && previous->number == rec.number)
-                continue;
-            previous = &rec;
-            tally.add(site, sex, band, rec.group);
-        }
-    }
+    for (const db::Field* r : read.samples)
+        countSample(tally, read, r);
     return tally.lines();
 }
 
@@ -1076,18 +1235,18 @@ constexpr int ResultLineCells = 27;
 // The patient's and requester's cells that the isolate and faeces rows share,
 // from a row read as: sample, sample date, received, chart, name, DoB, age,
 // sex, address, GP, ward, clinician, site, site details.
-QStringList sharedResultCells(const db::Field* r, qint64 offset)
+QStringList sharedResultCells(const db::Field* r, qint64 offset, DayTexts& days)
 {
     QStringList c;
     c.reserve(ResultLineCells);
     for (int k = 0; k < ResultLineCells; ++k)
         c << QString();
-    c[0] = day(r[1]);
-    c[1] = day(r[2]);
+    c[0] = days.day(r[1]);
+    c[1] = days.day(r[2]);
     c[3] = QString::number(r[0].toLongLong() - offset);
     c[4] = r[3].toString();
     c[5] = r[4].toString();
-    c[6] = birthDate(r[5]);
+    c[6] = days.birthDate(r[5]);
     c[7] = r[6].toString();
     c[8] = r[7].toString();
     c[12] = r[8].toString();
@@ -1108,15 +1267,16 @@ QString sharedResultColumns(const db::Dialect& d)
              d.castText(QStringLiteral("D.DoB")));
 }
 
-// The isolate rows of one sample: its patient's cells are made once and
-// shared by every row of the sample.
+// The isolate rows of one sample: its patient's cells are made once, and
+// each isolate's cells once for all its rows.
 class WorkingSample {
 public:
     WorkingSample(const db::Field* r, const db::Field& validatedD, const db::Field& urineWCC,
-                  const db::Field& scientistComment, const db::Field& consultantComment, qint64 offset)
-        : m_shared(sharedResultCells(r, offset)), m_site(r[12].toString())
+                  const db::Field& scientistComment, const db::Field& consultantComment, qint64 offset,
+                  DayTexts& days)
+        : m_shared(sharedResultCells(r, offset, days)), m_site(r[12].toString())
     {
-        m_shared[2] = day(validatedD);
+        m_shared[2] = days.day(validatedD);
         m_shared[19] = firstField(urineWCC);
         const QString scientist = scientistComment.toString().trimmed();
         const QString consultant = consultantComment.toString().trimmed();
@@ -1126,19 +1286,33 @@ public:
         m_shared[25] = consultant;
     }
 
-    WorkingRow row(const IsolateRecord& rec) const
+    // The row of a record; the records of one isolate come one after another.
+    WorkingRow row(const IsolateRecord& rec)
     {
+        if (m_isolateCells.isEmpty() || rec.number != m_number) {
+            m_number = rec.number;
+            m_isolateCells = {m_shared[3], m_site,    rec.group, rec.name,    rec.qualifier,
+                              QString(),   QString(), QString(), m_shared[0], QString()};
+            m_resultCells = m_shared;
+            m_resultCells[17] = rec.name;
+            m_resultCells[21] = rec.qualifier;
+        }
         WorkingRow w;
         w.organism = rec.name;
         w.hasComments = m_mark;
-        w.isolateLine = {m_shared[3], m_site,   rec.group,   w.organism, rec.qualifier,
-                         rec.result,  rec.code, rec.rsi,     m_shared[0], QString()};
-        w.resultLine = m_shared;
-        w.resultLine[9] = rec.code;
-        w.resultLine[10] = rec.result;
-        w.resultLine[11] = rec.rsi;
-        w.resultLine[17] = w.organism;
-        w.resultLine[21] = rec.qualifier;
+        w.isolateCells = m_isolateCells;
+        w.resultCells = m_resultCells;
+        using Own = std::pair<int, const QString*>;
+        for (const auto& [col, text] : {Own{5, &rec.result}, Own{6, &rec.code}, Own{7, &rec.rsi}})
+            if (!text->isEmpty()) {
+                w.ownIsolateCells.reserve(3);
+                w.ownIsolateCells.append({col, *text});
+            }
+        for (const auto& [col, text] : {Own{9, &rec.code}, Own{10, &rec.result}, Own{11, &rec.rsi}})
+            if (!text->isEmpty()) {
+                w.ownResultCells.reserve(3);
+                w.ownResultCells.append({col, *text});
+            }
         return w;
     }
 
@@ -1146,6 +1320,8 @@ private:
     QStringList m_shared;
     QString m_site;
     bool m_mark = false;
+    int m_number = 0;
+    QStringList m_isolateCells, m_resultCells;
 };
 
 // The eight faeces results of the working grid, in the order of its rows.
@@ -1161,18 +1337,88 @@ const std::array<const char*, FaecesTests>& faecesLabels()
 // is `result(k)`.
 template <typename Result>
 void appendFaecesRows(QList<QStringList>& out, const db::Field* r, const db::Field& validatedA, qint64 offset,
-                      Result result)
+                      DayTexts& days, Result result)
 {
     for (int k = 0; k < FaecesTests; ++k) {
         const db::Field& value = result(k);
         if (value.isNull())
             continue;
-        QStringList c = sharedResultCells(r, offset);
-        c[2] = day(validatedA);
+        QStringList c = sharedResultCells(r, offset, days);
+        c[2] = days.day(validatedA);
         c[17] = QLatin1String(faecesLabels()[size_t(k)]);
         c[18] = value.toString();
         out.append(std::move(c));
     }
+}
+
+} // namespace surveillance
+
+namespace surveillance {
+
+const QString& cellOf(const QStringList& cells, const QList<std::pair<int, QString>>& own, int col)
+{
+    for (const auto& [c, text] : own)
+        if (c == col)
+            return text;
+    return cells[col];
+}
+
+QStringList lineOf(const QStringList& cells, const QList<std::pair<int, QString>>& own)
+{
+    QStringList out = cells;
+    for (const auto& [c, text] : own)
+        out[c] = text;
+    return out;
+}
+
+} // namespace surveillance
+
+const QString& WorkingRow::isolateCell(int col) const
+{
+    return surveillance::cellOf(isolateCells, ownIsolateCells, col);
+}
+
+const QString& WorkingRow::resultCell(int col) const
+{
+    return surveillance::cellOf(resultCells, ownResultCells, col);
+}
+
+QStringList WorkingRow::isolateLine() const { return surveillance::lineOf(isolateCells, ownIsolateCells); }
+
+QStringList WorkingRow::resultLine() const { return surveillance::lineOf(resultCells, ownResultCells); }
+
+namespace surveillance {
+
+qsizetype isolateRecords(const SurveillanceRead& read)
+{
+    qsizetype records = 0;
+    for (const QList<IsolateRecord>& list : read.isolates)
+        records += list.size();
+    return records;
+}
+
+// The isolate rows of one sample of the read.
+void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, const db::Field* r, qint64 offset,
+                       DayTexts& days)
+{
+    const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
+    if (isolates == read.isolates.cend())
+        return;
+    WorkingSample sample(r, r[sc::ValidatedD], r[sc::UrineWCC], r[sc::ScientistComment], r[sc::ConsultantComment],
+                         offset, days);
+    for (const IsolateRecord& rec : isolates.value())
+        out.append(sample.row(rec));
+}
+
+// The faeces rows of one sample of the read: only once its rota and adeno
+// section (A) has its validation row.
+void appendFaecesRows(QList<QStringList>& out, const db::Field* r, qint64 offset, DayTexts& days)
+{
+    static const int tests[FaecesTests] = {sc::Rota, sc::Adeno, sc::Crypto, sc::Giardia,
+                                           sc::GDHDetail, sc::Toxin, sc::PCR, sc::PCRDetail};
+    if (r[sc::HasFaeces].isNull() || r[sc::HasA].isNull())
+        return;
+    appendFaecesRows(out, r, r[sc::ValidatedA], offset, days, [r](int k) -> const db::Field& { return r[tests[k]]; });
 }
 
 } // namespace surveillance
@@ -1201,6 +1447,7 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
             .arg(d.castText(QStringLiteral("VD.ValidatedDateTime"))) +
         isolateFilter(q) + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID, I.IsolateNumber, S.AntibioticCode");
     const qint64 offset = qint64(microOffset);
+    DayTexts days;
     std::optional<WorkingSample> sample;
     qint64 sampleId = -1;
     IsolateRecord rec;
@@ -1209,7 +1456,7 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceQuery& q, double microOff
         const int number = r[18].toInt();
         const bool sameIsolate = sample && id == sampleId && number == rec.number;
         if (!sample || id != sampleId) {
-            sample.emplace(&r[0], r[14], r[15], r[16], r[17], offset);
+            sample.emplace(&r[0], r[14], r[15], r[16], r[17], offset, days);
             sampleId = id;
         }
         // An isolate's texts repeated on each of its sensitivity rows are kept once.
@@ -1234,20 +1481,11 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const Surveil
     QList<WorkingRow> out;
     if (q.sites.isEmpty())
         return out;
-    qsizetype records = 0;
-    for (const QList<IsolateRecord>& list : read.isolates)
-        records += list.size();
-    out.reserve(records);
+    out.reserve(isolateRecords(read));
     const qint64 offset = qint64(microOffset);
-    for (const db::Field* r : read.samples) {
-        const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
-        if (isolates == read.isolates.cend())
-            continue;
-        const WorkingSample sample(r, r[sc::ValidatedD], r[sc::UrineWCC], r[sc::ScientistComment],
-                                   r[sc::ConsultantComment], offset);
-        for (const IsolateRecord& rec : isolates.value())
-            out.append(sample.row(rec));
-    }
+    DayTexts days;
+    for (const db::Field* r : read.samples)
+        appendWorkingRows(out, read, r, offset, days);
     return out;
 }
 
@@ -1270,8 +1508,9 @@ QList<QStringList> WorkingFaecesRows(const SurveillanceQuery& q, double microOff
                                        " ORDER BY D.SampleDate DESC, D.SampleID")
                             .arg(d.castText(QStringLiteral("VA.ValidatedDateTime")));
     const qint64 offset = qint64(microOffset);
+    DayTexts days;
     db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
-        appendFaecesRows(out, &r[0], r[14], offset, [&r](int k) -> const db::Field& { return r[15 + k]; });
+        appendFaecesRows(out, &r[0], r[14], offset, days, [&r](int k) -> const db::Field& { return r[15 + k]; });
         return true;
     });
     return out;
@@ -1283,16 +1522,40 @@ QList<QStringList> WorkingFaecesRows(const SurveillanceRead& read, const Surveil
     QList<QStringList> out;
     if (q.sites.isEmpty() || q.result != SurveillanceResult::All)
         return out;
-    static const int tests[FaecesTests] = {sc::Rota, sc::Adeno, sc::Crypto, sc::Giardia,
-                                           sc::GDHDetail, sc::Toxin, sc::PCR, sc::PCRDetail};
     const qint64 offset = qint64(microOffset);
-    for (const db::Field* r : read.samples) {
-        // A faeces result counts only once the sample's rota and adeno section (A)
-        // has its validation row.
-        if (r[sc::HasFaeces].isNull() || r[sc::HasA].isNull())
-            continue;
-        appendFaecesRows(out, r, r[sc::ValidatedA], offset, [r](int k) -> const db::Field& { return r[tests[k]]; });
-    }
+    DayTexts days;
+    for (const db::Field* r : read.samples)
+        appendFaecesRows(out, r, offset, days);
+    return out;
+}
+
+SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOffset)
+{
+    using namespace surveillance;
+    SurveillanceTabs out;
+    if (q.sites.isEmpty())
+        return out;
+    std::shared_ptr<SurveillanceRead> read = readPeriod(q);
+    const qint64 offset = qint64(microOffset);
+    DayTexts days;
+    GeneralLines general(*read, q, microOffset, days);
+    IsolateTally counts(q.sites);
+    OtherTally other(*read);
+    const bool faeces = q.result == SurveillanceResult::All;
+    out.isolateRows.reserve(isolateRecords(*read));
+    walkSamples(*read, read.get(), [&](qsizetype i, const db::Field* r) {
+        general.add(i);
+        countSample(counts, *read, r);
+        appendWorkingRows(out.isolateRows, *read, r, offset, days);
+        if (faeces)
+            appendFaecesRows(out.faecesRows, r, offset, days);
+        other.add(r);
+    });
+    out.general = general.finish();
+    out.counts = counts.lines();
+    out.otherCounts = other.finish();
+    read.reset();
+    qv::ReturnFreedMemory();
     return out;
 }
 
@@ -1336,9 +1599,16 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>
 AntibioticSpread SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text)
 {
     AntibioticSpread out;
-    out.hidden = QList<bool>(rows, false);
     // Most rows carry a result and S/I/R.
     out.cells.reserve(2 * qsizetype(rows));
+    out.hidden = SpreadAntibiotics(headings, rows, text,
+                                   [&out](int row, int col, const QString& t) { out.cells.append({row, col, t}); });
+    return out;
+}
+
+QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text, const SpreadWrite& write)
+{
+    QList<bool> hidden(rows, false);
     // A code goes under the first pair headed by it or empty, whichever comes
     // first: each heading's first pair and the first empty pair are kept
     // rather than looked for on every row.
@@ -1368,7 +1638,8 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, int rows, const Spread
         if (head < 0 || differs(j, head, SpreadField::Received) || differs(j, head, SpreadField::SampleDate) ||
             differs(j, head, SpreadField::Number) || differs(j, head, SpreadField::Organism))
             head = j;
-        const QString& code = text(j, SpreadField::Code);
+        // Copies: what is written may move the texts read.
+        const QString code = text(j, SpreadField::Code);
         if (!code.isEmpty()) {
             int c = pairOf.value(code, -1);
             if (empty >= 0 && (c < 0 || empty < c)) {
@@ -1379,14 +1650,16 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, int rows, const Spread
                 empty = nextEmpty(c + 2);
             }
             if (c >= 0) {
-                out.cells.append({head, c, text(j, SpreadField::Result)});
-                out.cells.append({head, c + 1, text(j, SpreadField::Rsi)});
+                const QString result = text(j, SpreadField::Result);
+                const QString rsi = text(j, SpreadField::Rsi);
+                write(head, c, result);
+                write(head, c + 1, rsi);
             }
         }
         if (claimed && j != head)
-            out.hidden[j] = true;
+            hidden[j] = true;
     }
-    return out;
+    return hidden;
 }
 
 // ---- grids that no run fills ----

@@ -149,12 +149,24 @@ constexpr int FirstAntibioticPair = 26;
 constexpr int LastAntibioticPair = 196;
 const QStringList& ResultsListHeadings(); // 198 headings
 
-// One isolate and antibiotic (or one isolate without sensitivities).
+// One isolate and antibiotic (or one isolate without sensitivities). A year
+// holds 300,000, so a row keeps only its own cells beside lists it shares
+// with the other rows of its isolate.
 struct WorkingRow {
-    QStringList isolateLine; // the 10 cells of g
-    QStringList resultLine;  // cells 0 to 26 of g3
+    // The 10 cells of g and cells 0 to 26 of g3 as the isolate has them, each
+    // one list shared by the isolate's rows.
+    QStringList isolateCells, resultCells;
+    // The row's own cells, each with its column, where it has a text: in g
+    // its result, antibiotic code and S/I/R (5 to 7), in g3 the code, result
+    // and S/I/R (9 to 11).
+    QList<std::pair<int, QString>> ownIsolateCells, ownResultCells;
     bool hasComments = false; // a scientist or consultant comment with text
     QString organism;
+    // Cell `col` of g and of g3, and all their cells.
+    const QString& isolateCell(int col) const;
+    const QString& resultCell(int col) const;
+    QStringList isolateLine() const;
+    QStringList resultLine() const;
 };
 
 // The period's isolates of the chosen sites, sample date newest first.
@@ -193,6 +205,10 @@ AntibioticSpread SpreadAntibiotics(QStringList& headings, const QList<SpreadRow>
 enum class SpreadField { Received, SampleDate, Number, Organism, Code, Result, Rsi };
 using SpreadText = std::function<const QString&(int row, SpreadField field)>;
 AntibioticSpread SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text);
+// The same, each result and S/I/R handed to `write` (data row, column, text)
+// as it is found rather than kept; answers which rows are hidden.
+using SpreadWrite = std::function<void(int row, int col, const QString& text)>;
+QList<bool> SpreadAntibiotics(QStringList& headings, int rows, const SpreadText& text, const SpreadWrite& write);
 // The first column from `from` to `last` whose heading is empty; -1 when none.
 int FirstEmptyHeading(const QStringList& headings, int from, int last);
 
@@ -219,6 +235,22 @@ QList<QStringList> SampleCounts(const SurveillanceQuery& q, double microOffset);
 // The left position, in twips, of column `col` given every column's width;
 // nothing for column 0 or a column with only hidden columns before it.
 std::optional<int> RealColPos(const QList<int>& widths, int col);
+
+// ---- what the screen's Start shows ----
+
+// Every tab of one Start from one read of the period, made in one walk of its
+// samples: each block of sample rows and each sample's isolates and generic
+// results are let go of once its lines and rows are made, so a year's tabs
+// take the memory its rows leave. Each list is what the form of its tab
+// taking a read gives.
+struct SurveillanceTabs {
+    GeneralSearch general;
+    QList<IsolateCountLine> counts;
+    QList<WorkingRow> isolateRows;
+    QList<QStringList> faecesRows;
+    QList<OtherCountsRow> otherCounts;
+};
+SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOffset);
 
 // ---- the comments view ----
 

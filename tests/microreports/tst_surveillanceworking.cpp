@@ -187,6 +187,7 @@ private slots:
         addSample({.typed = 2, .sampleDate = march10.addDays(5), .dob = QVariant()});
         addIsolate(2, 1, QStringLiteral("Negative Results"), QStringLiteral("No growth"));
         addComment(2, QStringLiteral("MicroConsultant"), QStringLiteral("Treat"));
+        addLog(2, QStringLiteral("D"), march10.addDays(6));
         addSample({.typed = 6, .sampleDate = march10.addDays(5), .sex = QStringLiteral("m")});
         addIsolate(6, 1, QStringLiteral("coliforms"), QStringLiteral("E. coli"));
         // Faeces: validated in section A, and not.
@@ -211,7 +212,7 @@ private slots:
         auto shown = [](const QList<microreports::WorkingRow>& rows) {
             QStringList out;
             for (const auto& w : rows)
-                out << w.isolateLine.join(QLatin1Char('|')) + QLatin1Char('#') + w.resultLine.join(QLatin1Char('|')) +
+                out << w.isolateLine().join(QLatin1Char('|')) + QLatin1Char('#') + w.resultLine().join(QLatin1Char('|')) +
                            QLatin1Char('#') + w.organism + (w.hasComments ? QStringLiteral("#marked") : QString());
             return out;
         };
@@ -221,6 +222,37 @@ private slots:
         const auto faeces = microreports::WorkingFaecesRows(q, offset);
         QCOMPARE(faeces.size(), faecesRows);
         QCOMPARE(faeces, microreports::WorkingFaecesRows(*read, q, offset));
+
+        // The Start's tabs, made in one walk that lets go of the read as it goes.
+        const microreports::SurveillanceTabs tabs = microreports::ReadSurveillanceTabs(q, offset);
+        QCOMPARE(countLines(tabs.counts), countLines(microreports::IsolateCounts(*read, q)));
+        QCOMPARE(shown(tabs.isolateRows), alone);
+        QCOMPARE(tabs.faecesRows, faeces);
+        auto lines = [](const microreports::GeneralSearch& s) {
+            QStringList out{s.antibioticCodes.join(QLatin1Char(','))};
+            for (const auto& line : s.lines) {
+                QString text = line.cells.join(QLatin1Char('|'));
+                for (const auto& [col, value] : line.antibiotics)
+                    text += QStringLiteral("#%1=%2/%3").arg(col).arg(value.first, value.second);
+                out << text + (line.toGPClinician ? QStringLiteral("#copied") : QString());
+            }
+            return out;
+        };
+        const QStringList general = lines(microreports::RunGeneralSearch(*read, q, offset));
+        QVERIFY(general.size() > 1);
+        QCOMPARE(lines(tabs.general), general);
+        auto other = [](const QList<microreports::OtherCountsRow>& rows) {
+            QStringList out;
+            for (const auto& r : rows) {
+                QStringList counts;
+                for (qint64 c : r.counts)
+                    counts << QString::number(c);
+                out << r.site + QLatin1Char('|') + r.ageGroup + QLatin1Char('|') + r.sex + QLatin1Char('|') +
+                           counts.join(QLatin1Char(','));
+            }
+            return out;
+        };
+        QCOMPARE(other(tabs.otherCounts), other(microreports::OtherCounts(*read, q)));
     }
 
     // ---- the working grids ----
@@ -242,12 +274,12 @@ private slots:
 
         const auto rows = microreports::WorkingIsolateRows(query(), double(microreporttest::Offset));
         QCOMPARE(rows.size(), 6);
-        QCOMPARE(rows[0].isolateLine, (QStringList{"1", "Urine", "Coliforms", "E. coli", "Heavy growth", "12", "AMP",
+        QCOMPARE(rows[0].isolateLine(), (QStringList{"1", "Urine", "Coliforms", "E. coli", "Heavy growth", "12", "AMP",
                                                    "S", "10 Mar 2026", ""}));
-        QCOMPARE(rows[2].isolateLine[6], QStringLiteral("GEN"));
+        QCOMPARE(rows[2].isolateLine()[6], QStringLiteral("GEN"));
         // Without sensitivities: one row with empty result, antibiotic and RSI.
-        QCOMPARE(rows[3].isolateLine.mid(3, 5), (QStringList{"S. aureus", "Heavy growth", "", "", ""}));
-        const QStringList& r = rows[0].resultLine;
+        QCOMPARE(rows[3].isolateLine().mid(3, 5), (QStringList{"S. aureus", "Heavy growth", "", "", ""}));
+        const QStringList& r = rows[0].resultLine();
         QCOMPARE(r.size(), 27);
         QCOMPARE(r[0], QStringLiteral("10 Mar 2026"));
         QCOMPARE(r[2], QStringLiteral("12 Mar 2026"));
@@ -256,8 +288,8 @@ private slots:
         QCOMPARE(r.mid(15, 3), (QStringList{"Urine", "MSU", "E. coli"}));
         // The white cell count without its colours; one stored without bars as stored; none without a urine row.
         QCOMPARE(r[19], QStringLiteral("25"));
-        QCOMPARE(rows[4].resultLine[19], QStringLiteral("30"));
-        QCOMPARE(rows[5].resultLine[19], QString());
+        QCOMPARE(rows[4].resultLine()[19], QStringLiteral("30"));
+        QCOMPARE(rows[5].resultLine()[19], QString());
         QCOMPARE(r[20], QStringLiteral("Dr Kelly"));
         QCOMPARE(r[21], QStringLiteral("Heavy growth"));
         QCOMPARE(microreports::FirstMetOrganisms(rows), (QStringList{"E. coli", "S. aureus", "S. epidermidis"}));
@@ -288,11 +320,11 @@ private slots:
         const auto rows = microreports::WorkingIsolateRows(query(), double(microreporttest::Offset));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].hasComments, marked);
-        QCOMPARE(rows[0].resultLine[22], marked ? QStringLiteral("X") : QString());
+        QCOMPARE(rows[0].resultLine()[22], marked ? QStringLiteral("X") : QString());
         if (discipline == QLatin1String("MicroCS") && marked)
-            QCOMPARE(rows[0].resultLine[24], QStringLiteral("Repeat"));
+            QCOMPARE(rows[0].resultLine()[24], QStringLiteral("Repeat"));
         if (discipline == QLatin1String("MicroConsultant"))
-            QCOMPARE(rows[0].resultLine[25], QStringLiteral("Treat"));
+            QCOMPARE(rows[0].resultLine()[25], QStringLiteral("Treat"));
     }
 
     void resultTypeChoosesTheIsolateRows()

@@ -98,8 +98,9 @@ void FlexGrid::setCols(int n)
     for (Row& r : m_rows) {
         if (r.texts.size() > n)
             r.texts.resize(n);
-        if (r.looks.size() > n)
-            r.looks.resize(n);
+        r.apart.removeIf([n](const std::pair<int, QString>& cell) { return cell.first >= n; });
+        if (r.extra && std::as_const(r.extra)->looks.size() > n)
+            r.extra->looks.resize(n);
     }
     clampCurrent();
     updateScrollBars();
@@ -223,7 +224,10 @@ void FlexGrid::changed()
 const FlexGrid::CellLook& FlexGrid::lookAt(const Row& r, int col)
 {
     static const CellLook plain;
-    return col < r.looks.size() && r.looks[col] ? *r.looks[col] : plain;
+    if (!r.extra)
+        return plain;
+    const auto& looks = r.extra->looks;
+    return col < looks.size() && looks[col] ? *looks[col] : plain;
 }
 
 const FlexGrid::CellLook& FlexGrid::lookOf(int row, int col) const
@@ -239,28 +243,69 @@ FlexGrid::CellLook& FlexGrid::lookRef(int row, int col)
     checkCol(col);
     changed();
     Row& r = m_rows[row];
-    if (col >= r.looks.size())
-        r.looks.resize(col + 1);
-    if (!r.looks[col])
-        r.looks[col] = new CellLook;
-    return *r.looks[col];
+    if (!r.extra)
+        r.extra = new RowExtra;
+    auto& looks = r.extra->looks;
+    if (col >= looks.size())
+        looks.resize(col + 1);
+    if (!looks[col])
+        looks[col] = new CellLook;
+    return *looks[col];
 }
 
 const QString& FlexGrid::textAt(const Row& r, int col)
 {
     static const QString empty;
+    for (const auto& [c, text] : r.apart)
+        if (c == col)
+            return text;
     return col < r.texts.size() ? r.texts[col] : empty;
 }
 
 QString& FlexGrid::textSlot(Row& r, int col)
 {
+    // Found without touching the list, which the row may share.
+    const auto& apart = std::as_const(r.apart);
+    for (qsizetype k = 0; k < apart.size(); ++k)
+        if (apart[k].first == col)
+            return r.apart[k].second;
+    // Texts shared with other rows (or with the list they were given from)
+    // are not copied for one cell; nor does a cell far to the right make room
+    // for every column before it.
+    const qsizetype size = r.texts.size();
+    const bool own = size == 0 || r.texts.isDetached();
+    if (own && col < size)
+        return r.texts[col];
+    if (!own || col > size + NearCells) {
+        if (r.apart.size() < MostApart) {
+            r.apart.append({col, col < size ? r.texts.at(col) : QString()});
+            return r.apart.last().second;
+        }
+        takeInApart(r);
+    }
     if (col >= r.texts.size())
         r.texts.resize(col + 1);
     return r.texts[col];
 }
 
+void FlexGrid::takeInApart(Row& r)
+{
+    int last = int(r.texts.size()) - 1;
+    for (const auto& [c, text] : std::as_const(r.apart))
+        last = qMax(last, c);
+    r.texts.resize(last + 1);
+    for (auto& [c, text] : r.apart)
+        r.texts[c] = std::move(text);
+    r.apart.clear();
+}
+
 QString FlexGrid::textMatrix(int row, int col) const { return cellText(row, col); }
-void FlexGrid::setTextMatrix(int row, int col, const QString& text) { textRef(row, col) = text; }
+void FlexGrid::setTextMatrix(int row, int col, const QString& text)
+{
+    // Taken first: the text may stand in this row, whose cells the write may move.
+    QString kept = text;
+    textRef(row, col) = std::move(kept);
+}
 
 void FlexGrid::setRowTexts(int row, const QStringList& texts, int first)
 {
@@ -271,6 +316,9 @@ void FlexGrid::setRowTexts(int row, const QStringList& texts, int first)
     checkCol(first + int(texts.size()) - 1);
     changed();
     Row& r = m_rows[row];
+    // The texts given replace the cells held apart in their columns.
+    const int end = first + int(texts.size());
+    r.apart.removeIf([first, end](const std::pair<int, QString>& cell) { return cell.first >= first && cell.first < end; });
     // A row without texts takes the list itself.
     if (first == 0 && r.texts.isEmpty()) {
         r.texts = texts;
@@ -282,9 +330,23 @@ void FlexGrid::setRowTexts(int row, const QStringList& texts, int first)
         --last;
     if (last < 0)
         return;
-    textSlot(r, first + last);
+    if (first + last >= r.texts.size())
+        r.texts.resize(first + last + 1);
     for (int k = 0; k <= last; ++k)
         r.texts[first + k] = texts[k];
+}
+
+void FlexGrid::setRowTexts(int row, const QStringList& texts, const QList<std::pair<int, QString>>& ownCells)
+{
+    checkRow(row);
+    if (!texts.isEmpty())
+        checkCol(int(texts.size()) - 1);
+    for (const auto& cell : ownCells)
+        checkCol(cell.first);
+    changed();
+    Row& r = m_rows[row];
+    r.texts = texts;
+    r.apart = ownCells;
 }
 
 void FlexGrid::addItem(const QString& tabbedText, int index)
@@ -320,8 +382,8 @@ void FlexGrid::clear()
 {
     for (Row& r : m_rows) {
         r.texts = QStringList();
-        r.looks = QList<QSharedDataPointer<CellLook>>();
-        r.data = QVariant();
+        r.apart = QList<std::pair<int, QString>>();
+        r.extra.reset();
     }
     viewport()->update();
 }
@@ -391,12 +453,16 @@ void FlexGrid::setCellData(int row, int col, const QVariant& v) { lookRef(row, c
 QVariant FlexGrid::rowData(int row) const
 {
     checkRow(row);
-    return m_rows[row].data;
+    const Row& r = m_rows[row];
+    return r.extra ? r.extra->data : QVariant();
 }
 void FlexGrid::setRowData(int row, const QVariant& v)
 {
     checkRow(row);
-    m_rows[row].data = v;
+    Row& r = m_rows[row];
+    if (!r.extra)
+        r.extra = new RowExtra;
+    r.extra->data = v;
 }
 
 // ------------------------------------------------------------- sizes

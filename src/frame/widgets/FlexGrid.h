@@ -74,6 +74,11 @@ public:
     // The texts of a row's cells from column `first` on, one per column, in one
     // go: a list of hundreds of thousands of rows fills cell by cell slowly.
     void setRowTexts(int row, const QStringList& texts, int first = 0);
+    // A row's texts from column 0 and a few cells of its own, each with its
+    // column, that stand in for those texts: both lists shared, not copied, so
+    // that many rows can share one list of texts (the rows of one sample in a
+    // long list) and keep only what differs.
+    void setRowTexts(int row, const QStringList& texts, const QList<std::pair<int, QString>>& ownCells);
     // Adds a row (texts joined by tabs, from column 0) at index, or at the end.
     void addItem(const QString& tabbedText, int index = -1);
     // Removes a row; the last data row cannot be removed (raises an error).
@@ -207,13 +212,27 @@ private:
     };
     // A row holds its texts only up to the last one written, and the looks of
     // its cells only up to the last cell given one (null: the grid's own look).
-    // A list given whole (setRowTexts) is shared, not copied.
-    struct Row {
-        QStringList texts;
+    // A list given whole (setRowTexts) is shared, not copied, also by several
+    // rows. A few cells are held apart, each with its column: those written
+    // far to the right of the row's texts (a line's antibiotic results in the
+    // 200 columns of a surveillance list) and those written into texts the row
+    // shares, which stay shared. Past MostApart cells the row's texts take
+    // them in.
+    // The looks of a row's cells and its meaning, made when the row first
+    // needs them (most rows of a long list have neither).
+    struct RowExtra : QSharedData {
         QList<QSharedDataPointer<CellLook>> looks;
-        int height = -1;
         QVariant data;
     };
+    struct Row {
+        QStringList texts;
+        QList<std::pair<int, QString>> apart;
+        QSharedDataPointer<RowExtra> extra;
+        int height = -1;
+    };
+    static constexpr qsizetype MostApart = 32;
+    // A cell written no further than this past the row's last text extends them.
+    static constexpr qsizetype NearCells = 8;
     struct Column {
         int width = -1;
         Qt::Alignment align = {};
@@ -223,6 +242,7 @@ private:
     QString& textRef(int row, int col);
     static const QString& textAt(const Row& r, int col);
     static QString& textSlot(Row& r, int col);
+    static void takeInApart(Row& r);
     static const CellLook& lookAt(const Row& r, int col);
     const CellLook& lookOf(int row, int col) const;
     CellLook& lookRef(int row, int col);

@@ -28,11 +28,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <utility>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <array>
 #include <vector>
+
 
 namespace qv {
 
@@ -377,12 +379,6 @@ void frmMicroSurveillanceSearches::stepProgress(QProgressBar* bar, QLabel* label
         label->setText(QStringLiteral("Fetching results ... (%1 %)").arg(percent));
 }
 
-std::shared_ptr<const microreports::SurveillanceRead>
-frmMicroSurveillanceSearches::periodRead(const microreports::SurveillanceQuery& q) const
-{
-    return startRead ? startRead : microreports::ReadSurveillance(q);
-}
-
 void frmMicroSurveillanceSearches::cmdRecalc_Click()
 {
     // Start is given back whatever a fill does.
@@ -400,14 +396,15 @@ void frmMicroSurveillanceSearches::cmdRecalc_Click()
         FromDateText = Format(dtFrom->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 00:00:00");
         ToDateText = Format(dtTo->date(), QStringLiteral("dd/mmm/yyyy")) + QStringLiteral(" 23:59:59");
         // Every tab of this Start is made from one read of the period.
-        startRead = microreports::ReadSurveillance(query());
+        startTabs = std::make_shared<microreports::SurveillanceTabs>(
+            microreports::ReadSurveillanceTabs(query(), MICROOFFSET()));
         FillGeneralG();
         getDemographics();
         // FillG appends the faeces rows itself; a second run here would list them twice.
         FillG();
         FillG7();
     });
-    startRead.reset();
+    startTabs.reset();
     countsCurrent = false;
     cmdRecalc->setEnabled(true);
     SortG3();
@@ -445,7 +442,8 @@ void frmMicroSurveillanceSearches::FillGeneralG()
         const microreports::SurveillanceQuery q = query();
         if (q.sites.isEmpty())
             return;
-        const microreports::GeneralSearch found = microreports::RunGeneralSearch(*periodRead(q), q, MICROOFFSET());
+        const microreports::GeneralSearch found = startTabs ? std::exchange(startTabs->general, {})
+                                                            : microreports::RunGeneralSearch(q, MICROOFFSET());
         const int codes = int(found.antibioticCodes.size());
         const int cols = microreports::GeneralColumnCount(codes);
         GeneralG->setCols(cols);
@@ -555,7 +553,8 @@ void frmMicroSurveillanceSearches::FillG7()
         if (q.sites.isEmpty())
             return;
         if (q.result == microreports::SurveillanceResult::All) {
-            const QList<microreports::OtherCountsRow> rows = microreports::OtherCounts(*periodRead(q), q);
+            const QList<microreports::OtherCountsRow> rows =
+                startTabs ? startTabs->otherCounts : microreports::OtherCounts(q);
             InitGrid7();
             startProgress(int(rows.size()));
             G7->setRows(int(rows.size()) + 2);
@@ -669,7 +668,8 @@ void frmMicroSurveillanceSearches::getDemographics()
         const microreports::SurveillanceQuery q = query();
         if (q.sites.isEmpty())
             return;
-        const QList<microreports::IsolateCountLine> lines = microreports::IsolateCounts(*periodRead(q), q);
+        const QList<microreports::IsolateCountLine> lines =
+            startTabs ? startTabs->counts : microreports::IsolateCounts(q);
         startProgress(int(lines.size()));
         // The grid ends with one empty line.
         g2->setRows(2 + int(lines.size()) + 1);
@@ -740,7 +740,8 @@ void frmMicroSurveillanceSearches::FillG()
         const microreports::SurveillanceQuery q = query();
         if (q.sites.isEmpty())
             return;
-        const QList<microreports::WorkingRow> rows = microreports::WorkingIsolateRows(*periodRead(q), q, MICROOFFSET());
+        const QList<microreports::WorkingRow> rows = startTabs ? std::exchange(startTabs->isolateRows, {})
+                                                               : microreports::WorkingIsolateRows(q, MICROOFFSET());
         InitGrid();
         lstOrganismGroup->clear();
         g3->setRows(1);
@@ -749,8 +750,9 @@ void frmMicroSurveillanceSearches::FillG()
         g3->setRows(1 + int(rows.size()));
         for (int k = 0; k < rows.size(); ++k) {
             const microreports::WorkingRow& w = rows[k];
-            g->setRowTexts(k + 1, w.isolateLine);
-            g3->setRowTexts(k + 1, w.resultLine);
+            // The rows of one isolate share its cells; each keeps its own apart.
+            g->setRowTexts(k + 1, w.isolateCells, w.ownIsolateCells);
+            g3->setRowTexts(k + 1, w.resultCells, w.ownResultCells);
             if (w.hasComments) {
                 g->setCellBackColor(k + 1, CommentMarkColumn, DarkRed);
                 g->setCellData(k + 1, CommentMarkColumn, true);
@@ -804,11 +806,12 @@ void frmMicroSurveillanceSearches::FillG()
             w.measure(w.grid->cellText(0, w.col), bound, fm);
             w.above = {};
         }
-        static const QString none;
         for (const microreports::WorkingRow& row : rows)
             for (Widening& w : columns) {
-                const QStringList& line = w.isolateLine ? row.isolateLine : row.resultLine;
-                w.measure(w.col < line.size() ? line[w.col] : none, bound, fm);
+                if (w.isolateLine)
+                    w.measure(row.isolateCell(w.col), bound, fm);
+                else
+                    w.measure(row.resultCell(w.col), bound, fm);
             }
         for (const Widening& w : columns)
             w.grid->setColWidth(w.col, w.widest);
@@ -823,7 +826,8 @@ void frmMicroSurveillanceSearches::FillGFaeces()
         const microreports::SurveillanceQuery q = query();
         if (q.sites.isEmpty())
             return;
-        const QList<QStringList> rows = microreports::WorkingFaecesRows(*periodRead(q), q, MICROOFFSET());
+        const QList<QStringList> rows = startTabs ? std::exchange(startTabs->faecesRows, {})
+                                                  : microreports::WorkingFaecesRows(q, MICROOFFSET());
         const int first = g3->rows();
         g3->setRows(first + int(rows.size()));
         for (int k = 0; k < rows.size(); ++k) {
@@ -842,27 +846,15 @@ void frmMicroSurveillanceSearches::SortG3()
         using microreports::SpreadField;
         static const int columnOf[] = {1, 0, 3, 17, 9, 10, 11}; // in SpreadField's order
         QStringList heads = frmmicrosurveillancesearches::headings(g3);
-        const microreports::AntibioticSpread spread = microreports::SpreadAntibiotics(
+        const QList<bool> hidden = microreports::SpreadAntibiotics(
             heads, qMax(data, 0),
-            [this](int j, SpreadField f) -> const QString& { return g3->cellText(j + 1, columnOf[int(f)]); });
+            [this](int j, SpreadField f) -> const QString& { return g3->cellText(j + 1, columnOf[int(f)]); },
+            [this](int j, int col, const QString& text) { g3->setTextMatrix(j + 1, col, text); });
         for (int c = microreports::FirstAntibioticPair; c < heads.size(); ++c)
             if (heads[c] != g3->textMatrix(0, c))
                 g3->setTextMatrix(0, c, heads[c]);
-        // A row's cells come together: the row makes room for its last once.
-        const QList<microreports::SpreadCell>& cells = spread.cells;
-        for (qsizetype k = 0; k < cells.size();) {
-            const int row = cells[k].row + 1;
-            qsizetype end = k;
-            int last = 0;
-            for (; end < cells.size() && cells[end].row + 1 == row; ++end)
-                last = qMax(last, cells[end].col);
-            if (g3->cellText(row, last).isEmpty())
-                g3->setTextMatrix(row, last, QString());
-            for (; k < end; ++k)
-                g3->setTextMatrix(row, cells[k].col, cells[k].text);
-        }
-        for (int j = 0; j < spread.hidden.size(); ++j) {
-            if (spread.hidden[j])
+        for (int j = 0; j < hidden.size(); ++j) {
+            if (hidden[j])
                 g3->setRowHeight(j + 1, 0);
             stepProgress(MainProgressBar, lblMainProgressBar);
         }

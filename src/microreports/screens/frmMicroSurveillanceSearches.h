@@ -130,10 +130,10 @@ private:
     // When a progress bar was last drawn, and the steps each bar has counted.
     QElapsedTimer progressShown;
     QHash<const QProgressBar*, int> stepsDone;
-    // The period's read, while a Start fills its tabs; outside one each tab reads
-    // for itself.
-    std::shared_ptr<const microreports::SurveillanceRead> startRead;
-    std::shared_ptr<const microreports::SurveillanceRead> periodRead(const microreports::SurveillanceQuery& q) const;
+    // What a Start shows, made from one read of the period, while it fills its
+    // tabs: each fill takes its own part (and lets go of it with its grid
+    // filled). Outside a Start each tab reads for itself.
+    std::shared_ptr<microreports::SurveillanceTabs> startTabs;
 };
 
 } // namespace qv

@@ -124,6 +124,63 @@ private slots:
         QCOMPARE(g.textMatrix(1, 1), QStringLiteral("b"));
     }
 
+    // One list given whole to several rows stays one list: a cell written into
+    // one of them changes that row alone. A cell far to the right is kept
+    // without making room for every column before it. Either way it reads,
+    // sorts, narrows and clears as any cell does.
+    void cellsHeldApartBehaveAsAnyCell()
+    {
+        FlexGrid g;
+        g.setCols(200);
+        g.setRows(4);
+        const QStringList shared{"a", "b", "c"};
+        g.setRowTexts(1, shared);
+        g.setRowTexts(2, shared);
+        g.setTextMatrix(1, 1, "x");
+        g.setTextMatrix(1, 3, "d");
+        QCOMPARE(g.textMatrix(1, 1), QStringLiteral("x"));
+        QCOMPARE(g.textMatrix(1, 3), QStringLiteral("d"));
+        QCOMPARE(g.textMatrix(2, 1), QStringLiteral("b"));
+        QCOMPARE(g.textMatrix(2, 3), QString());
+        QCOMPARE(shared, (QStringList{"a", "b", "c"}));
+
+        g.setTextMatrix(2, 150, "far");
+        QCOMPARE(g.textMatrix(2, 150), QStringLiteral("far"));
+        QCOMPARE(g.textMatrix(2, 149), QString());
+        // More cells apart than a row keeps so: every one still in its place.
+        for (int c = 40; c < 200; c += 2)
+            g.setTextMatrix(3, c, QString::number(c));
+        g.setTextMatrix(3, 0, "z");
+        for (int c = 40; c < 200; c += 2)
+            QCOMPARE(g.textMatrix(3, c), QString::number(c));
+        QCOMPARE(g.textMatrix(3, 41), QString());
+        // Texts given over a cell held apart replace it, an empty one clears it.
+        g.setRowTexts(2, {"y"}, 150);
+        QCOMPARE(g.textMatrix(2, 150), QStringLiteral("y"));
+        g.setRowTexts(2, {QString()}, 150);
+        QCOMPARE(g.textMatrix(2, 150), QString());
+        g.setTextMatrix(2, 150, "far");
+
+        g.setRow(1);
+        g.setRowSel(3);
+        g.setCol(0);
+        g.setColSel(0);
+        g.sort(GridSort::StringDescending); // z, x, a
+        QCOMPARE(column(g, 0), (QStringList{"z", "a", "a"}));
+        QCOMPARE(g.textMatrix(1, 98), QStringLiteral("98"));
+        QCOMPARE(g.textMatrix(2, 1) + g.textMatrix(3, 1), QStringLiteral("xb"));
+        QCOMPARE(g.textMatrix(2, 150) + g.textMatrix(3, 150), QStringLiteral("far"));
+
+        g.setCols(100);
+        QCOMPARE(g.textMatrix(1, 98), QStringLiteral("98"));
+        g.setCols(200);
+        QCOMPARE(g.textMatrix(1, 150), QString());
+        QCOMPARE(g.textMatrix(3, 150), QString());
+        g.clear();
+        QCOMPARE(g.textMatrix(2, 1), QString());
+        QCOMPARE(g.textMatrix(1, 98), QString());
+    }
+
     void sortOrders_data()
     {
         QTest::addColumn<QStringList>("values");
