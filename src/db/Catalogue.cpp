@@ -1,6 +1,7 @@
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include <QElapsedTimer>
+#include "db/SqliteFunctions.h"
 #include <sqlite3.h>
 
 namespace db {
@@ -70,6 +71,7 @@ SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs)
     SqliteFileLook look;
     sqlite3* h = nullptr;
     const QByteArray file = path.toUtf8();
+    tuneSqliteLibrary();
     if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         look.error = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
         sqlite3_close(h);

@@ -100,6 +100,7 @@ bool Connection::open(const SiteConfig& config)
     m_broken = false;
 
     if (config.engine == Engine::SQLite) {
+        tuneSqliteLibrary();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(config.path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMs));

@@ -2,6 +2,7 @@
 #include "db/Soundex.h"
 #include <sqlite3.h>
 #include <cstring>
+#include <mutex>
 
 namespace db {
 namespace {
@@ -136,6 +137,13 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 } // namespace
+
+void tuneSqliteLibrary()
+{
+    static std::once_flag once;
+    // Refused (and harmless) once the library has started.
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 bool registerSqliteFunctions(sqlite3* h, const QString* auditUser)
 {
