@@ -10,7 +10,10 @@
 #include <QMap>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <optional>
+#include <vector>
 
 
 namespace microreports {
@@ -341,45 +344,99 @@ const QString RSV = QStringLiteral("rsv");
 
 namespace surveillance {
 
-// The period's sample rows as their fields, kept in blocks of rows rather
-// than one allocation per row (a year holds over 100,000). A row is handed out
-// as its first field: r[sc::Chart] reads as it would on the row.
+// One sample row of the read: its fields by column number (r[sc::Chart]).
+class SampleRef {
+public:
+    SampleRef(const db::Field* shared, const db::Field* own, const qint32* fields)
+        : m_shared(shared), m_own(own), m_slots(fields)
+    {
+    }
+    const db::Field& operator[](int c) const
+    {
+        const qint32 s = m_slots[c];
+        return s >= 0 ? m_shared[s] : m_own[-1 - s];
+    }
+
+private:
+    const db::Field* m_shared;
+    const db::Field* m_own;
+    const qint32* m_slots;
+};
+
+// The period's sample rows. A year holds over 100,000 samples of some 45
+// fields each, most of them empty or repeating a few hundred days and the
+// same sites, wards, requesters and findings: a row keeps a number per field,
+// naming either a value kept once for all rows or one of the row's own
+// (number, name, address, comments), and the rows are kept in blocks so that
+// the walk can let go of them as it goes.
 class SampleRows {
 public:
-    // Under the size the allocator maps afresh for each request.
     static constexpr qsizetype RowsPerBlock = 64;
+    // How a column's values are kept.
+    enum class Keep { Own, Text, Day };
 
-    // Keeps field c of the row as keep(c, field) gives it.
-    template <typename Keep>
-    void append(const db::Row& r, Keep keep)
+    template <typename KeepOf>
+    void append(const db::Row& r, KeepOf keepOf)
     {
-        if (m_columns == 0)
-            m_columns = r.count();
-        if (m_count % RowsPerBlock == 0) {
-            m_blocks.append(QList<db::Field>());
-            m_blocks.last().reserve(RowsPerBlock * m_columns);
+        if (m_columns == 0) {
+            m_columns = int(r.count());
+            m_shared.append(db::Field()); // slot 0: the empty field
+            m_last.resize(m_columns);
         }
-        QList<db::Field>& block = m_blocks.last();
-        for (int c = 0; c < m_columns; ++c)
-            block.append(keep(c, r[c]));
+        if (m_count % RowsPerBlock == 0) {
+            m_blocks.append(Block());
+            m_blocks.last().fields.reserve(RowsPerBlock * m_columns);
+        }
+        Block& block = m_blocks.last();
+        for (int c = 0; c < m_columns; ++c) {
+            const db::Field& f = r[c];
+            if (f.isNull()) {
+                block.fields.append(0);
+                continue;
+            }
+            switch (keepOf(c)) {
+            case Keep::Own:
+                block.fields.append(-1 - qint32(block.own.size()));
+                block.own.append(f);
+                break;
+            case Keep::Text: {
+                // Rows come by date: most often a field is the row above's.
+                Last& last = m_last[size_t(c)];
+                const QString text = f.toString();
+                if (last.slot <= 0 || text != last.text)
+                    last = {text, 0, sharedText(text)};
+                block.fields.append(last.slot);
+                break;
+            }
+            case Keep::Day: {
+                Last& last = m_last[size_t(c)];
+                const qint64 day = f.toDateAndTime().first.toJulianDay();
+                if (last.slot <= 0 || day != last.day)
+                    last = {{}, day, sharedDay(day)};
+                block.fields.append(last.slot);
+                break;
+            }
+            }
+        }
         ++m_count;
     }
     qsizetype size() const { return m_count; }
-    const db::Field* operator[](qsizetype i) const
+    SampleRef operator[](qsizetype i) const
     {
-        return m_blocks[i / RowsPerBlock].constData() + (i % RowsPerBlock) * m_columns;
+        const Block& b = m_blocks[i / RowsPerBlock];
+        return {m_shared.constData(), b.own.constData(), b.fields.constData() + (i % RowsPerBlock) * m_columns};
     }
     // Lets go of the block of rows that row i ends.
     void releaseThrough(qsizetype i)
     {
         if ((i + 1) % RowsPerBlock == 0 || i + 1 == m_count)
-            m_blocks[i / RowsPerBlock] = QList<db::Field>();
+            m_blocks[i / RowsPerBlock] = Block();
     }
 
     class const_iterator {
     public:
         const_iterator(const SampleRows* rows, qsizetype i) : m_rows(rows), m_i(i) {}
-        const db::Field* operator*() const { return (*m_rows)[m_i]; }
+        SampleRef operator*() const { return (*m_rows)[m_i]; }
         const_iterator& operator++()
         {
             ++m_i;
@@ -395,7 +452,40 @@ public:
     const_iterator end() const { return {this, m_count}; }
 
 private:
-    QList<QList<db::Field>> m_blocks;
+    struct Block {
+        QList<qint32> fields;
+        QList<db::Field> own;
+    };
+    qint32 sharedText(const QString& text)
+    {
+        auto it = m_textSlot.constFind(text);
+        if (it == m_textSlot.cend()) {
+            it = m_textSlot.insert(text, qint32(m_shared.size()));
+            m_shared.append(db::Field(QVariant(text)));
+        }
+        return *it;
+    }
+    qint32 sharedDay(qint64 julianDay)
+    {
+        auto it = m_daySlot.constFind(julianDay);
+        if (it == m_daySlot.cend()) {
+            it = m_daySlot.insert(julianDay, qint32(m_shared.size()));
+            m_shared.append(db::Field(QVariant(QDate::fromJulianDay(julianDay))));
+        }
+        return *it;
+    }
+    // A column's value on the row before, and where it is kept.
+    struct Last {
+        QString text;
+        qint64 day = 0;
+        qint32 slot = 0;
+    };
+
+    QList<Block> m_blocks;
+    QList<db::Field> m_shared;
+    QHash<QString, qint32> m_textSlot;
+    QHash<qint64, qint32> m_daySlot;
+    std::vector<Last> m_last;
     qsizetype m_count = 0;
     int m_columns = 0;
 };
@@ -532,18 +622,15 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
     // A year's rows repeat a few hundred days and the same sites, wards,
     // requesters and findings over and over: the dates are kept as days and
     // each such text once.
-    TextPool texts;
     db::forEach(db::Cnxn(0), samplesSql, period.second, [&](const db::Row& r) {
-        out->samples.append(r, [&texts](int c, const db::Field& f) {
-            if (f.isNull())
-                return f;
+        out->samples.append(r, [](int c) {
             switch (c) {
             case sc::SampleDate:
             case sc::Received:
             case sc::DoB:
             case sc::ValidatedD:
             case sc::ValidatedA:
-                return db::Field(QVariant(f.toDateAndTime().first));
+                return SampleRows::Keep::Day;
             case sc::SampleId:
             case sc::Chart:
             case sc::Name:
@@ -554,9 +641,9 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
             case sc::HasD:
             case sc::HasA:
             case sc::HasFaeces:
-                return f;
+                return SampleRows::Keep::Own;
             default:
-                return db::Field(QVariant(texts.once(f.toString())));
+                return SampleRows::Keep::Text;
             }
         });
         return true;
@@ -629,20 +716,24 @@ namespace surveillance {
 // block of sample rows and each sample's isolates and generic results are let
 // go of once `each` has had them, so what is made of a year's rows takes the
 // memory they leave instead of adding to it.
+// Lets go of sample i of the read once all that is made of it has been made.
+void releaseSample(SurveillanceRead& read, qsizetype i)
+{
+    const qint64 id = read.samples[i][sc::SampleId].toLongLong();
+    read.samples.releaseThrough(i);
+    if (const auto it = read.isolates.find(id); it != read.isolates.end())
+        it.value() = QList<IsolateRecord>();
+    if (const auto it = read.generics.find(id); it != read.generics.end())
+        it.value() = QList<std::pair<QString, QString>>();
+}
+
 template <typename Each>
 void walkSamples(const SurveillanceRead& read, SurveillanceRead* release, Each each)
 {
     for (qsizetype i = 0; i < read.samples.size(); ++i) {
-        const db::Field* r = read.samples[i];
-        each(i, r);
-        if (!release)
-            continue;
-        const qint64 id = r[sc::SampleId].toLongLong();
-        release->samples.releaseThrough(i);
-        if (const auto it = release->isolates.find(id); it != release->isolates.end())
-            it.value() = QList<IsolateRecord>();
-        if (const auto it = release->generics.find(id); it != release->generics.end())
-            it.value() = QList<std::pair<QString, QString>>();
+        each(i, read.samples[i]);
+        if (release)
+            releaseSample(*release, i);
     }
 }
 
@@ -661,7 +752,7 @@ public:
     // The lines of sample i of the read.
     void add(qsizetype i)
     {
-        const db::Field* r = m_read.samples[i];
+        const SampleRef r = m_read.samples[i];
         // "Positive" and "Negative" list validated samples only: those with a
         // section D or A validation row.
         if (m_validatedOnly && r[sc::HasD].isNull() && r[sc::HasA].isNull())
@@ -831,7 +922,7 @@ GeneralSearch generalSearch(const SurveillanceRead& read, const SurveillanceQuer
         return {};
     DayTexts days;
     GeneralLines lines(read, q, microOffset, days);
-    walkSamples(read, release, [&lines](qsizetype i, const db::Field*) { lines.add(i); });
+    walkSamples(read, release, [&lines](qsizetype i, const SampleRef&) { lines.add(i); });
     return lines.finish();
 }
 
@@ -919,7 +1010,7 @@ class OtherTally {
 public:
     explicit OtherTally(const SurveillanceRead& read) : m_read(read) {}
 
-    void add(const db::Field* r)
+    void add(const SampleRef& r)
     {
         // Each column counts a sample once when it holds a value, however many
         // generic results the sample has.
@@ -1006,7 +1097,7 @@ QList<OtherCountsRow> OtherCounts(const SurveillanceRead& read, const Surveillan
     if (q.sites.isEmpty())
         return {};
     OtherTally tally(read);
-    for (const db::Field* r : read.samples)
+    for (const SampleRef r : read.samples)
         tally.add(r);
     return tally.finish();
 }
@@ -1175,7 +1266,7 @@ namespace surveillance {
 
 // The isolates of one sample of the read, each counted once however many
 // sensitivities it has.
-void countSample(IsolateTally& tally, const SurveillanceRead& read, const db::Field* r)
+void countSample(IsolateTally& tally, const SurveillanceRead& read, const SampleRef& r)
 {
     const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
     if (isolates == read.isolates.cend())
@@ -1202,7 +1293,7 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceRead& read, const Survei
     if (q.sites.isEmpty())
         return {};
     IsolateTally tally(q.sites);
-    for (const db::Field* r : read.samples)
+    for (const SampleRef r : read.samples)
         countSample(tally, read, r);
     return tally.lines();
 }
@@ -1235,7 +1326,8 @@ constexpr int ResultLineCells = 27;
 // The patient's and requester's cells that the isolate and faeces rows share,
 // from a row read as: sample, sample date, received, chart, name, DoB, age,
 // sex, address, GP, ward, clinician, site, site details.
-QStringList sharedResultCells(const db::Field* r, qint64 offset, DayTexts& days)
+template <typename Fields>
+QStringList sharedResultCells(const Fields& r, qint64 offset, DayTexts& days)
 {
     QStringList c;
     c.reserve(ResultLineCells);
@@ -1271,7 +1363,8 @@ QString sharedResultColumns(const db::Dialect& d)
 // each isolate's cells once for all its rows.
 class WorkingSample {
 public:
-    WorkingSample(const db::Field* r, const db::Field& validatedD, const db::Field& urineWCC,
+    template <typename Fields>
+    WorkingSample(const Fields& r, const db::Field& validatedD, const db::Field& urineWCC,
                   const db::Field& scientistComment, const db::Field& consultantComment, qint64 offset,
                   DayTexts& days)
         : m_shared(sharedResultCells(r, offset, days)), m_site(r[12].toString())
@@ -1335,8 +1428,8 @@ const std::array<const char*, FaecesTests>& faecesLabels()
 
 // The faeces rows of one sample validated in section A: result k of the eight
 // is `result(k)`.
-template <typename Result>
-void appendFaecesRows(QList<QStringList>& out, const db::Field* r, const db::Field& validatedA, qint64 offset,
+template <typename Fields, typename Result>
+void appendFaecesRows(QList<QStringList>& out, const Fields& r, const db::Field& validatedA, qint64 offset,
                       DayTexts& days, Result result)
 {
     for (int k = 0; k < FaecesTests; ++k) {
@@ -1398,7 +1491,7 @@ qsizetype isolateRecords(const SurveillanceRead& read)
 }
 
 // The isolate rows of one sample of the read.
-void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, const db::Field* r, qint64 offset,
+void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, const SampleRef& r, qint64 offset,
                        DayTexts& days)
 {
     const auto isolates = read.isolates.constFind(r[sc::SampleId].toLongLong());
@@ -1412,7 +1505,7 @@ void appendWorkingRows(QList<WorkingRow>& out, const SurveillanceRead& read, con
 
 // The faeces rows of one sample of the read: only once its rota and adeno
 // section (A) has its validation row.
-void appendFaecesRows(QList<QStringList>& out, const db::Field* r, qint64 offset, DayTexts& days)
+void appendFaecesRows(QList<QStringList>& out, const SampleRef& r, qint64 offset, DayTexts& days)
 {
     static const int tests[FaecesTests] = {sc::Rota, sc::Adeno, sc::Crypto, sc::Giardia,
                                            sc::GDHDetail, sc::Toxin, sc::PCR, sc::PCRDetail};
@@ -1484,7 +1577,7 @@ QList<WorkingRow> WorkingIsolateRows(const SurveillanceRead& read, const Surveil
     out.reserve(isolateRecords(read));
     const qint64 offset = qint64(microOffset);
     DayTexts days;
-    for (const db::Field* r : read.samples)
+    for (const SampleRef r : read.samples)
         appendWorkingRows(out, read, r, offset, days);
     return out;
 }
@@ -1524,7 +1617,7 @@ QList<QStringList> WorkingFaecesRows(const SurveillanceRead& read, const Surveil
         return out;
     const qint64 offset = qint64(microOffset);
     DayTexts days;
-    for (const db::Field* r : read.samples)
+    for (const SampleRef r : read.samples)
         appendFaecesRows(out, r, offset, days);
     return out;
 }
@@ -1537,20 +1630,41 @@ SurveillanceTabs ReadSurveillanceTabs(const SurveillanceQuery& q, double microOf
         return out;
     std::shared_ptr<SurveillanceRead> read = readPeriod(q);
     const qint64 offset = qint64(microOffset);
-    DayTexts days;
-    GeneralLines general(*read, q, microOffset, days);
+    const qsizetype samples = read->samples.size();
+    DayTexts days, generalDays;
+    GeneralLines general(*read, q, microOffset, generalDays);
     IsolateTally counts(q.sites);
     OtherTally other(*read);
     const bool faeces = q.result == SurveillanceResult::All;
     out.isolateRows.reserve(isolateRecords(*read));
-    walkSamples(*read, read.get(), [&](qsizetype i, const db::Field* r) {
-        general.add(i);
-        countSample(counts, *read, r);
-        appendWorkingRows(out.isolateRows, *read, r, offset, days);
-        if (faeces)
-            appendFaecesRows(out.faecesRows, r, offset, days);
-        other.add(r);
+    // The General lines are made on a thread of their own while the other tabs
+    // are made here, both only reading the read; a sample is let go of here
+    // once both have passed it.
+    std::atomic<qsizetype> generalMade{0};
+    std::future<void> generalLines = std::async(std::launch::async, [&] {
+        for (qsizetype i = 0; i < samples; ++i) {
+            general.add(i);
+            generalMade.store(i + 1, std::memory_order_release);
+        }
     });
+    qsizetype released = 0;
+    try {
+        for (qsizetype i = 0; i < samples; ++i) {
+            const SampleRef r = read->samples[i];
+            countSample(counts, *read, r);
+            appendWorkingRows(out.isolateRows, *read, r, offset, days);
+            if (faeces)
+                appendFaecesRows(out.faecesRows, r, offset, days);
+            other.add(r);
+            for (const qsizetype made = std::min(i + 1, generalMade.load(std::memory_order_acquire)); released < made;
+                 ++released)
+                releaseSample(*read, released);
+        }
+    } catch (...) {
+        generalLines.wait();
+        throw;
+    }
+    generalLines.get();
     out.general = general.finish();
     out.counts = counts.lines();
     out.otherCounts = other.finish();
