@@ -3,6 +3,7 @@
 #include "frame/core/Format.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/basBoxes.h"
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateEdit>
@@ -45,6 +46,15 @@ void applyPreset(int index, QDateEdit* from, QDateEdit* to)
 Period periodOf(const QDateEdit* from, const QDateEdit* to)
 {
     return {from->date(), to->date()};
+}
+
+bool periodAccepted(const QDateEdit* from, const QDateEdit* to)
+{
+    const QString refusal = PeriodRefusal(periodOf(from, to), Clock::now().date());
+    if (refusal.isEmpty())
+        return true;
+    iMsg(refusal, vbInformation);
+    return false;
 }
 
 void fillGrid(FlexGrid* g, const QList<QStringList>& rows)

@@ -189,6 +189,8 @@ void frmBiochemistryUsage::o_Click(int index)
 
 void frmBiochemistryUsage::Bstart_Click()
 {
+    if (!statistics::periodAccepted(calFromDate, calToDate))
+        return;
     bool counted = false;
     trap(frmbiochemistryusage::kUsageModule, QStringLiteral("Bstart_Click"), [&] {
         bar->setValue(0);
@@ -257,6 +259,9 @@ void frmBiochemistryUsage::bprint_Click()
 
 void frmBiochemistryUsage::bGP_Click()
 {
+    // The GP screen counts the period as it opens.
+    if (!statistics::periodAccepted(calFromDate, calToDate))
+        return;
     auto& f = Screen::instance<frmGPStats>();
     f.setLaboratoryTotals(calFromDate->date(), calToDate->date(), m_samples, m_tests, tpers->text());
     f.showModal();

@@ -91,6 +91,8 @@ void frmCoagSourceTotals::obetween_Click(int index)
 
 void frmCoagSourceTotals::FillGrid()
 {
+    if (!statistics::periodAccepted(calFromDate, calToDate))
+        return;
     ClearFGrid(g);
     trap(frmcoagsourcetotals::kModule, QStringLiteral("FillGrid"), [&] {
         PB->show();

@@ -152,6 +152,8 @@ void frmExternalStats::oBetween_Click(int index)
 
 void frmExternalStats::breCalc_Click()
 {
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     FillList();
     FillGrid();
     FillGridAnalyte();
@@ -160,6 +162,9 @@ void frmExternalStats::breCalc_Click()
 void frmExternalStats::FillList()
 {
     List1->clear();
+    // A date left on a period that cannot be counted says so, and lists no source.
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     trap(frmexternalstats::kExternalModule, QStringLiteral("FillList"), [&] {
         List1->addItems(statistics::ExternalSources(kind(), statistics::periodOf(dtFrom, dtTo)));
     });
@@ -280,6 +285,8 @@ frmExtStats::frmExtStats(QWidget* parent) : Screen(parent)
     resize(1100, 640);
 
     connect(cmdStart, &QPushButton::clicked, this, [this] {
+        if (!statistics::periodAccepted(calFrom, calTo))
+            return;
         cmdStart_Click();
         FillTotals();
     });

@@ -174,10 +174,8 @@ void frmTotHaem::oBetween_Click(int index)
 
 void frmTotHaem::cmdRecalc_Click()
 {
-    if (calTo->date() < calFrom->date()) {
-        iMsg(QStringLiteral("Wrong date selection. From date cannot be greater than To date"), vbInformation);
+    if (!statistics::periodAccepted(calFrom, calTo))
         return;
-    }
     FilllTotal();
 }
 

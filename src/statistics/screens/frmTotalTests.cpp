@@ -109,6 +109,8 @@ TotalTestsScreen::TotalTestsScreen(statistics::TestTotalsDept dept, QWidget* par
         bl->addWidget(start, 3, 3);
         start->hide();
         connect(start, &QPushButton::clicked, this, [this] {
+            if (!statistics::periodAccepted(dtFrom, dtTo))
+                return;
             start->hide();
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             FillG();
@@ -240,6 +242,8 @@ void TotalTestsScreen::obetween_Click(int index)
 
 void TotalTestsScreen::FillG()
 {
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     const bool end = m_dept == statistics::TestTotalsDept::End;
     pb->show();
     // A count that fails or finds nothing never leaves an earlier count's totals.

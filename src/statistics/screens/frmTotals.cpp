@@ -89,6 +89,8 @@ frmTotals::frmTotals(QWidget* parent) : Screen(parent)
         bReCalc->show();
     });
     connect(bReCalc, &QPushButton::clicked, this, [this] {
+        if (!statistics::periodAccepted(calFrom, calTo))
+            return;
         bReCalc->hide();
         FillGrid();
     });
