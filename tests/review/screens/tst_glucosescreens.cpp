@@ -127,6 +127,31 @@ private slots:
         gl::unloadIfLoaded<qv::frmGluByName>();
     }
 
+    // The H/L column flags a number against its range; a text result has none.
+    void onlyANumberIsFlagged_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("a high number") << "12" << "H";
+        QTest::newRow("a low number") << "2.5" << "L";
+        QTest::newRow("a number within range") << "6" << " ";
+        QTest::newRow("Haemolysed is no high result") << "Haemolysed" << "";
+        QTest::newRow("Lipaemic is no low result") << "Lipaemic" << "";
+    }
+    void onlyANumberIsFlagged()
+    {
+        QFETCH(QString, result);
+        QFETCH(QString, flag);
+        db::exec(0, "UPDATE BioResults SET Result = ? WHERE SampleID = 6 AND Code = 'GL1'", {result});
+        auto& f = qvtest::openScreen<qv::frmGlucose>([](qv::frmGlucose& s) { s.dtRun->setDate(gl::Run); });
+        QCOMPARE(f.gNames->textMatrix(2, 0), QStringLiteral("SINGLE SUE"));
+        f.gNames->setRow(2);
+        emit f.gNames->clicked();
+        QCOMPARE(f.g->textMatrix(2, 3), flag);
+        const bool painted = flag == QLatin1String("H") || flag == QLatin1String("L");
+        QCOMPARE(f.g->cellBackColor(2, 3).isValid(), painted);
+    }
+
     void patientsOfTheDay()
     {
         auto& f = qvtest::openScreen<qv::frmGlucose>([](qv::frmGlucose& s) { s.dtRun->setDate(gl::Run); });
