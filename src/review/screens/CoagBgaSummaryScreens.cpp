@@ -14,7 +14,6 @@
 #include "review/EndOfDay.h"
 #include "review/ReviewDoors.h"
 #include "review/screens/DailySummaryPrint.h"
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -145,7 +144,7 @@ frmCoagSummary::frmCoagSummary(QWidget* parent) : Screen(parent)
     resize(1200, 700);
 
     enableForOpener(tbButtons[2], ReviewDoors::viewResults);
-    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(dtRunDate, this, [this] { FillG(); });
 }
 
 void frmCoagSummary::Form_Activate()
@@ -300,7 +299,7 @@ frmBGSummary::frmBGSummary(QWidget* parent) : Screen(parent)
     setCancelButton(cmdExit);
     resize(1100, 700);
 
-    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(dtRunDate, this, [this] { FillG(); });
     connect(cmdValidate, &QPushButton::clicked, this, [this] { cmdValidate_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });

@@ -10,7 +10,6 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,7 +112,7 @@ EndOfDayScreen::EndOfDayScreen(EodDept dept, const QString& caption, QWidget* pa
         if (isBio())
             cmdStart->show();
     });
-    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(dtRunDate, this, [this] { FillG(); });
     connect(cmdStart, &QPushButton::clicked, this, [this] { FillG(); });
     connect(g, &FlexGrid::clicked, this, [this] { g_Click(); });
     connect(bBlockValidate, &QPushButton::clicked, this, [this] { bBlockValidate_Click(); });

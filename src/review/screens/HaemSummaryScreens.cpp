@@ -12,7 +12,6 @@
 #include "review/EndOfDay.h"
 #include "review/ReviewDoors.h"
 #include "review/screens/DailySummaryPrint.h"
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,7 +96,7 @@ HaemSummaryScreen::HaemSummaryScreen(const QString& module, const QString& capti
     setCancelButton(bexit);
     resize(1200, 700);
 
-    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(dtRunDate, this, [this] { FillG(); });
     connect(bValidate, &QPushButton::clicked, this, [this] { bValidate_Click(); });
     connect(bview, &QPushButton::clicked, this, [this] { bview_Click(); });
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });

@@ -9,7 +9,6 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <algorithm>
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,7 +59,7 @@ QHBoxLayout* dateAndView(S* s, const QString& dateLabel)
     s->optView[1]->setChecked(true);
     row->addWidget(s->fraShow);
     row->addStretch();
-    QObject::connect(s->dtDate->calendarWidget(), &QCalendarWidget::clicked, s, [s] { s->FillGrid(); });
+    onCalendarChoice(s->dtDate, s, [s] { s->FillGrid(); });
     return row;
 }
 
