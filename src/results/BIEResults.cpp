@@ -537,6 +537,10 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
                 runDate = CDate(rec->RunTime).date();
             QVariant runTime = db::nullDateTime();
             if (!rec->RunTime.trimmed().isEmpty()) {
+                // A time of the hour the clocks skip would be stored as no run time.
+                if (IsSkippedTime(rec->RunTime))
+                    fail(QStringLiteral("The run time %1 does not exist: the clocks go forward over that hour")
+                             .arg(rec->RunTime.trimmed()));
                 if (!IsDate(rec->RunTime))
                     fail(QStringLiteral("Type mismatch"));
                 QDateTime t = CDate(rec->RunTime);
