@@ -1,5 +1,6 @@
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/TypedText.h"
 #include "frame/core/Globals.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,6 +112,7 @@ bool Screen::moveFocus(bool forward)
 Screen::Screen(QWidget* parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    guardTypedText();
     qApp->installEventFilter(new KeyHabits(this));
     connect(&m_idle, &InactivityCount::ticked, this, [this](int n) {
         if (m_idleBar)
