@@ -1,6 +1,7 @@
 #pragma once
 // The urine tab of the microbiology sample screen: microscopy, the pregnancy
 // test, the urine specimen comment and the urinalysis analyser's results.
+#include "frame/core/Doors.h"
 #include "frame/widgets/modListColours.h"
 #include "micro/screens/MicroSection.h"
 #include <QStringList>
@@ -23,7 +24,7 @@ public:
 
     // The repeat viewer of the analyser's earlier result sets (stored number);
     // unset: the button does nothing.
-    static inline std::function<void(qint64 stored)> viewRepeats;
+    static inline Door<void(qint64 stored)> viewRepeats{"UrineSection::viewRepeats"};
 
     QWidget* page() override;
     void clear() override;
