@@ -49,9 +49,6 @@ public:
     // Lists > Urine: 0 bacteria, 1 WCC, 2 RCC, 3 crystals, 4 casts,
     // 5 miscellaneous, 7 pregnancy; the screen's copy reloads afterwards.
     void mnuListsUrineSub_Click(int index);
-    // The editor of the crystals, casts and miscellaneous lists (its option
-    // index); unset: those entries do nothing.
-    static inline std::function<void(int option)> microLists;
     // A box left: the code typed into it becomes its list text.
     void expandCode(QWidget* box);
 

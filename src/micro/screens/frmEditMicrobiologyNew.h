@@ -53,7 +53,7 @@ struct MicroHistoryPatient {
 // Screens of other areas that this screen opens (filled by the screen table);
 // while one is unset its control is disabled and nothing happens.
 struct MicroSideScreens {
-    // The tab set-up of the sites.
+    // The tab set-up of the sites (Lists > Tab Setup, and C && S > Micro Setup).
     static inline Door<void()> tabSetup{"MicroSideScreens::tabSetup"};
     // The five confirm-change options.
     static inline Door<void()> confirmMessages{"MicroSideScreens::confirmMessages"};
@@ -91,6 +91,15 @@ struct MicroSideScreens {
     static inline Door<void()> consultantList{"MicroSideScreens::consultantList"};
     // The referred tests of the typed number, with the sample date.
     static inline Door<void(const QString& typed, const QDate& sampleDate)> externals{"MicroSideScreens::externals"};
+    // The microbiology code lists with one list chosen (its option: 3 Gram
+    // stains, 4 wet preps, 5 casts, 6 crystals, 7 miscellaneous).
+    static inline Door<void(int option)> microLists{"MicroSideScreens::microLists"};
+    // The reference lists of the C && S menu: the specimen sites, the
+    // organisms, the antibiotics and the antibiotic panels.
+    static inline Door<void()> microSites{"MicroSideScreens::microSites"};
+    static inline Door<void()> organisms{"MicroSideScreens::organisms"};
+    static inline Door<void()> antibiotics{"MicroSideScreens::antibiotics"};
+    static inline Door<void()> antibioticPanels{"MicroSideScreens::antibioticPanels"};
 };
 
 // Work of later sections that the frame runs at its points (unset: nothing).
