@@ -81,6 +81,8 @@ public:
     bool SaveDemographics_Click();
     void Set_Demo(bool enabled);
     void cmdDemoVal_Click();
+    // The case's demographics are validated (their boxes locked).
+    bool demographicsValidated() const { return m_demoValidated; }
     void LoadDemo(const QString& number);
     void txtChart_LostFocus();
     void txtAandE_LostFocus();
@@ -309,6 +311,7 @@ private:
     bool m_loading = false;
     bool m_histoLocked = false;
     bool m_cytoLocked = false;
+    bool m_demoValidated = false;
     QString m_shownNumber, m_shownYear;
     CaseDept m_shownDept = CaseDept::Histology;
 };
