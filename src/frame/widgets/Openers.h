@@ -15,7 +15,6 @@
 //       qv::callOpener(HistorySideScreens::phoneLog, sampleID());
 //   });
 #include "frame/core/Doors.h"
-#include <QAction>
 #include <QWidget>
 #include <functional>
 
@@ -27,14 +26,6 @@ void enableForOpener(QWidget* control, const std::function<Signature>& opener)
 {
     if (control && !opener)
         control->setEnabled(false);
-}
-
-// The same for a menu item.
-template <class Signature>
-void enableForOpener(QAction* item, const std::function<Signature>& opener)
-{
-    if (item && !opener)
-        item->setEnabled(false);
 }
 
 // Calls the opener when it is set; false when it is not.
