@@ -21,6 +21,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
+#include <utility>
 
 using namespace db;
 
@@ -83,6 +85,30 @@ class TestServerRoles : public QObject {
     static QString setupCommand()
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/quorvane-setup");
+    }
+
+    // Runs setup as the README does: --owner with its password in PGPASSWORD, the
+    // login's on standard input. Its exit code and what it wrote.
+    static std::pair<int, QString> runSetup(const QString& folder, const QString& database, const QString& owner,
+                                            const QString& login, const QString& password)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), tst_serverroles::OwnerSecret);
+        QProcess setup;
+        setup.setProcessEnvironment(env);
+        QStringList args{"--config-dir", folder, "--site", "Velmoor", "--database", database, "--owner", owner,
+                         "--login", login, "--password-stdin"};
+        const SiteConfig here = qvtest::config();
+        if (!here.host.isEmpty())
+            args << "--server" << (here.port ? QStringLiteral("%1:%2").arg(here.host).arg(here.port) : here.host);
+        setup.start(setupCommand(), args);
+        if (!setup.waitForStarted())
+            return {-1, QStringLiteral("setup did not start")};
+        setup.write(password.toUtf8() + "\n");
+        setup.closeWriteChannel();
+        if (!setup.waitForFinished(120000))
+            return {-1, QStringLiteral("setup did not end")};
+        return {setup.exitCode(), QString::fromLocal8Bit(setup.readAllStandardOutput() + setup.readAllStandardError())};
     }
 
 private slots:
@@ -426,23 +452,10 @@ private slots:
         const qint64 logBefore = logged ? QFileInfo(log).size() : 0;
 
         QTemporaryDir dir;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), tst_serverroles::OwnerSecret);
         const SiteConfig here = qvtest::config();
         for (int run = 0; run < runs; ++run) {
-            QProcess setup;
-            setup.setProcessEnvironment(env);
-            QStringList args{"--config-dir", dir.path(), "--site", "Velmoor", "--database", database, "--owner", owner,
-                             "--login", login, "--password-stdin"};
-            if (!here.host.isEmpty())
-                args << "--server" << (here.port ? QStringLiteral("%1:%2").arg(here.host).arg(here.port) : here.host);
-            setup.start(setupCommand(), args);
-            QVERIFY(setup.waitForStarted());
-            setup.write(password.toUtf8() + "\n");
-            setup.closeWriteChannel();
-            QVERIFY(setup.waitForFinished(120000));
-            const QString out = QString::fromLocal8Bit(setup.readAllStandardOutput() + setup.readAllStandardError());
-            QVERIFY2(setup.exitCode() == 0, qPrintable(QStringLiteral("run %1: %2").arg(run + 1).arg(out)));
+            const auto [code, out] = runSetup(dir.path(), database, owner, login, password);
+            QVERIFY2(code == 0, qPrintable(QStringLiteral("run %1: %2").arg(run + 1).arg(out)));
             QVERIFY(!out.contains(password));
         }
         // The owner has given up the right to make roles; the login logs on with its password.
@@ -464,6 +477,78 @@ private slots:
             QVERIFY2(written.contains("CREATE ROLE"), "the server logged no statement of the setup");
             QVERIFY(!written.contains(password.toUtf8()));
         }
+    }
+
+    // The README's upgrade path: setup --owner run on a database an earlier
+    // version left (the older password function, the login's rights on the
+    // archive copies and temporary tables, no audit copy of the haematology
+    // results, no mark, a plain password in an audit copy) brings it to this
+    // version's functions, triggers, rights and mark.
+    void setupBringsAnOlderDatabaseUpToDate()
+    {
+        if (!QFileInfo::exists(setupCommand()))
+            QSKIP("the setup command is not built");
+        const QString tag = QString::number(QCoreApplication::applicationPid());
+        const QString owner = QStringLiteral("qv_older_owner_") + tag, login = QStringLiteral("qv_older_lab_") + tag;
+        const QString database = QStringLiteral("qv_older_") + tag;
+        Connection& su = qvtest::conn();
+        const auto drop = [&] {
+            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner));
+        };
+        drop();
+        auto dropAfter = qScopeGuard(drop);
+        exec(su, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'").arg(owner, tst_serverroles::OwnerSecret));
+        QTemporaryDir dir;
+        auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+        QVERIFY2(code == 0, qPrintable(out));
+
+        SiteConfig older = qvtest::config();
+        older.database = database;
+        {
+            Connection c;
+            QVERIFY2(c.open(older), qPrintable(c.lastError()));
+            for (const char* sql : {
+                     "CREATE FUNCTION qv_hash_audit_password(p_hash text, p_name text, p_plain text) RETURNS integer "
+                     "LANGUAGE sql SECURITY DEFINER AS 'SELECT 0'",
+                     "DROP TABLE HaemResultsAudit CASCADE", "DROP TRIGGER trg_haemresults_audit ON HaemResults",
+                     "DROP TABLE SchemaIdentity", "GRANT TEMPORARY ON DATABASE %db TO PUBLIC",
+                     "GRANT EXECUTE ON FUNCTION qv_audit() TO PUBLIC",
+                     "INSERT INTO UsersAudit (Name, PassWord) VALUES ('Ann Lee', 'OLDER1')"}) {
+                QString text = QLatin1String(sql);
+                exec(c, text.replace(QLatin1String("%db"), database));
+            }
+            exec(c, QStringLiteral("ALTER FUNCTION qv_hash_audit_password(text, text, text) OWNER TO %1").arg(owner));
+            exec(c, QStringLiteral("GRANT UPDATE, DELETE ON ArcHaemResults TO %1").arg(login));
+        }
+
+        std::tie(code, out) = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+        QVERIFY2(code == 0, qPrintable(out));
+        Connection c;
+        QVERIFY2(c.open(older), qPrintable(c.lastError()));
+        QVERIFY(!exists(c, QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'qv_hash_audit_password'")));
+        QVERIFY(tableExists(c, QStringLiteral("HaemResultsAudit")));
+        QVERIFY(exists(c, QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = 'trg_haemresults_audit'")));
+        QVERIFY(exists(c, QStringLiteral("SELECT 1 FROM SchemaIdentity")));
+        for (const char* right :
+             {"SELECT has_database_privilege(CAST(? AS text), current_database(), 'TEMPORARY')",
+              "SELECT has_table_privilege(CAST(? AS text), 'archaemresults', 'UPDATE')",
+              "SELECT has_table_privilege(CAST(? AS text), 'archaemresults', 'DELETE')",
+              "SELECT has_function_privilege(CAST(? AS text), 'qv_audit()', 'EXECUTE')",
+              "SELECT has_function_privilege('public', 'qv_rehash_user_password(text, text, text)', 'EXECUTE') "
+              "AND CAST(? AS text) IS NOT NULL"})
+            QVERIFY2(!scalar(c, QLatin1String(right), {login}).toBool(), right);
+        QVERIFY(scalar(c, QStringLiteral("SELECT has_function_privilege(CAST(? AS text), "
+                                         "'qv_rehash_user_password(text, text, text)', 'EXECUTE')"),
+                       {login})
+                    .toBool());
+        QVERIFY(qv::VerifyPassword(QStringLiteral("older1"),
+                                   scalar(c, QStringLiteral("SELECT PassWord FROM UsersAudit WHERE Name = 'Ann Lee'")).toString()));
+        QCOMPARE(scalar(c, QStringLiteral("SELECT CAST(proconfig AS text) FROM pg_proc WHERE proname = 'qv_audit' "
+                                          "AND prosecdef"))
+                     .toString(),
+                 QStringLiteral("{\"search_path=pg_catalog, public, pg_temp\"}"));
     }
 };
 
