@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -424,9 +425,13 @@ void PaintAbGrid(FlexGrid* g, const AbRows& rows)
     static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
                                            Qt::AlignLeft, Qt::AlignLeft,    Qt::AlignLeft};
     static const int widths[] = {2000, 450, 510, 900, 1300, 900};
+    // The date and time of a result shows whole ("14/12/26 11:05") in the
+    // grid's font, whatever the workstation's font makes of the fixed width.
+    const int dateTwips =
+        (QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("00/00/00 00:00")) + 10) * FlexGrid::TwipsPerPixel;
     for (int c = 0; c < 10; ++c) {
         g->setTextMatrix(0, c, c < 6 ? QLatin1String(headers[c]) : QString());
-        g->setColWidth(c, c < 6 ? widths[c] : 0);
+        g->setColWidth(c, c == 4 ? std::max(widths[c], dateTwips) : c < 6 ? widths[c] : 0);
         if (c < 6)
             g->setColAlignment(c, aligns[c] | Qt::AlignVCenter);
     }
