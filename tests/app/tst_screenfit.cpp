@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -164,6 +166,14 @@ QStringList misfits(QWidget& w)
             cut(g, t, g->fontMetrics().horizontalAdvance(t),
                 g->colWidth(c) / FlexGrid::TwipsPerPixel - 6);
         }
+    }
+    // A page may scroll down on a small display, never sideways: what lies to
+    // the right of it is cut at the window's edge ("Dele" for "Delete").
+    for (QScrollArea* a : w.findChildren<QScrollArea*>()) {
+        if (a->isVisible() && a->widget() && a->horizontalScrollBar()->maximum() > 0)
+            out.append(QStringLiteral("%1.%2 scrolls sideways by %3")
+                           .arg(name, a->widget()->objectName().isEmpty() ? a->objectName() : a->widget()->objectName())
+                           .arg(a->horizontalScrollBar()->maximum()));
     }
     // Cells: a text cut beside spare room in its grid is a column left too
     // narrow, not a grid too small for its screen.

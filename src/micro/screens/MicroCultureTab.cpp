@@ -329,15 +329,17 @@ void CultureSection::build()
         grid->setFixedCols(0);
         grid->setCols(10);
         grid->setMinimumHeight(160);
+        // Four columns, the buttons' row's: "Delete" and "Non Reportable"
+        // stand above "Report None", so that two isolates fit side by side.
         g->addWidget(new QLabel(QStringLiteral("Group")), 0, 0);
-        g->addWidget(cmbOrgGroup[size_t(n)], 0, 1, 1, 3);
-        g->addWidget(cmdDelete[size_t(n)], 0, 4);
+        g->addWidget(cmbOrgGroup[size_t(n)], 0, 1, 1, 2);
+        g->addWidget(cmdDelete[size_t(n)], 0, 3);
         g->addWidget(new QLabel(QStringLiteral("Organism")), 1, 0);
-        g->addWidget(cmbOrgName[size_t(n)], 1, 1, 1, 3);
-        g->addWidget(chkNonReportable[size_t(n - 1)], 1, 4);
+        g->addWidget(cmbOrgName[size_t(n)], 1, 1, 1, 2);
+        g->addWidget(chkNonReportable[size_t(n - 1)], 1, 3);
         g->addWidget(new QLabel(QStringLiteral("Qualifier")), 2, 0);
-        g->addWidget(cmbQualifier[size_t(n)], 2, 1, 1, 4);
-        g->addWidget(grid, 3, 0, 1, 5);
+        g->addWidget(cmbQualifier[size_t(n)], 2, 1, 1, 3);
+        g->addWidget(grid, 3, 0, 1, 4);
         g->addWidget(cmbABSelect[size_t(n)], 4, 0, 1, 2);
         g->addWidget(lblSetAllS[size_t(n)], 4, 2);
         g->addWidget(lblSetAllR[size_t(n)], 4, 3);
