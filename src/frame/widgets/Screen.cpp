@@ -44,7 +44,9 @@ public:
         if (e->type() != QEvent::KeyPress)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->window() != m_screen || !w->hasFocus())
+        // The screen's own focus control, whether or not the window system
+        // has made the screen the active window yet.
+        if (!w || w->window() != m_screen || m_screen->focusWidget() != w)
             return false;
         const auto* k = static_cast<QKeyEvent*>(e);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
