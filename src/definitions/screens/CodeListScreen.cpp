@@ -270,6 +270,7 @@ void CodeListScreen::cmdPrint_Click()
     trap(m_module, QStringLiteral("cmdPrint_Click"), [&] {
         if (!printable())
             return;
+        Printer().newDocument();
         printTitle();
         for (const CodeListItem& item : m_model.rows())
             printRow(item);

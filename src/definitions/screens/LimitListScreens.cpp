@@ -112,7 +112,7 @@ void LimitListScreen::editLimit(int row, int col)
 void LimitListScreen::Print_Click()
 {
     trap(m_design.module, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(12);

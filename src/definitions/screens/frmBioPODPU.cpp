@@ -174,7 +174,7 @@ void frmBioPODPU::SaveG()
 void frmBioPODPU::cmdPrint_Click()
 {
     trap(frmbiopodpu::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         for (int r = 0; r < grdBio->rows(); ++r) {
             p.print(grdBio->textMatrix(r, 0).trimmed());
             p.tab(40);

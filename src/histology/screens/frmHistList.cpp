@@ -248,7 +248,7 @@ void frmHistList::bPrint_Click()
 {
     trap(frmhistlist::kModule, QStringLiteral("bPrint_Click"), [&] {
         const QString type = listType();
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.printLine(QStringLiteral("List of ") + (type == QLatin1String("SH")   ? QStringLiteral("Histology Stains")
                                                   : type == QLatin1String("NA") ? QStringLiteral("Nature of Specimens")

@@ -99,7 +99,7 @@ QString frmFullExt::exportTitle() const
 
 void frmFullExt::printReport()
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.useDefault();
     p.setOrientation(LinePrinter::Landscape);
     p.setFontSize(16);

@@ -126,7 +126,7 @@ void frmFullImm::printReport()
     const int previous = lblPrevious->text().toInt();
     const int pages = previous / 7 + 1;
     const int shown = qMin(int(grid().samples.size()), previous + 1);
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     for (int page = 1; page <= pages; ++page) {
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(14);

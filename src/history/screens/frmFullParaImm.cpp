@@ -98,7 +98,7 @@ QString frmFullParaImm::exportTitle() const
 
 void frmFullParaImm::printReport()
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.useDefault();
     const int site = patient().site;
     p.setFontSize(14);

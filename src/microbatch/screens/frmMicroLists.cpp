@@ -261,7 +261,7 @@ void frmMicroLists::cmdPrint_Click()
         const MicroListType* type = microListType(m_shown);
         if (!type)
             return;
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.printLine(QStringLiteral("List of ") + QLatin1String(type->printedName));
         for (const CodeListItem& item : m_model.rows()) {

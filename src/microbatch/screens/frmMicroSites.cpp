@@ -270,7 +270,7 @@ void frmMicroSites::cmdSave_Click()
 void frmMicroSites::cmdPrint_Click()
 {
     trap(frmMicroSitesFile::Module, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.printLine(QStringLiteral("List of Sites."));
         for (const CodeListItem& item : m_model.rows()) {

@@ -181,7 +181,7 @@ void frmUrineStats::cmdPrint_Click()
 {
     cmdPrint->setText(QStringLiteral("Printing"));
     trap(frmurinestats::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.useDefault();
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontBold(true);

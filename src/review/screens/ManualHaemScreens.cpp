@@ -191,7 +191,7 @@ void frmAsot::cmdPrint_Click()
     trap(shs::kAsot, QStringLiteral("cmdPrint_Click"), [&] {
         if (grdHaem->rows() == 2 && grdHaem->textMatrix(1, 0).trimmed().isEmpty())
             return;
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.setFontName(font().family());
         p.setFontSize(font().pointSizeF());
         for (int r = 0; r < grdHaem->rows(); ++r) {

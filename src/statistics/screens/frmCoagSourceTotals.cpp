@@ -119,7 +119,7 @@ void frmCoagSourceTotals::bGraph_Click()
 void frmCoagSourceTotals::bprint_Click()
 {
     trap(frmcoagsourcetotals::kModule, QStringLiteral("bprint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         const QLocale here;
         p.printLine(QStringLiteral("Totals between ") + here.toString(calFromDate->date(), QLocale::ShortFormat) +
                     QStringLiteral(" and ") + here.toString(calToDate->date(), QLocale::ShortFormat));

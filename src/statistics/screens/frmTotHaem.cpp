@@ -227,7 +227,7 @@ void frmTotHaem::cmdXL_Click()
 void frmTotHaem::cmdPrint_Click()
 {
     trap(frmtothaem::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.printLine(QStringLiteral("Haematology  Tests from ") + statistics::printDate(calFrom->date()) +
                     QStringLiteral(" to ") + statistics::printDate(calTo->date()));
         p.printLine();

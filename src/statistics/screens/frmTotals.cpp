@@ -168,7 +168,7 @@ void frmTotals::bGraph_Click()
 void frmTotals::bprint_Click()
 {
     trap(frmtotals::kModule, QStringLiteral("bprint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.printLine(QStringLiteral("Totals: ") + statistics::printDate(calFrom->date()) + QStringLiteral(" to ") +
                     statistics::printDate(calTo->date()));
         p.printLine();
