@@ -103,6 +103,8 @@ inline QStringList printoutInARowFaults(const PrintoutCase& c)
             rules.smallestFont = 0; // a label's own tests hold it to its sizes
         }
         out = printoutFaults(pages, rules);
+        if (!out.isEmpty() && !pages.isEmpty())
+            out << QStringLiteral("the first page reads:") << pages.first().lines().mid(0, 12);
     }
     return out;
 }

@@ -259,10 +259,7 @@ void CodeListScreen::printTitle()
 
 void CodeListScreen::printRow(const CodeListItem& item)
 {
-    LinePrinter& p = Printer();
-    p.print(item.Code);
-    p.tab(m_design.codeLength + 3);
-    p.printLine(item.Text);
+    Printer().printRow({1, m_design.codeLength + 3}, {item.Code, item.Text});
 }
 
 void CodeListScreen::cmdPrint_Click()

@@ -240,8 +240,10 @@ void frmGps::printList()
 {
     LinePrinter& p = Printer();
     p.printLine(QStringLiteral("List of G. P.'s."));
+    // The name one column further than the heading "Code" reaches, so that a
+    // blank stays between them.
     for (int r = 0; r < g->rows(); ++r)
-        p.printRow({1, 5, 50}, {g->textMatrix(r, gp::Code), g->textMatrix(r, gp::Name), g->textMatrix(r, gp::Addr0)},
+        p.printRow({1, 6, 50}, {g->textMatrix(r, gp::Code), g->textMatrix(r, gp::Name), g->textMatrix(r, gp::Addr0)},
                    r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
 }
 

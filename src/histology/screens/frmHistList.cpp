@@ -253,11 +253,8 @@ void frmHistList::bPrint_Click()
         p.printLine(QStringLiteral("List of ") + (type == QLatin1String("SH")   ? QStringLiteral("Histology Stains")
                                                   : type == QLatin1String("NA") ? QStringLiteral("Nature of Specimens")
                                                                                 : QStringLiteral("Histology Autotext")));
-        for (const CodeListItem& item : m_model.rows()) {
-            p.print(item.Code);
-            p.tab(20);
-            p.printLine(item.Text);
-        }
+        for (const CodeListItem& item : m_model.rows())
+            p.printRow({1, 20}, {item.Code, item.Text});
         p.endDoc();
     });
 }

@@ -267,9 +267,7 @@ void frmMicroLists::cmdPrint_Click()
         for (const CodeListItem& item : m_model.rows()) {
             if (item.isBlank())
                 continue;
-            p.print(item.Code);
-            p.tab(10);
-            p.printLine(initial2upper(item.Text));
+            p.printRow({1, 10}, {item.Code, initial2upper(item.Text)});
         }
         p.endDoc();
     });

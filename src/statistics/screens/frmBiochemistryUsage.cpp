@@ -357,7 +357,7 @@ void frmGPStats::bPrint_Click()
         for (int r = 0; r < g->rows(); ++r) {
             QStringList texts;
             for (int c = 0; c < at.size() && c < g->cols(); ++c)
-                texts << g->textMatrix(r, c);
+                texts << (c == 0 ? g->textMatrix(r, c).left(20) : g->textMatrix(r, c));
             p.printRow(at, texts, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         }
         p.endDoc();

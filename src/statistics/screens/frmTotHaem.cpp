@@ -233,11 +233,9 @@ void frmTotHaem::cmdPrint_Click()
         p.printLine();
         const int k = kindIndex();
         p.printLine(k >= 0 ? o[k]->text() : QString());
-        for (int r = 0; r < grdHaem->rows(); ++r) {
-            p.print(grdHaem->textMatrix(r, 0));
-            p.tab(40);
-            p.printLine(grdHaem->textMatrix(r, 1));
-        }
+        for (int r = 0; r < grdHaem->rows(); ++r)
+            p.printRow({1, 40}, {grdHaem->textMatrix(r, 0), grdHaem->textMatrix(r, 1)},
+                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         const std::pair<const char*, QLabel*> lines[] = {{"        FBC : ", lblFbc},
                                                          {"        ESR : ", lblEsr},
                                                          {"  MONOSPOTS : ", lblMonospot},
