@@ -1050,7 +1050,7 @@ void frmMain::lstImmNotPrinted_Click()
     trap(frmmain::kModule, QStringLiteral("lstImmNotPrinted_Click"), [&] {
         if (iMsg(QStringLiteral("Do You want to print this!"), vbYesNo + vbQuestion) != vbYes)
             return;
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.useDefault();
         for (int i = 0; i < lstImmNotPrinted->count(); ++i)
             p.printLine(lstImmNotPrinted->item(i)->text());

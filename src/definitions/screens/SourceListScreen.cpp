@@ -314,7 +314,7 @@ void SourceListScreen::cmdSave_Click()
 void SourceListScreen::cmdPrint_Click()
 {
     trap(m_module, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(12);

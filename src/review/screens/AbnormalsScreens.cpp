@@ -53,7 +53,7 @@ QDateEdit* datePicker(QWidget* parent, const char* name)
 
 void print(const QStringList& lines)
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.setFontName(QStringLiteral("Courier New"));
     p.setFontSize(12);
     for (const QString& line : lines)

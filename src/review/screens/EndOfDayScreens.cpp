@@ -223,7 +223,7 @@ void EndOfDayScreen::bprint_Click()
         const ListingCodes codes = ListingCodes::read();
         pb->setMaximum(std::max(0, g->rows() - 1));
         pb->show();
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.setOrientation(LinePrinter::Landscape);
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(8);

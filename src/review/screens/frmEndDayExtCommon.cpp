@@ -139,7 +139,7 @@ void frmEndDayExtCommon::breport_Click()
     trap(kModule, QStringLiteral("breport_Click"), [&] {
         pb->setMaximum(std::max(0, g->rows() - 1));
         pb->show();
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.setOrientation(LinePrinter::Landscape);
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(10);

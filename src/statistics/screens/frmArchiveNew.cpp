@@ -89,7 +89,7 @@ void frmArchiveNew::cmdPrint_Click()
             return;
         QTextDocument doc;
         statistics::RenderAudit(m_pane.runs(), doc);
-        LinePrinter& printer = Printer();
+        LinePrinter& printer = Printer().newDocument();
         printer.useDefault();
         printer.printDocument(doc);
         printer.endDoc();

@@ -47,11 +47,10 @@ FlexGrid* grid(const QString& name, const QString& format)
 void printGrid(LinePrinter& p, const FlexGrid* g, const QList<int>& columns)
 {
     for (int r = 0; r < g->rows(); ++r) {
-        for (int c = 0; c < columns.size() && c < g->cols(); ++c) {
-            p.tab(columns[c]);
-            p.print(g->textMatrix(r, c));
-        }
-        p.endLine();
+        QStringList texts;
+        for (int c = 0; c < columns.size() && c < g->cols(); ++c)
+            texts << g->textMatrix(r, c);
+        p.printRow(columns, texts, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
     }
 }
 
@@ -211,7 +210,7 @@ void frmExternalStats::FillGridAnalyte()
 void frmExternalStats::cmdPrint_Click()
 {
     trap(frmexternalstats::kExternalModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.printLine(QStringLiteral("Totals:") + frmexternalstats::shortDate(dtFrom->date()) + QStringLiteral(" to ") +
                     frmexternalstats::shortDate(dtTo->date()));
         p.printLine();
@@ -363,7 +362,7 @@ void frmExtStats::grdRes_Click()
 void frmExtStats::cmdPrint_Click()
 {
     trap(frmexternalstats::kExtModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         frmexternalstats::printGrid(p, grdRes, {1, 35, 80});
         p.endDoc();
     });

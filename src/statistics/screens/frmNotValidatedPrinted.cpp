@@ -208,7 +208,7 @@ void frmNotValidatedPrinted::g_Click()
 void frmNotValidatedPrinted::bprint_Click()
 {
     trap(frmnotvalidatedprinted::kModule, QStringLiteral("bprint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.setOrientation(LinePrinter::Landscape);
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(10);
