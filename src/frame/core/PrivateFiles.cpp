@@ -1,5 +1,7 @@
 #include "frame/core/PrivateFiles.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace qv {
 
@@ -13,6 +15,19 @@ bool PreparePrivateFile(const QString& path, QFileDevice::Permissions permission
         f.close();
     }
     return f.setPermissions(permissions);
+}
+
+bool PreparePrivateFolder(const QString& path)
+{
+    const QString folder = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString above = QFileInfo(folder).absolutePath();
+    if (above != folder && !PreparePrivateFolder(above))
+        return false;
+    // Made with its permissions, as a private file is.
+    return QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+           || QFileInfo(folder).isDir();
 }
 
 } // namespace qv

@@ -16,4 +16,9 @@ inline constexpr QFileDevice::Permissions OwnerAndGroup = OwnerOnly | QFileDevic
 // moment, and gives an existing one `permissions`. False when it cannot.
 bool PreparePrivateFile(const QString& path, QFileDevice::Permissions permissions = OwnerOnly);
 
+// Makes the folder, and any missing folder above it, open to its owner only
+// (a fresh account may have no documents folder yet); a folder that is there
+// keeps its permissions. False when it cannot be made.
+bool PreparePrivateFolder(const QString& path);
+
 } // namespace qv

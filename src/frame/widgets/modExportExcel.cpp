@@ -43,10 +43,15 @@ QString newFileName()
 
 QString exportFolder()
 {
-    if (!g_folder.isEmpty())
-        return g_folder;
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? QDir::homePath() : docs;
+    QString folder = g_folder;
+    if (folder.isEmpty()) {
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        folder = docs.isEmpty() ? QDir::homePath() : docs;
+    }
+    // A new account has no documents folder until something makes it; a
+    // failure shows when the file cannot be made in it.
+    PreparePrivateFolder(folder);
+    return folder;
 }
 
 void setExportFolder(const QString& folder) { g_folder = folder; }
@@ -168,6 +173,8 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title,
         openDocument(path);
         if (info)
             info->setVisible(false);
+        iMsg(QStringLiteral("The spreadsheet is saved as\n") + QDir::toNativeSeparators(path), vbInformation,
+             QStringLiteral("Quorvane"));
         return path;
     } catch (const ExportError& e) {
         if (wb)
