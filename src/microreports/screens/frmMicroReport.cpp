@@ -180,8 +180,8 @@ void frmMicroReport::grdSID_Click()
 
 void frmMicroReport::sortBy(int col)
 {
-    grdSID->setRow(1);
-    grdSID->setCol(col);
+    // The chosen sample stays the current row wherever the sort puts it, so
+    // Print takes the sample that is highlighted.
     if (col == 1 || col == 2) {
         // As dates: the earliest first while the flag is off; a cell that is
         // no date ("Not Specified") is equal to every other.
@@ -192,9 +192,9 @@ void frmMicroReport::sortBy(int col)
                 return 0;
             return (x < y) != latestFirst ? -1 : 1;
         });
-        grdSID->sort(GridSort::Custom);
+        grdSID->sortByColumn(col, GridSort::Custom);
     } else {
-        grdSID->sort(m_toggle ? GridSort::GenericAscending : GridSort::GenericDescending);
+        grdSID->sortByColumn(col, m_toggle ? GridSort::GenericAscending : GridSort::GenericDescending);
     }
     m_toggle = !m_toggle;
 }

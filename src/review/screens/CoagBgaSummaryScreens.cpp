@@ -51,11 +51,11 @@ FlexGrid* summaryGrid(QWidget* parent, const char* name, const QStringList& head
     return g;
 }
 
+// The chosen sample stays highlighted wherever the sort puts it: the
+// validation and the view then take what the user sees.
 void sortGrid(FlexGrid* g, int column)
 {
-    g->setRow(1);
-    g->setCol(column);
-    g->sort(GridSort::GenericAscending);
+    g->sortByColumn(column, GridSort::GenericAscending);
 }
 
 void showRows(FlexGrid* g, const QList<QStringList>& rows, int sortColumn)
@@ -63,6 +63,7 @@ void showRows(FlexGrid* g, const QList<QStringList>& rows, int sortColumn)
     for (const QStringList& cells : rows)
         g->addItem(cells.join(QLatin1Char('\t')));
     FixG(g);
+    g->setRow(1);
     sortGrid(g, sortColumn);
 }
 
@@ -233,7 +234,7 @@ void frmCoagSummary::ViewResults()
         const int last = std::max(g->row(), g->rowSel());
         if (last < 1 || last >= g->rows() || g->textMatrix(last, 0).trimmed().isEmpty())
             return;
-        const int r = g->row();
+        const int r = last;
         callOpener(ReviewDoors::viewResults, g->textMatrix(r, 1), g->textMatrix(r, 3), g->textMatrix(r, 0).trimmed());
     });
 }

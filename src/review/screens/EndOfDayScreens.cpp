@@ -185,9 +185,9 @@ void EndOfDayScreen::g_Click()
             return;
         }
         const int col = g->mouseCol() >= 0 ? g->mouseCol() : g->col();
-        g->setCol(col);
-        g->setRow(1);
-        g->sort(m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
+        // The chosen sample stays highlighted wherever the sort puts it: a
+        // block validation then takes what the user sees.
+        g->sortByColumn(col, m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
         m_ascending = !m_ascending;
         breport->hide();
     });

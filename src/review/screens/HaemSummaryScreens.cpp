@@ -126,11 +126,10 @@ SummarySort HaemSummaryScreen::sortChosen() const
 
 void HaemSummaryScreen::oSort_Click(int index)
 {
-    trap(m_module, QStringLiteral("oSort_Click"), [&] {
-        g->setRow(1);
-        g->setCol(haemSortColumn(SummarySort(index)));
-        g->sort(GridSort::GenericAscending);
-    });
+    // The chosen sample stays highlighted wherever the sort puts it: the
+    // validation and the view then take what the user sees.
+    trap(m_module, QStringLiteral("oSort_Click"),
+         [&] { g->sortByColumn(haemSortColumn(SummarySort(index)), GridSort::GenericAscending); });
 }
 
 void HaemSummaryScreen::showRows(const QList<QStringList>& rows)
@@ -225,9 +224,10 @@ void frmHaemSummary::bValidate_Click()
 void frmHaemSummary::bview_Click()
 {
     trap(m_module, QStringLiteral("bview_Click"), [&] {
-        if (viewedRow() < 0)
+        const int row = viewedRow();
+        if (row < 0)
             return;
-        callOpener(ReviewDoors::haemHistory, g->textMatrix(g->row(), 3), g->textMatrix(g->row(), 2));
+        callOpener(ReviewDoors::haemHistory, g->textMatrix(row, 3), g->textMatrix(row, 2));
     });
 }
 
@@ -305,9 +305,7 @@ void frmHaemBSummary::g_Click()
         if (g->mouseRow() != 0)
             return;
         const int col = g->mouseCol() >= 0 ? g->mouseCol() : g->col();
-        g->setRow(1);
-        g->setCol(col);
-        g->sort(m_ascending ? GridSort::GenericAscending : GridSort::GenericDescending);
+        g->sortByColumn(col, m_ascending ? GridSort::GenericAscending : GridSort::GenericDescending);
         m_ascending = !m_ascending;
     });
 }

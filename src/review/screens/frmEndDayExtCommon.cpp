@@ -129,9 +129,7 @@ void frmEndDayExtCommon::g_Click()
         if (g->mouseRow() != 0)
             return;
         const int col = g->mouseCol() >= 0 ? g->mouseCol() : g->col();
-        g->setCol(col);
-        g->setRow(1);
-        g->sort(m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
+        g->sortByColumn(col, m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
         m_ascending = !m_ascending;
     });
 }

@@ -177,9 +177,7 @@ void frmDaily::g_Click()
         const int col = g->mouseCol();
         if (g->mouseRow() != 0 || col < 0 || g->rows() < 2)
             return;
-        g->setRow(1);
-        g->setCol(col);
-        g->sort(m_sortAscending ? GridSort::GenericAscending : GridSort::GenericDescending);
+        g->sortByColumn(col, m_sortAscending ? GridSort::GenericAscending : GridSort::GenericDescending);
         m_sortAscending = !m_sortAscending;
     });
 }

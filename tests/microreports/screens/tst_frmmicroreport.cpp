@@ -192,6 +192,26 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", {stored(7)}).toInt(), 1);
     }
 
+    // After a heading click the chosen sample stays highlighted and Print
+    // takes it, not the sample now standing where it stood.
+    void printAfterASortTakesTheChosenSample()
+    {
+        for (int typed : {7, 8})
+            tst_frmmicroreport::patientSample(typed, db::nullText(), db::nullText(), db::nullDateTime(),
+                                              tst_frmmicroreport::at(typed));
+        auto f = tst_frmmicroreport::open();
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), (QStringList{"8", "7"}));
+        f->grdSID->clickCell(1, 3);
+        for (int k = 0; k < 2 && f->grdSID->textMatrix(1, 0) == QStringLiteral("8"); ++k)
+            f->grdSID->clickCell(0, 0);
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), (QStringList{"7", "8"}));
+        QCOMPARE(f->grdSID->row(), 2);
+        QCOMPARE(f->grdSID->cellBackColor(2, 1), QColor(255, 255, 0));
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), stored(8));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending").toInt(), 1);
+    }
+
     void emptyListPrintsNothing()
     {
         auto f = tst_frmmicroreport::open();
