@@ -10,6 +10,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
@@ -28,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -119,6 +121,25 @@ void IdentificationSection::build()
     m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
     auto* v = new QVBoxLayout(m_page);
     QVBoxLayout* inner = MicroCultureTabFile::frameFor(f, tab(), v);
+    mnuListsIdentification = new QToolButton;
+    mnuListsIdentification->setObjectName(QStringLiteral("mnuListsIdentification"));
+    mnuListsIdentification->setText(QStringLiteral("Lists"));
+    mnuListsIdentification->setPopupMode(QToolButton::InstantPopup);
+    {
+        auto* menu = new QMenu(mnuListsIdentification);
+        const char* const captions[2] = {"Gram Stains", "Wet Prep"};
+        for (int i = 0; i < 2; ++i) {
+            QAction* item = menu->addAction(QLatin1String(captions[i]), m_page,
+                                            [this, i] { mnuListsIdentificationSub_Click(i); });
+            item->setObjectName(QStringLiteral("mnuListsIdentificationSub_%1").arg(i));
+        }
+        mnuListsIdentification->setMenu(menu);
+        enableForOpener(mnuListsIdentification, MicroSideScreens::microLists);
+    }
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(mnuListsIdentification);
+    inner->addLayout(top);
     auto* grid = new QGridLayout;
     inner->addLayout(grid);
     const QStringList gram = ListTexts(QStringLiteral("GS"));
@@ -187,6 +208,14 @@ void IdentificationSection::build()
         QObject::connect(txtNotes[size_t(n)], &QLineEdit::textEdited, m_page, [this] { f.markResultsChanged(); });
     }
     MicroCultureTabFile::addMarksAndLock(f, tab(), inner, v);
+}
+
+// The Gram stain and wet preparation lists of the tab are filled when the
+// screen opens; new entries show from the next opening.
+void IdentificationSection::mnuListsIdentificationSub_Click(int index)
+{
+    trap(MicroScreenModule, QStringLiteral("mnuListsIdentificationSub_Click"),
+         [&] { callOpener(MicroSideScreens::microLists, index == 0 ? 3 : 4); });
 }
 
 void IdentificationSection::ClickMe(QLineEdit* box)
@@ -278,11 +307,22 @@ void CultureSection::build()
     mnuCandS->setObjectName(QStringLiteral("mnuCandS"));
     {
         auto* menu = new QMenu(mnuCandS);
-        QAction* groups = menu->addAction(QStringLiteral("Organism Groups"));
-        groups->setObjectName(QStringLiteral("mnuCandSSub_1"));
-        QObject::connect(groups, &QAction::triggered, m_page, [this] { mnuCandSSub_Click(1); });
+        const std::pair<const char*, bool> items[6] = {
+            {"Microbiology Sites", bool(MicroSideScreens::microSites)},
+            {"Organism Groups", bool(MicroSideScreens::genericList)},
+            {"Organisms", bool(MicroSideScreens::organisms)},
+            {"Antibiotics", bool(MicroSideScreens::antibiotics)},
+            {"Antibiotic Panels", bool(MicroSideScreens::antibioticPanels)},
+            {"Micro Setup", bool(MicroSideScreens::tabSetup)}};
+        bool any = false;
+        for (int k = 0; k < 6; ++k) {
+            QAction* item = menu->addAction(QLatin1String(items[k].first), m_page, [this, k] { mnuCandSSub_Click(k); });
+            item->setObjectName(QStringLiteral("mnuCandSSub_%1").arg(k));
+            item->setEnabled(items[k].second);
+            any = any || items[k].second;
+        }
         mnuCandS->setMenu(menu);
-        mnuCandS->setEnabled(bool(MicroSideScreens::genericList));
+        mnuCandS->setEnabled(any);
     }
     auto* top = new QHBoxLayout;
     top->addWidget(lblCf);
@@ -733,12 +773,24 @@ void CultureSection::fillNames()
 
 // ---- handlers
 
-// The list is not refilled afterwards: the new groups show at the next opening.
+// The tab's lists are not refilled afterwards: what was added there shows
+// from the next opening of this screen.
 void CultureSection::mnuCandSSub_Click(int index)
 {
-    if (index == 1 && MicroSideScreens::genericList)
-        MicroSideScreens::genericList(QStringLiteral("OR"), QStringLiteral("Organism Group"),
-                                      QStringLiteral("Organism Groups"));
+    trap(MicroScreenModule, QStringLiteral("mnuCandSSub_Click"), [&] {
+        switch (index) {
+        case 0: callOpener(MicroSideScreens::microSites); break;
+        case 1:
+            callOpener(MicroSideScreens::genericList, QStringLiteral("OR"), QStringLiteral("Organism Group"),
+                       QStringLiteral("Organism Groups"));
+            break;
+        case 2: callOpener(MicroSideScreens::organisms); break;
+        case 3: callOpener(MicroSideScreens::antibiotics); break;
+        case 4: callOpener(MicroSideScreens::antibioticPanels); break;
+        case 5: callOpener(MicroSideScreens::tabSetup); break;
+        default: break;
+        }
+    });
 }
 
 void CultureSection::cmbOrgGroup_Click(int n)
