@@ -1,7 +1,6 @@
 #include "frame/core/PrivateFiles.h"
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace qv {
 
@@ -19,15 +18,8 @@ bool PreparePrivateFile(const QString& path, QFileDevice::Permissions permission
 
 bool PreparePrivateFolder(const QString& path)
 {
-    const QString folder = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(folder).isDir())
-        return true;
-    const QString above = QFileInfo(folder).absolutePath();
-    if (above != folder && !PreparePrivateFolder(above))
-        return false;
-    // Made with its permissions, as a private file is.
-    return QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-           || QFileInfo(folder).isDir();
+    return QDir().mkpath(path)
+           && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace qv

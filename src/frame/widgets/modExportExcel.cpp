@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -48,9 +49,11 @@ QString exportFolder()
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         folder = docs.isEmpty() ? QDir::homePath() : docs;
     }
-    // A new account has no documents folder until something makes it; a
-    // failure shows when the file cannot be made in it.
-    PreparePrivateFolder(folder);
+    // A new account has no documents folder until something makes it: made
+    // its owner's only. One that is there is the user's and keeps its
+    // permissions. A failure shows when the file cannot be made in it.
+    if (!QFileInfo(folder).isDir())
+        PreparePrivateFolder(folder);
     return folder;
 }
 
