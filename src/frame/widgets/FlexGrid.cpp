@@ -917,7 +917,13 @@ void FlexGrid::paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixe
         p.setFont(cellFont(cl));
         p.setPen(fore);
         const int flags = int(a) | (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        p.drawText(rect.adjusted(3, 1, -3, -1), flags, text);
+        // Blanks after a heading of the format string only widened its
+        // column: centred or set to the right (and in a bolder font) they
+        // would push the word itself out of the cell ("ext" for "Text").
+        qsizetype shown = text.size();
+        while (shown > 0 && text[shown - 1] == QLatin1Char(' '))
+            --shown;
+        p.drawText(rect.adjusted(3, 1, -3, -1), flags, shown == text.size() ? text : text.left(shown));
     }
     if (current && hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));

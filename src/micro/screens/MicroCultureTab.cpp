@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -368,15 +369,17 @@ void CultureSection::build()
         grid->setFixedCols(0);
         grid->setCols(10);
         grid->setMinimumHeight(160);
+        // Four columns, the buttons' row's: "Delete" and "Non Reportable"
+        // stand above "Report None", so that two isolates fit side by side.
         g->addWidget(new QLabel(QStringLiteral("Group")), 0, 0);
-        g->addWidget(cmbOrgGroup[size_t(n)], 0, 1, 1, 3);
-        g->addWidget(cmdDelete[size_t(n)], 0, 4);
+        g->addWidget(cmbOrgGroup[size_t(n)], 0, 1, 1, 2);
+        g->addWidget(cmdDelete[size_t(n)], 0, 3);
         g->addWidget(new QLabel(QStringLiteral("Organism")), 1, 0);
-        g->addWidget(cmbOrgName[size_t(n)], 1, 1, 1, 3);
-        g->addWidget(chkNonReportable[size_t(n - 1)], 1, 4);
+        g->addWidget(cmbOrgName[size_t(n)], 1, 1, 1, 2);
+        g->addWidget(chkNonReportable[size_t(n - 1)], 1, 3);
         g->addWidget(new QLabel(QStringLiteral("Qualifier")), 2, 0);
-        g->addWidget(cmbQualifier[size_t(n)], 2, 1, 1, 4);
-        g->addWidget(grid, 3, 0, 1, 5);
+        g->addWidget(cmbQualifier[size_t(n)], 2, 1, 1, 3);
+        g->addWidget(grid, 3, 0, 1, 4);
         g->addWidget(cmbABSelect[size_t(n)], 4, 0, 1, 2);
         g->addWidget(lblSetAllS[size_t(n)], 4, 2);
         g->addWidget(lblSetAllR[size_t(n)], 4, 3);
@@ -464,9 +467,13 @@ void PaintAbGrid(FlexGrid* g, const AbRows& rows)
     static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
                                            Qt::AlignLeft, Qt::AlignLeft,    Qt::AlignLeft};
     static const int widths[] = {2000, 450, 510, 900, 1300, 900};
+    // The date and time of a result shows whole ("14/12/26 11:05") in the
+    // grid's font, whatever the workstation's font makes of the fixed width.
+    const int dateTwips =
+        (QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("00/00/00 00:00")) + 10) * FlexGrid::TwipsPerPixel;
     for (int c = 0; c < 10; ++c) {
         g->setTextMatrix(0, c, c < 6 ? QLatin1String(headers[c]) : QString());
-        g->setColWidth(c, c < 6 ? widths[c] : 0);
+        g->setColWidth(c, c == 4 ? std::max(widths[c], dateTwips) : c < 6 ? widths[c] : 0);
         if (c < 6)
             g->setColAlignment(c, aligns[c] | Qt::AlignVCenter);
     }

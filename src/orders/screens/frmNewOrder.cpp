@@ -120,6 +120,7 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
     txtBioComment = named(new QPlainTextEdit, QStringLiteral("txtBioComment"));
     txtImmComment = named(new QPlainTextEdit, QStringLiteral("txtImmComment_0"));
     bsave = named(new QPushButton(QStringLiteral("&Save")), QStringLiteral("bsave"));
+    lblSaved = named(new QLabel, QStringLiteral("lblSaved"));
     bclear = named(new QPushButton(QStringLiteral("Cle&ar")), QStringLiteral("bclear"));
     bcancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("bcancel"));
     pBar = named(new QProgressBar, QStringLiteral("pBar"));
@@ -179,6 +180,7 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
         frame(QStringLiteral("fraImmComment"), QStringLiteral("Endocrinology Comments"), {txtImmComment}));
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblSaved);
     buttons->addStretch();
     for (QPushButton* b : {bsave, bclear, bcancel})
         buttons->addWidget(b);
@@ -787,6 +789,10 @@ void frmNewOrder::bsave_Click()
             lstCoag->clearSelection();
         if (!outcome.ok())
             iMsg(outcome.message(), vbExclamation + vbOKOnly);
+        // The screen moves on to the next number: the line says what the
+        // save did, so the user need not go back to see.
+        lblSaved->setText(outcome.ok() ? QStringLiteral("Sample %1: order saved.").arg(SampleID)
+                                       : QStringLiteral("Sample %1: order saved in part.").arg(SampleID));
         ClearRequests();
         m_shown = {};
         tSampleID->setText(QString::number(s.sample + 1));

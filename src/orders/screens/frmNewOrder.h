@@ -64,6 +64,7 @@ public:
     QPlainTextEdit* txtBioComment;
     QPlainTextEdit* txtImmComment;
     QPushButton* bsave;
+    QLabel* lblSaved; // which sample the last Save ordered for
     QPushButton* bclear;
     QPushButton* bcancel;
     QProgressBar* pBar;

@@ -63,6 +63,7 @@ void showRows(FlexGrid* g, const QList<QStringList>& rows, int sortColumn)
     for (const QStringList& cells : rows)
         g->addItem(cells.join(QLatin1Char('\t')));
     FixG(g);
+    WidenCutColumns(g);
     g->setRow(1);
     sortGrid(g, sortColumn);
 }

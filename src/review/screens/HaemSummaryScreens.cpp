@@ -137,6 +137,7 @@ void HaemSummaryScreen::showRows(const QList<QStringList>& rows)
     for (const QStringList& cells : rows)
         g->addItem(cells.join(QLatin1Char('\t')));
     FixG(g);
+    WidenCutColumns(g);
     g->setRow(1);
     g->setCol(haemSortColumn(sortChosen()));
     g->sort(GridSort::GenericAscending);
@@ -162,9 +163,20 @@ bool HaemSummaryScreen::confirmValidation(const QList<int>& rows) const
                                  ? QStringLiteral("Validate Lab # ") + g->textMatrix(rows.first(), 0).trimmed() +
                                        QStringLiteral("?")
                                  : QStringLiteral("Validate all SELECTED rows?");
-    if (hss::ask(question) != vbYes)
+    // Either question answered No (the choice Enter makes) validates nothing,
+    // and the user is told so rather than left to guess.
+    if (hss::ask(question) != vbYes || hss::ask(QStringLiteral("Validate all demographics for SELECTED rows?")) != vbYes) {
+        iMsg(QStringLiteral("Nothing validated."), vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
         return false;
-    return hss::ask(QStringLiteral("Validate all demographics for SELECTED rows?")) == vbYes;
+    }
+    return true;
+}
+
+void HaemSummaryScreen::tellValidated(const QList<int>& rows) const
+{
+    iMsg(rows.size() == 1 ? QStringLiteral("Lab # %1 validated.").arg(g->textMatrix(rows.first(), 0).trimmed())
+                          : QStringLiteral("%1 rows validated.").arg(rows.size()),
+         vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
 }
 
 int HaemSummaryScreen::viewedRow() const
@@ -218,6 +230,7 @@ void frmHaemSummary::bValidate_Click()
         if (rows.isEmpty() || !confirmValidation(rows))
             return;
         validateHaemSummary(hss::samplesOf(g, rows), UserName, UserCode);
+        tellValidated(rows);
     });
 }
 
@@ -319,6 +332,7 @@ void frmHaemBSummary::bValidate_Click()
         if (rows.isEmpty() || !confirmValidation(rows))
             return;
         validateFilms(hss::samplesOf(g, rows), UserCode);
+        tellValidated(rows);
         FillG();
     });
 }

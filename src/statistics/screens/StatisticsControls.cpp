@@ -3,6 +3,7 @@
 #include "frame/core/Format.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateEdit>
@@ -55,6 +56,8 @@ void fillGrid(FlexGrid* g, const QList<QStringList>& rows)
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < g->cols() && c < rows[r].size(); ++c)
             g->setTextMatrix(r + 1, c, rows[r][c]);
+    // A source's name ("Dr Example Physician") is not cut beside empty grid space.
+    WidenCutColumns(g);
 }
 
 void showProgress(QProgressBar* bar, QLabel* label, int value, int maximum)

@@ -60,6 +60,8 @@ frmArchiveNew::frmArchiveNew(QWidget* parent) : Screen(parent)
     resize(900, 640);
 
     connect(cmdStart, &QPushButton::clicked, this, [this] { FillCurrent(); });
+    // A number typed or scanned and Enter: the sample is read as by Start.
+    enterPresses(txtSampleId, cmdStart);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }

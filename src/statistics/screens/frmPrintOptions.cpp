@@ -2,6 +2,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
 #include "statistics/screens/StatisticsControls.h"
 #include <QCoreApplication>
@@ -197,6 +198,8 @@ void frmPrintOptions::FillToAndFrom()
         if (n.count == 0) {
             tfrom->clear();
             tto->clear();
+            lblNum2Print->setText(NoneFound());
+            fraNumSample2Print->show();
             return;
         }
         tfrom->setText(QString::number(n.from));

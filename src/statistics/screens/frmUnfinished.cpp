@@ -105,6 +105,8 @@ void frmUnfinished::RefreshGrid()
             ListSection(chosen);
         }
         FixG(g);
+        if (m_listed == 0)
+            ShowNoneFound(g);
         if (m_listed > 0) {
             g->setRow(1);
             g->setCol(0);

@@ -61,6 +61,8 @@ private slots:
         QCOMPARE(f->tSampleID->text(), QString("5002"));
         QVERIFY(f->lstHaem->selectedItems().isEmpty());
         QVERIFY(!f->isUnloaded());
+        // The screen has moved on: its line says what the save did.
+        QCOMPARE(f->lblSaved->text(), QString("Sample 5001: order saved."));
     }
 
     void sampleBox()

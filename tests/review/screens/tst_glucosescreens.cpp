@@ -166,11 +166,16 @@ private slots:
             s.dtFrom->setDate(gl::Run.addDays(-60));
             s.dtTo->setDate(gl::Run);
         });
+        // The screen opens ready for the name the user comes with.
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QVERIFY(f.tName->hasFocus());
         QCOMPARE(f.dtFrom->date(), gl::Run.addDays(-60));
         f.tName->setText(QStringLiteral("SING"));
         QCOMPARE(gl::column(f.gName, 1), QStringList{QString()}); // four letters do not search
         f.tName->setText(QStringLiteral("SINGL"));
         // The search ran: one sample with two points is one sample, not a day.
+        QCOMPARE(gl::column(f.gName, 0), QStringList{"None Found"});
         QCOMPARE(gl::column(f.gName, 1), QStringList{QString()});
         f.tName->setText(QStringLiteral("SMITH"));
         QCOMPARE(gl::column(f.gName, 0), QStringList{"12/03/24"});
