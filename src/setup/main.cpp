@@ -252,12 +252,13 @@ int main(int argc, char** argv)
     }
     if (!qv::WriteConfigurationFile(qv::ConfigFile(), {entry}, &error))
         return fail(QStringLiteral("%1: %2").arg(qv::ConfigFile(), error));
+    // The example's settings first: a --statistics-site given is written over its own.
+    if (p.isSet(example) && !qv::WriteInstallationEntries(qv::InstallationFile(), qv::ExampleInstallationEntries(), &error))
+        return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
     if ((values.login || values.password || values.statisticsSite)
         && !qv::WriteInstallationSettings(qv::InstallationFile(), values, &error))
         return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
     if (!tls.isEmpty() && !qv::WriteInstallationEntries(qv::InstallationFile(), tls, &error))
-        return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
-    if (p.isSet(example) && !qv::WriteInstallationEntries(qv::InstallationFile(), qv::ExampleInstallationEntries(), &error))
         return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
 
     std::printf("The database of %s is ready: %s\nConfiguration written to %s\n", qPrintable(entry.name),

@@ -34,6 +34,9 @@ namespace {
 
 namespace frmneworder {
 const QString kModule = QStringLiteral("frmNewOrder");
+// Whether the opening without a stored name display has offered to keep the
+// one it chose: once a run, not at every opening after a No.
+bool defaultDisplayOffered = false;
 } // namespace frmneworder
 
 QStringList selectedTexts(const QListWidget* l)
@@ -364,10 +367,12 @@ void frmNewOrder::Form_Activate()
         }
         if (ALWAYSREQUESTFBC())
             lstHaem->item(orders::Fbc)->setSelected(true);
+        m_settingDisplay = true;
         if (LONGORSHORTBIONAMES() == QLatin1String("Long"))
             optLong->setChecked(true);
         else
             optShort->setChecked(true);
+        m_settingDisplay = false;
         changes = {};
         if (GetOptionSetting(QStringLiteral("DisableGBottleDetection"), QStringLiteral("0")).trimmed()
             != QLatin1String("1"))
@@ -554,6 +559,11 @@ void frmNewOrder::SetDisplay(const QString& choice)
     trap(frmneworder::kModule, QStringLiteral("SetDisplay"), [&] {
         if (LONGORSHORTBIONAMES() == choice)
             return;
+        if (m_settingDisplay) {
+            if (frmneworder::defaultDisplayOffered)
+                return;
+            frmneworder::defaultDisplayOffered = true;
+        }
         if (iMsg(QStringLiteral("Do you want to reset the Default Display to ") + choice + QStringLiteral(" Names?"),
                  vbQuestion + vbYesNo)
             != vbYes)
@@ -561,6 +571,11 @@ void frmNewOrder::SetDisplay(const QString& choice)
         SaveOptionSetting(QStringLiteral("LongOrShortBioNames"), choice);
         LONGORSHORTBIONAMES.setAll(choice);
     });
+}
+
+void frmNewOrder::offerDefaultDisplayAgain()
+{
+    frmneworder::defaultDisplayOffered = false;
 }
 
 void frmNewOrder::optDisplay_Click(bool longNames)

@@ -154,8 +154,10 @@ void EndOfDayScreen::FillG()
         const QStringList headings = eodPatientHeadings(m_dept) + list.tests;
         for (int c = 0; c < g->cols(); ++c) {
             g->setTextMatrix(0, c, headings[c]);
+            // A test column is as wide as its short name needs, at least the usual width.
             if (c >= fixed)
-                g->setColWidth(c, isBio() ? 500 : 800);
+                g->setColWidth(c, qMax(isBio() ? 500 : 800,
+                                       (g->fontMetrics().horizontalAdvance(headings[c]) + 8) * FlexGrid::TwipsPerPixel));
         }
         pb->setMaximum(int(list.rows.size()) + 1);
         pb->setValue(0);
