@@ -10,6 +10,7 @@
 #include "support/PdfText.h"
 #include <QSizeF>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 
 namespace qvtest {
@@ -109,4 +110,20 @@ inline QStringList printoutInARowFaults(const PrintoutCase& c)
     return out;
 }
 
+// A row of a room's table for each of its printouts, named by it.
+inline void addPrintoutRows(const QList<PrintoutCase>& cases)
+{
+    QTest::addColumn<int>("k");
+    for (qsizetype k = 0; k < cases.size(); ++k)
+        QTest::newRow(cases[k].name) << int(k);
+}
+
 } // namespace qvtest
+
+// The check of one row made by addPrintoutRows.
+#define QV_VERIFY_PRINTOUT_IN_A_ROW(cases)                                                                      \
+    do {                                                                                                        \
+        QFETCH(int, k);                                                                                         \
+        const QStringList printoutFaults_ = qvtest::printoutInARowFaults((cases)[k]);                           \
+        QVERIFY2(printoutFaults_.isEmpty(), qPrintable(printoutFaults_.join(QLatin1Char('\n'))));               \
+    } while (false)

@@ -167,6 +167,8 @@ void EndOfDayScreen::FillG()
             pb->setValue(r + 1);
         }
         FixG(g);
+        // Long names, wards and clinicians widen their columns into the grid's spare room.
+        WidenCutColumns(g);
         pb->hide();
         if (isBio())
             cmdStart->hide();

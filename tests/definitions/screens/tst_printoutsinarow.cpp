@@ -129,18 +129,8 @@ private slots:
     }
     void cleanup() { HospName[0] = m_site; }
 
-    void printsTheSameAloneAndAfterAnotherDocument_data()
-    {
-        QTest::addColumn<int>("k");
-        for (int k = 0; k < int(cases().size()); ++k)
-            QTest::newRow(cases()[k].name) << k;
-    }
-    void printsTheSameAloneAndAfterAnotherDocument()
-    {
-        QFETCH(int, k);
-        const QStringList faults = qvtest::printoutInARowFaults(cases()[k]);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    }
+    void printsTheSameAloneAndAfterAnotherDocument_data() { qvtest::addPrintoutRows(cases()); }
+    void printsTheSameAloneAndAfterAnotherDocument() { QV_VERIFY_PRINTOUT_IN_A_ROW(cases()); }
 
     // The comment goes on under its own column, in the list's own type, and
     // every word of it is printed.

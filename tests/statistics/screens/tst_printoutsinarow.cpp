@@ -257,18 +257,8 @@ private slots:
         qv::HospName[0] = m_site;
     }
 
-    void printsTheSameAloneAndAfterAnotherDocument_data()
-    {
-        QTest::addColumn<int>("k");
-        for (int k = 0; k < int(cases().size()); ++k)
-            QTest::newRow(cases()[k].name) << k;
-    }
-    void printsTheSameAloneAndAfterAnotherDocument()
-    {
-        QFETCH(int, k);
-        const QStringList faults = qvtest::printoutInARowFaults(cases()[k]);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    }
+    void printsTheSameAloneAndAfterAnotherDocument_data() { qvtest::addPrintoutRows(cases()); }
+    void printsTheSameAloneAndAfterAnotherDocument() { QV_VERIFY_PRINTOUT_IN_A_ROW(cases()); }
 
     // The sample's ten tests are all on the work list, in the list's own
     // 8 pt, going on under the tests' column.
