@@ -1,6 +1,7 @@
 // A list that finds nothing says so, in the same words on every screen:
 // "None Found" where its first row would be (or, for a range of numbers, where
 // their count would be), never an empty grid that reads as not yet filled.
+#include "ExampleSite.h"
 #include "app/ScreenTable.h"
 #include "frame/core/ExampleData.h"
 #include "frame/core/Globals.h"
@@ -40,11 +41,7 @@ class TestNoneFound : public QObject {
 private slots:
     void init()
     {
-        qvtest::clean();
-        loadExampleData(db::Cnxn(0));
-        HospName = {ExampleSiteName(), QString(), QString()};
-        LoadOptions();
-        qvtest::logOnTester(QStringLiteral("Managers"));
+        apptest::openExampleSite(QStringLiteral("Managers"), apptest::Samples::None);
         clearScreenOpeners();
         RegisterScreens();
     }

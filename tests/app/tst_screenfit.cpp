@@ -3,6 +3,7 @@
 // (with the example site and its samples loaded), closes by Escape from any
 // control, never saves for Enter in a number box and leaves the error log
 // empty.
+#include "ExampleSite.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
 #include "shell/ScreenRegistry.h"
@@ -506,12 +507,7 @@ class TestScreenFit : public QObject {
 private slots:
     void init()
     {
-        qvtest::clean();
-        loadExampleData(db::Cnxn(0));
-        loadExampleSamples(db::Cnxn(0));
-        HospName = {ExampleSiteName(), QString(), QString()};
-        LoadOptions();
-        qvtest::logOnTester(QStringLiteral("Managers"));
+        apptest::openExampleSite(QStringLiteral("Managers"));
         clearScreenOpeners();
         RegisterScreens();
     }

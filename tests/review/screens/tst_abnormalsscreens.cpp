@@ -34,12 +34,7 @@ T& openToday()
     return qvtest::openScreen<T>();
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 // The user picks the test from the list.
 void pick(qv::AbnormalsScreen& f, const QString& name)

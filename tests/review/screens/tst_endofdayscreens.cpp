@@ -23,17 +23,10 @@ namespace tst_endofdayscreens {
 template <class T>
 T& openOn(const QDate& day)
 {
-    qv::Clock::setManual(true);
-    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
-    return qvtest::openScreen<T>();
+    return qvtest::openAt<T>(QDateTime(day, QTime(17, 0)));
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 QStringList column(const qv::FlexGrid* g, int col)
 {

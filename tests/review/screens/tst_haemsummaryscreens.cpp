@@ -39,19 +39,12 @@ void addHaem(qint64 sample, const Columns& columns = {}, const QDateTime& when =
 template <class T>
 T& openOn(const QDate& day)
 {
-    qv::Clock::setManual(true);
-    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
-    T& f = qvtest::openScreen<T>();
+    T& f = qvtest::openAt<T>(QDateTime(day, QTime(17, 0)));
     f.FillG();
     return f;
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 QStringList column(const qv::FlexGrid* g, int col)
 {

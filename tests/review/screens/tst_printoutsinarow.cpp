@@ -30,12 +30,7 @@ using namespace qv::review;
 
 namespace tst_printoutsinarow {
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 // The screen opened on the day.
 template <class T>

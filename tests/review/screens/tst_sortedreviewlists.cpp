@@ -31,17 +31,10 @@ const QList<QPair<qint64, QString>> Patients{{101, QStringLiteral("ZOE")},
 template <class T>
 T& openOn(const QDate& day)
 {
-    qv::Clock::setManual(true);
-    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
-    return qvtest::openScreen<T>();
+    return qvtest::openAt<T>(QDateTime(day, QTime(17, 0)));
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 int rowOf(const qv::FlexGrid* g, qint64 sample)
 {
