@@ -5,7 +5,10 @@
 # - an area's widget-free code includes no screens, nor the toolkit;
 # - an area's screens include no other area's screens, nor the shell;
 # - only the database layer (src/db) asks which engine it runs on: elsewhere an
-#   engine difference is a db::Dialect member.
+#   engine difference is a db::Dialect member;
+# - every member of a table of openers (a struct named ...SideScreens or
+#   ...Doors) is a door (frame/core/Doors.h), so that the screen table's door
+#   test sees whether it was filled.
 # Prints each breach and fails when there is one.
 SRC="${1:?source folder}"
 SRC="${SRC%/}"
@@ -28,8 +31,13 @@ for a in $(echo "$AREAS" | tr '|' ' '); do
 done
 grep -rHnw --include='*.cpp' --include='*.h' 'isPostgres' "$SRC" | grep -v "^$SRC/db/" \
     | sed 's/^/an engine branch outside the database layer: /' >> "$OUT"
+find "$SRC" -name '*.h' -exec awk '
+    /^[[:space:]]*struct [A-Za-z0-9_]+(SideScreens|Doors)[[:space:]]*[{]/ { inside = 1 }
+    inside && /static inline std::(function|array)/ { print FILENAME ":" FNR ": " $0 }
+    inside && /^[[:space:]]*[}];/ { inside = 0 }
+' {} + | sed 's/^/a table of openers with a member that is not a door: /' >> "$OUT"
 if [ -s "$OUT" ]; then
     cat "$OUT"
     exit 1
 fi
-echo "the rooms' include rules hold and engine branches stay in the database layer"
+echo "the rooms' include rules hold, engine branches stay in the database layer and the tables of openers hold doors"

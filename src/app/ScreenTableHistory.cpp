@@ -1,6 +1,7 @@
 // The screen table's rows of the patient search, the cumulative histories and the
 // records beside a sample, wherever they are opened from.
 #include "app/ScreenTableAreas.h"
+#include "histology/screens/frmEditHisto.h"
 #include "histology/screens/frmEditSemen.h"
 #include "history/SearchDoors.h"
 #include "history/ViewerDoors.h"
@@ -212,6 +213,15 @@ void registerHistoryScreens()
         openCopyTo(&f, f.cmbHospital->currentText(), original, stored);
     };
     SemenSideScreens::storedReports = openStoredReports;
+    // The histology and cytology screen's doors to the same three.
+    HistologySideScreens::patientSearch = [](frmEditHisto& f, const QString& searchFor, const QString& text) {
+        return frmPatHistoryNew::SearchFromEntry(f, searchFor == QLatin1String("Name") ? 0 : 2, text,
+                                                 f.demographicsValidated());
+    };
+    HistologySideScreens::copyTo = [](frmEditHisto& f, qint64 stored, const QString& original) {
+        openCopyTo(&f, f.cmbHospital->currentText(), original, stored);
+    };
+    HistologySideScreens::storedReports = openStoredReports;
     EntrySideScreens::fullEnd = [](const HistoryPatient& h) {
         screentablehistory::historyFromEntry<frmFullEnd>(h, false, false);
     };

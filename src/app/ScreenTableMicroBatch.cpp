@@ -50,6 +50,11 @@ void registerMicroBatchScreens()
     row("mnuBatOva", modal<frmBatchOva>());
 
     MicroSideScreens::tabSetup = [] { Screen::instance<frmMicroSetUp>().showModal(); };
+    // The microbiology screen's C && S menu.
+    MicroSideScreens::microSites = [] { Screen::instance<frmMicroSites>().showModal(); };
+    MicroSideScreens::organisms = [] { Screen::instance<frmOrganisms>().showModal(); };
+    MicroSideScreens::antibiotics = [] { Screen::instance<frmNewAntibiotics>().showModal(); };
+    MicroSideScreens::antibioticPanels = [] { Screen::instance<frmAntibioticLists>().showModal(); };
 
     using ScreenTableMicroBatchFile::openMicroLists;
     row("mnuMicroCandSSub_2", modal<frmOrganisms>());
@@ -58,7 +63,7 @@ void registerMicroBatchScreens()
     row("mnuMicroUrineSub_3", [](const QString&) { openMicroLists(6); });
     row("mnuMicroUrineSub_4", [](const QString&) { openMicroLists(5); });
     row("mnuMicroUrineSub_5", [](const QString&) { openMicroLists(7); });
-    UrineSection::microLists = &openMicroLists;
+    MicroSideScreens::microLists = &openMicroLists;
     row("mnuMicroCandSSub_3", modal<frmNewAntibiotics>());
     MicroBatchSideScreens::genericList = [](const QString& type, const QString& name, const QString& names) {
         auto& f = Screen::instance<frmListsGeneric>();

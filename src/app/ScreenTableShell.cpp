@@ -7,6 +7,8 @@
 #include "shell/frmManager.h"
 #include "shell/frmSystemErrorLog.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/UserOptionScreens.h"
+#include "micro/screens/frmEditMicrobiologyNew.h"
 
 namespace qv {
 
@@ -27,6 +29,9 @@ void registerShellScreens()
 
     // ---- Help
     row("mnuOptions", modal<frmOption>()); // after the options password; the switches apply after it closes
+
+    // Which changed patient details the microbiology screen asks about, from its Lists > Messages.
+    MicroSideScreens::confirmMessages = [] { Screen::instance<frmConfirmMessages>().showModal(); };
 }
 
 } // namespace qv

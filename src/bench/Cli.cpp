@@ -1,5 +1,6 @@
 #include "bench/Cli.h"
 #include "db/Sql.h"
+#include "frame/core/Installation.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -54,6 +55,11 @@ bool removeDatabase(const db::SiteConfig& config, QString* error)
             }
         }
         return true;
+    }
+    // The server's own databases are never dropped: refused before the server is reached.
+    if (qv::IsServersOwnDatabase(config.database)) {
+        *error = qv::ServersOwnDatabaseText(config.database);
+        return false;
     }
     db::SiteConfig admin = config;
     admin.database = QStringLiteral("postgres");

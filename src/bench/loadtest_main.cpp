@@ -103,6 +103,8 @@ int main(int argc, char** argv)
     const db::SiteConfig config = sites.first();
     if (config.engine == db::Engine::PostgreSQL && !bench::validDatabaseName(config.database))
         return bench::fail(Program, QStringLiteral("\"%1\" cannot be a database name: use letters, digits and _").arg(config.database), 2);
+    if (config.engine == db::Engine::PostgreSQL && qv::IsServersOwnDatabase(config.database))
+        return bench::fail(Program, qv::ServersOwnDatabaseText(config.database), 2);
 
     bench::load::Plan plan;
     bool ok[7] = {};

@@ -1,4 +1,5 @@
 #include "db/Catalogue.h"
+#include "db/schema/Schema.h"
 #include "db/Sql.h"
 #include <QElapsedTimer>
 #include "db/SqliteFunctions.h"
@@ -90,6 +91,24 @@ SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs)
         return look;
     }
     sqlite3_finalize(st);
+    // What another program's tables hold is read no further than their columns.
+    st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT lower(m.name) || '.' || lower(p.name) FROM sqlite_master m "
+                              "JOIN pragma_table_info(m.name) p WHERE m.type = 'table'",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            look.columns.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    sqlite3_finalize(st);
+    const QString mark = QString::fromLatin1(schema::MarkTable).toLower();
+    if (look.columns.contains(mark + QStringLiteral(".name"))) {
+        st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT Name FROM %1").arg(mark).toUtf8();
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                if (const unsigned char* name = sqlite3_column_text(st, 0))
+                    look.marks.append(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+        sqlite3_finalize(st);
+    }
     look.read = true;
     if (quickCheckMs <= 0) {
         sqlite3_close(h);

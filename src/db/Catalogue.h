@@ -26,6 +26,8 @@ struct SqliteFileLook {
     bool read = false;       // the catalogue was read
     QString error;           // SQLite's words when it was not
     QStringList tables;      // its tables, SQLite's own aside
+    QSet<QString> columns;   // their columns, as "table.column" in lower case
+    QStringList marks;       // the names in its mark (db::schema::MarkTable), if it has one
     QString damage;          // the quick check's first finding; empty when none
     bool checked = false;    // the quick check ran to its end
 };

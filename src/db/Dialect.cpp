@@ -105,11 +105,22 @@ QString Dialect::joinEachRow(const QString& table, const QString& alias, const Q
     return QStringLiteral("CROSS JOIN LATERAL (SELECT * FROM %1 %2 WHERE %3 OFFSET 0) %2").arg(table, alias, condition);
 }
 
-QString Dialect::hashPlainAuditPassword() const
+QStringList Dialect::rehashUserPassword() const
 {
     if (isSQLite())
-        return QStringLiteral("UPDATE UsersAudit SET PassWord = ? WHERE Name = ? AND PassWord = ?");
-    return QStringLiteral("SELECT qv_hash_audit_password(?, ?, ?)");
+        return {QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ? AND PassWord = ?"),
+                QStringLiteral("UPDATE UsersAudit SET PassWord = ? WHERE Name = ? AND PassWord = ?")};
+    return {QStringLiteral("SELECT qv_rehash_user_password(CAST(? AS text), CAST(? AS text), CAST(? AS text))")};
+}
+
+QStringList Dialect::rehashOptionPassword() const
+{
+    if (isSQLite())
+        return {QStringLiteral("UPDATE Options SET Contents = ? WHERE OptionID = ? AND Contents = ? "
+                               "AND UPPER(TRIM(Description)) IN ('OPTPASS', 'PRINTALL')"),
+                QStringLiteral("UPDATE OptionsAudit SET Contents = ? WHERE OptionID = ? AND Contents = ? "
+                               "AND UPPER(TRIM(Description)) IN ('OPTPASS', 'PRINTALL')")};
+    return {QStringLiteral("SELECT qv_rehash_option_password(CAST(? AS text), CAST(? AS bigint), CAST(? AS text))")};
 }
 
 QString Dialect::typeInteger() const { return isSQLite() ? QStringLiteral("INTEGER") : QStringLiteral("integer"); }

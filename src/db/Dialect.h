@@ -5,6 +5,7 @@
 // (soundex on both; upper, lower and LIKE folding beyond ASCII on SQLite).
 #include "db/Engine.h"
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace db {
@@ -80,11 +81,16 @@ public:
     // wants one must find another road.
     bool keepsExpressionIndexes() const { return isPostgres(); }
 
-    // Replaces a plain password kept in UsersAudit by its hash; values: the hash,
-    // the user's name, the plain text. On the server the program's login may not
-    // change an audit copy: a function of the schema's owner does it, and changes
-    // plain passwords only.
-    QString hashPlainAuditPassword() const;
+    // Replaces a user's plain password by its hash in Users and in the user's
+    // audit copies that hold the same plain text: statements each run with the
+    // same values, the hash, the user's name and the plain text as stored. On
+    // the server the program's login may not change an audit copy: a function of
+    // the schema's owner does both, and takes the hash only with the row it
+    // replaces.
+    QStringList rehashUserPassword() const;
+    // The same for a password option (OPTPASS, PRINTALL) in Options and
+    // OptionsAudit; values: the hash, the option's OptionID, the plain text.
+    QStringList rehashOptionPassword() const;
 
     // Column types for the schema module.
     QString typeInteger() const;

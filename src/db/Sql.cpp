@@ -4,7 +4,9 @@
 #include <QSqlField>
 #include <QSet>
 #include <QSqlQuery>
+#include <QHash>
 #include <QTime>
+#include <QTimeZone>
 #include <cmath>
 #include <optional>
 
@@ -369,11 +371,86 @@ std::optional<std::pair<QDate, QTime>> plainParts(const QString& s)
     return std::make_pair(date, time);
 }
 
+// The skipped stretches of the local clock near a day (the spring change), as
+// wall-clock times read as UTC: from the last reading before the change to
+// the first after it, and the instant the clock jumped.
+struct ClockGap {
+    QDateTime wallFrom, wallTo, after;
+};
+
+QList<ClockGap> clockGapsAround(const QDateTime& wall)
+{
+    QList<ClockGap> out;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone.hasTransitions())
+        return out;
+    for (const QTimeZone::OffsetData& t : zone.transitions(wall.addDays(-2), wall.addDays(2))) {
+        const int before = zone.offsetFromUtc(t.atUtc.addSecs(-1));
+        if (t.offsetFromUtc > before)
+            out.append({t.atUtc.addSecs(before), t.atUtc.addSecs(t.offsetFromUtc), t.atUtc.toLocalTime()});
+    }
+    return out;
+}
+
+// True on a day whose wall clock skips a stretch: the days are found once a
+// year per thread, so reading a year's times costs one look-up each.
+bool clockSkipsOn(const QDate& day)
+{
+    thread_local QHash<int, QList<QDate>> gapDays;
+    auto it = gapDays.find(day.year());
+    if (it == gapDays.end()) {
+        QList<QDate> days;
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (zone.hasTransitions()) {
+            const QDateTime from(QDate(day.year(), 1, 1).addDays(-2), QTime(0, 0), Qt::UTC);
+            const QDateTime to(QDate(day.year(), 12, 31).addDays(2), QTime(0, 0), Qt::UTC);
+            for (const QTimeZone::OffsetData& t : zone.transitions(from, to)) {
+                const int before = zone.offsetFromUtc(t.atUtc.addSecs(-1));
+                if (t.offsetFromUtc > before)
+                    days << t.atUtc.addSecs(before).date() << t.atUtc.addSecs(t.offsetFromUtc).date();
+            }
+        }
+        it = gapDays.insert(day.year(), days);
+    }
+    return it->contains(day);
+}
+
+} // namespace
+
+bool clockSkips(const QDate& date, const QTime& time)
+{
+    return date.isValid() && time.isValid() && clockSkipsOn(date) && !QDateTime(date, time).isValid();
+}
+
+QDateTime localDateTime(const QDate& date, const QTime& time)
+{
+    const QDateTime dt(date, time);
+    if (dt.isValid() || !date.isValid() || !time.isValid())
+        return dt;
+    const QDateTime wall(date, time, Qt::UTC);
+    for (const ClockGap& g : clockGapsAround(wall))
+        if (wall >= g.wallFrom && wall < g.wallTo)
+            return g.after;
+    return dt;
+}
+
+namespace {
+
 std::optional<QDateTime> plainTimestamp(const QString& s)
 {
     if (const auto parts = plainParts(s))
-        return QDateTime(parts->first, parts->second);
+        return localDateTime(parts->first, parts->second);
     return std::nullopt;
+}
+
+// A date and a time of day read from a stored text, moved past a stretch the
+// clock skipped as localDateTime moves them.
+std::pair<QDate, QTime> onTheClock(const std::pair<QDate, QTime>& parts)
+{
+    if (!clockSkipsOn(parts.first))
+        return parts;
+    const QDateTime dt = localDateTime(parts.first, parts.second);
+    return {dt.date(), dt.time()};
 }
 
 } // namespace
@@ -383,8 +460,14 @@ QDateTime Field::toDateTime() const
     if (isNull())
         return {};
     switch (m_v.typeId()) {
-    case QMetaType::QDateTime:
-        return m_v.toDateTime().toLocalTime();
+    case QMetaType::QDateTime: {
+        // The server's driver hands a stored wall-clock time over as a local
+        // time, which Qt holds invalid when the clock skipped it.
+        const QDateTime dt = m_v.toDateTime();
+        if (!dt.isValid() && dt.timeSpec() == Qt::LocalTime)
+            return localDateTime(dt.date(), dt.time());
+        return dt.toLocalTime();
+    }
     case QMetaType::QDate:
         return m_v.toDate().startOfDay();
     default:
@@ -400,6 +483,8 @@ QDateTime Field::toDateTime() const
     if (s.size() > 10 && s[10] == QLatin1Char(' '))
         s[10] = QLatin1Char('T');
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid() && dt.timeSpec() == Qt::LocalTime)
+        return localDateTime(dt.date(), dt.time());
     return dt.isValid() ? dt.toLocalTime() : dt;
 }
 
@@ -409,7 +494,7 @@ QDate Field::toDate() const
     if (m_v.typeId() == QMetaType::QString && !isNull()) {
         const QString s = m_v.toString();
         if (const auto parts = plainParts(s))
-            return parts->first;
+            return onTheClock(*parts).first;
     }
     return toDateTime().date();
 }
@@ -420,7 +505,7 @@ std::pair<QDate, QTime> Field::toDateAndTime() const
         const QString s = m_v.toString();
         if (s.size() == 19)
             if (const auto parts = plainParts(s))
-                return *parts;
+                return onTheClock(*parts);
     }
     const QDateTime dt = toDateTime();
     return {dt.date(), dt.time()};

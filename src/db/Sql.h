@@ -31,6 +31,16 @@ QVariant nullInt();
 QVariant nullDouble();
 QVariant nullDateTime();
 
+// The instant a stored local date and time names. Timestamps are kept as the
+// wall clock read them, without a zone: a time the clock skips (the hour lost
+// when the clocks go forward), written by an outside program, names no
+// instant and is read as the first instant after the skipped hour, never as
+// no time at all. Every read of a timestamp goes through it.
+QDateTime localDateTime(const QDate& date, const QTime& time);
+// True for a local date and time the clock never shows (inside the skipped
+// hour): typed, it is refused as an impossible date is.
+bool clockSkips(const QDate& date, const QTime& time);
+
 // One value read from the database, with the conversions the screens need.
 // A NULL reads as an empty text, 0, false or an invalid date.
 class Field {

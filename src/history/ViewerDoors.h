@@ -3,6 +3,7 @@
 // department's cumulative history and the haematology analyser graphs. Filled
 // at start-up (src/app/ScreenTable<Area>.cpp); a door left unset opens nothing and
 // its button is disabled.
+#include "frame/core/Doors.h"
 #include <QString>
 #include <array>
 #include <functional>
@@ -20,9 +21,9 @@ struct CumulativePatient {
 struct ViewerDoors {
     // By department index: 0 biochemistry, 1 haematology, 2 coagulation,
     // 3 endocrinology, 4 blood gas, 5 immunology; the site the viewer reads.
-    static inline std::array<std::function<void(const CumulativePatient&, int site)>, 6> cumulative;
+    static inline DoorRow<void(const CumulativePatient&, int site), 6> cumulative{"ViewerDoors::cumulative"};
     // The analyser graphs of a sample.
-    static inline std::function<void(const QString& sampleID)> haemGraphs;
+    static inline Door<void(const QString& sampleID)> haemGraphs{"ViewerDoors::haemGraphs"};
 };
 
 } // namespace qv::history

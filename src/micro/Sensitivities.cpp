@@ -485,6 +485,15 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
                               QStringLiteral("RunDateTime"), QStringLiteral("UserName")};
     const QDateTime runDate(now.date(), QTime(0, 0));
     const QDateTime runTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    // The isolate's stored rows by code: a row the grid shows as it is stored is
+    // not written again, and a column the save would only turn from blank into
+    // its empty value (a Forced or Secondary read as 0) keeps its blank, so the
+    // audit copies record only what the user changed.
+    QHash<QString, db::Row> stored;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT AntibioticCode, ") + updated.join(QStringLiteral(", ")) +
+                                            QStringLiteral(" FROM Sensitivities WHERE SampleID = ? AND IsolateNumber = ?"),
+                                     {sampleId, isolate}))
+        stored.insert(db::boundKey(r[0].toString()), r);
     QList<db::Params> rows;
     QHash<QString, qsizetype> rowOfCode;
     for (const AbRow& r : grid) {
@@ -513,6 +522,35 @@ void SaveSensitivityRows(qint64 sampleId, int isolate, const AbRows& grid, const
             rows << row;
         }
     }
+    // Rows unchanged since stored are left out; changed ones keep the stored
+    // blanks of the columns that did not change.
+    QList<db::Params> changed;
+    for (db::Params& row : rows) {
+        const auto it = stored.constFind(db::boundKey(row[2].toString()));
+        if (it == stored.cend()) {
+            changed << row;
+            continue;
+        }
+        bool differs = false;
+        for (const QString& column : updated) {
+            const qsizetype at = columns.indexOf(column);
+            const db::Field& before = (*it)[column];
+            const bool flag = column == QLatin1String("Secondary") || column == QLatin1String("Forced");
+            const bool mark = column == QLatin1String("Report");
+            const bool same = flag   ? before.toInt() == row[at].toInt()
+                              : mark ? before.isNull() == row[at].isNull() && before.toInt() == row[at].toInt()
+                                     : before.toString().trimmed() == row[at].toString().trimmed();
+            if (!same)
+                differs = true;
+            else if (before.isNull())
+                row[at] = flag || mark ? db::nullInt() : db::nullText();
+        }
+        if (differs)
+            changed << row;
+    }
+    if (changed.isEmpty())
+        return;
+    rows = changed;
     db::upsertRows(db::Cnxn(0), QStringLiteral("Sensitivities"),
                    {QStringLiteral("SampleID"), QStringLiteral("IsolateNumber"), QStringLiteral("AntibioticCode")}, columns,
                    rows, updated);

@@ -1,4 +1,5 @@
 #include "microreports/ConsultantReview.h"
+#include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
@@ -183,16 +184,24 @@ void PrintThis(const QString& action, qint64 stored, int site, const QString& us
     QueuePrintRequest(p, PrintReuse::PrintRowSameAction, site);
 }
 
-void SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user)
+ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user)
 {
     if (stored <= 0)
-        return;
+        return ConsultantOutcome::NoSample;
     db::Transaction tx(site);
+    // As for Authorise and Revert: a report another workstation authorised or
+    // returned meanwhile takes no comment and no render behind its final print.
+    if (!db::exists(site,
+                    QStringLiteral("SELECT 1 FROM ConsultantList WHERE SampleID = ? AND COALESCE(Status, 0) = 0") +
+                        db::Cnxn(site).dialect().rowLock(),
+                    {stored}))
+        return ConsultantOutcome::NoLongerThere;
     if (Observations::Save(QString::number(stored), true, {{ConsultantDiscipline, comment}}, site) != 0)
         fail(QStringLiteral("The consultant's comment on %1 was not stored").arg(stored));
     RemoveReportRows(site, stored, PrintLetter::Micro, 0);
     PrintThis(PrintActionSaveTemp, stored, site, user);
     tx.commit();
+    return ConsultantOutcome::Done;
 }
 
 // ---------------------------------------------------------------- the laboratory's list

@@ -29,6 +29,8 @@ constexpr int ReleasedByLab = 3;
 inline const QString ConsultantDiscipline = QStringLiteral("MicroConsultant");
 inline const QString NotAllowedToAuthorise = QStringLiteral("You are not allow to authenticate.");
 inline const QString NoLongerWithConsultant = QStringLiteral("This report is no longer with the consultant.");
+inline const QString DeleteConsultantComment =
+    QStringLiteral("The comment box is empty.\nDelete the comment stored for this sample?");
 
 // The "Sample Date" cell of the consultant lists: "dd/MM/yyyy hh:mm", the date
 // alone at midnight, "Not Specified" when there is none.
@@ -105,8 +107,9 @@ inline const QString PrintActionFinal = QStringLiteral("PrintSaveFinal");
 
 // The consultant's "Save": the comment stored (an empty one deleted), the held
 // pages removed and the report queued to be rendered again ("SaveTemp"); one
-// transaction on the site.
-void SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user);
+// transaction on the site, only while the sample is still with the consultant
+// (a report authorised or returned meanwhile gets no comment and no render).
+ConsultantOutcome SaveConsultantComment(int site, qint64 stored, const QString& comment, const QString& user);
 
 // ---- the laboratory's list ----
 

@@ -1,4 +1,5 @@
 #include "microreports/MicroReport.h"
+#include "frame/core/DepartmentOffsets.h"
 #include "microreports/BloodCultureBlock.h"
 #include "db/Sql.h"
 #include "frame/core/ErrorTrap.h"
@@ -580,11 +581,19 @@ QString LoadOutstandingMicro(qint64 stored)
 QList<MicroReportSample> MicroReportSamples(const MicroReportPatient& p)
 {
     QList<MicroReportSample> out;
+    const DepartmentOffsets bands = DepartmentOffsets::current();
+    // Without a microbiology offset no number is a microbiology one.
+    if (bands.micro <= 0)
+        return out;
     const qint64 offset = microOffset();
     QString sql = QStringLiteral("SELECT d.SampleID, d.HYear, d.RunDate, d.SampleDate, d.Addr0, d.Addr1, ") +
                   detailColumns + QStringLiteral(" FROM Demographics d") + detailJoins +
-                  QStringLiteral(" WHERE d.PatName = ?");
-    db::Params params{p.name};
+                  QStringLiteral(" WHERE d.PatName = ? AND d.SampleID > ?");
+    db::Params params{p.name, offset};
+    if (const qint64 end = bands.microbiologyEnd(); end > 0) {
+        sql += QStringLiteral(" AND d.SampleID < ?");
+        params.append(end);
+    }
     const auto match = [&](const QString& column, const QString& value) {
         if (value.trimmed().isEmpty()) {
             sql += QStringLiteral(" AND (d.%1 IS NULL OR d.%1 = '')").arg(column);
@@ -604,12 +613,11 @@ QList<MicroReportSample> MicroReportSamples(const MicroReportPatient& p)
     }
     sql += QStringLiteral(" ORDER BY CASE WHEN d.RunDate IS NULL THEN 1 ELSE 0 END, d.RunDate DESC, d.SampleID DESC");
     for (const db::Row& r : db::rows(0, sql, params)) {
-        if (!r["HYear"].trimmed().isEmpty())
-            continue;
         MicroReportSample s;
         s.stored = r["SampleID"].toLongLong();
+        if (!r["HYear"].trimmed().isEmpty() || !bands.isMicrobiology(s.stored))
+            continue;
         s.number = QString::number(s.stored - offset);
-        s.isMicro = s.stored > offset;
         s.runDate = r["RunDate"].toDateTime();
         s.runDateText = generalDate(s.runDate);
         s.sampleDate = r["SampleDate"].toDateTime();

@@ -76,12 +76,11 @@ struct MicroReportSample {
     QString details;
     QString age;
     QString address;
-    // Only a microbiology sample (above MICROOFFSET) opens in the microbiology screen.
-    bool isMicro = false;
 };
 
-// Every sample of the patient without a histology or cytology year, the
-// latest run first (samples without a run date last); one read.
+// The patient's microbiology samples (stored numbers in the microbiology band
+// of DepartmentOffsets: a general, semen, histology or cytology sample is never
+// listed), the latest run first (samples without a run date last); one read.
 QList<MicroReportSample> MicroReportSamples(const MicroReportPatient& p);
 
 // The site, details and requested tests of one stored number ("" without a site row).

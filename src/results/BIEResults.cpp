@@ -102,55 +102,17 @@ QString dateText(const db::Field& f, bool withTime)
 }
 } // namespace bieresults
 
-// Freezes the range of one record: the limits that apply to the patient now are
-// copied into an index row (an existing one with the same limits is reused) and
-// the sample's unfrozen rows of the code point at it. Nothing happens when no
-// definition holds the patient's age.
-void freeze(db::Connection& c, Chemistry dept, const QString& table, const QString& category, const Patient& pt,
-            qint64 sampleId, BIEResult& rec, const QString& siteName)
+// The range a result without a frozen one is shown with: the limits of its
+// definition row for the patient's sex (sexColumns), as freezing will keep them.
+void showDefinitionRange(BIEResult& rec, const db::Field& low, const db::Field& high, const db::Field& flagLow,
+                         const db::Field& flagHigh, const db::Field& plausibleLow, const db::Field& plausibleHigh)
 {
-    const QString pre = prefix(dept);
-    const SexColumns sx = sexColumns(pt.sexInitial);
-    // Of several rows in the band (one per sample type, say) the one of the
-    // result's own sample type, then the one of the site read.
-    const auto defs = db::rows(
-        c,
-        QStringLiteral("SELECT %1 AS Low, %2 AS High, %3 AS FlagLow, %4 AS FlagHigh, PlausibleLow, PlausibleHigh "
-                       "FROM %5TestDefinitions D WHERE Category = ? AND Code = ? AND AgeFromDays <= ? AND AgeToDays >= ?%6 "
-                       "ORDER BY CASE WHEN SampleType = ? THEN 0 ELSE 1 END, "
-                       "CASE WHEN COALESCE(Hospital, '') = ? THEN 0 ELSE 1 END, AgeFromDays, AgeToDays LIMIT 1")
-            .arg(QLatin1String(sx.low), QLatin1String(sx.high), QLatin1String(sx.flagLow), QLatin1String(sx.flagHigh), pre,
-                 currentDefinition(dept, QStringLiteral("D"))),
-        {category, rec.Code, pt.ageDays, pt.ageDays, rec.SampleType, siteName});
-    if (defs.isEmpty())
-        return;
-    const db::Row& d = defs.first();
-    // An empty limit is an open one.
-    const double low = frozenLimit(orDefault(d["Low"], 0));
-    const double high = frozenLimit(orDefault(d["High"], 9999));
-    const double flagLow = frozenLimit(orDefault(d["FlagLow"], 0));
-    const double flagHigh = frozenLimit(orDefault(d["FlagHigh"], 9999));
-    const double plausibleLow = frozenLimit(orDefault(d["PlausibleLow"], 0));
-    const double plausibleHigh = frozenLimit(orDefault(d["PlausibleHigh"], 9999));
-
-    db::Transaction tx(c);
-    holdSampleRows(c, table, sampleId);
-    const qint64 number =
-        FindOrAddDefIndex(pre, {low, high, flagLow, flagHigh, plausibleLow, plausibleHigh}, c);
-    // Only the rows without a range: a repeat frozen earlier keeps the range it was shown with.
-    db::exec(c,
-             QStringLiteral("UPDATE %1 SET DefIndex = ? WHERE SampleID = ? AND Code = ? AND COALESCE(DefIndex, 0) = 0")
-                 .arg(table),
-             {number, sampleId, rec.Code});
-    tx.commit();
-
-    rec.Low = low;
-    rec.High = high;
-    rec.FlagLow = flagLow;
-    rec.FlagHigh = flagHigh;
-    rec.PlausibleLow = plausibleLow;
-    rec.PlausibleHigh = plausibleHigh;
-    rec.DefIndex = number;
+    rec.Low = frozenLimit(orDefault(low, 0));
+    rec.High = frozenLimit(orDefault(high, 9999));
+    rec.FlagLow = frozenLimit(orDefault(flagLow, 0));
+    rec.FlagHigh = frozenLimit(orDefault(flagHigh, 9999));
+    rec.PlausibleLow = frozenLimit(orDefault(plausibleLow, 0));
+    rec.PlausibleHigh = frozenLimit(orDefault(plausibleHigh, 9999));
 }
 
 } // namespace
@@ -206,6 +168,8 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
         const QDate today = QDate::currentDate();
         const Patient pt = patient ? *patient : patientOf(c, *sample, today);
         const bool imm = dept == Chemistry::Imm;
+        // The definition's limits of the patient's sex, for a range not yet frozen.
+        const SexColumns sx = sexColumns(pt.sexInitial);
 
         const QString sql =
             QStringLiteral("SELECT COALESCE(R.DefIndex, 0) AS DefIndex, COALESCE(X.NormalLow, 0) AS Low, "
@@ -215,7 +179,7 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                            "D.DeltaLimit, D.CheckTime, D.Printable, D.DP, D.PrintPriority, R.SampleID, R.Code, R.Result, "
                            "COALESCE(R.Valid, 0) AS Valid, COALESCE(R.Printed, 0) AS Printed, R.RunTime, R.RunDate, "
                            "R.Operator, R.Flags, R.Units, R.SampleType, R.Analyser, R.Comment, R.PC%1, "
-                           "U.Text AS UnitsText, T.Text AS SampleTypeText "
+                           "U.Text AS UnitsText, T.Text AS SampleTypeText, %8 "
                            "FROM %2 R JOIN %3TestDefinitions D ON R.Code = D.Code "
                            "LEFT JOIN %3DefIndex X ON R.DefIndex = X.DefIndex "
                            // The texts of the units and sample type codes (one list row per code).
@@ -229,7 +193,11 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                            "AND O.AgeFromDays <= %5 AND O.AgeToDays >= %5 AND COALESCE(O.Hospital, '') = ?%7)) "
                            "ORDER BY D.PrintPriority NULLS LAST, R.Code, R.RunTime NULLS FIRST, R.RunDate NULLS FIRST")
                 .arg(imm ? QStringLiteral(", D.PrnRR") : QString(), table, pre, bieresults::filterClause(v, p), QStringLiteral("?"),
-                     currentDefinition(dept, QStringLiteral("D")), currentDefinition(dept, QStringLiteral("O")));
+                     currentDefinition(dept, QStringLiteral("D")), currentDefinition(dept, QStringLiteral("O")),
+                     QStringLiteral("D.%1 AS DefLow, D.%2 AS DefHigh, D.%3 AS DefFlagLow, D.%4 AS DefFlagHigh, "
+                                    "D.PlausibleLow AS DefPlausibleLow, D.PlausibleHigh AS DefPlausibleHigh")
+                         .arg(QLatin1String(sx.low), QLatin1String(sx.high), QLatin1String(sx.flagLow),
+                              QLatin1String(sx.flagHigh)));
         const QString siteName = HospName.at(size_t(cn));
         const db::Params age{pt.ageDays};
         const auto rs = db::rows(c, sql, db::Params{*sample, category} + age + age + db::Params{siteName} + age + age
@@ -240,13 +208,15 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
             cSampleID, cCode, cResult, cOperator, cUnits, cFlags, cSampleType, cShortName, cLongName, cAnalyser,
             cComment, cPC, cDefIndex, cRunDate, cRunTime, cValid, cPrinted, cLow, cHigh, cFlagLow, cFlagHigh,
             cPlausibleLow, cPlausibleHigh, cDP, cDoDelta, cDeltaLimit, cCheckTime, cPrintable, cUnitsText,
-            cSampleTypeText, cPrnRR, cCount
+            cSampleTypeText, cDefLow, cDefHigh, cDefFlagLow, cDefFlagHigh, cDefPlausibleLow, cDefPlausibleHigh,
+            cPrnRR, cCount
         };
         static const char* const names[cCount] = {
             "SampleID", "Code", "Result", "Operator", "Units", "Flags", "SampleType", "ShortName", "LongName", "Analyser",
             "Comment", "PC", "DefIndex", "RunDate", "RunTime", "Valid", "Printed", "Low", "High", "FlagLow", "FlagHigh",
             "PlausibleLow", "PlausibleHigh", "DP", "DoDelta", "DeltaLimit", "CheckTime", "Printable", "UnitsText",
-            "SampleTypeText", "PrnRR"};
+            "SampleTypeText", "DefLow", "DefHigh", "DefFlagLow", "DefFlagHigh", "DefPlausibleLow", "DefPlausibleHigh",
+            "PrnRR"};
         int at[cCount];
         if (!rs.isEmpty()) {
             const db::Row& first = rs.first();
@@ -303,7 +273,8 @@ std::optional<BIEResults> BIEResults::Load(const QString& Discipline, const QStr
                 rec->PrnRR = f(cPrnRR).isEmpty() || f(cPrnRR).toBool();
 
             if (rec->DefIndex == 0 && pt.dobKnown && !pt.sexInitial.isEmpty())
-                freeze(c, dept, table, category, pt, *sample, *rec, HospName.at(size_t(cn)));
+                showDefinitionRange(*rec, f(cDefLow), f(cDefHigh), f(cDefFlagLow), f(cDefFlagHigh), f(cDefPlausibleLow),
+                                    f(cDefPlausibleHigh));
             list.Add(rec);
         }
         if (list.Count() > 0)
@@ -392,8 +363,9 @@ QHash<qint64, BIEResults> BIEResults::LoadEach(const QString& Discipline, const 
         // The department's definitions are few: read whole, matched here per result.
         const QList<db::Row> definitions = db::rows(
             c, QStringLiteral("SELECT Code, SampleType, Category, Hospital, AgeFromDays, AgeToDays, LongName, ShortName, "
-                              "DoDelta, DeltaLimit, CheckTime, Printable, DP, PrintPriority%1 FROM %2TestDefinitions D "
-                              "WHERE 1 = 1%3")
+                              "DoDelta, DeltaLimit, CheckTime, Printable, DP, PrintPriority, MaleLow, MaleHigh, "
+                              "FemaleLow, FemaleHigh, FlagMaleLow, FlagMaleHigh, FlagFemaleLow, FlagFemaleHigh, "
+                              "PlausibleLow, PlausibleHigh%1 FROM %2TestDefinitions D WHERE 1 = 1%3")
                    .arg(imm ? QStringLiteral(", PrnRR") : QString(), pre, currentDefinition(dept, QStringLiteral("D"))));
         QHash<QString, QList<int>> definitionsOfCode;
         for (int i = 0; i < definitions.size(); ++i)
@@ -484,8 +456,13 @@ QHash<qint64, BIEResults> BIEResults::LoadEach(const QString& Discipline, const 
             BIEResults list;
             for (const Placed& at : placed) {
                 BIEResultPtr rec = bieresults::recordOf(*at.result, *at.definition, imm);
-                if (rec->DefIndex == 0 && pt.dobKnown && !pt.sexInitial.isEmpty())
-                    freeze(c, dept, table, categorised ? cat : QString(), pt, sampleId, *rec, siteName);
+                if (rec->DefIndex == 0 && pt.dobKnown && !pt.sexInitial.isEmpty()) {
+                    const SexColumns sx = sexColumns(pt.sexInitial);
+                    const db::Row& d = *at.definition;
+                    showDefinitionRange(*rec, d[QString::fromLatin1(sx.low)], d[QString::fromLatin1(sx.high)],
+                                        d[QString::fromLatin1(sx.flagLow)], d[QString::fromLatin1(sx.flagHigh)],
+                                        d["PlausibleLow"], d["PlausibleHigh"]);
+                }
                 list.Add(rec);
             }
             if (list.Count() > 0)
@@ -537,6 +514,10 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
                 runDate = CDate(rec->RunTime).date();
             QVariant runTime = db::nullDateTime();
             if (!rec->RunTime.trimmed().isEmpty()) {
+                // A time of the hour the clocks skip would be stored as no run time.
+                if (IsSkippedTime(rec->RunTime))
+                    fail(QStringLiteral("The run time %1 does not exist: the clocks go forward over that hour")
+                             .arg(rec->RunTime.trimmed()));
                 if (!IsDate(rec->RunTime))
                     fail(QStringLiteral("Type mismatch"));
                 QDateTime t = CDate(rec->RunTime);
@@ -564,6 +545,47 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
         }
         tx.commit();
     });
+}
+
+void BIEResults::FreezeRanges(const QString& Discipline, qint64 sample, const QString& Cat, db::Connection& c)
+{
+    const Chemistry dept = chemistry(Discipline);
+    const QString pre = prefix(dept);
+    const QString table = pre + QStringLiteral("Results");
+    const Patient pt = patientOf(c, sample, QDate::currentDate());
+    if (!pt.dobKnown || pt.sexInitial.isEmpty())
+        return;
+    QString category;
+    if (dept == Chemistry::Imm || dept == Chemistry::End) {
+        category = Cat.trimmed();
+        if (category.isEmpty())
+            category = db::scalar(c, QStringLiteral("SELECT Category FROM Demographics WHERE SampleID = ?"), {sample})
+                           .trimmed();
+        if (category.isEmpty())
+            category = QStringLiteral("Default");
+    }
+    // The records as the tab shows them: what is frozen is what was shown.
+    const std::optional<BIEResults> shown =
+        Load(Discipline, QString::number(sample), QStringLiteral("Results"), 0, 0, 0, category, {}, &pt);
+    if (!shown)
+        return;
+    db::Transaction tx(c);
+    holdSampleRows(c, table, sample);
+    QSet<QString> done;
+    for (const BIEResultPtr& r : *shown) {
+        const QString code = db::boundKey(r->Code);
+        if (r->DefIndex != 0 || done.contains(code))
+            continue;
+        done.insert(code);
+        const qint64 number = FindOrAddDefIndex(
+            pre, {r->Low, r->High, r->FlagLow, r->FlagHigh, r->PlausibleLow, r->PlausibleHigh}, c);
+        // Only the rows without a range: one frozen earlier keeps the range it was shown with.
+        db::exec(c,
+                 QStringLiteral("UPDATE %1 SET DefIndex = ? WHERE SampleID = ? AND Code = ? AND COALESCE(DefIndex, 0) = 0")
+                     .arg(table),
+                 {number, sample, r->Code});
+    }
+    tx.commit();
 }
 
 } // namespace qv

@@ -16,6 +16,10 @@
 #include <optional>
 #include <utility>
 
+namespace db {
+class Connection;
+}
+
 namespace qv {
 
 namespace results {
@@ -84,8 +88,10 @@ public:
     // The results ("Results") or repeats ("Repeats") of one sample and department
     // on site cn, with their definitions for the patient's age band, the result's
     // sample type and the category (immunology and endocrinology only), in the
-    // definitions' print order. A result without a frozen range has one frozen
-    // when the patient's date of birth and sex are known. v: 1 only valid rows,
+    // definitions' print order. A load never writes: a result without a frozen
+    // range (DefIndex 0) is shown with the range its save will freeze (the
+    // definition's limits for the patient's sex) when the patient's date of
+    // birth and sex are known, else without one. v: 1 only valid rows,
     // 2 only unvalidated, 0 either; p: the same for printed. RunDate is not used
     // (the age is taken at the sample's own run date). Nothing when no row
     // qualifies or the load fails (the failure is logged).
@@ -112,6 +118,17 @@ public:
     // code at once are taken one after the other: one row is the result, the
     // other a repeat.
     static bool Save(const QString& Discipline, const BIEResults& records);
+
+    // Freezes the ranges of the sample's results of the department that have
+    // none yet, as the load shows them: the limits of the definition for the
+    // patient's age and sex, the result's sample type and the category
+    // (immunology and endocrinology: Cat as the tab loaded with it, else the
+    // sample's own, "Default" when it has none) go into the department's
+    // DefIndex table (an equal row reused) and the results point at it. Nothing
+    // without a known date of birth and sex. The chemistry saves and
+    // validations call it inside their transaction, so a range is frozen by
+    // whoever saves the results, never by whoever only looks. Raises.
+    static void FreezeRanges(const QString& Discipline, qint64 sample, const QString& Cat, db::Connection& c);
 
 private:
     QList<BIEResultPtr> m_items;

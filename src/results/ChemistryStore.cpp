@@ -6,6 +6,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
+#include "results/BIEResults.h"
 #include "results/CalculatedResults.h"
 #include "results/ResultSupport.h"
 #include "results/basBiochemistry.h"
@@ -152,6 +153,8 @@ void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
 
     db::Transaction tx(c);
     chemistrystore::storeTyped(c, s.tab, s.sample, s.typed);
+    // The ranges the results were shown with are kept from the save on.
+    BIEResults::FreezeRanges(ChemPrefix(s.tab), s.sample, s.category, c);
     if (s.validate || s.withdraw)
         results::holdSampleRows(c, results, s.sample);
     if (s.validate) {
@@ -201,6 +204,7 @@ void SaveBloodGas(const BloodGasSave& s, const QString& userCode)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    BIEResults::FreezeRanges(QStringLiteral("Bga"), s.sample, QString(), c);
     if (s.validate) {
         results::holdSampleRows(c, QStringLiteral("BgaResults"), s.sample);
         db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, s.sample});
@@ -215,6 +219,7 @@ void ValidateBloodGas(qint64 sample, const QString& userCode)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    BIEResults::FreezeRanges(QStringLiteral("Bga"), sample, QString(), c);
     results::holdSampleRows(c, QStringLiteral("BgaResults"), sample);
     db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, sample});
     db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
@@ -246,6 +251,8 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
     db::Connection& c = db::Cnxn(0);
     const QString in = placeholders(list.size());
     db::Transaction tx(c);
+    if (user == QLatin1String("Operator"))
+        BIEResults::FreezeRanges(d.left(1) + d.mid(1).toLower(), sample, QString(), c);
     results::holdSampleRows(c, table, sample);
     db::Params p{userCode, sample};
     for (const QString& code : list)

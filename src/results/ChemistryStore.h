@@ -61,8 +61,12 @@ struct ChemistrySave {
     // with the save when given.
     std::optional<QList<QPair<QString, QString>>> comments;
     bool recordRecent = false;    // the sample goes to the top of the user's recent samples
+    // The category the tab loaded its results with (endocrinology and
+    // immunology); the ranges shown are frozen with the save.
+    QString category;
 };
-// The typed results, validation or its withdrawal, the specimen-condition row
+// The typed results, the ranges of the results not yet frozen (as the tab
+// shows them, BIEResults::FreezeRanges), validation or its withdrawal, the specimen-condition row
 // (written when a box is ticked, deleted when none is), the sample's
 // Demographics row (added when missing), the comments and the recent samples,
 // in one transaction: one commit. Biochemistry keeps a run date already
@@ -70,8 +74,9 @@ struct ChemistrySave {
 // immunology makes the withdrawing user the operator. Nothing for sample 0.
 void SaveChemistryTab(const ChemistrySave& s, const QString& userCode);
 
-// The blood gas save: with validate every row of the sample becomes valid
-// under the user's code; then the sample's Demographics row (added with
+// The blood gas save: the ranges not yet frozen are frozen; with validate
+// every row of the sample becomes valid under the user's code; then the
+// sample's Demographics row (added with
 // ForESR 0 when missing). Nothing for sample 0.
 struct BloodGasSave {
     qint64 sample = 0;
@@ -87,7 +92,8 @@ void SaveBloodGas(const BloodGasSave& s, const QString& userCode);
 // user's code, and the sample's ForBGA mark.
 void ValidateBloodGas(qint64 sample, const QString& userCode);
 
-// The validation of a print: the sample's rows of the listed codes in the
+// The validation of a print (the chemistry ranges not yet frozen are frozen
+// first): the sample's rows of the listed codes in the
 // department's result table ("Bio", "End", "Imm", "Coag") that are not all
 // valid become valid under the user, then rows of those codes without an
 // operator get the user. Nothing for an empty list.

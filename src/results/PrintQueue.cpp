@@ -201,7 +201,10 @@ QueuedRequest QueueDepartmentReport(qint64 storedSampleID, const QString& letter
         r.Clinician = demo.first()[QStringLiteral("Clinician")].toString();
     }
     r.time = PrintTime::Workstation;
-    return QueuePrintRequest(r, PrintReuse::PrintRow, site);
+    // A pending microbiology row may be the consultant's render ("SaveTemp")
+    // or a release: a plain report reuses only a row without a print action.
+    const PrintReuse reuse = letter == PrintLetter::Micro ? PrintReuse::PrintRowSameAction : PrintReuse::PrintRow;
+    return QueuePrintRequest(r, reuse, site);
 }
 
 namespace {

@@ -115,7 +115,8 @@ void PrintResultImmWin(qint64 SampleID);   // I
 void PrintResultBGA(qint64 SampleID);      // G
 
 // The form they share, for other departments' routines (a microbiology
-// routine passes the stored number and "N"); raises on a failure.
+// routine passes the stored number and "N", and reuses only a pending "N" row
+// without a print action); raises on a failure.
 QueuedRequest QueueDepartmentReport(qint64 storedSampleID, const QString& letter, int site = 0);
 
 // ---- the general entry screen's requests ----

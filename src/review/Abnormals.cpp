@@ -157,7 +157,7 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
         auto s = shown.find(result);
         if (s == shown.end())
             s = shown.insert(result, resultByDecimals(result, dp));
-        out << AbnRow{*d, r[0].trimmed(), *s};
+        out << AbnRow{*d, r[0].trimmed(), *s, result};
         return true;
     });
     return out;

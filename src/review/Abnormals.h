@@ -64,6 +64,8 @@ struct AbnRow {
     QString date;     // RunTime as dd/mm/yyyy
     QString sampleId;
     QString result;   // as listed (resultByDecimals)
+    QString stored;   // as stored: what the range judges, since a low result
+                      // may round to an empty cell (0 at no decimals)
 };
 
 // The results of the code run from `from` (00:00:00) to the whole of `to`, in

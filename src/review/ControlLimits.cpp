@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include <QHash>
+#include <algorithm>
 
 namespace qv::review {
 
@@ -77,32 +78,74 @@ QString materialName(LimitsDept dept, const QString& typed)
     return dept == LimitsDept::Bio ? typed.trimmed().toUpper() : typed.trimmed();
 }
 
-QString createControlMaterial(LimitsDept dept, const QString& typed)
+NewMaterial createControlMaterial(LimitsDept dept, const QString& typed)
 {
     const QString name = materialName(dept, typed);
     if (name.isEmpty())
-        return name;
+        return {NewMaterial::NoName, name};
     db::Transaction tx;
     db::Connection& c = tx.connection();
     const QString table = tableOf(dept);
-    if (db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE ControlName = ?").arg(table), {name}))
-        return name;
+    const db::Field existing = db::scalar(
+        c, QStringLiteral("SELECT ControlName FROM %1 WHERE ControlName = ? ORDER BY ControlName LIMIT 1").arg(table), {name});
+    if (!existing.isNull())
+        return {NewMaterial::Exists, existing.trimmed()};
     QList<db::Params> rows;
     for (const db::Row& r : db::rows(c, dept == LimitsDept::Bio
                                             ? QStringLiteral("SELECT DISTINCT Code FROM BioTestDefinitions WHERE InUse = 1 ORDER BY Code")
                                             : QStringLiteral("SELECT DISTINCT Code FROM CoagTestDefinitions WHERE InUse = 1 ORDER BY Code")))
         if (!r[0].trimmed().isEmpty())
             rows << db::Params{name, r[0].trimmed()};
+    if (rows.isEmpty())
+        return {NewMaterial::NoTestInUse, name};
     db::insertRows(c, table, {QStringLiteral("ControlName"), QStringLiteral("Parameter")}, rows);
     tx.commit();
-    return name;
+    return {NewMaterial::Made, name};
+}
+
+QString newMaterialRefusal(LimitsDept dept, const NewMaterial& made)
+{
+    switch (made.outcome) {
+    case NewMaterial::Exists:
+        return QStringLiteral("The control \"%1\" exists already: choose it from the list.").arg(made.name);
+    case NewMaterial::NoTestInUse:
+        return QStringLiteral("No %1 test is in use: the control \"%2\" was not made.")
+            .arg(dept == LimitsDept::Bio ? QStringLiteral("biochemistry") : QStringLiteral("coagulation"), made.name);
+    case NewMaterial::Made:
+    case NewMaterial::NoName:
+        break;
+    }
+    return {};
+}
+
+bool limitTextAccepted(const QString& text)
+{
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == QLatin1Char('-') && i == 0)
+            continue;
+        if (ch == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+QString limitTextRefusal()
+{
+    return QStringLiteral("Mean and 1 SD take numbers only.");
 }
 
 std::optional<double> cellValue(const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    const QString t = text.trimmed();
+    if (!limitTextAccepted(t) || std::none_of(t.cbegin(), t.cend(), [](QChar ch) { return ch.isDigit(); }))
         return std::nullopt;
-    return Val(text);
+    return Val(t);
 }
 
 void saveLimit(LimitsDept dept, const QString& material, const QString& code, LimitColumn column,

@@ -32,15 +32,36 @@ QList<LimitRow> readLimits(LimitsDept dept, const QString& material);
 // (as typed); trimmed.
 QString materialName(LimitsDept dept, const QString& typed);
 
+struct NewMaterial {
+    enum Outcome {
+        Made,        // one row per test in use
+        NoName,      // an empty name: nothing to do
+        Exists,      // a material of that name, in any letter case: `name` is its stored spelling
+        NoTestInUse, // no row to make: the material would not be listed
+    };
+    Outcome outcome = NoName;
+    QString name;
+};
+
 // Adds the material (its name as materialName gives it) with one row per code
-// of a definition in use, unless a row of that name exists already; returns
-// the name, empty for an empty one. One transaction.
-QString createControlMaterial(LimitsDept dept, const QString& typed);
+// of a definition in use, unless a material of that name exists already in any
+// letter case. One transaction.
+NewMaterial createControlMaterial(LimitsDept dept, const QString& typed);
+// Why a New made no material, for the user; empty when it made one or had no
+// name.
+QString newMaterialRefusal(LimitsDept dept, const NewMaterial& made);
 
 enum class LimitColumn { Mean, Sd };
 
-// The value a cell's text stands for: none for an empty cell, else its leading
-// number (0 when it has none).
+// True for a cell's text that is a number or the start of one as it is typed
+// ("1.", "-", ".5"): digits, at most one point, a minus sign only first. A key
+// that would make anything else is refused, so no letter is stored as 0.
+bool limitTextAccepted(const QString& text);
+// Said when a key is refused.
+QString limitTextRefusal();
+
+// The value a cell's text stands for: none for a text without a digit (an
+// empty cell, a lone "-" or "."), else its number.
 std::optional<double> cellValue(const QString& text);
 
 // Writes one value of the material's test (the row added when missing).

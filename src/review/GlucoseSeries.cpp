@@ -203,7 +203,10 @@ GlucoseSet glucoseSetOfDay(const GlucosePatient& patient, const QDate& day)
             const QString type = br->SampleType.trimmed().toUpper();
             if (!hasCode(points[i], br->Code) || (type != QLatin1String("S") && type != QLatin1String("PL")))
                 continue;
-            set.rows.append({QString::number(id), taken, resultText(br->Result), QuickInterpBio(*br).left(1)});
+            // A text result ("Haemolysed", "Lipaemic") has no place in the
+            // range: its first letter would read as a high or low flag.
+            const QString flag = IsNumeric(br->Result) ? QuickInterpBio(*br).left(1) : QString();
+            set.rows.append({QString::number(id), taken, resultText(br->Result), flag});
         }
     }
     return set;

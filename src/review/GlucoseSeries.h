@@ -38,7 +38,8 @@ struct GlucoseDetails {
 
 // A row of the set's results: the sample, when it was taken, the result
 // ("0.0" for a number, a text as stored) and, on the run-date screen, the first
-// letter of its interpretation ("H", "L", "*" or a blank).
+// letter of a number's interpretation ("H", "L", "*" or a blank; a text
+// result has none).
 struct GlucoseResultRow {
     QString sampleId;
     QString taken;

@@ -243,7 +243,9 @@ QString haemSummaryTitle(const QDate& listedDay)
 
 namespace HaemSummaryFile {
 
-// The first six fields, as both haematology printouts lay them.
+// The first six fields, as both haematology printouts lay them. The GP
+// follows the clinician's two blanks at column 77, so that the counts after it
+// end within a landscape page at 10 pt.
 void patientFields(ColumnLine& line, const QStringList& cells)
 {
     line.at(1, cells.value(0));
@@ -251,7 +253,7 @@ void patientFields(ColumnLine& line, const QStringList& cells)
     line.at(20, cells.value(2));
     line.at(34, cells.value(3).left(19));
     line.at(55, fixedWidth(cells.value(4), 19) + QStringLiteral("  "));
-    line.at(85, fixedWidth(cells.value(5), 6));
+    line.at(77, fixedWidth(cells.value(5), 6));
 }
 
 } // namespace HaemSummaryFile
@@ -261,7 +263,7 @@ QStringList haemSummaryLines(const QStringList& cells)
     ColumnLine line;
     patientFields(line, cells);
     // WBC to ESR, then Film and IM on the same line (the page is landscape).
-    const int columns[] = {92, 99, 106, 113, 120, 127, 134, 141};
+    const int columns[] = {84, 91, 98, 105, 112, 119, 126, 133};
     for (int k = 0; k < 8; ++k)
         line.at(columns[k], fixedWidth(cells.value(6 + k), 6));
     return line.lines();
@@ -271,8 +273,8 @@ QStringList filmSummaryLines(const QStringList& cells)
 {
     ColumnLine line;
     patientFields(line, cells);
-    line.at(92, fixedWidth(cells.value(6), 12));
-    line.at(105, cells.value(FilmCommentColumn).simplified());
+    line.at(84, fixedWidth(cells.value(6), 12));
+    line.at(97, cells.value(FilmCommentColumn).simplified());
     return line.lines();
 }
 

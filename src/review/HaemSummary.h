@@ -97,14 +97,14 @@ QString haemSummaryTitle(const QDate& listedDay);
 
 // The printed lines of one haematology summary row (row 0 the heading):
 // sample 1, chart 10, date of birth 20, name 34 (19 characters), clinician 55
-// (19 and two blanks), GP 85, then WBC, RBC, Hgb, MCV, Pla, ESR from 92 seven
-// columns apart, Film 134 and IM 141, six characters each; "Retic" is not
-// printed. A text longer than its room pushes the next field to a line of its
-// own.
+// (19 and two blanks), GP 77, then WBC, RBC, Hgb, MCV, Pla, ESR from 84 seven
+// columns apart, Film 126 and IM 133, six characters each, so a row ends
+// within a landscape page at 10 pt; "Retic" is not printed. A text longer than
+// its room pushes the next field to a line of its own.
 QStringList haemSummaryLines(const QStringList& cells);
 
 // The printed lines of one blood film row: the first six fields as the
-// haematology summary, the ward at 92 (12 characters) and the comment from 105
+// haematology summary, the ward at 84 (12 characters) and the comment from 97
 // to the end of the line.
 QStringList filmSummaryLines(const QStringList& cells);
 

@@ -108,7 +108,7 @@ std::optional<QString> immunologyResultText(const QString& code)
     return found.first()["Text"].trimmed();
 }
 
-AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QString& user)
+AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QString& userCode)
 {
     AutoimmuneSaved saved;
     db::Transaction t;
@@ -123,7 +123,7 @@ AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QStr
                             QStringLiteral("UPDATE ImmResults SET Result = ?, Valid = 0, Printed = 0, Operator = ?, "
                                            "SampleType = 'S', RunDate = ?, RunTime = ? "
                                            "WHERE SampleID = ? AND Code = ? AND COALESCE(Valid, 0) = 0"),
-                            {e.result, user, today, now, e.sampleId, code});
+                            {e.result, userCode, today, now, e.sampleId, code});
         if (n == 0)
             n = addResultIfNone(c,
                                 {{QStringLiteral("SampleID"), e.sampleId},
@@ -131,7 +131,7 @@ AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QStr
                                  {QStringLiteral("Result"), e.result},
                                  {QStringLiteral("Valid"), 0},
                                  {QStringLiteral("Printed"), 0},
-                                 {QStringLiteral("Operator"), user},
+                                 {QStringLiteral("Operator"), userCode},
                                  {QStringLiteral("SampleType"), QStringLiteral("S")},
                                  {QStringLiteral("RunDate"), today},
                                  {QStringLiteral("RunTime"), now}},
@@ -193,7 +193,7 @@ QList<HivRow> hivRows(qint64 from, qint64 to)
     return out;
 }
 
-HivSaved saveHiv(const QList<HivEntry>& entries, const QString& user)
+HivSaved saveHiv(const QList<HivEntry>& entries, const QString& userCode)
 {
     const QString code = HIVCODE().trimmed();
     if (code.isEmpty())
@@ -214,7 +214,7 @@ HivSaved saveHiv(const QList<HivEntry>& entries, const QString& user)
                                           {QStringLiteral("Result"), e.result},
                                           {QStringLiteral("Valid"), 1},
                                           {QStringLiteral("Printed"), 0},
-                                          {QStringLiteral("Operator"), user},
+                                          {QStringLiteral("Operator"), userCode},
                                           {QStringLiteral("SampleType"), QStringLiteral("S")},
                                           {QStringLiteral("RunDate"), today}},
                                          e.sampleId, code);

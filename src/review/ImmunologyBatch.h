@@ -46,11 +46,11 @@ struct AutoimmuneSaved {
 };
 
 // Stores each entry with a non-blank result in one transaction: its result
-// row updated or added (unvalidated, unprinted, the user as operator, sample
-// type "S", the server's date and time), then its request removed. A result
+// row updated or added (unvalidated, unprinted, the user's code as operator,
+// sample type "S", the server's date and time), then its request removed. A result
 // validated in the meantime is left as it is, with its request. Raises on a
 // database failure, with nothing stored.
-AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QString& user);
+AutoimmuneSaved saveAutoimmune(const QList<AutoimmuneEntry>& entries, const QString& userCode);
 
 // The most numbers one HIV batch lists: a mistyped range would otherwise list
 // (and store) a row for every number in between.
@@ -86,9 +86,10 @@ struct HivSaved {
 };
 
 // Stores the results in one transaction, validated and unprinted, under option
-// HIVCODE with today's run date and the user as operator. A number that has a
-// result under that code keeps it; a number without demographics gets none.
+// HIVCODE with today's run date and the user's code as operator. A number that
+// has a result under that code keeps it; a number without demographics gets
+// none.
 // Raises when HIVCODE is empty or on a database failure, with nothing stored.
-HivSaved saveHiv(const QList<HivEntry>& entries, const QString& user);
+HivSaved saveHiv(const QList<HivEntry>& entries, const QString& userCode);
 
 } // namespace qv::review

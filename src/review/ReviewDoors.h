@@ -4,6 +4,7 @@
 // all-department result viewer. Filled at
 // start-up (src/app/ScreenTableReview.cpp); a door left unset opens nothing and
 // its button is disabled.
+#include "frame/core/Doors.h"
 #include <QString>
 #include <functional>
 
@@ -12,13 +13,14 @@ namespace qv::review {
 struct ReviewDoors {
     // The general entry screen loaded with the sample, as if its number had
     // been typed, shown modally.
-    static inline std::function<void(const QString& sampleID)> editSample;
+    static inline Door<void(const QString& sampleID)> editSample{"ReviewDoors::editSample"};
     // The haematology cumulative history of a patient known by name and date of
     // birth only, shown modally.
-    static inline std::function<void(const QString& name, const QString& dob)> haemHistory;
+    static inline Door<void(const QString& name, const QString& dob)> haemHistory{"ReviewDoors::haemHistory"};
     // The all-department result viewer on a sample, its chart and name shown,
     // shown modally.
-    static inline std::function<void(const QString& chart, const QString& name, const QString& sampleID)> viewResults;
+    static inline Door<void(const QString& chart, const QString& name, const QString& sampleID)>
+        viewResults{"ReviewDoors::viewResults"};
 };
 
 } // namespace qv::review

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -21,6 +22,44 @@ int fail(const QString& text, int code = 1)
 {
     std::fprintf(stderr, "quorvane-setup: %s\n", qPrintable(text));
     return code;
+}
+
+void warn(const QString& text)
+{
+    std::fprintf(stderr, "quorvane-setup: %s\n", qPrintable(text));
+}
+
+// The connection of the owner: its password from --owner-password-stdin, else
+// from libpq's PGPASSWORD or ~/.pgpass; never the login's, which an earlier run
+// stored in the installation file of the same folder.
+void connectAsOwner(db::SiteConfig& config, const QString& owner, const std::optional<QString>& ownerPassword)
+{
+    config.login = owner;
+    config.password = ownerPassword.value_or(QString());
+}
+
+// After the owner has given the login its rights: the owner keeps no right to
+// make roles, and the administrator hears of any right the login still holds.
+void settleTheOwnersRights(db::Connection& owner, const QString& login)
+{
+    if (!db::giveUpMakingRoles(owner))
+        warn(QStringLiteral("the role %1 may still make roles: a superuser should run ALTER ROLE %1 NOCREATEROLE, as "
+                            "code running with the owner's rights could otherwise make roles.")
+                 .arg(owner.config().login));
+    for (const QString& left : db::rightsLeftToLogin(owner, login))
+        warn(left);
+}
+
+// Without --owner the login owns every table on the server, audit copies and
+// triggers included: nothing keeps it from rewriting the history.
+void warnOfNoProtectedHistory(const QString& login)
+{
+    const QString role = login.isEmpty() ? QStringLiteral("LOGIN") : login;
+    warn(QStringLiteral("this installation has no protected history: the login %1 owns every table, so any workstation "
+                        "can change or empty the audit copies (*Audit) and switch off the triggers that fill them. To "
+                        "give it one, have a superuser run REASSIGN OWNED BY %1 TO OWNER in this database (OWNER a role "
+                        "other than the login), then run this command again with --owner OWNER --login %1.")
+             .arg(role));
 }
 
 } // namespace
@@ -61,10 +100,15 @@ int main(int argc, char** argv)
                                     QStringLiteral("folder"));
     const QCommandLineOption owner(QStringLiteral("owner"),
                                    QStringLiteral("The PostgreSQL role that owns the tables, their audit copies and "
-                                                  "triggers; setup connects as it (its password from libpq's PGPASSWORD "
-                                                  "or ~/.pgpass) and gives --login only the rights the program needs. "
-                                                  "The login is made when the server has none of that name."),
+                                                  "triggers; setup connects as it (its password from "
+                                                  "--owner-password-stdin, libpq's PGPASSWORD or ~/.pgpass, never from "
+                                                  "the installation file) and gives --login only the rights the program "
+                                                  "needs. The login is made when the server has none of that name; the "
+                                                  "owner then gives up the right to make roles."),
                                    QStringLiteral("role"));
+    const QCommandLineOption ownerPassword(QStringLiteral("owner-password-stdin"),
+                                           QStringLiteral("Read the owner's password from the first line of standard "
+                                                          "input (before the login's, with --password-stdin)."));
     const QCommandLineOption sslmode(QStringLiteral("sslmode"),
                                      QStringLiteral("How the program's connections use TLS (libpq's sslmode: disable, "
                                                     "allow, prefer, require, verify-ca, verify-full)."),
@@ -79,8 +123,8 @@ int main(int argc, char** argv)
     const QCommandLineOption example(QStringLiteral("example"),
                                      QStringLiteral("Load the example data set into the new database (only into one "
                                                     "that holds no tests yet). A real installation starts empty."));
-    p.addOptions({site, sqlite, server, database, login, password, statistics, folder, owner, sslmode, sslroot, groupShared,
-                  example});
+    p.addOptions({site, sqlite, server, database, login, password, statistics, folder, owner, ownerPassword, sslmode, sslroot,
+                  groupShared, example});
     p.process(app);
 
     if (!p.positionalArguments().isEmpty())
@@ -99,6 +143,8 @@ int main(int argc, char** argv)
                     2);
     if (p.isSet(database) && p.isSet(groupShared))
         return fail(QStringLiteral("--group-shared belongs to an SQLite file"), 2);
+    if (p.isSet(ownerPassword) && !p.isSet(owner))
+        return fail(QStringLiteral("--owner-password-stdin belongs to --owner"), 2);
     if (p.isSet(owner)) {
         if (!p.isSet(login))
             return fail(QStringLiteral("--owner needs the program's --login"), 2);
@@ -121,12 +167,14 @@ int main(int argc, char** argv)
     }
 
     qv::InstallationValues values;
+    std::optional<QString> ownerSecret;
+    QTextStream in(stdin);
+    if (p.isSet(ownerPassword))
+        ownerSecret = in.readLine();
     if (p.isSet(login))
         values.login = p.value(login);
-    if (p.isSet(password)) {
-        QTextStream in(stdin);
+    if (p.isSet(password))
         values.password = in.readLine();
-    }
     if (p.isSet(statistics))
         values.statisticsSite = p.value(statistics);
     QList<QPair<QString, QString>> tls;
@@ -154,8 +202,8 @@ int main(int argc, char** argv)
     if (p.isSet(sslroot))
         config.sslRootCert = QFileInfo(p.value(sslroot)).absoluteFilePath();
     if (p.isSet(owner)) {
-        // The owner makes the database and its tables; its password comes from libpq.
-        config.login = p.value(owner);
+        // The owner makes the database and its tables.
+        connectAsOwner(config, p.value(owner), ownerSecret);
     } else {
         if (values.login)
             config.login = *values.login;
@@ -164,6 +212,8 @@ int main(int argc, char** argv)
     }
     if (!qv::CreateSiteDatabase(config, &error, p.isSet(groupShared)))
         return fail(error);
+    if (p.isSet(database) && !p.isSet(owner))
+        warnOfNoProtectedHistory(config.login);
     if (p.isSet(owner)) {
         // The schema upkeep that the program's login may not run, then the login's rights.
         db::Connection& c = db::Cnxn(0);
@@ -175,6 +225,7 @@ int main(int argc, char** argv)
             if (db::ensureLoginRole(c, *values.login, values.password))
                 std::printf("The login %s was made.\n", qPrintable(*values.login));
             db::grantProgramLogin(c, *values.login);
+            settleTheOwnersRights(c, *values.login);
         } catch (const std::exception& e) {
             c.close();
             return fail(QString::fromLocal8Bit(e.what()));
@@ -201,12 +252,13 @@ int main(int argc, char** argv)
     }
     if (!qv::WriteConfigurationFile(qv::ConfigFile(), {entry}, &error))
         return fail(QStringLiteral("%1: %2").arg(qv::ConfigFile(), error));
+    // The example's settings first: a --statistics-site given is written over its own.
+    if (p.isSet(example) && !qv::WriteInstallationEntries(qv::InstallationFile(), qv::ExampleInstallationEntries(), &error))
+        return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
     if ((values.login || values.password || values.statisticsSite)
         && !qv::WriteInstallationSettings(qv::InstallationFile(), values, &error))
         return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
     if (!tls.isEmpty() && !qv::WriteInstallationEntries(qv::InstallationFile(), tls, &error))
-        return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
-    if (p.isSet(example) && !qv::WriteInstallationEntries(qv::InstallationFile(), qv::ExampleInstallationEntries(), &error))
         return fail(QStringLiteral("%1: %2").arg(qv::InstallationFile(), error));
 
     std::printf("The database of %s is ready: %s\nConfiguration written to %s\n", qPrintable(entry.name),

@@ -299,7 +299,8 @@ const MainMenuRow kRows[] = {
     {1, "mnuUpdatestock", "Update Stock", 0},
 
     {0, "mhelp", "&Help", 0},
-    {1, "mwinhelp", "Windows Help", 0},
+    // Hidden: the program has no help file of its own to open.
+    {1, "mwinhelp", "Windows Help", H},
     {1, "mtechnical", "Technical Assistance", 0},
     {1, "mabout", "About", L},
     {1, "mnuOptions", "Options", S},

@@ -150,6 +150,10 @@ void frmOption::cmdUpdate_Click()
                 changedRows.append(r);
             }
         }
+        if (const QString refused = RefusedOffsets(changed); !refused.isEmpty()) {
+            iMsg(refused, vbExclamation);
+            return;
+        }
         try {
             UpdateSystemOptions(changed);
         } catch (const Error& e) {
@@ -174,6 +178,10 @@ void frmOption::cmdAdd_Click()
             iMsg(refused, vbExclamation);
             return;
         }
+        if (const QString refused = RefusedOffsets({{txtDescription->text(), txtContent->text()}}); !refused.isEmpty()) {
+            iMsg(refused, vbExclamation);
+            return;
+        }
         const QString added = txtDescription->text();
         if (optSys[1]->isChecked())
             AddOptionForEveryUser(txtDescription->text(), txtContent->text());
@@ -182,6 +190,9 @@ void frmOption::cmdAdd_Click()
         txtDescription->clear();
         txtContent->clear();
         Load_Options();
+        // An option added takes effect as an updated one does (BADRES shows its
+        // menu item once the screen closes), not at the next start.
+        LoadOptions();
         showRestartNotes({{added, QString()}});
     });
 }
@@ -514,7 +525,11 @@ void frmOptions::cmdUpdate_Click()
                     iMsg(refused, vbExclamation);
                     return;
                 }
-                changed.append({g->textMatrix(r, colKey), QString()});
+                changed.append({g->textMatrix(r, colKey), g->textMatrix(r, colValue)});
+            }
+            if (const QString refused = RefusedOffsets(changed); !refused.isEmpty()) {
+                iMsg(refused, vbExclamation);
+                return;
             }
             db::Transaction tx(db::Cnxn(0));
             for (int r = g->fixedRows(); r < g->rows(); ++r) {
@@ -543,6 +558,10 @@ void frmOptions::cmdSave_Click()
     trap(kOptions, QStringLiteral("cmdSave_Click"), [&] {
         const QString key = txtOptionName->text();
         if (const QString refused = RefusedOptionValue(key, txtOptionValue->text()); !refused.isEmpty()) {
+            iMsg(refused, vbExclamation);
+            return;
+        }
+        if (const QString refused = RefusedOffsets({{key, txtOptionValue->text()}}); !refused.isEmpty()) {
             iMsg(refused, vbExclamation);
             return;
         }

@@ -482,6 +482,12 @@ bool frmMain::Load()
 {
     if (!StartUp())
         return false;
+    applyStartUpMenus();
+    return true;
+}
+
+void frmMain::applyStartUpMenus()
+{
     // The urinalysis work list only where the analyser is installed.
     if (!SHOWIQ200)
         setVisibleItem(QStringLiteral("mnuIQ200Worklist"), false);
@@ -491,7 +497,6 @@ bool frmMain::Load()
         site->setText(SiteSwitchCaption);
         site->setData(SiteSwitchConnect);
     }
-    return true;
 }
 
 bool frmMain::isGroup(const QString& group) const
@@ -632,12 +637,15 @@ void frmMain::mLogOn_Click()
     }
     if (!UserCode.isEmpty()) {
         EnableMenus(true);
-        // The work lists show at once, not one department per tick of the timer.
-        if (AUTOREF || chkAutoRefresh->isChecked())
-            trap(frmmain::kModule, QStringLiteral("mLogOn_Click"), [&] {
-                for (int step = 1; step <= 5; ++step)
-                    fillRefreshStep(step);
-            });
+        // The panels show the work outstanding at once at every log-on, not one
+        // department per tick and not only for a user whose Auto-Refresh is
+        // ticked (a user's first log-on has none): Auto-Refresh keeps them
+        // current afterwards.
+        trap(frmmain::kModule, QStringLiteral("mLogOn_Click"), [&] {
+            for (int step = 1; step <= 5; ++step)
+                fillRefreshStep(step);
+        });
+        tmrUrgent_Timer();
     }
     UpdateLoggedOnUser();
 }
@@ -1050,7 +1058,7 @@ void frmMain::lstImmNotPrinted_Click()
     trap(frmmain::kModule, QStringLiteral("lstImmNotPrinted_Click"), [&] {
         if (iMsg(QStringLiteral("Do You want to print this!"), vbYesNo + vbQuestion) != vbYes)
             return;
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.useDefault();
         for (int i = 0; i < lstImmNotPrinted->count(); ++i)
             p.printLine(lstImmNotPrinted->item(i)->text());

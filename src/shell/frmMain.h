@@ -44,6 +44,10 @@ public:
     // The load: the program's start-up (a second copy: false, end at once),
     // then the menu items that depend on the site and the options.
     bool Load();
+    // The menu items the load sets from the site and the options: the
+    // urinalysis work list (option SHOWIQ200), Statistics Collection (at the
+    // site named StatisticsCollectionSite) and the hidden site switch.
+    void applyStartUpMenus();
 
     // ---- menus
     // A menu item or submenu by its control name (a submenu's menu action);

@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,7 +254,23 @@ void frmManager::showAdministration()
     // The administrator is timed out as any user is on the main window.
     enableInactivityClose(nullptr, LogOffDelay <= 0 ? 10 : qMax(1, LogOffDelaySecs));
     fraAdmin->setVisible(true);
-    adjustSize();
+    // Placed by the size it grows to, not by the size last reported: under a
+    // window manager the new size is confirmed only later, and a window placed
+    // by the old one ran below the display.
+    const QSize grown = sizeHint().expandedTo(minimumSizeHint());
+    const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (display) {
+        const QRect free = display->availableGeometry();
+        const QSize frameExtra = frameGeometry().size() - size();
+        const QSize fits = grown.boundedTo(free.size() - frameExtra);
+        const QSize frame = fits + frameExtra;
+        const QPoint at(qBound(free.left(), frameGeometry().left(), free.right() - frame.width() + 1),
+                        qBound(free.top(), frameGeometry().top(), free.bottom() - frame.height() + 1));
+        resize(fits);
+        move(at);
+    } else {
+        adjustSize();
+    }
     keepWithinScreen();
 }
 

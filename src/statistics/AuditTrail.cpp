@@ -306,27 +306,36 @@ void LoadNoCurrentRecord(AuditWriter& w, const QString& tableName, qint64 sample
             WriteMarkup(w, QStringLiteral("<SIZE 10>"));
             w.write(QStringLiteral("{"));
             const QDateTime archived = copy["ArchiveDateTime"].toDateTime();
-            w.writeLink(RetrieveText(archived), archived);
+            w.writeLink(RetrieveText(archived), AuditLink{sample, test.code, archived});
             w.write(QStringLiteral("}\n"));
         }
     }
 }
 
-bool RestoreDeletedResult(const QString& tableName, qint64 sample, const QString& code, const QDateTime& archived)
+RestoreOutcome RestoreDeletedResult(const QString& tableName, const AuditLink& link)
 {
     const QString table = AuditedResultTable(tableName);
+    const qint64 sample = link.sample;
+    const QString& code = link.code;
+    const QDateTime& archived = link.archived;
     if (table.isEmpty() || sample == 0 || !archived.isValid())
-        return false;
+        return RestoreOutcome::NothingToRestore;
     // The link names its audit row to the second, as the copies are stamped.
     const QDateTime from(archived.date(), QTime(archived.time().hour(), archived.time().minute(),
                                                 archived.time().second()));
     const QString cols = audittrail::columnList(audittrail::restoredColumns(table));
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    // A result put back under a sample that maintenance removed would stand
+    // validated and printed under no patient.
+    if (!db::exists(c, QStringLiteral("SELECT 1 FROM Demographics WHERE SampleID = ?"), {sample}))
+        return RestoreOutcome::SampleRemoved;
     if (audittrail::isCoag(table))
         results::holdSampleRows(c, table, sample);
     else
         results::holdResultCode(c, results::chemistry(table.left(3)), sample, code);
+    if (db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ?").arg(table), {sample, code}))
+        return RestoreOutcome::AlreadyOnSample;
     const qint64 n = db::exec(
         c,
         QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %1Audit WHERE SampleID = ? AND Code = ? "
@@ -336,7 +345,7 @@ bool RestoreDeletedResult(const QString& tableName, qint64 sample, const QString
             + audittrail::newestFirst() + QStringLiteral(" LIMIT 1"),
         {sample, code, from, from.addSecs(1), sample, code});
     tx.commit();
-    return n > 0;
+    return n > 0 ? RestoreOutcome::Restored : RestoreOutcome::NothingToRestore;
 }
 
 } // namespace qv::statistics

@@ -74,10 +74,21 @@ void LoadNoCurrentRecord(AuditWriter& pane, const QString& tableName, qint64 sam
 // The text of a link as the pane shows it between its braces.
 QString RetrieveText(const QDateTime& archived);
 
-// Puts back the audit row of the sample and code archived at that second: the
-// table's restored columns, in one transaction that holds the sample's code,
-// and only when the sample has no row of the code (a test entered again is
-// kept). True when a row was inserted.
-bool RestoreDeletedResult(const QString& tableName, qint64 sample, const QString& code, const QDateTime& archived);
+// What a restore did.
+enum class RestoreOutcome {
+    Restored,
+    AlreadyOnSample,  // the sample has a row of the code again (restored elsewhere, or entered again): kept
+    SampleRemoved,    // the sample's Demographics row is gone (removed by maintenance): nothing written
+    NothingToRestore, // no audit row of the sample and code at that second
+};
+inline const QString SampleRemovedMessage =
+    QStringLiteral("Sample %1 no longer exists.\nThe result cannot be restored.");
+inline const QString AlreadyRestoredMessage =
+    QStringLiteral("This result is already back on sample %1: it was restored or entered again.");
+
+// Puts back the link's audit row (its sample and code, archived at its
+// second): the table's restored columns, in one transaction that holds the
+// sample's code, only while the sample exists and has no row of the code.
+RestoreOutcome RestoreDeletedResult(const QString& tableName, const AuditLink& link);
 
 } // namespace qv::statistics

@@ -29,11 +29,11 @@ void AuditWriter::write(const QString& text)
     m_runs.append(r);
 }
 
-void AuditWriter::writeLink(const QString& text, const QDateTime& archived)
+void AuditWriter::writeLink(const QString& text, const AuditLink& link)
 {
     AuditRun r = m_look;
     r.look.text = text;
-    r.link = archived;
+    r.link = link;
     m_runs.append(r);
 }
 

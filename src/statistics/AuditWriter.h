@@ -12,10 +12,20 @@ class QTextDocument;
 
 namespace qv::statistics {
 
+// What a restore link puts back: the audit row of this sample and test
+// archived at that second. The link carries it whole, so that what it restores
+// never depends on which test the list shows meanwhile.
+struct AuditLink {
+    qint64 sample = 0;
+    QString code;
+    QDateTime archived;
+    bool isValid() const { return archived.isValid(); }
+};
+
 struct AuditRun {
     ReportRun look;
     bool fixedPitch = false; // "Courier New"
-    QDateTime link;          // valid for a restore link: the audit row's ArchiveDateTime
+    AuditLink link;          // valid for a restore link
 };
 
 class AuditWriter {
@@ -28,13 +38,13 @@ public:
 
     void write(const QString& text);
     // The link's text as a run of its own, in the current look.
-    void writeLink(const QString& text, const QDateTime& archived);
+    void writeLink(const QString& text, const AuditLink& link);
 
     const QList<AuditRun>& runs() const { return m_runs; }
     QString plainText() const;
 
 private:
-    AuditRun m_look{ReportRun{QString(), 12}, false, QDateTime()};
+    AuditRun m_look{ReportRun{QString(), 12}, false, AuditLink()};
     QList<AuditRun> m_runs;
 };
 

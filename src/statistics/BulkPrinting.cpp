@@ -3,7 +3,6 @@
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
-#include "micro/MicroRequests.h"
 #include "results/PrintQueue.h"
 #include <cmath>
 
@@ -72,6 +71,14 @@ QString microSamplesSql(RangeDept d, const QString& what)
         .arg(what, QLatin1String(tablesOf(d).results), d == RangeDept::Urine ? UrineSections : FaecesSections);
 }
 
+// 1 when the sample R's report is still with the consultant: it is held for
+// the consultant's authorisation and must not go out as a final report.
+QString heldColumn()
+{
+    return QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM ConsultantList C WHERE C.SampleID = R.SampleID "
+                          "AND COALESCE(C.Status, 0) = 0) THEN 1 ELSE 0 END AS Held");
+}
+
 } // namespace bulkprinting
 
 using namespace bulkprinting;
@@ -96,74 +103,85 @@ RangeNumbers FillToAndFrom(RangeDept d, RangeSelection s, const Period& p)
     return n;
 }
 
-QList<qint64> UrineSamplesToPrint(const Period& p)
+RangeRun UrineRun(const Period& p)
 {
-    QList<qint64> out;
+    RangeRun run;
     const qint64 shift = microOffset();
     db::forEach(db::Cnxn(0),
-                microSamplesSql(RangeDept::Urine, QStringLiteral("DISTINCT R.SampleID")) +
+                microSamplesSql(RangeDept::Urine, QStringLiteral("DISTINCT R.SampleID, ") + heldColumn()) +
                     QStringLiteral(" ORDER BY R.SampleID"),
                 {p.start(), p.end()}, [&](const db::Row& r) {
-                    out.append(r[QStringLiteral("SampleID")].toLongLong() - shift);
+                    const qint64 typed = r[0].toLongLong() - shift;
+                    (r[1].toInt() != 0 ? run.withConsultant : run.queue).append(typed);
                     return true;
                 });
-    return out;
+    return run;
 }
 
-qint64 CountRangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to)
+RangeRun RangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to)
 {
-    const DeptTables& t = tablesOf(d);
+    RangeRun run;
+    if (to < from)
+        std::swap(from, to);
     if (isMicro(d)) {
-        return db::scalar(0,
-                          QStringLiteral("SELECT COUNT(DISTINCT SampleID) FROM %1 WHERE SampleID >= ? AND SampleID <= ?")
-                              .arg(QLatin1String(t.results)),
-                          {from + microOffset(), to + microOffset()})
-            .toLongLong();
+        // Every faeces sample of the range, with or without its log rows.
+        const qint64 shift = microOffset();
+        const QString sql =
+            QStringLiteral("SELECT R.SampleID, CASE WHEN EXISTS (SELECT 1 FROM PrintValidLog P "
+                           "WHERE P.SampleID = R.SampleID AND COALESCE(P.Printed, 0) = 0 AND P.Valid = 1 "
+                           "AND P.Department IN (%1)) THEN 1 ELSE 0 END AS Qualifies, %2 FROM "
+                           "(SELECT SampleID FROM %3 WHERE SampleID >= ? AND SampleID <= ? UNION "
+                           "SELECT SampleID FROM PrintValidLog WHERE SampleID >= ? AND SampleID <= ? "
+                           "AND Department IN (%1)) R ORDER BY R.SampleID")
+                .arg(d == RangeDept::Urine ? UrineSections : FaecesSections, heldColumn(),
+                     QLatin1String(tablesOf(d).results));
+        db::forEach(db::Cnxn(0), sql, {from + shift, to + shift, from + shift, to + shift}, [&](const db::Row& r) {
+            const qint64 typed = r[0].toLongLong() - shift;
+            if (r[1].toInt() == 0)
+                run.notQualifying.append(typed);
+            else if (r[2].toInt() != 0)
+                run.withConsultant.append(typed);
+            else
+                run.queue.append(typed);
+            return true;
+        });
+        return run;
     }
-    return db::scalar(0,
-                      QStringLiteral("SELECT COUNT(DISTINCT R.SampleID) FROM %1 R WHERE R.SampleID >= ? "
-                                     "AND R.SampleID <= ?%2")
-                          .arg(QLatin1String(t.results), selectionCondition(s)),
-                      {from, to})
-        .toLongLong();
-}
-
-bool RangeSampleQualifies(RangeDept d, RangeSelection s, qint64 number)
-{
-    if (isMicro(d)) {
-        return db::exists(0,
-                          QStringLiteral("SELECT 1 FROM PrintValidLog WHERE SampleID = ? AND COALESCE(Printed, 0) = 0 "
-                                         "AND Valid = 1 AND Department IN (%1)")
-                              .arg(d == RangeDept::Urine ? UrineSections : FaecesSections),
-                          {number + microOffset()});
-    }
-    const DeptTables& t = tablesOf(d);
-    const QString order = d == RangeDept::Haematology ? QStringLiteral("RunDateTime")
-                                                      : QStringLiteral("RunTime, Code");
-    const QList<db::Row> rows = db::rows(
-        0, QStringLiteral("SELECT Valid, Printed FROM %1 WHERE SampleID = ? ORDER BY %2 LIMIT 1")
-               .arg(QLatin1String(t.results), order),
-        {number});
-    if (rows.isEmpty())
-        return false;
-    const db::Field valid = rows.first()[QStringLiteral("Valid")];
-    const db::Field printed = rows.first()[QStringLiteral("Printed")];
-    switch (s) {
-    case RangeSelection::ValidNotPrinted: return !valid.isNull() && valid.toInt() != 0 && printed.toInt() != 1;
-    case RangeSelection::Valid: return valid.isNull() || valid.toInt() != 0;
-    case RangeSelection::All: return true;
-    }
-    return false;
+    // Each sample's first row, in one read of the range.
+    const bool haem = d == RangeDept::Haematology;
+    const QString order = haem ? QStringLiteral("CASE WHEN R.RunDateTime IS NULL THEN 1 ELSE 0 END, R.RunDateTime")
+                               : QStringLiteral("CASE WHEN R.RunTime IS NULL THEN 1 ELSE 0 END, R.RunTime, R.Code");
+    const QString sql =
+        QStringLiteral("SELECT F.SampleID, F.Valid, F.Printed FROM (SELECT R.SampleID, R.Valid, R.Printed, "
+                       "ROW_NUMBER() OVER (PARTITION BY R.SampleID ORDER BY %1) AS N "
+                       "FROM %2 R WHERE R.SampleID >= ? AND R.SampleID <= ?) F WHERE F.N = 1 ORDER BY F.SampleID")
+            .arg(order, QLatin1String(tablesOf(d).results));
+    db::forEach(db::Cnxn(0), sql, {from, to}, [&](const db::Row& r) {
+        const db::Field& valid = r[1];
+        const db::Field& printed = r[2];
+        // An empty Valid is not a validated result.
+        const bool isValid = !valid.isNull() && valid.toInt() != 0;
+        bool qualifies = true;
+        switch (s) {
+        case RangeSelection::ValidNotPrinted: qualifies = isValid && printed.toInt() != 1; break;
+        case RangeSelection::Valid: qualifies = isValid; break;
+        case RangeSelection::All: break;
+        }
+        (qualifies ? run.queue : run.notQualifying).append(r[0].toLongLong());
+        return true;
+    });
+    return run;
 }
 
 void QueueRangeSample(RangeDept d, qint64 number)
 {
     const DeptTables& t = tablesOf(d);
+    db::Transaction tx;
     if (isMicro(d)) {
-        micro::PrintResultUrnWin(QString::number(number));
+        QueueDepartmentReport(number + microOffset(), PrintLetter::Micro);
+        tx.commit();
         return;
     }
-    db::Transaction tx;
     // Printed again: only what was already validated; an unvalidated result
     // stays unvalidated and off the report.
     if (d != RangeDept::Haematology)
@@ -172,6 +190,35 @@ void QueueRangeSample(RangeDept d, qint64 number)
                  {number});
     QueueDepartmentReport(number, QLatin1String(t.letter));
     tx.commit();
+}
+
+QString RangeRunSummary(RangeDept d, RangeSelection s, const RangeRun& run, int queued, bool stopped)
+{
+    auto numbers = [](const QList<qint64>& list) {
+        // A long list is cut: the message must fit on the screen.
+        constexpr int shown = 20;
+        QStringList out;
+        for (int i = 0; i < list.size() && i < shown; ++i)
+            out << QString::number(list[i]);
+        QString text = out.join(QStringLiteral(", "));
+        if (list.size() > shown)
+            text += QStringLiteral(" and %1 more").arg(list.size() - shown);
+        return text;
+    };
+    QString text = queued == 0   ? QStringLiteral("No reports queued.")
+                   : queued == 1 ? QStringLiteral("1 report queued.")
+                                 : QStringLiteral("%1 reports queued.").arg(queued);
+    if (stopped && queued < run.queue.size())
+        text = QStringLiteral("Stopped: ") + text + QStringLiteral(" %1 not queued.").arg(run.queue.size() - queued);
+    if (!run.withConsultant.isEmpty())
+        text += QStringLiteral("\nSkipped, still with the consultant: ") + numbers(run.withConsultant);
+    if (!run.notQualifying.isEmpty()) {
+        const QString why = isMicro(d)                              ? QStringLiteral("no valid, unprinted report")
+                            : s == RangeSelection::ValidNotPrinted ? QStringLiteral("not valid or already printed")
+                                                                     : QStringLiteral("not valid");
+        text += QStringLiteral("\nSkipped, ") + why + QStringLiteral(": ") + numbers(run.notQualifying);
+    }
+    return text;
 }
 
 QList<BatchRow> ReadBatchList(BatchKind k, BatchFilter f, const QDate& start, const QDate& end)
@@ -196,22 +243,48 @@ QList<BatchRow> ReadBatchList(BatchKind k, BatchFilter f, const QDate& start, co
     return out;
 }
 
-int QueueBatchPrints(const QList<qint64>& typed, const QString& user)
+QList<qint64> HeldForConsultant(const QList<qint64>& stored)
+{
+    QList<qint64> out;
+    for (qsizetype at = 0; at < stored.size(); at += 500) {
+        const QList<qint64> part = stored.mid(at, 500);
+        db::Params params;
+        for (qint64 n : part)
+            params.append(n);
+        db::forEach(db::Cnxn(0),
+                    QStringLiteral("SELECT DISTINCT SampleID FROM ConsultantList WHERE SampleID IN (%1) "
+                                   "AND COALESCE(Status, 0) = 0")
+                        .arg(db::marks(part.size())),
+                    params, [&](const db::Row& r) {
+                        out.append(r[0].toLongLong());
+                        return true;
+                    });
+    }
+    return out;
+}
+
+RangeRun QueueBatchPrints(const QList<qint64>& typed, const QString& user)
 {
     const qint64 shift = microOffset();
-    int queued = 0;
-    for (qint64 n : typed) {
-        const qint64 stored = n + shift;
+    QList<qint64> stored;
+    for (qint64 n : typed)
+        stored.append(n + shift);
+    const QList<qint64> held = HeldForConsultant(stored);
+    RangeRun run;
+    for (qint64 n : typed)
+        (held.contains(n + shift) ? run.withConsultant : run.queue).append(n);
+    for (qint64 n : run.queue) {
+        const qint64 s = n + shift;
         db::Transaction tx;
         PrintRequest r;
-        r.SampleID = stored;
+        r.SampleID = s;
         r.Department = PrintLetter::Micro;
         r.Initiator = user;
         r.Ward = QString();
         r.Clinician = QString();
         r.GP = QString();
         const QList<db::Row> demo =
-            db::rows(0, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"), {stored});
+            db::rows(0, QStringLiteral("SELECT Ward, Clinician, GP FROM Demographics WHERE SampleID = ?"), {s});
         if (!demo.isEmpty()) {
             r.Ward = demo.first()[QStringLiteral("Ward")].toString();
             r.Clinician = demo.first()[QStringLiteral("Clinician")].toString();
@@ -219,11 +292,12 @@ int QueueBatchPrints(const QList<qint64>& typed, const QString& user)
         }
         r.UsePrinter = QString();
         r.time = PrintTime::Workstation;
-        QueuePrintRequest(r, PrintReuse::PrintRow);
+        // A print row without a print action: the consultant's render
+        // ("SaveTemp") and a release keep their own rows and actions.
+        QueuePrintRequest(r, PrintReuse::PrintRowSameAction);
         tx.commit();
-        ++queued;
     }
-    return queued;
+    return run;
 }
 
 } // namespace qv::statistics

@@ -30,21 +30,35 @@ struct RangeNumbers {
 // their run day; urine and faeces by the sample's run day, with a valid,
 // unprinted section in the log) that meet the selection.
 RangeNumbers FillToAndFrom(RangeDept d, RangeSelection s, const Period& p);
-// The urines of the period that the range print queues, as typed (less
-// MICROOFFSET), lowest first.
-QList<qint64> UrineSamplesToPrint(const Period& p);
-// The samples between two numbers (as typed) meeting the selection (faeces:
-// every sample of the range).
-qint64 CountRangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to);
-// Whether the number's sample is queued, judged on its first row (earliest
-// run, then code): "Valid, not Printed" wants Valid set and Printed not 1
-// (faeces: a valid, unprinted section), "Valid" any Valid but 0, "All" a row.
-bool RangeSampleQualifies(RangeDept d, RangeSelection s, qint64 number);
-// Queues the number's report: haematology as it stands; biochemistry,
-// coagulation, endocrinology and immunology with their valid rows set not
-// printed in the same transaction; urine and faeces as "N". Raises on a
-// failure of a general department (nothing is written then).
+// A run's samples, as typed (urine and faeces less MICROOFFSET), lowest
+// first: those it queues and those it passes over, by why.
+struct RangeRun {
+    QList<qint64> queue;
+    QList<qint64> notQualifying;  // in the range, but not meeting the selection
+    QList<qint64> withConsultant; // microbiology reports still held for the consultant
+};
+
+// The urines of the period that the range print queues: a valid, unprinted
+// report section; one read. A urine still with the consultant is passed over.
+RangeRun UrineRun(const Period& p);
+// The samples that exist between two numbers (as typed), in one read of the
+// department's table, each judged on its first row (earliest run, then code;
+// a row without a run time counts as the latest): "Valid, not Printed" wants
+// Valid set (not 0, not empty) and Printed not 1, "Valid" Valid set, "All" a
+// row; faeces a valid, unprinted section in the log, and not still with the
+// consultant.
+RangeRun RangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to);
+// Queues the number's report in one transaction: haematology as it stands;
+// biochemistry, coagulation, endocrinology and immunology with their valid
+// rows set not printed; urine and faeces as "N" on a print row without a print
+// action (a consultant's render or release is never taken over). Raises on a
+// failure (nothing is written then).
 void QueueRangeSample(RangeDept d, qint64 number);
+
+// What a run did, for the user at its end: how many were queued, and the
+// samples passed over with why ("3 reports queued.", "Skipped, still with the
+// consultant: 41"). A stopped run says how far it went.
+QString RangeRunSummary(RangeDept d, RangeSelection s, const RangeRun& run, int queued, bool stopped);
 
 // ---- the microbiology batch
 
@@ -61,10 +75,15 @@ struct BatchRow {
 // validation time or by the request's record time; lowest first.
 QList<BatchRow> ReadBatchList(BatchKind k, BatchFilter f, const QDate& start, const QDate& end);
 // Queues each number's microbiology report ("N") on a print row of its own
-// (reused when pending; a fax row is left alone), with the sample's ward,
+// (a pending row without a print action is reused; a fax row, a consultant's
+// render "SaveTemp" and a release are left alone), with the sample's ward,
 // clinician and GP (empty without a Demographics row), the user, no forced
-// printer and the workstation's time; one transaction per sample. Raises on a
-// failure; the samples before it stay queued. Returns the number queued.
-int QueueBatchPrints(const QList<qint64>& typed, const QString& user);
+// printer and the workstation's time; one transaction per sample. A sample
+// still with the consultant is passed over. Raises on a failure; the samples
+// before it stay queued.
+RangeRun QueueBatchPrints(const QList<qint64>& typed, const QString& user);
+// The stored numbers of those samples whose report is still with the
+// consultant (their consultant-list status 0 or empty); a read per 500.
+QList<qint64> HeldForConsultant(const QList<qint64>& stored);
 
 } // namespace qv::statistics

@@ -1,4 +1,5 @@
 #include "statistics/Periods.h"
+#include "frame/core/Format.h"
 #include "frame/core/basDates.h"
 
 namespace qv::statistics {
@@ -11,6 +12,17 @@ Period PresetPeriod(int index, const QDate& today)
         return {};
     const QString pattern = QStringLiteral("dd/MM/yyyy");
     return {QDate::fromString(from, pattern), QDate::fromString(to, pattern)};
+}
+
+QString PeriodRefusal(const Period& p, const QDate& today)
+{
+    if (p.to < p.from)
+        return QStringLiteral("Wrong date selection. From date cannot be greater than To date");
+    const QDate latest = today.addYears(1);
+    if (p.to > latest)
+        return QStringLiteral("Wrong date selection. To date cannot be later than ") +
+               Format(latest, QStringLiteral("dd/mm/yyyy"));
+    return {};
 }
 
 QList<Period> MonthChunks(const Period& p)

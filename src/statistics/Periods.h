@@ -21,6 +21,11 @@ struct Period {
 // screens share them); an invalid Period for any other index.
 Period PresetPeriod(int index, const QDate& today);
 
+// Why a period chosen on a statistics screen cannot be counted, or empty when
+// it can: a To day before the From day, or a To day more than a year after
+// today (a year typed wrongly, 9999 say, would read every month up to it).
+QString PeriodRefusal(const Period& p, const QDate& today);
+
 // One chunk per calendar month from the From month to the To month: the first
 // starts at the From day, each ends on its month's last day, the last ends at
 // the To day. None when To is before From.

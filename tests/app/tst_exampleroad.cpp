@@ -1,7 +1,20 @@
 // A newcomer's first road on the example site, with nothing set by hand: a user
 // of the group Users loads a feed patient by chart, saves with Save && Hold,
-// adds and validates a biochemistry result and queues its report.
+// adds and validates a biochemistry result and queues its report; looking at a
+// sample writes nothing; the manager the README names reaches every area.
 #include "db/Sql.h"
+#include "db/schema/Schema.h"
+#include "frame/core/UserStore.h"
+#include "frame/core/Clock.h"
+#include "frame/core/DepartmentOffsets.h"
+#include "shell/frmMain.h"
+#include "shell/frmManager.h"
+#include "review/ControlCharts.h"
+#include "review/EndOfDay.h"
+#include "review/GlucoseSeries.h"
+#include "review/UrineExcretion.h"
+#include "statistics/UnfinishedSamples.h"
+#include "frame/widgets/ControlUtils.h"
 #include "frame/core/ExampleData.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Installation.h"
@@ -13,13 +26,16 @@
 #include "results/screens/EditAllBio.h"
 #include "results/screens/frmEditAll.h"
 #include "app/ScreenTable.h"
+#include "history/PatientSearch.h"
 #include "history/screens/CumulativeHistory.h"
+#include "microreports/MicroReport.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "histology/screens/frmEditSemen.h"
 #include "histology/screens/frmEditHisto.h"
 #include "frame/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include <QApplication>
+#include <QPointer>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
@@ -306,6 +322,130 @@ private slots:
             QVERIFY(page);
             QVERIFY(!page->horizontalScrollBar()->isVisible() && !page->verticalScrollBar()->isVisible());
         }
+    }
+
+    // The semen sample is a semen sample everywhere: the patient search marks
+    // it S with its semen number, and Micro Reports lists only the patient's
+    // microbiology samples, by their microbiology numbers.
+    void theSemenSampleIsNeverTakenForMicrobiology()
+    {
+        const qint64 semen = db::scalar(0, QStringLiteral("SELECT SampleID FROM SemenResults")).toLongLong();
+        QList<history::HistoricRow> rows(1);
+        rows[0].sampleID = semen;
+        history::MarkDepartments(rows);
+        QVERIFY(rows[0].marks[history::DeptSemen].red);
+        QVERIFY(!rows[0].marks[history::DeptMicro].marked());
+        QCOMPARE(rows[0].runNumber, QStringLiteral("1"));
+
+        const auto numbers = [](const char* name, const char* chart, const QDate& dob, const char* sex) {
+            QStringList out;
+            for (const MicroReportSample& s :
+                 MicroReportSamples({QLatin1String(name), QLatin1String(chart), dob.toString(QStringLiteral("dd/MM/yyyy")),
+                                     QLatin1String(sex)}))
+                out << s.number;
+            return out;
+        };
+        QCOMPARE(numbers("Example Brian", "EX100002", QDate(1984, 11, 2), "M"), QStringList());
+        QCOMPARE(numbers("Example Anne", "EX100001", QDate(1958, 3, 14), "F"), QStringList{QStringLiteral("1")});
+    }
+
+    // Looking at a sample writes nothing: each example sample opened on every
+    // tab of its screen and closed by Escape leaves no row in any audit copy,
+    // and no range is frozen until somebody saves.
+    void lookingAtASampleWritesNothing()
+    {
+        const auto written = [] {
+            QStringList counts;
+            for (const db::schema::Table& t : db::schema::tables())
+                if (t.audited)
+                    counts << t.name + QLatin1Char(' ')
+                                  + db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1Audit").arg(t.name)).toString();
+            for (const char* frozen : {"BioDefIndex", "EndDefIndex", "ImmDefIndex", "BgaDefIndex"})
+                counts << QLatin1String(frozen) + QLatin1Char(' ')
+                              + db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(frozen))).toString();
+            return counts;
+        };
+        const QStringList before = written();
+        const auto lookAt = [](Screen* s, QLineEdit* number, QTabWidget* tabs, const QStringList& samples) {
+            const QPointer<Screen> shown(s);
+            s->show();
+            s->activate();
+            for (const QString& typed : samples) {
+                number->setFocus();
+                number->selectAll();
+                QTest::keyClicks(number, typed);
+                QTest::keyClick(number, Qt::Key_Tab); // the number box left: the sample loads
+                for (int tab = 0; tab < tabs->count(); ++tab)
+                    if (tabs->isTabVisible(tab) && tabs->isTabEnabled(tab)) {
+                        tabs->setCurrentIndex(tab);
+                        QApplication::processEvents();
+                    }
+            }
+            QTest::keyClick(s, Qt::Key_Escape);
+            QApplication::processEvents();
+            QVERIFY(!shown || shown->isUnloaded());
+            if (shown)
+                delete shown.data();
+        };
+        auto* general = new frmEditAll;
+        lookAt(general, general->txtSampleID, general->ssTabAll, {"1", "2", "3", "4", "5", "6", "7", "11", "14"});
+        auto* micro = new frmEditMicrobiologyNew;
+        lookAt(micro, micro->txtSampleID, micro->SSTab1, {"1", "2"});
+        QCOMPARE(BoxHook::texts(), QStringList());
+        QCOMPARE(written(), before);
+    }
+
+    // The Managers user the README names reaches every area the example site
+    // sets up, and each shows something.
+    void theReadmesManagerReachesEveryArea()
+    {
+        clearScreenOpeners();
+        RegisterScreens();
+        const QDate today = Clock::now().date();
+        // As the README says: the first administrator adds the manager.
+        AddUser(QStringLiteral("Admin"), QStringLiteral("AD"), QStringLiteral("root99"), QStringLiteral("Administrators"), 10,
+                today);
+        AddUser(ExampleManagerName(), QStringLiteral("EM"), QStringLiteral("secret"), QStringLiteral("Managers"), 10,
+                today);
+        {
+            frmMain w;
+            w.applyStartUpMenus();
+            w.activate();
+            BoxHook::pushAction([](QDialog& d) {
+                auto& f = static_cast<frmManager&>(d);
+                f.cmbUserName->setEditText(ExampleManagerName());
+                f.txtPassword->setText(QStringLiteral("secret"));
+                f.cmdOK->click();
+            });
+            QVERIFY(w.choose(QStringLiteral("mLogOn")));
+            QCOMPARE(BoxHook::shown().size(), 1);
+            QCOMPARE(UserName, ExampleManagerName());
+            for (const char* item : {"mnuStatsCol", "mnuBad", "mnuIQ200Worklist", "mglucose", "mGluByName", "mnueodRpt_0",
+                                     "mnueodRpt_3", "mnueodRpt_5", "mqcview", "mnuCoagView", "mnu24Urn", "mnuOutStand",
+                                     "mworklist", "mnuArc", "mlists"})
+                QVERIFY2(w.reachable(QLatin1String(item)), item);
+            QVERIFY(!w.cmdMicroSurveillanceSearches->isHidden() && w.cmdMicroSurveillanceSearches->isEnabled());
+            if (Screen::isLoaded<frmManager>())
+                Screen::instance<frmManager>().unload();
+        }
+        clearScreenOpeners();
+
+        // What the areas show.
+        QCOMPARE(review::glucosePatientsOfDay(today).size(), 1);
+        QCOMPARE(review::glucoseSetOfDay(review::glucosePatientsOfDay(today).first(), today).rows.size(), 3);
+        QVERIFY(!review::readEndOfDay(review::EodDept::Biochemistry, today.addDays(-2)).rows.isEmpty());
+        QVERIFY(!review::readEndOfDay(review::EodDept::Immunology, today.addDays(-1)).rows.isEmpty());
+        for (const auto& [dept, chart, test] : {std::tuple{review::QcDept::Bio, "QCB1", "Potassium"},
+                                                std::tuple{review::QcDept::Coag, "QCC1", "PT"}}) {
+            QVERIFY(review::isControlMaterial(dept, QLatin1String(chart)));
+            QVERIFY2(review::readControlRun(dept, QLatin1String(chart), QLatin1String(test), today.addDays(-7), today)
+                             .points.size() >= review::kQcFewest,
+                     chart);
+        }
+        const review::UrineSample urine = review::loadUrineSample(14);
+        QCOMPARE(urine.volume, QStringLiteral("1650"));
+        QVERIFY(!review::calculateUrine(urine.rows, urine.volume, urine.hours)[0].isEmpty());
+        QVERIFY(!statistics::ReadUnfinishedSection(8, today.addDays(-7)).isEmpty()); // C & S
     }
 
     void aFeedPatientFromChartToQueuedReport()

@@ -1,6 +1,9 @@
 // Every screen the main window opens fits a display of 1280 by 800, shows the
-// texts of its labels, buttons, column headings and boxes whole, closes by
-// Escape and leaves the error log empty.
+// texts of its labels, buttons, column headings, boxes and grid cells whole
+// (with the example site and its samples loaded), closes by Escape from any
+// control, never saves for Enter in a number box and leaves the error log
+// empty.
+#include "ExampleSite.h"
 #include "app/ScreenTable.h"
 #include "db/Sql.h"
 #include "shell/ScreenRegistry.h"
@@ -17,11 +20,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -37,6 +43,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QSet>
+#include <functional>
 
 using namespace qv;
 
@@ -158,6 +168,53 @@ QStringList misfits(QWidget& w)
                 g->colWidth(c) / FlexGrid::TwipsPerPixel - 6);
         }
     }
+    // A page may scroll down on a small display, never sideways: what lies to
+    // the right of it is cut at the window's edge ("Dele" for "Delete").
+    for (QScrollArea* a : w.findChildren<QScrollArea*>()) {
+        if (a->isVisible() && a->widget() && a->horizontalScrollBar()->maximum() > 0)
+            out.append(QStringLiteral("%1.%2 scrolls sideways by %3")
+                           .arg(name, a->widget()->objectName().isEmpty() ? a->objectName() : a->widget()->objectName())
+                           .arg(a->horizontalScrollBar()->maximum()));
+    }
+    // Cells: a text cut beside spare room in its grid is a column left too
+    // narrow, not a grid too small for its screen.
+    for (FlexGrid* g : w.findChildren<FlexGrid*>()) {
+        if (!g->isVisible())
+            continue;
+        auto px = [](int twips) { return (twips + FlexGrid::TwipsPerPixel / 2) / FlexGrid::TwipsPerPixel; };
+        int used = 0;
+        for (int c = 0; c < g->cols(); ++c)
+            used += px(g->colWidth(c));
+        const int spare = g->viewport()->width() - used;
+        if (spare <= 0)
+            continue;
+        for (int c = 0; c < g->cols(); ++c) {
+            if (g->colHidden(c))
+                continue;
+            const int room = px(g->colWidth(c)) - 6;
+            for (int r = g->fixedRows(); r < g->rows() && r < 500; ++r) {
+                const QString& t = g->cellText(r, c);
+                if (t.isEmpty() || !plainOneLine(t) || g->rowHeight(r) == 0)
+                    continue;
+                QFont f(g->cellFontName(r, c));
+                f.setPointSizeF(g->cellFontSize(r, c));
+                f.setBold(g->cellFontBold(r, c));
+                f.setItalic(g->cellFontItalic(r, c));
+                const int needed = QFontMetrics(f).horizontalAdvance(t);
+                if (needed > room + 1 && needed - room <= spare) {
+                    out.append(QStringLiteral("%1.%2 cell %3,%4 \"%5\" needs %6, has %7 beside %8 spare")
+                                   .arg(name, g->objectName())
+                                   .arg(r)
+                                   .arg(c)
+                                   .arg(t)
+                                   .arg(needed)
+                                   .arg(room)
+                                   .arg(spare));
+                    break;
+                }
+            }
+        }
+    }
     for (QHeaderView* h : w.findChildren<QHeaderView*>()) {
         if (!h->isVisible() || !h->model() || h->orientation() != Qt::Horizontal)
             continue;
@@ -220,21 +277,32 @@ QStringList takeLoggedErrors()
 }
 
 // Presses Escape where the user would (the focused control, else the screen);
-// false when the screen is still shown afterwards.
+// false when the screen is still shown afterwards without having asked
+// before closing (entries typed by the checks above are not thrown away
+// unasked: "Cancel without Saving?").
 bool closesByEscape(QWidget& w)
 {
     QWidget* at = w.focusWidget() && w.focusWidget()->isVisible() ? w.focusWidget() : &w;
+    const qsizetype boxes = BoxHook::shown().size();
     QTest::keyClick(at, Qt::Key_Escape);
     QApplication::processEvents();
-    return !w.isVisible();
+    if (!w.isVisible())
+        return true;
+    for (qsizetype i = boxes; i < BoxHook::shown().size(); ++i)
+        if (BoxHook::shown()[i].text.trimmed().endsWith(QLatin1Char('?')))
+            return true;
+    return false;
 }
 
 // The example samples a sample screen is checked on, as typed in its number
 // box: the general entry screen's biochemistry, a urine and a wound swab with
-// their cultures, this year's histology case, the semen sample.
+// their cultures, this year's histology and cytology cases ("C" chooses
+// cytology), the semen sample.
 QStringList exampleSamples(QWidget& w)
 {
-    if (qobject_cast<frmEditAll*>(&w) || qobject_cast<frmEditSemen*>(&w) || qobject_cast<frmEditHisto*>(&w))
+    if (qobject_cast<frmEditHisto*>(&w))
+        return {QStringLiteral("1"), QStringLiteral("C1")};
+    if (qobject_cast<frmEditAll*>(&w) || qobject_cast<frmEditSemen*>(&w))
         return {QStringLiteral("1")};
     if (qobject_cast<frmEditMicrobiologyNew*>(&w))
         return {QStringLiteral("1"), QStringLiteral("2")};
@@ -244,37 +312,188 @@ QStringList exampleSamples(QWidget& w)
 // Loads a sample as the user does: the number typed and Enter pressed.
 void loadSample(QWidget& w, const QString& typed)
 {
-    if (auto* h = qobject_cast<frmEditHisto*>(&w))
+    QString number = typed;
+    if (auto* h = qobject_cast<frmEditHisto*>(&w)) {
+        h->setMode(typed.startsWith(QLatin1Char('C')) ? CaseDept::Cytology : CaseDept::Histology);
         h->txtYear->setText(QString::number(QDate::currentDate().year()));
-    auto* number = w.findChild<QLineEdit*>(QStringLiteral("txtSampleID"));
-    if (!number)
+        number.remove(QLatin1Char('C'));
+    }
+    auto* box = w.findChild<QLineEdit*>(QStringLiteral("txtSampleID"));
+    if (!box)
         return;
-    number->setFocus();
-    number->selectAll();
-    QTest::keyClicks(number, typed);
-    QTest::keyClick(number, Qt::Key_Return);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, number);
+    QTest::keyClick(box, Qt::Key_Return);
     QApplication::processEvents();
 }
 
-// The misfits of a screen on each page of its tabs that the sample shows.
+// The misfits of a screen on each page of its tabs that the sample shows,
+// pages of tabs within pages included.
 QStringList misfitsOnEveryTab(QWidget& w)
 {
     QStringList out = misfits(w);
-    for (QTabWidget* t : w.findChildren<QTabWidget*>()) {
-        if (!t->isVisible() || t->window() != &w)
-            continue;
-        const int was = t->currentIndex();
-        for (int i = 0; i < t->count(); ++i) {
-            if (i == was || !t->isTabVisible(i) || !t->isTabEnabled(i))
+    QSet<QTabWidget*> turned;
+    std::function<void()> turnAll = [&] {
+        for (QTabWidget* t : w.findChildren<QTabWidget*>()) {
+            if (!t->isVisible() || t->window() != &w || turned.contains(t))
                 continue;
-            t->setCurrentIndex(i);
+            turned.insert(t);
+            const int was = t->currentIndex();
+            for (int i = 0; i < t->count(); ++i) {
+                if (!t->isTabVisible(i) || !t->isTabEnabled(i))
+                    continue;
+                t->setCurrentIndex(i);
+                QApplication::processEvents();
+                for (const QString& m : misfits(w))
+                    if (!out.contains(m))
+                        out.append(QStringLiteral("%1 (tab \"%2\")").arg(m, t->tabText(i)));
+                turnAll();
+            }
+            t->setCurrentIndex(was);
+            QApplication::processEvents();
+        }
+    };
+    turnAll();
+    return out;
+}
+
+// The misfits of a list read by run date, filled for each day of the example
+// samples as the user picks a day in the calendar of its run date box.
+QStringList misfitsOnExampleDays(QWidget& w)
+{
+    QStringList out;
+    static const QRegularExpression runDate(QStringLiteral("^dtRun(Date)?$"));
+    for (QDateEdit* d : w.findChildren<QDateEdit*>()) {
+        if (d->window() != &w || !d->isVisible() || !d->isEnabled() || !d->calendarPopup()
+            || !d->objectName().contains(runDate))
+            continue;
+        for (int back = 0; back <= 3; ++back) {
+            const QDate day = QDate::currentDate().addDays(-back);
+            d->setDate(day);
+            Q_EMIT d->calendarWidget()->clicked(day);
             QApplication::processEvents();
             for (const QString& m : misfits(w))
                 if (!out.contains(m))
-                    out.append(QStringLiteral("%1 (tab \"%2\")").arg(m, t->tabText(i)));
+                    out.append(QStringLiteral("%1 (run date %2 days back)").arg(m).arg(back));
         }
-        t->setCurrentIndex(was);
+    }
+    return out;
+}
+
+// The controls the user can reach with Tab, each once (a box that hands its
+// focus to an inner edit line counts as that line).
+QList<QWidget*> focusableControls(QWidget& w)
+{
+    QList<QWidget*> out;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (c->window() != &w || !c->isVisible() || !c->isEnabled() || !(c->focusPolicy() & Qt::TabFocus))
+            continue;
+        QWidget* at = c;
+        while (at->focusProxy())
+            at = at->focusProxy();
+        if (!out.contains(at))
+            out.append(at);
+    }
+    return out;
+}
+
+QString controlName(const QWidget* c)
+{
+    QString n = c->objectName();
+    for (const QWidget* p = c->parentWidget(); n.isEmpty() && p && !p->isWindow(); p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            n = QStringLiteral("(in %1)").arg(p->objectName());
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(c->metaObject()->className()), n);
+}
+
+// Escape pressed in each control the user can reach must come through to the
+// screen's own Escape: its cancel or exit button pressed, or the screen asked
+// to close. The screen is held open here (its close refused) so that the next
+// control can be tried; the controls that keep Escape to themselves are
+// named. A screen that hides itself for Escape ends the round.
+QStringList escapeKeptFrom(QWidget& w)
+{
+    struct HoldOpen : QObject {
+        bool closeAsked = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() != QEvent::Close)
+                return false;
+            closeAsked = true;
+            e->ignore();
+            return true;
+        }
+    } holdOpen;
+    QStringList out;
+    QPointer<QWidget> screen(&w);
+    QObject watch;
+    bool pressed = false;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        QObject::connect(b, &QAbstractButton::clicked, &watch, [&pressed] { pressed = true; });
+    w.installEventFilter(&holdOpen);
+    for (const QPointer<QWidget> c : focusableControls(w)) {
+        if (!screen || !w.isVisible())
+            break;
+        if (!c || !c->isVisible() || !c->isEnabled())
+            continue;
+        c->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
+        if (!screen || w.focusWidget() != c)
+            continue;
+        holdOpen.closeAsked = pressed = false;
+        QTest::keyClick(c, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (screen && w.isVisible() && !holdOpen.closeAsked && !pressed)
+            out.append(QStringLiteral("%1: Escape kept by %2").arg(w.objectName(), controlName(c)));
+    }
+    if (screen)
+        w.removeEventFilter(&holdOpen);
+    return out;
+}
+
+// A box for a sample or another number the user types or scans.
+bool isNumberBox(const QLineEdit* e)
+{
+    static const QRegularExpression names(QStringLiteral("sampleid|number|^t(xt)?(from|to|start|stop)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return e->echoMode() == QLineEdit::Normal && !e->isReadOnly() && e->objectName().contains(names)
+           && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()) && !qobject_cast<QComboBox*>(e->parentWidget());
+}
+
+// A number typed and Enter pressed in each number box must never save: the
+// save buttons pressed that way are named.
+QStringList enterSavesFrom(QWidget& w)
+{
+    static const QRegularExpression save(QStringLiteral("save"), QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    QObject watch;
+    QString pressed;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        if (b->objectName().contains(save) || shownText(b->text()).contains(save))
+            QObject::connect(b, &QAbstractButton::clicked, &watch, [&pressed, b] { pressed = b->objectName(); });
+    QList<QPointer<QLineEdit>> boxes;
+    for (QLineEdit* e : w.findChildren<QLineEdit*>())
+        if (e->window() == &w && isNumberBox(e))
+            boxes.append(e);
+    for (const QPointer<QLineEdit>& e : boxes) {
+        if (!e || !w.isVisible() || !e->isVisible() || !e->isEnabled())
+            continue;
+        e->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (w.focusWidget() != e)
+            continue;
+        pressed.clear();
+        e->selectAll();
+        QTest::keyClicks(e, QStringLiteral("1"));
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+        if (!pressed.isEmpty())
+            out.append(QStringLiteral("%1: Enter in %2 pressed %3").arg(w.objectName(), e->objectName(), pressed));
+        if (!w.isVisible()) {
+            out.append(QStringLiteral("%1: Enter in %2 closed the screen").arg(w.objectName(), e->objectName()));
+            break;
+        }
     }
     return out;
 }
@@ -288,19 +507,15 @@ class TestScreenFit : public QObject {
 private slots:
     void init()
     {
-        qvtest::clean();
-        loadExampleData(db::Cnxn(0));
-        loadExampleSamples(db::Cnxn(0));
-        HospName = {ExampleSiteName(), QString(), QString()};
-        LoadOptions();
-        qvtest::logOnTester(QStringLiteral("Managers"));
+        apptest::openExampleSite(QStringLiteral("Managers"));
         clearScreenOpeners();
         RegisterScreens();
     }
     void cleanupTestCase() { clearScreenOpeners(); }
 
     // Every screen of the main window opens wholly on the display with its
-    // captions whole, closes by Escape and writes nothing to the error log.
+    // captions and cells whole, closes by Escape from any control, saves
+    // nothing for Enter in a number box and writes nothing to the error log.
     void everyScreenFitsASmallDisplayAndClosesByEscape()
     {
         QStringList found;
@@ -315,6 +530,15 @@ private slots:
                 for (const QString& m : misfitsOnEveryTab(d))
                     found.append(QStringLiteral("%1 (sample %2)").arg(m, typed));
             }
+            if (exampleSamples(d).isEmpty())
+                found.append(misfitsOnExampleDays(d));
+            const QPointer<QWidget> alive(&d);
+            found.append(escapeKeptFrom(d));
+            if (!alive)
+                return;
+            found.append(enterSavesFrom(d));
+            if (!alive)
+                return;
             if (!closesByEscape(d)) {
                 found.append(QStringLiteral("%1 (%2) does not close by Escape").arg(d.objectName(), item));
                 if (auto* s = qobject_cast<Screen*>(&d))
@@ -348,7 +572,8 @@ private slots:
     }
 
     // The box check itself: what a user would see cut is found, an empty
-    // free-entry box and an up-down beside its buddy are not.
+    // free-entry box, an up-down beside its buddy and a cell of a grid whose
+    // columns fill it are not.
     void aBoxTooNarrowForItsTextIsFound_data()
     {
         QTest::addColumn<int>("kind");
@@ -363,6 +588,8 @@ private slots:
         QTest::newRow("a drop-down list too narrow for its choice") << 2 << "Non Reportable" << 60 << true;
         QTest::newRow("an editable list too narrow for its text") << 3 << "Penicillin" << 50 << true;
         QTest::newRow("an up-down beside its buddy") << 4 << "2026" << 20 << false;
+        QTest::newRow("a cell cut beside spare grid room") << 5 << "Dr Example Physician" << 400 << true;
+        QTest::newRow("a cell cut in a grid its columns fill") << 6 << "Dr Example Physician" << 400 << false;
     }
     void aBoxTooNarrowForItsTextIsFound()
     {
@@ -385,14 +612,24 @@ private slots:
             c->addItems({QStringLiteral("S"), text});
             c->setCurrentIndex(1);
             box = c;
-        } else {
+        } else if (kind == 4) {
             auto* u = new QSpinBox(&w);
             u->setRange(1990, 2100);
             u->setValue(text.toInt());
             box = u;
+        } else {
+            auto* g = new FlexGrid(&w);
+            g->setFixedCols(0);
+            g->setCols(2);
+            g->setRows(2);
+            g->setTextMatrix(0, 0, QStringLiteral("Source"));
+            g->setTextMatrix(1, 0, text);
+            g->setColWidth(0, 60 * FlexGrid::TwipsPerPixel);
+            g->setColWidth(1, (kind == 5 ? 60 : 500) * FlexGrid::TwipsPerPixel);
+            box = g;
         }
         box->setObjectName(QStringLiteral("box"));
-        box->setGeometry(0, 0, width, box->sizeHint().height());
+        box->setGeometry(0, 0, width, kind >= 5 ? 100 : box->sizeHint().height());
         w.resize(400, 100);
         w.show();
         QApplication::processEvents();

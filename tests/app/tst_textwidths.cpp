@@ -1,6 +1,7 @@
 // A typed text that is looked up is never longer than the stored values it is
 // compared with: each such box takes no more, and each look-up answers a
 // longer text without asking the server.
+#include "ExampleSite.h"
 #include "db/Sql.h"
 #include "db/StatementCount.h"
 #include "frame/core/ExampleData.h"
@@ -105,12 +106,7 @@ class TestTextWidths : public QObject {
 private slots:
     void init()
     {
-        qvtest::clean();
-        loadExampleData(db::Cnxn(0));
-        loadExampleSamples(db::Cnxn(0));
-        HospName = {ExampleSiteName(), QString(), QString()};
-        LoadOptions();
-        qvtest::logOnTester(QStringLiteral("Managers"));
+        apptest::openExampleSite(QStringLiteral("Managers"));
     }
     void cleanup()
     {

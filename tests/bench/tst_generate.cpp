@@ -307,6 +307,40 @@ private slots:
         QVERIFY(!QFileInfo::exists(file));
     }
 
+    // The server's own databases are never dropped nor filled: both tools refuse
+    // them before they reach the server (here one that is not there at all).
+    void theServersOwnDatabasesAreRefusedBeforeConnecting_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("the generator, template1") << "quorvane-generate" << "template1";
+        QTest::newRow("the generator, template0") << "quorvane-generate" << "template0";
+        QTest::newRow("the generator, postgres in capitals") << "quorvane-generate" << "POSTGRES";
+        QTest::newRow("the load test, template1") << "quorvane-loadtest" << "template1";
+        QTest::newRow("the load test, postgres") << "quorvane-loadtest" << "postgres";
+    }
+    void theServersOwnDatabasesAreRefusedBeforeConnecting()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, database);
+        const QString command = QCoreApplication::applicationDirPath() + "/../src/" + tool;
+        if (!QFileInfo::exists(command))
+            QSKIP("the tool is not built");
+        QProcess run;
+        run.start(command, {"--database", database, "--server", qvtest::tempDir() + "/no-server-here", "--replace"});
+        QVERIFY(run.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(run.readAllStandardError());
+        QCOMPARE(run.exitCode(), 2);
+        QVERIFY2(said.contains("one of the server's own databases"), qPrintable(said));
+        QString error;
+        db::SiteConfig own;
+        own.engine = db::Engine::PostgreSQL;
+        own.host = qvtest::tempDir() + "/no-server-here";
+        own.database = database;
+        QVERIFY(!bench::removeDatabase(own, &error));
+        QVERIFY2(error.contains("one of the server's own databases"), qPrintable(error));
+    }
+
     void replaceDropsOnlyTheNamedDatabase()
     {
         if (m_year.config.engine != db::Engine::PostgreSQL)

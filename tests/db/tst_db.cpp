@@ -264,6 +264,41 @@ private slots:
         }
     }
 
+    // A wall-clock time the clock skips (Europe/Dublin, 29 March 2026, 01:00 to
+    // 01:59), as an outside program writes it, is read on both engines as the
+    // first instant after the skipped hour, never as no time; the hour that
+    // comes twice in autumn reads as it stands.
+    void aTimeTheClockSkipsReadsAsTheInstantAfter_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDateTime>("read");
+        const QDate spring(2026, 3, 29);
+        QTest::newRow("in the skipped hour") << "2026-03-29 01:30:00" << QDateTime(spring, QTime(2, 0));
+        QTest::newRow("its first second") << "2026-03-29 01:00:00" << QDateTime(spring, QTime(2, 0));
+        QTest::newRow("its last second") << "2026-03-29 01:59:59" << QDateTime(spring, QTime(2, 0));
+        QTest::newRow("just before it") << "2026-03-29 00:59:59" << QDateTime(spring, QTime(0, 59, 59));
+        QTest::newRow("just after it") << "2026-03-29 02:00:00" << QDateTime(spring, QTime(2, 0));
+        QTest::newRow("the autumn hour") << "2026-10-25 01:30:00" << QDateTime(QDate(2026, 10, 25), QTime(1, 30));
+    }
+    void aTimeTheClockSkipsReadsAsTheInstantAfter()
+    {
+        if (QDateTime(QDate(2026, 3, 29), QTime(1, 30)).isValid())
+            QSKIP("The workstation's clock skips no hour that night (TZ=Europe/Dublin, as test.sh sets it)");
+        QFETCH(QString, stored);
+        QFETCH(QDateTime, read);
+        exec(0, "INSERT INTO Users (Name, PassDate) VALUES (?, ?)", {"Ida", stored});
+        const QString sql = QStringLiteral("SELECT PassDate, %1 AS AsText FROM Users WHERE Name = ?")
+                                .arg(Cnxn(0).dialect().castText(QStringLiteral("PassDate")));
+        const Row r = rows(0, sql, {"Ida"}).value(0);
+        for (const char* column : {"PassDate", "AsText"}) {
+            const Field& f = r[QLatin1String(column)];
+            QVERIFY2(f.toDateTime().isValid(), column);
+            QCOMPARE(f.toDateTime(), read);
+            QCOMPARE(f.toDate(), read.date());
+            QCOMPARE(f.toDateAndTime(), std::make_pair(read.date(), read.time()));
+        }
+    }
+
     void transactionRollsBackUnlessCommitted()
     {
         try {

@@ -1,8 +1,10 @@
 // The example data set: it loads on both engines, and it is consistent enough for a
 // newcomer to enter and validate results (every test has a range for every age and
-// both sexes, sample types and units exist, sources belong to the example site).
+// both sexes, sample types and units exist, sources belong to the example site);
+// the example site keeps each department's numbers in its own band.
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
+#include "frame/core/DepartmentOffsets.h"
 #include "frame/core/ExampleData.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -33,6 +35,7 @@ private slots:
 
     void definitionsCoverEveryAgeAndBothSexes()
     {
+        qv::loadExampleSamples(Cnxn(0)); // the site's own tests too
         QFETCH(QString, table);
         QFETCH(QString, code);
         QFETCH(int, atLeast);
@@ -63,6 +66,7 @@ private slots:
 
     void referencedListsExist()
     {
+        qv::loadExampleSamples(Cnxn(0));
         // Sample types by code, units by text; blood gas and biochemistry categories are empty.
         for (const char* t : {"BioTestDefinitions", "EndTestDefinitions", "ImmTestDefinitions", "BgaTestDefinitions"}) {
             QCOMPARE(scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 D WHERE NOT EXISTS "
@@ -88,6 +92,37 @@ private slots:
         const schema::Table* haem = schema::find("HaemResults");
         for (const Row& r : rows(0, "SELECT DISTINCT AnalyteName FROM HaemTestDefinitions"))
             QVERIFY2(haem->hasColumn(r[0].toString()), qPrintable(r[0].toString()));
+    }
+
+    // The offsets pass the band check, and every example sample's stored number
+    // lies in its own department's band: a semen sample is never taken for a
+    // microbiology one.
+    void eachSampleLiesInItsDepartmentsBand_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("microbiology");
+        QTest::newRow("microbiology cultures") << "MicroSiteDetails" << true;
+        QTest::newRow("the semen sample") << "SemenResults" << false;
+        QTest::newRow("the histology case") << "HistoResults" << false;
+        QTest::newRow("the cytology case") << "CytoResults" << false;
+        QTest::newRow("general laboratory samples") << "BioResults" << false;
+    }
+    void eachSampleLiesInItsDepartmentsBand()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, microbiology);
+        qv::loadExampleSamples(Cnxn(0));
+        qv::DepartmentOffsets offsets;
+        QList<QPair<QString, QString>> stored;
+        for (const Row& r : rows(0, "SELECT Description, Contents FROM Options WHERE Description LIKE '%OFFSET'"))
+            stored.append({r[0].toString(), r[1].toString()});
+        offsets.apply(stored);
+        QCOMPARE(offsets.clash(), QString());
+        QVERIFY(offsets.semen > 0 && offsets.micro > offsets.semen);
+        const auto samples = rows(0, QStringLiteral("SELECT DISTINCT SampleID FROM %1").arg(table));
+        QVERIFY(!samples.isEmpty());
+        for (const Row& r : samples)
+            QVERIFY2(offsets.isMicrobiology(r[0].toLongLong()) == microbiology, qPrintable(r[0].toString()));
     }
 
     void patientsAndNoUsers()

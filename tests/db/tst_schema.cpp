@@ -24,7 +24,7 @@ const QStringList& expectedTables()
         "BgaTestDefinitions", "BioDefIndex", "BiomnisRequests", "BioRepeats", "BioRepeatsAudit", "BioRequests", "BioResults",
         "BioResultsAudit", "BioTestDefinitions", "BioTestDefinitions2", "BioTestDefinitionsArc",
         "BloodCultureRequests", "BloodCultureResults", "Categorys", "Clinicians", "CoagControls", "CoagRepeats", "CoagRepeatsAudit",
-        "CoagRequests", "CoagResults", "CoagResultsAudit", "CoagTestDefinitions", "Coagtranslation", "Comments",
+        "CoagRequests", "CoagResults", "CoagResultsAudit", "CoagTestDefinitions", "Coagtranslation", "Comments", "CommentsAudit",
         "CommentsArc", "ConsultantList", "Controls", "CorvexCommunication", "CorvexConnectionConfig",
         "CorvexMapping", "Creatinine", "CSFResults", "CytoResults", "CytoResultsAudit", "Demographics", "DemographicsAudit",
         "Differentials", "DifferentialTitles", "DisablePrinting", "EndDefIndex", "EndMasks", "EndPanels",
@@ -33,7 +33,7 @@ const QStringList& expectedTables()
         "ExtResults", "ExtResultsAudit", "FaecalRequests", "FaecalRequestsArc", "FaecalRequestsAudit", "Faeces", "FaecesArc",
         "FaecesAudit", "FaecesWorksheet", "fastings", "ForcedABReport", "GenericResults", "GenericResultsArc",
         "GenericResultsAudit", "GPs", "HaemCondition", "HaemFlags", "HaemFlagsRep", "HaemRepeats", "HaemRepeatsAudit", "HaemRequests",
-        "HaemResults", "HaemTestDefinitions", "HaePanels", "HaeRequests", "HbA1c", "HistoBlock", "HistoResults", "HistoResultsAudit",
+        "HaemResults", "HaemResultsAudit", "HaemTestDefinitions", "HaePanels", "HaeRequests", "HbA1c", "HistoBlock", "HistoResults", "HistoResultsAudit",
         "HistoSpecimen", "HistoStain", "HMRU", "ImmDefIndex", "ImmMasks", "ImmRepeats", "ImmRepeatsAudit", "ImmRequests", "ImmResults",
         "ImmResultsAudit", "ImmTestDefinitions", "ImmTestDefinitions2", "ImmTestDefinitionsArc",
         "InstalledPrinters", "interp", "IPanels", "IQ200", "IQ200Repeats", "IQ200Requests", "IQ200TestDefinitions",
@@ -42,8 +42,8 @@ const QStringList& expectedTables()
         "MicroRequests", "MicroSetup", "MicroSiteDetails", "MicroSiteDetailsArc", "MicroSiteDetailsAudit", "MRU",
         "Observations", "ObservationsAudit", "Options", "OptionsAudit", "Organisms", "Panels", "PatientIFs", "PatientNotePad",
         "PhoneLog", "PhoresisRequests", "printers", "PrintingRules", "PrintInhibit", "PrintPending",
-        "PrintValidLog", "PrintValidLogArc", "QuillonRequests", "QuillonResults", "RemisolPatientDetails",
-        "Reports", "SampleIds", "SemenResults", "SemenResultsArc", "SemenResultsAudit", "SendCopyTo",
+        "PrintValidLog", "PrintValidLogArc", "PrintValidLogAudit", "QuillonRequests", "QuillonResults", "RemisolPatientDetails",
+        "Reports", "ReportsAudit", "SampleIds", "SchemaIdentity", "SemenResults", "SemenResultsArc", "SemenResultsAudit", "SendCopyTo",
         "Sensitivities", "SensitivitiesArc", "SensitivitiesAudit", "SensitivitiesRepeats", "SexNames",
         "SourcePanels", "UnauthorisedReports", "UPDATEs", "Urine", "UrineArc", "UrineAudit", "UrineIdent",
         "UrineIdentArc", "UrineIdentAudit", "UrineRequests", "UrineRequestsArc", "UrineRequestsAudit", "Users",
@@ -166,40 +166,45 @@ private slots:
     void changedAndDeletedRowsGoToTheAuditCopy_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("insert");
-        QTest::addColumn<QString>("update");
-        QTest::addColumn<QString>("remove");
-        QTest::addColumn<QString>("value"); // the changed column
-        QTest::newRow("Users") << "Users" << "INSERT INTO Users (Name, Code) VALUES ('Ann Lee', 'AL')"
-                               << "UPDATE Users SET Code = 'AL2' WHERE Name = 'Ann Lee'"
-                               << "DELETE FROM Users WHERE Name = 'Ann Lee'" << "Code";
+        QTest::addColumn<QString>("insert"); // the first value of `value` is 'A1'
+        QTest::addColumn<QString>("value");  // the column changed to 'A2', then deleted with its row
+        QTest::newRow("Users") << "Users" << "INSERT INTO Users (Name, Code) VALUES ('Ann Lee', 'A1')" << "Code";
         QTest::newRow("BioResults") << "BioResults"
-                                    << "INSERT INTO BioResults (SampleID, Code, Result) VALUES (1001, 'NA', '140')"
-                                    << "UPDATE BioResults SET Result = '<5' WHERE SampleID = 1001"
-                                    << "DELETE FROM BioResults WHERE SampleID = 1001" << "Result";
+                                    << "INSERT INTO BioResults (SampleID, Code, Result) VALUES (1001, 'NA', 'A1')"
+                                    << "Result";
+        QTest::newRow("HaemResults") << "HaemResults" << "INSERT INTO HaemResults (SampleID, Hgb) VALUES (1001, 'A1')"
+                                     << "Hgb";
+        QTest::newRow("Comments") << "Comments" << "INSERT INTO Comments (SampleID, Biochemistry) VALUES (1001, 'A1')"
+                                  << "Biochemistry";
+        // The printing program's pages keep their history; what it reads and writes is unchanged.
+        QTest::newRow("Reports") << "Reports"
+                                 << "INSERT INTO Reports (SampleID, Dept, PageNumber, Report) VALUES (1001, 'B', 1, 'A1')"
+                                 << "Report";
+        QTest::newRow("PrintValidLog")
+            << "PrintValidLog" << "INSERT INTO PrintValidLog (SampleID, Department, ValidatedBy) VALUES (1001, 'D', 'A1')"
+            << "ValidatedBy";
     }
 
     void changedAndDeletedRowsGoToTheAuditCopy()
     {
         QFETCH(QString, table);
         QFETCH(QString, insert);
-        QFETCH(QString, update);
-        QFETCH(QString, remove);
         QFETCH(QString, value);
+        const QString key = table == "Users" ? QStringLiteral("Name = 'Ann Lee'") : QStringLiteral("SampleID = 1001");
         exec(0, insert);
         QCOMPARE(scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1Audit").arg(table)).toInt(), 0);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         Cnxn(0).setAuditUser(QStringLiteral("Manager One"));
-        exec(0, update);
+        exec(0, QStringLiteral("UPDATE %1 SET %2 = 'A2' WHERE %3").arg(table, value, key));
         Cnxn(0).setAuditUser(QStringLiteral("Manager Two"));
-        exec(0, remove);
+        exec(0, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, key));
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
         const auto rs = rows(0, QStringLiteral("SELECT %1, ArchivedBy, ArchiveDateTime FROM %2Audit ORDER BY ArchivedBy")
                                     .arg(value, table));
         QCOMPARE(rs.size(), 2);
         // The update keeps the row as it was; the delete keeps its last state.
-        QCOMPARE(rs[0][value].toString(), table == "Users" ? QStringLiteral("AL") : QStringLiteral("140"));
-        QCOMPARE(rs[1][value].toString(), table == "Users" ? QStringLiteral("AL2") : QStringLiteral("<5"));
+        QCOMPARE(rs[0][value].toString(), QStringLiteral("A1"));
+        QCOMPARE(rs[1][value].toString(), QStringLiteral("A2"));
         QCOMPARE(rs[0]["ArchivedBy"].toString(), QStringLiteral("Manager One"));
         QCOMPARE(rs[1]["ArchivedBy"].toString(), QStringLiteral("Manager Two"));
         for (const Row& r : rs) {

@@ -5,6 +5,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
+#include "frame/core/Passwords.h"
 #include "frame/core/modDbDesign.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -31,7 +32,7 @@ bool touchedByUpkeep(const QString& table)
 void createOlderDatabase(Connection& c, int variant)
 {
     Transaction tx(c);
-    for (const QString& s : schema::supportStatements(c.dialect()))
+    for (const QString& s : schema::supportStatements(c))
         exec(c, s);
     for (const schema::Table& declared : schema::tables()) {
         if (qv::UpkeepTables().contains(declared.name) || (!(variant & Whole) && !touchedByUpkeep(declared.name)))
@@ -287,6 +288,48 @@ private slots:
         QStringList after = snapshot(Cnxn(0));
         // Only the three option rows are added.
         QCOMPARE(after.size(), before.size() + qv::UpkeepOptions().size());
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
+    // Plain passwords an older version left in the audit copies are hashed by the
+    // upkeep (on the server: as the owner, by setup); nothing else is touched.
+    void plainPasswordsOfTheAuditCopiesAreHashed_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("description"); // empty for UsersAudit
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("hashed");
+        QTest::newRow("a user's earlier password") << "UsersAudit" << QString() << "OLDER1" << true;
+        QTest::newRow("the options password") << "OptionsAudit" << "OPTPASS" << "MANAGER" << true;
+        QTest::newRow("the printed-flag password, any letter case") << "OptionsAudit" << " printall" << "print" << true;
+        QTest::newRow("an option that is no password") << "OptionsAudit" << "HAEMAN1" << "Sysmex" << false;
+        QTest::newRow("an empty password") << "UsersAudit" << QString() << "" << false;
+        QTest::newRow("a password hashed already") << "UsersAudit" << QString() << "$argon2id$v=19$kept" << false;
+    }
+    void plainPasswordsOfTheAuditCopiesAreHashed()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, description);
+        QFETCH(QString, stored);
+        QFETCH(bool, hashed);
+        const bool users = table == QLatin1String("UsersAudit");
+        if (users)
+            exec(0, "INSERT INTO UsersAudit (Name, PassWord) VALUES ('Ann Lee', ?)", {stored});
+        else
+            exec(0, "INSERT INTO OptionsAudit (OptionID, Description, Contents) VALUES (4, ?, ?)", {description, stored});
+        qv::HashPlainAuditPasswords();
+        const QString read = users ? QStringLiteral("SELECT PassWord FROM UsersAudit")
+                                   : QStringLiteral("SELECT Contents FROM OptionsAudit");
+        const QString now = scalar(0, read).toString();
+        if (hashed) {
+            QVERIFY2(qv::IsHashedPassword(now), qPrintable(now));
+            QVERIFY(qv::VerifyPassword(stored, now));
+        } else {
+            QCOMPARE(now, stored);
+        }
+        // A second run changes nothing.
+        qv::HashPlainAuditPasswords();
+        QCOMPARE(scalar(0, read).toString(), now);
         QCOMPARE(scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
     }
 

@@ -867,6 +867,43 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ForcedABReport"), {}), 1);
     }
 
+    // A save writes only what the user changed: rows written by the analyser
+    // link (Forced and Secondary blank) and saved again as loaded leave no
+    // audit copy, and a changed result keeps its blanks beside the change.
+    void aSaveWritesOnlyWhatChanged()
+    {
+        addAntibiotic(QStringLiteral("Amoxicillin"), QStringLiteral("AMO"), 1);
+        addAntibiotic(QStringLiteral("Gentamicin"), QStringLiteral("GEN"), 2);
+        addPanelRow(QStringLiteral("Urine"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
+        addPanelRow(QStringLiteral("Urine"), QStringLiteral("Coliforms"), QStringLiteral("Gentamicin"), 2);
+        for (const auto& [code, name, rsi] : {std::tuple{"AMO", "Amoxicillin", "R"}, std::tuple{"GEN", "Gentamicin", "S"}})
+            db::insert(qvtest::conn(), QStringLiteral("Sensitivities"),
+                       {{QStringLiteral("SampleID"), Sample}, {QStringLiteral("IsolateNumber"), 1},
+                        {QStringLiteral("AntibioticCode"), QString::fromLatin1(code)},
+                        {QStringLiteral("Antibiotic"), QString::fromLatin1(name)},
+                        {QStringLiteral("Organism"), QStringLiteral("Escherichia coli")},
+                        {QStringLiteral("RSI"), QString::fromLatin1(rsi)}, {QStringLiteral("Report"), 1}});
+        const auto audited = [] { return count(QStringLiteral("SELECT COUNT(*) FROM SensitivitiesAudit"), {}); };
+        const int before = audited();
+
+        AbRows grid = LoadSensitivities(Sample, 1, QStringLiteral("Coliforms"), QStringLiteral("Urine"), false);
+        QCOMPARE(grid.size(), 2);
+        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"), qv::UserName);
+        QCOMPARE(audited(), before);
+
+        grid[1].rsi = QStringLiteral("R");
+        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"), qv::UserName);
+        QCOMPARE(audited(), before + 1);
+        const db::Row gen = row(QStringLiteral("SELECT * FROM Sensitivities WHERE AntibioticCode = 'GEN'"), {});
+        QCOMPARE(gen[QStringLiteral("RSI")].toString(), QStringLiteral("R"));
+        QVERIFY(gen[QStringLiteral("Forced")].isNull() && gen[QStringLiteral("Secondary")].isNull());
+        QVERIFY(gen[QStringLiteral("CPOFlag")].isNull());
+        // A row the user marked forced is a change.
+        grid[0].forced = true;
+        SaveSensitivityRows(Sample, 1, grid, QStringLiteral("Escherichia coli"), qv::UserName);
+        QCOMPARE(row(QStringLiteral("SELECT Forced FROM Sensitivities WHERE AntibioticCode = 'AMO'"), {})[0].toInt(), 1);
+    }
+
     void secondaryPanelAndPickedRows()
     {
         addAntibiotic(QStringLiteral("Amoxicillin"), QStringLiteral("AMO"), 1);

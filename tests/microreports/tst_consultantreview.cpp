@@ -234,6 +234,29 @@ private slots:
         QCOMPARE(requests(0, "PrintSaveFinal"), 1);
     }
 
+    // A comment is taken only while the report is with the consultant, as an
+    // authorisation is: one saved on a stale screen stores nothing, renders
+    // nothing and leaves the held pages.
+    void commentIsRefusedOnceTheReportLeftTheConsultant_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("authorised on another workstation") << 1;
+        QTest::newRow("returned to the laboratory") << 2;
+        QTest::newRow("released by the laboratory") << 3;
+    }
+    void commentIsRefusedOnceTheReportLeftTheConsultant()
+    {
+        QFETCH(int, status);
+        held(77, status);
+        page(77, "A77", 1, "page");
+        QCOMPARE(qv::SaveConsultantComment(0, stored(77), "Too late", "Tester"), qv::ConsultantOutcome::NoLongerThere);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM Observations"), 0);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending"), 0);
+        QCOMPARE(pagesOf(0, "N"), 1);
+        QCOMPARE(qv::SaveConsultantComment(0, stored(78), "Not held", "Tester"), qv::ConsultantOutcome::NoLongerThere);
+        QCOMPARE(qv::SaveConsultantComment(0, 0, "No sample", "Tester"), qv::ConsultantOutcome::NoSample);
+    }
+
     void commentIsSavedOnTheSitesOwnDatabase()
     {
         qvtest::SecondSite site1;

@@ -1,5 +1,6 @@
-// Loading chemistry results with their definitions for the patient's age band,
-// and freezing the range that applies into the department's index table.
+// Loading chemistry results with their definitions for the patient's age band
+// (a load writes nothing), and freezing the range that applies into the
+// department's index table when the results are saved.
 #include "ResultFixtures.h"
 #include "definitions/AgeBands.h"
 #include "definitions/NewTests.h"
@@ -70,6 +71,12 @@ std::optional<qv::BIEResults> loadBio(qint64 sample, const QString& word = QStri
     return loadChecked(QStringLiteral("Bio"), QString::number(sample), word, v, p, QString());
 }
 
+// The save of a tab: the ranges its results were shown with are frozen.
+void freeze(qint64 sample, const QString& dept = QStringLiteral("Bio"), const QString& cat = {})
+{
+    qv::BIEResults::FreezeRanges(dept, sample, cat, db::Cnxn(0));
+}
+
 // The working site's name while a test lives; definitions without a hospital become that site's.
 struct WorkingSiteNamed {
     explicit WorkingSiteNamed(const QString& name) : saved(qv::HospName[0]) { qv::HospName[0] = name; }
@@ -123,7 +130,8 @@ private slots:
         QCOMPARE(qv::results::ageInDays(dob, run, sample), days);
     }
 
-    // The band that holds the age (both ends included) and the sex's pair are frozen.
+    // The band that holds the age (both ends included) and the sex's pair are
+    // shown by the load, which writes nothing, and frozen by the save.
     void freezesTheBandOfTheAgeAndSex_data()
     {
         QTest::addColumn<QDate>("dob");
@@ -156,9 +164,19 @@ private slots:
         fx::demographics(100, dob, sex, run, sampleDate);
         fx::result("BioResults", 100, "AGE", "45");
 
+        const auto shown = loadBio(100);
+        QVERIFY(shown);
+        QCOMPARE(shown->Count(), 1);
+        const qv::BIEResult& s = *shown->Item(1);
+        QCOMPARE(s.DefIndex, 0);
+        QCOMPARE(s.Low, low);
+        QCOMPARE(s.High, high);
+        QCOMPARE(indexRows(), 0);
+        QCOMPARE(storedIndex("BioResults", 100, "AGE"), 0);
+
+        freeze(100);
         const auto list = loadBio(100);
         QVERIFY(list);
-        QCOMPARE(list->Count(), 1);
         const qv::BIEResult& r = *list->Item(1);
         QCOMPARE(r.Low, low);
         QCOMPARE(r.High, high);
@@ -177,7 +195,8 @@ private slots:
         QCOMPARE(x[0]["AutoValLow"].toDouble(), 0.0);
         QCOMPARE(x[0]["AutoValHigh"].toDouble(), 9999.0);
 
-        // A second load reads the frozen row and adds none.
+        // A second save reads the frozen row and adds none.
+        freeze(100);
         const auto again = loadBio(100);
         QVERIFY(again);
         QCOMPARE(again->Item(1)->DefIndex, r.DefIndex);
@@ -186,7 +205,7 @@ private slots:
     }
 
     // Without a known date of birth and sex nothing is frozen: open limits now,
-    // frozen at the first load after the details are entered.
+    // frozen at the first save after the details are entered.
     void freezesNothingWithoutBirthDateOrSex_data()
     {
         QTest::addColumn<bool>("row");
@@ -211,6 +230,7 @@ private slots:
             db::exec(0, "UPDATE Demographics SET Sex = '   ' WHERE SampleID = 7");
         fx::result("BioResults", 7, "AGE", "45");
 
+        freeze(7);
         const auto list = loadBio(7);
         QVERIFY(list);
         const qv::BIEResult& r = *list->Item(1);
@@ -223,6 +243,7 @@ private slots:
 
         db::exec(0, "DELETE FROM Demographics");
         fx::demographics(7, tst_bieload::Run.addDays(-20000), "M", tst_bieload::Run);
+        freeze(7);
         const auto later = loadBio(7);
         QVERIFY(later);
         QVERIFY(later->Item(1)->DefIndex > 0);
@@ -256,6 +277,7 @@ private slots:
             for (const char* code : {"T1", "T2", "T3"})
                 fx::result("BioResults", s, code, "1");
 
+        freeze(10);
         const auto first = loadBio(10);
         QVERIFY(first);
         QCOMPARE(first->Count(), 3);
@@ -266,7 +288,9 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT NormalLow FROM BioDefIndex WHERE DefIndex = ?", {first->Item(1)->DefIndex}).toDouble(),
                  storedLow);
 
-        // Another sample, another load: the same rows again.
+        // Another sample, another save: the same rows again.
+        freeze(11);
+        freeze(10);
         const auto second = loadBio(11);
         QVERIFY(second);
         QCOMPARE(second->Item(1)->DefIndex, first->Item(1)->DefIndex);
@@ -275,7 +299,8 @@ private slots:
         QCOMPARE(indexRows(), 2);
     }
 
-    // A definition edited after freezing moves no frozen result; an unfrozen one takes the new limits.
+    // A definition edited after freezing moves no frozen result; an unfrozen one
+    // shows the new limits and its save freezes them.
     void editedDefinitionLeavesFrozenResults()
     {
         fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
@@ -283,6 +308,7 @@ private slots:
         fx::demographics(21, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result("BioResults", 20, "NA", "140");
         fx::result("BioResults", 21, "NA", "140");
+        freeze(20);
         const auto before = loadBio(20);
         QVERIFY(before);
         const qint64 frozen = before->Item(1)->DefIndex;
@@ -294,17 +320,19 @@ private slots:
         QCOMPARE(after->Item(1)->Low, 135.0);
         QCOMPARE(after->Item(1)->High, 145.0);
 
+        QCOMPARE(loadBio(21)->Item(1)->Low, 133.0);
+        freeze(21);
         const auto other = loadBio(21);
         QVERIFY(other);
         QCOMPARE(other->Item(1)->Low, 133.0);
         QCOMPARE(other->Item(1)->High, 146.0);
-        QVERIFY(other->Item(1)->DefIndex != frozen);
+        QVERIFY(other->Item(1)->DefIndex > 0 && other->Item(1)->DefIndex != frozen);
         // A frozen result keeps its range when the patient's details are corrected.
         db::exec(0, "UPDATE Demographics SET Sex = 'F', DoB = ? WHERE SampleID = 20", {tst_bieload::Run.addDays(-10)});
         QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
     }
 
-    // Moving the age bands changes only what results not yet shown will take.
+    // Moving the age bands changes only what results not yet saved will take.
     void bandMoveLeavesFrozenResults()
     {
         fx::definition("BioTestDefinitions", "NA", {0, 8000, 130, 140, 130, 140});
@@ -316,6 +344,7 @@ private slots:
         WorkingSiteNamed site("Velmoor");
         site.ownRows();
         QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
+        freeze(20);
 
         qv::BandSetKey key;
         key.analyte = "NA long";
@@ -326,7 +355,7 @@ private slots:
         QCOMPARE(loadBio(21)->Item(1)->Low, 130.0);
     }
 
-    // A versioned save retires the band and adds a current copy: a result shown
+    // A versioned save retires the band and adds a current copy: a result saved
     // before keeps its frozen range, one shown after takes the copy's, and each
     // result is listed once.
     void versionedSaveLeavesFrozenResults()
@@ -339,6 +368,7 @@ private slots:
         WorkingSiteNamed site("Velmoor");
         site.ownRows();
         QCOMPARE(loadBio(20)->Item(1)->Low, 135.0);
+        freeze(20);
 
         const qv::VersionedTest test{"Bio", "NA long", "NA", "S", "", "Velmoor"};
         QCOMPARE(qv::SaveNormal(test, 0, {"130", "150", "130", "150", "129", "151", "129", "151"}), 1);
@@ -380,9 +410,10 @@ private slots:
         QCOMPARE(loadBio(20)->Count(), 2);
     }
 
-    // The repeat table: the unfrozen repeats of a code are frozen together; a repeat
-    // frozen at an earlier load keeps the range it was shown with.
-    void repeatsFreezeTogetherAndKeepEarlierRanges()
+    // The repeat table: a repeat frozen earlier keeps the range it was shown
+    // with, the others show their definition's; the load writes nothing, and a
+    // save of the tab freezes its results, not the repeats.
+    void repeatsShowTheirFrozenOrCurrentRange()
     {
         fx::definition("BioTestDefinitions", "K", {0, 43830, 3.5, 5.3, 3.5, 5.3});
         fx::demographics(30, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
@@ -395,18 +426,17 @@ private slots:
         fx::result("BioRepeats", 30, "K", "4.2", "S", db::nullInt(), QDateTime(tst_bieload::Run, QTime(10, 0)));
         fx::result("BioRepeats", 30, "K", "4.3", "S", 0, QDateTime(tst_bieload::Run, QTime(11, 0)));
 
+        freeze(30);
         const auto list = loadBio(30, "Repeats");
         QVERIFY(list);
         QCOMPARE(list->Count(), 3);
         QCOMPARE(list->Item(1)->DefIndex, old);
         QCOMPARE(list->Item(1)->Low, 3.4);
-        const qint64 fresh = list->Item(2)->DefIndex;
-        QVERIFY(fresh > 0 && fresh != old);
-        QCOMPARE(list->Item(3)->DefIndex, fresh);
+        QCOMPARE(list->Item(2)->DefIndex, 0);
         QCOMPARE(list->Item(2)->Low, 3.5);
-        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioRepeats WHERE DefIndex = ?", {old}), 1);
-        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioRepeats WHERE DefIndex = ?", {fresh}), 2);
-        QCOMPARE(indexRows(), 2);
+        QCOMPARE(list->Item(3)->Low, 3.5);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM BioRepeats WHERE COALESCE(DefIndex, 0) = 0"), 2);
+        QCOMPARE(indexRows(), 1);
     }
 
     // Which results load: category (immunology and endocrinology), sample type, age band.
@@ -417,15 +447,17 @@ private slots:
         QTest::addColumn<QString>("cat");
         QTest::addColumn<QString>("resultType");
         QTest::addColumn<bool>("loaded");
-        QTest::newRow("biochemistry, empty category") << "Bio" << "" << "Default" << "S" << true;
-        QTest::newRow("biochemistry, category Default never matches") << "Bio" << "Default" << "Default" << "S" << false;
-        QTest::newRow("blood gas, department in lower case") << "bga" << "" << "" << "S" << true;
-        QTest::newRow("immunology, same category") << "Imm" << "Default" << "Default" << "S" << true;
-        QTest::newRow("immunology, category in another case") << "IMM" << "Default" << "default" << "S" << true;
-        QTest::newRow("immunology, other category") << "Imm" << "Default" << "Allergy" << "S" << false;
-        QTest::newRow("endocrinology, same category") << "End" << "Default" << "Default" << "S" << true;
-        QTest::newRow("endocrinology, empty category passed") << "End" << "Default" << "" << "S" << false;
-        QTest::newRow("other sample type") << "Bio" << "" << "" << "U" << false;
+        QTest::addColumn<bool>("frozen"); // by a save with the same category
+        QTest::newRow("biochemistry, empty category") << "Bio" << "" << "Default" << "S" << true << true;
+        QTest::newRow("biochemistry, category Default never matches") << "Bio" << "Default" << "Default" << "S" << false << false;
+        QTest::newRow("blood gas, department in lower case") << "bga" << "" << "" << "S" << true << true;
+        QTest::newRow("immunology, same category") << "Imm" << "Default" << "Default" << "S" << true << true;
+        QTest::newRow("immunology, category in another case") << "IMM" << "Default" << "default" << "S" << true << true;
+        QTest::newRow("immunology, other category") << "Imm" << "Default" << "Allergy" << "S" << false << false;
+        QTest::newRow("endocrinology, same category") << "End" << "Default" << "Default" << "S" << true << true;
+        // The save takes the sample's own category then, "Default" without one.
+        QTest::newRow("endocrinology, empty category passed") << "End" << "Default" << "" << "S" << false << true;
+        QTest::newRow("other sample type") << "Bio" << "" << "" << "U" << false << false;
     }
     void loadsOnlyMatchingDefinitions()
     {
@@ -434,14 +466,17 @@ private slots:
         QFETCH(QString, cat);
         QFETCH(QString, resultType);
         QFETCH(bool, loaded);
+        QFETCH(bool, frozen);
         const QString pre = qv::results::prefix(qv::results::chemistry(dept));
         fx::definition(pre + "TestDefinitions", "X1", {0, 43830, 1, 2, 1, 2}, defCategory);
         fx::demographics(40, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result(pre + "Results", 40, "X1", "1.5", resultType);
         const auto list = loadChecked(dept, "40", "Results", 0, 0, cat);
         QCOMPARE(bool(list), loaded);
-        QCOMPARE(indexRows(pre + "DefIndex"), loaded ? 1 : 0);
-        QCOMPARE(storedIndex(pre + "Results", 40, "X1") > 0, loaded);
+        QCOMPARE(indexRows(pre + "DefIndex"), 0);
+        freeze(40, dept, cat);
+        QCOMPARE(indexRows(pre + "DefIndex"), frozen ? 1 : 0);
+        QCOMPARE(storedIndex(pre + "Results", 40, "X1") > 0, frozen);
     }
 
     // The definition row a result loads with is the one of the sample's age band, with the
@@ -495,6 +530,12 @@ private slots:
         fx::result("BioResults", 51, "CREA", "25", "U");
         QCOMPARE(loadBio(50)->Item(1)->Low, 60.0);
         QCOMPARE(loadBio(51)->Item(1)->Low, 20.0);
+        freeze(50);
+        freeze(51);
+        QCOMPARE(db::scalar(0, "SELECT X.NormalLow FROM BioResults R JOIN BioDefIndex X ON X.DefIndex = R.DefIndex "
+                               "WHERE R.SampleID = 51").toDouble(),
+                 20.0);
+        QCOMPARE(loadBio(50)->Item(1)->Low, 60.0);
     }
 
     // A date of birth without a run date, an empty limit or an empty printable
@@ -506,6 +547,7 @@ private slots:
         db::exec(0, "UPDATE BioTestDefinitions SET DP = NULL, DoDelta = NULL, DeltaLimit = NULL, CheckTime = NULL");
         fx::demographics(60, tst_bieload::Run.addDays(-9000), "M", QDate(), QDate());
         fx::result("BioResults", 60, "E1", "7");
+        freeze(60);
         const auto list = loadBio(60);
         QVERIFY(list);
         const qv::BIEResult& r = *list->Item(1);
@@ -719,6 +761,7 @@ private slots:
         fx::definition("BioTestDefinitions", "NA", {0, 43830, 135, 145, 135, 145});
         fx::demographics(90, tst_bieload::Run.addDays(-9000), "M", tst_bieload::Run);
         fx::result("BioResults", 90, "NA", "140");
+        freeze(90);
         const auto list = loadBio(90);
         db::exec(c, "DROP TRIGGER qv_test_rival" + QString(c.dialect().isSQLite() ? "" : " ON BioDefIndex"));
         if (!c.dialect().isSQLite())

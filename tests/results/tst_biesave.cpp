@@ -2,6 +2,7 @@
 // further one a repeat row; the request it satisfies goes. And the collection itself.
 #include "ResultFixtures.h"
 #include "db/Transaction.h"
+#include "frame/core/Format.h"
 #include "results/BIEResults.h"
 #include "results/ResultSupport.h"
 #include "support/RefuseWrites.h"
@@ -138,6 +139,56 @@ private slots:
         QVERIFY(rs[0]["Operator"].isNull());
         QVERIFY(rs[0]["DefIndex"].isNull());
         QCOMPARE(rs[0]["HealthLink"].toInt(), 0);
+    }
+
+    // The night the clocks go forward (Europe/Dublin, 29 March 2026) has no
+    // 01:00 to 01:59: a run time typed in that hour is refused as an impossible
+    // date is, never stored as no run time; either side of it is stored.
+    void aRunTimeTheClockSkipsIsRefused_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("the skipped hour") << "29/03/2026 01:30" << false;
+        QTest::newRow("the skipped hour's first minute") << "29/03/2026 01:00" << false;
+        QTest::newRow("the last minute before the change") << "29/03/2026 00:59" << true;
+        QTest::newRow("the first minute after it") << "29/03/2026 02:00" << true;
+        QTest::newRow("the autumn's hour that comes twice") << "25/10/2026 01:30" << true;
+    }
+    void aRunTimeTheClockSkipsIsRefused()
+    {
+        if (QDateTime(QDate(2026, 3, 29), QTime(1, 30)).isValid())
+            QSKIP("The workstation's clock skips no hour that night (TZ=Europe/Dublin, as test.sh sets it)");
+        QFETCH(QString, runtime);
+        QFETCH(bool, stored);
+        auto r = tst_biesave::record("504", "NA", "140");
+        r->Rundate.clear();
+        r->RunTime = runtime;
+        QCOMPARE(tst_biesave::save("Bio", {r}), stored);
+        const auto rs = db::rows(0, "SELECT RunTime FROM BioResults WHERE SampleID = 504");
+        QCOMPARE(rs.size(), stored ? 1 : 0);
+        if (stored) {
+            QCOMPARE(rs[0]["RunTime"].toDateTime(), qv::CDate(runtime));
+            return;
+        }
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog WHERE ModuleName = 'BIEResults' AND ErrorDescription LIKE ?",
+                           {QString(QStringLiteral("%") + runtime + QStringLiteral(" does not exist%"))}),
+                 1);
+    }
+
+    // An outside program's row in the skipped hour is read as the first
+    // minute after it, so the result keeps a run time.
+    void anOutsideRunTimeInTheSkippedHourReadsAsTheHourAfter()
+    {
+        if (QDateTime(QDate(2026, 3, 29), QTime(1, 30)).isValid())
+            QSKIP("The workstation's clock skips no hour that night (TZ=Europe/Dublin, as test.sh sets it)");
+        fx::demographics(505, QDate(1970, 1, 1), "F", QDate(2026, 3, 29));
+        fx::definition("BioTestDefinitions", "NA", {0, 43830, 135.0, 145.0, 135.0, 145.0});
+        db::exec(0, "INSERT INTO BioResults (SampleID, Code, Result, SampleType, RunDate, RunTime) "
+                    "VALUES (505, 'NA', '140', 'S', ?, ?)",
+                 {QStringLiteral("2026-03-29 00:00:00"), QStringLiteral("2026-03-29 01:30:00")});
+        const auto loaded = qv::BIEResults::Load(QStringLiteral("Bio"), QStringLiteral("505"), QStringLiteral("Results"), 0, 0);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->Item(1)->RunTime, QStringLiteral("29/03/2026 02:00"));
     }
 
     // One save is all or nothing: a record that cannot be stored, or one the

@@ -83,6 +83,55 @@ private slots:
     // Validation stamps every row of the sample with the user; withdrawal clears
     // Valid and HealthLink and keeps Printed (and, on immunology, names the
     // withdrawing user).
+    // Whoever saves a tab keeps the ranges its results were shown with: every
+    // save and validation freezes the sample's results not yet frozen (the
+    // load left them alone); a result frozen earlier keeps its own.
+    void savesFreezeTheRangesShown_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("biochemistry save") << "Bio" << "save";
+        QTest::newRow("immunology validation") << "Imm" << "validate";
+        QTest::newRow("endocrinology print validation") << "End" << "print";
+        QTest::newRow("blood gas save") << "Bga" << "save";
+        QTest::newRow("blood gas validate button") << "Bga" << "validate";
+    }
+    void savesFreezeTheRangesShown()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, how);
+        const bool categorised = dept == "Imm" || dept == "End";
+        for (const char* code : {"T1", "T2"})
+            fx::definition(dept + "TestDefinitions", code, {0, 43830, 3, 5, 2, 6}, categorised ? "Default" : "");
+        fx::demographics(15, Today.addDays(-9000), "F", Today);
+        fx::result(dept + "Results", 15, "T1", "4");
+        fx::result(dept + "Results", 15, "T2", "9", "S", 77); // frozen before
+        const auto frozenOf = [&](const char* code) {
+            return db::scalar(0, QStringLiteral("SELECT COALESCE(DefIndex, 0) FROM %1Results WHERE Code = ?").arg(dept),
+                              {QString::fromLatin1(code)})
+                .toLongLong();
+        };
+        QCOMPARE(frozenOf("T1"), 0);
+        if (dept == "Bga")
+            how == "save" ? qv::SaveBloodGas({15, false, false, false, Today, Today, QTime()}, "AB")
+                          : qv::ValidateBloodGas(15, "AB");
+        else if (how == "print")
+            qv::ValidateTests(dept, 15, {"T1"}, "AB");
+        else {
+            qv::ChemistrySave s = saveOf(dept == "Bio" ? qv::ChemTab::Bio : dept == "Imm" ? qv::ChemTab::Imm : qv::ChemTab::End, 15);
+            s.validate = how == "validate";
+            s.category = categorised ? QStringLiteral("Default") : QString();
+            qv::SaveChemistryTab(s, "AB");
+        }
+        const qint64 frozen = frozenOf("T1");
+        QVERIFY(frozen > 0);
+        QCOMPARE(frozenOf("T2"), 77);
+        const db::Row range = tst_chemistrystore::row(
+            QStringLiteral("SELECT NormalLow, NormalHigh FROM %1DefIndex WHERE DefIndex = ?").arg(dept), {frozen});
+        QCOMPARE(range["NormalLow"].toDouble(), 2.0); // the female pair
+        QCOMPARE(range["NormalHigh"].toDouble(), 6.0);
+    }
+
     void validateAndWithdraw_data()
     {
         QTest::addColumn<int>("tab");

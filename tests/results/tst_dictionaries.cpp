@@ -129,16 +129,16 @@ private slots:
         row("BgaCodeForShortName", "Lactate", "???");
         row("LongNameforBgaCode", "PO2", "Partial Pressure of Oxygen");
         row("LongNameforBgaCode", "ZZ", "???");
-        row("CoagCodeFor", "APTT", "2");
+        row("CoagCodeFor", "APTT", "3");
         row("CoagCodeFor", "Fibrinogen", "???"); // not in use
         row("CoagNameFor", " 4 ", "Fibrinogen");
         row("CoagNameFor", "PT", "PT");          // a row holding a name shows that name
-        row("CoagUnitsFor", "1", "secs");
+        row("CoagUnitsFor", "2", "secs");
         row("CoagUnitsFor", "4", "???");
         row("ACoagUnitsFor", " Anti-Xa ", "ug/mL");
         row("ACoagUnitsFor", "Anti-Xb", QString::fromUtf8("\u00E6g/ml"));
         row("ACoagUnitsFor", "Nothing", "???");
-        row("CoagPrintFormat", "3", "2");
+        row("CoagPrintFormat", "1", "2");
         row("CoagPrintFormat", "INR", "2");
         row("CoagPrintFormat", "99", "1");
         row("eNumber2Name Biochemistry", "VD1", "Vitamin D");

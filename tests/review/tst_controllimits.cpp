@@ -59,7 +59,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, name);
         QFETCH(QStringList, tests);
-        QCOMPARE(createControlMaterial(LimitsDept(dept), typed), name);
+        const NewMaterial made = createControlMaterial(LimitsDept(dept), typed);
+        QCOMPARE(made.name, name);
+        QCOMPARE(made.outcome, name.isEmpty() ? NewMaterial::NoName : NewMaterial::Made);
         QCOMPARE(qclimits::codes(readLimits(LimitsDept(dept), name)), tests);
         QCOMPARE(controlMaterialNames(LimitsDept(dept)), name.isEmpty() ? QStringList{} : QStringList{name});
     }
@@ -69,7 +71,9 @@ private slots:
         createControlMaterial(LimitsDept::Bio, QStringLiteral("QC1"));
         saveLimit(LimitsDept::Bio, QStringLiteral("QC1"), QStringLiteral("NA"), LimitColumn::Mean, 140.0);
         qctest::bioTest(QStringLiteral("CA"), QStringLiteral("Calcium"));
-        createControlMaterial(LimitsDept::Bio, QStringLiteral("qc1"));
+        const NewMaterial again = createControlMaterial(LimitsDept::Bio, QStringLiteral("qc1"));
+        QCOMPARE(again.outcome, NewMaterial::Exists);
+        QCOMPARE(again.name, QStringLiteral("QC1"));
         QCOMPARE(qclimits::codes(readLimits(LimitsDept::Bio, QStringLiteral("QC1"))), (QStringList{"ALB", "K", "NA"}));
         QCOMPARE(qclimits::stored("Controls", "QC1", "NA", "mean"), QVariant(140.0));
     }
@@ -77,7 +81,10 @@ private slots:
     void withNoTestInUseAMaterialIsNotListed()
     {
         db::exec(0, QStringLiteral("UPDATE CoagTestDefinitions SET InUse = 0"));
-        createControlMaterial(LimitsDept::Coag, QStringLiteral("Level 2"));
+        const NewMaterial made = createControlMaterial(LimitsDept::Coag, QStringLiteral("Level 2"));
+        QCOMPARE(made.outcome, NewMaterial::NoTestInUse);
+        QCOMPARE(newMaterialRefusal(LimitsDept::Coag, made),
+                 QStringLiteral("No coagulation test is in use: the control \"Level 2\" was not made."));
         QVERIFY(controlMaterialNames(LimitsDept::Coag).isEmpty());
     }
 
@@ -94,20 +101,28 @@ private slots:
         QCOMPARE(rows[3].name, QStringLiteral("???"));
     }
 
-    void aCellsValue_data()
+    void aCellTakesNumbersOnly_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("an empty cell has none") << "" << QVariant();
-        QTest::newRow("a number half typed") << "1." << QVariant(1.0);
-        QTest::newRow("a number") << "1.5" << QVariant(1.5);
-        QTest::newRow("a letter after a number") << "1.5x" << QVariant(1.5);
-        QTest::newRow("a letter alone reads as 0") << "x" << QVariant(0.0);
+        QTest::newRow("an empty cell has no value") << "" << true << QVariant();
+        QTest::newRow("a number half typed") << "1." << true << QVariant(1.0);
+        QTest::newRow("a number") << "1.5" << true << QVariant(1.5);
+        QTest::newRow("a point first") << ".5" << true << QVariant(0.5);
+        QTest::newRow("a minus sign alone has no value yet") << "-" << true << QVariant();
+        QTest::newRow("a negative number") << "-0.2" << true << QVariant(-0.2);
+        QTest::newRow("a letter after a number is refused") << "1.5x" << false << QVariant();
+        QTest::newRow("a letter alone is refused, never 0") << "x" << false << QVariant();
+        QTest::newRow("a second point is refused") << "1.5." << false << QVariant();
+        QTest::newRow("a minus sign inside is refused") << "1-" << false << QVariant();
     }
-    void aCellsValue()
+    void aCellTakesNumbersOnly()
     {
         QFETCH(QString, text);
+        QFETCH(bool, accepted);
         QFETCH(QVariant, value);
+        QCOMPARE(limitTextAccepted(text), accepted);
         const std::optional<double> v = cellValue(text);
         QCOMPARE(v ? QVariant(*v) : QVariant(), value);
     }

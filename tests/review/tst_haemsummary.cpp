@@ -36,26 +36,26 @@ private slots:
                                                        {20, "01/05/70"},
                                                        {34, "A NAME LONGER THAN "},
                                                        {55, "DR CLINICIAN OF GRE  "},
-                                                       {85, "GP1234"}};
+                                                       {77, "GP1234"}};
         QTest::newRow("counts, then Film and IM on the row's own line; Retic not printed")
             << false << (patient + QStringList{"6.1", "4.50", "12.3", "88", "246", "7", "Yes", "Neg", "0.08"})
-            << QStringList{placed(patientFields + QList<QPair<int, QString>>{{92, "6.1   "},
-                                                                             {99, "4.50  "},
-                                                                             {106, "12.3  "},
-                                                                             {113, "88    "},
-                                                                             {120, "246   "},
-                                                                             {127, "7     "},
-                                                                             {134, "Yes   "},
-                                                                             {141, "Neg   "}})};
-        QTest::newRow("film: ward at 92 cut to twelve, the comment whole from 105")
+            << QStringList{placed(patientFields + QList<QPair<int, QString>>{{84, "6.1   "},
+                                                                             {91, "4.50  "},
+                                                                             {98, "12.3  "},
+                                                                             {105, "88    "},
+                                                                             {112, "246   "},
+                                                                             {119, "7     "},
+                                                                             {126, "Yes   "},
+                                                                             {133, "Neg   "}})};
+        QTest::newRow("film: ward at 84 cut to twelve, the comment whole from 97")
             << true << (patient + QStringList{"Medical Ward Three", "Target cells  seen"})
-            << QStringList{placed(patientFields + QList<QPair<int, QString>>{{92, "Medical Ward"},
-                                                                             {105, "Target cells seen"}})};
+            << QStringList{placed(patientFields + QList<QPair<int, QString>>{{84, "Medical Ward"},
+                                                                             {97, "Target cells seen"}})};
         QTest::newRow("a chart past its room pushes the rest to the next line")
             << true << QStringList{"101", "CHART-NUMBER-TOO-LONG", "01/05/70", "ANNE", "", "", "", ""}
             << QStringList{placed({{1, "101"}, {10, "CHART-NUMBER-TOO-LONG"}}),
-                           placed({{20, "01/05/70"}, {34, "ANNE"}, {55, QString(21, ' ')}, {85, "      "},
-                                   {92, QString(12, ' ')}, {105, ""}})};
+                           placed({{20, "01/05/70"}, {34, "ANNE"}, {55, QString(21, ' ')}, {77, "      "},
+                                   {84, QString(12, ' ')}, {97, ""}})};
     }
     void fieldsStandAtTheirColumns()
     {

@@ -78,14 +78,14 @@ private slots:
         ib::immResult(100, "AMA", "1/40", 1); // validated meanwhile
         const AutoimmuneSaved s = saveAutoimmune({{100, "ANA", "1/80+"}, {100, "ASMA", "Negative"},
                                                   {100, "AMA", "Negative"}, {100, "GPC", "  "}},
-                                                 qv::UserName);
+                                                 qv::UserCode);
         QCOMPARE(s.stored, 2);
         QCOMPARE(s.validated, QStringList{"100 AMA"});
         const db::Row ana = ib::stored(100, "ANA");
         QCOMPARE(ana["Result"].toString(), QStringLiteral("1/80+"));
         QCOMPARE(ana["Valid"].toInt(), 0);
         QCOMPARE(ana["Printed"].toInt(), 0);
-        QCOMPARE(ana["Operator"].toString(), qv::UserName);
+        QCOMPARE(ana["Operator"].toString(), qv::UserCode);
         QCOMPARE(ana["SampleType"].toString(), QStringLiteral("S"));
         QCOMPARE(ana["RunDate"].toDateTime().time(), QTime(0, 0));
         QCOMPARE(ana["RunDate"].toDate(), ana["RunTime"].toDate());
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(!rows[3].hasDemographics);
         QCOMPARE(rows[3].stored, std::nullopt);
 
-        const HivSaved s = saveHiv({{100, "Neg"}, {101, "Pos"}, {102, "Neg"}, {103, "Neg"}, {104, "Neg"}}, qv::UserName);
+        const HivSaved s = saveHiv({{100, "Neg"}, {101, "Pos"}, {102, "Neg"}, {103, "Neg"}, {104, "Neg"}}, qv::UserCode);
         QCOMPARE(s.stored, (QList<qint64>{100, 101, 104}));
         QCOMPARE(s.alreadyStored, QList<qint64>{102});
         QCOMPARE(s.noDemographics, QList<qint64>{103});
@@ -157,12 +157,12 @@ private slots:
         QCOMPARE(neg["Result"].toString(), QStringLiteral("Neg"));
         QCOMPARE(neg["Valid"].toInt(), 1);
         QCOMPARE(neg["Printed"].toInt(), 0);
-        QCOMPARE(neg["Operator"].toString(), qv::UserName);
+        QCOMPARE(neg["Operator"].toString(), qv::UserCode);
         QCOMPARE(neg["SampleType"].toString(), QStringLiteral("S"));
         QVERIFY(!neg["RunDate"].isNull());
 
         qv::HIVCODE.setAll(QString());
-        QVERIFY_THROWS_EXCEPTION(qv::Error, saveHiv({{104, "Neg"}}, qv::UserName));
+        QVERIFY_THROWS_EXCEPTION(qv::Error, saveHiv({{104, "Neg"}}, qv::UserCode));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Passwords.h"
+#include "frame/core/modDbDesign.h"
 #include "frame/core/ProgramEnd.h"
 #include "frame/core/UserStore.h"
 #include "frame/widgets/basBoxes.h"
@@ -535,7 +536,12 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT PassDate FROM Users WHERE Name = ?"), {QStringLiteral("John Smith")})
                      .toDateTime(),
                  passDate);
-        // No plain password is left in the audit copies, and the history still counts.
+        // The copy the log-on's change made holds the hash, not the password; the
+        // earlier plain password is hashed by the schema upkeep, and the history
+        // still counts.
+        const QString copySql = QStringLiteral("SELECT PassWord FROM UsersAudit WHERE Name = ? AND ArchiveDateTime IS NOT NULL");
+        QCOMPARE(db::scalar(0, copySql, {QStringLiteral("John Smith")}).toString(), stored);
+        qv::HashPlainAuditPasswords();
         const auto audit = db::rows(0, QStringLiteral("SELECT PassWord FROM UsersAudit WHERE Name = ?"), {QStringLiteral("John Smith")});
         QCOMPARE(audit.size(), 2);
         for (const db::Row& r : audit)

@@ -555,23 +555,43 @@ private slots:
         QVERIFY(w.tmrNotPrinted->isActive());
     }
 
-    // A user who logs on sees every work list at once, not after five ticks.
-    void logOnFillsEveryList()
+    // A user who logs on sees every panel at once, not after five ticks and
+    // not only with Auto-Refresh ticked: a Users user's first log-on has no
+    // Auto-Refresh of their own yet.
+    void logOnFillsEveryPanel_data()
     {
+        QTest::addColumn<bool>("autoRefresh");
+        QTest::newRow("the first log-on of a Users user, nothing ticked") << false;
+        QTest::newRow("a user whose Auto-Refresh is ticked") << true;
+    }
+    void logOnFillsEveryPanel()
+    {
+        QFETCH(bool, autoRefresh);
         allDepartments(true);
+        URGENT.setAll(true);
         db::Connection& c = qvtest::conn();
         db::insert(c, QStringLiteral("HaemResults"),
                    {{QStringLiteral("SampleID"), 501}, {QStringLiteral("RunDateTime"), minutesAgo(30)}, {QStringLiteral("Printed"), 0}});
         db::insert(c, QStringLiteral("BioRequests"),
                    {{QStringLiteral("SampleID"), 502}, {QStringLiteral("Code"), QStringLiteral("NA")},
                     {QStringLiteral("AnalyserID"), QStringLiteral("A")}, {QStringLiteral("DateTime"), minutesAgo(30)}});
+        db::insert(c, QStringLiteral("EndRequests"), {{QStringLiteral("SampleID"), 503}, {QStringLiteral("Code"), QStringLiteral("TSH")},
+                                                     {QStringLiteral("DateTime"), minutesAgo(30)}});
+        db::insert(c, QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 504}, {QStringLiteral("RecDate"), minutesAgo(20)},
+                    {QStringLiteral("RunDate"), minutesAgo(20)}, {QStringLiteral("Urgent"), 1}});
+        db::insert(c, QStringLiteral("CoagRequests"), {{QStringLiteral("SampleID"), 504}, {QStringLiteral("Code"), QStringLiteral("2")}});
         frmMain w;
-        w.chkAutoRefresh->setChecked(true);
+        w.chkAutoRefresh->setChecked(autoRefresh);
         w.activate();
         tst_mainwindow::logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Users"));
         QCOMPARE(w.gBioNoResults->textMatrix(1, 1), QStringLiteral("502"));
         QCOMPARE(w.lstHaemNotPrinted->count(), 1);
         QCOMPARE(w.lstHaemNotPrinted->item(0)->text(), QStringLiteral("501"));
+        QCOMPARE(w.lstEndNoResults->count(), 1);
+        QCOMPARE(w.lstCoagNoResults->item(0)->text(), QStringLiteral("504"));
+        QCOMPARE(w.grdUrg->textMatrix(1, 0), QStringLiteral("504"));
+        QVERIFY(w.frmUrg->isEnabled());
     }
 
     void listsRefreshOneDepartmentPerTick()

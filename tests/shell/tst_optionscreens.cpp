@@ -241,6 +241,82 @@ private slots:
                  stored.isEmpty() ? QStringLiteral("0") : stored);
     }
 
+    // Semen, microbiology, histology and cytology numbers keep their bands in
+    // that order: an offset that would mix two departments' numbers is refused
+    // by either screen, naming both, and nothing is written.
+    void offsetsThatMixTwoDepartmentsAreRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        QTest::newRow("semen above microbiology")
+            << "SEMENOFFSET" << "25000000"
+            << "The semen and microbiology numbers would be mixed: MICROOFFSET (20000000) must be above "
+               "SEMENOFFSET (25000000).";
+        QTest::newRow("microbiology on the histology offset")
+            << "MICROOFFSET" << "30000000"
+            << "The microbiology and histology numbers would be mixed: HISTOOFFSET (30000000) must be above "
+               "MICROOFFSET (30000000).";
+        QTest::newRow("cytology within the histology years")
+            << "CYTOOFFSET" << "35000000"
+            << "The histology and cytology numbers would be mixed: CYTOOFFSET (35000000) must be at least 10000000 "
+               "above HISTOOFFSET (30000000), the room of the case years.";
+        QTest::newRow("semen moved lower, still below microbiology") << "SEMENOFFSET" << "9000000" << "";
+    }
+    void offsetsThatMixTwoDepartmentsAreRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        for (const auto& [k, v] : {std::pair{"SEMENOFFSET", "10000000"}, std::pair{"MICROOFFSET", "20000000"},
+                                   std::pair{"HISTOOFFSET", "30000000"}, std::pair{"CYTOOFFSET", "40000000"}})
+            tst_optionscreens::option(k, v);
+        const QString before = db::scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {key}).toString();
+        const QString after = refusal.isEmpty() ? typed : before;
+
+        qv::frmOption f;
+        f.resize(620, 600);
+        qv::BoxHook::push(typed);
+        f.grdOpt->clickCell(rowOfKey(f.grdOpt, 0, key), 1);
+        f.cmdUpdate->click();
+        QCOMPARE(qv::BoxHook::last().text, refusal.isEmpty() ? QStringLiteral("Change") : refusal);
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {key}).toString(), after);
+
+        // Added as a new row, and in the filtered editor, the same.
+        qv::BoxHook::reset();
+        f.txtDescription->setText(key.toLower());
+        f.txtContent->setText(typed);
+        f.optSys[0]->setChecked(true);
+        f.cmdAdd->click();
+        QCOMPARE(qv::BoxHook::texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        qv::BoxHook::reset();
+        qv::frmOptions e;
+        e.txtOptionName->setText(key);
+        e.txtOptionValue->setText(typed);
+        e.cmdSave->click();
+        QCOMPARE(qv::BoxHook::texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {key}).toString(), after);
+    }
+
+    // An option added works as an updated one does (Bad Results shows once
+    // the screen closes); one the main window reads only as the program
+    // starts says so.
+    void addedOptionsTakeEffectOrSaySo()
+    {
+        qv::frmOption f;
+        f.txtDescription->setText("BADRES");
+        f.txtContent->setText("True");
+        f.optSys[0]->setChecked(true);
+        f.cmdAdd->click();
+        QVERIFY(qv::BADRES());
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
+        f.txtDescription->setText("SHOWIQ200");
+        f.txtContent->setText("1");
+        f.cmdAdd->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"SHOWIQ200 is saved. The menus and screens show the change when "
+                                                   "Quorvane is started again."});
+    }
+
     void passwordsAreTypedUnseenAndStoredHashed()
     {
         const qint64 pass = tst_optionscreens::option("OPTPASS", "OLD");

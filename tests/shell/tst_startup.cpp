@@ -431,29 +431,45 @@ private slots:
         QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
     }
 
-    // A configured database that holds none of the laboratory's tables (empty,
-    // or another program's) is refused with the site and the database named,
-    // nothing is written to it, and the refusal is kept on the workstation.
+    // A configured database that is not the laboratory's (empty, or another
+    // program's, even one with a Demographics and an Options of its own) is
+    // refused with the site, the database and what it holds named, nothing is
+    // written to it, and the refusal is kept on the workstation.
     void aDatabaseWithoutTheLaboratorysTablesIsRefused_data()
     {
-        QTest::addColumn<bool>("foreign");
-        QTest::newRow("empty") << false;
-        QTest::newRow("another program's tables") << true;
+        QTest::addColumn<QStringList>("made"); // the other program's tables
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty") << QStringList() << "is empty";
+        QTest::newRow("another program's tables")
+            << QStringList{"CREATE TABLE Invoices (InvoiceNo INTEGER, Amount INTEGER)",
+                           "INSERT INTO Invoices (InvoiceNo, Amount) VALUES (1, 250)"}
+            << "(Invoices)";
+        QTest::newRow("another program's Demographics and Options")
+            << QStringList{"CREATE TABLE Demographics (SampleID INTEGER, Chart TEXT, PatName TEXT)",
+                           "CREATE TABLE Options (Description TEXT, Contents TEXT)",
+                           "INSERT INTO Options (Description, Contents) VALUES ('Theme', 'Dark')"}
+            << "(Demographics, Options)";
+        QTest::newRow("a mark of another schema")
+            << QStringList{"CREATE TABLE SchemaIdentity (Name TEXT, Version INTEGER)",
+                           "INSERT INTO SchemaIdentity (Name, Version) VALUES ('Ledger', 3)"}
+            << "\"Ledger\"";
     }
     void aDatabaseWithoutTheLaboratorysTablesIsRefused()
     {
-        QFETCH(bool, foreign);
-        const db::SiteConfig other = qvtest::createScratch(foreign ? "foreign" : "empty");
+        QFETCH(QStringList, made);
+        QFETCH(QString, says);
+        const db::SiteConfig other = qvtest::createScratch(made.isEmpty() ? "empty" : "foreign");
         auto drop = qScopeGuard([&] { qvtest::dropScratch(other); });
+        QStringList tables;
         {
             db::Connection c;
             QVERIFY(c.open(other));
-            if (foreign) {
-                db::exec(c, "CREATE TABLE Invoices (InvoiceNo INTEGER, Amount INTEGER)");
-                db::exec(c, "INSERT INTO Invoices (InvoiceNo, Amount) VALUES (1, 250)");
-            } else if (other.engine == db::Engine::SQLite) {
+            for (const QString& sql : made)
+                db::exec(c, sql);
+            if (made.isEmpty() && other.engine == db::Engine::SQLite)
                 db::exec(c, "PRAGMA user_version = 7"); // a database file, without a table
-            }
+            tables = db::tableNames(c);
+            tables.sort(Qt::CaseInsensitive);
         }
         QByteArray before;
         if (other.engine == db::Engine::SQLite) {
@@ -470,7 +486,9 @@ private slots:
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages[0].contains("\"Velmoor\""));
         QVERIFY(m_messages[0].contains(name));
-        QVERIFY(m_messages[0].contains(foreign ? "another program's tables" : "is empty"));
+        QVERIFY2(m_messages[0].contains(says, Qt::CaseInsensitive), qPrintable(m_messages[0]));
+        if (!made.isEmpty())
+            QVERIFY(m_messages[0].contains("another program's"));
         if (other.engine == db::Engine::SQLite) {
             QFile f(other.path);
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -478,11 +496,55 @@ private slots:
         }
         db::Connection c;
         QVERIFY(c.open(other));
-        QCOMPARE(db::tableNames(c).join(',').toLower(), foreign ? QStringLiteral("invoices") : QString());
+        QStringList after = db::tableNames(c);
+        after.sort(Qt::CaseInsensitive);
+        QCOMPARE(after, tables);
         c.close();
         QFile kept(qv::KeptErrorsFile());
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QVERIFY(kept.readAll().contains("Velmoor"));
+    }
+
+    // A database an earlier version made carries no mark: with every core table
+    // of the laboratory it is taken for ours, and marked by the first who may
+    // change its schema (the start-up here, setup on the server).
+    void anOlderDatabaseOfOursIsMarked_data()
+    {
+        QTest::addColumn<bool>("bySetup");
+        QTest::newRow("at start") << false;
+        QTest::newRow("by setup") << true;
+    }
+    void anOlderDatabaseOfOursIsMarked()
+    {
+        QFETCH(bool, bySetup);
+        const db::SiteConfig older = qvtest::createScratch("older");
+        auto drop = qScopeGuard([&] {
+            restore();
+            qvtest::dropScratch(older);
+        });
+        {
+            db::Connection c;
+            QVERIFY(c.open(older));
+            db::schema::createMissing(c);
+            db::exec(c, "DROP TABLE SchemaIdentity");
+            QCOMPARE(qv::WhatTheDatabaseHolds(c), qv::SiteTables::OlderOurs);
+        }
+        if (bySetup) {
+            QString error;
+            QVERIFY2(qv::CreateSiteDatabase(older, &error), qPrintable(error));
+        } else {
+            const QString name = older.engine == db::Engine::SQLite ? older.path : older.database;
+            QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), {{"Velmoor", thisDatabase("x").server, name, {}}}));
+            qv::ConnectToDatabase();
+            QVERIFY2(db::Cnxn(0).isOpen(), qPrintable(m_messages.join('\n')));
+            QVERIFY(qv::MayChangeSchema());
+            qv::CreateMissingTables();
+        }
+        db::Connection c;
+        QVERIFY(c.open(older));
+        QCOMPARE(qv::WhatTheDatabaseHolds(c), qv::SiteTables::Ours);
+        QCOMPARE(db::scalar(c, "SELECT Version FROM SchemaIdentity").toInt(), db::schema::MarkVersion);
+        QVERIFY(m_messages.isEmpty());
     }
 
     // A site section without its server or database is named as incomplete; the
@@ -614,7 +676,7 @@ private slots:
             db::exec(c, "CREATE TABLE Invoices (InvoiceNo INTEGER)");
         }
         QVERIFY(!qv::CreateSiteDatabase(other, &error));
-        QVERIFY2(error.contains("another program's tables"), qPrintable(error));
+        QVERIFY2(error.contains("another program's") && error.contains("(Invoices)", Qt::CaseInsensitive), qPrintable(error));
         db::Connection c;
         QVERIFY(c.open(other));
         QCOMPARE(db::tableNames(c).size(), 1);
@@ -722,17 +784,29 @@ private slots:
     void nothingConfiguredOpensTheEmbeddedDatabase()
     {
         QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
+        // The embedded database holds patients' details: its user's only, whatever the umask.
+        const mode_t umaskBefore = ::umask(022);
         qv::ConnectToDatabase();
+        ::umask(umaskBefore);
         QVERIFY(m_messages.isEmpty());
         QVERIFY(db::Cnxn(0).isOpen());
         QCOMPARE(db::Cnxn(0).engine(), db::Engine::SQLite);
         QCOMPARE(db::Cnxn(0).config().path, qv::EmbeddedDatabaseFile());
         QCOMPARE(qv::HospName[0], QString());
         QCOMPARE(qv::MaxHospIndex, 0);
-        // Made whole on its first start.
+        // Made whole on its first start, and marked as the laboratory's.
         qv::CreateMissingTables();
         for (const auto& t : db::schema::tables())
             QVERIFY2(db::tableExists(db::Cnxn(0), t.name), qPrintable(t.name));
+        QCOMPARE(qv::WhatTheDatabaseHolds(db::Cnxn(0)), qv::SiteTables::Ours);
+        const QString file = qv::EmbeddedDatabaseFile();
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        for (const QString& f : QStringList{file, file + "-wal", file + "-shm"})
+            QVERIFY2(mode(f) == 0600, qPrintable(QStringLiteral("%1: %2").arg(f).arg(mode(f), 0, 8)));
+        QCOMPARE(mode(QFileInfo(file).absolutePath()), 0700);
     }
 
     void statisticsCollectionShowsOnlyAtItsSite_data()

@@ -60,6 +60,16 @@ void declareFrameTables(QList<Table>& out)
         .index({QStringLiteral("Code")})
         .audit();
 
+    // The mark of a database this program made (db::schema::MarkTable): written
+    // by setup and by the first start of an empty database, read before anything
+    // else is, so that another program's database is never taken for ours.
+    table("SchemaIdentity")
+        .text("Name").notNull()
+        .integer("Version")
+        .text("MarkedBy")
+        .dateTime("MarkedDateTime").defNow()
+        .key({"Name"});
+
     table("LoggedOnUsers")
         .text("MachineName").notNull()
         .text("UserName")
@@ -106,7 +116,8 @@ void declareFrameTables(QList<Table>& out)
         .text("Cytology")
         .text("CSFFluid")
         .text("UserName")
-        .key({"SampleID"});
+        .key({"SampleID"})
+        .audit();
 
     table("SexNames")
         .text("Name").notNull()

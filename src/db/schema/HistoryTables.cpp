@@ -23,7 +23,8 @@ void declareHistoryTables(QList<Table>& out)
         .text("Notes")
         .text("Initiator")
         .text("Printer")
-        .index({"SampleID", "Dept"});
+        .index({"SampleID", "Dept"})
+        .audit();
 
     // Calls made about a sample; Counter finds one call.
     table("PhoneLog")

@@ -149,7 +149,8 @@ void declareMicroTables(QList<Table>& out)
         .integer("Printed").def(0)
         .text("PrintedBy")
         .dateTime("PrintedDateTime")
-        .unique({"SampleID", "Department"});
+        .unique({"SampleID", "Department"})
+        .audit();
 
     table("PrintValidLogArc")
         .addColumns(archiveColumnsOf(out, "PrintValidLog"))

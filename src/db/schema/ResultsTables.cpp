@@ -235,7 +235,8 @@ void declareResultsTables(QList<Table>& out)
         .index({"RunDateTime"})
         .index({"RunDate"})
         // The main window's list of results not yet printed.
-        .partialIndex({"RunDateTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0");
+        .partialIndex({"RunDateTime", "SampleID"}, "unprinted", "COALESCE(Printed, 0) = 0")
+        .audit();
 
     // Further analyser runs of a sample, told apart by RunDateTime.
     table("HaemRepeats")

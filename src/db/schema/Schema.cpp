@@ -3,7 +3,9 @@
 #include "db/Connection.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFileInfo>
 
 namespace db::schema {
 
@@ -408,10 +410,32 @@ QString createIndexStatement(const Dialect& d, const Table& t, const Index& ix)
     return indexStatement(d, t, ix, QStringLiteral("IF NOT EXISTS "));
 }
 
-QStringList supportStatements(const Dialect& d)
+namespace schemafile {
+
+// A name of the server's catalogue (the schema) written into SQL text: as an
+// identifier and as a literal, its quotes doubled.
+QString quotedIdent(const QString& name)
 {
-    if (d.isSQLite())
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString quotedLiteral(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+} // namespace schemafile
+
+QStringList supportStatements(Connection& c)
+{
+    if (c.dialect().isSQLite())
         return {}; // soundex, folding and qv_user are registered by the connection
+    const QString name = scalar(c, QStringLiteral("SELECT current_schema()")).toString();
+    const QString s = schemafile::quotedIdent(name);
+    // Functions that run with their owner's rights: the schema's own objects come
+    // before anything a session may make of its own (pg_temp last), every table is
+    // named with its schema, and only the roles the owner names may call them.
+    const QString definer = QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, %1, pg_temp").arg(s);
     return {
         QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
         QStringLiteral("CREATE OR REPLACE FUNCTION qv_user() RETURNS text LANGUAGE sql STABLE AS "
@@ -458,28 +482,64 @@ END $$)SQL"),
         // Copies the old row into <table>Audit with who changed it and when. The record
         // is made once per row (a "(record).*" would make it once per column). It runs
         // with its owner's rights, so that the program's login needs none on the audit
-        // copies, and names the copy with its schema: a table of the session's own
-        // cannot stand in for it.
-        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_audit() RETURNS trigger LANGUAGE plpgsql
-SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+        // copies; it keeps copies of its own schema's tables only, so that a table of
+        // a session's own (a temporary one) or of another schema cannot make it write.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_audit() RETURNS trigger LANGUAGE plpgsql
+%2 AS $$
 BEGIN
+  IF TG_TABLE_SCHEMA <> %3 OR TG_WHEN <> 'AFTER' OR TG_LEVEL <> 'ROW' THEN
+    RAISE EXCEPTION 'qv_audit keeps copies of the rows of the schema % only', %3 USING ERRCODE = '42501';
+  END IF;
   EXECUTE format('INSERT INTO %I.%I SELECT * FROM jsonb_populate_record(NULL::%I.%I, $1)',
-                 TG_TABLE_SCHEMA, TG_TABLE_NAME || 'audit', TG_TABLE_SCHEMA, TG_TABLE_NAME || 'audit')
+                 %3, TG_TABLE_NAME || 'audit', %3, TG_TABLE_NAME || 'audit')
   USING to_jsonb(OLD) || jsonb_build_object('archivedby', COALESCE(current_setting('qv.user', true), ''),
                                             'archivedatetime', LOCALTIMESTAMP(0));
   RETURN NULL;
-END $$)SQL"),
-        // An older plain password kept in UsersAudit is replaced by its hash at the
-        // user's next log-on; nothing else of an audit copy can be changed this way.
-        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION qv_hash_audit_password(p_hash text, p_name text, p_plain text)
-RETURNS integer LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+END $$)SQL").arg(s, definer, schemafile::quotedLiteral(name)),
+        // A trigger's function is called with the trigger owner's right, never the
+        // session's: nobody needs to call it.
+        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_audit() FROM PUBLIC").arg(s),
+        // An older database's function that took any hash for any plain audit copy.
+        QStringLiteral("DROP FUNCTION IF EXISTS %1.qv_hash_audit_password(text, text, text)").arg(s),
+        // A plain password of an older database becomes its hash at the user's next
+        // log-on. The server cannot check a hash against a password itself, so the
+        // hash taken for the audit copies is the one that replaces the same plain
+        // text in the user's own row, in the same step: whoever calls it can do no
+        // more than the program's own update of Users does, and that update leaves
+        // its copy. Nothing else of an audit copy can be changed this way.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_rehash_user_password(p_hash text, p_name text, p_plain text)
+RETURNS integer LANGUAGE plpgsql %2 AS $$
 DECLARE n integer;
 BEGIN
-  IF p_plain LIKE '$argon2id$%' OR (p_hash IS NOT NULL AND p_hash NOT LIKE '$argon2id$%') THEN RETURN 0; END IF;
-  UPDATE usersaudit SET password = p_hash WHERE name = p_name AND password::text = p_plain;
+  IF p_hash IS NULL OR p_hash NOT LIKE '$argon2id$%' OR COALESCE(p_plain, '') = '' OR p_plain LIKE '$argon2id$%' THEN
+    RETURN 0;
+  END IF;
+  UPDATE %1.users SET password = p_hash WHERE name = p_name AND password::text = p_plain;
   GET DIAGNOSTICS n = ROW_COUNT;
+  IF n > 0 THEN
+    UPDATE %1.usersaudit SET password = p_hash WHERE name = p_name AND password::text = p_plain;
+  END IF;
   RETURN n;
-END $$)SQL"),
+END $$)SQL").arg(s, definer),
+        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_rehash_user_password(text, text, text) FROM PUBLIC").arg(s),
+        // The same for the password options (OPTPASS, PRINTALL), by the option's row.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_rehash_option_password(p_hash text, p_option bigint, p_plain text)
+RETURNS integer LANGUAGE plpgsql %2 AS $$
+DECLARE n integer;
+BEGIN
+  IF p_hash IS NULL OR p_hash NOT LIKE '$argon2id$%' OR COALESCE(p_plain, '') = '' OR p_plain LIKE '$argon2id$%' THEN
+    RETURN 0;
+  END IF;
+  UPDATE %1.options SET contents = p_hash
+   WHERE optionid = p_option AND contents::text = p_plain AND upper(trim(description::text)) IN ('OPTPASS', 'PRINTALL');
+  GET DIAGNOSTICS n = ROW_COUNT;
+  IF n > 0 THEN
+    UPDATE %1.optionsaudit SET contents = p_hash
+     WHERE optionid = p_option AND contents::text = p_plain AND upper(trim(description::text)) IN ('OPTPASS', 'PRINTALL');
+  END IF;
+  RETURN n;
+END $$)SQL").arg(s, definer),
+        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_rehash_option_password(text, bigint, text) FROM PUBLIC").arg(s),
     };
 }
 
@@ -504,14 +564,25 @@ int createMissingTable(Connection& c, const Table& t)
     return 1;
 }
 
+void writeMark(Connection& c)
+{
+    const QString by = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    exec(c,
+         QStringLiteral("INSERT INTO %1 (Name, Version, MarkedBy) SELECT ?, ?, ? "
+                        "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Name = ?)")
+             .arg(QLatin1String(MarkTable)),
+         {QLatin1String(MarkName), MarkVersion, by.isEmpty() ? QStringLiteral("Quorvane") : by, QLatin1String(MarkName)});
+}
+
 int createMissing(Connection& c)
 {
     Transaction tx(c);
-    for (const QString& s : supportStatements(c.dialect()))
+    for (const QString& s : supportStatements(c))
         exec(c, s);
     int created = 0;
     for (const Table& t : tables())
         created += createMissingTable(c, t);
+    writeMark(c);
     tx.commit();
     return created;
 }

@@ -112,16 +112,28 @@ QString columnDefinition(const Dialect& d, const Column& c);
 // database. The column accepts NULL (existing rows have no value); on SQLite, which
 // cannot add a column whose default is the time, a trigger fills it on insert.
 QStringList addColumnStatements(const Dialect& d, const Table& t, const Column& c);
-// The functions the schema relies on (soundex, the audit trigger, citext on PostgreSQL).
-QStringList supportStatements(const Dialect& d);
+// The functions the schema relies on (soundex, the audit trigger and the owner's
+// password functions, citext on PostgreSQL), for the connection's schema.
+QStringList supportStatements(Connection& c);
 // Remakes the audit triggers of an audited table so that they copy every column the
 // table and its audit copy have in common (after columns were added to an older
 // database). Needed on SQLite only, whose triggers name the columns; a no-op elsewhere.
 void refreshAuditTriggers(Connection& c, const Table& t);
 
+// The mark of a database this program made: a row of MarkTable naming the
+// schema (MarkName) and its version. A database is taken for the laboratory's by
+// it, never by a table name another program may use as well (see
+// qv::WhatTheTablesAre). createMissing writes it.
+inline constexpr const char* MarkTable = "SchemaIdentity";
+inline constexpr const char* MarkName = "Quorvane laboratory database";
+inline constexpr int MarkVersion = 1;
+// Writes the mark when the database lacks it, naming the program that wrote it.
+void writeMark(Connection& c);
+
 // Creates every table that is missing (and the audit copy of an existing audited
-// table that lacks one), with the support functions, in one transaction. Returns the
-// number of tables created.
+// table that lacks one), with the support functions, and writes the mark, in one
+// transaction. Called only on a database found empty or the laboratory's. Returns
+// the number of tables created.
 int createMissing(Connection& c);
 // The same for one declared table, without a transaction of its own (the support
 // functions must exist): the table when it is missing, else its missing audit copy.

@@ -259,10 +259,7 @@ void CodeListScreen::printTitle()
 
 void CodeListScreen::printRow(const CodeListItem& item)
 {
-    LinePrinter& p = Printer();
-    p.print(item.Code);
-    p.tab(m_design.codeLength + 3);
-    p.printLine(item.Text);
+    Printer().printRow({1, m_design.codeLength + 3}, {item.Code, item.Text});
 }
 
 void CodeListScreen::cmdPrint_Click()
@@ -270,6 +267,7 @@ void CodeListScreen::cmdPrint_Click()
     trap(m_module, QStringLiteral("cmdPrint_Click"), [&] {
         if (!printable())
             return;
+        Printer().newDocument();
         printTitle();
         for (const CodeListItem& item : m_model.rows())
             printRow(item);

@@ -112,19 +112,15 @@ void LimitListScreen::editLimit(int row, int col)
 void LimitListScreen::Print_Click()
 {
     trap(m_design.module, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(12);
         p.printLine(heading());
         p.printLine();
-        for (int r = 0; r < grid->rows(); ++r) {
-            p.print(grid->textMatrix(r, 0).trimmed());
-            p.tab(20);
-            p.print(grid->textMatrix(r, 1).trimmed());
-            p.tab(30);
-            p.printLine(grid->textMatrix(r, 2).trimmed());
-        }
+        for (int r = 0; r < grid->rows(); ++r)
+            p.printRow({1, 20, 30}, {grid->textMatrix(r, 0), grid->textMatrix(r, 1), grid->textMatrix(r, 2)},
+                       LinePrinter::Cells::Heading);
         p.endDoc();
     });
 }

@@ -6,6 +6,7 @@
 #include "frame/core/basOptions.h"
 #include "frame/core/basShared.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QGroupBox>
@@ -158,6 +159,7 @@ void SourceListScreen::showGrid()
             g->setTopRow(std::max(1, r - fit + 2));
         }
     }
+    WidenCutColumns(g);
     g->setUpdatesEnabled(true);
 }
 
@@ -312,7 +314,7 @@ void SourceListScreen::cmdSave_Click()
 void SourceListScreen::cmdPrint_Click()
 {
     trap(m_module, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(12);

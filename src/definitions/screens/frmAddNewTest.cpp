@@ -116,6 +116,7 @@ void frmAddNewTest::Form_Load()
         for (const auto& [code, name] : choices.tests)
             grdEnd->addItem(code + QLatin1Char('\t') + name);
         FixG(grdEnd);
+        WidenCutColumns(grdEnd);
         const QStringList options = NewTestAnalyserOptions(Department);
         for (size_t i = 0; i < optAnal.size(); ++i)
             optAnal[i]->setText(i < size_t(options.size()) ? GetOptionSetting(options[qsizetype(i)], QString()) : QString());

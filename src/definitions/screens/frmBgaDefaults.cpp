@@ -396,6 +396,7 @@ void frmAddBgaCode::FillTest()
                 grdTest->setRowBackColor(grdTest->rows() - 1, green);
         }
         FixG(grdTest);
+        WidenCutColumns(grdTest);
     });
 }
 

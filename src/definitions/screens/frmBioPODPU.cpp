@@ -174,14 +174,10 @@ void frmBioPODPU::SaveG()
 void frmBioPODPU::cmdPrint_Click()
 {
     trap(frmbiopodpu::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
-        for (int r = 0; r < grdBio->rows(); ++r) {
-            p.print(grdBio->textMatrix(r, 0).trimmed());
-            p.tab(40);
-            p.print(grdBio->textMatrix(r, 1).trimmed());
-            p.tab(65);
-            p.printLine(grdBio->textMatrix(r, 2).trimmed());
-        }
+        LinePrinter& p = Printer().newDocument();
+        for (int r = 0; r < grdBio->rows(); ++r)
+            p.printRow({1, 40, 65}, {grdBio->textMatrix(r, 0), grdBio->textMatrix(r, 1), grdBio->textMatrix(r, 2)},
+                       LinePrinter::Cells::Heading);
         p.endDoc();
     });
 }

@@ -91,8 +91,10 @@ void frmBioSplitList::FillGrids()
             g->setRowData(g->rows() - 1, r.sampleType);
         }
     });
-    for (FlexGrid* g : grdSplit)
+    for (FlexGrid* g : grdSplit) {
         g->show();
+        WidenCutColumns(g);
+    }
 }
 
 void frmBioSplitList::grdSplit_Click(int index)

@@ -192,15 +192,11 @@ void frmClinicians::printList()
     LinePrinter& p = Printer();
     p.printLine(QStringLiteral("List of Clinicians."));
     p.printLine();
-    for (int r = 0; r < g->rows(); ++r) {
-        p.print(g->textMatrix(r, clin::InUse));
-        p.tab(8);
-        p.print(g->textMatrix(r, clin::Code));
-        p.tab(16);
-        p.print(g->textMatrix(r, clin::Name).left(25));
-        p.tab(43);
-        p.printLine(g->textMatrix(r, clin::Ward));
-    }
+    for (int r = 0; r < g->rows(); ++r)
+        p.printRow({1, 8, 16, 43},
+                   {g->textMatrix(r, clin::InUse), g->textMatrix(r, clin::Code), g->textMatrix(r, clin::Name).left(25),
+                    g->textMatrix(r, clin::Ward)},
+                   r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
 }
 
 void frmClinicians::cmdXL_Click()

@@ -169,11 +169,7 @@ void frmComments::printTitle()
 
 void frmComments::printRow(const CodeListItem& item)
 {
-    LinePrinter& p = Printer();
-    p.tab(10);
-    p.print(item.Code.trimmed());
-    p.tab(20);
-    p.printLine(item.Text.trimmed());
+    Printer().printRow({10, 20}, {item.Code.trimmed(), item.Text.trimmed()});
 }
 
 } // namespace qv

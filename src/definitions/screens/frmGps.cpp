@@ -240,13 +240,11 @@ void frmGps::printList()
 {
     LinePrinter& p = Printer();
     p.printLine(QStringLiteral("List of G. P.'s."));
-    for (int r = 0; r < g->rows(); ++r) {
-        p.print(g->textMatrix(r, gp::Code));
-        p.tab(5);
-        p.print(g->textMatrix(r, gp::Name));
-        p.tab(50);
-        p.printLine(g->textMatrix(r, gp::Addr0));
-    }
+    // The name one column further than the heading "Code" reaches, so that a
+    // blank stays between them.
+    for (int r = 0; r < g->rows(); ++r)
+        p.printRow({1, 6, 50}, {g->textMatrix(r, gp::Code), g->textMatrix(r, gp::Name), g->textMatrix(r, gp::Addr0)},
+                   r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
 }
 
 void frmGps::cmdXL_Click()

@@ -3,6 +3,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
 #include <QApplication>
 #include <QGroupBox>
@@ -122,6 +123,7 @@ void frmPrintPriorities::RenumberRows(int current)
                    QLatin1Char('\t') + p.shortName + QLatin1Char('\t') + QString::number(p.printPriority) +
                    QLatin1Char('\t') + p.analyser);
     }
+    WidenCutColumns(g);
     m_painting = false;
     if (current >= 1 && current < g->rows()) {
         g->setRow(current);

@@ -165,13 +165,11 @@ void frmWardList::printList()
     LinePrinter& p = Printer();
     p.printLine(QStringLiteral("List of Wards. (") + hospitalText() + QStringLiteral(")"));
     p.printLine();
-    for (int r = 0; r < g->rows(); ++r) {
-        p.print(g->textMatrix(r, ward::InUse));
-        p.tab(7);
-        p.print(g->textMatrix(r, ward::Code));
-        p.tab(15);
-        p.printLine(g->textMatrix(r, ward::Name));
-    }
+    // The code one column further than the in-use word's six letters, so that
+    // the heading "In Use" keeps a blank before "Code".
+    for (int r = 0; r < g->rows(); ++r)
+        p.printRow({1, 8, 15}, {g->textMatrix(r, ward::InUse), g->textMatrix(r, ward::Code), g->textMatrix(r, ward::Name)},
+                   r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
 }
 
 } // namespace qv

@@ -3,6 +3,8 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/CaseNumbers.h"
+#include "frame/core/DepartmentOffsets.h"
+#include "db/SqlError.h"
 #include "frame/core/basText.h"
 #include <QDate>
 #include <QDateTime>
@@ -25,10 +27,11 @@ QString storedName(const char* feedName)
     return initial2upper(QString::fromUtf8(feedName).remove(QLatin1Char(',')));
 }
 
-// The departments' offsets: a case year adds at most 9,999,000 to a
-// histology or cytology number, so the bands never meet.
-constexpr qint64 MicroOffset = 10000000;
-constexpr qint64 SemenOffset = 20000000;
+// The departments' offsets, in the laboratory's order: semen numbers above
+// SEMENOFFSET and not above MICROOFFSET, microbiology up to the histology
+// numbers, histology (whose case year adds at most 9,999,000) up to cytology.
+constexpr qint64 SemenOffset = 10000000;
+constexpr qint64 MicroOffset = 20000000;
 constexpr qint64 HistoOffset = 30000000;
 constexpr qint64 CytoOffset = 40000000;
 
@@ -54,9 +57,8 @@ struct Test {
 
 // Biochemistry, endocrinology, immunology and blood gas share the definition layout.
 void addChemistry(db::Connection& c, const QString& table, const QString& sampleType, const QString& category,
-                  const QList<Test>& tests)
+                  const QList<Test>& tests, int priority = 1)
 {
-    int priority = 1;
     for (const Test& t : tests) {
         for (const Range& r : t.bands) {
             db::Values v{{"Code", t.code},
@@ -190,7 +192,8 @@ void addDefinitions(db::Connection& c)
                    {{0, Oldest, 4.7, 6.0, 4.7, 6.0}}},
                   {"PO2", "pO2", "Partial Pressure of Oxygen", "kPa", 1, 1, 80, {{0, Oldest, 11.0, 13.0, 11.0, 13.0}}}});
 
-    // Coagulation codes are digits; the test name stands beside them.
+    // Coagulation codes are digits; the test name stands beside them. Code 1
+    // is the laboratory's ratio: shown with unit "R" and without a range.
     struct Coag {
         const char* code;
         const char* name;
@@ -198,9 +201,9 @@ void addDefinitions(db::Connection& c)
         int decimals;
         QList<Range> bands;
     };
-    const QList<Coag> coag{{"1", "PT", "secs", 1, {{0, Child, 11.0, 15.0, 11.0, 15.0}, {Child + 1, Oldest, 11.0, 14.0, 11.0, 14.0}}},
-                           {"2", "APTT", "secs", 1, {{0, Child, 28.0, 40.0, 28.0, 40.0}, {Child + 1, Oldest, 25.0, 35.0, 25.0, 35.0}}},
-                           {"3", "INR", "", 2, {{0, Oldest, 0.8, 1.2, 0.8, 1.2}}},
+    const QList<Coag> coag{{"1", "INR", "", 2, {{0, Oldest, 0.8, 1.2, 0.8, 1.2}}},
+                           {"2", "PT", "secs", 1, {{0, Child, 11.0, 15.0, 11.0, 15.0}, {Child + 1, Oldest, 11.0, 14.0, 11.0, 14.0}}},
+                           {"3", "APTT", "secs", 1, {{0, Child, 28.0, 40.0, 28.0, 40.0}, {Child + 1, Oldest, 25.0, 35.0, 25.0, 35.0}}},
                            {"4", "Fibrinogen", "g/L", 1, {{0, Oldest, 1.5, 4.0, 1.5, 4.0}}}};
     int priority = 1;
     for (const Coag& t : coag) {
@@ -319,16 +322,61 @@ void addPatients(db::Connection& c)
 
 // Every department switched on, each with its own band of stored numbers,
 // the feed's ward and clinician taken with a patient looked up by chart, and
-// serum as the sample type of the order screen's biochemistry lists.
+// serum as the sample type of the order screen's biochemistry lists. The
+// options a laboratory sets to reach the rest of the program: immunology
+// flagged by its ranges, the bad-sample list, the urinalysis work list, the
+// order screen's long names, and the codes of the glucose tolerance test and
+// of the 24-hour urine.
 void addOptions(db::Connection& c)
 {
     for (const char* o : {"DEPTHAEM", "DEPTBIO", "DEPTCOAG", "DEPTEND", "DEPTIMM", "DEPTBGA", "DEPTEXT", "DEPTMICRO",
-                          "DEPTSEMEN", "DEPTHISTO", "DEPTCYTO", "DEMOSHOW"})
+                          "DEPTSEMEN", "DEPTHISTO", "DEPTCYTO", "DEMOSHOW", "REALIMM", "BADRES", "SHOWIQ200"})
         db::insert(c, "Options", {{"Description", o}, {"Contents", "1"}});
     for (const auto& [o, offset] : {std::pair{"MICROOFFSET", MicroOffset}, std::pair{"SEMENOFFSET", SemenOffset},
                                     std::pair{"HISTOOFFSET", HistoOffset}, std::pair{"CYTOOFFSET", CytoOffset}})
         db::insert(c, "Options", {{"Description", o}, {"Contents", QString::number(offset)}});
-    db::insert(c, "Options", {{"Description", "BioST"}, {"Contents", "S"}});
+    for (const auto& [o, value] :
+         {std::pair{"BioST", "S"}, std::pair{"LongOrShortBioNames", "Long"},
+          std::pair{"BIOCODEFORFASTGLUCOSE", "GTTF"}, std::pair{"BIOCODEFORGLUCOSE1", "GTT1"},
+          std::pair{"BIOCODEFORGLUCOSE2", "GTT2"}, std::pair{"BIOCODEFORUCREAT", "UCRE"},
+          std::pair{"BIOCODEFOR24UCREAT", "24UCRE"}, std::pair{"BIOCODEFORUUREA", "UUREA"},
+          std::pair{"BIOCODEFOR24UUREA", "24UUREA"}, std::pair{"BIOCODEFORUNA", "UNA"},
+          std::pair{"BIOCODEFOR24UNA", "24UNA"}, std::pair{"BIOCODEFORUK", "UK"}, std::pair{"BIOCODEFOR24UK", "24UK"},
+          std::pair{"BIOCODEFOR24VOL", "24VOL"}})
+        db::insert(c, "Options", {{"Description", o}, {"Contents", value}});
+}
+
+// The tests of the glucose tolerance test and of the 24-hour urine (the
+// collection period is code 887, as the urine screen reads it), and the
+// end-of-day switches of the tests a laboratory reviews at the end of a day.
+void addSiteTests(db::Connection& c)
+{
+    int order = 100;
+    for (const char* units : {"mmol/24h", "mL", "hours"})
+        db::insert(c, "Lists", {{"ListType", "UN"}, {"Code", QString::fromLatin1(units).toUpper()}, {"Text", units},
+                                {"ListOrder", order++}, {"InUse", 1}});
+    addChemistry(c, "BioTestDefinitions", "S", QString(),
+                 {{"GTTF", "FGluc", "Fasting Glucose", "mmol/L", 1, 0, 60, {{0, Oldest, 3.5, 6.0, 3.5, 6.0}}},
+                  {"GTT1", "Gluc 1h", "Glucose 1 Hour", "mmol/L", 1, 0, 60, {{0, Oldest, 3.5, 11.0, 3.5, 11.0}}},
+                  {"GTT2", "Gluc 2h", "Glucose 2 Hour", "mmol/L", 1, 0, 60, {{0, Oldest, 3.5, 7.8, 3.5, 7.8}}}},
+                 10);
+    addChemistry(c, "BioTestDefinitions", "U", QString(),
+                 {{"UCRE", "UCreat", "Urine Creatinine", "mmol/L", 1, 0, 100, {{0, Oldest, 3.0, 20.0, 3.0, 20.0}}},
+                  {"UUREA", "UUrea", "Urine Urea", "mmol/L", 0, 0, 2000, {{0, Oldest, 100, 500, 100, 500}}},
+                  {"UNA", "UNa", "Urine Sodium", "mmol/L", 0, 0, 500, {{0, Oldest, 20, 220, 20, 220}}},
+                  {"UK", "UK", "Urine Potassium", "mmol/L", 0, 0, 300, {{0, Oldest, 25, 125, 25, 125}}},
+                  {"24UCRE", "24h UCreat", "Urine Creatinine per 24 Hours", "mmol/24h", 1, 0, 100,
+                   {{0, Oldest, 9, 18, 7, 14}}},
+                  {"24UUREA", "24h UUrea", "Urine Urea per 24 Hours", "mmol/24h", 0, 0, 3000, {{0, Oldest, 250, 600, 250, 600}}},
+                  {"24UNA", "24h UNa", "Urine Sodium per 24 Hours", "mmol/24h", 0, 0, 1000, {{0, Oldest, 40, 220, 40, 220}}},
+                  {"24UK", "24h UK", "Urine Potassium per 24 Hours", "mmol/24h", 0, 0, 500, {{0, Oldest, 25, 125, 25, 125}}},
+                  {"24VOL", "24h Vol", "Urine Volume per 24 Hours", "mL", 0, 0, 10000, {{0, Oldest, 800, 2500, 800, 2500}}},
+                  {"887", "Hours", "Collection Period", "hours", 0, 0, 48, {{0, Oldest, 24, 24, 24, 24}}}},
+                 20);
+    for (const auto& [table, codes] :
+         {std::pair{"BioTestDefinitions", "'NA', 'K', 'UREA', 'CREA', 'GLU'"},
+          std::pair{"EndTestDefinitions", "'TSH', 'FT4'"}, std::pair{"ImmTestDefinitions", "'IGG', 'IGA', 'IGM', 'CRP'"}})
+        db::exec(c, QStringLiteral("UPDATE %1 SET Eod = 1 WHERE Code IN (%2)").arg(QLatin1String(table), QLatin1String(codes)));
 }
 
 // A few samples of the example patients, each with results of one department,
@@ -411,7 +459,7 @@ void addSamples(db::Connection& c)
                 {"RunDate", QDateTime(haemRun.date(), QTime(0, 0))},
                 {"RunDateTime", haemRun}});
     const Sample coag{6, "EX100001", "EXAMPLE ANNE", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician",
-                      1, "CoagResults", "B", {{"1", "13.2", "secs"}, {"2", "38.1", "secs"}, {"3", "1.15", ""}}};
+                      1, "CoagResults", "B", {{"2", "13.2", "secs"}, {"3", "38.1", "secs"}, {"1", "1.15", ""}}};
     addDemographics(coag);
     for (const auto& [code, value, units] : coag.results)
         db::insert(c, "CoagResults",
@@ -599,13 +647,111 @@ void addCellularPathology(db::Connection& c)
                 {"SpecimenType", "Fertility"}});
 }
 
+// What the rest of the program shows on a new site: a glucose tolerance test
+// and a 24-hour urine, a biochemistry request without its result, two
+// microbiology sections saved and not yet validated, and a biochemistry and a
+// coagulation control material (registered in the feed as the control chart
+// screen registers one, with target limits) run on each of the last six days.
+void addReviewSamples(db::Connection& c)
+{
+    const QDate today = QDate::currentDate();
+    auto addBio = [&](qint64 id, const char* code, const char* value, const char* units, const char* type,
+                      const QDateTime& run, bool valid) {
+        db::insert(c, "BioResults",
+                   {{"SampleID", id},
+                    {"Code", code},
+                    {"Result", value},
+                    {"Units", units},
+                    {"SampleType", type},
+                    {"RunDate", QDateTime(run.date(), QTime(0, 0))},
+                    {"RunTime", run},
+                    {"Valid", valid ? 1 : 0},
+                    {"Printed", valid ? 1 : 0}});
+    };
+
+    // Fasting, one hour and two hours after the glucose drink.
+    const struct {
+        qint64 id;
+        int hour;
+        const char* code;
+        const char* value;
+    } tolerance[] = {{11, 8, "GTTF", "5.4"}, {12, 9, "GTT1", "10.2"}, {13, 10, "GTT2", "8.1"}};
+    for (const auto& t : tolerance) {
+        const QDateTime taken(today, QTime(t.hour, 0));
+        addSampleRow(c, t.id, Brian, taken, {{"TimeTaken", taken}});
+        addBio(t.id, t.code, t.value, "mmol/L", "S", taken.addSecs(1800), false);
+    }
+
+    const QDateTime collected(today.addDays(-1), QTime(9, 0));
+    addSampleRow(c, 14, Declan, collected, {{"ClDetails", "24-hour urine collection"}});
+    for (const auto& [code, value, units] :
+         {std::tuple{"UCRE", "8.4", "mmol/L"}, std::tuple{"UUREA", "310", "mmol/L"}, std::tuple{"UNA", "95", "mmol/L"},
+          std::tuple{"UK", "42", "mmol/L"}, std::tuple{"24VOL", "1650", "mL"}, std::tuple{"887", "24", "hours"}})
+        addBio(14, code, value, units, "U", collected.addSecs(7200), false);
+
+    const QDateTime requested(today, QTime(7, 45));
+    addSampleRow(c, 15, Brian, requested);
+    for (const char* code : {"NA", "K", "UREA"})
+        db::insert(c, "BioRequests", {{"SampleID", 15}, {"Code", code}, {"AnalyserID", "A"}, {"SampleType", "S"},
+                                      {"DateTime", requested.addSecs(600)}, {"Hospital", Site}, {"Programmed", 0}});
+
+    for (const auto& [number, section] : {std::pair{qint64(1), "U"}, std::pair{qint64(1), "D"}, std::pair{qint64(2), "D"}})
+        db::insert(c, "PrintValidLog", {{"SampleID", MicroOffset + number}, {"Department", section}, {"Valid", 0},
+                                        {"Printed", 0}});
+
+    struct Material {
+        const char* chart;
+        const char* name;
+        const char* limits; // Controls or CoagControls
+        QList<std::tuple<const char*, double, double>> targets; // code, mean, 1 SD
+        qint64 firstSample;
+    };
+    const Material materials[] = {
+        {"QCB1", "EXAMPLE BIOCHEMISTRY CONTROL", "Controls", {{"K", 4.2, 0.1}, {"NA", 140, 2}}, 101},
+        {"QCC1", "EXAMPLE COAGULATION CONTROL", "CoagControls", {{"2", 12.5, 0.4}}, 111},
+    };
+    const SamplePatient laboratory{"", "", QDate(1900, 1, 1), "M", "Laboratory", ""};
+    for (const Material& m : materials) {
+        db::insert(c, "PatientIFs", {{"Chart", m.chart}, {"PatName", m.name}, {"Dob", QDate(1900, 1, 1)},
+                                     {"Address0", QString(QStringLiteral("Laboratory @ ") + initial2upper(Site))},
+                                     {"Sex", "M"}, {"Ward", "Laboratory"}});
+        for (const auto& [code, mean, sd] : m.targets)
+            db::insert(c, m.limits, {{"ControlName", m.chart}, {"Parameter", code}, {"mean", mean}, {"1sd", sd}});
+        // Six runs, one a day, the values a little about the target.
+        static const double drift[] = {-1.0, 0.5, 1.5, -0.5, 0.0, 1.0};
+        for (int day = 0; day < 6; ++day) {
+            const qint64 id = m.firstSample + day;
+            const QDateTime run(today.addDays(day - 5), QTime(7, 30));
+            SamplePatient material = laboratory;
+            material.chart = m.chart;
+            material.name = m.name;
+            addSampleRow(c, id, material, run);
+            for (const auto& [code, mean, sd] : m.targets) {
+                const QString value = QString::number(mean + drift[day] * sd, 'f', code == QLatin1String("NA") ? 0 : 1);
+                if (QLatin1String(m.limits) == QLatin1String("Controls"))
+                    addBio(id, code, qPrintable(value), "mmol/L", "S", run.addSecs(600), true);
+                else
+                    db::insert(c, "CoagResults", {{"SampleID", id}, {"Code", code}, {"Result", value}, {"Units", "secs"},
+                                                  {"RunDate", QDateTime(run.date(), QTime(0, 0))},
+                                                  {"RunTime", run.addSecs(600)}, {"Valid", 1}, {"Printed", 1}});
+            }
+        }
+    }
+
+    // The manager who may run the infection surveillance searches.
+    db::insert(c, "Lists", {{"ListType", "SSUsers"}, {"Code", "EXM"}, {"Text", ExampleManagerName()},
+                            {"ListOrder", 1}, {"InUse", 1}});
+}
+
 } // namespace
 
 QString ExampleSiteName() { return Site; }
 
+QString ExampleManagerName() { return QStringLiteral("Example Manager"); }
+
 QList<QPair<QString, QString>> ExampleInstallationEntries()
 {
-    return {{QStringLiteral("Entity") + FeedEntity, Site}};
+    return {{QStringLiteral("Entity") + FeedEntity, Site}, {QStringLiteral("StatisticsCollectionSite"), Site}};
 }
 
 void loadExampleData(db::Connection& c)
@@ -620,12 +766,21 @@ void loadExampleData(db::Connection& c)
 
 void loadExampleSamples(db::Connection& c)
 {
+    DepartmentOffsets offsets;
+    offsets.semen = SemenOffset;
+    offsets.micro = MicroOffset;
+    offsets.histo = HistoOffset;
+    offsets.cyto = CytoOffset;
+    if (const QString clash = offsets.clash(); !clash.isEmpty())
+        fail(clash);
     db::Transaction tx(c);
     addOptions(c);
+    addSiteTests(c);
     addSamples(c);
     addHistory(c);
     addMicrobiology(c);
     addCellularPathology(c);
+    addReviewSamples(c);
     tx.commit();
 }
 

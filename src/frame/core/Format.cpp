@@ -1,4 +1,5 @@
 #include "frame/core/Format.h"
+#include "db/Sql.h"
 #include "db/SqlError.h"
 #include <QHash>
 #include <QList>
@@ -1150,7 +1151,15 @@ bool IsDate(const QString& text)
 {
     QDate d;
     QTime t;
-    return parseDateText(text, d, t);
+    // A time inside the hour the clocks skip in spring is no time at all.
+    return parseDateText(text, d, t) && !db::clockSkips(d, t);
+}
+
+bool IsSkippedTime(const QString& text)
+{
+    QDate d;
+    QTime t;
+    return parseDateText(text, d, t) && db::clockSkips(d, t);
 }
 
 QDateTime CDate(const QString& text)

@@ -54,8 +54,13 @@ qint64 CLng(double value);
 
 // ---- dates ----
 
-// True when the text is a date, a date and time, or a time (forms above).
+// True when the text is a date, a date and time, or a time (forms above), and
+// one the local clock shows: a time inside the hour skipped when the clocks go
+// forward is refused as an impossible date is.
 bool IsDate(const QString& text);
+// True for a date and time of that skipped hour ("29/03/2026 01:30" in
+// Ireland), so that a refusal can say why.
+bool IsSkippedTime(const QString& text);
 
 // The date and time of such a text (local time); a date alone is at 00:00:00,
 // a time alone on 30/12/1899. An invalid QDateTime when the text is no date.

@@ -413,17 +413,76 @@ bool WriteInstallationEntries(const QString& file, const QList<QPair<QString, QS
     return saved;
 }
 
-SiteTables WhatTheTablesAre(const QStringList& tables)
+namespace installationfile {
+
+// The tables every database of the laboratory has had since this program first
+// made one, with columns they have always had (none the upkeep adds): together
+// they tell an older database of ours that carries no mark yet.
+struct CoreTable {
+    const char* table;
+    std::initializer_list<const char*> columns;
+};
+const CoreTable coreTables[] = {
+    {"Demographics", {"SampleID", "Chart", "PatName", "DoB", "SampleDate"}},
+    {"Options", {"OptionID", "Description", "Contents"}},
+    {"Users", {"Name", "PassWord", "MemberOf"}},
+    {"ErrorLog", {"ModuleName", "ProcedureName", "ErrorLineNumber"}},
+    {"Observations", {"SampleID", "Discipline", "Comment"}},
+    {"BioResults", {"SampleID", "Code", "Result"}},
+    {"BioTestDefinitions", {"Code", "ShortName", "LongName"}},
+    {"CoagResults", {"SampleID", "Code", "Result"}},
+    {"HaemResults", {"SampleID", "WBC", "RBC"}},
+};
+
+} // namespace installationfile
+
+SiteTables WhatTheTablesAre(const SiteCatalogue& found)
 {
-    if (tables.isEmpty())
+    if (found.tables.isEmpty())
         return SiteTables::None;
-    const auto has = [&](const char* name) { return tables.contains(QLatin1String(name), Qt::CaseInsensitive); };
-    return has("Demographics") && has("Options") ? SiteTables::Ours : SiteTables::Foreign;
+    for (const QString& m : found.marks)
+        if (m.trimmed().compare(QLatin1String(db::schema::MarkName), Qt::CaseInsensitive) == 0)
+            return SiteTables::Ours;
+    for (const installationfile::CoreTable& t : installationfile::coreTables) {
+        const QString table = QString::fromLatin1(t.table).toLower();
+        for (const char* column : t.columns)
+            if (!found.columns.contains(table + QLatin1Char('.') + QString::fromLatin1(column).toLower()))
+                return SiteTables::Foreign;
+    }
+    return SiteTables::OlderOurs;
+}
+
+SiteCatalogue ReadSiteCatalogue(db::Connection& c)
+{
+    SiteCatalogue found;
+    found.tables = db::tableNames(c);
+    found.columns = db::allColumns(c);
+    const QString mark = QString::fromLatin1(db::schema::MarkTable);
+    if (found.columns.contains(mark.toLower() + QStringLiteral(".name")))
+        for (const db::Row& r : db::rows(c, QStringLiteral("SELECT Name FROM %1").arg(mark)))
+            found.marks.append(r[0].toString());
+    return found;
 }
 
 SiteTables WhatTheDatabaseHolds(db::Connection& c)
 {
-    return WhatTheTablesAre(db::tableNames(c));
+    return WhatTheTablesAre(ReadSiteCatalogue(c));
+}
+
+QString ForeignDatabaseText(const SiteCatalogue& found)
+{
+    QStringList names = found.tables;
+    names.sort(Qt::CaseInsensitive);
+    constexpr int shown = 8;
+    const QString list = names.mid(0, shown).join(QStringLiteral(", ")) + (names.size() > shown ? QStringLiteral(", ...") : QString());
+    QString text = QStringLiteral("It holds %1 table(s) (%2) but not the mark that quorvane-setup writes into a "
+                                  "laboratory database")
+                       .arg(names.size())
+                       .arg(list);
+    if (!found.marks.isEmpty())
+        text += QStringLiteral(" (its mark names \"%1\")").arg(found.marks.first().trimmed());
+    return text + QStringLiteral(", nor every table of one: it is taken for another program's database. Nothing was "
+                                 "written to it.");
 }
 
 SqliteFolderState SqliteFolderOf(const QString& path)
@@ -465,6 +524,12 @@ bool IsServersOwnDatabase(const QString& name)
     return false;
 }
 
+QString ServersOwnDatabaseText(const QString& name)
+{
+    return QStringLiteral("\"%1\" is one of the server's own databases: name a database of the laboratory's own.")
+        .arg(name);
+}
+
 bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool groupShared)
 {
     try {
@@ -476,10 +541,9 @@ bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool group
                 if (!look.read)
                     return setError(error, QStringLiteral("%1\n%2").arg(config.describe(),
                                                                        SqliteOpenCause(config.path, look.error)));
-                if (WhatTheTablesAre(look.tables) == SiteTables::Foreign)
-                    return setError(error, QStringLiteral("%1 holds another program's tables and none of the "
-                                                          "laboratory's: nothing was written to it.")
-                                               .arg(config.describe()));
+                if (const SiteCatalogue found{look.tables, look.columns, look.marks};
+                    WhatTheTablesAre(found) == SiteTables::Foreign)
+                    return setError(error, QStringLiteral("%1\n%2").arg(config.describe(), ForeignDatabaseText(found)));
             }
             QDir().mkpath(QFileInfo(config.path).absolutePath());
             // SQLite gives its journal files the database file's permissions. An
@@ -488,9 +552,7 @@ bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool group
                 return setError(error, QStringLiteral("The database file %1 could not be made.").arg(config.path));
         } else {
             if (IsServersOwnDatabase(config.database))
-                return setError(error, QStringLiteral("\"%1\" is one of the server's own databases: name a database "
-                                                      "of the laboratory's own.")
-                                           .arg(config.database));
+                return setError(error, ServersOwnDatabaseText(config.database));
             // The name goes into SQL text as an identifier: letters, digits and '_' only.
             static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
             if (!valid.match(config.database).hasMatch())
@@ -510,10 +572,9 @@ bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool group
         if (!c.open(config))
             return setError(error, QStringLiteral("The database %1 could not be opened.\n%2")
                                        .arg(config.describe(), c.lastError()));
-        if (config.engine == db::Engine::PostgreSQL && WhatTheDatabaseHolds(c) == SiteTables::Foreign)
-            return setError(error, QStringLiteral("%1 holds another program's tables and none of the laboratory's: "
-                                                  "nothing was written to it.")
-                                       .arg(config.describe()));
+        if (config.engine == db::Engine::PostgreSQL)
+            if (const SiteCatalogue found = ReadSiteCatalogue(c); WhatTheTablesAre(found) == SiteTables::Foreign)
+                return setError(error, QStringLiteral("%1\n%2").arg(config.describe(), ForeignDatabaseText(found)));
         db::schema::createMissing(c);
         return true;
     } catch (const std::exception& e) {

@@ -28,6 +28,7 @@
 #include <QFileDevice>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -71,12 +72,26 @@ QString ComposeConnect(const db::SiteConfig& config); // without login or passwo
 bool ParseConnect(const QString& text, db::SiteConfig& config, QString* error = nullptr);
 
 // ---- what a site's database holds ----
-// None: no table at all; Ours: the laboratory's tables (Demographics and
-// Options among them, as every database this system made has); Foreign:
-// tables, none of them the laboratory's (another program's database).
-enum class SiteTables { None, Ours, Foreign };
-SiteTables WhatTheTablesAre(const QStringList& tables);
+// A database's catalogue as far as the judgement below reads it: its tables,
+// their columns ("table.column", lower case) and the names in its mark
+// (db::schema::MarkTable; none when it has no mark).
+struct SiteCatalogue {
+    QStringList tables;
+    QSet<QString> columns;
+    QStringList marks;
+};
+// None: no table at all. Ours: it carries this program's mark. OlderOurs: no
+// mark, but every core table of the laboratory with its key columns, as a
+// database made before the mark was written has: it is ours, and is marked by
+// the next one who may change its schema (setup, or the start-up upkeep).
+// Foreign: tables, and neither (another program's database, even one with a
+// `Demographics` and an `Options` of its own).
+enum class SiteTables { None, Ours, OlderOurs, Foreign };
+SiteTables WhatTheTablesAre(const SiteCatalogue& found);
+SiteCatalogue ReadSiteCatalogue(db::Connection& c); // raises db::SqlError
 SiteTables WhatTheDatabaseHolds(db::Connection& c); // raises db::SqlError
+// Why a Foreign database is refused, naming what was found in it.
+QString ForeignDatabaseText(const SiteCatalogue& found);
 // Why an SQLite file that is there could not be opened or read, in words for
 // the administrator: its folder cannot be written (SQLite keeps its working
 // files beside the database, so a read-only file system stops it before a page
@@ -88,6 +103,9 @@ enum class SqliteFolderState { Writable, CannotWrite, Full };
 SqliteFolderState SqliteFolderOf(const QString& path);
 // PostgreSQL's own databases, never a site's.
 bool IsServersOwnDatabase(const QString& name);
+// The refusal of one of them, as setup and the benchmark's tools give it before
+// they connect.
+QString ServersOwnDatabaseText(const QString& name);
 
 // ---- writing (the setup command) ----
 struct SiteEntry {

@@ -1,6 +1,7 @@
 #include "frame/core/OptionEdits.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
+#include "frame/core/DepartmentOffsets.h"
 #include "frame/core/OptionPasswords.h"
 #include "frame/core/basOptions.h"
 
@@ -67,10 +68,34 @@ QString RefusedOptionValue(const QString& key, const QString& typed)
 
 QString RestartNote(const QString& key)
 {
-    if (!normalKey(key).startsWith(QLatin1String("DEPT")) || !IsSwitchOption(key))
+    // The department switches decide the screens' tabs and lists as they load,
+    // SHOWIQ200 the urinalysis work list of the menu as the program starts.
+    const bool atStart = (normalKey(key).startsWith(QLatin1String("DEPT")) && IsSwitchOption(key))
+                         || normalKey(key) == QLatin1String("SHOWIQ200");
+    if (!atStart)
         return {};
     return QStringLiteral("%1 is saved. The menus and screens show the change when Quorvane is started again.")
         .arg(normalKey(key));
+}
+
+QString RefusedOffsets(const QList<OptionLine>& lines)
+{
+    QList<QPair<QString, QString>> typed;
+    for (const OptionLine& line : lines)
+        if (IsDepartmentOffsetKey(line.key))
+            typed.append({line.key, line.value});
+    if (typed.isEmpty())
+        return {};
+    QList<QPair<QString, QString>> stored;
+    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT Description, Contents FROM Options WHERE UPPER(TRIM("
+                                                       "Description)) IN ('SEMENOFFSET', 'MICROOFFSET', 'HISTOOFFSET', "
+                                                       "'CYTOOFFSET') AND ") + kSystemRow +
+                                         QStringLiteral(" ORDER BY OptionID")))
+        stored.append({r[0].toString(), r[1].toString()});
+    DepartmentOffsets offsets;
+    offsets.apply(stored);
+    offsets.apply(typed);
+    return offsets.clash();
 }
 
 QList<OptionLine> ReadSystemOptions()

@@ -23,8 +23,10 @@ QString TypedOptionValue(const QString& key, const QString& typed);
 // naming the values it takes (a switch: True, False, 1 or 0).
 QString RefusedOptionValue(const QString& key, const QString& typed);
 // The message to show after the key was changed when the change shows only
-// once the program is started again (the department switches), else empty.
+// once the program is started again (the department switches, the
+// urinalysis work list of SHOWIQ200), else empty.
 QString RestartNote(const QString& key);
+
 
 // ---- system options (rows without a user name)
 
@@ -34,6 +36,12 @@ struct OptionLine {
 };
 // Every row without a user name, by key.
 QList<OptionLine> ReadSystemOptions();
+
+// Empty when the department offsets (SEMENOFFSET, MICROOFFSET, HISTOOFFSET,
+// CYTOOFFSET) still keep the departments' numbers apart with these lines
+// written over the stored ones (DepartmentOffsets::clash); otherwise the
+// message naming the two departments. Reads nothing when no line is an offset.
+QString RefusedOffsets(const QList<OptionLine>& lines);
 
 // Writes the lines given (the changed ones) to the system rows of their keys,
 // found by key without regard to case or surrounding blanks: the key is stored

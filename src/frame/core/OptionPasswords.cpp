@@ -1,5 +1,6 @@
 #include "frame/core/OptionPasswords.h"
 #include "db/Sql.h"
+#include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Passwords.h"
@@ -40,9 +41,14 @@ bool CheckOptionPassword(const QString& key, const QString& typed)
     if (!VerifyPassword(typed, stored))
         return false;
     if (!IsHashedPassword(stored)) {
-        // Rewritten once, unless another workstation changed it meanwhile.
-        db::exec(0, QStringLiteral("UPDATE Options SET Contents = ? WHERE OptionID = ? AND Contents = ?"),
-                 {HashPassword(typed), rows[0][QStringLiteral("OptionID")].toLongLong(), stored});
+        // Rewritten once, unless another workstation changed it meanwhile; the copy
+        // the change leaves in OptionsAudit takes the hash too.
+        const QString hash = HashPassword(typed);
+        const qint64 id = rows[0][QStringLiteral("OptionID")].toLongLong();
+        db::Transaction tx;
+        for (const QString& sql : db::Cnxn(0).dialect().rehashOptionPassword())
+            db::exec(0, sql, {hash, id, stored});
+        tx.commit();
     }
     return true;
 }

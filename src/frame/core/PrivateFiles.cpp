@@ -1,4 +1,5 @@
 #include "frame/core/PrivateFiles.h"
+#include <QDir>
 #include <QFile>
 
 namespace qv {
@@ -13,6 +14,12 @@ bool PreparePrivateFile(const QString& path, QFileDevice::Permissions permission
         f.close();
     }
     return f.setPermissions(permissions);
+}
+
+bool PreparePrivateFolder(const QString& path)
+{
+    return QDir().mkpath(path)
+           && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace qv

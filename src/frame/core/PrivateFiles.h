@@ -15,5 +15,8 @@ inline constexpr QFileDevice::Permissions OwnerAndGroup = OwnerOnly | QFileDevic
 // Makes the file (empty) when it is missing, never readable by others even for a
 // moment, and gives an existing one `permissions`. False when it cannot.
 bool PreparePrivateFile(const QString& path, QFileDevice::Permissions permissions = OwnerOnly);
+// Makes the folder (and those above it) when it is missing and makes it its
+// owner's only. False when it cannot.
+bool PreparePrivateFolder(const QString& path);
 
 } // namespace qv

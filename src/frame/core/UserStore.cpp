@@ -137,21 +137,15 @@ void ForgetLoggedOnUser()
 
 void RehashPlainPassword(const UserRecord& user, const QString& password)
 {
-    if (IsHashedPassword(user.PassWord.toString()))
+    const QString stored = user.PassWord.toString();
+    if (user.PassWord.isNull() || stored.isEmpty() || IsHashedPassword(stored))
         return;
+    // The copy this update leaves in UsersAudit, and any older copy of the same
+    // plain text, take the same hash: none keeps the password readable.
+    const QString hash = HashPassword(password);
     db::Transaction tx;
-    db::exec(0, QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ? AND PassWord IS NOT DISTINCT FROM ?"),
-             {HashPassword(password), user.Name, storedValue(user.PassWord)});
-    // The audit copy just made, and any older ones, must not keep the plain text.
-    QSet<QString> plain;
-    for (const db::Row& r : db::rows(0, QStringLiteral("SELECT DISTINCT PassWord FROM UsersAudit WHERE Name = ? AND PassWord IS NOT NULL"),
-                                     {user.Name})) {
-        const QString v = r[0].toString();
-        if (!IsHashedPassword(v))
-            plain.insert(v);
-    }
-    for (const QString& v : plain)
-        db::exec(0, db::Cnxn(0).dialect().hashPlainAuditPassword(), {v.isEmpty() ? QString() : HashPassword(v), user.Name, v});
+    for (const QString& sql : db::Cnxn(0).dialect().rehashUserPassword())
+        db::exec(0, sql, {hash, user.Name, stored});
     tx.commit();
 }
 

@@ -60,8 +60,9 @@ void SetLoggedOnUser(const UserRecord& user);
 // user who left.
 void ForgetLoggedOnUser();
 // Rewrites an older plain password in hashed form (PassDate kept), and the
-// plain copies of the user's earlier passwords in UsersAudit as well, in one
-// transaction. Nothing happens when the row changed in the meantime.
+// user's audit copies that hold the same plain text, in one transaction.
+// Nothing happens when the row changed in the meantime. Plain copies of other,
+// earlier passwords are hashed by the schema upkeep (HashPlainAuditPasswords).
 void RehashPlainPassword(const UserRecord& user, const QString& password);
 
 // ---- password expiry and change

@@ -6,6 +6,7 @@
 #include "db/schema/Schema.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Globals.h"
+#include "frame/core/Passwords.h"
 #include "frame/core/PlainMessage.h"
 #include "frame/core/modErrorHandler.h"
 
@@ -208,7 +209,7 @@ void CreateMissingTables()
     const QString module = QStringLiteral("modDbDesign"), procedure = QStringLiteral("CreateMissingTables");
     const bool support = trap(module, procedure, [&] {
         db::Transaction tx(c);
-        for (const QString& s : db::schema::supportStatements(c.dialect()))
+        for (const QString& s : db::schema::supportStatements(c))
             db::exec(c, s);
         tx.commit();
     });
@@ -220,6 +221,7 @@ void CreateMissingTables()
             db::schema::createMissingTable(c, t);
             tx.commit();
         });
+    trap(module, procedure, [&] { db::schema::writeMark(c); });
 }
 
 void RunSchemaUpkeep() noexcept
@@ -247,6 +249,42 @@ void RunSchemaUpkeep() noexcept
     CheckBiomnisRequestsInDb();
     for (const UpkeepIndex& ix : UpkeepIndexes())
         EnsureIndexExists(ix.table, ix.columns, ix.tag);
+    HashPlainAuditPasswords();
+}
+
+void HashPlainAuditPasswords() noexcept
+{
+    trap(moddbdesign::Module, QStringLiteral("HashPlainAuditPasswords"), [&] {
+        struct Copies {
+            const char* table;
+            const char* column;
+            const char* rows; // which rows hold a password
+        };
+        static constexpr Copies copies[] = {
+            {"UsersAudit", "PassWord", ""},
+            {"OptionsAudit", "Contents", " AND UPPER(TRIM(Description)) IN ('OPTPASS', 'PRINTALL')"},
+        };
+        const QString hashed = QLatin1String(PasswordSchemeTag) + QLatin1Char('%');
+        for (const Copies& c : copies) {
+            const QString table = QLatin1String(c.table), column = QLatin1String(c.column), rows = QLatin1String(c.rows);
+            if (!db::tableExists(db::Cnxn(0), table))
+                continue;
+            QStringList plain;
+            for (const db::Row& r :
+                 db::rows(0, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL AND TRIM(%1) <> '' "
+                                            "AND %1 NOT LIKE ?%3")
+                                 .arg(column, table, rows),
+                          {hashed}))
+                plain.append(r[0].toString());
+            if (plain.isEmpty())
+                continue;
+            db::Transaction tx(db::Cnxn(0));
+            for (const QString& v : plain)
+                db::exec(0, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?%3").arg(table, column, rows),
+                         {HashPassword(v), v});
+            tx.commit();
+        }
+    });
 }
 
 bool MayChangeSchema() noexcept

@@ -39,9 +39,15 @@ const QList<UpkeepIndex>& UpkeepIndexes();
 // database is created whole on its first start); a failure is logged.
 void CreateMissingTables();
 // The start-up upkeep, on the working site (Cnxn(0)) only: the first 56 column
-// steps, the option rows, the remaining column steps, the start-up tables, then
-// the search indexes.
+// steps, the option rows, the remaining column steps, the start-up tables, the
+// search indexes, then the plain passwords of the audit copies.
 void RunSchemaUpkeep() noexcept;
+
+// Replaces the plain passwords an older version left in the audit copies
+// (UsersAudit, and OptionsAudit's rows of OPTPASS and PRINTALL) by their hashes.
+// Part of the upkeep: on the server only the schema's owner may change an audit
+// copy, so it runs where the upkeep runs (quorvane-setup --owner).
+void HashPlainAuditPasswords() noexcept;
 
 // Whether the working site's login may change the schema (db::mayChangeSchema);
 // false after an error.

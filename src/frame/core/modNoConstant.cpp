@@ -6,6 +6,7 @@
 #include "frame/core/IniFile.h"
 #include "frame/core/Installation.h"
 #include "frame/core/PlainMessage.h"
+#include "frame/core/PrivateFiles.h"
 #include "frame/core/Settings.h"
 #include "frame/core/modErrorHandler.h"
 #include <QDir>
@@ -26,14 +27,14 @@ constexpr int QuickCheckMs = 1500;
 
 // What keeps a configured database from being used, or an empty text when
 // nothing does. Only what the database holds is read, and nothing is written.
-QString refusalOfTables(SiteTables holds, bool mayCreate)
+QString refusalOfTables(const SiteCatalogue& found, bool mayCreate)
 {
+    const SiteTables holds = WhatTheTablesAre(found);
     if (holds == SiteTables::None && !mayCreate)
         return QStringLiteral("The database is empty: it holds none of the laboratory's tables. A site's database is "
                               "made by quorvane-setup; nothing was written to this one.");
     if (holds == SiteTables::Foreign)
-        return QStringLiteral("The database holds another program's tables and none of the laboratory's: it is not "
-                              "this site's database. Nothing was written to it.");
+        return ForeignDatabaseText(found);
     return {};
 }
 
@@ -56,11 +57,14 @@ bool openSite(int site, const QString& connect, bool mayCreate = false)
         QString problem;
         if (sqlite) {
             const QFileInfo file(config.path);
-            if (mayCreate)
-                QDir().mkpath(file.absolutePath());
             if (!file.exists()) {
                 if (!mayCreate)
                     problem = QStringLiteral("The database file does not exist.");
+                // The embedded database holds patients' details: its folder and the
+                // file are its user's only whatever the umask, and so are the working
+                // files SQLite makes beside it, which take the file's permissions.
+                else if (!PreparePrivateFolder(file.absolutePath()) || !PreparePrivateFile(config.path))
+                    problem = QStringLiteral("The database file could not be made.");
             } else if (file.size() == 0) {
                 if (!mayCreate)
                     problem = QStringLiteral("The database file is empty.");
@@ -71,7 +75,7 @@ bool openSite(int site, const QString& connect, bool mayCreate = false)
                 else if (!look.damage.isEmpty())
                     problem = QStringLiteral("The file is damaged: a check of its pages found \"%1\".").arg(look.damage);
                 else
-                    problem = refusalOfTables(WhatTheTablesAre(look.tables), mayCreate);
+                    problem = refusalOfTables({look.tables, look.columns, look.marks}, mayCreate);
             }
         } else if (config.host.trimmed().isEmpty() || config.database.trimmed().isEmpty()) {
             // The database client's own defaults (its environment) are never a site.
@@ -86,7 +90,7 @@ bool openSite(int site, const QString& connect, bool mayCreate = false)
                     // Opening reads nothing yet: the catalogue must read on this connection too.
                     db::scalar(c, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
                 } else {
-                    problem = refusalOfTables(WhatTheDatabaseHolds(c), mayCreate);
+                    problem = refusalOfTables(ReadSiteCatalogue(c), mayCreate);
                 }
             } catch (const std::exception& e) {
                 problem = sqlite ? SqliteOpenCause(config.path, QString::fromLocal8Bit(e.what()))

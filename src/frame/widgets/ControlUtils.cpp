@@ -6,6 +6,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetrics>
@@ -111,6 +112,13 @@ QDateEdit* DatePickerBox(const QString& name)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;
+}
+
+void onCalendarChoice(QDateEdit* box, QObject* context, const std::function<void()>& chosen)
+{
+    QCalendarWidget* calendar = box->calendarWidget();
+    QObject::connect(calendar, &QCalendarWidget::clicked, context, [chosen] { chosen(); });
+    QObject::connect(calendar, &QCalendarWidget::activated, context, [chosen] { chosen(); });
 }
 
 QLineEdit* TimeBox(const QString& name)

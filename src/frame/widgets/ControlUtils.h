@@ -48,6 +48,11 @@ void FlashNoPrevious(QLabel* label);
 // calendar, shown as dd/MM/yyyy, and a time box typed as 99:99.
 QDateEdit* DatePickerBox(const QString& name);
 QLineEdit* TimeBox(const QString& name);
+// Runs `chosen` (while `context` lives) when a day is chosen in the box's
+// drop-down calendar: by a click, or by Enter after moving with the keys. The
+// box holds the chosen day by then. Moving through the days with the keys
+// chooses nothing until Enter.
+void onCalendarChoice(QDateEdit* box, QObject* context, const std::function<void()>& chosen);
 // Empties a time box, its mask kept.
 void EmptyTimeBox(QLineEdit* box);
 // The time of day as hh:mm in the box; midnight (no time kept) empties it.

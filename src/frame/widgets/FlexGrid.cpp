@@ -130,6 +130,7 @@ void FlexGrid::setFixedCols(int n)
 void FlexGrid::clampCurrent()
 {
     auto clamp = [](int v, int lo, int hi) { return hi < lo ? lo : qBound(lo, v, hi); };
+    m_headingChosen = false;
     m_row = clamp(m_row, m_fixedRows, rows() - 1);
     m_rowSel = clamp(m_rowSel, m_fixedRows, rows() - 1);
     m_col = clamp(m_col, m_fixedCols, cols() - 1);
@@ -677,6 +678,7 @@ void FlexGrid::setRow(int r)
 {
     checkRow(r);
     const bool changed = r != m_row;
+    m_headingChosen = false;
     m_row = m_rowSel = r;
     viewport()->update();
     if (changed)
@@ -696,6 +698,7 @@ void FlexGrid::setCol(int c)
 void FlexGrid::setRowSel(int r)
 {
     checkRow(r);
+    m_headingChosen = false;
     m_rowSel = r;
     viewport()->update();
     Q_EMIT selChanged();
@@ -712,6 +715,7 @@ void FlexGrid::setColSel(int c)
 void FlexGrid::setCurrent(int r, int c, bool extend)
 {
     const bool changed = r != m_row || c != m_col;
+    m_headingChosen = false;
     if (extend) {
         m_rowSel = r;
         m_colSel = c;
@@ -779,16 +783,51 @@ void FlexGrid::ensureVisible(int r, int c)
 
 void FlexGrid::sort(GridSort how)
 {
-    if (how == GridSort::None || rows() <= m_fixedRows)
+    int r1 = 0;
+    sortRows(how, &r1);
+}
+
+void FlexGrid::sortByColumn(int col, GridSort how)
+{
+    checkCol(col);
+    if (rows() <= m_fixedRows) {
+        setCol(col);
         return;
+    }
+    const int kept = m_headingChosen ? m_rowBeforeHeading : m_row;
+    const int oldRow = m_row, oldCol = m_col;
+    m_headingChosen = false;
+    m_row = m_rowSel = m_fixedRows;
+    m_col = m_colSel = col;
+    int r1 = 0;
+    const QList<int> order = sortRows(how, &r1);
+    int now = kept;
+    const qsizetype at = order.indexOf(kept);
+    if (at >= 0)
+        now = r1 + int(at);
+    if (now < m_fixedRows || now >= rows())
+        now = m_fixedRows;
+    m_row = m_rowSel = now;
+    ensureVisible(now, -1);
+    viewport()->update();
+    if (now != oldRow || col != oldCol)
+        Q_EMIT rowColChanged();
+    Q_EMIT selChanged();
+}
+
+QList<int> FlexGrid::sortRows(GridSort how, int* first)
+{
+    if (how == GridSort::None || rows() <= m_fixedRows)
+        return {};
     int r1 = qMin(m_row, m_rowSel), r2 = qMax(m_row, m_rowSel);
     if (r1 == r2) {
         r1 = m_fixedRows;
         r2 = rows() - 1;
     }
+    *first = r1;
     const int c1 = qMin(m_col, m_colSel), c2 = qMax(m_col, m_colSel);
     if (how == GridSort::Custom && !m_compare)
-        return;
+        return {};
 
     auto compareCells = [&](const QString& a, const QString& b) -> int {
         switch (how) {
@@ -840,6 +879,7 @@ void FlexGrid::sort(GridSort how)
     for (int k = 0; k < sorted.size(); ++k)
         m_rows[r1 + k] = sorted[k];
     viewport()->update();
+    return order;
 }
 
 // ------------------------------------------------------------- painting
@@ -943,7 +983,13 @@ void FlexGrid::paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixe
         p.setFont(cellFont(cl));
         p.setPen(fore);
         const int flags = int(a) | (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        p.drawText(rect.adjusted(3, 1, -3, -1), flags, text);
+        // Blanks after a heading of the format string only widened its
+        // column: centred or set to the right (and in a bolder font) they
+        // would push the word itself out of the cell ("ext" for "Text").
+        qsizetype shown = text.size();
+        while (shown > 0 && text[shown - 1] == QLatin1Char(' '))
+            --shown;
+        p.drawText(rect.adjusted(3, 1, -3, -1), flags, shown == text.size() ? text : text.left(shown));
     }
     if (current && hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
@@ -1003,7 +1049,11 @@ void FlexGrid::mousePressEvent(QMouseEvent* e)
         m_pressed = true;
         const bool extend = e->modifiers() & Qt::ShiftModifier;
         if (r < m_fixedRows && c >= m_fixedCols && rows() > m_fixedRows) {
-            // A heading click selects the whole column.
+            // A heading click selects the whole column; the row the user had
+            // chosen is kept for a sort that follows (sortByColumn).
+            if (!m_headingChosen)
+                m_rowBeforeHeading = m_row;
+            m_headingChosen = true;
             m_row = m_fixedRows;
             m_rowSel = rows() - 1;
             m_col = m_colSel = c;
@@ -1013,6 +1063,7 @@ void FlexGrid::mousePressEvent(QMouseEvent* e)
         } else if (c < m_fixedCols && r >= m_fixedRows && cols() > m_fixedCols) {
             m_col = m_fixedCols;
             m_colSel = cols() - 1;
+            m_headingChosen = false;
             m_row = m_rowSel = r;
             viewport()->update();
             Q_EMIT rowColChanged();

@@ -151,6 +151,12 @@ public:
     // --- sorting: rows row..rowSel (all data rows when they are equal), keys
     // col..colSel, stable. The comparison of Custom is given two row numbers.
     void sort(GridSort how);
+    // Sorts every data row by one column, as a click on its heading does, and
+    // keeps the current row on the record it stood on: the highlight follows
+    // the sample the user chose, so an action on "the current row" takes that
+    // sample after the sort (a block of several rows shrinks to that one). The
+    // column becomes the current one (a Custom comparison reads it).
+    void sortByColumn(int col, GridSort how);
     void setCompare(std::function<int(int row1, int row2)> cmp) { m_compare = std::move(cmp); }
 
     // --- look of the grid
@@ -263,6 +269,9 @@ private:
     void paintCell(QPainter& p, const QRect& rect, int r, int c, bool fixed);
     void paintPicture(QPainter& p, const QRect& rect, GridPicture pic, Qt::Alignment a, const QColor& fore) const;
     bool inSelection(int r, int c) const;
+    // The rows r1..r2 of a sort in their new order (their old numbers); r1 is
+    // set to the first row sorted. Empty when nothing was sorted.
+    QList<int> sortRows(GridSort how, int* r1);
     void clampCurrent();
 
     QList<Row> m_rows;
@@ -272,6 +281,9 @@ private:
     QString m_format;
     int m_row = 1, m_col = 1, m_rowSel = 1, m_colSel = 1;
     int m_mouseRow = -1, m_mouseCol = -1;
+    // A heading click selected the column; the row current before it.
+    bool m_headingChosen = false;
+    int m_rowBeforeHeading = 1;
     int m_topRow = 1, m_leftCol = 1;
     GridSelection m_selMode = GridSelection::Free;
     std::function<int(int, int)> m_compare;

@@ -1,6 +1,8 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/core/ErrorTrap.h"
 #include <QFontMetrics>
+#include <QTimer>
+#include <algorithm>
 
 namespace qv {
 
@@ -23,6 +25,25 @@ void FixG(FlexGrid* g)
     });
 }
 
+QString NoneFound()
+{
+    return QStringLiteral("None Found");
+}
+
+void ShowNoneFound(FlexGrid* g)
+{
+    trap(QStringLiteral("basLibrary"), QStringLiteral("ShowNoneFound"), [&] {
+        if (g->rows() <= g->fixedRows())
+            g->setRows(g->fixedRows() + 1);
+        int col = g->fixedCols();
+        while (col < g->cols() - 1 && g->colHidden(col))
+            ++col;
+        if (col < g->cols())
+            g->setTextMatrix(g->fixedRows(), col, NoneFound());
+        g->setVisible(true);
+    });
+}
+
 void FixGridColWidth(FlexGrid* g, QWidget* screen)
 {
     trap(QStringLiteral("basLibrary"), QStringLiteral("FixGridColWidth"), [&] {
@@ -34,6 +55,51 @@ void FixGridColWidth(FlexGrid* g, QWidget* screen)
                 const int w = fm.horizontalAdvance(g->textMatrix(r, c)) * FlexGrid::TwipsPerPixel + 100;
                 if (w > g->colWidth(c))
                     g->setColWidth(c, w);
+            }
+        }
+    });
+}
+
+void WidenCutColumns(FlexGrid* g)
+{
+    // A grid filled before it is shown (or while its fill hides it) has no
+    // width of its own yet: it is measured once it is shown.
+    if (!g->isVisible()) {
+        QTimer::singleShot(0, g, [g] {
+            if (g->isVisible())
+                WidenCutColumns(g);
+        });
+        return;
+    }
+    trap(QStringLiteral("basLibrary"), QStringLiteral("WidenCutColumns"), [&] {
+        constexpr int tpp = FlexGrid::TwipsPerPixel;
+        constexpr int padding = 8; // the cell's margins and a pixel to spare
+        auto px = [](int twips) { return (twips + tpp / 2) / tpp; };
+        int used = 0;
+        for (int c = 0; c < g->cols(); ++c)
+            used += px(g->colWidth(c));
+        int spare = g->viewport()->width() - used;
+        if (spare <= 0)
+            return;
+        QFont boldFont = g->font();
+        boldFont.setBold(true);
+        const QFontMetrics plain(g->font()), bold(boldFont);
+        const int rows = std::min(g->rows(), 1000);
+        for (int c = 0; c < g->cols() && spare > 0; ++c) {
+            if (g->colHidden(c))
+                continue;
+            int widest = 0;
+            for (int r = 0; r < rows; ++r) {
+                const QString& t = g->cellText(r, c);
+                if (t.isEmpty())
+                    continue;
+                const QFontMetrics& fm = g->cellFontBold(r, c) ? bold : plain;
+                widest = std::max(widest, fm.horizontalAdvance(t.trimmed()));
+            }
+            const int more = std::min(widest + padding - px(g->colWidth(c)), spare);
+            if (more > 0) {
+                g->setColWidth(c, (px(g->colWidth(c)) + more) * tpp);
+                spare -= more;
             }
         }
     });

@@ -14,9 +14,21 @@ void ClearFGrid(FlexGrid* g);
 // Shows the grid; when it has more than one data row and column 0 of the first
 // data row is empty, removes that row (the one ClearFGrid left).
 void FixG(FlexGrid* g);
+// What a list that found nothing says: "None Found" in the first shown cell
+// of its one empty data row (after ClearFGrid), the grid shown. Every list
+// screen says it so; a screen's actions take their rows from its own records,
+// never from this text.
+QString NoneFound();
+void ShowNoneFound(FlexGrid* g);
 // Widens every visible column to its widest text (measured in the screen's
 // font) plus 100 twips; never narrows a column.
 void FixGridColWidth(FlexGrid* g, QWidget* screen);
+// Widens the columns whose texts (headings included, the first thousand rows
+// read) are cut, from the left, as far as the grid's free width to the right
+// of its last column allows: nothing is cut beside empty grid space, and the
+// grid never comes to scroll sideways for it. Never narrows a column. A grid
+// not shown yet is measured once it is.
+void WidenCutColumns(FlexGrid* g);
 // Paints cells firstCol..lastCol of a row.
 void MarkFlexGridRow(FlexGrid* g, int row, int firstCol, int lastCol, const QColor& colour);
 // Typing into the current cell: letters (lower case unless Shift), main

@@ -69,6 +69,30 @@ LinePrinter& Printer()
 LinePrinter::LinePrinter()
 {
     m_device = defaultPrinterName();
+    cleanState();
+}
+
+// The one state every document starts from; a routine sets what its printout
+// has otherwise, and nothing it set reaches the next document.
+void LinePrinter::cleanState()
+{
+    m_orientation = Portrait;
+    m_paper = QSizeF();
+    m_paperMargin = 0;
+    m_fontName = QStringLiteral("Arial");
+    m_fontSize = 10;
+    m_bold = false;
+    m_italic = false;
+    m_underline = false;
+    m_colour = Qt::black;
+    m_onePage = false;
+    m_heading = nullptr;
+}
+
+LinePrinter& LinePrinter::newDocument()
+{
+    clearDocument();
+    return *this;
 }
 
 LinePrinter::~LinePrinter() = default;
@@ -320,10 +344,114 @@ void LinePrinter::ensureRoom(double lineTwips)
     m_x = x;
 }
 
+namespace {
+
+// A text measured as it will print: the page count as three digits.
+QString measuredText(const QString& text)
+{
+    QString measured = text;
+    return measured.replace(PagesMark, QStringLiteral("999"));
+}
+
+// Spaces at the end of a padded text put nothing on the paper.
+QString inkedText(const QString& text)
+{
+    qsizetype inked = text.size();
+    while (inked > 0 && text.at(inked - 1).isSpace())
+        --inked;
+    return text.left(inked);
+}
+
+// A rule drawn with characters: one mark repeated ("-----", "=====").
+bool isRule(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.size() < 2 || !QStringLiteral("-_=*~").contains(t.at(0)))
+        return false;
+    for (const QChar c : t)
+        if (c != t.at(0))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The number of characters of text whose ink fits in room (at least none).
+int LinePrinter::fittingLength(const QString& text, double roomTwips) const
+{
+    const QFontMetricsF fm(currentFont(), m_printer.get());
+    const double room = toDevice(roomTwips);
+    const auto fits = [&](qsizetype n) {
+        return fm.horizontalAdvance(measuredText(inkedText(text.left(n)))) <= room + 0.5; // half a dot of rounding
+    };
+    if (fits(text.size()))
+        return int(text.size());
+    qsizetype low = 0, high = text.size(); // fits(low), !fits(high)
+    while (high - low > 1) {
+        const qsizetype mid = (low + high) / 2;
+        (fits(mid) ? low : high) = mid;
+    }
+    return int(low);
+}
+
+// A text that runs past the right edge goes on at the next line from the
+// column where it began, broken at its last blank that fits (at the edge where
+// a word is wider than the room); a column too near the edge to hold a word
+// goes on from the left edge. A rule stops at the edge, and a text whose
+// blanks in front of it push it past the edge ends at the edge.
 void LinePrinter::drawText(const QString& text)
 {
-    const QFont f = currentFont();
     ensureRoom(textHeight());
+    const double width = scaleWidth();
+    const double column = m_x < width * 0.8 ? m_x : 0;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        const int fits = fittingLength(rest, width - m_x);
+        if (fits >= rest.size()) {
+            drawPiece(rest);
+            return;
+        }
+        if (isRule(rest)) {
+            drawPiece(rest.left(fits));
+            return;
+        }
+        // A text set right or centred in blanks that reach past the edge ends
+        // at the edge instead, on its line.
+        qsizetype lead = 0;
+        while (lead < rest.size() && rest.at(lead).isSpace())
+            ++lead;
+        if (lead > 0 && lead < rest.size() && fittingLength(rest.mid(lead), width - m_x) == rest.size() - lead) {
+            const QFontMetricsF fm(currentFont(), m_printer.get());
+            m_x = width - toTwips(fm.horizontalAdvance(measuredText(inkedText(rest.mid(lead)))));
+            drawPiece(rest.mid(lead));
+            return;
+        }
+        int cut = fits;
+        if (cut < rest.size() && !rest.at(cut).isSpace()) {
+            const int blank = int(rest.left(cut).lastIndexOf(QLatin1Char(' ')));
+            if (blank > 0)
+                cut = blank;
+            else if (m_x > column)
+                cut = 0; // the word starts on the next line
+            else if (cut == 0)
+                cut = 1; // never stand still
+        }
+        if (cut > 0)
+            drawPiece(inkedText(rest.left(cut)));
+        rest = rest.mid(cut);
+        while (!rest.isEmpty() && rest.at(0).isSpace())
+            rest.remove(0, 1);
+        if (rest.isEmpty())
+            return;
+        endLine();
+        ensureRoom(textHeight());
+        m_x = column;
+    }
+}
+
+void LinePrinter::drawPiece(const QString& text)
+{
+    const QFont f = currentFont();
     const QFontMetricsF fm(f, m_printer.get());
     const QPointF at(toDevice(m_x), toDevice(m_y) + fm.ascent());
     const QColor colour = m_colour;
@@ -333,13 +461,8 @@ void LinePrinter::drawText(const QString& text)
         QString t = text;
         painter.drawText(at, t.replace(PagesMark, QString::number(pages)));
     });
-    QString measured = text;
-    measured.replace(PagesMark, QStringLiteral("999"));
-    // Spaces at the end of a padded text put nothing on the paper.
-    int inked = int(measured.size());
-    while (inked > 0 && measured.at(inked - 1).isSpace())
-        --inked;
-    reach(at.x() + fm.horizontalAdvance(measured.left(inked)), toDevice(m_y) + fm.height());
+    const QString measured = measuredText(text);
+    reach(at.x() + fm.horizontalAdvance(inkedText(measured)), toDevice(m_y) + fm.height());
     m_x += toTwips(fm.horizontalAdvance(measured));
     m_pageUsed = true;
 }
@@ -378,6 +501,38 @@ void LinePrinter::tab(int column)
     if (m_x > target + 0.5)
         endLine();
     m_x = target;
+}
+
+void LinePrinter::keepTogether(int lines)
+{
+    const double x = m_x;
+    m_x = 0;
+    ensureRoom(lines * textHeight());
+    m_x = x;
+}
+
+void LinePrinter::printRow(const QList<Cell>& cells, Cells kind)
+{
+    for (qsizetype k = 0; k < cells.size(); ++k) {
+        QString text = kind == Cells::Heading ? cells[k].text.trimmed() : inkedText(cells[k].text);
+        tab(cells[k].column);
+        if (k + 1 < cells.size()) {
+            start();
+            // A blank stays before the next cell's column.
+            const double room = (qMax(0, cells[k + 1].column - 1) - 1) * columnWidth() - m_x;
+            text = text.left(fittingLength(text, room));
+        }
+        print(text);
+    }
+    endLine();
+}
+
+void LinePrinter::printRow(const QList<int>& columns, const QStringList& texts, Cells kind)
+{
+    QList<Cell> cells;
+    for (qsizetype k = 0; k < columns.size() && k < texts.size(); ++k)
+        cells.append(Cell{columns[k], texts[k]});
+    printRow(cells, kind);
 }
 
 void LinePrinter::newPage()
@@ -427,7 +582,10 @@ void LinePrinter::printDocument(const QTextDocument& source)
                 newPage();
                 shift = -line.top();
             }
-            const QRectF clip(0, line.top(), width, line.height());
+            // The clip leaves out the lines above and below that only touch
+            // this one: the last line of a page is not drawn again above the
+            // next page's first.
+            const QRectF clip(0, line.top() + 0.5, width, line.height() - 1);
             m_pages.back().draws.push_back([doc, shift, clip](QPainter& painter, int) {
                 painter.save();
                 painter.translate(0, shift);
@@ -444,17 +602,19 @@ void LinePrinter::printDocument(const QTextDocument& source)
     m_x = 0;
 }
 
-// The laid-out pages go to the paper, all at one scale: the largest at which
-// every page's lines fit its width (and, for a one-page document, its height).
+// The laid-out pages go to the paper at their own size; a one-page document
+// (a label) that runs past its page is printed smaller to fit it.
 void LinePrinter::paintPages()
 {
     double scale = 1.0;
-    for (const LaidPage& page : m_pages) {
-        const QRectF paper = page.layout.paintRectPixels(m_printer->resolution());
-        if (page.right > paper.width())
-            scale = qMin(scale, paper.width() / page.right);
-        if (m_onePage && page.bottom > paper.height())
-            scale = qMin(scale, paper.height() / page.bottom);
+    if (m_onePage) {
+        for (const LaidPage& page : m_pages) {
+            const QRectF paper = page.layout.paintRectPixels(m_printer->resolution());
+            if (page.right > paper.width())
+                scale = qMin(scale, paper.width() / page.right);
+            if (page.bottom > paper.height())
+                scale = qMin(scale, paper.height() / page.bottom);
+        }
     }
     const int pages = int(m_pages.size());
     m_printer->setPageLayout(m_pages.front().layout);
@@ -488,11 +648,8 @@ void LinePrinter::clearDocument()
     m_printer.reset();
     m_file.clear();
     m_started = false;
-    m_onePage = false;
     m_inHeading = false;
-    m_heading = nullptr;
-    m_paper = QSizeF();
-    m_paperMargin = 0;
+    cleanState();
     m_page = 1;
     m_x = 0;
     m_y = 0;

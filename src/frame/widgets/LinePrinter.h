@@ -11,14 +11,23 @@
 //   p.tab(20); p.print("From "); p.printLine(from);
 //   p.endDoc();
 //
-// Printing starts with the first output and ends with endDoc. Where there is
-// no printer (and in tests) the document is written as a PDF file into
+// A print routine starts with newDocument(), which puts the printer in the
+// state every document starts from (portrait, the printer's own paper, Arial
+// 10 pt regular, black, no page heading), and sets only what its printout has
+// otherwise. Printing starts with the first output and ends with endDoc, which
+// puts the printer back in that state; so does killDoc. Where there is no
+// printer (and in tests) the document is written as a PDF file into
 // pdfFolder().
 //
 // A document is laid out first and goes to the paper at endDoc: a text may
-// carry pagesMark(), which prints as the number of pages the document came to,
-// and a document whose lines run wider than the page is printed smaller as a
-// whole, so no line is cut off by the paper and the columns stay aligned.
+// carry pagesMark(), which prints as the number of pages the document came to.
+// Text is printed at the size it is given: a text that runs past the page's
+// right edge goes on at the next line from the column where it began (broken
+// at a blank where there is one), so nothing is lost to the paper and no line
+// makes the document smaller. A rule (one mark repeated, "-----") stops at the
+// edge, and a text set right or centred in blanks that reach past the edge
+// ends at the edge. printRow keeps a row of columns on one line by cutting
+// each cell to its column.
 #include <QColor>
 #include <QImage>
 #include <QPageLayout>
@@ -39,6 +48,15 @@ class LinePrinter {
 public:
     enum Orientation { Portrait = 1, Landscape = 2 };
 
+    // A cell of a printed row: its character column (1 = the left edge) and text.
+    struct Cell {
+        int column;
+        QString text;
+    };
+    // How printRow takes its texts: a data row's lose their trailing blanks; a
+    // heading row's (a grid's headings, padded with blanks) are trimmed.
+    enum class Cells { Data, Heading };
+
     LinePrinter();
     ~LinePrinter();
     LinePrinter(const LinePrinter&) = delete;
@@ -51,6 +69,11 @@ public:
     void setDevice(const QString& name);
     // The workstation's default printer (or the PDF writer when there is none).
     void useDefault();
+
+    // --- the document
+    // Throws away a document not ended and puts the printer in the state
+    // every document starts from; a print routine begins with it.
+    LinePrinter& newDocument();
 
     // --- font and colour
     void setFontName(const QString& name);
@@ -75,11 +98,11 @@ public:
     double scaleHeight() const;  // printable height in twips (the page height)
     int page() const { return m_page; }
     // Paper of this document only (a label, say), in millimetres, with the
-    // margin all round; the next document is back on the printer's own paper.
+    // margin all round.
     void setPaperSize(const QSizeF& millimetres, double marginMillimetres);
-    // Never starts a new page by itself: what runs past the page's foot is
-    // printed smaller, with the rest, so that the document stays one page.
-    // For this document only.
+    // Never starts a new page by itself: what runs past the page's foot (or
+    // edge) is printed smaller, with the rest, so that the document stays one
+    // page (a label). For this document only.
     void setOnePage(bool on) { m_onePage = on; }
     // Printed again at the top of every page the printer starts by itself
     // because the last one is full, in the fonts it sets; the text being
@@ -108,7 +131,19 @@ public:
     // Moves to character column n (1 = the left edge); past it already, to the
     // next line first.
     void tab(int column);
+    // Prints a row of cells, each at its column, and ends the line. A cell's
+    // text is cut so that a blank stays before the next cell's column, so the
+    // row stays one line whatever its texts (the last cell runs on as print
+    // does). Cells come in the order of their columns.
+    void printRow(const QList<Cell>& cells, Cells kind = Cells::Data);
+    // The same for texts printed at the columns given, one to one.
+    void printRow(const QList<int>& columns, const QStringList& texts, Cells kind = Cells::Data);
     void newPage();
+    // The next `lines` lines at the current size stay on one page: where they
+    // do not fit under the current position the printer starts the next page
+    // first (with its heading), so that a list's closing lines never stand
+    // alone on a page of their own.
+    void keepTogether(int lines);
     // Draws a picture at a position, in a size (twips; <= 0: its own size).
     void paintPicture(const QImage& picture, double x, double y, double width = 0, double height = 0);
     // Prints a formatted text document from the current position, over as
@@ -160,14 +195,18 @@ private:
     double toDevice(double twips) const;
     double toTwips(double dots) const;
     void drawText(const QString& text);
+    void drawPiece(const QString& text);
+    int fittingLength(const QString& text, double roomTwips) const;
     void paintPages();
     void clearDocument();
+    void cleanState();
 
     QString m_device;
-    QString m_fontName = QStringLiteral("Arial");
+    // The clean state's values are set in cleanState().
+    QString m_fontName;
     double m_fontSize = 10;
     bool m_bold = false, m_italic = false, m_underline = false;
-    QColor m_colour = Qt::black;
+    QColor m_colour;
     Orientation m_orientation = Portrait;
     double m_x = 0, m_y = 0;
     int m_page = 1;

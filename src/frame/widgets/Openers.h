@@ -1,18 +1,20 @@
 #pragma once
 // An area's table of openers: how its screens open the screens of other areas
-// without knowing them. The area declares one struct of std::function members,
-// one per screen it opens (as the entry screen's ChemistrySideScreens does);
-// the program's screen table (src/app/ScreenTable<Area>.cpp) fills them at start-up.
-// While a member is unset (the other area is not built, or a test leaves it
-// out) the control that would call it is disabled:
+// without knowing them. The area declares one struct named <Something>SideScreens
+// (or <Something>Doors), with one door (frame/core/Doors.h) per screen it opens
+// (as the entry screen's ChemistrySideScreens does); the program's screen table
+// (src/app/ScreenTable<Area>.cpp) fills them at start-up, and the door test of
+// the screen table finds any it left unfilled. While a member is unset (a test
+// leaves it out) the control that would call it is disabled:
 //
 //   struct HistorySideScreens {
-//       static inline std::function<void(qint64 sample)> phoneLog;
+//       static inline Door<void(qint64 sample)> phoneLog{"HistorySideScreens::phoneLog"};
 //   };
 //   qv::enableForOpener(cmdPhoneLog, HistorySideScreens::phoneLog);
 //   connect(cmdPhoneLog, &QPushButton::clicked, this, [this] {
 //       qv::callOpener(HistorySideScreens::phoneLog, sampleID());
 //   });
+#include "frame/core/Doors.h"
 #include <QWidget>
 #include <functional>
 

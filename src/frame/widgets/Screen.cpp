@@ -1,5 +1,6 @@
 #include "frame/widgets/Screen.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/TypedText.h"
 #include "frame/core/Globals.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,31 +18,56 @@ namespace qv {
 
 namespace {
 
+const char* const EnterPressesProperty = "qvEnterPresses";
+const char* const EnterLeavesProperty = "qvEnterLeaves";
+const char* const KeepsEscapeProperty = "qvKeepsEscape";
+
 // The keyboard habits of every screen, seen before any control's own key
 // handling: Enter (or keypad Enter) presses a focused push button as the space
 // bar does, and Tab and Shift+Tab always move the focus to the next or
 // previous enabled control, so that no control keeps it. Hidden and disabled
 // controls (those of a hidden tab page among them) are never visited.
+// Escape is the screen's, whichever control has the focus (a box that cycles
+// its value by keys or a list that takes typed letters must not keep it), but
+// for an editor laid over a grid that Escape puts away. No push button
+// becomes the one Enter presses from a box unless its screen makes it so
+// (setDefault): Enter typed after a number must never save.
 class KeyHabits : public QObject {
 public:
     explicit KeyHabits(Screen* screen) : QObject(screen), m_screen(screen) {}
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::Polish) {
+            if (auto* b = qobject_cast<QPushButton*>(watched); b && b->window() == m_screen && !b->isDefault())
+                b->setAutoDefault(false);
+            return false;
+        }
         if (e->type() != QEvent::KeyPress)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || w->window() != m_screen || !w->hasFocus())
+        // The screen's own focus control, whether or not the window system
+        // has made the screen the active window yet.
+        if (!w || w->window() != m_screen || m_screen->focusWidget() != w)
             return false;
         const auto* k = static_cast<QKeyEvent*>(e);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier && !keepsEscape(w)) {
+            static_cast<QDialog*>(m_screen)->reject();
+            return true;
+        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
             if (auto* b = qobject_cast<QPushButton*>(w); b && b->isEnabled() && b->isVisible()) {
                 b->click();
                 return true;
             }
+            if (auto* b = qobject_cast<QAbstractButton*>(w->property(EnterPressesProperty).value<QObject*>())) {
+                if (b->isEnabled() && b->isVisible())
+                    b->click();
+                return true;
+            }
             // A barcode scanner ends the number it reads with Enter: the
             // number box is left as by Tab, which loads the sample or case.
-            if (isNumberBox(w))
+            if (isNumberBox(w) || w->property(EnterLeavesProperty).toBool())
                 return m_screen->moveFocus(true);
             return false;
         }
@@ -55,6 +81,14 @@ public:
     }
 
 private:
+    static bool keepsEscape(const QWidget* w)
+    {
+        for (; w && !w->isWindow(); w = w->parentWidget())
+            if (w->property(KeepsEscapeProperty).toBool())
+                return true;
+        return false;
+    }
+
     static bool isNumberBox(const QWidget* w)
     {
         return qobject_cast<const QLineEdit*>(w)
@@ -101,7 +135,49 @@ private:
     Screen* m_screen;
 };
 
+// The inactivity count's eye on the whole program: mouse and key activity on
+// the screen or its controls sets the count back. An object of its own, so
+// that the screen's own eventFilter (for its controls) never sees every
+// event of the program before the key habits do.
+class IdleWatch : public QObject {
+public:
+    explicit IdleWatch(Screen* screen) : QObject(screen), m_screen(screen) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == m_screen)
+                m_screen->inactivity().reset();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Screen* m_screen;
+};
+
 } // namespace
+
+void Screen::enterPresses(QWidget* box, QAbstractButton* button)
+{
+    box->setProperty(EnterPressesProperty, QVariant::fromValue<QObject*>(button));
+}
+
+void Screen::enterLeaves(QWidget* box)
+{
+    box->setProperty(EnterLeavesProperty, true);
+}
+
+void Screen::keepsEscape(QWidget* editor)
+{
+    editor->setProperty(KeepsEscapeProperty, true);
+}
 
 bool Screen::moveFocus(bool forward)
 {
@@ -111,7 +187,9 @@ bool Screen::moveFocus(bool forward)
 Screen::Screen(QWidget* parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    guardTypedText();
     qApp->installEventFilter(new KeyHabits(this));
+    m_idleWatch = new IdleWatch(this);
     connect(&m_idle, &InactivityCount::ticked, this, [this](int n) {
         if (m_idleBar)
             m_idleBar->setValue(qMin(n, m_idleBar->maximum()));
@@ -125,7 +203,7 @@ Screen::Screen(QWidget* parent) : QDialog(parent)
 
 Screen::~Screen()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_idleWatch);
 }
 
 void Screen::nameFromClass()
@@ -194,7 +272,7 @@ void Screen::closeEvent(QCloseEvent* e)
     }
     m_unloading = true;
     m_idle.stop();
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_idleWatch);
     Form_Unload();
     m_unloaded = true;
     QDialog::done(QDialog::Rejected);
@@ -245,7 +323,7 @@ void Screen::activate()
     if (m_idleEnabled) {
         m_idle.reset();
         m_idle.start();
-        qApp->installEventFilter(this);
+        qApp->installEventFilter(m_idleWatch);
     }
     Form_Activate();
 }
@@ -256,7 +334,7 @@ void Screen::deactivate()
     if (m_idleEnabled) {
         m_idle.stop();
         m_idle.reset();
-        qApp->removeEventFilter(this);
+        qApp->removeEventFilter(m_idleWatch);
     }
     Form_Deactivate();
 }
@@ -266,6 +344,11 @@ bool Screen::event(QEvent* e)
     switch (e->type()) {
     case QEvent::Show:
         nameFromClass();
+        // Before the dialog picks a button for Enter by itself (the key habits
+        // also catch a button polished later).
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (b->window() == this && !b->isDefault())
+                b->setAutoDefault(false);
         break;
     case QEvent::WindowActivate:
         if (!m_unloaded)
@@ -294,7 +377,7 @@ void Screen::enableInactivityClose(QProgressBar* bar, int seconds)
     if (m_active) {
         m_idle.reset();
         m_idle.start();
-        qApp->installEventFilter(this);
+        qApp->installEventFilter(m_idleWatch);
     }
 }
 
@@ -305,7 +388,7 @@ void Screen::disableInactivityClose()
     m_idleEnabled = false;
     m_idle.stop();
     m_idle.reset();
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_idleWatch);
 }
 
 void Screen::resetInactivity()
@@ -315,18 +398,7 @@ void Screen::resetInactivity()
 
 bool Screen::eventFilter(QObject* watched, QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonPress:
-    case QEvent::KeyPress:
-    case QEvent::Wheel:
-        if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == this)
-            m_idle.reset();
-        break;
-    default:
-        break;
-    }
-    return false;
+    return QDialog::eventFilter(watched, e);
 }
 
 } // namespace qv

@@ -11,11 +11,12 @@
 // Handlers of the old forms map to virtual functions: Form_Activate (every time
 // the screen becomes the active window, again after a box closes over it),
 // Form_Deactivate, Form_QueryUnload (false keeps the screen open) and
-// Form_Unload. Escape presses the button named by setCancelButton, else the
-// screen's own exit button (cmdExit, cmdCancel, bCancel, cmdClose...), else
-// unloads the screen;
-// Enter presses a focused push button, and Tab and Shift+Tab always move on to
-// the next or previous enabled control, whatever a control does with its keys.
+// Form_Unload. Escape, from whichever control has the focus, presses the
+// button named by setCancelButton, else the screen's own exit button (cmdExit,
+// cmdCancel, bCancel, cmdClose...), else unloads the screen;
+// Enter presses a focused push button (never one the screen did not make its
+// default from a box), and Tab and Shift+Tab always move on to the next or
+// previous enabled control, whatever a control does with its keys.
 //
 // Entry screens close themselves after the user's log-off delay without
 // activity (enableInactivityClose): the count runs while the screen is the
@@ -94,6 +95,14 @@ public:
     // Moves the focus to the next (or previous) enabled control, as Tab does.
     bool moveFocus(bool forward);
 
+    // Key habits a control asks for. Enter in the box presses the button (a
+    // sample number box and its "Start"); Enter leaves the box as Tab does (a
+    // number typed or scanned before the next one); the editor laid over a
+    // grid (and the controls within it) keeps Escape, which puts it away.
+    static void enterPresses(QWidget* box, QAbstractButton* button);
+    static void enterLeaves(QWidget* box);
+    static void keepsEscape(QWidget* editor);
+
 protected:
     virtual void Form_Activate() {}
     virtual void Form_Deactivate() {}
@@ -119,6 +128,7 @@ private:
     InactivityCount m_idle;
     QPointer<QProgressBar> m_idleBar;
     QPointer<QAbstractButton> m_cancel;
+    QObject* m_idleWatch = nullptr;
     bool m_idleEnabled = false;
     bool m_active = false;
     bool m_unloaded = false;

@@ -157,6 +157,11 @@ void fvqxMsgBox::prepare()
         if (focus) {
             focus->setDefault(true);
             focus->setFocus();
+            // The choice Enter makes is plain to see, not only a faint
+            // focus frame (a "No" that validates nothing, say).
+            QFont f = focus->font();
+            f.setBold(true);
+            focus->setFont(f);
         }
     });
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -43,10 +44,17 @@ QString newFileName()
 
 QString exportFolder()
 {
-    if (!g_folder.isEmpty())
-        return g_folder;
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? QDir::homePath() : docs;
+    QString folder = g_folder;
+    if (folder.isEmpty()) {
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        folder = docs.isEmpty() ? QDir::homePath() : docs;
+    }
+    // A new account has no documents folder until something makes it: made
+    // its owner's only. One that is there is the user's and keeps its
+    // permissions. A failure shows when the file cannot be made in it.
+    if (!QFileInfo(folder).isDir())
+        PreparePrivateFolder(folder);
+    return folder;
 }
 
 void setExportFolder(const QString& folder) { g_folder = folder; }
@@ -168,6 +176,8 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title,
         openDocument(path);
         if (info)
             info->setVisible(false);
+        iMsg(QStringLiteral("The spreadsheet is saved as\n") + QDir::toNativeSeparators(path), vbInformation,
+             QStringLiteral("Quorvane"));
         return path;
     } catch (const ExportError& e) {
         if (wb)

@@ -649,6 +649,7 @@ void frmEditHisto::LoadDemographics()
     if (txtSampleID->text().trimmed().isEmpty())
         return;
     cmdDemoVal->setText(QStringLiteral("Validate"));
+    m_demoValidated = false;
     const QDate today = Clock::now().date();
     const auto row = LoadCaseDemographics(storedNumber());
     if (!row) {
@@ -706,6 +707,7 @@ void frmEditHisto::LoadDemographics()
         }
         if (DEMOVAL()) {
             cmdDemoVal->setText(d.Valid ? QStringLiteral("VALID") : QStringLiteral("Validate"));
+            m_demoValidated = d.Valid;
             Set_Demo(!d.Valid);
         }
     }
@@ -794,6 +796,7 @@ void frmEditHisto::cmdDemoVal_Click()
         if (!runSave(s))
             return;
         cmdDemoVal->setText(validate ? QStringLiteral("VALID") : QStringLiteral("Validate"));
+        m_demoValidated = validate;
         Set_Demo(!validate);
         enableDemographicSaves(false);
     });

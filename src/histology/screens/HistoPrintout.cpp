@@ -83,7 +83,7 @@ void PrintResultHisto(const QString& SampleID)
     const QStringList lines = CutReportLines(c->historeport);
     const QStringList signatures = PathologistSignatures();
     const int pages = ReportPages(int(lines.size()));
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     for (int page = 1; page <= pages; ++page) {
         PrintHistoHeading(p, *c, SampleID, page, pages);
         const int first = (page - 1) * HistoLinesPerPage;

@@ -208,6 +208,7 @@ void frmEditHisto::buildTop()
     WideEnoughFor(txtChart, QStringLiteral("MM0000000"));
     WideEnoughFor(txtDoB, QStringLiteral("00/00/0000"));
     WideEnoughFor(txtName, QStringLiteral("Fitzgerald-O'Brien, Margaret"));
+    WideEnoughFor(txtSex, QStringLiteral("Female"));
     bsearch = button(QStringLiteral("bsearch"), QStringLiteral("Se&arch"));
     bDoB = button(QStringLiteral("bDoB"), QStringLiteral("S&earch"));
     lblDemographicComment = named(new QLabel, QStringLiteral("lblDemographicComment"));

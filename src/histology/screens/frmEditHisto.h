@@ -4,6 +4,7 @@
 // Demographics tab, and its report is typed on the Histology Report or
 // Cytology tab. The screen remembers no stored number: every action works it
 // out afresh from the three case controls.
+#include "frame/core/Doors.h"
 #include "frame/widgets/PatientLookup.h"
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/Screen.h"
@@ -40,11 +41,13 @@ class frmEditHisto;
 struct HistologySideScreens {
     // The patient search by "Name" or "D.o.B.": true when it found earlier
     // details (and was shown, able to copy them into the screen).
-    static inline std::function<bool(frmEditHisto&, const QString& searchFor, const QString& text)> patientSearch;
+    static inline Door<bool(frmEditHisto&, const QString& searchFor, const QString& text)>
+        patientSearch{"HistologySideScreens::patientSearch"};
     // The copy recipients of a case (stored number, the present recipients).
-    static inline std::function<void(frmEditHisto&, qint64 stored, const QString& original)> copyTo;
+    static inline Door<void(frmEditHisto&, qint64 stored, const QString& original)>
+        copyTo{"HistologySideScreens::copyTo"};
     // The stored printed reports of a case (stored number, department letter).
-    static inline std::function<void(qint64 stored, const QString& dept)> storedReports;
+    static inline Door<void(qint64 stored, const QString& dept)> storedReports{"HistologySideScreens::storedReports"};
 };
 
 class frmEditHisto : public Screen, public PatientLookupScreen, public PrinterForcing {
@@ -78,6 +81,8 @@ public:
     bool SaveDemographics_Click();
     void Set_Demo(bool enabled);
     void cmdDemoVal_Click();
+    // The case's demographics are validated (their boxes locked).
+    bool demographicsValidated() const { return m_demoValidated; }
     void LoadDemo(const QString& number);
     void txtChart_LostFocus();
     void txtAandE_LostFocus();
@@ -306,6 +311,7 @@ private:
     bool m_loading = false;
     bool m_histoLocked = false;
     bool m_cytoLocked = false;
+    bool m_demoValidated = false;
     QString m_shownNumber, m_shownYear;
     CaseDept m_shownDept = CaseDept::Histology;
 };

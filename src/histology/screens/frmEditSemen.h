@@ -3,6 +3,7 @@
 // the semen offset), its patient, requester and dates, its results and
 // comments; saved, validated, un-validated with the user's password, and
 // queued for printing as a "Z" report.
+#include "frame/core/Doors.h"
 #include "frame/widgets/PatientLookup.h"
 #include "frame/widgets/Printers.h"
 #include "frame/widgets/Screen.h"
@@ -29,15 +30,16 @@ class frmEditSemen;
 // is not set is disabled.
 struct SemenSideScreens {
     // The patient search by "Name" or "D.o.B.": true when it found earlier details.
-    static inline std::function<bool(frmEditSemen&, const QString& searchFor, const QString& text)> patientSearch;
+    static inline Door<bool(frmEditSemen&, const QString& searchFor, const QString& text)>
+        patientSearch{"SemenSideScreens::patientSearch"};
     // The copy recipients of a sample (stored number, the present recipients).
-    static inline std::function<void(frmEditSemen&, qint64 stored, const QString& original)> copyTo;
+    static inline Door<void(frmEditSemen&, qint64 stored, const QString& original)> copyTo{"SemenSideScreens::copyTo"};
     // The stored printed reports of a sample (stored number, department letter).
-    static inline std::function<void(qint64 stored, const QString& dept)> storedReports;
+    static inline Door<void(qint64 stored, const QString& dept)> storedReports{"SemenSideScreens::storedReports"};
     // The transfusion details of a chart.
-    static inline std::function<void(const QString& chart)> viewBB;
+    static inline Door<void(const QString& chart)> viewBB{"SemenSideScreens::viewBB"};
     // The audit copies of a sample (the typed number, without the offset).
-    static inline std::function<void(qint64 typed)> auditMicro;
+    static inline Door<void(qint64 typed)> auditMicro{"SemenSideScreens::auditMicro"};
 };
 
 class frmEditSemen : public Screen, public PatientLookupScreen, public PrinterForcing {

@@ -89,7 +89,7 @@ void frmFrozen::cmdPrint_Click()
         // The range and totals last calculated, whatever the pickers show now.
         const QDate from = m_from.isValid() ? m_from : CalFrom->date();
         const QDate to = m_to.isValid() ? m_to : CalTo->date();
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         auto line = [&p](const QString& text) {
             p.tab(20);
             p.printLine(text);

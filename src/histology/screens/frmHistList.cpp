@@ -248,16 +248,13 @@ void frmHistList::bPrint_Click()
 {
     trap(frmhistlist::kModule, QStringLiteral("bPrint_Click"), [&] {
         const QString type = listType();
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.printLine(QStringLiteral("List of ") + (type == QLatin1String("SH")   ? QStringLiteral("Histology Stains")
                                                   : type == QLatin1String("NA") ? QStringLiteral("Nature of Specimens")
                                                                                 : QStringLiteral("Histology Autotext")));
-        for (const CodeListItem& item : m_model.rows()) {
-            p.print(item.Code);
-            p.tab(20);
-            p.printLine(item.Text);
-        }
+        for (const CodeListItem& item : m_model.rows())
+            p.printRow({1, 20}, {item.Code, item.Text});
         p.endDoc();
     });
 }

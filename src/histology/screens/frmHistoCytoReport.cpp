@@ -229,10 +229,20 @@ void frmHistoCytoReport::PrintHeaderPortrait(int page, const QString& pages)
 
 void frmHistoCytoReport::printRow(int row)
 {
+    LinePrinter& p = Printer();
+    // The five columns and their bars take 108 characters, a little more than
+    // an A4 page holds at 9 pt: the name column gives up what the page lacks.
+    int widths[5];
+    int across = 1;
+    for (int c = 0; c < 5; ++c) {
+        widths[c] = Widths[c];
+        across += Widths[c] + 1;
+    }
+    widths[1] -= qBound(0, across - int(p.scaleWidth() / p.columnWidth()), Widths[1] / 2);
     QString line = QStringLiteral("|");
     for (int c = 0; c < 5; ++c)
-        line += padded(g->textMatrix(row, c + 1), Widths[c], QStringLiteral("|"), 0);
-    Printer().printLine(line);
+        line += padded(g->textMatrix(row, c + 1), widths[c], QStringLiteral("|"), 0);
+    p.printLine(line);
 }
 
 void frmHistoCytoReport::PrintFooterPortrait()
@@ -253,7 +263,7 @@ void frmHistoCytoReport::cmdPrint_Click()
     }
     cmdPrint->setEnabled(false);
     trap(frmhistocytoreport::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.setFontName(QStringLiteral("Courier New"));
         // A page takes 75 rows, or fewer where its paper holds fewer with the
         // footer; the page count is that of the pages laid out.

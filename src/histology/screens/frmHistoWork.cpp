@@ -150,14 +150,11 @@ void frmHistoWork::bPrint_Click()
 
 void frmHistoWork::printHeading(const int columns[5])
 {
-    LinePrinter& p = Printer();
-    p.print(grdHist->textMatrix(0, 0));
-    for (int c = 1; c <= 3; ++c) {
-        p.tab(columns[c]);
-        p.print(grdHist->textMatrix(0, c));
-    }
-    p.tab(columns[4]);
-    p.printLine(QStringLiteral("Checked"));
+    QStringList texts;
+    for (int c = 0; c <= 3; ++c)
+        texts << grdHist->textMatrix(0, c);
+    texts << QStringLiteral("Checked");
+    Printer().printRow(QList<int>(columns, columns + 5), texts, LinePrinter::Cells::Heading);
 }
 
 // The title, the date and the column headings open every page.
@@ -177,23 +174,42 @@ void frmHistoWork::Print_Piece()
 {
     static const int heading[5] = {1, 17, 67, 77, 90};
     const QString title = QStringLiteral("Histology Work List for ");
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
+    p.setFontSize(16);
+    const double big = p.textHeight();
     printPageTop(title, heading);
     const double line = p.textHeight();
+    // The end (an empty line and "End of Worklist" in the large type, then the
+    // page's number) goes on the page of the last row.
+    const double closing = 2 * big + line;
     int page = 1;
-    // A page ends with its number, so a row goes on only where the number
-    // still fits under it.
     const auto endPage = [&] {
         p.setFontBold(false);
         p.setFontSize(10);
         p.printLine(QStringLiteral("Page ") + QString::number(page++));
     };
     p.setPageHeading([&] { printPageTop(title, heading); });
-    for (const BenchRow& r : m_rows) {
+    QString caseLabel;
+    bool pageTop = true;
+    for (qsizetype k = 0; k < m_rows.size(); ++k) {
+        const BenchRow& r = m_rows[k];
+        // A page ends with its number, so a row goes on only where the number
+        // still fits under it.
+        const bool full = p.currentY() >= PageBreakTwips || p.currentY() + 2 * line > p.scaleHeight() ||
+                          (k + 1 == m_rows.size() && p.currentY() + line + closing > p.scaleHeight());
+        if (k > 0 && full) {
+            endPage();
+            p.newPage();
+            printPageTop(title, heading);
+            pageTop = true;
+        }
+        if (!r.caseCell.isEmpty())
+            caseLabel = r.caseCell;
         if (r.blockCell.isEmpty()) {
             p.printLine();
         } else {
-            p.print(r.caseCell);
+            // The blocks at the top of a page carry their case's label.
+            p.print(r.caseCell.isEmpty() && pageTop ? caseLabel : r.caseCell);
             if (r.specimenCell.contains(QLatin1String("Block"))) {
                 p.tab(47);
                 p.print(ProperCase(r.specimenCell));
@@ -215,38 +231,47 @@ void frmHistoWork::Print_Piece()
             }
             p.endLine();
         }
-        if (p.currentY() >= PageBreakTwips || p.currentY() + 2 * line > p.scaleHeight()) {
-            endPage();
-            p.newPage();
-            printPageTop(title, heading);
-        }
+        pageTop = false;
     }
     p.setFontSize(16);
-    const double closing = line + 2 * p.textHeight();
     if (p.currentY() + closing > p.scaleHeight()) {
         endPage();
         p.newPage();
         printPageTop(title, heading);
+        p.setFontSize(16);
     }
     p.printLine();
-    p.setFontSize(16);
     p.tab(25);
     p.printLine(QStringLiteral("End of Worklist"));
     endPage();
     p.endDoc();
-    p.setFontSize(10);
 }
 
 void frmHistoWork::Print_Stain()
 {
-    static const int heading[5] = {1, 12, 62, 72, 77};
+    // "Checked" over the marks at column 82, where "Stain" leaves it room.
+    static const int heading[5] = {1, 12, 62, 72, 82};
     const QString title = QStringLiteral("Histology Pieces Work List for ");
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     printPageTop(title, heading);
     const double line = p.textHeight();
     p.setPageHeading([&] { printPageTop(title, heading); });
-    for (const BenchRow& r : m_rows) {
-        p.print(r.caseCell);
+    QString caseLabel;
+    bool pageTop = true;
+    for (qsizetype k = 0; k < m_rows.size(); ++k) {
+        const BenchRow& r = m_rows[k];
+        // The last row keeps the end's two lines under it.
+        const bool full = p.currentY() >= PageBreakTwips || p.currentY() + line > p.scaleHeight() ||
+                          (k + 1 == m_rows.size() && p.currentY() + 3 * line > p.scaleHeight());
+        if (k > 0 && full) {
+            p.newPage();
+            printPageTop(title, heading);
+            pageTop = true;
+        }
+        if (!r.caseCell.isEmpty())
+            caseLabel = r.caseCell;
+        // The stains at the top of a page carry their case's number.
+        p.print(r.caseCell.isEmpty() && pageTop && !r.blockCell.isEmpty() ? caseLabel : r.caseCell);
         p.tab(12);
         p.print(r.specimenCell);
         p.tab(62);
@@ -255,10 +280,7 @@ void frmHistoWork::Print_Stain()
         p.print(r.detailCell);
         p.tab(82);
         p.printLine(QStringLiteral("___"));
-        if (p.currentY() >= PageBreakTwips || p.currentY() + line > p.scaleHeight()) {
-            p.newPage();
-            printPageTop(title, heading);
-        }
+        pageTop = false;
     }
     p.printLine();
     p.tab(10);

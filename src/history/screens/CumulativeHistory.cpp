@@ -637,6 +637,8 @@ void CumulativeHistory::choosePrinter()
 void CumulativeHistory::cmdPrint_Click()
 {
     trap(moduleName(), QStringLiteral("cmdPrint_Click"), [&] {
+        // A printout left unfinished would keep the printer from being chosen.
+        Printer().newDocument();
         choosePrinter();
         printReport();
     });

@@ -84,7 +84,7 @@ CumulativePrintout cumulativePrintout(const CumulativeGrid& grid, int maxSamples
 
 void printCumulativeReport(const CumulativePrintout& report)
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.setFontName(QStringLiteral("Courier New"));
     p.setOrientation(LinePrinter::Landscape);
     const QList<int> pages = cumulativePageRows(int(report.rows.size()));

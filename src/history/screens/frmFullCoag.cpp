@@ -152,7 +152,7 @@ QList<int> frmFullCoag::pageRows(int testRows)
 
 void frmFullCoag::printReport()
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.setFontName(QStringLiteral("Courier New"));
     p.setOrientation(LinePrinter::Landscape);
     const int testRows = qMax(0, g->rows() - frmfullcoag::kFirstTestRow);

@@ -99,7 +99,7 @@ QString frmFullExt::exportTitle() const
 
 void frmFullExt::printReport()
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.useDefault();
     p.setOrientation(LinePrinter::Landscape);
     p.setFontSize(16);
@@ -115,11 +115,10 @@ void frmFullExt::printReport()
     p.printLine();
     p.setFontSize(10);
     for (int r = 0; r < g->rows(); ++r) {
-        for (int c = 0; c < g->cols(); ++c) {
-            p.tab(10 * c + 1);
-            p.print(g->textMatrix(r, c));
-        }
-        p.printLine();
+        QList<LinePrinter::Cell> cells;
+        for (int c = 0; c < g->cols(); ++c)
+            cells.append({10 * c + 1, g->textMatrix(r, c)});
+        p.printRow(cells, r < g->fixedRows() ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
     }
     p.tab(30);
     p.printLine(QStringLiteral("----End of Report----"));

@@ -161,7 +161,7 @@ QString frmFullHaem::exportTitle() const
 
 void frmFullHaem::printReport()
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.setOrientation(LinePrinter::Landscape);
     p.setFontName(QStringLiteral("Courier New"));
     p.setFontBold(false);

@@ -126,7 +126,7 @@ void frmFullImm::printReport()
     const int previous = lblPrevious->text().toInt();
     const int pages = previous / 7 + 1;
     const int shown = qMin(int(grid().samples.size()), previous + 1);
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     for (int page = 1; page <= pages; ++page) {
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(14);
@@ -152,12 +152,10 @@ void frmFullImm::printReport()
         const int first = (page - 1) * 7;
         const int last = qMin(page * 7, shown);
         for (const CumulativeRow& row : grid().rows) {
-            p.print(row.shortName);
-            for (int c = first, n = 0; c < last; ++c, ++n) {
-                p.tab(10 + 10 * n);
-                p.print(row.cells.value(c).text);
-            }
-            p.endLine();
+            QList<LinePrinter::Cell> cells{{1, row.shortName}};
+            for (int c = first, n = 0; c < last; ++c, ++n)
+                cells.append({10 + 10 * n, row.cells.value(c).text});
+            p.printRow(cells);
         }
         p.endDoc();
     }

@@ -98,7 +98,7 @@ QString frmFullParaImm::exportTitle() const
 
 void frmFullParaImm::printReport()
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.useDefault();
     const int site = patient().site;
     p.setFontSize(14);
@@ -117,13 +117,11 @@ void frmFullParaImm::printReport()
     for (int r = 0; r < g->rows(); ++r) {
         if (r == 2)
             continue;
-        for (int c = 0; c < qMin(8, g->cols()); ++c) {
-            if (c == 1)
-                continue;
-            p.tab(qMax(1, 15 * c));
-            p.print(g->textMatrix(r, c));
-        }
-        p.endLine();
+        QList<LinePrinter::Cell> cells;
+        for (int c = 0; c < qMin(8, g->cols()); ++c)
+            if (c != 1)
+                cells.append({qMax(1, 15 * c), g->textMatrix(r, c)});
+        p.printRow(cells, r < g->fixedRows() ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
     }
     p.printLine();
     p.printLine(QStringLiteral("IgG, IgA and IgM Ref Ranges changed on the 20th of November 2006"));

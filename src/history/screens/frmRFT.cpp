@@ -231,7 +231,7 @@ void frmRFT::cmdPrint_Click()
         QFont font(LinePrinter::familyFor(QStringLiteral("Courier New")));
         font.setPointSize(10);
         doc.setDefaultFont(font);
-        LinePrinter& printer = Printer();
+        LinePrinter& printer = Printer().newDocument();
         printer.useDefault();
         printer.printDocument(doc);
         printer.endDoc();

@@ -10,12 +10,14 @@
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/Openers.h"
 #include "frame/widgets/basBoxes.h"
 #include "micro/MicroSample.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -119,6 +122,25 @@ void IdentificationSection::build()
     m_page->setObjectName(QStringLiteral("fraSection_%1").arg(tab()));
     auto* v = new QVBoxLayout(m_page);
     QVBoxLayout* inner = MicroCultureTabFile::frameFor(f, tab(), v);
+    mnuListsIdentification = new QToolButton;
+    mnuListsIdentification->setObjectName(QStringLiteral("mnuListsIdentification"));
+    mnuListsIdentification->setText(QStringLiteral("Lists"));
+    mnuListsIdentification->setPopupMode(QToolButton::InstantPopup);
+    {
+        auto* menu = new QMenu(mnuListsIdentification);
+        const char* const captions[2] = {"Gram Stains", "Wet Prep"};
+        for (int i = 0; i < 2; ++i) {
+            QAction* item = menu->addAction(QLatin1String(captions[i]), m_page,
+                                            [this, i] { mnuListsIdentificationSub_Click(i); });
+            item->setObjectName(QStringLiteral("mnuListsIdentificationSub_%1").arg(i));
+        }
+        mnuListsIdentification->setMenu(menu);
+        enableForOpener(mnuListsIdentification, MicroSideScreens::microLists);
+    }
+    auto* top = new QHBoxLayout;
+    top->addStretch();
+    top->addWidget(mnuListsIdentification);
+    inner->addLayout(top);
     auto* grid = new QGridLayout;
     inner->addLayout(grid);
     const QStringList gram = ListTexts(QStringLiteral("GS"));
@@ -187,6 +209,14 @@ void IdentificationSection::build()
         QObject::connect(txtNotes[size_t(n)], &QLineEdit::textEdited, m_page, [this] { f.markResultsChanged(); });
     }
     MicroCultureTabFile::addMarksAndLock(f, tab(), inner, v);
+}
+
+// The Gram stain and wet preparation lists of the tab are filled when the
+// screen opens; new entries show from the next opening.
+void IdentificationSection::mnuListsIdentificationSub_Click(int index)
+{
+    trap(MicroScreenModule, QStringLiteral("mnuListsIdentificationSub_Click"),
+         [&] { callOpener(MicroSideScreens::microLists, index == 0 ? 3 : 4); });
 }
 
 void IdentificationSection::ClickMe(QLineEdit* box)
@@ -278,11 +308,22 @@ void CultureSection::build()
     mnuCandS->setObjectName(QStringLiteral("mnuCandS"));
     {
         auto* menu = new QMenu(mnuCandS);
-        QAction* groups = menu->addAction(QStringLiteral("Organism Groups"));
-        groups->setObjectName(QStringLiteral("mnuCandSSub_1"));
-        QObject::connect(groups, &QAction::triggered, m_page, [this] { mnuCandSSub_Click(1); });
+        const std::pair<const char*, bool> items[6] = {
+            {"Microbiology Sites", bool(MicroSideScreens::microSites)},
+            {"Organism Groups", bool(MicroSideScreens::genericList)},
+            {"Organisms", bool(MicroSideScreens::organisms)},
+            {"Antibiotics", bool(MicroSideScreens::antibiotics)},
+            {"Antibiotic Panels", bool(MicroSideScreens::antibioticPanels)},
+            {"Micro Setup", bool(MicroSideScreens::tabSetup)}};
+        bool any = false;
+        for (int k = 0; k < 6; ++k) {
+            QAction* item = menu->addAction(QLatin1String(items[k].first), m_page, [this, k] { mnuCandSSub_Click(k); });
+            item->setObjectName(QStringLiteral("mnuCandSSub_%1").arg(k));
+            item->setEnabled(items[k].second);
+            any = any || items[k].second;
+        }
         mnuCandS->setMenu(menu);
-        mnuCandS->setEnabled(bool(MicroSideScreens::genericList));
+        mnuCandS->setEnabled(any);
     }
     auto* top = new QHBoxLayout;
     top->addWidget(lblCf);
@@ -328,15 +369,17 @@ void CultureSection::build()
         grid->setFixedCols(0);
         grid->setCols(10);
         grid->setMinimumHeight(160);
+        // Four columns, the buttons' row's: "Delete" and "Non Reportable"
+        // stand above "Report None", so that two isolates fit side by side.
         g->addWidget(new QLabel(QStringLiteral("Group")), 0, 0);
-        g->addWidget(cmbOrgGroup[size_t(n)], 0, 1, 1, 3);
-        g->addWidget(cmdDelete[size_t(n)], 0, 4);
+        g->addWidget(cmbOrgGroup[size_t(n)], 0, 1, 1, 2);
+        g->addWidget(cmdDelete[size_t(n)], 0, 3);
         g->addWidget(new QLabel(QStringLiteral("Organism")), 1, 0);
-        g->addWidget(cmbOrgName[size_t(n)], 1, 1, 1, 3);
-        g->addWidget(chkNonReportable[size_t(n - 1)], 1, 4);
+        g->addWidget(cmbOrgName[size_t(n)], 1, 1, 1, 2);
+        g->addWidget(chkNonReportable[size_t(n - 1)], 1, 3);
         g->addWidget(new QLabel(QStringLiteral("Qualifier")), 2, 0);
-        g->addWidget(cmbQualifier[size_t(n)], 2, 1, 1, 4);
-        g->addWidget(grid, 3, 0, 1, 5);
+        g->addWidget(cmbQualifier[size_t(n)], 2, 1, 1, 3);
+        g->addWidget(grid, 3, 0, 1, 4);
         g->addWidget(cmbABSelect[size_t(n)], 4, 0, 1, 2);
         g->addWidget(lblSetAllS[size_t(n)], 4, 2);
         g->addWidget(lblSetAllR[size_t(n)], 4, 3);
@@ -424,9 +467,13 @@ void PaintAbGrid(FlexGrid* g, const AbRows& rows)
     static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
                                            Qt::AlignLeft, Qt::AlignLeft,    Qt::AlignLeft};
     static const int widths[] = {2000, 450, 510, 900, 1300, 900};
+    // The date and time of a result shows whole ("14/12/26 11:05") in the
+    // grid's font, whatever the workstation's font makes of the fixed width.
+    const int dateTwips =
+        (QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("00/00/00 00:00")) + 10) * FlexGrid::TwipsPerPixel;
     for (int c = 0; c < 10; ++c) {
         g->setTextMatrix(0, c, c < 6 ? QLatin1String(headers[c]) : QString());
-        g->setColWidth(c, c < 6 ? widths[c] : 0);
+        g->setColWidth(c, c == 4 ? std::max(widths[c], dateTwips) : c < 6 ? widths[c] : 0);
         if (c < 6)
             g->setColAlignment(c, aligns[c] | Qt::AlignVCenter);
     }
@@ -733,12 +780,24 @@ void CultureSection::fillNames()
 
 // ---- handlers
 
-// The list is not refilled afterwards: the new groups show at the next opening.
+// The tab's lists are not refilled afterwards: what was added there shows
+// from the next opening of this screen.
 void CultureSection::mnuCandSSub_Click(int index)
 {
-    if (index == 1 && MicroSideScreens::genericList)
-        MicroSideScreens::genericList(QStringLiteral("OR"), QStringLiteral("Organism Group"),
-                                      QStringLiteral("Organism Groups"));
+    trap(MicroScreenModule, QStringLiteral("mnuCandSSub_Click"), [&] {
+        switch (index) {
+        case 0: callOpener(MicroSideScreens::microSites); break;
+        case 1:
+            callOpener(MicroSideScreens::genericList, QStringLiteral("OR"), QStringLiteral("Organism Group"),
+                       QStringLiteral("Organism Groups"));
+            break;
+        case 2: callOpener(MicroSideScreens::organisms); break;
+        case 3: callOpener(MicroSideScreens::antibiotics); break;
+        case 4: callOpener(MicroSideScreens::antibioticPanels); break;
+        case 5: callOpener(MicroSideScreens::tabSetup); break;
+        default: break;
+        }
+    });
 }
 
 void CultureSection::cmbOrgGroup_Click(int n)

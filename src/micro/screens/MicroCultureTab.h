@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QGroupBox;
 
 namespace qv {
@@ -45,6 +46,10 @@ public:
 
     micro::IdentEntry shown(int n) const;
     void ClickMe(QLineEdit* box);
+
+    // Lists > Identification: 0 the Gram stains, 1 the wet preparations.
+    QToolButton* mnuListsIdentification = nullptr;
+    void mnuListsIdentificationSub_Click(int index);
 
 private:
     void build();
@@ -100,7 +105,8 @@ public:
     // ---- controls (index 0 unused; chkNonReportable counts from 0)
     QWidget* fraCS = nullptr;
     QLabel* lblCf = nullptr;
-    // The "C && S" menu: the list editors that exist here (organism groups).
+    // The "C && S" menu: 0 specimen sites, 1 organism groups, 2 organisms,
+    // 3 antibiotics, 4 antibiotic panels, 5 the tab set-up of the sites.
     QPushButton* mnuCandS = nullptr;
     void mnuCandSSub_Click(int index);
     std::array<QComboBox*, 5> cmbOrgGroup{}, cmbOrgName{}, cmbQualifier{}, cmbABSelect{};

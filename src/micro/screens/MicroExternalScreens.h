@@ -3,6 +3,7 @@
 // laboratories (frmEditMicroExternals), the picker of further tests
 // (frmMicroOrderExternal), the outside laboratories (frmMicroExtRequestTo)
 // and the links between associated samples (frmAssociate).
+#include "frame/core/Doors.h"
 #include "frame/widgets/Screen.h"
 #include <QString>
 #include <array>
@@ -31,7 +32,7 @@ public:
     explicit frmEditMicroExternals(QWidget* parent = nullptr);
 
     // The referred-test ordering screen (unset: Order Tests does nothing).
-    static inline std::function<void(const MicroReferredOrder&)> addToTests;
+    static inline Door<void(const MicroReferredOrder&)> addToTests{"frmEditMicroExternals::addToTests"};
 
     QString PrintToPrinter;
     QString Department;

@@ -243,9 +243,9 @@ void UrineSection::mnuListsUrineSub_Click(int index)
                            QStringLiteral("RCC Entries")))
                 LoadListGenericColour(ListRR, QStringLiteral("RR"));
             break;
-        case 3: callOpener(microLists, 6); break;
-        case 4: callOpener(microLists, 5); break;
-        case 5: callOpener(microLists, 7); break;
+        case 3: callOpener(MicroSideScreens::microLists, 6); break;
+        case 4: callOpener(MicroSideScreens::microLists, 5); break;
+        case 5: callOpener(MicroSideScreens::microLists, 7); break;
         case 7:
             if (callOpener(MicroSideScreens::genericList, QStringLiteral("PG"), QStringLiteral("Pregnancy Entry"),
                            QStringLiteral("Pregnancy Entries")))

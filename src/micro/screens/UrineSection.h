@@ -1,6 +1,7 @@
 #pragma once
 // The urine tab of the microbiology sample screen: microscopy, the pregnancy
 // test, the urine specimen comment and the urinalysis analyser's results.
+#include "frame/core/Doors.h"
 #include "frame/widgets/modListColours.h"
 #include "micro/screens/MicroSection.h"
 #include <QStringList>
@@ -23,7 +24,7 @@ public:
 
     // The repeat viewer of the analyser's earlier result sets (stored number);
     // unset: the button does nothing.
-    static inline std::function<void(qint64 stored)> viewRepeats;
+    static inline Door<void(qint64 stored)> viewRepeats{"UrineSection::viewRepeats"};
 
     QWidget* page() override;
     void clear() override;
@@ -48,9 +49,6 @@ public:
     // Lists > Urine: 0 bacteria, 1 WCC, 2 RCC, 3 crystals, 4 casts,
     // 5 miscellaneous, 7 pregnancy; the screen's copy reloads afterwards.
     void mnuListsUrineSub_Click(int index);
-    // The editor of the crystals, casts and miscellaneous lists (its option
-    // index); unset: those entries do nothing.
-    static inline std::function<void(int option)> microLists;
     // A box left: the code typed into it becomes its list text.
     void expandCode(QWidget* box);
 

@@ -7,6 +7,7 @@
 //
 // Other screens load a sample by setting txtSampleID and calling
 // txtSampleID_LostFocus(); the report opens its own instance to do so.
+#include "frame/core/Doors.h"
 #include "frame/widgets/PatientLookup.h"
 #include "frame/widgets/Screen.h"
 #include "micro/MicroDemographics.h"
@@ -52,40 +53,53 @@ struct MicroHistoryPatient {
 // Screens of other areas that this screen opens (filled by the screen table);
 // while one is unset its control is disabled and nothing happens.
 struct MicroSideScreens {
-    // The tab set-up of the sites.
-    static inline std::function<void()> tabSetup;
+    // The tab set-up of the sites (Lists > Tab Setup, and C && S > Micro Setup).
+    static inline Door<void()> tabSetup{"MicroSideScreens::tabSetup"};
     // The five confirm-change options.
-    static inline std::function<void()> confirmMessages;
+    static inline Door<void()> confirmMessages{"MicroSideScreens::confirmMessages"};
     // The patient search by name (byDoB false) or date of birth, handing back
     // into this screen's patient controls; false when it found nothing.
-    static inline std::function<bool(PatientLookupScreen&, const QString& text, bool byDoB)> patientSearch;
+    static inline Door<bool(PatientLookupScreen&, const QString& text, bool byDoB)>
+        patientSearch{"MicroSideScreens::patientSearch"};
     // The site's history of the patient.
-    static inline std::function<void(const QString& site)> siteHistory;
+    static inline Door<void(const QString& site)> siteHistory{"MicroSideScreens::siteHistory"};
     // The generic list editor of a list type with its entry name and plural.
-    static inline std::function<void(const QString& type, const QString& name, const QString& names)> genericList;
+    static inline Door<void(const QString& type, const QString& name, const QString& names)>
+        genericList{"MicroSideScreens::genericList"};
     // The coloured-list editor of a list type with its entry name and plural.
-    static inline std::function<void(const QString& type, const QString& name, const QString& names)> colourList;
+    static inline Door<void(const QString& type, const QString& name, const QString& names)>
+        colourList{"MicroSideScreens::colourList"};
     // The tube label screen, filled with these texts.
-    static inline std::function<void(const MicroLabelFields&)> printBarcodeLabel;
+    static inline Door<void(const MicroLabelFields&)> printBarcodeLabel{"MicroSideScreens::printBarcodeLabel"};
     // The phone log: stored number, caller "Micro", the GP (or the ward) and
     // "GP" or "Ward".
-    static inline std::function<void(qint64 stored, const QString& caller, const QString& gp,
-                                     const QString& wardOrGP)>
-        phoneLog;
+    static inline Door<void(qint64 stored, const QString& caller, const QString& gp, const QString& wardOrGP)>
+        phoneLog{"MicroSideScreens::phoneLog"};
     // The copy recipients: this screen, the original recipients, the stored number.
-    static inline std::function<void(QWidget* editScreen, const QString& original, qint64 stored)> copyTo;
+    static inline Door<void(QWidget* editScreen, const QString& original, qint64 stored)>
+        copyTo{"MicroSideScreens::copyTo"};
     // The patient note pad: the typed number and caller "Microbiology".
-    static inline std::function<void(const QString& typed, const QString& caller)> patientNotePad;
+    static inline Door<void(const QString& typed, const QString& caller)>
+        patientNotePad{"MicroSideScreens::patientNotePad"};
     // The microbiology history report of the patient on show.
-    static inline std::function<void(const MicroHistoryPatient&)> historyReport;
+    static inline Door<void(const MicroHistoryPatient&)> historyReport{"MicroSideScreens::historyReport"};
     // The microbiology audit view of the typed number.
-    static inline std::function<void(const QString& typed)> auditMicro;
+    static inline Door<void(const QString& typed)> auditMicro{"MicroSideScreens::auditMicro"};
     // The stored printed and faxed reports: stored number and department "N".
-    static inline std::function<void(qint64 stored, const QString& dept)> printedReports;
+    static inline Door<void(qint64 stored, const QString& dept)> printedReports{"MicroSideScreens::printedReports"};
     // The laboratory's consultant list.
-    static inline std::function<void()> consultantList;
+    static inline Door<void()> consultantList{"MicroSideScreens::consultantList"};
     // The referred tests of the typed number, with the sample date.
-    static inline std::function<void(const QString& typed, const QDate& sampleDate)> externals;
+    static inline Door<void(const QString& typed, const QDate& sampleDate)> externals{"MicroSideScreens::externals"};
+    // The microbiology code lists with one list chosen (its option: 3 Gram
+    // stains, 4 wet preps, 5 casts, 6 crystals, 7 miscellaneous).
+    static inline Door<void(int option)> microLists{"MicroSideScreens::microLists"};
+    // The reference lists of the C && S menu: the specimen sites, the
+    // organisms, the antibiotics and the antibiotic panels.
+    static inline Door<void()> microSites{"MicroSideScreens::microSites"};
+    static inline Door<void()> organisms{"MicroSideScreens::organisms"};
+    static inline Door<void()> antibiotics{"MicroSideScreens::antibiotics"};
+    static inline Door<void()> antibioticPanels{"MicroSideScreens::antibioticPanels"};
 };
 
 // Work of later sections that the frame runs at its points (unset: nothing).

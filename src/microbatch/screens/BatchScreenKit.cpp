@@ -2,6 +2,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/Screen.h"
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -68,6 +69,14 @@ void TellBatchNotSaved()
          vbOKOnly + vbExclamation);
 }
 
+void TellLogInSaved(const LogInRange& range)
+{
+    const QString numbers = range.count() == 1
+                                ? QStringLiteral("Number %1 logged in.").arg(range.first)
+                                : QStringLiteral("%1 Numbers logged in, %2 to %3.").arg(range.count()).arg(range.first).arg(range.last);
+    iMsg(numbers, vbOKOnly + vbInformation);
+}
+
 QGroupBox* LogInNumbers(QWidget* screen, QLineEdit*& from, QLineEdit*& to)
 {
     auto* numbers = new QGroupBox(QStringLiteral("Numbers"), screen);
@@ -78,6 +87,9 @@ QGroupBox* LogInNumbers(QWidget* screen, QLineEdit*& from, QLineEdit*& to)
     grid->addWidget(from, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Stop Number"), numbers), 1, 0);
     grid->addWidget(to, 1, 1);
+    // The start number is followed by the stop number, never by a save.
+    for (QLineEdit* box : {from, to})
+        Screen::enterLeaves(box);
     return numbers;
 }
 

@@ -45,5 +45,7 @@ void ShowListRows(FlexGrid* g, const QList<QStringList>& rows, int marked);
 
 // Tells the user that a batch save failed and nothing of it was written.
 void TellBatchNotSaved();
+// Tells the user which numbers a log-in wrote.
+void TellLogInSaved(const LogInRange& range);
 
 } // namespace qv

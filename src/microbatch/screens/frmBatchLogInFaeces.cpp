@@ -56,9 +56,11 @@ frmBatchLogInFaeces::frmBatchLogInFaeces(QWidget* parent) : Screen(parent)
     main->addLayout(buttons);
     setCancelButton(cmdCancel);
 
+    // Save stays enabled after a refused or failed save, so the kept entries
+    // can be saved once put right (and are not left without asking).
     connect(cmdSave, &QPushButton::clicked, this, [this] {
-        SaveDetails();
-        cmdSave->setEnabled(false);
+        if (SaveDetails())
+            cmdSave->setEnabled(false);
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }
@@ -93,15 +95,19 @@ micro::FaecalOrder frmBatchLogInFaeces::order() const
     return o;
 }
 
-void frmBatchLogInFaeces::SaveDetails()
+bool frmBatchLogInFaeces::SaveDetails()
 {
     const LogInRange range = CheckLogInRange(txtFromNumber->text(), txtToNumber->text(), FaecesLogInMax);
     if (!AcceptLogInRange(range))
-        return;
+        return false;
     const micro::FaecalOrder o = order();
     if (!trap(frmBatchLogInFaecesFile::Module, QStringLiteral("SaveDetails"),
-              [&] { SaveFaecesLogIn(range, o, UserName, Clock::now()); }))
+              [&] { SaveFaecesLogIn(range, o, UserName, Clock::now()); })) {
         TellBatchNotSaved();
+        return false;
+    }
+    TellLogInSaved(range);
+    return true;
 }
 
 bool frmBatchLogInFaeces::Form_QueryUnload()

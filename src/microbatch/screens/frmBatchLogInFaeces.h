@@ -29,7 +29,8 @@ protected:
     bool Form_QueryUnload() override;
 
 private:
-    void SaveDetails();
+    // True when the range was written.
+    bool SaveDetails();
     void chkKCandS_MouseUp();
     void chkFaecal_MouseUp();
     micro::FaecalOrder order() const;

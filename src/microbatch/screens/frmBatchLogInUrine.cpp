@@ -85,10 +85,12 @@ void frmBatchLogInUrine::SaveTestsRequested()
         return;
     }
     if (trap(frmBatchLogInUrineFile::Module, QStringLiteral("SaveTestsRequested"),
-             [&] { SaveUrineLogIn(range, tests, UserName); }))
+             [&] { SaveUrineLogIn(range, tests, UserName); })) {
         cmdSave->setEnabled(false);
-    else
+        TellLogInSaved(range);
+    } else {
         TellBatchNotSaved();
+    }
 }
 
 } // namespace qv

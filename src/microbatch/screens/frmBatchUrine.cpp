@@ -79,6 +79,8 @@ frmBatchUrine::frmBatchUrine(QWidget* parent) : Screen(parent)
     txtInput->hide();
     lstU = named(new QListWidget(grdUrn->viewport()), QStringLiteral("lstU"));
     lstU->hide();
+    // Escape in the list of a cell's choices puts the list away, not the screen.
+    keepsEscape(lstU);
 
     auto* filter = new QHBoxLayout;
     filter->addWidget(new QLabel(QStringLiteral("Filter:         From"), this));

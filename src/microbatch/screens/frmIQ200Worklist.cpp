@@ -202,7 +202,7 @@ void frmIQ200Worklist::cmdPrint_Click()
 void frmIQ200Worklist::printWorkList()
 {
     using namespace frmIQ200WorklistFile;
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.useDefault();
     p.setFontName(QStringLiteral("Courier New"));
     p.setFontSize(14);

@@ -261,15 +261,13 @@ void frmMicroLists::cmdPrint_Click()
         const MicroListType* type = microListType(m_shown);
         if (!type)
             return;
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.printLine(QStringLiteral("List of ") + QLatin1String(type->printedName));
         for (const CodeListItem& item : m_model.rows()) {
             if (item.isBlank())
                 continue;
-            p.print(item.Code);
-            p.tab(10);
-            p.printLine(initial2upper(item.Text));
+            p.printRow({1, 10}, {item.Code, initial2upper(item.Text)});
         }
         p.endDoc();
     });

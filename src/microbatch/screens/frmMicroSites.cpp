@@ -270,16 +270,11 @@ void frmMicroSites::cmdSave_Click()
 void frmMicroSites::cmdPrint_Click()
 {
     trap(frmMicroSitesFile::Module, QStringLiteral("cmdPrint_Click"), [&] {
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.printLine();
         p.printLine(QStringLiteral("List of Sites."));
-        for (const CodeListItem& item : m_model.rows()) {
-            p.print(item.Code);
-            p.tab(10);
-            p.print(item.Text);
-            p.tab(64);
-            p.printLine(item.Number);
-        }
+        for (const CodeListItem& item : m_model.rows())
+            p.printRow({1, 10, 64}, {item.Code, item.Text, item.Number});
         p.endDoc();
     });
 }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -63,7 +64,13 @@ frmOrganisms::frmOrganisms(QWidget* parent) : Screen(parent)
     grdOrg->setFormatString(QStringLiteral(
         "<Code            |<Organism Name                                                             |<Short Name   "
         "          |<Report Name         |<Site                       |<Mystria Name    "));
-    grdOrg->setMinimumSize(860, 380);
+    // Every column shows without scrolling sideways, the last ("Mystria
+    // Name") whole, whatever the font makes of the headings' widths.
+    int columnsTwips = 0;
+    for (int c = 0; c < grdOrg->cols(); ++c)
+        columnsTwips += grdOrg->colWidth(c);
+    const int besideColumns = 2 * grdOrg->frameWidth() + grdOrg->verticalScrollBar()->sizeHint().width() + 2;
+    grdOrg->setMinimumSize(std::max(860, columnsTwips / FlexGrid::TwipsPerPixel + besideColumns), 380);
 
     auto* fraAdd = named(new QGroupBox(QStringLiteral("New Organism"), this), QStringLiteral("fraAdd"));
     txtCode = box(fraAdd, "txtCode");

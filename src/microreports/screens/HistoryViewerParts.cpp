@@ -30,7 +30,7 @@ void printHistoryRuns(const QList<ReportRun>& runs)
         return;
     QTextDocument doc;
     RenderReport(runs, doc);
-    LinePrinter& printer = Printer();
+    LinePrinter& printer = Printer().newDocument();
     printer.useDefault();
     printer.printDocument(doc);
     printer.endDoc();

@@ -70,6 +70,8 @@ frmArchiveMicro::frmArchiveMicro(QWidget* parent) : Screen(parent)
     resize(1100, 680);
 
     connect(cmdStart, &QPushButton::clicked, this, [this] { FillOptions(); });
+    // A number typed or scanned and Enter: the sample is read as by Start.
+    enterPresses(txtSampleID, cmdStart);
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }

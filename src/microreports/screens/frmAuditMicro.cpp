@@ -63,6 +63,8 @@ frmAuditMicro::frmAuditMicro(QWidget* parent) : Screen(parent)
     resize(1100, 680);
 
     connect(cmdStart, &QPushButton::clicked, this, [this] { FillOptions(); });
+    // A number typed or scanned and Enter: the sample is read as by Start.
+    enterPresses(txtSampleID, cmdStart);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }

@@ -1,4 +1,5 @@
 #include "microreports/screens/frmConsultantListView.h"
+#include "db/Connection.h"
 #include "frame/core/ClockTimer.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -144,11 +145,19 @@ frmConsultantListView::frmConsultantListView(QWidget* parent) : Screen(parent)
     connect(cmdDartViewer, &QPushButton::clicked, this, [this] { cmdDartViewer_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { unload(); });
 
-    // The screen's load: a tab per site, filled where the site has a name.
+    // The screen's load: a tab for each configured site, filled when its
+    // database is open. A one-site laboratory sees one tab; a configured
+    // site that could not be reached says so and cannot be chosen.
     for (int site = 0; site < 3; ++site) {
         const QString name = HospName[size_t(site)].trimmed();
         if (name.isEmpty()) {
+            SSTab1->setTabVisible(site, false);
+            SSTab1->setTabEnabled(site, false);
+            continue;
+        }
+        if (!db::Cnxn(site).isOpen()) {
             SSTab1->setTabText(site, QStringLiteral("Connection Failed"));
+            SSTab1->setTabToolTip(site, name);
             SSTab1->setTabEnabled(site, false);
             continue;
         }
@@ -234,6 +243,7 @@ void frmConsultantListView::buildTab(int site)
     h->addLayout(right, 5);
     SSTab1->addTab(t.tabPage, QString());
 
+    t.ready->installEventFilter(this);
     connect(t.ready, &FlexGrid::clicked, this, [this, site] { grdReady_Click(site); });
     connect(t.ack, &FlexGrid::clicked, this, [this, site] { grdAck_Click(site); });
     for (int i = 0; i < 4; ++i)
@@ -334,9 +344,7 @@ void frmConsultantListView::highlight(int site, int row, const QColor& colour)
 
 void frmConsultantListView::sortList(FlexGrid* g, bool& descending, int col)
 {
-    g->setRow(1);
-    g->setCol(col);
-    g->sort(descending ? GridSort::GenericDescending : GridSort::GenericAscending);
+    g->sortByColumn(col, descending ? GridSort::GenericDescending : GridSort::GenericAscending);
     descending = !descending;
 }
 
@@ -345,14 +353,34 @@ void frmConsultantListView::grdReady_Click(int site)
     trap(frmconsultantlistview::kModule, QStringLiteral("grdSID_Click"), [&] {
         SiteTab& t = tabs[size_t(site)];
         if (t.ready->mouseRow() == 0) {
-            highlight(site, t.current, QColor());
+            // The shown sample's row keeps its highlight and stays the
+            // current row wherever the sort puts it: the actions take it.
+            if (t.current >= 1 && t.current < t.ready->rows())
+                t.ready->setRow(t.current);
             sortList(t.ready, t.readyDescending, t.ready->mouseCol());
-            t.ready->setRow(t.current);
-            highlight(site, t.current, frmconsultantlistview::Yellow);
+            t.current = t.previous = shownRow(site);
+            if (t.current >= 1)
+                t.ready->setRow(t.current);
             return;
         }
-        const int row = t.ready->row();
-        if (row < 1)
+        chooseRow(site, t.ready->row());
+    });
+}
+
+int frmConsultantListView::shownRow(int site) const
+{
+    const SiteTab& t = tabs[size_t(site)];
+    for (int r = 1; r < t.ready->rows(); ++r)
+        if (t.shown != 0 && t.ready->rowData(r).toLongLong() == t.shown)
+            return r;
+    return t.ready->rows() > 1 ? 1 : -1;
+}
+
+void frmConsultantListView::chooseRow(int site, int row)
+{
+    trap(frmconsultantlistview::kModule, QStringLiteral("grdSID_Click"), [&] {
+        SiteTab& t = tabs[size_t(site)];
+        if (row < 1 || row >= t.ready->rows())
             return;
         t.previous = t.current;
         t.current = row;
@@ -451,6 +479,14 @@ bool frmConsultantListView::eventFilter(QObject* watched, QEvent* event)
         for (int site = 0; site < 3; ++site)
             if (watched == tabs[size_t(site)].pick && tabs[size_t(site)].pick->isVisible())
                 cmbConC_LostFocus(site);
+    // A row reached with the arrow keys shows its report as a click does, so
+    // the highlighted row, the report and the actions stay one sample.
+    if (event->type() == QEvent::KeyRelease)
+        for (int site = 0; site < 3; ++site) {
+            SiteTab& t = tabs[size_t(site)];
+            if (watched == t.ready && t.ready->row() != t.current && t.ready->row() == t.ready->rowSel())
+                chooseRow(site, t.ready->row());
+        }
     return Screen::eventFilter(watched, event);
 }
 
@@ -463,7 +499,17 @@ void frmConsultantListView::cmdSaveC_Click(int site)
         const qint64 stored = t.shown;
         if (stored == 0)
             return;
-        SaveConsultantComment(site, stored, t.comment->toPlainText().trimmed(), UserName);
+        const QString comment = t.comment->toPlainText().trimmed();
+        // An empty box after a cancelled wait is not a wish to delete: a
+        // stored comment goes only when the consultant says so.
+        if (comment.isEmpty() && !ConsultantComment(stored, site).isEmpty() &&
+            iMsg(DeleteConsultantComment, vbYesNo + vbQuestion) != vbYes)
+            return;
+        if (SaveConsultantComment(site, stored, comment, UserName) == ConsultantOutcome::NoLongerThere) {
+            iMsg(NoLongerWithConsultant, vbInformation);
+            refillLists(site);
+            return;
+        }
         if (site == 1)
             FillReadyGrid(site);
         t.report->clear();
@@ -475,7 +521,7 @@ void frmConsultantListView::cmdSaveC_Click(int site)
 void frmConsultantListView::cmdReleaseReport_Click(int site)
 {
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdReleaseReport_Click"), [&] {
-        switch (AuthenticateConsultantList(site, selectedSample(site), UserName)) {
+        switch (AuthenticateConsultantList(site, tabs[size_t(site)].shown, UserName)) {
         case ConsultantOutcome::NoSample: return;
         case ConsultantOutcome::NotAllowed: iMsg(NotAllowedToAuthorise, vbInformation); return;
         case ConsultantOutcome::NoLongerThere:
@@ -490,7 +536,7 @@ void frmConsultantListView::cmdReleaseReport_Click(int site)
 void frmConsultantListView::cmdRevertToLab_Click(int site)
 {
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdRevertToLab_Click"), [&] {
-        const ConsultantOutcome done = RevertToLab(site, selectedSample(site));
+        const ConsultantOutcome done = RevertToLab(site, tabs[size_t(site)].shown);
         if (done == ConsultantOutcome::NoSample)
             return;
         if (done == ConsultantOutcome::NoLongerThere)
@@ -502,7 +548,7 @@ void frmConsultantListView::cmdRevertToLab_Click(int site)
 void frmConsultantListView::cmdAck_Click(int site)
 {
     trap(frmconsultantlistview::kModule, QStringLiteral("cmdAck_Click"), [&] {
-        const qint64 stored = selectedSample(site);
+        const qint64 stored = tabs[size_t(site)].shown;
         if (stored == 0)
             return;
         ConAck(site, stored);

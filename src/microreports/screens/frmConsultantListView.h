@@ -92,6 +92,12 @@ private:
     void highlight(int site, int row, const QColor& colour);
     void sortList(FlexGrid* g, bool& descending, int col);
     qint64 selectedSample(int site) const;
+    // The ready-list row of the tab's shown sample (the first row when it is
+    // not listed; -1 for an empty list).
+    int shownRow(int site) const;
+    // A data row chosen by a click or by the arrow keys: highlighted, its
+    // report and comment shown.
+    void chooseRow(int site, int row);
     void refillLists(int site);
     void waitForPages(int site, qint64 stored);
     void endWait();

@@ -123,7 +123,7 @@ void frmIsolateReport::FillG()
 void frmIsolateReport::cmdPrint_Click()
 {
     trap(frmisolatereport::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.useDefault();
         p.setOrientation(LinePrinter::Landscape);
         p.setFontName(QStringLiteral("Courier New"));

@@ -207,8 +207,7 @@ void frmLabConsultantList::cmdPrint_Click()
 {
     trap(frmlabconsultantlist::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         frmlabconsultantlist::BusyPointer busy;
-        LinePrinter& p = Printer();
-        const LinePrinter::Orientation before = p.orientation();
+        LinePrinter& p = Printer().newDocument();
         p.setFontName(QStringLiteral("Courier New"));
         p.setOrientation(LinePrinter::Landscape);
         try {
@@ -228,10 +227,8 @@ void frmLabConsultantList::cmdPrint_Click()
             p.endDoc();
         } catch (...) {
             p.killDoc();
-            p.setOrientation(before);
             throw;
         }
-        p.setOrientation(before);
     });
 }
 

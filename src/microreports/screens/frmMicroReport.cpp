@@ -147,7 +147,6 @@ void frmMicroReport::FillGrid()
             const QStringList cells{r.number, r.runDateText, r.sampleDateText, r.details, r.age, r.address};
             for (int c = 0; c < 6; ++c)
                 grdSID->setTextMatrix(i + 1, c, cells[c]);
-            grdSID->setCellData(i + 1, 0, r.isMicro);
             grdSID->setCellData(i + 1, 1, r.runDate);
             grdSID->setCellData(i + 1, 2, r.sampleDate);
         }
@@ -174,16 +173,15 @@ void frmMicroReport::grdSID_Click()
     const qint64 stored = number.toLongLong() + frmmicroreport::offset();
     FillResultMicro(stored);
     m_current = stored;
-    cmdView->setText(QStringLiteral("View/Edit ") + QString::number(stored));
-    // Another department's sample is listed and composed, but only a
-    // microbiology sample opens in the microbiology screen.
-    cmdView->setVisible(grdSID->cellData(row, 0).toBool());
+    // The number the microbiology screen knows the sample by.
+    cmdView->setText(QStringLiteral("View/Edit ") + number);
+    cmdView->setVisible(true);
 }
 
 void frmMicroReport::sortBy(int col)
 {
-    grdSID->setRow(1);
-    grdSID->setCol(col);
+    // The chosen sample stays the current row wherever the sort puts it, so
+    // Print takes the sample that is highlighted.
     if (col == 1 || col == 2) {
         // As dates: the earliest first while the flag is off; a cell that is
         // no date ("Not Specified") is equal to every other.
@@ -194,9 +192,9 @@ void frmMicroReport::sortBy(int col)
                 return 0;
             return (x < y) != latestFirst ? -1 : 1;
         });
-        grdSID->sort(GridSort::Custom);
+        grdSID->sortByColumn(col, GridSort::Custom);
     } else {
-        grdSID->sort(m_toggle ? GridSort::GenericAscending : GridSort::GenericDescending);
+        grdSID->sortByColumn(col, m_toggle ? GridSort::GenericAscending : GridSort::GenericDescending);
     }
     m_toggle = !m_toggle;
 }

@@ -2,6 +2,7 @@
 // The on-screen microbiology report: a patient's samples, the chosen one's
 // report composed as the printing program lays it out, the sample opened in
 // the microbiology screen, or its report queued for printing.
+#include "frame/core/Doors.h"
 #include "frame/widgets/Screen.h"
 #include "microreports/MicroReport.h"
 #include <functional>
@@ -21,7 +22,7 @@ class FlexGrid;
 struct MicroReportSideScreens {
     // A fresh microbiology screen on the typed number (the stored number less
     // MICROOFFSET), shown modally and closed after.
-    static inline std::function<void(qint64 typed)> editMicro;
+    static inline Door<void(qint64 typed)> editMicro{"MicroReportSideScreens::editMicro"};
 };
 
 class frmMicroReport : public Screen {

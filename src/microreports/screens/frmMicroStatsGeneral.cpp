@@ -200,7 +200,7 @@ void frmMicroStatsGeneral::bprint_Click()
 {
     using namespace frmmicrostatsgeneral;
     trap(kModule, QStringLiteral("bprint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.useDefault();
         p.setOrientation(LinePrinter::Portrait);
         p.setFontName(QStringLiteral("Courier New"));

@@ -181,7 +181,7 @@ void frmUrineStats::cmdPrint_Click()
 {
     cmdPrint->setText(QStringLiteral("Printing"));
     trap(frmurinestats::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.useDefault();
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontBold(true);
@@ -189,15 +189,11 @@ void frmUrineStats::cmdPrint_Click()
         p.printLine(UrineStatsPeriodLine(dtFrom->date(), dtTo->date()));
         p.printLine();
         p.setFontBold(false);
-        for (int r = 0; r < g->rows(); ++r) {
-            p.print(UrineStatsPrintedSource(g->textMatrix(r, 0)));
-            const int cols[3] = {30, 38, 46};
-            for (int c = 0; c < 3; ++c) {
-                p.tab(cols[c]);
-                p.print(g->textMatrix(r, c + 1));
-            }
-            p.endLine();
-        }
+        for (int r = 0; r < g->rows(); ++r)
+            p.printRow({1, 30, 38, 46},
+                       {UrineStatsPrintedSource(g->textMatrix(r, 0)), g->textMatrix(r, 1), g->textMatrix(r, 2),
+                        g->textMatrix(r, 3)},
+                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         p.endDoc();
     });
     cmdPrint->setText(QStringLiteral("&Print"));

@@ -3,6 +3,7 @@
 // ImmunoCAP test its conjugate and allergy mark; frmAllergyPanels fills the
 // allergy panels. A marked grid row is kept as the row's data; its yellow
 // back colour is only the look.
+#include "frame/core/Doors.h"
 #include "frame/widgets/Screen.h"
 #include <QString>
 #include <functional>
@@ -19,7 +20,8 @@ class FlexGrid;
 // Screens of other areas that the allergy editors open (filled by the screen table).
 struct AllergySideScreens {
     // The generic list editor of one list type (type, name, plural name).
-    static inline std::function<void(const QString& listType, const QString& name, const QString& names)> listEditor;
+    static inline Door<void(const QString& listType, const QString& name, const QString& names)>
+        listEditor{"AllergySideScreens::listEditor"};
 };
 
 class frmAllergyMethods : public Screen {

@@ -38,42 +38,58 @@ QLineEdit* box(const QString& name)
 // Prints a grid as a fixed-pitch list: an empty line, then every row, heading
 // included, its first `columns` columns each at a print column of its own, as
 // wide as its longest text and two more. A list wider than a portrait page is
-// printed across the page (the printer's orientation is given back after).
+// printed across the page; one wider than that gives the page's lack from its
+// widest columns, whose texts are cut to them, so every row stays one line.
 void printGrid(FlexGrid* g, int columns)
 {
     columns = qMin(columns, g->cols());
-    QList<int> tabs;
-    int at = 1;
+    QList<int> widths;
     for (int c = 0; c < columns; ++c) {
-        tabs << at;
         qsizetype widest = 0;
         for (int r = 0; r < g->rows(); ++r)
             widest = qMax(widest, g->textMatrix(r, c).trimmed().size());
-        at += int(widest) + 2;
+        widths << int(widest) + 2;
     }
-    LinePrinter& p = Printer();
-    const LinePrinter::Orientation before = p.orientation();
+    const auto across = [&] {
+        int sum = 0;
+        for (int w : widths)
+            sum += w;
+        return sum - 2; // the last column's two blanks print nothing
+    };
+    LinePrinter& p = Printer().newDocument();
     p.setFontName(QStringLiteral("Courier New"));
     p.setFontSize(12);
-    p.setOrientation(LinePrinter::Portrait);
-    if ((at - 3) * p.columnWidth() > p.scaleWidth())
+    if (across() * p.columnWidth() > p.scaleWidth())
         p.setOrientation(LinePrinter::Landscape);
+    const int room = int(p.scaleWidth() / p.columnWidth());
+    while (across() > room) {
+        int widest = 0;
+        for (int c = 1; c < columns; ++c)
+            if (widths[c] > widths[widest])
+                widest = c;
+        if (widths[widest] <= 8)
+            break;
+        --widths[widest];
+    }
+    QList<int> tabs;
+    int at = 1;
+    for (int w : widths) {
+        tabs << at;
+        at += w;
+    }
     try {
         p.printLine();
         for (int r = 0; r < g->rows(); ++r) {
-            for (int c = 0; c < columns; ++c) {
-                p.tab(tabs[c]);
-                p.print(g->textMatrix(r, c).trimmed());
-            }
-            p.printLine();
+            QStringList texts;
+            for (int c = 0; c < columns; ++c)
+                texts << g->textMatrix(r, c).trimmed();
+            p.printRow(tabs, texts, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         }
         p.endDoc();
     } catch (...) {
         p.killDoc();
-        p.setOrientation(before);
         throw;
     }
-    p.setOrientation(before);
 }
 
 // The question after a blank answer ("Blank Units?"): true to go on with it.

@@ -34,6 +34,9 @@ namespace {
 
 namespace frmneworder {
 const QString kModule = QStringLiteral("frmNewOrder");
+// Whether the opening without a stored name display has offered to keep the
+// one it chose: once a run, not at every opening after a No.
+bool defaultDisplayOffered = false;
 } // namespace frmneworder
 
 QStringList selectedTexts(const QListWidget* l)
@@ -117,6 +120,7 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
     txtBioComment = named(new QPlainTextEdit, QStringLiteral("txtBioComment"));
     txtImmComment = named(new QPlainTextEdit, QStringLiteral("txtImmComment_0"));
     bsave = named(new QPushButton(QStringLiteral("&Save")), QStringLiteral("bsave"));
+    lblSaved = named(new QLabel, QStringLiteral("lblSaved"));
     bclear = named(new QPushButton(QStringLiteral("Cle&ar")), QStringLiteral("bclear"));
     bcancel = named(new QPushButton(QStringLiteral("Exit")), QStringLiteral("bcancel"));
     pBar = named(new QProgressBar, QStringLiteral("pBar"));
@@ -176,6 +180,7 @@ frmNewOrder::frmNewOrder(QWidget* parent) : Screen(parent)
         frame(QStringLiteral("fraImmComment"), QStringLiteral("Endocrinology Comments"), {txtImmComment}));
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblSaved);
     buttons->addStretch();
     for (QPushButton* b : {bsave, bclear, bcancel})
         buttons->addWidget(b);
@@ -362,10 +367,12 @@ void frmNewOrder::Form_Activate()
         }
         if (ALWAYSREQUESTFBC())
             lstHaem->item(orders::Fbc)->setSelected(true);
+        m_settingDisplay = true;
         if (LONGORSHORTBIONAMES() == QLatin1String("Long"))
             optLong->setChecked(true);
         else
             optShort->setChecked(true);
+        m_settingDisplay = false;
         changes = {};
         if (GetOptionSetting(QStringLiteral("DisableGBottleDetection"), QStringLiteral("0")).trimmed()
             != QLatin1String("1"))
@@ -552,6 +559,11 @@ void frmNewOrder::SetDisplay(const QString& choice)
     trap(frmneworder::kModule, QStringLiteral("SetDisplay"), [&] {
         if (LONGORSHORTBIONAMES() == choice)
             return;
+        if (m_settingDisplay) {
+            if (frmneworder::defaultDisplayOffered)
+                return;
+            frmneworder::defaultDisplayOffered = true;
+        }
         if (iMsg(QStringLiteral("Do you want to reset the Default Display to ") + choice + QStringLiteral(" Names?"),
                  vbQuestion + vbYesNo)
             != vbYes)
@@ -559,6 +571,11 @@ void frmNewOrder::SetDisplay(const QString& choice)
         SaveOptionSetting(QStringLiteral("LongOrShortBioNames"), choice);
         LONGORSHORTBIONAMES.setAll(choice);
     });
+}
+
+void frmNewOrder::offerDefaultDisplayAgain()
+{
+    frmneworder::defaultDisplayOffered = false;
 }
 
 void frmNewOrder::optDisplay_Click(bool longNames)
@@ -772,6 +789,10 @@ void frmNewOrder::bsave_Click()
             lstCoag->clearSelection();
         if (!outcome.ok())
             iMsg(outcome.message(), vbExclamation + vbOKOnly);
+        // The screen moves on to the next number: the line says what the
+        // save did, so the user need not go back to see.
+        lblSaved->setText(outcome.ok() ? QStringLiteral("Sample %1: order saved.").arg(SampleID)
+                                       : QStringLiteral("Sample %1: order saved in part.").arg(SampleID));
         ClearRequests();
         m_shown = {};
         tSampleID->setText(QString::number(s.sample + 1));

@@ -64,6 +64,7 @@ public:
     QPlainTextEdit* txtBioComment;
     QPlainTextEdit* txtImmComment;
     QPushButton* bsave;
+    QLabel* lblSaved; // which sample the last Save ordered for
     QPushButton* bclear;
     QPushButton* bcancel;
     QProgressBar* pBar;
@@ -73,7 +74,11 @@ public:
 
     void FillLists();
     void ClearRequests();
+    // Asks to store the choice as every user's default display when it differs
+    // from it. Without a stored default the opening asks once a run.
     void SetDisplay(const QString& choice);
+    // Tests: the next opening without a stored default asks again.
+    static void offerDefaultDisplayAgain();
     void FillCoagAnalyser();
 
     void tSampleID_LostFocus();

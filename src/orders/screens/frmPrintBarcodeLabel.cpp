@@ -134,7 +134,7 @@ void frmPrintBarcodeLabel::cmdPrint_Click()
             iMsg(QStringLiteral("No Printer installed on pc"));
             return;
         }
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.setDevice(found);
         const QString sample = lblSampleID->text().trimmed();
         const QImage symbol = Code39(sample);

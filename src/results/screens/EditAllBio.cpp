@@ -777,6 +777,7 @@ void EditAllBio::SaveBiochemistry(bool validate, bool withdraw, bool withComment
     ChemistrySave s;
     s.tab = ChemTab::Bio;
     s.sample = n;
+    s.category = category();
     s.validate = validate;
     s.withdraw = withdraw;
     s.condition = conditionOf(conditionBoxes);

@@ -4,6 +4,7 @@
 // grid rows, the patient on show, row colours, the password asked again, the
 // split view labels, the outstanding-request grids, the specimen-condition
 // boxes, the fasting labels and the comment boxes' keys.
+#include "frame/core/Doors.h"
 #include "results/BIEResults.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
@@ -35,21 +36,25 @@ class FlexGrid;
 // module that provides it; a button whose screen is not set does nothing.
 struct ChemistrySideScreens {
     // The repeat viewer of a department ("Bio", "End", "Imm", "Bga").
-    static inline std::function<void(frmEditAll&, const QString& department)> viewRepeats;
+    static inline Door<void(frmEditAll&, const QString& department)> viewRepeats{"ChemistrySideScreens::viewRepeats"};
     // The toxicology entry of the sample.
-    static inline std::function<void(frmEditAll&)> toxicology;
+    static inline Door<void(frmEditAll&)> toxicology{"ChemistrySideScreens::toxicology"};
     // Copying biochemistry results to endocrinology (true) or immunology (false).
-    static inline std::function<void(frmEditAll&, bool toEndocrinology)> copyFromBiochemistry;
+    static inline Door<void(frmEditAll&, bool toEndocrinology)>
+        copyFromBiochemistry{"ChemistrySideScreens::copyFromBiochemistry"};
     // The full data of the sample's HbA1c result, with the result of the row clicked.
-    static inline std::function<void(frmEditAll&, qint64 sample, const QString& result)> hba1cView;
-    static inline std::function<void(frmEditAll&)> orderPhoresis;
-    static inline std::function<void(frmEditAll&)> phoresisComments;
+    static inline Door<void(frmEditAll&, qint64 sample, const QString& result)>
+        hba1cView{"ChemistrySideScreens::hba1cView"};
+    static inline Door<void(frmEditAll&)> orderPhoresis{"ChemistrySideScreens::orderPhoresis"};
+    static inline Door<void(frmEditAll&)> phoresisComments{"ChemistrySideScreens::phoresisComments"};
     // Results worked out from others when a tab loads ("Bio", "End", "Imm"):
     // true when results were stored and the tab must read them again.
-    static inline std::function<bool(frmEditAll&, const QString& department, BIEResults& results)> calculated;
+    static inline Door<bool(frmEditAll&, const QString& department, BIEResults& results)>
+        calculated{"ChemistrySideScreens::calculated"};
     // The value the add row offers for a biochemistry test chosen there (the
     // eGFR of the sample's creatinine); nothing to leave the value box alone.
-    static inline std::function<std::optional<QString>(frmEditAll&, const QString& code)> addRowValue;
+    static inline Door<std::optional<QString>(frmEditAll&, const QString& code)>
+        addRowValue{"ChemistrySideScreens::addRowValue"};
 };
 
 // Controls of the chemistry tabs.

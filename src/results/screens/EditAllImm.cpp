@@ -806,6 +806,7 @@ void EditAllImm::SaveTab(bool validate, bool withdraw, bool withComments)
     ChemistrySave s;
     s.tab = m_dept;
     s.sample = n;
+    s.category = category();
     s.validate = validate;
     s.withdraw = withdraw;
     s.condition = conditionOf(conditionBoxes);

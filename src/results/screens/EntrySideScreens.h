@@ -6,6 +6,7 @@
 // not set is disabled. Each takes what the opened screen is given first and
 // returns when that screen has closed; the entry screen then does its own
 // follow-up (indicators, reloads).
+#include "frame/core/Doors.h"
 #include <QString>
 #include <functional>
 
@@ -42,31 +43,35 @@ struct ReferredTestOrder {
 
 struct EntrySideScreens {
     // frmNewOrder opened from the entry screen (FromEdit), on the sample.
-    static inline std::function<void(qint64 sampleId)> newOrder;
-    static inline std::function<void(const BarcodeLabelFields&)> printBarcodeLabel;
+    static inline Door<void(qint64 sampleId)> newOrder{"EntrySideScreens::newOrder"};
+    static inline Door<void(const BarcodeLabelFields&)> printBarcodeLabel{"EntrySideScreens::printBarcodeLabel"};
     // frmPhoneLog: Caller "General"; GP and WardOrGP ("GP" or "Ward").
-    static inline std::function<void(qint64 sampleId, const QString& caller, const QString& gp, const QString& wardOrGP)>
-        phoneLog;
-    static inline std::function<void(qint64 sampleId, const QString& caller)> patientNotePad;
+    static inline Door<void(qint64 sampleId, const QString& caller, const QString& gp, const QString& wardOrGP)>
+        phoneLog{"EntrySideScreens::phoneLog"};
+    static inline Door<void(qint64 sampleId, const QString& caller)> patientNotePad{"EntrySideScreens::patientNotePad"};
     // frmCopyTo: the entry screen (EditScreen), the original recipients
     // (lblOriginal) and the sample (lblSampleID).
-    static inline std::function<void(QWidget* editScreen, const QString& original, qint64 sampleId)> copyTo;
+    static inline Door<void(QWidget* editScreen, const QString& original, qint64 sampleId)>
+        copyTo{"EntrySideScreens::copyTo"};
     // frmRFT, the stored printed reports of a department letter ("H", "B", "C", "E", "I", "X").
-    static inline std::function<void(qint64 sampleId, const QString& dept)> printedReports;
+    static inline Door<void(qint64 sampleId, const QString& dept)> printedReports{"EntrySideScreens::printedReports"};
     // frmAudit of a results table ("BioResults"...).
-    static inline std::function<void(const QString& tableName, qint64 sampleId)> audit;
+    static inline Door<void(const QString& tableName, qint64 sampleId)> audit{"EntrySideScreens::audit"};
     // frmViewBB: the chart number (lChart).
-    static inline std::function<void(const QString& chart)> viewBB;
-    static inline std::function<void(const ReferredTestOrder&)> addToTests;
+    static inline Door<void(const QString& chart)> viewBB{"EntrySideScreens::viewBB"};
+    static inline Door<void(const ReferredTestOrder&)> addToTests{"EntrySideScreens::addToTests"};
     // The cumulative histories, one per department tab.
-    static inline std::function<void(const HistoryPatient&)> fullHaem, fullBio, fullCoag, fullEnd, fullBga, fullImm,
-        fullExt;
+    static inline Door<void(const HistoryPatient&)> fullHaem{"EntrySideScreens::fullHaem"},
+        fullBio{"EntrySideScreens::fullBio"}, fullCoag{"EntrySideScreens::fullCoag"},
+        fullEnd{"EntrySideScreens::fullEnd"}, fullBga{"EntrySideScreens::fullBga"},
+        fullImm{"EntrySideScreens::fullImm"}, fullExt{"EntrySideScreens::fullExt"};
     // The patient search over earlier samples by name (searchFor 0) or date of
     // birth (2), prepared for this screen and run before it shows; true when it
     // found something (it was then shown and may have copied a patient here).
-    static inline std::function<bool(frmEditAll&, int searchFor, const QString& text)> patientSearch;
+    static inline Door<bool(frmEditAll&, int searchFor, const QString& text)>
+        patientSearch{"EntrySideScreens::patientSearch"};
     // frmHaemGraphs: the sample number as text.
-    static inline std::function<void(const QString& sampleId)> haemGraphs;
+    static inline Door<void(const QString& sampleId)> haemGraphs{"EntrySideScreens::haemGraphs"};
 
     // The history screen of an entry tab (1 to 7); an unset one for any other.
     static const std::function<void(const HistoryPatient&)>& history(int tab);

@@ -8,7 +8,6 @@
 #include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -54,7 +53,7 @@ QDateEdit* datePicker(QWidget* parent, const char* name)
 
 void print(const QStringList& lines)
 {
-    LinePrinter& p = Printer();
+    LinePrinter& p = Printer().newDocument();
     p.setFontName(QStringLiteral("Courier New"));
     p.setFontSize(12);
     for (const QString& line : lines)
@@ -150,8 +149,8 @@ AbnormalsScreen::AbnormalsScreen(AbnDept dept, const Names& names, QWidget* pare
     resize(900, 680);
 
     connect(lAnalyte, &QComboBox::activated, this, [this] { lAnalyte_Click(); });
-    connect(calFrom->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
-    connect(calTo->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(calFrom, this, [this] { FillG(); });
+    onCalendarChoice(calTo, this, [this] { FillG(); });
     connect(recalc, &QPushButton::clicked, this, [this] { FillG(); });
     connect(o[0], &QRadioButton::clicked, this, [this] { FillG(); });
     connect(o[1], &QRadioButton::clicked, this, [this] { RemoveNormals(); });
@@ -181,6 +180,12 @@ void AbnormalsScreen::Form_Activate()
         lAnalyte->clear();
         lAnalyte->addItems(abnormalTestNames(m_dept));
         lAnalyte->setCurrentIndex(-1);
+        // The list opens judged against the test's normal range for both
+        // sexes, as the range labels show it; with no range pressed the empty
+        // boxes would read 0 to 0 and mark every result over.
+        rangeButtons[BothNormal]->setChecked(true);
+        tLow->setEnabled(false);
+        tHigh->setEnabled(false);
     });
 }
 
@@ -222,6 +227,7 @@ void AbnormalsScreen::FillG()
             const int step = int(rows.size() / 100) + 1;
             for (int r = 0; r < rows.size(); ++r) {
                 grid->addItem(rows[r].date + QLatin1Char('\t') + rows[r].sampleId + QLatin1Char('\t') + rows[r].result);
+                grid->setCellData(grid->rows() - 1, 2, rows[r].stored);
                 if (r % step == 0)
                     PB->setValue(r);
             }
@@ -242,6 +248,7 @@ void AbnormalsScreen::removeListedRow(int row)
     for (int c = 0; c < grid->cols(); ++c) {
         grid->setTextMatrix(row, c, QString());
         grid->setCellBackColor(row, c, QColor());
+        grid->setCellData(row, c, QVariant());
     }
     grid->setRowData(row, QVariant());
 }
@@ -256,7 +263,11 @@ void AbnormalsScreen::CalcOutsideRange()
             const bool onlyAbnormals = o[1]->isChecked();
             grid->hide();
             for (int r = grid->rows() - 1; r >= 1; --r) {
-                const RangeMark mark = markOutsideRange(grid->textMatrix(r, 2), low, high);
+                // The stored result is judged, not the cell: 0.4 shown at no
+                // decimals is an empty cell but still under a low limit of 1.
+                const QVariant stored = grid->cellData(r, 2);
+                const RangeMark mark =
+                    markOutsideRange(stored.isValid() ? stored.toString() : grid->textMatrix(r, 2), low, high);
                 grid->setRowData(r, int(mark));
                 if (mark == RangeMark::Over) {
                     grid->setCellBackColor(r, 2, AbnormalsScreensFile::overColour());

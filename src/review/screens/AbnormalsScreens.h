@@ -44,6 +44,8 @@ public:
     QLineEdit* tHigh;
     QLabel* l[12];
     QPushButton* rangeButtons[6]; // cmdSort(i) or b(i)
+    // The button pressed when the screen opens: "Both" of the normal ranges.
+    static constexpr int BothNormal = 2;
     QLabel* lOver;
     QLabel* lUnder;
     FlexGrid* grid; // grdAbn or g

@@ -14,7 +14,6 @@
 #include "review/EndOfDay.h"
 #include "review/ReviewDoors.h"
 #include "review/screens/DailySummaryPrint.h"
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -51,11 +50,11 @@ FlexGrid* summaryGrid(QWidget* parent, const char* name, const QStringList& head
     return g;
 }
 
+// The chosen sample stays highlighted wherever the sort puts it: the
+// validation and the view then take what the user sees.
 void sortGrid(FlexGrid* g, int column)
 {
-    g->setRow(1);
-    g->setCol(column);
-    g->sort(GridSort::GenericAscending);
+    g->sortByColumn(column, GridSort::GenericAscending);
 }
 
 void showRows(FlexGrid* g, const QList<QStringList>& rows, int sortColumn)
@@ -63,6 +62,8 @@ void showRows(FlexGrid* g, const QList<QStringList>& rows, int sortColumn)
     for (const QStringList& cells : rows)
         g->addItem(cells.join(QLatin1Char('\t')));
     FixG(g);
+    WidenCutColumns(g);
+    g->setRow(1);
     sortGrid(g, sortColumn);
 }
 
@@ -145,7 +146,7 @@ frmCoagSummary::frmCoagSummary(QWidget* parent) : Screen(parent)
     resize(1200, 700);
 
     enableForOpener(tbButtons[2], ReviewDoors::viewResults);
-    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(dtRunDate, this, [this] { FillG(); });
 }
 
 void frmCoagSummary::Form_Activate()
@@ -233,7 +234,7 @@ void frmCoagSummary::ViewResults()
         const int last = std::max(g->row(), g->rowSel());
         if (last < 1 || last >= g->rows() || g->textMatrix(last, 0).trimmed().isEmpty())
             return;
-        const int r = g->row();
+        const int r = last;
         callOpener(ReviewDoors::viewResults, g->textMatrix(r, 1), g->textMatrix(r, 3), g->textMatrix(r, 0).trimmed());
     });
 }
@@ -300,7 +301,7 @@ frmBGSummary::frmBGSummary(QWidget* parent) : Screen(parent)
     setCancelButton(cmdExit);
     resize(1100, 700);
 
-    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(dtRunDate, this, [this] { FillG(); });
     connect(cmdValidate, &QPushButton::clicked, this, [this] { cmdValidate_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { unload(); });

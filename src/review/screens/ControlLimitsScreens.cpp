@@ -3,6 +3,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
 #include "results/basBiochemistry.h"
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,6 +28,18 @@ constexpr int ColSd = 2;
 QString number(const std::optional<double>& v)
 {
     return v ? QString::number(*v) : QString();
+}
+
+// The place of a material in the list, its name compared without regard to
+// case as the database compares it; -1 for none.
+int indexOfName(const QStringList& names, const QString& name)
+{
+    if (name.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 } // namespace ControlLimitsScreensFile
@@ -81,7 +94,7 @@ void LimitsScreen::showNewName(bool on)
 
 void LimitsScreen::filllname()
 {
-    trap(objectName(), QStringLiteral("filllname"), [&] { listNames(controlMaterialNames(m_dept), QString()); });
+    trap(objectName(), QStringLiteral("filllname"), [&] { listNames(controlMaterialNames(m_dept), StartChoice{}); });
 }
 
 void LimitsScreen::drawgrid()
@@ -115,12 +128,18 @@ void LimitsScreen::newName_LostFocus()
     showNewName(false);
     trap(objectName(), QStringLiteral("tnewname_LostFocus"), [&] {
         newName->setText(materialName(m_dept, newName->text()));
-        const QString name = createControlMaterial(m_dept, newName->text());
+        const NewMaterial made = createControlMaterial(m_dept, newName->text());
         newName->clear();
-        if (name.isEmpty())
+        if (made.outcome == NewMaterial::NoName)
             return;
-        listNames(controlMaterialNames(m_dept), name);
+        // A New that made nothing leaves no material chosen, so that nothing
+        // typed next can land on another material's limits.
+        listNames(controlMaterialNames(m_dept), made.outcome == NewMaterial::Made ? made.name : QString());
         drawgrid();
+        if (made.outcome != NewMaterial::Made) {
+            iMsg(newMaterialRefusal(m_dept, made), vbExclamation);
+            return;
+        }
         GetControlNames();
     });
 }
@@ -130,32 +149,40 @@ void LimitsScreen::grid_KeyPress(const QString& key)
     const int row = grid->row();
     const int col = grid->col();
     const QString code = grid->rowData(row).toString();
-    if (row < grid->fixedRows() || (col != ColMean && col != ColSd) || code.isEmpty() || key.isEmpty())
+    const QString chosen = material();
+    if (row < grid->fixedRows() || (col != ColMean && col != ColSd) || code.isEmpty() || key.isEmpty() ||
+        chosen.isEmpty())
         return;
     const bool backspace = key == QStringLiteral("\b");
     // Enter, Tab and the other keys that type no character leave the cell as it is.
     if (!backspace && key.at(0).unicode() < 0x20)
         return;
-    grid->setTextMatrix(row, col, backspace ? QString() : grid->textMatrix(row, col) + key);
+    const QString text = backspace ? QString() : grid->textMatrix(row, col) + key;
+    if (!limitTextAccepted(text)) {
+        iMsg(limitTextRefusal(), vbExclamation);
+        return;
+    }
+    grid->setTextMatrix(row, col, text);
     trap(objectName(), QStringLiteral("g_KeyPress"), [&] {
-        saveLimit(m_dept, material(), code, col == ColMean ? LimitColumn::Mean : LimitColumn::Sd,
-                  cellValue(grid->textMatrix(row, col)));
+        saveLimit(m_dept, chosen, code, col == ColMean ? LimitColumn::Mean : LimitColumn::Sd, cellValue(text));
     });
 }
 
 void LimitsScreen::copyPaste_Click()
 {
+    // Nothing to copy from or paste onto.
+    if (material().isEmpty())
+        return;
     trap(objectName(), QStringLiteral("bcopypaste_Click"), [&] {
         if (!m_holding) {
-            m_copied = material().isEmpty() ? QList<LimitRow>{} : readLimits(m_dept, material());
+            m_copied = readLimits(m_dept, material());
             m_holding = true;
             copyPaste->setText(kPaste);
             return;
         }
         m_holding = false;
         copyPaste->setText(kCopy);
-        if (!material().isEmpty())
-            pasteLimits(m_dept, material(), m_copied);
+        pasteLimits(m_dept, material(), m_copied);
         m_copied.clear();
     });
     drawgrid();
@@ -188,12 +215,13 @@ QString frmLimits::material() const
     return cmbQc->currentIndex() < 0 ? QString() : cmbQc->currentText().trimmed();
 }
 
-void frmLimits::listNames(const QStringList& names, const QString& choose)
+void frmLimits::listNames(const QStringList& names, const std::variant<StartChoice, QString>& choose)
 {
     const QSignalBlocker block(cmbQc);
     cmbQc->clear();
     cmbQc->addItems(names);
-    cmbQc->setCurrentIndex(choose.isEmpty() ? -1 : int(names.indexOf(choose)));
+    // The combo starts with no choice.
+    cmbQc->setCurrentIndex(std::holds_alternative<QString>(choose) ? indexOfName(names, std::get<QString>(choose)) : -1);
 }
 
 void frmLimits::showNewName(bool on)
@@ -225,14 +253,17 @@ QString frmCoagLimits::material() const
     return lstName->currentItem() ? lstName->currentItem()->text() : QString();
 }
 
-void frmCoagLimits::listNames(const QStringList& names, const QString& choose)
+void frmCoagLimits::listNames(const QStringList& names, const std::variant<StartChoice, QString>& choose)
 {
     const QSignalBlocker block(lstName);
     lstName->clear();
     lstName->addItems(names);
     // The list starts on its first material.
-    const int at = choose.isEmpty() ? 0 : int(names.indexOf(choose));
-    lstName->setCurrentRow(names.isEmpty() ? -1 : std::max(0, at));
+    const int at = std::holds_alternative<QString>(choose) ? indexOfName(names, std::get<QString>(choose))
+                                                           : (names.isEmpty() ? -1 : 0);
+    lstName->setCurrentRow(at);
+    if (at < 0)
+        lstName->clearSelection();
 }
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include "frame/widgets/Screen.h"
 #include "review/ControlLimits.h"
 #include <QList>
+#include <variant>
 
 class QComboBox;
 class QLabel;
@@ -44,8 +45,12 @@ public:
     QPushButton* cancel;       // bcancel or cmdCancel
 
 protected:
-    // The materials offered, the one given chosen (none: the screen's own start).
-    virtual void listNames(const QStringList& names, const QString& choose) = 0;
+    // The choice a list starts with: none on the biochemistry combo, the first
+    // material on the coagulation list.
+    struct StartChoice {};
+    // The materials offered: the one named chosen (found without regard to
+    // case; an empty or unknown name chooses none), or the screen's own start.
+    virtual void listNames(const QStringList& names, const std::variant<StartChoice, QString>& choose) = 0;
     virtual void showNewName(bool on);
     // Lays the screen out around the control that chooses the material.
     void layOut(QWidget* chooser, QWidget* chooserLabel);
@@ -66,7 +71,7 @@ public:
     QLabel* lmsg;
 
 protected:
-    void listNames(const QStringList& names, const QString& choose) override;
+    void listNames(const QStringList& names, const std::variant<StartChoice, QString>& choose) override;
     void showNewName(bool on) override;
 };
 
@@ -79,7 +84,7 @@ public:
     QListWidget* lstName;
 
 protected:
-    void listNames(const QStringList& names, const QString& choose) override;
+    void listNames(const QStringList& names, const std::variant<StartChoice, QString>& choose) override;
 };
 
 } // namespace qv

@@ -29,8 +29,7 @@ printLinesOf(std::function<QStringList(const QStringList& cells)> lines)
 
 void printDailySummary(const FlexGrid* g, const DailySummaryLayout& layout)
 {
-    LinePrinter& p = Printer();
-    const LinePrinter::Orientation was = p.orientation();
+    LinePrinter& p = Printer().newDocument();
     p.setOrientation(layout.orientation);
     p.setFontName(layout.titleFont);
     p.setFontSize(layout.titleSize);
@@ -53,7 +52,6 @@ void printDailySummary(const FlexGrid* g, const DailySummaryLayout& layout)
         printRow(DailySummaryPrintFile::rowCells(g, r), false);
     }
     p.endDoc();
-    p.setOrientation(was);
 }
 
 } // namespace qv

@@ -29,8 +29,7 @@ struct DailySummaryLayout {
 std::function<void(LinePrinter&, const QStringList&, bool)>
 printLinesOf(std::function<QStringList(const QStringList& cells)> lines);
 
-// Prints the grid on the program's printer. The printer's orientation is
-// put back as it was found.
+// Prints the grid on the program's printer as a document of its own.
 void printDailySummary(const FlexGrid* g, const DailySummaryLayout& layout);
 
 } // namespace qv

@@ -10,7 +10,6 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,7 +112,7 @@ EndOfDayScreen::EndOfDayScreen(EodDept dept, const QString& caption, QWidget* pa
         if (isBio())
             cmdStart->show();
     });
-    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(dtRunDate, this, [this] { FillG(); });
     connect(cmdStart, &QPushButton::clicked, this, [this] { FillG(); });
     connect(g, &FlexGrid::clicked, this, [this] { g_Click(); });
     connect(bBlockValidate, &QPushButton::clicked, this, [this] { bBlockValidate_Click(); });
@@ -155,8 +154,10 @@ void EndOfDayScreen::FillG()
         const QStringList headings = eodPatientHeadings(m_dept) + list.tests;
         for (int c = 0; c < g->cols(); ++c) {
             g->setTextMatrix(0, c, headings[c]);
+            // A test column is as wide as its short name needs, at least the usual width.
             if (c >= fixed)
-                g->setColWidth(c, isBio() ? 500 : 800);
+                g->setColWidth(c, qMax(isBio() ? 500 : 800,
+                                       (g->fontMetrics().horizontalAdvance(headings[c]) + 8) * FlexGrid::TwipsPerPixel));
         }
         pb->setMaximum(int(list.rows.size()) + 1);
         pb->setValue(0);
@@ -166,6 +167,8 @@ void EndOfDayScreen::FillG()
             pb->setValue(r + 1);
         }
         FixG(g);
+        // Long names, wards and clinicians widen their columns into the grid's spare room.
+        WidenCutColumns(g);
         pb->hide();
         if (isBio())
             cmdStart->hide();
@@ -183,9 +186,9 @@ void EndOfDayScreen::g_Click()
             return;
         }
         const int col = g->mouseCol() >= 0 ? g->mouseCol() : g->col();
-        g->setCol(col);
-        g->setRow(1);
-        g->sort(m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
+        // The chosen sample stays highlighted wherever the sort puts it: a
+        // block validation then takes what the user sees.
+        g->sortByColumn(col, m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
         m_ascending = !m_ascending;
         breport->hide();
     });
@@ -224,7 +227,7 @@ void EndOfDayScreen::bprint_Click()
         const ListingCodes codes = ListingCodes::read();
         pb->setMaximum(std::max(0, g->rows() - 1));
         pb->show();
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.setOrientation(LinePrinter::Landscape);
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(8);

@@ -217,8 +217,7 @@ void frmGlucose::FillNames()
     m_listedDay = dtRun->date();
     const QList<GlucosePatient> found = glucosePatientsOfDay(m_listedDay);
     if (found.isEmpty()) {
-        gNames->setTextMatrix(1, 0, QStringLiteral("None Found"));
-        gNames->setVisible(true);
+        ShowNoneFound(gNames);
         return;
     }
     pb->setMaximum(int(found.size()));
@@ -298,6 +297,8 @@ frmGluByName::frmGluByName(QWidget* parent)
         dtTo->setDate(today);
         Set_Font(this, FONT());
     });
+    // The screen opens to the name box: a name is what the user comes with.
+    tName->setFocus();
 }
 
 void frmGluByName::tName_Change()
@@ -328,6 +329,8 @@ void frmGluByName::FillgName()
         }
         m_days = found;
         FixG(gName);
+        if (found.isEmpty())
+            ShowNoneFound(gName);
         pb->hide();
     });
 }

@@ -12,7 +12,6 @@
 #include "review/EndOfDay.h"
 #include "review/ReviewDoors.h"
 #include "review/screens/DailySummaryPrint.h"
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,7 +96,7 @@ HaemSummaryScreen::HaemSummaryScreen(const QString& module, const QString& capti
     setCancelButton(bexit);
     resize(1200, 700);
 
-    connect(dtRunDate->calendarWidget(), &QCalendarWidget::clicked, this, [this] { FillG(); });
+    onCalendarChoice(dtRunDate, this, [this] { FillG(); });
     connect(bValidate, &QPushButton::clicked, this, [this] { bValidate_Click(); });
     connect(bview, &QPushButton::clicked, this, [this] { bview_Click(); });
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
@@ -126,11 +125,10 @@ SummarySort HaemSummaryScreen::sortChosen() const
 
 void HaemSummaryScreen::oSort_Click(int index)
 {
-    trap(m_module, QStringLiteral("oSort_Click"), [&] {
-        g->setRow(1);
-        g->setCol(haemSortColumn(SummarySort(index)));
-        g->sort(GridSort::GenericAscending);
-    });
+    // The chosen sample stays highlighted wherever the sort puts it: the
+    // validation and the view then take what the user sees.
+    trap(m_module, QStringLiteral("oSort_Click"),
+         [&] { g->sortByColumn(haemSortColumn(SummarySort(index)), GridSort::GenericAscending); });
 }
 
 void HaemSummaryScreen::showRows(const QList<QStringList>& rows)
@@ -138,6 +136,7 @@ void HaemSummaryScreen::showRows(const QList<QStringList>& rows)
     for (const QStringList& cells : rows)
         g->addItem(cells.join(QLatin1Char('\t')));
     FixG(g);
+    WidenCutColumns(g);
     g->setRow(1);
     g->setCol(haemSortColumn(sortChosen()));
     g->sort(GridSort::GenericAscending);
@@ -163,9 +162,20 @@ bool HaemSummaryScreen::confirmValidation(const QList<int>& rows) const
                                  ? QStringLiteral("Validate Lab # ") + g->textMatrix(rows.first(), 0).trimmed() +
                                        QStringLiteral("?")
                                  : QStringLiteral("Validate all SELECTED rows?");
-    if (hss::ask(question) != vbYes)
+    // Either question answered No (the choice Enter makes) validates nothing,
+    // and the user is told so rather than left to guess.
+    if (hss::ask(question) != vbYes || hss::ask(QStringLiteral("Validate all demographics for SELECTED rows?")) != vbYes) {
+        iMsg(QStringLiteral("Nothing validated."), vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
         return false;
-    return hss::ask(QStringLiteral("Validate all demographics for SELECTED rows?")) == vbYes;
+    }
+    return true;
+}
+
+void HaemSummaryScreen::tellValidated(const QList<int>& rows) const
+{
+    iMsg(rows.size() == 1 ? QStringLiteral("Lab # %1 validated.").arg(g->textMatrix(rows.first(), 0).trimmed())
+                          : QStringLiteral("%1 rows validated.").arg(rows.size()),
+         vbOKOnly + vbInformation, QStringLiteral("Quorvane"));
 }
 
 int HaemSummaryScreen::viewedRow() const
@@ -219,15 +229,17 @@ void frmHaemSummary::bValidate_Click()
         if (rows.isEmpty() || !confirmValidation(rows))
             return;
         validateHaemSummary(hss::samplesOf(g, rows), UserName, UserCode);
+        tellValidated(rows);
     });
 }
 
 void frmHaemSummary::bview_Click()
 {
     trap(m_module, QStringLiteral("bview_Click"), [&] {
-        if (viewedRow() < 0)
+        const int row = viewedRow();
+        if (row < 0)
             return;
-        callOpener(ReviewDoors::haemHistory, g->textMatrix(g->row(), 3), g->textMatrix(g->row(), 2));
+        callOpener(ReviewDoors::haemHistory, g->textMatrix(row, 3), g->textMatrix(row, 2));
     });
 }
 
@@ -305,9 +317,7 @@ void frmHaemBSummary::g_Click()
         if (g->mouseRow() != 0)
             return;
         const int col = g->mouseCol() >= 0 ? g->mouseCol() : g->col();
-        g->setRow(1);
-        g->setCol(col);
-        g->sort(m_ascending ? GridSort::GenericAscending : GridSort::GenericDescending);
+        g->sortByColumn(col, m_ascending ? GridSort::GenericAscending : GridSort::GenericDescending);
         m_ascending = !m_ascending;
     });
 }
@@ -321,6 +331,7 @@ void frmHaemBSummary::bValidate_Click()
         if (rows.isEmpty() || !confirmValidation(rows))
             return;
         validateFilms(hss::samplesOf(g, rows), UserCode);
+        tellValidated(rows);
         FillG();
     });
 }

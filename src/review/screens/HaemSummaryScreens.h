@@ -51,8 +51,11 @@ protected:
     QList<int> block() const;
     // The list holds only its empty placeholder row.
     bool listEmpty() const;
-    // Asks the block's question and the demographics question; false on a No.
+    // Asks the block's question and the demographics question; false on a No,
+    // after "Nothing validated.".
     bool confirmValidation(const QList<int>& rows) const;
+    // Says which rows were validated.
+    void tellValidated(const QList<int>& rows) const;
     // The row "&View Results" opens: the selection's last row, when its sample
     // cell is filled.
     int viewedRow() const;

@@ -282,7 +282,12 @@ void frmImmBatch::cmdSave_Click()
                 entries.append({m_rows[i].sampleId, autoimmuneCodes()[t], text});
                 cells.append({row, col});
             }
-        const AutoimmuneSaved saved = saveAutoimmune(entries, UserName);
+        // Nothing entered since the last save: nothing is written again, so a
+        // second Save neither credits the results to another user nor marks
+        // them unprinted.
+        if (entries.isEmpty())
+            return;
+        const AutoimmuneSaved saved = saveAutoimmune(entries, UserCode);
         for (int k = 0; k < entries.size(); ++k) {
             const auto [row, col] = cells[k];
             AutoimmuneCell& cell = m_rows[row - 1].cells[size_t(col - FirstTest)];
@@ -294,6 +299,7 @@ void frmImmBatch::cmdSave_Click()
             } else {
                 cell.result = entries[k].result;
                 cell.requested = false;
+                m_entered.remove({row, col});
             }
         }
         if (!saved.validated.isEmpty())
@@ -426,7 +432,7 @@ void frmBatchHiv::cmdSave_Click()
             iMsg(QStringLiteral("The following numbers were positive : \n") + positives.join(QLatin1Char('\n')),
                  vbYesNo + vbQuestion) != vbYes)
             return;
-        const HivSaved saved = saveHiv(entries, UserName);
+        const HivSaved saved = saveHiv(entries, UserCode);
         auto numbers = [](const QList<qint64>& list) {
             QStringList out;
             for (qint64 n : list)

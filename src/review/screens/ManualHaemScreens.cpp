@@ -9,7 +9,6 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <algorithm>
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,7 +59,7 @@ QHBoxLayout* dateAndView(S* s, const QString& dateLabel)
     s->optView[1]->setChecked(true);
     row->addWidget(s->fraShow);
     row->addStretch();
-    QObject::connect(s->dtDate->calendarWidget(), &QCalendarWidget::clicked, s, [s] { s->FillGrid(); });
+    onCalendarChoice(s->dtDate, s, [s] { s->FillGrid(); });
     return row;
 }
 
@@ -191,23 +190,14 @@ void frmAsot::cmdPrint_Click()
     trap(shs::kAsot, QStringLiteral("cmdPrint_Click"), [&] {
         if (grdHaem->rows() == 2 && grdHaem->textMatrix(1, 0).trimmed().isEmpty())
             return;
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.setFontName(font().family());
         p.setFontSize(font().pointSizeF());
-        for (int r = 0; r < grdHaem->rows(); ++r) {
-            p.print(grdHaem->textMatrix(r, 0));
-            p.tab(10);
-            p.print(grdHaem->textMatrix(r, 1));
-            p.tab(18);
-            p.print(grdHaem->textMatrix(r, 2).left(25));
-            p.tab(44);
-            p.print(grdHaem->textMatrix(r, 3));
-            p.tab(50);
-            p.print(grdHaem->textMatrix(r, 4));
-            p.tab(68);
-            p.print(grdHaem->textMatrix(r, 5));
-            p.endLine();
-        }
+        for (int r = 0; r < grdHaem->rows(); ++r)
+            p.printRow({1, 10, 18, 44, 50, 68},
+                       {grdHaem->textMatrix(r, 0), grdHaem->textMatrix(r, 1), grdHaem->textMatrix(r, 2).left(25),
+                        grdHaem->textMatrix(r, 3), grdHaem->textMatrix(r, 4), grdHaem->textMatrix(r, 5)},
+                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         p.endDoc();
     });
 }

@@ -465,7 +465,7 @@ void frcControl::cmdPrint_Click()
 {
     trap(kChart, QStringLiteral("cmdPrint_Click"), [&] {
         const QImage picture = grab().toImage();
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         // The window's picture, no wider than the page.
         const double twips = picture.width() * 15.0;
         const double width = std::min(twips, p.scaleWidth());

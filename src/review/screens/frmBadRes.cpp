@@ -168,7 +168,9 @@ void frmBadRes::FillG()
         for (const BadRow& r : rows)
             grdBad->addItem(r.cells().join(QLatin1Char('\t')));
         FixG(grdBad);
-        if (!rows.isEmpty()) {
+        if (rows.isEmpty()) {
+            ShowNoneFound(grdBad);
+        } else {
             grdBad->addItem(QString());
             grdBad->addItem(QStringLiteral("Total\t") + QString::number(rows.size()));
         }

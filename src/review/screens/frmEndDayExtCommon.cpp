@@ -129,9 +129,7 @@ void frmEndDayExtCommon::g_Click()
         if (g->mouseRow() != 0)
             return;
         const int col = g->mouseCol() >= 0 ? g->mouseCol() : g->col();
-        g->setCol(col);
-        g->setRow(1);
-        g->sort(m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
+        g->sortByColumn(col, m_ascending ? GridSort::StringAscending : GridSort::StringDescending);
         m_ascending = !m_ascending;
     });
 }
@@ -141,7 +139,7 @@ void frmEndDayExtCommon::breport_Click()
     trap(kModule, QStringLiteral("breport_Click"), [&] {
         pb->setMaximum(std::max(0, g->rows() - 1));
         pb->show();
-        LinePrinter& p = Printer();
+        LinePrinter& p = Printer().newDocument();
         p.setOrientation(LinePrinter::Landscape);
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(10);

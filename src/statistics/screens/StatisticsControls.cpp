@@ -3,6 +3,8 @@
 #include "frame/core/Format.h"
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDateEdit>
@@ -47,6 +49,15 @@ Period periodOf(const QDateEdit* from, const QDateEdit* to)
     return {from->date(), to->date()};
 }
 
+bool periodAccepted(const QDateEdit* from, const QDateEdit* to)
+{
+    const QString refusal = PeriodRefusal(periodOf(from, to), Clock::now().date());
+    if (refusal.isEmpty())
+        return true;
+    iMsg(refusal, vbInformation);
+    return false;
+}
+
 void fillGrid(FlexGrid* g, const QList<QStringList>& rows)
 {
     g->setRows(rows.isEmpty() ? 2 : int(rows.size()) + 1);
@@ -55,6 +66,8 @@ void fillGrid(FlexGrid* g, const QList<QStringList>& rows)
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < g->cols() && c < rows[r].size(); ++c)
             g->setTextMatrix(r + 1, c, rows[r][c]);
+    // A source's name ("Dr Example Physician") is not cut beside empty grid space.
+    WidenCutColumns(g);
 }
 
 void showProgress(QProgressBar* bar, QLabel* label, int value, int maximum)

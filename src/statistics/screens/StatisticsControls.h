@@ -29,7 +29,11 @@ QDateEdit* datePicker(const QString& name);
 // Sets both pickers to the preset's days.
 void applyPreset(int index, QDateEdit* from, QDateEdit* to);
 Period periodOf(const QDateEdit* from, const QDateEdit* to);
-// The grid's rows below its heading replaced by `rows` (at least one row stays).
+// True when the pickers' period may be counted; else says why (PeriodRefusal)
+// and returns false. Every statistics screen asks it before it counts.
+bool periodAccepted(const QDateEdit* from, const QDateEdit* to);
+// The grid's rows below its heading replaced by `rows` (at least one row
+// stays), columns cut beside free grid space widened.
 void fillGrid(FlexGrid* g, const QList<QStringList>& rows);
 // "Fetching results ... (nn %)" with the bar at the step.
 void showProgress(QProgressBar* bar, QLabel* label, int value, int maximum);

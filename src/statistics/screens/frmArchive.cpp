@@ -117,6 +117,8 @@ frmArchive::frmArchive(QWidget* parent) : Screen(parent)
     follow(grdArc, grdArchive);
 
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
+    // A number typed or scanned and Enter: the sample is read as by Start.
+    enterPresses(txtSampleId, cmdStart);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     connect(cmdBiochemistry, &QPushButton::clicked, this, [this] { openAudit(QStringLiteral("BioResults")); });
     connect(cmdEndocrinology, &QPushButton::clicked, this, [this] { openAudit(QStringLiteral("EndResults")); });

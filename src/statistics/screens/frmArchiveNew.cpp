@@ -60,6 +60,8 @@ frmArchiveNew::frmArchiveNew(QWidget* parent) : Screen(parent)
     resize(900, 640);
 
     connect(cmdStart, &QPushButton::clicked, this, [this] { FillCurrent(); });
+    // A number typed or scanned and Enter: the sample is read as by Start.
+    enterPresses(txtSampleId, cmdStart);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }
@@ -87,7 +89,7 @@ void frmArchiveNew::cmdPrint_Click()
             return;
         QTextDocument doc;
         statistics::RenderAudit(m_pane.runs(), doc);
-        LinePrinter& printer = Printer();
+        LinePrinter& printer = Printer().newDocument();
         printer.useDefault();
         printer.printDocument(doc);
         printer.endDoc();

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -73,7 +74,9 @@ frmAudit::frmAudit(QWidget* parent) : Screen(parent)
     txtSampleID->installEventFilter(this);
     ListView->installEventFilter(this);
     rtb->viewport()->installEventFilter(this);
-    connect(ListView, &QListWidget::itemClicked, this, [this] { LoadAudit(); });
+    // The pane follows the chosen test however it was chosen, by a click or
+    // by the arrow keys.
+    connect(ListView, &QListWidget::currentRowChanged, this, [this] { LoadAudit(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }
 
@@ -127,6 +130,7 @@ void frmAudit::SelectDisplay()
 {
     m_pane = {};
     m_tests.clear();
+    const QSignalBlocker quiet(ListView);
     ListView->clear();
     ListViewCodes->clear();
     const qint64 sample = statistics::AuditSampleValue(txtSampleID->text());
@@ -171,20 +175,26 @@ void frmAudit::rtb_MouseUp(const QPoint& at)
     const int run = statistics::AuditLinkRun(rtb->anchorAt(at));
     if (run < 0 || run >= m_pane.runs().size() || !m_pane.runs()[run].link.isValid())
         return;
-    const int row = ListView->currentRow();
-    if (row < 0 || row >= m_tests.size())
+    // The link names its own sample, test and time: what it restores is what
+    // the pane showed under it.
+    const statistics::AuditLink link = m_pane.runs()[run].link;
+    if (iMsg(statistics::RetrieveText(link.archived), vbYesNo + vbQuestion) != vbYes)
         return;
-    const QDateTime archived = m_pane.runs()[run].link;
-    if (iMsg(statistics::RetrieveText(archived), vbYesNo + vbQuestion) != vbYes)
-        return;
-    bool restored = false;
     trap(frmaudit::kModule, QStringLiteral("rtb_MouseUp"), [&] {
-        restored = statistics::RestoreDeletedResult(m_table, statistics::AuditSampleValue(txtSampleID->text()),
-                                                    m_tests[row].code, archived);
-    });
-    // The restored test is listed again in its new state.
-    if (restored)
+        switch (statistics::RestoreDeletedResult(m_table, link)) {
+        case statistics::RestoreOutcome::Restored: break;
+        case statistics::RestoreOutcome::NothingToRestore: return;
+        case statistics::RestoreOutcome::SampleRemoved:
+            iMsg(statistics::SampleRemovedMessage.arg(link.sample), vbInformation);
+            return;
+        case statistics::RestoreOutcome::AlreadyOnSample:
+            // Another workstation's pane was quicker: show the test as it stands.
+            iMsg(statistics::AlreadyRestoredMessage.arg(link.sample), vbInformation);
+            break;
+        }
+        // The restored test is listed again in its new state.
         SelectDisplay();
+    });
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "frame/widgets/ControlUtils.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
+#include "frame/widgets/basBoxes.h"
 #include "statistics/screens/StatisticsControls.h"
 #include <QDateEdit>
 #include <QGridLayout>
@@ -128,7 +129,14 @@ void frmBatchPrinting::cmdPrint_Click(int index)
             if (ok && g->cellPicture(r, frmbatchprinting::PrintColumn) == GridPicture::SquareTick && !ticked.contains(n))
                 ticked.append(n);
         }
-        statistics::QueueBatchPrints(ticked, UserName);
+        if (ticked.isEmpty())
+            return;
+        const statistics::RangeRun run = statistics::QueueBatchPrints(ticked, UserName);
+        // The grid's rows stay as they are; the user is told what went.
+        const statistics::RangeDept d = index == 0 ? statistics::RangeDept::Urine : statistics::RangeDept::Faeces;
+        iMsg(statistics::RangeRunSummary(d, statistics::RangeSelection::ValidNotPrinted, run, int(run.queue.size()),
+                                         false),
+             vbInformation);
     });
 }
 

@@ -189,6 +189,8 @@ void frmBiochemistryUsage::o_Click(int index)
 
 void frmBiochemistryUsage::Bstart_Click()
 {
+    if (!statistics::periodAccepted(calFromDate, calToDate))
+        return;
     bool counted = false;
     trap(frmbiochemistryusage::kUsageModule, QStringLiteral("Bstart_Click"), [&] {
         bar->setValue(0);
@@ -229,7 +231,7 @@ void frmBiochemistryUsage::RemoveUnwanted()
 void frmBiochemistryUsage::bprint_Click()
 {
     trap(frmbiochemistryusage::kUsageModule, QStringLiteral("bprint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.printLine(QStringLiteral("Analysis of Tests and Samples"));
         p.printLine();
         p.printLine(QStringLiteral("Between dates ") + frmbiochemistryusage::shortDate(calFromDate->date()) +
@@ -244,12 +246,10 @@ void frmBiochemistryUsage::bprint_Click()
         p.printLine();
         const std::pair<int, int> cells[5] = {{0, 16}, {1, 25}, {3, 34}, {4, 42}, {6, 51}};
         for (int r = 0; r <= statistics::UsageCategoryCount && r < g->rows(); ++r) {
-            p.print(l[r]->text());
-            for (const auto& [col, at] : cells) {
-                p.tab(at);
-                p.print(g->textMatrix(r, col));
-            }
-            p.endLine();
+            QList<LinePrinter::Cell> row{{1, l[r]->text()}};
+            for (const auto& [col, at] : cells)
+                row.append({at, g->textMatrix(r, col)});
+            p.printRow(row, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         }
         p.endDoc();
     });
@@ -257,6 +257,9 @@ void frmBiochemistryUsage::bprint_Click()
 
 void frmBiochemistryUsage::bGP_Click()
 {
+    // The GP screen counts the period as it opens.
+    if (!statistics::periodAccepted(calFromDate, calToDate))
+        return;
     auto& f = Screen::instance<frmGPStats>();
     f.setLaboratoryTotals(calFromDate->date(), calToDate->date(), m_samples, m_tests, tpers->text());
     f.showModal();
@@ -350,18 +353,17 @@ void frmGPStats::g_Click()
 void frmGPStats::bPrint_Click()
 {
     trap(frmbiochemistryusage::kGPModule, QStringLiteral("bPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.printLine(GetOptionSetting(QStringLiteral("GPSTATSHEADING"), QString()));
         p.printLine(QStringLiteral("GP Workload ") + Format(calFromDate->date(), QStringLiteral("dd/mmmm/yyyy")) +
                     QStringLiteral(" to ") + Format(calToDate->date(), QStringLiteral("dd/mmmm/yyyy")));
         p.printLine();
-        const int at[8] = {1, 20, 26, 34, 39, 53, 69, 80};
+        const QList<int> at{1, 20, 26, 34, 39, 53, 69, 80};
         for (int r = 0; r < g->rows(); ++r) {
-            for (int c = 0; c < 8 && c < g->cols(); ++c) {
-                p.tab(at[c]);
-                p.print(c == 0 ? g->textMatrix(r, c).left(20) : g->textMatrix(r, c));
-            }
-            p.endLine();
+            QStringList texts;
+            for (int c = 0; c < at.size() && c < g->cols(); ++c)
+                texts << (c == 0 ? g->textMatrix(r, c).left(20) : g->textMatrix(r, c));
+            p.printRow(at, texts, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         }
         p.endDoc();
     });

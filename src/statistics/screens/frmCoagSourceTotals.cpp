@@ -91,6 +91,8 @@ void frmCoagSourceTotals::obetween_Click(int index)
 
 void frmCoagSourceTotals::FillGrid()
 {
+    if (!statistics::periodAccepted(calFromDate, calToDate))
+        return;
     ClearFGrid(g);
     trap(frmcoagsourcetotals::kModule, QStringLiteral("FillGrid"), [&] {
         PB->show();
@@ -119,19 +121,14 @@ void frmCoagSourceTotals::bGraph_Click()
 void frmCoagSourceTotals::bprint_Click()
 {
     trap(frmcoagsourcetotals::kModule, QStringLiteral("bprint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         const QLocale here;
         p.printLine(QStringLiteral("Totals between ") + here.toString(calFromDate->date(), QLocale::ShortFormat) +
                     QStringLiteral(" and ") + here.toString(calToDate->date(), QLocale::ShortFormat));
         p.printLine();
-        const int cols[4] = {1, 40, 50, 60};
-        for (int r = 0; r < g->rows(); ++r) {
-            for (int c = 0; c < 4; ++c) {
-                p.tab(cols[c]);
-                p.print(g->textMatrix(r, c));
-            }
-            p.endLine();
-        }
+        for (int r = 0; r < g->rows(); ++r)
+            p.printRow({1, 40, 50, 60}, {g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2), g->textMatrix(r, 3)},
+                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         p.endDoc();
     });
 }

@@ -177,9 +177,7 @@ void frmDaily::g_Click()
         const int col = g->mouseCol();
         if (g->mouseRow() != 0 || col < 0 || g->rows() < 2)
             return;
-        g->setRow(1);
-        g->setCol(col);
-        g->sort(m_sortAscending ? GridSort::GenericAscending : GridSort::GenericDescending);
+        g->sortByColumn(col, m_sortAscending ? GridSort::GenericAscending : GridSort::GenericDescending);
         m_sortAscending = !m_sortAscending;
     });
 }
@@ -229,8 +227,7 @@ void frmDaily::bprint_Click()
             iMsg(QStringLiteral("Nothing to print"), vbInformation);
             return;
         }
-        auto& p = Printer();
-        const double size = p.fontSize();
+        auto& p = Printer().newDocument();
         p.setOrientation(LinePrinter::Landscape);
         p.setFontSize(12);
         p.printLine();
@@ -242,13 +239,11 @@ void frmDaily::bprint_Click()
             QStringList cells;
             for (int c = 0; c < 7; ++c)
                 cells << g->textMatrix(r, c);
-            for (const statistics::PrintField& f : statistics::WorkListPrintFields(cells)) {
-                p.tab(f.column);
-                p.print(f.text);
-            }
-            p.endLine();
+            QList<LinePrinter::Cell> row;
+            for (const statistics::PrintField& f : statistics::WorkListPrintFields(cells))
+                row.append({f.column, f.text});
+            p.printRow(row, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         }
-        p.setFontSize(size);
         p.endDoc();
     });
 }

@@ -47,11 +47,10 @@ FlexGrid* grid(const QString& name, const QString& format)
 void printGrid(LinePrinter& p, const FlexGrid* g, const QList<int>& columns)
 {
     for (int r = 0; r < g->rows(); ++r) {
-        for (int c = 0; c < columns.size() && c < g->cols(); ++c) {
-            p.tab(columns[c]);
-            p.print(g->textMatrix(r, c));
-        }
-        p.endLine();
+        QStringList texts;
+        for (int c = 0; c < columns.size() && c < g->cols(); ++c)
+            texts << g->textMatrix(r, c);
+        p.printRow(columns, texts, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
     }
 }
 
@@ -152,6 +151,8 @@ void frmExternalStats::oBetween_Click(int index)
 
 void frmExternalStats::breCalc_Click()
 {
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     FillList();
     FillGrid();
     FillGridAnalyte();
@@ -160,6 +161,9 @@ void frmExternalStats::breCalc_Click()
 void frmExternalStats::FillList()
 {
     List1->clear();
+    // A date left on a period that cannot be counted says so, and lists no source.
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     trap(frmexternalstats::kExternalModule, QStringLiteral("FillList"), [&] {
         List1->addItems(statistics::ExternalSources(kind(), statistics::periodOf(dtFrom, dtTo)));
     });
@@ -206,7 +210,7 @@ void frmExternalStats::FillGridAnalyte()
 void frmExternalStats::cmdPrint_Click()
 {
     trap(frmexternalstats::kExternalModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.printLine(QStringLiteral("Totals:") + frmexternalstats::shortDate(dtFrom->date()) + QStringLiteral(" to ") +
                     frmexternalstats::shortDate(dtTo->date()));
         p.printLine();
@@ -280,6 +284,8 @@ frmExtStats::frmExtStats(QWidget* parent) : Screen(parent)
     resize(1100, 640);
 
     connect(cmdStart, &QPushButton::clicked, this, [this] {
+        if (!statistics::periodAccepted(calFrom, calTo))
+            return;
         cmdStart_Click();
         FillTotals();
     });
@@ -356,7 +362,7 @@ void frmExtStats::grdRes_Click()
 void frmExtStats::cmdPrint_Click()
 {
     trap(frmexternalstats::kExtModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         frmexternalstats::printGrid(p, grdRes, {1, 35, 80});
         p.endDoc();
     });

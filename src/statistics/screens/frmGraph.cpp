@@ -5,6 +5,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
 #include <QBarCategoryAxis>
+#include <algorithm>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -19,6 +20,11 @@ namespace qv {
 
 namespace frmgraph {
 const QString kModule = QStringLiteral("frmGraph");
+// Beyond this many sources a bar is too narrow for its name: the largest
+// sources are charted and the rest together as "Others".
+constexpr int kMostBars = 20;
+// Beyond this many bars their names stand upright under them.
+constexpr int kLevelLabels = 8;
 } // namespace frmgraph
 
 frmGraph::frmGraph(QWidget* parent) : Screen(parent)
@@ -64,6 +70,35 @@ void frmGraph::DrawGraph(const QString& title, FlexGrid* grid, int closingRows)
     });
 }
 
+// The sources as charted: all of them, or the largest and "Others".
+void frmGraph::chartedBars()
+{
+    m_barLabels = m_labels;
+    m_barValues = m_values;
+    if (m_labels.size() <= frmgraph::kMostBars)
+        return;
+    QList<int> order;
+    for (int i = 0; i < m_values.size(); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Val(m_values[a]) > Val(m_values[b]); });
+    m_barLabels.clear();
+    m_barValues.clear();
+    double others = 0;
+    bool decimals = false;
+    for (int k = 0; k < order.size(); ++k) {
+        const QString& v = m_values[order[k]];
+        if (k < frmgraph::kMostBars - 1) {
+            m_barLabels << m_labels[order[k]];
+            m_barValues << v;
+        } else {
+            others += Val(v);
+            decimals = decimals || v.contains(QLatin1Char('.'));
+        }
+    }
+    m_barLabels << QStringLiteral("Others");
+    m_barValues << Format(others, decimals ? QStringLiteral("0.00") : QStringLiteral("0"));
+}
+
 void frmGraph::redraw()
 {
     QChart* chart = graChart->chart();
@@ -71,19 +106,23 @@ void frmGraph::redraw()
     for (QAbstractAxis* a : chart->axes())
         chart->removeAxis(a);
     chart->setTitle(m_title);
-    chart->legend()->setVisible(true);
+    chartedBars();
+    // The legend names the chosen point's value: empty until one is chosen.
+    chart->legend()->setVisible(!m_seriesName.isEmpty());
     double top = 0;
-    for (const QString& v : m_values)
+    for (const QString& v : m_barValues)
         top = std::max(top, Val(v));
     auto* x = new QBarCategoryAxis;
-    x->append(m_labels);
+    x->append(m_barLabels);
+    if (m_barLabels.size() > frmgraph::kLevelLabels)
+        x->setLabelsAngle(-90);
     auto* y = new QValueAxis;
     y->setRange(0, top > 0 ? top * 1.1 : 1);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     if (m_type == 0 || m_type == 1) {
         auto* set = new QBarSet(m_seriesName);
-        for (const QString& v : m_values)
+        for (const QString& v : m_barValues)
             *set << Val(v);
         auto* series = new QBarSeries;
         series->append(set);
@@ -94,13 +133,13 @@ void frmGraph::redraw()
     } else {
         auto* series = new QLineSeries;
         series->setName(m_seriesName);
-        for (int i = 0; i < m_values.size(); ++i)
-            series->append(i, Val(m_values[i]));
+        for (int i = 0; i < m_barValues.size(); ++i)
+            series->append(i, Val(m_barValues[i]));
         series->setPointsVisible(true);
         chart->addSeries(series);
         // The points sit on the category axis's positions 0, 1, 2 ...
         auto* xs = new QValueAxis;
-        xs->setRange(-0.5, m_values.size() - 0.5);
+        xs->setRange(-0.5, m_barValues.size() - 0.5);
         xs->setVisible(false);
         chart->addAxis(xs, Qt::AlignTop);
         series->attachAxis(xs);
@@ -118,10 +157,11 @@ void frmGraph::cmdToggle_Click()
 
 void frmGraph::selectPoint(int index)
 {
-    if (index < 0 || index >= m_values.size())
+    if (index < 0 || index >= m_barValues.size())
         return;
-    m_seriesName = m_values[index];
+    m_seriesName = m_barValues[index];
     QChart* chart = graChart->chart();
+    chart->legend()->setVisible(true);
     for (QAbstractSeries* s : chart->series()) {
         if (auto* bars = qobject_cast<QBarSeries*>(s)) {
             for (QBarSet* set : bars->barSets())
@@ -136,9 +176,11 @@ void frmGraph::cmdPrint_Click()
 {
     trap(frmgraph::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         const QImage picture = graChart->grab().toImage();
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.print(QStringLiteral(" "));
-        p.paintPicture(picture, 0, 0);
+        // Across the page's width, in its own proportions.
+        const double width = p.scaleWidth();
+        p.paintPicture(picture, 0, 0, width, width * picture.height() / qMax(1, picture.width()));
         p.endDoc();
     });
 }

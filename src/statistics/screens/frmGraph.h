@@ -1,6 +1,7 @@
 #pragma once
 // The chart window of the statistics screens: one bar (or point) per source
-// row of the caller's grid, printed as a picture.
+// row of the caller's grid (beyond twenty, the largest and "Others"), printed
+// as a picture across the page.
 #include "frame/widgets/Screen.h"
 #include <QList>
 #include <QStringList>
@@ -33,6 +34,10 @@ public:
     QString title() const { return m_title; }
     QStringList labels() const { return m_labels; }
     QStringList values() const { return m_values; }
+    // The bars as charted: every source, or beyond twenty the nineteen
+    // largest and "Others" (the rest together), largest first.
+    QStringList barLabels() const { return m_barLabels; }
+    QStringList barValues() const { return m_barValues; }
     QString seriesName() const { return m_seriesName; }
 
     QChartView* graChart;
@@ -41,12 +46,14 @@ public:
     QPushButton* cmdCancel;
 
 private:
+    void chartedBars();
     void redraw();
 
     int m_type = 0;
     QString m_title;
     QStringList m_labels;
     QStringList m_values; // as the grid shows them
+    QStringList m_barLabels, m_barValues;
     QString m_seriesName;
 };
 

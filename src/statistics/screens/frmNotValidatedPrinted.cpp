@@ -187,9 +187,7 @@ void frmNotValidatedPrinted::g_Click()
         if (row == 0 && col >= 0) {
             if (m_listed.isEmpty())
                 return;
-            g->setRow(1);
-            g->setCol(col);
-            g->sort(m_sortAscending ? GridSort::GenericAscending : GridSort::GenericDescending);
+            g->sortByColumn(col, m_sortAscending ? GridSort::GenericAscending : GridSort::GenericDescending);
             m_sortAscending = !m_sortAscending;
             return;
         }
@@ -210,7 +208,7 @@ void frmNotValidatedPrinted::g_Click()
 void frmNotValidatedPrinted::bprint_Click()
 {
     trap(frmnotvalidatedprinted::kModule, QStringLiteral("bprint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.setOrientation(LinePrinter::Landscape);
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(10);

@@ -2,6 +2,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/ControlUtils.h"
+#include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/basBoxes.h"
 #include "statistics/screens/StatisticsControls.h"
 #include <QCoreApplication>
@@ -21,6 +22,22 @@ namespace qv {
 namespace frmprintoptions {
 const QString kModule = QStringLiteral("frmPrintOptions");
 constexpr int SpinMaximum = 9999999;
+
+const QString NotANumber = QStringLiteral("From and To must be sample numbers.");
+
+// A typed sample number: digits only (blanks around them allowed).
+bool sampleNumber(const QString& typed, qint64& out)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return false;
+    for (const QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    bool ok = false;
+    out = t.toLongLong(&ok);
+    return ok;
+}
 
 QString tooMany(qint64 n, qint64 maximum)
 {
@@ -181,6 +198,8 @@ void frmPrintOptions::FillToAndFrom()
         if (n.count == 0) {
             tfrom->clear();
             tto->clear();
+            lblNum2Print->setText(NoneFound());
+            fraNumSample2Print->show();
             return;
         }
         tfrom->setText(QString::number(n.from));
@@ -199,45 +218,44 @@ void frmPrintOptions::cmdPrint_Click()
     m_printing = true;
     m_stopAsked = false;
     trap(frmprintoptions::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        qint64 from = tfrom->text().trimmed().toLongLong();
-        qint64 to = tto->text().trimmed().toLongLong();
-        if (to < from) {
-            std::swap(from, to);
-            tfrom->setText(QString::number(from));
-            tto->setText(QString::number(to));
-        }
         const RangeDept d = dept();
+        const RangeSelection s = selection();
+        statistics::RangeRun run;
         if (d == RangeDept::Urine) {
-            const QList<qint64> urines = statistics::UrineSamplesToPrint(statistics::periodOf(dtFrom, dtTo));
+            run = statistics::UrineRun(statistics::periodOf(dtFrom, dtTo));
             const qint64 maximum = MAXSAMPLEURINEBATCHPRINTING();
-            if (urines.size() > maximum) {
-                iMsg(frmprintoptions::tooMany(urines.size(), maximum));
+            if (run.queue.size() > maximum) {
+                iMsg(frmprintoptions::tooMany(run.queue.size(), maximum));
                 return;
             }
-            int queued = 0;
-            for (qint64 n : urines) {
-                if (m_stopAsked)
-                    break;
-                statistics::QueueRangeSample(d, n);
-                Q_EMIT sampleQueued(++queued);
-                QCoreApplication::processEvents();
+        } else {
+            qint64 from = 0, to = 0;
+            if (!frmprintoptions::sampleNumber(tfrom->text(), from) ||
+                !frmprintoptions::sampleNumber(tto->text(), to)) {
+                iMsg(frmprintoptions::NotANumber, vbExclamation);
+                return;
             }
-            return;
-        }
-        qint64 count = to - from + 1;
-        if (count > statistics::RangeLimit) {
-            count = statistics::CountRangeSamples(d, selection(), from, to);
+            if (to < from) {
+                std::swap(from, to);
+                tfrom->setText(QString::number(from));
+                tto->setText(QString::number(to));
+            }
+            // The samples of the range are read at once, so the question
+            // names what will be queued and the run walks only them.
+            run = statistics::RangeSamples(d, s, from, to);
+            const qint64 count = run.queue.size();
             if (count > statistics::RangeLimit) {
                 iMsg(frmprintoptions::tooMany(count, statistics::RangeLimit));
                 return;
             }
+            if (count > statistics::RangeQuestion &&
+                iMsg(QStringLiteral("You requested to print ") + QString::number(count) +
+                         QStringLiteral(" reports.\nAre you sure?"),
+                     vbYesNo + vbQuestion) != vbYes)
+                return;
         }
-        if (count > statistics::RangeQuestion &&
-            iMsg(QStringLiteral("You requested to print ") + QString::number(count) +
-                     QStringLiteral(" reports.\nAre you sure?"),
-                 vbYesNo + vbQuestion) != vbYes)
-            return;
-        runRange(from, to);
+        const int queued = runQueue(d, run.queue);
+        iMsg(statistics::RangeRunSummary(d, s, run, queued, m_stopAsked), vbInformation);
     });
     m_printing = false;
     cmdPrint->show();
@@ -247,22 +265,24 @@ void frmPrintOptions::cmdPrint_Click()
         unload();
 }
 
-void frmPrintOptions::runRange(qint64 from, qint64 to)
+int frmPrintOptions::runQueue(RangeDept d, const QList<qint64>& numbers)
 {
-    const RangeDept d = dept();
-    const RangeSelection s = selection();
     int queued = 0;
-    for (qint64 n = from; n <= to && !m_stopAsked; ++n) {
-        if (!statistics::RangeSampleQualifies(d, s, n))
-            continue;
-        cmdPrint->hide();
-        cmdCancel->hide();
-        cmdStop->show();
+    for (qint64 n : numbers) {
+        if (m_stopAsked)
+            break;
+        // A urine run leaves Print and Exit on show.
+        if (d != RangeDept::Urine) {
+            cmdPrint->hide();
+            cmdCancel->hide();
+            cmdStop->show();
+        }
         statistics::QueueRangeSample(d, n);
         Q_EMIT sampleQueued(++queued);
         // "&Stop Print" can be pressed between two samples.
         QCoreApplication::processEvents();
     }
+    return queued;
 }
 
 void frmPrintOptions::cmdStop_Click()

@@ -55,7 +55,9 @@ protected:
 private:
     void paintCaptions();
     void hideCount();
-    void runRange(qint64 from, qint64 to);
+    // Queues the numbers one after another until the last or a Stop; the
+    // number queued.
+    int runQueue(statistics::RangeDept d, const QList<qint64>& numbers);
 
     bool m_printing = false;
     bool m_stopAsked = false;

@@ -112,6 +112,8 @@ QString frmStatSources::panelType() const
 
 void frmStatSources::FillG()
 {
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     frmstatsources::emptyGrid(g);
     g->hide();
     trap(QStringLiteral("frmStatSources"), QStringLiteral("FillG"), [&] {
@@ -192,6 +194,8 @@ frmGPClinWard::frmGPClinWard(QWidget* parent) : Screen(parent)
 
 void frmGPClinWard::FillG()
 {
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     frmstatsources::emptyGrid(g);
     frmstatsources::emptyGrid(gOPD);
     trap(QStringLiteral("frmGPClinWard"), QStringLiteral("FillG"), [&] {
@@ -233,6 +237,8 @@ void frmGPClinWard::CalculateTotal()
 
 void frmGPClinWard::FillOPD()
 {
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     frmstatsources::emptyGrid(gOPD);
     trap(QStringLiteral("frmGPClinWard"), QStringLiteral("FillOPD"), [&] {
         for (const statistics::SourceTestCount& c : statistics::CountGPClinWard(statistics::periodOf(dtFrom, dtTo))) {

@@ -231,7 +231,7 @@ void frmStatisticsCollection::optBetween_Click(int index)
 
 void frmStatisticsCollection::cmdRecalc_Click()
 {
-    if (lstDefinitions->count() == 0)
+    if (lstDefinitions->count() == 0 || !statistics::periodAccepted(dtFrom, dtTo))
         return;
     trap(frmstatisticscollection::kModule, QStringLiteral("cmdRecalc_Click"), [&] {
         m_tests.clear();

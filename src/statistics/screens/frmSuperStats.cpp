@@ -200,10 +200,8 @@ void frmSuperStats::cmdStart_Click()
             return;
         }
     }
-    if (dtTo->date() < dtFrom->date()) {
-        iMsg(QStringLiteral("Wrong date selection. From date cannot be greater than To date"), vbInformation);
+    if (!statistics::periodAccepted(dtFrom, dtTo))
         return;
-    }
     fillRun();
 }
 

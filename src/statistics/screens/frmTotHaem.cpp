@@ -174,10 +174,8 @@ void frmTotHaem::oBetween_Click(int index)
 
 void frmTotHaem::cmdRecalc_Click()
 {
-    if (calTo->date() < calFrom->date()) {
-        iMsg(QStringLiteral("Wrong date selection. From date cannot be greater than To date"), vbInformation);
+    if (!statistics::periodAccepted(calFrom, calTo))
         return;
-    }
     FilllTotal();
 }
 
@@ -227,17 +225,15 @@ void frmTotHaem::cmdXL_Click()
 void frmTotHaem::cmdPrint_Click()
 {
     trap(frmtothaem::kModule, QStringLiteral("cmdPrint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.printLine(QStringLiteral("Haematology  Tests from ") + statistics::printDate(calFrom->date()) +
                     QStringLiteral(" to ") + statistics::printDate(calTo->date()));
         p.printLine();
         const int k = kindIndex();
         p.printLine(k >= 0 ? o[k]->text() : QString());
-        for (int r = 0; r < grdHaem->rows(); ++r) {
-            p.print(grdHaem->textMatrix(r, 0));
-            p.tab(40);
-            p.printLine(grdHaem->textMatrix(r, 1));
-        }
+        for (int r = 0; r < grdHaem->rows(); ++r)
+            p.printRow({1, 40}, {grdHaem->textMatrix(r, 0), grdHaem->textMatrix(r, 1)},
+                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         const std::pair<const char*, QLabel*> lines[] = {{"        FBC : ", lblFbc},
                                                          {"        ESR : ", lblEsr},
                                                          {"  MONOSPOTS : ", lblMonospot},

@@ -109,6 +109,8 @@ TotalTestsScreen::TotalTestsScreen(statistics::TestTotalsDept dept, QWidget* par
         bl->addWidget(start, 3, 3);
         start->hide();
         connect(start, &QPushButton::clicked, this, [this] {
+            if (!statistics::periodAccepted(dtFrom, dtTo))
+                return;
             start->hide();
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             FillG();
@@ -240,6 +242,8 @@ void TotalTestsScreen::obetween_Click(int index)
 
 void TotalTestsScreen::FillG()
 {
+    if (!statistics::periodAccepted(dtFrom, dtTo))
+        return;
     const bool end = m_dept == statistics::TestTotalsDept::End;
     pb->show();
     // A count that fails or finds nothing never leaves an earlier count's totals.
@@ -282,18 +286,23 @@ void TotalTestsScreen::Print_Click()
         QStringList totals;
         if (ltotal)
             totals = {ltotal->text(), lsamples->text(), ltps->text()};
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         const QLocale here;
         p.printLine(QStringLiteral("Total Number of Tests"));
         p.printLine(QStringLiteral("Between ") + here.toString(dtFrom->date(), QLocale::ShortFormat) +
                     QStringLiteral(" and ") + here.toString(dtTo->date(), QLocale::ShortFormat));
         p.printLine();
-        for (const statistics::PrintLine& line : statistics::TestTotalsPrintBody(rows, totals)) {
-            for (const auto& [column, text] : line) {
-                p.tab(column);
-                p.print(text);
-            }
-            p.endLine();
+        const QList<statistics::PrintLine> lines = statistics::TestTotalsPrintBody(rows, totals);
+        // The last line of tests goes with the totals under it.
+        const qsizetype closing = qMin(lines.size(), qsizetype(totals.isEmpty() ? 2 : 5));
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const statistics::PrintLine& line = lines[k];
+            if (k == lines.size() - closing)
+                p.keepTogether(int(closing));
+            QList<LinePrinter::Cell> cells;
+            for (const auto& [column, text] : line)
+                cells.append({column, text});
+            p.printRow(cells);
         }
         p.endDoc();
     });

@@ -89,6 +89,8 @@ frmTotals::frmTotals(QWidget* parent) : Screen(parent)
         bReCalc->show();
     });
     connect(bReCalc, &QPushButton::clicked, this, [this] {
+        if (!statistics::periodAccepted(calFrom, calTo))
+            return;
         bReCalc->hide();
         FillGrid();
     });
@@ -168,18 +170,15 @@ void frmTotals::bGraph_Click()
 void frmTotals::bprint_Click()
 {
     trap(frmtotals::kModule, QStringLiteral("bprint_Click"), [&] {
-        auto& p = Printer();
+        auto& p = Printer().newDocument();
         p.printLine(QStringLiteral("Totals: ") + statistics::printDate(calFrom->date()) + QStringLiteral(" to ") +
                     statistics::printDate(calTo->date()));
         p.printLine();
-        const int cols[5] = {1, 40, 50, 60, 80};
-        for (int r = 0; r < g->rows(); ++r) {
-            for (int c = 0; c < 5; ++c) {
-                p.tab(cols[c]);
-                p.print(g->textMatrix(r, c));
-            }
-            p.endLine();
-        }
+        for (int r = 0; r < g->rows(); ++r)
+            p.printRow({1, 40, 50, 60, 80},
+                       {g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2), g->textMatrix(r, 3),
+                        g->textMatrix(r, 4)},
+                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         p.endDoc();
     });
 }

@@ -105,6 +105,8 @@ void frmUnfinished::RefreshGrid()
             ListSection(chosen);
         }
         FixG(g);
+        if (m_listed == 0)
+            ShowNoneFound(g);
         if (m_listed > 0) {
             g->setRow(1);
             g->setCol(0);
@@ -141,12 +143,10 @@ void frmUnfinished::g_Click()
         const int row = g->mouseRow();
         const int col = g->mouseCol();
         if (row == 0 && col >= 0) {
-            g->setRow(1);
-            g->setCol(col);
             if (g->textMatrix(0, col).toUpper().contains(QStringLiteral("DATE")))
-                g->sort(GridSort::Custom);
+                g->sortByColumn(col, GridSort::Custom);
             else
-                g->sort(m_sortFlag ? GridSort::GenericAscending : GridSort::GenericDescending);
+                g->sortByColumn(col, m_sortFlag ? GridSort::GenericAscending : GridSort::GenericDescending);
             m_sortFlag = !m_sortFlag;
             return;
         }

@@ -575,6 +575,67 @@ private slots:
         QTest::keyClick(button, Qt::Key_Return);
         QCOMPARE(clicks, 2);
     }
+
+    // Escape is the screen's from whatever control has the focus, but for an
+    // editor laid over a grid that keeps it; Enter in a box presses only the
+    // button the box names, or goes on as Tab when asked, and never a Save
+    // the dialog would otherwise pick for itself.
+    void escapeAndEnterFromABox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("habit"); // what the box asks for
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<bool>("movedOn");
+        QTest::newRow("Escape in a box that takes every key closes the screen")
+            << int(Qt::Key_Escape) << "swallows keys" << true << "" << false;
+        QTest::newRow("Escape in an editor that keeps it leaves the screen open")
+            << int(Qt::Key_Escape) << "keeps Escape" << false << "" << false;
+        QTest::newRow("Enter in a plain box presses no Save") << int(Qt::Key_Return) << "" << false << "" << false;
+        QTest::newRow("Enter in a sample box presses its Start")
+            << int(Qt::Key_Return) << "presses Start" << false << "Start" << false;
+        QTest::newRow("Enter after a start number goes on to the next box")
+            << int(Qt::Key_Return) << "leaves" << false << "" << true;
+    }
+    void escapeAndEnterFromABox()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, habit);
+        QFETCH(bool, closed);
+        QFETCH(QString, pressed);
+        QFETCH(bool, movedOn);
+        qv::Screen s;
+        auto* layout = new QVBoxLayout(&s);
+        auto* box = new QLineEdit;
+        auto* next = new QLineEdit;
+        auto* save = new QPushButton(QStringLiteral("&Save"));
+        auto* start = new QPushButton(QStringLiteral("Start"));
+        for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(next), static_cast<QWidget*>(save),
+                           static_cast<QWidget*>(start)})
+            layout->addWidget(w);
+        QString clicked;
+        for (QPushButton* b : {save, start})
+            QObject::connect(b, &QPushButton::clicked, [&clicked, b] { clicked = b->text().remove(QLatin1Char('&')); });
+        SwallowKeys swallow;
+        if (habit == QLatin1String("swallows keys") || habit == QLatin1String("keeps Escape"))
+            box->installEventFilter(&swallow);
+        if (habit == QLatin1String("keeps Escape"))
+            qv::Screen::keepsEscape(box);
+        else if (habit == QLatin1String("presses Start"))
+            qv::Screen::enterPresses(box, start);
+        else if (habit == QLatin1String("leaves"))
+            qv::Screen::enterLeaves(box);
+        s.show();
+        s.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s));
+        box->setFocus();
+        if (habit != QLatin1String("swallows keys") && habit != QLatin1String("keeps Escape"))
+            QTest::keyClicks(box, QStringLiteral("1000"));
+        QTest::keyClick(box, Qt::Key(key));
+        QCOMPARE(s.isUnloaded(), closed);
+        QCOMPARE(clicked, pressed);
+        QCOMPARE(next->hasFocus(), movedOn);
+    }
 };
 
 QV_TEST(TestBoxes)

@@ -115,6 +115,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         QCOMPARE(qv::openedDocuments(), QStringList{path});
         QVERIFY(info->isHidden());
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"The spreadsheet is saved as\n" + QDir::toNativeSeparators(path)});
 
         const Sheet s = readSheet(path);
         QCOMPARE(s.merged, (QStringList{"A1:C1", "A2:C2"}));
@@ -154,9 +155,41 @@ private slots:
         QCOMPARE(s.text["A2"], QStringLiteral("1"));
     }
 
+    // A new account has no documents folder: the export makes it, open to
+    // its owner only, and says where the file went.
+    void exportOnAnAccountWithoutDocuments()
+    {
+        const QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+        qv::setExportFolder({});
+        auto back = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        const QString docs = home.path() + "/Documents";
+        QVERIFY(!QFileInfo::exists(docs));
+        qv::FlexGrid g;
+        g.setFormatString("<Name");
+        g.addItem("Smith, Ann");
+        const QString path = qv::ExportGridToExcel(&g, nullptr, "T\r");
+        QCOMPARE(QFileInfo(path).absolutePath(), docs);
+        QCOMPARE(readSheet(path).text["A2"], QStringLiteral("Name"));
+        QCOMPARE(QFile::permissions(docs) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ReadOwner
+                                            | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"The spreadsheet is saved as\n" + QDir::toNativeSeparators(path)});
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
+    }
+
     void failedExportIsShownAndLogged()
     {
         qv::Clock::setManual(true);
+        // A folder that cannot be made: a file stands where it would go.
+        QFile blocker(m_dir->path() + "/no");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         qv::setExportFolder(m_dir->path() + "/no/such/folder");
         QWidget screen;
         auto* info = new QLabel(&screen);

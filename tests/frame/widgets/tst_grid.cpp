@@ -330,6 +330,50 @@ private slots:
         QCOMPARE(g.col(), 1);
     }
 
+    // A list sorted by a heading click keeps the record the user chose as
+    // the current row: what an action on "the current row" takes.
+    void sortByHeadingKeepsTheChosenRecord_data()
+    {
+        QTest::addColumn<QString>("choose"); // "click", "keys" or "block"
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("row");
+        QTest::newRow("a clicked row follows its sample") << "click" << "B" << 1;
+        QTest::newRow("a row reached by arrow keys follows its sample") << "keys" << "C" << 3;
+        QTest::newRow("a block shrinks to the row it started from") << "block" << "A" << 2;
+    }
+    void sortByHeadingKeepsTheChosenRecord()
+    {
+        QFETCH(QString, choose);
+        QFETCH(QString, kept);
+        QFETCH(int, row);
+        FlexGrid g;
+        g.resize(400, 300);
+        g.setFormatString("<Sample|>Result");
+        g.setFixedCols(0);
+        fill(g, {"A\t9", "B\t10", "C\t8"});
+        connect(&g, &FlexGrid::clicked, this, [&] {
+            if (g.mouseRow() == 0)
+                g.sortByColumn(g.mouseCol(), GridSort::GenericDescending);
+        });
+        if (choose == "click") {
+            g.clickCell(2, 0);
+        } else if (choose == "keys") {
+            g.clickCell(1, 0);
+            QTest::keyClick(&g, Qt::Key_Down);
+            QTest::keyClick(&g, Qt::Key_Down);
+        } else {
+            g.clickCell(1, 0);
+            g.clickCell(3, 0, Qt::LeftButton, Qt::ShiftModifier);
+            QCOMPARE(g.rowSel(), 3);
+        }
+        g.clickCell(0, 1);
+        QCOMPARE(column(g, 1), (QStringList{"10", "9", "8"}));
+        QCOMPARE(g.row(), row);
+        QCOMPARE(g.rowSel(), row);
+        QCOMPARE(g.textMatrix(g.row(), 0), kept);
+        QCOMPARE(g.col(), 1);
+    }
+
     void scrollingMovesTopRow()
     {
         FlexGrid g;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QListWidget>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -135,19 +136,54 @@ private slots:
         QCOMPARE(pagesOf(p.lastDocument(), m_dir->path()), 2);
     }
 
-    void orientationStaysAfterTheDocument()
+    // Every document starts from the same printer: what a routine set, or
+    // set and then printed nothing, reaches no other document, and a
+    // document left unfinished is thrown away by the next.
+    void everyDocumentStartsFromTheCleanPrinter_data()
     {
+        QTest::addColumn<bool>("ended"); // the last document ended, or stopped before its first line
+        QTest::newRow("after a landscape document in small red type") << true;
+        QTest::newRow("after a routine that set the printer and printed nothing") << false;
+    }
+    void everyDocumentStartsFromTheCleanPrinter()
+    {
+        QFETCH(bool, ended);
         auto& p = qv::Printer();
         const double portraitWidth = p.scaleWidth();
         QVERIFY(p.scaleHeight() > portraitWidth);
+        p.newDocument();
         p.setOrientation(LinePrinter::Landscape);
         QVERIFY(p.scaleWidth() > p.scaleHeight());
-        p.printLine("landscape");
+        p.setPaperSize(QSizeF(100, 50), 5);
+        p.setFontName("Times New Roman");
+        p.setFontSize(4);
+        p.setFontBold(true);
+        p.setFontItalic(true);
+        p.setFontUnderline(true);
+        p.setForeColor(Qt::red);
+        if (ended) {
+            p.printLine(QString(40, '-')); // a rule closes it
+            p.endDoc();
+        }
+        QCOMPARE(p.newDocument().orientation(), LinePrinter::Portrait);
+        QCOMPARE(p.scaleWidth(), portraitWidth);
+        QCOMPARE(p.fontName(), QStringLiteral("Arial"));
+        QCOMPARE(p.fontSize(), 10.0);
+        QVERIFY(!p.fontBold() && !p.fontItalic() && !p.fontUnderline());
+        QCOMPARE(p.foreColor(), QColor(Qt::black));
+        p.printLine("Portrait");
         p.endDoc();
-        QCOMPARE(p.orientation(), LinePrinter::Landscape);
-        QVERIFY(p.scaleWidth() > portraitWidth);
-        const QString info = run("pdfinfo", {p.lastDocument()});
-        QVERIFY2(info.contains("841.89 x 595.2") || info.contains("842 x 595"), qPrintable(info));
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(p.lastDocument());
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(qAbs(pages[0].size.width() - 595.3) < 1);
+        QVERIFY(qAbs(pages[0].words[0].pointSize() - 10) < 0.6);
+        QVERIFY2(run("pdffonts", {p.lastDocument()}).contains("LiberationSans"), qPrintable(run("pdffonts", {p.lastDocument()})));
+
+        // A document stopped half-way is not carried into the next.
+        p.printLine("Half a work list");
+        p.newDocument().printLine("Ward List");
+        p.endDoc();
+        QCOMPARE(qvtest::pdfPages(p.lastDocument()).value(0).text(), QStringLiteral("Ward List"));
     }
 
     void formattedDocumentAndPicture()
@@ -255,38 +291,89 @@ private slots:
         QVERIFY(!qvtest::pdfText(p.lastDocument()).contains("Ward List"));
     }
 
-    // A line wider than the page prints the whole document smaller, so that
-    // nothing is cut off by the paper and the columns stay one under another.
-    void wideLinesPrintTheDocumentSmaller()
+    // A line too long for the page goes on at the next line from the column
+    // where its text began, in its own type: no line makes the document
+    // smaller. A rule stops at the edge.
+    void aLineTooLongGoesOnAtItsColumn()
     {
-        auto& p = qv::Printer();
+        auto& p = qv::Printer().newDocument();
         p.setFontName("Courier New");
         p.setFontSize(12);
         p.printLine("Code");
-        for (const QString& code : {"A1", "TSH1"}) {
-            p.print(code);
-            p.tab(100);
-            p.printLine("Farley Regional Reference Laboratory Services");
-        }
+        QString comment;
+        for (int k = 1; comment.size() < 270; ++k)
+            comment += QStringLiteral("word%1 ").arg(k);
+        p.print("A1");
+        p.tab(20);
+        p.printLine(comment);
+        p.print("TSH1");
+        p.tab(100); // past the page's edge: the next line, from the left
+        p.printLine("Farley Regional Reference Laboratory Services");
+        p.printLine(QString(500, '-'));
         p.endDoc();
         const QList<qvtest::PdfPage> pages = qvtest::pdfPages(p.lastDocument());
         QCOMPARE(pages.size(), 1);
         const QStringList faults = qvtest::printoutFaults(pages);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        QList<double> lefts;
-        for (const qvtest::PdfWord& w : pages[0].words)
-            if (w.text == "Farley")
-                lefts << w.box.left();
-        QCOMPARE(lefts.size(), 2);
-        QVERIFY(qAbs(lefts[0] - lefts[1]) < 0.1);
-        QVERIFY(pages[0].lines().contains("TSH1 Farley Regional Reference Laboratory Services"));
+        const QStringList lines = pages[0].lines();
+        double codeLeft = 0;
+        QMap<int, double> lefts; // the comment's lines: the left of each
+        for (const qvtest::PdfWord& w : pages[0].words) {
+            QVERIFY2(qAbs(w.pointSize() - 12) < 0.6 || w.isRule(), qPrintable(w.text));
+            if (w.text == "Code")
+                codeLeft = w.box.left();
+            if (w.text.startsWith("word")) {
+                const int line = qRound(w.box.bottom());
+                lefts[line] = lefts.contains(line) ? qMin(lefts[line], w.box.left()) : w.box.left();
+            }
+        }
+        QVERIFY2(lefts.size() >= 4, qPrintable(lines.join('\n'))); // 270 characters on 79 columns
+        for (double left : lefts)
+            QVERIFY(qAbs(left - codeLeft - 19 * 7.2) < 0.5);
+        QVERIFY(lines.join(' ').contains(comment.trimmed())); // every word, none cut
+        QVERIFY(lines.contains("TSH1"));
+        QVERIFY(lines.contains("Farley Regional Reference Laboratory Services"));
+        // The rule reaches the edge and no further.
+        const QStringList rule = lines.filter(QRegularExpression("^-+$"));
+        QCOMPARE(rule.size(), 1);
+        QVERIFY(rule[0].size() > 70 && rule[0].size() < 500);
+    }
 
-        // A document that fits prints at its own size.
-        p.setFontSize(12);
-        p.printLine("Code");
+    // A row of cells stays one line: each cell is cut a blank before the
+    // next one's column, a heading's padding is dropped, the last cell runs on.
+    void aRowOfCellsStaysOneLine_data()
+    {
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("line");
+        const int data = int(LinePrinter::Cells::Data), heading = int(LinePrinter::Cells::Heading);
+        QTest::newRow("a name longer than its column is cut")
+            << QList<int>{1, 21, 26} << QStringList{"DR A VERY LONG NAME OF A GENERAL PRACTITIONER", "12", "3"} << data
+            << "DR A VERY LONG NAME 12 3";
+        QTest::newRow("padded headings keep to their columns")
+            << QList<int>{1, 8, 16} << QStringList{"In Use      ", " Code   ", "  Name                  "} << heading
+            << "In Use Code Name";
+        QTest::newRow("a count of a name of 24 characters stays beside it")
+            << QList<int>{1, 25, 40} << QStringList{"ABCDEFGHIJKLMNOPQRSTUVWXY", "17", "Sodium"} << data
+            << "ABCDEFGHIJKLMNOPQRSTUVW 17 Sodium";
+        QTest::newRow("the last cell runs on") << QList<int>{1, 21, 26}
+                                               << QStringList{"X", "Y", "a long last cell is not cut"} << data
+                                               << "X Y a long last cell is not cut";
+    }
+    void aRowOfCellsStaysOneLine()
+    {
+        QFETCH(QList<int>, columns);
+        QFETCH(QStringList, texts);
+        QFETCH(int, kind);
+        QFETCH(QString, line);
+        auto& p = qv::Printer().newDocument();
+        p.setFontName("Courier New");
+        p.printRow(columns, texts, LinePrinter::Cells(kind));
+        p.printRow(columns, {"next", "row"});
         p.endDoc();
-        const QList<qvtest::PdfPage> narrow = qvtest::pdfPages(p.lastDocument());
-        QVERIFY(qAbs(narrow[0].words[0].box.height() - 12 * 1.13) < 1.5);
+        const QStringList lines = qvtest::pdfPages(p.lastDocument()).value(0).lines();
+        QCOMPARE(lines, (QStringList{line, "next row"}));
     }
 
     // A label: its own paper for one document, kept to one page whatever it
@@ -309,6 +396,7 @@ private slots:
         QVERIFY(qAbs(pages[0].size.height() - 32 / 25.4 * 72) < 1);
         qvtest::PrintoutRules rules;
         rules.margin = qvtest::labelMargin;
+        rules.smallestFont = qvtest::labelSmallestFont;
         const QStringList faults = qvtest::printoutFaults(pages, rules);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         QVERIFY(pages[0].text().contains("Label line 12"));
@@ -349,6 +437,52 @@ private slots:
         QCOMPARE(faults[1], QString("page 1 of 3 reads \"Page 1 of 2\""));
         QCOMPARE(faults[2], QString("page 3 lacks its heading \"Ward List\""));
         QCOMPARE(faults[3], QString("1 of the 3 pages carry no page count"));
+    }
+
+    // The check also finds what shows only when documents are printed in a
+    // row or lists grow: type below the smallest allowed (a rule of dashes is
+    // a line, not text), a page turned the other way, a line of the page
+    // before above the top margin, a heading line whose words stand on two
+    // lines; and two printings of one printout are told apart.
+    void printoutCheckFindsSmallTypeTurnedPagesAndBrokenLines()
+    {
+        const QString pdf = m_dir->path() + "/faulty.pdf";
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setFullPage(true);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&printer);
+            const double dot = printer.resolution() / 72.0;
+            painter.setFont(QFont("Liberation Sans", 10));
+            painter.drawText(QPointF(40 * dot, 40 * dot), "Code In Use");
+            painter.setFont(QFont("Liberation Mono", 4));
+            painter.drawText(QPointF(40 * dot, 60 * dot), "----------");
+            painter.setFont(QFont("Liberation Sans", 5));
+            painter.drawText(QPointF(40 * dot, 80 * dot), "tiny");
+            printer.setPageOrientation(QPageLayout::Landscape);
+            printer.newPage();
+            painter.setFont(QFont("Liberation Sans", 10));
+            painter.drawText(QPointF(40 * dot, 10 * dot), "Overflow");
+            painter.drawText(QPointF(40 * dot, 40 * dot), "Code");
+            painter.drawText(QPointF(40 * dot, 54 * dot), "In Use");
+        }
+        qvtest::PrintoutRules rules;
+        rules.lines = {"Code In Use"};
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(pdf);
+        const QStringList faults = qvtest::printoutFaults(pages, rules);
+        QCOMPARE(faults.size(), 4);
+        QVERIFY2(faults[0].startsWith("page 1: \"tiny\" is printed at 5."), qPrintable(faults[0]));
+        QVERIFY2(faults[1].startsWith("page 2: \"Overflow\" lies above the top margin"), qPrintable(faults[1]));
+        QCOMPARE(faults[2], QString("page 2 is landscape where page 1 is portrait"));
+        QCOMPARE(faults[3], QString("page 2: \"Code In Use\" is broken over lines"));
+
+        QCOMPARE(qvtest::printoutDifferences(pages, pages), QStringList());
+        QList<qvtest::PdfPage> moved = pages;
+        moved[1].words[1].box.translate(0, 2);
+        QCOMPARE(qvtest::printoutDifferences(pages, moved).size(), 1);
+        QVERIFY(qvtest::printoutDifferences(pages, pages.mid(0, 1)).value(0).startsWith("2 pages, then 1"));
     }
 
     void printerChosenByName()

@@ -129,13 +129,19 @@ private slots:
     {
         QTest::addColumn<bool>("stains");
         QTest::addColumn<QString>("title");
-        QTest::newRow("pieces") << false << "Histology Work List for 02/03/2026.";
-        QTest::newRow("stains") << true << "Histology Pieces Work List for 02/03/2026.";
+        QTest::addColumn<QString>("headings");
+        QTest::addColumn<QString>("firstCase");
+        QTest::newRow("pieces") << false << "Histology Work List for 02/03/2026."
+                                << "Sample No Specimen Blocks Pieces Checked" << "2026/20H";
+        QTest::newRow("stains") << true << "Histology Pieces Work List for 02/03/2026."
+                                << "Sample No Specimen Blocks Stain Checked" << "6202020";
     }
     void longListBreaksPages()
     {
         QFETCH(bool, stains);
         QFETCH(QString, title);
+        QFETCH(QString, headings);
+        QFETCH(QString, firstCase);
         specimenWithBlocks(20, 90);
         specimenWithBlocks(21, 40);
         if (stains) {
@@ -155,13 +161,19 @@ private slots:
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
         qvtest::PrintoutRules rules;
         rules.heading = title;
+        rules.lines = {headings};
         const QStringList faults = qvtest::printoutFaults(pages, rules);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         for (int k = 0; k < pages.size(); ++k) {
             const QString text = pages[k].text();
-            QVERIFY2(text.contains(QRegularExpression("Sample No Specimen")), qPrintable(text.left(300)));
-            // Heading and at least one row of the list, or its end.
-            QVERIFY2(text.contains("___") || text.contains("End of Worklist"), qPrintable(text.left(300)));
+            const QStringList lines = pages[k].lines();
+            // Every page holds rows of the list (the end never stands alone
+            // on one), the first under the headings naming its case.
+            const qsizetype top = lines.indexOf(headings);
+            QVERIFY2(top >= 0, qPrintable(text.left(300)));
+            QVERIFY2(text.contains("___"), qPrintable(text.left(300)));
+            QVERIFY2(lines.value(top + 1).startsWith(k == 0 ? firstCase : firstCase.left(4)),
+                     qPrintable(lines.mid(top, 3).join('\n')));
             if (!stains)
                 QCOMPARE(text.count(QRegularExpression(QString("\\bPage %1\\b").arg(k + 1))), 1);
         }
@@ -193,11 +205,11 @@ private slots:
         f->CalFrom->setDate(tst_histoworklist::Day.addDays(10));
         f->CalTo->setDate(tst_histoworklist::Day.addDays(11));
         f->cmdPrint->click();
-        const QString text = qvtest::pdfText(qv::Printer().lastDocument());
-        QVERIFY2(text.contains("Report between 02/Mar/2026 and 03/Mar/2026"), qPrintable(text));
-        QVERIFY(text.contains(QRegularExpression("No. of Frozen sections\\s*: 2")));
-        QVERIFY(text.contains(QRegularExpression("No. of Blocks\\s*: 3")));
-        QVERIFY(text.contains("------ End of Report -------"));
+        const QStringList lines = qvtest::pdfPages(qv::Printer().lastDocument()).value(0).lines();
+        QVERIFY2(lines.contains("Report between 02/Mar/2026 and 03/Mar/2026"), qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains("No. of Frozen sections : 2"));
+        QVERIFY(lines.contains("No. of Blocks : 3"));
+        QVERIFY(lines.contains("------ End of Report -------"));
     }
 };
 

@@ -7,7 +7,9 @@
 #include "frame/widgets/Pickers.h"
 #include "history/SearchDoors.h"
 #include "history/screens/frmPatHistoryNew.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -99,6 +101,30 @@ private slots:
         f.oFor[0]->click();
         searchName(f, QStringLiteral("%"));
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Invalid Search Criteria!"));
+    }
+
+    // A NUL (or another control character) pasted with the name is dropped in
+    // the box, so the look-up finds the name; the server used to refuse the
+    // statement and name the site as failed.
+    void aNulPastedWithTheNameSearchesForTheName_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("a NUL after the name") << QStringLiteral("NOLAN") + QChar(0);
+        QTest::newRow("a NUL inside the name") << QStringLiteral("NO") + QChar(0) + QStringLiteral("LAN");
+        QTest::newRow("a tab and a bell") << QStringLiteral("\tNOLAN\a");
+    }
+    void aNulPastedWithTheNameSearchesForTheName()
+    {
+        QFETCH(QString, pasted);
+        addSample({.id = 5, .name = QStringLiteral("NOLAN RAY")});
+        auto& f = screen();
+        QApplication::clipboard()->setText(pasted);
+        f.txtName->setFocus();
+        QTest::keyClick(f.txtName, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(f.txtName->text(), QStringLiteral("NOLAN"));
+        f.bsearch->click();
+        QCOMPARE(f.g->textMatrix(1, 16), QStringLiteral("Nolan Ray"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
     }
 
     void oneRowSelectedAndNothingFound()

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <optional>
 
 using namespace qv;
 using namespace urinebatchtest;
@@ -51,22 +52,28 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("stop");
         QTest::addColumn<long>("answer");
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("written");
-        QTest::newRow("one number, no question") << "1000" << "1000" << 0L << "" << 1;
-        QTest::newRow("21 numbers are asked about") << "1000" << "1020" << vbYes << "Save 21 Numbers?" << 21;
-        QTest::newRow("No to the question writes nothing") << "1000" << "1020" << vbNo << "Save 21 Numbers?" << 0;
-        QTest::newRow("151 numbers are too many") << "1" << "151" << 0L << "Only 150 numbers per batch!" << 0;
-        QTest::newRow("a start typed as letters") << "abc" << "5" << 0L << "Invalid Start Number" << 0;
-        QTest::newRow("stop below start") << "9" << "3" << 0L << "Stop Number must be greater than Start Number" << 0;
-        QTest::newRow("no stop") << "9" << "" << 0L << "Enter Stop Number" << 0;
+        QTest::newRow("one number, no question, and said")
+            << "1000" << "1000" << 0L << QStringList{"Number 1000 logged in."} << 1;
+        QTest::newRow("21 numbers are asked about and said")
+            << "1000" << "1020" << vbYes << QStringList{"Save 21 Numbers?", "21 Numbers logged in, 1000 to 1020."}
+            << 21;
+        QTest::newRow("No to the question writes nothing")
+            << "1000" << "1020" << vbNo << QStringList{"Save 21 Numbers?"} << 0;
+        QTest::newRow("151 numbers are too many") << "1" << "151" << 0L << QStringList{"Only 150 numbers per batch!"}
+                                                  << 0;
+        QTest::newRow("a start typed as letters") << "abc" << "5" << 0L << QStringList{"Invalid Start Number"} << 0;
+        QTest::newRow("stop below start")
+            << "9" << "3" << 0L << QStringList{"Stop Number must be greater than Start Number"} << 0;
+        QTest::newRow("no stop") << "9" << "" << 0L << QStringList{"Enter Stop Number"} << 0;
     }
     void theUrineRangeIsCheckedAndAskedAbout()
     {
         QFETCH(QString, start);
         QFETCH(QString, stop);
         QFETCH(long, answer);
-        QFETCH(QString, shown);
+        QFETCH(QStringList, shown);
         QFETCH(int, written);
         auto& f = qvtest::openScreen<frmBatchLogInUrine>();
         QCOMPARE(f.windowTitle(), QString("Quorvane - Urine Batch Sample Log In"));
@@ -75,7 +82,7 @@ private slots:
         if (answer != 0)
             BoxHook::push(answer);
         f.cmdSave->click();
-        QCOMPARE(BoxHook::texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        QCOMPARE(BoxHook::texts(), shown);
         QCOMPARE(count("UrineRequests"), qint64(written));
         QCOMPARE(count("MicroSiteDetails"), qint64(written));
         QCOMPARE(f.cmdSave->isEnabled(), written == 0);
@@ -181,18 +188,69 @@ private slots:
         QVERIFY(!f.cmdSave->isEnabled());
     }
 
-    void faecesSaveIsDisabledAfterARefusedRangeAndExitAsksWhileEnabled()
+    // Save is put out only by a save that went through: after a refused range
+    // or a failed write the kept entries can be saved once put right, and
+    // Exit asks before they are lost.
+    void faecesSaveStaysEnabledUntilTheRangeIsWritten_data()
     {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("refuseWrites");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("a refused range") << "101" << false << "Only 100 numbers per batch!" << true;
+        QTest::newRow("a failed write")
+            << "3" << true << "The batch was not saved: nothing of it was written. Your entries are kept." << true;
+        QTest::newRow("a written range") << "3" << false << "3 Numbers logged in, 1 to 3." << false;
+    }
+    void faecesSaveStaysEnabledUntilTheRangeIsWritten()
+    {
+        QFETCH(QString, stop);
+        QFETCH(bool, refuseWrites);
+        QFETCH(QString, said);
+        QFETCH(bool, enabled);
         auto& f = qvtest::openScreen<frmBatchLogInFaeces>();
-        typeRange(f, "1", "101");
-        f.cmdSave->click();
-        QCOMPARE(BoxHook::texts(), QStringList{"Only 100 numbers per batch!"});
-        QVERIFY(!f.cmdSave->isEnabled());
-        QTest::keyClicks(f.txtToNumber, "0");
-        BoxHook::push(vbNo);
-        f.cmdCancel->click();
-        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
-        QVERIFY(Screen::isLoaded<frmBatchLogInFaeces>());
+        typeRange(f, "1", stop);
+        {
+            std::optional<RefuseWrites> refuse;
+            if (refuseWrites)
+                refuse.emplace("FaecalRequests", "INSERT", QStringLiteral("new.SampleID = %1").arg(2 + Offset));
+            f.cmdSave->click();
+        }
+        QCOMPARE(BoxHook::texts(), QStringList{said});
+        QCOMPARE(f.cmdSave->isEnabled(), enabled);
+        if (enabled) {
+            BoxHook::push(vbNo);
+            f.cmdCancel->click();
+            QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+            QVERIFY(Screen::isLoaded<frmBatchLogInFaeces>());
+        }
+    }
+
+    // Enter after a typed number goes on to the next box, as a scanner's
+    // Enter does; it never saves a range half typed.
+    void enterAfterTheStartNumberGoesOnToTheStopNumber_data()
+    {
+        QTest::addColumn<bool>("urine");
+        QTest::newRow("urine") << true;
+        QTest::newRow("faeces") << false;
+    }
+    void enterAfterTheStartNumberGoesOnToTheStopNumber()
+    {
+        QFETCH(bool, urine);
+        Screen* s = urine ? static_cast<Screen*>(&qvtest::openScreen<frmBatchLogInUrine>())
+                          : static_cast<Screen*>(&qvtest::openScreen<frmBatchLogInFaeces>());
+        s->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s));
+        auto* from = s->findChild<QLineEdit*>("txtFromNumber");
+        auto* to = s->findChild<QLineEdit*>("txtToNumber");
+        from->setFocus();
+        QTest::keyClicks(from, "1000");
+        QTest::keyClick(from, Qt::Key_Return);
+        QVERIFY(to->hasFocus());
+        QTest::keyClicks(to, "1001");
+        QTest::keyClick(to, Qt::Key_Return);
+        QVERIFY(BoxHook::shown().isEmpty());
+        QCOMPARE(count(urine ? "UrineRequests" : "FaecalRequests"), qint64(0));
     }
 };
 

@@ -2,6 +2,7 @@
 // searched, printed and marked; a repeat run chosen as the result; the
 // analyser's test definitions and the work station's ranges kept.
 #include "UrinalysisFixture.h"
+#include "frame/core/Colours.h"
 #include "frame/core/Globals.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/ControlUtils.h"

@@ -1,6 +1,7 @@
 // The consultant release list and the laboratory's consultant list, driven
 // as the consultant and the laboratory use them.
 #include "../ConsultantFixture.h"
+#include "db/Connection.h"
 #include "frame/core/Clock.h"
 #include "frame/core/IniFile.h"
 #include "frame/core/Installation.h"
@@ -79,18 +80,104 @@ private slots:
         qv::Clock::setManual(false);
     }
 
-    void aSiteWithoutANameCannotBeChosen()
+    void aOneSiteLaboratorySeesOneTab()
     {
         held(77);
         frmConsultantListView& f = openView();
         QCOMPARE(f.SSTab1->tabText(0), QStringLiteral("Pellbrook"));
         QVERIFY(f.SSTab1->isTabEnabled(0));
-        for (int site : {1, 2}) {
-            QCOMPARE(f.SSTab1->tabText(site), QStringLiteral("Connection Failed"));
-            QVERIFY(!f.SSTab1->isTabEnabled(site));
-        }
+        QVERIFY(f.SSTab1->isTabVisible(0));
+        for (int site : {1, 2})
+            QVERIFY(!f.SSTab1->isTabVisible(site));
         QCOMPARE(column(f.tabs[0].ready, 0), QStringList{"77"});
         QCOMPARE(f.windowTitle(), QStringLiteral("Quorvane - Consultant List "));
+    }
+
+    void aConfiguredSiteThatCannotBeReachedSaysSo()
+    {
+        qv::HospName[2] = "Farview";
+        db::Cnxn(2).close();
+        frmConsultantListView& f = openView();
+        QVERIFY(f.SSTab1->isTabVisible(2));
+        QCOMPARE(f.SSTab1->tabText(2), QStringLiteral("Connection Failed"));
+        QVERIFY(!f.SSTab1->isTabEnabled(2));
+        QVERIFY(!f.SSTab1->isTabVisible(1));
+        qv::HospName[2].clear();
+    }
+
+    // After a heading click the highlight stays on the sample whose report is
+    // on show, and every action takes that sample, not the one now standing
+    // where it stood.
+    void everyActionTakesTheShownSampleAfterASort_data()
+    {
+        QTest::addColumn<int>("heading");
+        QTest::addColumn<QString>("action");
+        const char* headings[] = {"SampleID", "Run Date", "Sample Date"};
+        for (int h = 0; h < 3; ++h)
+            for (const char* a : {"Authorise Report", "Revert to Lab", "Acknowledge", "Save"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 after sorting by %2").arg(a, headings[h]))) << h << QString(a);
+    }
+    void everyActionTakesTheShownSampleAfterASort()
+    {
+        QFETCH(int, heading);
+        QFETCH(QString, action);
+        qv::Clock::setManual(true);
+        held(77, 0, 0, 1, 0);
+        held(78, 0, 0, 1, 5);
+        db::exec(0, "UPDATE Demographics SET RunDate = ?, SampleDate = ? WHERE SampleID = ?",
+                 {QDateTime(QDate(2026, 3, 3), QTime(0, 0)), QDateTime(QDate(2026, 3, 3), QTime(9, 0)), stored(78)});
+        page(77, "A77", 1, "report of 77");
+        page(78, "A78", 1, "report of 78");
+        frmConsultantListView& f = openView();
+        auto& t = f.tabs[0];
+        QCOMPARE(t.report->toPlainText(), QStringLiteral("report of 77"));
+        t.ready->clickCell(0, heading);
+        QCOMPARE(column(t.ready, 0), (QStringList{"78", "77"}));
+        QCOMPARE(t.ready->row(), 2);
+        QCOMPARE(t.ready->cellBackColor(2, 1), QColor(255, 255, 0));
+        QVERIFY(!t.ready->cellBackColor(1, 1).isValid());
+        QCOMPARE(t.report->toPlainText(), QStringLiteral("report of 77"));
+
+        t.comment->setPlainText("Seen by the consultant");
+        QPushButton* button = action == "Authorise Report" ? t.authorise
+                              : action == "Revert to Lab"  ? t.revert
+                              : action == "Acknowledge"    ? t.acknowledge
+                                                           : t.save;
+        QCOMPARE(button->text(), action);
+        button->click();
+        const auto statusOf = [](int typed) {
+            return count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(typed)});
+        };
+        const auto conAckOf = [](int typed) {
+            return count(0, "SELECT ConAck FROM ConsultantList WHERE SampleID = ?", {stored(typed)});
+        };
+        QCOMPARE(statusOf(77), action == "Authorise Report" ? 1 : action == "Revert to Lab" ? 2 : 0);
+        QCOMPARE(conAckOf(77), action == "Acknowledge" ? 1 : 0);
+        QCOMPARE(qv::ConsultantComment(stored(77), 0),
+                 action == "Save" ? QStringLiteral("Seen by the consultant") : QString());
+        QCOMPARE(statusOf(78), 0);
+        QCOMPARE(conAckOf(78), 0);
+        QVERIFY(qv::ConsultantComment(stored(78), 0).isEmpty());
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", {stored(78)}), 0);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM UnauthorisedReports WHERE Sampleid = ?", {stored(78)}), 1);
+    }
+
+    void theArrowKeysShowTheReportTheActionsTake()
+    {
+        held(77, 0, 0, 1, 0);
+        held(78, 0, 0, 1, 5);
+        page(78, "A78", 1, "report of 78");
+        frmConsultantListView& f = openView();
+        auto& t = f.tabs[0];
+        t.ready->setFocus();
+        QTest::keyClick(t.ready, Qt::Key_Down);
+        QCOMPARE(t.report->toPlainText(), QStringLiteral("report of 78"));
+        QCOMPARE(t.shown, stored(78));
+        QCOMPARE(t.ready->cellBackColor(2, 1), QColor(255, 255, 0));
+        QVERIFY(!t.ready->cellBackColor(1, 1).isValid());
+        t.authorise->click();
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(78)}), 1);
+        QCOMPARE(count(0, "SELECT Status FROM ConsultantList WHERE SampleID = ?", {stored(77)}), 0);
     }
 
     void openingShowsTheFirstSamplesReport()
@@ -275,6 +362,56 @@ private slots:
         f.bCancel->click();
         QVERIFY(!p || !p->waiting());
         qv::Clock::advance(5000);
+    }
+
+    void aCommentForAReportThatLeftTheConsultantIsRefused()
+    {
+        qv::Clock::setManual(true);
+        held(77);
+        page(77, "A77", 1, "page");
+        frmConsultantListView& f = openView();
+        db::exec(0, "UPDATE ConsultantList SET Status = 1 WHERE SampleID = ?", {stored(77)});
+        f.tabs[0].comment->setPlainText("Too late");
+        f.tabs[0].save->click();
+        QCOMPARE(qv::BoxHook::last().text, qv::NoLongerWithConsultant);
+        QVERIFY(!f.waiting());
+        QVERIFY(qv::ConsultantComment(stored(77), 0).isEmpty());
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending"), 0);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM UnauthorisedReports"), 1);
+        QCOMPARE(column(f.tabs[0].ready, 0), QStringList{""});
+    }
+
+    // After Cancel the comment box stands empty; a second Save asks before
+    // the stored comment is deleted.
+    void aSaveAfterCancelAsksBeforeDeletingTheComment_data()
+    {
+        QTest::addColumn<long>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<qint64>("renders");
+        QTest::newRow("No keeps the comment and queues nothing more") << long(qv::vbNo) << "Repeat the culture" << qint64(1);
+        QTest::newRow("Yes deletes it and renders again") << long(qv::vbYes) << "" << qint64(1);
+    }
+    void aSaveAfterCancelAsksBeforeDeletingTheComment()
+    {
+        QFETCH(long, answer);
+        QFETCH(QString, stored);
+        QFETCH(qint64, renders);
+        qv::Clock::setManual(true);
+        held(77);
+        frmConsultantListView& f = openView();
+        auto& t = f.tabs[0];
+        t.comment->setPlainText("Repeat the culture");
+        t.save->click();
+        f.btnCancel->click();
+        QVERIFY(t.comment->toPlainText().isEmpty());
+        db::exec(0, "UPDATE PrintPending SET pTime = NULL");
+        qv::BoxHook::push(answer);
+        t.save->click();
+        QCOMPARE(qv::BoxHook::last().text, qv::DeleteConsultantComment);
+        QCOMPARE(qv::ConsultantComment(consultanttest::stored(77), 0), stored);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending WHERE PrintAction = 'SaveTemp'"), renders);
+        QCOMPARE(count(0, "SELECT COUNT(*) FROM PrintPending WHERE pTime IS NOT NULL"), answer == qv::vbYes ? 1 : 0);
+        QCOMPARE(f.waiting(), answer == qv::vbYes);
     }
 
     void commentPickListAppendsTheChosenText()

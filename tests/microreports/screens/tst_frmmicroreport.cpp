@@ -116,9 +116,6 @@ private slots:
         tst_frmmicroreport::patientSample(5, db::nullText(), db::nullText(), db::nullDateTime(), tst_frmmicroreport::at(5));
         db::exec(0, "UPDATE Demographics SET ClDetails = 'Fever' WHERE SampleID = ?", {stored(5)});
         db::exec(0, "INSERT INTO MicroSiteDetails (SampleID, Site) VALUES (?, 'Urine')", {stored(5)});
-        // A sample of another department, below the offset.
-        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, RunDate, Valid) VALUES (12, 'Mary Walsh', ?, 1)",
-                 {tst_frmmicroreport::at(1)});
         int opened = 0;
         qv::MicroReportSideScreens::editMicro = [&](qint64 typed) { opened = int(typed); };
         auto f = tst_frmmicroreport::open();
@@ -128,16 +125,39 @@ private slots:
         QCOMPARE(f->lblClDetails->text(), QStringLiteral("Fever"));
         QVERIFY(f->txtReport->toPlainText().contains("Clinical Details:Fever"));
         QVERIFY(f->txtReport->toPlainText().contains("COMMENTS"));
-        QCOMPARE(f->cmdView->text(), QStringLiteral("View/Edit %1").arg(stored(5)));
+        // The microbiology number, as the microbiology screen knows the sample.
+        QCOMPARE(f->cmdView->text(), QStringLiteral("View/Edit 5"));
         QVERIFY(!f->cmdView->isHidden());
         f->cmdView->click();
         QCOMPARE(opened, 5);
+    }
 
-        // The other department's sample composes nothing and offers no View/Edit.
-        f->grdSID->clickCell(2, 3);
-        QCOMPARE(f->grdSID->cellBackColor(2, 1), QColor(255, 255, 0));
-        QCOMPARE(f->txtReport->toPlainText(), QString());
-        QVERIFY(f->cmdView->isHidden());
+    // Only the patient's microbiology samples are listed: never another
+    // department's sample shown less the microbiology offset.
+    void onlyMicrobiologySamplesAreListed_data()
+    {
+        QTest::addColumn<qint64>("other");
+        QTest::addColumn<double>("semenOffset");
+        QTest::addColumn<int>("histoOffset");
+        QTest::newRow("a general sample") << qint64(12) << 0.0 << 0;
+        QTest::newRow("a semen sample below the microbiology numbers") << qint64(80000001) << 80000000.0 << 0;
+        QTest::newRow("a semen sample above them (offsets out of order)")
+            << qint64(95000001) << 95000000.0 << 0;
+        QTest::newRow("a histology number above them, without its year")
+            << qint64(99000001) << 0.0 << 99000000;
+    }
+    void onlyMicrobiologySamplesAreListed()
+    {
+        QFETCH(qint64, other);
+        QFETCH(double, semenOffset);
+        QFETCH(int, histoOffset);
+        qv::SEMENOFFSET.setAll(semenOffset);
+        qv::HISTOOFFSET.setAll(histoOffset);
+        tst_frmmicroreport::patientSample(5, db::nullText(), db::nullText(), db::nullDateTime(), tst_frmmicroreport::at(5));
+        db::exec(0, "INSERT INTO Demographics (SampleID, PatName, RunDate, Valid) VALUES (?, 'Mary Walsh', ?, 1)",
+                 {other, tst_frmmicroreport::at(6)});
+        auto f = tst_frmmicroreport::open();
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), QStringList{"5"});
     }
 
     void printQueuesTheReport()
@@ -170,6 +190,26 @@ private slots:
         f->grdSID->clickCell(2, 0);
         f->cmdPrint->click();
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending WHERE SampleID = ?", {stored(7)}).toInt(), 1);
+    }
+
+    // After a heading click the chosen sample stays highlighted and Print
+    // takes it, not the sample now standing where it stood.
+    void printAfterASortTakesTheChosenSample()
+    {
+        for (int typed : {7, 8})
+            tst_frmmicroreport::patientSample(typed, db::nullText(), db::nullText(), db::nullDateTime(),
+                                              tst_frmmicroreport::at(typed));
+        auto f = tst_frmmicroreport::open();
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), (QStringList{"8", "7"}));
+        f->grdSID->clickCell(1, 3);
+        for (int k = 0; k < 2 && f->grdSID->textMatrix(1, 0) == QStringLiteral("8"); ++k)
+            f->grdSID->clickCell(0, 0);
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), (QStringList{"7", "8"}));
+        QCOMPARE(f->grdSID->row(), 2);
+        QCOMPARE(f->grdSID->cellBackColor(2, 1), QColor(255, 255, 0));
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), stored(8));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending").toInt(), 1);
     }
 
     void emptyListPrintsNothing()

@@ -146,7 +146,29 @@ private slots:
             sites << f.lstSites->item(k)->text();
         QCOMPARE(sites, (QStringList{"Urine", "Faeces", "St Mary's", "St Marys"}));
         QVERIFY(!f.cmdFilterOrganisms->isEnabled());
-        QCOMPARE(f.g2->textMatrix(1, 6), QStringLiteral("45   -   60"));
+        QCOMPARE(f.g2->textMatrix(1, 6), QStringLiteral("45 - 59"));
+    }
+
+    // The age headings say what each column counts: 59 under "45 - 59", 60
+    // under "60+".
+    void ageHeadingsNameTheYearsCounted()
+    {
+        culture(1, 10, "M", QDate(1966, 3, 11)); // 59 on 10 March 2026
+        culture(2, 10, "F", QDate(1966, 3, 10)); // 60 that day
+        auto& f = openSearch();
+        choose(f, {"Urine"});
+        f.cmdRecalc->click();
+        auto columnOf = [&](const QString& heading) {
+            for (int c = 0; c < f.g2->cols(); ++c)
+                if (f.g2->textMatrix(1, c) == heading)
+                    return c;
+            return -1;
+        };
+        QCOMPARE(f.g2->textMatrix(2, 2), QStringLiteral("Male"));
+        QCOMPARE(f.g2->textMatrix(2, columnOf("45 - 59")), QStringLiteral("1"));
+        QCOMPARE(f.g2->textMatrix(3, 2), QStringLiteral("Female"));
+        QCOMPARE(f.g2->textMatrix(3, columnOf("60+")), QStringLiteral("1"));
+        QVERIFY(f.g2->textMatrix(3, columnOf("45 - 59")).isEmpty());
     }
 
     void startWithoutSiteLeavesHeadingsOnly()

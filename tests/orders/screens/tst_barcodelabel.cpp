@@ -108,20 +108,23 @@ private slots:
     }
 
     // A label is one page of the label's own size, everything on it inside
-    // the printable edge, whatever the offset; the hospital line does not
-    // say "Hospital" twice.
+    // the printable edge, whatever the offset: its lines at their 6 pt where
+    // the label holds them, smaller only where the offset asks more of it;
+    // the hospital line does not say "Hospital" twice.
     void labelOnItsOwnPaper_data()
     {
         QTest::addColumn<QString>("size");
         QTest::addColumn<int>("offset");
-        QTest::newRow("a tube label at the usual offset") << "" << 1;
-        QTest::newRow("the largest offset on a small label") << "50x25" << 3;
-        QTest::newRow("a wide label") << "89x36" << 0;
+        QTest::addColumn<double>("smallest");
+        QTest::newRow("a tube label at the usual offset") << "" << 1 << qvtest::labelSmallestFont;
+        QTest::newRow("the largest offset on a small label") << "50x25" << 3 << 0.0;
+        QTest::newRow("a wide label") << "89x36" << 0 << qvtest::labelSmallestFont;
     }
     void labelOnItsOwnPaper()
     {
         QFETCH(QString, size);
         QFETCH(int, offset);
+        QFETCH(double, smallest);
         option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
         option("BarCodeLabelPrintOffset", QString::number(offset));
         if (!size.isEmpty())
@@ -140,6 +143,7 @@ private slots:
                  qPrintable(QString("%1 x %2").arg(pages[0].size.width()).arg(pages[0].size.height())));
         qvtest::PrintoutRules rules;
         rules.margin = qvtest::labelMargin;
+        rules.smallestFont = smallest;
         const QStringList faults = qvtest::printoutFaults(pages, rules);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         const QString text = pages[0].text();

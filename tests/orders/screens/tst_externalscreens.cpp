@@ -283,9 +283,10 @@ private slots:
         QVERIFY(!LinePrinter::pdfFiles().isEmpty());
     }
 
-    // Both printed lists show every column of every row whole on the paper,
-    // each row on one line under the heading line, however long the
-    // laboratory's address or the comment.
+    // Both printed lists show every column of every row on the paper, each
+    // row on one line under the heading line at the list's 12 pt, however
+    // long the laboratory's address or the comment: the widest columns give
+    // up what a landscape page lacks.
     void printedListsShowEveryColumn()
     {
         const QString address = "Farley Regional Reference Laboratory Services";
@@ -301,8 +302,8 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         QStringList lines = pages[0].lines();
         QCOMPARE(lines.value(0), QString("Code Test Name Normal Range Units Address Send To Comment InUse"));
-        QVERIFY2(lines.contains("TSH1 Thyroid Stimulating Hormone Receptor Ab 0.00 - 1.75 IU/L IU/L " + address +
-                                " Send frozen, same day, with the request form Yes"),
+        QVERIFY2(lines.contains("TSH1 Thyroid Stimulating Horm 0.00 - 1.75 IU/L IU/L Farley Regional Reference "
+                                "Send frozen, same day, wi Yes"),
                  qPrintable(lines.join('\n')));
         QVERIFY2(lines.contains("A1 Aldosterone 1-10 ug/L Farley Lab Yes"), qPrintable(lines.join('\n')));
 
@@ -322,9 +323,9 @@ private slots:
         faults = qvtest::printoutFaults(pages);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         lines = pages[0].lines();
-        QVERIFY2(lines.contains("FRRL " + address +
-                                " Unit 4, Meadowbank Business Park Ballymount Road Upper Dublin 24 +353 1 555 0199 +353 1 "
-                                "555 0198"),
+        QCOMPARE(lines.value(0), QString("Code Send to Address (1) Address (2) Address (3) Phone FAX"));
+        QVERIFY2(lines.contains("FRRL Farley Regional Ref Unit 4, Meadowbank B Ballymount Road Uppe Dublin 24 "
+                                "+353 1 555 0199 +353 1 555 0198"),
                  qPrintable(lines.join('\n')));
     }
 

@@ -61,6 +61,8 @@ private slots:
         QCOMPARE(f->tSampleID->text(), QString("5002"));
         QVERIFY(f->lstHaem->selectedItems().isEmpty());
         QVERIFY(!f->isUnloaded());
+        // The screen has moved on: its line says what the save did.
+        QCOMPARE(f->lblSaved->text(), QString("Sample 5001: order saved."));
     }
 
     void sampleBox()
@@ -116,15 +118,32 @@ private slots:
     }
 
     // Without a stored display the first activation chooses short names and
-    // offers to keep that.
-    void firstActivationStoresShort()
+    // offers to keep that, once: a No is not asked again at the next opening.
+    void firstActivationOffersShortOnce_data()
     {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Yes stores Short") << int(qv::vbYes) << "Short";
+        QTest::newRow("No stores nothing and is not asked again") << int(qv::vbNo) << "";
+    }
+    void firstActivationOffersShortOnce()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        qv::frmNewOrder::offerDefaultDisplayAgain();
         qv::LONGORSHORTBIONAMES.setAll(QString());
-        qv::BoxHook::push(qv::vbYes);
-        auto f = openScreen();
-        QVERIFY(f->optShort->isChecked());
-        QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'LongOrShortBioNames'").toString(),
-                 QString("Short"));
+        qv::BoxHook::push(answer);
+        {
+            auto f = openScreen();
+            QVERIFY(f->optShort->isChecked());
+            QCOMPARE(qv::BoxHook::texts(), QStringList{"Do you want to reset the Default Display to Short Names?"});
+            QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = 'LongOrShortBioNames'").toString(),
+                     stored);
+        }
+        qv::BoxHook::reset();
+        auto again = openScreen();
+        QVERIFY(again->optShort->isChecked());
+        QCOMPARE(qv::BoxHook::texts(), QStringList());
     }
 
     void serumPanelSelectsMembers()

@@ -3,6 +3,7 @@
 #include "AbnormalsFixture.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
+#include "frame/core/ExampleData.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/LinePrinter.h"
@@ -33,12 +34,7 @@ T& openToday()
     return qvtest::openScreen<T>();
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 // The user picks the test from the list.
 void pick(qv::AbnormalsScreen& f, const QString& name)
@@ -199,11 +195,77 @@ private slots:
     {
         sodium(AbnDept::Immunology, {"50"});
         auto& f = openToday<qv::frmImmAbnormals>();
+        f.rangeButtons[qv::AbnormalsScreen::BothNormal]->click(); // released: the user's own range
+        QVERIFY(f.tLow->isEnabled());
         f.tLow->setText(QStringLiteral("60"));
         f.tHigh->setText(QStringLiteral("70"));
         pick(f, QStringLiteral("Sodium"));
         QCOMPARE(f.tLow->text(), QStringLiteral("60"));
         QCOMPARE(f.lUnder->text(), QStringLiteral("1"));
+    }
+
+    // The range judges the stored result, not the cell the decimals leave.
+    void aResultIsJudgedByItsStoredNumber_data()
+    {
+        QTest::addColumn<int>("dp");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("over");
+        QTest::addColumn<int>("under");
+        QTest::newRow("0 at no decimals is an empty cell, under") << 0 << "0" << "" << 0 << 1;
+        QTest::newRow("0.4 at no decimals is an empty cell, under 1") << 0 << "0.4" << "" << 0 << 1;
+        QTest::newRow("0.96 shown as 1.0 is still under 1") << 1 << "0.96" << "1.0" << 0 << 1;
+        QTest::newRow("100.4 at no decimals shown 100 is over") << 0 << "100.4" << "100" << 1 << 0;
+        QTest::newRow("a text result counts neither") << 0 << "Haemolysed" << "Haemolysed" << 0 << 0;
+        QTest::newRow("above the measuring range is over") << 0 << ">500" << ">500" << 1 << 0;
+    }
+    void aResultIsJudgedByItsStoredNumber()
+    {
+        QFETCH(int, dp);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(int, over);
+        QFETCH(int, under);
+        addAbnTest(AbnDept::Biochemistry, QStringLiteral("ALB"), QStringLiteral("Albumin"), dp, 0, 1, 100, 0);
+        addAbnResult(AbnDept::Biochemistry, 101, QStringLiteral("ALB"), stored, QDateTime(Today, QTime(8, 0)));
+        auto& f = openToday<qv::frmAbnormals>();
+        pick(f, QStringLiteral("Albumin"));
+        QCOMPARE(f.grdAbn->textMatrix(1, 2), shown);
+        QCOMPARE(f.lOver->text(), QString::number(over));
+        QCOMPARE(f.lUnder->text(), QString::number(under));
+        // "Only Abnormals" keeps what was counted.
+        f.o[1]->click();
+        QCOMPARE(f.listIsEmpty(), over + under == 0);
+    }
+
+    // The example site's potassium (4.6, 5.1 and 5.9 in the month) against the
+    // range the screen shows for it: the list's first fill marks only what lies
+    // outside the shown both-sexes range.
+    void theFirstFillAgreesWithTheRangeShown()
+    {
+        qvtest::clean();
+        qv::loadExampleData(db::Cnxn(0));
+        qv::loadExampleSamples(db::Cnxn(0));
+        qv::Clock::setManual(false);
+        auto& f = qvtest::openScreen<qv::frmAbnormals>();
+        QVERIFY(f.rangeButtons[qv::AbnormalsScreen::BothNormal]->isChecked());
+        pick(f, QStringLiteral("Potassium"));
+        QCOMPARE(f.tLow->text(), f.l[5]->text());
+        QCOMPARE(f.tHigh->text(), f.l[4]->text());
+        QVERIFY(!f.tLow->text().isEmpty());
+        const double low = f.l[5]->text().toDouble(), high = f.l[4]->text().toDouble();
+        QVERIFY(!f.listIsEmpty());
+        int over = 0, under = 0;
+        for (int r = 1; r < f.grdAbn->rows(); ++r) {
+            const double v = f.grdAbn->textMatrix(r, 2).toDouble();
+            const QColor want = v > high ? overColour() : v < low ? underColour() : QColor();
+            over += v > high;
+            under += v < low;
+            QCOMPARE(f.grdAbn->cellBackColor(r, 2), want);
+        }
+        QCOMPARE(f.lOver->text(), QString::number(over));
+        QCOMPARE(f.lUnder->text(), QString::number(under));
+        QCOMPARE(over, 0); // every example potassium lies within the range shown
     }
 
     void theClickedSampleShowsItsPatient_data()

@@ -119,12 +119,12 @@ private slots:
         QVERIFY(f.grdBad->isHidden());
     }
 
-    void noBadSampleGivesNoTotal()
+    void noBadSampleSaysNoneFoundAndGivesNoTotal()
     {
         auto& f = openToday();
         f.cmdRecalc->click();
         QCOMPARE(f.grdBad->rows(), 2);
-        QVERIFY(f.grdBad->textMatrix(1, 0).isEmpty());
+        QCOMPARE(f.grdBad->textMatrix(1, 0), QStringLiteral("None Found"));
         QVERIFY(f.grdBad->isVisible());
     }
 

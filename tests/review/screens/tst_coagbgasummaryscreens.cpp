@@ -51,19 +51,12 @@ void addBga(qint64 sample, const QString& code, const QString& result, const QDa
 template <class T>
 T& openOn(const QDate& day)
 {
-    qv::Clock::setManual(true);
-    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
-    T& f = qvtest::openScreen<T>();
+    T& f = qvtest::openAt<T>(QDateTime(day, QTime(17, 0)));
     f.FillG();
     return f;
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 QStringList gridColumn(const qv::FlexGrid* g, int col)
 {

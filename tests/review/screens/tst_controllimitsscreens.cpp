@@ -1,6 +1,7 @@
 // The control limit screens as a scientist uses them: a material named, its
 // values typed key by key, one material's values copied onto another.
 #include "QualityControlFixture.h"
+#include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "results/basBiochemistry.h"
 #include "review/screens/ControlLimitsScreens.h"
@@ -59,6 +60,7 @@ private slots:
             qv::Screen::instance<qv::frmLimits>().unload();
         if (qv::Screen::isLoaded<qv::frmCoagLimits>())
             qv::Screen::instance<qv::frmCoagLimits>().unload();
+        qv::BoxHook::reset();
     }
 
     void aNewMaterialIsNamedInUpperCaseAndKnownToTheEntryScreen()
@@ -97,6 +99,86 @@ private slots:
         qclimitscreens::typeInto(f.grid, 3, 0, QStringLiteral("9"));
         QCOMPARE(f.grid->textMatrix(3, 0), QStringLiteral("Sodium"));
         QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM Controls WHERE mean IS NOT NULL OR \"1sd\" IS NOT NULL")), 1);
+    }
+
+    // A New that made no material chooses none, so the next key typed lands on
+    // no material's limits; the user is told why.
+    void aNewThatMadeNothingChoosesNoMaterial_data()
+    {
+        QTest::addColumn<bool>("coag");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("noTestInUse");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("coagulation: a name differing only in case")
+            << true << "normal" << false << "The control \"Normal\" exists already: choose it from the list.";
+        QTest::newRow("coagulation: no test in use")
+            << true << "Level 3" << true << "No coagulation test is in use: the control \"Level 3\" was not made.";
+        QTest::newRow("biochemistry: a name that exists")
+            << false << "abnormal" << false << "The control \"ABNORMAL\" exists already: choose it from the list.";
+        QTest::newRow("biochemistry: no test in use")
+            << false << "qc9" << true << "No biochemistry test is in use: the control \"QC9\" was not made.";
+    }
+    void aNewThatMadeNothingChoosesNoMaterial()
+    {
+        QFETCH(bool, coag);
+        QFETCH(QString, typed);
+        QFETCH(bool, noTestInUse);
+        QFETCH(QString, message);
+        const LimitsDept dept = coag ? LimitsDept::Coag : LimitsDept::Bio;
+        // "Abnormal" is listed first, where a name not found used to land.
+        for (const char* name : {"Abnormal", "Normal"})
+            createControlMaterial(dept, QLatin1String(name));
+        if (noTestInUse)
+            db::exec(0, QStringLiteral("UPDATE %1 SET InUse = 0").arg(coag ? "CoagTestDefinitions" : "BioTestDefinitions"));
+        const QString table = coag ? QStringLiteral("CoagControls") : QStringLiteral("Controls");
+        const int rowsBefore = qctest::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+        qv::LimitsScreen& f = coag ? static_cast<qv::LimitsScreen&>(qvtest::openScreen<qv::frmCoagLimits>())
+                                   : qvtest::openScreen<qv::frmLimits>();
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        qclimitscreens::nameMaterial(f, typed);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{message});
+        QCOMPARE(f.material(), QString());
+        QCOMPARE(f.grid->textMatrix(1, 0), QString());
+        qclimitscreens::typeInto(f.grid, 1, 1, QStringLiteral("12"));
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), rowsBefore);
+        QCOMPARE(qctest::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE mean IS NOT NULL").arg(table)), 0);
+        f.copyPaste->click();
+        QCOMPARE(f.copyPaste->text(), QStringLiteral("Copy Data"));
+    }
+
+    void aLetterInALimitCellIsRefusedOnBothScreens_data()
+    {
+        QTest::addColumn<bool>("coag");
+        QTest::newRow("biochemistry") << false;
+        QTest::newRow("coagulation") << true;
+    }
+    void aLetterInALimitCellIsRefusedOnBothScreens()
+    {
+        QFETCH(bool, coag);
+        const LimitsDept dept = coag ? LimitsDept::Coag : LimitsDept::Bio;
+        createControlMaterial(dept, QStringLiteral("QC1"));
+        qv::LimitsScreen* f = nullptr;
+        if (coag) {
+            f = &qvtest::openScreen<qv::frmCoagLimits>();
+        } else {
+            auto& bio = qvtest::openScreen<qv::frmLimits>();
+            bio.cmbQc->setCurrentIndex(0);
+            bio.drawgrid();
+            f = &bio;
+        }
+        const QString table = coag ? QStringLiteral("CoagControls") : QStringLiteral("Controls");
+        const QString code = coag ? QStringLiteral("PT") : QStringLiteral("ALB");
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        qclimitscreens::typeInto(f->grid, 1, 1, QStringLiteral("1x"));
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Mean and 1 SD take numbers only.")});
+        QCOMPARE(f->grid->textMatrix(1, 1), QStringLiteral("1"));
+        QCOMPARE(qclimitscreens::stored(table, "QC1", code, "mean"), QVariant(1.0));
+        // A letter in an empty cell stores nothing, never 0.
+        qclimitscreens::typeInto(f->grid, 1, 2, QStringLiteral("a"));
+        QCOMPARE(f->grid->textMatrix(1, 2), QString());
+        QCOMPARE(qclimitscreens::stored(table, "QC1", code, "1sd"), QVariant());
     }
 
     void copyAndPasteByTest()

@@ -8,6 +8,8 @@
 #include "review/screens/frmEndDayExtCommon.h"
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -21,17 +23,10 @@ namespace tst_endofdayscreens {
 template <class T>
 T& openOn(const QDate& day)
 {
-    qv::Clock::setManual(true);
-    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
-    return qvtest::openScreen<T>();
+    return qvtest::openAt<T>(QDateTime(day, QTime(17, 0)));
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 QStringList column(const qv::FlexGrid* g, int col)
 {
@@ -75,6 +70,39 @@ private slots:
         QCOMPARE(f.g->textMatrix(0, 6), QStringLiteral("Na"));
         QCOMPARE(f.g->textMatrix(1, 1), QStringLiteral("PATIENT 101"));
         QVERIFY(f.cmdStart->isHidden());
+    }
+
+    // A day chosen in the drop-down calendar refills the list, by the mouse
+    // or by the keys (arrows, then Enter).
+    void aDayChosenInTheCalendarRefillsTheList_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("clicked") << false;
+        QTest::newRow("arrow keys and Enter") << true;
+    }
+    void aDayChosenInTheCalendarRefillsTheList()
+    {
+        QFETCH(bool, byKeys);
+        threeSamples(EodDept::Immunology);
+        auto& f = openOn<qv::frmEndDayImmCommon>(Day.addDays(1));
+        QCOMPARE(column(f.g, 0), QStringList{""});
+        QCalendarWidget* calendar = f.dtRunDate->calendarWidget();
+        // The calendar drops down from the box's arrow.
+        QTest::mouseClick(f.dtRunDate, Qt::LeftButton, {}, QPoint(f.dtRunDate->width() - 6, f.dtRunDate->height() / 2));
+        QTRY_VERIFY(calendar->isVisible());
+        if (byKeys) {
+            auto* days = calendar->findChild<QAbstractItemView*>();
+            QVERIFY(days);
+            QTest::keyClick(days, Qt::Key_Left);
+            QCOMPARE(column(f.g, 0), QStringList{""}); // moving chooses nothing yet
+            QTest::keyClick(days, Qt::Key_Return);
+        } else {
+            calendar->setSelectedDate(Day);
+            emit calendar->clicked(Day);
+        }
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(f.dtRunDate->date(), Day);
+        QCOMPARE(column(f.g, 0), (QStringList{"101", "102", "103"}));
     }
 
     void noEndOfDayTestSaysSo()

@@ -127,6 +127,31 @@ private slots:
         gl::unloadIfLoaded<qv::frmGluByName>();
     }
 
+    // The H/L column flags a number against its range; a text result has none.
+    void onlyANumberIsFlagged_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("a high number") << "12" << "H";
+        QTest::newRow("a low number") << "2.5" << "L";
+        QTest::newRow("a number within range") << "6" << " ";
+        QTest::newRow("Haemolysed is no high result") << "Haemolysed" << "";
+        QTest::newRow("Lipaemic is no low result") << "Lipaemic" << "";
+    }
+    void onlyANumberIsFlagged()
+    {
+        QFETCH(QString, result);
+        QFETCH(QString, flag);
+        db::exec(0, "UPDATE BioResults SET Result = ? WHERE SampleID = 6 AND Code = 'GL1'", {result});
+        auto& f = qvtest::openScreen<qv::frmGlucose>([](qv::frmGlucose& s) { s.dtRun->setDate(gl::Run); });
+        QCOMPARE(f.gNames->textMatrix(2, 0), QStringLiteral("SINGLE SUE"));
+        f.gNames->setRow(2);
+        emit f.gNames->clicked();
+        QCOMPARE(f.g->textMatrix(2, 3), flag);
+        const bool painted = flag == QLatin1String("H") || flag == QLatin1String("L");
+        QCOMPARE(f.g->cellBackColor(2, 3).isValid(), painted);
+    }
+
     void patientsOfTheDay()
     {
         auto& f = qvtest::openScreen<qv::frmGlucose>([](qv::frmGlucose& s) { s.dtRun->setDate(gl::Run); });
@@ -166,11 +191,16 @@ private slots:
             s.dtFrom->setDate(gl::Run.addDays(-60));
             s.dtTo->setDate(gl::Run);
         });
+        // The screen opens ready for the name the user comes with.
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QVERIFY(f.tName->hasFocus());
         QCOMPARE(f.dtFrom->date(), gl::Run.addDays(-60));
         f.tName->setText(QStringLiteral("SING"));
         QCOMPARE(gl::column(f.gName, 1), QStringList{QString()}); // four letters do not search
         f.tName->setText(QStringLiteral("SINGL"));
         // The search ran: one sample with two points is one sample, not a day.
+        QCOMPARE(gl::column(f.gName, 0), QStringList{"None Found"});
         QCOMPARE(gl::column(f.gName, 1), QStringList{QString()});
         f.tName->setText(QStringLiteral("SMITH"));
         QCOMPARE(gl::column(f.gName, 0), QStringList{"12/03/24"});

@@ -13,6 +13,7 @@
 #include "support/PdfText.h"
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
 #include <QTest>
 
 using namespace reviewtest;
@@ -38,19 +39,12 @@ void addHaem(qint64 sample, const Columns& columns = {}, const QDateTime& when =
 template <class T>
 T& openOn(const QDate& day)
 {
-    qv::Clock::setManual(true);
-    qv::Clock::setNow(QDateTime(day, QTime(17, 0)));
-    T& f = qvtest::openScreen<T>();
+    T& f = qvtest::openAt<T>(QDateTime(day, QTime(17, 0)));
     f.FillG();
     return f;
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 QStringList column(const qv::FlexGrid* g, int col)
 {
@@ -172,9 +166,11 @@ private slots:
         ths::selectRows(f.g, 2, 1);
         qv::BoxHook::push(qv::vbYes);
         qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbOK);
         f.bValidate->click();
         QCOMPARE(qv::BoxHook::texts(), (QStringList{"Validate all SELECTED rows?",
-                                                    "Validate all demographics for SELECTED rows?"}));
+                                                    "Validate all demographics for SELECTED rows?",
+                                                    "2 rows validated."}));
         QCOMPARE(ths::valueOf(QStringLiteral("SELECT UserName FROM Demographics WHERE SampleID = ?"), 101).toString(),
                  QStringLiteral("Earlier"));
         QCOMPARE(ths::valueOf(QStringLiteral("SELECT UserName FROM Demographics WHERE SampleID = ?"), 102).toString(),
@@ -189,24 +185,39 @@ private slots:
         QCOMPARE(ths::archived(102), 0);
     }
 
-    void noToTheDemographicsQuestionChangesNothing_data()
+    // Enter on either question takes its marked choice, No: nothing is
+    // validated, and the user is told so.
+    void enterOnEitherQuestionValidatesNothingAndSaysSo_data()
     {
         QTest::addColumn<bool>("films");
-        QTest::newRow("daily summary") << false;
-        QTest::newRow("blood film list") << true;
+        QTest::addColumn<int>("enterOn"); // the question answered by Enter; Yes before it
+        QTest::newRow("daily summary, the sample's question") << false << 0;
+        QTest::newRow("daily summary, the demographics question") << false << 1;
+        QTest::newRow("blood film list, the demographics question") << true << 1;
     }
-    void noToTheDemographicsQuestionChangesNothing()
+    void enterOnEitherQuestionValidatesNothingAndSaysSo()
     {
         QFETCH(bool, films);
+        QFETCH(int, enterOn);
         addPatient(101, QStringLiteral("ANNE"));
         ths::addHaem(101, {{QStringLiteral("cFilm"), 1}});
         qv::HaemSummaryScreen& f = films ? static_cast<qv::HaemSummaryScreen&>(ths::openOn<qv::frmHaemBSummary>(Day))
                                          : ths::openOn<qv::frmHaemSummary>(Day);
         ths::selectRows(f.g, 1, 1);
-        qv::BoxHook::push(qv::vbYes);
-        qv::BoxHook::push(qv::vbNo);
+        if (enterOn == 1)
+            qv::BoxHook::push(qv::vbYes);
+        QString marked;
+        qv::BoxHook::pushAction([&](QDialog& d) {
+            QApplication::processEvents();
+            if (auto* b = qobject_cast<QPushButton*>(d.focusWidget()); b && b->font().bold())
+                marked = b->text().remove(QLatin1Char('&'));
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        });
+        qv::BoxHook::push(qv::vbOK);
         f.bValidate->click();
+        QCOMPARE(marked, QStringLiteral("No"));
         QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Validate Lab # 101?"));
+        QCOMPARE(qv::BoxHook::texts().last(), QStringLiteral("Nothing validated."));
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM HaemResults WHERE Valid = 1")).toInt(), 0);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Demographics WHERE Valid = 1")).toInt(), 0);
         QCOMPARE(ths::archived(101), 0);

@@ -139,11 +139,37 @@ private slots:
         const db::Row ana = ib::stored(100, "ANA");
         QCOMPARE(ana["Result"].toString(), QStringLiteral("1/80+"));
         QCOMPARE(ana["Valid"].toInt(), 0);
-        QCOMPARE(ana["Operator"].toString(), qv::UserName);
+        QCOMPARE(ana["Operator"].toString(), qv::UserCode);
         QCOMPARE(ib::stored(100, "ASMA")["Operator"].toString(), QStringLiteral("OLD")); // shown, not entered
         QCOMPARE(ib::requests(100), 1); // AMA still on order
         QCOMPARE(ib::requests(101), 1);
         QCOMPARE(f.gBio->textMatrix(1, 2), QStringLiteral("1/80+")); // the grid keeps its contents
+    }
+
+    void aSecondSaveWritesOnlyWhatWasEnteredSinceTheFirst()
+    {
+        auto& f = ib::listed();
+        ib::click(f.gBio, 1, 2);
+        QTest::keyClicks(f.tInput, QStringLiteral("1/80"));
+        f.cmdSave->click();
+        QCOMPARE(ib::stored(100, "ANA")["Operator"].toString(), qv::UserCode);
+        // Printed meanwhile; another scientist sits down and presses Save.
+        db::exec(0, "UPDATE ImmResults SET Printed = 1 WHERE SampleID = 100 AND Code = 'ANA'");
+        qv::UserCode = QStringLiteral("XX");
+        f.cmdSave->click();
+        const auto printedBy = [](qint64 sample, const char* code) {
+            const db::Row r = db::rows(0, "SELECT Printed, Operator FROM ImmResults WHERE SampleID = ? AND Code = ?",
+                                       {sample, code})
+                                  .value(0);
+            return QStringList{r["Printed"].toString(), r["Operator"].toString()};
+        };
+        QCOMPARE(printedBy(100, "ANA"), (QStringList{"1", "TE"}));
+        // A cell entered after the first save is the only one written by the next.
+        ib::click(f.gBio, 4, 2);
+        QTest::keyClicks(f.tInput, QStringLiteral("Negative"));
+        f.cmdSave->click();
+        QCOMPARE(printedBy(100, "ANA"), (QStringList{"1", "TE"}));
+        QCOMPARE(printedBy(103, "ANA"), (QStringList{"0", "XX"}));
     }
 
     void arrowsCopyAndMove()
@@ -205,10 +231,8 @@ private slots:
         QVERIFY(!f.tInput->isVisible());
         ib::click(f.gBio, 1, 4);
         QTest::keyClicks(f.tInput, QStringLiteral("1/40"));
-        f.cmdSave->click();
-        QCOMPARE(ib::stored(100, "AMA")["Result"].toString(), QStringLiteral("1/40"));
-        // Validated at the bench meanwhile; a second "Save" leaves it alone.
-        db::exec(0, "UPDATE ImmResults SET Valid = 1, Result = '1/160' WHERE SampleID = 100 AND Code = 'AMA'");
+        // Resulted and validated at the bench meanwhile: "Save" leaves it alone.
+        ib::immResult(100, "AMA", "1/160", 1);
         f.cmdSave->click();
         const db::Row ama = ib::stored(100, "AMA");
         QCOMPARE(ama["Result"].toString(), QStringLiteral("1/160"));
@@ -263,7 +287,7 @@ private slots:
             const db::Row r = ib::stored(n, "HIV");
             QCOMPARE(r["Result"].toString(), QStringLiteral("Neg"));
             QCOMPARE(r["Valid"].toInt(), 1);
-            QCOMPARE(r["Operator"].toString(), qv::UserName);
+            QCOMPARE(r["Operator"].toString(), qv::UserCode);
         }
         QCOMPARE(ib::stored(102, "HIV")["Result"].toString(), QStringLiteral("Pos"));
         QCOMPARE(ib::stored(103, "HIV").count(), 0);

@@ -43,17 +43,10 @@ qint64 count(const QString& sql)
 template <class T>
 T& openOnDay()
 {
-    qv::Clock::setManual(true);
-    qv::Clock::setNow(QDateTime(Day, QTime(10, 0)));
-    return qvtest::openScreen<T>();
+    return qvtest::openAt<T>(QDateTime(Day, QTime(10, 0)));
 }
 
-template <class T>
-void closeIfOpen()
-{
-    if (qv::Screen::isLoaded<T>())
-        qv::Screen::instance<T>().unload();
-}
+using qvtest::closeIfOpen;
 
 } // namespace tst_manualhaemscreens
 

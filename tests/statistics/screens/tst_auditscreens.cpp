@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -46,6 +47,12 @@ void bioResult(const QString& code, const QString& result)
              "INSERT INTO BioResults (SampleID, Code, Result, Units, Operator, Valid, RunTime, RunDate) "
              "VALUES (?, ?, ?, 'mmol/L', 'AB', 1, ?, ?)",
              {Sample, code, result, QDateTime(QDate(2026, 3, 2), QTime(9, 15)), QDateTime(QDate(2026, 3, 2), QTime(0, 0))});
+}
+
+// The sample's demographics: a result is restored only under a sample that exists.
+void onFile(qint64 sample = Sample)
+{
+    db::exec(0, "INSERT INTO Demographics (SampleID, PatName) VALUES (?, 'Ann Patient')", {sample});
 }
 
 // A change made by a named user: the trigger copies the row as it was.
@@ -243,6 +250,7 @@ private slots:
         QFETCH(long, answer);
         QFETCH(bool, reentered);
         QFETCH(QString, stored);
+        tas::onFile();
         tas::definition("NA", "Sodium");
         tas::bioResult("NA", "4.2");
         tas::asUser("Ann", "DELETE FROM BioResults WHERE Code = 'NA'", {});
@@ -254,8 +262,10 @@ private slots:
         QTest::mouseClick(f.rtb->viewport(), Qt::LeftButton, {}, tas::pointAt(f.rtb, onTheLink ? link + 4 : link - 1));
         if (onTheLink) {
             const QDateTime at = db::scalar(0, "SELECT ArchiveDateTime FROM BioResultsAudit").toDateTime();
-            QCOMPARE(qv::BoxHook::last().text,
+            QCOMPARE(qv::BoxHook::shown().first().text,
                      QStringLiteral("Retrieve record ") + at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+            // A test entered again meanwhile is kept, and the user is told.
+            QCOMPARE(qv::BoxHook::shown().size(), reentered ? 2 : 1);
         } else {
             QCOMPARE(qv::BoxHook::shown().size(), 0);
             qv::BoxHook::reset();
@@ -292,8 +302,110 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioResults").toInt(), 0);
     }
 
+    // The pane follows the chosen test by key as by mouse, and each link
+    // restores the test it stands under, whatever the list shows meanwhile.
+    void eachLinkRestoresItsOwnTest_data()
+    {
+        QTest::addColumn<QString>("move"); // how Sodium is reached: "Down" or "click"
+        QTest::addColumn<bool>("stalePane"); // Potassium's pane is left on show
+        QTest::newRow("Down shows Sodium and its link restores Sodium") << "Down" << false;
+        QTest::newRow("a click shows Sodium and its link restores Sodium") << "click" << false;
+        QTest::newRow("Potassium's link restores Potassium while Sodium is chosen") << "" << true;
+    }
+    void eachLinkRestoresItsOwnTest()
+    {
+        QFETCH(QString, move);
+        QFETCH(bool, stalePane);
+        tas::onFile();
+        tas::definition("K", "Potassium");
+        tas::definition("NA", "Sodium");
+        tas::bioResult("K", "4.2");
+        tas::bioResult("NA", "140");
+        tas::asUser("Ann", "DELETE FROM BioResults WHERE Code IN ('K', 'NA')", {});
+        auto& f = tas::openAudit();
+        QCOMPARE(f.ListView->currentRow(), 0);
+        QVERIFY(tas::paneText(f).startsWith(QStringLiteral("Audit Trail for Potassium")));
+        if (stalePane) {
+            // The link of the pane on show, taken while the list moves on.
+            const int link = tas::linkOf(f.rtb, QStringLiteral("Result"));
+            const QPoint at = tas::pointAt(f.rtb, link + 4);
+            const QString anchor = f.rtb->anchorAt(at);
+            QVERIFY(!anchor.isEmpty());
+            {
+                const QSignalBlocker quiet(f.ListView);
+                f.ListView->setCurrentRow(1);
+            }
+            qv::BoxHook::push(qv::vbYes);
+            QTest::mouseClick(f.rtb->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(db::scalar(0, "SELECT Result FROM BioResults WHERE SampleID = ?", {tas::Sample}).toString(),
+                     QStringLiteral("4.2"));
+            QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioResults").toInt(), 1);
+            return;
+        }
+        if (move == "Down") {
+            QApplication::setActiveWindow(&f);
+            f.ListView->setFocus();
+            QTest::keyClick(f.ListView, Qt::Key_Down);
+        } else {
+            QTest::mouseClick(f.ListView->viewport(), Qt::LeftButton, {},
+                              f.ListView->visualItemRect(f.ListView->item(1)).center());
+        }
+        QCOMPARE(f.ListView->currentRow(), 1);
+        QVERIFY2(tas::paneText(f).startsWith(QStringLiteral("Audit Trail for Sodium")), qPrintable(tas::paneText(f)));
+        qv::BoxHook::push(qv::vbYes);
+        QTest::mouseClick(f.rtb->viewport(), Qt::LeftButton, {},
+                          tas::pointAt(f.rtb, tas::linkOf(f.rtb, QStringLiteral("Result")) + 4));
+        const QList<db::Row> rows = db::rows(0, "SELECT Code, Result FROM BioResults WHERE SampleID = ?", {tas::Sample});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["Code"].toString(), QStringLiteral("NA"));
+        QCOMPARE(rows[0]["Result"].toString(), QStringLiteral("140"));
+    }
+
+    // A restore asked for on a pane that no longer tells the truth writes
+    // nothing and says why.
+    void aStaleRestoreIsRefusedAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows"); // BioResults rows of the sample afterwards
+        QTest::newRow("the sample was removed by maintenance")
+            << "removed" << "Sample 4711 no longer exists.\nThe result cannot be restored." << 0;
+        QTest::newRow("another workstation restored it first")
+            << "restored" << "This result is already back on sample 4711: it was restored or entered again." << 1;
+    }
+    void aStaleRestoreIsRefusedAndSaysWhy()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        tas::onFile();
+        tas::definition("NA", "Sodium");
+        tas::bioResult("NA", "140");
+        tas::asUser("Ann", "DELETE FROM BioResults WHERE Code = 'NA'", {});
+        auto& f = tas::openAudit();
+        const QPoint at = tas::pointAt(f.rtb, tas::linkOf(f.rtb, QStringLiteral("Result")) + 4);
+        if (meanwhile == "removed") {
+            db::exec(0, "DELETE FROM Demographics WHERE SampleID = ?", {tas::Sample});
+        } else {
+            db::Connection second;
+            QVERIFY(qvtest::openSecond(second));
+            db::exec(second, "INSERT INTO BioResults (SampleID, Code, Result) SELECT SampleID, Code, Result "
+                              "FROM BioResultsAudit WHERE SampleID = ?", {tas::Sample});
+        }
+        qv::BoxHook::push(qv::vbYes);
+        QTest::mouseClick(f.rtb->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(qv::BoxHook::last().text, message);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BioResults WHERE SampleID = ?", {tas::Sample}).toInt(), rows);
+        // The pane shows the test as it now stands: listed again, no links.
+        if (rows == 1) {
+            QCOMPARE(f.states(), QList<qv::statistics::AuditState>{qv::statistics::AuditState::ChangesMade});
+            QVERIFY(!tas::paneText(f).contains(QStringLiteral("{Retrieve record")));
+        }
+    }
+
     void coagulationTestsAreNamedFromTheirCode()
     {
+        tas::onFile();
         db::exec(0, "INSERT INTO CoagTestDefinitions (Code, TestName) VALUES ('2', 'APTT'), ('1', 'PT')");
         for (const char* code : {"2", "1"})
             db::exec(0, "INSERT INTO CoagResults (SampleID, Code, Result) VALUES (?, ?, '12')", {tas::Sample, code});

@@ -1,6 +1,7 @@
 // The print-control screens, offscreen: the range print, the microbiology
 // batch and the master buttons.
 #include "../OutstandingFixture.h"
+#include "db/StatementCount.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "statistics/MasterButtons.h"
@@ -104,42 +105,113 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
         QTest::addColumn<int>("samples");
-        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("boxes"); // what the user is told, in turn
         QTest::addColumn<int>("queued");
-        QTest::newRow("15 numbers queue without a question") << 1 << 15 << 15 << "" << 15;
-        QTest::newRow("30 numbers ask; No queues nothing")
-            << 1 << 30 << 30 << "You requested to print 30 reports.\nAre you sure?" << 0;
+        QTest::newRow("15 samples queue without a question") << 1 << 15 << 15 << QStringList{"15 reports queued."} << 15;
+        QTest::newRow("30 samples ask; No queues nothing")
+            << 1 << 30 << 30 << QStringList{"You requested to print 30 reports.\nAre you sure?"} << 0;
         QTest::newRow("60 numbers holding 55 samples are refused")
-            << 1 << 60 << 55 << "Too many to print (55) reports.\nMaximum 50" << 0;
+            << 1 << 60 << 55 << QStringList{"Too many to print (55) reports.\nMaximum 50"} << 0;
         QTest::newRow("60 numbers holding 40 samples ask for the samples")
-            << 1 << 60 << 40 << "You requested to print 40 reports.\nAre you sure?" << 0;
-        QTest::newRow("a reversed range is swapped") << 15 << 1 << 15 << "" << 15;
+            << 1 << 60 << 40 << QStringList{"You requested to print 40 reports.\nAre you sure?"} << 0;
+        QTest::newRow("30 numbers holding 10 samples queue them without a question")
+            << 1 << 30 << 10 << QStringList{"10 reports queued."} << 10;
+        QTest::newRow("a reversed range is swapped") << 15 << 1 << 15 << QStringList{"15 reports queued."} << 15;
     }
     void theSizeOfARangeDecidesTheQuestion()
     {
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(int, samples);
-        QFETCH(QString, box);
+        QFETCH(QStringList, boxes);
         QFETCH(int, queued);
         validToday(1, samples);
         auto& f = qvtest::openScreen<qv::frmPrintOptions>();
         f.tfrom->setText(QString::number(from));
         f.tto->setText(QString::number(to));
-        const int boxes = int(qv::BoxHook::shown().size());
+        const qsizetype before = qv::BoxHook::shown().size();
         qv::BoxHook::push(qv::vbNo);
         f.cmdPrint->click();
-        if (box.isEmpty()) {
-            QCOMPARE(int(qv::BoxHook::shown().size()), boxes);
-            qv::BoxHook::reset();
-        } else {
-            QCOMPARE(qv::BoxHook::last().text, box);
-        }
+        QCOMPARE(qv::BoxHook::texts().mid(before), boxes);
+        qv::BoxHook::reset();
         QCOMPARE(tstprintcontrolscreens::queued(QStringLiteral("B")), queued);
         QCOMPARE(f.tfrom->text(), QString::number(std::min(from, to)));
         QCOMPARE(f.tto->text(), QString::number(std::max(from, to)));
         QVERIFY(!f.printing());
         QVERIFY(f.cmdPrint->isVisible());
+    }
+
+    // Only what qualifies is counted and queued; the rest is named at the end.
+    void aRunSaysWhatItQueuedAndWhatItPassedOver_data()
+    {
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("valid, not printed")
+            << 0 << "1 report queued.\nSkipped, not valid or already printed: 2, 3, 4";
+        QTest::newRow("valid: an empty Valid is not valid") << 1 << "2 reports queued.\nSkipped, not valid: 3, 4";
+        QTest::newRow("all") << 2 << "4 reports queued.";
+    }
+    void aRunSaysWhatItQueuedAndWhatItPassedOver()
+    {
+        QFETCH(int, selection);
+        QFETCH(QString, summary);
+        const QDateTime today = QDate::currentDate().startOfDay();
+        result(QStringLiteral("BioResults"), 1, QStringLiteral("NA"), today, 1, 0);
+        result(QStringLiteral("BioResults"), 2, QStringLiteral("NA"), today, 1, 1);
+        result(QStringLiteral("BioResults"), 3, QStringLiteral("NA"), today, QVariant(), 0);
+        result(QStringLiteral("BioResults"), 4, QStringLiteral("NA"), today, 0, 0);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        f.v[selection]->click();
+        f.tfrom->setText(QStringLiteral("1"));
+        f.tto->setText(QStringLiteral("9"));
+        f.cmdPrint->click();
+        QCOMPARE(qv::BoxHook::last().text, summary);
+    }
+
+    void aTypedRangeMustBeNumbers_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("letters in From") << "abc" << "5";
+        QTest::newRow("an empty To") << "1" << "";
+        QTest::newRow("a negative number") << "-3" << "5";
+        QTest::newRow("a decimal") << "1.5" << "5";
+    }
+    void aTypedRangeMustBeNumbers()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        validToday(0, 5);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        f.tfrom->setText(from);
+        f.tto->setText(to);
+        f.cmdPrint->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("From and To must be sample numbers."));
+        QCOMPARE(queued(QStringLiteral("B")), 0);
+        QVERIFY(!f.printing());
+    }
+
+    // A wide range is read in one statement, not one per number.
+    void aWideRangeIsReadAtOnce()
+    {
+        for (qint64 id = 1; id <= 50; ++id)
+            result(QStringLiteral("BioResults"), id * 4000, QStringLiteral("NA"), QDate::currentDate().startOfDay(), 1,
+                   0);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        f.tfrom->setText(QStringLiteral("1"));
+        f.tto->setText(QStringLiteral("200000"));
+        qv::BoxHook::push(qv::vbYes);
+        const qint64 before = db::statementCount().statements;
+        db::countStatements(true);
+        f.cmdPrint->click();
+        db::countStatements(false);
+        const qint64 sent = db::statementCount().statements - before;
+        QCOMPARE(qv::BoxHook::texts().first(), QStringLiteral("You requested to print 50 reports.\nAre you sure?"));
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("50 reports queued."));
+        QCOMPARE(queued(QStringLiteral("B")), 50);
+        // A few statements for each queued report and one read of the range,
+        // however many numbers the range spans.
+        QVERIFY2(sent < 1000, qPrintable(QString::number(sent)));
     }
 
     void allQueuesAgainWithoutValidating()
@@ -172,6 +244,7 @@ private slots:
         });
         f.cmdPrint->click();
         QCOMPARE(queued(QStringLiteral("B")), 3);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Stopped: 3 reports queued. 7 not queued."));
         QVERIFY(!qv::Screen::isLoaded<qv::frmPrintOptions>());
     }
 
@@ -204,6 +277,59 @@ private slots:
         f.cmdPrint->click();
         QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending WHERE Department = 'N'").toLongLong(), 41);
         QCOMPARE(queued(QStringLiteral("N")), 1);
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("1 report queued.\nSkipped, no valid, unprinted report: 42"));
+    }
+
+    // A report held for the consultant is never printed from a range or a
+    // batch, and the consultant's pending render is left as it was; a plain
+    // pending print row is reused.
+    void aReportHeldForTheConsultantIsSkipped_data()
+    {
+        QTest::addColumn<QString>("run"); // "urine", "faeces" or "batch"
+        QTest::newRow("a range of urine run days") << "urine";
+        QTest::newRow("a range of faeces numbers") << "faeces";
+        QTest::newRow("the batch of ticked urines") << "batch";
+    }
+    void aReportHeldForTheConsultantIsSkipped()
+    {
+        QFETCH(QString, run);
+        qvtest::logOnTester();
+        const bool faeces = run == "faeces";
+        const QString table = faeces ? QStringLiteral("Faeces") : QStringLiteral("Urine");
+        const QString section = faeces ? QStringLiteral("F") : run == "batch" ? QStringLiteral("U") : QStringLiteral("D");
+        for (qint64 id : {61, 62, 63})
+            microSample(table, id, section, 1);
+        if (run == "batch")
+            for (qint64 id : {61, 62, 63})
+                db::exec(0, "INSERT INTO UrineRequests (SampleID) VALUES (?)", {id});
+        // 62 waits for the consultant, its render still pending; 63 has a plain print row pending.
+        db::exec(0, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (62, 'Micro', 0)");
+        db::exec(0, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (63, 'Micro', 1)");
+        db::exec(0,
+                 "INSERT INTO PrintPending (SampleID, Department, Initiator, PrintAction, FinalInterim) "
+                 "VALUES (62, 'N', 'Consultant', 'SaveTemp', 'I'), (61, 'N', 'Consultant', 'SaveTemp', 'I'), "
+                 "(63, 'N', 'Office', NULL, 'F')");
+        qv::MAXSAMPLEURINEBATCHPRINTING.setAll(10);
+        if (run == "batch") {
+            auto& f = qvtest::openScreen<qv::frmBatchPrinting>();
+            f.cmdPrint[0]->click();
+        } else {
+            auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+            f.optDept[faeces ? 6 : 5]->click();
+            f.tfrom->setText(QStringLiteral("61"));
+            f.tto->setText(QStringLiteral("63"));
+            f.cmdPrint->click();
+        }
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("2 reports queued.\nSkipped, still with the consultant: 62"));
+        // Both renders stand as they were; 61 gets a print row of its own, 63's is reused.
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE PrintAction = 'SaveTemp' AND Initiator = 'Consultant' "
+                       "AND FinalInterim = 'I'"),
+                 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 62"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 61 AND PrintAction IS NULL"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 63"), 1);
+        QCOMPARE(db::scalar(0, "SELECT Initiator FROM PrintPending WHERE SampleID = 63").toString(), qv::UserName);
     }
 
     // ---- the microbiology batch
