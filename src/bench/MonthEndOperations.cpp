@@ -275,7 +275,7 @@ std::vector<Operation> monthEndOperations(int count, quint64 seed)
         Operation op = surveillanceStart(QStringLiteral("Microbiology: surveillance screen Start of a year"),
                                          to.addYears(-1).addDays(1), to);
         op.runs = 3;
-        op.target = {10000, 0, 0};
+        op.target = {10000, 0, 1.5};
         ops.push_back(std::move(op));
     }
     return ops;

@@ -162,7 +162,7 @@ std::vector<Operation> surveillanceOperations()
     c.inputs = op.inputs;
     c.project = [query](int) { return int(microreports::IsolateCounts(*query).size()); };
     c.bare = [query, counts](int) { return countsBare(*counts, *query); };
-    c.target = {1000, 0, 0};
+    c.target = {1000, 0, 1.5};
     c.note = QStringLiteral("isolates of the last full month per site, organism group, sex and age band");
     ops.push_back(c);
 
@@ -197,7 +197,7 @@ std::vector<Operation> surveillanceOperations()
                    microreports::WorkingFaecesRows(*query, qv::MICROOFFSET()).size());
     };
     w.bare = [query, isolates, faeces](int) { return workingBare(*isolates, *faeces, *query); };
-    w.target = {1000, 0, 0};
+    w.target = {1000, 0, 1.5};
     w.note = QStringLiteral("the isolate and faeces rows of the hidden working grids, with their cells");
     ops.push_back(w);
     return ops;
