@@ -27,6 +27,41 @@ void isolateOf(int typed, const QString& group, const QVariant& sex, const QVari
     addIsolate(typed, 1, group, group + QStringLiteral(" sp."));
 }
 
+// The working rows, General lines and Other Counts as their shown texts.
+QStringList shownRows(const QList<microreports::WorkingRow>& rows)
+{
+    QStringList out;
+    for (const auto& w : rows)
+        out << w.isolateLine().join(QLatin1Char('|')) + QLatin1Char('#') + w.resultLine().join(QLatin1Char('|')) +
+                   QLatin1Char('#') + w.organism + (w.hasComments ? QStringLiteral("#marked") : QString());
+    return out;
+}
+
+QStringList shownLines(const microreports::GeneralSearch& s)
+{
+    QStringList out{s.antibioticCodes.join(QLatin1Char(','))};
+    for (const auto& line : s.lines) {
+        QString text = line.cells.join(QLatin1Char('|'));
+        for (const auto& [col, value] : line.antibiotics)
+            text += QStringLiteral("#%1=%2/%3").arg(col).arg(value.first, value.second);
+        out << text + (line.toGPClinician ? QStringLiteral("#copied") : QString());
+    }
+    return out;
+}
+
+QStringList shownOther(const QList<microreports::OtherCountsRow>& rows)
+{
+    QStringList out;
+    for (const auto& r : rows) {
+        QStringList counts;
+        for (qint64 c : r.counts)
+            counts << QString::number(c);
+        out << r.site + QLatin1Char('|') + r.ageGroup + QLatin1Char('|') + r.sex + QLatin1Char('|') +
+                   counts.join(QLatin1Char(','));
+    }
+    return out;
+}
+
 QVariant born(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
@@ -209,13 +244,7 @@ private slots:
         const auto read = microreports::ReadSurveillance(q);
         const double offset = double(microreporttest::Offset);
         QCOMPARE(countLines(microreports::IsolateCounts(q)), countLines(microreports::IsolateCounts(*read, q)));
-        auto shown = [](const QList<microreports::WorkingRow>& rows) {
-            QStringList out;
-            for (const auto& w : rows)
-                out << w.isolateLine().join(QLatin1Char('|')) + QLatin1Char('#') + w.resultLine().join(QLatin1Char('|')) +
-                           QLatin1Char('#') + w.organism + (w.hasComments ? QStringLiteral("#marked") : QString());
-            return out;
-        };
+        const auto shown = shownRows;
         const QStringList alone = shown(microreports::WorkingIsolateRows(q, offset));
         QCOMPARE(alone.size(), isolateRows);
         QCOMPARE(alone, shown(microreports::WorkingIsolateRows(*read, q, offset)));
@@ -228,31 +257,51 @@ private slots:
         QCOMPARE(countLines(tabs.counts), countLines(microreports::IsolateCounts(*read, q)));
         QCOMPARE(shown(tabs.isolateRows), alone);
         QCOMPARE(tabs.faecesRows, faeces);
-        auto lines = [](const microreports::GeneralSearch& s) {
-            QStringList out{s.antibioticCodes.join(QLatin1Char(','))};
-            for (const auto& line : s.lines) {
-                QString text = line.cells.join(QLatin1Char('|'));
-                for (const auto& [col, value] : line.antibiotics)
-                    text += QStringLiteral("#%1=%2/%3").arg(col).arg(value.first, value.second);
-                out << text + (line.toGPClinician ? QStringLiteral("#copied") : QString());
-            }
-            return out;
-        };
+        const auto lines = shownLines;
         const QStringList general = lines(microreports::RunGeneralSearch(*read, q, offset));
         QVERIFY(general.size() > 1);
         QCOMPARE(lines(tabs.general), general);
-        auto other = [](const QList<microreports::OtherCountsRow>& rows) {
-            QStringList out;
-            for (const auto& r : rows) {
-                QStringList counts;
-                for (qint64 c : r.counts)
-                    counts << QString::number(c);
-                out << r.site + QLatin1Char('|') + r.ageGroup + QLatin1Char('|') + r.sex + QLatin1Char('|') +
-                           counts.join(QLatin1Char(','));
-            }
-            return out;
-        };
-        QCOMPARE(other(tabs.otherCounts), other(microreports::OtherCounts(*read, q)));
+        QCOMPARE(shownOther(tabs.otherCounts), shownOther(microreports::OtherCounts(*read, q)));
+    }
+
+    // A year's Start over more samples than its read keeps in one block: the
+    // tabs made while the read is let go of block by block (the General lines
+    // made beside the rest) agree with those made from the whole read, the
+    // texts and days a row shares with the row above included.
+    void startOverManyBlocksAgreesWithTheWholeRead()
+    {
+        const QDateTime first(QDate(2025, 6, 1), QTime(9, 0));
+        for (int k = 1; k <= 200; ++k) {
+            const QString chart = QStringLiteral("C%1").arg(k % 9);
+            addSample({.typed = k, .site = k % 5 ? QStringLiteral("Urine") : QStringLiteral("Faeces"),
+                       .sampleDate = first.addDays(k / 3),
+                       .sex = k % 2 ? QStringLiteral("M") : QStringLiteral("F"),
+                       .chart = chart,
+                       .ward = QStringLiteral("Ward %1").arg(k / 40)});
+            if (k % 4 != 0)
+                addIsolate(k, 1, k % 3 ? QStringLiteral("Coliforms") : QStringLiteral("Staph"),
+                           QStringLiteral("Organism %1").arg(k % 7));
+            if (k % 6 == 0)
+                addSensitivity(k, 1, QStringLiteral("GEN"), QStringLiteral("S"));
+            if (k % 10 == 0)
+                addLog(k, QStringLiteral("D"), first.addDays(k / 3 + 1));
+            if (k % 15 == 0)
+                addFaeces(k, QStringLiteral("Negative"));
+            if (k <= 9)
+                addFeedRow(chart, QStringLiteral("08%1").arg(k), first);
+        }
+        auto q = query({QStringLiteral("Urine"), QStringLiteral("Faeces")});
+        q.from = QDate(2025, 4, 1);
+        const double offset = double(microreporttest::Offset);
+        const auto read = microreports::ReadSurveillance(q);
+        const microreports::SurveillanceTabs tabs = microreports::ReadSurveillanceTabs(q, offset);
+        const QStringList general = shownLines(microreports::RunGeneralSearch(*read, q, offset));
+        QCOMPARE(general.size(), 201);
+        QCOMPARE(shownLines(tabs.general), general);
+        QCOMPARE(shownRows(tabs.isolateRows), shownRows(microreports::WorkingIsolateRows(*read, q, offset)));
+        QCOMPARE(tabs.faecesRows, microreports::WorkingFaecesRows(*read, q, offset));
+        QCOMPARE(countLines(tabs.counts), countLines(microreports::IsolateCounts(*read, q)));
+        QCOMPARE(shownOther(tabs.otherCounts), shownOther(microreports::OtherCounts(*read, q)));
     }
 
     // ---- the working grids ----
