@@ -711,12 +711,9 @@ std::shared_ptr<const SurveillanceRead> ReadSurveillance(const SurveillanceQuery
 
 namespace surveillance {
 
-// The read's samples walked once, each handed to `each` with its place and
-// row. Given `release` (the read itself, owned by the caller alone), each
-// block of sample rows and each sample's isolates and generic results are let
-// go of once `each` has had them, so what is made of a year's rows takes the
-// memory they leave instead of adding to it.
-// Lets go of sample i of the read once all that is made of it has been made.
+// Lets go of sample i of the read once all that is made of it has been made:
+// its isolates and generic results, and its block of sample rows when it ends
+// one.
 void releaseSample(SurveillanceRead& read, qsizetype i)
 {
     const qint64 id = read.samples[i][sc::SampleId].toLongLong();
@@ -727,6 +724,11 @@ void releaseSample(SurveillanceRead& read, qsizetype i)
         it.value() = QList<std::pair<QString, QString>>();
 }
 
+// The read's samples walked once, each handed to `each` with its place and
+// row. Given `release` (the read itself, owned by the caller alone), each
+// block of sample rows and each sample's isolates and generic results are let
+// go of once `each` has had them, so what is made of a year's rows takes the
+// memory they leave instead of adding to it.
 template <typename Each>
 void walkSamples(const SurveillanceRead& read, SurveillanceRead* release, Each each)
 {
