@@ -246,6 +246,19 @@ QList<QByteArray> runMemoryMode(const char* option, int index, QString* failure)
     return child.readAllStandardOutput().split('\n');
 }
 
+// The figures after a memory line's tag: resident MB, peak MB and what was counted.
+struct MemoryLine {
+    double rss = 0;
+    double peak = 0;
+    int count = 0;
+};
+
+MemoryLine memoryLine(const QByteArray& line)
+{
+    const QList<QByteArray> v = line.split(' ');
+    return {v.value(1).toDouble(), v.value(2).toDouble(), v.value(3).toInt()};
+}
+
 // The surveillance screen's Start of a year on site `index`, in a process of its own.
 void measureSurveillance(MemoryFigure& m, int index)
 {
@@ -256,10 +269,10 @@ void measureSurveillance(MemoryFigure& m, int index)
         }
         if (!line.startsWith("surveillance-memory "))
             continue;
-        const QList<QByteArray> v = line.split(' ');
-        m.surveillanceRss = v.value(1).toDouble();
-        m.surveillancePeak = v.value(2).toDouble();
-        m.surveillanceRows = v.value(3).toInt();
+        const MemoryLine v = memoryLine(line);
+        m.surveillanceRss = v.rss;
+        m.surveillancePeak = v.peak;
+        m.surveillanceRows = v.count;
         m.surveillanceMeasured = true;
     }
     if (!m.surveillanceMeasured && m.surveillanceFailure.isEmpty())
@@ -276,18 +289,18 @@ MemoryFigure measureEntryScreen(const QString& engine, int index)
         return m;
     for (const QByteArray& line : lines) {
         if (line.startsWith("statistics-screen-memory ")) {
-            const QList<QByteArray> v = line.split(' ');
-            m.statisticsRss = v.value(1).toDouble();
-            m.statisticsPeak = v.value(2).toDouble();
+            const MemoryLine v = memoryLine(line);
+            m.statisticsRss = v.rss;
+            m.statisticsPeak = v.peak;
             m.statisticsMeasured = true;
             continue;
         }
         if (!line.startsWith("entry-screen-memory "))
             continue;
-        const QList<QByteArray> v = line.split(' ');
-        m.rss = v.value(1).toDouble();
-        m.peak = v.value(2).toDouble();
-        m.samples = v.value(3).toInt();
+        const MemoryLine v = memoryLine(line);
+        m.rss = v.rss;
+        m.peak = v.peak;
+        m.samples = v.count;
         m.measured = true;
     }
     if (!m.measured)
