@@ -118,6 +118,19 @@ RangeRun UrineRun(const Period& p)
     return run;
 }
 
+std::optional<qint64> RangeNumber(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return std::nullopt;
+    for (const QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
 RangeRun RangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to)
 {
     RangeRun run;

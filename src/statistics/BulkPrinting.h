@@ -9,6 +9,7 @@
 #include "statistics/Periods.h"
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace qv::statistics {
 
@@ -41,6 +42,9 @@ struct RangeRun {
 // The urines of the period that the range print queues: a valid, unprinted
 // report section; one read. A urine still with the consultant is passed over.
 RangeRun UrineRun(const Period& p);
+// A sample number typed as an end of a range: digits only, blanks around them
+// allowed; nothing for any other text ("abc", "-3", "1.5", an empty box).
+std::optional<qint64> RangeNumber(const QString& typed);
 // The samples that exist between two numbers (as typed), in one read of the
 // department's table, each judged on its first row (earliest run, then code;
 // a row without a run time counts as the latest): "Valid, not Printed" wants

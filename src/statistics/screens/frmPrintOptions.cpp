@@ -25,20 +25,6 @@ constexpr int SpinMaximum = 9999999;
 
 const QString NotANumber = QStringLiteral("From and To must be sample numbers.");
 
-// A typed sample number: digits only (blanks around them allowed).
-bool sampleNumber(const QString& typed, qint64& out)
-{
-    const QString t = typed.trimmed();
-    if (t.isEmpty() || t.size() > 18)
-        return false;
-    for (const QChar c : t)
-        if (!c.isDigit() || c.unicode() > 127)
-            return false;
-    bool ok = false;
-    out = t.toLongLong(&ok);
-    return ok;
-}
-
 QString tooMany(qint64 n, qint64 maximum)
 {
     return QStringLiteral("Too many to print (") + QString::number(n) + QStringLiteral(") reports.\nMaximum ") +
@@ -229,12 +215,13 @@ void frmPrintOptions::cmdPrint_Click()
                 return;
             }
         } else {
-            qint64 from = 0, to = 0;
-            if (!frmprintoptions::sampleNumber(tfrom->text(), from) ||
-                !frmprintoptions::sampleNumber(tto->text(), to)) {
+            const std::optional<qint64> typedFrom = statistics::RangeNumber(tfrom->text());
+            const std::optional<qint64> typedTo = statistics::RangeNumber(tto->text());
+            if (!typedFrom || !typedTo) {
                 iMsg(frmprintoptions::NotANumber, vbExclamation);
                 return;
             }
+            qint64 from = *typedFrom, to = *typedTo;
             if (to < from) {
                 std::swap(from, to);
                 tfrom->setText(QString::number(from));
