@@ -802,7 +802,7 @@ void frmEditAll::cmdSaveInc_Click()
 void frmEditAll::cmdDemoVal_Click()
 {
     trap(editalldemographics::kModule, QStringLiteral("cmdDemoVal_Click"), [&] {
-        if (!EntriesOK(txtSampleID->text(), txtName->text(), txtSex->text(), cmbWard->currentText(),
+        if (!EntriesOK(sampleID() > 0 ? QString::number(sampleID()) : QString(), txtName->text(), txtSex->text(), cmbWard->currentText(),
                        cmbGP->currentText()))
             return;
         const bool validate = !m_demoValid;

@@ -9,11 +9,14 @@
 #include "frame/core/basShared.h"
 #include "results/SampleNumber.h"
 #include "results/screens/frmEditAll.h"
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace qv {
@@ -26,7 +29,41 @@ const QString kModule = QStringLiteral("frmEditAll");
 
 qint64 frmEditAll::sampleID() const
 {
+    return m_shownSample;
+}
+
+qint64 frmEditAll::typedSample() const
+{
     return SampleNumberValue(txtSampleID->text());
+}
+
+bool frmEditAll::typedSampleNotLoaded() const
+{
+    const std::optional<qint64> typed = ParseSampleNumber(txtSampleID->text());
+    return typed && *typed != m_shownSample;
+}
+
+bool frmEditAll::leaveTypedSample()
+{
+    if (!typedSampleNotLoaded()) {
+        // A box emptied or holding no number shows the sample the action is for.
+        if (!ParseSampleNumber(txtSampleID->text()) && m_shownSample > 0)
+            txtSampleID->setText(QString::number(m_shownSample));
+        return false;
+    }
+    const qint64 before = m_shownSample;
+    trap(editallsample::kModule, QStringLiteral("txtSampleID_LostFocus"), [&] { gotoSample(typedSample()); });
+    if (m_shownSample != before)
+        tellPressNotDone();
+    return true;
+}
+
+void frmEditAll::tellPressNotDone()
+{
+    const QString n = QString::number(m_shownSample);
+    iMsg(QStringLiteral("The sample number changed to ") + n + QStringLiteral(" before this was pressed: sample ") + n
+             + QStringLiteral(" is now on show and nothing was saved, validated or printed for it."),
+         vbInformation);
 }
 
 void frmEditAll::txtSampleID_LostFocus()
@@ -40,6 +77,19 @@ void frmEditAll::txtSampleID_LostFocus()
         }
         gotoSample(*n);
     });
+}
+
+void frmEditAll::sampleBoxLeft()
+{
+    const qint64 before = m_shownSample;
+    txtSampleID_LostFocus();
+    // A click on a button took the focus from the box: the press belongs to
+    // the sample that was on show, not to the one just loaded.
+    QWidget* to = QApplication::focusWidget();
+    if (m_shownSample != before && qobject_cast<QAbstractButton*>(to) && isAncestorOf(to)) {
+        m_pressAfterLoad = true;
+        QTimer::singleShot(0, this, [this] { m_pressAfterLoad = false; });
+    }
 }
 
 template <class F>
@@ -93,6 +143,7 @@ void frmEditAll::gotoSample(qint64 n)
 
 void frmEditAll::LoadAllDetails()
 {
+    m_shownSample = typedSample();
     trap(editallsample::kModule, QStringLiteral("LoadAllDetails"), [&] {
         m_tabLoaded.fill(false);
         for (const auto& t : m_tabs)
@@ -115,7 +166,6 @@ void frmEditAll::LoadAllDetails()
         CheckAuditTrail();
         EnableBarCodePrinting();
         CheckCorvexStatus();
-        m_shownSample = sampleID();
     });
 }
 
@@ -140,7 +190,7 @@ void frmEditAll::UpDown1_Click(bool up)
 {
     trap(editallsample::kModule, QStringLiteral("UpDown1_MouseUp"), [&] {
         resetInactivity();
-        const qint64 n = up ? sampleID() + 1 : sampleID() - 1;
+        const qint64 n = up ? typedSample() + 1 : typedSample() - 1;
         if (n < 1 || (up && n > m_upDownMax))
             return;
         UpDown1->setEnabled(false);
@@ -166,13 +216,13 @@ void frmEditAll::imgLast_Click()
         resetInactivity();
         const int t = currentTab();
         if (t == TabDemographics) {
-            gotoSample(sampleID() + 1);
+            gotoSample(typedSample() + 1);
             return;
         }
         const EditAllTab* d = departmentTab(t);
         const std::optional<qint64> last = LastSampleOfDepartment(
             t, d ? d->lastRecordSplitCodes() : QStringList(), SiteIs(QStringLiteral("Brenlow")));
-        gotoSample(last.value_or(sampleID()));
+        gotoSample(last.value_or(typedSample()));
     });
 }
 
@@ -198,7 +248,7 @@ void frmEditAll::iRelevant_Click(int index)
             return;
         }
         const bool previous = index == 0;
-        const qint64 cur = sampleID();
+        const qint64 cur = typedSample();
         const int t = currentTab();
         if (t == TabDemographics) {
             const qint64 n = previous ? cur - 1 : cur + 1;

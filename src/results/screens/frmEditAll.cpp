@@ -20,6 +20,7 @@
 #include "results/EntrySideButtons.h"
 #include "results/SampleNumber.h"
 #include "frame/widgets/basSharedScreen.h"
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -310,7 +311,7 @@ void frmEditAll::connectHandlers()
 {
     // Sample bar.
     qv::installKeyFilter(txtSampleID, 5, false);
-    onLostFocus(txtSampleID, [this] { txtSampleID_LostFocus(); });
+    onLostFocus(txtSampleID, [this] { sampleBoxLeft(); });
     connect(UpDown1_up, &QToolButton::clicked, this, [this] { UpDown1_Click(true); });
     connect(UpDown1_down, &QToolButton::clicked, this, [this] { UpDown1_Click(false); });
     connect(cMRU, qOverload<int>(&QComboBox::activated), this, [this](int i) { cMRU_Click(i); });
@@ -362,6 +363,20 @@ void frmEditAll::connectHandlers()
     });
     connectPrintHandlers();
     connectSideHandlers();
+
+    // Every button of every tab: a save, validation, print or hold never
+    // reaches a sample number typed in the box and not yet loaded.
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        new EventHook(b, [this](QEvent* e) {
+            if (e->type() == QEvent::Shortcut)
+                return leaveTypedSample();
+            if (e->type() == QEvent::MouseButtonPress && m_pressAfterLoad) {
+                m_pressAfterLoad = false;
+                tellPressNotDone();
+                return true;
+            }
+            return false;
+        });
 }
 
 // ------------------------------------------------------------------ opening
@@ -661,7 +676,7 @@ void frmEditAll::Form_Unload()
 void frmEditAll::CheckIfPhoned()
 {
     trap(frmeditall::kModule, QStringLiteral("CheckIfPhoned"), [&] {
-        const bool phoned = CheckPhoneLog(txtSampleID->text());
+        const bool phoned = sampleID() > 0 && CheckPhoneLog(QString::number(sampleID()));
         cmdPhone->setText(phoned ? QStringLiteral("Results Phoned") : QStringLiteral("Phone Results"));
         cmdPhone->setToolTip(cmdPhone->text());
         setBack(cmdPhone, phoned ? QStringLiteral("background-color: yellow") : QString());
@@ -672,7 +687,7 @@ void frmEditAll::CheckPatientNotePad()
 {
     trap(frmeditall::kModule, QStringLiteral("CheckPatientNotePad"), [&] {
         const bool any = db::exists(0, QStringLiteral("SELECT 1 FROM PatientNotePad WHERE SampleID = ?"),
-                                    {SampleNumberValue(txtSampleID->text())});
+                                    {sampleID()});
         cmdPatientNotePad[0]->setProperty("hasNotes", any);
         setBack(cmdPatientNotePad[0], any ? QStringLiteral("background-color: lime") : QString());
     });
@@ -683,7 +698,7 @@ void frmEditAll::CheckCC()
     trap(frmeditall::kModule, QStringLiteral("CheckCC"), [&] {
         cmdCopyTo->setText(QStringLiteral("cc"));
         setBack(cmdCopyTo, QString());
-        const qint64 n = SampleNumberValue(txtSampleID->text());
+        const qint64 n = sampleID();
         if (n > 0 && db::exists(0, QStringLiteral("SELECT 1 FROM SendCopyTo WHERE SampleID = ?"), {n})) {
             cmdCopyTo->setText(QStringLiteral("++ cc ++"));
             setBack(cmdCopyTo, QStringLiteral("background-color: #FF8080; font-weight: bold"));
@@ -694,7 +709,7 @@ void frmEditAll::CheckCC()
 void frmEditAll::CheckAuditTrail()
 {
     trap(frmeditall::kModule, QStringLiteral("CheckAuditTrail"), [&] {
-        if (txtSampleID->text().trimmed().isEmpty())
+        if (sampleID() == 0)
             return;
         const QString table = AuditTableOfTab(currentTab(), true);
         if (table.isEmpty()) {
@@ -703,7 +718,7 @@ void frmEditAll::CheckAuditTrail()
         }
         cmdAudit->setVisible(db::exists(0, QStringLiteral("SELECT 1 FROM ") + table
                                                + QStringLiteral("Audit WHERE SampleID = ?"),
-                                        {SampleNumberValue(txtSampleID->text())}));
+                                        {sampleID()}));
     });
 }
 
@@ -716,10 +731,9 @@ void frmEditAll::EnableBarCodePrinting()
 void frmEditAll::CheckCorvexStatus()
 {
     trap(frmeditall::kModule, QStringLiteral("CheckCorvexStatus"), [&] {
-        if (txtSampleID->text().trimmed().isEmpty())
+        if (sampleID() == 0)
             return;
-        cmdResend->setVisible(
-            CorvexResendOffered(SampleNumberValue(txtSampleID->text()), CorvexDepartmentOfTab(currentTab())));
+        cmdResend->setVisible(CorvexResendOffered(sampleID(), CorvexDepartmentOfTab(currentTab())));
     });
 }
 

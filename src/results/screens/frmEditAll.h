@@ -49,10 +49,16 @@ public:
     QString PrintToPrinter;
 
     // ---- the sample ----
-    // The number in the sample box as a number (0 when it holds none).
+    // The sample on show (the last one loaded, 0 when none): every save,
+    // validation, print and hold of every tab acts on it, never on a number
+    // typed in the sample box and not yet loaded.
     qint64 sampleID() const;
-    // The sample whose details are on show (the last one loaded).
     qint64 shownSample() const { return m_shownSample; }
+    // The number in the sample box (0 when it holds none): where the
+    // navigation starts and what a load loads.
+    qint64 typedSample() const;
+    // The box holds a number other than the sample on show.
+    bool typedSampleNotLoaded() const;
     // Leaving the sample box: a valid number loads that sample, anything else
     // empties the box. Other screens call this after setting txtSampleID.
     void txtSampleID_LostFocus();
@@ -340,6 +346,15 @@ private:
     void gotoSample(qint64 n);
     // Runs fn with the shown sample's number in the sample box.
     template <class F> bool onShownSample(F&& fn);
+    // A button pressed by its Alt key while a number typed in the sample box
+    // was not left: the box is left first, as a click leaves it (asking about
+    // the shown sample's unsaved changes, then loading the typed one), and
+    // true is returned when the button's action must not run, for the sample
+    // now on show was not seen when it was pressed.
+    bool leaveTypedSample();
+    void tellPressNotDone();
+    // The focus left the sample box.
+    void sampleBoxLeft();
     void setDemographicsSaveEnabled(bool on);
     void setDemoValidCaption(bool valid);
     void setChartLabel(const QString& hospital, bool foreign);
@@ -367,6 +382,9 @@ private:
     std::array<QWidget*, EntryTabCount> m_pages{};
     int m_currentTab = 0;
     qint64 m_shownSample = 0;
+    // Leaving the sample box by a click on a button loaded another sample:
+    // that press does nothing.
+    bool m_pressAfterLoad = false;
     SampleSearch m_search = SampleSearch::Results;
     int m_upDownMax = 99999999;
     bool m_loading = false;

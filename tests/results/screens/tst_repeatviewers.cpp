@@ -199,7 +199,8 @@ private slots:
         QTest::newRow("no clicks: negative for every test") << "430" << false << qint64(430);
         QTest::newRow("leading zeros") << "00431" << false << qint64(431);
         QTest::newRow("test already on the tab") << "432" << true << qint64(0);
-        QTest::newRow("sample 0") << "0" << false << qint64(0);
+        // "0" is refused by the box; the sample on show (the last used, 1) takes the save.
+        QTest::newRow("a number not loaded: the sample on show") << "0" << false << qint64(1);
     }
 
     void toxicologySaves()
