@@ -35,7 +35,7 @@ DiffCounter::Press DiffCounter::press(const QString& key, const QString& wbc)
             continue;
         const qint64 n = qint64(Val(r.count)) + 1;
         r.count = QString::number(n);
-        r.absolute = Format(double(n) * Val(wbc) / 100.0, QStringLiteral("0.0"));
+        r.absolute = DiffAbsolute(r.count, wbc);
         p = Press::Counted;
         break;
     }
@@ -101,7 +101,15 @@ qint64 DifferentialTotal(const DiffTable& t)
     return qint64(std::llround(s));
 }
 
-void SaveDifferential(qint64 sample, const DiffTable& t, bool print, bool saveTitles, const QString& user)
+QString DiffAbsolute(const QString& count, const QString& wbc)
+{
+    if (count.trimmed().isEmpty())
+        return QString();
+    return Format(Val(count.trimmed()) * Val(wbc) / 100.0, QStringLiteral("0.0"));
+}
+
+void SaveDifferential(qint64 sample, const DiffTable& t, const QString& wbc, bool print, bool saveTitles,
+                      const QString& user)
 {
     db::Transaction tx;
     if (saveTitles) {
@@ -129,10 +137,13 @@ void SaveDifferential(qint64 sample, const DiffTable& t, bool print, bool saveTi
     for (int i = 0; i < DiffRows; ++i) {
         const DiffRow& r = t[size_t(i)];
         const bool named = !r.cell.trimmed().isEmpty();
+        // A count typed over a counted one keeps no absolute of the old count.
+        const bool counted = named && !r.count.trimmed().isEmpty();
         row.append({QStringLiteral("Key%1").arg(i), named ? QVariant(r.key) : db::nullText()});
         row.append({QStringLiteral("Wording%1").arg(i), named ? QVariant(r.cell) : db::nullText()});
-        row.append({QStringLiteral("P%1").arg(i), named ? QVariant(Val(r.count.trimmed())) : db::nullDouble()});
-        row.append({QStringLiteral("A%1").arg(i), named ? QVariant(Val(r.absolute.trimmed())) : db::nullDouble()});
+        row.append({QStringLiteral("P%1").arg(i), counted ? QVariant(Val(r.count.trimmed())) : db::nullDouble()});
+        row.append({QStringLiteral("A%1").arg(i),
+                    counted ? QVariant(Val(DiffAbsolute(r.count, wbc))) : db::nullDouble()});
     }
     row.append({QStringLiteral("prndiff"), print ? 1 : 0});
     row.append({QStringLiteral("Operator"), user});

@@ -52,9 +52,15 @@ std::optional<DifferentialCount> LoadDifferential(qint64 sample, const DiffTable
 
 // The total the save checks: the counts' leading numbers added up, whole.
 qint64 DifferentialTotal(const DiffTable& t);
-// Stores the count (a row without a name as NULLs), and with saveTitles the
-// keys and names as the laboratory's defaults, in one transaction; the
-// sample's earlier count is replaced. Raises on a failure (nothing stored).
-void SaveDifferential(qint64 sample, const DiffTable& t, bool print, bool saveTitles, const QString& user);
+// The absolute count of a count: count x WBC / 100, "0.0"; empty for an
+// empty count. Counted by key or typed by hand, the absolute is this.
+QString DiffAbsolute(const QString& count, const QString& wbc);
+// Stores the count (a row without a name as NULLs, an empty count as NULL,
+// never as 0), each absolute worked out from its count and the white count,
+// and with saveTitles the keys and names as the laboratory's defaults, in one
+// transaction; the sample's earlier count is replaced. Raises on a failure
+// (nothing stored).
+void SaveDifferential(qint64 sample, const DiffTable& t, const QString& wbc, bool print, bool saveTitles,
+                      const QString& user);
 
 } // namespace qv

@@ -175,7 +175,7 @@ private slots:
         t[1] = {"L", "Lymphocytes", "39", "2.7"};
         t[8] = {"X", "", "1", "0.1"}; // counted, but without a name
         QCOMPARE(qv::DifferentialTotal(t), qint64(100));
-        qv::SaveDifferential(9, t, true, true, "TE");
+        qv::SaveDifferential(9, t, "7", true, true, "TE");
         db::Row r = db::rows(0, "SELECT * FROM Differentials WHERE RunNumber = 9").value(0);
         QCOMPARE(r["P0"].toDouble(), 60.0);
         QCOMPARE(r["A1"].toDouble(), 2.7);
@@ -188,7 +188,7 @@ private slots:
         // Again: one row, the second count; the titles row is updated, not added.
         t[0].count = QStringLiteral("61");
         t[0].key = QStringLiteral("Q");
-        qv::SaveDifferential(9, t, false, true, "TE");
+        qv::SaveDifferential(9, t, "7", false, true, "TE");
         QCOMPARE(fx::count("SELECT COUNT(*) FROM Differentials WHERE RunNumber = 9"), 1);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM DifferentialTitles"), 1);
         QCOMPARE(db::scalar(0, "SELECT K0 FROM DifferentialTitles").toString(), QStringLiteral("Q"));
@@ -198,7 +198,7 @@ private slots:
         t[0].count = QStringLiteral("70");
         {
             RefuseWrites refuse("Differentials", "INSERT");
-            QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::SaveDifferential(9, t, false, false, "TE"));
+            QVERIFY_THROWS_EXCEPTION(db::SqlError, qv::SaveDifferential(9, t, "7", false, false, "TE"));
         }
         QCOMPARE(db::scalar(0, "SELECT P0 FROM Differentials WHERE RunNumber = 9").toDouble(), 61.0);
         // The titles: keys of every row and names of rows 5 on.

@@ -52,6 +52,11 @@ frmDifferentials::frmDifferentials(QWidget* parent) : Screen(parent)
         if (i > 10)
             for (QLineEdit* e : {tKey[size_t(i)], tCell[size_t(i)], tCount[size_t(i)], tCount[size_t(i + DiffRows)]})
                 e->hide();
+        // A count typed by hand shows the absolute of that count.
+        QLineEdit* count = tCount[size_t(i)];
+        QLineEdit* absolute = tCount[size_t(i + DiffRows)];
+        connect(count, &QLineEdit::textEdited, this,
+                [this, absolute](const QString& t) { absolute->setText(DiffAbsolute(t, lWBC->text())); });
         QLineEdit* key = tKey[size_t(i)];
         connect(key, &QLineEdit::textChanged, this, [key](const QString& t) {
             if (t != t.toUpper())
@@ -222,7 +227,7 @@ void frmDifferentials::bSave_Click()
         }
         if (total < 100 && iMsg(QStringLiteral("Diff less than 100%. Continue"), vbYesNo) != vbYes)
             return;
-        SaveDifferential(n, t, cPrint->isChecked(), oSaveSettings->isChecked(), UserCode);
+        SaveDifferential(n, t, lWBC->text(), cPrint->isChecked(), oSaveSettings->isChecked(), UserCode);
         if (onSaved)
             onSaved();
         unload();

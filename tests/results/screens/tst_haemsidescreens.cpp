@@ -4,6 +4,7 @@
 // doors on the haematology tab.
 #include "EntryFixture.h"
 #include "ResultFixtures.h"
+#include "frame/core/Format.h"
 #include "frame/widgets/Beep.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
@@ -89,6 +90,61 @@ private slots:
         QTest::keyClicks(d.tKey[6], "x");
         QCOMPARE(d.tKey[6]->text(), QStringLiteral("X"));
         QCOMPARE(d.runningTotal(), qint64(0));
+    }
+
+    // However a count is entered (counted by key, typed over, emptied), its
+    // absolute is count x WBC / 100 on screen and in the stored row, and an
+    // empty count is stored as nothing, not as 0.
+    void typedCountsKeepTheirAbsolutes_data()
+    {
+        QTest::addColumn<int>("neutrophilKeys");
+        QTest::addColumn<QString>("typedNeutrophils"); // "-" leaves the box as counted
+        QTest::addColumn<QString>("typedLymphocytes");
+        QTest::addColumn<QStringList>("stored"); // P0, A0, P1, A1; "" is NULL
+        QTest::newRow("typed over counted keys") << 50 << "60" << "40" << QStringList{"60", "4.9", "40", "3.3"};
+        QTest::newRow("typed without a key counted") << 0 << "70" << "30" << QStringList{"70", "5.7", "30", "2.5"};
+        QTest::newRow("a count emptied by hand") << 50 << "-" << "" << QStringList{"50", "4.1", "", ""};
+    }
+    void typedCountsKeepTheirAbsolutes()
+    {
+        QFETCH(int, neutrophilKeys);
+        QFETCH(QString, typedNeutrophils);
+        QFETCH(QString, typedLymphocytes);
+        QFETCH(QStringList, stored);
+        qv::frmDifferentials d;
+        d.SampleID = QStringLiteral("12");
+        d.lWBC->setText(QStringLiteral("8.2"));
+        d.Form_Load();
+        d.show();
+        keys(d, "NLMEBU");
+        d.tCount[1]->setText(QStringLiteral("9")); // a count typed before the keys
+        d.tCell[2]->setFocus();
+        for (int i = 0; i < neutrophilKeys; ++i)
+            QTest::keyClick(d.tCell[2], Qt::Key_N);
+        d.oEnter[1]->click();
+        auto typeOver = [&](QLineEdit* box, const QString& typed) {
+            if (typed == QLatin1String("-"))
+                return;
+            box->setFocus();
+            box->selectAll();
+            if (typed.isEmpty())
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(box, typed);
+        };
+        typeOver(d.tCount[0], typedNeutrophils);
+        typeOver(d.tCount[1], typedLymphocytes);
+        QCOMPARE(d.tCount[15]->text(), stored[1]);
+        QCOMPARE(d.tCount[16]->text(), stored[3]);
+        if (stored[0].toInt() + stored[2].toInt() < 100)
+            qv::BoxHook::push(qv::vbYes); // "Diff less than 100%. Continue"
+        d.bSave->click();
+        const db::Row r = db::rows(0, "SELECT P0, A0, P1, A1 FROM Differentials WHERE RunNumber = 12").value(0);
+        QCOMPARE(r.count(), 4);
+        QStringList got;
+        for (int i = 0; i < 4; ++i)
+            got.append(r[i].isNull() ? QString() : qv::Format(r[i].toDouble(), i % 2 ? "0.0" : "0"));
+        QCOMPARE(got, stored);
     }
 
     void saving()
