@@ -99,23 +99,24 @@ CoagShown LoadCoagulationLines(const CoagPatient& p)
                                     "WHERE (Code = ? OR TestName = ?) AND AgeFromDays <= ? AND AgeToDays >= ? "
                                     "ORDER BY AgeFromDays, AgeToDays LIMIT 1"),
                      {code, code, age, age});
-        if (defs.isEmpty())
-            continue;
-        const db::Row& d = defs.first();
-        if (!d["InUse"].toBool() && !dranwick)
+        // A result without a definition for the patient's age is still shown,
+        // by its code and without a range or flag: what the tab validates is
+        // what it shows.
+        const db::Row* d = defs.isEmpty() ? nullptr : &defs.first();
+        if (d && !(*d)["InUse"].toBool() && !dranwick)
             continue;
         CoagLine l;
         l.record = *r;
         l.name = CoagNameFor(code);
-        l.result = CoagShownResult(r->Result, CoagPrintFormat(code));
+        l.result = d ? CoagShownResult(r->Result, CoagPrintFormat(code)) : r->Result.trimmed();
         l.units = shownUnits(code, r->Units);
-        if (screenSex && !withoutRange(code)) {
+        if (d && screenSex && !withoutRange(code)) {
             if (sex == QLatin1String("M"))
-                l.range = coagentry::limitText(d["MaleLow"]) + QStringLiteral(" - ") + coagentry::limitText(d["MaleHigh"]);
+                l.range = coagentry::limitText((*d)["MaleLow"]) + QStringLiteral(" - ") + coagentry::limitText((*d)["MaleHigh"]);
             else if (sex == QLatin1String("F"))
-                l.range = coagentry::limitText(d["FemaleLow"]) + QStringLiteral(" - ") + coagentry::limitText(d["FemaleHigh"]);
+                l.range = coagentry::limitText((*d)["FemaleLow"]) + QStringLiteral(" - ") + coagentry::limitText((*d)["FemaleHigh"]);
             else
-                l.range = coagentry::limitText(d["FemaleLow"]) + QStringLiteral(" - ") + coagentry::limitText(d["MaleHigh"]);
+                l.range = coagentry::limitText((*d)["FemaleLow"]) + QStringLiteral(" - ") + coagentry::limitText((*d)["MaleHigh"]);
             l.flag = InterpCoag(sex, code, r->Result, age, r->Result.contains(QLatin1Char('>')),
                                 r->Result.contains(QLatin1Char('<')));
         }

@@ -14,6 +14,9 @@ namespace {
 
 namespace coagresults {
 const QString kModule = QStringLiteral("CoagResults");
+// The widths the laboratory's coagulation result rows hold.
+constexpr int ResultWidth = 6;
+constexpr int CodeWidth = 4;
 
 QString filterClause(int valid, int printed)
 {
@@ -108,17 +111,13 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
         const Patient pt = rs.isEmpty() ? Patient{} : patientOf(c, *sample);
         for (const db::Row& r : rs) {
             // One definition per result: the band that holds the patient's age; where
-            // no band holds it, the youngest band of the test. A result whose code
-            // or name has no definition at all is not shown.
+            // no band holds it, the youngest band of the test.
             const auto defs = db::rows(c,
                                        QStringLiteral("SELECT PrintPriority, CheckTime, DoDelta, DeltaLimit "
                                                       "FROM CoagTestDefinitions WHERE Code = ? OR TestName = ? "
                                                       "ORDER BY CASE WHEN AgeFromDays <= ? AND AgeToDays >= ? THEN 0 "
                                                       "ELSE 1 END, AgeFromDays, AgeToDays LIMIT 1"),
                                        {r["Code"].toString(), r["Code"].toString(), pt.ageDays, pt.ageDays});
-            if (defs.isEmpty())
-                continue;
-            const db::Row& d = defs.first();
             auto rec = std::make_shared<CoagResult>();
             rec->SampleID = r["SampleID"].toString();
             rec->Code = r["Code"].toString();
@@ -129,6 +128,16 @@ std::optional<CoagResults> CoagResults::Load(const QString& SampleID, int ValidF
             rec->RunTime = coagresults::dateText(r["RunTime"], "dd/mm/yyyy hh:mm");
             rec->Printed = r["Printed"].toBool();
             rec->Valid = r["Valid"].toBool();
+            if (defs.isEmpty()) {
+                // A code the laboratory has not defined (or no longer does) is
+                // still a stored result: listed last, without a delta check.
+                rec->Defined = false;
+                rec->DeltaLimit = 9999;
+                rec->CheckTime = 1;
+                loaded.append({rec, std::nullopt});
+                continue;
+            }
+            const db::Row& d = defs.first();
             rec->DoDelta = d["DoDelta"].toBool();
             rec->DeltaLimit = d["DeltaLimit"].isEmpty() ? 9999 : d["DeltaLimit"].toDouble();
             rec->CheckTime = d["CheckTime"].isEmpty() ? 1 : d["CheckTime"].toInt();
@@ -183,17 +192,35 @@ std::optional<CoagResults> CoagResults::LoadRepeats(const QString& SampleID, int
     return out;
 }
 
-void CoagResults::Save(const CoagResults& records)
+QString CoagResults::Save(const CoagResults& records)
 {
+    QString refusal;
     trap(coagresults::kModule, QStringLiteral("Save"), [&] {
+        auto storedResult = [](const CoagResult& rec) {
+            return IsNumeric(rec.Result) ? Format(CDbl(rec.Result)) : rec.Result;
+        };
+        // A result cut to fit would be another number: nothing is stored then.
+        for (const CoagResultPtr& rec : records) {
+            if (!rec || !IsNumeric(rec->Code))
+                continue;
+            if (rec->Code.trimmed().size() > coagresults::CodeWidth)
+                refusal = QStringLiteral("The test code \"%1\" is longer than %2 characters: nothing was stored.")
+                              .arg(rec->Code.trimmed())
+                              .arg(coagresults::CodeWidth);
+            else if (storedResult(*rec).size() > coagresults::ResultWidth)
+                refusal = QStringLiteral("The result \"%1\" of test %2 is longer than %3 characters: nothing was stored.")
+                              .arg(rec->Result, rec->Code.trimmed())
+                              .arg(coagresults::ResultWidth);
+            if (!refusal.isEmpty())
+                return;
+        }
         db::Connection& c = db::Cnxn(0);
         for (const CoagResultPtr& rec : records) {
             if (!rec || !IsNumeric(rec->Code))
                 continue;
             const qint64 sample = CLng(Val(rec->SampleID));
-            const QString code = rec->Code.trimmed().left(4);
-            const QString result =
-                (IsNumeric(rec->Result) ? Format(CDbl(rec->Result)) : rec->Result).left(6);
+            const QString code = rec->Code.trimmed();
+            const QString result = storedResult(*rec);
             const QVariant runDate = dateValue(rec->Rundate, false);
             const QVariant runTime = dateValue(rec->RunTime, true);
 
@@ -215,6 +242,7 @@ void CoagResults::Save(const CoagResults& records)
             tx.commit();
         }
     });
+    return refusal;
 }
 
 void CoagResults::DELETE(const QString& SampleID, const QString& Code, const QString& Units)

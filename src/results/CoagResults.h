@@ -16,13 +16,14 @@ struct CoagResult {
     QString RunTime;       // "dd/mm/yyyy hh:mm" when loaded from CoagResults
     QString SampleID;
     QString Code;          // the test code, or on old rows the test name
-    QString Result;        // up to six characters as stored
+    QString Result;        // as stored (six characters at most)
     QString Flag;
     QString OperatorCode;
     bool Printed = false;
     bool Valid = false;
     QString Units;
     QString Analyser;      // CoagResults only
+    bool Defined = true;   // the code (or test name) has a test definition
     int CheckTime = 0;     // days back the delta check looks
     bool DoDelta = false;
     double DeltaLimit = 0;
@@ -45,7 +46,9 @@ public:
     QList<CoagResultPtr>::const_iterator end() const { return m_items.cend(); }
 
     // The sample's CoagResults rows on a site, each once, with the definition of
-    // its code (or test name) for the patient's age band, in print order. Filters
+    // its code (or test name) for the patient's age band, in print order; a row
+    // whose code has no definition at all comes last, without a delta check
+    // (Defined false), so that no stored result is hidden. Filters
     // (valid, printed): 1 and 2 valid and unprinted rows, 1 and 0 valid rows, 2 and
     // 0 unvalidated rows, anything else every row. UnitsMatching (the option EXP
     // as "True"/"False") changes nothing. Nothing when no row qualifies or the
@@ -57,7 +60,10 @@ public:
                                                   const QString& UnitsMatching = {});
     // Stores each record with a numeric code as a new row (a repeat when the
     // sample already has a row of that code and units) and deletes its request.
-    static void Save(const CoagResults& records);
+    // A result longer than six characters or a code longer than four is never
+    // cut to fit: the whole list is refused and the answer says why (empty
+    // when stored).
+    static QString Save(const CoagResults& records);
     // Deletes the sample's CoagResults rows of that code and units.
     static void DELETE(const QString& SampleID, const QString& Code, const QString& Units);
     // Marks every CoagResults row of the sample printed on that site.

@@ -401,7 +401,10 @@ EntryQueued QueueCoagPrintAll(qint64 SampleID, const RequestSources& sources, co
         return {};
     QueuePrintRequest(entryRequest(SampleID, PrintLetter::CoagAll, sources, printer, PrintTime::Keep),
                       PrintReuse::PrintRow);
-    db::exec(0, QStringLiteral("UPDATE CoagResults SET Valid = 1, Printed = 1 WHERE SampleID = ?"), {SampleID});
+    // The tab's step validated what it shows; a result it could not show is
+    // neither validated nor marked printed here.
+    db::exec(0, QStringLiteral("UPDATE CoagResults SET Printed = 1 WHERE SampleID = ? AND COALESCE(Valid, 0) <> 0"),
+             {SampleID});
     tx.commit();
     return {PrintLetter::CoagAll};
 }

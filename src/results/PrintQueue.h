@@ -212,8 +212,10 @@ EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSourc
 // "Unvalidated Report" ("K"): user, sources, forced printer, pTime now. Marks nothing.
 EntryQueued QueueUnvalidatedReport(qint64 SampleID, const RequestSources& sources, const QString& printer);
 
-// Coagulation "Print All" ("D"): the sample's coagulation results marked valid
-// and printed, and the request (user, sources, forced printer; pTime left as it was).
+// Coagulation "Print All" ("D"): the request (user, sources, forced printer;
+// pTime left as it was) after the prepare step, which validates the results the
+// tab shows; the sample's valid results are marked printed, and a result not
+// validated by it (one the tab does not show) stays as it was.
 EntryQueued QueueCoagPrintAll(qint64 SampleID, const RequestSources& sources, const QString& printer,
                               const PrepareStep& prepare = {});
 

@@ -117,11 +117,16 @@ private slots:
         tst_coagentry::coagResult(QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("INR"));
         tst_coagentry::coagResult(QStringLiteral("13"), QStringLiteral("0.4"), kMicro);
         tst_coagentry::coagResult(QStringLiteral("9"), QStringLiteral("12"), QStringLiteral("secs"));
-        tst_coagentry::coagResult(QStringLiteral("77"), QStringLiteral("12"), QStringLiteral("secs")); // no definition
+        // No definition: shown last by its code, as stored, without range or flag.
+        tst_coagentry::coagResult(QStringLiteral("77"), QStringLiteral("12.34"), QStringLiteral("secs"));
 
         const qv::CoagShown shown = qv::LoadCoagulationLines(patient());
         QVERIFY(shown.stored);
-        QCOMPARE(shown.lines.size(), 3);
+        QCOMPARE(shown.lines.size(), 4);
+        QCOMPARE(shown.lines[3].name, QStringLiteral("77"));
+        QCOMPARE(shown.lines[3].result, QStringLiteral("12.34"));
+        QCOMPARE(shown.lines[3].range, QString());
+        QCOMPARE(shown.lines[3].flag, QString());
         const qv::CoagLine& pt = shown.lines[0];
         QCOMPARE(pt.name, QStringLiteral("PT"));
         QCOMPARE(pt.result, QStringLiteral("16.0"));

@@ -142,10 +142,14 @@ private slots:
         coagRow("CoagResults", 601, "APTT", "31.0"); // an old row holding the test name
         coagRow("CoagResults", 601, "1", "12.5");
         coagRow("CoagResults", 601, "4", "3.1");
-        coagRow("CoagResults", 601, "99", "1.0");    // no definition: not shown
+        coagRow("CoagResults", 601, "99", "1.0");    // no definition: still a stored result, listed last
         const auto list = qv::CoagResults::Load("601", 0, 0, "True", 0);
-        QCOMPARE(codes(list), "4,1,APTT");
+        QCOMPARE(codes(list), "4,1,APTT,99");
         QCOMPARE(list->Item(3)->DeltaLimit, 9.0);
+        QVERIFY(list->Item(3)->Defined);
+        QVERIFY(!list->Item(4)->Defined);
+        QVERIFY(!list->Item(4)->DoDelta);
+        QCOMPARE(list->Item(4)->Result, "1.0");
     }
 
     void fieldsOfALoadedRecord()
@@ -198,9 +202,10 @@ private slots:
         definitions();
         QVERIFY(!qv::CoagResults::Load("604", 0, 0, "False", 0));
         QVERIFY(!qv::CoagResults::Load("", 0, 0, "False", 0));
-        coagRow("CoagResults", 604, "77", "1");
-        QVERIFY(!qv::CoagResults::Load("604", 0, 0, "False", 0));
         QVERIFY(!qv::CoagResults::LoadRepeats("604", 0, 0, "False"));
+        // A result of a code without a definition is loaded all the same.
+        coagRow("CoagResults", 604, "77", "1");
+        QCOMPARE(codes(qv::CoagResults::Load("604", 0, 0, "False", 0)), "77");
         QCOMPARE(fx::errors("CoagResults", "Load"), 0);
     }
 
@@ -230,7 +235,7 @@ private slots:
         db::insert(db::Cnxn(0), "CoagRequests", {{"SampleID", 606}, {"Code", "1"}, {"Units", "R"}});
         db::insert(db::Cnxn(0), "CoagRequests", {{"SampleID", 606}, {"Code", "PT"}, {"Units", "secs"}});
 
-        tst_coagresults::save({tst_coagresults::record("606", "1", "12.3456789")});
+        tst_coagresults::save({tst_coagresults::record("606", "1", "12.345")});
         QCOMPARE(db::scalar(0, "SELECT Result FROM CoagResults").toString(), "12.345");
         QCOMPARE(fx::count("SELECT COUNT(*) FROM CoagRequests WHERE Code = '1' AND Units = 'secs'"), 0);
         QCOMPARE(fx::count("SELECT COUNT(*) FROM CoagRequests"), 2);
@@ -243,18 +248,24 @@ private slots:
         QCOMPARE(fx::count("SELECT COUNT(*) FROM CoagRequests WHERE Code = 'PT'"), 1);
     }
 
-    void saveCutsCodeAndResult_data()
+    // A result or code is stored whole or refused, never cut to another value;
+    // one refused record stores nothing of the list.
+    void saveStoresWholeOrRefuses_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("result");
-        QTest::addColumn<QString>("storedCode");
+        QTest::addColumn<QString>("storedCode");   // "" refused
         QTest::addColumn<QString>("storedResult");
-        QTest::newRow("long number") << "1" << "12.3456789" << "1" << "12.345";
-        QTest::newRow("text") << "1" << "Clotted sample" << "1" << "Clotte";
+        QTest::newRow("number longer than six characters is refused") << "1" << "12.3456789" << "" << "";
+        QTest::newRow("a decimal of seven characters is refused") << "1" << "1.23456" << "" << "";
+        QTest::newRow("text longer than six is refused") << "1" << "Clotted sample" << "" << "";
+        QTest::newRow("five-digit code is refused") << "12345" << "1" << "" << "";
+        QTest::newRow("six characters are stored") << "1" << "12.345" << "1" << "12.345";
+        QTest::newRow("a number in its shortest form") << "1" << "12.50" << "1" << "12.5";
         QTest::newRow("sign") << "1" << ">120" << "1" << ">120";
-        QTest::newRow("five-digit code") << "12345" << "1" << "1234" << "1";
+        QTest::newRow("four-digit code") << "1234" << "1" << "1234" << "1";
     }
-    void saveCutsCodeAndResult()
+    void saveStoresWholeOrRefuses()
     {
         QFETCH(QString, code);
         QFETCH(QString, result);
@@ -262,8 +273,18 @@ private slots:
         QFETCH(QString, storedResult);
         auto r = tst_coagresults::record("0607", code, result);
         r->Valid = true;
-        tst_coagresults::save({r});
-        const auto rs = db::rows(0, "SELECT * FROM CoagResults");
+        qv::CoagResults list;
+        list.Add(tst_coagresults::record("0607", "2", "30"));
+        list.Add(r);
+        const QString refusal = qv::CoagResults::Save(list);
+        if (storedCode.isEmpty()) {
+            QVERIFY(refusal.contains(code.size() > 4 ? code : result));
+            QVERIFY(refusal.endsWith("nothing was stored."));
+            QCOMPARE(fx::count("SELECT COUNT(*) FROM CoagResults"), 0);
+            return;
+        }
+        QCOMPARE(refusal, QString());
+        const auto rs = db::rows(0, "SELECT * FROM CoagResults WHERE Code <> '2'");
         QCOMPARE(rs.size(), 1);
         QCOMPARE(rs[0]["SampleID"].toLongLong(), 607);
         QCOMPARE(rs[0]["Code"].toString(), storedCode);

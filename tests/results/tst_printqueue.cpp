@@ -567,9 +567,15 @@ private slots:
         qv::QueueUnvalidatedReport(518, Sources, "Lab 1");
         QCOMPARE(summary(518), QStringList{"K//Lab 1"});
 
+        // The tab's step validates what it shows; a result no step validated
+        // (one the tab could not show) is neither validated nor marked printed.
         addResult("CoagResults", 519, "PT", 0, 0);
-        qv::QueueCoagPrintAll(519, Sources, {});
-        QCOMPARE(tst_printqueue::marks("CoagResults", 519), QStringList{"PT=1/1"});
+        addResult("CoagResults", 519, "APTT", 0, 0);
+        qv::QueueCoagPrintAll(519, Sources, {}, [] {
+            db::exec(0, "UPDATE CoagResults SET Valid = 1 WHERE SampleID = 519 AND Code = 'APTT'");
+            return true;
+        });
+        QCOMPARE(tst_printqueue::marks("CoagResults", 519), (QStringList{"APTT=1/1", "PT=0/0"}));
         QCOMPARE(summary(519), QStringList{"D//"});
         QVERIFY(tst_printqueue::queue(519)[0]["pTime"].isNull());
     }

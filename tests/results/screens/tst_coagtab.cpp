@@ -196,6 +196,49 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1")), 1);
     }
 
+    // A stored result is never hidden for want of a definition: the tab shows
+    // it (by its code, or by its test's name when only the patient's age band
+    // is missing) and validates it with the others. A result the tab does not
+    // show (a test not in use) is not validated by Print All.
+    void everyStoredResultShownOrLeftUnvalidated_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("shownAs"); // "" not shown
+        QTest::newRow("no definition at all: shown by its code") << "none" << "77";
+        QTest::newRow("only a newborn band: shown by its name") << "newborn band" << "F7";
+        QTest::newRow("a test not in use: hidden and left unvalidated") << "not in use" << "";
+    }
+    void everyStoredResultShownOrLeftUnvalidated()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, shownAs);
+        if (definition != QLatin1String("none"))
+            db::insert(qvtest::conn(), QStringLiteral("CoagTestDefinitions"),
+                       {{"Code", "77"}, {"TestName", "F7"}, {"Units", "%"}, {"DP", 0},
+                        {"InUse", definition == QLatin1String("not in use") ? 0 : 1}, {"AgeFromDays", 0},
+                        {"AgeToDays", definition == QLatin1String("newborn band") ? 28 : 43830}, {"MaleLow", 50},
+                        {"MaleHigh", 150}, {"FemaleLow", 50}, {"FemaleHigh", 150}, {"PrintPriority", 7}});
+        addSample(350, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(350, QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("secs"));
+        tst_coagtab::coagResult(350, QStringLiteral("77"), QStringLiteral("64"), QStringLiteral("%"));
+        auto f = tst_coagtab::openOn(350, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        QVERIFY(tst_coagtab::rowOf(t.grdCoag, QStringLiteral("PT")) >= 0);
+        if (!shownAs.isEmpty()) {
+            const int row = tst_coagtab::rowOf(t.grdCoag, shownAs);
+            QVERIFY(row >= 0);
+            QCOMPARE(t.grdCoag->textMatrix(row, 1), QStringLiteral("64"));
+            QCOMPARE(t.grdCoag->textMatrix(row, 3), QString()); // no range without a band
+        }
+        t.cmdPrintAll_Click();
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM PrintPending WHERE Department = 'D'")), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM CoagResults WHERE Code = '2'")).toInt(), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM CoagResults WHERE Code = '77'")).toInt(),
+                 shownAs.isEmpty() ? 0 : 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Result FROM CoagResults WHERE Code = '77'")).toString(),
+                 QStringLiteral("64"));
+    }
+
     void printAllStopsWithoutAGp()
     {
         addSample(340, QStringLiteral("Clot Patient"));
