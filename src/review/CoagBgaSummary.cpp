@@ -87,22 +87,30 @@ QString coagPattern(int dp)
     return {};
 }
 
-QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits)
+namespace CoagBgaSummaryFile {
+// The definitions hold one row per age band: the first of each code (and units).
+QHash<QString, CoagDefinition> coagDefinitions(bool matchUnits)
 {
-    // The definitions hold one row per age band: the first of each code (and units).
-    QHash<QString, cbs::CoagDefinition> defs;
+    QHash<QString, CoagDefinition> defs;
     for (const db::Row& d : db::rows(0, QStringLiteral("SELECT DISTINCT Code, Units, TestName, DP FROM CoagTestDefinitions "
                                                        "ORDER BY Code, Units, TestName, DP"))) {
-        const QString key = cbs::defKey(d[QStringLiteral("Code")].trimmed(), d[QStringLiteral("Units")].trimmed(), matchUnits);
+        const QString key = defKey(d[QStringLiteral("Code")].trimmed(), d[QStringLiteral("Units")].trimmed(), matchUnits);
         if (defs.contains(key))
             continue;
-        cbs::CoagDefinition def;
-        def.column = cbs::coagColumnOf(d[QStringLiteral("TestName")].toString());
+        CoagDefinition def;
+        def.column = coagColumnOf(d[QStringLiteral("TestName")].toString());
         const db::Field dp = d[QStringLiteral("DP")];
         def.pattern = dp.isNull() ? QString() : coagPattern(dp.toInt());
         def.patterned = !def.pattern.isEmpty();
         defs.insert(key, def);
     }
+    return defs;
+}
+} // namespace CoagBgaSummaryFile
+
+QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool matchUnits)
+{
+    const QHash<QString, cbs::CoagDefinition> defs = cbs::coagDefinitions(matchUnits);
     const bool everyWard = ward.trimmed().isEmpty() || ward.trimmed().compare(QLatin1String("All"), Qt::CaseInsensitive) == 0;
     const QString wardKey = db::boundKey(ward);
 
@@ -180,8 +188,13 @@ QList<QStringList> readCoagSummary(const QDate& day, const QString& ward, bool m
     return out;
 }
 
-void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode)
+void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode, bool matchUnits)
 {
+    const QHash<QString, cbs::CoagDefinition> defs = cbs::coagDefinitions(matchUnits);
+    auto listed = [&](const QString& code, const QString& units) {
+        const auto def = defs.constFind(cbs::defKey(code.trimmed(), units.trimmed(), matchUnits));
+        return def != defs.constEnd() && def->column >= 0;
+    };
     for (const QString& text : samples) {
         const std::optional<qint64> id = results::sampleNumber(text);
         if (!id)
@@ -191,8 +204,17 @@ void validateCoagSummary(const QStringList& samples, const QString& userName, co
         db::exec(tx.connection(),
                  QStringLiteral("UPDATE Demographics SET Valid = 1, UserName = ? WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
                  {userName, *id});
-        db::exec(tx.connection(), QStringLiteral("UPDATE CoagResults SET Valid = 1, UserName = ? WHERE SampleID = ?"),
-                 {userCode, *id});
+        // Only the results the list shows: a test without a column of its own,
+        // or without a definition, is not validated unseen.
+        for (const db::Row& r : db::rows(tx.connection(),
+                                         QStringLiteral("SELECT DISTINCT Code, COALESCE(Units, '') FROM CoagResults "
+                                                        "WHERE SampleID = ?"),
+                                         {*id}))
+            if (listed(r[0].toString(), r[1].toString()))
+                db::exec(tx.connection(),
+                         QStringLiteral("UPDATE CoagResults SET Valid = 1, UserName = ? WHERE SampleID = ? AND Code = ? "
+                                        "AND COALESCE(Units, '') = ?"),
+                         {userCode, *id, r[0].toString(), r[1].toString()});
         tx.commit();
     }
 }

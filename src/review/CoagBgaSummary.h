@@ -39,9 +39,12 @@ QStringList coagSummaryWards(const QString& hospitalCode);
 
 // "Validate" on the coagulation summary, per sample in order, each committed at
 // once: Demographics not yet valid get `Valid` 1 and `UserName` = userName;
-// every CoagResults row of the sample `Valid` 1 and `UserName` = userCode. A
-// text that is no sample number runs nothing.
-void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode);
+// the sample's CoagResults rows the list shows (a test with a column, found
+// by code, and units with matchUnits, as readCoagSummary finds it) `Valid` 1
+// and `UserName` = userCode; any other row stays as it was. A text that is
+// no sample number runs nothing.
+void validateCoagSummary(const QStringList& samples, const QString& userName, const QString& userCode,
+                         bool matchUnits);
 
 // "Coagulation - Summary " and the listed day.
 QString coagSummaryTitle(const QDate& listedDay);

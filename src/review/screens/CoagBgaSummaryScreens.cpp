@@ -224,7 +224,7 @@ void frmCoagSummary::Validate()
             return;
         if (cbss::ask(QStringLiteral("Validate all demographics for SELECTED rows?")) != vbYes)
             return;
-        validateCoagSummary(samples, UserName, UserCode);
+        validateCoagSummary(samples, UserName, UserCode, EXP());
     });
 }
 

@@ -181,9 +181,45 @@ private slots:
                  (QStringList{"Validate Lab # 101?", "Validate all demographics for SELECTED rows?"}));
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT UserName FROM Demographics WHERE SampleID = 101")).toString(),
                  QStringLiteral("Earlier"));
+        // F8 has no definition and is not on the list: it keeps its own validation.
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE Valid = 1 AND UserName = ?"), {qv::UserCode})
                      .toInt(),
-                 2);
+                 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT UserName FROM CoagResults WHERE Code = 'F8'")).toString(),
+                 QStringLiteral("OLD"));
+    }
+
+    // Validate on the list validates what the list shows of the sample; a
+    // result it does not show is never validated unseen.
+    void validatingCoagulationTouchesOnlyListedResults_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("definedAs"); // "" no definition
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<int>("valid");
+        QTest::newRow("a test with a column") << "INR" << "INR" << "s" << 1;
+        QTest::newRow("a test without a column") << "F8" << "Factor VIII" << "s" << 0;
+        QTest::newRow("a code without a definition") << "X9" << "" << "s" << 0;
+    }
+    void validatingCoagulationTouchesOnlyListedResults()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, definedAs);
+        QFETCH(QString, units);
+        QFETCH(int, valid);
+        tcb::addCoagTest(QStringLiteral("PT"), QStringLiteral("PT"), 1);
+        if (!definedAs.isEmpty())
+            tcb::addCoagTest(code, definedAs, 2);
+        tcb::addRunPatient(101, QStringLiteral("ANNE"));
+        tcb::addCoag(101, QStringLiteral("PT"), QStringLiteral("12"));
+        tcb::addCoag(101, code, QStringLiteral("80"), units);
+        auto& f = tcb::openOn<qv::frmCoagSummary>(Day);
+        f.g->setRow(1);
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbYes);
+        f.tbButtons[0]->click();
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM CoagResults WHERE Code = 'PT'")).toInt(), 1);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT Valid FROM CoagResults WHERE Code = ?"), {code}).toInt(), valid);
     }
 
     void aBloodGasSampleIsOneRowOfItsTests()
