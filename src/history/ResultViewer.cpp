@@ -623,7 +623,18 @@ QString QueueViewerPrint(int index, qint64 SampleID, int site, const QString& pr
     db::Transaction marks(site);
     if (const char* table = markedTable(index, false))
         markNotPrinted(site, table, SampleID);
+    db::Transaction queue(0);
+    // A pending "I" print of the sample becomes the "J" one, so that one
+    // immunology report prints, not two.
+    if (letter == PrintLetter::ImmReal)
+        db::exec(0,
+                 QStringLiteral("UPDATE PrintPending SET Department = ? WHERE Counter = (SELECT MIN(Counter) FROM "
+                                "PrintPending WHERE SampleID = ? AND Department = ? AND COALESCE(FaxNumber, '') = '') "
+                                "AND NOT EXISTS (SELECT 1 FROM PrintPending WHERE SampleID = ? AND Department = ? "
+                                "AND COALESCE(FaxNumber, '') = '')"),
+                 {PrintLetter::ImmReal, SampleID, PrintLetter::Imm, SampleID, PrintLetter::ImmReal});
     QueuePrintRequest(rq, PrintReuse::PrintRow, 0);
+    queue.commit();
     marks.commit();
     return letter;
 }

@@ -305,6 +305,37 @@ private slots:
         QCOMPARE(QueueViewerPrint(VdBga, 1, 0, QString()), QStringLiteral("G"));
     }
 
+    // With REALIMM an immunology print leaves one pending print row of the
+    // sample: a pending "I" row becomes the "J" one; a fax row stays a fax.
+    void immunologyPrintLeavesOnePendingRow_data()
+    {
+        QTest::addColumn<QStringList>("pending"); // letter, or letter:fax number
+        QTest::addColumn<QStringList>("after");   // letter/fax number of each row, by Counter
+        QTest::newRow("nothing pending") << QStringList{} << QStringList{"J/"};
+        QTest::newRow("a pending I row") << QStringList{"I"} << QStringList{"J/"};
+        QTest::newRow("a pending J row") << QStringList{"J"} << QStringList{"J/"};
+        QTest::newRow("an I fax stays a fax") << QStringList{"I:0123456"} << QStringList{"I/0123456", "J/"};
+        QTest::newRow("I and J pending: no third row") << QStringList{"I", "J"} << QStringList{"I/", "J/"};
+    }
+    void immunologyPrintLeavesOnePendingRow()
+    {
+        QFETCH(QStringList, pending);
+        QFETCH(QStringList, after);
+        addViewerSample({.id = 1});
+        fx::result(QStringLiteral("ImmResults"), 1, QStringLiteral("IGG"), QStringLiteral("10"));
+        for (const QString& p : pending) {
+            const QStringList parts = p.split(QLatin1Char(':'));
+            db::exec(0, "INSERT INTO PrintPending (SampleID, Department, FaxNumber) VALUES (1, ?, ?)",
+                     {parts[0], parts.size() > 1 ? QVariant(parts[1]) : db::nullText()});
+        }
+        qv::REALIMM.setAll(true);
+        QCOMPARE(QueueViewerPrint(VdImm, 1, 0, QString()), QStringLiteral("J"));
+        QStringList rows;
+        for (const db::Row& r : db::rows(0, "SELECT Department, FaxNumber FROM PrintPending ORDER BY Counter"))
+            rows << r[0].toString() + QLatin1Char('/') + r[1].toString();
+        QCOMPARE(rows, after);
+    }
+
     void faxRequests()
     {
         addViewerSample({.id = 1});
