@@ -97,9 +97,10 @@ inline QStringList printoutInARowFaults(const PrintoutCase& c)
     const std::function<void()> print = c.prepare();
     const qsizetype before = qv::LinePrinter::pdfFiles().size();
     QStringList out = differencesAfterAnotherDocument(print);
-    // The documents of the second printing (a printout may be several).
+    // The documents of the second printing (a printout may be several): after
+    // those of the first and the other document between them.
     const QStringList printed = qv::LinePrinter::pdfFiles().mid(before);
-    const QStringList files = printed.mid(printed.size() / 2);
+    const QStringList files = printed.mid(printed.size() - (printed.size() - 1) / 2);
     if (out.isEmpty() && !files.isEmpty()) {
         PrintoutRules rules;
         rules.lines = c.lines;
@@ -114,7 +115,7 @@ inline QStringList printoutInARowFaults(const PrintoutCase& c)
         }
         out = printoutFaults(pages, rules);
         if (!out.isEmpty() && !pages.isEmpty())
-            out << QStringLiteral("the first page reads:") << pages.first().lines().mid(0, 12);
+            out << QStringLiteral("the first page reads:") << pages.first().lines().mid(0, 40);
     }
     return out;
 }
