@@ -226,22 +226,26 @@ QString coagSummaryTitle(const QDate& listedDay)
 
 QStringList coagSummaryLines(const QStringList& cells, bool heading)
 {
+    // The names, clinician, ward and GP are cut to their rooms, as the
+    // haematology summary cuts them, so a row is one line; the sample, chart,
+    // date of birth and results are never cut (a longer one moves the fields
+    // after it right).
     auto cell = [&](int k, int length = -1) {
-        const QString t = length < 0 ? cells.value(k) : cells.value(k).left(length);
-        return heading ? cells.value(k) : t.trimmed();
+        const QString t = heading ? cells.value(k) : cells.value(k).trimmed();
+        return length < 0 ? t : t.left(length);
     };
     ColumnLine line;
     line.at(1, cell(0));
-    line.at(10, cell(1));
-    line.at(20, cell(2));
-    line.at(32, cell(3, 29));
-    line.at(60, cell(4, 24));
-    line.at(95, cells.value(5));
-    line.at(115, cells.value(6));
-    line.at(125, cells.value(7));
-    line.at(135, cells.value(8));
-    line.at(145, cells.value(9));
-    line.at(155, cells.value(10));
+    line.at(11, cell(1));
+    line.at(23, cell(2));
+    line.at(34, cell(3, 27));
+    line.at(62, cell(4, 24));
+    line.at(87, cell(5, 19));
+    line.at(107, cell(6, 14));
+    line.at(122, cell(7));
+    line.at(131, cell(8));
+    line.at(140, cell(9));
+    line.at(149, cell(10));
     return line.lines();
 }
 
@@ -340,18 +344,24 @@ QString bgaSummaryTitle(const QDate& listedDay)
 
 BgaLine bgaSummaryLine(const QStringList& cells, bool heading)
 {
+    // The name and clinician are cut to their rooms so that a row is one
+    // line on a portrait page; the sample, date of birth and values are never
+    // cut.
     ColumnLine line;
     line.at(1, cells.value(0));
-    line.at(7, cells.value(1));
-    line.at(15, cells.value(2));
-    line.at(25, cells.value(3).left(19));
-    line.at(45, fixedWidth(cells.value(4), 19));
+    line.at(11, cells.value(1));
+    line.at(21, cells.value(2).trimmed().left(16));
+    line.at(38, cells.value(3).trimmed().left(14));
+    line.at(53, fixedWidth(cells.value(4), 6));
     BgaLine out;
     out.large = line.lines();
     out.small = QStringLiteral("  ");
     const int last = heading ? 8 : int(cells.size()) - 1;
-    for (int k = 5; k <= last; ++k)
-        out.small += fixedWidth(cells.value(k), 6);
+    for (int k = 5; k <= last; ++k) {
+        // Each value five characters and a blank; a longer one whole.
+        const QString value = cells.value(k).trimmed();
+        out.small += value.size() < 6 ? fixedWidth(value, 6) : value + QLatin1Char(' ');
+    }
     return out;
 }
 

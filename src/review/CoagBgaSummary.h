@@ -49,10 +49,11 @@ void validateCoagSummary(const QStringList& samples, const QString& userName, co
 // "Coagulation - Summary " and the listed day.
 QString coagSummaryTitle(const QDate& listedDay);
 
-// The printed lines of one coagulation row (heading or data): sample 1, chart
-// 10, date of birth 20, name 32 (29 characters), clinician 60 (24), ward 95,
-// GP 115, Pt 125, INR 135, Appt 145, D-Dimer 155; data cells trimmed; "Fib"
-// not printed.
+// The printed line of one coagulation row (heading or data): sample 1, chart
+// 11, date of birth 23, name 34 (27 characters), clinician 62 (24), ward 87
+// (19), GP 107 (14), Pt 122, INR 131, Appt 140, D-Dimer 149; data cells
+// trimmed; "Fib" not printed. A sample, chart, date or result longer than its
+// room moves the fields after it right: the row stays one line.
 QStringList coagSummaryLines(const QStringList& cells, bool heading);
 
 // ---- blood gas ----
@@ -82,12 +83,13 @@ void validateBgaSummary(const QStringList& samples, const QDate& day, const QStr
 // "Blood Gas - Summary " and the listed day.
 QString bgaSummaryTitle(const QDate& listedDay);
 
-// One blood gas line in two sizes: `large` (sample 1, date of birth 7, name
-// 15, clinician 25 cut to 19, pH at 45 exactly 19) printed at size 10, then
-// `small`: two blanks and the values from PCO2 on, six characters each (on
-// the heading PCO2 to BE only), printed at size 8.
+// One blood gas line in two sizes: `large` (sample 1, date of birth 11, name
+// 21 cut to 16, clinician 38 cut to 14, pH at 53 six wide) printed at size
+// 10, then `small`: two blanks and the values from PCO2 on, five characters
+// and a blank each (a longer value whole; on the heading PCO2 to BE only),
+// printed at size 8.
 struct BgaLine {
-    QStringList large; // the size-10 part; more than one line when a field is pushed on
+    QStringList large; // the size-10 part, one line
     QString small;
 };
 BgaLine bgaSummaryLine(const QStringList& cells, bool heading);

@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
+#include "frame/core/basText.h"
 #include "results/ResultSupport.h"
 
 namespace qv::review {
@@ -197,42 +198,50 @@ QString fixedWidth(const QString& text, int width)
 
 void ColumnLine::at(int column, const QString& text)
 {
-    if (m_line.size() > column - 1) {
-        m_done << m_line;
-        m_line.clear();
-    }
-    m_line = m_line.leftJustified(column - 1, QLatin1Char(' ')) + text;
+    qsizetype inked = m_line.size();
+    while (inked > 0 && m_line.at(inked - 1).isSpace())
+        --inked;
+    // One blank at least between a field and the next.
+    const qsizetype from = inked > 0 ? std::max<qsizetype>(column - 1, inked + 1) : column - 1;
+    m_line = m_line.leftJustified(from, QLatin1Char(' '), true) + text;
 }
 
-QStringList ColumnLine::lines() const
+QStringList listingCells(const QStringList& cells, bool heading, const ListingCodes& codes)
 {
-    return m_done + QStringList{m_line};
+    QStringList out{cells.value(0), cells.value(1), cells.value(2)};
+    if (heading) {
+        out << QStringLiteral("Ward") << QStringLiteral("Clin");
+    } else {
+        out << codes.wardCode(cells.value(3)).left(6) << codes.clinicianCode(cells.value(4)).left(6);
+    }
+    for (qsizetype i = 5; i < cells.size(); ++i)
+        out << cells[i].trimmed();
+    return out;
+}
+
+QList<int> listingColumns(const QList<QStringList>& printedRows)
+{
+    QList<int> columns{1, 10, 30, 41, 48};
+    qsizetype cells = 5;
+    for (const QStringList& row : printedRows)
+        cells = std::max(cells, row.size());
+    for (qsizetype k = 5; k < cells; ++k)
+        columns << int(54 + 6 * (k - 5));
+    return roomyColumns(columns, printedRows);
+}
+
+QString listingLine(const QStringList& printedCells, const QList<int>& columns)
+{
+    ColumnLine line;
+    for (qsizetype k = 0; k < printedCells.size() && k < columns.size(); ++k)
+        line.at(columns[k], printedCells[k]);
+    return line.line();
 }
 
 QStringList listingLines(const QStringList& cells, bool heading, const ListingCodes& codes)
 {
-    ColumnLine line;
-    line.at(1, cells.value(0));
-    line.at(10, cells.value(1));
-    line.at(30, cells.value(2));
-    QString ward;
-    QString clin;
-    if (heading) {
-        ward = QStringLiteral("Ward");
-        clin = QStringLiteral("Clin");
-    } else {
-        const QString w = codes.wardCode(cells.value(3));
-        const QString c = codes.clinicianCode(cells.value(4));
-        ward = w.isEmpty() ? QString() : fixedWidth(w, 6);
-        clin = c.isEmpty() ? QString() : fixedWidth(c, 6);
-    }
-    line.at(41, ward);
-    line.at(48, clin);
-    QString tests;
-    for (qsizetype i = 5; i < cells.size(); ++i)
-        tests += fixedWidth(cells[i], 5);
-    line.at(54, tests);
-    return line.lines();
+    const QStringList printed = listingCells(cells, heading, codes);
+    return {listingLine(printed, listingColumns({printed}))};
 }
 
 QStringList ExtRow::cells() const

@@ -92,23 +92,33 @@ private:
 // A text cut or padded with blanks to exactly `width` characters.
 QString fixedWidth(const QString& text, int width);
 
-// Writes fields at character columns (1 = the left edge); a field whose column
-// the line has already passed starts a new line at that column.
+// Writes fields at character columns (1 = the left edge) on one line: a field
+// whose column the text before it has reached starts one blank after that
+// text instead, so no field is cut or run into the next and a row stays one
+// line (the fields after it move right with it).
 class ColumnLine {
 public:
     void at(int column, const QString& text);
-    QStringList lines() const;
+    QString line() const { return m_line; }
+    QStringList lines() const { return {m_line}; }
 
 private:
-    QStringList m_done;
     QString m_line;
 };
 
-// The printed lines of one grid row (row 0 the heading): sample at 1, name at 10,
-// date of birth at 30, the ward's code at 41 ("Ward" on the heading), the
-// clinician's code at 48 ("Clin"), then every cell from the sixth column on,
-// five characters each, from 54. One grid row can give two lines when a text
-// runs past the next field's column.
+// The printed cells of one grid row (row 0 the heading): the sample, name,
+// date of birth, the ward's code ("Ward" on the heading), the clinician's
+// code ("Clin"), then every cell from the sixth column on.
+QStringList listingCells(const QStringList& cells, bool heading, const ListingCodes& codes);
+// The listing's columns for its printed rows: sample at 1, name at 10, date
+// of birth at 30, ward at 41, clinician at 48, then the cells from the sixth
+// on from 54, each five characters wide and a blank; a column moves right
+// where a longer text of the column before it needs the room (a nine-digit
+// sample, a long name, a result of more than five characters).
+QList<int> listingColumns(const QList<QStringList>& printedRows);
+// The one printed line of a row's printed cells at the listing's columns.
+QString listingLine(const QStringList& printedCells, const QList<int>& columns);
+// One row alone on the listing's columns for it (a list of one row).
 QStringList listingLines(const QStringList& cells, bool heading, const ListingCodes& codes);
 
 // ---- the external list ----

@@ -100,7 +100,7 @@ QString haemSummaryTitle(const QDate& listedDay);
 // (19 and two blanks), GP 77, then WBC, RBC, Hgb, MCV, Pla, ESR from 84 seven
 // columns apart, Film 126 and IM 133, six characters each, so a row ends
 // within a landscape page at 10 pt; "Retic" is not printed. A text longer than
-// its room pushes the next field to a line of its own.
+// its room moves the fields after it right: the row stays one line.
 QStringList haemSummaryLines(const QStringList& cells);
 
 // The printed lines of one blood film row: the first six fields as the

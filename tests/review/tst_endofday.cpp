@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(heading.size(), 1);
         QCOMPARE(heading[0].mid(40, 4), QStringLiteral("Ward"));
         QCOMPARE(heading[0].mid(47, 4), QStringLiteral("Clin"));
-        QCOMPARE(heading[0].mid(53), QStringLiteral("Gp   Na   "));
+        QCOMPARE(heading[0].mid(53), QStringLiteral("Gp    Na"));
 
         const QStringList row = listingLines({QStringLiteral("101"), QStringLiteral("ANNE"), QStringLiteral("01/05/1970"),
                                               QStringLiteral("ward one "), QStringLiteral("DR WHO"),
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(row[0].mid(29, 10), QStringLiteral("01/05/1970"));
         QCOMPARE(row[0].mid(40, 6), QStringLiteral("W1    "));
         QCOMPARE(row[0].mid(47, 6), QStringLiteral("DRW   "));
-        QCOMPARE(row[0].mid(53), QStringLiteral("GPLON140  "));
+        QCOMPARE(row[0].mid(53), QStringLiteral("GPLONGNAME 140"));
     }
 
     void aWardIsFoundByItsNameOrItsCode_data()
@@ -244,13 +244,44 @@ private slots:
         QCOMPARE(ListingCodes::read().wardCode(ward), code);
     }
 
-    void aLongNamePushesTheNextFieldToANewLine()
+    // One line per grid row, every cell whole and a blank from the next, the
+    // columns in line down the list: a column moves right for the longest
+    // text of the column before it.
+    void everyRowIsOneLineWithItsCellsApart_data()
     {
-        const QStringList lines = listingLines({QStringLiteral("101"), QStringLiteral("A VERY LONG PATIENT NAME X"),
-                                                QStringLiteral("01/05/1970")},
-                                               false, ListingCodes());
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[1].mid(29).trimmed(), QStringLiteral("01/05/1970"));
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("a name of 20 characters before the date of birth")
+            << QStringList{"101", "KOWALCZYK Dominic 21", "01/05/1950", "", "", "DR GP", "101.1"}
+            << "101 KOWALCZYK Dominic 21 01/05/1950 DR GP 101.1";
+        QTest::newRow("a nine-digit sample before the name")
+            << QStringList{"240512345", "ANNE", "01/05/1950", "", "", "GP", "1"} << "240512345 ANNE 01/05/1950 GP 1";
+        QTest::newRow("five-character results side by side, the GP before them")
+            << QStringList{"102", "BOB", "01/05/1950", "", "", "DR GP", "101.1", "101.1", "101.1"}
+            << "102 BOB 01/05/1950 DR GP 101.1 101.1 101.1";
+        QTest::newRow("a result longer than five characters is whole")
+            << QStringList{"103", "CY", "01/05/1950", "", "", "G", "Haemolysed", "4"}
+            << "103 CY 01/05/1950 G Haemolysed 4";
+    }
+    void everyRowIsOneLineWithItsCellsApart()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, words);
+        const QList<QStringList> grid{{"Sample", "Name", "DoB", "Ward", "Clin", "Gp", "Na", "K", "Cl"},
+                                      {"240512345", "A NAME OF THIRTY CHARACTERS XY", "01/05/1950", "", "", "DR GP",
+                                       "101.1", "101.1", "101.1"},
+                                      cells};
+        QList<QStringList> printed;
+        for (int r = 0; r < grid.size(); ++r)
+            printed << listingCells(grid[r], r == 0, ListingCodes());
+        const QList<int> columns = listingColumns(printed);
+        const QString line = listingLine(printed[2], columns);
+        QCOMPARE(line.simplified(), words);
+        // Each cell starts at its column, as in every other row.
+        for (int k = 0; k < printed[2].size(); ++k)
+            if (!printed[2][k].isEmpty())
+                QCOMPARE(line.mid(columns[k] - 1, printed[2][k].size()), printed[2][k]);
+        QCOMPARE(listingLine(printed[1], columns).mid(columns[2] - 1, 10), QStringLiteral("01/05/1950"));
     }
 };
 

@@ -51,11 +51,16 @@ private slots:
             << true << (patient + QStringList{"Medical Ward Three", "Target cells  seen"})
             << QStringList{placed(patientFields + QList<QPair<int, QString>>{{84, "Medical Ward"},
                                                                              {97, "Target cells seen"}})};
-        QTest::newRow("a chart past its room pushes the rest to the next line")
+        QTest::newRow("a chart past its room moves the rest right, a blank apart, on the row's one line")
             << true << QStringList{"101", "CHART-NUMBER-TOO-LONG", "01/05/70", "ANNE", "", "", "", ""}
-            << QStringList{placed({{1, "101"}, {10, "CHART-NUMBER-TOO-LONG"}}),
-                           placed({{20, "01/05/70"}, {34, "ANNE"}, {55, QString(21, ' ')}, {77, "      "},
-                                   {84, QString(12, ' ')}, {97, ""}})};
+            << QStringList{placed({{1, "101"}, {10, "CHART-NUMBER-TOO-LONG"}, {32, "01/05/70"}, {41, "ANNE"},
+                                   {55, QString(21, ' ')}, {77, "      "}, {84, QString(12, ' ')}, {97, ""}})};
+        QTest::newRow("a nine-digit sample keeps a blank before its chart")
+            << false << QStringList{"240512345", "MRN00123456", "01/05/70", "ANNE", "", "", "101.1"}
+            << QStringList{placed({{1, "240512345"}, {11, "MRN00123456"}, {23, "01/05/70"}, {34, "ANNE"},
+                                   {55, QString(21, ' ')}, {77, "      "}, {84, "101.1 "}, {91, "      "},
+                                   {98, "      "}, {105, "      "}, {112, "      "}, {119, "      "},
+                                   {126, "      "}, {133, "      "}})};
     }
     void fieldsStandAtTheirColumns()
     {

@@ -124,16 +124,48 @@ struct PrintoutRules {
     // characters are lines and are not held to it.
     double smallestFont = 7;
     // Lines whose words stand on one baseline wherever they are printed (a
-    // column heading line, a row): each is found on one line of a page.
+    // column heading line, a row): each is found on one line of a page, its
+    // words whole (a cell run into the next reads as another word); a word
+    // "..." stands for any words between.
     QStringList lines;
+    // Texts the printout holds in full (a laboratory number, a chart, a test's
+    // name, a result, a date): each is found, word for word and whole, on one
+    // line of a page; cut short or run into the next cell, it is not.
+    QStringList values;
 };
+
+// The words of a text as a reader tells them apart.
+inline QStringList wordsOf(const QString& text)
+{
+    return text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Whether the words of `wanted` stand one after another, each whole, among
+// `words`; a word "..." stands for any words between (a row's first and last
+// cells on one line: "240512345 ... Neg").
+inline bool wordsStandIn(const QStringList& words, const QStringList& wanted, qsizetype from = 0)
+{
+    const qsizetype gap = wanted.indexOf(QStringLiteral("..."));
+    const QStringList run = gap < 0 ? wanted : wanted.mid(0, gap);
+    for (qsizetype k = from; k + run.size() <= words.size(); ++k) {
+        qsizetype n = 0;
+        while (n < run.size() && words[k + n] == run[n])
+            ++n;
+        if (n < run.size())
+            continue;
+        if (gap < 0 || wordsStandIn(words, wanted.mid(gap + 1), k + n))
+            return true;
+    }
+    return false;
+}
 
 // What a reader would find wrong with a printout: a word lying outside the
 // page's printable area (above its top margin: a line of the page before), type
 // smaller than the smallest the rules allow, pages turned different ways, a
 // "Page N of M" that is not this page of the pages the document has (or a page
 // without it where others carry it), a page without its heading, one of the
-// rules' lines broken over more than one line. Empty: none.
+// rules' lines broken over more than one line or run into another word, one
+// of its values not printed whole. Empty: none.
 inline QStringList printoutFaults(const QList<PdfPage>& pages, const PrintoutRules& rules = {})
 {
     if (pages.isEmpty())
@@ -147,6 +179,7 @@ inline QStringList printoutFaults(const QList<PdfPage>& pages, const PrintoutRul
     QStringList faults;
     int counted = 0;
     QStringList linesFound;
+    QStringList valuesFound;
     for (int k = 0; k < pages.size(); ++k) {
         const PdfPage& page = pages[k];
         const QRectF printable = QRectF(QPointF(0, 0), page.size)
@@ -188,12 +221,19 @@ inline QStringList printoutFaults(const QList<PdfPage>& pages, const PrintoutRul
         for (QString& line : lines)
             line.replace(spaces, QStringLiteral(" "));
         const QString text = lines.join(QLatin1Char(' '));
+        QList<QStringList> lineWords;
+        for (const QString& line : lines)
+            lineWords << wordsOf(line);
         const auto onOneLine = [&](const QString& wanted) {
-            for (const QString& line : lines)
-                if (line.contains(wanted))
+            const QStringList w = wordsOf(wanted);
+            for (const QStringList& words : lineWords)
+                if (wordsStandIn(words, w))
                     return true;
             return false;
         };
+        for (const QString& value : rules.values)
+            if (onOneLine(value))
+                valuesFound << value;
         if (!heading.isEmpty() && !text.contains(heading))
             faults << QStringLiteral("page %1 lacks its heading \"%2\"").arg(k + 1).arg(heading);
         for (const QString& wanted : rules.lines) {
@@ -212,6 +252,9 @@ inline QStringList printoutFaults(const QList<PdfPage>& pages, const PrintoutRul
     }
     if (counted > 0 && counted < pages.size())
         faults << QStringLiteral("%1 of the %2 pages carry no page count").arg(pages.size() - counted).arg(pages.size());
+    for (const QString& value : rules.values)
+        if (!valuesFound.contains(value))
+            faults << QStringLiteral("\"%1\" is not printed in full on one line").arg(value.simplified());
     for (const QString& wanted : rules.lines)
         if (!linesFound.contains(wanted) &&
             !faults.join(QLatin1Char('\n')).contains(QStringLiteral("\"%1\" is broken").arg(wanted.simplified())))

@@ -79,11 +79,14 @@ inline QStringList differencesAfterAnotherDocument(const std::function<void()>& 
 namespace qvtest {
 
 // One printout of a room's table: how to set it up (it gives back the action
-// that prints it) and the lines that must each stand on one line.
+// that prints it), the lines that must each stand on one line and the values
+// of its fixture that must each be printed whole (laboratory numbers, names of
+// tests, results).
 struct PrintoutCase {
     const char* name;
     std::function<std::function<void()>()> prepare;
     QStringList lines = {};
+    QStringList values = {};
 };
 
 // The faults of the last printout `print` made, with the case's lines held to
@@ -92,20 +95,27 @@ struct PrintoutCase {
 inline QStringList printoutInARowFaults(const PrintoutCase& c)
 {
     const std::function<void()> print = c.prepare();
+    const qsizetype before = qv::LinePrinter::pdfFiles().size();
     QStringList out = differencesAfterAnotherDocument(print);
-    const QStringList files = qv::LinePrinter::pdfFiles();
+    // The documents of the second printing (a printout may be several): after
+    // those of the first and the other document between them.
+    const QStringList printed = qv::LinePrinter::pdfFiles().mid(before);
+    const QStringList files = printed.mid(printed.size() - (printed.size() - 1) / 2);
     if (out.isEmpty() && !files.isEmpty()) {
         PrintoutRules rules;
         rules.lines = c.lines;
-        const QList<PdfPage> pages = pdfPages(files.last());
-        rules.pagesInFile = pages.size() > 1;
+        rules.values = c.values;
+        QList<PdfPage> pages;
+        for (const QString& f : files)
+            pages += pdfPages(f);
+        rules.pagesInFile = files.size() == 1 && pages.size() > 1;
         if (!pages.isEmpty() && qMax(pages.first().size.width(), pages.first().size.height()) < 800) {
             rules.margin = labelMargin;
             rules.smallestFont = 0; // a label's own tests hold it to its sizes
         }
         out = printoutFaults(pages, rules);
         if (!out.isEmpty() && !pages.isEmpty())
-            out << QStringLiteral("the first page reads:") << pages.first().lines().mid(0, 12);
+            out << QStringLiteral("the first page reads:") << pages.first().lines().mid(0, 40);
     }
     return out;
 }

@@ -118,9 +118,10 @@ void LimitListScreen::Print_Click()
         p.setFontSize(12);
         p.printLine(heading());
         p.printLine();
+        QList<QStringList> rows;
         for (int r = 0; r < grid->rows(); ++r)
-            p.printRow({1, 20, 30}, {grid->textMatrix(r, 0), grid->textMatrix(r, 1), grid->textMatrix(r, 2)},
-                       LinePrinter::Cells::Heading);
+            rows << QStringList{grid->textMatrix(r, 0), grid->textMatrix(r, 1), grid->textMatrix(r, 2)};
+        p.printTable({1, 20, 30}, rows, int(rows.size()));
         p.endDoc();
     });
 }

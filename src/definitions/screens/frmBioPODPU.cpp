@@ -175,9 +175,10 @@ void frmBioPODPU::cmdPrint_Click()
 {
     trap(frmbiopodpu::kModule, QStringLiteral("cmdPrint_Click"), [&] {
         LinePrinter& p = Printer().newDocument();
+        QList<QStringList> rows;
         for (int r = 0; r < grdBio->rows(); ++r)
-            p.printRow({1, 40, 65}, {grdBio->textMatrix(r, 0), grdBio->textMatrix(r, 1), grdBio->textMatrix(r, 2)},
-                       LinePrinter::Cells::Heading);
+            rows << QStringList{grdBio->textMatrix(r, 0), grdBio->textMatrix(r, 1), grdBio->textMatrix(r, 2)};
+        p.printTable({1, 40, 65}, rows, int(rows.size()));
         p.endDoc();
     });
 }

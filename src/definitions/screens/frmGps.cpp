@@ -242,9 +242,10 @@ void frmGps::printList()
     p.printLine(QStringLiteral("List of G. P.'s."));
     // The name one column further than the heading "Code" reaches, so that a
     // blank stays between them.
+    QList<QStringList> rows;
     for (int r = 0; r < g->rows(); ++r)
-        p.printRow({1, 6, 50}, {g->textMatrix(r, gp::Code), g->textMatrix(r, gp::Name), g->textMatrix(r, gp::Addr0)},
-                   r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+        rows << QStringList{g->textMatrix(r, gp::Code), g->textMatrix(r, gp::Name), g->textMatrix(r, gp::Addr0)};
+    p.printTable({1, 6, 50}, rows);
 }
 
 void frmGps::cmdXL_Click()

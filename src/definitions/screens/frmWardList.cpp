@@ -167,9 +167,10 @@ void frmWardList::printList()
     p.printLine();
     // The code one column further than the in-use word's six letters, so that
     // the heading "In Use" keeps a blank before "Code".
+    QList<QStringList> rows;
     for (int r = 0; r < g->rows(); ++r)
-        p.printRow({1, 8, 15}, {g->textMatrix(r, ward::InUse), g->textMatrix(r, ward::Code), g->textMatrix(r, ward::Name)},
-                   r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+        rows << QStringList{g->textMatrix(r, ward::InUse), g->textMatrix(r, ward::Code), g->textMatrix(r, ward::Name)};
+    p.printTable({1, 8, 15}, rows);
 }
 
 } // namespace qv

@@ -74,6 +74,9 @@ inline constexpr long vbRed = 0x0000FF;
 inline constexpr long vbYellow = 0x00FFFF;
 inline constexpr long vbBlue = 0xFF0000;
 inline constexpr long vbGreen = 0x00FF00;
+// The green of printed reports: the bright green of the screens does not read
+// on white paper.
+inline constexpr long ReportGreen = 0x008000;
 
 // The QColor of a stored colour number (system colours from the palette).
 inline QColor colourFromStored(long stored) { return StoredColour::fromValue(qint32(stored)).toQColor(); }

@@ -1,4 +1,5 @@
 #include "frame/core/basText.h"
+#include "frame/core/Colours.h"
 #include "db/Sql.h"
 #include "frame/core/modErrorHandler.h"
 #include <QRegularExpression>
@@ -207,6 +208,43 @@ QString GetLastWord(const QString& text)
 }
 
 // ---- report text ----
+
+QList<ReportRun> RunsForPaper(QList<ReportRun> runs)
+{
+    for (ReportRun& r : runs)
+        if (r.colour == qint32(vbGreen))
+            r.colour = qint32(ReportGreen);
+    return runs;
+}
+
+QList<int> roomyColumns(const QList<int>& columns, const QList<double>& widths)
+{
+    QList<int> out = columns;
+    for (qsizetype k = 1; k < out.size(); ++k) {
+        const double longest = widths.value(k - 1);
+        if (longest <= 0) { // an empty column: the next is never left of it
+            out[k] = std::max(out[k], out[k - 1]);
+            continue;
+        }
+        // One blank between the longest text and the next column.
+        const int needed = out[k - 1] + int(std::ceil(longest - 1e-6)) + 1;
+        out[k] = std::max(out[k], needed);
+    }
+    return out;
+}
+
+QList<int> roomyColumns(const QList<int>& columns, const QList<QStringList>& rows)
+{
+    QList<double> widths(columns.size(), 0.0);
+    for (const QStringList& row : rows)
+        for (qsizetype k = 0; k < widths.size() && k < row.size(); ++k) {
+            qsizetype inked = row[k].size();
+            while (inked > 0 && row[k].at(inked - 1).isSpace())
+                --inked;
+            widths[k] = std::max(widths[k], double(inked));
+        }
+    return roomyColumns(columns, widths);
+}
 
 QString PadText(QString& text, int width, const QString& suffix, int align)
 {

@@ -70,6 +70,16 @@ QString GetLastWord(const QString& text);
 // after), 2 before it. The argument receives the result, which is returned.
 QString PadText(QString& text, int width, const QString& suffix, int align);
 
+// The character columns (1 = the left edge) that give every text of a list
+// its room: a column starts at its own place or, where the longest text of
+// the column before it (`widths`, in characters) would reach it, one blank
+// after that text; the columns after it move right with it. Identifiers,
+// names of tests, results, dates and times are never cut to a column: the
+// layout moves instead.
+QList<int> roomyColumns(const QList<int>& columns, const QList<double>& widths);
+// The same for texts in a fixed-width font: the longest text of each column.
+QList<int> roomyColumns(const QList<int>& columns, const QList<QStringList>& rows);
+
 // The comment as at most n lines of at most width characters: line breaks and
 // tabs become spaces, runs of spaces one; each line is cut at the last space
 // within width (the space dropped), or after width characters. Always n lines.
@@ -86,6 +96,9 @@ struct ReportRun {
 };
 // The report's text without its formatting.
 QString PlainText(const QList<ReportRun>& runs);
+// The runs as they go to paper: the bright green of the screens, which does
+// not read on white paper, as the green of printed reports.
+QList<ReportRun> RunsForPaper(QList<ReportRun> runs);
 
 // ---- control chart statistics ----
 

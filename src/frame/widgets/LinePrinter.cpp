@@ -1,11 +1,15 @@
 #include "frame/widgets/LinePrinter.h"
 #include "db/SqlError.h"
 #include "frame/widgets/BoxHook.h"
+#include "frame/widgets/basBoxes.h"
 #include "frame/core/Clock.h"
 #include "frame/core/PrivateFiles.h"
+#include "frame/core/basText.h"
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -58,6 +62,41 @@ QString newPdfPath()
     return path;
 }
 
+// A PDF written to its end: it closes with its end-of-file line.
+bool wholePdf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16)
+        return false;
+    f.seek(qMax<qint64>(0, f.size() - 64));
+    return f.readAll().contains("%%EOF");
+}
+
+// Why a printout file could not be written, as the user is told it.
+QString unwrittenFile(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStorageInfo disk(folder);
+    QString why;
+    if (disk.isValid() && disk.isReadOnly())
+        why = QStringLiteral("the disk holding %1 is read-only").arg(folder);
+    else if (disk.isValid() && disk.bytesAvailable() < 64 * 1024)
+        why = QStringLiteral("the disk holding %1 is full").arg(folder);
+    else if (!QFileInfo(folder).isWritable())
+        why = QStringLiteral("the folder %1 cannot be written to").arg(folder);
+    else
+        why = QStringLiteral("the file %1 was left incomplete").arg(path);
+    return QStringLiteral("The printout could not be written: ") + why;
+}
+
+// The user is told why the printout is not there, and the routine stops.
+[[noreturn]] void failUnwritten(const QString& path)
+{
+    const QString why = unwrittenFile(path);
+    iMsg(why, vbExclamation);
+    fail(why);
+}
+
 } // namespace
 
 LinePrinter& Printer()
@@ -91,7 +130,14 @@ void LinePrinter::cleanState()
 
 LinePrinter& LinePrinter::newDocument()
 {
+    // A printer chosen for a document that never ended goes with it.
+    if (m_started)
+        m_deviceChosen = false;
     clearDocument();
+    if (!m_deviceChosen && m_device != defaultPrinterName()) {
+        m_device = defaultPrinterName();
+        m_printer.reset();
+    }
     return *this;
 }
 
@@ -161,6 +207,7 @@ void LinePrinter::setDevice(const QString& name)
     if (g_test && g_test->failing.contains(found, Qt::CaseInsensitive))
         fail(QStringLiteral("The printer %1 does not answer").arg(found));
     m_device = found;
+    m_deviceChosen = true;
     m_printer.reset();
 }
 
@@ -403,7 +450,14 @@ void LinePrinter::drawText(const QString& text)
 {
     ensureRoom(textHeight());
     const double width = scaleWidth();
-    const double column = m_x < width * 0.8 ? m_x : 0;
+    // A value goes on under itself (a consultant's name under the
+    // consultant's, never under the patient's) wherever its room holds its
+    // longest word; only a column too near the edge for that goes on from the
+    // left edge.
+    double longestWord = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = qMax(longestWord, textWidth(measuredText(word)));
+    const double column = m_x < width * 0.8 || m_x + longestWord <= width ? m_x : 0;
     QString rest = text;
     while (!rest.isEmpty()) {
         const int fits = fittingLength(rest, width - m_x);
@@ -513,18 +567,61 @@ void LinePrinter::keepTogether(int lines)
 
 void LinePrinter::printRow(const QList<Cell>& cells, Cells kind)
 {
+    double inkEnd = -1; // where the ink of the row's last printed cell ends
     for (qsizetype k = 0; k < cells.size(); ++k) {
-        QString text = kind == Cells::Heading ? cells[k].text.trimmed() : inkedText(cells[k].text);
-        tab(cells[k].column);
-        if (k + 1 < cells.size()) {
+        const QString text = kind == Cells::Heading ? cells[k].text.trimmed() : inkedText(cells[k].text);
+        if (k == 0) {
+            tab(cells[k].column);
+        } else {
             start();
-            // A blank stays before the next cell's column.
-            const double room = (qMax(0, cells[k + 1].column - 1) - 1) * columnWidth() - m_x;
-            text = text.left(fittingLength(text, room));
+            m_x = qMax(0, cells[k].column - 1) * columnWidth();
+            // A blank stays between a cell and the next, whatever the column.
+            if (inkEnd >= 0)
+                m_x = qMax(m_x, inkEnd + textWidth(QStringLiteral(" ")));
         }
+        if (text.isEmpty())
+            continue;
         print(text);
+        inkEnd = m_x;
     }
     endLine();
+}
+
+void LinePrinter::printTable(const QList<int>& columns, const QList<QStringList>& rows, int headings)
+{
+    const QList<int> at = roomFor(columns, rows);
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        printRow(at, rows[r], r < headings ? Cells::Heading : Cells::Data);
+}
+
+QList<int> LinePrinter::roomFor(const QList<int>& columns, const QList<QStringList>& rows)
+{
+    const double column = columnWidth();
+    QList<double> widths(columns.size(), 0.0);
+    const bool bold = m_bold;
+    for (const bool b : {false, true}) {
+        m_bold = b;
+        for (const QStringList& row : rows)
+            for (qsizetype k = 0; k < widths.size() && k < row.size(); ++k)
+                widths[k] = qMax(widths[k], textWidth(inkedText(row[k]).trimmed()) / column);
+    }
+    m_bold = bold;
+    const QList<int> out = roomyColumns(columns, widths);
+    // Turned landscape where a cell but the last would pass the portrait
+    // page's edge, or the last would start where a text goes on from the
+    // left edge.
+    if (m_orientation == Portrait && (!m_started || (m_page == 1 && !m_pageUsed)) && !out.isEmpty()) {
+        double reach = 0;
+        for (qsizetype k = 0; k + 1 < out.size(); ++k)
+            reach = qMax(reach, (out[k] - 1 + widths[k]) * column);
+        const double lastStart = (out.last() - 1) * column;
+        if (reach > scaleWidth() || lastStart > scaleWidth() * 0.8) {
+            setOrientation(Landscape);
+            if (m_started)
+                m_pages.back().layout = device()->pageLayout();
+        }
+    }
+    return out;
 }
 
 void LinePrinter::printRow(const QList<int>& columns, const QStringList& texts, Cells kind)
@@ -620,17 +717,22 @@ void LinePrinter::paintPages()
     m_printer->setPageLayout(m_pages.front().layout);
     if (!m_file.isEmpty()) {
         if (!PreparePrivateFile(m_file))
-            fail(QStringLiteral("The printout file %1 could not be made").arg(m_file));
+            failUnwritten(m_file);
         m_printer->setOutputFileName(m_file);
     }
     QPainter painter;
-    if (!painter.begin(m_printer.get()))
+    if (!painter.begin(m_printer.get())) {
+        if (!m_file.isEmpty())
+            failUnwritten(m_file);
         fail(QStringLiteral("The printer %1 could not be started").arg(m_device));
+    }
     for (int k = 0; k < pages; ++k) {
         if (k > 0) {
             m_printer->setPageLayout(m_pages[size_t(k)].layout);
             if (!m_printer->newPage()) {
                 painter.end();
+                if (!m_file.isEmpty())
+                    failUnwritten(m_file);
                 fail(QStringLiteral("The printer could not start a new page"));
             }
         }
@@ -639,7 +741,13 @@ void LinePrinter::paintPages()
         for (const auto& draw : m_pages[size_t(k)].draws)
             draw(painter, pages);
     }
-    painter.end();
+    // A file cut short by a full disk opens as nothing: it is checked to its
+    // last line before it is said to be made.
+    if (!painter.end() || (!m_file.isEmpty() && !wholePdf(m_file))) {
+        if (!m_file.isEmpty())
+            failUnwritten(m_file);
+        fail(QStringLiteral("The printer %1 did not take the printout").arg(m_device));
+    }
 }
 
 void LinePrinter::clearDocument()
@@ -658,6 +766,7 @@ void LinePrinter::clearDocument()
 
 void LinePrinter::endDoc()
 {
+    m_deviceChosen = false;
     if (!m_started) {
         clearDocument();
         return;
@@ -680,6 +789,10 @@ void LinePrinter::endDoc()
     }
 }
 
-void LinePrinter::killDoc() { clearDocument(); }
+void LinePrinter::killDoc()
+{
+    m_deviceChosen = false;
+    clearDocument();
+}
 
 } // namespace qv

@@ -23,11 +23,14 @@
 // carry pagesMark(), which prints as the number of pages the document came to.
 // Text is printed at the size it is given: a text that runs past the page's
 // right edge goes on at the next line from the column where it began (broken
-// at a blank where there is one), so nothing is lost to the paper and no line
+// at a blank where there is one; from the left edge only where that column
+// cannot hold its longest word), so nothing is lost to the paper and no line
 // makes the document smaller. A rule (one mark repeated, "-----") stops at the
 // edge, and a text set right or centred in blanks that reach past the edge
-// ends at the edge. printRow keeps a row of columns on one line by cutting
-// each cell to its column.
+// ends at the edge. printRow never cuts a cell: where a text reaches the next
+// cell's column, the cells after it move right; roomFor gives the columns of
+// a whole list the room of its longest texts, turning the page where the
+// list needs it, so that its columns stay in line and each row one line.
 #include <QColor>
 #include <QImage>
 #include <QPageLayout>
@@ -66,13 +69,19 @@ public:
     QString deviceName() const { return m_device; }
     // Makes the named printer this one's device; raises an error when no
     // printer of that name is installed or a document is being printed.
+    // The choice holds for the document being started or printed:
+    // newDocument goes back to the default printer unless a printer was
+    // chosen since the last document ended (a label printer never stays
+    // behind for the next list).
     void setDevice(const QString& name);
     // The workstation's default printer (or the PDF writer when there is none).
     void useDefault();
 
     // --- the document
     // Throws away a document not ended and puts the printer in the state
-    // every document starts from; a print routine begins with it.
+    // every document starts from, on the default printer unless one was
+    // chosen for this document (setDevice since the last document ended); a
+    // print routine begins with it.
     LinePrinter& newDocument();
 
     // --- font and colour
@@ -131,13 +140,26 @@ public:
     // Moves to character column n (1 = the left edge); past it already, to the
     // next line first.
     void tab(int column);
-    // Prints a row of cells, each at its column, and ends the line. A cell's
-    // text is cut so that a blank stays before the next cell's column, so the
-    // row stays one line whatever its texts (the last cell runs on as print
-    // does). Cells come in the order of their columns.
+    // Prints a row of cells, each at its column, and ends the line. No cell
+    // is cut (a laboratory number, a test's name or a result printed in part
+    // reads as another): where a text reaches the next cell's column, that
+    // cell starts one blank after it and the ones after it move on too (the
+    // last cell runs on as print does). Cells come in the order of their
+    // columns. A text the layout itself cuts ("the first 25 characters") is
+    // cut by the caller.
     void printRow(const QList<Cell>& cells, Cells kind = Cells::Data);
     // The same for texts printed at the columns given, one to one.
     void printRow(const QList<int>& columns, const QStringList& texts, Cells kind = Cells::Data);
+    // The columns of a list printed with printRow, in the current font: each
+    // starts at its own column or, where the longest text of the column before
+    // it (bold or not) would reach it, one blank after that text. Where the
+    // widened row then runs past a portrait page and nothing is printed yet,
+    // the document turns landscape. Rows hold texts in the order of the
+    // columns.
+    QList<int> roomFor(const QList<int>& columns, const QList<QStringList>& rows);
+    // Prints a list at the columns roomFor gives it, the first `headings`
+    // rows as a heading row.
+    void printTable(const QList<int>& columns, const QList<QStringList>& rows, int headings = 1);
     void newPage();
     // The next `lines` lines at the current size stay on one page: where they
     // do not fit under the current position the printer starts the next page
@@ -214,6 +236,7 @@ private:
     bool m_started = false;
     bool m_onePage = false;
     bool m_inHeading = false;
+    bool m_deviceChosen = false; // setDevice since the last document ended
     QSizeF m_paper;       // millimetres; empty: the printer's own
     double m_paperMargin = 0;
     std::function<void()> m_heading;

@@ -35,20 +35,29 @@ void endRow(LinePrinter& p)
     p.printLine();
 }
 
+// The widths of the test's name and of a sample's cell: the layout's, or the
+// longest name or result and a blank before the bar where one is longer, so
+// that no name or result is cut (two tests cut to the name's width would
+// print alike) or runs into the bar.
+struct Widths {
+    int label = kLabelWidth;
+    int cell = kCellWidth;
+};
+
 // One heading row: the bold label, the sample-type and range columns, then a
 // text per sample.
-void headingRow(LinePrinter& p, const CumulativePrintout& r, const QString& label, const QString& rangeText,
-                const QStringList& texts, const QString& typeText = QString())
+void headingRow(LinePrinter& p, const CumulativePrintout& r, const Widths& w, const QString& label,
+                const QString& rangeText, const QStringList& texts, const QString& typeText = QString())
 {
     p.setFontSize(10);
     p.setFontBold(true);
-    p.print(cell(label, kLabelWidth, 0));
+    p.print(cell(label, w.label, 0));
     p.setFontBold(false);
     if (r.sampleTypeColumn)
         p.print(cell(typeText, r.typeWidth, 1));
     p.print(cell(rangeText, r.rangeWidth, r.centredHeadings ? 1 : 0));
     for (const QString& t : texts)
-        p.print(cell(t, kCellWidth, 1));
+        p.print(cell(t, w.cell, 1));
     endRow(p);
 }
 
@@ -98,6 +107,15 @@ void printCumulativeReport(const CumulativePrintout& report)
         runDates << cumulativeprint::dateOrBlank(s.runDateTime);
         runTimes << cumulativeprint::timeOrBlank(s.runDateTime);
     }
+    Widths w;
+    for (const CumulativePrintout::Row& row : report.rows) {
+        w.label = qMax(w.label, int(row.name.trimmed().size()) + 1);
+        for (const QString& t : row.cells)
+            w.cell = qMax(w.cell, int(t.trimmed().size()) + 1);
+    }
+    for (const QStringList* texts : {&ids, &dates, &times, &runDates, &runTimes})
+        for (const QString& t : *texts)
+            w.cell = qMax(w.cell, int(t.size()) + 1);
     int next = 0;
     for (int page = 0; page < pages.size(); ++page) {
         p.setFontSize(10);
@@ -121,22 +139,22 @@ void printCumulativeReport(const CumulativePrintout& report)
         p.printLine();
         rule(p, true);
         const bool st = report.sampleTypeColumn;
-        headingRow(p, report, QStringLiteral("SAMPLE ID"), QString(), ids);
-        headingRow(p, report, QStringLiteral("SAMPLE DATE"), QString(), dates);
-        headingRow(p, report, QStringLiteral("SAMPLE TIME"), QString(), times);
-        headingRow(p, report, QStringLiteral("RUN DATE"), QString(), runDates);
-        headingRow(p, report, QStringLiteral("RUN TIME"), report.rangeHeading, runTimes, QStringLiteral("S/T"));
+        headingRow(p, report, w, QStringLiteral("SAMPLE ID"), QString(), ids);
+        headingRow(p, report, w, QStringLiteral("SAMPLE DATE"), QString(), dates);
+        headingRow(p, report, w, QStringLiteral("SAMPLE TIME"), QString(), times);
+        headingRow(p, report, w, QStringLiteral("RUN DATE"), QString(), runDates);
+        headingRow(p, report, w, QStringLiteral("RUN TIME"), report.rangeHeading, runTimes, QStringLiteral("S/T"));
         rule(p, true);
         for (int i = 0; i < pages[page] && next < report.rows.size(); ++i, ++next) {
             const CumulativePrintout::Row& row = report.rows[next];
             p.setFontSize(10);
             p.setFontBold(false);
-            p.print(cell(row.name, kLabelWidth, 0));
+            p.print(cell(row.name, w.label, 0));
             if (st)
                 p.print(cell(row.sampleType, report.typeWidth, report.centredHeadings ? 0 : 1));
             p.print(cell(row.range, report.rangeWidth, report.centredHeadings ? 1 : 0));
             for (const QString& t : row.cells)
-                p.print(cell(t, kCellWidth, 1));
+                p.print(cell(t, w.cell, 1));
             endRow(p);
         }
         rule(p, false);

@@ -114,12 +114,21 @@ void frmFullExt::printReport()
     p.printLine();
     p.printLine();
     p.setFontSize(10);
+    // Results, names, dates and times are printed whole: a column moves right
+    // for the longest text of the column before it.
+    QList<int> at;
+    QList<QStringList> rows;
+    for (int c = 0; c < g->cols(); ++c)
+        at << 10 * c + 1;
     for (int r = 0; r < g->rows(); ++r) {
-        QList<LinePrinter::Cell> cells;
+        QStringList texts;
         for (int c = 0; c < g->cols(); ++c)
-            cells.append({10 * c + 1, g->textMatrix(r, c)});
-        p.printRow(cells, r < g->fixedRows() ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+            texts << g->textMatrix(r, c);
+        rows << texts;
     }
+    at = p.roomFor(at, rows);
+    for (int r = 0; r < g->rows(); ++r)
+        p.printRow(at, rows[r], r < g->fixedRows() ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
     p.tab(30);
     p.printLine(QStringLiteral("----End of Report----"));
     p.endDoc();

@@ -139,24 +139,36 @@ void frmFullImm::printReport()
         p.printLine();
         p.setFontSize(14);
         p.setFontBold(true);
-        p.printLine(QStringLiteral(" Patient Name:") + lblName->text());
+        // A blank after each label, as the cumulative report has it: the
+        // name or chart never runs into its label.
+        p.printLine(QStringLiteral("  Patient Name: ") + lblName->text());
         if (!lblDoB->text().trimmed().isEmpty())
-            p.printLine(QStringLiteral("Date of Birth:") +
+            p.printLine(QStringLiteral(" Date of Birth: ") +
                         (IsDate(lblDoB->text()) ? Format(CDate(lblDoB->text()).date(), QStringLiteral("dd/mm/yyyy"))
                                                 : lblDoB->text()));
-        p.printLine(QStringLiteral("        Chart:") + lblChart->text());
+        p.printLine(QStringLiteral("         Chart: ") + lblChart->text());
         p.printLine();
         p.printLine();
         p.setFontSize(10);
         p.setFontBold(false);
         const int first = (page - 1) * 7;
         const int last = qMin(page * 7, shown);
+        // A test's name and each result keep their whole text: the columns
+        // after a longer one move right (three immunoglobulins cut to the
+        // first column's room would print as one).
+        QList<int> at{1};
+        for (int c = first, n = 0; c < last; ++c, ++n)
+            at << 10 + 10 * n;
+        QList<QStringList> rows;
         for (const CumulativeRow& row : grid().rows) {
-            QList<LinePrinter::Cell> cells{{1, row.shortName}};
-            for (int c = first, n = 0; c < last; ++c, ++n)
-                cells.append({10 + 10 * n, row.cells.value(c).text});
-            p.printRow(cells);
+            QStringList texts{row.shortName};
+            for (int c = first; c < last; ++c)
+                texts << row.cells.value(c).text;
+            rows << texts;
         }
+        at = p.roomFor(at, rows);
+        for (const QStringList& texts : rows)
+            p.printRow(at, texts);
         p.endDoc();
     }
 }

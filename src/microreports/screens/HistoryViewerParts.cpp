@@ -29,7 +29,7 @@ void printHistoryRuns(const QList<ReportRun>& runs)
     if (runs.isEmpty())
         return;
     QTextDocument doc;
-    RenderReport(runs, doc);
+    RenderReport(RunsForPaper(runs), doc);
     LinePrinter& printer = Printer().newDocument();
     printer.useDefault();
     printer.printDocument(doc);

@@ -189,11 +189,11 @@ void frmUrineStats::cmdPrint_Click()
         p.printLine(UrineStatsPeriodLine(dtFrom->date(), dtTo->date()));
         p.printLine();
         p.setFontBold(false);
+        QList<QStringList> rows;
         for (int r = 0; r < g->rows(); ++r)
-            p.printRow({1, 30, 38, 46},
-                       {UrineStatsPrintedSource(g->textMatrix(r, 0)), g->textMatrix(r, 1), g->textMatrix(r, 2),
-                        g->textMatrix(r, 3)},
-                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+            rows << QStringList{UrineStatsPrintedSource(g->textMatrix(r, 0)), g->textMatrix(r, 1), g->textMatrix(r, 2),
+                                g->textMatrix(r, 3)};
+        p.printTable({1, 30, 38, 46}, rows);
         p.endDoc();
     });
     cmdPrint->setText(QStringLiteral("&Print"));

@@ -231,17 +231,18 @@ void EndOfDayScreen::bprint_Click()
         p.setOrientation(LinePrinter::Landscape);
         p.setFontName(QStringLiteral("Courier New"));
         p.setFontSize(8);
-        const QStringList heading = rowCells(g, 0);
+        // One line per grid row, its columns in line down the list.
+        QList<QStringList> printed;
+        for (int r = 0; r < g->rows(); ++r)
+            printed << listingCells(rowCells(g, r), r == 0, codes);
+        const QList<int> columns = listingColumns(printed);
+        const QString heading = listingLine(printed.value(0), columns);
         if (isBio())
-            p.setPageHeading([&p, heading, codes] {
-                for (const QString& l : listingLines(heading, true, codes))
-                    p.printLine(l);
-            });
+            p.setPageHeading([&p, heading] { p.printLine(heading); });
         p.printLine(eodListingTitle(m_dept) + Format(m_listed, QStringLiteral("dd/mmm/yyyy")));
         for (int r = 0; r < g->rows(); ++r) {
             pb->setValue(r);
-            for (const QString& l : listingLines(rowCells(g, r), r == 0, codes))
-                p.printLine(l);
+            p.printLine(listingLine(printed[r], columns));
         }
         p.setFontSize(10);
         p.endDoc();

@@ -193,11 +193,16 @@ void frmAsot::cmdPrint_Click()
         LinePrinter& p = Printer().newDocument();
         p.setFontName(font().family());
         p.setFontSize(font().pointSizeF());
+        QList<QStringList> rows;
         for (int r = 0; r < grdHaem->rows(); ++r)
-            p.printRow({1, 10, 18, 44, 50, 68},
-                       {grdHaem->textMatrix(r, 0), grdHaem->textMatrix(r, 1), grdHaem->textMatrix(r, 2).left(25),
-                        grdHaem->textMatrix(r, 3), grdHaem->textMatrix(r, 4), grdHaem->textMatrix(r, 5)},
-                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+            rows << QStringList{grdHaem->textMatrix(r, 0), grdHaem->textMatrix(r, 1),
+                                grdHaem->textMatrix(r, 2).left(25), grdHaem->textMatrix(r, 3),
+                                grdHaem->textMatrix(r, 4), grdHaem->textMatrix(r, 5)};
+        // The font is the screen's, often proportional: the columns make room
+        // for the longest sample number, chart and name rather than cut them.
+        const QList<int> columns = p.roomFor({1, 10, 18, 44, 50, 68}, rows);
+        for (int r = 0; r < rows.size(); ++r)
+            p.printRow(columns, rows[r], r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         p.endDoc();
     });
 }

@@ -88,7 +88,11 @@ void frmArchiveNew::cmdPrint_Click()
         if (m_pane.runs().isEmpty())
             return;
         QTextDocument doc;
-        statistics::RenderAudit(m_pane.runs(), doc);
+        // The printout takes the green of printed reports.
+        QList<statistics::AuditRun> runs = m_pane.runs();
+        for (statistics::AuditRun& r : runs)
+            r.look = RunsForPaper({r.look}).value(0);
+        statistics::RenderAudit(runs, doc);
         LinePrinter& printer = Printer().newDocument();
         printer.useDefault();
         printer.printDocument(doc);

@@ -126,9 +126,10 @@ void frmCoagSourceTotals::bprint_Click()
         p.printLine(QStringLiteral("Totals between ") + here.toString(calFromDate->date(), QLocale::ShortFormat) +
                     QStringLiteral(" and ") + here.toString(calToDate->date(), QLocale::ShortFormat));
         p.printLine();
+        QList<QStringList> rows;
         for (int r = 0; r < g->rows(); ++r)
-            p.printRow({1, 40, 50, 60}, {g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2), g->textMatrix(r, 3)},
-                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+            rows << QStringList{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2), g->textMatrix(r, 3)};
+        p.printTable({1, 40, 50, 60}, rows);
         p.endDoc();
     });
 }

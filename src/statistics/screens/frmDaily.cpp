@@ -235,14 +235,28 @@ void frmDaily::bprint_Click()
         p.printLine(QStringLiteral("Daily worklist for ") + Format(dt->date(), QStringLiteral("dd/mmm/yyyy")));
         p.printLine();
         p.setFontSize(8);
+        QList<int> columns;
+        QList<QStringList> rows;
         for (int r = 0; r < g->rows(); ++r) {
             QStringList cells;
             for (int c = 0; c < 7; ++c)
                 cells << g->textMatrix(r, c);
-            QList<LinePrinter::Cell> row;
-            for (const statistics::PrintField& f : statistics::WorkListPrintFields(cells))
-                row.append({f.column, f.text});
-            p.printRow(row, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+            QStringList texts;
+            columns.clear();
+            for (const statistics::PrintField& f : statistics::WorkListPrintFields(cells)) {
+                columns << f.column;
+                texts << f.text;
+            }
+            rows << texts;
+        }
+        // A chart or sample longer than its room moves the columns after it
+        // for the whole list, so the tests stand under their heading.
+        columns = p.roomFor(columns, rows);
+        for (int r = 0; r < rows.size(); ++r) {
+            // The last row never stands alone on a page of its own.
+            if (r > 1 && r == rows.size() - 2)
+                p.keepTogether(2);
+            p.printRow(columns, rows[r], r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
         }
         p.endDoc();
     });

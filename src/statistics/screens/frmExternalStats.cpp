@@ -46,12 +46,14 @@ FlexGrid* grid(const QString& name, const QString& format)
 // Every row from the heading on, one line each, each cell at its column.
 void printGrid(LinePrinter& p, const FlexGrid* g, const QList<int>& columns)
 {
+    QList<QStringList> rows;
     for (int r = 0; r < g->rows(); ++r) {
         QStringList texts;
         for (int c = 0; c < columns.size() && c < g->cols(); ++c)
             texts << g->textMatrix(r, c);
-        p.printRow(columns, texts, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+        rows << texts;
     }
+    p.printTable(columns, rows);
 }
 
 QString shortDate(const QDate& d)

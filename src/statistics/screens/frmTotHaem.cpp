@@ -231,9 +231,10 @@ void frmTotHaem::cmdPrint_Click()
         p.printLine();
         const int k = kindIndex();
         p.printLine(k >= 0 ? o[k]->text() : QString());
+        QList<QStringList> rows;
         for (int r = 0; r < grdHaem->rows(); ++r)
-            p.printRow({1, 40}, {grdHaem->textMatrix(r, 0), grdHaem->textMatrix(r, 1)},
-                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+            rows << QStringList{grdHaem->textMatrix(r, 0), grdHaem->textMatrix(r, 1)};
+        p.printTable({1, 40}, rows);
         const std::pair<const char*, QLabel*> lines[] = {{"        FBC : ", lblFbc},
                                                          {"        ESR : ", lblEsr},
                                                          {"  MONOSPOTS : ", lblMonospot},

@@ -174,11 +174,11 @@ void frmTotals::bprint_Click()
         p.printLine(QStringLiteral("Totals: ") + statistics::printDate(calFrom->date()) + QStringLiteral(" to ") +
                     statistics::printDate(calTo->date()));
         p.printLine();
+        QList<QStringList> rows;
         for (int r = 0; r < g->rows(); ++r)
-            p.printRow({1, 40, 50, 60, 80},
-                       {g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2), g->textMatrix(r, 3),
-                        g->textMatrix(r, 4)},
-                       r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+            rows << QStringList{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2), g->textMatrix(r, 3),
+                                g->textMatrix(r, 4)};
+        p.printTable({1, 40, 50, 60, 80}, rows);
         p.endDoc();
     });
 }

@@ -57,7 +57,8 @@ const QList<qvtest::PrintoutCase>& cases()
                             {"Addr0", "Example Health Centre"}});
              return printing<frmGps>(openScreen<frmGps>(), &frmGps::cmdPrint);
          },
-         {"Code GP Name Addr", "EXG Dr Example Practitioner Of A Very Long Prac Example Health Centre"}},
+         {"Code GP Name Addr", "EXG Dr Example Practitioner Of A Very Long Practice Name Example Health Centre"},
+         {"Dr Example Practitioner Of A Very Long Practice Name"}},
         {"the clinician list",
          [] {
              source("Clinicians", {{"Code", "EXP"},
@@ -66,7 +67,8 @@ const QList<qvtest::PrintoutCase>& cases()
                                    {"Ward", "Ward A"}});
              return printing<frmClinicians>(openScreen<frmClinicians>(), &frmClinicians::cmdPrint);
          },
-         {"In Use Code Clinician Ward", "Yes EXP Dr Example Physician With Ward A"}},
+         {"In Use Code Clinician Ward", "Yes EXP Dr Example Physician With Ward A"},
+         {"EXP", "Ward A"}},
         {"the ward list",
          [] {
              source("Wards", {{"Code", "EXA"}, {"Text", "Ward A"}});

@@ -339,8 +339,9 @@ private slots:
         QVERIFY(rule[0].size() > 70 && rule[0].size() < 500);
     }
 
-    // A row of cells stays one line: each cell is cut a blank before the
-    // next one's column, a heading's padding is dropped, the last cell runs on.
+    // A row of cells stays one line and no cell is cut: a text that reaches
+    // the next cell's column moves the cells after it right, a blank apart; a
+    // heading's padding is dropped; the last cell runs on.
     void aRowOfCellsStaysOneLine_data()
     {
         QTest::addColumn<QList<int>>("columns");
@@ -348,15 +349,17 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("line");
         const int data = int(LinePrinter::Cells::Data), heading = int(LinePrinter::Cells::Heading);
-        QTest::newRow("a name longer than its column is cut")
+        QTest::newRow("a name longer than its column moves the next cells right")
             << QList<int>{1, 21, 26} << QStringList{"DR A VERY LONG NAME OF A GENERAL PRACTITIONER", "12", "3"} << data
-            << "DR A VERY LONG NAME 12 3";
+            << "DR A VERY LONG NAME OF A GENERAL PRACTITIONER 12 3";
         QTest::newRow("padded headings keep to their columns")
             << QList<int>{1, 8, 16} << QStringList{"In Use      ", " Code   ", "  Name                  "} << heading
             << "In Use Code Name";
-        QTest::newRow("a count of a name of 24 characters stays beside it")
-            << QList<int>{1, 25, 40} << QStringList{"ABCDEFGHIJKLMNOPQRSTUVWXY", "17", "Sodium"} << data
-            << "ABCDEFGHIJKLMNOPQRSTUVW 17 Sodium";
+        QTest::newRow("a laboratory number filling its column keeps a blank before the chart")
+            << QList<int>{1, 10, 18} << QStringList{"240512345", "MRN00123456", "Anne"} << data
+            << "240512345 MRN00123456 Anne";
+        QTest::newRow("a heading longer than its column is whole")
+            << QList<int>{1, 5, 10} << QStringList{"Specimen", "Chart", "Name"} << heading << "Specimen Chart Name";
         QTest::newRow("the last cell runs on") << QList<int>{1, 21, 26}
                                                << QStringList{"X", "Y", "a long last cell is not cut"} << data
                                                << "X Y a long last cell is not cut";
@@ -374,6 +377,124 @@ private slots:
         p.endDoc();
         const QStringList lines = qvtest::pdfPages(p.lastDocument()).value(0).lines();
         QCOMPARE(lines, (QStringList{line, "next row"}));
+        qvtest::PrintoutRules rules;
+        rules.values = texts;
+        for (QString& v : rules.values)
+            v = v.trimmed();
+        const QStringList faults = qvtest::printoutFaults(p.lastDocument(), rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // A list's columns make room for its longest texts, so its columns stay
+    // in line down the page; a list too wide for a portrait page turns the
+    // page, one that fits stays portrait.
+    void aListsColumnsMakeRoomForItsLongestTexts_data()
+    {
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("three immunoglobulins in a proportional font")
+            << "Arial" << QStringList{"Immunoglobulin G", "Immunoglobulin A", "Immunoglobulin M"} << false;
+        QTest::newRow("a name of 30 characters in a fixed font")
+            << "Courier New" << QStringList{"Anne-Marie O'Sullivan-Fitzpat", "Li"} << false;
+        QTest::newRow("names too long for a portrait page turn it")
+            << "Courier New" << QStringList{QString(80, 'N') + " Surname", "Li"} << true;
+    }
+    void aListsColumnsMakeRoomForItsLongestTexts()
+    {
+        QFETCH(QString, font);
+        QFETCH(QStringList, names);
+        QFETCH(bool, landscape);
+        auto& p = qv::Printer().newDocument();
+        p.setFontName(font);
+        QList<QStringList> rows{{"Test", "Result", "Unit"}};
+        for (const QString& n : names)
+            rows << QStringList{n, "Weakly positive", "g/L"};
+        const QList<int> columns = p.roomFor(QList<int>{1, 10, 20}, rows);
+        for (int r = 0; r < rows.size(); ++r)
+            p.printRow(columns, rows[r], r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+        p.endDoc();
+        const QList<qvtest::PdfPage> pages = qvtest::pdfPages(p.lastDocument());
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0].size.width() > pages[0].size.height(), landscape);
+        qvtest::PrintoutRules rules;
+        rules.values = names + QStringList{"Weakly positive"};
+        for (const QStringList& row : rows.mid(1))
+            rules.lines << row.join(' ');
+        const QStringList faults = qvtest::printoutFaults(pages, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + '\n' + pages[0].lines().join('\n')));
+        // Every "Weakly" and every "g/L" starts at one place.
+        QMap<QString, QList<double>> lefts;
+        for (const qvtest::PdfWord& w : pages[0].words)
+            lefts[w.text] << w.box.left();
+        for (const QString& word : {QStringLiteral("Weakly"), QStringLiteral("g/L")}) {
+            QCOMPARE(lefts[word].size(), names.size());
+            for (double x : lefts[word])
+                QVERIFY2(qAbs(x - lefts[word].first()) < 0.5, qPrintable(word));
+        }
+    }
+
+    // A document that names no printer goes to the default one, whatever the
+    // document before chose: a list after a label never goes to the label
+    // roll. A printer chosen for a document holds for it.
+    void aDocumentThatNamesNoPrinterPrintsOnTheDefault()
+    {
+        LinePrinter::setTestPrinters({"LABELS", "OFFICE"}, "OFFICE");
+        auto& p = qv::Printer().newDocument();
+        p.setDevice("LABELS");
+        p.setPaperSize(QSizeF(57, 32), 2);
+        p.printLine("240512345");
+        p.endDoc();
+        QCOMPARE(p.deviceName(), QStringLiteral("LABELS"));
+        qv::Printer().newDocument();
+        QCOMPARE(p.deviceName(), QStringLiteral("OFFICE"));
+        p.printLine("A list");
+        p.endDoc();
+
+        // Chosen after the clean start of a routine, the printer is kept by the
+        // routine's own clean start (a cumulative report's printer box).
+        qv::Printer().newDocument();
+        p.setDevice("LABELS");
+        qv::Printer().newDocument();
+        QCOMPARE(p.deviceName(), QStringLiteral("LABELS"));
+        p.printLine("A report");
+        p.endDoc();
+        // A routine that chose a printer and stopped before its first line
+        // leaves no choice behind either.
+        p.setDevice("LABELS");
+        p.killDoc();
+        qv::Printer().newDocument();
+        QCOMPARE(p.deviceName(), QStringLiteral("OFFICE"));
+    }
+
+    // A printout written to a file on a full disk is not reported as made:
+    // the user is told why and no cut file is left.
+    void aPrintoutOnAFullDiskIsReportedAndLeavesNoFile()
+    {
+        const QString folder = m_dir->path() + "/full";
+        QDir().mkpath(folder);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", folder});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("a small disk cannot be mounted here (mounting needs root)");
+        struct Unmount {
+            QString folder;
+            ~Unmount() { QProcess::execute("umount", {folder}); }
+        } unmount{folder};
+        LinePrinter::setPdfFolder(folder);
+        const qsizetype before = LinePrinter::pdfFiles().size();
+        auto& p = qv::Printer().newDocument();
+        for (int page = 0; page < 30; ++page) {
+            for (int k = 0; k < 40; ++k)
+                p.printLine(QString("Sample %1 line %2 ").arg(page).arg(k) + QString(60, QChar('A' + k % 26)));
+            p.newPage();
+        }
+        QVERIFY_THROWS_EXCEPTION(qv::Error, p.endDoc());
+        LinePrinter::setPdfFolder(m_dir->path());
+        QCOMPARE(BoxHook::last().text, "The printout could not be written: the disk holding " + folder + " is full");
+        QCOMPARE(LinePrinter::pdfFiles().size(), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QVERIFY(!p.isPrinting());
     }
 
     // A label: its own paper for one document, kept to one page whatever it
@@ -483,6 +604,37 @@ private slots:
         moved[1].words[1].box.translate(0, 2);
         QCOMPARE(qvtest::printoutDifferences(pages, moved).size(), 1);
         QVERIFY(qvtest::printoutDifferences(pages, pages.mid(0, 1)).value(0).startsWith("2 pages, then 1"));
+    }
+
+    // The check also finds a value of the fixture printed in part (a
+    // laboratory number cut to its column, three tests cut to one name) or
+    // run into the next cell, and a row whose cells touch.
+    void printoutCheckFindsCutAndTouchingValues()
+    {
+        const QString pdf = m_dir->path() + "/faulty.pdf";
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&printer);
+            const double dot = printer.resolution() / 72.0;
+            painter.setFont(QFont("Liberation Sans", 10));
+            painter.drawText(QPointF(40 * dot, 40 * dot), "240512 MRN0 Immunogl");
+            painter.drawText(QPointF(40 * dot, 60 * dot), "KOWALCZYK Dominic 2101/05/1950 DR GP101.1 101.1");
+            painter.drawText(QPointF(40 * dot, 80 * dot), "Weakly positive");
+        }
+        qvtest::PrintoutRules rules;
+        rules.values = {"240512345", "Immunoglobulin G", "Weakly positive", "101.1"};
+        rules.lines = {"KOWALCZYK Dominic 21 01/05/1950"};
+        const QStringList faults = qvtest::printoutFaults(pdf, rules);
+        QCOMPARE(faults, (QStringList{"\"240512345\" is not printed in full on one line",
+                                      "\"Immunoglobulin G\" is not printed in full on one line",
+                                      "no line reads \"KOWALCZYK Dominic 21 01/05/1950\""}));
+        rules.values = {"DR GP"};
+        rules.lines = {"DR GP 101.1"};
+        QCOMPARE(qvtest::printoutFaults(pdf, rules), (QStringList{"\"DR GP\" is not printed in full on one line",
+                                                                  "no line reads \"DR GP 101.1\""}));
     }
 
     void printerChosenByName()

@@ -178,8 +178,22 @@ private slots:
         const QStringList faults = qvtest::printoutFaults(pages, rules);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         const QString text = pages[0].text();
-        QVERIFY2(text.contains(QStringLiteral("Cons: ") + clinician), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("The sections show skin.")));
+        // The consultant's name, wrapped or not, stands under itself, right of
+        // its label: never at the margin, where it would read as the patient's.
+        const qvtest::PdfWord* cons = nullptr;
+        for (const qvtest::PdfWord& w : pages[0].words)
+            if (w.text == QStringLiteral("Cons:"))
+                cons = &w;
+        QVERIFY(cons);
+        qvtest::PdfPage beside{pages[0].size, {}};
+        for (const qvtest::PdfWord& w : pages[0].words)
+            if (w.box.top() > cons->box.top() - 2 && w.box.top() < cons->box.top() + 3 * cons->box.height() &&
+                w.box.left() > cons->box.right())
+                beside.words << w;
+        const QString printed = beside.lines().join(QLatin1Char(' '));
+        QVERIFY2(printed.startsWith(clinician), qPrintable(printed));
+
     }
 
     void noReportPrintsNothing()

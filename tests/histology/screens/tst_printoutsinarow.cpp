@@ -83,13 +83,16 @@ const QList<qvtest::PrintoutCase>& cases()
          [] {
              qv::HospName[0] = QStringLiteral("Pellbrook");
              db::exec(0, "INSERT INTO Demographics (SampleID, HYear, PatName, Sex, Ward, Clinician, Chart) "
-                         "VALUES (10000020, '2026', 'Ann Byrne', 'F', 'Ward A', 'Dr Who', 'P123')");
+                         "VALUES (10000020, '2026', ?, 'F', ?, ?, 'MRN00123456')",
+                      {QStringLiteral("Anne-Marie O'Sullivan-Fitzpatr"), QStringLiteral("Cardiothoracic Surgical Ward 7"),
+                       QStringLiteral("Dr Example Physician Abernathy")});
              db::exec(0, "INSERT INTO HistoResults (SampleID, Hyear, historeport, NatureOfSpecimen) "
                          "VALUES (10000020, '2026', ?, 'Skin')",
                       {reportOf(70)});
              return std::function<void()>([] { qv::PrintResultHisto(QStringLiteral("10000020")); });
          },
-         {"Pellbrook Histopathology Laboratory", "Lab #: 10000020"}},
+         {"Pellbrook Histopathology Laboratory", "Lab #: 10000020"},
+         {"Anne-Marie O'Sullivan-Fitzpatr", "MRN00123456"}},
         {"the bench work list of pieces", [] { return workList(false); }, {"Sample No Specimen Blocks Pieces Checked"}},
         {"the bench work list of stains", [] { return workList(true); }, {"Sample No Specimen Blocks Stain Checked"}},
         {"the frozen section count",

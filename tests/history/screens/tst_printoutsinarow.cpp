@@ -41,6 +41,37 @@ void immunology()
     }
 }
 
+// The long fixture: nine-digit samples, a name of 30 characters, three tests
+// sharing their first 14 characters, results of several words.
+const QList<qint64> LongSamples{240512345, 240512346};
+Patient longPatient()
+{
+    Patient p;
+    p.name = QStringLiteral("KOWALCZYK-WISNIEWSKA Dominique");
+    p.chart = QStringLiteral("MRN00123456");
+    return p;
+}
+const QStringList Immunoglobulins{"Immunoglobulin G", "Immunoglobulin A", "Immunoglobulin M"};
+
+void immunoglobulins()
+{
+    const QStringList codes{"IGG", "IGA", "IGM"};
+    for (int k = 0; k < 3; ++k)
+        db::exec(0, "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, DP, AgeFromDays, AgeToDays, MaleLow, "
+                    "MaleHigh, FemaleLow, FemaleHigh, PlausibleLow, PlausibleHigh, PrintPriority, SampleType, "
+                    "Hospital, Category, PrnRR, InUse) VALUES (?, ?, ?, 1, 0, 43830, 1, 10, 2, 8, 0, 1000, ?, 'S', "
+                    "'Pellbrook', 'Default', 1, 1)",
+                 {codes[k], Immunoglobulins[k], Immunoglobulins[k], k + 1});
+    for (int i = 0; i < LongSamples.size(); ++i) {
+        addSample(LongSamples[i], QDateTime(Today.addDays(-1 - i), QTime(9, 0)), longPatient());
+        for (int k = 0; k < 3; ++k)
+            db::exec(0, "INSERT INTO ImmResults (SampleID, Code, Result, Valid, SampleType, RunTime) "
+                        "VALUES (?, ?, ?, 1, 'S', ?)",
+                     {LongSamples[i], codes[k], k == 1 ? QStringLiteral("Weakly positive") : QStringLiteral("101.1"),
+                      QDateTime(Today, QTime(11, 0))});
+    }
+}
+
 const QList<qvtest::PrintoutCase>& cases()
 {
     static const QList<qvtest::PrintoutCase> all{
@@ -76,16 +107,19 @@ const QList<qvtest::PrintoutCase>& cases()
          {"Cumulative Coagulation Report"}},
         {"the cumulative immunology report",
          [] {
-             immunology();
-             return clicking<qv::frmFullImm>(openHistory<qv::frmFullImm>(), &qv::frmFullImm::bPrint);
+             immunoglobulins();
+             return clicking<qv::frmFullImm>(openHistory<qv::frmFullImm>(longPatient()), &qv::frmFullImm::bPrint);
          },
-         {"Cumulative Immunology Report"}},
+         {"Cumulative Immunology Report", "SAMPLE ID ... 240512345"},
+         Immunoglobulins + QStringList{"Weakly positive", "KOWALCZYK-WISNIEWSKA Dominique", "240512346"}},
         {"the immunology history's own print",
          [] {
-             immunology();
-             return clicking<qv::CumulativeHistory>(openHistory<qv::frmFullImm>(), &qv::CumulativeHistory::cmdPrint);
+             immunoglobulins();
+             return clicking<qv::CumulativeHistory>(openHistory<qv::frmFullImm>(longPatient()),
+                                                    &qv::CumulativeHistory::cmdPrint);
          },
-         {"Cumulative Immunology Report"}},
+         {"Cumulative Immunology Report", "Immunoglobulin G ... 101.1", "Immunoglobulin A ... Weakly positive"},
+         Immunoglobulins + QStringList{"Weakly positive", "KOWALCZYK-WISNIEWSKA Dominique", "MRN00123456"}},
         {"the paraprotein report",
          [] {
              setOption(QStringLiteral("IMMIGG"), QStringLiteral("IGG"));
@@ -95,12 +129,20 @@ const QList<qvtest::PrintoutCase>& cases()
          {"Cumulative Report from Immunology Department Pellbrook"}},
         {"the referred tests history",
          [] {
-             addSample(1, QDateTime(Today, QTime(9, 0)));
-             db::exec(0, "INSERT INTO ExtResults (SampleID, Analyte, Result, OrderList) VALUES (1, 'Vit D', '45', 1)");
-             return clicking<qv::CumulativeHistory>(openHistory<qv::frmFullExt>(Patient(), QString()),
+             for (int i = 0; i < LongSamples.size(); ++i) {
+                 addSample(LongSamples[i], QDateTime(Today.addDays(-i), QTime(14, 30)), longPatient());
+                 db::exec(0, "INSERT INTO ExtResults (SampleID, Analyte, Result, OrderList) VALUES "
+                             "(?, 'Anti-Mullerian Hormone', 'Equivocal - repeat', 1), "
+                             "(?, 'Anti-Mullerian Hormone Ratio', 'Weakly positive', 2)",
+                          {LongSamples[i], LongSamples[i]});
+             }
+             return clicking<qv::CumulativeHistory>(openHistory<qv::frmFullExt>(longPatient(), QString()),
                                                     &qv::CumulativeHistory::cmdPrint);
          },
-         {"Cumulative Report from External Tests.", "----End of Report----"}},
+         {"Cumulative Report from External Tests.", "----End of Report----",
+          "Anti-Mullerian Hormone ... Equivocal - repeat"},
+         {"Anti-Mullerian Hormone", "Anti-Mullerian Hormone Ratio", "Equivocal - repeat", "Weakly positive",
+          "SAMPLE DATE", "KOWALCZYK-WISNIEWSKA Dominique", "14:30", "240512345", "240512346"}},
         {"a stored report printed again",
          [] {
              db::exec(0, "INSERT INTO Reports (SampleID, Dept, PrintTime, PageNumber, Report, Status, Initiator, "

@@ -130,10 +130,10 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Urine Statistics.")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("03/March/2026 to 10/March/2026")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Total of Below")), qPrintable(text));
-        // The source is cut to its 29 characters and a blank stays before the
-        // counts' column.
-        QVERIFY2(text.contains(longName.left(28) + QStringLiteral(" ")), qPrintable(text));
-        QVERIFY2(!text.contains(longName.left(29)), qPrintable(text));
+        // The source is cut to its 29 characters, all of them printed, and a
+        // blank stays before the counts.
+        QVERIFY2(text.contains(longName.left(29) + QStringLiteral(" ")), qPrintable(text));
+        QVERIFY2(!text.contains(longName.left(30)), qPrintable(text));
 
         qv::setExportFolder(qvtest::tempDir());
         f.cmdXL->click();

@@ -283,8 +283,8 @@ private slots:
                                              "Sorted by Patient Name"}));
         QVERIFY2(bga.contains(QStringLiteral("Lab # DoB Name Clinician Ph PCO2 PO2 HCO3 BE")),
                  qPrintable(bga.join(QLatin1Char('\n'))));
-        // The date of birth fills its room up to the name.
-        QVERIFY2(bga.contains(QStringLiteral("101 01/05/70ANNE DR WHO 7.41 5.2")), qPrintable(bga.join(QLatin1Char('\n'))));
+        // The date of birth keeps a blank before the name.
+        QVERIFY2(bga.contains(QStringLiteral("101 01/05/70 ANNE DR WHO 7.41 5.2")), qPrintable(bga.join(QLatin1Char('\n'))));
     }
 };
 

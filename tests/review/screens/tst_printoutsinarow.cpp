@@ -55,12 +55,46 @@ std::function<void()> clicking(QAbstractButton* button)
     return [button] { button->click(); };
 }
 
+// The long fixture every list is printed with: nine-digit samples, charts of
+// eleven characters, names, clinicians and GPs of 30 characters.
+const qint64 First = 240512345;
+const QString LongName = QStringLiteral("KOWALCZYK-WISNIEWSKA Dominique");
+const QString LongClinician = QStringLiteral("DR ANNE-MARIE O'SULLIVAN-FITZP");
+const QString LongGp = QStringLiteral("DR BARTHOLOMEW MONTGOMERY-SMYT");
+const QString LongWard = QStringLiteral("Cardiothoracic Surgical Ward 7");
+
+QString chartOf(qint64 sample) { return QStringLiteral("MRN%1").arg(sample % 100000000, 8, 10, QLatin1Char('0')); }
+
+void longPatient(qint64 sample)
+{
+    addPatient(sample, LongName, LongWard, LongClinician, LongGp);
+    db::exec(0, "UPDATE Demographics SET RunDate = ?, Chart = ? WHERE SampleID = ?",
+             {QDateTime(Day, QTime(0, 0)), chartOf(sample), sample});
+}
+
 void haemRow(qint64 sample)
 {
-    addPatient(sample, QStringLiteral("PATIENT %1").arg(sample));
-    db::exec(0, "INSERT INTO HaemResults (SampleID, RunDateTime, RunDate, Hgb, ESR, cFilm, MonoSpot) "
-                "VALUES (?, ?, ?, '12.34', '7', 1, 'Neg')",
+    longPatient(sample);
+    db::exec(0, "INSERT INTO HaemResults (SampleID, RunDateTime, RunDate, WBC, Hgb, ESR, cFilm, MonoSpot) "
+                "VALUES (?, ?, ?, '101.1', '12.34', '7', 1, 'Neg')",
              {sample, QDateTime(Day, QTime(9, 0)), QDateTime(Day, QTime(0, 0))});
+}
+
+// Each sample's row on one line, from its number to its last value.
+QStringList rowsOf(const QList<qint64>& samples, const QString& last)
+{
+    QStringList out;
+    for (qint64 s : samples)
+        out << QStringLiteral("%1 ... %2").arg(s).arg(last);
+    return out;
+}
+
+QStringList samplesAndCharts(const QList<qint64>& samples)
+{
+    QStringList out;
+    for (qint64 s : samples)
+        out << QString::number(s) << chartOf(s);
+    return out;
 }
 
 void runPatient(qint64 sample)
@@ -91,39 +125,53 @@ const QList<qvtest::PrintoutCase>& cases()
     static const QList<qvtest::PrintoutCase> all{
         {"the haematology summary",
          [] {
-             haemRow(1);
+             haemRow(First);
+             haemRow(First + 1);
              auto& f = filledOn<qv::frmHaemSummary>(Day);
              return clicking(f.bPrint);
          },
-         {"Lab # Chart DoB Name Clinician GP WBC RBC Hgb MCV Pla ESR Film IM",
-          "1 01/05/70 PATIENT 1 DR WHO DR GP 12.3 7 Yes Neg"}},
+         QStringList{"Lab # Chart DoB Name Clinician GP WBC RBC Hgb MCV Pla ESR Film IM"} +
+             rowsOf({First, First + 1}, "101.1 12.3 7 Yes Neg"),
+         samplesAndCharts({First, First + 1}) + QStringList{"01/05/70"}},
         {"the blood film summary",
          [] {
-             haemRow(2);
+             haemRow(First);
+             haemRow(First + 1);
              auto& f = filledOn<qv::frmHaemBSummary>(Day);
              return clicking(f.bPrint);
-         }},
+         },
+         rowsOf({First, First + 1}, "Cardiothorac"),
+         samplesAndCharts({First, First + 1})},
         {"the coagulation summary",
          [] {
              db::exec(0, "INSERT INTO CoagTestDefinitions (Code, TestName, Units, DP) VALUES ('INR', 'INR', 's', 2)");
-             runPatient(101);
-             db::exec(0, "INSERT INTO CoagResults (SampleID, Code, Result, Units, RunDate, RunTime, Valid) "
-                         "VALUES (101, 'INR', '1.234', 's', ?, ?, 0)",
-                      {QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(9, 0))});
+             db::exec(0, "INSERT INTO CoagTestDefinitions (Code, TestName, Units, DP) VALUES ('PT', 'PT', 's', 1)");
+             for (qint64 sample : {First, First + 1}) {
+                 longPatient(sample);
+                 db::exec(0, "INSERT INTO CoagResults (SampleID, Code, Result, Units, RunDate, RunTime, Valid) "
+                             "VALUES (?, 'INR', '1.234', 's', ?, ?, 0), (?, 'PT', '101.1', 's', ?, ?, 0)",
+                          {sample, QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(9, 0)), sample,
+                           QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(9, 0))});
+             }
              auto& f = filledOn<qv::frmCoagSummary>(Day);
              return clicking(f.tbButtons[3]);
          },
-         {"Coagulation - Summary 12/03/2024"}},
+         QStringList{"Coagulation - Summary 12/03/2024"} + rowsOf({First, First + 1}, "101.1 1.23"),
+         samplesAndCharts({First, First + 1}) + QStringList{"01/05/1970"}},
         {"the blood gas summary",
          [] {
-             runPatient(101);
-             db::exec(0, "INSERT INTO BgaResults (SampleID, Code, Result, RunDate, RunTime, Valid) "
-                         "VALUES (101, 'PH', '7.41', ?, ?, 0)",
-                      {QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(10, 0))});
+             for (qint64 sample : {First, First + 1}) {
+                 longPatient(sample);
+                 db::exec(0, "INSERT INTO BgaResults (SampleID, Code, Result, RunDate, RunTime, Valid) "
+                             "VALUES (?, 'PH', '7.41', ?, ?, 0), (?, 'PO2', '101.12', ?, ?, 0)",
+                          {sample, QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(10, 0)), sample,
+                           QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(10, 0))});
+             }
              auto& f = filledOn<qv::frmBGSummary>(Day);
              return clicking(f.cmdPrint);
          },
-         {"Lab # DoB Name Clinician Ph PCO2 PO2 HCO3 BE"}},
+         QStringList{"Lab # DoB Name Clinician Ph PCO2 PO2 HCO3 BE"} + rowsOf({First, First + 1}, "7.41 101.12"),
+         QStringList{QString::number(First), QString::number(First + 1), "01/05/70"}},
         {"the abnormal results list",
          [] {
              qv::frmAbnormals& f = sodiumPicked();
@@ -139,12 +187,19 @@ const QList<qvtest::PrintoutCase>& cases()
         {"the end of day listing",
          [] {
              addTest(EodDept::Biochemistry, QStringLiteral("NA"), QStringLiteral("Na"));
-             addPatient(101, QStringLiteral("ANNE"));
-             addResult(EodDept::Biochemistry, 101, QStringLiteral("NA"), QStringLiteral("140"), QDateTime(Day, QTime(9, 0)));
+             addTest(EodDept::Biochemistry, QStringLiteral("K"), QStringLiteral("K"));
+             addTest(EodDept::Biochemistry, QStringLiteral("CL"), QStringLiteral("Cl"));
+             for (qint64 sample : {First, First + 1}) {
+                 addPatient(sample, LongName, LongWard, LongClinician, QStringLiteral("DR GP"));
+                 for (const char* code : {"NA", "K", "CL"})
+                     addResult(EodDept::Biochemistry, sample, QLatin1String(code), QStringLiteral("101.1"),
+                               QDateTime(Day, QTime(9, 0)));
+             }
              auto& f = openedOn<qv::frmDayEndCommon>(Day);
              return clicking(f.bprint);
          },
-         {"End of day report for 12/Mar/2024"}},
+         QStringList{"End of day report for 12/Mar/2024"} + rowsOf({First, First + 1}, "DR GP 101.1 101.1 101.1"),
+         {QString::number(First), LongName, "01/05/1970"}},
         {"the external end of day report",
          [] {
              addPatient(101, QStringLiteral("ANNE"));
@@ -157,13 +212,17 @@ const QList<qvtest::PrintoutCase>& cases()
          {"External End of Day report for 12/Mar/2024"}},
         {"the ESR and monospot list",
          [] {
-             addPatient(1, QStringLiteral("ANNE"));
-             db::exec(0, "UPDATE Demographics SET RunDate = ? WHERE SampleID = 1", {QDateTime(Day, QTime(0, 0))});
-             db::exec(0, "INSERT INTO HaemResults (SampleID, Valid, ESR, cMonospot) VALUES (1, 0, '30', 1)");
+             for (qint64 sample : {qint64(24051234), First}) {
+                 longPatient(sample);
+                 db::exec(0, "INSERT INTO HaemResults (SampleID, Valid, ESR, cESR, cMonospot) VALUES (?, 0, '101', 1, 1)",
+                          {sample});
+             }
              auto& f = openedOn<qv::frmAsot>(Day);
              f.optView[0]->click();
              return clicking(f.cmdPrint);
-         }},
+         },
+         QStringList{"Specimen ... IM"} + rowsOf({24051234, First}, "101"),
+         samplesAndCharts({24051234, First}) + QStringList{"KOWALCZYK-WISNIEWSKA Domi"}},
         {"a control chart",
          [] {
              qctest::bioTest(QStringLiteral("NA"), QStringLiteral("Sodium"));

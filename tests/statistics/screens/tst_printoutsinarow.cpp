@@ -57,12 +57,17 @@ const QStringList TenTests{"Sodium",     "Potassium", "Urea",     "Creatinine", 
 void tenTestSample()
 {
     const QDate today = QDate::currentDate();
-    outstandingtest::patient(50, outstandingtest::on(today, 9), QStringLiteral("Work Patient"));
+    // Nine-digit samples, names, wards and clinicians of 30 characters.
+    for (qint64 id : {qint64(240512345), qint64(240512346)})
+        outstandingtest::patient(id, outstandingtest::on(today, 9), QStringLiteral("KOWALCZYK-WISNIEWSKA Dominique"),
+                                 QStringLiteral("Cardiothoracic Surgical Ward 7"),
+                                 QStringLiteral("DR ANNE-MARIE O'SULLIVAN-FITZP"), QStringLiteral("Dr Gee"));
     for (int k = 0; k < TenTests.size(); ++k) {
         const QString code = QStringLiteral("T%1").arg(k);
         db::exec(0, "INSERT INTO BioTestDefinitions (Code, ShortName, LongName, InUse) VALUES (?, ?, ?, 1)",
                  {code, TenTests[k], TenTests[k]});
-        outstandingtest::request(QStringLiteral("BioRequests"), 50, code, 0);
+        for (qint64 id : {qint64(240512345), qint64(240512346)})
+            outstandingtest::request(QStringLiteral("BioRequests"), id, code, 0);
     }
 }
 
@@ -95,7 +100,9 @@ const QList<qvtest::PrintoutCase>& cases()
              f.optBio->click();
              return clicking(f.bprint);
          },
-         {"Sample ID Name Chart G.P. Ward Clinician Tests"}},
+         {"Sample ID Name Chart G.P. Ward Clinician Tests", "240512345 KOWALCZYK-WISNIEW C240512345 Dr Gee ... Bicarbonate,",
+          "240512346 KOWALCZYK-WISNIEW C240512346 Dr Gee ... Bicarbonate,"},
+         {"C240512345", "C240512346"}},
         {"the unvalidated and unprinted list",
          [] {
              const QDate today = QDate::currentDate();
@@ -118,7 +125,7 @@ const QList<qvtest::PrintoutCase>& cases()
              f.breCalc->click();
              return clicking(f.cmdPrint);
          },
-         {"Source Samples Tests T/S", "Dr Who of a name long enough to pass the next c 1 1 1.00", "Analyte Total", "B12 1"}},
+         {"Source Samples Tests T/S", "Dr Who of a name long enough to pass the next column 1 1 1.00", "Analyte Total", "B12 1"}},
         {"the referred tests per source",
          [] {
              db::exec(0, "INSERT INTO ExternalDefinitions (AnalyteName) VALUES ('B12')");
@@ -285,6 +292,7 @@ private slots:
             }
         }
         std::sort(printed.begin(), printed.end());
+        printed.removeDuplicates(); // each sample lists them
         QStringList all = TenTests;
         std::sort(all.begin(), all.end());
         QCOMPARE(printed, all);
