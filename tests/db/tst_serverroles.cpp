@@ -52,6 +52,9 @@ const Plant Plants[] = {
     {"a disabled audit trigger is enabled", "owner", "ALTER TABLE Observations DISABLE TRIGGER trg_observations_audit",
      "changed: the audit trigger of Observations was enabled",
      "SELECT tgenabled <> 'O' FROM pg_trigger WHERE tgname = 'trg_observations_audit'"},
+    {"a dropped audit trigger is made again", "owner", "DROP TRIGGER trg_comments_audit ON Comments",
+     "changed: the audit trigger of Comments was made again",
+     "SELECT NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'trg_comments_audit' AND tgenabled = 'O')"},
     {"the owner's new tables give the login nothing", "owner", "ALTER DEFAULT PRIVILEGES GRANT ALL ON TABLES TO %login",
      "changed: the login %login no longer gets rights on the new tables of %owner",
      "SELECT EXISTS (SELECT 1 FROM pg_default_acl d, aclexplode(d.defaclacl) a WHERE a.grantee = '%login'::regrole)"},
@@ -794,6 +797,45 @@ private slots:
             for (const QString& r : {login, owner})
                 exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(r));
         }
+    }
+
+    // The site's tables live only in a schema the owner owns: a database whose
+    // schema another role was given is refused before anything is made in it.
+    void setupRefusesASchemaTheOwnerDoesNotOwn()
+    {
+        if (!QFileInfo::exists(setupCommand()))
+            QSKIP("the setup command is not built");
+        const QString tag = QString::number(QCoreApplication::applicationPid());
+        const QString owner = QStringLiteral("qv_given_owner_") + tag, login = QStringLiteral("qv_given_lab_") + tag;
+        const QString database = QStringLiteral("qv_given_") + tag;
+        Connection& su = qvtest::conn();
+        const auto drop = [&] {
+            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner));
+        };
+        drop();
+        auto dropAfter = qScopeGuard(drop);
+        exec(su, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'").arg(owner, tst_serverroles::OwnerSecret));
+        QTemporaryDir dir;
+        auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+        QVERIFY2(code == 0, qPrintable(out));
+        SiteConfig given = qvtest::config();
+        given.database = database;
+        {
+            Connection c;
+            QVERIFY2(c.open(given), qPrintable(c.lastError()));
+            exec(c, QStringLiteral("ALTER SCHEMA public OWNER TO %1").arg(login));
+            exec(c, QStringLiteral("ALTER TABLE Comments DISABLE TRIGGER trg_comments_audit"));
+        }
+        std::tie(code, out) = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+        QVERIFY2(code != 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("The schema public belongs to the role %1, not to %2").arg(login, owner)),
+                 qPrintable(out));
+        // Nothing was changed in it.
+        Connection c;
+        QVERIFY2(c.open(given), qPrintable(c.lastError()));
+        QVERIFY(exists(c, QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = 'trg_comments_audit' AND tgenabled = 'D'")));
     }
 
     // The README's upgrade path: setup --owner run on a database an earlier
