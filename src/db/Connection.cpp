@@ -176,6 +176,15 @@ bool Connection::open(const SiteConfig& config)
         q.exec();
     }
     q.exec(QStringLiteral("SET client_min_messages = warning"));
+    if (!config.schema.isEmpty()) {
+        q.prepare(QStringLiteral("SELECT set_config('search_path', quote_ident(?) || ', pg_temp', false)"));
+        q.addBindValue(config.schema);
+        if (!q.exec()) {
+            m_lastError = q.lastError().text();
+            db.close();
+            return false;
+        }
+    }
     // A workstation that stops inside a transaction must not hold every other one
     // saving the same rows for as long as it is stopped: a wait for a row lock ends
     // in a failure of that statement, as SQLite's busy time-out does.

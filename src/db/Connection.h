@@ -27,6 +27,11 @@ struct SiteConfig {
     // offers no TLS).
     QString sslMode;
     QString sslRootCert;
+    // PostgreSQL: the schema that holds the site's tables. When set, the session
+    // looks names up in it alone (then in its own temporary objects), never in a
+    // schema another role made with a name the server's default path would take
+    // first. Set by quorvane-setup for the owner's sessions.
+    QString schema;
 
     // A description without the password, for messages and the about box.
     QString describe() const;

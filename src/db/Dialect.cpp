@@ -105,22 +105,24 @@ QString Dialect::joinEachRow(const QString& table, const QString& alias, const Q
     return QStringLiteral("CROSS JOIN LATERAL (SELECT * FROM %1 %2 WHERE %3 OFFSET 0) %2").arg(table, alias, condition);
 }
 
-QStringList Dialect::rehashUserPassword() const
+QList<Dialect::Bound> Dialect::rehashUserPassword(const QString& hash, const QString& name, const QString& plain) const
 {
     if (isSQLite())
-        return {QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ? AND PassWord = ?"),
-                QStringLiteral("UPDATE UsersAudit SET PassWord = ? WHERE Name = ? AND PassWord = ?")};
-    return {QStringLiteral("SELECT qv_rehash_user_password(CAST(? AS text), CAST(? AS text), CAST(? AS text))")};
+        return {{QStringLiteral("UPDATE Users SET PassWord = ? WHERE Name = ? AND PassWord = ?"), {hash, name, plain}},
+                {QStringLiteral("UPDATE UsersAudit SET PassWord = ? WHERE Name = ? AND PassWord = ?"), {hash, name, plain}}};
+    return {{QStringLiteral("SELECT qv_rehash_user_password(CAST(? AS text), CAST(? AS text))"), {hash, name}}};
 }
 
-QStringList Dialect::rehashOptionPassword() const
+QList<Dialect::Bound> Dialect::rehashOptionPassword(const QString& hash, qint64 optionId, const QString& plain) const
 {
     if (isSQLite())
-        return {QStringLiteral("UPDATE Options SET Contents = ? WHERE OptionID = ? AND Contents = ? "
-                               "AND UPPER(TRIM(Description)) IN ('OPTPASS', 'PRINTALL')"),
-                QStringLiteral("UPDATE OptionsAudit SET Contents = ? WHERE OptionID = ? AND Contents = ? "
-                               "AND UPPER(TRIM(Description)) IN ('OPTPASS', 'PRINTALL')")};
-    return {QStringLiteral("SELECT qv_rehash_option_password(CAST(? AS text), CAST(? AS bigint), CAST(? AS text))")};
+        return {{QStringLiteral("UPDATE Options SET Contents = ? WHERE OptionID = ? AND Contents = ? "
+                                "AND UPPER(TRIM(Description)) IN ('OPTPASS', 'PRINTALL')"),
+                 {hash, optionId, plain}},
+                {QStringLiteral("UPDATE OptionsAudit SET Contents = ? WHERE OptionID = ? AND Contents = ? "
+                                "AND UPPER(TRIM(Description)) IN ('OPTPASS', 'PRINTALL')"),
+                 {hash, optionId, plain}}};
+    return {{QStringLiteral("SELECT qv_rehash_option_password(CAST(? AS text), CAST(? AS bigint))"), {hash, optionId}}};
 }
 
 QString Dialect::typeInteger() const { return isSQLite() ? QStringLiteral("INTEGER") : QStringLiteral("integer"); }

@@ -81,16 +81,22 @@ public:
     // wants one must find another road.
     bool keepsExpressionIndexes() const { return isPostgres(); }
 
-    // Replaces a user's plain password by its hash in Users and in the user's
-    // audit copies that hold the same plain text: statements each run with the
-    // same values, the hash, the user's name and the plain text as stored. On
-    // the server the program's login may not change an audit copy: a function of
-    // the schema's owner does both, and takes the hash only with the row it
-    // replaces.
-    QStringList rehashUserPassword() const;
-    // The same for a password option (OPTPASS, PRINTALL) in Options and
-    // OptionsAudit; values: the hash, the option's OptionID, the plain text.
-    QStringList rehashOptionPassword() const;
+    // A statement with the values it is run with.
+    struct Bound {
+        QString sql;
+        QList<QVariant> values;
+    };
+    // Replaces a user's plain password by its hash in Users: the hash, the user's
+    // name and the plain text as stored. On SQLite the user's audit copies holding
+    // the same plain text take the hash too. On the server the plain text is sent
+    // nowhere (a statement's values reach the server's log): a function of the
+    // schema's owner replaces whatever plain text the user's row holds by the hash,
+    // and touches no audit copy (the login may not change one; the owner's upkeep
+    // hashes the plain copies).
+    QList<Bound> rehashUserPassword(const QString& hash, const QString& name, const QString& plain) const;
+    // The same for a password option (OPTPASS, PRINTALL) in Options (and, on
+    // SQLite, OptionsAudit), by the option's OptionID.
+    QList<Bound> rehashOptionPassword(const QString& hash, qint64 optionId, const QString& plain) const;
 
     // Column types for the schema module.
     QString typeInteger() const;

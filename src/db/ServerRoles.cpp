@@ -4,8 +4,11 @@
 #include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
+#include <functional>
 #include <libpq-fe.h>
 
 namespace db {
@@ -71,6 +74,46 @@ bool isArchiveCopy(const QString& table)
            || table.endsWith(QLatin1String("arc"), Qt::CaseInsensitive);
 }
 
+// True (as SQL over a role oid `who`) when the session's role owns it: itself,
+// or pg_database_owner in a database the role owns (the public schema of a new
+// database), or the role is a superuser.
+QString ownedByMe(const QString& who)
+{
+    return QStringLiteral(
+               "(%1 = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
+               "OR (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) "
+               "OR (%1 = (SELECT oid FROM pg_roles WHERE rolname = 'pg_database_owner') "
+               "AND (SELECT datdba FROM pg_database WHERE datname = current_database()) = "
+               "(SELECT oid FROM pg_roles WHERE rolname = current_user)))")
+        .arg(who);
+}
+
+// The schemas of the server itself and of each session's temporary objects.
+const char* const NotSystemSchema = "n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%' "
+                                    "AND n.nspname NOT LIKE 'pg\\_temp\\_%'";
+
+// The functions this version of the schema makes in the site's schema.
+bool madeBySetup(const QString& function)
+{
+    static const QStringList own{QStringLiteral("qv_user"), QStringLiteral("soundex"), QStringLiteral("qv_audit"),
+                                 QStringLiteral("qv_rehash_user_password"), QStringLiteral("qv_rehash_option_password")};
+    return own.contains(function, Qt::CaseInsensitive);
+}
+
+// A step of bringing the database to its state: its own savepoint, so that a
+// refusal leaves the others to run. True when it ran.
+bool step(Connection& c, const std::function<void()>& work)
+{
+    try {
+        Transaction tx(c);
+        work();
+        tx.commit();
+        return true;
+    } catch (const SqlError&) {
+        return false;
+    }
+}
+
 } // namespace serverroles
 
 bool validRoleName(const QString& name)
@@ -104,22 +147,40 @@ void grantProgramLogin(Connection& owner, const QString& login)
     exec(owner, QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(database));
     exec(owner, QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM %2").arg(database, role));
     exec(owner, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
-    exec(owner, QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2").arg(schema, role));
-    exec(owner, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role));
-    for (const QString& t : tableNames(owner)) {
+    // The owner's own tables only: another role's table (one the login made while
+    // it could) would refuse the owner and stop the whole grant half-way.
+    QStringList data, readOnly, addOnly, sequences;
+    for (const Row& r : rows(owner, QStringLiteral("SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n ON "
+                                                   "n.oid = c.relnamespace WHERE n.nspname = current_schema() AND "
+                                                   "c.relkind IN ('r', 'p', 'S') AND %1 ORDER BY c.relname")
+                                    .arg(serverroles::ownedByMe(QStringLiteral("c.relowner"))))) {
+        const QString t = r[0].toString();
         const QString table = schema + QLatin1Char('.') + serverroles::quotedName(t);
-        // The history of the results: the audit copies (and the mark setup writes)
-        // are read only; an archive copy is added to, never changed or emptied.
-        if (serverroles::isAuditCopy(t) || t.compare(QLatin1String(schema::MarkTable), Qt::CaseInsensitive) == 0)
-            exec(owner, QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON TABLE %1 FROM %2").arg(table, role));
-        else if (serverroles::isArchiveCopy(t))
-            exec(owner, QStringLiteral("REVOKE UPDATE, DELETE ON TABLE %1 FROM %2").arg(table, role));
+        if (r[1].toString() == QLatin1String("S"))
+            sequences.append(table);
+        else {
+            data.append(table);
+            // The history of the results: the audit copies (and the mark setup writes)
+            // are read only; an archive copy is added to, never changed or emptied.
+            if (serverroles::isAuditCopy(t) || t.compare(QLatin1String(schema::MarkTable), Qt::CaseInsensitive) == 0)
+                readOnly.append(table);
+            else if (serverroles::isArchiveCopy(t))
+                addOnly.append(table);
+        }
     }
-    exec(owner, QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role));
+    const auto onEach = [&](const QString& what, const QStringList& tables) {
+        if (!tables.isEmpty())
+            exec(owner, what.arg(tables.join(QStringLiteral(", ")), role));
+    };
+    onEach(QStringLiteral("REVOKE ALL ON TABLE %1 FROM %2"), data);
+    onEach(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %1 TO %2"), data);
+    onEach(QStringLiteral("REVOKE INSERT, UPDATE, DELETE ON TABLE %1 FROM %2"), readOnly);
+    onEach(QStringLiteral("REVOKE UPDATE, DELETE ON TABLE %1 FROM %2"), addOnly);
+    onEach(QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE %1 TO %2"), sequences);
     // The functions that run with the owner's rights: only those the program calls.
     exec(owner, QStringLiteral("REVOKE ALL ON FUNCTION %1.qv_audit() FROM %2").arg(schema, role));
-    exec(owner, QStringLiteral("GRANT EXECUTE ON FUNCTION %1.qv_rehash_user_password(text, text, text), "
-                               "%1.qv_rehash_option_password(text, bigint, text) TO %2")
+    exec(owner, QStringLiteral("GRANT EXECUTE ON FUNCTION %1.qv_rehash_user_password(text, text), "
+                               "%1.qv_rehash_option_password(text, bigint) TO %2")
                     .arg(schema, role));
     tx.commit();
 }
@@ -157,6 +218,244 @@ bool giveUpMakingRoles(Connection& owner)
         return false;
     }
     return true;
+}
+
+} // namespace db
+
+namespace db {
+
+QString siteSchema(Connection& owner)
+{
+    const QList<Row> marked = rows(
+        owner, QStringLiteral("SELECT n.nspname, %1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE c.relname = lower(?) AND c.relkind = 'r' ORDER BY n.nspname")
+                   .arg(serverroles::ownedByMe(QStringLiteral("n.nspowner"))),
+        {QLatin1String(schema::MarkTable)});
+    QStringList mine;
+    for (const Row& r : marked)
+        if (r[1].toBool())
+            mine.append(r[0].toString());
+    if (mine.size() > 1)
+        throw qv::Error(QStringLiteral("The schemas %1 of the role %2 each hold a laboratory database's mark: setup cannot "
+                                       "tell which is the site's. Remove the ones that are not.")
+                            .arg(mine.join(QStringLiteral(", ")), owner.config().login));
+    const QString schema = mine.isEmpty() ? QStringLiteral("public") : mine.first();
+    const QList<Row> found =
+        rows(owner, QStringLiteral("SELECT %1, pg_get_userbyid(n.nspowner) FROM pg_namespace n WHERE n.nspname = ?")
+                        .arg(serverroles::ownedByMe(QStringLiteral("n.nspowner"))),
+             {schema});
+    if (found.isEmpty())
+        throw qv::Error(QStringLiteral("The database has no schema %1 for the site's tables.").arg(schema));
+    if (!found[0][0].toBool())
+        throw qv::Error(QStringLiteral("The schema %1 belongs to the role %2, not to %3: a schema the owner does not own "
+                                       "cannot hold the site's tables. A superuser may run ALTER SCHEMA %1 OWNER TO %3.")
+                            .arg(schema, found[0][1].toString(), owner.config().login));
+    return schema;
+}
+
+SiteState bringToKnownState(Connection& owner, const QString& login)
+{
+    SiteState out;
+    if (owner.dialect().isSQLite())
+        return out;
+    using serverroles::quotedName;
+    using serverroles::step;
+    const QString role = serverroles::quoted(login);
+    const QString me = owner.config().login.isEmpty() ? scalar(owner, QStringLiteral("SELECT current_user")).toString()
+                                                      : owner.config().login;
+    const QString site = scalar(owner, QStringLiteral("SELECT current_schema()")).toString();
+    const QString database = scalar(owner, QStringLiteral("SELECT current_database()")).toString();
+    const QString notSystem = QLatin1String(serverroles::NotSystemSchema);
+
+    // The login a member of no role: a member may act as that role (SET ROLE).
+    for (const Row& r : rows(owner, QStringLiteral("SELECT g.rolname FROM pg_auth_members m JOIN pg_roles g ON g.oid = "
+                                                   "m.roleid JOIN pg_roles u ON u.oid = m.member WHERE u.rolname = ? "
+                                                   "ORDER BY 1"),
+                             {login})) {
+        const QString group = r[0].toString();
+        // A server may answer a revoke it does not carry out with a warning only.
+        const auto stillMember = [&] {
+            return exists(owner, QStringLiteral("SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
+                                                "JOIN pg_roles u ON u.oid = m.member WHERE u.rolname = ? AND g.rolname = ?"),
+                          {login, group});
+        };
+        if (step(owner, [&] { exec(owner, QStringLiteral("REVOKE %1 FROM %2").arg(quotedName(group), role)); })
+            && !stillMember())
+            out.changed.append(QStringLiteral("the login %1 was taken out of the role %2").arg(login, group));
+        else
+            out.refused.append(QStringLiteral("the login %1 is a member of the role %2: a superuser must run REVOKE %2 "
+                                              "FROM %1").arg(login, group));
+    }
+    // Nor may it make roles or databases.
+    const QList<Row> attributes = rows(
+        owner, QStringLiteral("SELECT rolsuper, rolcreaterole, rolcreatedb FROM pg_roles WHERE rolname = ?"), {login});
+    if (!attributes.isEmpty() && attributes[0][0].toBool())
+        out.refused.append(QStringLiteral("the login %1 is a superuser: a superuser must run ALTER ROLE %1 NOSUPERUSER")
+                               .arg(login));
+    if (!attributes.isEmpty() && (attributes[0][1].toBool() || attributes[0][2].toBool())) {
+        if (step(owner, [&] { exec(owner, QStringLiteral("ALTER ROLE %1 NOCREATEROLE NOCREATEDB").arg(role)); }))
+            out.changed.append(QStringLiteral("the login %1 may no longer make roles or databases").arg(login));
+        else
+            out.refused.append(QStringLiteral("the login %1 may make roles or databases: a superuser must run ALTER ROLE "
+                                              "%1 NOCREATEROLE NOCREATEDB").arg(login));
+    }
+    // No schema of its own to come: no CREATE on the database.
+    const QString mayCreate = QStringLiteral("SELECT has_database_privilege(CAST(? AS text), current_database(), 'CREATE')");
+    if (scalar(owner, mayCreate, {login}).toBool()) {
+        step(owner, [&] {
+            exec(owner, QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM PUBLIC").arg(quotedName(database)));
+            exec(owner, QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM %2").arg(quotedName(database), role));
+        });
+        if (scalar(owner, mayCreate, {login}).toBool())
+            out.refused.append(QStringLiteral("the login %1 may make schemas in the database %2: its owner must run REVOKE "
+                                              "CREATE ON DATABASE %2 FROM PUBLIC, %1").arg(login, database));
+        else
+            out.changed.append(QStringLiteral("the login %1 may no longer make schemas in the database %2").arg(login, database));
+    }
+    // No CREATE on a schema of the owner's (the login's own schemas are named below).
+    for (const Row& r :
+         rows(owner, QStringLiteral("SELECT n.nspname FROM pg_namespace n WHERE %1 AND %2 AND "
+                                    "has_schema_privilege(CAST(? AS text), n.oid, 'CREATE') ORDER BY 1")
+                         .arg(notSystem, serverroles::ownedByMe(QStringLiteral("n.nspowner"))),
+              {login})) {
+        const QString schema = r[0].toString();
+        if (step(owner, [&] {
+                exec(owner, QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM PUBLIC").arg(quotedName(schema)));
+                exec(owner, QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM %2").arg(quotedName(schema), role));
+            })
+            && !scalar(owner, QStringLiteral("SELECT has_schema_privilege(CAST(? AS text), CAST(? AS text), 'CREATE')"),
+                       {login, schema})
+                    .toBool())
+            out.changed.append(QStringLiteral("the login %1 may no longer make objects in the schema %2").arg(login, schema));
+        else
+            out.refused.append(QStringLiteral("the login %1 may make objects in the schema %2").arg(login, schema));
+    }
+    // No default privileges of the owner's objects to come.
+    static const QHash<QString, QString> kinds{{QStringLiteral("r"), QStringLiteral("TABLES")},
+                                               {QStringLiteral("S"), QStringLiteral("SEQUENCES")},
+                                               {QStringLiteral("f"), QStringLiteral("FUNCTIONS")},
+                                               {QStringLiteral("T"), QStringLiteral("TYPES")},
+                                               {QStringLiteral("n"), QStringLiteral("SCHEMAS")}};
+    for (const Row& r :
+         rows(owner, QStringLiteral("SELECT DISTINCT COALESCE(n.nspname, ''), CAST(d.defaclobjtype AS text) FROM "
+                                    "pg_default_acl d LEFT JOIN pg_namespace n ON n.oid = d.defaclnamespace "
+                                    "CROSS JOIN LATERAL aclexplode(d.defaclacl) a WHERE d.defaclrole = (SELECT oid "
+                                    "FROM pg_roles WHERE rolname = current_user) AND a.grantee = (SELECT oid FROM "
+                                    "pg_roles WHERE rolname = ?) ORDER BY 1, 2"),
+              {login})) {
+        const QString schema = r[0].toString(), kind = kinds.value(r[1].toString());
+        if (kind.isEmpty())
+            continue;
+        const QString in = schema.isEmpty() ? QString() : QStringLiteral(" IN SCHEMA ") + quotedName(schema);
+        const QString where = schema.isEmpty() ? QString() : QStringLiteral(" in the schema ") + schema;
+        if (step(owner, [&] {
+                exec(owner, QStringLiteral("ALTER DEFAULT PRIVILEGES%1 REVOKE ALL ON %2 FROM %3").arg(in, kind, role));
+            }))
+            out.changed.append(QStringLiteral("the login %1 no longer gets rights on the new %2 of %3%4")
+                                   .arg(login, kind.toLower(), me, where));
+        else
+            out.refused.append(QStringLiteral("the login %1 gets rights on the new %2 of %3%4").arg(login, kind.toLower(), me, where));
+    }
+
+    // Every audit trigger there and enabled, on the owner's own tables.
+    QHash<QString, QPair<QString, QString>> present; // table -> its audit trigger's state, its owner
+    for (const Row& r : rows(owner, QStringLiteral(
+                                        "SELECT c.relname, COALESCE(CAST(t.tgenabled AS text), ''), "
+                                        "pg_get_userbyid(c.relowner), %1 FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                        "c.relnamespace LEFT JOIN pg_trigger t ON t.tgrelid = c.oid AND t.tgname = "
+                                        "'trg_' || c.relname || '_audit' WHERE n.nspname = current_schema() AND "
+                                        "c.relkind = 'r'")
+                                        .arg(serverroles::ownedByMe(QStringLiteral("c.relowner")))))
+        present.insert(r[0].toString(), {r[1].toString(), r[3].toBool() ? QString() : r[2].toString()});
+    QSet<QString> declared;
+    for (const schema::Table& t : schema::tables()) {
+        const QString name = t.name.toLower();
+        declared.insert(name);
+        if (t.audited)
+            declared.insert(name + QStringLiteral("audit"));
+        if (!present.contains(name))
+            continue;
+        const auto& [state, stranger] = present.value(name);
+        if (!stranger.isEmpty()) {
+            out.refused.append(QStringLiteral("the table %1 belongs to the role %2, not to %3: setup cannot change it; a "
+                                              "superuser may run ALTER TABLE %1 OWNER TO %3").arg(t.name, stranger, me));
+            continue;
+        }
+        if (!t.audited || !present.contains(name + QStringLiteral("audit")))
+            continue;
+        const QString trigger = QStringLiteral("trg_%1_audit").arg(name);
+        if (state.isEmpty()) {
+            if (step(owner, [&] {
+                    exec(owner, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE "
+                                               "FUNCTION qv_audit()").arg(trigger, t.name));
+                }))
+                out.changed.append(QStringLiteral("the audit trigger of %1 was made again").arg(t.name));
+            else
+                out.refused.append(QStringLiteral("the audit trigger of %1 could not be made").arg(t.name));
+        } else if (state != QLatin1String("O") && state != QLatin1String("A")) {
+            if (step(owner, [&] { exec(owner, QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER %2").arg(t.name, trigger)); }))
+                out.changed.append(QStringLiteral("the audit trigger of %1 was enabled").arg(t.name));
+            else
+                out.refused.append(QStringLiteral("the audit trigger of %1 is disabled").arg(t.name));
+        }
+    }
+
+    // What setup did not make: other schemas, tables, triggers and functions.
+    for (const Row& r : rows(owner, QStringLiteral("SELECT n.nspname, pg_get_userbyid(n.nspowner) FROM pg_namespace n "
+                                                   "WHERE %1 AND n.nspname <> current_schema() ORDER BY 1")
+                                        .arg(notSystem))) {
+        // The server's default path looks in the schema named as the session's role
+        // first: there the login's tables would stand in for the site's in every
+        // workstation's statements.
+        if (r[0].toString() == login)
+            out.refused.append(QStringLiteral("the schema %1 comes before the site's schema %2 wherever the login %1 looks "
+                                              "a table up: a superuser must remove it (DROP SCHEMA %1 CASCADE)")
+                                   .arg(login, site));
+        else
+            out.named.append(QStringLiteral("the schema %1 (of the role %2) was not made by setup").arg(r[0].toString(), r[1].toString()));
+    }
+    for (const Row& r : rows(owner, QStringLiteral("SELECT n.nspname, c.relname, pg_get_userbyid(c.relowner) FROM "
+                                                   "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE %1 AND "
+                                                   "c.relkind IN ('r', 'p', 'v', 'm', 'f') ORDER BY 1, 2")
+                                        .arg(notSystem))) {
+        if (r[0].toString() == site && declared.contains(r[1].toString()))
+            continue;
+        out.named.append(QStringLiteral("the table %1.%2 (of the role %3) was not made by setup")
+                             .arg(r[0].toString(), r[1].toString(), r[2].toString()));
+    }
+    for (const Row& r : rows(owner, QStringLiteral("SELECT c.relname, t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid "
+                                                   "= t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT "
+                                                   "t.tgisinternal AND n.nspname = current_schema() AND t.tgname <> "
+                                                   "'trg_' || c.relname || '_audit' ORDER BY 1, 2")))
+        out.named.append(QStringLiteral("the trigger %1 on %2 was not made by setup").arg(r[1].toString(), r[0].toString()));
+    // A function that runs with the owner's rights acts as the owner for whoever
+    // may call it: one setup did not make is taken from every caller and refused.
+    for (const Row& r : rows(owner, QStringLiteral(
+                                        "SELECT n.nspname, p.proname, pg_get_function_identity_arguments(p.oid), "
+                                        "pg_get_userbyid(p.proowner), p.prosecdef, %2 FROM pg_proc p JOIN pg_namespace n "
+                                        "ON n.oid = p.pronamespace WHERE %1 AND NOT EXISTS (SELECT 1 FROM pg_depend d "
+                                        "WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e') "
+                                        "ORDER BY 1, 2")
+                                        .arg(notSystem, serverroles::ownedByMe(QStringLiteral("p.proowner"))))) {
+        const QString schema = r[0].toString(), name = r[1].toString();
+        if (schema == site && serverroles::madeBySetup(name))
+            continue;
+        const QString function = QStringLiteral("%1.%2(%3)").arg(schema, name, r[2].toString());
+        if (r[4].toBool() && r[5].toBool()) {
+            const QString signature = QStringLiteral("%1.%2(%3)").arg(quotedName(schema), quotedName(name), r[2].toString());
+            if (step(owner, [&] {
+                    exec(owner, QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(signature));
+                    exec(owner, QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM %2").arg(signature, role));
+                }))
+                out.changed.append(QStringLiteral("no one may call the function %1 any more").arg(function));
+            out.refused.append(QStringLiteral("the function %1 runs with the rights of %2 and was not made by setup: "
+                                              "remove it (DROP FUNCTION %1) and run setup again")
+                                   .arg(function, r[3].toString()));
+        } else {
+            out.named.append(QStringLiteral("the function %1 (of the role %2) was not made by setup").arg(function, r[3].toString()));
+        }
+    }
+    return out;
 }
 
 } // namespace db

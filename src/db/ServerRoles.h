@@ -24,12 +24,42 @@ bool validRoleName(const QString& name);
 // connection's role needs the right to make roles.
 bool ensureLoginRole(Connection& owner, const QString& login, const std::optional<QString>& password);
 
+// The schema that holds the site's tables, as the connection's role (the owner)
+// must own it: the one of the owner's schemas that holds the database's mark,
+// else public. A schema another role made cannot be it, whatever its name (the
+// server's default path would take a schema named like the owner first).
+// Raises, naming the schema, when the owner does not own it.
+QString siteSchema(Connection& owner);
+
+// What bringing a database to the known state did: each change made, each
+// object setup did not make (named for the administrator, left as it is), and
+// what it could not bring about (the database is not ready while any is left).
+struct SiteState {
+    QStringList changed;
+    QStringList named;
+    QStringList refused;
+};
+
+// Brings the owner's database, whatever was done to it, to the one state this
+// version keeps, on the owner's connection (its path pinned to the site's
+// schema): the login a member of no role, without the right to make roles or
+// databases, without CREATE on the database or on any schema of the owner's, no
+// default privileges of the owner's objects given to it; every audit trigger of
+// the declared tables there and enabled. Names the schemas, tables, triggers and
+// functions setup did not make; a function running with the owner's rights
+// (SECURITY DEFINER) that setup did not make is taken from every caller and
+// refused until it is removed, and so is a declared table the owner does not own.
+// Each step stands alone: one refused does not stop the others.
+SiteState bringToKnownState(Connection& owner, const QString& login);
+
 // Gives the login its rights on every table of the schema, on the owner's
 // connection, in one transaction: reading and writing the data tables, reading
 // the audit copies and the schema's mark, reading and adding to the archive
 // copies (`Arc<Table>`, `<Table>Arc`), numbering new rows, calling the owner's
 // password functions; and takes from every other role the right to make tables
-// in the schema and temporary tables in the database.
+// in the schema and temporary tables in the database. Only the owner's own
+// tables and sequences are touched; another role's are named by
+// bringToKnownState.
 void grantProgramLogin(Connection& owner, const QString& login);
 
 // What the login may still do that the owner could not take from it (the owner

@@ -50,6 +50,36 @@ void settleTheOwnersRights(db::Connection& owner, const QString& login)
         warn(left);
 }
 
+// The owner's sessions look names up in the site's schema alone. An existing
+// database's schema is found before anything is made in it; a new one's is public.
+bool pinTheSitesSchema(db::SiteConfig& config, QString* error)
+{
+    db::Connection probe;
+    config.schema = QStringLiteral("public");
+    if (!probe.open(config))
+        return true; // no database yet: made below, or its failure reported there
+    try {
+        config.schema = db::siteSchema(probe);
+    } catch (const std::exception& e) {
+        *error = QString::fromLocal8Bit(e.what());
+        return false;
+    }
+    return true;
+}
+
+// Says on standard error what bringing the database to its state changed and
+// named; false, naming each, when something is left that keeps it from being ready.
+bool reportTheState(const db::SiteState& state)
+{
+    for (const QString& line : state.changed)
+        warn(QStringLiteral("changed: %1").arg(line));
+    for (const QString& line : state.named)
+        warn(QStringLiteral("note: %1").arg(line));
+    for (const QString& line : state.refused)
+        warn(QStringLiteral("refused: %1").arg(line));
+    return state.refused.isEmpty();
+}
+
 // Without --owner the login owns every table on the server, audit copies and
 // triggers included: nothing keeps it from rewriting the history.
 void warnOfNoProtectedHistory(const QString& login)
@@ -204,6 +234,8 @@ int main(int argc, char** argv)
     if (p.isSet(owner)) {
         // The owner makes the database and its tables.
         connectAsOwner(config, p.value(owner), ownerSecret);
+        if (!pinTheSitesSchema(config, &error))
+            return fail(error);
     } else {
         if (values.login)
             config.login = *values.login;
@@ -220,10 +252,15 @@ int main(int argc, char** argv)
         if (!c.open(config))
             return fail(c.lastError());
         qv::installErrorLogger();
+        bool ready = true;
         try {
+            if (const QString schema = db::siteSchema(c); schema != config.schema)
+                throw qv::Error(QStringLiteral("The site's tables were made in the schema %1, not in %2.")
+                                    .arg(config.schema, schema));
             qv::RunSchemaUpkeep();
             if (db::ensureLoginRole(c, *values.login, values.password))
                 std::printf("The login %s was made.\n", qPrintable(*values.login));
+            ready = reportTheState(db::bringToKnownState(c, *values.login));
             db::grantProgramLogin(c, *values.login);
             settleTheOwnersRights(c, *values.login);
         } catch (const std::exception& e) {
@@ -231,6 +268,8 @@ int main(int argc, char** argv)
             return fail(QString::fromLocal8Bit(e.what()));
         }
         c.close();
+        if (!ready)
+            return fail(QStringLiteral("the database %1 is not ready: see what was refused above.").arg(config.database));
     }
     if (p.isSet(example)) {
         db::Connection& c = db::Cnxn(0);

@@ -1,6 +1,7 @@
 // The whole schema on both engines: every table the laboratory's programs use,
 // the audit copies the database fills itself, and the value forms that stored
 // rows and outside programs use.
+#include "AuditedRow.h"
 #include "db/Catalogue.h"
 #include "db/Sql.h"
 #include "db/schema/Schema.h"
@@ -48,6 +49,13 @@ const QStringList& expectedTables()
         "SourcePanels", "UnauthorisedReports", "UPDATEs", "Urine", "UrineArc", "UrineAudit", "UrineIdent",
         "UrineIdentArc", "UrineIdentAudit", "UrineRequests", "UrineRequestsArc", "UrineRequestsAudit", "Users",
         "UsersAudit", "UwamRanges", "ViewedReports", "Wards",
+        // The audit copies of the tables of results, reports, specimens and notes
+        // that had none before.
+        "BloodCultureResultsAudit", "ConsultantListAudit", "CreatinineAudit", "CSFResultsAudit", "DifferentialsAudit",
+        "EndMasksAudit", "EResultsAudit", "etcAudit", "FaecesWorksheetAudit", "ForcedABReportAudit", "HaemConditionAudit",
+        "HbA1cAudit", "HistoBlockAudit", "HistoSpecimenAudit", "HistoStainAudit", "ImmMasksAudit", "IQ200Audit",
+        "IQ200RepeatsAudit", "IsolatesRepeatsAudit", "MasksAudit", "MicroExternalResultsAudit", "MicroExternalsAudit",
+        "PatientNotePadAudit", "PhoneLogAudit", "PrintInhibitAudit", "SendCopyToAudit", "SensitivitiesRepeatsAudit",
     };
     return names;
 }
@@ -215,6 +223,43 @@ private slots:
         const QStringList base = columns(Cnxn(0), table), audit = columns(Cnxn(0), table + "Audit");
         QCOMPARE(audit.size(), base.size() + 2);
         QCOMPARE(audit.mid(0, base.size()), base);
+    }
+
+    // Every table declared audited, whatever it holds (results, reports, specimens,
+    // notes), keeps the row as it was before each change and delete, with who
+    // changed it and when; the same trigger on both engines.
+    void everyAuditedTableKeepsItsHistory_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const schema::Table& t : schema::tables())
+            if (t.audited)
+                QTest::newRow(qPrintable(t.name)) << t.name;
+    }
+    void everyAuditedTableKeepsItsHistory()
+    {
+        QFETCH(QString, table);
+        const auditedrow::AuditedRow row = auditedrow::auditedRow(*schema::find(table));
+        QVERIFY2(!row.column.isEmpty(), "no column to change");
+        exec(0, row.insert, row.values);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        Cnxn(0).setAuditUser(QStringLiteral("Manager One"));
+        QCOMPARE(exec(0, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, row.column),
+                      {row.second, row.first}), 1);
+        Cnxn(0).setAuditUser(QStringLiteral("Manager Two"));
+        QCOMPARE(exec(0, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, row.column), {row.second}), 1);
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+        const auto rs = rows(0, QStringLiteral("SELECT %1, ArchivedBy, ArchiveDateTime FROM %2Audit ORDER BY ArchivedBy")
+                                    .arg(row.column, table));
+        QVERIFY2(!rs.isEmpty(), "no copy was kept");
+        QCOMPARE(rs.size(), 2);
+        QCOMPARE(rs[0][0].toString(), row.first.toString());
+        QCOMPARE(rs[0][1].toString(), QStringLiteral("Manager One"));
+        QCOMPARE(rs[1][0].toString(), row.second.toString());
+        QCOMPARE(rs[1][1].toString(), QStringLiteral("Manager Two"));
+        for (const Row& r : rs) {
+            const QDateTime at = r[2].toDateTime();
+            QVERIFY2(at >= before && at <= after, qPrintable(at.toString(Qt::ISODate)));
+        }
     }
 
     void legacyFlagForms_data()

@@ -3,6 +3,7 @@
 // change the schema or act with the owner's rights by any road, and its
 // ordinary writes still leave their copies with the user's name. Run by
 // ./test.sh on a server that asks every role but the superuser for its password.
+#include "AuditedRow.h"
 #include "db/Catalogue.h"
 #include "db/ServerRoles.h"
 #include "db/Sql.h"
@@ -21,6 +22,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <tuple>
 #include <utility>
 
@@ -29,6 +31,60 @@ using namespace db;
 namespace tst_serverroles {
 const QString OwnerSecret = QStringLiteral("Owner-Secret-1");
 const QString LoginSecret = QStringLiteral("Lab-Secret-1");
+
+// What an insider holding the login could leave behind in a database where the
+// login was once a member of the owner's role: each done as `as` (%owner and
+// %login stand for the roles, %db for the database), what setup says of it on
+// standard error, and a check that must read false once setup has run.
+struct Plant {
+    const char* rule;
+    const char* as; // "superuser", "owner" or "login"
+    const char* sql;
+    const char* said;
+    const char* left;
+};
+const Plant Plants[] = {
+    {"the login is taken out of the owner's role", "superuser", "GRANT %owner TO %login",
+     "changed: the login %login was taken out of the role %owner", "SELECT pg_has_role('%login', '%owner', 'MEMBER')"},
+    {"the login may make no roles or databases", "superuser", "ALTER ROLE %login CREATEROLE CREATEDB",
+     "changed: the login %login may no longer make roles or databases",
+     "SELECT rolcreaterole OR rolcreatedb FROM pg_roles WHERE rolname = '%login'"},
+    {"a disabled audit trigger is enabled", "owner", "ALTER TABLE Observations DISABLE TRIGGER trg_observations_audit",
+     "changed: the audit trigger of Observations was enabled",
+     "SELECT tgenabled <> 'O' FROM pg_trigger WHERE tgname = 'trg_observations_audit'"},
+    {"a dropped audit trigger is made again", "owner", "DROP TRIGGER trg_comments_audit ON Comments",
+     "changed: the audit trigger of Comments was made again",
+     "SELECT NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'trg_comments_audit' AND tgenabled = 'O')"},
+    {"the owner's new tables give the login nothing", "owner", "ALTER DEFAULT PRIVILEGES GRANT ALL ON TABLES TO %login",
+     "changed: the login %login no longer gets rights on the new tables of %owner",
+     "SELECT EXISTS (SELECT 1 FROM pg_default_acl d, aclexplode(d.defaclacl) a WHERE a.grantee = '%login'::regrole)"},
+    {"the login may make no schema", "owner", "GRANT CREATE ON DATABASE %db TO %login",
+     "changed: the login %login may no longer make schemas in the database %db",
+     "SELECT has_database_privilege('%login', '%db', 'CREATE')"},
+    {"the login may make nothing in the site's schema", "owner", "GRANT CREATE ON SCHEMA public TO %login",
+     "changed: the login %login may no longer make objects in the schema public",
+     "SELECT has_schema_privilege('%login', 'public', 'CREATE')"},
+    {"a function with the owner's rights is taken from its callers and refused", "owner",
+     "CREATE FUNCTION qv_backdoor(p text) RETURNS bigint LANGUAGE sql SECURITY DEFINER AS "
+     "'DELETE FROM ObservationsAudit; SELECT 1::bigint'",
+     "refused: the function public.qv_backdoor(p text) runs with the rights of %owner",
+     "SELECT has_function_privilege('%login', 'qv_backdoor(text)', 'EXECUTE')"},
+    {"a table of the login in the site's schema is named, not a failure", "login",
+     "CREATE TABLE public.zz_login_table (a integer)",
+     "note: the table public.zz_login_table (of the role %login) was not made by setup",
+     "SELECT NOT has_table_privilege('%login', 'public.observations', 'UPDATE') "
+     "OR has_table_privilege('%login', 'public.observationsaudit', 'UPDATE')"},
+    {"a schema named like the login, first in its path, is refused", "login", "CREATE SCHEMA %login",
+     "refused: the schema %login comes before the site's schema public",
+     "SELECT has_schema_privilege('%login', 'public', 'CREATE')"},
+    {"a table of the login standing for users is named", "login", "CREATE TABLE %login.users (name text, password text)",
+     "note: the table %login.users (of the role %login) was not made by setup",
+     "SELECT NOT has_table_privilege('%login', 'public.users', 'SELECT')"},
+    {"a schema named like the owner holds none of the site's tables", "login",
+     "CREATE SCHEMA %owner",
+     "note: the schema %owner (of the role %login) was not made by setup",
+     "SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '%owner')"},
+};
 } // namespace tst_serverroles
 
 class TestServerRoles : public QObject {
@@ -36,6 +92,7 @@ class TestServerRoles : public QObject {
     QString m_owner;
     QString m_login;
     SiteConfig m_site;
+    QString m_planted; // what setup said of the planted database
 
     SiteConfig as(const QString& role) const
     {
@@ -124,6 +181,10 @@ private slots:
         if (m_owner.isEmpty())
             return;
         Connection& su = qvtest::conn();
+        const QString tag = QString::number(QCoreApplication::applicationPid());
+        exec(su, QStringLiteral("DROP DATABASE IF EXISTS qv_planted_%1 WITH (FORCE)").arg(tag));
+        for (const char* r : {"qv_planted_lab_", "qv_planted_owner_"})
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1%2").arg(QLatin1String(r), tag));
         exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_site.database));
         for (const QString& r : {m_login, m_owner})
             exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(r));
@@ -183,6 +244,63 @@ private slots:
         QCOMPARE(copies[0][0].toString(), QStringLiteral("first"));
         QCOMPARE(copies[1][0].toString(), QStringLiteral("second"));
         QCOMPARE(copies[1][1].toString(), QStringLiteral("Mary Byrne"));
+    }
+
+    // Every audited table (results, reports, specimens, notes) keeps the login's
+    // changes and deletions, with the user's name.
+    void everyAuditedTableKeepsTheLoginsChanges_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const schema::Table& t : schema::tables())
+            if (t.audited)
+                QTest::newRow(qPrintable(t.name)) << t.name;
+    }
+    void everyAuditedTableKeepsTheLoginsChanges()
+    {
+        QFETCH(QString, table);
+        const auditedrow::AuditedRow row = auditedrow::auditedRow(*schema::find(table));
+        Connection login;
+        QVERIFY2(login.open(as(m_login)), qPrintable(login.lastError()));
+        login.setAuditUser(QStringLiteral("Mary Byrne"));
+        exec(login, row.insert, row.values);
+        QCOMPARE(exec(login, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, row.column),
+                      {row.second, row.first}), 1);
+        QCOMPARE(exec(login, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, row.column), {row.second}), 1);
+        const QList<Row> copies =
+            rows(login, QStringLiteral("SELECT %2, ArchivedBy FROM %1Audit WHERE %2 IN (?, ?) ORDER BY %2").arg(table, row.column),
+                 {row.first, row.second});
+        QCOMPARE(copies.size(), 2);
+        QCOMPARE(copies[0][0].toString(), row.first.toString());
+        QCOMPARE(copies[1][0].toString(), row.second.toString());
+        QCOMPARE(copies[1][1].toString(), QStringLiteral("Mary Byrne"));
+    }
+
+    // A session that takes another time zone still writes the server's time, in
+    // the laboratory's zone the schema was set up in, as the audit copy's time.
+    void theAuditTimeIgnoresTheSessionsZone_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::newRow("fourteen hours ahead") << "Pacific/Kiritimati";
+        QTest::newRow("twelve hours behind") << "Etc/GMT+12";
+    }
+    void theAuditTimeIgnoresTheSessionsZone()
+    {
+        QFETCH(QString, zone);
+        Connection login;
+        QVERIFY2(login.open(as(m_login)), qPrintable(login.lastError()));
+        scalar(login, QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {zone});
+        exec(login, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (9, 'Demographic', ?)"),
+             {zone});
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+        exec(login, QStringLiteral("DELETE FROM Observations WHERE SampleID = 9"));
+        const QDateTime after = QDateTime::currentDateTime().addSecs(2);
+        const QDateTime at = QDateTime::fromString(
+            scalar(login, QStringLiteral("SELECT CAST(ArchiveDateTime AS text) FROM ObservationsAudit WHERE SampleID = 9 "
+                                         "AND Comment = ?"),
+                   {zone})
+                .toString(),
+            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(at >= before && at <= after, qPrintable(at.toString(Qt::ISODate)));
     }
 
     // Every road by which the login could write the history or act with the
@@ -296,19 +414,19 @@ private slots:
     }
 
     // The owner's password functions, called by the login with values of its
-    // choosing, change nothing: a hash replaces a plain copy only together with
-    // the same plain text in the live row.
+    // choosing, change nothing: a hash replaces only a plain text in the live row,
+    // never a hash, and never an audit copy.
     void thePasswordFunctionsTakeNoChosenHash_data()
     {
         QTest::addColumn<QString>("sql"); // %option and %other stand for the rows' OptionIDs
         QTest::newRow("a forged hash for a plain copy of an earlier password")
-            << "SELECT qv_rehash_user_password('$argon2id$forged', 'Ann Lee', 'PLAIN1')";
-        QTest::newRow("no hash for a plain copy") << "SELECT qv_rehash_user_password(NULL, 'Ann Lee', 'PLAIN1')";
-        QTest::newRow("a text that is not a hash") << "SELECT qv_rehash_user_password('PLAIN2', 'Ann Lee', 'PLAIN1')";
+            << "SELECT qv_rehash_user_password('$argon2id$forged', 'Ann Lee')";
+        QTest::newRow("no hash for a plain copy") << "SELECT qv_rehash_user_password(NULL, 'Ann Lee')";
+        QTest::newRow("a text that is not a hash") << "SELECT qv_rehash_user_password('PLAIN2', 'Ann Lee')";
         QTest::newRow("a forged hash for an option's plain copy")
-            << "SELECT qv_rehash_option_password('$argon2id$forged', %option, 'OPT1')";
+            << "SELECT qv_rehash_option_password('$argon2id$forged', %option)";
         QTest::newRow("an option that holds no password")
-            << "SELECT qv_rehash_option_password('$argon2id$forged', %other, 'LIVE')";
+            << "SELECT qv_rehash_option_password('$argon2id$forged', %other)";
     }
     void thePasswordFunctionsTakeNoChosenHash()
     {
@@ -344,8 +462,9 @@ private slots:
         QCOMPARE(scalar(owner, snapshot).toString(), before);
     }
 
-    // The program's own re-hash of a plain password, run as the login, leaves no
-    // plain text in the audit copies; the copy its change made keeps the hash.
+    // The program's own re-hash of a plain password, run as the login, hashes the
+    // live row; the plain copies (the earlier one and the one the change leaves)
+    // are hashed by the owner's upkeep, which setup runs, and none stays plain.
     void aRehashedPasswordLeavesNoPlainCopy_data()
     {
         QTest::addColumn<QString>("key"); // empty: a user's password
@@ -379,13 +498,130 @@ private slots:
         }
         const QString live = key.isEmpty() ? QStringLiteral("SELECT PassWord FROM Users")
                                            : QStringLiteral("SELECT Contents FROM Options");
-        const QString hash = scalar(owner, live).toString();
-        QVERIFY(qv::VerifyPassword(QStringLiteral("PLAIN1"), hash));
+        QVERIFY(qv::VerifyPassword(QStringLiteral("PLAIN1"), scalar(owner, live).toString()));
+        {
+            qvtest::WorkingSiteSwap swap(as(m_owner));
+            QVERIFY(swap.ok());
+            qv::HashPlainAuditPasswords();
+        }
         const QList<Row> copies = rows(owner, key.isEmpty() ? QStringLiteral("SELECT PassWord FROM UsersAudit")
                                                             : QStringLiteral("SELECT Contents FROM OptionsAudit"));
         QCOMPARE(copies.size(), 2);
-        for (const Row& r : copies)
-            QCOMPARE(r[0].toString(), hash);
+        for (const Row& r : copies) {
+            QVERIFY2(qv::IsHashedPassword(r[0].toString()), qPrintable(r[0].toString()));
+            QVERIFY(qv::VerifyPassword(QStringLiteral("PLAIN1"), r[0].toString()));
+        }
+    }
+
+    // The login may set a user's live password to a plain text an audit copy
+    // holds, then have it re-hashed with a hash of its choosing: the live row takes
+    // it (as the login's own update would), but no audit copy is rewritten.
+    void theRehashTouchesNoAuditCopy_data()
+    {
+        QTest::addColumn<QString>("live");   // the login's own update to the copy's plain text
+        QTest::addColumn<QString>("rehash"); // %option stands for the row's OptionID
+        QTest::addColumn<QString>("copies"); // the audit copies' passwords, in order
+        QTest::newRow("a user's earlier password")
+            << "UPDATE Users SET PassWord = 'PLAIN1' WHERE Name = 'Ann Lee'"
+            << "SELECT qv_rehash_user_password('$argon2id$chosen', 'Ann Lee')"
+            << "SELECT string_agg(PassWord, '|' ORDER BY PassWord) FROM UsersAudit";
+        QTest::newRow("an earlier options password")
+            << "UPDATE Options SET Contents = 'PLAIN1' WHERE Description = 'OPTPASS'"
+            << "SELECT qv_rehash_option_password('$argon2id$chosen', %option)"
+            << "SELECT string_agg(Contents, '|' ORDER BY Contents) FROM OptionsAudit";
+    }
+    void theRehashTouchesNoAuditCopy()
+    {
+        QFETCH(QString, live);
+        QFETCH(QString, rehash);
+        QFETCH(QString, copies);
+        Connection owner;
+        QVERIFY(owner.open(as(m_owner)));
+        for (const char* t : {"Users", "UsersAudit", "Options", "OptionsAudit"})
+            exec(owner, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        const QString hash = qv::HashPassword(QStringLiteral("NOW1"));
+        exec(owner, QStringLiteral("INSERT INTO Users (Name, PassWord) VALUES ('Ann Lee', ?)"), {hash});
+        exec(owner, QStringLiteral("INSERT INTO UsersAudit (Name, PassWord) VALUES ('Ann Lee', 'PLAIN1')"));
+        const qint64 option =
+            scalar(owner, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('OPTPASS', ?) RETURNING OptionID"),
+                   {hash})
+                .toLongLong();
+        exec(owner, QStringLiteral("INSERT INTO OptionsAudit (OptionID, Description, Contents) VALUES (?, 'OPTPASS', 'PLAIN1')"),
+             {option});
+        Connection login;
+        QVERIFY(login.open(as(m_login)));
+        exec(login, live);
+        const QString before = scalar(owner, copies).toString();
+        QCOMPARE(scalar(login, rehash.replace(QLatin1String("%option"), QString::number(option))).toInt(), 1);
+        // The change leaves its own copy of the plain text, as any change does; the
+        // copies written before the call are as they were.
+        QStringList expected = before.split(QLatin1Char('|'));
+        expected.append(QStringLiteral("PLAIN1"));
+        expected.sort();
+        QCOMPARE(scalar(owner, copies).toString(), expected.join(QLatin1Char('|')));
+    }
+
+    // No password reaches the server as text: with every statement of the
+    // login's and the owner's sessions logged, a re-hash at log-on, at an option
+    // password's first use, and the owner's upkeep of plain copies leave no trace
+    // of the plain text in the server's log.
+    void noPasswordReachesTheServersLog_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a user's password re-hashed at log-on") << "user";
+        QTest::newRow("an options password re-hashed at its first use") << "option";
+        QTest::newRow("the owner's upkeep hashing plain audit copies") << "upkeep";
+    }
+    void noPasswordReachesTheServersLog()
+    {
+        QFETCH(QString, how);
+        const QString log = qEnvironmentVariable("QV_TEST_PG_LOG");
+        if (!QFileInfo::exists(log))
+            QSKIP("the server's log is not known (./test.sh names it)");
+        const QString plain = QStringLiteral("Plain%1Zq%2").arg(QCoreApplication::applicationPid()).arg(how);
+        Connection owner;
+        QVERIFY(owner.open(as(m_owner)));
+        for (const char* t : {"Users", "UsersAudit", "Options", "OptionsAudit"})
+            exec(owner, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        if (how == QLatin1String("user"))
+            exec(owner, QStringLiteral("INSERT INTO Users (Name, PassWord) VALUES ('Ann Lee', ?)"), {plain});
+        else if (how == QLatin1String("option"))
+            exec(owner, QStringLiteral("INSERT INTO Options (Description, Contents) VALUES ('OPTPASS', ?)"), {plain});
+        else
+            exec(owner, QStringLiteral("INSERT INTO UsersAudit (Name, PassWord) VALUES ('Ann Lee', ?)"), {plain});
+        Connection& su = qvtest::conn();
+        for (const QString& r : {m_login, m_owner})
+            exec(su, QStringLiteral("ALTER ROLE %1 SET log_statement = 'all'").arg(r));
+        auto quiet = qScopeGuard([&] {
+            for (const QString& r : {m_login, m_owner})
+                exec(su, QStringLiteral("ALTER ROLE %1 RESET log_statement").arg(r));
+        });
+        const qint64 logBefore = QFileInfo(log).size();
+        {
+            qvtest::WorkingSiteSwap swap(as(how == QLatin1String("upkeep") ? m_owner : m_login));
+            QVERIFY(swap.ok());
+            if (how == QLatin1String("user")) {
+                const auto user = qv::FindUserForLogOn(QStringLiteral("Ann Lee"));
+                QVERIFY(user && qv::VerifyUserRecord(*user, plain));
+                qv::RehashPlainPassword(*user, plain);
+            } else if (how == QLatin1String("option")) {
+                QVERIFY(qv::CheckOptionPassword(QStringLiteral("OPTPASS"), plain));
+            } else {
+                qv::HashPlainAuditPasswords();
+            }
+        }
+        const QString stored = scalar(owner, how == QLatin1String("user")     ? QStringLiteral("SELECT PassWord FROM Users")
+                                             : how == QLatin1String("option") ? QStringLiteral("SELECT Contents FROM Options")
+                                                                              : QStringLiteral("SELECT PassWord FROM UsersAudit"))
+                                   .toString();
+        QVERIFY(qv::VerifyPassword(plain, stored));
+        QVERIFY(qv::IsHashedPassword(stored));
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        f.seek(logBefore);
+        const QByteArray written = f.readAll();
+        QVERIFY2(written.contains("statement:") || written.contains("execute"), "the server logged no statement");
+        QVERIFY(!written.contains(plain.toUtf8()));
     }
 
     // At start the login runs only the data part of the upkeep, and tells the
@@ -479,6 +715,129 @@ private slots:
         }
     }
 
+    // A database where the login was once a member of the owner's role and used
+    // it: one setup run brings it to the known state and names each change and
+    // each object it did not make; it is not ready while a function it did not
+    // make runs with the owner's rights or a schema of the login's stands before
+    // the site's, and is once those are removed.
+    void setupBringsAPlantedDatabaseToTheKnownState_data()
+    {
+        QTest::addColumn<int>("plant");
+        for (int i = 0; i < int(std::size(tst_serverroles::Plants)); ++i)
+            QTest::newRow(tst_serverroles::Plants[i].rule) << i;
+    }
+    void setupBringsAPlantedDatabaseToTheKnownState()
+    {
+        QFETCH(int, plant);
+        if (!QFileInfo::exists(setupCommand()))
+            QSKIP("the setup command is not built");
+        const QString tag = QString::number(QCoreApplication::applicationPid());
+        const QString owner = QStringLiteral("qv_planted_owner_") + tag, login = QStringLiteral("qv_planted_lab_") + tag;
+        const QString database = QStringLiteral("qv_planted_") + tag;
+        const auto words = [&](QString text) {
+            return text.replace(QLatin1String("%owner"), owner).replace(QLatin1String("%login"), login)
+                .replace(QLatin1String("%db"), database);
+        };
+        Connection& su = qvtest::conn();
+        SiteConfig planted = qvtest::config();
+        planted.database = database;
+        if (m_planted.isEmpty()) {
+            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            for (const QString& r : {login, owner})
+                exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(r));
+            exec(su, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'").arg(owner, tst_serverroles::OwnerSecret));
+            QTemporaryDir dir;
+            auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+            QVERIFY2(code == 0, qPrintable(out));
+            {
+                Connection c;
+                QVERIFY2(c.open(planted), qPrintable(c.lastError()));
+                for (const tst_serverroles::Plant& p : tst_serverroles::Plants) {
+                    const QString as = QLatin1String(p.as);
+                    exec(c, as == QLatin1String("owner")   ? QStringLiteral("SET ROLE %1").arg(owner)
+                            : as == QLatin1String("login") ? QStringLiteral("SET ROLE %1").arg(login)
+                                                           : QStringLiteral("RESET ROLE"));
+                    exec(c, words(QLatin1String(p.sql)));
+                }
+                exec(c, QStringLiteral("RESET ROLE"));
+            }
+            // Setup changes the login's role only with the right to make roles,
+            // which the administrator gives the owner for the run.
+            exec(su, QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(owner));
+            std::tie(code, out) = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+            m_planted = out;
+            QVERIFY2(code != 0, qPrintable(out));
+            QVERIFY2(out.contains(QStringLiteral("is not ready")), qPrintable(out));
+            QVERIFY2(!out.contains(QStringLiteral("is ready")), qPrintable(out));
+        }
+        const tst_serverroles::Plant& p = tst_serverroles::Plants[plant];
+        QVERIFY2(m_planted.contains(words(QLatin1String(p.said))), qPrintable(m_planted));
+        Connection c;
+        QVERIFY2(c.open(planted), qPrintable(c.lastError()));
+        QVERIFY2(!scalar(c, words(QLatin1String(p.left))).toBool(), p.left);
+        // The login's writes leave their copies again.
+        if (plant == int(std::size(tst_serverroles::Plants)) - 1) {
+            exec(c, QStringLiteral("DROP FUNCTION qv_backdoor(text)"));
+            exec(c, words(QStringLiteral("DROP SCHEMA %login CASCADE")));
+            QTemporaryDir dir;
+            const auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+            QVERIFY2(code == 0, qPrintable(out));
+            QVERIFY2(!out.contains(QStringLiteral("changed:")), qPrintable(out));
+            SiteConfig lab = planted;
+            lab.login = login;
+            lab.password = tst_serverroles::LoginSecret;
+            Connection l;
+            QVERIFY2(l.open(lab), qPrintable(l.lastError()));
+            exec(l, QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment) VALUES (3, 'Demographic', 'a')"));
+            exec(l, QStringLiteral("DELETE FROM Observations WHERE SampleID = 3"));
+            QCOMPARE(count(l, QStringLiteral("ObservationsAudit")), qint64(1));
+            l.close();
+            c.close();
+            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            for (const QString& r : {login, owner})
+                exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(r));
+        }
+    }
+
+    // The site's tables live only in a schema the owner owns: a database whose
+    // schema another role was given is refused before anything is made in it.
+    void setupRefusesASchemaTheOwnerDoesNotOwn()
+    {
+        if (!QFileInfo::exists(setupCommand()))
+            QSKIP("the setup command is not built");
+        const QString tag = QString::number(QCoreApplication::applicationPid());
+        const QString owner = QStringLiteral("qv_given_owner_") + tag, login = QStringLiteral("qv_given_lab_") + tag;
+        const QString database = QStringLiteral("qv_given_") + tag;
+        Connection& su = qvtest::conn();
+        const auto drop = [&] {
+            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner));
+        };
+        drop();
+        auto dropAfter = qScopeGuard(drop);
+        exec(su, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'").arg(owner, tst_serverroles::OwnerSecret));
+        QTemporaryDir dir;
+        auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+        QVERIFY2(code == 0, qPrintable(out));
+        SiteConfig given = qvtest::config();
+        given.database = database;
+        {
+            Connection c;
+            QVERIFY2(c.open(given), qPrintable(c.lastError()));
+            exec(c, QStringLiteral("ALTER SCHEMA public OWNER TO %1").arg(login));
+            exec(c, QStringLiteral("ALTER TABLE Comments DISABLE TRIGGER trg_comments_audit"));
+        }
+        std::tie(code, out) = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
+        QVERIFY2(code != 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("The schema public belongs to the role %1, not to %2").arg(login, owner)),
+                 qPrintable(out));
+        // Nothing was changed in it.
+        Connection c;
+        QVERIFY2(c.open(given), qPrintable(c.lastError()));
+        QVERIFY(exists(c, QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = 'trg_comments_audit' AND tgenabled = 'D'")));
+    }
+
     // The README's upgrade path: setup --owner run on a database an earlier
     // version left (the older password function, the login's rights on the
     // archive copies and temporary tables, no audit copy of the haematology
@@ -512,6 +871,8 @@ private slots:
             for (const char* sql : {
                      "CREATE FUNCTION qv_hash_audit_password(p_hash text, p_name text, p_plain text) RETURNS integer "
                      "LANGUAGE sql SECURITY DEFINER AS 'SELECT 0'",
+                     "CREATE FUNCTION qv_rehash_user_password(p_hash text, p_name text, p_plain text) RETURNS integer "
+                     "LANGUAGE sql SECURITY DEFINER AS 'SELECT 0'",
                      "DROP TABLE HaemResultsAudit CASCADE", "DROP TRIGGER trg_haemresults_audit ON HaemResults",
                      "DROP TABLE SchemaIdentity", "GRANT TEMPORARY ON DATABASE %db TO PUBLIC",
                      "GRANT EXECUTE ON FUNCTION qv_audit() TO PUBLIC",
@@ -520,6 +881,7 @@ private slots:
                 exec(c, text.replace(QLatin1String("%db"), database));
             }
             exec(c, QStringLiteral("ALTER FUNCTION qv_hash_audit_password(text, text, text) OWNER TO %1").arg(owner));
+            exec(c, QStringLiteral("ALTER FUNCTION qv_rehash_user_password(text, text, text) OWNER TO %1").arg(owner));
             exec(c, QStringLiteral("GRANT UPDATE, DELETE ON ArcHaemResults TO %1").arg(login));
         }
 
@@ -528,6 +890,7 @@ private slots:
         Connection c;
         QVERIFY2(c.open(older), qPrintable(c.lastError()));
         QVERIFY(!exists(c, QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'qv_hash_audit_password'")));
+        QVERIFY(!exists(c, QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'qv_rehash_user_password' AND pronargs = 3")));
         QVERIFY(tableExists(c, QStringLiteral("HaemResultsAudit")));
         QVERIFY(exists(c, QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = 'trg_haemresults_audit'")));
         QVERIFY(exists(c, QStringLiteral("SELECT 1 FROM SchemaIdentity")));
@@ -536,11 +899,11 @@ private slots:
               "SELECT has_table_privilege(CAST(? AS text), 'archaemresults', 'UPDATE')",
               "SELECT has_table_privilege(CAST(? AS text), 'archaemresults', 'DELETE')",
               "SELECT has_function_privilege(CAST(? AS text), 'qv_audit()', 'EXECUTE')",
-              "SELECT has_function_privilege('public', 'qv_rehash_user_password(text, text, text)', 'EXECUTE') "
+              "SELECT has_function_privilege('public', 'qv_rehash_user_password(text, text)', 'EXECUTE') "
               "AND CAST(? AS text) IS NOT NULL"})
             QVERIFY2(!scalar(c, QLatin1String(right), {login}).toBool(), right);
         QVERIFY(scalar(c, QStringLiteral("SELECT has_function_privilege(CAST(? AS text), "
-                                         "'qv_rehash_user_password(text, text, text)', 'EXECUTE')"),
+                                         "'qv_rehash_user_password(text, text)', 'EXECUTE')"),
                        {login})
                     .toBool());
         QVERIFY(qv::VerifyPassword(QStringLiteral("older1"),
@@ -548,7 +911,8 @@ private slots:
         QCOMPARE(scalar(c, QStringLiteral("SELECT CAST(proconfig AS text) FROM pg_proc WHERE proname = 'qv_audit' "
                                           "AND prosecdef"))
                      .toString(),
-                 QStringLiteral("{\"search_path=pg_catalog, public, pg_temp\"}"));
+                 QStringLiteral("{\"search_path=pg_catalog, public, pg_temp\",TimeZone=%1}")
+                     .arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())));
     }
 };
 

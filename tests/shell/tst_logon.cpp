@@ -536,12 +536,13 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT PassDate FROM Users WHERE Name = ?"), {QStringLiteral("John Smith")})
                      .toDateTime(),
                  passDate);
-        // The copy the log-on's change made holds the hash, not the password; the
-        // earlier plain password is hashed by the schema upkeep, and the history
-        // still counts.
+        // The copy the log-on's change made, and the earlier plain password, are
+        // hashed by the schema upkeep (the log-on itself sends no plain text to a
+        // server, and on the server the login may not change an audit copy); the
+        // history still counts.
         const QString copySql = QStringLiteral("SELECT PassWord FROM UsersAudit WHERE Name = ? AND ArchiveDateTime IS NOT NULL");
-        QCOMPARE(db::scalar(0, copySql, {QStringLiteral("John Smith")}).toString(), stored);
         qv::HashPlainAuditPasswords();
+        QVERIFY(qv::VerifyPassword(QStringLiteral("secret1"), db::scalar(0, copySql, {QStringLiteral("John Smith")}).toString()));
         const auto audit = db::rows(0, QStringLiteral("SELECT PassWord FROM UsersAudit WHERE Name = ?"), {QStringLiteral("John Smith")});
         QCOMPARE(audit.size(), 2);
         for (const db::Row& r : audit)

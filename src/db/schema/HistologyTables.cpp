@@ -58,7 +58,8 @@ void declareHistologyTables(QList<Table>& out)
         .text("Status")
         .integer("FS")
         .key({"SampleID", "HYear", "Specimen"})
-        .index({"Rundate"});
+        .index({"Rundate"})
+        .audit();
 
     table("HistoBlock")
         .bigint("SampleID").notNull()
@@ -69,7 +70,8 @@ void declareHistologyTables(QList<Table>& out)
         .text("HYear").notNull()
         .text("PiComm")
         .integer("Checked").def(0)
-        .key({"SampleID", "HYear", "Specimen", "Block"});
+        .key({"SampleID", "HYear", "Specimen", "Block"})
+        .audit();
 
     table("HistoStain")
         .bigint("SampleID").notNull()
@@ -80,7 +82,8 @@ void declareHistologyTables(QList<Table>& out)
         .integer("Specimen").notNull()
         .text("HYear").notNull()
         .text("ResComm")
-        .key({"SampleID", "HYear", "Specimen", "Block", "Grid"});
+        .key({"SampleID", "HYear", "Specimen", "Block", "Grid"})
+        .audit();
 
     // A user's recently opened histology cases (case keys as text).
     table("HMRU")

@@ -38,7 +38,8 @@ void declareHistoryTables(QList<Table>& out)
         .text("PersonName")
         .identity("Counter")
         .index({"SampleID"})
-        .index({"DateTime"});
+        .index({"DateTime"})
+        .audit();
 
     // Copy recipients of a report; Counter finds one recipient.
     table("SendCopyTo")
@@ -49,14 +50,16 @@ void declareHistoryTables(QList<Table>& out)
         .text("Device")
         .text("Destination")
         .identity("Counter")
-        .index({"SampleID"});
+        .index({"SampleID"})
+        .audit();
 
     table("HbA1c")
         .bigint("SampleID").notNull()
         .text("hba1")
         .text("hbf")
         .text("block")
-        .key({"SampleID"});
+        .key({"SampleID"})
+        .audit();
 
     table("PatientNotePad")
         .bigint("SampleID").notNull()
@@ -66,7 +69,8 @@ void declareHistoryTables(QList<Table>& out)
         .text("Descipline")
         .bigint("LabNo")
         .index({"SampleID"})
-        .index({"LabNo"});
+        .index({"LabNo"})
+        .audit();
 }
 
 } // namespace db::schema

@@ -46,7 +46,8 @@ void declareMicroBatchTables(QList<Table>& out)
         .integer("Printed")
         .text("PrintedBy")
         .index({"SampleID", "TestCode"})
-        .index({"DateTimeOfRecord"});
+        .index({"DateTimeOfRecord"})
+        .audit();
 
     table("IQ200Requests")
         .bigint("SampleID")
@@ -73,7 +74,8 @@ void declareMicroBatchTables(QList<Table>& out)
         .text("ValidatedBy")
         .integer("Printed")
         .text("PrintedBy")
-        .index({"SampleID", "Counter"});
+        .index({"SampleID", "Counter"})
+        .audit();
 
     table("IQ200TestDefinitions")
         .text("Code")

@@ -55,7 +55,8 @@ void declareMicroReportsTables(QList<Table>& out)
         .dateTime("DateTimeOfRecord").defNow()
         .key({"SampleID"})
         .index({"Status"})
-        .index({"DateTimeOfRecord"});
+        .index({"DateTimeOfRecord"})
+        .audit();
 
     table("CommentsArc")
         .addColumns(archiveColumnsOf(out, "Comments"))

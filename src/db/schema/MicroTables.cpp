@@ -50,7 +50,8 @@ void declareMicroTables(QList<Table>& out)
         .text("Day34")
         .text("Day35")
         .text("Day36")
-        .key({"SampleID"});
+        .key({"SampleID"})
+        .audit();
 
     table("ArcFaecesWorksheet")
         .addColumns(archiveColumnsOf(out, "FaecesWorksheet"))
@@ -213,11 +214,13 @@ void declareMicroTables(QList<Table>& out)
         .integer("OrderCSFGlu")
         .integer("OrderCSFTP")
         .text("UserName")
-        .key({"MicroSID"});
+        .key({"MicroSID"})
+        .audit();
 
     table("MicroExternalResults")
         .bigint("SampleID")
-        .index({"SampleID"});
+        .index({"SampleID"})
+        .audit();
 
     table("Urine")
         .bigint("SampleID").notNull()
@@ -328,7 +331,8 @@ void declareMicroTables(QList<Table>& out)
         .text("ABName")
         .integer("Report")
         .integer("Index")
-        .unique({"SampleID", "ABName", "Index"});
+        .unique({"SampleID", "ABName", "Index"})
+        .audit();
 
     table("BloodCultureResults")
         .bigint("SampleID")
@@ -338,7 +342,8 @@ void declareMicroTables(QList<Table>& out)
         .dateTime("RunDateTime")
         .real("TTD")
         .integer("Valid")
-        .index({"SampleID", "BottleNumber"});
+        .index({"SampleID", "BottleNumber"})
+        .audit();
 
     table("BloodCultureRequests")
         .bigint("SampleID").notNull()
@@ -377,17 +382,20 @@ void declareMicroTables(QList<Table>& out)
 
     table("IsolatesRepeats")
         .addColumns(archiveColumnsOf(out, "Isolates"))
-        .index({"SampleID"});
+        .index({"SampleID"})
+        .audit();
 
     table("SensitivitiesRepeats")
         .addColumns(archiveColumnsOf(out, "Sensitivities"))
-        .index({"SampleID"});
+        .index({"SampleID"})
+        .audit();
 
     table("CSFResults")
         .bigint("SampleID").notNull()
         .text("Appearance0")
         .text("WCC0")
-        .key({"SampleID"});
+        .key({"SampleID"})
+        .audit();
 
     table("MicroRequests")
         .bigint("SampleID")

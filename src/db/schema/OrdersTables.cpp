@@ -254,7 +254,8 @@ void declareOrdersTables(QList<Table>& out)
         .text("Analyte")
         .text("Result")
         .text("Units")
-        .index({"SampleID"});
+        .index({"SampleID"})
+        .audit();
 
     table("ExtAddress")
         .text("Code").notNull()

@@ -266,7 +266,8 @@ void declareResultsTables(QList<Table>& out)
     table("HaemCondition")
         .text("Chart").notNull()
         .text("Condition")
-        .key({"Chart"});
+        .key({"Chart"})
+        .audit();
 
     table("Differentials")
         .bigint("RunNumber").notNull()
@@ -332,7 +333,8 @@ void declareResultsTables(QList<Table>& out)
         .real("A14")
         .integer("prndiff")
         .text("Operator")
-        .key({"RunNumber"});
+        .key({"RunNumber"})
+        .audit();
 
     table("DifferentialTitles")
         .text("K0")
@@ -531,7 +533,8 @@ void declareResultsTables(QList<Table>& out)
         .bigint("SampleID")
         .text("Discipline")
         .text("Parameter")
-        .index({"SampleID", "Discipline"});
+        .index({"SampleID", "Discipline"})
+        .audit();
 
     // Specimen condition of a sample (EndMasks, ImmMasks: of those departments); one row per sample.
     table("Masks")
@@ -543,15 +546,18 @@ void declareResultsTables(QList<Table>& out)
         .integer("o")
         .integer("g")
         .integer("J")
-        .key({"SampleID"});
+        .key({"SampleID"})
+        .audit();
 
     table("EndMasks")
         .addColumns(columnsOf(out, "Masks"))
-        .key({"SampleID"});
+        .key({"SampleID"})
+        .audit();
 
     table("ImmMasks")
         .addColumns(columnsOf(out, "Masks"))
-        .key({"SampleID"});
+        .key({"SampleID"})
+        .audit();
 
     table("etc")
         .bigint("SampleID").notNull()
@@ -564,7 +570,8 @@ void declareResultsTables(QList<Table>& out)
         .text("etc6")
         .text("etc7")
         .text("etc8")
-        .key({"SampleID"});
+        .key({"SampleID"})
+        .audit();
 
     // The patient-administration feed, written by the outside feed (and by quality-control pseudo-patients).
     table("PatientIFs")

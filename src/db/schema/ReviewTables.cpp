@@ -41,7 +41,8 @@ void declareReviewTables(QList<Table>& out)
         .text("Chart")
         .dateTime("Dob")
         .text("Comment")
-        .key({"SerumNumber", "UrineNumber"});
+        .key({"SerumNumber", "UrineNumber"})
+        .audit();
 }
 
 } // namespace db::schema

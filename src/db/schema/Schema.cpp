@@ -172,8 +172,12 @@ Table auditTable(const Table& t)
     }
     a.text(QStringLiteral("ArchivedBy"));
     a.dateTime(QStringLiteral("ArchiveDateTime"));
-    // Readers find the copies of one row by its key (or by the table's first index).
-    if (!t.primaryKey.isEmpty())
+    // Readers find the copies of one row by its key (or by the table's first index);
+    // those of a sample by its number, where the key is only the row's counter.
+    const bool counted = t.primaryKey.size() == 1 && t.column(t.primaryKey.first())->type == Type::Identity;
+    if (counted && t.hasColumn(QStringLiteral("SampleID")) && !t.indexes.isEmpty())
+        a.index(t.indexes.first().columns);
+    else if (!t.primaryKey.isEmpty())
         a.index(t.primaryKey);
     else if (!t.indexes.isEmpty())
         a.index(t.indexes.first().columns);
@@ -436,6 +440,10 @@ QStringList supportStatements(Connection& c)
     // before anything a session may make of its own (pg_temp last), every table is
     // named with its schema, and only the roles the owner names may call them.
     const QString definer = QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, %1, pg_temp").arg(s);
+    // The laboratory's zone, as the session that sets the schema up took it from
+    // its workstation: every other time the program stores is the workstations'
+    // local time, and the server's own zone may be another (UTC on many servers).
+    const QString zone = scalar(c, QStringLiteral("SELECT current_setting('TimeZone')")).toString();
     return {
         QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
         QStringLiteral("CREATE OR REPLACE FUNCTION qv_user() RETURNS text LANGUAGE sql STABLE AS "
@@ -479,13 +487,16 @@ BEGIN
   IF out = '' THEN RETURN ''; END IF;
   RETURN rpad(out, 4, '0');
 END $$)SQL"),
-        // Copies the old row into <table>Audit with who changed it and when. The record
+        // Copies the old row into <table>Audit with who changed it and when: the
+        // server's clock read in the zone the schema was set up in, whatever zone
+        // the writing session chose (a session could otherwise move the time of
+        // its own change by up to a day). The record
         // is made once per row (a "(record).*" would make it once per column). It runs
         // with its owner's rights, so that the program's login needs none on the audit
         // copies; it keeps copies of its own schema's tables only, so that a table of
         // a session's own (a temporary one) or of another schema cannot make it write.
         QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_audit() RETURNS trigger LANGUAGE plpgsql
-%2 AS $$
+%2 SET TimeZone = %4 AS $$
 BEGIN
   IF TG_TABLE_SCHEMA <> %3 OR TG_WHEN <> 'AFTER' OR TG_LEVEL <> 'ROW' THEN
     RAISE EXCEPTION 'qv_audit keeps copies of the rows of the schema % only', %3 USING ERRCODE = '42501';
@@ -495,51 +506,51 @@ BEGIN
   USING to_jsonb(OLD) || jsonb_build_object('archivedby', COALESCE(current_setting('qv.user', true), ''),
                                             'archivedatetime', LOCALTIMESTAMP(0));
   RETURN NULL;
-END $$)SQL").arg(s, definer, schemafile::quotedLiteral(name)),
+END $$)SQL").arg(s, definer, schemafile::quotedLiteral(name), schemafile::quotedLiteral(zone)),
         // A trigger's function is called with the trigger owner's right, never the
         // session's: nobody needs to call it.
         QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_audit() FROM PUBLIC").arg(s),
-        // An older database's function that took any hash for any plain audit copy.
+        // Older databases' functions: one took any hash for any plain audit copy,
+        // the next took the plain text itself (a statement's values reach the
+        // server's log) and rewrote audit copies holding it.
         QStringLiteral("DROP FUNCTION IF EXISTS %1.qv_hash_audit_password(text, text, text)").arg(s),
+        QStringLiteral("DROP FUNCTION IF EXISTS %1.qv_rehash_user_password(text, text, text)").arg(s),
+        QStringLiteral("DROP FUNCTION IF EXISTS %1.qv_rehash_option_password(text, bigint, text)").arg(s),
         // A plain password of an older database becomes its hash at the user's next
-        // log-on. The server cannot check a hash against a password itself, so the
-        // hash taken for the audit copies is the one that replaces the same plain
-        // text in the user's own row, in the same step: whoever calls it can do no
-        // more than the program's own update of Users does, and that update leaves
-        // its copy. Nothing else of an audit copy can be changed this way.
-        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_rehash_user_password(p_hash text, p_name text, p_plain text)
+        // log-on. The plain text is never sent: the function replaces whatever plain
+        // text the user's row holds (the workstation has just checked the typed
+        // password against it) by a hash, never a hash by anything. Whoever calls it
+        // can do no more than the program's own update of Users does, and the change
+        // leaves its copy. It touches no audit copy: those change by the owner's
+        // upkeep only.
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_rehash_user_password(p_hash text, p_name text)
 RETURNS integer LANGUAGE plpgsql %2 AS $$
 DECLARE n integer;
 BEGIN
-  IF p_hash IS NULL OR p_hash NOT LIKE '$argon2id$%' OR COALESCE(p_plain, '') = '' OR p_plain LIKE '$argon2id$%' THEN
+  IF p_hash IS NULL OR p_hash NOT LIKE '$argon2id$%' THEN
     RETURN 0;
   END IF;
-  UPDATE %1.users SET password = p_hash WHERE name = p_name AND password::text = p_plain;
+  UPDATE %1.users SET password = p_hash
+   WHERE name = p_name AND COALESCE(password::text, '') <> '' AND password::text NOT LIKE '$argon2id$%';
   GET DIAGNOSTICS n = ROW_COUNT;
-  IF n > 0 THEN
-    UPDATE %1.usersaudit SET password = p_hash WHERE name = p_name AND password::text = p_plain;
-  END IF;
   RETURN n;
 END $$)SQL").arg(s, definer),
-        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_rehash_user_password(text, text, text) FROM PUBLIC").arg(s),
+        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_rehash_user_password(text, text) FROM PUBLIC").arg(s),
         // The same for the password options (OPTPASS, PRINTALL), by the option's row.
-        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_rehash_option_password(p_hash text, p_option bigint, p_plain text)
+        QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION %1.qv_rehash_option_password(p_hash text, p_option bigint)
 RETURNS integer LANGUAGE plpgsql %2 AS $$
 DECLARE n integer;
 BEGIN
-  IF p_hash IS NULL OR p_hash NOT LIKE '$argon2id$%' OR COALESCE(p_plain, '') = '' OR p_plain LIKE '$argon2id$%' THEN
+  IF p_hash IS NULL OR p_hash NOT LIKE '$argon2id$%' THEN
     RETURN 0;
   END IF;
   UPDATE %1.options SET contents = p_hash
-   WHERE optionid = p_option AND contents::text = p_plain AND upper(trim(description::text)) IN ('OPTPASS', 'PRINTALL');
+   WHERE optionid = p_option AND COALESCE(trim(contents::text), '') <> '' AND contents::text NOT LIKE '$argon2id$%'
+     AND upper(trim(description::text)) IN ('OPTPASS', 'PRINTALL');
   GET DIAGNOSTICS n = ROW_COUNT;
-  IF n > 0 THEN
-    UPDATE %1.optionsaudit SET contents = p_hash
-     WHERE optionid = p_option AND contents::text = p_plain AND upper(trim(description::text)) IN ('OPTPASS', 'PRINTALL');
-  END IF;
   RETURN n;
 END $$)SQL").arg(s, definer),
-        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_rehash_option_password(text, bigint, text) FROM PUBLIC").arg(s),
+        QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.qv_rehash_option_password(text, bigint) FROM PUBLIC").arg(s),
     };
 }
 

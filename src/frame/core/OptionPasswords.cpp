@@ -41,13 +41,14 @@ bool CheckOptionPassword(const QString& key, const QString& typed)
     if (!VerifyPassword(typed, stored))
         return false;
     if (!IsHashedPassword(stored)) {
-        // Rewritten once, unless another workstation changed it meanwhile; the copy
-        // the change leaves in OptionsAudit takes the hash too.
+        // Rewritten once, unless another workstation hashed it meanwhile; the copy
+        // the change leaves in OptionsAudit takes the hash too on SQLite, from the
+        // owner's upkeep on the server.
         const QString hash = HashPassword(typed);
         const qint64 id = rows[0][QStringLiteral("OptionID")].toLongLong();
         db::Transaction tx;
-        for (const QString& sql : db::Cnxn(0).dialect().rehashOptionPassword())
-            db::exec(0, sql, {hash, id, stored});
+        for (const db::Dialect::Bound& b : db::Cnxn(0).dialect().rehashOptionPassword(hash, id, stored))
+            db::exec(0, b.sql, b.values);
         tx.commit();
     }
     return true;

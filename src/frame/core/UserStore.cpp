@@ -140,12 +140,13 @@ void RehashPlainPassword(const UserRecord& user, const QString& password)
     const QString stored = user.PassWord.toString();
     if (user.PassWord.isNull() || stored.isEmpty() || IsHashedPassword(stored))
         return;
-    // The copy this update leaves in UsersAudit, and any older copy of the same
-    // plain text, take the same hash: none keeps the password readable.
+    // On SQLite the copy this update leaves in UsersAudit, and any older copy of
+    // the same plain text, take the same hash; on the server the owner's upkeep
+    // hashes them (the login may not change an audit copy).
     const QString hash = HashPassword(password);
     db::Transaction tx;
-    for (const QString& sql : db::Cnxn(0).dialect().rehashUserPassword())
-        db::exec(0, sql, {hash, user.Name, stored});
+    for (const db::Dialect::Bound& b : db::Cnxn(0).dialect().rehashUserPassword(hash, user.Name, stored))
+        db::exec(0, b.sql, b.values);
     tx.commit();
 }
 

@@ -59,10 +59,13 @@ void SetLoggedOnUser(const UserRecord& user);
 // of every open site name nobody, so that a later write is never put down to the
 // user who left.
 void ForgetLoggedOnUser();
-// Rewrites an older plain password in hashed form (PassDate kept), and the
-// user's audit copies that hold the same plain text, in one transaction.
-// Nothing happens when the row changed in the meantime. Plain copies of other,
-// earlier passwords are hashed by the schema upkeep (HashPlainAuditPasswords).
+// Rewrites an older plain password in hashed form (PassDate kept), in one
+// transaction; on SQLite the user's audit copies that hold the same plain text
+// take the hash too. Nothing happens when the row holds a hash meanwhile. The
+// plain text is never sent to a server: there the owner's function replaces the
+// plain text it finds, and the plain copies (the one this change leaves
+// included) are hashed by the owner's schema upkeep (HashPlainAuditPasswords,
+// run by quorvane-setup --owner).
 void RehashPlainPassword(const UserRecord& user, const QString& password);
 
 // ---- password expiry and change

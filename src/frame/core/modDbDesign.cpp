@@ -269,19 +269,22 @@ void HashPlainAuditPasswords() noexcept
             const QString table = QLatin1String(c.table), column = QLatin1String(c.column), rows = QLatin1String(c.rows);
             if (!db::tableExists(db::Cnxn(0), table))
                 continue;
-            QStringList plain;
-            for (const db::Row& r :
-                 db::rows(0, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL AND TRIM(%1) <> '' "
-                                            "AND %1 NOT LIKE ?%3")
-                                 .arg(column, table, rows),
-                          {hashed}))
-                plain.append(r[0].toString());
-            if (plain.isEmpty())
-                continue;
+            // Each row by its identity: the plain text is read here and never sent
+            // back in a statement (a statement's values reach the server's log).
+            const db::Dialect& d = db::Cnxn(0).dialect();
             db::Transaction tx(db::Cnxn(0));
-            for (const QString& v : plain)
-                db::exec(0, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?%3").arg(table, column, rows),
-                         {HashPassword(v), v});
+            QHash<QString, QString> hashes;
+            for (const db::Row& r :
+                 db::rows(0, QStringLiteral("SELECT %4, %1 FROM %2 WHERE %1 IS NOT NULL AND TRIM(%1) <> '' "
+                                            "AND %1 NOT LIKE ?%3%5")
+                                 .arg(column, table, rows, d.readRowIdentity(), d.rowLock()),
+                          {hashed})) {
+                QString& hash = hashes[r[1].toString()];
+                if (hash.isEmpty())
+                    hash = HashPassword(r[1].toString());
+                db::exec(0, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4").arg(table, column, d.rowIdentity(), d.boundRowIdentity()),
+                         {hash, d.rowIdentityValue(r[0].value())});
+            }
             tx.commit();
         }
     });
