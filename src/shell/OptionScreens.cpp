@@ -152,6 +152,9 @@ void frmOption::cmdUpdate_Click()
         }
         if (const QString refused = RefusedOffsets(changed); !refused.isEmpty()) {
             iMsg(refused, vbExclamation);
+            // Nothing was saved: the grid shows what is stored.
+            for (int r : changedRows)
+                grdOpt->setTextMatrix(r, 1, grdOpt->cellData(r, 1).toString());
             return;
         }
         try {
@@ -529,6 +532,8 @@ void frmOptions::cmdUpdate_Click()
             }
             if (const QString refused = RefusedOffsets(changed); !refused.isEmpty()) {
                 iMsg(refused, vbExclamation);
+                // Nothing was saved: the grid shows what is stored.
+                LoadAllOptions(SelectedType, SelectedCategory);
                 return;
             }
             db::Transaction tx(db::Cnxn(0));

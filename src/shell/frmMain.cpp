@@ -665,6 +665,14 @@ void frmMain::LogOff(LogOffBy by)
         if (screen)
             screen->unload();
     EnableMenus(false);
+    // A workstation nobody is logged on to shows no patient's work.
+    for (FlexGrid* g : {gBioNoResults, gBioNotPrinted, grdUrg}) {
+        ClearFGrid(g);
+        FixG(g);
+    }
+    for (QListWidget* l : {lstHaemNotPrinted, lstCoagNoResults, lstCoagNotPrinted, lstImmNoResults, lstImmNotPrinted,
+                           lstEndNoResults, lstEndNotPrinted})
+        l->clear();
     InactivityCount = 0;
     pb->setValue(0);
     if (by == LogOffBy::Menu)
@@ -895,7 +903,7 @@ void frmMain::tmrUrgent_Timer()
 {
     trap(frmmain::kModule, QStringLiteral("tmrUrgent_Timer"), [&] {
         QCoreApplication::processEvents();
-        if (!URGENT)
+        if (!URGENT || !itemEnabled(QStringLiteral("mLogOff")))
             return;
         ClearFGrid(grdUrg);
         const QDateTime cutOff = UrgentCutOff(Clock::now(), AUTOVALURGENT);
@@ -944,7 +952,7 @@ void frmMain::tmrNotPrinted_Timer()
                 return;
         }
         Image1->setPixmap(activityPicture(ActivityFrame));
-        if (!chkAutoRefresh->isChecked())
+        if (!chkAutoRefresh->isChecked() || !itemEnabled(QStringLiteral("mLogOff")))
             return;
         if (++RefreshStep > 5)
             RefreshStep = 1;

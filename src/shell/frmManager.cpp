@@ -13,6 +13,7 @@
 #include "frame/widgets/basBoxes.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basText.h"
+#include <utility>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -313,8 +314,17 @@ QStringList frmManager::groupsShown() const
     return out;
 }
 
+void frmManager::Form_Deactivate()
+{
+    if (m_tellingOfFailure)
+        m_boxOverFailure = true;
+}
+
 void frmManager::Form_Activate()
 {
+    // Back from the box that told of a failed log-on: the count goes on.
+    if (std::exchange(m_boxOverFailure, false))
+        return;
     if (!m_firstAdminAsked) {
         m_firstAdminAsked = true;
         AskFirstAdministrator();
@@ -394,6 +404,17 @@ void frmManager::cmdOK_Click()
                 return;
             }
             txtPassword->clear();
+            // The user is told why, and how many tries are left. The box closing
+            // over the screen activates it again, which must not start the count
+            // afresh (Form_Activate).
+            const int left = 3 - m_failures;
+            m_tellingOfFailure = true;
+            iMsg(QStringLiteral("User Name or Password is incorrect!\n%1 more %2 before the program closes.")
+                     .arg(left)
+                     .arg(left == 1 ? QStringLiteral("try") : QStringLiteral("tries")),
+                 vbOKOnly + vbExclamation, kCaption);
+            m_tellingOfFailure = false;
+            txtPassword->setFocus();
             return;
         }
 

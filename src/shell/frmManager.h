@@ -83,6 +83,7 @@ public:
 
 protected:
     void Form_Activate() override;
+    void Form_Deactivate() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -97,6 +98,9 @@ private:
     void setRowTips(int row);
 
     int m_failures = 0;
+    // A box telling of a failed log-on is open, and it took the screen's activation.
+    bool m_tellingOfFailure = false;
+    bool m_boxOverFailure = false;
     bool m_adminView = false;
     bool m_firstAdminAsked = false;
     bool m_nextSortDescending = true;

@@ -18,12 +18,14 @@
 #include "frame/core/ExampleData.h"
 #include "frame/core/Globals.h"
 #include "frame/core/Installation.h"
+#include "frame/core/basDates.h"
 #include "frame/core/basOptions.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/basBoxes.h"
 #include "results/EntryDepartments.h"
 #include "orders/OrderLists.h"
 #include "results/screens/EditAllBio.h"
+#include "results/screens/EditAllCoag.h"
 #include "results/screens/frmEditAll.h"
 #include "app/ScreenTable.h"
 #include "history/PatientSearch.h"
@@ -32,6 +34,13 @@
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "histology/screens/frmEditSemen.h"
 #include "histology/screens/frmEditHisto.h"
+#include "microbatch/screens/frmIQ200Worklist.h"
+#include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "statistics/TurnaroundStatistics.h"
+#include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
+#include <QDateEdit>
+#include <QListWidget>
 #include "frame/widgets/Screen.h"
 #include "support/TestSupport.h"
 #include <QApplication>
@@ -195,6 +204,41 @@ private slots:
         }
     }
 
+    // No department page of the entry screen scrolls on a display of 1280 by
+    // 800: each shows its grid, save, validate and comment box at once.
+    void noDepartmentTabScrolls_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("sample");
+        QTest::newRow("biochemistry") << int(TabBiochemistry) << "1";
+        QTest::newRow("endocrinology") << int(TabEndocrinology) << "2";
+        QTest::newRow("immunology") << int(TabImmunology) << "3";
+        QTest::newRow("blood gas") << int(TabBloodGas) << "4";
+        QTest::newRow("haematology") << int(TabHaematology) << "5";
+        QTest::newRow("coagulation") << int(TabCoagulation) << "6";
+    }
+    void noDepartmentTabScrolls()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, sample);
+        frmEditAll f;
+        f.show();
+        f.activate();
+        QVERIFY(f.width() <= 1280 && f.height() <= 800);
+        f.txtSampleID->setText(sample);
+        f.txtSampleID_LostFocus();
+        f.ssTabAll->setCurrentIndex(tab);
+        QApplication::processEvents();
+        auto* page = qobject_cast<QScrollArea*>(f.ssTabAll->currentWidget());
+        QVERIFY(page);
+        QVERIFY2(page->verticalScrollBar()->maximum() == 0 && page->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("scrolls %1 down, %2 across: the page needs %3, has %4")
+                                .arg(page->verticalScrollBar()->maximum())
+                                .arg(page->horizontalScrollBar()->maximum())
+                                .arg(page->widget()->minimumSizeHint().height())
+                                .arg(page->viewport()->height())));
+    }
+
     // Leaving the name box of an example patient changes nothing; a change
     // refused at the question leaves the screen, so it is asked once.
     void refusedDemographicChangesAreAskedOnce()
@@ -345,7 +389,8 @@ private slots:
                 out << s.number;
             return out;
         };
-        QCOMPARE(numbers("Example Brian", "EX100002", QDate(1984, 11, 2), "M"), QStringList());
+        // His faeces sample, never his semen sample 1.
+        QCOMPARE(numbers("Example Brian", "EX100002", QDate(1984, 11, 2), "M"), QStringList{QStringLiteral("3")});
         QCOMPARE(numbers("Example Anne", "EX100001", QDate(1958, 3, 14), "F"), QStringList{QStringLiteral("1")});
     }
 
@@ -446,6 +491,177 @@ private slots:
         QCOMPARE(urine.volume, QStringLiteral("1650"));
         QVERIFY(!review::calculateUrine(urine.rows, urine.volume, urine.hours)[0].isEmpty());
         QVERIFY(!statistics::ReadUnfinishedSection(8, today.addDays(-7)).isEmpty()); // C & S
+    }
+
+    // Every area the example opens shows its samples: the surveillance of the
+    // last 30 days, the turnaround statistics of biochemistry, the work list
+    // of the urinalysis analyser, and each kind of microbiology sample.
+    void theExampleFillsWhatItOpens_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::newRow("surveillance of the last 30 days lists the microbiology samples") << "surveillance";
+        QTest::newRow("statistics collection counts the biochemistry") << "statistics";
+        QTest::newRow("the urinalysis work list of today lists the analyser's urine") << "urinalysis";
+        QTest::newRow("the faeces sample opens on its worksheet") << "faeces";
+        QTest::newRow("the blood culture opens on its bottles") << "blood culture";
+    }
+    void theExampleFillsWhatItOpens()
+    {
+        QFETCH(QString, area);
+        const QDate today = QDate::currentDate();
+        if (area == QLatin1String("surveillance")) {
+            frmMicroSurveillanceSearches f;
+            f.show();
+            f.activate();
+            // A one-site laboratory sees its own site's tab only.
+            QStringList siteTabs;
+            for (int k = 0; k < f.tabHospitals->count(); ++k)
+                if (f.tabHospitals->isTabVisible(k))
+                    siteTabs << f.tabHospitals->tabText(k);
+            QCOMPARE(siteTabs, QStringList{ExampleSiteName()});
+            QVERIFY(f.lstSites->count() >= 4);
+            for (int k = 0; k < f.lstSites->count(); ++k)
+                f.lstSites->item(k)->setSelected(true);
+            f.dtFrom->setDate(today.addDays(-30));
+            f.dtTo->setDate(today);
+            f.cmdRecalc->click();
+            QSet<QString> numbers;
+            for (int r = 1; r < f.GeneralG->rows(); ++r)
+                numbers.insert(f.GeneralG->textMatrix(r, 3));
+            for (const char* n : {"1", "2", "3", "4", "5"})
+                QVERIFY2(numbers.contains(QLatin1String(n)), n);
+        } else if (area == QLatin1String("statistics")) {
+            const QList<statistics::TatTest> tests = statistics::CreateTestArray(0, {QStringLiteral("Sodium")});
+            QCOMPARE(tests.size(), 1);
+            const statistics::TatList found =
+                statistics::ReadTurnaround(0, tests, {}, {today.addDays(-31), today}, 24);
+            QSet<qint64> samples;
+            for (const statistics::TatRow& r : found.rows)
+                samples.insert(r.sampleId);
+            for (qint64 patientSample : {1, 7, 8})
+                QVERIFY2(samples.contains(patientSample), qPrintable(QString::number(patientSample)));
+        } else if (area == QLatin1String("urinalysis")) {
+            frmIQ200Worklist f;
+            f.show();
+            f.activate();
+            f.cmdSearch->click();
+            QCOMPARE(f.grdReport->textMatrix(1, 0), QStringLiteral("5"));
+            f.calFrom->setDate(today.addDays(-9));
+            f.calTo->setDate(today.addDays(-8));
+            f.cmdSearch->click();
+            QCOMPARE(f.grdReport->textMatrix(1, 0), NoneFound());
+        } else {
+            const bool faeces = area == QLatin1String("faeces");
+            frmEditMicrobiologyNew f;
+            f.show();
+            f.activate();
+            f.txtSampleID->setText(faeces ? QStringLiteral("3") : QStringLiteral("4"));
+            f.txtSampleID_LostFocus();
+            const int tab = faeces ? micro::TabFaeces : micro::TabBloodCulture;
+            QVERIFY(f.SSTab1->isTabVisible(tab));
+            f.SSTab1->setCurrentIndex(tab);
+            QApplication::processEvents();
+            if (faeces) {
+                auto* cell = f.findChild<QComboBox*>(QStringLiteral("cmbDay1_11"));
+                QVERIFY(cell);
+                QCOMPARE(cell->currentText(), QStringLiteral("NLF"));
+            } else {
+                auto* bottles = f.findChild<FlexGrid*>(QStringLiteral("gBC"));
+                QVERIFY(bottles);
+                QStringList results;
+                for (int r = 1; r < bottles->rows(); ++r)
+                    results << bottles->textMatrix(r, 3);
+                QVERIFY2(results.contains(QStringLiteral("Positive")), qPrintable(results.join(", ")));
+            }
+            QVERIFY(f.SSTab1->isTabVisible(micro::TabCS));
+        }
+    }
+
+    // The example's samples carry the age the entry screens store, so each
+    // sample screen shows it beside the date of birth.
+    void theSampleScreensShowThePatientsAge_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("age");
+        const auto yearsOld = [](const QDate& dob, int daysAgo) {
+            return CalcAge(dob.toString(QStringLiteral("dd/MM/yyyy")),
+                           QDate::currentDate().addDays(-daysAgo).toString(QStringLiteral("dd/MM/yyyy")));
+        };
+        QTest::newRow("microbiology urine") << 0 << yearsOld(QDate(1958, 3, 14), 2);
+        QTest::newRow("histology case") << 1 << yearsOld(QDate(1984, 11, 2), 3);
+        QTest::newRow("glucose tolerance set") << 2 << yearsOld(QDate(1984, 11, 2), 0);
+    }
+    void theSampleScreensShowThePatientsAge()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, age);
+        QVERIFY(age.endsWith(QLatin1String("Yr")));
+        if (screen == 0) {
+            frmEditMicrobiologyNew f;
+            f.show();
+            f.activate();
+            f.txtSampleID->setText(QStringLiteral("1"));
+            f.txtSampleID_LostFocus();
+            QCOMPARE(f.txtAge->text(), age);
+        } else if (screen == 1) {
+            frmEditHisto f;
+            f.show();
+            f.activate();
+            f.txtYear->setText(QString::number(QDate::currentDate().year()));
+            f.txtSampleID->setText(QStringLiteral("1"));
+            f.txtSampleID_LostFocus();
+            QCOMPARE(f.txtAge->text(), age);
+        } else {
+            const QDate today = QDate::currentDate();
+            const review::GlucoseSet set = review::glucoseSetOfDay(review::glucosePatientsOfDay(today).value(0), today);
+            QVERIFY(set.details);
+            QCOMPARE(set.details->age, age);
+        }
+    }
+
+    // Save and Validate say on the status line what they did, as the screen
+    // moves on to the next number.
+    void theStatusLineSaysWhatWasSaved_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<bool>("validate");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("biochemistry saved") << int(TabBiochemistry) << "1" << false << "Sample 1: Biochemistry saved.";
+        QTest::newRow("biochemistry validated") << int(TabBiochemistry) << "1" << true
+                                                << "Sample 1: Biochemistry validated.";
+        QTest::newRow("coagulation saved") << int(TabCoagulation) << "6" << false << "Sample 6: Coagulation saved.";
+        QTest::newRow("coagulation validated") << int(TabCoagulation) << "6" << true << "Sample 6: Coagulation validated.";
+    }
+    void theStatusLineSaysWhatWasSaved()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, sample);
+        QFETCH(bool, validate);
+        QFETCH(QString, said);
+        frmEditAll f;
+        f.show();
+        f.activate();
+        f.txtSampleID->setText(sample);
+        f.txtSampleID_LostFocus();
+        f.ssTabAll->setCurrentIndex(tab);
+        BoxHook::push(vbYes); // validate the demographics too
+        if (tab == TabBiochemistry) {
+            auto& t = dynamic_cast<EditAllBio&>(*f.departmentTab(tab));
+            validate ? t.bValidateBio_Click() : void(t.cmdSaveBio_Click());
+        } else {
+            auto& t = dynamic_cast<EditAllCoag&>(*f.departmentTab(tab));
+            validate ? t.cmdValidateCoag_Click() : void(t.cmdSaveCoag_Click());
+        }
+        auto* line = f.findChild<QLabel*>(QStringLiteral("StatusBar1_Panel2"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), said);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SampleID = ? AND Valid = 1")
+                                   .arg(tab == TabBiochemistry ? QStringLiteral("BioResults") : QStringLiteral("CoagResults")),
+                            {sample.toLongLong()})
+                         .toInt()
+                     > 0,
+                 validate);
     }
 
     void aFeedPatientFromChartToQueuedReport()

@@ -65,6 +65,10 @@ private slots:
             s.findChild<QPushButton*>(QStringLiteral("cmdRecalc"))->click();
             return firstCell(s, "grdBad");
         });
+        QTest::newRow("urinalysis work list of the day") << "mnuIQ200Worklist" << Reading([](QWidget& s) {
+            s.findChild<QPushButton*>(QStringLiteral("cmdSearch"))->click();
+            return firstCell(s, "grdReport");
+        });
         QTest::newRow("numbers of a range to print") << "mBatch" << Reading([](QWidget& s) {
             s.findChild<QPushButton*>(QStringLiteral("cmdGet"))->click();
             auto* count = s.findChild<QLabel*>(QStringLiteral("lblNum2Print"));

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QTest>
 #include <QKeyEvent>
@@ -176,6 +177,14 @@ QStringList misfits(QWidget& w)
                            .arg(name, a->widget()->objectName().isEmpty() ? a->objectName() : a->widget()->objectName())
                            .arg(a->horizontalScrollBar()->maximum()));
     }
+    // The entry screen's department pages show whole at 1280 by 800: their
+    // save and validate buttons are never scrolled out of sight.
+    if (qobject_cast<frmEditAll*>(&w))
+        for (QScrollArea* a : w.findChildren<QScrollArea*>())
+            if (a->isVisible() && a->widget() && a->verticalScrollBar()->maximum() > 0)
+                out.append(QStringLiteral("%1.%2 scrolls down by %3")
+                               .arg(name, a->widget()->objectName().isEmpty() ? a->objectName() : a->widget()->objectName())
+                               .arg(a->verticalScrollBar()->maximum()));
     // Cells: a text cut beside spare room in its grid is a column left too
     // narrow, not a grid too small for its screen.
     for (FlexGrid* g : w.findChildren<FlexGrid*>()) {
@@ -295,17 +304,20 @@ bool closesByEscape(QWidget& w)
 }
 
 // The example samples a sample screen is checked on, as typed in its number
-// box: the general entry screen's biochemistry, a urine and a wound swab with
-// their cultures, this year's histology and cytology cases ("C" chooses
-// cytology), the semen sample.
+// box: a urine and a wound swab with their cultures, a faeces sample and a blood culture, this year's histology
+// and cytology cases ("C" chooses cytology), the semen sample; on the general
+// entry screen a sample of biochemistry, endocrinology, immunology and
+// coagulation.
 QStringList exampleSamples(QWidget& w)
 {
     if (qobject_cast<frmEditHisto*>(&w))
         return {QStringLiteral("1"), QStringLiteral("C1")};
-    if (qobject_cast<frmEditAll*>(&w) || qobject_cast<frmEditSemen*>(&w))
+    if (qobject_cast<frmEditAll*>(&w))
+        return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("6")};
+    if (qobject_cast<frmEditSemen*>(&w))
         return {QStringLiteral("1")};
     if (qobject_cast<frmEditMicrobiologyNew*>(&w))
-        return {QStringLiteral("1"), QStringLiteral("2")};
+        return {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
     return {};
 }
 
@@ -356,6 +368,44 @@ QStringList misfitsOnEveryTab(QWidget& w)
     };
     turnAll();
     return out;
+}
+
+// Fills each list the example can fill, as a user does before reading it:
+// the periods over the example's last five weeks, every listed site chosen,
+// an analyte with results chosen, a name typed where a name is searched, and
+// the list's own search, start or refresh button pressed.
+void fillLists(QWidget& w)
+{
+    const QDate today = QDate::currentDate();
+    static const QRegularExpression from(QStringLiteral("^(dt|cal)From(Date)?$"));
+    static const QRegularExpression to(QStringLiteral("^(dt|cal)To(Date)?$"));
+    for (QDateEdit* d : w.findChildren<QDateEdit*>()) {
+        if (d->window() != &w || !d->isEnabled())
+            continue;
+        if (d->objectName().contains(from))
+            d->setDate(today.addDays(-35));
+        else if (d->objectName().contains(to))
+            d->setDate(today);
+    }
+    if (auto* sites = w.findChild<QListWidget*>(QStringLiteral("lstSites")))
+        for (int k = 0; k < sites->count(); ++k)
+            sites->item(k)->setSelected(true);
+    if (auto* analyte = w.findChild<QComboBox*>(QStringLiteral("lAnalyte")); analyte && analyte->isVisible()) {
+        const int k = analyte->findText(QStringLiteral("Potassium"));
+        if (k >= 0) {
+            analyte->setCurrentIndex(k);
+            Q_EMIT analyte->activated(k);
+        }
+    }
+    if (auto* name = w.findChild<QLineEdit*>(QStringLiteral("tName")); name && name->isVisible() && name->text().isEmpty())
+        name->setText(QStringLiteral("Example"));
+    static const QRegularExpression fill(QStringLiteral("^(cmd|b|i)(Search|Start|Recalc|Calc|Refresh|Find|Go)$"));
+    for (const QPointer<QAbstractButton> b : w.findChildren<QAbstractButton*>()) {
+        if (b && b->window() == &w && b->isVisible() && b->isEnabled() && b->objectName().contains(fill)) {
+            b->click();
+            QApplication::processEvents();
+        }
+    }
 }
 
 // The misfits of a list read by run date, filled for each day of the example
@@ -521,10 +571,26 @@ private slots:
         QStringList found;
         QStringList seen;
         takeLoggedErrors();
-        auto check = [&](const QString& item, QWidget& d) {
+        std::function<void(const QString&, QWidget&)> check;
+        check = [&](const QString& item, QWidget& d) {
             QApplication::processEvents(); // the layouts take what the screen filled on showing
             seen.append(d.objectName());
             found.append(misfits(d));
+            // Filled as the example can fill it, and judged again: a list's boxes
+            // answer nothing meanwhile, and the checks of later screens wait.
+            const QPointer<QWidget> filling(&d);
+            const int waiting = BoxHook::pending();
+            BoxHook::reset();
+            fillLists(d);
+            BoxHook::reset();
+            for (int i = 0; i < waiting; ++i)
+                BoxHook::pushAction([&](QDialog& next) { check(item, next); });
+            if (!filling)
+                return;
+            QApplication::processEvents();
+            for (const QString& m : misfits(d))
+                if (!found.contains(m))
+                    found.append(QStringLiteral("%1 (filled)").arg(m));
             for (const QString& typed : exampleSamples(d)) {
                 loadSample(d, typed);
                 for (const QString& m : misfitsOnEveryTab(d))

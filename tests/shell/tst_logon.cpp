@@ -378,7 +378,11 @@ private slots:
         QCOMPARE(f.failedAttempts(), 2);
         QVERIFY(f.txtPassword->text().isEmpty());
         QVERIFY(m_exits.isEmpty());
-        QVERIFY(BoxHook::texts().isEmpty());
+        // Each failure says why and how many tries are left.
+        const QString twoLeft = QStringLiteral("User Name or Password is incorrect!\n2 more tries before the program closes.");
+        const QString oneLeft = QStringLiteral("User Name or Password is incorrect!\n1 more try before the program closes.");
+        QCOMPARE(BoxHook::texts(), (QStringList{twoLeft, oneLeft}));
+        BoxHook::reset();
 
         // A new activation starts the count again.
         f.activate();
@@ -389,9 +393,35 @@ private slots:
         tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
         QCOMPARE(m_exits.size(), 1);
         QVERIFY(qv::exitRequested());
-        QCOMPARE(BoxHook::texts(), QStringList{"3 Logins tried! Program will now close!\nContact System Administrator!"});
+        QCOMPARE(BoxHook::texts(), (QStringList{twoLeft, oneLeft,
+                                                "3 Logins tried! Program will now close!\nContact System Administrator!"}));
         QCOMPARE(BoxHook::last().caption, QStringLiteral("Quorvane"));
         QVERIFY(qv::UserName.isEmpty());
+    }
+
+    // The box telling of a failure is shown for real and takes the screen's
+    // activation; its closing does not start the count afresh, so the third
+    // failure still ends the program.
+    void theBoxOfAFailureKeepsTheCount()
+    {
+        addUser(QStringLiteral("John Smith"), QStringLiteral("JS"), qv::GroupUsers, QStringLiteral("PASSWORD1"));
+        qv::frmManager f;
+        offerAll(f);
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (int k = 0; k < 2; ++k) {
+            BoxHook::pushAction([&f](QDialog& d) {
+                f.deactivate(); // the box in front
+                d.accept();
+            });
+            tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+            f.activate(); // the box closed over the screen
+            QCOMPARE(f.failedAttempts(), k + 1);
+        }
+        BoxHook::push(qv::vbOK);
+        tst_logon::logOn(f, QStringLiteral("John Smith"), QStringLiteral("WRONG"));
+        QCOMPARE(m_exits.size(), 1);
     }
 
     void failedQueryIsNoAttempt()

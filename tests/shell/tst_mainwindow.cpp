@@ -483,6 +483,9 @@ private slots:
     {
         URGENT.setAll(true);
         allDepartments(true);
+        frmMain w;
+        w.activate();
+        tst_mainwindow::logOn(w, QStringLiteral("Mary Byrne"), QStringLiteral("Users"));
         db::Connection& c = qvtest::conn();
         for (qint64 id : {1001, 1002})
             db::insert(c, QStringLiteral("Demographics"),
@@ -493,8 +496,6 @@ private slots:
         db::insert(c, QStringLiteral("BioResults"),
                    {{QStringLiteral("SampleID"), 1002}, {QStringLiteral("Code"), QStringLiteral("NA")}, {QStringLiteral("Valid"), 1}});
 
-        frmMain w;
-        w.activate();
         Clock::advance(59'000);
         QCOMPARE(w.grdUrg->textMatrix(1, 0), QString());
         Clock::advance(1000);
@@ -594,10 +595,53 @@ private slots:
         QVERIFY(w.frmUrg->isEnabled());
     }
 
+    // Log Off empties every panel, and nothing refills them until somebody
+    // logs on again: a workstation nobody is logged on to shows no patient's work.
+    void logOffEmptiesThePanels()
+    {
+        allDepartments(true);
+        URGENT.setAll(true);
+        db::Connection& c = qvtest::conn();
+        db::insert(c, QStringLiteral("HaemResults"),
+                   {{QStringLiteral("SampleID"), 501}, {QStringLiteral("RunDateTime"), minutesAgo(30)}, {QStringLiteral("Printed"), 0}});
+        db::insert(c, QStringLiteral("BioRequests"),
+                   {{QStringLiteral("SampleID"), 502}, {QStringLiteral("Code"), QStringLiteral("NA")},
+                    {QStringLiteral("AnalyserID"), QStringLiteral("A")}, {QStringLiteral("DateTime"), minutesAgo(30)}});
+        db::insert(c, QStringLiteral("Demographics"),
+                   {{QStringLiteral("SampleID"), 504}, {QStringLiteral("RecDate"), minutesAgo(20)},
+                    {QStringLiteral("RunDate"), minutesAgo(20)}, {QStringLiteral("Urgent"), 1}});
+        db::insert(c, QStringLiteral("CoagRequests"), {{QStringLiteral("SampleID"), 504}, {QStringLiteral("Code"), QStringLiteral("2")}});
+        frmMain w;
+        w.chkAutoRefresh->setChecked(true);
+        w.activate();
+        tst_mainwindow::logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Users"));
+        QCOMPARE(w.lstHaemNotPrinted->count(), 1);
+        QVERIFY(w.choose(QStringLiteral("mLogOff")));
+        const auto shownNumbers = [&w] {
+            QStringList out;
+            for (FlexGrid* g : {w.gBioNoResults, w.gBioNotPrinted, w.grdUrg})
+                for (int r = g->fixedRows(); r < g->rows(); ++r)
+                    for (int col = 0; col < g->cols(); ++col)
+                        if (!g->textMatrix(r, col).trimmed().isEmpty())
+                            out << g->objectName() + QLatin1Char(' ') + g->textMatrix(r, col);
+            for (QListWidget* l : {w.lstHaemNotPrinted, w.lstCoagNoResults, w.lstCoagNotPrinted, w.lstImmNoResults,
+                                   w.lstImmNotPrinted, w.lstEndNoResults, w.lstEndNotPrinted})
+                for (int i = 0; i < l->count(); ++i)
+                    out << l->objectName() + QLatin1Char(' ') + l->item(i)->text();
+            return out;
+        };
+        QCOMPARE(shownNumbers(), QStringList());
+        Clock::advance(120'000); // the refresh and the urgent grid's minute
+        QCOMPARE(shownNumbers(), QStringList());
+    }
+
     void listsRefreshOneDepartmentPerTick()
     {
         allDepartments(true);
         DEPTIMM.setAll(false);
+        frmMain w;
+        w.activate();
+        tst_mainwindow::logOn(w, QStringLiteral("Tom Kane"), QStringLiteral("Users"));
         db::Connection& c = qvtest::conn();
         db::insert(c, QStringLiteral("HaemResults"),
                    {{QStringLiteral("SampleID"), 501}, {QStringLiteral("RunDateTime"), minutesAgo(30)}, {QStringLiteral("Printed"), 0}});
@@ -605,10 +649,8 @@ private slots:
                    {{QStringLiteral("SampleID"), 502}, {QStringLiteral("Code"), QStringLiteral("NA")},
                     {QStringLiteral("AnalyserID"), QStringLiteral("A")}, {QStringLiteral("DateTime"), minutesAgo(30)}});
         db::insert(c, QStringLiteral("ImmRequests"), {{QStringLiteral("SampleID"), 503}, {QStringLiteral("Code"), QStringLiteral("IGG")}});
-        frmMain w;
         w.chkAutoRefresh->setChecked(true);
         w.lstImmNoResults->addItem(QStringLiteral("left alone"));
-        w.activate();
         Clock::advance(20'000);
         QCOMPARE(w.gBioNoResults->textMatrix(1, 0), QStringLiteral("Bio (A)"));
         QCOMPARE(w.gBioNoResults->textMatrix(1, 1), QStringLiteral("502"));

@@ -281,6 +281,8 @@ private slots:
         f.cmdUpdate->click();
         QCOMPARE(qv::BoxHook::last().text, refusal.isEmpty() ? QStringLiteral("Change") : refusal);
         QCOMPARE(db::scalar(0, "SELECT Contents FROM Options WHERE Description = ?", {key}).toString(), after);
+        // The grid shows what is stored, never a refused value.
+        QCOMPARE(f.grdOpt->textMatrix(rowOfKey(f.grdOpt, 0, key), 1), after);
 
         // Added as a new row, and in the filtered editor, the same.
         qv::BoxHook::reset();

@@ -5,9 +5,11 @@
 #include "frame/core/CaseNumbers.h"
 #include "frame/core/DepartmentOffsets.h"
 #include "db/SqlError.h"
+#include "frame/core/basDates.h"
 #include "frame/core/basText.h"
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <tuple>
 
 namespace qv {
@@ -379,6 +381,47 @@ void addSiteTests(db::Connection& c)
         db::exec(c, QStringLiteral("UPDATE %1 SET Eod = 1 WHERE Code IN (%2)").arg(QLatin1String(table), QLatin1String(codes)));
 }
 
+struct SamplePatient {
+    const char* chart;
+    const char* name;
+    QDate dob;
+    const char* sex;
+    const char* ward;
+    const char* clinician;
+};
+
+const SamplePatient Anne{"EX100001", "EXAMPLE ANNE", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician"};
+const SamplePatient Brian{"EX100002", "EXAMPLE BRIAN", QDate(1984, 11, 2), "M", "Example Ward B", "Dr Example Surgeon"};
+const SamplePatient Ciara{"EX100003", "EXAMPLE CIARA", QDate::currentDate().addYears(-6), "F", "Example Day Ward",
+                          "Dr Example Physician"};
+const SamplePatient Declan{"EX100004", "SAMPLE-EXAMPLE DECLAN", QDate(1941, 7, 30), "M", "Example Ward A",
+                     "Dr Example Surgeon"};
+
+void addSampleRow(db::Connection& c, qint64 stored, const SamplePatient& p, const QDateTime& taken, db::Values more = {})
+{
+    db::Values v{{"SampleID", stored},
+                 {"Chart", p.chart},
+                 {"PatName", storedName(p.name)},
+                 {"PatSound", db::nameSound(storedName(p.name))},
+                 {"DoB", QDateTime(p.dob, QTime(0, 0))},
+                 {"Sex", p.sex},
+                 {"Ward", p.ward},
+                 {"Clinician", p.clinician},
+                 {"GP", ""},
+                 {"Hospital", Site},
+                 {"SampleDate", taken},
+                 {"RecDate", taken.addSecs(3600)},
+                 {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
+                 {"RecordDateTime", taken.addSecs(3600)},
+                 // As the entry screens store them: the age at the run date, and
+                 // the time of the first save, which the statistics select by.
+                 {"Age", CalcAge(p.dob.toString(QStringLiteral("dd/MM/yyyy")),
+                                 taken.date().toString(QStringLiteral("dd/MM/yyyy")))},
+                 {"DateTimeDemographics", taken.addSecs(3600)}};
+    v.append(more);
+    db::insert(c, "Demographics", v);
+}
+
 // A few samples of the example patients, each with results of one department,
 // so the entry screen, the histories and the viewers have something to show.
 void addSamples(db::Connection& c)
@@ -408,22 +451,8 @@ void addSamples(db::Connection& c)
          "BgaResults", "A", {{"PH", "7.31", ""}, {"PCO2", "6.4", "kPa"}, {"PO2", "9.8", "kPa"}}},
     };
     auto addDemographics = [&](const Sample& s) {
-        const QDateTime taken(today.addDays(-s.daysAgo), QTime(8, 30));
-        db::insert(c, "Demographics",
-                   {{"SampleID", s.id},
-                    {"Chart", s.chart},
-                    {"PatName", storedName(s.name)},
-                    {"PatSound", db::nameSound(storedName(s.name))},
-                    {"DoB", QDateTime(s.dob, QTime(0, 0))},
-                    {"Sex", s.sex},
-                    {"Ward", s.ward},
-                    {"Clinician", s.clinician},
-                    {"GP", ""},
-                    {"Hospital", Site},
-                    {"SampleDate", taken},
-                    {"RecDate", taken.addSecs(3600)},
-                    {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
-                    {"RecordDateTime", taken.addSecs(3600)}});
+        addSampleRow(c, s.id, {s.chart, s.name, s.dob, s.sex, s.ward, s.clinician},
+                     QDateTime(today.addDays(-s.daysAgo), QTime(8, 30)));
     };
     for (const Sample& s : samples) {
         const QDateTime taken(today.addDays(-s.daysAgo), QTime(8, 30));
@@ -473,40 +502,6 @@ void addSamples(db::Connection& c)
                     {"Printed", 0}});
 }
 
-struct SamplePatient {
-    const char* chart;
-    const char* name;
-    QDate dob;
-    const char* sex;
-    const char* ward;
-    const char* clinician;
-};
-
-const SamplePatient Anne{"EX100001", "EXAMPLE ANNE", QDate(1958, 3, 14), "F", "Example Ward A", "Dr Example Physician"};
-const SamplePatient Brian{"EX100002", "EXAMPLE BRIAN", QDate(1984, 11, 2), "M", "Example Ward B", "Dr Example Surgeon"};
-const SamplePatient Declan{"EX100004", "SAMPLE-EXAMPLE DECLAN", QDate(1941, 7, 30), "M", "Example Ward A",
-                     "Dr Example Surgeon"};
-
-void addSampleRow(db::Connection& c, qint64 stored, const SamplePatient& p, const QDateTime& taken, db::Values more = {})
-{
-    db::Values v{{"SampleID", stored},
-                 {"Chart", p.chart},
-                 {"PatName", storedName(p.name)},
-                 {"PatSound", db::nameSound(storedName(p.name))},
-                 {"DoB", QDateTime(p.dob, QTime(0, 0))},
-                 {"Sex", p.sex},
-                 {"Ward", p.ward},
-                 {"Clinician", p.clinician},
-                 {"GP", ""},
-                 {"Hospital", Site},
-                 {"SampleDate", taken},
-                 {"RecDate", taken.addSecs(3600)},
-                 {"RunDate", QDateTime(taken.date(), QTime(0, 0))},
-                 {"RecordDateTime", taken.addSecs(3600)}};
-    v.append(more);
-    db::insert(c, "Demographics", v);
-}
-
 // Two more samples of the first patient, a fortnight and a month back, with
 // biochemistry and a blood count each, so that her cumulative histories have
 // three samples to show.
@@ -548,17 +543,26 @@ void addHistory(db::Connection& c)
 }
 
 // Microbiology: a urine and a wound swab, each with a culture and its
-// sensitivities; the lists their screen offers.
+// sensitivities, a faeces sample, a blood culture and a urine run on the
+// urinalysis analyser; the lists their screens offer, and the sites the
+// infection surveillance searches.
 void addMicrobiology(db::Connection& c)
 {
     int order = 1;
-    for (const auto& [type, code, text] : {std::tuple{"SI", "U", "Urine"}, std::tuple{"SI", "W", "Wound"},
-                                           std::tuple{"OR", "COL", "Coliforms"}, std::tuple{"OR", "STA", "Staphylococci"}})
+    for (const auto& [type, code, text] :
+         {std::tuple{"SI", "U", "Urine"}, std::tuple{"SI", "W", "Wound"}, std::tuple{"SI", "F", "Faeces"},
+          std::tuple{"SI", "BC", "Blood Culture"}, std::tuple{"OR", "COL", "Coliforms"},
+          std::tuple{"OR", "STA", "Staphylococci"}, std::tuple{"MicroSS", "U", "Urine"},
+          std::tuple{"MicroSS", "W", "Wound"}, std::tuple{"MicroSS", "F", "Faeces"},
+          std::tuple{"MicroSS", "BC", "Blood Culture"}})
         db::insert(c, "Lists", {{"ListType", type}, {"Code", code}, {"Text", text}, {"ListOrder", order++}, {"InUse", 1}});
-    // The tabs of each site: urine, identification and culture; culture.
+    // The tabs of each site: urine, identification and culture; culture; the
+    // faeces worksheet, culture and rota/adeno; culture and the bottles.
     static const char* const tabs[] = {"Urine", "UrIdent", "Faeces", "cS", "FOB", "Rota", "RS",
                                        "RSV",   "Fluids",  "CDiff",  "OP", "BC",  "HPylori"};
-    for (const auto& [site, shown] : {std::pair{"Urine", QList<int>{1, 2, 4}}, std::pair{"Wound", QList<int>{2, 4}}}) {
+    for (const auto& [site, shown] : {std::pair{"Urine", QList<int>{1, 2, 4}}, std::pair{"Wound", QList<int>{2, 4}},
+                                      std::pair{"Faeces", QList<int>{3, 4, 6}},
+                                      std::pair{"Blood Culture", QList<int>{4, 12}}}) {
         db::Values v{{"Site", site}};
         for (int t = 1; t <= 13; ++t)
             v.append({QLatin1String(tabs[t - 1]), shown.contains(t) ? 1 : 0});
@@ -595,6 +599,8 @@ void addMicrobiology(db::Connection& c)
          {{"AMO", "Amoxicillin", "R"}, {"GEN", "Gentamicin", "S"}, {"NIT", "Nitrofurantoin", "S"}}},
         {2, &Declan, "Wound", "Staphylococci", "Staphylococcus aureus",
          {{"FLU", "Flucloxacillin", "S"}, {"PEN", "Penicillin", "R"}, {"VAN", "Vancomycin", "S"}}},
+        {4, &Declan, "Blood Culture", "Staphylococci", "Staphylococcus aureus",
+         {{"FLU", "Flucloxacillin", "S"}, {"PEN", "Penicillin", "R"}, {"VAN", "Vancomycin", "S"}}},
     };
     for (const Culture& k : cultures) {
         const qint64 stored = MicroOffset + k.number;
@@ -617,6 +623,44 @@ void addMicrobiology(db::Connection& c)
                         {"RunDate", QDateTime(today.addDays(-1), QTime(0, 0))},
                         {"RunDateTime", QDateTime(today.addDays(-1), QTime(11, 0))}});
     }
+
+    // The blood culture's request (by its typed number, as the screen keeps it)
+    // and the readings the bottle instrument wrote: the aerobic bottle positive
+    // after fourteen hours, the anaerobic one negative to date.
+    const qint64 blood = MicroOffset + 4;
+    db::insert(c, "BloodCultureRequests", {{"SampleID", qint64(4)}, {"RequestedDateTime", QDateTime(today.addDays(-2), QTime(9, 30))},
+                                           {"RequestedBy", "Example"}, {"Programmed", 1}});
+    for (const auto& [bottle, type, result, hours] : {std::tuple{"1", "BSA", "+", 14.0}, std::tuple{"2", "BSN", "*", 24.0}})
+        db::insert(c, "BloodCultureResults",
+                   {{"SampleID", blood}, {"BottleNumber", bottle}, {"TypeOfTest", type}, {"Result", result},
+                    {"RunDateTime", QDateTime(today.addDays(-2), QTime(9, 0)).addSecs(qint64(hours * 3600))},
+                    {"TTD", hours}, {"Valid", 0}});
+
+    // A faeces sample for culture and rota/adeno, its first day's plates read.
+    const qint64 faeces = MicroOffset + 3;
+    const QDateTime faecesTaken(today.addDays(-1), QTime(9, 0));
+    addSampleRow(c, faeces, Brian, faecesTaken);
+    db::insert(c, "MicroSiteDetails", {{"SampleID", faeces}, {"Site", "Faeces"}});
+    db::insert(c, "FaecalRequests", {{"SampleID", faeces}, {"cS", 1}, {"Rota", 1}, {"Adeno", 1},
+                                     {"DateTimeOfRecord", faecesTaken.addSecs(3600)}});
+    db::insert(c, "FaecesWorksheet", {{"SampleID", faeces}, {"TimeOfRecord", faecesTaken.addSecs(6 * 3600)},
+                                      {"Day111", "NLF"}, {"Day121", "NLF"}, {"Day131", "LF"}});
+
+    // A child's urine on the urinalysis analyser, its details validated, so it
+    // stands on the work list of microscopy.
+    const qint64 urine = MicroOffset + 5;
+    const QDateTime urineTaken(today.addDays(-1), QTime(10, 0));
+    addSampleRow(c, urine, Ciara, urineTaken, {{"Valid", 1}});
+    db::insert(c, "MicroSiteDetails", {{"SampleID", urine}, {"Site", "Urine"}});
+    db::insert(c, "UrineRequests", {{"SampleID", urine}, {"CS", 1}, {"DateTimeOfRecord", urineTaken.addSecs(3600)}});
+    // Run this morning, so the work list of the day shows it.
+    const QDateTime urineRun = std::min(QDateTime::currentDateTime(), QDateTime(today, QTime(7, 0)));
+    for (const auto& [code, name, result, unit] :
+         {std::tuple{"WBC", "White Blood Cells", "48", "/uL"}, std::tuple{"RBC", "Red Blood Cells", "6", "/uL"},
+          std::tuple{"BACT", "Bacteria", "12", "/uL"}, std::tuple{"PC", "Particle Count", "9120", "/uL"}})
+        db::insert(c, "IQ200", {{"SampleID", urine}, {"TestCode", code}, {"LongName", name}, {"ShortName", code},
+                                {"Result", result}, {"Unit", unit}, {"WorkListPrinted", 0},
+                                {"DateTimeOfRecord", urineRun}});
 }
 
 // A histology and a cytology case of this year, and a semen sample.

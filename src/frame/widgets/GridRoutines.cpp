@@ -38,8 +38,13 @@ void ShowNoneFound(FlexGrid* g)
         int col = g->fixedCols();
         while (col < g->cols() - 1 && g->colHidden(col))
             ++col;
-        if (col < g->cols())
+        if (col < g->cols()) {
             g->setTextMatrix(g->fixedRows(), col, NoneFound());
+            // Said whole, not cut to a narrow first column ("None Founc").
+            const int need = (g->fontMetrics().horizontalAdvance(NoneFound()) + 10) * FlexGrid::TwipsPerPixel;
+            if (g->colWidth(col) < need)
+                g->setColWidth(col, need);
+        }
         g->setVisible(true);
     });
 }

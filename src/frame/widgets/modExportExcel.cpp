@@ -149,7 +149,10 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title,
         for (int i = 0; i < shownRows.size(); ++i) {
             const int r = shownRows[i];
             for (int j = 0; j < cols; ++j) {
-                const QString text = grid->textMatrix(r, shownCols[j]);
+                // A heading padded with blanks to widen its column on screen is
+                // written without them.
+                const QString shown = grid->textMatrix(r, shownCols[j]);
+                const QString text = r < grid->fixedRows() ? shown.trimmed() : shown;
                 widths[j] = qMax(widths[j], int(text.size()));
                 const QByteArray t = text.toUtf8();
                 check(worksheet_write_string(ws, lxw_row_t(i + n), lxw_col_t(j), t.constData(), r == 0 ? bold : plain),
@@ -176,8 +179,10 @@ QString ExportGridToExcel(FlexGrid* grid, QWidget* screen, const QString& Title,
         openDocument(path);
         if (info)
             info->setVisible(false);
-        iMsg(QStringLiteral("The spreadsheet is saved as\n") + QDir::toNativeSeparators(path), vbInformation,
-             QStringLiteral("Quorvane"));
+        // The path on one line: the box would break it at a blank of a folder
+        // or of the file's name, and the piece before the break reads as a folder.
+        iMsg(QStringLiteral("The spreadsheet is saved as\n") + QDir::toNativeSeparators(path).replace(QLatin1Char(' '), QChar(0x00A0)),
+             vbInformation, QStringLiteral("Quorvane"));
         return path;
     } catch (const ExportError& e) {
         if (wb)

@@ -5,6 +5,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basText.h"
 #include "frame/widgets/FlexGrid.h"
+#include "frame/widgets/GridRoutines.h"
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "frame/widgets/modExportExcel.h"
@@ -166,6 +167,7 @@ void frmHistoCytoReport::cmdSearch_Click()
     });
     fraProgress->hide();
     g->show();
+    WidenCutColumns(g);
     cmdSearch->setEnabled(true);
 }
 

@@ -123,7 +123,7 @@ private:
         gBC->clear();
         static const char* const headers[] = {"Run Date/Time", "Bottle Number", "Type of Test",
                                               "Result",        "Hours to Detection", "Valid"};
-        static const int widths[] = {1500, 1500, 1200, 3200, 1600, 700};
+        static const int widths[] = {1500, 1500, 1200, 3200, 1900, 700};
         for (int c = 0; c < 6; ++c) {
             gBC->setTextMatrix(0, c, QLatin1String(headers[c]));
             gBC->setColWidth(c, widths[c]);

@@ -1,4 +1,5 @@
 #include "microbatch/screens/frmIQ200Worklist.h"
+#include "frame/widgets/GridRoutines.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -177,6 +178,8 @@ void frmIQ200Worklist::cmdSearch_Click()
             grdReport->addItem(line.cells().join(QLatin1Char('\t')));
         if (grdReport->rows() > 2)
             grdReport->removeItem(1);
+        if (m_lines.isEmpty())
+            ShowNoneFound(grdReport);
     });
 }
 

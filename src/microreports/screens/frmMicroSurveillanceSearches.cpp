@@ -135,8 +135,11 @@ frmMicroSurveillanceSearches::frmMicroSurveillanceSearches(QWidget* parent) : Sc
     setWindowTitle(QStringLiteral("Micro Surveillance Searches"));
 
     tabHospitals = named(new QTabBar, QStringLiteral("tabHospitals"));
-    for (int k = 0; k < 3; ++k)
+    // A tab for each configured site only: a one-site laboratory sees one.
+    for (int k = 0; k < 3; ++k) {
         tabHospitals->addTab(HospName[size_t(k)]);
+        tabHospitals->setTabVisible(k, !HospName[size_t(k)].trimmed().isEmpty());
+    }
 
     auto* between = new QGroupBox(QStringLiteral("Between Dates"));
     auto* bl = new QGridLayout(between);
@@ -476,6 +479,8 @@ void frmMicroSurveillanceSearches::FillGeneralG()
             ++r;
             stepProgress();
         }
+        if (found.lines.isEmpty())
+            ShowNoneFound(GeneralG);
         fraCSProgressBar->hide();
     });
     fraCSProgressBar->hide();

@@ -24,7 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qv {
 
@@ -52,6 +54,13 @@ void fill(QListWidget* l, const QStringList& entries)
 {
     l->clear();
     l->addItems(entries);
+    // Wide enough for its longest test name (the long names too), as far as
+    // the screen has room: a name is not cut beside spare room.
+    int widest = 0;
+    for (const QString& e : entries)
+        widest = std::max(widest, l->fontMetrics().horizontalAdvance(e));
+    const int need = widest + 2 * l->frameWidth() + l->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
+    l->setMinimumWidth(std::max(l->minimumWidth(), std::min(need, 250)));
 }
 
 // Selects the first entry of each name (compared trimmed, without regard to case).

@@ -252,7 +252,14 @@ void EditAllBga::load()
         if (results && results->Count() > 0)
             f.ssTabAll->setTabText(tab(), QStringLiteral(">>Blood Gas<<"));
         if (results) {
+            bool typeShown = false;
             for (const BIEResultPtr& r : *results) {
+                // The add row offers the tests of the sample's own type, as biochemistry does.
+                if (!typeShown && !r->SampleTypeText.isEmpty()) {
+                    typeShown = true;
+                    if (const int i = cISampleType_2->findText(r->SampleTypeText); i >= 0)
+                        cISampleType_2->setCurrentIndex(i);
+                }
                 lblBgaDate->setText(Format(GetLatestRunDateTime(QStringLiteral("Bga"), sampleText, r->RunTime),
                                            QStringLiteral("dd/MM/yyyy hh:mm:ss")));
                 const ResultView v = BgaView(*r, sex);
@@ -445,6 +452,7 @@ void EditAllBga::cmdValBG_Click()
             f.ValidateDemographics(true);
         }
         ValidateBloodGas(n, UserCode);
+        f.tellSaved(tab(), n, true);
         reload();
     });
 }

@@ -817,6 +817,7 @@ void EditAllBio::bValidateBio_Click()
                 f.ValidateDemographics(true);
             }
             SaveBiochemistry(true, false, true);
+            f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame2->setEnabled(false);
             lRandom->setEnabled(false);

@@ -176,6 +176,7 @@ bool ChemistryTab::saveButton(const QString& procedure, const std::function<void
         trap(editallchemistry::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         setSaveEnabled(false);
         saved = true;
+        f.tellSaved(tab(), n, false);
     });
     return saved;
 }

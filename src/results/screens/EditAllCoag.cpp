@@ -153,11 +153,13 @@ void EditAllCoag::buildPage()
     commentRow->addLayout(commentBox, 1);
     commentRow->addLayout(buttons);
 
+    // The side column beside the rows below the grid too, so that Save,
+    // Validate and the comment box stay in view on a small display.
     auto* grid = new QGridLayout(m_page);
     grid->addWidget(grdCoag, 0, 0);
-    grid->addLayout(right, 0, 1);
-    grid->addLayout(addRow, 1, 0, 1, 2);
-    grid->addWidget(deltaFrame, 2, 0, 1, 2);
+    grid->addLayout(right, 0, 1, 3, 1);
+    grid->addLayout(addRow, 1, 0);
+    grid->addWidget(deltaFrame, 2, 0);
     grid->addLayout(commentRow, 3, 0, 1, 2);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
@@ -685,6 +687,7 @@ bool EditAllCoag::cmdSaveCoag_Click()
             return;
         SaveCoag(cmdValidateCoag->text() != QLatin1String("&Validate"));
         f.SaveComments();
+        f.tellSaved(tab(), n, false);
         trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         setSaveEnabled(false);
         saved = true;
@@ -709,6 +712,7 @@ void EditAllCoag::cmdValidateCoag_Click()
             }
             SaveCoag(true);
             f.SaveComments();
+            f.tellSaved(tab(), n, true);
             trap(editallcoag::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             next = n + 1;
         } else if (passwordAgain(QStringLiteral("Unvalidate ! Enter Password"))) {

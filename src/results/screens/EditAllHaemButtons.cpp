@@ -149,6 +149,7 @@ void EditAllHaem::cmdSaveHaem_Click()
     const qint64 n = f.sampleID();
     if (!storeTab(QStringLiteral("cmdSaveHaem_Click")))
         return;
+    f.tellSaved(tab(), n, false);
     trap(editallhaembuttons::kModule, QStringLiteral("cmdSaveHaem_Click"), [&] { nextSample(n); });
 }
 
@@ -179,6 +180,7 @@ void EditAllHaem::bValidateHaem_Click()
             }
             SaveHaematology(true);
             f.SaveComments();
+            f.tellSaved(tab(), n, true);
             trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
             setPanelsEnabled(false);
             if (COMMVAL())

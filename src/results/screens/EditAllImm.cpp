@@ -168,15 +168,20 @@ void EditAllImm::buildPage()
     bImmRePrint = button(indexed("bImmRePrint", i), QStringLiteral("Re-Print"));
     cmdGetBio = button(immunology() ? QStringLiteral("cmdGetBio") : QStringLiteral("cmdGetBioEnd"),
                        QStringLiteral("Get Bio Tests"));
+    // The side buttons two abreast beside the rows below the grid, as on the
+    // biochemistry tab, so that Save, Validate and the comment box stay in
+    // view on a small display.
     auto* right = new QVBoxLayout;
     right->addWidget(grdOutstandings, 1);
     right->addWidget(lblImmViewSplit);
-    right->addWidget(cmdIremoveduplicates);
-    right->addWidget(bViewImmRepeat);
-    right->addWidget(bImmRePrint);
+    auto* sideButtons = new QGridLayout;
+    sideButtons->addWidget(cmdIremoveduplicates, 0, 0);
+    sideButtons->addWidget(bViewImmRepeat, 0, 1);
+    sideButtons->addWidget(bImmRePrint, 1, 0);
+    sideButtons->addWidget(immunology() ? f.cmdViewImmRep : f.cmdViewReports, 1, 1);
+    sideButtons->addWidget(cmdGetBio, 2, 0);
+    right->addLayout(sideButtons);
     right->addWidget(f.fraSelectPrint[immunology() ? 0 : 3]);
-    right->addWidget(immunology() ? f.cmdViewImmRep : f.cmdViewReports);
-    right->addWidget(cmdGetBio);
 
     cmdSaveImm = button(indexed("cmdSaveImm", i), QStringLiteral("Save Details"));
     cmdSaveImm->setEnabled(false);
@@ -196,11 +201,11 @@ void EditAllImm::buildPage()
 
     auto* grid = new QGridLayout(m_page);
     grid->addWidget(gImm, 0, 0, 1, 3);
-    grid->addLayout(right, 0, 3);
-    grid->addLayout(addRow, 1, 0, 1, 4);
+    grid->addLayout(right, 0, 3, 3, 1);
+    grid->addLayout(addRow, 1, 0, 1, 3);
     grid->addWidget(Frame12, 2, 0);
     grid->addLayout(middle, 2, 1);
-    grid->addWidget(deltaFrame, 2, 2, 1, 2);
+    grid->addWidget(deltaFrame, 2, 2);
     grid->addLayout(commentRow, 3, 0, 1, 4);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(2, 1);
@@ -847,6 +852,7 @@ void EditAllImm::bValidateImm_Click()
                 f.ValidateDemographics(true);
             }
             SaveTab(true, false, true);
+            f.tellSaved(tab(), n, true);
             FillMRU(f.cMRU);
             Frame12->setEnabled(false);
             lImmRan->setEnabled(false);

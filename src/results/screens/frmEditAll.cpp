@@ -293,6 +293,13 @@ void frmEditAll::buildScreen()
     resize(1240, 760); // within a display of 1280 by 800
 }
 
+void frmEditAll::tellSaved(int tab, qint64 sample, bool validated)
+{
+    statusPanel[2]->setText(QStringLiteral("Sample %1: %2 %3.")
+                                .arg(sample)
+                                .arg(PlainTabCaption(tab), validated ? QStringLiteral("validated") : QStringLiteral("saved")));
+}
+
 QPlainTextEdit* frmEditAll::commentBox(int index) const
 {
     switch (index) {

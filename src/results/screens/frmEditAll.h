@@ -125,6 +125,9 @@ public:
     // ---- comments ----
     void LoadComments();
     void SaveComments();
+    // The status line says what a Save or Validate of a department did, as the
+    // screen moves on to the next number.
+    void tellSaved(int tab, qint64 sample, bool validated);
     // The comment boxes as the comments store takes them, for a save that
     // stores them with the results.
     QList<QPair<QString, QString>> commentsToSave() const;

@@ -234,6 +234,7 @@ void AbnormalsScreen::FillG()
             PB->hide();
         }
         FixG(grid);
+        WidenCutColumns(grid);
         CalcOutsideRange();
     });
 }

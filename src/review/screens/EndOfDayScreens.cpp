@@ -252,7 +252,10 @@ void EndOfDayScreen::bprint_Click()
 
 void EndOfDayScreen::cmdExcel_Click()
 {
-    trap(moduleOf(m_dept), QStringLiteral("cmdExcel_Click"), [&] { ExportGridToExcel(g, this, QString()); });
+    // The spreadsheet names the day it lists, as the printout does.
+    trap(moduleOf(m_dept), QStringLiteral("cmdExcel_Click"), [&] {
+        ExportGridToExcel(g, this, eodListingTitle(m_dept) + Format(m_listed, QStringLiteral("dd/mmm/yyyy")) + QStringLiteral("\r\r"));
+    });
 }
 
 frmDayEndCommon::frmDayEndCommon(QWidget* parent)

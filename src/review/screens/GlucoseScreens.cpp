@@ -290,6 +290,8 @@ frmGluByName::frmGluByName(QWidget* parent)
 
     connect(tName, &QLineEdit::textChanged, this, [this] { tName_Change(); });
     connect(iFind, &QToolButton::clicked, this, [this] { iFind_Click(); });
+    // Enter after a name finds it, as the find button does.
+    connect(tName, &QLineEdit::returnPressed, this, [this] { iFind_Click(); });
     connect(gName, &FlexGrid::clicked, this, [this] { gName_Click(); });
     trap(m_module, QStringLiteral("Form_Load"), [&] {
         const QDate today = Clock::now().date();

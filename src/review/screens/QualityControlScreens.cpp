@@ -426,6 +426,13 @@ void frcControl::draw()
             points << QPointF(double(i + 1), double(values[i]));
         series->replace(points);
         axisX->setRange(1, double(values.size()));
+        // One label per run, standing at its run: the axis counts runs, and
+        // ticks spread evenly over the range would fall between them. A long
+        // period labels every few runs, still each at its run.
+        const int runs = int(values.size());
+        axisX->setTickType(QValueAxis::TicksDynamic);
+        axisX->setTickAnchor(1);
+        axisX->setTickInterval(std::max(1, (runs + 19) / 20));
         const QcAxis axis = qcAxis(dept, stats);
         axisY->setRange(axis.minimum, axis.maximum);
         axisY2->setRange(axis.minimum, axis.maximum);

@@ -175,6 +175,7 @@ void frmNotValidatedPrinted::FillG()
         for (const statistics::ListedSample& s : m_listed)
             g->addItem(s.cells().join(QLatin1Char('\t')));
         FixG(g);
+        WidenCutColumns(g);
         lblTotal->setText(statistics::ListTotalCaption(int(m_listed.size())));
     });
 }

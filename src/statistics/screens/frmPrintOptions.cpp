@@ -73,6 +73,10 @@ frmPrintOptions::frmPrintOptions(QWidget* parent) : Screen(parent)
         s->setRange(0, frmprintoptions::SpinMaximum);
         s->setButtonSymbols(QSpinBox::UpDownArrows);
         s->setFixedWidth(s->sizeHint().height());
+        // An up-down beside its number box: its arrows only, not the number
+        // squeezed into a box too narrow for it (the box beside shows it).
+        if (auto* number = s->findChild<QLineEdit*>())
+            number->hide();
     }
     rl->addWidget(tfrom, 0, 0);
     rl->addWidget(spnFrom, 0, 1);

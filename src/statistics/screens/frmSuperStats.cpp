@@ -8,6 +8,7 @@
 #include "frame/widgets/modExportExcel.h"
 #include "statistics/screens/StatisticsControls.h"
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -257,7 +258,10 @@ void frmSuperStats::HideTestsWithZeroCount(bool hide)
         return;
     for (int c = 1; c < grdStats->cols(); ++c) {
         const bool counted = Val(grdStats->textMatrix(last, c)) != 0;
-        grdStats->setColWidth(c, counted || !hide ? normalWidth() : 0);
+        // A test's short name wider than the usual column is shown whole.
+        const int heading =
+            (grdStats->fontMetrics().horizontalAdvance(grdStats->textMatrix(0, c).trimmed()) + 10) * FlexGrid::TwipsPerPixel;
+        grdStats->setColWidth(c, counted || !hide ? std::max(normalWidth(), heading) : 0);
     }
 }
 

@@ -30,6 +30,15 @@
 using xlsxtest::Sheet;
 using xlsxtest::readSheet;
 
+namespace tst_export {
+// The path as the confirmation shows it: on one line, its blanks unbreakable.
+QString oneLine(const QString& path)
+{
+    return QDir::toNativeSeparators(path).replace(QLatin1Char(' '), QChar(0x00A0));
+}
+} // namespace tst_export
+using tst_export::oneLine;
+
 class TestExport : public QObject {
     Q_OBJECT
 private slots:
@@ -106,6 +115,7 @@ private slots:
         info->hide();
         qv::FlexGrid g(&screen);
         g.setFormatString("<Code|<Name|>Count");
+        g.setTextMatrix(0, 1, "  Name    "); // padded on screen to widen the column
         qv::ClearFGrid(&g);
         g.addItem("007\tSmith, Ann\t12");
         g.addItem("A1\t\t1.50");
@@ -115,7 +125,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         QCOMPARE(qv::openedDocuments(), QStringList{path});
         QVERIFY(info->isHidden());
-        QCOMPARE(qv::BoxHook::texts(), QStringList{"The spreadsheet is saved as\n" + QDir::toNativeSeparators(path)});
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"The spreadsheet is saved as\n" + oneLine(path)});
 
         const Sheet s = readSheet(path);
         QCOMPARE(s.merged, (QStringList{"A1:C1", "A2:C2"}));
@@ -124,6 +134,7 @@ private slots:
         QVERIFY(s.bold["A1"] && s.bold["A2"]);
         // The heading row in row 3, bold.
         QCOMPARE(s.text["A3"], QStringLiteral("Code"));
+        QCOMPARE(s.text["B3"], QStringLiteral("Name")); // without the blanks that widen it on screen
         QCOMPARE(s.text["C3"], QStringLiteral("Count"));
         QVERIFY(s.bold["A3"] && s.bold["B3"] && s.bold["C3"]);
         // Every cell as text: 007 stays 007, 1.50 stays 1.50.
@@ -179,7 +190,7 @@ private slots:
         QCOMPARE(QFile::permissions(docs) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ReadOwner
                                             | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(qv::BoxHook::texts(), QStringList{"The spreadsheet is saved as\n" + QDir::toNativeSeparators(path)});
+        QCOMPARE(qv::BoxHook::texts(), QStringList{"The spreadsheet is saved as\n" + oneLine(path)});
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ErrorLog").toInt(), 0);
     }
 

@@ -10,6 +10,7 @@
 #include "frame/widgets/modExportExcel.h"
 #include "microreports/screens/frmMicroSurveillanceComments.h"
 #include "microreports/screens/frmMicroSurveillanceSearches.h"
+#include "frame/widgets/GridRoutines.h"
 #include "support/OpenScreen.h"
 #include "support/XlsxRead.h"
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QTest>
 
 using namespace surveillancetest;
@@ -190,6 +192,25 @@ private slots:
         f.tabResults->setCurrentIndex(6);
         f.cmdExcel->click();
         QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No Results to export"));
+    }
+
+    // A Start that finds no sample of the chosen sites says so on the General
+    // tab; the site bar shows the configured sites only.
+    void aStartFindingNothingSaysNoneFound()
+    {
+        culture(1, 10, "F", QDate(1980, 1, 1));
+        qv::HospName = {QStringLiteral("Only Site"), QString(), QString()};
+        auto& f = openSearch();
+        QStringList siteTabs;
+        for (int k = 0; k < f.tabHospitals->count(); ++k)
+            if (f.tabHospitals->isTabVisible(k))
+                siteTabs << f.tabHospitals->tabText(k);
+        QCOMPARE(siteTabs, QStringList{QStringLiteral("Only Site")});
+        choose(f, {"Urine"});
+        f.dtFrom->setDate(QDate(2025, 3, 1));
+        f.dtTo->setDate(QDate(2025, 3, 31));
+        f.cmdRecalc->click();
+        QCOMPARE(f.GeneralG->textMatrix(1, 0), qv::NoneFound());
     }
 
     void startTwiceGivesTheSameGrids()

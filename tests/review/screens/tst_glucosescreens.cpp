@@ -223,6 +223,30 @@ private slots:
         QCOMPARE(gl::column(f.gName, 1), QStringList{"O'TEST MARY"});
     }
 
+    // Enter in the name box searches as the find button does: two letters
+    // are enough, one is not.
+    void enterInTheNameBoxSearches_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("two letters and Enter search") << "O'" << QStringList{"O'TEST MARY"};
+        QTest::newRow("one letter and Enter does not") << "O" << QStringList{QString()};
+    }
+    void enterInTheNameBoxSearches()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        auto& f = qvtest::openScreen<qv::frmGluByName>([](qv::frmGluByName& s) {
+            s.dtFrom->setDate(gl::Run.addDays(-60));
+            s.dtTo->setDate(gl::Run);
+        });
+        f.tName->setFocus();
+        QTest::keyClicks(f.tName, typed);
+        QTest::keyClick(f.tName, Qt::Key_Return);
+        QCOMPARE(gl::column(f.gName, 1), names);
+        QVERIFY(f.isVisible());
+    }
+
     void queueingTheReport()
     {
         qv::BoxHook::setRecording(true);

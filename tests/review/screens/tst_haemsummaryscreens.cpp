@@ -11,6 +11,9 @@
 #include "review/screens/HaemSummaryScreens.h"
 #include "support/OpenScreen.h"
 #include "support/PdfText.h"
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QApplication>
@@ -123,6 +126,43 @@ private slots:
         ths::addHaem(101, {{name, stored.isValid() ? stored : QVariant(db::nullInt())}});
         auto& f = ths::openOn<qv::frmHaemSummary>(Day);
         QCOMPARE(f.g->textMatrix(1, col), shown);
+    }
+
+    // A day chosen in the drop-down calendar refills the summary, by the mouse
+    // or by the keys (arrows, then Enter), on both summaries.
+    void aDayChosenInTheCalendarRefillsTheSummary_data()
+    {
+        QTest::addColumn<bool>("films");
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("counts, clicked") << false << false;
+        QTest::newRow("counts, arrow keys and Enter") << false << true;
+        QTest::newRow("films, arrow keys and Enter") << true << true;
+    }
+    void aDayChosenInTheCalendarRefillsTheSummary()
+    {
+        QFETCH(bool, films);
+        QFETCH(bool, byKeys);
+        addPatient(101, QStringLiteral("ANNE"));
+        ths::addHaem(101, {{QStringLiteral("cFilm"), 1}});
+        qv::HaemSummaryScreen& f = films ? static_cast<qv::HaemSummaryScreen&>(ths::openOn<qv::frmHaemBSummary>(Day.addDays(1)))
+                                         : ths::openOn<qv::frmHaemSummary>(Day.addDays(1));
+        QVERIFY(!ths::column(f.g, 0).contains(QStringLiteral("101")));
+        QCalendarWidget* calendar = f.dtRunDate->calendarWidget();
+        QTest::mouseClick(f.dtRunDate, Qt::LeftButton, {}, QPoint(f.dtRunDate->width() - 6, f.dtRunDate->height() / 2));
+        QTRY_VERIFY(calendar->isVisible());
+        if (byKeys) {
+            auto* days = calendar->findChild<QAbstractItemView*>();
+            QVERIFY(days);
+            QTest::keyClick(days, Qt::Key_Left);
+            QVERIFY(!ths::column(f.g, 0).contains(QStringLiteral("101"))); // moving chooses nothing yet
+            QTest::keyClick(days, Qt::Key_Return);
+        } else {
+            calendar->setSelectedDate(Day);
+            emit calendar->clicked(Day);
+        }
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(f.dtRunDate->date(), Day);
+        QCOMPARE(ths::column(f.g, 0), QStringList{QStringLiteral("101")});
     }
 
     void theDayRunsFromMidnightToMidnight()

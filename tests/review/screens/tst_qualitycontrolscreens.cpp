@@ -134,6 +134,37 @@ private slots:
         QCOMPARE(c->lstResults->currentRow(), 4);
     }
 
+    // The runs' axis labels each run at its own place (1, 2, 3 ...), never at
+    // fractions between runs; a long period labels every few runs.
+    void theAxisLabelsEachRunAtItsRun_data()
+    {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<double>("interval");
+        QTest::newRow("six runs, a label each") << 6 << 1.0;
+        QTest::newRow("twenty runs, a label each") << 20 << 1.0;
+        QTest::newRow("forty-five runs, every third") << 45 << 3.0;
+    }
+    void theAxisLabelsEachRunAtItsRun()
+    {
+        QFETCH(int, runs);
+        QFETCH(double, interval);
+        QStringList values;
+        const QStringList some{"4.1", "4.3", "4.0", "4.4", "4.2"};
+        for (int i = 0; i < runs; ++i)
+            values << some[i % 5];
+        qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), values);
+        auto& f = qcscreens::openParent();
+        f.calToDate->setDate(qctest::From.addDays(runs)); // a day a run
+        qv::frcControl* c = qcscreens::chartOf(f, QStringLiteral("QCB1"), QStringLiteral("Sodium"));
+        QVERIFY(c);
+        QCOMPARE(c->series->count(), runs);
+        QCOMPARE(c->axisX->tickType(), QValueAxis::TicksDynamic);
+        QCOMPARE(c->axisX->tickAnchor(), 1.0);
+        QCOMPARE(c->axisX->tickInterval(), interval);
+        QCOMPARE(c->axisX->min(), 1.0);
+        QCOMPARE(c->axisX->max(), double(runs));
+    }
+
     void aMeanOfZeroStillDraws()
     {
         qctest::bioRuns(QStringLiteral("QCB1"), QStringLiteral("NA"), {"-1", "1", "0", "-1", "1"});
