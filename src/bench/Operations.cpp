@@ -18,6 +18,7 @@
 #include "results/EntryDepartments.h"
 #include "results/PrintQueue.h"
 #include "results/PrintSelection.h"
+#include "results/RangeFreeze.h"
 #include "frame/core/basPatient.h"
 #include "shell/MainWorkLists.h"
 #include "review/EndOfDay.h"
@@ -335,7 +336,8 @@ void removeSaved(const SaveInputs& in)
 
 // ---- Queueing a print request: the biochemistry tab's Print, with every test ticked:
 // in one transaction the print selection, the validation of the tests on show,
-// the first print time and the request row. ----
+// the first print time, the freeze of the ranges not yet frozen and the request
+// row. ----
 
 struct PrintInput {
     qint64 sample = 0;
@@ -364,14 +366,22 @@ int printProject(const PrintInput& in)
 
 struct PrintSql {
     Bare inhibit{QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = 'Bio'")};
-    Bare validate{QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND COALESCE(Valid, 0) = 0")};
-    Bare operatorOf{QStringLiteral("UPDATE BioResults SET Operator = ? WHERE SampleID = ? AND (Operator IS NULL OR Operator = '')")};
+    // The sample's results of the tests on show not yet valid, or valid without
+    // their validator: valid under the user.
+    Bare validate{QStringLiteral("UPDATE BioResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND "
+                                 "(Operator IS NULL OR Operator = '' OR COALESCE(Valid, 0) = 0)")};
     Bare firstPrint{QStringLiteral("UPDATE Demographics SET DateTimeBioPrinted = ? WHERE SampleID = ? "
                                    "AND DateTimeBioPrinted IS NULL")};
-    Bare find{QStringLiteral("SELECT Counter FROM PrintPending WHERE SampleID = ? AND Department = 'B' "
-                             "AND COALESCE(FaxNumber, '') = '' ORDER BY Counter LIMIT 1")};
-    Bare update{QStringLiteral("UPDATE PrintPending SET Initiator = ?, Ward = ?, Clinician = ?, GP = ?, UsePrinter = ?, "
-                               "pTime = ? WHERE Counter = ?")};
+    // The freeze of the ranges shown, as any program must send it: the range
+    // rows not stored yet, then the results without one pointed at theirs.
+    qv::results::FreezeStatements freezeSql = qv::results::FreezeShownRangesSql(
+        qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {0}, QString());
+    Bare addRanges{freezeSql.addRanges};
+    Bare pointResults{freezeSql.pointResults};
+    Bare reuse{QStringLiteral("UPDATE PrintPending SET Initiator = ?, Ward = ?, Clinician = ?, GP = ?, UsePrinter = ?, "
+                              "pTime = ? WHERE Counter = (SELECT Counter FROM PrintPending WHERE SampleID = ? "
+                              "AND Department = 'B' AND COALESCE(FaxNumber, '') = '' ORDER BY Counter LIMIT 1) "
+                              "RETURNING Counter")};
     Bare insert{QStringLiteral("INSERT INTO PrintPending (SampleID, Department, Initiator, Ward, Clinician, GP, UsePrinter, "
                                "pTime) VALUES (?, 'B', ?, ?, ?, ?, ?, ?)")};
 };
@@ -379,15 +389,15 @@ struct PrintSql {
 int printBare(PrintSql& q, const PrintInput& in)
 {
     const QDateTime now = QDateTime::currentDateTime();
+    const qv::results::FreezeStatements freeze =
+        qv::results::FreezeShownRangesSql(qv::results::Chemistry::Bio, db::Cnxn(0).dialect(), {in.sample}, qv::HospName[0]);
     BareTransaction tx;
     q.inhibit.write({in.sample});
     q.validate.write({qv::UserCode, in.sample});
-    q.operatorOf.write({qv::UserCode, in.sample});
     q.firstPrint.write({now, in.sample});
-    QList<QVariant> found;
-    if (q.find.run({in.sample}, &found))
-        q.update.write({qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now, found.value(0)});
-    else
+    q.addRanges.write(freeze.addValues);
+    q.pointResults.write(freeze.pointValues);
+    if (q.reuse.run({qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now, in.sample}) == 0)
         q.insert.write({in.sample, qv::UserName, in.sources.Ward, in.sources.Clinician, in.sources.GP, QString(), now});
     tx.commit();
     return 1;
@@ -805,8 +815,8 @@ std::vector<Operation> operations(const Inputs& in)
         op.inputs = int(data->size());
         op.project = [data](int i) { return printProject((*data)[size_t(i)]); };
         op.bare = [data, sql](int i) { return printBare(*sql, (*data)[size_t(i)]); };
-        op.note = QStringLiteral("stores the print selection, validates the tests of the sample and writes its print row "
-                                 "(reused after the first run), in one transaction");
+        op.note = QStringLiteral("stores the print selection, validates the tests of the sample, freezes the ranges not "
+                                 "yet frozen and writes its print row (reused after the first run), in one transaction");
         op.target = {0, 0, 0, 1};
         ops.push_back(op);
     }

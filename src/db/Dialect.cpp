@@ -1,4 +1,5 @@
 #include "db/Dialect.h"
+#include "db/SevenDigits.h"
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -52,6 +53,13 @@ QString Dialect::castInt(const QString& expr) const
 QString Dialect::castText(const QString& expr) const
 {
     return QStringLiteral("CAST(%1 AS text)").arg(expr);
+}
+
+QString sevenDigits(const Dialect& d, const QString& expr)
+{
+    if (d.isSQLite())
+        return QStringLiteral("CAST(printf('%.7g', %1) AS REAL)").arg(expr);
+    return QStringLiteral("CAST(to_char(CAST(%1 AS double precision), '9.999999EEEE') AS double precision)").arg(expr);
 }
 
 QString Dialect::rowIdentity() const

@@ -594,7 +594,10 @@ QString departmentLetter(int index)
 
 void markNotPrinted(int site, const char* table, qint64 SampleID)
 {
-    db::exec(site, QStringLiteral("UPDATE %1 SET Printed = 0 WHERE SampleID = ?").arg(QLatin1String(table)),
+    // A row not printed yet is not written again.
+    db::exec(site,
+             QStringLiteral("UPDATE %1 SET Printed = 0 WHERE SampleID = ? AND COALESCE(Printed, 0) <> 0")
+                 .arg(QLatin1String(table)),
              {SampleID});
 }
 

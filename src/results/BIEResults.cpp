@@ -1,4 +1,5 @@
 #include "results/BIEResults.h"
+#include "results/RangeFreeze.h"
 #include "frame/core/DefIndex.h"
 #include "db/Sql.h"
 #include "db/Transaction.h"
@@ -549,43 +550,10 @@ bool BIEResults::Save(const QString& Discipline, const BIEResults& records)
 
 void BIEResults::FreezeRanges(const QString& Discipline, qint64 sample, const QString& Cat, db::Connection& c)
 {
-    const Chemistry dept = chemistry(Discipline);
-    const QString pre = prefix(dept);
-    const QString table = pre + QStringLiteral("Results");
-    const Patient pt = patientOf(c, sample, QDate::currentDate());
-    if (!pt.dobKnown || pt.sexInitial.isEmpty())
-        return;
-    QString category;
-    if (dept == Chemistry::Imm || dept == Chemistry::End) {
-        category = Cat.trimmed();
-        if (category.isEmpty())
-            category = db::scalar(c, QStringLiteral("SELECT Category FROM Demographics WHERE SampleID = ?"), {sample})
-                           .trimmed();
-        if (category.isEmpty())
-            category = QStringLiteral("Default");
-    }
-    // The records as the tab shows them: what is frozen is what was shown.
-    const std::optional<BIEResults> shown =
-        Load(Discipline, QString::number(sample), QStringLiteral("Results"), 0, 0, 0, category, {}, &pt);
-    if (!shown)
-        return;
-    db::Transaction tx(c);
-    holdSampleRows(c, table, sample);
-    QSet<QString> done;
-    for (const BIEResultPtr& r : *shown) {
-        const QString code = db::boundKey(r->Code);
-        if (r->DefIndex != 0 || done.contains(code))
-            continue;
-        done.insert(code);
-        const qint64 number = FindOrAddDefIndex(
-            pre, {r->Low, r->High, r->FlagLow, r->FlagHigh, r->PlausibleLow, r->PlausibleHigh}, c);
-        // Only the rows without a range: one frozen earlier keeps the range it was shown with.
-        db::exec(c,
-                 QStringLiteral("UPDATE %1 SET DefIndex = ? WHERE SampleID = ? AND Code = ? AND COALESCE(DefIndex, 0) = 0")
-                     .arg(table),
-                 {number, sample, r->Code});
-    }
-    tx.commit();
+    int site = 0;
+    while (site < 2 && &db::Cnxn(site) != &c)
+        ++site;
+    FreezeShownRanges(chemistry(Discipline), {sample}, site, Cat);
 }
 
 } // namespace qv

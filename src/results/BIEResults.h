@@ -120,14 +120,9 @@ public:
     static bool Save(const QString& Discipline, const BIEResults& records);
 
     // Freezes the ranges of the sample's results of the department that have
-    // none yet, as the load shows them: the limits of the definition for the
-    // patient's age and sex, the result's sample type and the category
-    // (immunology and endocrinology: Cat as the tab loaded with it, else the
-    // sample's own, "Default" when it has none) go into the department's
-    // DefIndex table (an equal row reused) and the results point at it. Nothing
-    // without a known date of birth and sex. The chemistry saves and
-    // validations call it inside their transaction, so a range is frozen by
-    // whoever saves the results, never by whoever only looks. Raises.
+    // none yet, as the load shows them (results::FreezeShownRanges on the site
+    // of connection c; Cat as the tab loaded with it, else the sample's own
+    // category). Raises.
     static void FreezeRanges(const QString& Discipline, qint64 sample, const QString& Cat, db::Connection& c);
 
 private:

@@ -7,6 +7,7 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
+#include "results/RangeFreeze.h"
 #include "results/ResultSupport.h"
 #include "results/basBiochemistry.h"
 #include <cmath>
@@ -119,6 +120,8 @@ void storeComputed(db::Connection& c, qint64 sample, const ComputedRow& row)
         db::insert(c, QStringLiteral("BioResults"), insert);
     }
     db::exec(c, QStringLiteral("DELETE FROM BioRequests WHERE SampleID = ? AND Code = ?"), {sample, row.code});
+    if (row.valid)
+        FreezeShownRanges(Chemistry::Bio, {sample});
     tx.commit();
 }
 

@@ -8,6 +8,7 @@
 #include "frame/core/basShared.h"
 #include "results/BIEResults.h"
 #include "results/CalculatedResults.h"
+#include "results/RangeFreeze.h"
 #include "results/ResultSupport.h"
 #include "results/basBiochemistry.h"
 #include "results/basBloodGas.h"
@@ -153,10 +154,10 @@ void SaveChemistryTab(const ChemistrySave& s, const QString& userCode)
 
     db::Transaction tx(c);
     chemistrystore::storeTyped(c, s.tab, s.sample, s.typed);
-    // The ranges the results were shown with are kept from the save on.
-    BIEResults::FreezeRanges(ChemPrefix(s.tab), s.sample, s.category, c);
     if (s.validate || s.withdraw)
         results::holdSampleRows(c, results, s.sample);
+    // The ranges the results were shown with are kept from the save on.
+    results::FreezeShownRanges(results::chemistry(ChemPrefix(s.tab)), {s.sample}, 0, s.category);
     if (s.validate) {
         db::exec(c, QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ?").arg(results),
                  {userCode, s.sample});
@@ -204,9 +205,10 @@ void SaveBloodGas(const BloodGasSave& s, const QString& userCode)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
-    BIEResults::FreezeRanges(QStringLiteral("Bga"), s.sample, QString(), c);
-    if (s.validate) {
+    if (s.validate)
         results::holdSampleRows(c, QStringLiteral("BgaResults"), s.sample);
+    results::FreezeShownRanges(results::Chemistry::Bga, {s.sample});
+    if (s.validate) {
         db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, s.sample});
     }
     writeSampleRow(c, s.sample, s.fasting, s.routine, s.runDate, sampleMoment(s.sampleDate, s.sampleTime), true, true);
@@ -219,8 +221,8 @@ void ValidateBloodGas(qint64 sample, const QString& userCode)
         return;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
-    BIEResults::FreezeRanges(QStringLiteral("Bga"), sample, QString(), c);
     results::holdSampleRows(c, QStringLiteral("BgaResults"), sample);
+    results::FreezeShownRanges(results::Chemistry::Bga, {sample});
     db::exec(c, QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ?"), {userCode, sample});
     db::exec(c, QStringLiteral("UPDATE Demographics SET ForBGA = 1 WHERE SampleID = ?"), {sample});
     tx.commit();
@@ -251,21 +253,17 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
     db::Connection& c = db::Cnxn(0);
     const QString in = placeholders(list.size());
     db::Transaction tx(c);
-    if (user == QLatin1String("Operator"))
-        BIEResults::FreezeRanges(d.left(1) + d.mid(1).toLower(), sample, QString(), c);
     results::holdSampleRows(c, table, sample);
+    // One statement: a code not yet valid becomes valid under the user; a
+    // valid one without its user gets the user. Rows that stay the same are
+    // not written.
     db::Params p{userCode, sample};
     for (const QString& code : list)
         p.append(code);
     p.append(sample);
     db::exec(c,
-             QStringLiteral("UPDATE %1 SET Valid = 1, %2 = ? WHERE SampleID = ? AND Code IN (%3) AND Code IN "
-                            "(SELECT Code FROM %1 WHERE SampleID = ? AND COALESCE(Valid, 0) = 0)")
-                 .arg(table, user, in),
-             p);
-    p.removeLast();
-    db::exec(c,
-             QStringLiteral("UPDATE %1 SET %2 = ? WHERE SampleID = ? AND Code IN (%3) AND (%2 IS NULL OR %2 = '')")
+             QStringLiteral("UPDATE %1 SET Valid = 1, %2 = ? WHERE SampleID = ? AND Code IN (%3) AND (%2 IS NULL OR %2 = '' "
+                            "OR Code IN (SELECT Code FROM %1 WHERE SampleID = ? AND COALESCE(Valid, 0) = 0))")
                  .arg(table, user, in),
              p);
     tx.commit();
@@ -281,9 +279,12 @@ void AddTypedResult(const TypedResult& r)
 
 void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode)
 {
+    db::Transaction tx;
     db::exec(0, QStringLiteral("UPDATE %1 SET Valid = 1, Printed = 1, Operator = ? WHERE SampleID = ? AND Code = ?")
                     .arg(resultsTable(tab)),
              {userCode, sample, code});
+    results::FreezeShownRanges(results::chemistry(ChemPrefix(tab)), {sample});
+    tx.commit();
 }
 
 void DeleteResult(ChemTab tab, qint64 sample, const QString& code)

@@ -66,7 +66,7 @@ struct ChemistrySave {
     QString category;
 };
 // The typed results, the ranges of the results not yet frozen (as the tab
-// shows them, BIEResults::FreezeRanges), validation or its withdrawal, the specimen-condition row
+// shows them, results::FreezeShownRanges), validation or its withdrawal, the specimen-condition row
 // (written when a box is ticked, deleted when none is), the sample's
 // Demographics row (added when missing), the comments and the recent samples,
 // in one transaction: one commit. Biochemistry keeps a run date already
@@ -92,8 +92,9 @@ void SaveBloodGas(const BloodGasSave& s, const QString& userCode);
 // user's code, and the sample's ForBGA mark.
 void ValidateBloodGas(qint64 sample, const QString& userCode);
 
-// The validation of a print (the chemistry ranges not yet frozen are frozen
-// first): the sample's rows of the listed codes in the
+// The validation of a print (a prepare step of QueueEntryPrint, whose request
+// freezes the chemistry ranges in the same transaction): the sample's rows of
+// the listed codes in the
 // department's result table ("Bio", "End", "Imm", "Coag") that are not all
 // valid become valid under the user, then rows of those codes without an
 // operator get the user. Nothing for an empty list.

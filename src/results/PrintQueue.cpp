@@ -7,6 +7,7 @@
 #include "frame/core/Globals.h"
 #include "frame/core/basShared.h"
 #include "frame/core/basOptions.h"
+#include "results/RangeFreeze.h"
 
 namespace qv {
 
@@ -104,6 +105,10 @@ QueuedRequest QueuePrintRequest(const PrintRequest& r, PrintReuse reuse, int sit
     const bool serverTime = r.time == PrintTime::Server;
 
     db::Transaction tx(c);
+    // What goes out is what was shown: the results of the report's departments
+    // keep the ranges they carry now, on the site that holds the sample.
+    for (const results::Chemistry dept : results::FrozenDepartmentsOfLetter(r.Department))
+        results::FreezeShownRanges(dept, {r.SampleID}, r.UseConnection.value_or(site));
 
     // The row to overwrite: the search always carries the letter that is written.
     QString where = QStringLiteral("SampleID = ? AND Department = ?");
@@ -138,14 +143,10 @@ QueuedRequest QueuePrintRequest(const PrintRequest& r, PrintReuse reuse, int sit
         break;
     }
 
-    db::Field found;
-    if (!where.isEmpty())
-        found = db::scalar(c, QStringLiteral("SELECT Counter FROM PrintPending WHERE ") + where +
-                                  QStringLiteral(" ORDER BY Counter LIMIT 1"),
-                           params);
-
+    // The matching row is overwritten in the same statement that finds it;
+    // only when there is none is a row added.
     QueuedRequest out;
-    if (!found.isNull()) {
+    if (!where.isEmpty()) {
         QStringList sets;
         db::Params setParams;
         for (const auto& [name, value] : values) {
@@ -154,13 +155,17 @@ QueuedRequest QueuePrintRequest(const PrintRequest& r, PrintReuse reuse, int sit
         }
         if (serverTime)
             sets.append(QStringLiteral("pTime = ") + c.dialect().now());
-        setParams.append(found.toLongLong());
-        db::exec(c, QStringLiteral("UPDATE PrintPending SET ") + sets.join(QStringLiteral(", ")) +
-                        QStringLiteral(" WHERE Counter = ?"),
-                 setParams);
-        out.Counter = found.toLongLong();
-        out.reused = true;
-    } else {
+        const db::Field reused =
+            db::scalar(c, QStringLiteral("UPDATE PrintPending SET ") + sets.join(QStringLiteral(", ")) +
+                              QStringLiteral(" WHERE Counter = (SELECT Counter FROM PrintPending WHERE ") + where +
+                              QStringLiteral(" ORDER BY Counter LIMIT 1) RETURNING Counter"),
+                       setParams + params);
+        if (!reused.isNull()) {
+            out.Counter = reused.toLongLong();
+            out.reused = true;
+        }
+    }
+    if (!out.reused) {
         QStringList names;
         QStringList marks;
         db::Params insParams;
@@ -346,7 +351,8 @@ EntryQueued QueueBioReprint(qint64 SampleID, const RequestSources& sources, cons
     stampFirstPrint(SampleID, PrintLetter::Bio);
     db::exec(0,
              QStringLiteral("UPDATE BioResults SET Printed = 0, Valid = 1 "
-                            "WHERE SampleID = ? AND Valid <> 0 AND Code IS DISTINCT FROM ?"),
+                            "WHERE SampleID = ? AND Valid <> 0 AND Code IS DISTINCT FROM ? "
+                            "AND (Valid <> 1 OR COALESCE(Printed, 0) <> 0)"),
              {SampleID, BIOBAD()});
     QueuePrintRequest(entryRequest(SampleID, PrintLetter::Bio, sources, printer, PrintTime::Workstation),
                       PrintReuse::PrintRow);
@@ -379,7 +385,11 @@ EntryQueued QueueChemistryReprint(int index, qint64 SampleID, const RequestSourc
         fail(QStringLiteral("No re-print for index %1").arg(index));
     }
     db::Transaction tx;
-    db::exec(0, QStringLiteral("UPDATE %1 SET Printed = 0, Valid = 1 WHERE SampleID = ?%2").arg(table, onlyValid),
+    // A row already valid and waiting to be printed is left as it is.
+    db::exec(0,
+             QStringLiteral("UPDATE %1 SET Printed = 0, Valid = 1 WHERE SampleID = ?%2 "
+                            "AND (COALESCE(Valid, 0) <> 1 OR COALESCE(Printed, 0) <> 0)")
+                 .arg(table, onlyValid),
              {SampleID});
     QueuePrintRequest(entryRequest(SampleID, letter, sources, printer, time), PrintReuse::PrintRow);
     tx.commit();

@@ -96,6 +96,8 @@ struct QueuedRequest {
 };
 
 // Writes one request on the given site's connection, in one transaction: the
+// ranges of the sample's results of the departments the letter reports are
+// frozen where they are not yet (results::FrozenDepartmentsOfLetter), then the
 // first matching row (lowest Counter) is overwritten, else a row is added.
 // A fax rule needs a fax number; a print rule takes none. Raises on a failure
 // (nothing is written then).
@@ -178,7 +180,8 @@ EntryQueued QueueEntryPrint(const EntryPrint& p, const PrepareStep& prepare = {}
                             const std::optional<EntrySelection>& selection = std::nullopt);
 
 // The blood gas tab's validation before a print or print-and-hold: the
-// sample's rows not yet valid become valid under the user's code.
+// sample's rows not yet valid become valid under the user's code. A prepare
+// step: the request that follows in the same transaction freezes the ranges.
 void ValidateBloodGasForPrint(qint64 SampleID, const QString& userCode);
 
 // A fax request. The number must have passed CheckFaxNumber.

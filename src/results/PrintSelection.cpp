@@ -1,4 +1,5 @@
 #include "results/PrintSelection.h"
+#include <optional>
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Globals.h"
@@ -39,12 +40,16 @@ PrintSelectionOutcome SavePrintInhibit(qint64 SampleID, int tab, const QList<Pri
         else if (r.mark == PrintMark::Tick)
             ticked = true;
     }
-    db::Transaction tx;
+    // Every test ticked: the delete alone, which needs no transaction of its own.
+    std::optional<db::Transaction> tx;
+    if (!crossed.isEmpty())
+        tx.emplace();
     db::exec(0, QStringLiteral("DELETE FROM PrintInhibit WHERE SampleID = ? AND Discipline = ?"),
              {SampleID, discipline});
     db::insertRows(db::Cnxn(0), QStringLiteral("PrintInhibit"),
                    {QStringLiteral("SampleID"), QStringLiteral("Discipline"), QStringLiteral("Parameter")}, crossed);
-    tx.commit();
+    if (tx)
+        tx->commit();
 
     out.print = ticked || !comment.trimmed().isEmpty();
     if (!out.print)

@@ -3,6 +3,8 @@
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/basOptions.h"
+#include "results/RangeFreeze.h"
+#include "db/Transaction.h"
 #include "results/Interpretation.h"
 #include "results/ResultSupport.h"
 
@@ -143,8 +145,11 @@ void LogBioAsPrinted(const QString& SampleID, const QString& Code)
         const std::optional<qint64> n = sampleNumber(SampleID);
         if (!n)
             fail(QStringLiteral("Type mismatch"));
+        db::Transaction tx;
         db::exec(0, QStringLiteral("UPDATE BioResults SET Valid = 1, Printed = 1 WHERE SampleID = ? AND Code = ?"),
                  {*n, Code});
+        FreezeShownRanges(Chemistry::Bio, {*n});
+        tx.commit();
     });
 }
 

@@ -2,6 +2,7 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
+#include "results/RangeFreeze.h"
 #include "results/ResultSupport.h"
 #include "review/EndOfDay.h"
 #include <QHash>
@@ -330,6 +331,7 @@ void validateBgaSummary(const QStringList& samples, const QDate& day, const QStr
             continue;
         db::Transaction tx;
         results::holdSampleRows(tx.connection(), QStringLiteral("BgaResults"), *id);
+        results::FreezeShownRanges(results::Chemistry::Bga, {*id});
         db::exec(tx.connection(),
                  QStringLiteral("UPDATE BgaResults SET Valid = 1, Operator = ? WHERE SampleID = ? AND RunDate >= ? AND RunDate < ?"),
                  {userCode, *id, cbs::dayFrom(day), cbs::dayFrom(day.addDays(1))});

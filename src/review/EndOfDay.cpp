@@ -3,6 +3,7 @@
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/basText.h"
+#include "results/RangeFreeze.h"
 #include "results/ResultSupport.h"
 
 namespace qv::review {
@@ -150,6 +151,8 @@ void blockValidate(EodDept dept, const QStringList& sampleIds, const QString& us
             continue;
         db::Transaction tx;
         results::holdSampleRows(tx.connection(), table, id);
+        // What is validated keeps the ranges it was listed with.
+        results::FreezeShownRanges(results::chemistry(eodPrefix(dept)), {id});
         db::exec(tx.connection(), QStringLiteral("UPDATE %1 SET Valid = 1, Operator = ? WHERE SampleID = ?").arg(table),
                  {userCode, id});
         tx.commit();

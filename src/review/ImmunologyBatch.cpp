@@ -3,6 +3,7 @@
 #include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/core/basOptions.h"
+#include "results/RangeFreeze.h"
 #include <QHash>
 
 namespace qv::review {
@@ -220,6 +221,8 @@ HivSaved saveHiv(const QList<HivEntry>& entries, const QString& userCode)
                                          e.sampleId, code);
         (n ? saved.stored : saved.alreadyStored) << e.sampleId;
     }
+    // The results stored valid keep the ranges of today's definitions.
+    results::FreezeShownRanges(results::Chemistry::Imm, saved.stored);
     t.commit();
     return saved;
 }

@@ -72,7 +72,7 @@ void FillCurrent(AuditWriter& w, const QString& tableName, const QString& sample
     if (table.isEmpty())
         return;
     const QString audit = table + QStringLiteral("Audit");
-    const QStringList cols = DeclaredColumns(table);
+    const QStringList cols = ShownAuditColumns(table);
     QList<db::Row> rows;
     QList<QString> auditTableOf; // the table each row was read from, for its column types
     if (const std::optional<qint64> sample = results::sampleNumber(sampleText)) {

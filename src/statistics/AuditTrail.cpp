@@ -151,6 +151,13 @@ QStringList DeclaredColumns(const QString& tableName)
     return out;
 }
 
+QStringList ShownAuditColumns(const QString& tableName)
+{
+    QStringList out = DeclaredColumns(tableName);
+    out.removeIf([](const QString& c) { return c.compare(QLatin1String("DefIndex"), Qt::CaseInsensitive) == 0; });
+    return out;
+}
+
 QList<AuditTest> AuditTests(const QString& tableName, qint64 sample)
 {
     const audittrail::AuditedTable* t = audittrail::audited(tableName);
@@ -219,7 +226,7 @@ void LoadAudit(AuditWriter& w, const QString& tableName, qint64 sample, const Au
     const QString table = AuditedResultTable(tableName);
     if (table.isEmpty() || sample == 0)
         return;
-    const QStringList cols = DeclaredColumns(table);
+    const QStringList cols = ShownAuditColumns(table);
     const QList<db::Row> current =
         db::rows(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? AND Code = ? LIMIT 1")
                         .arg(audittrail::columnList(cols), table),
@@ -286,7 +293,7 @@ void LoadNoCurrentRecord(AuditWriter& w, const QString& tableName, qint64 sample
         return;
     audittrail::heading(w, table, test);
     const QString audit = table + QStringLiteral("Audit");
-    const QStringList cols = DeclaredColumns(audit);
+    const QStringList cols = ShownAuditColumns(audit);
     const QList<db::Row> copies =
         db::rows(0, QStringLiteral("SELECT %1 FROM %2 WHERE SampleID = ? AND Code = ?").arg(audittrail::columnList(cols), audit)
                         + audittrail::newestFirst(),

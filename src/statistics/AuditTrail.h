@@ -42,6 +42,11 @@ AuditValue AuditValueOf(const db::Row& row, const QString& tableName, const QStr
 // The declared columns of a table or an audit copy, in table order; raises
 // for a table that is not declared.
 QStringList DeclaredColumns(const QString& tableName);
+// The columns the audit screens tell the changes of: the declared ones but
+// DefIndex, the number of the frozen range row a validation or print request
+// sets; that is no one's edit of the result, and the range it points at is
+// what the result shows.
+QStringList ShownAuditColumns(const QString& tableName);
 
 // A test's state, painted green, blue or red.
 enum class AuditState { NoChanges, ChangesMade, Deletion };

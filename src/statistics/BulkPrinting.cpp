@@ -186,23 +186,29 @@ RangeRun RangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to)
     return run;
 }
 
-void QueueRangeSample(RangeDept d, qint64 number)
+bool QueueRangeSample(RangeDept d, qint64 number)
 {
     const DeptTables& t = tablesOf(d);
     db::Transaction tx;
     if (isMicro(d)) {
+        // Looked at again as the report is queued: it may have been sent to the
+        // consultant since the run's list was read.
+        if (!HeldForConsultant({number + microOffset()}).isEmpty())
+            return false;
         QueueDepartmentReport(number + microOffset(), PrintLetter::Micro);
         tx.commit();
-        return;
+        return true;
     }
     // Printed again: only what was already validated; an unvalidated result
-    // stays unvalidated and off the report.
+    // stays unvalidated and off the report. A row already waiting to be printed
+    // is left as it is.
     if (d != RangeDept::Haematology)
-        db::exec(0, QStringLiteral("UPDATE %1 SET Printed = 0 WHERE SampleID = ? AND Valid = 1")
+        db::exec(0, QStringLiteral("UPDATE %1 SET Printed = 0 WHERE SampleID = ? AND Valid = 1 AND COALESCE(Printed, 0) <> 0")
                         .arg(QLatin1String(t.results)),
                  {number});
     QueueDepartmentReport(number, QLatin1String(t.letter));
     tx.commit();
+    return true;
 }
 
 QString RangeRunSummary(RangeDept d, RangeSelection s, const RangeRun& run, int queued, bool stopped)
@@ -279,16 +285,17 @@ QList<qint64> HeldForConsultant(const QList<qint64>& stored)
 RangeRun QueueBatchPrints(const QList<qint64>& typed, const QString& user)
 {
     const qint64 shift = microOffset();
-    QList<qint64> stored;
-    for (qint64 n : typed)
-        stored.append(n + shift);
-    const QList<qint64> held = HeldForConsultant(stored);
     RangeRun run;
-    for (qint64 n : typed)
-        (held.contains(n + shift) ? run.withConsultant : run.queue).append(n);
-    for (qint64 n : run.queue) {
+    for (qint64 n : typed) {
         const qint64 s = n + shift;
         db::Transaction tx;
+        // Looked at inside the sample's own transaction: a report sent to the
+        // consultant while the run goes on is not queued.
+        if (!HeldForConsultant({s}).isEmpty()) {
+            run.withConsultant.append(n);
+            continue;
+        }
+        run.queue.append(n);
         PrintRequest r;
         r.SampleID = s;
         r.Department = PrintLetter::Micro;

@@ -54,10 +54,12 @@ std::optional<qint64> RangeNumber(const QString& typed);
 RangeRun RangeSamples(RangeDept d, RangeSelection s, qint64 from, qint64 to);
 // Queues the number's report in one transaction: haematology as it stands;
 // biochemistry, coagulation, endocrinology and immunology with their valid
-// rows set not printed; urine and faeces as "N" on a print row without a print
-// action (a consultant's render or release is never taken over). Raises on a
-// failure (nothing is written then).
-void QueueRangeSample(RangeDept d, qint64 number);
+// rows set not printed (a row not printed yet is not written again), their
+// ranges frozen with the request; urine and faeces as "N" on a print row
+// without a print action (a consultant's render or release is never taken
+// over), unless the report is with the consultant by then: false, and nothing
+// is written. Raises on a failure (nothing is written then).
+bool QueueRangeSample(RangeDept d, qint64 number);
 
 // What a run did, for the user at its end: how many were queued, and the
 // samples passed over with why ("3 reports queued.", "Skipped, still with the
@@ -83,7 +85,7 @@ QList<BatchRow> ReadBatchList(BatchKind k, BatchFilter f, const QDate& start, co
 // render "SaveTemp" and a release are left alone), with the sample's ward,
 // clinician and GP (empty without a Demographics row), the user, no forced
 // printer and the workstation's time; one transaction per sample. A sample
-// still with the consultant is passed over. Raises on a failure; the samples
+// with the consultant when its turn comes is passed over. Raises on a failure; the samples
 // before it stay queued.
 RangeRun QueueBatchPrints(const QList<qint64>& typed, const QString& user);
 // The stored numbers of those samples whose report is still with the

@@ -245,7 +245,7 @@ void frmPrintOptions::cmdPrint_Click()
                      vbYesNo + vbQuestion) != vbYes)
                 return;
         }
-        const int queued = runQueue(d, run.queue);
+        const int queued = runQueue(d, run);
         iMsg(statistics::RangeRunSummary(d, s, run, queued, m_stopAsked), vbInformation);
     });
     m_printing = false;
@@ -256,9 +256,10 @@ void frmPrintOptions::cmdPrint_Click()
         unload();
 }
 
-int frmPrintOptions::runQueue(RangeDept d, const QList<qint64>& numbers)
+int frmPrintOptions::runQueue(RangeDept d, statistics::RangeRun& run)
 {
     int queued = 0;
+    const QList<qint64> numbers = run.queue;
     for (qint64 n : numbers) {
         if (m_stopAsked)
             break;
@@ -268,7 +269,12 @@ int frmPrintOptions::runQueue(RangeDept d, const QList<qint64>& numbers)
             cmdCancel->hide();
             cmdStop->show();
         }
-        statistics::QueueRangeSample(d, n);
+        if (!statistics::QueueRangeSample(d, n)) {
+            // Sent to the consultant since the list was read.
+            run.queue.removeOne(n);
+            run.withConsultant.append(n);
+            continue;
+        }
         Q_EMIT sampleQueued(++queued);
         // "&Stop Print" can be pressed between two samples.
         QCoreApplication::processEvents();

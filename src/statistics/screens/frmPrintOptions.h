@@ -57,7 +57,7 @@ private:
     void hideCount();
     // Queues the numbers one after another until the last or a Stop; the
     // number queued.
-    int runQueue(statistics::RangeDept d, const QList<qint64>& numbers);
+    int runQueue(statistics::RangeDept d, statistics::RangeRun& run);
 
     bool m_printing = false;
     bool m_stopAsked = false;

@@ -332,6 +332,28 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT Initiator FROM PrintPending WHERE SampleID = 63").toString(), qv::UserName);
     }
 
+    // The consultant's hold is looked at as each report is queued: a urine
+    // sent to the consultant while the run goes on is not queued.
+    void aReportSentToTheConsultantDuringTheRunIsNotQueued()
+    {
+        qvtest::logOnTester();
+        for (qint64 id : {61, 62, 63})
+            microSample(QStringLiteral("Urine"), id, QStringLiteral("D"), 1);
+        qv::MAXSAMPLEURINEBATCHPRINTING.setAll(10);
+        auto& f = qvtest::openScreen<qv::frmPrintOptions>();
+        connect(&f, &qv::frmPrintOptions::sampleQueued, &f, [](int count) {
+            if (count == 1)
+                db::exec(0, "INSERT INTO ConsultantList (SampleID, Department, Status) VALUES (62, 'Micro', 0)");
+        });
+        f.optDept[5]->click();
+        f.tfrom->setText(QStringLiteral("61"));
+        f.tto->setText(QStringLiteral("63"));
+        f.cmdPrint->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("2 reports queued.\nSkipped, still with the consultant: 62"));
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE SampleID = 62"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM PrintPending WHERE SampleID IN (61, 63)"), 2);
+    }
+
     // ---- the microbiology batch
 
     void theBatchQueuesItsTickedSamplesOnce()
