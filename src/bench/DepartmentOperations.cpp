@@ -350,7 +350,7 @@ struct CultureSql {
                                    "g.ListOrder, g.PriSec, g.AutoReport, g.AutoReportIf, g.AutoPriority "
                                    "FROM ABDefinitions g WHERE g.Site = 'Generic' AND g.OrganismGroup IN (?, ?, ?, ?) "
                                    "AND NOT EXISTS (SELECT 1 FROM ABDefinitions d WHERE d.Site = ? "
-                                   "AND d.OrganismGroup = g.OrganismGroup)")};
+                                   "AND d.OrganismGroup = g.OrganismGroup) ON CONFLICT DO NOTHING")};
 };
 
 int cultureBare(CultureSql& q, CultureInputs& in)

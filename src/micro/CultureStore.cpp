@@ -16,6 +16,11 @@ QList<int> SaveCulture(const CultureGrid& grid, CultureValidation choice, const 
     for (const CultureIsolate& isolate : grid.isolates)
         groups << isolate.entry.group;
     CopyGenericPanels(grid.panelSite, groups);
+    // An isolate is written only when the user changed it: rewriting one
+    // nobody touched would put the saver's name on it and leave an audit copy
+    // of a change never made.
+    const QMap<int, IsolateEntry> stored =
+        LoadIsolates(grid.sample, grid.isolates.firstKey(), grid.isolates.lastKey());
     for (auto it = grid.isolates.cbegin(); it != grid.isolates.cend(); ++it) {
         const int n = it.key();
         const CultureIsolate& isolate = it.value();
@@ -24,8 +29,9 @@ QList<int> SaveCulture(const CultureGrid& grid, CultureValidation choice, const 
         if (emptied && isolate.keepStored)
             continue;
         if (!emptied && grid.bloodCulture)
-            e.qualifier = LoadIsolates(grid.sample, n, n).value(n).qualifier;
-        SaveIsolate(grid.sample, n, e, user);
+            e.qualifier = stored.value(n).qualifier;
+        if (emptied || !stored.contains(n) || !SameIsolate(stored.value(n), e))
+            SaveIsolate(grid.sample, n, e, user);
         if (!emptied)
             SaveSensitivityRows(grid.sample, n, isolate.rows, e.organism, user, grid.bloodCulture);
     }

@@ -23,6 +23,12 @@ QMap<int, IsolateEntry> LoadIsolates(qint64 sampleId, int first, int last)
     return out;
 }
 
+bool SameIsolate(const IsolateEntry& a, const IsolateEntry& b)
+{
+    return a.group.trimmed() == b.group.trimmed() && a.organism.trimmed() == b.organism.trimmed() &&
+           a.qualifier.trimmed() == b.qualifier.trimmed() && a.nonReportable == b.nonReportable;
+}
+
 void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry, const QString& user)
 {
     if (entry.group.trimmed().isEmpty()) {

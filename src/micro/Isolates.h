@@ -18,6 +18,10 @@ struct IsolateEntry {
 // The stored isolates of the sample numbered first..last, by number.
 QMap<int, IsolateEntry> LoadIsolates(qint64 sampleId, int first, int last);
 
+// The two entries show the same isolate (texts trimmed; a stored blank
+// non-reportable mark reads as not set).
+bool SameIsolate(const IsolateEntry& a, const IsolateEntry& b);
+
 // Stores isolate n as shown with the user; an empty group deletes the
 // isolate and its sensitivities.
 void SaveIsolate(qint64 sampleId, int isolate, const IsolateEntry& entry, const QString& user);

@@ -46,72 +46,20 @@ void fillStored(AbRow& r, const db::Row& s)
     r.user = s[QStringLiteral("UserName")].toString();
 }
 
-QList<db::Row> primaryPanel(const QString& group, const QString& site)
+// The primary rows of a group's panel as the site reports it.
+QList<db::Row> primaryRows(const QList<db::Row>& panel)
 {
-    return db::rows(0,
-                    QStringLiteral("SELECT DISTINCT a.AntibioticName, d.ListOrder, COALESCE(d.AutoReport, 0) AS "
-                                   "AutoReport, COALESCE(d.AutoReportIf, '') AS AutoReportIf, "
-                                   "COALESCE(d.AutoPriority, 0) AS AutoPriority, a.AllowIfChild, "
-                                   "a.AllowIfPregnant, a.AllowIfOutPatient "
-                                   "FROM ABDefinitions d JOIN Antibiotics a ON a.AntibioticName = d.AntibioticName "
-                                   "WHERE d.OrganismGroup = ? AND d.Site = ? AND d.PriSec = 'P' ORDER BY d.ListOrder"),
-                    {group, site});
+    QList<db::Row> out;
+    for (const db::Row& r : panel)
+        if (db::boundKey(r[QStringLiteral("PriSec")].toString()) == QLatin1String("p"))
+            out.append(r);
+    return out;
 }
-
-// The panel rows of a group at a site: the site's own while it has any row of
-// the group, else the "Generic" ones, which the site takes as its own copy
-// once a culture is saved with them (CopyGenericPanels). Values: the site,
-// "Generic", the site.
-const QString OwnOrGenericPanel =
-    QStringLiteral("(d.Site = ? OR (d.Site = ? AND NOT EXISTS (SELECT 1 FROM ABDefinitions o "
-                   "WHERE o.Site = ? AND o.OrganismGroup = d.OrganismGroup)))");
 
 bool inGrid(const AbRows& grid, const QString& name)
 {
     const QString n = name.trimmed();
     return std::any_of(grid.begin(), grid.end(), [&](const AbRow& r) { return r.name.trimmed() == n; });
-}
-
-// The primary panels of the groups, by the group's bound key: the site's
-// rows while it has any row of the group, else the "Generic" ones, in list
-// order. One read of both sites' rows of the groups: a read per isolate, each
-// joined with its results, cost the server more to plan at every load than to
-// run.
-QHash<QString, QList<db::Row>> primaryPanels(const QStringList& groups, const QString& site)
-{
-    QStringList distinct;
-    QSet<QString> keys;
-    for (const QString& g : groups)
-        if (!keys.contains(db::boundKey(g))) {
-            keys.insert(db::boundKey(g));
-            distinct << g;
-        }
-    db::Params params;
-    for (const QString& g : distinct)
-        params << g;
-    params << site << Generic;
-    const QList<db::Row> rows =
-        db::rows(0,
-                 QStringLiteral("SELECT d.Site, d.OrganismGroup, d.PriSec, d.AntibioticName, d.ListOrder, "
-                                "COALESCE(d.AutoReport, 0) AS AutoReport, COALESCE(d.AutoReportIf, '') AS AutoReportIf, "
-                                "COALESCE(d.AutoPriority, 0) AS AutoPriority FROM ABDefinitions d "
-                                "WHERE d.OrganismGroup IN (%1) AND (d.Site = ? OR d.Site = ?) "
-                                "ORDER BY d.ListOrder, d.AntibioticName")
-                     .arg(db::marks(distinct.size())),
-                 params);
-    const QString siteKey = db::boundKey(site);
-    QSet<QString> siteHas;
-    for (const db::Row& r : rows)
-        if (db::boundKey(r[0].toString()) == siteKey)
-            siteHas.insert(db::boundKey(r[1].toString()));
-    QHash<QString, QList<db::Row>> out;
-    for (const db::Row& r : rows) {
-        const QString group = db::boundKey(r[1].toString());
-        const bool own = db::boundKey(r[0].toString()) == siteKey;
-        if (own == siteHas.contains(group) && db::boundKey(r[2].toString()) == QLatin1String("p"))
-            out[group].append(r);
-    }
-    return out;
 }
 
 // The isolates' stored results that are neither forced nor secondary, by
@@ -188,6 +136,52 @@ QList<db::Row> flaggedRows(qint64 sampleId, const QList<int>& isolates)
 
 } // namespace SensitivitiesFile
 
+QHash<QString, QList<db::Row>> SitePanels(const QStringList& groups, const QString& site)
+{
+    QStringList distinct;
+    QSet<QString> keys;
+    for (const QString& g : groups)
+        if (!keys.contains(db::boundKey(g))) {
+            keys.insert(db::boundKey(g));
+            distinct << g.trimmed();
+        }
+    QHash<QString, QList<db::Row>> out;
+    if (distinct.isEmpty())
+        return out;
+    db::Params params;
+    for (const QString& g : distinct)
+        params << g;
+    params << site << SensitivitiesFile::Generic;
+    // One read of both sites' rows of the groups: a read per isolate, each
+    // joined with its results, cost the server more to plan at every load
+    // than to run.
+    const QList<db::Row> rows = db::rows(
+        0,
+        QStringLiteral("SELECT d.Site, COALESCE(d.OrganismGroup, '') AS OrganismGroup, d.PriSec, d.AntibioticName, "
+                       "d.ListOrder, COALESCE(d.AutoReport, 0) AS AutoReport, COALESCE(d.AutoReportIf, '') AS "
+                       "AutoReportIf, COALESCE(d.AutoPriority, 0) AS AutoPriority, a.AllowIfChild, a.AllowIfPregnant, "
+                       "a.AllowIfOutPatient, a.ListOrder AS AntibioticOrder, "
+                       "CASE WHEN a.AntibioticName IS NULL THEN 0 ELSE 1 END AS Known "
+                       "FROM ABDefinitions d LEFT JOIN Antibiotics a ON a.AntibioticName = d.AntibioticName "
+                       "WHERE (d.OrganismGroup IN (%1)%2) AND (d.Site = ? OR d.Site = ?) "
+                       "ORDER BY d.ListOrder, d.AntibioticName")
+            .arg(db::marks(distinct.size()),
+                 keys.contains(QString()) ? QStringLiteral(" OR d.OrganismGroup IS NULL") : QString()),
+        params);
+    const QString siteKey = db::boundKey(site);
+    QSet<QString> siteHas;
+    for (const db::Row& r : rows)
+        if (db::boundKey(r[0].toString()) == siteKey)
+            siteHas.insert(db::boundKey(r[1].toString()));
+    for (const db::Row& r : rows) {
+        const QString group = db::boundKey(r[1].toString());
+        const bool own = db::boundKey(r[0].toString()) == siteKey;
+        if (own == siteHas.contains(group))
+            out[group].append(r);
+    }
+    return out;
+}
+
 QString AntibioticCodeFor(const QString& name)
 {
     const QString code =
@@ -210,9 +204,14 @@ QString AntibioticRerportNameFor(const QString& code)
 AbRows PrimaryPanel(const QString& group, const QString& site, const PanelRules& rules,
                     const QStringList& currentAntibiotics)
 {
-    auto panel = SensitivitiesFile::primaryPanel(group, site);
-    if (panel.isEmpty())
-        panel = SensitivitiesFile::primaryPanel(group, SensitivitiesFile::Generic);
+    // An antibiotic missing from the dictionary has no code to store its result under.
+    QList<db::Row> panel;
+    QSet<QString> listed;
+    for (const db::Row& p : SensitivitiesFile::primaryRows(SitePanels({group}, site).value(db::boundKey(group))))
+        if (p[QStringLiteral("Known")].toBool() && !listed.contains(db::boundKey(p[QStringLiteral("AntibioticName")].toString()))) {
+            listed.insert(db::boundKey(p[QStringLiteral("AntibioticName")].toString()));
+            panel << p;
+        }
     AbRows grid;
     if (panel.isEmpty())
         return grid;
@@ -256,7 +255,7 @@ void CopyGenericPanel(const QString& site, const QString& group)
     CopyGenericPanels(site, {group});
 }
 
-void CopyGenericPanels(const QString& site, const QStringList& groups)
+void CopyGenericPanels(const QString& site, const QStringList& groups, db::Connection& c)
 {
     if (groups.isEmpty())
         return;
@@ -265,13 +264,16 @@ void CopyGenericPanels(const QString& site, const QStringList& groups)
         params << g;
     params << site;
     // A group is copied only while the site has none of its rows: the same
-    // group named twice (in any case) is copied once.
-    db::exec(0,
+    // group named twice (in any case) is copied once. Two workstations saving
+    // the site's first culture at once both find it without rows; the panel's
+    // key lets the later copy add nothing.
+    db::exec(c,
              QStringLiteral("INSERT INTO ABDefinitions (AntibioticName, OrganismGroup, Site, ListOrder, PriSec, "
                             "AutoReport, AutoReportIf, AutoPriority) SELECT g.AntibioticName, g.OrganismGroup, ?, "
                             "g.ListOrder, g.PriSec, g.AutoReport, g.AutoReportIf, g.AutoPriority FROM ABDefinitions g "
                             "WHERE g.Site = ? AND g.OrganismGroup IN (%1) AND NOT EXISTS (SELECT 1 FROM "
-                            "ABDefinitions d WHERE d.Site = ? AND d.OrganismGroup = g.OrganismGroup)")
+                            "ABDefinitions d WHERE d.Site = ? AND d.OrganismGroup = g.OrganismGroup) "
+                            "ON CONFLICT DO NOTHING")
                  .arg(db::marks(groups.size())),
              params);
 }
@@ -293,12 +295,12 @@ QMap<int, IsolateGrid> LoadSensitivityGrids(qint64 sampleId, const QMap<int, QSt
         return grids;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
         grids.insert(it.key(), {});
-    const auto panels = SensitivitiesFile::primaryPanels(groups.values(), site);
+    const auto panels = SitePanels(groups.values(), site);
     const auto results = SensitivitiesFile::plainResults(sampleId, groups.keys());
     static const db::Field none;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         IsolateGrid& grid = grids[it.key()];
-        const QList<db::Row> panel = panels.value(db::boundKey(it.value()));
+        const QList<db::Row> panel = SensitivitiesFile::primaryRows(panels.value(db::boundKey(it.value())));
         grid.panelFound = !panel.isEmpty();
         SensitivitiesFile::eachPanelRow(panel, results.value(it.key()), [&](const db::Row& p, const db::Row* s) {
             AbRow r;
@@ -382,15 +384,30 @@ AbRow PickedRow(qint64 sampleId, int isolate, const QString& name)
 AbRows SecondaryPanel(qint64 sampleId, int isolate, const QString& group, const QString& site,
                       const PanelRules& rules, const AbRows& grid)
 {
-    const QString sql =
-        QStringLiteral("SELECT DISTINCT a.AntibioticName, a.ListOrder, a.AllowIfChild, a.AllowIfPregnant, "
-                       "a.AllowIfOutPatient FROM ABDefinitions d JOIN Antibiotics a ON a.AntibioticName = "
-                       "d.AntibioticName WHERE d.OrganismGroup = ? AND d.PriSec = 'S' AND %1 ORDER BY a.ListOrder");
-    auto panel = db::rows(0, sql.arg(SensitivitiesFile::OwnOrGenericPanel),
-                          {group, site, SensitivitiesFile::Generic, site});
+    // The secondary list of the site's panel; a panel without one offers the
+    // default secondary list, which also holds the group's rows without a site.
+    auto secondaryOf = [](const QList<db::Row>& rows) {
+        QList<db::Row> out;
+        for (const db::Row& r : rows)
+            if (r[QStringLiteral("Known")].toBool() && db::boundKey(r[QStringLiteral("PriSec")].toString()) == QLatin1String("s"))
+                out << r;
+        return out;
+    };
+    QList<db::Row> panel = secondaryOf(SitePanels({group}, site).value(db::boundKey(group)));
     if (panel.isEmpty())
-        panel = db::rows(0, sql.arg(QStringLiteral("(d.Site = ? OR d.Site IS NULL OR d.Site = '')")),
+        panel = db::rows(0,
+                         QStringLiteral("SELECT DISTINCT a.AntibioticName, a.ListOrder AS AntibioticOrder, a.AllowIfChild, "
+                                        "a.AllowIfPregnant, a.AllowIfOutPatient FROM ABDefinitions d JOIN Antibiotics a "
+                                        "ON a.AntibioticName = d.AntibioticName WHERE d.OrganismGroup = ? AND d.PriSec = 'S' "
+                                        "AND (d.Site = ? OR d.Site IS NULL OR d.Site = '')"),
                          {group, SensitivitiesFile::Generic});
+    // Offered in the order of the antibiotics' own list.
+    std::stable_sort(panel.begin(), panel.end(), [](const db::Row& x, const db::Row& y) {
+        const db::Field &a = x[QStringLiteral("AntibioticOrder")], &b = y[QStringLiteral("AntibioticOrder")];
+        if (a.isNull() != b.isNull())
+            return b.isNull();
+        return !a.isNull() && a.toLongLong() < b.toLongLong();
+    });
     AbRows out;
     for (const db::Row& p : panel) {
         const QString name = p[QStringLiteral("AntibioticName")].trimmed();

@@ -5,7 +5,9 @@
 // the save. Widget-free: both the culture tab and the blood-culture screens
 // show these rows in their grids. Reads and writes throw on a database
 // failure (the caller's error trap and transaction decide).
+#include "db/Sql.h"
 #include "micro/ReportingRules.h"
+#include <QHash>
 #include <QMap>
 #include <QStringList>
 
@@ -24,8 +26,19 @@ struct PanelRules {
     PatientCategories patient;
 };
 
-// The primary panel of the group for a new choice of group: the site's, else
-// "Generic"; excluded antibiotics crossed with their flag; then the patient's
+// The antibiotic panel a site reports for each organism group, by the group's
+// bound key (db::boundKey; a blank group under the empty key): the site's own
+// rows of the group while it has any, else the group's "Generic" rows, both
+// lists, in list order then name. Columns: Site, OrganismGroup, PriSec,
+// AntibioticName, ListOrder, AutoReport, AutoReportIf, AutoPriority (nulls read
+// as 0 or blank), AllowIfChild, AllowIfPregnant, AllowIfOutPatient and
+// AntibioticOrder of the antibiotic, Known (1 when the antibiotic is in the
+// dictionary). The culture grids, the blood-culture screen, the automatic
+// report and the microbiology report all read the panel here, so that the
+// report lists what the screen shows.
+QHash<QString, QList<db::Row>> SitePanels(const QStringList& groups, const QString& site);
+
+// The primary panel of the group for a new choice of group (SitePanels); excluded antibiotics crossed with their flag; then the patient's
 // current antibiotics ticked (a current antibiotic outside the panel is added
 // as a forced row, so that it is still shown after a reload). Without a panel
 // the grid stays empty and no current antibiotic is added.
@@ -41,7 +54,7 @@ void CopyGenericPanel(const QString& site, const QString& group);
 // on later changes of the "Generic" panel no longer reach that site. Until
 // then the loads and the secondary panel read the "Generic" rows in its place,
 // and a load writes nothing.
-void CopyGenericPanels(const QString& site, const QStringList& groups);
+void CopyGenericPanels(const QString& site, const QStringList& groups, db::Connection& c = db::Cnxn(0));
 
 // The stored grid of an isolate: the site's primary panel (the "Generic" one
 // while the site has no row of the group) with the stored results (an

@@ -1,7 +1,11 @@
 #include "microreports/CultureBlock.h"
 #include "db/Sql.h"
 #include "frame/core/basText.h"
+#include "micro/Sensitivities.h"
 #include "micro/basMicro.h"
+#include <QMultiHash>
+#include <QSet>
+#include <optional>
 #include <algorithm>
 
 namespace qv {
@@ -28,6 +32,15 @@ void place(IsolateTable& t, const QString& name, const QString& reportName, cons
     if (isIsolateNumber(isolate))
         row->Words[std::size_t(isolate)] = word;
 }
+
+// A reported result of an antibiotic of the panels, at the panel's list order.
+struct PanelResult {
+    QString antibiotic;
+    std::optional<qint64> listOrder;
+    QString reportName;
+    QString rsi;
+    int isolate = 0;
+};
 
 QString firstLetter(const QString& word)
 {
@@ -96,42 +109,53 @@ IsolateTable FillG(qint64 stored)
         c.IsolateNumber = QString::number(k);
     }
 
-    // The panels of the isolates' groups on this site; a column without an
-    // isolate counts as the empty group.
+    // The panels of the isolates' groups as this site reports them (the
+    // culture screen's panels); a column without an isolate counts as the
+    // empty group. A reported result is listed at the list order of its
+    // antibiotic in any of these panels, whichever isolate it belongs to.
     QStringList groups;
-    for (int k = 1; k <= 6; ++k) {
-        const QString g = t.Isolates[std::size_t(k)].OrganismGroup;
-        if (!groups.contains(g, Qt::CaseInsensitive))
-            groups.append(g);
+    for (int k = 1; k <= 6; ++k)
+        groups.append(t.Isolates[std::size_t(k)].OrganismGroup);
+    QMultiHash<QString, db::Field> orders;
+    const auto panels = micro::SitePanels(groups, site);
+    for (const QList<db::Row>& rows : panels)
+        for (const db::Row& d : rows)
+            orders.insert(db::boundKey(d["AntibioticName"].toString()), d["ListOrder"]);
+    QList<CultureBlockFile::PanelResult> panel;
+    QSet<QString> seen;
+    for (const db::Row& s : db::rows(
+             0, QStringLiteral("SELECT TRIM(s.Antibiotic) AS Antibiotic, COALESCE(TRIM(a.ReportName), '') AS ReportName, "
+                               "COALESCE(TRIM(s.RSI), '') AS RSI, s.IsolateNumber FROM Sensitivities s "
+                               "JOIN Antibiotics a ON a.Code = s.AntibioticCode WHERE s.SampleID = ? AND s.Report = 1 "
+                               "AND COALESCE(TRIM(s.Antibiotic), '') <> ''"),
+             {stored})) {
+        const QString name = s["Antibiotic"].toString();
+        for (auto it = orders.constFind(db::boundKey(name)); it != orders.cend() && it.key() == db::boundKey(name); ++it) {
+            CultureBlockFile::PanelResult r{name, it.value().isNull() ? std::optional<qint64>() : std::optional<qint64>(it.value().toLongLong()),
+                          s["ReportName"].toString(), s["RSI"].toString(), s["IsolateNumber"].toInt()};
+            // Distinct as the panels' union gives them.
+            const QString key = QStringList{name, r.listOrder ? QString::number(*r.listOrder) : QStringLiteral("-"),
+                                            r.reportName, r.rsi, QString::number(r.isolate)}
+                                    .join(QChar(0));
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                panel.append(r);
+            }
+        }
     }
-    db::Params params{stored, site};
-    for (const QString& g : groups)
-        params.append(g);
-    QList<db::Row> panel = db::rows(
-        0, QStringLiteral("SELECT DISTINCT TRIM(s.Antibiotic) AS Antibiotic, d.ListOrder, "
-                          "COALESCE(TRIM(a.ReportName), '') AS ReportName, COALESCE(TRIM(s.RSI), '') AS RSI, "
-                          "s.IsolateNumber FROM Sensitivities s JOIN Antibiotics a ON a.Code = s.AntibioticCode "
-                          "JOIN ABDefinitions d ON d.AntibioticName = s.Antibiotic "
-                          "WHERE s.SampleID = ? AND s.Report = 1 AND COALESCE(TRIM(s.Antibiotic), '') <> '' "
-                          "AND d.Site = ? AND COALESCE(d.OrganismGroup, '') IN (%1)")
-               .arg(db::marks(groups.size())),
-        params);
     // Lowest list order first (an antibiotic without one before all); ties by name and isolate.
-    std::stable_sort(panel.begin(), panel.end(), [](const db::Row& a, const db::Row& b) {
-        const bool aNull = a["ListOrder"].isNull(), bNull = b["ListOrder"].isNull();
-        if (aNull != bNull)
-            return aNull;
-        const int ao = a["ListOrder"].toInt(), bo = b["ListOrder"].toInt();
-        if (ao != bo)
-            return ao < bo;
-        const int byName = a["Antibiotic"].toString().compare(b["Antibiotic"].toString(), Qt::CaseInsensitive);
+    std::stable_sort(panel.begin(), panel.end(), [](const CultureBlockFile::PanelResult& a, const CultureBlockFile::PanelResult& b) {
+        if (a.listOrder.has_value() != b.listOrder.has_value())
+            return !a.listOrder.has_value();
+        if (a.listOrder && *a.listOrder != *b.listOrder)
+            return *a.listOrder < *b.listOrder;
+        const int byName = a.antibiotic.compare(b.antibiotic, Qt::CaseInsensitive);
         if (byName != 0)
             return byName < 0;
-        return a["IsolateNumber"].toInt() < b["IsolateNumber"].toInt();
+        return a.isolate < b.isolate;
     });
-    for (const db::Row& r : panel)
-        CultureBlockFile::place(t, r["Antibiotic"].toString(), r["ReportName"].toString(), ResultWord(r["RSI"].toString()),
-              r["IsolateNumber"].toInt());
+    for (const CultureBlockFile::PanelResult& r : panel)
+        CultureBlockFile::place(t, r.antibiotic, r.reportName, ResultWord(r.rsi), r.isolate);
 
     const QList<db::Row> forced = db::rows(
         0, QStringLiteral("SELECT COALESCE(TRIM(a.AntibioticName), '') AS AntibioticName, "

@@ -7,7 +7,12 @@
 #include "micro/Isolates.h"
 #include "micro/ReportingRules.h"
 #include "micro/Sensitivities.h"
+#include "db/Transaction.h"
+#include "frame/core/modDbDesign.h"
 #include <QTest>
+#include <atomic>
+#include <latch>
+#include <thread>
 
 using namespace microtest;
 using namespace qv::micro;
@@ -701,14 +706,13 @@ private slots:
 
     // The panel and the isolate's plain results are read apart and put
     // together as the database joins them: a result under another case of the
-    // name, two results of one name each with every panel row of that name,
-    // forced rows left to their own place, in list order then name then code.
+    // name, two results of one name each with the panel row of that name (a
+    // list of a panel holds an antibiotic once), forced rows left to their own
+    // place, in list order then name then code.
     void panelRowsMeetTheirResultsAsTheDatabaseJoinsThem()
     {
         addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Gentamicin"), 2,
                     QStringLiteral("P"), 0, QString(), 1);
-        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("GENTAMICIN"), 2,
-                    QStringLiteral("P"), 0, QString(), 2);
         addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Amoxicillin"), 1);
         addPanelRow(QStringLiteral("Generic"), QStringLiteral("Coliforms"), QStringLiteral("Ciprofloxacin"), 2);
         db::insert(qvtest::conn(), QStringLiteral("ABDefinitions"),
@@ -733,7 +737,7 @@ private slots:
         QStringList loaded;
         for (const AbRow& r : LoadSensitivities(Sample, 1, QStringLiteral("Coliforms"), QStringLiteral("Wound"), false))
             loaded << r.name + QLatin1Char('|') + r.rsi + QLatin1Char('|') + r.autoPriority;
-        QCOMPARE(loaded.size(), 7);
+        QCOMPARE(loaded.size(), 5);
         // Rows equal in list order, name and code may come in either order.
         auto byResult = [](const QStringList& rows) {
             QStringList out;
@@ -1016,6 +1020,120 @@ private slots:
         QCOMPARE(stored[2].organism, QStringLiteral("Escherichia coli"));
         QCOMPARE(row(QStringLiteral("SELECT UserName FROM Sensitivities WHERE SampleID = ?"), {Sample})[0].toString(),
                  QStringLiteral("Validator"));
+    }
+
+    // A save writes an isolate only when the user changed it: one saved as
+    // it stands keeps its row (saver, time) and leaves no audit copy.
+    void cultureSaveWritesOnlyChangedIsolates_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("nothing changed: no row written") << QString() << false;
+        QTest::newRow("blanks around a stored text are no change") << QStringLiteral("blanks") << false;
+        QTest::newRow("another organism is written") << QStringLiteral("organism") << true;
+        QTest::newRow("another qualifier is written") << QStringLiteral("qualifier") << true;
+        QTest::newRow("marked non-reportable is written") << QStringLiteral("nonReportable") << true;
+    }
+    void cultureSaveWritesOnlyChangedIsolates()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, written);
+        addAntibiotic(QStringLiteral("Oxacillin"), QStringLiteral("OXA"), 1);
+        // Stored as the laboratory's older rows hold it: no non-reportable mark at all.
+        db::insert(qvtest::conn(), QStringLiteral("Isolates"),
+                   {{QStringLiteral("SampleID"), Sample}, {QStringLiteral("IsolateNumber"), 1},
+                    {QStringLiteral("OrganismGroup"), QStringLiteral("Staphylococci")},
+                    {QStringLiteral("OrganismName"), QStringLiteral("Staphylococcus aureus")},
+                    {QStringLiteral("Qualifier"), QStringLiteral("Heavy growth")},
+                    {QStringLiteral("UserName"), QStringLiteral("Earlier")}});
+        addStored(1, QStringLiteral("OXA"), QStringLiteral("Oxacillin"), QStringLiteral("S"), 1);
+        CultureGrid grid = staphGrid();
+        grid.isolates.remove(2);
+        grid.isolates[1].rows = LoadSensitivities(Sample, 1, QStringLiteral("Staphylococci"), QStringLiteral("Wound"), false);
+        IsolateEntry& e = grid.isolates[1].entry;
+        if (change == QLatin1String("blanks"))
+            e.organism = QStringLiteral(" Staphylococcus aureus ");
+        else if (change == QLatin1String("organism"))
+            e.organism = QStringLiteral("Staphylococcus epidermidis");
+        else if (change == QLatin1String("qualifier"))
+            e.qualifier = QStringLiteral("Scanty");
+        else if (change == QLatin1String("nonReportable"))
+            e.nonReportable = true;
+        const qint64 auditBefore = count(QStringLiteral("SELECT COUNT(*) FROM IsolatesAudit"), {});
+
+        SaveCulture(grid, CultureValidation::Keep, QStringLiteral("Validator"));
+
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM IsolatesAudit"), {}) - auditBefore, qint64(written ? 1 : 0));
+        const db::Row isolate = row(QStringLiteral("SELECT * FROM Isolates WHERE SampleID = ?"), {Sample});
+        QCOMPARE(isolate[QStringLiteral("UserName")].toString(),
+                 written ? QStringLiteral("Validator") : QStringLiteral("Earlier"));
+        QCOMPARE(isolate[QStringLiteral("NonReportable")].isNull(), !written);
+        // Nor is an unchanged sensitivity written again.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SensitivitiesAudit"), {}), qint64(0));
+    }
+
+    // Two workstations saving a site's first culture at once both find the
+    // site without a panel of its own: the site still gets one copy.
+    void firstSavesAtOnceCopyThePanelOnce()
+    {
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Staphylococci"), QStringLiteral("Oxacillin"), 1);
+        addPanelRow(QStringLiteral("Generic"), QStringLiteral("Staphylococci"), QStringLiteral("Gentamicin"), 2);
+        std::latch copied(1);
+        std::atomic<bool> opened{true};
+        std::thread other([&] {
+            db::Connection c;
+            if (!qvtest::openSecond(c)) {
+                opened = false;
+                copied.count_down();
+                return;
+            }
+            {
+                db::Transaction tx(c);
+                CopyGenericPanels(QStringLiteral("Wound"), {QStringLiteral("Staphylococci")}, c);
+                copied.count_down();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                tx.commit();
+            }
+            c.close();
+        });
+        copied.wait();
+        {
+            db::Transaction tx;
+            CopyGenericPanels(QStringLiteral("Wound"), {QStringLiteral("Staphylococci")});
+            tx.commit();
+        }
+        other.join();
+        QVERIFY(opened);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ABDefinitions WHERE Site = 'Wound'"), {}), qint64(2));
+        QCOMPARE(names(LoadSensitivities(Sample, 1, QStringLiteral("Staphylococci"), QStringLiteral("Wound"), false)),
+                 (QStringList{QStringLiteral("Oxacillin"), QStringLiteral("Gentamicin")}));
+    }
+
+    // An older database without the panel's key, whose site panel was copied
+    // twice: the upkeep keeps one row of each antibiotic and makes the key.
+    void upkeepKeepsOneRowOfADoubledPanel()
+    {
+        db::Connection& c = qvtest::conn();
+        db::exec(c, QStringLiteral("DROP INDEX ux_abdefinitions_site_organismgroup_prisec_antibioticname"));
+        for (int copy = 0; copy < 2; ++copy) {
+            addPanelRow(QStringLiteral("Wound"), QStringLiteral("Staphylococci"), QStringLiteral("Oxacillin"), 1 + copy);
+            addPanelRow(QStringLiteral("Wound"), QStringLiteral("Staphylococci"), QStringLiteral("Gentamicin"), 2);
+        }
+        addPanelRow(QStringLiteral("Wound"), QStringLiteral("Staphylococci"), QStringLiteral("Gentamicin"), 3,
+                    QStringLiteral("S")); // the other list: no double
+        addPanelRow(QStringLiteral("Urine"), QStringLiteral("Staphylococci"), QStringLiteral("Oxacillin"), 1);
+        qv::UpkeepPanelKey();
+        qv::UpkeepPanelKey(); // a second start changes nothing
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ErrorLog"), {}), qint64(0));
+        QStringList left;
+        for (const db::Row& r : db::rows(c, QStringLiteral("SELECT Site, PriSec, AntibioticName, ListOrder FROM ABDefinitions "
+                                                           "ORDER BY Site, PriSec, AntibioticName")))
+            left << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join(QLatin1Char(' '));
+        QCOMPARE(left, (QStringList{QStringLiteral("Urine P Oxacillin 1"), QStringLiteral("Wound P Gentamicin 2"),
+                                    QStringLiteral("Wound P Oxacillin 1"), QStringLiteral("Wound S Gentamicin 3")}));
+        // The key holds from now on.
+        QVERIFY_THROWS_EXCEPTION(db::SqlError, addPanelRow(QStringLiteral("WOUND"), QStringLiteral("staphylococci"),
+                                                           QStringLiteral("OXACILLIN"), 4));
     }
 
     // A grid that fails half-way leaves the isolates as they were.

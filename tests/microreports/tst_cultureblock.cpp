@@ -6,6 +6,8 @@
 #include "microreports/BloodCultureBlock.h"
 #include "microreports/CultureBlock.h"
 #include "db/StatementCount.h"
+#include "frame/core/ExampleData.h"
+#include "micro/Sensitivities.h"
 #include <QTest>
 
 using namespace microreporttest;
@@ -101,6 +103,35 @@ QString susceptibility(const QString& name, const QString& letters)
     for (qsizetype k = 1; k < 6; ++k)
         line += " " + letters.mid(k, 1).leftJustified(1);
     return rtrim(line);
+}
+
+// The antibiotics the culture screen shows ticked for the report, in its
+// rows' order, as the report labels them, for isolates 1 to 4 of a sample.
+QStringList ticked(qint64 storedNumber, const QString& site)
+{
+    QMap<int, QString> groups;
+    for (const db::Row& r :
+         db::rows(0, "SELECT IsolateNumber, OrganismGroup FROM Isolates WHERE SampleID = ? AND IsolateNumber <= 4",
+                  {storedNumber}))
+        groups.insert(r[0].toInt(), r[1].toString());
+    QStringList out;
+    for (const qv::micro::IsolateGrid& g : qv::micro::LoadSensitivityGrids(storedNumber, groups, site, true))
+        for (const qv::micro::AbRow& r : g.rows) {
+            const db::Row names = db::rows(0, "SELECT ReportName, AntibioticName FROM Antibiotics WHERE AntibioticName = ?",
+                                           {r.name}).value(0);
+            const QString label = names[0].trimmed().isEmpty() ? names[1].trimmed() : names[0].trimmed();
+            if (r.report == qv::micro::ReportMark::Tick && !out.contains(label))
+                out << label;
+        }
+    return out;
+}
+
+QStringList labels(const qv::IsolateTable& t)
+{
+    QStringList out;
+    for (const qv::AntibioticRow& r : t.Antibiotics)
+        out << r.Label;
+    return out;
 }
 
 QString cultureLine(int slot, const QString& text, const QString& bottle)
@@ -397,6 +428,70 @@ private slots:
         reading(2, "BSA", "+", 10.0);
         reading(2, "aer", "-", 10.0);
         QCOMPARE(texts(blood(2).lines.CultureLines), (QStringList{"RESULT", "Bottle A Flagged Negative @ 10 hr(s)"}));
+    }
+
+    // The report lists a reported result at its antibiotic's place in the
+    // panel the culture screen shows: the site's own while it has one for the
+    // group, else the group's "Generic" panel.
+    void theReportReadsThePanelTheScreenShows_data()
+    {
+        QTest::addColumn<QStringList>("panelRows"); // site:group:antibiotic:list order[:P or S]
+        QTest::addColumn<QStringList>("listed");
+        const QStringList generic{"Generic:Gram Negative:Gentamicin:1", "Generic:Gram Negative:Amoxicillin:2",
+                                  "Generic:Gram Negative:Ciprofloxacin:3"};
+        QTest::newRow("no panel of its own: the Generic one")
+            << generic << QStringList{"Gentamicin", "Amoxicillin", "Cipro"};
+        QTest::newRow("its own panel of the group, not the Generic one")
+            << generic + QStringList{"Urine:Gram Negative:Ciprofloxacin:1", "Urine:Gram Negative:Amoxicillin:2"}
+            << QStringList{"Cipro", "Amoxicillin"};
+        QTest::newRow("its own panel of another group only: the Generic one")
+            << generic + QStringList{"Urine:Gram Positive:Amoxicillin:1"}
+            << QStringList{"Gentamicin", "Amoxicillin", "Cipro"};
+        QTest::newRow("a site named in another case is the same site")
+            << generic + QStringList{"URINE:gram negative:Amoxicillin:1"} << QStringList{"Amoxicillin"};
+    }
+    void theReportReadsThePanelTheScreenShows()
+    {
+        QFETCH(QStringList, panelRows);
+        QFETCH(QStringList, listed);
+        isolate(1, 1, "Gram Negative", "E. coli");
+        antibiotic("Amoxicillin", "AMO");
+        antibiotic("Ciprofloxacin", "CIP", "Cipro");
+        antibiotic("Gentamicin", "GEN");
+        for (const QString& row : panelRows) {
+            const QStringList p = row.split(':');
+            db::exec(0, "INSERT INTO ABDefinitions (Site, OrganismGroup, AntibioticName, ListOrder, PriSec) "
+                        "VALUES (?, ?, ?, ?, ?)",
+                     {p[0], p[1], p[2], p[3].toInt(), p.value(4, "P")});
+        }
+        result(1, 1, "AMO", "Amoxicillin", "R");
+        result(1, 1, "CIP", "Ciprofloxacin", "S");
+        result(1, 1, "GEN", "Gentamicin", "S");
+        QCOMPARE(labels(qv::FillG(stored(1))), listed);
+        QCOMPARE(ticked(stored(1), "Urine"), listed);
+    }
+
+    // The example site's cultures, before any culture of theirs was saved:
+    // the composed report lists every antibiotic the culture screen shows
+    // ticked for the report, in the screen's order.
+    void theExampleCulturesReportWhatTheScreenShows()
+    {
+        qvtest::clean();
+        qv::loadExampleData(db::Cnxn(0));
+        qv::loadExampleSamples(db::Cnxn(0));
+        const QList<db::Row> cultures = db::rows(
+            0, "SELECT DISTINCT i.SampleID, m.Site FROM Isolates i JOIN MicroSiteDetails m ON m.SampleID = i.SampleID "
+               "ORDER BY i.SampleID");
+        QVERIFY(cultures.size() >= 2);
+        for (const db::Row& c : cultures) {
+            const qint64 sample = c[0].toLongLong();
+            const QStringList shown = ticked(sample, c[1].toString());
+            QVERIFY2(!shown.isEmpty(), qPrintable(QString::number(sample)));
+            QCOMPARE(labels(qv::FillG(sample)), shown);
+            const QString text = qv::ComposeMicroReport(sample).plainText();
+            for (const QString& name : shown)
+                QVERIFY2(text.contains(name.leftJustified(21)), qPrintable(text));
+        }
     }
 
     void theReportUsesTheBloodCultureBlockForItsSite()

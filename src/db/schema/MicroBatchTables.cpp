@@ -108,6 +108,8 @@ void declareMicroBatchTables(QList<Table>& out)
         .integer("AutoReport")
         .text("AutoReportIf")
         .integer("AutoPriority")
+        // An antibiotic stands once in a list of a site's panel of a group.
+        .unique({"Site", "OrganismGroup", "PriSec", "AntibioticName"})
         .index({"Site", "OrganismGroup", "PriSec"});
 
     table("Antibiotics")

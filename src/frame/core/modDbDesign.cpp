@@ -1,4 +1,5 @@
 #include "frame/core/modDbDesign.h"
+#include <QSet>
 #include <algorithm>
 #include "db/Catalogue.h"
 #include "db/Sql.h"
@@ -246,6 +247,7 @@ void RunSchemaUpkeep() noexcept
     CheckCorvexMappingInDb();
     CheckDisablePrintingInDb();
     UpkeepDisablePrintingKey();
+    UpkeepPanelKey();
     CheckBiomnisRequestsInDb();
     for (const UpkeepIndex& ix : UpkeepIndexes())
         EnsureIndexExists(ix.table, ix.columns, ix.tag);
@@ -434,6 +436,46 @@ void UpkeepDisablePrintingKey() noexcept
             if (ix.unique)
                 db::exec(0, db::schema::createIndexStatement(db::Cnxn(0).dialect(), t, ix));
         db::exec(0, QStringLiteral("DROP INDEX IF EXISTS ux_disableprinting_department_gpcode"));
+    });
+}
+
+void UpkeepPanelKey() noexcept
+{
+    // Older databases had no key on a panel row: two workstations saving a
+    // site's first culture at once each copied the "Generic" panel, and the
+    // site then offered every antibiotic twice. One row of each antibiotic in a
+    // list is kept (the first in list order), then the key is made.
+    trap(moddbdesign::Module, QStringLiteral("UpkeepPanelKey"), [&] {
+        if (!IsTableInDatabase(QStringLiteral("ABDefinitions")))
+            return;
+        db::Connection& c = db::Cnxn(0);
+        const db::Dialect& d = c.dialect();
+        const QString id = d.rowIdentity();
+        db::Transaction tx(c);
+        const QList<db::Row> doubled = db::rows(
+            c,
+            QStringLiteral("SELECT %1 AS RowIdentity, p.Site, p.OrganismGroup, p.PriSec, p.AntibioticName "
+                           "FROM ABDefinitions p WHERE EXISTS (SELECT 1 FROM ABDefinitions o WHERE o.Site = p.Site "
+                           "AND o.OrganismGroup = p.OrganismGroup AND o.PriSec = p.PriSec "
+                           "AND o.AntibioticName = p.AntibioticName AND o.%2 <> p.%2) "
+                           "ORDER BY p.ListOrder IS NULL, p.ListOrder, p.%2%3")
+                .arg(QStringLiteral("p.") + d.readRowIdentity(), id, d.rowLock()));
+        QSet<QString> kept;
+        for (const db::Row& r : doubled) {
+            const QString key = QStringList{db::boundKey(r[1].toString()), db::boundKey(r[2].toString()),
+                                            db::boundKey(r[3].toString()), db::boundKey(r[4].toString())}
+                                    .join(QChar(0));
+            if (kept.contains(key))
+                db::exec(c, QStringLiteral("DELETE FROM ABDefinitions WHERE %1 = %2").arg(id, d.boundRowIdentity()),
+                         {d.rowIdentityValue(r[0].value())});
+            else
+                kept.insert(key);
+        }
+        const db::schema::Table& t = declared(QStringLiteral("ABDefinitions"));
+        for (const db::schema::Index& ix : t.indexes)
+            if (ix.unique)
+                db::exec(c, db::schema::createIndexStatement(d, t, ix));
+        tx.commit();
     });
 }
 

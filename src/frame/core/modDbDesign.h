@@ -85,6 +85,9 @@ void CheckDisablePrintingInDb() noexcept;
 // Replaces the print-suppression key of (Department, GPCode) by (Department,
 // GPCode, Type) on an older database.
 void UpkeepDisablePrintingKey() noexcept;
+// Keeps one row of an antibiotic doubled in a list of a site's panel and makes
+// the panel's key, on an older database.
+void UpkeepPanelKey() noexcept;
 void CheckBiomnisRequestsInDb() noexcept;
 // Called by the screens that use these tables, when they open.
 void CheckAutoCommentsInDb() noexcept;

@@ -6,6 +6,7 @@
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/Openers.h"
 #include "frame/widgets/basTextScreen.h"
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -95,6 +96,7 @@ frmMicroReport::frmMicroReport(QWidget* parent) : Screen(parent)
 
     enableForOpener(cmdView, MicroReportSideScreens::editMicro);
     connect(grdSID, &FlexGrid::clicked, this, [this] { grdSID_Click(); });
+    grdSID->installEventFilter(this);
     connect(cmdView, &QPushButton::clicked, this, [this] { cmdView_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintThis(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
@@ -132,6 +134,8 @@ void frmMicroReport::Form_Activate()
 
 void frmMicroReport::FillGrid()
 {
+    m_current = 0;
+    cmdView->setVisible(false);
     grdSID->setRows(2);
     for (int c = 0; c < 6; ++c) {
         grdSID->setTextMatrix(1, c, QString());
@@ -161,21 +165,43 @@ void frmMicroReport::grdSID_Click()
         sortBy(grdSID->mouseCol());
         return;
     }
-    const int row = grdSID->row();
+    showRow(grdSID->row());
+}
+
+qint64 frmMicroReport::storedOfRow(int row) const
+{
+    if (row < 1 || row >= grdSID->rows())
+        return 0;
+    const QString number = grdSID->textMatrix(row, 0).trimmed();
+    return number.isEmpty() ? 0 : number.toLongLong() + frmmicroreport::offset();
+}
+
+void frmMicroReport::showRow(int row)
+{
+    txtReport->clear();
     if (row < 1)
         return;
     for (int r = 1; r < grdSID->rows(); ++r)
         for (int c = 1; c < grdSID->cols(); ++c)
             grdSID->setCellBackColor(r, c, r == row ? frmmicroreport::Yellow : QColor());
-    const QString number = grdSID->textMatrix(row, 0).trimmed();
-    if (number.isEmpty())
+    const qint64 stored = storedOfRow(row);
+    if (stored == 0)
         return;
-    const qint64 stored = number.toLongLong() + frmmicroreport::offset();
     FillResultMicro(stored);
     m_current = stored;
     // The number the microbiology screen knows the sample by.
-    cmdView->setText(QStringLiteral("View/Edit ") + number);
+    cmdView->setText(QStringLiteral("View/Edit ") + grdSID->textMatrix(row, 0).trimmed());
     cmdView->setVisible(true);
+}
+
+bool frmMicroReport::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row reached with the arrow keys shows its report as a click does, so
+    // the highlighted row, the report, View/Edit and Print stay one sample.
+    if (watched == grdSID && event->type() == QEvent::KeyRelease && grdSID->row() >= 1 &&
+        grdSID->row() == grdSID->rowSel() && storedOfRow(grdSID->row()) != m_current)
+        showRow(grdSID->row());
+    return Screen::eventFilter(watched, event);
 }
 
 void frmMicroReport::sortBy(int col)
@@ -220,12 +246,12 @@ void frmMicroReport::cmdView_Click()
 void frmMicroReport::PrintThis()
 {
     resetInactivity();
-    const int row = qMax(1, grdSID->row());
-    const QString number = grdSID->textMatrix(row, 0).trimmed();
-    if (number.isEmpty())
+    // The sample whose report is shown; before any is shown, the first listed.
+    const qint64 stored = m_current != 0 ? m_current : storedOfRow(qMax(1, grdSID->row()));
+    if (stored == 0)
         return;
     trap(frmmicroreport::kModule, QStringLiteral("PrintThis"), [&] {
-        QueueMicroReportPrint(number.toLongLong() + frmmicroreport::offset(), PatWard, PatClinician, PatGP, UserName);
+        QueueMicroReportPrint(stored, PatWard, PatClinician, PatGP, UserName);
     });
 }
 

@@ -59,10 +59,15 @@ public:
 
 protected:
     void Form_Activate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void Form_Unload() override { m_activated = false; }
 
 private:
     void sortBy(int col);
+    // Shows the report of the list's row as a click on it does.
+    void showRow(int row);
+    // The stored number of the list's row; 0 for none.
+    qint64 storedOfRow(int row) const;
 
     MicroReportPatient m_patient;
     qint64 m_current = 0;

@@ -206,6 +206,35 @@ private slots:
         QCOMPARE(shownNames(), (QStringList{"Oxacillin", "Gentamicin", "Vancomycin"}));
     }
 
+    // Saving only a comment of the culture tab stores the comment and writes
+    // no isolate or sensitivity again: no audit copy of a change never made.
+    void commentOnlySaveWritesNoResultRow()
+    {
+        // Sensitive to oxacillin: the screen shows the organism as stored.
+        addIsolate(Stored, 1, QStringLiteral("Staphylococcus aureus"));
+        db::exec(qvtest::conn(), QStringLiteral("UPDATE Sensitivities SET Report = 1, RSI = 'S', "
+                                                "Organism = 'Staphylococcus aureus'"));
+        const auto audit = [] {
+            return QList<qint64>{count(QStringLiteral("SELECT COUNT(*) FROM IsolatesAudit"), {}),
+                              count(QStringLiteral("SELECT COUNT(*) FROM SensitivitiesAudit"), {})};
+        };
+        const QList<qint64> auditBefore = audit();
+        auto f = openScreen();
+        loadSample(*f, QStringLiteral("200"));
+        QVERIFY(!f->cmdSaveMicro->isEnabled());
+        f->txtMSC->setFocus();
+        f->txtMSC->selectAll();
+        QTest::keyClicks(f->txtMSC, QStringLiteral("Seen by the registrar."));
+        QVERIFY(f->cmdSaveMicro->isEnabled());
+        f->cmdSaveHold_Click();
+        const auto obs = qv::Observations::Load(double(Stored), {QStringLiteral("MicroCS")});
+        QVERIFY(obs.has_value());
+        QCOMPARE(obs->Item(1).Comment, QStringLiteral("Seen by the registrar."));
+        QCOMPARE(audit(), auditBefore);
+        QVERIFY(row(QStringLiteral("SELECT NonReportable, UserName FROM Isolates WHERE SampleID = ?"), {Stored})[0]
+                    .isNull());
+    }
+
     // The report cell of an excluded antibiotic asks first; a No changes nothing.
     void excludedAntibioticAsks()
     {

@@ -212,6 +212,50 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending").toInt(), 1);
     }
 
+    // A row reached with the arrow keys shows its report as a click does, and
+    // Print and View/Edit take the sample shown.
+    void arrowKeysShowTheRowThatActionsTake_data()
+    {
+        QTest::addColumn<int>("clicked");  // the row clicked first
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("shown");    // the sample then shown
+        QTest::newRow("down from 9 shows 8") << 1 << QList<int>{Qt::Key_Down} << 8;
+        QTest::newRow("up from 8 shows 9") << 2 << QList<int>{Qt::Key_Up} << 9;
+        QTest::newRow("down and up again shows 9") << 1 << QList<int>{Qt::Key_Down, Qt::Key_Up} << 9;
+        QTest::newRow("down on the last row keeps 8") << 2 << QList<int>{Qt::Key_Down} << 8;
+        QTest::newRow("sideways keeps 9") << 1 << QList<int>{Qt::Key_Right} << 9;
+    }
+    void arrowKeysShowTheRowThatActionsTake()
+    {
+        QFETCH(int, clicked);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, shown);
+        for (const auto& [typed, details] : {std::pair{8, "Cough"}, std::pair{9, "Fever"}}) {
+            tst_frmmicroreport::patientSample(typed, db::nullText(), db::nullText(), db::nullDateTime(),
+                                              tst_frmmicroreport::at(typed));
+            db::exec(0, "UPDATE Demographics SET ClDetails = ? WHERE SampleID = ?", {QString(details), stored(typed)});
+            db::exec(0, "INSERT INTO MicroSiteDetails (SampleID, Site) VALUES (?, 'Urine')", {stored(typed)});
+        }
+        qint64 opened = 0;
+        qv::MicroReportSideScreens::editMicro = [&](qint64 typed) { opened = typed; };
+        auto f = tst_frmmicroreport::open();
+        QCOMPARE(tst_frmmicroreport::column(f->grdSID, 0), (QStringList{"9", "8"}));
+        f->grdSID->clickCell(clicked, 3);
+        for (int key : keys)
+            QTest::keyClick(f->grdSID, Qt::Key(key));
+        const int row = shown == 9 ? 1 : 2;
+        QCOMPARE(f->grdSID->row(), row);
+        QCOMPARE(f->grdSID->cellBackColor(row, 1), QColor(255, 255, 0));
+        QCOMPARE(f->grdSID->cellBackColor(3 - row, 1), QColor());
+        QCOMPARE(f->lblClDetails->text(), QString(shown == 9 ? "Fever" : "Cough"));
+        QCOMPARE(f->cmdView->text(), QStringLiteral("View/Edit %1").arg(shown));
+        f->cmdView->click();
+        QCOMPARE(opened, qint64(shown));
+        f->cmdPrint->click();
+        QCOMPARE(db::scalar(0, "SELECT SampleID FROM PrintPending").toLongLong(), stored(shown));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM PrintPending").toInt(), 1);
+    }
+
     void emptyListPrintsNothing()
     {
         auto f = tst_frmmicroreport::open();
