@@ -1,4 +1,5 @@
 #include "db/Sql.h"
+#include "db/TextAsTyped.h"
 #include "db/StatementCount.h"
 #include <QSqlError>
 #include <QSqlField>
@@ -16,6 +17,7 @@ QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
 QVariant nullInt() { return QVariant(QMetaType::fromType<qlonglong>()); }
 QVariant nullDouble() { return QVariant(QMetaType::fromType<double>()); }
 QVariant nullDateTime() { return QVariant(QMetaType::fromType<QDateTime>()); }
+QVariant asTyped(const QString& text) { return QVariant::fromValue(TextAsTyped{text}); }
 
 namespace {
 
@@ -212,6 +214,10 @@ private:
 
 QVariant bindable(const Dialect& d, const QVariant& v)
 {
+    if (v.metaType() == QMetaType::fromType<TextAsTyped>()) {
+        const QString s = v.value<TextAsTyped>().text;
+        return s.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(s);
+    }
     switch (v.typeId()) {
     case QMetaType::QString:
     {

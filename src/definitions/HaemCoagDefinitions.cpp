@@ -142,9 +142,9 @@ bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band
     if (specifics)
         db::exec(site,
                  "UPDATE CoagTestDefinitions SET DoDelta = ?, DeltaLimit = ?, DP = ?, Units = ?, Printable = ?, InUse = ?, "
-                 "BarCode = ?, PrintPriority = ?, CheckTime = ? WHERE Code = ?",
+                 "BarCode = ?, PrintPriority = ?, CheckTime = ? WHERE Code = ? AND TestName = ?",
                  {int(d.doDelta), *delta, d.dp, d.units, int(d.printable), int(d.inUse), d.barCode.trimmed(),
-                  int(*priority), checkTimeOf(d.checkTime), ownCode.trimmed()});
+                  int(*priority), checkTimeOf(d.checkTime), ownCode.trimmed(), testName});
     t.commit();
     return specifics;
 }
@@ -157,9 +157,10 @@ QString CheckNewCoagTest(const QString& code, const QString& testName, const QSt
         return QStringLiteral("Enter Test Name.");
     if (units.isEmpty())
         return QStringLiteral("SELECT Units.");
-    // A result is tied to its definition by code and units: any row of the pair counts.
-    if (db::exists(0, "SELECT 1 FROM CoagTestDefinitions WHERE Code = ? AND COALESCE(Units, '') = ?",
-                   {code.trimmed().toUpper(), units.trimmed()}))
+    // Results, their histories and their look-ups find a test by its code
+    // alone: a second test on a code in use, whatever its units, would merge
+    // with the first. Any row of the code counts.
+    if (db::exists(0, "SELECT 1 FROM CoagTestDefinitions WHERE Code = ?", {code.trimmed().toUpper()}))
         return QStringLiteral("Code already used.");
     return {};
 }

@@ -57,13 +57,15 @@ struct CoagDetails {
     QString barCode, printPriority;
 };
 // The band's ranges on this site's row, then the specifics on every row of the
-// test's own code (all bands and sites). A code box that differs from the
+// test's own code and name (all bands and sites): never on another test that
+// an older database keeps on the same code. A code box that differs from the
 // test's own code, or a delta limit or print priority that is not a number,
 // writes no specifics (false); one transaction.
 bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band, const QString& ownCode,
                      const CoagDetails& d, int site = 0);
 
-// The checks of a new coagulation test in the screen's order; "" when it may be added.
+// The checks of a new coagulation test in the screen's order; "" when it may be
+// added. A code already in use is refused whatever the units.
 QString CheckNewCoagTest(const QString& code, const QString& testName, const QString& units);
 // One all-ages definition row with its defaults and its Coagtranslation row, in one transaction.
 void AddCoagTest(const QString& code, const QString& testName, const QString& units, const QString& analyserCode,

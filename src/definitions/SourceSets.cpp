@@ -4,6 +4,7 @@
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
 #include "frame/core/basShared.h"
+#include <QHash>
 
 namespace qv {
 
@@ -117,8 +118,21 @@ void SaveMapping(const QString& discipline, const QString& analyser, const QList
 {
     const QString department = discipline.trimmed().toUpper();
     const QDateTime now = Clock::now();
+    // A test shown on two lines (two names of one code) has one mapping row:
+    // the line the user typed into wins over the one left as loaded.
+    QList<QString> codes;
+    QHash<QString, qsizetype> chosen;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString key = db::boundKey(lines[i].code);
+        const auto at = chosen.constFind(key);
+        if (at == chosen.cend())
+            codes << key;
+        if (at == chosen.cend() || lines[i].edited >= lines[*at].edited)
+            chosen.insert(key, i);
+    }
     db::Transaction tx(0);
-    for (const MappingLine& l : lines) {
+    for (const QString& key : codes) {
+        const MappingLine& l = lines[chosen.value(key)];
         if (l.analyserCode.trimmed().isEmpty()) {
             db::exec(0,
                      QStringLiteral("DELETE FROM AnalyserTestCodeMapping WHERE AnalyserName = ? AND QuorvaneTestCode = ? "

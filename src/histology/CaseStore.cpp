@@ -1,6 +1,7 @@
 #include "histology/CaseStore.h"
 #include "db/Soundex.h"
 #include "db/Sql.h"
+#include "db/TextAsTyped.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Observations.h"
@@ -91,7 +92,7 @@ void writeCytoReport(qint64 stored, const QString& year, const CytoReport& r)
                 {QStringLiteral("natureofspecimenB"), r.nature[1]},
                 {QStringLiteral("natureofspecimenC"), r.nature[2]},
                 {QStringLiteral("natureofspecimenD"), r.nature[3]},
-                {QStringLiteral("cytoreport"), r.cytoreport},
+                {QStringLiteral("cytoreport"), db::asTyped(r.cytoreport)},
                 {QStringLiteral("ncri"), r.ncri.value_or(false) ? 1 : 0}});
 }
 

@@ -134,25 +134,37 @@ void GetPrintLineBloodCultureBottle(const BloodCultureState& s, int slot, Result
 void GetPrintLineBloodCultureOrganisms(const BloodCultureState& s, const IsolateTable& t, ResultLines& lines)
 {
     lines.CultureLines.append(ResultLine{QStringLiteral("BOLD10"), PadColumn(QStringLiteral("CULTURE"), 46)});
-    for (int slot = 1; slot <= 6; ++slot) {
-        const CultureBottle b = BottleOfSlot(slot);
+    const auto organismAt = [&t](int slot) { return PadColumn(t.Isolates[std::size_t(slot)].OrganismName, 30); };
+    // An organism the laboratory recorded for a bottle is reported whatever
+    // the instrument flagged, and even when the instrument sent nothing for
+    // that bottle; a negative-result wording is not an organism.
+    const auto grewOrganism = [&t](int slot) {
+        const IsolateColumn& c = t.Isolates[std::size_t(slot)];
+        return !c.OrganismName.isEmpty() &&
+               c.OrganismGroup.compare(QLatin1String("Negative Results"), Qt::CaseInsensitive) != 0;
+    };
+    for (int first = 1; first <= 5; first += 2) {
+        const CultureBottle b = BottleOfSlot(first);
         const BloodCultureBottle& bottle = s.bottle(b);
-        const QString number = PadColumn(QString::number(slot) + QLatin1Char('.'), 2);
-        if (!bottle.positive) {
+        if (!bottle.positive && !grewOrganism(first) && !grewOrganism(first + 1)) {
             // A bottle without growth gives one line, numbered with its first slot.
             if (bottle.exists)
                 lines.CultureLines.append(ResultLine{
                     QStringLiteral("NORMAL10"),
-                    number + PadColumn(QStringLiteral("No growth at ") + BloodCultureIntervalText(bottle.interval, true), 30) +
+                    PadColumn(QString::number(first) + QLatin1Char('.'), 2) +
+                        PadColumn(QStringLiteral("No growth at ") + BloodCultureIntervalText(bottle.interval, true), 30) +
                         PadColumn(BottleName(b), 12, 2)});
-            if (slot % 2 == 1)
-                ++slot;
             continue;
         }
-        const QString organism = PadColumn(t.Isolates[std::size_t(slot)].OrganismName, 30);
-        if (!organism.trimmed().isEmpty())
-            lines.CultureLines.append(
-                ResultLine{QStringLiteral("NORMAL10"), number + organism + PadColumn(BottleName(b), 12, 2)});
+        for (int slot = first; slot <= first + 1; ++slot) {
+            if (!bottle.positive && !grewOrganism(slot))
+                continue;
+            const QString organism = organismAt(slot);
+            if (!organism.trimmed().isEmpty())
+                lines.CultureLines.append(ResultLine{QStringLiteral("NORMAL10"),
+                                                     PadColumn(QString::number(slot) + QLatin1Char('.'), 2) + organism +
+                                                         PadColumn(BottleName(b), 12, 2)});
+        }
     }
 }
 

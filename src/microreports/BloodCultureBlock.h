@@ -55,6 +55,9 @@ QString BloodCultureIntervalText(const QString& interval, bool cultureLine);
 // The lines of the block, from the loaded state.
 void GetPrintLineBloodCultureOrganismResult(const BloodCultureState& s, ResultLines& lines);
 void GetPrintLineBloodCultureBottle(const BloodCultureState& s, int slot, ResultLines& lines);
+// The culture lines: an organism recorded for a slot is always reported, on
+// any bottle and on one the instrument sent nothing for; a bottle without
+// growth and without a recorded organism reads "No growth at".
 void GetPrintLineBloodCultureOrganisms(const BloodCultureState& s, const IsolateTable& t, ResultLines& lines);
 
 // The whole block of a blood-culture sample: "Not Validated" in bold red

@@ -338,7 +338,8 @@ BIEResultPtr recordOf(const db::Row& r, const db::Row& d, bool imm)
 } // namespace
 
 QHash<qint64, BIEResults> BIEResults::LoadEach(const QString& Discipline, const QList<std::pair<qint64, QString>>& samples,
-                                               const QString& ResultOrRepeat, int v, int p, int cn)
+                                               const QString& ResultOrRepeat, int v, int p, int cn,
+                                               const QString& onlyCode)
 {
     QHash<qint64, BIEResults> out;
     trap(bieresults::kModule, QStringLiteral("LoadEach"), [&] {
@@ -396,9 +397,14 @@ QHash<qint64, BIEResults> BIEResults::LoadEach(const QString& Discipline, const 
                                             "WHERE SampleID IN (%1)").arg(db::marks(part.size())),
                           part))
                 patients.insert(r["SampleID"].toLongLong(), patientOfRow(r, today));
-            for (const db::Row& r : db::rows(c, resultsSql.arg(table, pre, db::marks(part.size()),
-                                                               bieresults::filterClause(v, p)),
-                                             part))
+            const qsizetype samplesInPart = part.size();
+            if (!onlyCode.isEmpty())
+                part.append(onlyCode);
+            for (const db::Row& r :
+                 db::rows(c, resultsSql.arg(table, pre, db::marks(samplesInPart),
+                                            bieresults::filterClause(v, p) +
+                                                (onlyCode.isEmpty() ? QString() : QStringLiteral(" AND R.Code = ?"))),
+                          part))
                 rowsOf[r["SampleID"].toLongLong()].append(r);
         }
 

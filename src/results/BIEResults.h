@@ -107,8 +107,10 @@ public:
     // endocrinology): the samples' patients, their rows and the department's
     // definitions in a few statements, a few hundred samples a read, whatever the
     // number of samples. A sample without a qualifying row has no entry.
+    // onlyCode: when given, only the rows of that test code are read.
     static QHash<qint64, BIEResults> LoadEach(const QString& Discipline, const QList<std::pair<qint64, QString>>& samples,
-                                              const QString& ResultOrRepeat, int v, int p, int cn = 0);
+                                              const QString& ResultOrRepeat, int v, int p, int cn = 0,
+                                              const QString& onlyCode = {});
 
     // Stores every record as a new row on the working site: in the result table
     // when the sample has no result of that code yet, else in the repeat table;

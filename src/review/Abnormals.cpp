@@ -2,7 +2,9 @@
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
+#include "results/BIEResults.h"
 #include "results/PrintQueue.h"
+#include "results/ResultSupport.h"
 #include "review/EndOfDay.h"
 #include <QHash>
 
@@ -104,10 +106,12 @@ std::optional<AbnTest> readAbnormalTest(AbnDept dept, const QString& longName)
     const QString sql =
         QStringLiteral("SELECT Code, DP, MaleHigh, MaleLow, FemaleHigh, FemaleLow, FlagMaleHigh, FlagMaleLow, "
                        "FlagFemaleHigh, FlagFemaleLow FROM %1 WHERE LongName = ? "
-                       "ORDER BY CASE WHEN COALESCE(InUse, 0) <> 0 THEN 0 ELSE 1 END, COALESCE(AgeFromDays, 0), "
+                       "ORDER BY CASE WHEN COALESCE(InUse, 0) <> 0 THEN 0 ELSE 1 END, "
+                       "CASE WHEN AgeFromDays <= ? AND AgeToDays >= ? THEN 0 ELSE 1 END, COALESCE(AgeFromDays, 0), "
                        "COALESCE(Code, ''), COALESCE(Category, '') LIMIT 1")
             .arg(abnDefinitionsTable(dept));
-    const QList<db::Row> rows = db::rows(0, sql, {longName});
+    const int unknownAge = results::Patient().ageDays;
+    const QList<db::Row> rows = db::rows(0, sql, {longName, unknownAge, unknownAge});
     if (rows.isEmpty())
         return std::nullopt;
     const db::Row& r = rows.first();
@@ -157,10 +161,48 @@ QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::option
         auto s = shown.find(result);
         if (s == shown.end())
             s = shown.insert(result, resultByDecimals(result, dp));
-        out << AbnRow{*d, r[0].trimmed(), *s, result};
+        out << AbnRow{*d, r[0].trimmed(), *s, result, std::nullopt};
         return true;
     });
+    // The ranges as the result load gives them to the entry screen and the
+    // viewer: frozen, else for the patient's age and sex.
+    QList<std::pair<qint64, QString>> samples;
+    samples.reserve(out.size());
+    const QString category = dept == AbnDept::Immunology ? QStringLiteral("Default") : QString();
+    for (const AbnRow& row : out)
+        samples.append({row.sampleId.toLongLong(), category});
+    const QHash<qint64, BIEResults> loaded =
+        BIEResults::LoadEach(dept == AbnDept::Immunology ? QStringLiteral("Imm") : QStringLiteral("Bio"), samples,
+                             QStringLiteral("Results"), 0, 0, 0, code);
+    const QString codeKey = db::boundKey(code);
+    for (AbnRow& row : out) {
+        const auto found = loaded.constFind(row.sampleId.toLongLong());
+        if (found == loaded.cend())
+            continue;
+        for (const BIEResultPtr& rec : *found) {
+            if (db::boundKey(rec->Code) != codeKey)
+                continue;
+            // Without a frozen range and without a known patient the load
+            // shows no limits at all.
+            if (rec->DefIndex != 0 || rec->Low != 0 || rec->High != 9999 || rec->FlagLow != 0 || rec->FlagHigh != 9999)
+                row.own = PatientRange{rec->Low, rec->High, rec->FlagLow, rec->FlagHigh};
+            break;
+        }
+    }
     return out;
+}
+
+AppliedRange appliedRange(const AbnRow& row, bool patientRange, bool flagRange, double low, double high)
+{
+    if (!patientRange || !row.own)
+        return AppliedRange{low, high, false};
+    return flagRange ? AppliedRange{row.own->flagLow, row.own->flagHigh, true}
+                     : AppliedRange{row.own->low, row.own->high, true};
+}
+
+QString appliedRangeText(const AppliedRange& r)
+{
+    return Format(r.low) + QLatin1Char('-') + Format(r.high);
 }
 
 double limitValue(const QString& typed)

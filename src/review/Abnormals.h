@@ -48,10 +48,12 @@ struct AbnTest {
     QStringList labels;    // l(0) to l(11)
 };
 
-// The test's first definition row by its long name, whatever its use or age
-// band: rows in use before retired ones, then the lowest AgeFromDays, so the
-// same row answers every time. None when no row has the name. Raises on a
-// database failure.
+// The test's first definition row by its long name, whatever its use: rows in
+// use before retired ones, then the band holding the age taken for a patient
+// whose age is not known (an adult's), then the lowest AgeFromDays, so the same
+// row answers every time. Its labels stand for results whose patient's own
+// range is not known. None when no row has the name. Raises on a database
+// failure.
 std::optional<AbnTest> readAbnormalTest(AbnDept dept, const QString& longName);
 
 // A result as the list shows it by the test's decimals: 0 "######", 1 "####.0",
@@ -60,17 +62,25 @@ std::optional<AbnTest> readAbnormalTest(AbnDept dept, const QString& longName);
 // unchanged.
 QString resultByDecimals(const QString& result, std::optional<int> dp);
 
+// The limits a result is flagged against where it is shown: its frozen range,
+// else the definition's for the patient's age band and sex.
+struct PatientRange {
+    double low = 0, high = 9999, flagLow = 0, flagHigh = 9999;
+};
+
 struct AbnRow {
     QString date;     // RunTime as dd/mm/yyyy
     QString sampleId;
     QString result;   // as listed (resultByDecimals)
     QString stored;   // as stored: what the range judges, since a low result
                       // may round to an empty cell (0 at no decimals)
+    std::optional<PatientRange> own; // none when the patient's range is not known
 };
 
 // The results of the code run from `from` (00:00:00) to the whole of `to`, in
-// run-time order (sample number on equal times), in one statement. Raises on a
-// database failure.
+// run-time order (sample number on equal times), each with the range the
+// entry screen and the viewer flag it against (read for all the samples
+// together, as the result load reads them). Raises on a database failure.
 QList<AbnRow> readAbnormalResults(AbnDept dept, const QString& code, std::optional<int> dp, const QDate& from,
                                   const QDate& to);
 
@@ -88,6 +98,20 @@ RangeMark markOutsideRange(const QString& resultText, double low, double high);
 
 // A typed limit as a number: its leading numeric part, 0 when it has none.
 double limitValue(const QString& typed);
+
+// The limits a listed result is judged against. With a range button down
+// (`patientRange`), the patient's own range of that kind (the flag range
+// when `flagRange`), as the entry screen flags it, so a result is never
+// called normal here that the entry screen calls high or low; a patient whose
+// range is not known takes the given limits (the pressed button's labels).
+// With the range typed, the typed limits for every result.
+struct AppliedRange {
+    double low = 0, high = 0;
+    bool own = false; // the patient's own range
+};
+AppliedRange appliedRange(const AbnRow& row, bool patientRange, bool flagRange, double low, double high);
+// The applied range as the list shows it: "3.5-5.3".
+QString appliedRangeText(const AppliedRange& r);
 
 // True for the marks painted and counted (over and under).
 inline bool isAbnormal(RangeMark m) { return m == RangeMark::Over || m == RangeMark::Under; }

@@ -6,6 +6,7 @@
 #include "results/BIEResults.h"
 #include "results/PrintQueue.h"
 #include "results/basBiochemistry.h"
+#include "review/Abnormals.h"
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -204,8 +205,18 @@ GlucoseSet glucoseSetOfDay(const GlucosePatient& patient, const QDate& day)
             if (!hasCode(points[i], br->Code) || (type != QLatin1String("S") && type != QLatin1String("PL")))
                 continue;
             // A text result ("Haemolysed", "Lipaemic") has no place in the
-            // range: its first letter would read as a high or low flag.
-            const QString flag = IsNumeric(br->Result) ? QuickInterpBio(*br).left(1) : QString();
+            // range: its first letter would read as a high or low flag. One
+            // beyond the measuring range (">27.8", "<1.1") is marked as the
+            // abnormal list counts it.
+            QString flag;
+            if (IsNumeric(br->Result)) {
+                flag = QuickInterpBio(*br).left(1);
+            } else {
+                const RangeMark mark = markOutsideRange(br->Result, br->Low, br->High);
+                flag = mark == RangeMark::Over    ? QStringLiteral("H")
+                       : mark == RangeMark::Under ? QStringLiteral("L")
+                                                  : QString();
+            }
             set.rows.append({QString::number(id), taken, resultText(br->Result), flag});
         }
     }

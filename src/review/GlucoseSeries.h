@@ -38,8 +38,10 @@ struct GlucoseDetails {
 
 // A row of the set's results: the sample, when it was taken, the result
 // ("0.0" for a number, a text as stored) and, on the run-date screen, the first
-// letter of a number's interpretation ("H", "L", "*" or a blank; a text
-// result has none).
+// letter of a number's interpretation ("H", "L", "*" or a blank); a text
+// result beyond the measuring range is marked as the abnormal list marks it
+// (">27.8" "H", "<1.1" "L" when the low limit is above 0), any other text has
+// none.
 struct GlucoseResultRow {
     QString sampleId;
     QString taken;

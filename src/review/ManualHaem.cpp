@@ -122,6 +122,17 @@ bool asotSampleEditable(qint64 SampleID)
                       {SampleID});
 }
 
+QString asotTooLong(int column, const QString& value)
+{
+    const ManualTest* t = testOf(column);
+    if (!t)
+        return {};
+    return QStringLiteral("%1 holds at most %2 characters: %3 was not entered.")
+        .arg(QLatin1String(t->heading))
+        .arg(t->stored)
+        .arg(value);
+}
+
 AsotAnswer checkAsotAnswer(int column, const QString& answer, bool cancelled)
 {
     const ManualTest* t = testOf(column);
@@ -131,8 +142,13 @@ AsotAnswer checkAsotAnswer(int column, const QString& answer, bool cancelled)
     switch (column - AsotFirstTest) {
     case 0:
     case 1:
-        if (!cancelled && (value == QStringLiteral("?") || isNumber(value)))
+        if (!cancelled && (value == QStringLiteral("?") || isNumber(value))) {
+            // The result column holds a few characters: a longer number is
+            // refused here rather than stored cut short as another number.
+            if (value.size() > t->stored)
+                return {false, {}, asotTooLong(column, value)};
             return {true, value, {}};
+        }
         return {false, {}, QStringLiteral("Result must be numeric!")};
     case 2:
     case 3:
@@ -144,7 +160,7 @@ AsotAnswer checkAsotAnswer(int column, const QString& answer, bool cancelled)
     }
 }
 
-QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries)
+QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries, QList<AsotNotSaved>* notSaved)
 {
     // Per sample, the typed columns; the last typing of a cell wins.
     QList<qint64> order;
@@ -152,26 +168,38 @@ QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries)
     for (const AsotEntry& e : entries) {
         if (!asotColumnTakesInput(e.column))
             continue;
+        const QString value = e.value.trimmed();
+        // Never a different number than the one typed.
+        if (value.size() > testOf(e.column)->stored)
+            fail(asotTooLong(e.column, value));
         if (!bySample.contains(e.SampleID))
             order << e.SampleID;
-        bySample[e.SampleID][e.column] = e.value.trimmed();
+        bySample[e.SampleID][e.column] = value;
     }
     QList<qint64> written;
+    QList<AsotNotSaved> skipped;
     db::Transaction tx;
     db::Connection& c = tx.connection();
     for (qint64 id : order) {
         results::holdSampleRows(c, QStringLiteral("HaemResults"), id);
         // A sample validated while the list was open keeps what was validated.
-        if (!db::exists(c, QStringLiteral("SELECT 1 FROM HaemResults WHERE SampleID = ? AND COALESCE(Valid, 0) <> 1"),
-                        {id}))
+        const QList<db::Row> state = db::rows(
+            c, QStringLiteral("SELECT COALESCE(Valid, 0) AS Valid FROM HaemResults WHERE SampleID = ?"), {id});
+        if (state.isEmpty()) {
+            skipped << AsotNotSaved{id, AsotNotSaved::NoRow};
             continue;
+        }
+        if (state.first()[0].toInt() == 1) {
+            skipped << AsotNotSaved{id, AsotNotSaved::Validated};
+            continue;
+        }
         QStringList sets;
         db::Params params;
         const QHash<int, QString>& typed = bySample[id];
         for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
             const ManualTest* t = testOf(it.key());
             sets << QStringLiteral("%1 = ?").arg(QLatin1String(t->result));
-            params << it.value().left(t->stored);
+            params << it.value();
         }
         params << id;
         // HaemResults has no audit copy of its own: the archive keeps what the row held.
@@ -181,7 +209,20 @@ QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries)
         written << id;
     }
     tx.commit();
+    if (notSaved)
+        *notSaved = skipped;
     return written;
+}
+
+QString asotNotSavedMessage(const QList<AsotNotSaved>& notSaved)
+{
+    QStringList lines{QStringLiteral("These samples were not saved:")};
+    for (const AsotNotSaved& n : notSaved)
+        lines << QString::number(n.SampleID) + QStringLiteral(": ") +
+                     (n.why == AsotNotSaved::Validated
+                          ? QStringLiteral("validated at another workstation after the list was read")
+                          : QStringLiteral("its haematology results are no longer stored"));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QStringList haemImmFixedHeadings()

@@ -64,12 +64,27 @@ struct AsotEntry {
     QString value;
 };
 
+// A sample whose typed cells were not saved, and why.
+struct AsotNotSaved {
+    enum Why { Validated, NoRow };
+    qint64 SampleID = 0;
+    Why why = Validated;
+};
+
+// The refusal of a typed result longer than its column holds (ESR and Retic
+// 5 characters): "ESR holds at most 5 characters: 123456 was not entered."
+QString asotTooLong(int column, const QString& value);
+
 // "&Save": writes only the typed cells, in one transaction: ESR into `ESR`
 // (5 characters), Retic into `RetA` (5), IM into `MonoSpot` (1), Asot into
 // `tASOt` (1). Each changed sample's row is copied into ArcHaemResults first;
-// a sample without a row, or validated since the list was read, is skipped.
-// Returns the samples written. Raises on a failure (nothing is written then).
-QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries);
+// a sample without a row, or validated since the list was read, is skipped
+// and named in `notSaved`. Returns the samples written. A value longer than
+// its column is refused (raises) before anything is written, never stored
+// cut. Raises on a failure (nothing is written then).
+QList<qint64> saveAsotEntries(const QList<AsotEntry>& entries, QList<AsotNotSaved>* notSaved = nullptr);
+// What the screen says of the samples not saved, one line each.
+QString asotNotSavedMessage(const QList<AsotNotSaved>& notSaved);
 
 // ---- the haematology immunology grid (frmHaemImm) ----
 

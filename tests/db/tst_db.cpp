@@ -6,6 +6,7 @@
 #include "db/Soundex.h"
 #include "db/StatementCount.h"
 #include "db/Sql.h"
+#include "db/TextAsTyped.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "support/TestSupport.h"
@@ -43,6 +44,27 @@ private slots:
         RecOpenServer(0, rs, "SELECT Name, Code FROM Users");
         QCOMPARE(rs["name"].toString(), QStringLiteral("O'Neill"));
         QCOMPARE(rs["CODE"].toString(), QStringLiteral("\tA\n"));
+    }
+
+    // A text stored as typed (a report's layout) keeps its blanks; an empty
+    // one is the empty text, never NULL.
+    void aTextBoundAsTypedKeepsItsBlanks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("blanks around a word") << QStringLiteral(" Smear ") << QStringLiteral(" Smear ");
+        QTest::newRow("only blanks") << QStringLiteral("   ") << QStringLiteral("   ");
+        QTest::newRow("nothing typed") << QString() << QString();
+    }
+    void aTextBoundAsTypedKeepsItsBlanks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        exec(0, "INSERT INTO Users (Name, Code) VALUES (?, ?)", {asTyped(typed), "X1"});
+        QCOMPARE(scalar(0, "SELECT Name FROM Users WHERE Code = ?", {"X1"}).toString(), stored);
+        QVERIFY(!scalar(0, "SELECT Name FROM Users WHERE Code = ?", {"X1"}).isNull());
+        exec(0, "UPDATE Users SET Name = ? WHERE Code = ?", {typed, "X1"});
+        QCOMPARE(scalar(0, "SELECT Name FROM Users WHERE Code = ?", {"X1"}).toString(), typed.trimmed());
     }
 
     void textComparesWithoutCase()

@@ -377,6 +377,53 @@ private slots:
         QCOMPARE(b.lines.SusceptibilityLines.size(), 1);
     }
 
+    // An organism recorded for a bottle slot is reported, whatever the
+    // instrument flagged and even when it sent nothing for that bottle; a
+    // "No growth" line never stands beside it.
+    void everyRecordedOrganismIsReported_data()
+    {
+        QTest::addColumn<QStringList>("readings"); // code, result, hours
+        QTest::addColumn<QStringList>("isolates"); // slot, group, organism
+        QTest::addColumn<QStringList>("culture");
+        QTest::newRow("an organism on a bottle flagged negative beside a positive one")
+            << QStringList{"BSA|-|120", "BSN|+|20"} << QStringList{"1|Fungi|Candida albicans", "3|Gram Negative|E. coli"}
+            << QStringList{cultureLine(1, "Candida albicans", "Bottle A"), cultureLine(3, "E. coli", "Bottle B")};
+        QTest::newRow("no bottle positive: the organism and the other bottle's no growth")
+            << QStringList{"BSA|-|120", "BSN|-|120"}
+            << QStringList{"1|Fungi|Candida albicans", "3|Negative Results|Sterile after 5 days"}
+            << QStringList{cultureLine(1, "Candida albicans", "Bottle A"),
+                           cultureLine(3, "No growth at 5 day(s)", "Bottle B")};
+        QTest::newRow("an organism in the second slot of a negative bottle")
+            << QStringList{"BSA|-|120"}
+            << QStringList{"1|Negative Results|Sterile after 5 days", "2|Gram Positive|Staph aureus"}
+            << QStringList{cultureLine(2, "Staph aureus", "Bottle A")};
+        QTest::newRow("a bottle without an instrument row keeps its isolates")
+            << QStringList{"BSA|+|20"} << QStringList{"1|Gram Positive|Staph aureus", "5|Fungi|Candida albicans"}
+            << QStringList{cultureLine(1, "Staph aureus", "Bottle A"), cultureLine(5, "Candida albicans", "Bottle C")};
+        QTest::newRow("a negative wording of a bottle without a row gives no line")
+            << QStringList{"BSA|-|120"} << QStringList{"1|Negative Results|Sterile after 5 days",
+                                                        "5|Negative Results|Sterile after 5 days"}
+            << QStringList{cultureLine(1, "No growth at 5 day(s)", "Bottle A")};
+    }
+    void everyRecordedOrganismIsReported()
+    {
+        QFETCH(QStringList, readings);
+        QFETCH(QStringList, isolates);
+        QFETCH(QStringList, culture);
+        sample(2, "Blood Culture");
+        for (const QString& r : readings) {
+            const QStringList f = r.split('|');
+            reading(2, f[0], f[1], f[2].toDouble());
+        }
+        for (const QString& i : isolates) {
+            const QStringList f = i.split('|');
+            isolate(2, f[0].toInt(), f[1], f[2]);
+        }
+        const QStringList lines = texts(blood(2).lines.CultureLines);
+        QVERIFY2(lines.contains("CULTURE"), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.mid(lines.indexOf("CULTURE") + 1), culture);
+    }
+
     void aNegativeCultureWithoutIsolatesShowsTheResultOnly()
     {
         sample(2, "Blood Culture");

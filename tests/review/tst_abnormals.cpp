@@ -125,15 +125,25 @@ private slots:
         QCOMPARE(highLabelOf(5), 10);
     }
 
-    void theFirstDefinitionRowIsTakenInUseThenYoungest()
+    // The labels stand for a patient whose age is not known, taken as an
+    // adult's: never the newborn band because it comes first.
+    void theFirstDefinitionRowIsTakenInUseThenTheBandOfAnUnknownAge()
     {
         addAbnTest(AbnDept::Biochemistry, QStringLiteral("RETIRED"), QStringLiteral("Sodium"), 0, 0, 1, 1, 1, false);
         addAbnTest(AbnDept::Biochemistry, QStringLiteral("ADULT"), QStringLiteral("Sodium"), 1, 6575, 2, 2, 2);
         addAbnTest(AbnDept::Biochemistry, QStringLiteral("CHILD"), QStringLiteral("Sodium"), 2, 0, 3, 3, 3);
-        const auto t = readAbnormalTest(AbnDept::Biochemistry, QStringLiteral("SODIUM"));
+        addAbnTest(AbnDept::Biochemistry, QStringLiteral("INFANT"), QStringLiteral("Sodium"), 3, 29, 4, 4, 4);
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET AgeToDays = 28 WHERE Code = 'CHILD'"));
+        db::exec(0, QStringLiteral("UPDATE BioTestDefinitions SET AgeToDays = 6574 WHERE Code = 'INFANT'"));
+        auto t = readAbnormalTest(AbnDept::Biochemistry, QStringLiteral("SODIUM"));
+        QVERIFY(t);
+        QCOMPARE(t->code, QStringLiteral("ADULT"));
+        QCOMPARE(t->dp, std::optional<int>(1));
+        // No band holds an adult: the youngest.
+        db::exec(0, QStringLiteral("DELETE FROM BioTestDefinitions WHERE Code = 'ADULT'"));
+        t = readAbnormalTest(AbnDept::Biochemistry, QStringLiteral("SODIUM"));
         QVERIFY(t);
         QCOMPARE(t->code, QStringLiteral("CHILD"));
-        QCOMPARE(t->dp, std::optional<int>(2));
         QVERIFY(!readAbnormalTest(AbnDept::Biochemistry, QStringLiteral("Potassium")));
     }
 

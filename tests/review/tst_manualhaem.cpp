@@ -119,6 +119,11 @@ private slots:
         QTest::newRow("ESR ?") << 3 << "?" << false << true << "?" << "";
         QTest::newRow("ESR abc refused") << 3 << "abc" << false << false << "" << numeric;
         QTest::newRow("Retic decimal") << 4 << "1.2" << false << true << "1.2" << "";
+        QTest::newRow("Retic of five characters fits") << 4 << "0.085" << false << true << "0.085" << "";
+        QTest::newRow("Retic longer than its column refused")
+            << 4 << "0.0856" << false << false << "" << "Retic holds at most 5 characters: 0.0856 was not entered.";
+        QTest::newRow("ESR longer than its column refused")
+            << 3 << "123456" << false << false << "" << "ESR holds at most 5 characters: 123456 was not entered.";
         QTest::newRow("cancel on ESR tells and empties") << 3 << "" << true << false << "" << numeric;
         QTest::newRow("cancel on IM tells and empties") << 5 << "" << true << false << "" << pni;
         QTest::newRow("Sickledex takes no input") << 7 << "POS" << false << false << "" << "";
@@ -145,9 +150,22 @@ private slots:
         // Sample 1: an ESR stored without a request (shown blank), an X for IM.
         addHaem(1, {{"ESR", "30"}, {"cMonospot", 1}});
         addHaem(2, {{"cESR", 1}, {"cRetics", 1}, {"MonoSpot", "N"}});
+        // A number longer than its column is refused whole: nothing of the
+        // save is written, never a shorter, different number.
+        try {
+            saveAsotEntries({{2, 4, "1.2"}, {2, 3, "12345678"}});
+            QFAIL("an ESR of eight characters was taken");
+        } catch (const qv::Error& e) {
+            QCOMPARE(e.description(), QStringLiteral("ESR holds at most 5 characters: 12345678 was not entered."));
+        }
+        QCOMPARE(haem(2, "ESR"), QString());
+        QCOMPARE(haem(2, "RetA"), QString());
+        QCOMPARE(count("SELECT COUNT(*) FROM ArcHaemResults"), 0);
+        QList<AsotNotSaved> notSaved;
         const QList<qint64> written =
-            saveAsotEntries({{2, 3, "12345678"}, {2, 4, "1.2"}, {2, 5, "P"}, {2, 7, "POS"}});
+            saveAsotEntries({{2, 3, "12345"}, {2, 4, "1.2"}, {2, 5, "P"}, {2, 7, "POS"}}, &notSaved);
         QCOMPARE(written, QList<qint64>{2});
+        QVERIFY(notSaved.isEmpty());
         QCOMPARE(haem(1, "ESR"), QStringLiteral("30"));
         QCOMPARE(haem(1, "MonoSpot"), QString());
         QCOMPARE(haem(2, "ESR"), QStringLiteral("12345"));
@@ -167,7 +185,13 @@ private slots:
         db::exec(0, "UPDATE HaemResults SET Valid = 1");
         QVERIFY(!asotSampleEditable(1));
         QVERIFY(!asotSampleEditable(2));
-        QVERIFY(saveAsotEntries({{1, 3, "9"}, {2, 3, "9"}}).isEmpty());
+        QList<AsotNotSaved> notSaved;
+        QVERIFY(saveAsotEntries({{1, 3, "9"}, {2, 3, "9"}}, &notSaved).isEmpty());
+        QCOMPARE(notSaved.size(), 2);
+        QCOMPARE(notSaved[0].SampleID, 1);
+        QCOMPARE(notSaved[0].why, AsotNotSaved::Validated);
+        QCOMPARE(notSaved[1].SampleID, 2);
+        QCOMPARE(notSaved[1].why, AsotNotSaved::NoRow);
         QCOMPARE(haem(1, "ESR"), QString());
         QCOMPARE(count("SELECT COUNT(*) FROM ArcHaemResults"), 0);
     }

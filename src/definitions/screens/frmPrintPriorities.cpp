@@ -37,7 +37,7 @@ frmPrintPriorities::frmPrintPriorities(QWidget* parent) : Screen(parent)
         o->setObjectName(QStringLiteral("optDepartment_%1").arg(i));
         optDepartment[size_t(i)] = o;
         dl->addWidget(o);
-        connect(o, &QRadioButton::clicked, this, [this, i] { LoadTestDefinitions(kDepartmentNumbers[i]); });
+        connect(o, &QRadioButton::clicked, this, [this, i] { departmentChosen(i); });
     }
     optDepartment[0]->setChecked(true);
 
@@ -88,15 +88,30 @@ void frmPrintPriorities::Form_Activate()
 
 QString frmPrintPriorities::prefix() const
 {
-    for (int i = 0; i < 3; ++i)
-        if (optDepartment[size_t(i)]->isChecked())
-            return QLatin1String(frmprintpriorities::kPrefixes[i]);
-    return QStringLiteral("Bio");
+    // The department whose order is on show, whatever option is ticked.
+    return QLatin1String(frmprintpriorities::kPrefixes[m_shown]);
+}
+
+void frmPrintPriorities::departmentChosen(int index)
+{
+    if (index == m_shown)
+        return;
+    // Moves not yet saved belong to the department on show: they are never
+    // dropped unasked, nor saved as another department's order.
+    if (!cmdSave->isHidden()
+        && iMsg(QStringLiteral("Changes are not saved. Are you sure you wish to change the department without saving"),
+                vbYesNo) != vbYes) {
+        optDepartment[size_t(m_shown)]->setChecked(true);
+        return;
+    }
+    cmdSave->hide();
+    LoadTestDefinitions(kDepartmentNumbers[index]);
 }
 
 void frmPrintPriorities::LoadTestDefinitions(int department)
 {
     const int i = department == 2 ? 1 : department == 3 ? 2 : 0;
+    m_shown = i;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     trap(frmprintpriorities::kModule, QStringLiteral("LoadTestDefinitions"), [&] {
         m_rows.clear();

@@ -42,12 +42,14 @@ protected:
 
 private:
     QString prefix() const;
+    void departmentChosen(int index);
     void RenumberRows(int current);
     void enterRow();
 
     QList<PriorityRow> m_rows;
     bool m_loaded = false;
     bool m_painting = false;
+    int m_shown = 0; // the department on show: 0 Bio, 1 End, 2 Imm
 };
 
 } // namespace qv

@@ -58,8 +58,10 @@ frmTestCodeMapping::frmTestCodeMapping(QWidget* parent) : Screen(parent)
     connect(g, &FlexGrid::scrolled, this, &frmTestCodeMapping::hideBox);
     connect(g, &FlexGrid::rowColChanged, this, &frmTestCodeMapping::hideBox);
     connect(g, &FlexGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers mods) {
-        if (g->col() == CodeCol && g->row() >= 1 && GridCellKeyDown(g, key, mods))
+        if (g->col() == CodeCol && g->row() >= 1 && GridCellKeyDown(g, key, mods)) {
+            g->setCellData(g->row(), CodeCol, ++m_edits);
             cmdSave->show();
+        }
     });
     connect(txtText, &QLineEdit::editingFinished, this, &frmTestCodeMapping::hideBox);
     connect(cmdSave, &QPushButton::clicked, this, &frmTestCodeMapping::cmdSave_Click);
@@ -150,6 +152,8 @@ bool frmTestCodeMapping::eventFilter(QObject* o, QEvent* e)
             hideBox();
         } else if (key != Qt::Key_Up && key != Qt::Key_Down && m_editRow >= 1 && m_editRow < g->rows()) {
             g->setTextMatrix(m_editRow, CodeCol, txtText->text());
+            // The order of the edits: of two lines of one test, the last typed wins at Save.
+            g->setCellData(m_editRow, CodeCol, ++m_edits);
             cmdSave->show();
         }
     } else if (o == txtText && e->type() == QEvent::FocusOut) {
@@ -170,7 +174,7 @@ void frmTestCodeMapping::save(const QString& analyser)
         for (int r = 1; r < g->rows(); ++r)
             if (!g->textMatrix(r, 0).isEmpty())
                 lines << MappingLine{g->textMatrix(r, 0), g->textMatrix(r, 1), g->textMatrix(r, 2),
-                                     g->textMatrix(r, CodeCol)};
+                                     g->textMatrix(r, CodeCol), g->cellData(r, CodeCol).toInt()};
         SaveMapping(Discipline, analyser, lines);
     });
 }

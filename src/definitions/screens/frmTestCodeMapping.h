@@ -43,6 +43,7 @@ private:
 
     QString m_previous; // the analyser shown before the last change
     int m_editRow = -1;
+    int m_edits = 0; // edits typed since the screen opened
     bool m_ascending = false;
     bool m_loaded = false;
 };

@@ -966,10 +966,16 @@ void frmEditHisto::FillMRU()
         cMRU->setCurrentIndex(-1);
 }
 
-void frmEditHisto::nextCase()
+bool frmEditHisto::nextCase()
 {
+    // A save moves on to the next case: whatever that save did not store
+    // (a report typed on another tab, the patient's details) is asked about
+    // first, and a refused save keeps the case on show.
+    if (!leaveCase())
+        return false;
     txtSampleID->setText(QString::number(qint64(Val(txtSampleID->text())) + 1));
     LoadAllDetails();
+    return true;
 }
 
 void frmEditHisto::cmdSaveHisto_Click(int index)
@@ -991,9 +997,10 @@ void frmEditHisto::cmdSaveHisto_Click(int index)
             return;
         enableDemographicSaves(false);
         enableHistoSaves(false);
-        nextCase();
-        ssTab1->setCurrentIndex(0);
-        disableAllSaves();
+        if (nextCase()) {
+            ssTab1->setCurrentIndex(0);
+            disableAllSaves();
+        }
         txtSampleID->setFocus();
     });
 }
@@ -1017,10 +1024,22 @@ void frmEditHisto::cmdSaveCyto_Click()
 {
     trap(edithistocase::kModule, QStringLiteral("cmdSaveCyto_Click"), [&] {
         CaseSave s = caseSave(CaseDept::Cytology);
+        // The patient's details typed with the report are stored with it, as
+        // the histology save does: a report never goes in beside a name lost.
+        if (bSave->isEnabled()) {
+            if (ClassifyTime(tSampleTime->text()) == TimeBoxState::Invalid) {
+                iMsg(QStringLiteral("Invalid Time"), vbExclamation);
+                return;
+            }
+            s.demographics = demographicsEntry();
+            s.recordRecent = true;
+        }
         s.cytology = cytoReportEntry();
         s.comments = commentPair();
         if (!runSave(s))
             return;
+        if (s.demographics)
+            enableDemographicSaves(false);
         enableCytoSaves(false);
         nextCase();
     });

@@ -285,7 +285,7 @@ private:
     void showForcedPrinter();
     CaseSave caseSave(CaseDept d) const;
     std::optional<std::pair<QString, QString>> commentPair() const;
-    void nextCase();
+    bool nextCase();
     // Before another case is shown: asks about unsaved changes of the case on
     // show (saving on Yes); false when a save was refused and the case stays.
     bool leaveCase();

@@ -71,8 +71,9 @@ AbnormalsScreen::AbnormalsScreen(AbnDept dept, const Names& names, QWidget* pare
     auto* left = new QVBoxLayout;
     grid = named(new FlexGrid(this), names.grid);
     grid->setFixedCols(0);
-    grid->setCols(3);
-    grid->setFormatString(QStringLiteral("^Date         |^Run #         |^Result        "));
+    grid->setCols(4);
+    // "Range" shows the limits each result is judged against.
+    grid->setFormatString(QStringLiteral("^Date         |^Run #         |^Result        |^Range             "));
     left->addWidget(grid, 1);
     PB = named(new QProgressBar(this), QStringLiteral("PB"));
     PB->hide();
@@ -228,6 +229,8 @@ void AbnormalsScreen::FillG()
             for (int r = 0; r < rows.size(); ++r) {
                 grid->addItem(rows[r].date + QLatin1Char('\t') + rows[r].sampleId + QLatin1Char('\t') + rows[r].result);
                 grid->setCellData(grid->rows() - 1, 2, rows[r].stored);
+                if (const auto& own = rows[r].own)
+                    grid->setCellData(grid->rows() - 1, 3, QVariantList{own->low, own->high, own->flagLow, own->flagHigh});
                 if (r % step == 0)
                     PB->setValue(r);
             }
@@ -261,14 +264,24 @@ void AbnormalsScreen::CalcOutsideRange()
         if (!listIsEmpty()) {
             const double low = limitValue(tLow->text());
             const double high = limitValue(tHigh->text());
+            int pressed = -1;
+            for (int i = 0; i < 6; ++i)
+                if (rangeButtons[i]->isChecked())
+                    pressed = i;
             const bool onlyAbnormals = o[1]->isChecked();
             grid->hide();
             for (int r = grid->rows() - 1; r >= 1; --r) {
+                AbnRow row;
+                const QVariantList own = grid->cellData(r, 3).toList();
+                if (own.size() == 4)
+                    row.own = PatientRange{own[0].toDouble(), own[1].toDouble(), own[2].toDouble(), own[3].toDouble()};
+                const AppliedRange applied = appliedRange(row, pressed >= 0, pressed >= 3, low, high);
+                grid->setTextMatrix(r, 3, appliedRangeText(applied));
                 // The stored result is judged, not the cell: 0.4 shown at no
                 // decimals is an empty cell but still under a low limit of 1.
                 const QVariant stored = grid->cellData(r, 2);
-                const RangeMark mark =
-                    markOutsideRange(stored.isValid() ? stored.toString() : grid->textMatrix(r, 2), low, high);
+                const RangeMark mark = markOutsideRange(stored.isValid() ? stored.toString() : grid->textMatrix(r, 2),
+                                                        applied.low, applied.high);
                 grid->setRowData(r, int(mark));
                 if (mark == RangeMark::Over) {
                     grid->setCellBackColor(r, 2, AbnormalsScreensFile::overColour());

@@ -177,12 +177,20 @@ void frmAsot::grdHaem_Click()
 
 void frmAsot::cmdSave_Click()
 {
+    QList<AsotNotSaved> notSaved;
     const bool done = trap(shs::kAsot, QStringLiteral("cmdSave_Click"), [&] {
-        saveAsotEntries(m_entries);
+        saveAsotEntries(m_entries, &notSaved);
         m_entries.clear();
     });
-    if (done)
+    if (!done)
+        return;
+    if (notSaved.isEmpty()) {
         unload();
+        return;
+    }
+    // The bench learns which results did not go in, and sees what is stored.
+    iMsg(asotNotSavedMessage(notSaved), vbExclamation);
+    FillGrid();
 }
 
 void frmAsot::cmdPrint_Click()

@@ -231,8 +231,18 @@ void frmStatisticsCollection::optBetween_Click(int index)
 
 void frmStatisticsCollection::cmdRecalc_Click()
 {
-    if (lstDefinitions->count() == 0 || !statistics::periodAccepted(dtFrom, dtTo))
+    if (lstDefinitions->count() == 0)
         return;
+    if (!statistics::periodAccepted(dtFrom, dtTo)) {
+        // The rows of the last period must not stand under the dates refused,
+        // nor reach a spreadsheet as theirs.
+        m_tests.clear();
+        for (FlexGrid* g : {G7, G1})
+            writeHeadings(g);
+        txtResultTotal->clear();
+        txtOver1hr->clear();
+        return;
+    }
     trap(frmstatisticscollection::kModule, QStringLiteral("cmdRecalc_Click"), [&] {
         m_tests.clear();
         for (FlexGrid* g : {G7, G1})
@@ -316,7 +326,7 @@ void frmStatisticsCollection::cmdExcel_Click()
 {
     if (tabResults->currentIndex() != 0)
         return;
-    if (G7->rows() < 2) {
+    if (G7->rows() < 2 || (G7->rows() == 2 && G7->textMatrix(1, 0).isEmpty())) {
         iMsg(QStringLiteral("No Demographics to export"), vbOKOnly, QStringLiteral("Quorvane"));
         return;
     }

@@ -269,6 +269,45 @@ private slots:
         QCOMPARE(values("SELECT PrintPriority FROM BioTestDefinitions"), QStringList{"5"});
     }
 
+    // Moves not yet saved are asked about before another department is
+    // shown; a Save afterwards stores only the department that was moved.
+    void changingTheDepartmentAsksBeforeDroppingMoves_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("bio");
+        QTest::addColumn<QStringList>("end");
+        QTest::newRow("No keeps the moves on show and saves them")
+            << int(vbNo) << QStringList{"B1", "A1"} << QStringList{"A1/2", "B1/1"} << QStringList{"E1/7", "E2/3"};
+        QTest::newRow("Yes drops the moves and saves nothing")
+            << int(vbYes) << QStringList{"E2", "E1"} << QStringList{"A1/4", "B1/5"} << QStringList{"E1/7", "E2/3"};
+    }
+    void changingTheDepartmentAsksBeforeDroppingMoves()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, bio);
+        QFETCH(QStringList, end);
+        deftest::bio({{"Code", "A1"}, {"PrintPriority", 4}});
+        deftest::bio({{"Code", "B1"}, {"PrintPriority", 5}});
+        def("EndTestDefinitions", {{"Code", "E1"}, {"PrintPriority", 7}});
+        def("EndTestDefinitions", {{"Code", "E2"}, {"PrintPriority", 3}});
+        auto f = openScreen<frmPrintPriorities>();
+        f->g->setRow(2);
+        f->cmdMoveUp->click();
+        BoxHook::push(long(answer));
+        f->optDepartment[1]->click();
+        QCOMPARE(BoxHook::last().text,
+                 QString("Changes are not saved. Are you sure you wish to change the department without saving"));
+        QCOMPARE(tst_depttestlistscreens::column(f->g, 1), shown);
+        QCOMPARE(f->optDepartment[answer == vbYes ? 1 : 0]->isChecked(), true);
+        QCOMPARE(f->cmdSave->isHidden(), answer == vbYes);
+        if (!f->cmdSave->isHidden())
+            f->cmdSave->click();
+        QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"), bio);
+        QCOMPARE(values("SELECT Code, PrintPriority FROM EndTestDefinitions ORDER BY Code"), end);
+    }
+
     void decimalsUnitsAndOrderByShortName()
     {
         addRow("UN", "1", "mmol/L", 1);

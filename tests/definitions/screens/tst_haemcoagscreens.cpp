@@ -41,9 +41,14 @@ void coagRow(const QString& code, const QString& name, int from, int to, const Q
     db::Values v{{"Code", code}, {"TestName", name}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
                  {"Units", "secs"}, {"DP", 0}, {"PrintPriority", 1}, {"InUse", 1}, {"Printable", 1}, {"MaleLow", 10}};
     for (const auto& [column, value] : extra) {
+        bool replaced = false;
         for (auto& pair : v)
-            if (pair.first == column)
+            if (pair.first == column) {
                 pair.second = value;
+                replaced = true;
+            }
+        if (!replaced)
+            v.append({column, value});
     }
     db::insert(qvtest::conn(), "CoagTestDefinitions", v);
 }
@@ -255,12 +260,49 @@ private slots:
                  QString("FIB"));
     }
 
-    void usedCodeWithTheSameUnitsIsRefusedAfterASplit()
+    // Results are found by their code alone: two tests never share one.
+    void aUsedCodeIsRefusedWhateverTheUnits_data()
     {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the same code and units") << "10" << "secs" << "Code already used.";
+        QTest::newRow("the same code in other units") << "10" << "ratio" << "Code already used.";
+        QTest::newRow("the code in lower case") << "pt" << "ratio" << "Code already used.";
+        QTest::newRow("a code not in use") << "11" << "ratio" << "";
+    }
+    void aUsedCodeIsRefusedWhateverTheUnits()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, units);
+        QFETCH(QString, message);
         coagRow("10", "PT", 0, 365);
         coagRow("10", "PT", 366, 43830);
-        QCOMPARE(CheckNewCoagTest("10", "PT", "secs"), QString("Code already used."));
-        QCOMPARE(CheckNewCoagTest("10", "PT ratio", "ratio"), QString());
+        coagRow("PT", "PT Old", 0, 43830);
+        QCOMPARE(CheckNewCoagTest(code, "PT2", units), message);
+    }
+
+    // An older database may hold two tests on one code ("5": PT in seconds,
+    // PT2 a ratio): saving one test's settings leaves the other's as they are.
+    void savingOneTestLeavesAnotherOnItsCodeAlone()
+    {
+        coagRow("5", "PT", 0, 43830, tst_haemcoagscreens::Site, {{"PrintPriority", 1}});
+        coagRow("5", "PT2", 0, 43830, tst_haemcoagscreens::Site,
+                {{"PrintPriority", 3}, {"Units", "ratio"}, {"DP", 1}, {"DeltaLimit", 7}, {"BarCode", "R2"}});
+        auto f = openScreen<frmCoagDefinitions>();
+        QCOMPARE(tst_haemcoagscreens::items(f->lstParameter), (QStringList{"PT", "PT2"}));
+        QCOMPARE(f->tCode->text(), QString("5"));
+        f->lDP_Click();
+        f->tdelta->setText("2");
+        emit f->tdelta->textEdited("2");
+        const db::Row pt = db::rows(0, "SELECT * FROM CoagTestDefinitions WHERE TestName = 'PT'").first();
+        QCOMPARE(pt["DeltaLimit"].toDouble(), 2.0);
+        const db::Row pt2 = db::rows(0, "SELECT * FROM CoagTestDefinitions WHERE TestName = 'PT2'").first();
+        QCOMPARE(pt2["Units"].toString(), QString("ratio"));
+        QCOMPARE(pt2["DP"].toInt(), 1);
+        QCOMPARE(pt2["DeltaLimit"].toDouble(), 7.0);
+        QCOMPARE(pt2["PrintPriority"].toInt(), 3);
+        QCOMPARE(pt2["BarCode"].toString(), QString("R2"));
     }
 };
 

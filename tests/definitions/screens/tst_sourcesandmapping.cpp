@@ -243,6 +243,33 @@ private slots:
         QCOMPARE(rowsOf("SELECT QuorvaneTestCode FROM AnalyserTestCodeMapping"), QStringList{"NA"});
     }
 
+    // A test shown on two lines (two long names of one code): the line the
+    // user typed into is what Save stores, never the other line left as it was.
+    void theEditedLineOfATestOnTwoLinesWins_data()
+    {
+        QTest::addColumn<QList<int>>("edits"); // lines typed into, in order
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("the first line edited") << QList<int>{1} << "e1";
+        QTest::newRow("the second line edited") << QList<int>{2} << "e2";
+        QTest::newRow("both edited: the later typing wins") << QList<int>{2, 1} << "e1";
+    }
+    void theEditedLineOfATestOnTwoLinesWins()
+    {
+        QFETCH(QList<int>, edits);
+        QFETCH(QString, stored);
+        tst_sourcesandmapping::bio("NA", "Sodium", "Na");
+        tst_sourcesandmapping::bio("NA", "Sodium (serum)", "Na");
+        db::insert(qvtest::conn(), "AnalyserTestCodeMapping",
+                   {{"AnalyserName", "Alpha"}, {"QuorvaneTestCode", "NA"}, {"Department", "BIO"},
+                    {"EquipmentAnalyserCode", "old"}, {"TestName", "Sodium"}});
+        auto f = openMapping("Alpha");
+        QCOMPARE(tst_sourcesandmapping::column(f->g, 3), (QStringList{"old", "old"}));
+        for (int line : edits)
+            typeCode(*f, line, QStringLiteral("e%1").arg(line));
+        f->cmdSave->click();
+        QCOMPARE(rowsOf("SELECT EquipmentAnalyserCode FROM AnalyserTestCodeMapping"), QStringList{stored});
+    }
+
     void changingTheAnalyserAsks()
     {
         tst_sourcesandmapping::bio("K", "Potassium", "K");

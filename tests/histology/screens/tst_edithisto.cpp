@@ -308,6 +308,68 @@ private slots:
         QCOMPARE(f->t->toPlainText(), QString());
     }
 
+    // A save that moves on to the next case never loses what was typed on
+    // another tab: the cytology save stores the patient's details with the
+    // report; the demographics save asks about a report typed beside them.
+    void noRoadOffACaseLosesWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("cytology");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("save"); // the button pressed
+        QTest::addColumn<long>("answer");  // to the question asked; 0 when none is asked
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("storedReport"); // "-" for none
+        const QString histo = QStringLiteral("Histology Details have changed!\nSave?");
+        const QString cyto = QStringLiteral("Cytology Details have changed!\nSave?");
+        QTest::newRow("demographics Save Details asks about a histology report, Yes stores it")
+            << false << "Carcinoma" << "bSave" << qv::vbYes << histo << "Carcinoma";
+        QTest::newRow("demographics Save Details asks about a histology report, No leaves it")
+            << false << "Carcinoma" << "bSave" << qv::vbNo << histo << "-";
+        QTest::newRow("histology Save Details stores the details typed with it")
+            << false << "Carcinoma" << "cmdSaveHisto_0" << 0L << "" << "Carcinoma";
+        QTest::newRow("demographics Save Details asks about a cytology report")
+            << true << "Atypical cells" << "bSave" << qv::vbYes << cyto << "Atypical cells";
+        QTest::newRow("cytology Save Details stores the name typed with the report")
+            << true << "Atypical cells" << "cmdSaveCyto" << 0L << "" << "Atypical cells";
+        QTest::newRow("a cytology report is stored as typed, blanks and all")
+            << true << " Smear " << "cmdSaveCyto" << 0L << "" << " Smear ";
+    }
+    void noRoadOffACaseLosesWhatWasTyped()
+    {
+        QFETCH(bool, cytology);
+        QFETCH(QString, report);
+        QFETCH(QString, save);
+        QFETCH(long, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, storedReport);
+        qv::BoxHook::setRecording(true);
+        auto f = tst_edithisto::openScreen();
+        if (cytology)
+            f->lblDisp_Click();
+        loadCase(*f, "2026", "32");
+        const qv::CaseDept dept = cytology ? qv::CaseDept::Cytology : qv::CaseDept::Histology;
+        f->ssTab1->setCurrentIndex(cytology ? 3 : 2);
+        QPlainTextEdit* box = cytology ? f->txtCyto : f->t;
+        box->setFocus();
+        QTest::keyClicks(box, report);
+        f->ssTab1->setCurrentIndex(0);
+        tst_edithisto::typePatient(*f);
+        qv::BoxHook::reset();
+        qv::BoxHook::setRecording(true);
+        if (answer != 0)
+            qv::BoxHook::push(answer);
+        f->findChild<QPushButton*>(save)->click();
+        QCOMPARE(qv::BoxHook::texts(), question.isEmpty() ? QStringList() : QStringList{question});
+        const qint64 id = qv::StoredCaseNumber(32, "2026", dept);
+        QCOMPARE(db::scalar(0, "SELECT PatName FROM Demographics WHERE SampleID = ?", {id}).toString(),
+                 QStringLiteral("Ann Byrne"));
+        const QString sql = cytology ? QStringLiteral("SELECT cytoreport FROM CytoResults WHERE SampleID = ?")
+                                     : QStringLiteral("SELECT historeport FROM HistoResults WHERE SampleID = ?");
+        const QList<db::Row> stored = db::rows(0, sql, {id});
+        QCOMPARE(stored.isEmpty() ? QStringLiteral("-") : stored.first()[0].toString(), storedReport);
+        QCOMPARE(f->txtSampleID->text(), QStringLiteral("33"));
+    }
+
     // Alt+D puts one date into the report text of the tab on show; on the
     // Demographics tab it does nothing.
     void altDInsertsTheDate()

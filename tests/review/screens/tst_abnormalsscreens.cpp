@@ -3,6 +3,7 @@
 #include "AbnormalsFixture.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Colours.h"
+#include "frame/core/DefIndex.h"
 #include "frame/core/ExampleData.h"
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
@@ -238,9 +239,94 @@ private slots:
         QCOMPARE(f.listIsEmpty(), over + under == 0);
     }
 
-    // The example site's potassium (4.6, 5.1 and 5.9 in the month) against the
-    // range the screen shows for it: the list's first fill marks only what lies
-    // outside the shown both-sexes range.
+    // A result is judged against the range its patient's result is flagged
+    // against in the entry screen: frozen, else the age band and sex; the
+    // row shows which range that is.
+    void eachResultIsJudgedAgainstItsPatientsRange_data()
+    {
+        QTest::addColumn<QDate>("dob"); // none: the sample has no patient details
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<bool>("frozen"); // frozen at 3.0-5.0, flag 2.5-6.0
+        QTest::addColumn<int>("button");  // the range button 0 to 5; -1: the range typed
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("over");
+        QTest::addColumn<int>("under");
+        const QDate adult(1956, 1, 10), newborn = Today.addDays(-10);
+        QTest::newRow("K 5.9 of a 68-year-old is over the adult range")
+            << adult << "M" << false << 2 << "5.9" << "3.5-5.3" << 1 << 0;
+        QTest::newRow("K 5.9 of a newborn is within the newborn range")
+            << newborn << "M" << false << 2 << "5.9" << "3.4-6" << 0 << 0;
+        QTest::newRow("a woman takes the female limits of her band")
+            << adult << "F" << false << 2 << "3.55" << "3.6-5.1" << 0 << 1;
+        QTest::newRow("a frozen range stands, whatever the definition says")
+            << adult << "M" << true << 2 << "5.2" << "3-5" << 1 << 0;
+        QTest::newRow("the flag buttons take the patient's flag range")
+            << adult << "M" << false << 5 << "5.9" << "3-6.5" << 0 << 0;
+        QTest::newRow("a patient not known takes the labels of the adult band")
+            << QDate() << "" << false << 2 << "5.9" << "3.5-5.3" << 1 << 0;
+        QTest::newRow("a typed range judges every result")
+            << adult << "M" << false << -1 << "5.9" << "2-10" << 0 << 0;
+    }
+    void eachResultIsJudgedAgainstItsPatientsRange()
+    {
+        QFETCH(QDate, dob);
+        QFETCH(QString, sex);
+        QFETCH(bool, frozen);
+        QFETCH(int, button);
+        QFETCH(QString, result);
+        QFETCH(QString, range);
+        QFETCH(int, over);
+        QFETCH(int, under);
+        const auto band = [](int from, int to, double low, double high, double femaleLow, double femaleHigh,
+                             double flagLow, double flagHigh) {
+            db::exec(0,
+                     QStringLiteral("INSERT INTO BioTestDefinitions (Code, ShortName, LongName, DP, InUse, SampleType, "
+                                    "Category, AgeFromDays, AgeToDays, MaleLow, MaleHigh, FemaleLow, FemaleHigh, "
+                                    "FlagMaleLow, FlagMaleHigh, FlagFemaleLow, FlagFemaleHigh) "
+                                    "VALUES ('K', 'K', 'Potassium', 2, 1, 'S', '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {from, to, low, high, femaleLow, femaleHigh, flagLow, flagHigh, flagLow, flagHigh});
+        };
+        band(0, 28, 3.4, 6.0, 3.4, 6.0, 3.0, 7.0);
+        band(29, 43830, 3.5, 5.3, 3.6, 5.1, 3.0, 6.5);
+        qint64 defIndex = 0;
+        if (frozen) {
+            qv::FrozenRanges r;
+            r.NormalLow = 3.0;
+            r.NormalHigh = 5.0;
+            r.FlagLow = 2.5;
+            r.FlagHigh = 6.0;
+            defIndex = qv::FindOrAddDefIndex(QStringLiteral("Bio"), r);
+        }
+        db::exec(0,
+                 QStringLiteral("INSERT INTO BioResults (SampleID, Code, Result, SampleType, RunDate, RunTime, DefIndex) "
+                                "VALUES (101, 'K', ?, 'S', ?, ?, ?)"),
+                 {result, Today.startOfDay(), QDateTime(Today, QTime(8, 0)), defIndex});
+        if (dob.isValid())
+            db::exec(0,
+                     QStringLiteral("INSERT INTO Demographics (SampleID, PatName, DoB, Sex, RunDate) "
+                                    "VALUES (101, 'PATIENT', ?, ?, ?)"),
+                     {dob.startOfDay(), sex, Today.startOfDay()});
+        auto& f = openToday<qv::frmAbnormals>();
+        if (button < 0) {
+            f.rangeButtons[qv::AbnormalsScreen::BothNormal]->click(); // released: typed
+            f.tLow->setText(QStringLiteral("2"));
+            f.tHigh->setText(QStringLiteral("10"));
+            pick(f, QStringLiteral("Potassium"));
+        } else {
+            pick(f, QStringLiteral("Potassium"));
+            if (!f.rangeButtons[button]->isChecked())
+                f.rangeButtons[button]->click();
+        }
+        QCOMPARE(f.grdAbn->textMatrix(0, 3).trimmed(), QStringLiteral("Range"));
+        QCOMPARE(f.grdAbn->textMatrix(1, 3), range);
+        QCOMPARE(f.lOver->text(), QString::number(over));
+        QCOMPARE(f.lUnder->text(), QString::number(under));
+    }
+
+    // The example site's potassium (4.6, 5.1 and 5.9 in the month): each
+    // result is marked against the range its row shows, and the 5.9 of a
+    // 68-year-old, flagged high by the entry screen, is over the adult range.
     void theFirstFillAgreesWithTheRangeShown()
     {
         qvtest::clean();
@@ -253,19 +339,23 @@ private slots:
         QCOMPARE(f.tLow->text(), f.l[5]->text());
         QCOMPARE(f.tHigh->text(), f.l[4]->text());
         QVERIFY(!f.tLow->text().isEmpty());
-        const double low = f.l[5]->text().toDouble(), high = f.l[4]->text().toDouble();
         QVERIFY(!f.listIsEmpty());
         int over = 0, under = 0;
+        bool adultOver = false;
         for (int r = 1; r < f.grdAbn->rows(); ++r) {
+            const QStringList limits = f.grdAbn->textMatrix(r, 3).split('-');
+            QCOMPARE(limits.size(), 2);
+            const double low = limits[0].toDouble(), high = limits[1].toDouble();
             const double v = f.grdAbn->textMatrix(r, 2).toDouble();
             const QColor want = v > high ? overColour() : v < low ? underColour() : QColor();
             over += v > high;
             under += v < low;
+            adultOver = adultOver || (f.grdAbn->textMatrix(r, 2) == QLatin1String("5.9") && v > high);
             QCOMPARE(f.grdAbn->cellBackColor(r, 2), want);
         }
         QCOMPARE(f.lOver->text(), QString::number(over));
         QCOMPARE(f.lUnder->text(), QString::number(under));
-        QCOMPARE(over, 0); // every example potassium lies within the range shown
+        QVERIFY(adultOver);
     }
 
     void theClickedSampleShowsItsPatient_data()

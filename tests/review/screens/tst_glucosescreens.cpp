@@ -5,6 +5,7 @@
 #include "frame/widgets/BoxHook.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/basBoxes.h"
+#include "review/Abnormals.h"
 #include "review/screens/GlucoseScreens.h"
 #include "support/OpenScreen.h"
 #include <QDateEdit>
@@ -127,8 +128,10 @@ private slots:
         gl::unloadIfLoaded<qv::frmGluByName>();
     }
 
-    // The H/L column flags a number against its range; a text result has none.
-    void onlyANumberIsFlagged_data()
+    // The H/L column flags a result against its range as the abnormal list
+    // counts it: a number, or a result beyond the measuring range; any other
+    // text has no flag.
+    void theHLColumnFlagsAsTheAbnormalListCounts_data()
     {
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("flag");
@@ -137,8 +140,10 @@ private slots:
         QTest::newRow("a number within range") << "6" << " ";
         QTest::newRow("Haemolysed is no high result") << "Haemolysed" << "";
         QTest::newRow("Lipaemic is no low result") << "Lipaemic" << "";
+        QTest::newRow("above the measuring range is high") << ">27.8" << "H";
+        QTest::newRow("below the measuring range is low") << "<1.1" << "L";
     }
-    void onlyANumberIsFlagged()
+    void theHLColumnFlagsAsTheAbnormalListCounts()
     {
         QFETCH(QString, result);
         QFETCH(QString, flag);
@@ -150,6 +155,10 @@ private slots:
         QCOMPARE(f.g->textMatrix(2, 3), flag);
         const bool painted = flag == QLatin1String("H") || flag == QLatin1String("L");
         QCOMPARE(f.g->cellBackColor(2, 3).isValid(), painted);
+        // The abnormal list, judging against the same range, agrees.
+        const qv::review::RangeMark mark = qv::review::markOutsideRange(result, 3, 7.8);
+        QCOMPARE(mark == qv::review::RangeMark::Over, flag == QLatin1String("H"));
+        QCOMPARE(mark == qv::review::RangeMark::Under, flag == QLatin1String("L"));
     }
 
     void patientsOfTheDay()

@@ -112,6 +112,35 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM ArcHaemResults"), 1);
     }
 
+    // What the column cannot hold is refused as it is typed; a sample
+    // validated at another workstation while the list was open is named, the
+    // screen stays open and shows what is stored.
+    void whatCannotBeSavedIsSaidAndTheScreenStays()
+    {
+        addSample(1, "ANNE");
+        addSample(2, "BOB");
+        addHaem(1, {{"cRetics", 1}});
+        addHaem(2, {{"cESR", 1}});
+        auto& f = tst_manualhaemscreens::openOnDay<qv::frmAsot>();
+        f.optView[0]->click();
+        qv::BoxHook::push("0.0856");
+        f.grdHaem->clickCell(1, 4);
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Retic holds at most 5 characters: 0.0856 was not entered."));
+        QCOMPARE(f.grdHaem->textMatrix(1, 4), QString());
+        qv::BoxHook::push("0.085");
+        f.grdHaem->clickCell(1, 4);
+        qv::BoxHook::push("12");
+        f.grdHaem->clickCell(2, 3);
+        db::exec(0, "UPDATE HaemResults SET Valid = 1, ESR = '7' WHERE SampleID = 2"); // another workstation
+        f.cmdSave->click();
+        QCOMPARE(qv::BoxHook::last().text,
+                 QStringLiteral("These samples were not saved:\n2: validated at another workstation after the list was read"));
+        QVERIFY(qv::Screen::isLoaded<qv::frmAsot>() && f.isVisible());
+        QCOMPARE(haem(1, "RetA"), QStringLiteral("0.085"));
+        QCOMPARE(haem(2, "ESR"), QStringLiteral("7"));
+        QCOMPARE(f.grdHaem->textMatrix(2, 3), QStringLiteral("7"));
+    }
+
     void immunologyEntryStoresAndQueues()
     {
         db::exec(0, "INSERT INTO ImmTestDefinitions (Code, ShortName, LongName, Units, PrintPriority, Haem, InUse) "

@@ -199,6 +199,19 @@ private slots:
         QCOMPARE(sheet.text.value("A3"), QStringLiteral("5"));
         QVERIFY(sheet.merged.contains(QStringLiteral("A1:K1")));
         QVERIFY(sheet.bold.value("A2"));
+
+        // A refused period clears the list: Export finds nothing of the last
+        // period to put under the new dates.
+        qv::BoxHook::setRecording(true);
+        f.dtTo->setDate(QDate(2026, 1, 1));
+        f.cmdRecalc->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("Wrong date selection. From date cannot be greater than To date"));
+        QCOMPARE(f.G7->rows(), 2);
+        QCOMPARE(f.G7->textMatrix(1, 0), QString());
+        QCOMPARE(f.G7->cols(), 10);
+        QCOMPARE(f.txtResultTotal->text(), QString());
+        f.cmdExcel->click();
+        QCOMPARE(qv::BoxHook::last().text, QStringLiteral("No Demographics to export"));
     }
 
     void collectionLimitMustBeWhole()
