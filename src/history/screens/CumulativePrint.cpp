@@ -36,9 +36,9 @@ void endRow(LinePrinter& p)
 }
 
 // The widths of the test's name and of a sample's cell: the layout's, or the
-// longest name or result and a blank before the bar where one is longer, so
-// that no name or result is cut (two tests cut to the name's width would
-// print alike) or runs into the bar.
+// longest name or result and a blank at each side (a cell is centred
+// between bars) where one is longer, so that no name or result is cut (two
+// tests cut to the name's width would print alike) or runs into a bar.
 struct Widths {
     int label = kLabelWidth;
     int cell = kCellWidth;
@@ -111,11 +111,11 @@ void printCumulativeReport(const CumulativePrintout& report)
     for (const CumulativePrintout::Row& row : report.rows) {
         w.label = qMax(w.label, int(row.name.trimmed().size()) + 1);
         for (const QString& t : row.cells)
-            w.cell = qMax(w.cell, int(t.trimmed().size()) + 1);
+            w.cell = qMax(w.cell, int(t.trimmed().size()) + 2);
     }
     for (const QStringList* texts : {&ids, &dates, &times, &runDates, &runTimes})
         for (const QString& t : *texts)
-            w.cell = qMax(w.cell, int(t.size()) + 1);
+            w.cell = qMax(w.cell, int(t.size()) + 2);
     int next = 0;
     for (int page = 0; page < pages.size(); ++page) {
         p.setFontSize(10);

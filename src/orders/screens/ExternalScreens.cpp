@@ -39,8 +39,10 @@ QLineEdit* box(const QString& name)
 // included, its first `columns` columns each at a print column of its own, as
 // wide as its longest text and two more. A list wider than a portrait page is
 // printed across the page; one wider than that gives the page's lack from its
-// widest columns, whose texts are cut to them, so every row stays one line.
-void printGrid(FlexGrid* g, int columns)
+// widest columns of free text (`freeText`: an address, a comment), whose
+// texts are cut to them, so every row stays one line; a code, a test's name,
+// a range, units or a number is never cut.
+void printGrid(FlexGrid* g, int columns, const QList<int>& freeText)
 {
     columns = qMin(columns, g->cols());
     QList<int> widths;
@@ -63,11 +65,11 @@ void printGrid(FlexGrid* g, int columns)
         p.setOrientation(LinePrinter::Landscape);
     const int room = int(p.scaleWidth() / p.columnWidth());
     while (across() > room) {
-        int widest = 0;
-        for (int c = 1; c < columns; ++c)
-            if (widths[c] > widths[widest])
+        int widest = -1;
+        for (int c : freeText)
+            if (c < columns && (widest < 0 || widths[c] > widths[widest]))
                 widest = c;
-        if (widths[widest] <= 8)
+        if (widest < 0 || widths[widest] <= 8)
             break;
         --widths[widest];
     }
@@ -79,12 +81,17 @@ void printGrid(FlexGrid* g, int columns)
     }
     try {
         p.printLine();
+        QList<QStringList> rows;
         for (int r = 0; r < g->rows(); ++r) {
             QStringList texts;
-            for (int c = 0; c < columns; ++c)
-                texts << g->textMatrix(r, c).trimmed();
-            p.printRow(tabs, texts, r == 0 ? LinePrinter::Cells::Heading : LinePrinter::Cells::Data);
+            for (int c = 0; c < columns; ++c) {
+                const QString t = g->textMatrix(r, c).trimmed();
+                // Free text is cut a blank before the next column.
+                texts << (freeText.contains(c) && c + 1 < columns ? t.left(widths[c] - 1) : t);
+            }
+            rows << texts;
         }
+        p.printTable(tabs, rows);
         p.endDoc();
     } catch (...) {
         p.killDoc();
@@ -409,7 +416,7 @@ void frmExtTests::cmdAddToAddress_Click()
 
 void frmExtTests::cmdPrint_Click()
 {
-    trap(kExtTests, QStringLiteral("cmdPrint_Click"), [&] { printGrid(g, 7); });
+    trap(kExtTests, QStringLiteral("cmdPrint_Click"), [&] { printGrid(g, 7, {ColSendTo, ColComment}); });
 }
 
 void frmExtTests::cmdExcel_Click()
@@ -559,7 +566,8 @@ void frmAddress::cmdPrint_Click()
 {
     trap(kAddress, QStringLiteral("cmdPrint_Click"), [&] {
         cmdDelete->hide();
-        printGrid(grdAddr, 7);
+        // The address lines are free text; the code, phone and fax are not.
+        printGrid(grdAddr, 7, {1, 2, 3, 4});
     });
 }
 

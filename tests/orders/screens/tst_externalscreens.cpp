@@ -285,8 +285,9 @@ private slots:
 
     // Both printed lists show every column of every row on the paper, each
     // row on one line under the heading line at the list's 12 pt, however
-    // long the laboratory's address or the comment: the widest columns give
-    // up what a landscape page lacks.
+    // long the laboratory's address or the comment: the widest columns of
+    // free text give up what a landscape page lacks; a test's name, range,
+    // units, code, phone and fax are printed whole.
     void printedListsShowEveryColumn()
     {
         const QString address = "Farley Regional Reference Laboratory Services";
@@ -298,14 +299,14 @@ private slots:
         tests->cmdPrint->click();
         QList<qvtest::PdfPage> pages = qvtest::pdfPages(LinePrinter::pdfFiles().last());
         QCOMPARE(pages.size(), 1);
-        QStringList faults = qvtest::printoutFaults(pages);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        qvtest::PrintoutRules rules;
+        rules.lines = {"TSH1 Thyroid Stimulating Hormone Receptor Ab 0.00 - 1.75 IU/L IU/L Farley ... Send ... Yes",
+                       "A1 Aldosterone 1-10 ug/L Farley Lab Yes"};
+        rules.values = {"Thyroid Stimulating Hormone Receptor Ab", "0.00 - 1.75 IU/L"};
+        QStringList faults = qvtest::printoutFaults(pages, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + '\n' + pages[0].lines().join('\n')));
         QStringList lines = pages[0].lines();
         QCOMPARE(lines.value(0), QString("Code Test Name Normal Range Units Address Send To Comment InUse"));
-        QVERIFY2(lines.contains("TSH1 Thyroid Stimulating Horm 0.00 - 1.75 IU/L IU/L Farley Regional Reference "
-                                "Send frozen, same day, wi Yes"),
-                 qPrintable(lines.join('\n')));
-        QVERIFY2(lines.contains("A1 Aldosterone 1-10 ug/L Farley Lab Yes"), qPrintable(lines.join('\n')));
 
         auto addresses = std::make_unique<frmAddress>();
         addresses->Form_Load();
@@ -320,13 +321,12 @@ private slots:
         addresses->cmdAdd->click();
         addresses->cmdPrint->click();
         pages = qvtest::pdfPages(LinePrinter::pdfFiles().last());
-        faults = qvtest::printoutFaults(pages);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        rules.lines = {"FRRL Farley ... Unit ... Ballymount ... Dublin 24 +353 1 555 0199 +353 1 555 0198"};
+        rules.values = {"+353 1 555 0199", "+353 1 555 0198"};
+        faults = qvtest::printoutFaults(pages, rules);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + '\n' + pages[0].lines().join('\n')));
         lines = pages[0].lines();
         QCOMPARE(lines.value(0), QString("Code Send to Address (1) Address (2) Address (3) Phone FAX"));
-        QVERIFY2(lines.contains("FRRL Farley Regional Ref Unit 4, Meadowbank B Ballymount Road Uppe Dublin 24 "
-                                "+353 1 555 0199 +353 1 555 0198"),
-                 qPrintable(lines.join('\n')));
     }
 
     // Codes are stored upper-cased; a code in use is replaced only on Yes;

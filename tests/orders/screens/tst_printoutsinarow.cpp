@@ -33,15 +33,15 @@ const QList<qvtest::PrintoutCase>& cases()
              option("BarcodePrinterBiochemistry", "ZEBRA-BIO");
              auto f = std::make_shared<frmPrintBarcodeLabel>();
              f->lblDepartment->setText("Biochemistry");
-             f->lblSampleID->setText("24051234");
-             f->lblPatName->setText("Mary Walsh");
+             f->lblSampleID->setText("240512345");
+             f->lblPatName->setText("KOWALCZYK-WISNIEWSKA Dominique");
              f->lblSampleDate->setText("02/05/2024 09:15:00");
              f->lblAgeSexDoB->setText("A/S/DOB: 45 F 19790131");
              f->Form_Load();
              f->show();
              return clicking(f, &frmPrintBarcodeLabel::cmdPrint);
          },
-         {"Mary Walsh"}},
+         {}, {"240512345"}},
         {"the referred tests",
          [] {
              addExternal("TSH1", "Thyroid Stimulating Hormone Receptor Ab", "Farley Regional Reference Laboratory",
@@ -53,7 +53,9 @@ const QList<qvtest::PrintoutCase>& cases()
              f->activate();
              return clicking(f, &frmExtTests::cmdPrint);
          },
-         {"Code Test Name Normal Range Units Address Send To Comment InUse"}},
+         {"Code Test Name Normal Range Units Address Send To Comment InUse",
+          "TSH1 Thyroid Stimulating Hormone Receptor Ab 0.00 - 1.75 IU/L IU/L Farley ... Yes"},
+         {"Thyroid Stimulating Hormone Receptor Ab", "0.00 - 1.75 IU/L"}},
         {"the referral laboratories' addresses",
          [] {
              auto f = std::make_shared<frmAddress>();
@@ -66,7 +68,8 @@ const QList<qvtest::PrintoutCase>& cases()
              f->cmdAdd->click();
              return clicking(f, &frmAddress::cmdPrint);
          },
-         {"Code Send to Address (1) Address (2) Address (3) Phone FAX"}},
+         {"Code Send to Address (1) Address (2) Address (3) Phone FAX", "FRRL Farley ... +353 1 555 0199"},
+         {"+353 1 555 0199"}},
     };
     return all;
 }
