@@ -92,6 +92,10 @@ public:
     // OptionsAudit; values: the hash, the option's OptionID, the plain text.
     QStringList rehashOptionPassword() const;
 
+    // Whether a refused statement (its engine's code and message) was refused
+    // because a stored row holds the unique key it would write.
+    bool isUniqueViolation(const QString& code, const QString& message) const;
+
     // Column types for the schema module.
     QString typeInteger() const;
     QString typeBigInt() const;
