@@ -67,6 +67,36 @@ int stopWhenLate(void* clock)
 
 } // namespace catalogue
 
+SqliteFailure sqliteFailureOf(const QString& code)
+{
+    bool ok = false;
+    const int primary = code.toInt(&ok) & 0xff;
+    if (!ok)
+        return SqliteFailure::Other;
+    switch (primary) {
+    case SQLITE_OK:
+        return SqliteFailure::None;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return SqliteFailure::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return SqliteFailure::Damaged;
+    default:
+        return SqliteFailure::Other;
+    }
+}
+
+namespace catalogue {
+
+void failed(SqliteFileLook& look, sqlite3* h)
+{
+    look.error = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
+    look.failure = h ? sqliteFailureOf(QString::number(sqlite3_extended_errcode(h))) : SqliteFailure::Other;
+}
+
+} // namespace catalogue
+
 SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs)
 {
     SqliteFileLook look;
@@ -74,10 +104,14 @@ SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs)
     const QByteArray file = path.toUtf8();
     tuneSqliteLibrary();
     if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        look.error = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
+        catalogue::failed(look, h);
         sqlite3_close(h);
         return look;
     }
+    // Another workstation starting takes the file for a moment (to bring its
+    // working files up to date); a look that gave up at once would call a busy
+    // file unreadable.
+    sqlite3_busy_timeout(h, lockWaitMs());
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
                                 -1, &st, nullptr);
@@ -85,7 +119,7 @@ SqliteFileLook lookIntoSqliteFile(const QString& path, int quickCheckMs)
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             look.tables.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
     if (rc != SQLITE_DONE) {
-        look.error = QString::fromUtf8(sqlite3_errmsg(h));
+        catalogue::failed(look, h);
         sqlite3_finalize(st);
         sqlite3_close(h);
         return look;

@@ -19,12 +19,21 @@ QSet<QString> allColumns(Connection& c);
 // SQLite file's user always may.
 bool mayChangeSchema(Connection& c);
 
+// Why an SQLite file could not be read: another connection held it past the
+// lock wait (a workstation starting, a program holding it), its pages are
+// damaged or it is not a database, or anything else (no right to read it...).
+enum class SqliteFailure { None, Busy, Damaged, Other };
+// The failure named by SQLite's code of a refused statement (SqlError::code()).
+SqliteFailure sqliteFailureOf(const QString& code);
+
 // An SQLite file as it is on disk, read without writing to it (no journal mode
 // set, no file of its own made beside it): its tables, or why they could not be
-// read, and what a quick check of its pages found.
+// read, and what a quick check of its pages found. A file another connection
+// holds is waited for as a statement waits (lockWaitMs).
 struct SqliteFileLook {
     bool read = false;       // the catalogue was read
     QString error;           // SQLite's words when it was not
+    SqliteFailure failure = SqliteFailure::None; // and what they mean
     QStringList tables;      // its tables, SQLite's own aside
     QSet<QString> columns;   // their columns, as "table.column" in lower case
     QStringList marks;       // the names in its mark (db::schema::MarkTable), if it has one

@@ -11,9 +11,12 @@
 
 namespace db {
 
-// How long a statement waits for a row or table locked by another workstation
-// before it fails (SQLite's busy time-out, PostgreSQL's lock_timeout).
-constexpr int LockWaitMs = 10000;
+namespace connection {
+std::atomic<int> lockWait{10000};
+} // namespace connection
+
+int lockWaitMs() { return connection::lockWait; }
+void setLockWaitMs(int ms) { connection::lockWait = ms; }
 // How long a transaction may stay open without a statement before the server
 // ends its session (longer than any question a screen asks inside one).
 constexpr int IdleTransactionMs = 300000;
@@ -103,7 +106,7 @@ bool Connection::open(const SiteConfig& config)
         tuneSqliteLibrary();
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(config.path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs()));
         if (!db.open()) {
             m_lastError = db.lastError().text();
             return false;
@@ -188,7 +191,7 @@ bool Connection::open(const SiteConfig& config)
     // A workstation that stops inside a transaction must not hold every other one
     // saving the same rows for as long as it is stopped: a wait for a row lock ends
     // in a failure of that statement, as SQLite's busy time-out does.
-    q.exec(QStringLiteral("SET lock_timeout = '%1ms'").arg(LockWaitMs));
+    q.exec(QStringLiteral("SET lock_timeout = '%1ms'").arg(lockWaitMs()));
     // A stopped workstation's open transaction is ended by the server after a
     // while, so that the rows it holds are free again; that workstation finds its
     // connection broken and opens it again at its next statement.

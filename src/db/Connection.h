@@ -120,6 +120,13 @@ private:
     QList<std::function<void()>> m_afterTransaction;
 };
 
+// How long a statement waits for a row, table or file locked by another
+// workstation before it fails (SQLite's busy time-out, PostgreSQL's
+// lock_timeout): 10 s. Connections opened after a change take the new wait
+// (tests shorten it).
+int lockWaitMs();
+void setLockWaitMs(int ms);
+
 constexpr int MaxSites = 3;
 
 // The site connections (index 0 = the working site).

@@ -82,6 +82,16 @@ QVariant Dialect::rowIdentityValue(const QVariant& read) const
     return isSQLite() ? QVariant(read.toLongLong()) : QVariant(read.toString());
 }
 
+bool Dialect::isUniqueViolation(const QString& code, const QString& message) const
+{
+    if (isPostgres())
+        return code == QLatin1String("23505");
+    // SQLite's constraint code (or its extended codes for a unique and a primary
+    // key) names any broken rule; its message tells a unique key from the rest.
+    static const QStringList codes{QStringLiteral("19"), QStringLiteral("1555"), QStringLiteral("2067")};
+    return codes.contains(code) && message.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+}
+
 QString Dialect::rowLock() const
 {
     return isSQLite() ? QString() : QStringLiteral(" FOR UPDATE");

@@ -98,6 +98,10 @@ public:
     // SQLite, OptionsAudit), by the option's OptionID.
     QList<Bound> rehashOptionPassword(const QString& hash, qint64 optionId, const QString& plain) const;
 
+    // Whether a refused statement (its engine's code and message) was refused
+    // because a stored row holds the unique key it would write.
+    bool isUniqueViolation(const QString& code, const QString& message) const;
+
     // Column types for the schema module.
     QString typeInteger() const;
     QString typeBigInt() const;

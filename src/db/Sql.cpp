@@ -79,7 +79,10 @@ bool connectionLost(Connection& c, const QSqlError& e)
         throw ConnectionLostError(QStringLiteral("The connection to %1 was lost: %2").arg(c.config().describe(), describeError(c, e)),
                                   sql, static_cast<int>(loc.line()));
     }
-    throw SqlError(describeError(c, e), sql, static_cast<int>(loc.line()));
+    const QString code = e.nativeErrorCode().trimmed();
+    if (c.dialect().isUniqueViolation(code, e.databaseText()))
+        throw UniqueViolation(describeError(c, e), sql, static_cast<int>(loc.line()), code);
+    throw SqlError(describeError(c, e), sql, static_cast<int>(loc.line()), code);
 }
 
 // Opens a broken connection again before a statement; raises when it cannot.

@@ -39,8 +39,22 @@ namespace db {
 // changed by another workstation.
 class SqlError : public qv::Error {
 public:
-    SqlError(const QString& description, const QString& sql, int line)
-        : qv::Error(description, line, sql) {}
+    SqlError(const QString& description, const QString& sql, int line, QString code = {})
+        : qv::Error(description, line, sql), m_code(std::move(code)) {}
+    // The engine's own code of the failure (SQLite's result code, the server's
+    // SQLSTATE); empty when the layer itself refused.
+    const QString& code() const { return m_code; }
+
+private:
+    QString m_code;
+};
+
+// A write refused because a row already stored holds its unique key: another
+// workstation added it between this one's check and its write. Recognised on
+// either engine by Dialect::isUniqueViolation.
+class UniqueViolation : public SqlError {
+public:
+    using SqlError::SqlError;
 };
 
 // A statement that failed because the connection to the database was lost (the

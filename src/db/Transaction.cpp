@@ -62,4 +62,19 @@ void holdUntilCommit(Connection& c, const QString& name, Loc loc)
         scalar(c, sql, {Dialect::lockNumber(name)}, loc);
 }
 
+bool writeUnlessTaken(Connection& c, const std::function<void()>& write, Loc loc)
+{
+    Transaction step(c, loc);
+    try {
+        write();
+    } catch (const UniqueViolation&) {
+        // On the server the refused statement spoilt the transaction: only its
+        // savepoint is given up, and the caller may go on reading.
+        step.rollback();
+        return false;
+    }
+    step.commit(loc);
+    return true;
+}
+
 } // namespace db

@@ -8,6 +8,7 @@
 //   tx.commit();
 #include "db/Connection.h"
 #include "db/Sql.h"
+#include <functional>
 
 namespace db {
 
@@ -36,5 +37,14 @@ private:
 // adding the first row of a key. Raises when no transaction is open, where the
 // lock would be let go at once.
 void holdUntilCommit(Connection& c, const QString& name, Loc loc = Loc::current());
+
+// Runs `write`, which adds a row under a unique key after a read found the key
+// free, in a savepoint of the caller's transaction (a transaction of its own
+// when none is open): true when written; false, with nothing of it kept and the
+// caller's transaction still usable, when another workstation stored the key
+// between the read and the write (db::UniqueViolation). The caller then reads
+// again and tells the user what is stored, in the program's words rather than
+// the server's. Any other failure raises.
+bool writeUnlessTaken(Connection& c, const std::function<void()>& write, Loc loc = Loc::current());
 
 } // namespace db

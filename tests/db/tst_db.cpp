@@ -484,6 +484,53 @@ private slots:
             QVERIFY(!e.description().isEmpty());
         }
     }
+
+    // A key already stored is told apart from every other refusal on both
+    // engines; a guarded write that meets one gives up only its own step, and
+    // the caller's transaction reads on and commits its other work.
+    void aTakenKeyIsToldApartFromOtherRefusals_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a primary key taken") << "INSERT INTO Lists (ListType, Code, Text) VALUES ('ST', 'SE', 'Again')"
+                                             << true;
+        QTest::newRow("a primary key taken in another letter case")
+            << "INSERT INTO Lists (ListType, Code, Text) VALUES ('st', 'se', 'Again')" << true;
+        QTest::newRow("a unique key taken") << "INSERT INTO Controls (ControlName, Parameter) VALUES ('QC1', 'NA')" << true;
+        QTest::newRow("a missing value is not") << "INSERT INTO Clinicians (Code, HospitalCode) VALUES (NULL, 'E')"
+                                                << false;
+        QTest::newRow("a missing table is not") << "INSERT INTO NoSuchTable (Code) VALUES ('x')" << false;
+    }
+    void aTakenKeyIsToldApartFromOtherRefusals()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, taken);
+        exec(0, "INSERT INTO Lists (ListType, Code, Text) VALUES ('ST', 'SE', 'Serum')");
+        exec(0, "INSERT INTO Controls (ControlName, Parameter) VALUES ('QC1', 'NA')");
+        try {
+            exec(0, sql);
+            QFAIL("no error raised");
+        } catch (const UniqueViolation&) {
+            QVERIFY(taken);
+        } catch (const SqlError& e) {
+            QVERIFY2(!taken, qPrintable(e.description()));
+        }
+
+        Transaction tx;
+        exec(0, "INSERT INTO Lists (ListType, Code, Text) VALUES ('ST', 'PL', 'Plasma')");
+        bool written = false;
+        const auto write = [&] { exec(0, sql); };
+        if (taken)
+            written = writeUnlessTaken(Cnxn(0), write);
+        else
+            QVERIFY_THROWS_EXCEPTION(SqlError, writeUnlessTaken(Cnxn(0), write));
+        QVERIFY(!written);
+        if (!taken)
+            return; // the caller's transaction is spoilt, as by any failure
+        QCOMPARE(scalar(0, "SELECT COUNT(*) FROM Lists").toInt(), 2);
+        tx.commit();
+        QCOMPARE(scalar(0, "SELECT Text FROM Lists WHERE Code = 'PL'").toString(), QStringLiteral("Plasma"));
+    }
 };
 
 QV_TEST(TestDb)

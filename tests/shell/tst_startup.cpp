@@ -29,6 +29,11 @@
 #include <QTest>
 #include <sys/stat.h>
 #include <QThread>
+#include <QSemaphore>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <thread>
 
 namespace {
 
@@ -399,6 +404,52 @@ private slots:
         QVERIFY(!QFileInfo::exists(qv::EmbeddedDatabaseFile()));
     }
 
+    // An installation file that is there but is not settings is named and no
+    // site is opened: read as it stands it gives no login, and the server would
+    // be reached as whatever login the environment names. A file of settings
+    // with comments and blank lines opens as before.
+    void anInstallationFileThatIsNotSettingsIsNamedAndNoSiteOpened_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why"); // empty: the site opens
+        QByteArray junk(4096, '\0');
+        QRandomGenerator bytes(140);
+        for (char& b : junk)
+            b = char(bytes.bounded(256));
+        QTest::newRow("binary junk") << junk << "holds a character that is not text";
+        QTest::newRow("a 10 MB line") << "[Installation]\nDocumentViewerPath=" + QByteArray(10 * 1024 * 1024, 'x') + "\n"
+                                      << "its line 2 is longer than any setting";
+        QTest::newRow("a NUL in DbLogin") << QByteArray("[Installation]\nDbLogin=lab\0user\nDbPassword=x\n", 45)
+                                          << "its line 2 holds a character that is not text";
+        QTest::newRow("settings, comments and blank lines: opened")
+            << QByteArray("; the laboratory's settings\r\n\r\n[Installation]\r\n\tStatisticsCollectionSite = Velmoor\r\n")
+            << "";
+    }
+    void anInstallationFileThatIsNotSettingsIsNamedAndNoSiteOpened()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), {thisDatabase("Velmoor")}));
+        QFile f(qv::InstallationFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(content.size()));
+        f.close();
+        qv::ConnectToDatabase();
+        if (why.isEmpty()) {
+            QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0)));
+            QVERIFY(db::Cnxn(0).isOpen());
+            QCOMPARE(qv::StatisticsCollectionSite(), QStringLiteral("Velmoor"));
+            return;
+        }
+        for (int i = 0; i < db::MaxSites; ++i)
+            QVERIFY(!db::Cnxn(i).isOpen());
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages[0].contains(QStringLiteral("The installation file %1 cannot be read as settings")
+                                            .arg(QDir::toNativeSeparators(qv::InstallationFile())))
+                     && m_messages[0].contains(why),
+                 qPrintable(m_messages[0].left(300)));
+    }
+
     // A configured site whose database file is gone, empty or not a database is
     // refused with its name and file: never a new empty database in its place.
     void aConfiguredDatabaseFileIsNeverMadeAnew_data()
@@ -653,6 +704,67 @@ private slots:
         QVERIFY(!db::Cnxn(0).isOpen());
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages[0].contains(says) && !m_messages[0].contains("damaged or is not"), qPrintable(m_messages[0]));
+    }
+
+    // A file another workstation or program holds is waited for as a statement
+    // waits for a lock; one still held after the wait is named as in use, never
+    // as damaged (a laboratory told so may restore a backup over live data).
+    void aBusyDatabaseIsWaitedForAndNeverCalledDamaged_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("held 2 s, within the wait: opened") << 2000 << db::lockWaitMs() << true;
+        QTest::newRow("held past the wait: in use") << 2500 << 500 << false;
+    }
+    void aBusyDatabaseIsWaitedForAndNeverCalledDamaged()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(int, waitMs);
+        QFETCH(bool, opens);
+        if (qvtest::engine() != db::Engine::SQLite)
+            QSKIP("a database file held by another program");
+        const QString path = newSqliteDatabase("busy.db");
+        const int wasWait = db::lockWaitMs();
+        db::setLockWaitMs(waitMs);
+        auto restoreWait = qScopeGuard([&] { db::setLockWaitMs(wasWait); });
+
+        // Another program takes the whole file (as a workstation does for a
+        // moment while it starts) and lets it go after holdMs.
+        QSemaphore held;
+        std::thread holder([&] {
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "busy-holder");
+                other.setDatabaseName(path);
+                QSqlQuery q(other.open() ? other : QSqlDatabase());
+                q.exec("PRAGMA locking_mode = EXCLUSIVE");
+                q.exec("BEGIN EXCLUSIVE");
+                q.exec("SELECT COUNT(*) FROM Options");
+                held.release();
+                QThread::msleep(holdMs);
+                q.exec("COMMIT");
+                q.finish();
+                other.close();
+            }
+            QSqlDatabase::removeDatabase("busy-holder");
+        });
+        auto join = qScopeGuard([&] { holder.join(); });
+        held.acquire();
+
+        QVERIFY(qv::WriteConfigurationFile(qv::ConfigFile(), {{"Velmoor", "SQLite", path, {}}}));
+        qv::ConnectToDatabase();
+        QCOMPARE(db::Cnxn(0).isOpen(), opens);
+        if (opens) {
+            QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0)));
+            QCOMPARE(db::Cnxn(0).config().path, path);
+        } else {
+            QCOMPARE(m_messages.size(), 1);
+            QVERIFY2(m_messages[0].contains(QStringLiteral("Another workstation or program is using the database %1. "
+                                                           "Try again in a moment.")
+                                                .arg(QDir::toNativeSeparators(path)))
+                         && !m_messages[0].contains("damaged"),
+                     qPrintable(m_messages[0]));
+        }
     }
 
     // The setup fills neither the server's own databases nor another program's.
@@ -911,6 +1023,35 @@ private slots:
     }
 
     // ---- the setup writers ----
+
+    // Two setups making one new server database at once: the second is told so
+    // in the program's words, before it touches the server, and may run again
+    // once the first has ended.
+    void aSecondSetupMakingTheSameDatabaseWaitsItsTurn()
+    {
+        if (qvtest::engine() != db::Engine::PostgreSQL)
+            QSKIP("a server database");
+        db::SiteConfig target = qvtest::config();
+        target.database = QStringLiteral("qvt_twosetups_%1").arg(QCoreApplication::applicationPid());
+        auto dropDatabase = qScopeGuard(
+            [&] { db::exec(0, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(target.database)); });
+        db::SiteConfig admin = target;
+        admin.database = QStringLiteral("postgres");
+        QString error;
+        {
+            db::Connection first;
+            QVERIFY2(first.open(admin), qPrintable(first.lastError()));
+            QVERIFY(qv::ClaimDatabaseMaking(first, target.database));
+            QVERIFY(!qv::CreateSiteDatabase(target, &error));
+            QCOMPARE(error, QStringLiteral("Another setup is making the database %1; run setup again when it has ended.")
+                                .arg(target.database));
+            QVERIFY(!db::exists(0, "SELECT 1 FROM pg_database WHERE datname = ?", {target.database}));
+        }
+        QVERIFY2(qv::CreateSiteDatabase(target, &error), qPrintable(error));
+        db::Connection made;
+        QVERIFY(made.open(target));
+        QCOMPARE(qv::WhatTheDatabaseHolds(made), qv::SiteTables::Ours);
+    }
 
     void setupCreatesADatabaseAndItsConfiguration()
     {

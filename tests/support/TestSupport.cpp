@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 #include "db/Catalogue.h"
 #include "db/Sql.h"
+#include "db/StatementCount.h"
 #include "db/schema/Schema.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Globals.h"
@@ -47,6 +48,34 @@ db::SiteConfig config() { return g_config; }
 bool openSecond(db::Connection& c)
 {
     return c.open(g_config);
+}
+
+KeyTakenMeanwhile::KeyTakenMeanwhile(const QString& sql, const QList<QVariant>& params)
+{
+    const bool server = engine() != db::Engine::SQLite;
+    if (server && !openSecond(m_second)) {
+        m_error = m_second.lastError();
+        return;
+    }
+    db::recordStatements([this, sql, params, server](const QString& sent, const QList<QVariant>&) {
+        if (m_fired || !sent.startsWith(QLatin1String("SAVEPOINT")))
+            return;
+        m_fired = true;
+        // Past the database layer: its recorder is what runs this.
+        db::Connection& c = server ? m_second : conn();
+        QSqlQuery q(c.database());
+        q.prepare(sql);
+        for (const QVariant& v : params)
+            q.addBindValue(db::bindable(c.dialect(), v));
+        m_written = q.exec();
+        if (!m_written)
+            m_error = q.lastError().text();
+    });
+}
+
+KeyTakenMeanwhile::~KeyTakenMeanwhile()
+{
+    db::recordStatements({});
 }
 
 QString tempDir()

@@ -11,7 +11,9 @@
 //   };
 //   QV_TEST(TestThing)
 #include "db/Connection.h"
+#include <QList>
 #include <QObject>
+#include <QVariant>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -70,6 +72,30 @@ public:
 private:
     bool m_ok = false;
     int m_oldMaxHospIndex = 0;
+};
+// Another workstation stores a row (`sql` with `params`) between this one's
+// check and its write, while it lives: just before this workstation's first
+// savepoint, which is where a store's guarded write begins
+// (db::writeUnlessTaken). On the server a second connection writes it and
+// commits at once, so the write meets another workstation's row; SQLite admits
+// one writer at a time, so the race cannot happen there and the row is written
+// inside this workstation's transaction: the key is taken though the check saw
+// it free all the same.
+class KeyTakenMeanwhile {
+public:
+    KeyTakenMeanwhile(const QString& sql, const QList<QVariant>& params);
+    ~KeyTakenMeanwhile();
+    KeyTakenMeanwhile(const KeyTakenMeanwhile&) = delete;
+    KeyTakenMeanwhile& operator=(const KeyTakenMeanwhile&) = delete;
+    // Whether the row was written, and the error when it could not be.
+    bool written() const { return m_written; }
+    QString error() const { return m_error; }
+
+private:
+    db::Connection m_second;
+    bool m_fired = false;
+    bool m_written = false;
+    QString m_error;
 };
 // The user "Tester" (code "TE", password "secret") of that group, created
 // when missing, is logged on with a ten-minute log-off delay.

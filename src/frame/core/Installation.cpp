@@ -6,6 +6,7 @@
 #include "frame/core/modNoConstant.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -195,6 +196,36 @@ const IniFile& installationIni()
 }
 
 } // namespace
+
+QString InstallationFileFault()
+{
+    QFile f(InstallationFile());
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be opened (%1)").arg(f.errorString());
+    // Far longer than any path, name or password the file holds.
+    constexpr qsizetype LongestLine = 32 * 1024;
+    qsizetype line = 1, length = 0;
+    QByteArray block;
+    while (!(block = f.read(64 * 1024)).isEmpty()) {
+        for (const char ch : block) {
+            const auto byte = static_cast<unsigned char>(ch);
+            if (ch == '\n') {
+                ++line;
+                length = 0;
+                continue;
+            }
+            if (++length > LongestLine)
+                return QStringLiteral("its line %1 is longer than any setting").arg(line);
+            if ((byte < 0x20 && ch != '\t' && ch != '\r') || byte == 0x7f)
+                return QStringLiteral("its line %1 holds a character that is not text").arg(line);
+        }
+    }
+    if (f.error() != QFileDevice::NoError)
+        return QStringLiteral("it cannot be read (%1)").arg(f.errorString());
+    return {};
+}
 
 QString InstallationSetting(const QString& key, const QString& def)
 {
@@ -500,8 +531,11 @@ SqliteFolderState SqliteFolderOf(const QString& path)
     return SqliteFolderState::Writable;
 }
 
-QString SqliteOpenCause(const QString& path, const QString& sqliteError)
+QString SqliteOpenCause(const QString& path, const QString& sqliteError, db::SqliteFailure failure)
 {
+    if (failure == db::SqliteFailure::Busy)
+        return QStringLiteral("Another workstation or program is using the database %1. Try again in a moment.")
+            .arg(QDir::toNativeSeparators(path));
     const QString folder = QFileInfo(path).absolutePath();
     const SqliteFolderState state = SqliteFolderOf(path);
     if (state == SqliteFolderState::CannotWrite)
@@ -513,7 +547,9 @@ QString SqliteOpenCause(const QString& path, const QString& sqliteError)
         return QStringLiteral("The disk holding %1 is full: the database cannot open until room is made there. "
                               "The file itself is not damaged by this.")
             .arg(QDir::toNativeSeparators(folder));
-    return QStringLiteral("The file cannot be read as a database: it is damaged or is not one. (%1)").arg(sqliteError);
+    if (failure == db::SqliteFailure::Damaged)
+        return QStringLiteral("The file cannot be read as a database: it is damaged or is not one. (%1)").arg(sqliteError);
+    return QStringLiteral("The file could not be read (%1).").arg(sqliteError);
 }
 
 bool IsServersOwnDatabase(const QString& name)
@@ -530,8 +566,16 @@ QString ServersOwnDatabaseText(const QString& name)
         .arg(name);
 }
 
+bool ClaimDatabaseMaking(db::Connection& server, const QString& database)
+{
+    return db::scalar(server, QStringLiteral("SELECT pg_try_advisory_lock(?)"),
+                      {db::Dialect::lockNumber(QStringLiteral("making the database ") + database)})
+        .toBool();
+}
+
 bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool groupShared)
 {
+    db::Connection server; // the server's own database, while a server database is made
     try {
         if (config.engine == db::Engine::SQLite) {
             if (config.path.isEmpty())
@@ -540,7 +584,7 @@ bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool group
                 const db::SqliteFileLook look = db::lookIntoSqliteFile(config.path, 0);
                 if (!look.read)
                     return setError(error, QStringLiteral("%1\n%2").arg(config.describe(),
-                                                                       SqliteOpenCause(config.path, look.error)));
+                                                                       SqliteOpenCause(config.path, look.error, look.failure)));
                 if (const SiteCatalogue found{look.tables, look.columns, look.marks};
                     WhatTheTablesAre(found) == SiteTables::Foreign)
                     return setError(error, QStringLiteral("%1\n%2").arg(config.describe(), ForeignDatabaseText(found)));
@@ -561,10 +605,15 @@ bool CreateSiteDatabase(const db::SiteConfig& config, QString* error, bool group
                                            .arg(config.database));
             db::SiteConfig admin = config;
             admin.database = QStringLiteral("postgres");
-            db::Connection server;
             if (!server.open(admin))
                 return setError(error, QStringLiteral("The server %1 could not be reached.\n%2")
                                            .arg(admin.describe(), server.lastError()));
+            // Held until the tables are made: a second setup at the same moment
+            // would otherwise end in the server's own refusal half-way.
+            if (!ClaimDatabaseMaking(server, config.database))
+                return setError(error, QStringLiteral("Another setup is making the database %1; run setup again when "
+                                                      "it has ended.")
+                                           .arg(config.database));
             if (!db::exists(server, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {config.database}))
                 db::exec(server, QStringLiteral("CREATE DATABASE \"%1\"").arg(config.database));
         }

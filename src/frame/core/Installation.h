@@ -24,6 +24,7 @@
 // holding ';' or braces or blanks at its ends is written between braces. The
 // login and password come from DbLogin and DbPassword unless the text names
 // them; the program never writes a password into a connection text.
+#include "db/Catalogue.h"
 #include "db/Connection.h"
 #include <QFileDevice>
 #include <QList>
@@ -46,6 +47,12 @@ QString EmbeddedDatabaseFile();            // <DataFolder>/quorvane.db
 
 // ---- installation settings (read at each use) ----
 QString InstallationSetting(const QString& key, const QString& def = {});
+// Why the installation file, which is there, cannot be read as settings (it
+// cannot be opened, holds characters that are not text, or a line longer than
+// any setting); empty when it can or is missing. Read as it stands, such a file
+// would give no DbLogin, and the server would be reached as whatever login the
+// workstation's environment names.
+QString InstallationFileFault();
 QString DbLogin();
 QString DbPassword();
 // How connections to a PostgreSQL server use TLS (libpq's sslmode, and the root
@@ -93,14 +100,22 @@ SiteTables WhatTheDatabaseHolds(db::Connection& c); // raises db::SqlError
 // Why a Foreign database is refused, naming what was found in it.
 QString ForeignDatabaseText(const SiteCatalogue& found);
 // Why an SQLite file that is there could not be opened or read, in words for
-// the administrator: its folder cannot be written (SQLite keeps its working
-// files beside the database, so a read-only file system stops it before a page
-// is read), its disk is full, or else the file is damaged or not a database.
-// `sqliteError` is SQLite's own account, added to the last.
-QString SqliteOpenCause(const QString& path, const QString& sqliteError);
+// the administrator: another workstation or program held it past the lock
+// wait, its folder cannot be written (SQLite keeps its working files beside the
+// database, so a read-only file system stops it before a page is read), its
+// disk is full, the file is damaged or not a database, or it could not be read
+// for another reason. Only SQLite's own finding of damage is called damage: a
+// laboratory told its database is damaged may restore a backup over live data.
+// `sqliteError` is SQLite's own account, added to the last two.
+QString SqliteOpenCause(const QString& path, const QString& sqliteError, db::SqliteFailure failure);
 // The folder of an SQLite file: whether a file can be made there and written.
 enum class SqliteFolderState { Writable, CannotWrite, Full };
 SqliteFolderState SqliteFolderOf(const QString& path);
+// Claims the making of the server database `database` for this setup, on a
+// connection to the server's own database "postgres" (where every setup
+// connects first) until that connection closes: false when another setup holds
+// the claim.
+bool ClaimDatabaseMaking(db::Connection& server, const QString& database);
 // PostgreSQL's own databases, never a site's.
 bool IsServersOwnDatabase(const QString& name);
 // The refusal of one of them, as setup and the benchmark's tools give it before

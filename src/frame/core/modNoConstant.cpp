@@ -71,7 +71,7 @@ bool openSite(int site, const QString& connect, bool mayCreate = false)
             } else {
                 const db::SqliteFileLook look = db::lookIntoSqliteFile(config.path, QuickCheckMs);
                 if (!look.read)
-                    problem = SqliteOpenCause(config.path, look.error);
+                    problem = SqliteOpenCause(config.path, look.error, look.failure);
                 else if (!look.damage.isEmpty())
                     problem = QStringLiteral("The file is damaged: a check of its pages found \"%1\".").arg(look.damage);
                 else
@@ -92,8 +92,11 @@ bool openSite(int site, const QString& connect, bool mayCreate = false)
                 } else {
                     problem = refusalOfTables(ReadSiteCatalogue(c), mayCreate);
                 }
+            } catch (const db::SqlError& e) {
+                problem = sqlite ? SqliteOpenCause(config.path, e.description(), db::sqliteFailureOf(e.code()))
+                                 : e.description();
             } catch (const std::exception& e) {
-                problem = sqlite ? SqliteOpenCause(config.path, QString::fromLocal8Bit(e.what()))
+                problem = sqlite ? SqliteOpenCause(config.path, QString::fromLocal8Bit(e.what()), db::SqliteFailure::Other)
                                  : QString::fromLocal8Bit(e.what());
             }
             if (problem.isEmpty())
@@ -286,6 +289,18 @@ void ConnectToDatabase()
             PlainMessage(text);
             return;
         }
+    }
+
+    // Nor when the installation file is there but is not settings: its login
+    // would be passed over and the server reached as whatever login the
+    // workstation's environment gives, outside the program login's limits.
+    if (const QString fault = InstallationFileFault(); !fault.isEmpty()) {
+        const QString text = QStringLiteral("The installation file %1 cannot be read as settings: %2.\n"
+                                            "No database is opened until it is mended.")
+                                 .arg(QDir::toNativeSeparators(InstallationFile()), fault);
+        LogError(modnoconstant::kModule, QStringLiteral("ConnectToDatabase"), 0, text);
+        PlainMessage(text);
+        return;
     }
 
     QString connect, bb;
