@@ -10,6 +10,7 @@
 #include "frame/core/Globals.h"
 #include "results/ChemistryDelta.h"
 #include "results/ChemistryStore.h"
+#include "results/PrintQueue.h"
 #include "support/TestSupport.h"
 #include "results/ResultSupport.h"
 #include <QTest>
@@ -115,8 +116,16 @@ private slots:
         if (dept == "Bga")
             how == "save" ? qv::SaveBloodGas({15, false, false, false, Today, Today, QTime()}, "AB")
                           : qv::ValidateBloodGas(15, "AB");
-        else if (how == "print")
-            qv::ValidateTests(dept, 15, {"T1"}, "AB");
+        else if (how == "print") {
+            // The print's validation is a step of the request, which freezes.
+            qv::EntryPrint p;
+            p.SampleID = 15;
+            p.tab = 4;
+            qv::QueueEntryPrint(p, [&] {
+                qv::ValidateTests(dept, 15, {"T1"}, "AB");
+                return true;
+            });
+        }
         else {
             qv::ChemistrySave s = saveOf(dept == "Bio" ? qv::ChemTab::Bio : dept == "Imm" ? qv::ChemTab::Imm : qv::ChemTab::End, 15);
             s.validate = how == "validate";
