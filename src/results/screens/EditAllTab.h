@@ -6,7 +6,8 @@
 // implementing the interface in its own files and being named in
 // CreateDepartmentTabs (EditAllTabs.cpp).
 //
-// The sample on show is the screen's txtSampleID (sampleID()); the patient's
+// The sample on show is the screen's sampleID() (never a number typed in its
+// box and not yet loaded); the patient's
 // details are the screen's demographics controls; a tab's comment box is the
 // screen's (txtBioComment ...), which the tab places on its page.
 #include "results/PrintSelection.h"
