@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace outstandingtest;
@@ -210,6 +211,41 @@ private slots:
         QCOMPARE(f.windowTitle(), QStringLiteral("Quorvane - Daily External Outstanding"));
         QCOMPARE(f.lblTotal->text(), QString());
         QCOMPARE(f.g->colWidth(6), 2500);
+    }
+
+    // The work list's last page never holds its last row alone: a list one
+    // row longer than the first page holds takes two rows over.
+    void theWorkListsLastRowNeverStandsAlone()
+    {
+        const QDate today = QDate::currentDate();
+        const auto listOf = [&](int samples) {
+            db::exec(0, "DELETE FROM Demographics");
+            db::exec(0, "DELETE FROM BioRequests");
+            for (int k = 0; k < samples; ++k) {
+                patient(1000 + k, on(today, 9), QStringLiteral("Work Patient"));
+                request(QStringLiteral("BioRequests"), 1000 + k, QStringLiteral("NA"), 0);
+            }
+            auto& f = qvtest::openScreen<qv::frmDaily>();
+            f.optBio->click();
+            f.bprint->click();
+            // The rows of each page.
+            QList<int> rows;
+            for (const qvtest::PdfPage& page : qvtest::pdfPages(qv::Printer().lastDocument())) {
+                rows << 0;
+                for (const QString& line : page.lines())
+                    if (QRegularExpression(QStringLiteral("^1\\d{3} ")).match(line).hasMatch())
+                        ++rows.last();
+            }
+            closeIfLoaded<qv::frmDaily>();
+            return rows;
+        };
+        const QList<int> full = listOf(150);
+        QVERIFY(full.size() >= 2);
+        const int firstPage = full.first();
+        const QList<int> oneMore = listOf(firstPage + 1);
+        QCOMPARE(oneMore.size(), 2);
+        QCOMPARE(oneMore.last(), 2);
+        QCOMPARE(oneMore.first() + oneMore.last(), firstPage + 1);
     }
 
     // ---- unfinished microbiology samples
