@@ -204,13 +204,20 @@ QString AddExternalLab(const ExternalLab& lab)
 {
     if (lab.name.trimmed().isEmpty())
         return QStringLiteral("Enter Laboratory Name");
+    const QString entered = QStringLiteral("Lab Name already entered!");
+    db::Transaction tx;
     if (db::exists(0, QStringLiteral("SELECT 1 FROM MicroExtLabName WHERE LabName = ?"), {lab.name}))
-        return QStringLiteral("Lab Name already entered!");
-    db::insert(db::Cnxn(0), QStringLiteral("MicroExtLabName"),
-               {{QStringLiteral("LabName"), lab.name},
-                {QStringLiteral("Address0"), lab.address0},
-                {QStringLiteral("Address1"), lab.address1},
-                {QStringLiteral("Address2"), lab.address2}});
+        return entered;
+    // Entered at another workstation since the check: refused as if found by it.
+    if (!db::writeUnlessTaken(tx.connection(), [&] {
+            db::insert(tx.connection(), QStringLiteral("MicroExtLabName"),
+                       {{QStringLiteral("LabName"), lab.name},
+                        {QStringLiteral("Address0"), lab.address0},
+                        {QStringLiteral("Address1"), lab.address1},
+                        {QStringLiteral("Address2"), lab.address2}});
+        }))
+        return entered;
+    tx.commit();
     return {};
 }
 

@@ -14,6 +14,8 @@ bool isGeneral(const QString& department)
 }
 
 namespace externaltests {
+const QString CodeUsed = QStringLiteral("Code already used!\nEnter new Code");
+
 QStringList column(const QString& sql, const db::Params& params = {})
 {
     QStringList out;
@@ -109,15 +111,23 @@ QString ExtDefinitionRefusal(const ExtDefinition& given, const QString& departme
         return QStringLiteral("Enter 'Send To' Address");
     if (db::exists(0, QStringLiteral("SELECT 1 FROM ExternalDefinitions WHERE QlnCode = ? AND Department = ?"),
                    {d.code, department}))
-        return QStringLiteral("Code already used!\nEnter new Code");
+        return externaltests::CodeUsed;
     return {};
 }
 
-void AddExtDefinition(const ExtDefinition& given, const QString& department)
+QString AddExtDefinition(const ExtDefinition& given, const QString& department)
 {
     ExtDefinition d = trimmed(given);
     d.inUse = true;
-    db::insert(db::Cnxn(0), QStringLiteral("ExternalDefinitions"), definitionValues(d, department));
+    db::Transaction tx;
+    if (const QString refusal = ExtDefinitionRefusal(d, department); !refusal.isEmpty())
+        return refusal;
+    if (!db::writeUnlessTaken(tx.connection(), [&] {
+            db::insert(tx.connection(), QStringLiteral("ExternalDefinitions"), definitionValues(d, department));
+        }))
+        return externaltests::CodeUsed;
+    tx.commit();
+    return {};
 }
 
 QString ExtRemovalRefusal(const QString& name, const QString& department)

@@ -38,8 +38,10 @@ QStringList ExtUnitTexts();
 
 // Why a new definition cannot be added ("" when it can); the texts are trimmed first.
 QString ExtDefinitionRefusal(const ExtDefinition& d, const QString& department);
-// Adds the definition in use, without a print priority.
-void AddExtDefinition(const ExtDefinition& d, const QString& department);
+// Adds the definition in use, without a print priority, unless refused: the
+// refusal, or "" when added. A code another workstation added since the
+// check is refused as one found by it.
+QString AddExtDefinition(const ExtDefinition& d, const QString& department);
 // Why a test cannot be taken off the list: used in a panel of the department
 // or named by any ExtResults row. "" when it can.
 QString ExtRemovalRefusal(const QString& name, const QString& department);

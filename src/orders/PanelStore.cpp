@@ -123,13 +123,18 @@ bool AddPanelItem(const QString& table, const QString& panel, const QString& mem
         barCode = first[0]["BarCode"].toString();
         order = first[0]["ListOrder"].isNull() ? 999 : first[0]["ListOrder"].toInt();
     }
-    db::insert(db::Cnxn(0), t,
-               {{QStringLiteral("PanelName"), panel},
-                {QStringLiteral("BarCode"), barCode},
-                {QStringLiteral("ListOrder"), order},
-                {QStringLiteral("Content"), member},
-                {QStringLiteral("PanelType"), typeCode},
-                {QStringLiteral("Hospital"), panelstore::site()}});
+    // Another workstation adding the same test to the panel at the same moment
+    // wins; this one is told the test is in the panel.
+    if (!db::writeUnlessTaken(tx.connection(), [&] {
+            db::insert(tx.connection(), t,
+                       {{QStringLiteral("PanelName"), panel},
+                        {QStringLiteral("BarCode"), barCode},
+                        {QStringLiteral("ListOrder"), order},
+                        {QStringLiteral("Content"), member},
+                        {QStringLiteral("PanelType"), typeCode},
+                        {QStringLiteral("Hospital"), panelstore::site()}});
+        }))
+        return false;
     tx.commit();
     return true;
 }
@@ -230,12 +235,15 @@ bool AddAllergyMember(const QString& panel, const QString& member)
     db::Transaction tx;
     if (panelRowExists(QStringLiteral("IPanels"), panel, member, QStringLiteral("AL")))
         return false;
-    db::insert(db::Cnxn(0), QStringLiteral("IPanels"),
-               {{QStringLiteral("PanelName"), panel},
-                {QStringLiteral("Content"), member},
-                {QStringLiteral("PanelType"), QStringLiteral("AL")},
-                {QStringLiteral("Hospital"), panelstore::site()},
-                {QStringLiteral("ListOrder"), 999}});
+    if (!db::writeUnlessTaken(tx.connection(), [&] {
+            db::insert(tx.connection(), QStringLiteral("IPanels"),
+                       {{QStringLiteral("PanelName"), panel},
+                        {QStringLiteral("Content"), member},
+                        {QStringLiteral("PanelType"), QStringLiteral("AL")},
+                        {QStringLiteral("Hospital"), panelstore::site()},
+                        {QStringLiteral("ListOrder"), 999}});
+        }))
+        return false;
     tx.commit();
     return true;
 }

@@ -86,9 +86,12 @@ NewMaterial createControlMaterial(LimitsDept dept, const QString& typed)
     db::Transaction tx;
     db::Connection& c = tx.connection();
     const QString table = tableOf(dept);
-    const db::Field existing = db::scalar(
-        c, QStringLiteral("SELECT ControlName FROM %1 WHERE ControlName = ? ORDER BY ControlName LIMIT 1").arg(table), {name});
-    if (!existing.isNull())
+    const auto stored = [&] {
+        return db::scalar(c, QStringLiteral("SELECT ControlName FROM %1 WHERE ControlName = ? ORDER BY ControlName LIMIT 1")
+                                 .arg(table),
+                          {name});
+    };
+    if (const db::Field existing = stored(); !existing.isNull())
         return {NewMaterial::Exists, existing.trimmed()};
     QList<db::Params> rows;
     for (const db::Row& r : db::rows(c, dept == LimitsDept::Bio
@@ -98,7 +101,14 @@ NewMaterial createControlMaterial(LimitsDept dept, const QString& typed)
             rows << db::Params{name, r[0].trimmed()};
     if (rows.isEmpty())
         return {NewMaterial::NoTestInUse, name};
-    db::insertRows(c, table, {QStringLiteral("ControlName"), QStringLiteral("Parameter")}, rows);
+    // Another workstation making the same material at the same moment wins;
+    // this one is told it exists, as if it had been a moment later.
+    if (!db::writeUnlessTaken(c, [&] {
+            db::insertRows(c, table, {QStringLiteral("ControlName"), QStringLiteral("Parameter")}, rows);
+        })) {
+        const db::Field existing = stored();
+        return {NewMaterial::Exists, existing.isNull() ? name : existing.trimmed()};
+    }
     tx.commit();
     return {NewMaterial::Made, name};
 }

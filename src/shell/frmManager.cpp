@@ -690,8 +690,15 @@ void frmManager::cmdSave_Click()
             txtCode->clear();
             return;
         }
-        AddUser(txtName->text(), txtCode->text(), txtPass->text(), cmbMemberOf->currentText(),
-                int(CLng(Val(txtLogOff->text()))), AdministratorPassDate(PasswordExpiryDays(), Clock::now().date()));
+        if (!AddUser(txtName->text(), txtCode->text(), txtPass->text(), cmbMemberOf->currentText(),
+                     int(CLng(Val(txtLogOff->text()))),
+                     AdministratorPassDate(PasswordExpiryDays(), Clock::now().date()))) {
+            // Added at another workstation since the check above.
+            iMsg(QStringLiteral("Name already used."), vbExclamation, kCaption);
+            txtName->clear();
+            FillG();
+            return;
+        }
         FillG();
         txtName->clear();
         txtCode->clear();

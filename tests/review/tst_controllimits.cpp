@@ -78,6 +78,50 @@ private slots:
         QCOMPARE(qclimits::stored("Controls", "QC1", "NA", "mean"), QVariant(140.0));
     }
 
+    // Two workstations making one material at the same moment: the one that
+    // comes second is told the material exists, in the program's words, never
+    // the server's refusal, and nothing is doubled.
+    void aMaterialMadeMeanwhileElsewhereIsNamedAsExisting_data()
+    {
+        QTest::addColumn<int>("dept");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<QString>("otherName");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("coagulation, the same spelling") << int(LimitsDept::Coag) << "Level 1"
+                                                        << "INSERT INTO CoagControls (ControlName, Parameter) VALUES (?, ?)"
+                                                        << "Level 1" << "PT";
+        QTest::newRow("coagulation, another letter case") << int(LimitsDept::Coag) << "level 1"
+                                                          << "INSERT INTO CoagControls (ControlName, Parameter) VALUES (?, ?)"
+                                                          << "Level 1" << "PT";
+        QTest::newRow("biochemistry") << int(LimitsDept::Bio) << "qc1"
+                                      << "INSERT INTO Controls (ControlName, Parameter) VALUES (?, ?)" << "QC1" << "K";
+    }
+    void aMaterialMadeMeanwhileElsewhereIsNamedAsExisting()
+    {
+        QFETCH(int, dept);
+        QFETCH(QString, typed);
+        QFETCH(QString, otherSql);
+        QFETCH(QString, otherName);
+        QFETCH(QString, code);
+        NewMaterial made;
+        {
+            qvtest::KeyTakenMeanwhile other(otherSql, {otherName, code});
+            made = createControlMaterial(LimitsDept(dept), typed);
+            QVERIFY2(other.written(), qPrintable(other.error()));
+        }
+        QCOMPARE(made.outcome, NewMaterial::Exists);
+        QCOMPARE(newMaterialRefusal(LimitsDept(dept), made),
+                 QStringLiteral("The control \"%1\" exists already: choose it from the list.").arg(otherName));
+        // The other workstation's material stands alone (SQLite, one writer at a
+        // time, kept it inside this one's transaction, which wrote nothing).
+        const int rows = db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ControlName = ?")
+                                            .arg(LimitsDept(dept) == LimitsDept::Bio ? "Controls" : "CoagControls"),
+                                    {otherName})
+                             .toInt();
+        QCOMPARE(rows, qvtest::engine() == db::Engine::SQLite ? 0 : 1);
+    }
+
     void withNoTestInUseAMaterialIsNotListed()
     {
         db::exec(0, QStringLiteral("UPDATE CoagTestDefinitions SET InUse = 0"));

@@ -890,6 +890,30 @@ private slots:
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(), 5);
     }
 
+    // A user of the same name added at another workstation between the
+    // screen's check and its save is named as used, as the check would have.
+    void aNameAddedMeanwhileElsewhereIsNamedAsUsed()
+    {
+        const int before = db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Users")).toInt();
+        f->txtName->setText(QStringLiteral("eve ryan"));
+        f->txtCode->setText(QStringLiteral("er"));
+        f->txtPass->setText(QStringLiteral("evespass"));
+        f->txtConfirm->setText(QStringLiteral("evespass"));
+        f->cmbMemberOf->setCurrentIndex(4);
+        {
+            qvtest::KeyTakenMeanwhile other(
+                QStringLiteral("INSERT INTO Users (Name, Code, MemberOf, InUse, LogOffDelay) VALUES (?, ?, ?, 1, 5)"),
+                {QStringLiteral("Eve Ryan"), QStringLiteral("RY"), qv::GroupUsers});
+            f->cmdSave->click();
+            QVERIFY2(other.written(), qPrintable(other.error()));
+        }
+        QCOMPARE(BoxHook::texts(), QStringList{QStringLiteral("Name already used.")});
+        QVERIFY(f->txtName->text().isEmpty());
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Users WHERE Code = 'ER'")).toInt(), 0);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(),
+                 before + (qvtest::engine() == db::Engine::SQLite ? 0 : 1));
+    }
+
     void addedUserChangesPasswordAtFirstLogOn()
     {
         QCOMPARE(f->cmbMemberOf->count(), 7);

@@ -301,18 +301,27 @@ bool UserCodeExists(const QString& code)
     return db::exists(0, QStringLiteral("SELECT 1 FROM Users WHERE Code = ?"), {code});
 }
 
-void AddUser(const QString& name, const QString& code, const QString& password, const QString& group,
+bool AddUser(const QString& name, const QString& code, const QString& password, const QString& group,
              int logOffDelay, const QDate& passDate)
 {
-    db::insert(db::Cnxn(0), QStringLiteral("Users"),
-               {{QStringLiteral("LogOffDelay"), logOffDelay},
-                {QStringLiteral("Code"), code},
-                {QStringLiteral("Name"), initial2upper(name)},
-                {QStringLiteral("PassWord"), HashPassword(password)},
-                {QStringLiteral("MemberOf"), group},
-                {QStringLiteral("InUse"), 1},
-                {QStringLiteral("ListOrder"), 999},
-                {QStringLiteral("PassDate"), passDate}});
+    const QString hash = HashPassword(password);
+    db::Transaction tx;
+    if (UserNameExists(name))
+        return false;
+    if (!db::writeUnlessTaken(tx.connection(), [&] {
+            db::insert(tx.connection(), QStringLiteral("Users"),
+                       {{QStringLiteral("LogOffDelay"), logOffDelay},
+                        {QStringLiteral("Code"), code},
+                        {QStringLiteral("Name"), initial2upper(name)},
+                        {QStringLiteral("PassWord"), hash},
+                        {QStringLiteral("MemberOf"), group},
+                        {QStringLiteral("InUse"), 1},
+                        {QStringLiteral("ListOrder"), 999},
+                        {QStringLiteral("PassDate"), passDate}});
+        }))
+        return false;
+    tx.commit();
+    return true;
 }
 
 // ---------------------------------------------------------------- first administrator
@@ -326,6 +335,9 @@ bool CreateFirstAdministrator(const QString& name, const QString& code, const QS
 {
     const QString hash = HashPassword(password);
     db::Transaction tx;
+    // Two workstations starting on a new database at once: the second waits
+    // here and then finds the first one's administrator.
+    db::holdUntilCommit(tx.connection(), QStringLiteral("first administrator"));
     if (HasAdministrator())
         return false;
     db::exec(0,

@@ -121,8 +121,10 @@ bool ResetUserPassword(const QString& name, const QString& password, const QVari
 void SetListOrder(const QStringList& namesInOrder);
 bool UserNameExists(const QString& name);
 bool UserCodeExists(const QString& code);
-// Adds a user (in use, list order 999).
-void AddUser(const QString& name, const QString& code, const QString& password, const QString& group,
+// Adds a user (in use, list order 999). False, with nothing written, when a
+// user of that name exists (another workstation may have added one since the
+// screen's check).
+bool AddUser(const QString& name, const QString& code, const QString& password, const QString& group,
              int logOffDelay, const QDate& passDate);
 
 // ---- the first administrator

@@ -255,14 +255,13 @@ void frmExtTests::cmdAddToList_Click()
         d.normalRange = txtNormalRange->text();
         d.comment = txtComment->text();
         d.sampleType = txtSampleType->text();
-        const QString refusal = orders::ExtDefinitionRefusal(d, Department);
+        const QString refusal = orders::AddExtDefinition(d, Department);
         if (!refusal.isEmpty()) {
             iMsg(refusal, vbOKOnly + vbCritical);
             if (refusal.startsWith(QLatin1String("Code already used")))
                 txtCode->clear();
             return;
         }
-        orders::AddExtDefinition(d, Department);
         FillG();
         clearBoxes();
     });

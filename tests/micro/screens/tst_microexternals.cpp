@@ -192,6 +192,24 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroExtLabName"), {}), 1);
     }
 
+    // A laboratory entered at another workstation between the check and the
+    // write is refused as one the check found, never with the server's words.
+    void anOutsideLabEnteredMeanwhileElsewhereIsRefusedAsEntered()
+    {
+        qv::frmMicroExtRequestTo f;
+        f.txtLabName->setText(QStringLiteral("Virus Lab"));
+        qv::BoxHook::push(qv::vbOK);
+        {
+            qvtest::KeyTakenMeanwhile other(QStringLiteral("INSERT INTO MicroExtLabName (LabName) VALUES (?)"),
+                                            {QStringLiteral("VIRUS LAB")});
+            f.cmdAdd_Click();
+            QVERIFY2(other.written(), qPrintable(other.error()));
+        }
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Lab Name already entered!")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM MicroExtLabName"), {}),
+                 qvtest::engine() == db::Engine::SQLite ? 0 : 1);
+    }
+
     void associatedSamples()
     {
         qv::micro::LinkSamples(101, 100);

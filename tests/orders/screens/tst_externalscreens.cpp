@@ -154,6 +154,29 @@ private slots:
         QCOMPARE(definitions().size(), 3);
     }
 
+    // A code added at another workstation between the check and the write is
+    // refused as one the check found.
+    void aCodeAddedMeanwhileElsewhereIsRefusedAsUsed()
+    {
+        auto f = openTests("General");
+        f->cmbDepartment->setCurrentText("General");
+        f->cmbDepartment_Click();
+        f->txtTestName->setText("Ferritin");
+        f->txtCode->setText("FER");
+        f->cmbSendTo->setEditable(true);
+        f->cmbSendTo->setEditText("Farley Lab");
+        {
+            qvtest::KeyTakenMeanwhile other("INSERT INTO ExternalDefinitions (AnalyteName, QlnCode, Department, SendTo) "
+                                            "VALUES (?, ?, ?, ?)",
+                                            {"Ferritin", "FER", "General", "Farley Lab"});
+            f->cmdAddToList->click();
+            QVERIFY2(other.written(), qPrintable(other.error()));
+        }
+        QCOMPARE(BoxHook::last().text, QString("Code already used!\nEnter new Code"));
+        QVERIFY(f->txtCode->text().isEmpty());
+        QCOMPARE(definitions().size(), qvtest::engine() == db::Engine::SQLite ? 0 : 1);
+    }
+
     // A test named by a referral row, even one without a result, or used in a
     // panel of the department stays; removing one takes only the clicked
     // department's definition and fills the grid again.

@@ -108,6 +108,34 @@ private slots:
         QVERIFY(!orders::PanelTableNamed("Users").has_value());
     }
 
+    // A test put into the panel at another workstation between the check and
+    // the write is taken as already there: nothing is added and no refusal of
+    // the server's reaches the user.
+    void aMemberAddedMeanwhileElsewhereIsTakenAsThere_data()
+    {
+        QTest::addColumn<bool>("allergy");
+        QTest::newRow("a panel") << false;
+        QTest::newRow("an allergy panel") << true;
+    }
+    void aMemberAddedMeanwhileElsewhereIsTakenAsThere()
+    {
+        QFETCH(bool, allergy);
+        const QString table = allergy ? QStringLiteral("IPanels") : QStringLiteral("Panels");
+        const QString type = allergy ? QStringLiteral("AL") : QStringLiteral("S");
+        bool added = true;
+        {
+            qvtest::KeyTakenMeanwhile other(
+                QStringLiteral("INSERT INTO %1 (PanelName, Content, PanelType, Hospital) VALUES (?, ?, ?, ?)").arg(table),
+                {QStringLiteral("Bone"), QStringLiteral("Calcium"), type, qv::HospName[0]});
+            added = allergy ? orders::AddAllergyMember("Bone", "Calcium")
+                            : orders::AddPanelItem("Panels", "Bone", "Calcium", "S");
+            QVERIFY2(other.written(), qPrintable(other.error()));
+        }
+        QVERIFY(!added);
+        QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(),
+                 qvtest::engine() == db::Engine::SQLite ? 0 : 1);
+    }
+
     // Built on the screen: the first test stores no barcode and order 0; a
     // second click on the same test changes nothing; an empty new panel is
     // gone at the next fill; another site's panels are not shown.
