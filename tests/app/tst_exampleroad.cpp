@@ -30,6 +30,7 @@
 #include "app/ScreenTable.h"
 #include "history/PatientSearch.h"
 #include "history/screens/CumulativeHistory.h"
+#include "history/screens/frmViewResults.h"
 #include "microreports/MicroReport.h"
 #include "micro/screens/frmEditMicrobiologyNew.h"
 #include "histology/screens/frmEditSemen.h"
@@ -237,6 +238,29 @@ private slots:
                                 .arg(page->horizontalScrollBar()->maximum())
                                 .arg(page->widget()->minimumSizeHint().height())
                                 .arg(page->viewport()->height())));
+    }
+
+    // The result viewer shows an example sample's departments without
+    // scrolling sideways on a display of 1280 by 800.
+    void theResultViewerDoesNotScrollSideways()
+    {
+        frmViewResults f;
+        f.lblSampleID->setText(QStringLiteral("1"));
+        f.lblChart->setText(QStringLiteral("EX100001"));
+        f.lblName->setText(QStringLiteral("Example Anne"));
+        f.lblDoB->setText(QStringLiteral("14/03/1958"));
+        f.lblHosp->setText(ExampleSiteName());
+        f.show();
+        f.activate();
+        QApplication::processEvents();
+        QVERIFY(f.width() <= 1280 && f.height() <= 800);
+        auto* panels = f.findChild<QScrollArea*>(QStringLiteral("fraPanels_Scroll"));
+        QVERIFY(panels);
+        QVERIFY2(panels->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("scrolls %1 across: the departments need %2, have %3")
+                                .arg(panels->horizontalScrollBar()->maximum())
+                                .arg(panels->widget()->minimumSizeHint().width())
+                                .arg(panels->viewport()->width())));
     }
 
     // Leaving the name box of an example patient changes nothing; a change

@@ -264,11 +264,15 @@ frmViewResults::frmViewResults(QWidget* parent) : Screen(parent)
         if (body)
             v->addWidget(body, 1);
         v->addWidget(comment);
+        // Print and Fax on one row, Export and the long cumulative button each
+        // under them: three departments abreast then fit the display's width.
         auto* buttons = new QHBoxLayout;
-        for (QPushButton* b : {cmdPrint[size_t(d)], cmdFax[size_t(d)], cmdExcel[size_t(d)], cmdCum[size_t(d)]})
-            if (b)
-                buttons->addWidget(b);
+        for (QPushButton* b : {cmdPrint[size_t(d)], cmdFax[size_t(d)]})
+            buttons->addWidget(b);
         v->addLayout(buttons);
+        if (cmdExcel[size_t(d)])
+            v->addWidget(cmdExcel[size_t(d)]);
+        v->addWidget(cmdCum[size_t(d)]);
         return frame;
     };
     auto* left = new QVBoxLayout;

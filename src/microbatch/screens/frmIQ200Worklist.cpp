@@ -178,7 +178,8 @@ void frmIQ200Worklist::cmdSearch_Click()
             grdReport->addItem(line.cells().join(QLatin1Char('\t')));
         if (grdReport->rows() > 2)
             grdReport->removeItem(1);
-        if (m_lines.isEmpty())
+        // Dates the wrong way round were said so already.
+        if (m_lines.isEmpty() && calFrom->date() <= calTo->date())
             ShowNoneFound(grdReport);
     });
 }
