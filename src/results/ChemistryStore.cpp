@@ -1,4 +1,5 @@
 #include "results/ChemistryStore.h"
+#include <optional>
 #include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/ErrorTrap.h"
@@ -252,7 +253,11 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
         return;
     db::Connection& c = db::Cnxn(0);
     const QString in = placeholders(list.size());
-    db::Transaction tx(c);
+    // One statement and the lock of the sample's rows: inside the print
+    // request's transaction no savepoint of its own is needed.
+    std::optional<db::Transaction> tx;
+    if (c.transactionDepth() == 0)
+        tx.emplace(c);
     results::holdSampleRows(c, table, sample);
     // One statement: a code not yet valid becomes valid under the user; a
     // valid one without its user gets the user. Rows that stay the same are
@@ -266,7 +271,8 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
                             "OR Code IN (SELECT Code FROM %1 WHERE SampleID = ? AND COALESCE(Valid, 0) = 0))")
                  .arg(table, user, in),
              p);
-    tx.commit();
+    if (tx)
+        tx->commit();
 }
 
 void AddTypedResult(const TypedResult& r)
