@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <functional>
 
 using qv::BoxHook;
 using qv::LinePrinter;
@@ -43,6 +44,20 @@ int pagesOf(const QString& pdf, const QString& dir)
     const QString prefix = dir + "/page";
     run("pdftoppm", {"-png", "-r", "20", pdf, prefix});
     return int(QDir(dir).entryList({"page*.png"}, QDir::Files).size());
+}
+
+// A PDF drawn by hand on A4, to show the printout check a fault: `draw` gets
+// the painter, the printer (for new pages) and the dots of a point.
+void drawnPdf(const QString& pdf, const std::function<void(QPainter&, QPrinter&, double dot)>& draw)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&printer);
+    painter.setFont(QFont("Liberation Sans", 10));
+    draw(painter, printer, printer.resolution() / 72.0);
 }
 
 class EntryScreen : public QWidget, public qv::PrinterForcing {
@@ -533,15 +548,7 @@ private slots:
     void printoutCheckFindsFaults()
     {
         const QString pdf = m_dir->path() + "/faulty.pdf";
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            printer.setFullPage(true);
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            QPainter painter(&printer);
-            const double dot = printer.resolution() / 72.0; // dots to a point
-            painter.setFont(QFont("Liberation Sans", 10));
+        drawnPdf(pdf, [](QPainter& painter, QPrinter& printer, double dot) {
             painter.drawText(QPointF(40 * dot, 40 * dot), "Ward List Page 1 of 2");
             painter.drawText(QPointF(560 * dot, 100 * dot), "Overhanging");
             printer.newPage();
@@ -549,7 +556,7 @@ private slots:
             painter.drawText(QPointF(40 * dot, 60 * dot), "A second page without its count");
             printer.newPage();
             painter.drawText(QPointF(40 * dot, 40 * dot), "Page 3 of 3");
-        }
+        });
         qvtest::PrintoutRules rules;
         rules.heading = "Ward List";
         const QStringList faults = qvtest::printoutFaults(pdf, rules);
@@ -568,15 +575,7 @@ private slots:
     void printoutCheckFindsSmallTypeTurnedPagesAndBrokenLines()
     {
         const QString pdf = m_dir->path() + "/faulty.pdf";
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            printer.setFullPage(true);
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            QPainter painter(&printer);
-            const double dot = printer.resolution() / 72.0;
-            painter.setFont(QFont("Liberation Sans", 10));
+        drawnPdf(pdf, [](QPainter& painter, QPrinter& printer, double dot) {
             painter.drawText(QPointF(40 * dot, 40 * dot), "Code In Use");
             painter.setFont(QFont("Liberation Mono", 4));
             painter.drawText(QPointF(40 * dot, 60 * dot), "----------");
@@ -588,7 +587,7 @@ private slots:
             painter.drawText(QPointF(40 * dot, 10 * dot), "Overflow");
             painter.drawText(QPointF(40 * dot, 40 * dot), "Code");
             painter.drawText(QPointF(40 * dot, 54 * dot), "In Use");
-        }
+        });
         qvtest::PrintoutRules rules;
         rules.lines = {"Code In Use"};
         const QList<qvtest::PdfPage> pages = qvtest::pdfPages(pdf);
@@ -612,18 +611,11 @@ private slots:
     void printoutCheckFindsCutAndTouchingValues()
     {
         const QString pdf = m_dir->path() + "/faulty.pdf";
-        {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            QPainter painter(&printer);
-            const double dot = printer.resolution() / 72.0;
-            painter.setFont(QFont("Liberation Sans", 10));
+        drawnPdf(pdf, [](QPainter& painter, QPrinter&, double dot) {
             painter.drawText(QPointF(40 * dot, 40 * dot), "240512 MRN0 Immunogl");
             painter.drawText(QPointF(40 * dot, 60 * dot), "KOWALCZYK Dominic 2101/05/1950 DR GP101.1 101.1");
             painter.drawText(QPointF(40 * dot, 80 * dot), "Weakly positive");
-        }
+        });
         qvtest::PrintoutRules rules;
         rules.values = {"240512345", "Immunoglobulin G", "Weakly positive", "101.1"};
         rules.lines = {"KOWALCZYK Dominic 21 01/05/1950"};

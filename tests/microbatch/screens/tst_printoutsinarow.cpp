@@ -38,7 +38,8 @@ const QList<qvtest::PrintoutCase>& cases()
              auto f = opened<frmMicroSites>();
              return std::function<void()>([f] { f->cmdPrint->click(); });
          },
-         {"List of Sites.", "EAR Ear 2", "SW Swab of a site whose name runs past the number's column 4"}},
+         {"List of Sites.", "EAR Ear 2", "SW Swab of a site whose name runs past the number's column 4"},
+         {"Swab of a site whose name runs past the number's column"}},
         {"a microbiology list",
          [] {
              microbatchtest::addListRow("WP", "TV", "Trichomonas", 1);
@@ -61,7 +62,8 @@ const QList<qvtest::PrintoutCase>& cases()
              f.cmdSearch->click();
              return std::function<void()>([&f] { f.cmdPrint->click(); });
          },
-         {"IQ200 WorkList Report"}},
+         {"IQ200 WorkList Report"},
+         {"30 cells"}},
     };
     return all;
 }

@@ -59,7 +59,8 @@ const QList<qvtest::PrintoutCase>& cases()
              f.dtTo->setDate(Yesterday.date());
              return clicking(f, &qv::frmUrineStats::cmdPrint);
          },
-         {"Urine Statistics.", "Source C & S Preg Red Sub"}},
+         {"Urine Statistics.", "Source C & S Preg Red Sub"},
+         {"Dr Abcdefghijklmnopqrstuvwxyz"}},
         {"the microbiology audit trail",
          [] {
              db::exec(0, "INSERT INTO Urine (SampleID, WCC) VALUES (?, '5')", {stored(4)});

@@ -80,6 +80,19 @@ void haemRow(qint64 sample)
              {sample, QDateTime(Day, QTime(9, 0)), QDateTime(Day, QTime(0, 0))});
 }
 
+// Two results of the sample run on the day at `at`, into a results table of
+// the fixed list of this file.
+void twoResults(const char* table, qint64 sample, const QStringList& codes, const QStringList& values, QTime at)
+{
+    const QDateTime day(Day, QTime(0, 0)), time(Day, at);
+    for (int k = 0; k < 2; ++k)
+        db::exec(0,
+                 QStringLiteral("INSERT INTO %1 (SampleID, Code, Result, Units, RunDate, RunTime, Valid) "
+                                "VALUES (?, ?, ?, ?, ?, ?, 0)")
+                     .arg(QLatin1String(table)),
+                 {sample, codes[k], values[k], QStringLiteral("s"), day, time});
+}
+
 // Each sample's row on one line, from its number to its last value.
 QStringList rowsOf(const QList<qint64>& samples, const QString& last)
 {
@@ -148,10 +161,7 @@ const QList<qvtest::PrintoutCase>& cases()
              db::exec(0, "INSERT INTO CoagTestDefinitions (Code, TestName, Units, DP) VALUES ('PT', 'PT', 's', 1)");
              for (qint64 sample : {First, First + 1}) {
                  longPatient(sample);
-                 db::exec(0, "INSERT INTO CoagResults (SampleID, Code, Result, Units, RunDate, RunTime, Valid) "
-                             "VALUES (?, 'INR', '1.234', 's', ?, ?, 0), (?, 'PT', '101.1', 's', ?, ?, 0)",
-                          {sample, QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(9, 0)), sample,
-                           QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(9, 0))});
+                 twoResults("CoagResults", sample, {"INR", "PT"}, {"1.234", "101.1"}, QTime(9, 0));
              }
              auto& f = filledOn<qv::frmCoagSummary>(Day);
              return clicking(f.tbButtons[3]);
@@ -162,10 +172,7 @@ const QList<qvtest::PrintoutCase>& cases()
          [] {
              for (qint64 sample : {First, First + 1}) {
                  longPatient(sample);
-                 db::exec(0, "INSERT INTO BgaResults (SampleID, Code, Result, RunDate, RunTime, Valid) "
-                             "VALUES (?, 'PH', '7.41', ?, ?, 0), (?, 'PO2', '101.12', ?, ?, 0)",
-                          {sample, QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(10, 0)), sample,
-                           QDateTime(Day, QTime(0, 0)), QDateTime(Day, QTime(10, 0))});
+                 twoResults("BgaResults", sample, {"PH", "PO2"}, {"7.41", "101.12"}, QTime(10, 0));
              }
              auto& f = filledOn<qv::frmBGSummary>(Day);
              return clicking(f.cmdPrint);
