@@ -354,7 +354,8 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
             out.changed.append(QStringLiteral("the login %1 no longer gets rights on the new %2 of %3%4")
                                    .arg(login, kind.toLower(), me, where));
         else
-            out.refused.append(QStringLiteral("the login %1 gets rights on the new %2 of %3%4").arg(login, kind.toLower(), me, where));
+            out.refused.append(
+                QStringLiteral("the login %1 gets rights on the new %2 of %3%4").arg(login, kind.toLower(), me, where));
     }
 
     // Every audit trigger there and enabled, on the owner's own tables.
@@ -412,7 +413,8 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
                                               "a table up: a superuser must remove it (DROP SCHEMA %1 CASCADE)")
                                    .arg(login, site));
         else
-            out.named.append(QStringLiteral("the schema %1 (of the role %2) was not made by setup").arg(r[0].toString(), r[1].toString()));
+            out.named.append(QStringLiteral("the schema %1 (of the role %2) was not made by setup")
+                                 .arg(r[0].toString(), r[1].toString()));
     }
     for (const Row& r : rows(owner, QStringLiteral("SELECT n.nspname, c.relname, pg_get_userbyid(c.relowner) FROM "
                                                    "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE %1 AND "
@@ -452,7 +454,8 @@ SiteState bringToKnownState(Connection& owner, const QString& login)
                                               "remove it (DROP FUNCTION %1) and run setup again")
                                    .arg(function, r[3].toString()));
         } else {
-            out.named.append(QStringLiteral("the function %1 (of the role %2) was not made by setup").arg(function, r[3].toString()));
+            out.named.append(
+                QStringLiteral("the function %1 (of the role %2) was not made by setup").arg(function, r[3].toString()));
         }
     }
     return out;

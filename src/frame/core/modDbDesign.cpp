@@ -284,7 +284,9 @@ void HashPlainAuditPasswords() noexcept
                 QString& hash = hashes[r[1].toString()];
                 if (hash.isEmpty())
                     hash = HashPassword(r[1].toString());
-                db::exec(0, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4").arg(table, column, d.rowIdentity(), d.boundRowIdentity()),
+                db::exec(0,
+                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4")
+                             .arg(table, column, d.rowIdentity(), d.boundRowIdentity()),
                          {hash, d.rowIdentityValue(r[0].value())});
             }
             tx.commit();
