@@ -61,6 +61,19 @@
 
 using namespace qv;
 
+namespace tst_exampleroad {
+// The entry screen shown on an example sample, at one of its department tabs.
+void showOnTab(frmEditAll& f, const QString& sample, int tab)
+{
+    f.show();
+    f.activate();
+    f.txtSampleID->setText(sample);
+    f.txtSampleID_LostFocus();
+    f.ssTabAll->setCurrentIndex(tab);
+}
+} // namespace tst_exampleroad
+using tst_exampleroad::showOnTab;
+
 class TestExampleRoad : public QObject {
     Q_OBJECT
 private slots:
@@ -223,12 +236,8 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QString, sample);
         frmEditAll f;
-        f.show();
-        f.activate();
+        showOnTab(f, sample, tab);
         QVERIFY(f.width() <= 1280 && f.height() <= 800);
-        f.txtSampleID->setText(sample);
-        f.txtSampleID_LostFocus();
-        f.ssTabAll->setCurrentIndex(tab);
         QApplication::processEvents();
         auto* page = qobject_cast<QScrollArea*>(f.ssTabAll->currentWidget());
         QVERIFY(page);
@@ -311,11 +320,7 @@ private slots:
         clearScreenOpeners();
         RegisterScreens();
         frmEditAll f;
-        f.show();
-        f.activate();
-        f.txtSampleID->setText(sample);
-        f.txtSampleID_LostFocus();
-        f.ssTabAll->setCurrentIndex(tab);
+        showOnTab(f, sample, tab);
         int samples = -1;
         QString title;
         BoxHook::pushAction([&](QDialog& d) {
@@ -664,11 +669,7 @@ private slots:
         QFETCH(bool, validate);
         QFETCH(QString, said);
         frmEditAll f;
-        f.show();
-        f.activate();
-        f.txtSampleID->setText(sample);
-        f.txtSampleID_LostFocus();
-        f.ssTabAll->setCurrentIndex(tab);
+        showOnTab(f, sample, tab);
         BoxHook::push(vbYes); // validate the demographics too
         if (tab == TabBiochemistry) {
             auto& t = dynamic_cast<EditAllBio&>(*f.departmentTab(tab));
