@@ -138,6 +138,31 @@ class TestServerRoles : public QObject {
         return scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
     }
 
+    // A database of its own for one test, with an owner (who may make the
+    // database and the login) and a login named after the test's prefix; both
+    // roles and the database are gone before the test and after it.
+    struct ScratchSite {
+        QString owner, login, database;
+        explicit ScratchSite(const QString& prefix)
+        {
+            const QString tag = QString::number(QCoreApplication::applicationPid());
+            owner = prefix + QStringLiteral("owner_") + tag;
+            login = prefix + QStringLiteral("lab_") + tag;
+            database = prefix + tag;
+            drop();
+            exec(qvtest::conn(), QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'")
+                                     .arg(owner, tst_serverroles::OwnerSecret));
+        }
+        ~ScratchSite() { drop(); }
+        void drop() const
+        {
+            Connection& su = qvtest::conn();
+            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner));
+        }
+    };
+
     // The path of the setup command beside this test's build.
     static QString setupCommand()
     {
@@ -671,18 +696,10 @@ private slots:
         const QString log = qEnvironmentVariable("QV_TEST_PG_LOG");
         if (logged && !QFileInfo::exists(log))
             QSKIP("the server's log is not known (./test.sh names it)");
-        const QString tag = QString::number(QCoreApplication::applicationPid());
-        const QString owner = QStringLiteral("qv_setup_owner_") + tag, login = QStringLiteral("qv_setup_lab_") + tag;
-        const QString database = QStringLiteral("qv_setup_") + tag, password = QStringLiteral("Lab-Pass-%1-Zq").arg(tag);
+        const ScratchSite site(QStringLiteral("qv_setup_"));
+        const QString &owner = site.owner, &login = site.login, &database = site.database;
+        const QString password = QStringLiteral("Lab-Pass-%1-Zq").arg(QCoreApplication::applicationPid());
         Connection& su = qvtest::conn();
-        const auto drop = [&] {
-            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
-            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner));
-        };
-        drop();
-        auto dropAfter = qScopeGuard(drop);
-        exec(su, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'").arg(owner, tst_serverroles::OwnerSecret));
         if (logged)
             exec(su, QStringLiteral("ALTER ROLE %1 SET log_statement = 'all'").arg(owner));
         const qint64 logBefore = logged ? QFileInfo(log).size() : 0;
@@ -805,18 +822,8 @@ private slots:
     {
         if (!QFileInfo::exists(setupCommand()))
             QSKIP("the setup command is not built");
-        const QString tag = QString::number(QCoreApplication::applicationPid());
-        const QString owner = QStringLiteral("qv_given_owner_") + tag, login = QStringLiteral("qv_given_lab_") + tag;
-        const QString database = QStringLiteral("qv_given_") + tag;
-        Connection& su = qvtest::conn();
-        const auto drop = [&] {
-            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
-            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner));
-        };
-        drop();
-        auto dropAfter = qScopeGuard(drop);
-        exec(su, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'").arg(owner, tst_serverroles::OwnerSecret));
+        const ScratchSite site(QStringLiteral("qv_given_"));
+        const QString &owner = site.owner, &login = site.login, &database = site.database;
         QTemporaryDir dir;
         auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
         QVERIFY2(code == 0, qPrintable(out));
@@ -847,18 +854,8 @@ private slots:
     {
         if (!QFileInfo::exists(setupCommand()))
             QSKIP("the setup command is not built");
-        const QString tag = QString::number(QCoreApplication::applicationPid());
-        const QString owner = QStringLiteral("qv_older_owner_") + tag, login = QStringLiteral("qv_older_lab_") + tag;
-        const QString database = QStringLiteral("qv_older_") + tag;
-        Connection& su = qvtest::conn();
-        const auto drop = [&] {
-            exec(su, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
-            exec(su, QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner));
-        };
-        drop();
-        auto dropAfter = qScopeGuard(drop);
-        exec(su, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'").arg(owner, tst_serverroles::OwnerSecret));
+        const ScratchSite site(QStringLiteral("qv_older_"));
+        const QString &owner = site.owner, &login = site.login, &database = site.database;
         QTemporaryDir dir;
         auto [code, out] = runSetup(dir.path(), database, owner, login, tst_serverroles::LoginSecret);
         QVERIFY2(code == 0, qPrintable(out));
