@@ -17,13 +17,15 @@ const QList<qvtest::PrintoutCase>& cases()
         {"the immunology samples not printed",
          [] {
              auto w = std::make_shared<frmMain>();
-             w->lstImmNotPrinted->addItems({QStringLiteral("1234"), QStringLiteral("1235")});
+             // Nine-digit laboratory numbers, as the list holds them.
+             w->lstImmNotPrinted->addItems({QStringLiteral("240512345"), QStringLiteral("240512346")});
              return std::function<void()>([w] {
                  qv::BoxHook::push(qv::vbYes);
                  w->lstImmNotPrinted_Click();
              });
          },
-         {"1234", "1235"}},
+         {"240512345", "240512346"},
+         {"240512345", "240512346"}},
     };
     return all;
 }
