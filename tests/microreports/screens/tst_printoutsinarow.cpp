@@ -36,6 +36,9 @@ std::function<void()> clicking(T& f, QPushButton* T::*button)
     return [&f, button] { (f.*button)->click(); };
 }
 
+// Nine-digit sample numbers as the user types them.
+constexpr int Held = 240512345, Urine = 240512346, Audited = 240512347, Archived = 240512348, Isolated = 240512349;
+
 const QDateTime Yesterday(qv::Clock::now().date().addDays(-1), QTime(10, 0));
 
 const QList<qvtest::PrintoutCase>& cases()
@@ -43,17 +46,18 @@ const QList<qvtest::PrintoutCase>& cases()
     static const QList<qvtest::PrintoutCase> all{
         {"the consultant's work list",
          [] {
-             consultanttest::held(30, 0, 0, 2, 0, "Bartholomew Fitzgerald-Donnelly");
+             consultanttest::held(Held, 0, 0, 2, 0, "Bartholomew Fitzgerald-Donnelly");
              return clicking(qvtest::openScreen<qv::frmLabConsultantList>(), &qv::frmLabConsultantList::cmdPrint);
          },
-         {"Micro Worklist"}},
+         {"Micro Worklist"},
+         {"240512345"}},
         {"the urine statistics",
          [] {
              db::exec(0, "INSERT INTO Demographics (SampleID, PatName, RunDate, Clinician, Ward) "
                          "VALUES (?, 'Mary Walsh', ?, 'Dr Abcdefghijklmnopqrstuvwxyz123456', 'Ward 4')",
-                      {stored(1), Yesterday});
-             db::exec(0, "INSERT INTO MicroSiteDetails (SampleID, Site) VALUES (?, 'Urine')", {stored(1)});
-             generic(1, QStringLiteral("RedSub"), QStringLiteral("Negative"));
+                      {stored(Urine), Yesterday});
+             db::exec(0, "INSERT INTO MicroSiteDetails (SampleID, Site) VALUES (?, 'Urine')", {stored(Urine)});
+             generic(Urine, QStringLiteral("RedSub"), QStringLiteral("Negative"));
              auto& f = qvtest::openScreen<qv::frmUrineStats>();
              f.dtFrom->setDate(Yesterday.date());
              f.dtTo->setDate(Yesterday.date());
@@ -63,37 +67,40 @@ const QList<qvtest::PrintoutCase>& cases()
          {"Dr Abcdefghijklmnopqrstuvwxyz"}},
         {"the microbiology audit trail",
          [] {
-             db::exec(0, "INSERT INTO Urine (SampleID, WCC) VALUES (?, '5')", {stored(4)});
+             db::exec(0, "INSERT INTO Urine (SampleID, WCC) VALUES (?, '5')", {stored(Audited)});
              db::Cnxn(0).setAuditUser("Ann");
-             db::exec(0, "UPDATE Urine SET WCC = '50' WHERE SampleID = ?", {stored(4)});
+             db::exec(0, "UPDATE Urine SET WCC = '50' WHERE SampleID = ?", {stored(Audited)});
              db::Cnxn(0).setAuditUser(QString());
              auto& f = qvtest::openScreen<qv::frmAuditMicro>();
-             f.txtSampleID->setText(QStringLiteral("4"));
+             f.txtSampleID->setText(QString::number(Audited));
              f.cmdStart->click();
              f.optDept[2]->click();
              return clicking(f, &qv::frmAuditMicro::cmdPrint);
          },
-         {"Audit Trail for Urine"}},
+         {"Audit Trail for Urine"},
+         {"240512347"}},
         {"the microbiology archive",
          [] {
-             db::exec(0, "INSERT INTO Demographics (SampleID, Ward, Operator) VALUES (?, 'Ward 2', 'Bob')", {stored(9)});
+             db::exec(0, "INSERT INTO Demographics (SampleID, Ward, Operator) VALUES (?, 'Ward 2', 'Bob')", {stored(Archived)});
              db::exec(0, "INSERT INTO ArcDemographics (SampleID, Ward, Valid, Pregnant, PenicillinAllergy, Operator, "
                          "DateTimeOfArchive, ArchiveOperator) VALUES (?, 'Ward 1', 0, 0, 0, 'Ann', ?, 'Bob')",
-                      {stored(9), QDateTime(QDate(2026, 3, 2), QTime(9, 30))});
+                      {stored(Archived), QDateTime(QDate(2026, 3, 2), QTime(9, 30))});
              auto& f = qvtest::openScreen<qv::frmArchiveMicro>();
-             f.txtSampleID->setText(QStringLiteral("9"));
+             f.txtSampleID->setText(QString::number(Archived));
              f.cmdStart->click();
              f.optDept_MouseUp(9);
              return clicking(f, &qv::frmArchiveMicro::bPrint);
          },
-         {"Ward changed from Ward 1 to Ward 2 by Bob"}},
+         {"Ward changed from Ward 1 to Ward 2 by Bob"},
+         {"02/03/26 09:30:00"}},
         {"the isolate report",
          [] {
-             microstatisticstest::add({.typed = 7, .run = Yesterday, .dob = QDate(1950, 4, 7)});
-             microstatisticstest::isolate(7, 1, QStringLiteral("Staphylococcus aureus (MRSA)"));
+             microstatisticstest::add({.typed = Isolated, .run = Yesterday, .dob = QDate(1950, 4, 7)});
+             microstatisticstest::isolate(Isolated, 1, QStringLiteral("Staphylococcus aureus (MRSA)"));
              return clicking(qvtest::openScreen<qv::frmIsolateReport>(), &qv::frmIsolateReport::cmdPrint);
          },
-         {"Isolate Report"}},
+         {"Isolate Report"},
+         {"240512349", Yesterday.toString(QStringLiteral("dd/MM/yy"))}},
         {"the microbiology statistics",
          [] {
              microstatisticstest::add({.typed = 1, .run = Yesterday, .ward = "GP", .gp = "Dr Byrne", .site = "Urine"});
