@@ -47,15 +47,17 @@ QString windowEnd(const QDate& day, const QTime& time)
     return Format(day, QStringLiteral("dd/mmm/yyyy")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm"));
 }
 
-// One grid row as printed: two blanks, then each cell cut or padded to its width.
-QString printedRow(const QStringList& cells)
+// The character column of each printed column: two blanks, then each column
+// its width after the one before.
+QList<int> printColumns()
 {
-    QString line = QStringLiteral("  ");
-    for (int c = 0; c < 8; ++c) {
-        QString cell = cells.value(c);
-        line += PadText(cell, PrintWidths[c], QString(), 0);
+    QList<int> out;
+    int at = 3;
+    for (int width : PrintWidths) {
+        out.append(at);
+        at += width;
     }
-    return line;
+    return out;
 }
 
 QStringList headingCells(const FlexGrid* g)
@@ -223,13 +225,19 @@ void frmIQ200Worklist::printWorkList()
     p.setFontBold(false);
     p.setForeColor(Qt::black);
     p.printLine();
+    // A result longer than its column (a count in words) moves the columns
+    // after it for the whole list rather than being cut.
+    QList<QStringList> rows{headingCells(grdReport)};
+    for (const IQ200WorkListLine& line : m_lines)
+        rows.append(line.cells());
+    const QList<int> columns = p.roomFor(printColumns(), rows);
     p.setFontBold(true);
-    p.printLine(printedRow(headingCells(grdReport)));
+    p.printRow(columns, rows[0], LinePrinter::Cells::Heading);
     p.setFontBold(false);
     if (m_lines.isEmpty())
-        p.printLine(printedRow({}));
-    for (const IQ200WorkListLine& line : m_lines)
-        p.printLine(printedRow(line.cells()));
+        p.printLine();
+    for (qsizetype r = 1; r < rows.size(); ++r)
+        p.printRow(columns, rows[r]);
     p.printLine();
     p.endDoc();
 }

@@ -54,8 +54,10 @@ const QList<qvtest::PrintoutCase>& cases()
          [] {
              urinebatchtest::useOffset();
              HospName[0] = QStringLiteral("VELMOOR GENERAL");
-             urinalysistest::addAdult(1);
-             urinalysistest::addCount(1, QStringLiteral("WBC"), QStringLiteral("30 cells"));
+             // A nine-digit sample with results of several words.
+             urinalysistest::addAdult(240512345);
+             urinalysistest::addCount(240512345, QStringLiteral("WBC"), QStringLiteral("30 cells"));
+             urinalysistest::addCount(240512345, QStringLiteral("BACT"), QStringLiteral("Moderate numbers seen"));
              auto& f = qvtest::openScreen<frmIQ200Worklist>();
              f.calFrom->setDate(urinalysistest::runAt(0, 0).date());
              f.calTo->setDate(urinalysistest::runAt(0, 0).date());
@@ -63,7 +65,7 @@ const QList<qvtest::PrintoutCase>& cases()
              return std::function<void()>([&f] { f.cmdPrint->click(); });
          },
          {"IQ200 WorkList Report"},
-         {"30 cells"}},
+         {"240512345", "30 cells", "Moderate numbers seen"}},
     };
     return all;
 }
