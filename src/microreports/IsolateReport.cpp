@@ -125,24 +125,39 @@ QList<IsolateReportRow> IsolateReportRows(const QDate& from, const QDate& to)
     return out;
 }
 
-QString IsolatePrintHeading()
+QList<int> IsolatePrintWidths(const QList<QStringList>& rows)
 {
-    return QStringLiteral("Date     ") + QStringLiteral("Sample ID ") + QStringLiteral("Chart    ") +
-           QStringLiteral("Name            ") + QStringLiteral("Dob      ") + QStringLiteral("Address         ") +
-           QStringLiteral("Ward       ") + QStringLiteral("Consultant ") + QStringLiteral("GP         ") +
-           QStringLiteral("VRE ESBL MRSA Salm Shig Camp E.coli0* EPEC C.diff");
+    // Date, sample, chart, name, date of birth, address, ward, consultant, GP,
+    // then the alert columns.
+    QList<int> widths{8, 9, 8, 15, 8, 15, 10, 10, 10, 4, 5, 5, 5, 5, 5, 9, 5};
+    // A laboratory number or chart is never cut: its column takes the longest
+    // of the list and the columns after it move right. Names and addresses keep
+    // the report's widths.
+    for (const QStringList& cells : rows)
+        for (int c : {1, 2})
+            widths[c] = std::max(widths[c], int(cells.value(c).trimmed().size()));
+    return widths;
 }
 
-QString IsolatePrintLine(const QStringList& cells)
+QString IsolatePrintHeading(const QList<int>& widths)
 {
     using namespace isolatereport;
-    static constexpr int Widths[17] = {8, 9, 8, 15, 8, 15, 10, 10, 10, 4, 5, 5, 5, 5, 5, 9, 5};
+    const QStringList labels{"Date", "Sample ID", "Chart", "Name", "Dob", "Address", "Ward", "Consultant", "GP"};
+    QString line;
+    for (int c = 0; c < 9; ++c)
+        line += fixed(labels[c], widths.value(c)) + QLatin1Char(' ');
+    return line + QStringLiteral("VRE ESBL MRSA Salm Shig Camp E.coli0* EPEC C.diff");
+}
+
+QString IsolatePrintLine(const QStringList& cells, const QList<int>& widths)
+{
+    using namespace isolatereport;
     QString line;
     for (int c = 0; c < 17; ++c) {
         QString text = cells.value(c);
         if (c == 0 || c == 4)
             text = shortDate(text);
-        line += fixed(text, Widths[c]);
+        line += fixed(text, widths.value(c));
         if (c <= 8)
             line += QLatin1Char(' ');
     }

@@ -48,8 +48,11 @@ QList<IsolateReportRow> IsolateReportRows(const QDate& from, const QDate& to);
 
 // The printed heading line and one printed row, in the widths of the
 // printout; `cells` are the 18 grid texts of a row (dates "dd/mm/yyyy", which
-// print as "dd/MM/yy").
-QString IsolatePrintHeading();
-QString IsolatePrintLine(const QStringList& cells);
+// print as "dd/MM/yy"). The widths come from the whole list
+// (`IsolatePrintWidths`): the laboratory number and chart columns widen to the
+// longest of the list, names and addresses are cut to the report's widths.
+QList<int> IsolatePrintWidths(const QList<QStringList>& rows);
+QString IsolatePrintHeading(const QList<int>& widths);
+QString IsolatePrintLine(const QStringList& cells, const QList<int>& widths);
 
 } // namespace qv

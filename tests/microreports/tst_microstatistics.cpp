@@ -125,20 +125,35 @@ private slots:
         QCOMPARE(tst_microstatistics::markedHeadings(rows[1]), (QStringList{"Salm", "C.diff"}));
     }
 
+    // The report's widths hold for names and addresses; a laboratory number or
+    // chart longer than its column widens it for the whole list.
     void printedRowKeepsItsWidths()
     {
-        QStringList cells{"02/03/2026", "12345678901", "C1", "A name longer than fifteen", "07/04/1950",
+        QStringList cells{"02/03/2026", "123456789", "C1", "A name longer than fifteen", "07/04/1950",
                           "Main Street", "Ward 3", "Dr Kelly", "Dr Byrne"};
         for (int c = 0; c < 9; ++c)
             cells << (c == 8 ? "X" : "");
-        const QString line = qv::IsolatePrintLine(cells);
+        QList<int> widths = qv::IsolatePrintWidths({cells});
+        const QString line = qv::IsolatePrintLine(cells, widths);
         QVERIFY2(line.startsWith("02/03/26 123456789 C1       A name longer t 07/04/50 Main Street     Ward 3     "),
                  qPrintable(line));
         QCOMPARE(line.size(), 9 + 10 + 9 + 16 + 9 + 16 + 11 * 3 + 4 + 5 * 5 + 9 + 5 + 1);
         QVERIFY(line.endsWith("X"));
         cells[4].clear();
-        QCOMPARE(qv::IsolatePrintLine(cells).mid(44, 9), QString(9, ' '));
-        QVERIFY(qv::IsolatePrintHeading().startsWith("Date     Sample ID Chart    Name            Dob      "));
+        QCOMPARE(qv::IsolatePrintLine(cells, widths).mid(44, 9), QString(9, ' '));
+        QVERIFY(qv::IsolatePrintHeading(widths).startsWith("Date     Sample ID Chart    Name            Dob      "));
+
+        QStringList longer = cells;
+        longer[1] = "12345678901";
+        longer[2] = "MRN00123456";
+        widths = qv::IsolatePrintWidths({cells, longer});
+        const QString heading = qv::IsolatePrintHeading(widths);
+        for (const QStringList& row : {cells, longer}) {
+            const QString printed = qv::IsolatePrintLine(row, widths);
+            QVERIFY2(printed.contains(row[1] + ' ') && printed.contains(row[2] + ' '), qPrintable(printed));
+            // Every column still starts under its heading.
+            QCOMPARE(printed.indexOf("A name longer t"), heading.indexOf("Name"));
+        }
     }
 
     void siteStatisticsCountGpAndWardSamples()

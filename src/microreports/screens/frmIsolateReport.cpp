@@ -132,13 +132,17 @@ void frmIsolateReport::cmdPrint_Click()
         p.setFontSize(14);
         p.printLine(QStringLiteral("Between Dates ") + calFromDate->text() + QStringLiteral(" and ") + calToDate->text());
         p.setFontSize(8);
-        p.printLine(IsolatePrintHeading());
+        QList<QStringList> rows;
         for (int r = 1; r < g->rows(); ++r) {
             QStringList cells;
             for (int c = 0; c < g->cols(); ++c)
                 cells << g->textMatrix(r, c);
-            p.printLine(IsolatePrintLine(cells));
+            rows << cells;
         }
+        const QList<int> widths = IsolatePrintWidths(rows);
+        p.printLine(IsolatePrintHeading(widths));
+        for (const QStringList& cells : rows)
+            p.printLine(IsolatePrintLine(cells, widths));
         p.endDoc();
     });
 }

@@ -100,7 +100,7 @@ const QList<qvtest::PrintoutCase>& cases()
              return clicking(qvtest::openScreen<qv::frmIsolateReport>(), &qv::frmIsolateReport::cmdPrint);
          },
          {"Isolate Report"},
-         {"240512349", Yesterday.toString(QStringLiteral("dd/MM/yy"))}},
+         {"240512349", "C240512349", Yesterday.toString(QStringLiteral("dd/MM/yy"))}},
         {"the microbiology statistics",
          [] {
              microstatisticstest::add({.typed = 1, .run = Yesterday, .ward = "GP", .gp = "Dr Byrne", .site = "Urine"});
