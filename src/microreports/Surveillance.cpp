@@ -6,6 +6,7 @@
 #include "frame/core/FreedMemory.h"
 #include "frame/core/basText.h"
 #include <QLocale>
+#include <array>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -512,6 +513,9 @@ namespace surveillance {
 struct BesideRows {
     QHash<qint64, QList<IsolateRecord>> isolates;
     QHash<qint64, QList<std::pair<QString, QString>>> generics;
+    // A long period's feed rows of the charts of its samples: chart, phone
+    // number and time amended as stored.
+    QList<std::array<QString, 3>> feedPhones;
 };
 
 // The isolates, sensitivities and generic results of the period's samples of
@@ -572,6 +576,22 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
         out.generics[r[0].toLongLong()].append({*known, texts.once(r[2].toString())});
         return true;
     });
+
+    // A long period's samples come from most charts with feed rows: their
+    // phone numbers are read in one go (each chart's newest row is picked
+    // once the samples are read) instead of looking up the chart's rows for
+    // every sample, and only the rows of the period's charts are fetched.
+    if (!listedPeriod(q)) {
+        const QString phonesSql = samples + QStringLiteral("SELECT PF.Chart, PF.PatMobile, %1 FROM PatientIFs PF"
+                                                           " WHERE PF.Chart IN (SELECT D.Chart FROM P"
+                                                           " JOIN Demographics D ON D.SampleID = P.SampleID"
+                                                           " WHERE D.Chart <> '')")
+                                               .arg(c.dialect().castText(QStringLiteral("PF.DateTimeAmended")));
+        db::forEach(c, phonesSql, period.second, [&](const db::Row& r) {
+            out.feedPhones.append({r[0].toString(), r[1].toString(), r[2].toString()});
+            return true;
+        });
+    }
     return out;
 }
 
@@ -649,11 +669,15 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
         return true;
     });
 
-    // A long period's samples come from most charts with feed rows: the feed's
-    // phone numbers are read in one go and each chart's newest row (a row
-    // without its time last) picked here, instead of looking up the chart's
-    // rows for every sample. Only the charts of the samples read are kept,
-    // compared without regard to case as the lookup of a short period does.
+    // The isolates and generic results, read meanwhile.
+    BesideRows more = beside.get();
+    out->isolates = std::move(more.isolates);
+    out->generics = std::move(more.generics);
+
+    // A long period's phone numbers: each chart's newest feed row (a row
+    // without its time last) picked from the rows read beside the samples,
+    // the charts compared without regard to case as the lookup of a short
+    // period does.
     if (!listedPeriod(q)) {
         struct Newest {
             QString amended; // as stored; taken apart only when a chart has a second row
@@ -676,29 +700,22 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
         }
         out->phones.resize(slotOfChart.size());
         QList<Newest> newest(slotOfChart.size());
-        db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, %1 FROM PatientIFs WHERE Chart <> ''")
-                                        .arg(d.castText(QStringLiteral("DateTimeAmended"))),
-                    {}, [&](const db::Row& r) {
-                        const auto slot = slotOfChart.constFind(CaseBlind(r[0].toString()));
-                        if (slot == slotOfChart.cend())
-                            return true;
-                        Newest& n = newest[slot.value()];
-                        if (n.seen) {
-                            const auto amended = r[2].toDateAndTime();
-                            const auto kept = db::Field(QVariant(n.amended)).toDateAndTime();
-                            if (!amended.first.isValid() || (kept.first.isValid() && !(amended > kept)))
-                                return true;
-                        }
-                        n = Newest{r[2].toString(), true};
-                        out->phones[slot.value()] = r[1].toString();
-                        return true;
-                    });
+        for (const std::array<QString, 3>& row : std::as_const(more.feedPhones)) {
+            const auto slot = slotOfChart.constFind(CaseBlind(row[0]));
+            if (slot == slotOfChart.cend())
+                continue;
+            Newest& n = newest[slot.value()];
+            if (n.seen) {
+                const auto amended = db::Field(QVariant(row[2])).toDateAndTime();
+                const auto kept = db::Field(QVariant(n.amended)).toDateAndTime();
+                if (!amended.first.isValid() || (kept.first.isValid() && !(amended > kept)))
+                    continue;
+            }
+            n = Newest{row[2], true};
+            out->phones[slot.value()] = row[1];
+        }
     }
 
-    // The isolates and generic results, read meanwhile.
-    BesideRows more = beside.get();
-    out->isolates = std::move(more.isolates);
-    out->generics = std::move(more.generics);
     return out;
 }
 
@@ -1246,16 +1263,28 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
     // The counts alone need no more than each isolate's group with its
     // sample's site, sex and dates: one row an isolate, in the order the
     // whole period's read meets them, so a group spelt two ways is named alike.
-    const auto period = periodSamples(q);
+    // The period's isolates are few beside its samples and far fewer than the
+    // sites' rows of the year: they are found first (the period's samples by
+    // their date joined with the isolates) and each looks up its own site, so
+    // neither engine starts from every microbiology sample's site (the server
+    // would otherwise hash the sites of the whole year against a few thousand
+    // isolates).
     const db::Dialect& d = db::Cnxn(0).dialect();
-    const QString sql = period.first +
-                        QStringLiteral("SELECT P.Site, D.Sex, %1, %2, I.OrganismGroup FROM P"
-                                       " JOIN Demographics D ON D.SampleID = P.SampleID"
-                                       " JOIN Isolates I ON I.SampleID = P.SampleID")
-                            .arg(d.castText(QStringLiteral("D.DoB")), d.castText(QStringLiteral("D.SampleDate"))) +
-                        isolateFilter(q) + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID, I.IsolateNumber");
+    const QString filter = isolateFilter(q);
+    const QString sql =
+        QStringLiteral("WITH X AS MATERIALIZED (SELECT D.SampleID, D.Sex, %1 AS DoB, %2 AS Taken,"
+                       " D.SampleDate AS SortDate, I.IsolateNumber, I.OrganismGroup"
+                       " FROM Demographics D JOIN Isolates I ON I.SampleID = D.SampleID"
+                       " WHERE D.SampleDate >= ? AND D.SampleDate < ?%3)"
+                       " SELECT M.Site, X.Sex, X.DoB, X.Taken, X.OrganismGroup FROM X %4 WHERE M.Site IN (%5)"
+                       " ORDER BY X.SortDate DESC, X.SampleID, X.IsolateNumber")
+            .arg(d.castText(QStringLiteral("D.DoB")), d.castText(QStringLiteral("D.SampleDate")),
+                 filter.isEmpty() ? QString() : QStringLiteral(" AND") + filter.mid(QStringLiteral(" WHERE").size()),
+                 d.joinEachRow(QStringLiteral("MicroSiteDetails"), QStringLiteral("M"),
+                               QStringLiteral("M.SampleID = X.SampleID")),
+                 db::marks(q.sites.size()));
     IsolateTally tally(q.sites);
-    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, periodAndSites(q), [&](const db::Row& r) {
         const int site = tally.siteOf(r[0].toString());
         if (site >= 0)
             tally.add(site, r[1].trimmed().toUpper(), bandOf(r[2], r[3]), r[4].toString());
