@@ -6,7 +6,6 @@
 #include "frame/core/FreedMemory.h"
 #include "frame/core/basText.h"
 #include <QLocale>
-#include <array>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -513,9 +512,6 @@ namespace surveillance {
 struct BesideRows {
     QHash<qint64, QList<IsolateRecord>> isolates;
     QHash<qint64, QList<std::pair<QString, QString>>> generics;
-    // A long period's feed rows of the charts of its samples: chart, phone
-    // number and time amended as stored.
-    QList<std::array<QString, 3>> feedPhones;
 };
 
 // The isolates, sensitivities and generic results of the period's samples of
@@ -576,22 +572,6 @@ BesideRows readBeside(db::Connection& c, const SurveillanceQuery& q, const std::
         out.generics[r[0].toLongLong()].append({*known, texts.once(r[2].toString())});
         return true;
     });
-
-    // A long period's samples come from most charts with feed rows: their
-    // phone numbers are read in one go (each chart's newest row is picked
-    // once the samples are read) instead of looking up the chart's rows for
-    // every sample, and only the rows of the period's charts are fetched.
-    if (!listedPeriod(q)) {
-        const QString phonesSql = samples + QStringLiteral("SELECT PF.Chart, PF.PatMobile, %1 FROM PatientIFs PF"
-                                                           " WHERE PF.Chart IN (SELECT D.Chart FROM P"
-                                                           " JOIN Demographics D ON D.SampleID = P.SampleID"
-                                                           " WHERE D.Chart <> '')")
-                                               .arg(c.dialect().castText(QStringLiteral("PF.DateTimeAmended")));
-        db::forEach(c, phonesSql, period.second, [&](const db::Row& r) {
-            out.feedPhones.append({r[0].toString(), r[1].toString(), r[2].toString()});
-            return true;
-        });
-    }
     return out;
 }
 
@@ -669,15 +649,11 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
         return true;
     });
 
-    // The isolates and generic results, read meanwhile.
-    BesideRows more = beside.get();
-    out->isolates = std::move(more.isolates);
-    out->generics = std::move(more.generics);
-
-    // A long period's phone numbers: each chart's newest feed row (a row
-    // without its time last) picked from the rows read beside the samples,
-    // the charts compared without regard to case as the lookup of a short
-    // period does.
+    // A long period's samples come from most charts with feed rows: the feed's
+    // phone numbers are read in one go and each chart's newest row (a row
+    // without its time last) picked here, instead of looking up the chart's
+    // rows for every sample. Only the charts of the samples read are kept,
+    // compared without regard to case as the lookup of a short period does.
     if (!listedPeriod(q)) {
         struct Newest {
             QString amended; // as stored; taken apart only when a chart has a second row
@@ -700,22 +676,29 @@ std::shared_ptr<SurveillanceRead> readPeriod(const SurveillanceQuery& q)
         }
         out->phones.resize(slotOfChart.size());
         QList<Newest> newest(slotOfChart.size());
-        for (const std::array<QString, 3>& row : std::as_const(more.feedPhones)) {
-            const auto slot = slotOfChart.constFind(CaseBlind(row[0]));
-            if (slot == slotOfChart.cend())
-                continue;
-            Newest& n = newest[slot.value()];
-            if (n.seen) {
-                const auto amended = db::Field(QVariant(row[2])).toDateAndTime();
-                const auto kept = db::Field(QVariant(n.amended)).toDateAndTime();
-                if (!amended.first.isValid() || (kept.first.isValid() && !(amended > kept)))
-                    continue;
-            }
-            n = Newest{row[2], true};
-            out->phones[slot.value()] = row[1];
-        }
+        db::forEach(db::Cnxn(0), QStringLiteral("SELECT Chart, PatMobile, %1 FROM PatientIFs WHERE Chart <> ''")
+                                        .arg(d.castText(QStringLiteral("DateTimeAmended"))),
+                    {}, [&](const db::Row& r) {
+                        const auto slot = slotOfChart.constFind(CaseBlind(r[0].toString()));
+                        if (slot == slotOfChart.cend())
+                            return true;
+                        Newest& n = newest[slot.value()];
+                        if (n.seen) {
+                            const auto amended = r[2].toDateAndTime();
+                            const auto kept = db::Field(QVariant(n.amended)).toDateAndTime();
+                            if (!amended.first.isValid() || (kept.first.isValid() && !(amended > kept)))
+                                return true;
+                        }
+                        n = Newest{r[2].toString(), true};
+                        out->phones[slot.value()] = r[1].toString();
+                        return true;
+                    });
     }
 
+    // The isolates and generic results, read meanwhile.
+    BesideRows more = beside.get();
+    out->isolates = std::move(more.isolates);
+    out->generics = std::move(more.generics);
     return out;
 }
 
