@@ -562,7 +562,10 @@ struct OrderSql {
     }
     Bare definitions;
     Bare request{QStringLiteral("INSERT INTO BioRequests (SampleID, Code, DateTime, SampleType, Programmed, AnalyserID, "
-                                "GBottle, Hospital) VALUES (?, ?, ?, ?, 0, ?, 0, ?)")};
+                                "GBottle, Hospital) VALUES (?, ?, ?, ?, 0, ?, ?, ?)")};
+    // An order marked for a glucose bottle (the screen's default) marks the
+    // site's glucose tests as taken in it.
+    Bare glucose{QStringLiteral("SELECT Contents FROM Options WHERE Description LIKE ? ESCAPE '\\'")};
     // The order screen orders for a sample that may already hold requests and
     // demographics: the sample's waiting requests are read so that none is
     // ordered twice, and its demographics row is written over when it exists.
@@ -594,9 +597,13 @@ int orderBare(OrderSql& q, OrderInputs& in)
         if (r.value(2).toInt() == 0)
             held.insert(r.value(0).toString() + QLatin1Char('|') + r.value(1).toString());
     });
+    QSet<QString> glucose;
+    q.glucose.run({db::likeStarts(QStringLiteral("GlucoseCode"))}, nullptr,
+                  [&](const QSqlQuery& r) { glucose.insert(r.value(0).toString().trimmed().toUpper()); });
     for (const Test& t : tests)
         if (!held.contains(t.code + QLatin1Char('|') + qv::BioST()))
-            q.request.write({sample, t.code, now, qv::BioST(), t.analyser, t.hospital});
+            q.request.write({sample, t.code, now, qv::BioST(), t.analyser,
+                             glucose.contains(t.code.trimmed().toUpper()) ? 1 : 0, t.hospital});
     q.sample.write({sample, now.date(), qv::UserName});
     q.comments.write({sample});
     q.comment.write({sample, QStringLiteral("Ordered by the benchmark"), now, qv::UserName});
