@@ -12,6 +12,7 @@
 #include "frame/core/Observations.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basText.h"
+#include <QSet>
 #include "history/Cumulative.h"
 #include "history/CumulativeCoag.h"
 #include "history/CumulativeHaem.h"
@@ -561,8 +562,17 @@ struct OrderSql {
     }
     Bare definitions;
     Bare request{QStringLiteral("INSERT INTO BioRequests (SampleID, Code, DateTime, SampleType, Programmed, AnalyserID, "
-                                "GBottle, Hospital) VALUES (?, ?, ?, ?, 0, ?, 0, ?)")};
-    Bare sample{QStringLiteral("INSERT INTO Demographics (SampleID, Fasting, RunDate, Urgent, UserName) VALUES (?, 0, ?, 0, ?)")};
+                                "GBottle, Hospital) VALUES (?, ?, ?, ?, 0, ?, ?, ?)")};
+    // An order marked for a glucose bottle (the screen's default) marks the
+    // site's glucose tests as taken in it.
+    Bare glucose{QStringLiteral("SELECT Contents FROM Options WHERE Description LIKE ? ESCAPE '\\'")};
+    // The order screen orders for a sample that may already hold requests and
+    // demographics: the sample's waiting requests are read so that none is
+    // ordered twice, and its demographics row is written over when it exists.
+    Bare waiting{QStringLiteral("SELECT Code, SampleType, Programmed FROM BioRequests WHERE SampleID = ?")};
+    Bare sample{QStringLiteral("INSERT INTO Demographics (SampleID, Fasting, RunDate, Urgent, UserName) VALUES (?, 0, ?, 0, ?)"
+                               " ON CONFLICT (SampleID) DO UPDATE SET Fasting = excluded.Fasting, RunDate = excluded.RunDate,"
+                               " Urgent = excluded.Urgent, UserName = excluded.UserName")};
     Bare comments{QStringLiteral("DELETE FROM Observations WHERE SampleID = ? AND Discipline IN ('Biochemistry', 'Endocrinology')")};
     Bare comment{QStringLiteral("INSERT INTO Observations (SampleID, Discipline, Comment, DateTimeOfRecord, UserName) "
                                 "VALUES (?, 'Biochemistry', ?, ?, ?)")};
@@ -580,14 +590,21 @@ int orderBare(OrderSql& q, OrderInputs& in)
     q.definitions.run(names, nullptr, [&](const QSqlQuery& r) {
         tests.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString()});
     });
-    {
-        BareTransaction tx;
-        for (const Test& t : tests)
-            q.request.write({sample, t.code, now, qv::BioST(), t.analyser, t.hospital});
-        q.sample.write({sample, now.date(), qv::UserName});
-        tx.commit();
-    }
+    // One commit for the whole order, as the screen's save.
     BareTransaction tx;
+    QSet<QString> held;
+    q.waiting.run({sample}, nullptr, [&](const QSqlQuery& r) {
+        if (r.value(2).toInt() == 0)
+            held.insert(r.value(0).toString() + QLatin1Char('|') + r.value(1).toString());
+    });
+    QSet<QString> glucose;
+    q.glucose.run({db::likeStarts(QStringLiteral("GlucoseCode"))}, nullptr,
+                  [&](const QSqlQuery& r) { glucose.insert(r.value(0).toString().trimmed().toUpper()); });
+    for (const Test& t : tests)
+        if (!held.contains(t.code + QLatin1Char('|') + qv::BioST()))
+            q.request.write({sample, t.code, now, qv::BioST(), t.analyser,
+                             glucose.contains(t.code.trimmed().toUpper()) ? 1 : 0, t.hospital});
+    q.sample.write({sample, now.date(), qv::UserName});
     q.comments.write({sample});
     q.comment.write({sample, QStringLiteral("Ordered by the benchmark"), now, qv::UserName});
     tx.commit();

@@ -1246,16 +1246,28 @@ QList<IsolateCountLine> IsolateCounts(const SurveillanceQuery& q)
     // The counts alone need no more than each isolate's group with its
     // sample's site, sex and dates: one row an isolate, in the order the
     // whole period's read meets them, so a group spelt two ways is named alike.
-    const auto period = periodSamples(q);
+    // The period's isolates are few beside its samples and far fewer than the
+    // sites' rows of the year: they are found first (the period's samples by
+    // their date joined with the isolates) and each looks up its own site, so
+    // neither engine starts from every microbiology sample's site (the server
+    // would otherwise hash the sites of the whole year against a few thousand
+    // isolates).
     const db::Dialect& d = db::Cnxn(0).dialect();
-    const QString sql = period.first +
-                        QStringLiteral("SELECT P.Site, D.Sex, %1, %2, I.OrganismGroup FROM P"
-                                       " JOIN Demographics D ON D.SampleID = P.SampleID"
-                                       " JOIN Isolates I ON I.SampleID = P.SampleID")
-                            .arg(d.castText(QStringLiteral("D.DoB")), d.castText(QStringLiteral("D.SampleDate"))) +
-                        isolateFilter(q) + QStringLiteral(" ORDER BY D.SampleDate DESC, D.SampleID, I.IsolateNumber");
+    const QString filter = isolateFilter(q);
+    const QString sql =
+        QStringLiteral("WITH X AS MATERIALIZED (SELECT D.SampleID, D.Sex, %1 AS DoB, %2 AS Taken,"
+                       " D.SampleDate AS SortDate, I.IsolateNumber, I.OrganismGroup"
+                       " FROM Demographics D JOIN Isolates I ON I.SampleID = D.SampleID"
+                       " WHERE D.SampleDate >= ? AND D.SampleDate < ?%3)"
+                       " SELECT M.Site, X.Sex, X.DoB, X.Taken, X.OrganismGroup FROM X %4 WHERE M.Site IN (%5)"
+                       " ORDER BY X.SortDate DESC, X.SampleID, X.IsolateNumber")
+            .arg(d.castText(QStringLiteral("D.DoB")), d.castText(QStringLiteral("D.SampleDate")),
+                 filter.isEmpty() ? QString() : QStringLiteral(" AND") + filter.mid(QStringLiteral(" WHERE").size()),
+                 d.joinEachRow(QStringLiteral("MicroSiteDetails"), QStringLiteral("M"),
+                               QStringLiteral("M.SampleID = X.SampleID")),
+                 db::marks(q.sites.size()));
     IsolateTally tally(q.sites);
-    db::forEach(db::Cnxn(0), sql, period.second, [&](const db::Row& r) {
+    db::forEach(db::Cnxn(0), sql, periodAndSites(q), [&](const db::Row& r) {
         const int site = tally.siteOf(r[0].toString());
         if (site >= 0)
             tally.add(site, r[1].trimmed().toUpper(), bandOf(r[2], r[3]), r[4].toString());

@@ -206,7 +206,9 @@ void writeRemisolPatient(const OrderSelection& s)
 
 void writeBiochemistry(const OrderSelection& s, BioRequestWriter& requests, SaveOutcome& outcome)
 {
-    const QStringList glucose = glucoseCodes();
+    // The glucose codes count only when the order is marked for a glucose
+    // bottle: an order without that mark does not read the site's options.
+    const QStringList glucose = s.glucoseBottle ? glucoseCodes() : QStringList();
     const QStringList& bloodTests = s.serum ? s.serumTests : s.plasmaTests;
     const BioDefinitions defs(s.longNames, bloodTests + s.urineTests + s.csfTests + s.fluidTests);
     auto add = [&](const QStringList& names, const QString& sampleType, bool bottleCounts) {

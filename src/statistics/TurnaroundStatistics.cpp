@@ -212,43 +212,49 @@ TatList ReadTurnaround(int department, const QList<TatTest>& tests, const TatFil
         }
         out.rows.append(current);
     };
+    // The rows are taken as they come, by column number (the order of the
+    // statement's columns above): a month holds tens of thousands of results,
+    // and keeping them all first and looking each column up by its name cost
+    // as much again as reading them.
+    enum Column { SampleID, DoB, Sex, GP, Ward, Clinician, RunDate, RecDate, FinishTime, First };
     qint64 sample = -1;
-    for (const db::Row& r : db::rows(0, sql, all)) {
-        const qint64 id = r["SampleID"].toLongLong();
+    db::forEach(db::Cnxn(0), sql, all, [&](const db::Row& r) {
+        const qint64 id = r[SampleID].toLongLong();
         if (id != sample) {
             finish();
             sample = id;
             any = false;
             current = TatRow{};
             current.sampleId = id;
-            current.dob = r["DoB"].toDateTime();
-            current.sex = r["Sex"].toString();
-            current.gp = r["GP"].toString();
-            current.ward = r["Ward"].toString();
-            current.clinician = r["Clinician"].toString();
-            current.runDate = r["RunDate"].toDateTime();
-            current.timeIn = r["RecDate"].toDateTime();
-            current.timeOut = r["FinishTime"].toDateTime();
+            current.dob = r[DoB].toDateTime();
+            current.sex = r[Sex].toString();
+            current.gp = r[GP].toString();
+            current.ward = r[Ward].toString();
+            current.clinician = r[Clinician].toString();
+            current.runDate = r[RunDate].toDateTime();
+            current.timeIn = r[RecDate].toDateTime();
+            current.timeOut = r[FinishTime].toDateTime();
             current.results = QStringList(tests.size());
         }
         if (haem) {
             for (int i = 0; i < tests.size(); ++i) {
-                const QString v = r[QStringLiteral("V%1").arg(i)].trimmed();
+                const QString v = r[First + i].trimmed();
                 if (!v.isEmpty()) {
                     current.results[i] = v;
                     any = true;
                 }
             }
-            continue;
+            return true;
         }
-        const QString result = r["Result"].trimmed();
+        const QString result = r[First + 1].trimmed();
         if (!IsNumeric(result))
-            continue;
-        for (int i : columnsOfCode.value(r["Code"].trimmed().toUpper())) {
+            return true;
+        for (int i : columnsOfCode.value(r[First].trimmed().toUpper())) {
             current.results[i] = result;
             any = true;
         }
-    }
+        return true;
+    });
     finish();
     return out;
 }
