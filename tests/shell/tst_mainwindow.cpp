@@ -131,6 +131,25 @@ QDateTime minutesAgo(int m)
     return QDateTime::currentDateTime().addSecs(-60 * m);
 }
 
+// Work waiting in every panel: haematology not printed (501), biochemistry
+// (502) and endocrinology (503) without results, an urgent sample with a
+// coagulation request (504).
+void addWorkForEveryPanel()
+{
+    db::Connection& c = qvtest::conn();
+    db::insert(c, QStringLiteral("HaemResults"),
+               {{QStringLiteral("SampleID"), 501}, {QStringLiteral("RunDateTime"), minutesAgo(30)}, {QStringLiteral("Printed"), 0}});
+    db::insert(c, QStringLiteral("BioRequests"),
+               {{QStringLiteral("SampleID"), 502}, {QStringLiteral("Code"), QStringLiteral("NA")},
+                {QStringLiteral("AnalyserID"), QStringLiteral("A")}, {QStringLiteral("DateTime"), minutesAgo(30)}});
+    db::insert(c, QStringLiteral("EndRequests"), {{QStringLiteral("SampleID"), 503}, {QStringLiteral("Code"), QStringLiteral("TSH")},
+                                                 {QStringLiteral("DateTime"), minutesAgo(30)}});
+    db::insert(c, QStringLiteral("Demographics"),
+               {{QStringLiteral("SampleID"), 504}, {QStringLiteral("RecDate"), minutesAgo(20)},
+                {QStringLiteral("RunDate"), minutesAgo(20)}, {QStringLiteral("Urgent"), 1}});
+    db::insert(c, QStringLiteral("CoagRequests"), {{QStringLiteral("SampleID"), 504}, {QStringLiteral("Code"), QStringLiteral("2")}});
+}
+
 // A file standing for a program file of the given version (no stamp: empty).
 void programFile(const QString& folder, const QString& name, const QString& version, bool executable = true)
 {
@@ -570,18 +589,7 @@ private slots:
         QFETCH(bool, autoRefresh);
         allDepartments(true);
         URGENT.setAll(true);
-        db::Connection& c = qvtest::conn();
-        db::insert(c, QStringLiteral("HaemResults"),
-                   {{QStringLiteral("SampleID"), 501}, {QStringLiteral("RunDateTime"), minutesAgo(30)}, {QStringLiteral("Printed"), 0}});
-        db::insert(c, QStringLiteral("BioRequests"),
-                   {{QStringLiteral("SampleID"), 502}, {QStringLiteral("Code"), QStringLiteral("NA")},
-                    {QStringLiteral("AnalyserID"), QStringLiteral("A")}, {QStringLiteral("DateTime"), minutesAgo(30)}});
-        db::insert(c, QStringLiteral("EndRequests"), {{QStringLiteral("SampleID"), 503}, {QStringLiteral("Code"), QStringLiteral("TSH")},
-                                                     {QStringLiteral("DateTime"), minutesAgo(30)}});
-        db::insert(c, QStringLiteral("Demographics"),
-                   {{QStringLiteral("SampleID"), 504}, {QStringLiteral("RecDate"), minutesAgo(20)},
-                    {QStringLiteral("RunDate"), minutesAgo(20)}, {QStringLiteral("Urgent"), 1}});
-        db::insert(c, QStringLiteral("CoagRequests"), {{QStringLiteral("SampleID"), 504}, {QStringLiteral("Code"), QStringLiteral("2")}});
+        addWorkForEveryPanel();
         frmMain w;
         w.chkAutoRefresh->setChecked(autoRefresh);
         w.activate();
@@ -601,16 +609,7 @@ private slots:
     {
         allDepartments(true);
         URGENT.setAll(true);
-        db::Connection& c = qvtest::conn();
-        db::insert(c, QStringLiteral("HaemResults"),
-                   {{QStringLiteral("SampleID"), 501}, {QStringLiteral("RunDateTime"), minutesAgo(30)}, {QStringLiteral("Printed"), 0}});
-        db::insert(c, QStringLiteral("BioRequests"),
-                   {{QStringLiteral("SampleID"), 502}, {QStringLiteral("Code"), QStringLiteral("NA")},
-                    {QStringLiteral("AnalyserID"), QStringLiteral("A")}, {QStringLiteral("DateTime"), minutesAgo(30)}});
-        db::insert(c, QStringLiteral("Demographics"),
-                   {{QStringLiteral("SampleID"), 504}, {QStringLiteral("RecDate"), minutesAgo(20)},
-                    {QStringLiteral("RunDate"), minutesAgo(20)}, {QStringLiteral("Urgent"), 1}});
-        db::insert(c, QStringLiteral("CoagRequests"), {{QStringLiteral("SampleID"), 504}, {QStringLiteral("Code"), QStringLiteral("2")}});
+        addWorkForEveryPanel();
         frmMain w;
         w.chkAutoRefresh->setChecked(true);
         w.activate();
