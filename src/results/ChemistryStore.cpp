@@ -275,12 +275,19 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
         tx->commit();
 }
 
-void AddTypedResult(const TypedResult& r)
+bool AddTypedResult(const TypedResult& r)
 {
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    // The tab checked its own list; another workstation or an analyser may
+    // have stored the test since, and a second row would leave two results.
+    results::holdResultCode(c, results::chemistry(ChemPrefix(r.tab)), r.sample, r.code);
+    if (db::exists(c, QStringLiteral("SELECT 1 FROM %1 WHERE SampleID = ? AND Code = ?").arg(resultsTable(r.tab)),
+                   {r.sample, r.code}))
+        return false;
     chemistrystore::storeTyped(c, r.tab, r.sample, {r});
     tx.commit();
+    return true;
 }
 
 void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode)

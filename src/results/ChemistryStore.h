@@ -104,7 +104,9 @@ void ValidateTests(const QString& department, qint64 sample, const QStringList& 
 // Inserts the unvalidated, unprinted row and, in the same transaction, removes
 // the request it satisfies (blood gas: marks the sample's ForBGA instead). A
 // biochemistry creatinine moves the automatic eGFR with it (FollowCreatinine).
-void AddTypedResult(const TypedResult& r);
+// False, and nothing written, when the sample already holds a result of the
+// code (stored elsewhere since the tab was read).
+bool AddTypedResult(const TypedResult& r);
 // The bad-sample result: valid and printed under the user's code.
 void MarkResultValidPrinted(ChemTab tab, qint64 sample, const QString& code, const QString& userCode);
 // Deletes the sample's result row of the code (its repeats stay); a

@@ -383,25 +383,33 @@ QString PhoneMarkTip(const QString& mark)
     return QString();
 }
 
+CodeExpansion ReplaceCommentCode(const QString& text, int from, int length, const QString& replacement)
+{
+    const QString head = text.left(from) + replacement;
+    return CodeExpansion{head + text.mid(from + length), int(head.size())};
+}
+
 std::optional<CodeExpansion> ExpandBioComment(const QString& text, int caret, const CodeLookup& lookup)
 {
     const int p = std::clamp(caret, 0, int(text.size()));
     if (text.trimmed().isEmpty() || p < 3)
         return std::nullopt;
-    int cut = 0;
+    // The code stands at [from, from + length); what follows it stays.
+    int from = p - 2, length = 2;
     QString expansion = lookup(text.mid(p - 2, 2));
-    if (!expansion.isEmpty()) {
-        cut = 2;
-    } else if (expansion = lookup(text.mid(p - 3, 3)); !expansion.isEmpty()) {
-        cut = 3;
-    } else {
-        const QString pair = text.mid(p - 1, 2);
-        expansion = lookup(pair);
-        if (expansion.isEmpty())
-            expansion = pair;
-        cut = 1;
+    if (expansion.isEmpty()) {
+        from = p - 3;
+        length = 3;
+        expansion = lookup(text.mid(p - 3, 3));
     }
-    return CodeExpansion{text.left(p - cut) + expansion};
+    if (expansion.isEmpty()) {
+        from = p - 1;
+        length = 2;
+        expansion = lookup(text.mid(p - 1, 2));
+        if (expansion.isEmpty())
+            expansion = text.mid(p - 1, 2);
+    }
+    return ReplaceCommentCode(text, from, length, expansion);
 }
 
 std::optional<CodeExpansion> ExpandBgaComment(const QString& text, int caret, const CodeLookup& lookup)
@@ -411,7 +419,7 @@ std::optional<CodeExpansion> ExpandBgaComment(const QString& text, int caret, co
         return std::nullopt;
     const QString code = text.mid(p - 2, 2).toUpper();
     const QString expansion = lookup(code);
-    return CodeExpansion{text.left(p - 2) + (expansion.isEmpty() ? code : expansion)};
+    return ReplaceCommentCode(text, p - 2, 2, expansion.isEmpty() ? code : expansion);
 }
 
 std::optional<CodeExpansion> ExpandImmComment(const QString& text, int caret, const CodeLookup& lookup)
@@ -421,8 +429,7 @@ std::optional<CodeExpansion> ExpandImmComment(const QString& text, int caret, co
         return std::nullopt;
     const QString code = text.mid(p - 3, 3).toUpper();
     const QString expansion = lookup(code);
-    const QString head = text.left(p - 3) + (expansion.isEmpty() ? code : expansion);
-    return CodeExpansion{head + text.mid(p), int(head.size())};
+    return ReplaceCommentCode(text, p - 3, 3, expansion.isEmpty() ? code : expansion);
 }
 
 std::optional<CodeExpansion> ExpandEndComment(const QString& text, int caret, const CodeLookup& lookup)
@@ -433,9 +440,32 @@ std::optional<CodeExpansion> ExpandEndComment(const QString& text, int caret, co
     for (int n = 3; n >= 1; --n) {
         const QString expansion = lookup(text.mid(p - n, n));
         if (!expansion.isEmpty())
-            return CodeExpansion{text.left(p - n) + expansion};
+            return ReplaceCommentCode(text, p - n, n, expansion);
     }
-    return CodeExpansion{text.left(p)};
+    return CodeExpansion{text, p};
+}
+
+std::optional<CodeExpansion> ExpandDemographicComment(const QString& text, int caret, const CodeLookup& lookup)
+{
+    if (text.size() < 2)
+        return std::nullopt;
+    const int p = std::clamp(caret, 0, int(text.size()));
+    struct Try {
+        int from;
+        int length;
+    };
+    for (const Try& t : {Try{p - 2, 3}, Try{p - 2, 2}, Try{p - 1, 1}}) {
+        if (t.from < 0 || t.from + t.length > text.size())
+            continue;
+        // List codes carry no blanks: the blank after "nf" is the user's, not the code's.
+        const QString code = text.mid(t.from, t.length);
+        if (code != code.trimmed())
+            continue;
+        const QString expanded = lookup(code);
+        if (!expanded.isEmpty())
+            return ReplaceCommentCode(text, t.from, t.length, expanded);
+    }
+    return std::nullopt;
 }
 
 } // namespace qv

@@ -102,23 +102,31 @@ struct CodeExpansion {
     QString text;   // the box's new text
     int caret = -1; // where the caret goes; -1: to the end
 };
+// F2 in a comment box replaces the code typed before the caret by its text.
+// What the user typed after the code always stays (a code is often expanded
+// in the middle of a comment), and the caret goes after the text put in.
+// The comment with [from, from + length) replaced by `replacement`:
+CodeExpansion ReplaceCommentCode(const QString& text, int from, int length, const QString& replacement);
 // Biochemistry comment: nothing (nullopt) when the trimmed text is empty or
 // fewer than 3 characters stand before the caret. Otherwise the two, else the
 // three characters before the caret are replaced by their text; failing both,
-// the character before the caret and the one after it, or their text. Text
-// after the caret is dropped.
+// the character before the caret and the one after it, when they are a code.
 std::optional<CodeExpansion> ExpandBioComment(const QString& text, int caret, const CodeLookup& lookup);
 // Blood gas comment: the two characters before the caret, upper-cased, or
 // their text; nothing with fewer than 2 characters in all or before the caret.
 std::optional<CodeExpansion> ExpandBgaComment(const QString& text, int caret, const CodeLookup& lookup);
 // Immunology comment (and the comment editor): the three characters before the
 // caret, upper-cased, or their text; nothing when the trimmed text is shorter
-// than 2 characters or fewer than 3 stand before the caret. The text after the
-// caret is kept; the caret goes after the replacement.
+// than 2 characters or fewer than 3 stand before the caret.
 std::optional<CodeExpansion> ExpandImmComment(const QString& text, int caret, const CodeLookup& lookup);
 // Endocrinology comment: the longest code of 3, 2 or 1 characters before the
-// caret is replaced by its text; with none, the text up to the caret is kept.
+// caret is replaced by its text; with none, the text stays as it is.
 // Nothing when the trimmed text or the part before the caret is shorter than 3.
 std::optional<CodeExpansion> ExpandEndComment(const QString& text, int caret, const CodeLookup& lookup);
+// Demographic comment: the code typed just before the caret, tried as the two
+// characters before it with the one after it, the two before it, or the one
+// before it (a candidate with a blank at either end names none); nothing when
+// the comment is shorter than 2 characters or no code is found.
+std::optional<CodeExpansion> ExpandDemographicComment(const QString& text, int caret, const CodeLookup& lookup);
 
 } // namespace qv

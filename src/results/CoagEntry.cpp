@@ -6,6 +6,7 @@
 #include "frame/core/SiteRoles.h"
 #include "frame/core/basOptions.h"
 #include "results/EntryDepartments.h"
+#include "results/ChemistryView.h"
 #include "results/ResultSupport.h"
 #include "results/basCoagulation.h"
 #include <cmath>
@@ -198,12 +199,16 @@ void SaveCoag(const CoagSave& s)
     tx.commit();
 }
 
-bool AddManualCoag(const CoagManual& m)
+CoagAdded AddManualCoag(const CoagManual& m)
 {
     const QString code = CoagCodeFor(m.testName).trimmed();
     const bool bad = !COAGBAD().trimmed().isEmpty() && code.compare(COAGBAD().trimmed(), Qt::CaseInsensitive) == 0;
     db::Connection& c = db::Cnxn(0);
     db::Transaction tx(c);
+    // Two workstations adding the test at once: the second finds the first's row.
+    db::holdUntilCommit(c, QStringLiteral("quorvane results coag %1 %2").arg(m.sample).arg(code.toLower()));
+    if (db::exists(c, QStringLiteral("SELECT 1 FROM CoagResults WHERE SampleID = ? AND Code = ?"), {m.sample, code}))
+        return CoagAdded::AlreadyStored;
     QDateTime now = m.now;
     now.setTime(QTime(now.time().hour(), now.time().minute()));
     db::insert(c, QStringLiteral("CoagResults"),
@@ -220,7 +225,7 @@ bool AddManualCoag(const CoagManual& m)
         db::exec(c, QStringLiteral("UPDATE CoagResults SET Valid = 1, Printed = 1, UserName = ? WHERE SampleID = ? AND Code = ?"),
                  {m.userCode, m.sample, code});
     tx.commit();
-    return bad;
+    return bad ? CoagAdded::BadSample : CoagAdded::Stored;
 }
 
 void DeleteCoagTest(qint64 sample, const QString& code)
@@ -274,13 +279,17 @@ std::optional<CoagCommentExpansion> ExpandCoagComment(const QString& text, int c
     const int p = std::clamp(caret, 0, int(text.size()));
     if (text.trimmed().isEmpty() || p < 3)
         return std::nullopt;
+    auto replaced = [&](int from, int length, const QString& t) {
+        const CodeExpansion e = ReplaceCommentCode(text, from, length, t);
+        return CoagCommentExpansion{e.text, e.caret};
+    };
     if (const QString t = lookup(text.mid(p - 3, 3)); !t.isEmpty())
-        return CoagCommentExpansion{text.left(p - 3) + t};
+        return replaced(p - 3, 3, t);
     if (const QString t = lookup(text.mid(p - 2, 2)); !t.isEmpty())
-        return CoagCommentExpansion{text.left(p - 2) + t};
+        return replaced(p - 2, 2, t);
     const QString two = text.mid(p - 1, 2);
     const QString t = lookup(two);
-    return CoagCommentExpansion{text.left(p - 1) + (t.isEmpty() ? two : t)};
+    return replaced(p - 1, int(two.size()), t.isEmpty() ? two : t);
 }
 
 } // namespace qv

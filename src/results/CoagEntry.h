@@ -83,14 +83,16 @@ void SaveCoag(const CoagSave& s);
 
 // A result typed on the tab, stored at once ("Manual", not valid, not
 // printed); the bad-sample code (option COAGBAD) is stored valid and printed
-// under the user. True when it is the bad-sample code.
+// under the user. Nothing is written when the sample already holds a result of
+// the test (stored elsewhere since the tab was read).
 struct CoagManual {
     qint64 sample = 0;
     QString testName, result, units, userCode;
     QDate runDate;
     QDateTime now;
 };
-bool AddManualCoag(const CoagManual& m);
+enum class CoagAdded { Stored, BadSample, AlreadyStored };
+CoagAdded AddManualCoag(const CoagManual& m);
 
 // Deletes the sample's rows of a test in every unit.
 void DeleteCoagTest(qint64 sample, const QString& code);
@@ -117,10 +119,12 @@ QString StoredWarfarin(qint64 sample);
 
 // F2 in the coagulation comment: the three, else the two characters ending at
 // the caret, else the two starting before it, are replaced by their text;
-// what followed the caret is dropped. Nothing when the trimmed comment is empty
-// or fewer than three characters stand before the caret.
+// what followed them stays and the caret goes after the text
+// (`ReplaceCommentCode`). Nothing when the trimmed comment is empty or fewer
+// than three characters stand before the caret.
 struct CoagCommentExpansion {
     QString text;
+    int caret = -1;
 };
 std::optional<CoagCommentExpansion> ExpandCoagComment(const QString& text, int caret,
                                                      const std::function<QString(const QString&)>& lookup);

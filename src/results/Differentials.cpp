@@ -26,7 +26,10 @@ qint64 DiffCounter::sum() const
 DiffCounter::Press DiffCounter::press(const QString& key, const QString& wbc)
 {
     reachedHundred = false;
-    if (total == 100)
+    // The counts on show, however they came (a stored differential, counts
+    // typed by hand), never go past 100 cells.
+    total = sum();
+    if (total >= 100)
         return Press::Full;
     const QString k = key.toUpper();
     Press p = Press::Ignored;
@@ -103,7 +106,8 @@ qint64 DifferentialTotal(const DiffTable& t)
 
 QString DiffAbsolute(const QString& count, const QString& wbc)
 {
-    if (count.trimmed().isEmpty())
+    // Without a white cell count there is no absolute: 0.0 would read as none of the cells.
+    if (count.trimmed().isEmpty() || !IsNumeric(wbc.trimmed()))
         return QString();
     return Format(Val(count.trimmed()) * Val(wbc) / 100.0, QStringLiteral("0.0"));
 }
@@ -139,11 +143,12 @@ void SaveDifferential(qint64 sample, const DiffTable& t, const QString& wbc, boo
         const bool named = !r.cell.trimmed().isEmpty();
         // A count typed over a counted one keeps no absolute of the old count.
         const bool counted = named && !r.count.trimmed().isEmpty();
+        const QString absolute = counted ? DiffAbsolute(r.count, wbc) : QString();
         row.append({QStringLiteral("Key%1").arg(i), named ? QVariant(r.key) : db::nullText()});
         row.append({QStringLiteral("Wording%1").arg(i), named ? QVariant(r.cell) : db::nullText()});
         row.append({QStringLiteral("P%1").arg(i), counted ? QVariant(Val(r.count.trimmed())) : db::nullDouble()});
         row.append({QStringLiteral("A%1").arg(i),
-                    counted ? QVariant(Val(DiffAbsolute(r.count, wbc))) : db::nullDouble()});
+                    absolute.isEmpty() ? db::nullDouble() : QVariant(Val(absolute))});
     }
     row.append({QStringLiteral("prndiff"), print ? 1 : 0});
     row.append({QStringLiteral("Operator"), user});

@@ -27,7 +27,7 @@ struct DiffCounter {
     qint64 total = 0; // cells counted so far (recomputed after a counted key)
 
     enum class Press { Counted, Ignored, Full };
-    // Full: the total is exactly 100 (beep, nothing changes). Otherwise the
+    // Full: the rows already hold 100 cells or more (beep, nothing changes). Otherwise the
     // key counts on the first row whose key it is (upper-cased), with the
     // absolute count from the white cell count, and the total is worked out
     // again; reachedHundred tells whether that made 100 (beep).
@@ -53,7 +53,8 @@ std::optional<DifferentialCount> LoadDifferential(qint64 sample, const DiffTable
 // The total the save checks: the counts' leading numbers added up, whole.
 qint64 DifferentialTotal(const DiffTable& t);
 // The absolute count of a count: count x WBC / 100, "0.0"; empty for an
-// empty count. Counted by key or typed by hand, the absolute is this.
+// empty count or a white cell count that is no number. Counted by key or
+// typed by hand, the absolute is this.
 QString DiffAbsolute(const QString& count, const QString& wbc);
 // Stores the count (a row without a name as NULLs, an empty count as NULL,
 // never as 0), each absolute worked out from its count and the white count,

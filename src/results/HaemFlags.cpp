@@ -164,16 +164,22 @@ QStringList Advia60FlagTexts(const QString& flags)
     QStringList out;
     const QString t = trimBlanks(flags);
     QString piece;
+    auto add = [&] {
+        const QString p = piece.trimmed();
+        out.append(p.size() == 2 ? FlagCodeToText(p) : p);
+        piece.clear();
+    };
     for (int i = 0; i < t.size(); ++i) {
         if (t.at(i) == QLatin1Char('\r')) {
-            const QString p = piece.trimmed();
-            out.append(p.size() == 2 ? FlagCodeToText(p) : p);
-            piece.clear();
+            add();
             ++i; // the line feed
             continue;
         }
         piece += t.at(i);
     }
+    // A last flag the analyser sent without its line end is a flag all the same.
+    if (!piece.trimmed().isEmpty())
+        add();
     return out;
 }
 

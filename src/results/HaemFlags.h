@@ -23,7 +23,7 @@ QString FlagCodeToText(const QString& code, bool repeatScreen = false);
 QStringList AdviaFlagTexts(const QString& flags, bool repeatScreen = false);
 // The lines of an ADVIA 60 flag text: each piece ended by a carriage return
 // (and its line feed), a two-character piece as its code's text; text after
-// the last carriage return is not listed.
+// the last carriage return is a flag too.
 QStringList Advia60FlagTexts(const QString& flags);
 
 // A morphology flag of a run: the list line ("Left Shift +") and the grid

@@ -1,5 +1,6 @@
 #include "results/HaemRepeatRuns.h"
 #include "db/Sql.h"
+#include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "db/schema/Schema.h"
 #include "frame/core/ErrorTrap.h"
@@ -113,8 +114,15 @@ void UpdateHaem(const QString& table, const HaemRun& from, const QDateTime& targ
         return;
     params.append(from.sample);
     params.append(targetRun);
-    db::exec(0, QStringLiteral("UPDATE %1 SET %2 WHERE SampleID = ? AND RunDateTime = ?").arg(t, sets.join(QStringLiteral(", "))),
-             params);
+    // A run another workstation moved or removed since the viewer read it: the
+    // values bound for it would go nowhere, and a swap would lose the other run's.
+    if (db::exec(0, QStringLiteral("UPDATE %1 SET %2 WHERE SampleID = ? AND RunDateTime = ?").arg(t, sets.join(QStringLiteral(", "))),
+                 params)
+        == 0)
+        throw db::ConcurrencyError(QStringLiteral("The haematology run of sample %1 at %2 was changed or removed since it was read.")
+                                       .arg(from.sample)
+                                       .arg(targetRun.toString(Qt::ISODateWithMs)),
+                                   QString(), 0);
 }
 
 void SwapHaemRuns(const HaemRun& current, const HaemRun& repeat, const QList<HaemRepeatColumn>& columns,

@@ -42,6 +42,8 @@ struct HaemCarry {
 };
 // Copies the carried values of `from` into the row of `table` ("HaemResults"
 // or "HaemRepeats") with that sample and run time (an empty value as NULL).
+// db::ConcurrencyError when no such row is stored any more; a swap or move
+// then leaves both runs as they were.
 void UpdateHaem(const QString& table, const HaemRun& from, const QDateTime& targetRun,
                 const QList<HaemRepeatColumn>& columns, const HaemCarry& carry);
 // The current result and the repeat exchange their carried values, and the

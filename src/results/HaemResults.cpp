@@ -1,5 +1,6 @@
 #include "results/HaemResults.h"
 #include "db/Sql.h"
+#include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/TextWidths.h"
@@ -123,6 +124,17 @@ void SaveHaemRow(const HaemSave& s)
         return list.contains(name, Qt::CaseInsensitive);
     };
     db::Transaction t;
+    if (!s.valid && !s.withdraw) {
+        const QList<db::Row> stored =
+            db::rows(t.connection(),
+                     QStringLiteral("SELECT Valid FROM HaemResults WHERE SampleID = ?") + t.connection().dialect().rowLock(),
+                     {s.sample});
+        if (!stored.isEmpty() && stored.first()["Valid"].toBool())
+            throw db::ConcurrencyError(
+                QStringLiteral("The haematology results of sample %1 were validated at another workstation since they were read.")
+                    .arg(s.sample),
+                QString(), 0);
+    }
     ArchiveHaem(QString::number(s.sample));
 
     db::Values v{{QStringLiteral("SampleID"), s.sample}};

@@ -59,6 +59,10 @@ const QStringList& HaemFlagColumns();
 struct HaemSave {
     qint64 sample = 0;
     bool valid = false;
+    // The un-validate button: a stored validation is withdrawn. Without it a
+    // save that is not a validation never lowers a stored one (another
+    // workstation validated the sample after this screen read it).
+    bool withdraw = false;
     QString user;      // Operator
     QDate runDate;     // a new row's RunDate
     QDateTime now;     // a new row's RunDateTime
@@ -73,7 +77,9 @@ struct HaemSave {
     QString condition;     // trimmed; empty keeps the stored one
 };
 // The archive copy, the row (insert or update), the white-count channels and
-// the condition, in one transaction. Raises on a failure (nothing stored).
+// the condition, in one transaction. Raises on a failure (nothing stored);
+// db::ConcurrencyError when the stored row is validated and the save neither
+// validates nor withdraws.
 void SaveHaemRow(const HaemSave& s);
 
 // Save Comment: the row is to be sent again (HealthLink 0).

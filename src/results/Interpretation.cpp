@@ -23,22 +23,24 @@ QString ladder(double v, const BIEResult& br)
 QString checkEntry(const QString& module, const QString& procedure, const QString& table, const QString& ShortName,
                    const QString& Units, const QString& SampleTypeText)
 {
-    QString out;
+    // A check the database could not answer refuses the test: an empty answer
+    // would let any test be added.
+    QString out = QStringLiteral("Test Name");
     trap(module, procedure, [&] {
         const auto defs = db::rows(0,
                                    QStringLiteral("SELECT SampleType, Units FROM %1 WHERE ShortName = ? "
                                                   "ORDER BY CASE WHEN InUse = 1 THEN 0 ELSE 1 END LIMIT 1")
                                        .arg(table),
                                    {ShortName});
-        if (defs.isEmpty()) {
-            out = QStringLiteral("Test Name");
+        if (defs.isEmpty())
             return;
-        }
         const QString typeCode = ListCodeFor(QStringLiteral("ST"), SampleTypeText);
         if (defs.first()["SampleType"].trimmed().compare(typeCode, Qt::CaseInsensitive) != 0)
             out = QStringLiteral("Sample Type");
         else if (defs.first()["Units"].trimmed().compare(Units.trimmed(), Qt::CaseInsensitive) != 0)
             out = QStringLiteral("Units");
+        else
+            out.clear();
     });
     return out;
 }

@@ -481,7 +481,8 @@ std::optional<HaemCommentExpansion> ExpandHaemComment(const QString& text, int c
         const QString t = lookup(code);
         if (t.isEmpty())
             return std::nullopt;
-        return HaemCommentExpansion{text.left(start) + t};
+        const CodeExpansion e = ReplaceCommentCode(text, start, int(code.size()), t);
+        return HaemCommentExpansion{e.text, e.caret};
     };
     if (auto e = tryCode(caret - 3, 3))
         return e;
@@ -489,7 +490,7 @@ std::optional<HaemCommentExpansion> ExpandHaemComment(const QString& text, int c
         return e;
     if (auto e = tryCode(caret - 1, caret < text.size() ? 2 : 1))
         return e;
-    return HaemCommentExpansion{text.left(caret + 1)};
+    return HaemCommentExpansion{text, caret};
 }
 
 QString RangeBasisNote(bool dobEmpty, bool sexEmpty)

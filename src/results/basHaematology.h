@@ -139,11 +139,11 @@ bool HaemResultAccepted(const QString& text, bool esr);
 // stand before the caret. Otherwise the 3, then
 // the 2 characters ending at the caret, then the 2 starting at the character
 // before it, name a code (a candidate with a blank at either end names
-// none): its text replaces them, the text after the caret is
-// dropped and the caret goes to the end. Without a code the text is cut after
-// the character that follows the caret.
+// none): its text replaces them, what followed them stays and the caret goes
+// after the text (`ReplaceCommentCode`). Without a code the text stays.
 struct HaemCommentExpansion {
     QString text;
+    int caret = -1;
 };
 std::optional<HaemCommentExpansion> ExpandHaemComment(const QString& text, int caret,
                                                       const std::function<QString(const QString&)>& lookup);

@@ -323,6 +323,10 @@ private slots:
         QCOMPARE(r["Valid"].toInt(), 0);
         QCOMPARE(r["RunTime"].toDateTime(), QDateTime(Today, QTime(10, 20)));
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests WHERE SampleID = 60")), 1);
+        // The same test stored meanwhile at another workstation: refused, no second row.
+        t.value = QStringLiteral("141");
+        QVERIFY(!qv::AddTypedResult(t));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults WHERE SampleID = 60 AND Code = 'NA'")), 1);
 
         db::exec(0, QStringLiteral("UPDATE BioResults SET HealthLink = 1"));
         qv::SetResultComment(qv::ChemTab::Bio, 60, QStringLiteral("NA"), QString(120, QLatin1Char('x')));

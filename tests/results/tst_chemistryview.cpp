@@ -241,18 +241,30 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("bio: two characters") << "bio" << "Sample hb" << 9 << true << "Sample Haemolysed sample";
         QTest::newRow("bio: nothing known leaves the text") << "bio" << "Sample xy" << 9 << true << "Sample xy";
-        QTest::newRow("bio: text after the caret goes") << "bio" << "Note hb and more" << 7 << true
-                                                        << "Note Haemolysed sample";
+        QTest::newRow("bio: text after the caret kept") << "bio" << "Note hb and more" << 7 << true
+                                                        << "Note Haemolysed sample and more";
+        QTest::newRow("bio: nothing known in the middle leaves the text") << "bio" << "Note xy and more" << 7 << true
+                                                                          << "Note xy and more";
         QTest::newRow("bio: too few before the caret") << "bio" << "hb" << 2 << false << "";
         QTest::newRow("blood gas: upper-cased when unknown") << "bga" << "ab" << 2 << true << "AB";
         QTest::newRow("blood gas: one character") << "bga" << "a" << 1 << false << "";
+        QTest::newRow("blood gas: text after the caret kept") << "bga" << "See hb now" << 6 << true
+                                                              << "See HB now";
         QTest::newRow("immunology: three characters") << "imm" << "See lip" << 7 << true << "See Lipaemic sample";
         QTest::newRow("immunology: unknown upper-cased") << "imm" << "See abc" << 7 << true << "See ABC";
         QTest::newRow("immunology: text after the caret kept") << "imm" << "See lip today" << 7 << true
                                                                << "See Lipaemic sample today";
         QTest::newRow("endocrinology: the two-letter code") << "end" << "Xip" << 3 << true << "X[lipid]";
-        QTest::newRow("endocrinology: none kept to the caret") << "end" << "abcdef" << 3 << true << "abc";
+        QTest::newRow("endocrinology: no code leaves the text") << "end" << "abcdef" << 3 << true << "abcdef";
+        QTest::newRow("endocrinology: text after the caret kept") << "end" << "Xip more" << 3 << true
+                                                                  << "X[lipid] more";
         QTest::newRow("endocrinology: too short") << "end" << "ab" << 2 << false << "";
+        QTest::newRow("demographic: two before the caret") << "demo" << "Patient hb" << 10 << true
+                                                           << "Patient Haemolysed sample";
+        QTest::newRow("demographic: text after the caret kept") << "demo" << "Patient hb fasting" << 10 << true
+                                                                << "Patient Haemolysed sample fasting";
+        QTest::newRow("demographic: no code, nothing") << "demo" << "Patient xy" << 10 << false << "";
+        QTest::newRow("demographic: one character") << "demo" << "h" << 1 << false << "";
     }
     void commentCodes()
     {
@@ -267,6 +279,8 @@ private slots:
             e = qv::ExpandBgaComment(text, caret, lookup);
         else if (kind == QLatin1String("imm"))
             e = qv::ExpandImmComment(text, caret, lookup);
+        else if (kind == QLatin1String("demo"))
+            e = qv::ExpandDemographicComment(text, caret, lookup);
         else
             e = qv::ExpandEndComment(text, caret, lookup);
         QCOMPARE(e.has_value(), done);

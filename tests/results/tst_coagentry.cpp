@@ -195,11 +195,14 @@ private slots:
         m.userCode = QStringLiteral("AB");
         m.runDate = QDate(2024, 3, 5);
         m.now = QDateTime(QDate(2024, 3, 5), QTime(10, 0, 31));
-        QVERIFY(!qv::AddManualCoag(m));
+        QCOMPARE(qv::AddManualCoag(m), qv::CoagAdded::Stored);
+        // Stored meanwhile at another workstation: no second row of the test.
+        m.result = QStringLiteral("13.0");
+        QCOMPARE(qv::AddManualCoag(m), qv::CoagAdded::AlreadyStored);
         m.testName = QStringLiteral("BAD SAMPLE");
         m.result = QStringLiteral("Clotted");
         m.units = QString();
-        QVERIFY(qv::AddManualCoag(m));
+        QCOMPARE(qv::AddManualCoag(m), qv::CoagAdded::BadSample);
         const QList<db::Row> rows = db::rows(
             0, QStringLiteral("SELECT Code, Valid, Printed, UserName, Analyser, RunTime FROM CoagResults ORDER BY Code"));
         QCOMPARE(rows.size(), 2);
@@ -225,8 +228,9 @@ private slots:
         QTest::newRow("two-letter code at the end") << "See AB" << 6 << "See Abnormal clotting";
         QTest::newRow("three-letter code") << "x ANT" << 5 << "x Anticoagulated";
         QTest::newRow("caret after the second character") << "AB" << 2 << "-";
-        QTest::newRow("code starting before the caret") << "xyABq" << 3 << "xyAbnormal clotting";
-        QTest::newRow("no code: text after the caret dropped") << "hello world" << 5 << "hello ";
+        QTest::newRow("code starting before the caret") << "xyABq" << 3 << "xyAbnormal clottingq";
+        QTest::newRow("text after the caret kept") << "See AB today" << 6 << "See Abnormal clotting today";
+        QTest::newRow("no code: the text stays") << "hello world" << 5 << "hello world";
         QTest::newRow("blank comment") << "   " << 3 << "-";
     }
 

@@ -222,6 +222,29 @@ private slots:
         QCOMPARE(check(shortName, units, sampleType), expected);
     }
 
+    // A check the database cannot answer refuses the test rather than pass it.
+    void failedEntryCheckRefuses_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("shortName");
+        QTest::addColumn<QString>("units");
+        QTest::newRow("biochemistry") << "Bio" << "Creat" << "umol/L";
+        QTest::newRow("immunology") << "Imm" << "IgG" << "g/L";
+    }
+    void failedEntryCheckRefuses()
+    {
+        QFETCH(QString, dept);
+        QFETCH(QString, shortName);
+        QFETCH(QString, units);
+        const auto check = dept == "Bio" ? qv::Check_Bio : qv::Check_Imm;
+        QCOMPARE(check(shortName, units, "Serum"), QString());
+        db::exec(0, QStringLiteral("ALTER TABLE %1TestDefinitions RENAME TO DefinitionsAway").arg(dept));
+        const QString refused = check(shortName, units, "Serum");
+        db::exec(0, QStringLiteral("ALTER TABLE DefinitionsAway RENAME TO %1TestDefinitions").arg(dept));
+        QCOMPARE(refused, QStringLiteral("Test Name"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ErrorLog"), 1);
+    }
+
     void unitDisplay_data()
     {
         QTest::addColumn<QString>("units");

@@ -3,6 +3,7 @@
 // and the row's save (insert, update of changed values only, one transaction).
 #include "ResultFixtures.h"
 #include "db/Sql.h"
+#include "db/SqlError.h"
 #include "frame/core/Format.h"
 #include "results/HaemResults.h"
 #include "results/basHaematology.h"
@@ -327,8 +328,9 @@ private slots:
         QTest::newRow("two at the end") << "See XAB" << 7 << "See XAbba";
         QTest::newRow("last character") << "See XYZ" << 7 << "See XYZ";
         QTest::newRow("one at the end") << "Film Q" << 6 << "Film Quick";
-        QTest::newRow("two from before the caret") << "Film QZ more" << 6 << "Film Quiz";
-        QTest::newRow("nothing: cut after the next") << "Film ZZ more" << 6 << "Film ZZ";
+        QTest::newRow("two from before the caret, the rest kept") << "Film QZ more" << 6 << "Film Quiz more";
+        QTest::newRow("code at the caret, the rest kept") << "Film ABC normal" << 8 << "Film Alpha beta normal";
+        QTest::newRow("nothing: the text stays") << "Film ZZ more" << 6 << "Film ZZ more";
         QTest::newRow("caret before the third") << "ABC" << 2 << "<none>";
         QTest::newRow("a blank is no part of a code") << "See q" << 5 << "See Quick";
         QTest::newRow("short") << "AB" << 2 << "<none>";
@@ -392,6 +394,45 @@ private slots:
         QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 42"), 1);
         // An emptied condition keeps the stored one.
         QCOMPARE(qv::HaemConditionOf("C'1"), QStringLiteral("O'Neill's anaemia"));
+    }
+
+    // A validation stored by another workstation after this one read the row
+    // is withdrawn only by the un-validate button, never by a plain save.
+    void storedValidationIsWithdrawnOnlyOnPurpose_data()
+    {
+        QTest::addColumn<int>("storedValid");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("withdraw");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("validAfter");
+        QTest::newRow("plain save over a validation made meanwhile") << 1 << false << false << true << 1;
+        QTest::newRow("un-validate withdraws it") << 1 << false << true << false << 0;
+        QTest::newRow("save of a validated screen keeps it") << 1 << true << false << false << 1;
+        QTest::newRow("plain save of an unvalidated row") << 0 << false << false << false << 0;
+    }
+    void storedValidationIsWithdrawnOnlyOnPurpose()
+    {
+        QFETCH(int, storedValid);
+        QFETCH(bool, valid);
+        QFETCH(bool, withdraw);
+        QFETCH(bool, refused);
+        QFETCH(int, validAfter);
+        qv::HaemSave s = baseSave(45);
+        setText(s, "hgb", "13.2");
+        qv::SaveHaemRow(s);
+        db::exec(0, "UPDATE HaemResults SET Valid = ? WHERE SampleID = 45", {storedValid});
+        qv::HaemSave again = baseSave(45);
+        setText(again, "hgb", "12.8");
+        again.valid = valid;
+        again.withdraw = withdraw;
+        if (refused)
+            QVERIFY_THROWS_EXCEPTION(db::ConcurrencyError, qv::SaveHaemRow(again));
+        else
+            qv::SaveHaemRow(again);
+        const db::Row r = tst_haematology::haemRow(45);
+        QCOMPARE(r["Valid"].toInt(), validAfter);
+        QCOMPARE(r["Hgb"].toString(), refused ? QStringLiteral("13.2") : QStringLiteral("12.8"));
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM ArcHaemResults WHERE SampleID = 45"), refused ? 0 : 1);
     }
 
     void failedSaveStoresNothing()

@@ -8,6 +8,7 @@
 #include "results/Differentials.h"
 #include "results/HaemFlags.h"
 #include "results/HaemRepeatRuns.h"
+#include "db/SqlError.h"
 #include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include <QTest>
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(qv::FlagCodeToText("as"), QStringLiteral("CAS"));
         QCOMPARE(qv::FlagCodeToText("AS", true), QStringLiteral("AS"));
         QCOMPARE(qv::Advia60FlagTexts("PL\r\nFragments\r\n"), (QStringList{"Laser Power Low", "Fragments"}));
-        QCOMPARE(qv::Advia60FlagTexts("PL\r\nFragments"), QStringList{"Laser Power Low"});
+        QCOMPARE(qv::Advia60FlagTexts("PL\r\nFragments"), (QStringList{"Laser Power Low", "Fragments"}));
         qv::HaemRow r;
         r.values = {{"ig", "3"}, {"ls", "+"}, {"he", "  "}};
         const QList<qv::MorphFlag> m = qv::MorphFlags(r);
@@ -155,9 +156,11 @@ private slots:
         QCOMPARE(c.rows[7].count, QString());
         QCOMPARE(c.press("z", "8.2"), qv::DiffCounter::Press::Ignored);
         QCOMPARE(c.total, qint64(4));
-        // A white count that is no number makes the absolute 0.0.
+        // Without a white count there is no absolute (0.0 would read as no cells).
         c.press("m", "abc");
-        QCOMPARE(c.rows[2].absolute, QStringLiteral("0.0"));
+        QCOMPARE(c.rows[2].absolute, QString());
+        c.press("m", "");
+        QCOMPARE(c.rows[2].absolute, QString());
         c.clearCounts();
         for (int i = 0; i < 99; ++i)
             c.press("n", "5");
@@ -166,6 +169,12 @@ private slots:
         QVERIFY(c.reachedHundred);
         QCOMPARE(c.press("l", "5"), qv::DiffCounter::Press::Full);
         QCOMPARE(c.rows[1].count, QString());
+        // A stored differential of 100 reopened: the counter starts from its counts.
+        qv::DiffCounter reopened;
+        reopened.rows = c.rows;
+        QCOMPARE(reopened.total, qint64(0));
+        QCOMPARE(reopened.press("n", "5"), qv::DiffCounter::Press::Full);
+        QCOMPARE(reopened.rows[0].count, QStringLiteral("100"));
     }
 
     void saveDifferential()
@@ -193,6 +202,12 @@ private slots:
         QCOMPARE(fx::count("SELECT COUNT(*) FROM DifferentialTitles"), 1);
         QCOMPARE(db::scalar(0, "SELECT K0 FROM DifferentialTitles").toString(), QStringLiteral("Q"));
         QCOMPARE(qv::LoadDifferential(9, qv::DefaultDiffTable())->rows[0].count, QStringLiteral("61"));
+
+        // No white count: the counts are stored, the absolutes left empty, never 0.0.
+        qv::SaveDifferential(10, t, "", false, false, "TE");
+        const db::Row noWbc = db::rows(0, "SELECT * FROM Differentials WHERE RunNumber = 10").value(0);
+        QCOMPARE(noWbc["P0"].toDouble(), 61.0);
+        QVERIFY(noWbc["A0"].isNull() && noWbc["A1"].isNull());
 
         // A refused insert keeps the earlier count.
         t[0].count = QStringLiteral("70");
@@ -258,6 +273,38 @@ private slots:
         runs = qv::LoadHaemRuns(5, cols);
         qv::SwapHaemRuns(runs[0], runs[1], cols, {false, false});
         QCOMPARE(db::scalar(0, "SELECT WBC FROM HaemResults WHERE SampleID = 5").toString(), QStringLiteral("6.2"));
+        QCOMPARE(flagsOf("HaemFlags"), QStringList{"CURRENT"});
+    }
+
+    // A run another workstation changed after the viewer read it: a swap or
+    // move gives up whole, and neither run's values are lost.
+    void runChangedMeanwhileMovesNothing_data()
+    {
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("swap after the repeat was removed") << true << "DELETE FROM HaemRepeats WHERE SampleID = 5 AND ESR = '20'";
+        QTest::newRow("swap after a new current run")
+            << true << "UPDATE HaemResults SET RunDateTime = ?, WBC = '5.5' WHERE SampleID = 5";
+        QTest::newRow("move after a new current run")
+            << false << "UPDATE HaemResults SET RunDateTime = ?, WBC = '5.5' WHERE SampleID = 5";
+    }
+    void runChangedMeanwhileMovesNothing()
+    {
+        QFETCH(bool, swap);
+        QFETCH(QString, change);
+        runsOfSample5();
+        const QList<qv::HaemRepeatColumn> cols = qv::HaemRepeatColumns();
+        const QList<qv::HaemRun> runs = qv::LoadHaemRuns(5, cols);
+        db::exec(0, change, change.contains(QLatin1Char('?')) ? db::Params{tst_haemside::kRun.addSecs(60)} : db::Params{});
+        const QString wbc = db::scalar(0, "SELECT WBC FROM HaemResults WHERE SampleID = 5").toString();
+        const int repeats = fx::count("SELECT COUNT(*) FROM HaemRepeats WHERE SampleID = 5");
+        if (swap)
+            QVERIFY_THROWS_EXCEPTION(db::ConcurrencyError, qv::SwapHaemRuns(runs[0], runs[1], cols, {true, true}));
+        else
+            QVERIFY_THROWS_EXCEPTION(db::ConcurrencyError, qv::MoveHaemRepeat(runs[0], runs[1], cols, {true, true}));
+        QCOMPARE(db::scalar(0, "SELECT WBC FROM HaemResults WHERE SampleID = 5").toString(), wbc);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats WHERE SampleID = 5"), repeats);
+        QCOMPARE(fx::count("SELECT COUNT(*) FROM HaemRepeats WHERE SampleID = 5 AND WBC = '5.1'"), 0);
         QCOMPARE(flagsOf("HaemFlags"), QStringList{"CURRENT"});
     }
 

@@ -351,7 +351,11 @@ void EditAllBga::cmdIAdd_Click()
         t.sampleType = cISampleType_2->currentText().trimmed().left(1);
         t.runDate = f.dtRunDate->date();
         t.now = Clock::now();
-        AddTypedResult(t);
+        if (!AddTypedResult(t)) {
+            iMsg(QStringLiteral("Test already in List!"), vbExclamation);
+            reload();
+            return;
+        }
         reload();
         emptyAddRow();
     });
@@ -405,7 +409,7 @@ void EditAllBga::txtBGaComment_KeyDown(int key)
             if (!e)
                 return;
             box->setPlainText(e->text);
-            box->moveCursor(QTextCursor::End);
+            placeCaret(box, e->caret);
         } else if (key == Qt::Key_F3) {
             PickCannedComment(&f, box, ListTexts(QStringLiteral("BG"), false));
         }

@@ -555,12 +555,20 @@ void EditAllBio::bAddBio_Click()
         const QString name = cAdd->currentText().trimmed();
         if (name.isEmpty() || n == 0)
             return;
+        const QString exists = QStringLiteral("Test already Exists. Please delete before adding!");
         for (int row = gBio->fixedRows(); row < gBio->rows(); ++row) {
             if (recordOfRow(row) && gBio->textMatrix(row, editallbio::col::Test).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-                iMsg(QStringLiteral("Test already Exists. Please delete before adding!"), vbExclamation);
+                iMsg(exists, vbExclamation);
                 return;
             }
         }
+        const QString badCode = BIOBAD().trimmed();
+        const QString code = CodeForShortName(name);
+        const bool badSample = !badCode.isEmpty() && code.compare(badCode, Qt::CaseInsensitive) == 0;
+        // An empty result would take the request away and be validated and
+        // printed blank; only the bad-sample code stands without a value.
+        if (tnewvalue->text().trimmed().isEmpty() && !badSample)
+            return;
         const QString bad = Check_Bio(name, cUnits->currentText(), cISampleType_3->currentText());
         if (!bad.isEmpty()) {
             iMsg(bad + QStringLiteral(" is incorrect!"), vbExclamation);
@@ -572,15 +580,18 @@ void EditAllBio::bAddBio_Click()
         TypedResult t;
         t.tab = ChemTab::Bio;
         t.sample = n;
-        t.code = CodeForShortName(name);
+        t.code = code;
         t.value = tnewvalue->text();
         t.units = cUnits->currentText();
         t.sampleType = ListCodeFor(QStringLiteral("ST"), cISampleType_3->currentText());
         t.runDate = f.dtRunDate->date();
         t.now = Clock::now();
-        AddTypedResult(t);
-        const QString badCode = BIOBAD().trimmed();
-        if (!badCode.isEmpty() && t.code.compare(badCode, Qt::CaseInsensitive) == 0) {
+        if (!AddTypedResult(t)) {
+            iMsg(exists, vbExclamation);
+            reload();
+            return;
+        }
+        if (badSample) {
             MarkResultValidPrinted(ChemTab::Bio, n, t.code, UserCode);
             if (iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo + vbQuestion) == vbYes)
                 RemoveAllRequests(ChemTab::Bio, n);
@@ -752,7 +763,7 @@ void EditAllBio::txtBioComment_KeyDown(int key)
             if (!e)
                 return;
             box->setPlainText(e->text);
-            box->moveCursor(QTextCursor::End);
+            placeCaret(box, e->caret);
             setSaveEnabled(true);
         } else if (key == Qt::Key_F3) {
             frmMessages picker;

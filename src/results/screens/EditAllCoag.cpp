@@ -514,7 +514,13 @@ void EditAllCoag::bAddCoag_Click()
         m.userCode = UserCode;
         m.runDate = f.dtRunDate->date();
         m.now = Clock::now();
-        if (AddManualCoag(m)
+        const CoagAdded added = AddManualCoag(m);
+        if (added == CoagAdded::AlreadyStored) {
+            iMsg(QStringLiteral("Result already exists!"));
+            LoadCoagulation();
+            return;
+        }
+        if (added == CoagAdded::BadSample
             && iMsg(QStringLiteral("Do you wish all outstanding requests Deleted!"), vbYesNo + vbQuestion) == vbYes)
             RemoveAllCoagRequests(n);
         for (int r = grdOutstandingCoag->fixedRows(); r < grdOutstandingCoag->rows(); ++r)
@@ -559,12 +565,17 @@ void EditAllCoag::grdCoag_Click(int row, int column)
             && !passwordAgain(QStringLiteral("Valid Result! Enter Password")))
             return;
         switch (column) {
-        case editallcoag::col::Result:
-            grdCoag->setTextMatrix(row, editallcoag::col::Result,
-                                   iBOX(QStringLiteral("Enter new Value for ") + name, QStringLiteral("Quorvane"),
-                                        grdCoag->textMatrix(row, editallcoag::col::Result)));
+        case editallcoag::col::Result: {
+            const QString answer = iBOX(QStringLiteral("Enter new Value for ") + name, QStringLiteral("Quorvane"),
+                                        grdCoag->textMatrix(row, editallcoag::col::Result));
+            // Cancel answers empty too: a result goes only by deleting its test
+            // (the name column), never by an empty answer stored over it.
+            if (answer.trimmed().isEmpty())
+                return;
+            grdCoag->setTextMatrix(row, editallcoag::col::Result, answer);
             setSaveEnabled(true);
             break;
+        }
         case editallcoag::col::V:
             grdCoag->setTextMatrix(row, editallcoag::col::V,
                                    grdCoag->textMatrix(row, editallcoag::col::V).contains(QLatin1Char('V')) ? QString()
@@ -638,7 +649,7 @@ void EditAllCoag::txtCoagComment_KeyDown(int key)
             if (!e)
                 return;
             box->setPlainText(e->text);
-            box->moveCursor(QTextCursor::End);
+            placeCaret(box, e->caret);
         } else if (key == Qt::Key_F3) {
             PickCannedComment(&f, box, ListTexts(QStringLiteral("CO"), false));
         }

@@ -15,6 +15,7 @@
 #include "frame/core/basDates.h"
 #include "frame/core/basOptions.h"
 #include "frame/core/basText.h"
+#include "results/ChemistryView.h"
 #include "results/DemographicsStore.h"
 #include "results/screens/EditAllHooks.h"
 #include "frame/core/Observations.h"
@@ -695,7 +696,7 @@ bool frmEditAll::SaveDemographics()
             changedElsewhere = true;
             return;
         }
-        if (Observations::Save(QString::number(n), true, commentPairs([this](int i) { return commentBox(i); })) != 0)
+        if (Observations::Save(QString::number(n), true, commentsToSave()) != 0)
             fail(QStringLiteral("The comments were not stored"));
         LogTimeOfPrinting(QString::number(n), QStringLiteral("D"));
         tx.commit();
@@ -1111,27 +1112,14 @@ void frmEditAll::txtDemographicComment_KeyDown(int key)
     trap(editalldemographics::kModule, QStringLiteral("txtDemographicComment_KeyDown"), [&] {
         if (key == Qt::Key_F2) {
             const QString text = txtDemographicComment->toPlainText();
-            if (text.size() < 2)
-                return;
             const int p = txtDemographicComment->textCursor().position();
-            // The code typed just before the caret: two characters and the one
-            // after the caret, two characters, or one.
-            struct Try {
-                int from;
-                int length;
-            };
-            const Try tries[3] = {{p - 2, 3}, {p - 2, 2}, {p - 1, 1}};
-            for (const Try& t : tries) {
-                if (t.from < 0 || t.from + t.length > text.size())
-                    continue;
-                const QString expanded = ListText(QStringLiteral("DE"), text.mid(t.from, t.length));
-                if (expanded.isEmpty())
-                    continue;
-                txtDemographicComment->setPlainText(text.left(t.from) + expanded);
-                txtDemographicComment->moveCursor(QTextCursor::End);
-                markDemographicsChanged();
+            const auto e = ExpandDemographicComment(
+                text, p, [](const QString& code) { return ListText(QStringLiteral("DE"), code); });
+            if (!e)
                 return;
-            }
+            txtDemographicComment->setPlainText(e->text);
+            placeCaret(txtDemographicComment, e->caret);
+            markDemographicsChanged();
             return;
         }
         if (key == Qt::Key_F3) {
@@ -1169,11 +1157,24 @@ void frmEditAll::LoadComments()
             }
         }
     });
+    rememberStoredComments();
 }
 
 QList<QPair<QString, QString>> frmEditAll::commentsToSave() const
 {
-    return commentPairs([this](int i) { return commentBox(i); });
+    QList<QPair<QString, QString>> changed;
+    const QList<QPair<QString, QString>> all = commentPairs([this](int i) { return commentBox(i); });
+    for (int i = 0; i < all.size(); ++i)
+        if (i >= m_commentsAsStored.size() || all[i].second != m_commentsAsStored[i])
+            changed.append(all[i]);
+    return changed;
+}
+
+void frmEditAll::rememberStoredComments()
+{
+    m_commentsAsStored.clear();
+    for (const auto& [discipline, text] : commentPairs([this](int i) { return commentBox(i); }))
+        m_commentsAsStored.append(text);
 }
 
 void frmEditAll::SaveComments()
@@ -1183,7 +1184,7 @@ void frmEditAll::SaveComments()
         if (n == 0)
             return;
         txtSampleID->setText(QString::number(n));
-        Observations::Save(QString::number(n), true, commentPairs([this](int i) { return commentBox(i); }));
+        Observations::Save(QString::number(n), true, commentsToSave());
     });
 }
 

@@ -1211,7 +1211,7 @@ void EditAllHaem::txtHaemComment_KeyDown(int key)
                 b->setPlainText(e->text);
                 markChanged(false, true);
             }
-            b->moveCursor(QTextCursor::End);
+            placeCaret(b, e->caret);
         } else if (key == Qt::Key_F3) {
             frmMessages picker;
             for (const QString& t : ListTexts(QStringLiteral("HA"), false))

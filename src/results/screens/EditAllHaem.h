@@ -49,7 +49,8 @@ public:
     void bClearDiff_Click();
     void LoadHaematology();
     // Writes the tab into the sample's row with the validation state given.
-    void SaveHaematology(bool valid);
+    // `withdraw`: the un-validate button, the one save that may lower a stored validation.
+    void SaveHaematology(bool valid, bool withdraw = false);
 
     // ---- entry ----
     void gRbc_Click();

@@ -1,6 +1,7 @@
 // The haematology tab's buttons: save, save and hold, validation and its
 // withdrawal, the ESR button, the comment save and the side screens; and the
 // tab's part of the frame's print requests.
+#include "db/SqlError.h"
 #include "frame/core/Clock.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
@@ -63,7 +64,7 @@ QList<QPair<QString, QString>> EditAllHaem::screenTexts() const
     return t;
 }
 
-void EditAllHaem::SaveHaematology(bool valid)
+void EditAllHaem::SaveHaematology(bool valid, bool withdraw)
 {
     const qint64 n = rewriteSample();
     if (n == 0)
@@ -71,6 +72,7 @@ void EditAllHaem::SaveHaematology(bool valid)
     HaemSave s;
     s.sample = n;
     s.valid = valid;
+    s.withdraw = withdraw;
     s.user = UserCode;
     s.runDate = f.dtRunDate->date();
     s.now = Clock::now();
@@ -118,17 +120,30 @@ qint64 EditAllHaem::rewriteSample()
 
 bool EditAllHaem::storeTab(const QString& procedure)
 {
-    bool stored = false;
+    bool stored = false, validatedElsewhere = false;
     trap(editallhaembuttons::kModule, procedure, [&] {
         f.resetInactivity();
         if (rewriteSample() == 0)
             return;
-        SaveHaematology(isValidated());
+        try {
+            SaveHaematology(isValidated());
+        } catch (const db::ConcurrencyError&) {
+            validatedElsewhere = true;
+            return;
+        }
         f.SaveComments();
         trap(editallhaembuttons::kModule, QStringLiteral("UPDATEMRU"), [&] { UPDATEMRU(f.txtSampleID->text(), f.cMRU); });
         markClean();
         stored = true;
     });
+    // A save from the unvalidated screen would withdraw that validation unseen.
+    if (validatedElsewhere) {
+        iMsg(QStringLiteral("The haematology results of this sample were validated at another workstation after you "
+                            "opened it.\nNothing was saved: the stored results are shown now."),
+             vbExclamation);
+        LoadHaematology();
+        markClean();
+    }
     return stored;
 }
 
@@ -192,7 +207,7 @@ void EditAllHaem::bValidateHaem_Click()
         const QString typed = iBOX(QStringLiteral("Unvalidate ! Enter Password"), QStringLiteral("Quorvane"), QString(), true);
         if (typed.isEmpty() || !VerifyUserPassword(typed))
             return;
-        SaveHaematology(false);
+        SaveHaematology(false, true);
         f.SaveComments();
         setPanelsEnabled(true);
         f.txtHaemComment->setEnabled(true);
@@ -291,6 +306,11 @@ void EditAllHaem::bViewHaemRepeat_Click()
 {
     trap(editallhaembuttons::kModule, QStringLiteral("bViewHaemRepeat_Click"), [&] {
         f.resetInactivity();
+        // The tab shows the stored runs again when the viewer closes: values
+        // typed here and not saved are offered for saving first.
+        for (const PendingSave& p : pendingSaves())
+            if (iMsg(p.message + QStringLiteral("\nSave?"), vbYesNo + vbQuestion) == vbYes && !p.save())
+                return;
         auto& s = Screen::instance<frmViewHaemRep>();
         s.EditForm = &f;
         s.lSampleID->setText(QString::number(f.sampleID()));

@@ -611,7 +611,13 @@ void EditAllImm::cmdIAdd_Click()
         t.sampleType = ListCodeFor(QStringLiteral("ST"), cISampleType->currentText());
         t.runDate = f.dtRunDate->date();
         t.now = Clock::now();
-        AddTypedResult(t);
+        if (!AddTypedResult(t)) {
+            iMsg(immunology() ? QStringLiteral("Test already in List!")
+                              : QStringLiteral("Test already Exists. Please delete before adding!"),
+                 vbExclamation);
+            reload();
+            return;
+        }
         reload();
         emptyAddRow();
     });

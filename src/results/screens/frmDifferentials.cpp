@@ -43,7 +43,9 @@ frmDifferentials::frmDifferentials(QWidget* parent) : Screen(parent)
         tKey[size_t(i)] = make(QStringLiteral("tKey_%1").arg(i), 1);
         tCell[size_t(i)] = make(QStringLiteral("tCell_%1").arg(i), 0);
         tCount[size_t(i)] = make(QStringLiteral("tCount_%1").arg(i), 3);
-        tCount[size_t(i + DiffRows)] = make(QStringLiteral("tCount_%1").arg(i + DiffRows), i == 0 ? 4 : 3);
+        // An absolute is worked out, never typed: a high white count gives
+        // "10.0" or "150.0", which a box of three or four characters would cut.
+        tCount[size_t(i + DiffRows)] = make(QStringLiteral("tCount_%1").arg(i + DiffRows), 0);
         rows->addWidget(tKey[size_t(i)], i + 1, 0);
         rows->addWidget(tCell[size_t(i)], i + 1, 1);
         rows->addWidget(tCount[size_t(i)], i + 1, 2);
@@ -186,7 +188,7 @@ bool frmDifferentials::Form_KeyPress(const QString& text)
 {
     bool taken = false;
     trap(frmdifferentials::kModule, QStringLiteral("Form_KeyPress"), [&] {
-        if (m_counter.total == 100) {
+        if (m_counter.total >= 100) {
             Beep();
             taken = true;
             return;
@@ -195,7 +197,10 @@ bool frmDifferentials::Form_KeyPress(const QString& text)
             return;
         taken = true;
         m_counter.rows = readTable();
-        m_counter.press(text, lWBC->text());
+        if (m_counter.press(text, lWBC->text()) == DiffCounter::Press::Full) {
+            Beep();
+            return;
+        }
         showTable(m_counter.rows);
         if (m_counter.reachedHundred)
             Beep();

@@ -129,7 +129,9 @@ public:
     // screen moves on to the next number.
     void tellSaved(int tab, qint64 sample, bool validated);
     // The comment boxes as the comments store takes them, for a save that
-    // stores them with the results.
+    // stores them with the results: only the boxes changed here since the
+    // comments were read, so that a comment another workstation stored
+    // meanwhile is not written over by one this screen never touched.
     QList<QPair<QString, QString>> commentsToSave() const;
 
     // ---- print requests (EditAllPrint.cpp) ----
@@ -400,6 +402,11 @@ private:
     // The patient's details as read: a save finding them changed by another
     // workstation writes nothing.
     DemographicsStamp m_demographicsStamp;
+    // The seven comment boxes as last read, by discipline's place (a box
+    // saved since still counts as changed: a save may be undone by the
+    // transaction around it).
+    QStringList m_commentsAsStored;
+    void rememberStoredComments();
     QString m_aandeAtFocus;
     QMap<QString, QString> m_splitViews;
 };

@@ -1,4 +1,5 @@
 #include "results/screens/frmViewHaemRep.h"
+#include "db/SqlError.h"
 #include "frame/core/ErrorTrap.h"
 #include "frame/core/Format.h"
 #include "frame/core/SiteRoles.h"
@@ -214,9 +215,22 @@ void frmViewHaemRep::bswap_Click()
         const HaemRun* current = currentRun();
         if (!repeat || !current)
             return;
-        SwapHaemRuns(*current, *repeat, m_columns, carry());
+        try {
+            SwapHaemRuns(*current, *repeat, m_columns, carry());
+        } catch (const db::ConcurrencyError&) {
+            runChangedElsewhere();
+            return;
+        }
         unload();
     });
+}
+
+void frmViewHaemRep::runChangedElsewhere()
+{
+    iMsg(QStringLiteral("These runs were changed at another workstation after they were shown.\n"
+                        "Nothing was swapped or moved: the stored runs are shown now."),
+         vbExclamation);
+    FillG();
 }
 
 void frmViewHaemRep::bmove_Click()
@@ -226,7 +240,12 @@ void frmViewHaemRep::bmove_Click()
         const HaemRun* current = currentRun();
         if (!repeat || !current)
             return;
-        MoveHaemRepeat(*current, *repeat, m_columns, carry());
+        try {
+            MoveHaemRepeat(*current, *repeat, m_columns, carry());
+        } catch (const db::ConcurrencyError&) {
+            runChangedElsewhere();
+            return;
+        }
         unload();
     });
 }

@@ -48,6 +48,8 @@ public:
 
 protected:
     void Form_Activate() override;
+    // A swap or move found a run changed meanwhile: says so and shows the stored runs.
+    void runChangedElsewhere();
     void Form_Unload() override;
 
 private:

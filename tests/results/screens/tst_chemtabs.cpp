@@ -236,6 +236,11 @@ private slots:
         t.tnewvalue->clear();
         typeTest(t.cAdd, t.tnewvalue, QStringLiteral("ks"));
         QCOMPARE(t.cAdd->currentText(), QStringLiteral("Ks"));
+        // Without a value nothing is stored and the request stays outstanding.
+        QTest::mouseClick(t.bAddBio, Qt::LeftButton);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioResults")), 1);
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BioRequests")), 1);
+        QCOMPARE(qv::BoxHook::texts().size(), 1);
         QTest::keyClicks(t.tnewvalue, QStringLiteral("4.2"));
         QTest::mouseClick(t.bAddBio, Qt::LeftButton);
         const db::Row k = resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("K"));

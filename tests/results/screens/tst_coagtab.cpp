@@ -118,6 +118,33 @@ private slots:
         t.bAddCoag_Click();
         QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Result already exists!")});
         QCOMPARE(results(300), QStringList{QStringLiteral("2|12|ratio")});
+        // A test another workstation stored after the tab was shown: no second row.
+        tst_coagtab::coagResult(300, QStringLiteral("3"), QStringLiteral("30"), QStringLiteral("secs"));
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbOK);
+        t.cParameter->setEditText(QStringLiteral("APTT"));
+        t.tResult->setText(QStringLiteral("31"));
+        t.cCunits->setEditText(QStringLiteral("secs"));
+        t.bAddCoag_Click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Result already exists!")});
+        QCOMPARE(results(300), (QStringList{QStringLiteral("2|12|ratio"), QStringLiteral("3|30|secs")}));
+    }
+
+    // An empty answer to the new value (Cancel gives one) leaves the result.
+    void emptyNewValueKeepsTheResult()
+    {
+        addSample(305, QStringLiteral("Clot Patient"));
+        tst_coagtab::coagResult(305, QStringLiteral("3"), QStringLiteral("35.2"), QStringLiteral("secs"));
+        auto f = tst_coagtab::openOn(305, qv::TabCoagulation);
+        qv::EditAllCoag& t = coagTab(*f);
+        const int row = tst_coagtab::rowOf(t.grdCoag, QStringLiteral("APTT"));
+        qv::BoxHook::push(QString());
+        t.grdCoag_Click(row, 1);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("Enter new Value for APTT")});
+        QCOMPARE(t.grdCoag->textMatrix(row, 1), QStringLiteral("35.2"));
+        QVERIFY(!t.cmdSaveCoag->isEnabled());
+        t.cmdSaveCoag_Click();
+        QCOMPARE(results(305), QStringList{QStringLiteral("3|35.2|secs")});
     }
 
     void badSampleCodeIsValidAndPrinted()

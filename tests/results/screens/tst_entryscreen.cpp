@@ -640,6 +640,23 @@ private slots:
         f->txtHaemComment->clear();
         f->SaveComments();
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT COUNT(*) FROM Observations WHERE SampleID = 95")).toInt(), 2);
+        // Comments another workstation stored after this screen read them are
+        // not written over (nor removed) by a save of another box here.
+        loadSample(*f, QStringLiteral("95"));
+        db::exec(0, QStringLiteral("UPDATE Observations SET Comment = 'Haemolysed, repeat' WHERE SampleID = 95 "
+                                   "AND Discipline = 'Biochemistry'"));
+        db::insert(qvtest::conn(), QStringLiteral("Observations"),
+                   {{"SampleID", 95}, {"Discipline", "Coagulation"}, {"Comment", "On warfarin"}});
+        f->txtDemographicComment->setPlainText(QStringLiteral("Patient's own note, seen"));
+        QVERIFY(f->cmdSaveDemographics_Click());
+        auto comment = [](const char* discipline) {
+            return db::scalar(0, QStringLiteral("SELECT Comment FROM Observations WHERE SampleID = 95 AND Discipline = ?"),
+                              {QString::fromLatin1(discipline)})
+                .toString();
+        };
+        QCOMPARE(comment("Biochemistry"), QStringLiteral("Haemolysed, repeat"));
+        QCOMPARE(comment("Coagulation"), QStringLiteral("On warfarin"));
+        QCOMPARE(comment("Demographic"), QStringLiteral("Patient's own note, seen"));
     }
 
     void navigation()
@@ -721,6 +738,14 @@ private slots:
         QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
         QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen Not fasting zq"));
         QVERIFY(f->demographicsChanged());
+        // A code expanded in the middle keeps what was typed after it.
+        f->txtDemographicComment->setPlainText(QStringLiteral("Seen nf today"));
+        QTextCursor c = f->txtDemographicComment->textCursor();
+        c.setPosition(7);
+        f->txtDemographicComment->setTextCursor(c);
+        QTest::keyClick(f->txtDemographicComment, Qt::Key_F2);
+        QCOMPARE(f->txtDemographicComment->toPlainText(), QStringLiteral("Seen Not fasting today"));
+        QCOMPARE(f->txtDemographicComment->textCursor().position(), 16);
     }
 
     // Order Tests: offers to store changed demographics, opens the order

@@ -92,6 +92,33 @@ private slots:
         QCOMPARE(d.runningTotal(), qint64(0));
     }
 
+    // An absolute of a high white count is shown whole, as it is stored.
+    void absolutesAreShownWhole_data()
+    {
+        QTest::addColumn<QString>("wbc");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<QString>("absolute");
+        QTest::newRow("lymphocytes of a white count of 25") << "25.0" << 1 << 40 << "10.0";
+        QTest::newRow("neutrophils of a white count of 250") << "250" << 0 << 60 << "150.0";
+    }
+    void absolutesAreShownWhole()
+    {
+        QFETCH(QString, wbc);
+        QFETCH(int, row);
+        QFETCH(int, cells);
+        qv::frmDifferentials d;
+        d.SampleID = QStringLiteral("12");
+        d.lWBC->setText(wbc);
+        d.Form_Load();
+        d.show();
+        keys(d, "NLMEBU");
+        d.cPrint->setFocus();
+        for (int i = 0; i < cells; ++i)
+            QTest::keyClick(d.cPrint, row == 0 ? Qt::Key_N : Qt::Key_L);
+        QTEST(d.tCount[size_t(row + qv::DiffRows)]->text(), "absolute");
+    }
+
     // However a count is entered (counted by key, typed over, emptied), its
     // absolute is count x WBC / 100 on screen and in the stored row, and an
     // empty count is stored as nothing, not as 0.

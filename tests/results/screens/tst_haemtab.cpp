@@ -455,6 +455,48 @@ private slots:
         loadHaem(*f, 91);
         QCOMPARE(tst_haemtab::stored(90)["Plt"].toString(), QStringLiteral("321"));
     }
+
+    // The repeats viewer shows the tab again from the stored row when it
+    // closes: typed values are offered for saving before it opens.
+    void repeatViewerOffersTheSaveFirst()
+    {
+        addSample(92, "GREEN TOM", "M");
+        tst_haemtab::haemRow(92, {{"Plt", "250"}});
+        auto f = openScreen();
+        loadHaem(*f, 92);
+        auto& h = haem(*f);
+        h.tPlt->setFocus();
+        h.tPlt->selectAll();
+        QTest::keyClicks(h.tPlt, "321");
+        qv::BoxHook::push(qv::vbYes);
+        h.bViewHaemRepeat_Click();
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Haematology Details have changed!\nSave?"));
+        QCOMPARE(tst_haemtab::stored(92)["Plt"].toString(), QStringLiteral("321"));
+        QCOMPARE(h.tPlt->text(), QStringLiteral("321"));
+    }
+
+    // A validation made at another workstation after the tab was read is not
+    // withdrawn by a save here: nothing is stored and the user is told.
+    void saveOverAValidationMadeElsewhere()
+    {
+        addSample(93, "GREEN TOM", "M");
+        tst_haemtab::haemRow(93, {{"Hgb", "13.2"}});
+        auto f = openScreen();
+        loadHaem(*f, 93);
+        auto& h = haem(*f);
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("&Validate"));
+        h.tWBC->setFocus();
+        QTest::keyClicks(h.tWBC, "9.8");
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("&Validate"));
+        db::exec(0, "UPDATE HaemResults SET Valid = 1 WHERE SampleID = 93");
+        qv::BoxHook::push(qv::vbOK);
+        QVERIFY(!h.cmdHSaveH_Click());
+        QVERIFY(qv::BoxHook::last().text.startsWith(QStringLiteral("The haematology results of this sample were validated")));
+        const db::Row r = tst_haemtab::stored(93);
+        QCOMPARE(r["Valid"].toInt(), 1);
+        QVERIFY(r["WBC"].toString().isEmpty());
+        QCOMPARE(h.bValidateHaem->text(), QStringLiteral("VALID"));
+    }
 };
 
 QV_TEST(TestHaemTab)
