@@ -66,6 +66,7 @@ frmDifferentials::frmDifferentials(QWidget* parent) : Screen(parent)
         });
     }
     showTable(DefaultDiffTable());
+    m_stored = readTable();
     lWBC = new QLabel(this);
     lWBC->setObjectName(QStringLiteral("lWBC"));
     lblOper = new QLabel(this);
@@ -175,6 +176,7 @@ void frmDifferentials::Form_Load()
                 }
             }
         }
+        m_stored = readTable();
         const bool open = !HaemValidated;
         bSave->setEnabled(open);
         Frame1->setEnabled(open);
@@ -233,10 +235,27 @@ void frmDifferentials::bSave_Click()
         if (total < 100 && iMsg(QStringLiteral("Diff less than 100%. Continue"), vbYesNo) != vbYes)
             return;
         SaveDifferential(n, t, lWBC->text(), cPrint->isChecked(), oSaveSettings->isChecked(), UserCode);
+        m_stored = t;
         if (onSaved)
             onSaved();
         unload();
     });
+}
+
+bool frmDifferentials::Form_QueryUnload()
+{
+    if (HaemValidated)
+        return true;
+    const DiffTable shown = readTable();
+    bool changed = false;
+    for (int i = 0; i < DiffRows; ++i) {
+        const DiffRow& a = shown[size_t(i)];
+        const DiffRow& b = m_stored[size_t(i)];
+        changed = changed || a.key != b.key || a.cell != b.cell || a.count.trimmed() != b.count.trimmed();
+    }
+    return !changed
+           || iMsg(QStringLiteral("The differential has not been saved.\nLeave it without saving?"), vbYesNo + vbQuestion)
+                  == vbYes;
 }
 
 void frmDifferentials::Form_Unload()

@@ -55,6 +55,9 @@ public:
     QPushButton* bClear;
 
 protected:
+    // Cells counted and not saved are a film counted again: Exit, Escape and
+    // closing ask first.
+    bool Form_QueryUnload() override;
     void Form_Unload() override;
 
 private:
@@ -62,6 +65,8 @@ private:
     void showTable(const DiffTable& t);
 
     DiffCounter m_counter;
+    // The table as loaded or saved; anything else on show is unsaved work.
+    DiffTable m_stored;
 };
 
 } // namespace qv

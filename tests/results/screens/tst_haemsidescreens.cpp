@@ -92,6 +92,40 @@ private slots:
         QCOMPARE(d.runningTotal(), qint64(0));
     }
 
+    // Cells counted and not saved are not left without a question; nothing
+    // counted closes without one.
+    void exitAsksForAnUnsavedCount()
+    {
+        {
+            qv::frmDifferentials d;
+            d.SampleID = QStringLiteral("12");
+            d.Form_Load();
+            d.show();
+            d.bCancel->click();
+            QVERIFY(d.isUnloaded());
+            QCOMPARE(qv::BoxHook::texts(), QStringList());
+        }
+        qv::frmDifferentials d;
+        d.SampleID = QStringLiteral("12");
+        d.lWBC->setText(QStringLiteral("8.2"));
+        d.Form_Load();
+        d.show();
+        d.oEnter[1]->click();
+        keys(d, "NLMEBU");
+        d.oEnter[0]->click();
+        d.cPrint->setFocus();
+        for (int i = 0; i < 57; ++i)
+            QTest::keyClick(d.cPrint, Qt::Key_N);
+        qv::BoxHook::push(qv::vbNo);
+        d.bCancel->click();
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("The differential has not been saved.\nLeave it without saving?")});
+        QVERIFY(!d.isUnloaded());
+        QCOMPARE(d.tCount[0]->text(), QStringLiteral("57"));
+        qv::BoxHook::push(qv::vbYes);
+        d.bCancel->click();
+        QVERIFY(d.isUnloaded());
+    }
+
     // An absolute of a high white count is shown whole, as it is stored.
     void absolutesAreShownWhole_data()
     {
