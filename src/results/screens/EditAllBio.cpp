@@ -254,10 +254,16 @@ void EditAllBio::clear()
 
 QList<EditAllTab::PendingSave> EditAllBio::pendingSaves() const
 {
-    if (!cmdSaveBio->isEnabled())
-        return {};
+    QList<PendingSave> out;
     auto* self = const_cast<EditAllBio*>(this);
-    return {{QStringLiteral("Biochemistry Details have changed!"), [self] { return self->cmdSaveBio_Click(); }}};
+    if (m_amending && !cAdd->currentText().trimmed().isEmpty() && !tnewvalue->text().trimmed().isEmpty())
+        out.append({cAdd->currentText().trimmed() + QStringLiteral(" was deleted for amending and not added again!"), [self] {
+                        self->bAddBio_Click();
+                        return !self->m_amending;
+                    }});
+    if (cmdSaveBio->isEnabled())
+        out.append({QStringLiteral("Biochemistry Details have changed!"), [self] { return self->cmdSaveBio_Click(); }});
+    return out;
 }
 
 void EditAllBio::markClean()
@@ -306,6 +312,7 @@ QList<PrintSelectionRow> EditAllBio::printSelection() const
 
 void EditAllBio::emptyAddRow()
 {
+    m_amending = false;
     cAdd->setCurrentIndex(-1);
     cAdd->setEditText(QString());
     tnewvalue->clear();
@@ -673,6 +680,7 @@ void EditAllBio::gBio_Click(int row, int col)
             cAdd->setEditText(test);
             tnewvalue->setText(value);
             cUnits->setEditText(units);
+            m_amending = true;
         }
     });
 }

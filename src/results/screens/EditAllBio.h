@@ -99,6 +99,9 @@ private:
 
     bool m_valid = false;
     bool m_fastingShown = false; // the label was set for the sample on show
+    // A result deleted for amending waits in the add row: it is stored
+    // nowhere else, so leaving the sample asks first.
+    bool m_amending = false;
     bool m_filling = false; // the add row's lists are being filled
 };
 

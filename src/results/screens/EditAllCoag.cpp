@@ -226,14 +226,22 @@ void EditAllCoag::clear()
     lIDelta_2->clear();
     frmEditAll::ClearOutstandingGrid(grdOutstandingCoag);
     m_valid = false;
+    m_amending = false;
 }
 
 QList<EditAllTab::PendingSave> EditAllCoag::pendingSaves() const
 {
-    if (!cmdSaveCoag->isEnabled())
-        return {};
+    QList<PendingSave> out;
     auto* self = const_cast<EditAllCoag*>(this);
-    return {{QStringLiteral("Coagulation Details have changed!"), [self] { return self->cmdSaveCoag_Click(); }}};
+    if (m_amending && !cParameter->currentText().trimmed().isEmpty() && !tResult->text().trimmed().isEmpty())
+        out.append({cParameter->currentText().trimmed() + QStringLiteral(" was deleted for amending and not added again!"),
+                    [self] {
+                        self->bAddCoag_Click();
+                        return !self->m_amending;
+                    }});
+    if (cmdSaveCoag->isEnabled())
+        out.append({QStringLiteral("Coagulation Details have changed!"), [self] { return self->cmdSaveCoag_Click(); }});
+    return out;
 }
 
 void EditAllCoag::markClean()
@@ -540,6 +548,7 @@ void EditAllCoag::bAddCoag_Click()
         cmdValidateCoag->setEnabled(true);
         setValidCaption(false);
         m_valid = false;
+        m_amending = false;
     });
 }
 
@@ -606,6 +615,7 @@ void EditAllCoag::grdCoag_Click(int row, int column)
                 }
             }
             DeleteCoagTest(n, code);
+            m_amending = true;
             setSaveEnabled(true);
             break;
         }

@@ -86,6 +86,9 @@ private:
     QWidget* m_page = nullptr;
     QList<CoagLine> m_lines;
     bool m_valid = false;
+    // A test deleted for amending waits in the entry boxes: it is stored
+    // nowhere else, so leaving the sample asks first.
+    bool m_amending = false;
 };
 
 } // namespace qv

@@ -491,6 +491,14 @@ private slots:
         const qv::GridPicture before = g->cellPicture(naNow, 10);
         g->clickCell(naNow, 10);
         QVERIFY(g->cellPicture(naNow, 10) != before);
+
+        // The result deleted for amending waits only in the add row: leaving
+        // the sample asks, and Yes stores it again.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, 101);
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("Ks was deleted for amending and not added again!\nSave?"));
+        QCOMPARE(resultRow(QStringLiteral("BioResults"), 100, QStringLiteral("K"))["Result"].toString(), QStringLiteral("4.1"));
     }
 
     // Two tests of one short name (a serum and a fluid glucose): the mark, the

@@ -191,6 +191,14 @@ private slots:
         // Saved without adding it again, it stays deleted.
         t.cmdSaveCoag_Click();
         QCOMPARE(results(320), QStringList{QStringLiteral("3|30|secs")});
+        // Leaving the sample while it waits in the entry boxes asks; Yes stores it again.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        qv::BoxHook::push(qv::vbNo);
+        f->txtSampleID->setText(QStringLiteral("321"));
+        f->txtSampleID_LostFocus();
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("PT was deleted for amending and not added again!\nSave?"));
+        QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM CoagResults WHERE SampleID = 320 AND Code = '2'")), 1);
     }
 
     void validRowNeedsThePassword()
