@@ -174,19 +174,28 @@ void EditAllBga::connectHandlers()
 
 void EditAllBga::clear()
 {
-    // The add row keeps what it holds from sample to sample.
+    // The add row keeps what it holds from sample to sample, but no longer
+    // as the shown sample's deleted result.
     clearRecords();
     lBgaDelta->clear();
     lblBgaDate->clear();
     m_valid = false;
+    m_amending = false;
 }
 
 QList<EditAllTab::PendingSave> EditAllBga::pendingSaves() const
 {
-    if (!cmdSaveBGa->isEnabled())
-        return {};
+    QList<PendingSave> out;
     auto* self = const_cast<EditAllBga*>(this);
-    return {{QStringLiteral("Blood Gas Details have changed!"), [self] { return self->cmdSaveBGa_Click(); }}};
+    if (m_amending && !cIAdd_2->currentText().trimmed().isEmpty() && !tINewValue_2->text().trimmed().isEmpty())
+        out.append({cIAdd_2->currentText().trimmed() + QStringLiteral(" was deleted for amending and not added again!"),
+                    [self] {
+                        self->cmdIAdd_Click();
+                        return !self->m_amending;
+                    }});
+    if (cmdSaveBGa->isEnabled())
+        out.append({QStringLiteral("Blood Gas Details have changed!"), [self] { return self->cmdSaveBGa_Click(); }});
+    return out;
 }
 
 void EditAllBga::markClean()
@@ -207,6 +216,7 @@ void EditAllBga::sexChanged()
 
 void EditAllBga::emptyAddRow()
 {
+    m_amending = false;
     cIAdd_2->setCurrentIndex(-1);
     cIAdd_2->setEditText(QString());
     tINewValue_2->clear();
@@ -383,6 +393,7 @@ void EditAllBga::gBga_Click(int row, int column)
         tINewValue_2->setText(value);
         cIUnits_2->setEditText(units);
         cIAdd_2->setEditText(test);
+        m_amending = true;
         if (tINewValue_2->isVisible() && tINewValue_2->isEnabled())
             tINewValue_2->setFocus();
     });

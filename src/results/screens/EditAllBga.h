@@ -63,6 +63,9 @@ private:
     bool fastingSample() const;
 
     bool m_valid = false;
+    // A result deleted for amending waits in the add row: it is stored
+    // nowhere else, so leaving the sample asks first.
+    bool m_amending = false;
     bool m_filling = false;
 };
 

@@ -301,12 +301,18 @@ void EditAllImm::clear()
 
 QList<EditAllTab::PendingSave> EditAllImm::pendingSaves() const
 {
-    if (!cmdSaveImm->isEnabled())
-        return {};
+    QList<PendingSave> out;
     auto* self = const_cast<EditAllImm*>(this);
-    return {{immunology() ? QStringLiteral("Immunology Details have changed!")
-                          : QStringLiteral("Endocrinology Details have changed!"),
-             [self] { return self->cmdSaveImm_Click(); }}};
+    if (m_amending && !cIAdd->currentText().trimmed().isEmpty() && !tINewValue->text().trimmed().isEmpty())
+        out.append({cIAdd->currentText().trimmed() + QStringLiteral(" was deleted for amending and not added again!"), [self] {
+                        self->cmdIAdd_Click();
+                        return !self->m_amending;
+                    }});
+    if (cmdSaveImm->isEnabled())
+        out.append({immunology() ? QStringLiteral("Immunology Details have changed!")
+                                 : QStringLiteral("Endocrinology Details have changed!"),
+                    [self] { return self->cmdSaveImm_Click(); }});
+    return out;
 }
 
 void EditAllImm::markClean()
@@ -372,6 +378,7 @@ bool EditAllImm::IsAllergy() const
 
 void EditAllImm::emptyAddRow()
 {
+    m_amending = false;
     cIAdd->setCurrentIndex(-1);
     cIAdd->setEditText(QString());
     tINewValue->clear();
@@ -680,6 +687,7 @@ void EditAllImm::gImm_Click(int row, int column)
         cIAdd->setEditText(test);
         tINewValue->setText(value);
         cIUnits->setEditText(units);
+        m_amending = true;
         if (tINewValue->isVisible() && tINewValue->isEnabled())
             tINewValue->setFocus();
     });

@@ -107,6 +107,9 @@ private:
 
     int m_index;
     bool m_valid = false;
+    // A result deleted for amending waits in the add row: it is stored
+    // nowhere else, so leaving the sample asks first.
+    bool m_amending = false;
     bool m_fastingShown = false;
     bool m_filling = false;
     bool m_copyingCategory = false;

@@ -645,6 +645,19 @@ private slots:
         QCOMPARE(f->txtImmComment[1]->toPlainText(), QStringLiteral("Lipaemic Lipaemic"));
         QTest::mouseClick(t.cmdSaveImm, Qt::LeftButton);
         QCOMPARE(db::scalar(0, QStringLiteral("SELECT l FROM ImmMasks WHERE SampleID = 200")).toInt(), 1);
+
+        // A result deleted for amending and left in the add row is asked
+        // about when the sample is left; Yes stores it again.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        t.gImm->clickCell(tst_chemtabs::rowOf(t.gImm, QStringLiteral("IGAs")), 0);
+        QCOMPARE(qv::BoxHook::texts(), QStringList{QStringLiteral("DELETE IGAs !")});
+        QVERIFY(resultRow(QStringLiteral("ImmResults"), 200, QStringLiteral("IGA")).values().isEmpty());
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, 201);
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("IGAs was deleted for amending and not added again!\nSave?"));
+        QCOMPARE(resultRow(QStringLiteral("ImmResults"), 200, QStringLiteral("IGA"))["Result"].toString(), QStringLiteral("1.5"));
     }
 
     // Endocrinology: the ranges of the sample's category, a virology index in
@@ -727,6 +740,13 @@ private slots:
         QCOMPARE(fx::count(QStringLiteral("SELECT COUNT(*) FROM BgaResults")), 1);
         QCOMPARE(t.cIAdd_2->currentText(), QStringLiteral("PO2s"));
         QCOMPARE(t.tINewValue_2->text(), QStringLiteral("12"));
+        // Leaving the sample with the deleted result still in the add row asks;
+        // Yes stores it again on this sample.
+        qv::BoxHook::reset();
+        qv::BoxHook::push(qv::vbYes);
+        loadSample(*f, 401);
+        QCOMPARE(qv::BoxHook::texts().value(0), QStringLiteral("PO2s was deleted for amending and not added again!\nSave?"));
+        QCOMPARE(resultRow(QStringLiteral("BgaResults"), 400, QStringLiteral("PO2"))["Result"].toString(), QStringLiteral("12"));
     }
 
     // A chart number naming a control material shows the run against the
