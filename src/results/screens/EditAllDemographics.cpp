@@ -292,7 +292,13 @@ QWidget* frmEditAll::buildDemographicsPage()
             return true;
         }
         if (e->type() == QEvent::MouseButtonPress) {
-            txtSex_Click();
+            // A click moves the sex on as a key does, and the ranges shown
+            // follow it, so no result is judged against the other sex.
+            trap(editalldemographics::kModule, QStringLiteral("txtSex_Click"), [&] {
+                txtSex_Click();
+                for (const auto& t : m_tabs)
+                    t->sexChanged();
+            });
             return true;
         }
         return false;

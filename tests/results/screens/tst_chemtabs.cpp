@@ -204,6 +204,27 @@ private slots:
         QCOMPARE(tst_chemtabs::bioTab(*f).ldelta->text(), shown ? line : QString());
     }
 
+    // The sex moved on by a click, as by a key, moves the ranges shown with
+    // it: no result is judged against a sex the box no longer shows.
+    void sexByClickMovesTheRanges()
+    {
+        tst_chemtabs::chemTest(QStringLiteral("BioTestDefinitions"), QStringLiteral("NA"), 135, 145);
+        addSample(150, QStringLiteral("Click Patient"), QStringLiteral("F"));
+        fx::result(QStringLiteral("BioResults"), 150, "NA", "140");
+        auto f = openScreen();
+        loadSample(*f, 150);
+        f->ssTabAll->setCurrentIndex(qv::TabBiochemistry);
+        qv::FlexGrid* g = tst_chemtabs::bioTab(*f).gBio;
+        auto range = [&] { return g->textMatrix(tst_chemtabs::rowOf(g, QStringLiteral("NAs")), 3); };
+        QCOMPARE(range(), QStringLiteral("135 - 145"));
+        QTest::mouseClick(f->txtSex, Qt::LeftButton);
+        QCOMPARE(f->txtSex->text(), QString());
+        QCOMPARE(range(), QString());
+        QTest::mouseClick(f->txtSex, Qt::LeftButton);
+        QCOMPARE(f->txtSex->text(), QStringLiteral("Male"));
+        QCOMPARE(range(), QStringLiteral("135 - 145"));
+    }
+
     // A test already on the grid is refused; a new one typed into the add row
     // is stored, shown and leaves the outstanding requests.
     void addRow()
