@@ -6,6 +6,7 @@
 #include "frame/core/basOptions.h"
 #include "micro/Sensitivities.h"
 #include <QHash>
+#include <algorithm>
 
 namespace qv {
 
@@ -233,18 +234,33 @@ void single(ReportWriter& w, const Walk& s, qint64 stored, bool walkWithoutCurre
     walk(w, s, current.isEmpty() ? nullptr : &current.first(), all(archive));
 }
 
-// Isolates 1 to 4, each with its own current row and archive rows.
-void perIsolate(ReportWriter& w, const Walk& s, const QString& isolateColumn, qint64 stored, bool walkWithoutCurrent)
+// The isolate numbers a sample's rows hold, current or archived, in order: the
+// sample screen keeps isolates 1 to 4 and a blood culture 1 to 6, and an
+// isolate since removed still has its archive rows.
+QList<int> isolateNumbers(const QList<db::Row>& current, const QList<db::Row>& archive, const QString& column)
+{
+    QList<int> out;
+    for (const QList<db::Row>* rows : {&current, &archive})
+        for (const db::Row& r : *rows) {
+            const int n = r[column].toInt();
+            if (!out.contains(n))
+                out << n;
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Each isolate with its own current row and archive rows; an isolate removed
+// since is walked against "<BLANK>", so its removal shows.
+void perIsolate(ReportWriter& w, const Walk& s, const QString& isolateColumn, qint64 stored)
 {
     const QList<db::Row> current = currentRows(s, stored);
     const QList<db::Row> archive = archiveRows(s, stored);
-    for (int n = 1; n <= 4; ++n) {
+    for (int n : isolateNumbers(current, archive, isolateColumn)) {
         const db::Row* mine = nullptr;
         for (const db::Row& r : current)
             if (r[isolateColumn].toLongLong() == n)
                 mine = &r;
-        if (!mine && !walkWithoutCurrent)
-            continue;
         QList<const db::Row*> rows;
         for (const db::Row& r : archive)
             if (r[isolateColumn].toLongLong() == n)
@@ -654,12 +670,12 @@ void DoGenericSemen(ReportWriter& w, qint64 stored)
 
 void DoIsolates(ReportWriter& w, qint64 stored)
 {
-    archivechanges::perIsolate(w, archivechanges::isolates(), QStringLiteral("IsolateNumber"), stored, false);
+    archivechanges::perIsolate(w, archivechanges::isolates(), QStringLiteral("IsolateNumber"), stored);
 }
 
 void DoIdent(ReportWriter& w, qint64 stored)
 {
-    archivechanges::perIsolate(w, archivechanges::ident(), QStringLiteral("Isolate"), stored, true);
+    archivechanges::perIsolate(w, archivechanges::ident(), QStringLiteral("Isolate"), stored);
 }
 
 void DoUrineRequests(ReportWriter& w, qint64 stored)
@@ -708,7 +724,7 @@ void DoSensitivities(ReportWriter& w, qint64 stored)
     s.current = QStringLiteral("Sensitivities");
     s.archive = QStringLiteral("SensitivitiesArc");
     QHash<QString, QString> names;
-    for (int n = 1; n <= 4; ++n) {
+    for (int n : isolateNumbers(current, archive, QStringLiteral("IsolateNumber"))) {
         for (const QString& code : codes) {
             const QString key = db::boundKey(code);
             auto same = [&](const db::Row& r) {

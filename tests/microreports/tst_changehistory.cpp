@@ -369,16 +369,18 @@ private slots:
     void withoutACurrentRow_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::addColumn<bool>("written");
-        QTest::newRow("faeces writes nothing") << "Faeces" << false;
-        QTest::newRow("semen writes nothing") << "SemenResults" << false;
-        QTest::newRow("identification walks against blanks") << "UrineIdent" << true;
-        QTest::newRow("isolates skip the isolate") << "Isolates" << false;
+        QTest::addColumn<QString>("written");
+        QTest::newRow("faeces writes nothing") << "Faeces" << "";
+        QTest::newRow("semen writes nothing") << "SemenResults" << "";
+        QTest::newRow("identification walks against blanks")
+            << "UrineIdent" << " : Isolate 1\nGram Stain changed from N to <BLANK> by Ann\n";
+        QTest::newRow("a removed isolate shows its removal")
+            << "Isolates" << " : Isolate 1\nOrganism Name changed from N to <BLANK> by Ann\n";
     }
     void withoutACurrentRow()
     {
         QFETCH(QString, table);
-        QFETCH(bool, written);
+        QFETCH(QString, written);
         const QString column = table == "Faeces" ? "Rota" : table == "SemenResults" ? "Volume"
                                                           : table == "UrineIdent"   ? "Gram"
                                                                                     : "OrganismName";
@@ -391,9 +393,39 @@ private slots:
                                                     : table == "UrineIdent"   ? qv::DoIdent
                                                                               : qv::DoIsolates;
         const QString text = tst_changehistory::archive(writer, stored(1));
-        QCOMPARE(!text.isEmpty(), written);
-        if (written)
-            QVERIFY2(text.contains(" : Isolate 1\nGram Stain changed from N to <BLANK> by Ann\n"), qPrintable(text));
+        QCOMPARE(text.isEmpty(), written.isEmpty());
+        QVERIFY2(text.contains(written), qPrintable(text));
+    }
+
+    // A blood culture keeps isolates 5 and 6: their changes are as much history
+    // as those of the first four.
+    void changesOfEveryIsolateNumber_data()
+    {
+        QTest::addColumn<bool>("sensitivity");
+        QTest::newRow("a blood culture's isolate 6") << false;
+        QTest::newRow("a sensitivity of isolate 6") << true;
+    }
+    void changesOfEveryIsolateNumber()
+    {
+        using namespace tst_changehistory;
+        QFETCH(bool, sensitivity);
+        if (sensitivity) {
+            db::exec(0, "INSERT INTO Sensitivities (SampleID, IsolateNumber, AntibioticCode, RSI) VALUES (?, 6, 'AMP', 'S')",
+                     {stored(1)});
+            db::exec(0, "INSERT INTO SensitivitiesArc (SampleID, IsolateNumber, AntibioticCode, RSI, ArchivedBy, ArchiveDateTime) "
+                        "VALUES (?, 6, 'AMP', 'R', 'Ann', ?)",
+                     {stored(1), at(9)});
+        } else {
+            db::exec(0, "INSERT INTO Isolates (SampleID, IsolateNumber, OrganismName) VALUES (?, 6, 'Escherichia coli')",
+                     {stored(1)});
+            db::exec(0, "INSERT INTO IsolatesArc (SampleID, IsolateNumber, OrganismName, ArchivedBy, ArchiveDateTime) "
+                        "VALUES (?, 6, 'Klebsiella', 'Ann', ?)",
+                     {stored(1), at(9)});
+        }
+        const QString text = archive(sensitivity ? qv::DoSensitivities : qv::DoIsolates, stored(1));
+        QVERIFY2(text.contains(sensitivity ? "AMP changed from Resistant to Sensitive by Ann\n"
+                                           : " : Isolate 6\nOrganism Name changed from Klebsiella to Escherichia coli by Ann\n"),
+                 qPrintable(text));
     }
 
     void genericResultsWriteEveryArchiveRow()
