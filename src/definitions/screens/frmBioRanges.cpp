@@ -84,7 +84,9 @@ QString LongNameFromAddCaption(const QString& caption)
     if (from < 0)
         return QString();
     const QString rest = caption.mid(from + start.size());
-    const int age = rest.indexOf(QStringLiteral(" Age"));
+    // The caption ends with " Age Specific Range"; a test's own name may hold
+    // " Age" ("Bone Age Marker"), and cutting there opened another test's bands.
+    const int age = rest.lastIndexOf(QStringLiteral(" Age Specific Range"));
     return age < 0 ? rest : rest.left(age);
 }
 

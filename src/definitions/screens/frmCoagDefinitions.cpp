@@ -108,8 +108,10 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tFlagMaleLow, tFlagMaleHigh, tFlagFemaleLow,
                          tFlagFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta, txtCheckTime, tCode})
         connect(e, &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
-    // Typing units saves; choosing one from the list waits for the next change.
+    // Typed or chosen from the list, units are saved at once: every change on
+    // this screen is, and nothing else would save a choice before Exit.
     connect(cmbUnits->lineEdit(), &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
+    connect(cmbUnits, &QComboBox::activated, this, &frmCoagDefinitions::SaveDetails);
     for (QCheckBox* c : {oDelta, cPrintable, chkInuse})
         connect(c, &QCheckBox::clicked, this, &frmCoagDefinitions::SaveDetails);
     connect(upPP, &QSpinBox::valueChanged, this, [this](int v) {
@@ -118,6 +120,9 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
         lblPrint->setText(QString::number(v));
         SaveDetails();
     });
+    // Each key saves the print priority as it does every box here, so Exit or
+    // Escape straight from the box loses nothing.
+    connect(lblPrint, &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
     connect(lblPrint, &QLineEdit::editingFinished, this, [this] {
         if (lblPrint->text().trimmed().isEmpty())
             lblPrint->setText(QStringLiteral("0"));

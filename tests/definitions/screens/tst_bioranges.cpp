@@ -276,7 +276,8 @@ private slots:
     void addCaptionNamesTheTest()
     {
         QCOMPARE(LongNameFromAddCaption("&Add Sodium Age Specific Range"), QString("Sodium"));
-        QCOMPARE(LongNameFromAddCaption("&Add Bone Age Marker Age Specific Range"), QString("Bone"));
+        QCOMPARE(LongNameFromAddCaption("&Add Bone Age Marker Age Specific Range"), QString("Bone Age Marker"));
+        QCOMPARE(LongNameFromAddCaption("&Add Age Test Age Specific Range"), QString("Age Test"));
     }
 };
 
