@@ -150,14 +150,33 @@ FastingSet LoadFastings()
     return out;
 }
 
-void SaveFastings(const FastingSet& set)
+std::optional<QString> FastingRefusal(const FastingSet& set)
 {
+    static const char* const captions[] = {"Glucose", "Cholesterol", "Triglyceride"};
+    for (size_t i = 0; i < set.size(); ++i) {
+        const QString name = QLatin1String(captions[i]);
+        const QString low = set[i].low.trimmed();
+        const QString high = set[i].high.trimmed();
+        if (!low.isEmpty() && !IsNumeric(low))
+            return name + QStringLiteral(" Low is not a number.");
+        if (!high.isEmpty() && !IsNumeric(high))
+            return name + QStringLiteral(" High is not a number.");
+        if (!low.isEmpty() && !high.isEmpty() && CDbl(high) < CDbl(low))
+            return name + QStringLiteral(" High is below Low.");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SaveFastings(const FastingSet& set)
+{
+    if (const auto refusal = FastingRefusal(set))
+        return refusal;
     const std::array<QString, 3> codes = {BIOCODEFORGLUCOSE(), BIOCODEFORCHOL(), BIOCODEFORTRIG()};
     db::Transaction t(0);
     for (size_t i = 0; i < set.size(); ++i) {
         // An empty limit is no limit: the entry screen then flags nothing on that side.
         const auto limit = [](const QString& text) {
-            return text.trimmed().isEmpty() ? db::nullDouble() : QVariant(Val(text));
+            return text.trimmed().isEmpty() ? db::nullDouble() : QVariant(CDbl(text.trimmed()));
         };
         const db::Params values = {FastingNames[i], limit(set[i].low), limit(set[i].high), set[i].text, codes[i]};
         const qint64 n = db::exec(0,
@@ -174,6 +193,7 @@ void SaveFastings(const FastingSet& set)
                         {QStringLiteral("Code"), values[4]}});
     }
     t.commit();
+    return std::nullopt;
 }
 
 // ---- print priorities ----

@@ -202,7 +202,7 @@ QString CheckNewCoagTest(const QString& code, const QString& testName, const QSt
         return QStringLiteral("Enter Code.");
     if (testName.trimmed().isEmpty())
         return QStringLiteral("Enter Test Name.");
-    if (units.isEmpty())
+    if (units.trimmed().isEmpty())
         return QStringLiteral("SELECT Units.");
     // Results, their histories and their look-ups find a test by its code
     // alone: a second test on a code in use, whatever its units, would merge

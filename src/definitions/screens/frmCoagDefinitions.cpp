@@ -299,7 +299,9 @@ frmAddCoagTest::frmAddCoagTest(QWidget* parent) : Screen(parent)
     cmbUnits = new QComboBox(this);
     cmbUnits->setObjectName(QStringLiteral("cmbUnits"));
     cmbUnits->setEditable(true);
-    cmbUnits->setEditText(QStringLiteral("cunits"));
+    // Opens empty: a word left in the box would be saved as the test's units
+    // by a user who never chose any.
+    cmbUnits->setEditText(QString());
     txtCode = namedWidget<QLineEdit>(this, "txtCode");
     txtTestName = namedWidget<QLineEdit>(this, "txtTestName");
     txtAnalyser = namedWidget<QLineEdit>(this, "txtAnalyser");

@@ -209,6 +209,45 @@ private slots:
         BIOCODEFORGLUCOSE.reset();
     }
 
+    // Save stores the limits shown or refuses with a word and keeps Save on
+    // show; closing with edits unsaved asks first.
+    void fastingSaveStoresWhatIsShownOrSaysWhy_data()
+    {
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("both limits") << "3.5" << "6.1" << "" << "GLU/3.5/6.1";
+        QTest::newRow("an empty high is no limit") << "3.5" << "" << "" << "GLU/3.5/null";
+        QTest::newRow("a low that is not a number") << "abc" << "6.1" << "Glucose Low is not a number." << "";
+        QTest::newRow("a high with a comma") << "3.5" << "6,1" << "Glucose High is not a number." << "";
+        QTest::newRow("a high below the low") << "6.1" << "3.5" << "Glucose High is below Low." << "";
+    }
+    void fastingSaveStoresWhatIsShownOrSaysWhy()
+    {
+        QFETCH(QString, low);
+        QFETCH(QString, high);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        auto f = openScreen<frmFastings>();
+        QTest::keyClicks(f->tLow[0], low);
+        QTest::keyClicks(f->tHigh[0], high);
+        BoxHook::push(vbOK);
+        f->bSave->click();
+        QCOMPARE(f->bSave->isEnabled(), !refusal.isEmpty());
+        QCOMPARE(values("SELECT TestName, FastingLow, FastingHigh FROM fastings WHERE TestName = 'GLU'"),
+                 stored.isEmpty() ? QStringList{} : QStringList{stored});
+        if (refusal.isEmpty())
+            return;
+        QCOMPARE(BoxHook::last().text, refusal);
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+        BoxHook::push(vbYes);
+        QVERIFY(f->unload());
+        QCOMPARE(values("SELECT COUNT(*) FROM fastings"), QStringList{"0"});
+    }
+
     void printPrioritiesPlaceByNumber()
     {
         bio({{"Code", "A1"}, {"PrintPriority", 4}});

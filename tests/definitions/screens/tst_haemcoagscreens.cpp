@@ -295,10 +295,18 @@ private slots:
         coagRow("10", "PT", 366, 43830);
         auto f = openScreen<frmAddCoagTest>();
         QCOMPARE(f->grdCoag->rows(), 3);
-        QCOMPARE(f->cmbUnits->currentText(), QString("cunits"));
+        // Units never chosen are none, not a word the box opened with.
+        QVERIFY(f->cmbUnits->currentText().isEmpty());
+        BoxHook::push(vbOK);
+        f->txtCode->setText("11");
+        f->txtTestName->setText("Test");
+        f->cmdSave_Click();
+        QCOMPARE(BoxHook::last().text, QString("SELECT Units."));
+        BoxHook::reset();
         for (const auto& [code, name, units, message] :
              {std::tuple{"ab", "Test", "secs", "Enter Code."}, std::tuple{"11", " ", "secs", "Enter Test Name."},
-              std::tuple{"11", "Test", "", "SELECT Units."}, std::tuple{"10", "Test", "secs", "Code already used."}}) {
+              std::tuple{"11", "Test", "", "SELECT Units."}, std::tuple{"11", "Test", "  ", "SELECT Units."},
+              std::tuple{"10", "Test", "secs", "Code already used."}}) {
             BoxHook::push(vbOK);
             BoxHook::push(vbOK);
             f->txtCode->setText(code);
