@@ -238,7 +238,9 @@ void CodeListScreen::cmdAdd_Click()
 
 void CodeListScreen::cmdSave_Click()
 {
-    trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
+    // The list is saved whole or not at all; a refused save says so and keeps
+    // Save on show with the edits.
+    const bool saved = trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
         SaveCodeList(listType(), m_model.rows(), writesColours());
         m_model.load(LoadCodeList(listType(), writesColours()));
         showGrid();
@@ -248,6 +250,8 @@ void CodeListScreen::cmdSave_Click()
         updateButtons();
         afterSave();
     });
+    if (!saved)
+        iMsg(ListNotSavedMessage, vbExclamation);
 }
 
 void CodeListScreen::printTitle()

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(f->g->rows(), 2);
     }
 
-    void deleteAsksAndNoOnlyReloads()
+    void deleteAsksAndKeepsWhatIsNotSaved()
     {
         addRow("BioAnalysers", "A1", "First", 1);
         addRow("BioAnalysers", "B2", "Second", 2);
@@ -126,15 +126,26 @@ private slots:
         BoxHook::push(vbNo);
         f->cmdDelete->click();
         QCOMPARE(BoxHook::last().text, QString("Delete First\nFrom Biochemistry Analysers ?"));
-        QCOMPARE(gridCodes(f->g), (QStringList{"A1", "B2"}));
-        QVERIFY(!f->cmdDelete->isEnabled());
-        QVERIFY(f->cmdSave->isHidden());
+        // The row added and not saved is neither dropped nor stored.
+        QCOMPARE(gridCodes(f->g), (QStringList{"A1", "B2", "C3"}));
+        QVERIFY(!f->cmdSave->isHidden());
 
         f->g->clickCell(2, 0);
         BoxHook::push(vbYes);
         f->cmdDelete->click();
         QCOMPARE(storedOrder("BioAnalysers"), QStringList{"A1=1"});
-        QCOMPARE(gridCodes(f->g), QStringList{"A1"});
+        QCOMPARE(gridCodes(f->g), (QStringList{"A1", "C3"}));
+        QVERIFY(!f->cmdDelete->isEnabled());
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QCOMPARE(storedOrder("BioAnalysers"), (QStringList{"A1=1", "C3=2"}));
+
+        // With nothing unsaved the list is read again.
+        f->g->clickCell(1, 0);
+        BoxHook::push(vbYes);
+        f->cmdDelete->click();
+        QCOMPARE(gridCodes(f->g), QStringList{"C3"});
+        QVERIFY(f->cmdSave->isHidden());
     }
 
     void closingWithUnsavedMovesAsks_data()
@@ -497,6 +508,7 @@ private slots:
         QCOMPARE(storedOrder("HO"), QStringList{"A=1"});
         QCOMPARE(gridCodes(f->g), (QStringList{"A", "Z"}));
         QVERIFY(f->cmdSave->isEnabled());
+        QCOMPARE(BoxHook::last().text, QString("The list was not saved."));
     }
 };
 
