@@ -237,9 +237,17 @@ QList<PodpuRow> LoadPodpuRows()
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT DISTINCT ShortName, COALESCE(PrintPriority, 0) AS PP, DP, Units "
                                     "FROM BioTestDefinitions WHERE %1 ORDER BY 2, 1, 3, 4")
-                         .arg(depttestlists::kCurrent)))
+                         .arg(depttestlists::kCurrent))) {
+        // The save writes by short name: a second line of a short name (bands
+        // with other decimals or units) would be stored over the first, so
+        // each short name is listed once, as its first line reads.
+        const QString key = r["ShortName"].trimmed().toUpper();
+        if (std::any_of(out.cbegin(), out.cend(),
+                        [&](const PodpuRow& o) { return o.shortName.trimmed().toUpper() == key; }))
+            continue;
         out << PodpuRow{r["ShortName"].toString(), r["DP"].isNull() ? QString() : QString::number(r["DP"].toInt()),
                         r["Units"].toString()};
+    }
     return out;
 }
 
