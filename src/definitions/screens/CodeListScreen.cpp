@@ -286,6 +286,20 @@ bool CodeListScreen::Form_QueryUnload()
     return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
+bool CodeListScreen::mayReplaceList() { return Form_QueryUnload(); }
+
+void CodeListScreen::dropDeleted(const QString& code)
+{
+    const QString key = code.trimmed().toUpper();
+    for (int i = m_model.count() - 1; i >= 0; --i)
+        if (m_model.at(i).Code.trimmed().toUpper() == key)
+            m_model.drop(i);
+    m_model.mark(-1);
+    showGrid();
+    setMoveEnabled(false);
+    updateButtons();
+}
+
 } // namespace qv
 
 #include "moc_CodeListScreen.cpp"

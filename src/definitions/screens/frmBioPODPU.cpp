@@ -62,6 +62,7 @@ frmBioPODPU::frmBioPODPU(QWidget* parent) : Screen(parent)
     connect(grdBio, &FlexGrid::clicked, this, &frmBioPODPU::grdBio_Click);
     connect(lUnits, &QComboBox::activated, this, &frmBioPODPU::lUnits_Click);
     lUnits->installEventFilter(this);
+    keepsEscape(lUnits);
     connect(cmdSave, &QPushButton::clicked, this, &frmBioPODPU::SaveG);
     connect(cmdPrint, &QPushButton::clicked, this, &frmBioPODPU::cmdPrint_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });

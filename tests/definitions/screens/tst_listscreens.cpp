@@ -428,12 +428,67 @@ private slots:
         QCOMPARE(f->txtText->maxLength(), 160);
         QCOMPARE(f->fraAdd->title(), QString("Add New Demographic Comment"));
 
-        // Delete removes the code in the box at once, without reloading.
+        // Delete removes the code in the box at once and from the grid, so a
+        // later Save cannot write it back.
         f->optType[8]->click();
+        typeItem(*f, "def", "Unsaved");
         f->txtCode->setText("ABC");
         f->cmdDelete->click();
         QVERIFY(storedOrder("IM").isEmpty());
-        QCOMPARE(gridCodes(f->g), QStringList{"ABC"});
+        QCOMPARE(gridCodes(f->g), QStringList{"DEF"});
+        f->cmdSave->click();
+        QCOMPARE(storedOrder("IM"), QStringList{"DEF=1"});
+    }
+
+    // Choosing another list while this one holds unsaved edits asks first;
+    // No keeps the list and its edits on show.
+    void anotherListAsksBeforeUnsavedEditsGo_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("comments: No keeps the added row") << "comments" << int(vbNo);
+        QTest::newRow("comments: Yes shows the other list") << "comments" << int(vbYes);
+        QTest::newRow("listings: No keeps the moved order") << "listings" << int(vbNo);
+        QTest::newRow("listings: Yes shows the other list") << "listings" << int(vbYes);
+    }
+    void anotherListAsksBeforeUnsavedEditsGo()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, answer);
+        addRow("ST", "S", "Serum", 1);
+        addRow("ST", "U", "Urine", 2);
+        addRow("UN", "MG", "mg/l", 1);
+        std::unique_ptr<CodeListScreen> f;
+        QRadioButton* other = nullptr;
+        QStringList kept;
+        if (screen == QLatin1String("comments")) {
+            auto c = openScreen<frmComments>([](frmComments& f) { f.optType[8]->setChecked(true); });
+            typeItem(*c, "abc", "Unsaved");
+            kept = QStringList{"ABC"};
+            other = c->optType[0];
+            f = std::move(c);
+        } else {
+            auto l = openScreen<frmLists>([](frmLists& f) { f.optList[3]->setChecked(true); });
+            QCOMPARE(gridCodes(l->g), (QStringList{"S", "U"}));
+            l->g->clickCell(2, 0);
+            QTest::mousePress(l->cmdMoveUp, Qt::LeftButton);
+            QTest::mouseRelease(l->cmdMoveUp, Qt::LeftButton);
+            kept = QStringList{"U", "S"};
+            other = l->optList[5];
+            f = std::move(l);
+        }
+        QVERIFY(f->savePending());
+        BoxHook::push(answer);
+        other->click();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(other->isChecked(), answer == vbYes);
+        if (answer == vbNo) {
+            QCOMPARE(gridCodes(f->g), kept);
+            QVERIFY(f->savePending());
+        } else {
+            QVERIFY(gridCodes(f->g) != kept);
+            QVERIFY(!f->savePending());
+        }
     }
 
     void departmentsSwitchedOffCannotBeChosen()
