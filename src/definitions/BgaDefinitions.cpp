@@ -1,5 +1,6 @@
 #include "definitions/BgaDefinitions.h"
 #include "db/Catalogue.h"
+#include "definitions/BioDefaults.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -139,7 +140,7 @@ void SaveBgaPlausible(const QString& longName, bool high, const QString& text, i
     db::exec(site,
              QStringLiteral("UPDATE BgaTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ?")
                  .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow")),
-             {Val(text), longName, bgadefinitions::siteName(site)});
+             {PlausibleLimitOf(text), longName, bgadefinitions::siteName(site)});
 }
 
 void SaveBgaSwitch(const QString& code, bool endOfDay, bool on)

@@ -59,9 +59,9 @@ struct CoagDetails {
 };
 // The band's ranges on this site's row (an empty plausible limit is none, other
 // empty limits 0; a limit that is not a number writes nothing at all, false),
-// then the specifics on every row of the
-// test's own code and name (all bands and sites): never on another test that
-// an older database keeps on the same code. A code box that differs from the
+// then the specifics on every row of the test's own code and name (all bands
+// and sites): never on another test that an older database keeps on the same
+// code. A code box that differs from the
 // test's own code, or a delta limit or print priority that is not a number,
 // writes no specifics (false); one transaction.
 bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band, const QString& ownCode,

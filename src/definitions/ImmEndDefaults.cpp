@@ -269,7 +269,7 @@ void SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, c
     db::exec(key.site,
              QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %4")
                  .arg(immenddefaults::tableOf(key.department), column, by, immenddefaults::kCurrent),
-             {Val(text), isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category});
+             {PlausibleLimitOf(text), isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category});
 }
 
 void SaveImmEndSwitch(const ImmEndKey& key, const QString& code, ImmEndSwitch which, bool on)

@@ -1,6 +1,7 @@
 // The immunology and endocrinology definition store without its screen: the
 // analyser codes, the category list and the rows a write reaches.
 #include "db/Sql.h"
+#include "definitions/BgaDefinitions.h"
 #include "definitions/ImmEndDefaults.h"
 #include "frame/core/Globals.h"
 #include "support/TestSupport.h"
@@ -108,6 +109,43 @@ private slots:
         for (const char* c : {"Printable", "Eod", "KnownToAnalyser", "InUse"})
             QVERIFY2(r[c].toInt() == 1, c);
         QCOMPARE(r["Code"].toString(), QString("IGG"));
+    }
+
+    // An emptied plausible box is no limit on every chemistry and blood gas
+    // screen: stored 0 it would mark every result implausible.
+    void emptiedPlausibleLimitIsNone_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        for (const char* t : {"BioTestDefinitions", "ImmTestDefinitions", "EndTestDefinitions", "BgaTestDefinitions"}) {
+            QTest::addRow("%s emptied", t) << QString(t) << "" << QVariant();
+            QTest::addRow("%s typed", t) << QString(t) << "20" << QVariant(20.0);
+        }
+    }
+    void emptiedPlausibleLimitIsNone()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        db::insert(qvtest::conn(), table,
+                   {{"Code", "IGG"}, {"LongName", "IgG"}, {"SampleType", "S"}, {"Category", "Default"},
+                    {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"Hospital", HospName[0]}, {"InUse", 1},
+                    {"PlausibleHigh", 50}});
+        if (table.startsWith("Bio"))
+            SaveBioPlausible({"IgG", "S", 0}, true, typed);
+        else if (table.startsWith("Bga"))
+            SaveBgaPlausible("IgG", true, typed);
+        else
+            SaveImmEndPlausible({table.startsWith("Imm") ? ImmEndDepartment::Immunology : ImmEndDepartment::Endocrinology,
+                                 "IgG", "S", "Default", "", 0},
+                                "IGG", true, typed);
+        // The table name comes from the rows above.
+        const db::Field v = db::scalar(0, "SELECT PlausibleHigh FROM " + table);
+        if (stored.isNull())
+            QVERIFY2(v.isNull(), qPrintable(v.toString()));
+        else
+            QCOMPARE(v.toDouble(), stored.toDouble());
     }
 };
 
