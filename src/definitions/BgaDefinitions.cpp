@@ -1,4 +1,6 @@
 #include "definitions/BgaDefinitions.h"
+#include "db/Catalogue.h"
+#include "definitions/BioDefaults.h"
 #include "db/Transaction.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
@@ -48,12 +50,33 @@ bool writeBand(const QString& longName, const QString& sampleType, const AgeBand
         sets << columns[i] + QStringLiteral(" = ?");
         params << *v;
     }
-    params << longName << band.from << band.to << sampleType << bgadefinitions::siteName(site);
-    db::exec(site,
-             QStringLiteral("UPDATE BgaTestDefinitions SET %1 WHERE LongName = ? AND AgeFromDays = ? AND AgeToDays = ? "
-                            "AND SampleType = ? AND Hospital = ?")
-                 .arg(sets.join(QStringLiteral(", "))),
-             params);
+    // The band as listed: a row without bounds is listed from 0 to 43870 days.
+    const QString bandWhere = QStringLiteral("LongName = ? AND COALESCE(AgeFromDays, 0) = ? "
+                                             "AND COALESCE(AgeToDays, 43870) = ? AND SampleType = ?");
+    const db::Params bandParams{longName, band.from, band.to, sampleType};
+    db::Connection& c = db::Cnxn(site);
+    db::Transaction tx(c);
+    // The list shows every site's bands; one this site lacks gets a copy of the
+    // row shown, so the typed limit is stored rather than lost.
+    if (!db::exists(c, QStringLiteral("SELECT 1 FROM BgaTestDefinitions WHERE %1 AND Hospital = ?").arg(bandWhere),
+                    bandParams + db::Params{bgadefinitions::siteName(site)})) {
+        QStringList copied;
+        for (const QString& col : db::columns(c, QStringLiteral("BgaTestDefinitions")))
+            if (col.compare(QLatin1String("rowguid"), Qt::CaseInsensitive) != 0
+                && col.compare(QLatin1String("Hospital"), Qt::CaseInsensitive) != 0)
+                copied << db::ident(col);
+        const QString cols = copied.join(QStringLiteral(", "));
+        db::exec(c,
+                 QStringLiteral("INSERT INTO BgaTestDefinitions (%1, Hospital) SELECT %1, ? FROM BgaTestDefinitions "
+                                "WHERE %2 LIMIT 1")
+                     .arg(cols, bandWhere),
+                 db::Params{bgadefinitions::siteName(site)} + bandParams);
+    }
+    db::exec(c,
+             QStringLiteral("UPDATE BgaTestDefinitions SET %1 WHERE %2 AND Hospital = ?")
+                 .arg(sets.join(QStringLiteral(", ")), bandWhere),
+             params + bandParams + db::Params{bgadefinitions::siteName(site)});
+    tx.commit();
     return true;
 }
 } // namespace bgadefinitions
@@ -117,7 +140,7 @@ void SaveBgaPlausible(const QString& longName, bool high, const QString& text, i
     db::exec(site,
              QStringLiteral("UPDATE BgaTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ?")
                  .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow")),
-             {Val(text), longName, bgadefinitions::siteName(site)});
+             {PlausibleLimitOf(text), longName, bgadefinitions::siteName(site)});
 }
 
 void SaveBgaSwitch(const QString& code, bool endOfDay, bool on)

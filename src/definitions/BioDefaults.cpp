@@ -122,7 +122,12 @@ void SaveBioPlausible(const BioTestKey& key, bool high, const QString& text)
     db::exec(key.site,
              QStringLiteral("UPDATE BioTestDefinitions SET %1 = ? WHERE LongName = ? AND Hospital = ? AND %2")
                  .arg(high ? QStringLiteral("PlausibleHigh") : QStringLiteral("PlausibleLow"), biodefaults::kCurrent),
-             {Val(text), key.longName, biodefaults::siteName(key.site)});
+             {PlausibleLimitOf(text), key.longName, biodefaults::siteName(key.site)});
+}
+
+QVariant PlausibleLimitOf(const QString& text)
+{
+    return text.trimmed().isEmpty() ? db::nullDouble() : QVariant(Val(text));
 }
 
 void SaveBioSwitch(const QString& code, BioCodeSwitch which, bool on, int site)

@@ -51,8 +51,11 @@ FlagRange TypeFlagLimit(FlagRange range, int box, const QString& text);
 // when a box holds text that is not a number.
 bool SaveBioFlags(const BioTestKey& key, const AgeBand& band, const FlagRange& range);
 
-// The plausible limit of every band and sample type of the name at the site:
-// the number the text begins with (0 when none).
+// A typed plausible limit as stored: the number the text begins with (0 when
+// none); an emptied box is no limit (NULL, read as 0 and 9999), where 0 would
+// mark every result implausible.
+QVariant PlausibleLimitOf(const QString& text);
+// The plausible limit of every band and sample type of the name at the site.
 void SaveBioPlausible(const BioTestKey& key, bool high, const QString& text);
 
 // In use, End of day or Printable of every row of the code.

@@ -150,14 +150,33 @@ FastingSet LoadFastings()
     return out;
 }
 
-void SaveFastings(const FastingSet& set)
+std::optional<QString> FastingRefusal(const FastingSet& set)
 {
+    static const char* const captions[] = {"Glucose", "Cholesterol", "Triglyceride"};
+    for (size_t i = 0; i < set.size(); ++i) {
+        const QString name = QLatin1String(captions[i]);
+        const QString low = set[i].low.trimmed();
+        const QString high = set[i].high.trimmed();
+        if (!low.isEmpty() && !IsNumeric(low))
+            return name + QStringLiteral(" Low is not a number.");
+        if (!high.isEmpty() && !IsNumeric(high))
+            return name + QStringLiteral(" High is not a number.");
+        if (!low.isEmpty() && !high.isEmpty() && CDbl(high) < CDbl(low))
+            return name + QStringLiteral(" High is below Low.");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SaveFastings(const FastingSet& set)
+{
+    if (const auto refusal = FastingRefusal(set))
+        return refusal;
     const std::array<QString, 3> codes = {BIOCODEFORGLUCOSE(), BIOCODEFORCHOL(), BIOCODEFORTRIG()};
     db::Transaction t(0);
     for (size_t i = 0; i < set.size(); ++i) {
         // An empty limit is no limit: the entry screen then flags nothing on that side.
         const auto limit = [](const QString& text) {
-            return text.trimmed().isEmpty() ? db::nullDouble() : QVariant(Val(text));
+            return text.trimmed().isEmpty() ? db::nullDouble() : QVariant(CDbl(text.trimmed()));
         };
         const db::Params values = {FastingNames[i], limit(set[i].low), limit(set[i].high), set[i].text, codes[i]};
         const qint64 n = db::exec(0,
@@ -174,6 +193,7 @@ void SaveFastings(const FastingSet& set)
                         {QStringLiteral("Code"), values[4]}});
     }
     t.commit();
+    return std::nullopt;
 }
 
 // ---- print priorities ----
@@ -217,9 +237,17 @@ QList<PodpuRow> LoadPodpuRows()
     for (const db::Row& r :
          db::rows(0, QStringLiteral("SELECT DISTINCT ShortName, COALESCE(PrintPriority, 0) AS PP, DP, Units "
                                     "FROM BioTestDefinitions WHERE %1 ORDER BY 2, 1, 3, 4")
-                         .arg(depttestlists::kCurrent)))
+                         .arg(depttestlists::kCurrent))) {
+        // The save writes by short name: a second line of a short name (bands
+        // with other decimals or units) would be stored over the first, so
+        // each short name is listed once, as its first line reads.
+        const QString key = r["ShortName"].trimmed().toUpper();
+        if (std::any_of(out.cbegin(), out.cend(),
+                        [&](const PodpuRow& o) { return o.shortName.trimmed().toUpper() == key; }))
+            continue;
         out << PodpuRow{r["ShortName"].toString(), r["DP"].isNull() ? QString() : QString::number(r["DP"].toInt()),
                         r["Units"].toString()};
+    }
     return out;
 }
 

@@ -75,9 +75,13 @@ inline const std::array<QString, 3> FastingNames = {QStringLiteral("GLU"), QStri
 QString FastingText(const QString& low, const QString& high);
 // Rows whose trimmed test name is exactly GLU, CHO or TRI fill their boxes.
 FastingSet LoadFastings();
+// Why the set cannot be stored as shown ("Glucose Low is not a number.", "Glucose
+// High is below Low."), or nothing. A limit stored as 0 for a text would flag
+// every fasting result high while the box and the printout text show another.
+std::optional<QString> FastingRefusal(const FastingSet& set);
 // One row per name, its code from the options; an empty limit is stored
-// empty. One transaction.
-void SaveFastings(const FastingSet& set);
+// empty. One transaction; a set with a refusal writes nothing and returns it.
+std::optional<QString> SaveFastings(const FastingSet& set);
 
 // ---- print priorities ----
 

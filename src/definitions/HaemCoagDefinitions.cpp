@@ -1,8 +1,10 @@
 #include "definitions/HaemCoagDefinitions.h"
+#include "db/Sql.h"
 #include "db/Transaction.h"
 #include "frame/core/Clock.h"
 #include "frame/core/Format.h"
 #include "frame/core/Globals.h"
+#include <initializer_list>
 
 namespace qv {
 
@@ -22,6 +24,32 @@ std::optional<double> numberOf(const QString& text)
     if (!IsNumeric(text.trimmed()))
         return std::nullopt;
     return CDbl(text.trimmed());
+}
+
+// A typed range limit as stored; nothing when the text is not a number. An
+// empty plausible limit is no limit (the result screens read a missing one as
+// open), where 0 would mark every result implausible; other empty limits are 0.
+std::optional<QVariant> rangeLimitOf(const QString& text, bool plausible)
+{
+    if (plausible && text.trimmed().isEmpty())
+        return db::nullDouble();
+    const auto v = numberOf(text);
+    if (!v)
+        return std::nullopt;
+    return QVariant(*v);
+}
+
+// The limits in the order given, or nothing when one is not a number.
+std::optional<db::Params> rangeLimitsOf(std::initializer_list<std::pair<QString, bool>> texts)
+{
+    db::Params out;
+    for (const auto& [text, plausible] : texts) {
+        const auto v = rangeLimitOf(text, plausible);
+        if (!v)
+            return std::nullopt;
+        out << *v;
+    }
+    return out;
 }
 
 AgeBands bandsOf(const QString& sql, const QString& name, int site)
@@ -69,8 +97,16 @@ std::optional<db::Row> HaemBandRow(const QString& analyte, const AgeBand& band, 
                    {analyte, band.from, band.to, haemcoagdefinitions::siteName(site)});
 }
 
-void SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site)
+bool SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site)
 {
+    const auto limits = rangeLimitsOf({{d.maleLow, false},
+                                       {d.maleHigh, false},
+                                       {d.femaleLow, false},
+                                       {d.femaleHigh, false},
+                                       {d.plausibleLow, true},
+                                       {d.plausibleHigh, true}});
+    if (band && !limits)
+        return false;
     db::Connection& c = db::Cnxn(site);
     db::Transaction t(c);
     if (band) {
@@ -84,14 +120,14 @@ void SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band,
         db::exec(site,
                  "UPDATE HaemTestDefinitions SET DoDelta = ?, DeltaValue = ?, MaleLow = ?, MaleHigh = ?, FemaleLow = ?, "
                  "FemaleHigh = ?, PlausibleLow = ?, PlausibleHigh = ?, CheckTime = ? WHERE " + match,
-                 db::Params{int(d.doDelta), Val(d.deltaValue), Val(d.maleLow), Val(d.maleHigh), Val(d.femaleLow),
-                            Val(d.femaleHigh), Val(d.plausibleLow), Val(d.plausibleHigh), checkTimeOf(d.checkTime)}
+                 db::Params{int(d.doDelta), Val(d.deltaValue)} + *limits + db::Params{checkTimeOf(d.checkTime)}
                      + where);
         db::exec(site, "UPDATE HaemTestDefinitions SET Printformat = ?, vward = ? WHERE AnalyteName = ? AND Hospital = ?",
                  {d.printFormat, int(d.viewOnWard), analyte, haemcoagdefinitions::siteName(site)});
     }
     db::insert(c, "UPDATEs", {{"upd", "HaemTest"}, {"dtime", Clock::now()}});
     t.commit();
+    return true;
 }
 
 // ---- coagulation ----
@@ -128,14 +164,25 @@ bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band
 {
     if (!band)
         return false;
+    const auto limits = rangeLimitsOf({{d.maleLow, false},
+                                       {d.maleHigh, false},
+                                       {d.femaleLow, false},
+                                       {d.femaleHigh, false},
+                                       {d.flagMaleLow, false},
+                                       {d.flagMaleHigh, false},
+                                       {d.flagFemaleLow, false},
+                                       {d.flagFemaleHigh, false},
+                                       {d.plausibleLow, true},
+                                       {d.plausibleHigh, true}});
+    if (!limits)
+        return false;
     db::Transaction t(db::Cnxn(site));
     db::exec(site,
              "UPDATE CoagTestDefinitions SET MaleLow = ?, MaleHigh = ?, FemaleLow = ?, FemaleHigh = ?, FlagMaleLow = ?, "
              "FlagMaleHigh = ?, FlagFemaleLow = ?, FlagFemaleHigh = ?, PlausibleLow = ?, PlausibleHigh = ?, CheckTime = ? "
              "WHERE TestName = ? AND COALESCE(AgeFromDays, 0) = ? AND COALESCE(AgeToDays, 0) = ? AND Hospital = ?",
-             {Val(d.maleLow), Val(d.maleHigh), Val(d.femaleLow), Val(d.femaleHigh), Val(d.flagMaleLow),
-              Val(d.flagMaleHigh), Val(d.flagFemaleLow), Val(d.flagFemaleHigh), Val(d.plausibleLow),
-              Val(d.plausibleHigh), checkTimeOf(d.checkTime), testName, band->from, band->to, haemcoagdefinitions::siteName(site)});
+             *limits + db::Params{checkTimeOf(d.checkTime), testName, band->from, band->to,
+                                  haemcoagdefinitions::siteName(site)});
     const auto delta = numberOf(d.deltaLimit);
     const auto priority = numberOf(d.printPriority);
     const bool specifics = delta && priority && !ownCode.trimmed().isEmpty() && d.code.trimmed() == ownCode.trimmed();
@@ -155,7 +202,7 @@ QString CheckNewCoagTest(const QString& code, const QString& testName, const QSt
         return QStringLiteral("Enter Code.");
     if (testName.trimmed().isEmpty())
         return QStringLiteral("Enter Test Name.");
-    if (units.isEmpty())
+    if (units.trimmed().isEmpty())
         return QStringLiteral("SELECT Units.");
     // Results, their histories and their look-ups find a test by its code
     // alone: a second test on a code in use, whatever its units, would merge

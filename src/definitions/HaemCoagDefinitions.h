@@ -29,11 +29,12 @@ struct HaemDetails {
     QString printFormat;
     bool viewOnWard = false;
 };
-// The band's row at the site (added when missing; numbers are the ones the
-// texts begin with, empty 0), the decimals and View on Ward of every row of
-// the analyte at the site, and one change stamp; one transaction. Without a
-// band only the stamp is written.
-void SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site = 0);
+// The band's row at the site (added when missing; an empty range limit is 0,
+// an empty plausible limit none, the delta value the number its text begins
+// with), the decimals and View on Ward of every row of the analyte at the
+// site, and one change stamp; one transaction. Without a band only the stamp
+// is written; a range limit that is not a number writes nothing (false).
+bool SaveHaemDetails(const QString& analyte, const std::optional<AgeBand>& band, const HaemDetails& d, int site = 0);
 
 // ---- coagulation ----
 
@@ -56,9 +57,11 @@ struct CoagDetails {
     bool printable = false, inUse = false;
     QString barCode, printPriority;
 };
-// The band's ranges on this site's row, then the specifics on every row of the
-// test's own code and name (all bands and sites): never on another test that
-// an older database keeps on the same code. A code box that differs from the
+// The band's ranges on this site's row (an empty plausible limit is none, other
+// empty limits 0; a limit that is not a number writes nothing at all, false),
+// then the specifics on every row of the test's own code and name (all bands
+// and sites): never on another test that an older database keeps on the same
+// code. A code box that differs from the
 // test's own code, or a delta limit or print priority that is not a number,
 // writes no specifics (false); one transaction.
 bool SaveCoagDetails(const QString& testName, const std::optional<AgeBand>& band, const QString& ownCode,

@@ -178,50 +178,87 @@ std::optional<db::Row> ImmEndBandRow(const ImmEndKey& key, const AgeBand& band)
                     params);
 }
 
-void SaveImmEndNormals(const ImmEndKey& key, const AgeBand& band, const QStringList& limits, const ImmEndNewRow& added)
+namespace {
+namespace immenddefaults {
+// The typed limits as stored, or nothing when one is not a number.
+std::optional<db::Params> limitsOf(const QStringList& texts)
+{
+    db::Params out;
+    for (const QString& text : texts) {
+        const auto v = limitOf(text);
+        if (!v)
+            return std::nullopt;
+        out << *v;
+    }
+    return out;
+}
+
+// Writes `sets` (values first in `set`) on the band's row at the working site,
+// adding the row first when the site has none: a limit typed over another
+// site's band must reach a row, never vanish while the box shows it.
+void writeBandRow(const ImmEndKey& key, const AgeBand& band, const ImmEndNewRow& added, const QString& sets,
+                  const db::Params& set)
 {
     db::Transaction t(db::Cnxn(key.site));
     db::Params params;
     const QString where = bandWhere(key, band, key.category, params) + QStringLiteral(" AND Hospital = ?");
-    params << immenddefaults::siteName(key.site);
-    const QString table = immenddefaults::tableOf(key.department);
+    params << siteName(key.site);
+    const QString table = tableOf(key.department);
     if (!db::exists(key.site, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, where), params)) {
         db::Values v{{"LongName", key.longName}, {"AgeFromDays", band.from}, {"AgeToDays", band.to},
-                     {"SampleType", key.sampleType}, {"Hospital", immenddefaults::siteName(key.site)}, {"Category", key.category},
+                     {"SampleType", key.sampleType}, {"Hospital", siteName(key.site)}, {"Category", key.category},
                      {"H", int(added.h)}, {"S", int(added.s)}, {"L", int(added.l)}, {"O", int(added.o)},
                      {"G", int(added.g)}, {"J", int(added.j)}, {"ShortName", added.shortName}, {"Code", added.code},
                      {"InUse", 1}, {"ImmunoCode", added.immunoCode}};
         if (isImm(key))
             v.append({"Analyser", key.analyser});
+        // A blank Printable reads as "not printed" and a blank Known to
+        // Analyser keeps the test off the order screens: the new band takes
+        // the switches the test's other rows carry.
+        QStringList switches{QStringLiteral("Printable"), QStringLiteral("Eod"), QStringLiteral("KnownToAnalyser")};
+        if (isImm(key))
+            switches << QStringLiteral("PrnRR") << QStringLiteral("vward") << QStringLiteral("Haem");
+        const auto like = db::rows(key.site,
+                                   QStringLiteral("SELECT %1 FROM %2 WHERE LongName = ? AND SampleType = ? AND %3 "
+                                                  "ORDER BY CASE WHEN Hospital = ? THEN 0 ELSE 1 END, "
+                                                  "CASE WHEN COALESCE(Category, '') = ? THEN 0 ELSE 1 END LIMIT 1")
+                                       .arg(switches.join(QStringLiteral(", ")), table, kCurrent),
+                                   {key.longName, key.sampleType, siteName(key.site), key.category});
+        if (!like.isEmpty())
+            for (const QString& c : switches)
+                if (!like.first()[c].isNull())
+                    v.append({c, like.first()[c].toInt()});
         db::insert(db::Cnxn(key.site), table, v);
     }
-    db::Params set;
-    for (int i = 0; i < 4; ++i)
-        set << Val(limits.value(i));
-    db::exec(key.site,
-             QStringLiteral("UPDATE %1 SET MaleLow = ?, MaleHigh = ?, FemaleLow = ?, FemaleHigh = ? WHERE %2")
-                 .arg(table, where),
-             set + params);
+    db::exec(key.site, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets, where), set + params);
     t.commit();
 }
+} // namespace immenddefaults
+} // namespace
 
-bool SaveImmEndFlags(const ImmEndKey& key, const AgeBand& band, const FlagRange& r)
+bool SaveImmEndNormals(const ImmEndKey& key, const AgeBand& band, const QStringList& limits, const ImmEndNewRow& added)
 {
-    db::Params set;
-    for (const QString& text : {r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh}) {
-        const auto v = immenddefaults::limitOf(text);
-        if (!v)
-            return false;
-        set << *v;
-    }
-    db::Params params;
-    const QString where = bandWhere(key, band, key.category, params) + QStringLiteral(" AND Hospital = ?");
-    params << immenddefaults::siteName(key.site);
-    db::exec(key.site,
-             QStringLiteral("UPDATE %1 SET FlagMaleLow = ?, FlagMaleHigh = ?, FlagFemaleLow = ?, FlagFemaleHigh = ? "
-                            "WHERE %2")
-                 .arg(immenddefaults::tableOf(key.department), where),
-             set + params);
+    // No test picked (the sample type changed under the band): no row to write.
+    if (key.longName.trimmed().isEmpty())
+        return false;
+    const auto set = immenddefaults::limitsOf(limits.mid(0, 4));
+    if (!set || limits.size() < 4)
+        return false;
+    immenddefaults::writeBandRow(key, band, added,
+                                 QStringLiteral("MaleLow = ?, MaleHigh = ?, FemaleLow = ?, FemaleHigh = ?"), *set);
+    return true;
+}
+
+bool SaveImmEndFlags(const ImmEndKey& key, const AgeBand& band, const FlagRange& r, const ImmEndNewRow& added)
+{
+    if (key.longName.trimmed().isEmpty())
+        return false;
+    const auto set = immenddefaults::limitsOf({r.maleLow, r.maleHigh, r.femaleLow, r.femaleHigh});
+    if (!set)
+        return false;
+    immenddefaults::writeBandRow(key, band, added,
+                                 QStringLiteral("FlagMaleLow = ?, FlagMaleHigh = ?, FlagFemaleLow = ?, FlagFemaleHigh = ?"),
+                                 *set);
     return true;
 }
 
@@ -232,7 +269,7 @@ void SaveImmEndPlausible(const ImmEndKey& key, const QString& code, bool high, c
     db::exec(key.site,
              QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND Hospital = ? AND COALESCE(Category, '') = ? AND %4")
                  .arg(immenddefaults::tableOf(key.department), column, by, immenddefaults::kCurrent),
-             {Val(text), isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category});
+             {PlausibleLimitOf(text), isImm(key) ? code : key.longName, immenddefaults::siteName(key.site), key.category});
 }
 
 void SaveImmEndSwitch(const ImmEndKey& key, const QString& code, ImmEndSwitch which, bool on)

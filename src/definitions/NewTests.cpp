@@ -78,13 +78,15 @@ NewTestCheck CheckNewTest(const NewTest& t, int site)
 {
     if (t.sampleType.trimmed().isEmpty())
         return NewTestCheck::NoSampleType;
-    if (t.code.isEmpty())
+    // A box of blanks is stored empty (texts lose their outer blanks), so it
+    // counts as empty here: a test without a code is found by no result.
+    if (t.code.trimmed().isEmpty())
         return NewTestCheck::NoCode;
-    if (t.shortName.isEmpty())
+    if (t.shortName.trimmed().isEmpty())
         return NewTestCheck::NoShortName;
-    if (t.longName.isEmpty())
+    if (t.longName.trimmed().isEmpty())
         return NewTestCheck::NoLongName;
-    if (t.units.isEmpty() && !t.unitsConfirmed)
+    if (t.units.trimmed().isEmpty() && !t.unitsConfirmed)
         return NewTestCheck::NoUnits;
     if (db::exists(site,
                    QStringLiteral("SELECT 1 FROM %1 WHERE Code = ? AND COALESCE(Category, '') = ?").arg(tableOf(t)),

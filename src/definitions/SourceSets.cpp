@@ -32,18 +32,19 @@ QList<SourceSet> LoadSourceSets(const QString& kind)
                                    "ORDER BY COALESCE(ListOrder, 0), SourcePanelName, Content"),
                  {kind});
     QList<SourceSet> out;
-    QStringList shown; // the text of every node so far, compared exactly
+    // Each set once, whatever its members are called: a set named like a
+    // member of another ("Ward 3" in "Medical") is still counted by the
+    // statistics, so it is still shown.
+    QStringList listed; // set names so far, case folded as the rows are grouped
     for (const db::Row& r : rows) {
         const QString name = r["SourcePanelName"].toString();
-        if (shown.contains(name))
+        if (listed.contains(name.toUpper()))
             continue;
         SourceSet set{name, {}};
-        shown << name;
+        listed << name.toUpper();
         for (const db::Row& m : rows)
-            if (m["SourcePanelName"].toString().compare(name, Qt::CaseInsensitive) == 0) {
+            if (m["SourcePanelName"].toString().compare(name, Qt::CaseInsensitive) == 0)
                 set.members << m["Content"].toString();
-                shown << m["Content"].toString();
-            }
         out << set;
     }
     return out;

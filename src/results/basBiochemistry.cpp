@@ -43,6 +43,19 @@ QList<db::Row> rangeRows(const QString& Code, qint64 DefIndex)
     return db::rows(0, columns + QStringLiteral("Code = ? AND InUse = 1") + order, {Code});
 }
 
+namespace basbiochemistry {
+// A plausible limit left empty is no limit (0 below, 9999 above): an empty
+// high read as 0 would mark every result implausible.
+float plausibleLow(const db::Row& r)
+{
+    return single(r["PlausibleLow"].isNull() ? 0.0 : r["PlausibleLow"].toDouble());
+}
+float plausibleHigh(const db::Row& r)
+{
+    return single(r["PlausibleHigh"].isNull() ? 9999.0 : r["PlausibleHigh"].toDouble());
+}
+} // namespace basbiochemistry
+
 bool inBand(const db::Row& r, int age)
 {
     return !r["AgeFromDays"].isNull() && !r["AgeToDays"].isNull() && r["AgeFromDays"].toLongLong() <= age &&
@@ -197,7 +210,7 @@ QString QuickInterpBioRes(const QString& Code, const QString& Result, int AgeInD
                 out = QStringLiteral("Low ");
             else if (v > single(high))
                 out = QStringLiteral("High");
-            else if (v > single(r["PlausibleHigh"].toDouble()) || v < single(r["PlausibleLow"].toDouble()))
+            else if (v > basbiochemistry::plausibleHigh(r) || v < basbiochemistry::plausibleLow(r))
                 out = QStringLiteral("*** ");
             else
                 out = QStringLiteral("    ");
@@ -222,7 +235,7 @@ QString CheckBioFlag(const QString& Code, double Value, int AgeInDays, const QSt
                 else if (v < single(low))
                     flag = QStringLiteral("L");
             }
-            if (v > single(r["PlausibleHigh"].toDouble()) || v < single(r["PlausibleLow"].toDouble())) {
+            if (v > basbiochemistry::plausibleHigh(r) || v < basbiochemistry::plausibleLow(r)) {
                 flag = QStringLiteral("X");
             } else if (!fastingName.isEmpty()) {
                 const auto f = db::rows(0, QStringLiteral("SELECT FastingLow, FastingHigh FROM fastings WHERE TestName = ?"),

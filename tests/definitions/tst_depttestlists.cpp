@@ -227,7 +227,8 @@ private slots:
         QTEST(NextDecimals(dp), "next");
     }
 
-    // Of a name's several rows on the list, the lowest decides all its rows.
+    // A short name is one line, as its first row reads: the save writes by
+    // short name, so a second line would be stored over the first.
     void printOrderDecimalsAndUnitsByShortName()
     {
         bio({{"ShortName", "Na"}, {"PrintPriority", 1}, {"DP", 1}, {"Units", "mmol/L"}});
@@ -238,12 +239,12 @@ private slots:
         QStringList shown;
         for (const PodpuRow& r : rows)
             shown << r.shortName + "/" + r.dp + "/" + r.units;
-        QCOMPARE(shown, (QStringList{"Na/1/mmol/L", "K/1/", "Na/2/mmol/L"}));
+        QCOMPARE(shown, (QStringList{"Na/1/mmol/L", "K/1/"}));
         rows[0].units = "umol/L";
         SavePodpu(rows);
         QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions WHERE ActiveToDate IS NULL "
                         "ORDER BY ShortName, SampleType"),
-                 (QStringList{"K/2/1/", "Na/3/2/mmol/L", "Na/3/2/mmol/L"}));
+                 (QStringList{"K/2/1/", "Na/1/1/umol/L", "Na/1/1/umol/L"}));
     }
 
     // A save stopped half-way leaves every row as it was.

@@ -1,6 +1,7 @@
 // The immunology and endocrinology definition store without its screen: the
 // analyser codes, the category list and the rows a write reaches.
 #include "db/Sql.h"
+#include "definitions/BgaDefinitions.h"
 #include "definitions/ImmEndDefaults.h"
 #include "frame/core/Globals.h"
 #include "support/TestSupport.h"
@@ -45,14 +46,106 @@ private slots:
         }
         const ImmEndKey key{ImmEndDepartment::Immunology, "IgG", "S", "Default", "1", 0};
         QCOMPARE(ImmEndBands(key).size(), 1);
-        QVERIFY(SaveImmEndFlags(key, {0, 43830}, {"5", "1", "5", "1"}));
-        QVERIFY(!SaveImmEndFlags(key, {0, 43830}, {"x", "1", "5", "1"}));
+        QVERIFY(SaveImmEndFlags(key, {0, 43830}, {"5", "1", "5", "1"}, {}));
+        QVERIFY(!SaveImmEndFlags(key, {0, 43830}, {"x", "1", "5", "1"}, {}));
         SaveImmEndSwitch(key, "IGG", ImmEndSwitch::EndOfDay, true);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE FlagMaleHigh = 5 AND Eod = 1").toInt(), 1);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions WHERE ActiveToDate IS NOT NULL "
                                "AND FlagMaleHigh IS NULL AND Eod IS NULL")
                      .toInt(),
                  1);
+    }
+
+    // A limit typed on a band reaches the working site's row (added when the
+    // site has none, with the switches of the test's other rows) or nothing
+    // at all; never a value the box shows and the table lacks.
+    void typedLimitReachesTheWorkingSitesBand_data()
+    {
+        QTest::addColumn<int>("department");
+        QTest::addColumn<QString>("longName");
+        QTest::addColumn<bool>("flags");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("written");
+        const int imm = int(ImmEndDepartment::Immunology);
+        const int end = int(ImmEndDepartment::Endocrinology);
+        QTest::newRow("normal limit on another site's band") << imm << "IgG" << false << "3.5" << true;
+        QTest::newRow("flag limit on another site's band") << imm << "IgG" << true << "3.5" << true;
+        QTest::newRow("endocrinology flag limit on another site's band") << end << "IgG" << true << "3.5" << true;
+        QTest::newRow("normal limit that is not a number") << imm << "IgG" << false << "abc" << false;
+        QTest::newRow("normal limit with a comma") << end << "IgG" << false << "4,5" << false;
+        QTest::newRow("no test picked") << imm << "" << false << "3.5" << false;
+        QTest::newRow("no test picked, flag limit") << end << "" << true << "3.5" << false;
+    }
+    void typedLimitReachesTheWorkingSitesBand()
+    {
+        QFETCH(int, department);
+        QFETCH(QString, longName);
+        QFETCH(bool, flags);
+        QFETCH(QString, typed);
+        QFETCH(bool, written);
+        const auto d = ImmEndDepartment(department);
+        const QString table = d == ImmEndDepartment::Immunology ? "ImmTestDefinitions" : "EndTestDefinitions";
+        db::Values other{{"Code", "IGG"},     {"ShortName", "IgG"},   {"LongName", "IgG"},    {"SampleType", "S"},
+                         {"Category", "Default"}, {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"Hospital", "Elsewhere"},
+                         {"InUse", 1},        {"Printable", 1},       {"Eod", 1},             {"KnownToAnalyser", 1}};
+        if (d == ImmEndDepartment::Immunology)
+            other.append({"Analyser", QString("1")});
+        db::insert(qvtest::conn(), table, other);
+        const ImmEndKey key{d, longName, "S", "Default", d == ImmEndDepartment::Immunology ? "1" : "", 0};
+        ImmEndNewRow added;
+        added.code = "IGG";
+        added.shortName = "IgG";
+        const bool saved = flags ? SaveImmEndFlags(key, {0, 43830}, {typed, typed, typed, typed}, added)
+                                 : SaveImmEndNormals(key, {0, 43830}, {typed, typed, typed, typed}, added);
+        QCOMPARE(saved, written);
+        const auto rows = db::rows(0, "SELECT * FROM " + table + " WHERE Hospital = ?", {HospName[0]});
+        QCOMPARE(int(rows.size()), written ? 1 : 0);
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM " + table).toInt(), written ? 2 : 1);
+        if (!written)
+            return;
+        const db::Row& r = rows.first();
+        QCOMPARE(r[flags ? "FlagMaleLow" : "MaleLow"].toDouble(), 3.5);
+        QCOMPARE(r[flags ? "FlagFemaleHigh" : "FemaleHigh"].toDouble(), 3.5);
+        for (const char* c : {"Printable", "Eod", "KnownToAnalyser", "InUse"})
+            QVERIFY2(r[c].toInt() == 1, c);
+        QCOMPARE(r["Code"].toString(), QString("IGG"));
+    }
+
+    // An emptied plausible box is no limit on every chemistry and blood gas
+    // screen: stored 0 it would mark every result implausible.
+    void emptiedPlausibleLimitIsNone_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        for (const char* t : {"BioTestDefinitions", "ImmTestDefinitions", "EndTestDefinitions", "BgaTestDefinitions"}) {
+            QTest::addRow("%s emptied", t) << QString(t) << "" << QVariant();
+            QTest::addRow("%s typed", t) << QString(t) << "20" << QVariant(20.0);
+        }
+    }
+    void emptiedPlausibleLimitIsNone()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        db::insert(qvtest::conn(), table,
+                   {{"Code", "IGG"}, {"LongName", "IgG"}, {"SampleType", "S"}, {"Category", "Default"},
+                    {"AgeFromDays", 0}, {"AgeToDays", 43830}, {"Hospital", HospName[0]}, {"InUse", 1},
+                    {"PlausibleHigh", 50}});
+        if (table.startsWith("Bio"))
+            SaveBioPlausible({"IgG", "S", 0}, true, typed);
+        else if (table.startsWith("Bga"))
+            SaveBgaPlausible("IgG", true, typed);
+        else
+            SaveImmEndPlausible({table.startsWith("Imm") ? ImmEndDepartment::Immunology : ImmEndDepartment::Endocrinology,
+                                 "IgG", "S", "Default", "", 0},
+                                "IGG", true, typed);
+        // The table name comes from the rows above.
+        const db::Field v = db::scalar(0, "SELECT PlausibleHigh FROM " + table);
+        if (stored.isNull())
+            QVERIFY2(v.isNull(), qPrintable(v.toString()));
+        else
+            QCOMPARE(v.toDouble(), stored.toDouble());
     }
 };
 

@@ -94,25 +94,37 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("check");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sample type") << "sampleType" << int(NewTestCheck::NoSampleType) << "SELECT Sample Type.";
-        QTest::newRow("code") << "code" << int(NewTestCheck::NoCode) << "Enter Code.";
-        QTest::newRow("short name") << "shortName" << int(NewTestCheck::NoShortName) << "Enter Short Name.";
-        QTest::newRow("long name") << "longName" << int(NewTestCheck::NoLongName) << "Enter Long Name.";
-        QTest::newRow("units") << "units" << int(NewTestCheck::NoUnits) << "No Units Selected.\nIs this correct?";
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("sample type") << "sampleType" << int(NewTestCheck::NoSampleType) << "SELECT Sample Type." << "";
+        QTest::newRow("code") << "code" << int(NewTestCheck::NoCode) << "Enter Code." << "";
+        QTest::newRow("short name") << "shortName" << int(NewTestCheck::NoShortName) << "Enter Short Name." << "";
+        QTest::newRow("long name") << "longName" << int(NewTestCheck::NoLongName) << "Enter Long Name." << "";
+        QTest::newRow("units") << "units" << int(NewTestCheck::NoUnits) << "No Units Selected.\nIs this correct?" << "";
+        QTest::newRow("code of blanks only") << "code" << int(NewTestCheck::NoCode) << "Enter Code." << "  ";
+        QTest::newRow("short name of blanks only")
+            << "shortName" << int(NewTestCheck::NoShortName) << "Enter Short Name." << "   ";
+        QTest::newRow("long name of blanks only")
+            << "longName" << int(NewTestCheck::NoLongName) << "Enter Long Name." << " ";
+        QTest::newRow("units of blanks only")
+            << "units" << int(NewTestCheck::NoUnits) << "No Units Selected.\nIs this correct?" << "  ";
     }
     void checksInOrder()
     {
         QFETCH(QString, field);
         QFETCH(int, check);
         QFETCH(QString, message);
+        QFETCH(QString, typed);
         NewTest t = glucose();
         // Every later field is empty too: the first check in order speaks.
         bool blank = false;
         for (auto [name, value] : {std::pair{"sampleType", &t.sampleType}, {"code", &t.code},
                                    {"shortName", &t.shortName}, {"longName", &t.longName}, {"units", &t.units}}) {
-            blank = blank || field == QLatin1String(name);
-            if (blank)
+            if (field == QLatin1String(name)) {
+                blank = true;
+                *value = typed;
+            } else if (blank) {
                 value->clear();
+            }
         }
         QCOMPARE(int(AddNewTest(t)), check);
         QCOMPARE(NewTestMessage(NewTestCheck(check)), message);

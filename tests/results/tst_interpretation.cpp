@@ -274,6 +274,11 @@ private slots:
         QCOMPARE(qv::CheckBioFlag("CREA", 50, 9000, "M", 0, "False"), "L");
         QCOMPARE(qv::CheckBioFlag("CREA", 80, 9000, "M", 0, "False"), "");
         QCOMPARE(qv::CheckBioFlag("CREA", 4000, 9000, "M", 0, "False"), "X");
+        // Plausible limits left empty are none: nothing is implausible for them.
+        db::exec(0, "UPDATE BioTestDefinitions SET PlausibleLow = NULL, PlausibleHigh = NULL WHERE Code = 'CREA'");
+        QCOMPARE(qv::CheckBioFlag("CREA", 120, 9000, "M", 0, "False"), "H");
+        QCOMPARE(qv::QuickInterpBioRes("CREA", "80", 9000, "M", 0), "    ");
+        db::exec(0, "UPDATE BioTestDefinitions SET PlausibleLow = 5, PlausibleHigh = 3000 WHERE Code = 'CREA'");
 
         QCOMPARE(qv::CheckBioNR("CREA", 9000, "M", 0, "False"), "59 - 104");
         QCOMPARE(qv::CheckBioNR("CREA", 9000, "F", 0, "False"), "45 - 84");

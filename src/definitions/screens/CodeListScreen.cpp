@@ -238,7 +238,9 @@ void CodeListScreen::cmdAdd_Click()
 
 void CodeListScreen::cmdSave_Click()
 {
-    trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
+    // The list is saved whole or not at all; a refused save says so and keeps
+    // Save on show with the edits.
+    const bool saved = trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
         SaveCodeList(listType(), m_model.rows(), writesColours());
         m_model.load(LoadCodeList(listType(), writesColours()));
         showGrid();
@@ -248,6 +250,8 @@ void CodeListScreen::cmdSave_Click()
         updateButtons();
         afterSave();
     });
+    if (!saved)
+        iMsg(ListNotSavedMessage, vbExclamation);
 }
 
 void CodeListScreen::printTitle()
@@ -280,6 +284,20 @@ bool CodeListScreen::Form_QueryUnload()
     if (!m_model.changed())
         return true;
     return iMsg(QStringLiteral("Cancel without Saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
+bool CodeListScreen::mayReplaceList() { return Form_QueryUnload(); }
+
+void CodeListScreen::dropDeleted(const QString& code)
+{
+    const QString key = code.trimmed().toUpper();
+    for (int i = m_model.count() - 1; i >= 0; --i)
+        if (m_model.at(i).Code.trimmed().toUpper() == key)
+            m_model.drop(i);
+    m_model.mark(-1);
+    showGrid();
+    setMoveEnabled(false);
+    updateButtons();
 }
 
 } // namespace qv

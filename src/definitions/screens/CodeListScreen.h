@@ -80,6 +80,12 @@ protected:
     virtual bool printable() const { return true; }
 
     bool Form_QueryUnload() override;
+    // Another list is about to replace this one: true when nothing is unsaved
+    // or the user gives the edits up.
+    bool mayReplaceList();
+    // Takes the row of a code deleted from the table off the grid, keeping
+    // the other rows' unsaved edits.
+    void dropDeleted(const QString& code);
 
     // Shows the model in the grid.
     void showGrid();

@@ -106,4 +106,8 @@ BioCommonDetails shownCommonDetails(const Form& s, const QString& units)
 // Asks for a scanned bar code; Cancel keeps the one shown.
 void scanBarCode(QLabel* label);
 
+// Said when a list editor's Save failed: it stores the whole list or nothing,
+// so nothing of the edits shown reached the database.
+inline const QString ListNotSavedMessage = QStringLiteral("The list was not saved.");
+
 } // namespace qv

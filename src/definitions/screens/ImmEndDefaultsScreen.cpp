@@ -347,20 +347,25 @@ void ImmEndDefaultsScreen::SaveNormals()
     if (!bandSelected(m_selected, m_bands.size()))
         return;
     trap(m_module, QStringLiteral("SaveNormals"), [&] {
-        ImmEndNewRow added;
-        added.h = cH->isChecked();
-        added.s = cS->isChecked();
-        added.l = cL->isChecked();
-        added.o = cO->isChecked();
-        added.g = cG->isChecked();
-        added.j = cJ->isChecked();
-        added.shortName = lblShortName->text();
-        added.code = lblHost->text();
-        added.immunoCode = tImmuliteCode->text();
         SaveImmEndNormals(key(), m_bands[m_selected],
-                          {tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(), tFemaleHigh->text()}, added);
+                          {tMaleLow->text(), tMaleHigh->text(), tFemaleLow->text(), tFemaleHigh->text()}, newRow());
     });
     SaveCommonDetails();
+}
+
+ImmEndNewRow ImmEndDefaultsScreen::newRow() const
+{
+    ImmEndNewRow added;
+    added.h = cH->isChecked();
+    added.s = cS->isChecked();
+    added.l = cL->isChecked();
+    added.o = cO->isChecked();
+    added.g = cG->isChecked();
+    added.j = cJ->isChecked();
+    added.shortName = lblShortName->text();
+    added.code = lblHost->text();
+    added.immunoCode = tImmuliteCode->text();
+    return added;
 }
 
 void ImmEndDefaultsScreen::tfr_KeyUp(int index)
@@ -370,7 +375,7 @@ void ImmEndDefaultsScreen::tfr_KeyUp(int index)
         return;
     if (!bandSelected(m_selected, m_bands.size()))
         return;
-    trap(m_module, QStringLiteral("tfr_KeyUp"), [&] { SaveImmEndFlags(key(), m_bands[m_selected], *r); });
+    trap(m_module, QStringLiteral("tfr_KeyUp"), [&] { SaveImmEndFlags(key(), m_bands[m_selected], *r, newRow()); });
 }
 
 void ImmEndDefaultsScreen::SavePlausible(bool high)

@@ -71,6 +71,8 @@ public:
     void FillAllDetails();
     void g_Click();
     void SaveNormals();
+    // What a band row added for the working site carries from the boxes.
+    ImmEndNewRow newRow() const;
     void tfr_KeyUp(int index);
     void SavePlausible(bool high);
     void SaveSwitch(ImmEndSwitch which, bool on);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -172,6 +173,11 @@ bool amendNamedTestBands(const QString& test, const QString& department)
     f.Discipline = department;
     f.showModal();
     return true;
+}
+
+bool leaveUnsavedDetails(const QPushButton* update)
+{
+    return !update->isEnabled() || iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

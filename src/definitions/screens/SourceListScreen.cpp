@@ -132,6 +132,8 @@ void SourceListScreen::FillG()
         m_model.load({});
         if (fraGPPrinting)
             fraGPPrinting->setVisible(false);
+        m_takenOut.reset();
+        m_shownHospital = hospitalText();
         m_model.load(loadRows(hospitalCode()));
         setMoveEnabled(false);
     });
@@ -174,8 +176,19 @@ void SourceListScreen::setMoveEnabled(bool on)
     cmdMoveDown->setEnabled(on);
 }
 
+QString SourceListScreen::inUseOfAdded(int inUseColumn) const
+{
+    return m_takenOut ? m_takenOut->value(inUseColumn, QStringLiteral("Yes")) : QStringLiteral("Yes");
+}
+
+bool SourceListScreen::mayReplaceList()
+{
+    return !m_model.changed() || iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
+}
+
 void SourceListScreen::appendRow(const SourceRow& row)
 {
+    m_takenOut.reset();
     m_model.append(row);
     showGrid();
     updateSave();
@@ -220,6 +233,7 @@ void SourceListScreen::gridClick()
             if (answer != vbYes)
                 return;
             const SourceRow row = m_model.takeOut(i);
+            m_takenOut = row;
             editRow(row);
             showGrid();
             setMoveEnabled(false);
@@ -280,7 +294,8 @@ void SourceListScreen::moveMarked(bool up)
 
 void SourceListScreen::cmdSave_Click()
 {
-    trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
+    // One transaction: a refused save stores nothing, says so and keeps Save.
+    const bool saved = trap(m_module, QStringLiteral("cmdSave_Click"), [&] {
         const QString caption = cmdSave->text();
         auto restore = qScopeGuard([&] {
             pb->setVisible(false);
@@ -309,6 +324,8 @@ void SourceListScreen::cmdSave_Click()
             iMsg(lines.join(QLatin1Char('\n')), vbExclamation);
         }
     });
+    if (!saved)
+        iMsg(ListNotSavedMessage, vbExclamation);
 }
 
 void SourceListScreen::cmdPrint_Click()

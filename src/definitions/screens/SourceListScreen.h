@@ -12,6 +12,7 @@
 #include "definitions/SourceLists.h"
 #include "frame/widgets/Screen.h"
 #include <QList>
+#include <optional>
 
 class QGroupBox;
 class QHBoxLayout;
@@ -128,6 +129,15 @@ protected:
     static QString checkedNewCode(QLineEdit* box, const QString& blankMessage, const QString& lengthMessage);
 
     SourceListGrid& editModel() { return m_model; }
+    // The "In Use" word a row added now takes: the one of the row taken out
+    // for editing, so an edit never puts a retired source back in the pick
+    // lists; "Yes" for a new row.
+    QString inUseOfAdded(int inUseColumn) const;
+    // Another hospital's list is about to replace this one: true when nothing
+    // is unsaved or the user gives the edits up.
+    bool mayReplaceList();
+    // The hospital whose rows the grid shows.
+    const QString& shownHospital() const { return m_shownHospital; }
     // Appends a row built by the add frame and shows Save.
     void appendRow(const SourceRow& row);
     void showGrid();
@@ -155,6 +165,8 @@ private:
     QVBoxLayout* m_side = nullptr;
     QString m_printingCode;
     QString m_printingName;
+    QString m_shownHospital;
+    std::optional<SourceRow> m_takenOut;
 };
 
 } // namespace qv

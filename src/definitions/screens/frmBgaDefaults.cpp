@@ -157,10 +157,7 @@ BgaSample frmBgaDefaults::sample() const
     return oSU[1]->isChecked() ? BgaSample::Urine : oSU[2]->isChecked() ? BgaSample::Other : BgaSample::Serum;
 }
 
-QString frmBgaDefaults::testName() const
-{
-    return pickedText(lstParameter);
-}
+bool frmBgaDefaults::Form_QueryUnload() { return leaveUnsavedDetails(cmdUpdate); }
 
 void frmBgaDefaults::FilllParameter()
 {
@@ -173,6 +170,8 @@ void frmBgaDefaults::FilllParameter()
 
 void frmBgaDefaults::lstParameter_Click()
 {
+    m_shownName = pickedText(lstParameter);
+    m_shownSample = sample();
     SSTab1->setEnabled(true);
     FillAges();
     FillAllDetails();
@@ -184,7 +183,7 @@ void frmBgaDefaults::FillAges()
     trap(frmBgaDefaultsFile::kModule, QStringLiteral("FillAges"), [&] {
         ClearFGrid(grdAge);
         m_selected = -1;
-        m_bands = BgaBands(testName(), sample());
+        m_bands = BgaBands(testName(), m_shownSample);
         m_selected = showRangeBands(grdAge, m_bands.bands, true);
     });
 }
@@ -209,7 +208,7 @@ void frmBgaDefaults::FillAllDetails()
 void frmBgaDefaults::FillDetails(int band, bool whole)
 {
     trap(frmBgaDefaultsFile::kModule, whole ? QStringLiteral("FillAllDetails") : QStringLiteral("FillDetails"), [&] {
-        const auto row = BgaBandRow(testName(), sample(), m_bands.bands.value(band));
+        const auto row = BgaBandRow(testName(), m_shownSample, m_bands.bands.value(band));
         if (!row)
             return;
         const db::Row& r = *row;
@@ -313,7 +312,7 @@ void frmBgaDefaults::cmdUpdate_Click()
 
 void frmBgaDefaults::cmdAmendAgeRange_Click()
 {
-    if (testName().isEmpty()) {
+    if (pickedText(lstParameter).isEmpty()) {
         iMsg(PickATestMessage);
         return;
     }

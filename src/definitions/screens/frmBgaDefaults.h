@@ -71,11 +71,17 @@ public:
 
 protected:
     void Form_Activate() override;
+    bool Form_QueryUnload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     BgaSample sample() const;
-    QString testName() const;
+    // The test and sample condition the boxes show, taken when the test is
+    // picked: choosing another sample condition only refills the list.
+    QString testName() const { return m_shownName; }
+
+    QString m_shownName;
+    BgaSample m_shownSample = BgaSample::Serum;
     void FillDetails(int band, bool whole);
     void pendingEdit();
 

@@ -145,7 +145,9 @@ void frmBioDefaults::Form_Activate()
     });
 }
 
-BioTestKey frmBioDefaults::key() const
+bool frmBioDefaults::Form_QueryUnload() { return leaveUnsavedDetails(cmdUpdate); }
+
+BioTestKey frmBioDefaults::pickedKey() const
 {
     BioTestKey k;
     k.longName = pickedText(lstParameter);
@@ -175,6 +177,7 @@ void frmBioDefaults::cmbAnalyser_Click()
 
 void frmBioDefaults::lstParameter_Click()
 {
+    m_shown = pickedKey();
     SSTab1->setEnabled(true);
     FillAges();
     FillAllDetails();
@@ -321,7 +324,7 @@ void frmBioDefaults::cmdUpdate_Click()
 
 void frmBioDefaults::cmdAmendAgeRange_Click()
 {
-    if (key().longName.isEmpty()) {
+    if (pickedKey().longName.isEmpty()) {
         iMsg(PickATestMessage);
         return;
     }

@@ -72,14 +72,20 @@ public:
 
 protected:
     void Form_Activate() override;
+    bool Form_QueryUnload() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    BioTestKey key() const;
+    // The test whose details the boxes show: taken when it is picked, so a
+    // later choice of sample type or analyser (which only refills the list)
+    // cannot send its edits to another test or to none.
+    BioTestKey key() const { return m_shown; }
+    BioTestKey pickedKey() const;
     void FillAllDetails();
     void FillDetails(int band, bool whole);
     void pendingEdit();
 
+    BioTestKey m_shown;
     AgeBands m_bands;
     int m_selected = -1;
     bool m_activated = false;

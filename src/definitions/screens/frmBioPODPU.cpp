@@ -9,6 +9,8 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,6 +61,8 @@ frmBioPODPU::frmBioPODPU(QWidget* parent) : Screen(parent)
     new HeldRepeat(cmdDown, [this] { FireDown(); });
     connect(grdBio, &FlexGrid::clicked, this, &frmBioPODPU::grdBio_Click);
     connect(lUnits, &QComboBox::activated, this, &frmBioPODPU::lUnits_Click);
+    lUnits->installEventFilter(this);
+    keepsEscape(lUnits);
     connect(cmdSave, &QPushButton::clicked, this, &frmBioPODPU::SaveG);
     connect(cmdPrint, &QPushButton::clicked, this, &frmBioPODPU::cmdPrint_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
@@ -151,6 +155,25 @@ void frmBioPODPU::lUnits_Click()
     setEditing(false);
 }
 
+// Escape or a click elsewhere puts the units picker away unchosen: the cell
+// keeps its units and the screen is usable again.
+bool frmBioPODPU::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == lUnits && lUnits->isVisible()) {
+        const bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+        const bool away = e->type() == QEvent::FocusOut
+                          && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason
+                          && static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason;
+        if (escape || away) {
+            m_unitsRow = -1;
+            lUnits->hide();
+            setEditing(false);
+            return escape;
+        }
+    }
+    return Screen::eventFilter(o, e);
+}
+
 void frmBioPODPU::move(int step)
 {
     const int target = m_marked + step;
@@ -169,6 +192,8 @@ void frmBioPODPU::SaveG()
 {
     if (trap(frmbiopodpu::kModule, QStringLiteral("SaveG"), [&] { SavePodpu(m_rows); }))
         cmdSave->hide();
+    else
+        iMsg(ListNotSavedMessage, vbExclamation);
 }
 
 void frmBioPODPU::cmdPrint_Click()

@@ -39,6 +39,7 @@ public:
     void cmdPrint_Click();
 
 protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
     void Form_Activate() override;
     bool Form_QueryUnload() override;
 

@@ -84,7 +84,9 @@ QString LongNameFromAddCaption(const QString& caption)
     if (from < 0)
         return QString();
     const QString rest = caption.mid(from + start.size());
-    const int age = rest.indexOf(QStringLiteral(" Age"));
+    // The caption ends with " Age Specific Range"; a test's own name may hold
+    // " Age" ("Bone Age Marker"), and cutting there opened another test's bands.
+    const int age = rest.lastIndexOf(QStringLiteral(" Age Specific Range"));
     return age < 0 ? rest : rest.left(age);
 }
 
@@ -390,6 +392,14 @@ void frmBioRanges::toggle(FlexGrid* g, int row, int col)
     setSwitch(g, row, col, g->cellPicture(row, col) == GridPicture::Cross);
 }
 
+// A version the database refused: the grid shows the stored values again and
+// the user is told, so no cell keeps a value that was never stored.
+void frmBioRanges::notSaved()
+{
+    iMsg(QStringLiteral("The change was not saved."), vbExclamation);
+    FillCurrentTab();
+}
+
 // ---- codes tab
 
 void frmBioRanges::gCodes_Click()
@@ -446,7 +456,7 @@ void frmBioRanges::gCodes_Click()
 
 void frmBioRanges::saveCodes(int row)
 {
-    trap(frmbioranges::kModule, QStringLiteral("SaveCodesNew"), [&] {
+    const bool saved = trap(frmbioranges::kModule, QStringLiteral("SaveCodesNew"), [&] {
         CodeValues v;
         v.code = gCodes->textMatrix(row, cCode);
         v.barCode = gCodes->textMatrix(row, cBarCode);
@@ -459,6 +469,8 @@ void frmBioRanges::saveCodes(int row)
         v.eod = isOn(gCodes, row, cEod);
         SaveCodesNew(testOf(gCodes, row), v);
     });
+    if (!saved)
+        notSaved();
 }
 
 // ---- normal and flag tab
@@ -495,11 +507,13 @@ void frmBioRanges::gNormal_Click()
 
 void frmBioRanges::saveNormal(int row)
 {
-    trap(frmbioranges::kModule, QStringLiteral("SaveNormal"), [&] {
+    const bool saved = trap(frmbioranges::kModule, QStringLiteral("SaveNormal"), [&] {
         const auto cell = [&](int c) { return gNormal->textMatrix(row, c); };
         const NormalValues v{cell(5), cell(6), cell(7), cell(8), cell(9), cell(10), cell(11), cell(12)};
         SaveNormal(testOf(gNormal, row), cell(nFromDays).toInt(), v);
     });
+    if (!saved)
+        notSaved();
 }
 
 void frmBioRanges::cmdAddAgeSpecific_Click()
@@ -542,12 +556,14 @@ void frmBioRanges::gPlausible_Click()
 
 void frmBioRanges::savePlausible(int row)
 {
-    trap(frmbioranges::kModule, QStringLiteral("SavePlausible"), [&] {
+    const bool saved = trap(frmbioranges::kModule, QStringLiteral("SavePlausible"), [&] {
         const auto cell = [&](int c) { return gPlausible->textMatrix(row, c); };
         const PlausibleValues v{cell(pPlausibleLow), cell(pPlausibleHigh), cell(pAutoLow), cell(pAutoHigh),
                                 cell(pDelta), isOn(gPlausible, row, pDoDelta)};
         SavePlausible(testOf(gPlausible, row), v);
     });
+    if (!saved)
+        notSaved();
 }
 
 // ---- masks tab
@@ -569,11 +585,13 @@ void frmBioRanges::gMasks_Click()
 
 void frmBioRanges::saveMasks(int row)
 {
-    trap(frmbioranges::kModule, QStringLiteral("SaveMasks"), [&] {
+    const bool saved = trap(frmbioranges::kModule, QStringLiteral("SaveMasks"), [&] {
         const MaskValues v{gMasks->textMatrix(row, mLipaemic), gMasks->textMatrix(row, mIcteric),
                            gMasks->textMatrix(row, mHaemolysed), isOn(gMasks, row, mOld)};
         SaveMasks(testOf(gMasks, row), v);
     });
+    if (!saved)
+        notSaved();
 }
 
 // ---- print sequence tab

@@ -76,6 +76,7 @@ private:
     std::optional<QString> ask(const QString& prompt, const QString& current);
     void toggle(FlexGrid* g, int row, int col);
     void saveCodes(int row);
+    void notSaved();
     void saveNormal(int row);
     void savePlausible(int row);
     void saveMasks(int row);

@@ -2,6 +2,7 @@
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/Colours.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/basBoxes.h"
 #include "frame/widgets/FlexGrid.h"
 #include "frame/widgets/GridRoutines.h"
 #include <QGridLayout>
@@ -126,6 +127,8 @@ void frmBioSplitList::cmdMove_Click(int index)
     enableMoves(false, false);
     if (saved)
         FillGrids();
+    else
+        iMsg(QStringLiteral("The split was not saved."), vbExclamation);
 }
 
 } // namespace qv

@@ -81,7 +81,13 @@ frmClinicians::frmClinicians(QWidget* parent) : SourceListScreen(QStringLiteral(
     connect(cmbWard, &QComboBox::editTextChanged, this, [this] { enableAdd(); });
     for (QLineEdit* b : {txtTitle, txtForeName, txtSurName})
         connect(b, &QLineEdit::editingFinished, this, [b] { b->setText(initial2upper(b->text())); });
-    connect(cmbHospital, &QComboBox::activated, this, [this] { hospitalChosen(); });
+    connect(cmbHospital, &QComboBox::activated, this, [this] {
+        if (!mayReplaceList()) {
+            cmbHospital->setCurrentIndex(cmbHospital->findText(shownHospital()));
+            return;
+        }
+        hospitalChosen();
+    });
     connect(cmdAdd, &QPushButton::clicked, this, &frmClinicians::cmdAdd_Click);
     connect(cmdXL, &QPushButton::clicked, this, &frmClinicians::cmdXL_Click);
     enableAdd();
@@ -160,7 +166,7 @@ void frmClinicians::cmdAdd_Click()
             return;
         }
         SourceRow row(clin::Columns);
-        row[clin::InUse] = QStringLiteral("Yes");
+        row[clin::InUse] = inUseOfAdded(clin::InUse);
         row[clin::Code] = code;
         row[clin::Title] = txtTitle->text();
         row[clin::ForeName] = txtForeName->text();

@@ -108,8 +108,10 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
     for (QLineEdit* e : {tMaleLow, tMaleHigh, tFemaleLow, tFemaleHigh, tFlagMaleLow, tFlagMaleHigh, tFlagFemaleLow,
                          tFlagFemaleHigh, tPlausibleLow, tPlausibleHigh, tdelta, txtCheckTime, tCode})
         connect(e, &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
-    // Typing units saves; choosing one from the list waits for the next change.
+    // Typed or chosen from the list, units are saved at once: every change on
+    // this screen is, and nothing else would save a choice before Exit.
     connect(cmbUnits->lineEdit(), &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
+    connect(cmbUnits, &QComboBox::activated, this, &frmCoagDefinitions::SaveDetails);
     for (QCheckBox* c : {oDelta, cPrintable, chkInuse})
         connect(c, &QCheckBox::clicked, this, &frmCoagDefinitions::SaveDetails);
     connect(upPP, &QSpinBox::valueChanged, this, [this](int v) {
@@ -118,6 +120,9 @@ frmCoagDefinitions::frmCoagDefinitions(QWidget* parent) : Screen(parent)
         lblPrint->setText(QString::number(v));
         SaveDetails();
     });
+    // Each key saves the print priority as it does every box here, so Exit or
+    // Escape straight from the box loses nothing.
+    connect(lblPrint, &QLineEdit::textEdited, this, &frmCoagDefinitions::SaveDetails);
     connect(lblPrint, &QLineEdit::editingFinished, this, [this] {
         if (lblPrint->text().trimmed().isEmpty())
             lblPrint->setText(QStringLiteral("0"));
@@ -294,7 +299,9 @@ frmAddCoagTest::frmAddCoagTest(QWidget* parent) : Screen(parent)
     cmbUnits = new QComboBox(this);
     cmbUnits->setObjectName(QStringLiteral("cmbUnits"));
     cmbUnits->setEditable(true);
-    cmbUnits->setEditText(QStringLiteral("cunits"));
+    // Opens empty: a word left in the box would be saved as the test's units
+    // by a user who never chose any.
+    cmbUnits->setEditText(QString());
     txtCode = namedWidget<QLineEdit>(this, "txtCode");
     txtTestName = namedWidget<QLineEdit>(this, "txtTestName");
     txtAnalyser = namedWidget<QLineEdit>(this, "txtAnalyser");

@@ -121,12 +121,19 @@ void frmComments::Form_Activate()
         for (int i = 0; i < 17; ++i)
             optType[size_t(i)]->setEnabled(frmcomments::kOptions[i].available());
         setTextLength();
+        m_shownOption = chosen();
         LoadList();
     });
 }
 
 void frmComments::optType_Click(int option)
 {
+    // Moves, sorts or adds not yet saved are given up only when the user says so.
+    if (option != m_shownOption && !mayReplaceList()) {
+        optType[size_t(m_shownOption)]->setChecked(true);
+        return;
+    }
+    m_shownOption = option;
     trap(module(), QStringLiteral("optType_Click"), [&] {
         optType[size_t(option)]->setChecked(true);
         setTextLength();
@@ -150,6 +157,8 @@ void frmComments::cmdDelete_Click()
 {
     trap(module(), QStringLiteral("cmdDelete_Click"), [&] {
         DeleteListItem(listType(), txtCode->text());
+        // The grid no longer shows the deleted code, so Save cannot write it back.
+        dropDeleted(txtCode->text());
         clearBoxes();
     });
 }

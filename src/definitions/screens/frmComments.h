@@ -35,6 +35,7 @@ private:
     int chosen() const;
     void setTextLength();
     bool m_loaded = false;
+    int m_shownOption = 0; // the option whose list the grid shows
 };
 
 } // namespace qv

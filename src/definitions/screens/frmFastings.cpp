@@ -1,6 +1,7 @@
 #include "definitions/screens/frmFastings.h"
 #include "definitions/screens/DefinitionControls.h"
 #include "frame/core/ErrorTrap.h"
+#include "frame/widgets/basBoxes.h"
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,9 +83,18 @@ void frmFastings::bSave_Click()
         FastingSet set;
         for (size_t i = 0; i < set.size(); ++i)
             set[i] = {tLow[i]->text(), tHigh[i]->text(), tText[i]->text()};
-        SaveFastings(set);
+        // A refused set keeps Save on show: the boxes still hold unsaved edits.
+        if (const auto refusal = SaveFastings(set)) {
+            iMsg(*refusal, vbExclamation);
+            return;
+        }
         bSave->setEnabled(false);
     });
+}
+
+bool frmFastings::Form_QueryUnload()
+{
+    return !bSave->isEnabled() || iMsg(QStringLiteral("Cancel without saving?"), vbYesNo + vbQuestion) == vbYes;
 }
 
 } // namespace qv

@@ -26,6 +26,7 @@ public:
 
 protected:
     void Form_Activate() override;
+    bool Form_QueryUnload() override;
 
 private:
     bool m_loaded = false;

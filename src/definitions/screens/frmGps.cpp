@@ -115,7 +115,13 @@ frmGps::frmGps(QWidget* parent) : SourceListScreen(QStringLiteral("frmGps"), gpD
         connect(b, &QLineEdit::textChanged, this, [this] { compose(); });
     // A choice reloads the list; typed keys do not choose.
     cmbHospital->installEventFilter(this);
-    connect(cmbHospital, &QComboBox::activated, this, [this] { FillG(); });
+    connect(cmbHospital, &QComboBox::activated, this, [this] {
+        if (!mayReplaceList()) {
+            cmbHospital->setCurrentIndex(cmbHospital->findText(shownHospital()));
+            return;
+        }
+        FillG();
+    });
     connect(cmdAdd, &QPushButton::clicked, this, &frmGps::cmdAdd_Click);
     connect(cmdXL, &QPushButton::clicked, this, &frmGps::cmdXL_Click);
 
@@ -193,15 +199,16 @@ void frmGps::cmdAdd_Click()
             iMsg(QStringLiteral("Enter Surname"), vbCritical);
             return;
         }
-        // Only a new GP is looked for in the table; rows added and not yet saved are not.
-        if (!txtCode->isReadOnly() && GPCodeExists(code, hospitalCode())) {
+        // A new code is looked for in the table and among the rows added and
+        // not yet saved: two rows of one code are one row when stored.
+        if (!txtCode->isReadOnly() && (GPCodeExists(code, hospitalCode()) || editModel().find(code) >= 0)) {
             iMsg(QStringLiteral("Code Already Exists!"), vbOKOnly);
             txtCode->clear();
             return;
         }
         SourceRow row(gp::Columns);
         row[gp::Code] = code;
-        row[gp::InUse] = QStringLiteral("Yes");
+        row[gp::InUse] = inUseOfAdded(gp::InUse);
         row[gp::Name] = m_fullName;
         row[gp::Addr0] = txtAddr0->text();
         row[gp::Addr1] = txtAddr1->text();

@@ -80,11 +80,18 @@ void frmLists::Form_Activate()
     if (m_loaded)
         return;
     m_loaded = true;
+    m_shownOption = chosen();
     LoadList();
 }
 
 void frmLists::optList_Click(int option)
 {
+    // Moves, sorts or adds not yet saved are given up only when the user says so.
+    if (option != m_shownOption && !mayReplaceList()) {
+        optList[size_t(m_shownOption)]->setChecked(true);
+        return;
+    }
+    m_shownOption = option;
     trap(module(), QStringLiteral("optList_Click"), [&] {
         optList[size_t(option)]->setChecked(true);
         LoadList();

@@ -29,6 +29,7 @@ protected:
 private:
     int chosen() const;
     bool m_loaded = false;
+    int m_shownOption = 0; // the option whose list the grid shows
 };
 
 } // namespace qv

@@ -89,8 +89,19 @@ void GenericListScreen::cmdDelete_Click()
             const CodeListItem item = model().at(i);
             const QString question = QStringLiteral("Delete ") + item.Text + QLatin1Char('\n') + QStringLiteral("From ")
                                      + ListTypeNames + QStringLiteral(" ?");
-            if (iMsg(question, vbYesNo + vbQuestion) == vbYes)
-                DeleteListItem(ListType, item.Code);
+            if (iMsg(question, vbYesNo + vbQuestion) != vbYes)
+                return;
+            DeleteListItem(ListType, item.Code);
+            // Rows added or moved and not yet saved stay on show: reading the
+            // list again would drop them without a word.
+            if (savePending()) {
+                editModel().drop(i);
+                editModel().mark(-1);
+                showGrid();
+                cmdDelete->setEnabled(false);
+                setMoveEnabled(false);
+                return;
+            }
         }
         cmdDelete->setEnabled(false);
         setMoveEnabled(false);

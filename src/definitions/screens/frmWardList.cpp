@@ -83,7 +83,16 @@ frmWardList::frmWardList(QWidget* parent) : SourceListScreen(QStringLiteral("frm
     mainLayout()->addWidget(fraAdd);
 
     connect(txtCode, &QLineEdit::editingFinished, this, [this] { txtCode->setText(txtCode->text().toUpper()); });
-    connect(lHospital, &QListWidget::currentRowChanged, this, [this] { FillG(); });
+    connect(lHospital, &QListWidget::currentRowChanged, this, [this] {
+        if (!mayReplaceList()) {
+            const QSignalBlocker quiet(lHospital);
+            const auto shown = lHospital->findItems(shownHospital(), Qt::MatchExactly);
+            if (!shown.isEmpty())
+                lHospital->setCurrentItem(shown.first());
+            return;
+        }
+        FillG();
+    });
     connect(cmdAdd, &QPushButton::clicked, this, &frmWardList::cmdAdd_Click);
 }
 
@@ -132,8 +141,14 @@ void frmWardList::cmdAdd_Click()
             iMsg(QStringLiteral("Enter Ward."), vbCritical);
             return;
         }
+        // The grid holds every ward of the hospital: a second row of one code
+        // would be stored over the first.
+        if (editModel().find(code) >= 0) {
+            iMsg(QStringLiteral("Code already used"), vbOKOnly);
+            return;
+        }
         SourceRow row(ward::Columns);
-        row[ward::InUse] = QStringLiteral("Yes");
+        row[ward::InUse] = inUseOfAdded(ward::InUse);
         row[ward::Code] = code;
         row[ward::Name] = txtWard->text();
         row[ward::Fax] = txtFax->text();

@@ -151,6 +151,74 @@ private slots:
         QCOMPARE(f->lblBarCode->text(), QString("B1"));
     }
 
+    // A limit typed on a listed band is stored on the working site's row of
+    // that band, whatever the band's stored bounds or site.
+    void typedLimitReachesTheBandShown_data()
+    {
+        QTest::addColumn<QVariant>("from");
+        QTest::addColumn<QVariant>("to");
+        QTest::addColumn<QString>("hospital");
+        QTest::newRow("band of this site") << QVariant(0) << QVariant(43830) << tst_bgascreens::Site;
+        QTest::newRow("band without an upper bound") << QVariant(0) << QVariant() << tst_bgascreens::Site;
+        QTest::newRow("band without a lower bound") << QVariant() << QVariant(43830) << tst_bgascreens::Site;
+        QTest::newRow("band of another site only") << QVariant(0) << QVariant(43830) << QString("Site B");
+    }
+    void typedLimitReachesTheBandShown()
+    {
+        QFETCH(QVariant, from);
+        QFETCH(QVariant, to);
+        QFETCH(QString, hospital);
+        bgaRow("PH", "pH", "S", from, to, hospital);
+        auto f = openScreen<frmBgaDefaults>();
+        tst_bgascreens::pick(*f, "pH");
+        QCOMPARE(f->selectedBand(), 0);
+        type(f->tMaleHigh, "7.45");
+        type(f->tfr[2], "7.5");
+        const auto here = db::rows(0, "SELECT * FROM BgaTestDefinitions WHERE Hospital = ?", {tst_bgascreens::Site});
+        QCOMPARE(int(here.size()), 1);
+        QCOMPARE(here.first()["MaleHigh"].toDouble(), 7.45);
+        QCOMPARE(here.first()["FlagFemaleHigh"].toDouble(), 7.5);
+        QCOMPARE(here.first()["Code"].toString(), QString("PH"));
+        QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM BgaTestDefinitions").toInt(),
+                 hospital == tst_bgascreens::Site ? 1 : 2);
+    }
+
+    // Edits of the common details wait for Update: neither another sample
+    // condition nor closing the screen may drop them without a word.
+    void commonDetailsWaitingForUpdateAreNotLost_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("another sample condition, then Update") << "condition" << int(vbOK) << 2;
+        QTest::newRow("Exit asks; No keeps the screen and the edit") << "exit" << int(vbNo) << 2;
+        QTest::newRow("Exit asks; Yes gives the edit up") << "exit" << int(vbYes) << 0;
+    }
+    void commonDetailsWaitingForUpdateAreNotLost()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, answer);
+        QFETCH(int, stored);
+        bgaRow("PH", "pH", "S", 0, 43830);
+        bgaRow("UPH", "Urine pH", "U", 0, 43830);
+        auto f = openScreen<frmBgaDefaults>();
+        tst_bgascreens::pick(*f, "pH");
+        type(f->tDP, "2");
+        QVERIFY(f->cmdUpdate->isEnabled());
+        if (road == QLatin1String("condition")) {
+            QTest::mouseClick(f->oSU[1], Qt::LeftButton);
+            f->cmdUpdate->click();
+        } else {
+            BoxHook::push(answer);
+            QCOMPARE(f->unload(), answer == vbYes);
+            QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+            if (answer == vbNo)
+                f->cmdUpdate->click();
+        }
+        QCOMPARE(db::scalar(0, "SELECT DP FROM BgaTestDefinitions WHERE Code = 'PH'").toInt(), stored);
+        QVERIFY(db::scalar(0, "SELECT DP FROM BgaTestDefinitions WHERE Code = 'UPH'").isNull());
+    }
+
     void amendWithoutATestAsksForOne()
     {
         auto f = openScreen<frmBgaDefaults>();

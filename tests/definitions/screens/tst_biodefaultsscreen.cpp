@@ -130,6 +130,48 @@ private slots:
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT MIN(CheckTime) FROM BioTestDefinitions").toInt(), 1);
     }
 
+    // Edits of the common details wait for Update: a road off the test
+    // (another sample type or analyser, Exit) never drops or misdirects them.
+    void commonDetailsWaitingForUpdateAreNotLost_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("another sample type, then Update") << "sample" << int(vbOK) << 2;
+        QTest::newRow("another analyser, then Update") << "analyser" << int(vbOK) << 2;
+        QTest::newRow("Exit asks; No keeps the screen and the edit") << "exit" << int(vbNo) << 2;
+        QTest::newRow("Exit asks; Yes gives the edit up") << "exit" << int(vbYes) << 1;
+    }
+    void commonDetailsWaitingForUpdateAreNotLost()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, answer);
+        QFETCH(int, stored);
+        addRow("BioAnalysers", "B", "Beta", 2);
+        addRow("ST", "U", "Urine", 2);
+        auto f = openPicked();
+        f->tDP->setText("2");
+        emit f->tDP->textEdited("2");
+        QVERIFY(f->cmdUpdate->isEnabled());
+        if (road == QLatin1String("sample")) {
+            f->cmbSample->setCurrentIndex(1);
+            emit f->cmbSample->activated(1);
+            QCOMPARE(f->lstParameter->count(), 0);
+            f->cmdUpdate->click();
+        } else if (road == QLatin1String("analyser")) {
+            f->cmbAnalyser->setCurrentIndex(1);
+            emit f->cmbAnalyser->activated(1);
+            f->cmdUpdate->click();
+        } else {
+            BoxHook::push(answer);
+            QCOMPARE(f->unload(), answer == vbYes);
+            QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+            if (answer == vbNo)
+                f->cmdUpdate->click();
+        }
+        QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions WHERE DP = ?", {stored}).toInt(), 3);
+    }
+
     void barCodeScan()
     {
         auto f = openPicked();

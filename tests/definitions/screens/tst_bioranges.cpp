@@ -13,6 +13,7 @@
 #include "frame/widgets/modExportExcel.h"
 #include "support/XlsxRead.h"
 #include "screens/ScreenFixture.h"
+#include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include "DefinitionsFixture.h"
 #include <QPushButton>
@@ -103,6 +104,34 @@ private slots:
         f->gCodes->clickCell(2, 10);
         f->gCodes->clickCell(2, 2);
         QCOMPARE(db::scalar(qvtest::conn(), "SELECT COUNT(*) FROM BioTestDefinitions").toInt(), rows);
+    }
+
+    // A version the database refuses is said, and the cell shows the stored
+    // value again rather than one that was never stored.
+    void refusedSaveShowsTheStoredValue_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("decimals on the codes tab") << 0 << 6 << "0";
+        QTest::newRow("lipaemic grade on the masks tab") << 3 << 4 << "";
+    }
+    void refusedSaveShowsTheStoredValue()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, col);
+        QFETCH(QString, shown);
+        tests();
+        auto f = openAt(tab);
+        FlexGrid* g = tab == 0 ? f->gCodes : f->gMasks;
+        const QString before = values("SELECT COUNT(*) FROM BioTestDefinitions").join(',');
+        {
+            RefuseWrites refuse("BioTestDefinitions", "INSERT");
+            g->clickCell(1, col);
+        }
+        QCOMPARE(BoxHook::last().text, QString("The change was not saved."));
+        QCOMPARE(g->textMatrix(1, col), shown);
+        QCOMPARE(values("SELECT COUNT(*) FROM BioTestDefinitions").join(','), before);
     }
 
     void promptsKeepTheCellWhenCancelled()
@@ -276,7 +305,8 @@ private slots:
     void addCaptionNamesTheTest()
     {
         QCOMPARE(LongNameFromAddCaption("&Add Sodium Age Specific Range"), QString("Sodium"));
-        QCOMPARE(LongNameFromAddCaption("&Add Bone Age Marker Age Specific Range"), QString("Bone"));
+        QCOMPARE(LongNameFromAddCaption("&Add Bone Age Marker Age Specific Range"), QString("Bone Age Marker"));
+        QCOMPARE(LongNameFromAddCaption("&Add Age Test Age Specific Range"), QString("Age Test"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "screens/ScreenFixture.h"
+#include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include "DefinitionsFixture.h"
 #include "support/PdfText.h"
@@ -169,6 +170,16 @@ private slots:
         f->cmdMove[0]->click();
         QCOMPARE(values("SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'"), QStringList{"0"});
         QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
+
+        // A move the database refuses is said, and the grids stay as stored.
+        f->grdSplit[0]->clickCell(2, 1);
+        {
+            RefuseWrites refuse("BioTestDefinitions", "UPDATE");
+            f->cmdMove[1]->click();
+        }
+        QCOMPARE(BoxHook::last().text, QString("The split was not saved."));
+        QCOMPARE(tst_depttestlistscreens::column(f->grdSplit[0], 0), (QStringList{"Serum", "Urine"}));
+        QCOMPARE(values("SELECT SplitList FROM BioTestDefinitions WHERE SampleType = 'U'"), QStringList{"0"});
     }
 
     void immunologySplitsWriteOnlyTheirTable()
@@ -207,6 +218,45 @@ private slots:
         QCOMPARE(f->tText[0]->text(), QString("3.5-6.1 mmol/L fasting"));
         QVERIFY(!f->bSave->isEnabled());
         BIOCODEFORGLUCOSE.reset();
+    }
+
+    // Save stores the limits shown or refuses with a word and keeps Save on
+    // show; closing with edits unsaved asks first.
+    void fastingSaveStoresWhatIsShownOrSaysWhy_data()
+    {
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("both limits") << "3.5" << "6.1" << "" << "GLU/3.5/6.1";
+        QTest::newRow("an empty high is no limit") << "3.5" << "" << "" << "GLU/3.5/null";
+        QTest::newRow("a low that is not a number") << "abc" << "6.1" << "Glucose Low is not a number." << "";
+        QTest::newRow("a high with a comma") << "3.5" << "6,1" << "Glucose High is not a number." << "";
+        QTest::newRow("a high below the low") << "6.1" << "3.5" << "Glucose High is below Low." << "";
+    }
+    void fastingSaveStoresWhatIsShownOrSaysWhy()
+    {
+        QFETCH(QString, low);
+        QFETCH(QString, high);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        auto f = openScreen<frmFastings>();
+        QTest::keyClicks(f->tLow[0], low);
+        QTest::keyClicks(f->tHigh[0], high);
+        BoxHook::push(vbOK);
+        f->bSave->click();
+        QCOMPARE(f->bSave->isEnabled(), !refusal.isEmpty());
+        QCOMPARE(values("SELECT TestName, FastingLow, FastingHigh FROM fastings WHERE TestName = 'GLU'"),
+                 stored.isEmpty() ? QStringList{} : QStringList{stored});
+        if (refusal.isEmpty())
+            return;
+        QCOMPARE(BoxHook::last().text, refusal);
+        BoxHook::push(vbNo);
+        QVERIFY(!f->unload());
+        QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+        BoxHook::push(vbYes);
+        QVERIFY(f->unload());
+        QCOMPARE(values("SELECT COUNT(*) FROM fastings"), QStringList{"0"});
     }
 
     void printPrioritiesPlaceByNumber()
@@ -306,6 +356,56 @@ private slots:
             f->cmdSave->click();
         QCOMPARE(values("SELECT Code, PrintPriority FROM BioTestDefinitions ORDER BY Code"), bio);
         QCOMPARE(values("SELECT Code, PrintPriority FROM EndTestDefinitions ORDER BY Code"), end);
+    }
+
+    // One line per short name, stored as shown; a units picker put away
+    // unchosen changes nothing and frees the screen; a refused save says so.
+    void printOrderLinesStoreWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("bands of one short name with other decimals")
+            << "decimals" << QStringList{"K"} << QStringList{"K/1/2/mmol/L", "K/1/2/mmol/L"};
+        QTest::newRow("units picker put away by Escape") << "escape" << QStringList{"K"} << QStringList{};
+        QTest::newRow("a save the database refuses") << "refused" << QStringList{"K"} << QStringList{};
+    }
+    void printOrderLinesStoreWhatTheyShow()
+    {
+        QFETCH(QString, road);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, stored);
+        addRow("UN", "1", "mmol/L", 1);
+        addRow("UN", "2", "g/L", 2);
+        bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 1}, {"DP", 1}, {"Units", "mmol/L"}, {"AgeToDays", 364}});
+        bio({{"ShortName", "K"}, {"Code", "K"}, {"PrintPriority", 1}, {"DP", 2}, {"Units", "mmol/L"}, {"AgeFromDays", 365}});
+        const QStringList before =
+            values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions ORDER BY AgeFromDays");
+        auto f = openScreen<frmBioPODPU>();
+        QCOMPARE(tst_depttestlistscreens::column(f->grdBio, 0), listed);
+        if (road == QLatin1String("decimals")) {
+            f->grdBio->clickCell(1, 1);
+            QCOMPARE(f->grdBio->textMatrix(1, 1), QString("2"));
+            f->cmdSave->click();
+        } else if (road == QLatin1String("escape")) {
+            f->grdBio->clickCell(1, 2);
+            QVERIFY(!f->lUnits->isHidden() && !f->grdBio->isEnabled());
+            QTest::keyClick(f->lUnits, Qt::Key_Escape);
+            QVERIFY(f->lUnits->isHidden());
+            QVERIFY(f->grdBio->isEnabled() && f->cmdCancel->isEnabled());
+            QCOMPARE(f->grdBio->textMatrix(1, 2), QString("mmol/L"));
+            QVERIFY(f->cmdSave->isHidden());
+        } else {
+            f->grdBio->clickCell(1, 1);
+            {
+                RefuseWrites refuse("BioTestDefinitions", "UPDATE");
+                f->cmdSave->click();
+            }
+            QCOMPARE(BoxHook::last().text, QString("The list was not saved."));
+            QVERIFY(!f->cmdSave->isHidden());
+        }
+        QCOMPARE(values("SELECT ShortName, PrintPriority, DP, Units FROM BioTestDefinitions ORDER BY AgeFromDays"),
+                 stored.isEmpty() ? before : stored);
     }
 
     void decimalsUnitsAndOrderByShortName()

@@ -31,7 +31,16 @@ void haemRow(const QString& analyte, int from, int to, const QString& hospital =
 {
     db::Values v{{"AnalyteName", analyte}, {"AgeFromDays", from}, {"AgeToDays", to}, {"Hospital", hospital},
                  {"MaleLow", 4}, {"MaleHigh", 11}};
-    v += extra;
+    for (const auto& [column, value] : extra) {
+        bool replaced = false;
+        for (auto& pair : v)
+            if (pair.first == column) {
+                pair.second = value;
+                replaced = true;
+            }
+        if (!replaced)
+            v.append({column, value});
+    }
     db::insert(qvtest::conn(), "HaemTestDefinitions", v);
 }
 
@@ -118,13 +127,13 @@ private slots:
         QCOMPARE(db::scalar(0, "SELECT MaleHigh FROM HaemTestDefinitions WHERE Hospital = 'Site B'").toDouble(), 11.0);
         const QDateTime stamp = db::scalar(0, "SELECT MAX(dtime) FROM UPDATEs").toDateTime();
         QVERIFY2(stamp.isValid() && qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 120, qPrintable(stamp.toString()));
-        // Empty check time and plausible boxes save 1 and 0.
+        // An empty check time saves 1; an empty plausible box is no limit.
         f->tPlausibleLow->setText(QString());
         f->txtCheckTime->setText(QString());
         emit f->txtCheckTime->textEdited(QString());
         const db::Row r = db::rows(0, "SELECT CheckTime, PlausibleLow FROM HaemTestDefinitions WHERE Hospital = 'Site A'").first();
         QCOMPARE(r["CheckTime"].toInt(), 1);
-        QCOMPARE(r["PlausibleLow"].toDouble(), 0.0);
+        QVERIFY(r["PlausibleLow"].isNull());
     }
 
     void decimalsOfOneBandSetEveryBand()
@@ -145,11 +154,72 @@ private slots:
     }
 };
 
+namespace {
+namespace tst_haemcoagscreens {
+// Types `text` into the named range box of the screen's first band; returns the
+// band row's column as stored.
+template <class Form>
+QVariant typeIntoRange(const QString& table, const QString& box, const QString& column, const QString& text)
+{
+    auto f = openScreen<Form>();
+    auto* e = f->template findChild<QLineEdit*>(box);
+    if (!e)
+        return QStringLiteral("no box %1").arg(box);
+    e->setText(text);
+    emit e->textEdited(text);
+    // Names come from the test's own rows.
+    const db::Field v = db::scalar(0, "SELECT " + column + " FROM " + table + " WHERE Hospital = ?", {Site});
+    return v.isNull() ? QVariant() : QVariant(v.toDouble());
+}
+} // namespace tst_haemcoagscreens
+} // namespace
+
 class TestCoagDefinitionsScreen : public SiteTest {
     Q_OBJECT
 private slots:
     void init() { start(); }
     void cleanup() { finish(); }
+
+    // A range box stores the number shown or nothing: a text that is not a
+    // number leaves the stored limit, and an emptied plausible box is no
+    // limit rather than 0, which would mark every result implausible.
+    void rangeBoxStoresWhatItShows_data()
+    {
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");
+        for (const char* dept : {"coagulation", "haematology"}) {
+            const QString d = QLatin1String(dept);
+            QTest::addRow("%s plausible high emptied", dept) << d << "tPlausibleHigh" << "PlausibleHigh" << "" << QVariant();
+            QTest::addRow("%s plausible high not a number", dept)
+                << d << "tPlausibleHigh" << "PlausibleHigh" << "abc" << QVariant(50.0);
+            QTest::addRow("%s normal limit not a number", dept) << d << "tMaleLow" << "MaleLow" << "4,5" << QVariant(10.0);
+            QTest::addRow("%s normal limit typed", dept) << d << "tMaleLow" << "MaleLow" << "4.5" << QVariant(4.5);
+            QTest::addRow("%s normal limit emptied", dept) << d << "tMaleLow" << "MaleLow" << "" << QVariant(0.0);
+        }
+    }
+    void rangeBoxStoresWhatItShows()
+    {
+        QFETCH(QString, department);
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        QVariant now;
+        if (department == QLatin1String("coagulation")) {
+            coagRow("1", "PT", 0, 43830, tst_haemcoagscreens::Site, {{"PlausibleHigh", 50}, {"MaleLow", 10}});
+            now = tst_haemcoagscreens::typeIntoRange<frmCoagDefinitions>("CoagTestDefinitions", box, column, typed);
+        } else {
+            haemRow("WBC", 0, 43830, tst_haemcoagscreens::Site, {{"PlausibleHigh", 50}, {"MaleLow", 10}});
+            now = tst_haemcoagscreens::typeIntoRange<frmHaemDefinitions>("HaemTestDefinitions", box, column, typed);
+        }
+        if (stored.isNull())
+            QVERIFY2(now.isNull(), qPrintable(now.toString()));
+        else
+            QCOMPARE(now.toDouble(), stored.toDouble());
+    }
 
     void eachNameOnceAndThisSitesBands()
     {
@@ -194,10 +264,10 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE DeltaLimit = 5"), 2);
         f->tdelta->setText("5");
 
-        // Units chosen from the list wait for the next change.
+        // Units chosen from the list are saved at once: Exit next must not lose them.
         f->cmbUnits->setCurrentIndex(f->cmbUnits->findText("ratio"));
         emit f->cmbUnits->activated(f->cmbUnits->currentIndex());
-        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE Units = 'secs'"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE Units = 'ratio'"), 2);
         f->oDelta->click();
         QCOMPARE(count("SELECT COUNT(*) FROM CoagTestDefinitions WHERE Units = 'ratio' AND DoDelta = 1"), 2);
 
@@ -225,10 +295,18 @@ private slots:
         coagRow("10", "PT", 366, 43830);
         auto f = openScreen<frmAddCoagTest>();
         QCOMPARE(f->grdCoag->rows(), 3);
-        QCOMPARE(f->cmbUnits->currentText(), QString("cunits"));
+        // Units never chosen are none, not a word the box opened with.
+        QVERIFY(f->cmbUnits->currentText().isEmpty());
+        BoxHook::push(vbOK);
+        f->txtCode->setText("11");
+        f->txtTestName->setText("Test");
+        f->cmdSave_Click();
+        QCOMPARE(BoxHook::last().text, QString("SELECT Units."));
+        BoxHook::reset();
         for (const auto& [code, name, units, message] :
              {std::tuple{"ab", "Test", "secs", "Enter Code."}, std::tuple{"11", " ", "secs", "Enter Test Name."},
-              std::tuple{"11", "Test", "", "SELECT Units."}, std::tuple{"10", "Test", "secs", "Code already used."}}) {
+              std::tuple{"11", "Test", "", "SELECT Units."}, std::tuple{"11", "Test", "  ", "SELECT Units."},
+              std::tuple{"10", "Test", "secs", "Code already used."}}) {
             BoxHook::push(vbOK);
             BoxHook::push(vbOK);
             f->txtCode->setText(code);

@@ -139,10 +139,11 @@ private slots:
         QCOMPARE(value("ImmTestDefinitions", "MaleLow", "Code = 'IGG'"), 12.0);
         QCOMPARE(db::scalar(0, "SELECT COUNT(*) FROM ImmTestDefinitions").toInt(), 1);
 
-        // A normal box takes the number a text begins with; a flag box refuses a text.
+        // A limit box that holds no number writes nothing: the box never
+        // shows "abc" over a stored 0.
         f->tMaleHigh->clear();
         QTest::keyClicks(f->tMaleHigh, "abc");
-        QCOMPARE(value("ImmTestDefinitions", "MaleHigh", "Code = 'IGG'"), 0.0);
+        QCOMPARE(value("ImmTestDefinitions", "MaleHigh", "Code = 'IGG'"), 2.0);
         f->tfr[0]->setText("9");
         emit f->tfr[0]->textEdited("9");
         QCOMPARE(value("ImmTestDefinitions", "FlagMaleHigh", "Code = 'IGG'"), 9.0);

@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(f->g->rows(), 2);
     }
 
-    void deleteAsksAndNoOnlyReloads()
+    void deleteAsksAndKeepsWhatIsNotSaved()
     {
         addRow("BioAnalysers", "A1", "First", 1);
         addRow("BioAnalysers", "B2", "Second", 2);
@@ -126,15 +126,26 @@ private slots:
         BoxHook::push(vbNo);
         f->cmdDelete->click();
         QCOMPARE(BoxHook::last().text, QString("Delete First\nFrom Biochemistry Analysers ?"));
-        QCOMPARE(gridCodes(f->g), (QStringList{"A1", "B2"}));
-        QVERIFY(!f->cmdDelete->isEnabled());
-        QVERIFY(f->cmdSave->isHidden());
+        // The row added and not saved is neither dropped nor stored.
+        QCOMPARE(gridCodes(f->g), (QStringList{"A1", "B2", "C3"}));
+        QVERIFY(!f->cmdSave->isHidden());
 
         f->g->clickCell(2, 0);
         BoxHook::push(vbYes);
         f->cmdDelete->click();
         QCOMPARE(storedOrder("BioAnalysers"), QStringList{"A1=1"});
-        QCOMPARE(gridCodes(f->g), QStringList{"A1"});
+        QCOMPARE(gridCodes(f->g), (QStringList{"A1", "C3"}));
+        QVERIFY(!f->cmdDelete->isEnabled());
+        QVERIFY(!f->cmdSave->isHidden());
+        f->cmdSave->click();
+        QCOMPARE(storedOrder("BioAnalysers"), (QStringList{"A1=1", "C3=2"}));
+
+        // With nothing unsaved the list is read again.
+        f->g->clickCell(1, 0);
+        BoxHook::push(vbYes);
+        f->cmdDelete->click();
+        QCOMPARE(gridCodes(f->g), QStringList{"C3"});
+        QVERIFY(f->cmdSave->isHidden());
     }
 
     void closingWithUnsavedMovesAsks_data()
@@ -417,12 +428,67 @@ private slots:
         QCOMPARE(f->txtText->maxLength(), 160);
         QCOMPARE(f->fraAdd->title(), QString("Add New Demographic Comment"));
 
-        // Delete removes the code in the box at once, without reloading.
+        // Delete removes the code in the box at once and from the grid, so a
+        // later Save cannot write it back.
         f->optType[8]->click();
+        typeItem(*f, "def", "Unsaved");
         f->txtCode->setText("ABC");
         f->cmdDelete->click();
         QVERIFY(storedOrder("IM").isEmpty());
-        QCOMPARE(gridCodes(f->g), QStringList{"ABC"});
+        QCOMPARE(gridCodes(f->g), QStringList{"DEF"});
+        f->cmdSave->click();
+        QCOMPARE(storedOrder("IM"), QStringList{"DEF=1"});
+    }
+
+    // Choosing another list while this one holds unsaved edits asks first;
+    // No keeps the list and its edits on show.
+    void anotherListAsksBeforeUnsavedEditsGo_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("comments: No keeps the added row") << "comments" << int(vbNo);
+        QTest::newRow("comments: Yes shows the other list") << "comments" << int(vbYes);
+        QTest::newRow("listings: No keeps the moved order") << "listings" << int(vbNo);
+        QTest::newRow("listings: Yes shows the other list") << "listings" << int(vbYes);
+    }
+    void anotherListAsksBeforeUnsavedEditsGo()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, answer);
+        addRow("ST", "S", "Serum", 1);
+        addRow("ST", "U", "Urine", 2);
+        addRow("UN", "MG", "mg/l", 1);
+        std::unique_ptr<CodeListScreen> f;
+        QRadioButton* other = nullptr;
+        QStringList kept;
+        if (screen == QLatin1String("comments")) {
+            auto c = openScreen<frmComments>([](frmComments& f) { f.optType[8]->setChecked(true); });
+            typeItem(*c, "abc", "Unsaved");
+            kept = QStringList{"ABC"};
+            other = c->optType[0];
+            f = std::move(c);
+        } else {
+            auto l = openScreen<frmLists>([](frmLists& f) { f.optList[3]->setChecked(true); });
+            QCOMPARE(gridCodes(l->g), (QStringList{"S", "U"}));
+            l->g->clickCell(2, 0);
+            QTest::mousePress(l->cmdMoveUp, Qt::LeftButton);
+            QTest::mouseRelease(l->cmdMoveUp, Qt::LeftButton);
+            kept = QStringList{"U", "S"};
+            other = l->optList[5];
+            f = std::move(l);
+        }
+        QVERIFY(f->savePending());
+        BoxHook::push(answer);
+        other->click();
+        QCOMPARE(BoxHook::last().text, QString("Cancel without Saving?"));
+        QCOMPARE(other->isChecked(), answer == vbYes);
+        if (answer == vbNo) {
+            QCOMPARE(gridCodes(f->g), kept);
+            QVERIFY(f->savePending());
+        } else {
+            QVERIFY(gridCodes(f->g) != kept);
+            QVERIFY(!f->savePending());
+        }
     }
 
     void departmentsSwitchedOffCannotBeChosen()
@@ -497,6 +563,7 @@ private slots:
         QCOMPARE(storedOrder("HO"), QStringList{"A=1"});
         QCOMPARE(gridCodes(f->g), (QStringList{"A", "Z"}));
         QVERIFY(f->cmdSave->isEnabled());
+        QCOMPARE(BoxHook::last().text, QString("The list was not saved."));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/basBoxes.h"
 #include "screens/ScreenFixture.h"
+#include "support/RefuseWrites.h"
 #include "support/TestSupport.h"
 #include "DefinitionsFixture.h"
 #include "support/XlsxRead.h"
@@ -195,18 +196,36 @@ private slots:
         QVERIFY(f->cmdSave->isHidden());
     }
 
-    void unsavedDuplicateIsStoredOnceWithTheLowerRow()
+    void failedSaveSaysSoAndKeepsSave()
     {
         gpRow("EXG", "Dr Example", 1);
         auto f = openScreen<frmGps>();
+        addGP(*f, "NEW", "Unsaved");
+        {
+            RefuseWrites refuse("GPs", "INSERT");
+            f->cmdSave->click();
+        }
+        QCOMPARE(BoxHook::last().text, QString("The list was not saved."));
+        QVERIFY(!f->cmdSave->isHidden());
+        QCOMPARE(tst_sourcelistscreens::stored("GPs"), QStringList{"EXG=1"});
+    }
+
+    void unsavedCodeAddedAgainIsRefused()
+    {
+        // Two rows of one code are one GP once stored: the second would take
+        // the first one's place without a word.
+        gpRow("EXG", "Dr Example", 1);
+        auto f = openScreen<frmGps>();
         addGP(*f, "DUP", "First", "111");
+        BoxHook::push(vbOK);
         addGP(*f, "DUP", "Second", "222");
-        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"EXG", "DUP", "DUP"}));
+        QCOMPARE(BoxHook::last().text, QString("Code Already Exists!"));
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"EXG", "DUP"}));
         f->cmdSave->click();
-        QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"EXG=1", "DUP=3"}));
+        QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"EXG=1", "DUP=2"}));
         const db::Row r = db::rows(0, "SELECT SurName, Fax FROM GPs WHERE Code = 'DUP'").first();
-        QCOMPARE(r["SurName"].toString(), QString("Second"));
-        QCOMPARE(r["Fax"].toString(), QString("222"));
+        QCOMPARE(r["SurName"].toString(), QString("First"));
+        QCOMPARE(r["Fax"].toString(), QString("111"));
     }
 
     void editAndAddBackKeepsTheSwitchesAndGoesLast()
@@ -232,7 +251,7 @@ private slots:
         f->cmdSave->click();
         QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"EXF=1", "EXG=2"}));
         const db::Row r = db::rows(0, "SELECT InUse, Compiled, HealthLink, MCNumber FROM GPs WHERE Code = 'EXG'").first();
-        QCOMPARE(r["InUse"].toInt(), 1);
+        QCOMPARE(r["InUse"].toInt(), 0); // an edit does not put a retired GP back in the pick lists
         QCOMPARE(r["Compiled"].toInt(), 1);
         QCOMPARE(r["HealthLink"].toInt(), 1);
         QCOMPARE(r["MCNumber"].toString(), QString("MC1"));
@@ -401,7 +420,7 @@ private slots:
         QCOMPARE(tst_sourcelistscreens::stored("GPs"), (QStringList{"AAA=1", "CCC=2", "BBB=3"}));
     }
 
-    void anotherHospitalDropsEditsAndClosingAsks()
+    void anotherHospitalAndClosingAskBeforeEditsGo()
     {
         gpRow("EXG", "Dr Example", 1);
         gpRow("OGP", "Other GP", 1, "OTH");
@@ -412,11 +431,18 @@ private slots:
         QTest::keyClick(f->cmbHospital, 'o');
         QCOMPARE(f->cmbHospital->currentText(), Hospital);
         QVERIFY(!f->cmdSave->isHidden());
+        // Another hospital asks before the unsaved row goes; No keeps both.
+        BoxHook::push(vbNo);
+        f->cmbHospital->setCurrentIndex(1);
+        emit f->cmbHospital->activated(1);
+        QCOMPARE(BoxHook::last().text, QString("Cancel without saving?"));
+        QCOMPARE(f->cmbHospital->currentText(), Hospital);
+        QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), (QStringList{"EXG", "NEW"}));
+        BoxHook::push(vbYes);
         f->cmbHospital->setCurrentIndex(1);
         emit f->cmbHospital->activated(1);
         QCOMPARE(tst_sourcelistscreens::column(f->g, gp::Code), QStringList{"OGP"});
         QVERIFY(f->cmdSave->isHidden());
-        QVERIFY(BoxHook::shown().isEmpty());
         addGP(*f, "NEW", "Unsaved");
         BoxHook::push(vbNo);
         QVERIFY(!f->unload());
@@ -454,6 +480,7 @@ private slots:
     {
         clinicianRow("EXP", "Dr Physician", 1);
         clinicianRow("EXS", "Dr Surgeon", 2);
+        db::exec(0, "UPDATE Clinicians SET InUse = 0 WHERE Code = 'EXP'");
         wardRow("EXA", "Ward A", 1);
         db::insert(qvtest::conn(), "Wards",
                    {{"Code", "OLD"}, {"Text", "Closed Ward"}, {"HospitalCode", "EXH"}, {"InUse", 0}, {"ListOrder", 2}});
@@ -482,6 +509,7 @@ private slots:
         f->cmdAdd->click();
         QCOMPARE(tst_sourcelistscreens::column(f->g, clin::Code), (QStringList{"EXS", "EXP"}));
         QCOMPARE(f->g->textMatrix(2, clin::Ward), QString("Closed Ward"));
+        QCOMPARE(f->g->textMatrix(2, clin::InUse), QString("No")); // retired before the edit
         QCOMPARE(f->g->textMatrix(2, clin::Name), QString("  Other"));
     }
 
@@ -602,26 +630,37 @@ private slots:
         QVERIFY(f->g->textMatrix(1, ward::Code).isEmpty());
     }
 
-    void duplicateCodeIsStoredOnceLowerRowLast()
+    void codeAlreadyListedIsRefused()
     {
+        // The grid holds every ward of the hospital: a second row of a code
+        // would be stored over the first (a ward is amended by Edit).
         wardRow("EXA", "Ward A", 1);
         db::exec(0, "UPDATE Lists SET ListOrder = 0 WHERE Code = 'EXH'");
         auto f = openScreen<frmWardList>();
         QCOMPARE(f->lHospital->currentItem()->text(), Hospital);
+        BoxHook::push(vbOK);
+        addWard(*f, "exa", "Ward A Renamed");
+        QCOMPARE(BoxHook::last().text, QString("Code already used"));
+        addWard(*f, "W01", "Ward 1");
+        BoxHook::push(vbOK);
+        addWard(*f, "w01", "Ward One");
+        QCOMPARE(BoxHook::last().text, QString("Code already used"));
         f->chkPregnancyRule->setChecked(true);
         f->txtFax->setText("555");
-        addWard(*f, "exa", "Ward A Renamed");
-        QCOMPARE(tst_sourcelistscreens::column(f->g, ward::Code), (QStringList{"EXA", "EXA"}));
-        QCOMPARE(f->g->textMatrix(2, ward::WardRule), QString("No"));
-        QCOMPARE(f->g->textMatrix(2, ward::PregnancyRule), QString("Yes"));
+        addWard(*f, "W02", "Ward 2");
+        QCOMPARE(tst_sourcelistscreens::column(f->g, ward::Code), (QStringList{"EXA", "W01", "W02"}));
+        QCOMPARE(f->g->textMatrix(3, ward::WardRule), QString("No"));
+        QCOMPARE(f->g->textMatrix(3, ward::PregnancyRule), QString("Yes"));
         QVERIFY(!f->chkPregnancyRule->isChecked());
         f->cmdSave->click();
-        QCOMPARE(tst_sourcelistscreens::stored("Wards"), QStringList{"EXA=2"});
-        const db::Row r = db::rows(0, "SELECT Text, Fax, WardRuleForUWam, Uwamruleforpregnenecy FROM Wards").first();
-        QCOMPARE(r["Text"].toString(), QString("Ward A Renamed"));
+        QCOMPARE(tst_sourcelistscreens::stored("Wards"), (QStringList{"EXA=1", "W01=2", "W02=3"}));
+        const db::Row r = db::rows(0, "SELECT Text, Fax, WardRuleForUWam, Uwamruleforpregnenecy FROM Wards "
+                                      "WHERE Code = 'W02'").first();
+        QCOMPARE(r["Text"].toString(), QString("Ward 2"));
         QCOMPARE(r["Fax"].toString(), QString("555"));
         QCOMPARE(r["WardRuleForUWam"].toInt(), 0);
         QCOMPARE(r["Uwamruleforpregnenecy"].toInt(), 1);
+        QCOMPARE(db::scalar(0, "SELECT Text FROM Wards WHERE Code = 'W01'").toString(), QString("Ward 1"));
     }
 
     void addRefusesAndEditRestoresTheRules()
@@ -649,7 +688,7 @@ private slots:
         f->cmdSave->click();
         QCOMPARE(tst_sourcelistscreens::stored("Wards"), (QStringList{"EXB=1", "EXA=2"}));
         const db::Row r = db::rows(0, "SELECT * FROM Wards WHERE Code = 'EXA'").first();
-        QCOMPARE(r["InUse"].toInt(), 1);
+        QCOMPARE(r["InUse"].toInt(), 0); // edited, a closed ward stays closed
         QCOMPARE(r["Fax"].toString(), QString("1"));
         QCOMPARE(r["PrinterAddress"].toString(), QString("P1"));
         QCOMPARE(r["WardRuleForUWam"].toInt(), 0);

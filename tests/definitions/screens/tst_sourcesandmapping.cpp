@@ -168,6 +168,30 @@ private slots:
         QCOMPARE(treeText(f->Tree), QStringList{"New Panel2:Ward A"});
     }
 
+    // Every stored set shows as a set, whatever other nodes are called: the
+    // statistics count it all the same.
+    void everyStoredSetIsShown_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // set/member, in list order
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("a set named like another set's member")
+            << QStringList{"Medical/Ward 3", "Ward 3/Ward 4"} << QStringList{"Medical:Ward 3", "Ward 3:Ward 4"};
+        QTest::newRow("a set named like its own member")
+            << QStringList{"Ward 5/Ward 5", "Surgical/Ward 6"} << QStringList{"Ward 5:Ward 5", "Surgical:Ward 6"};
+        QTest::newRow("one set stored in two cases")
+            << QStringList{"Medical/Ward 3", "MEDICAL/Ward 4"} << QStringList{"Medical:Ward 3,Ward 4"};
+    }
+    void everyStoredSetIsShown()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, tree);
+        int order = 0;
+        for (const QString& row : stored)
+            panel("W", row.section('/', 0, 0), row.section('/', 1), ++order);
+        auto f = openScreen<frmSetSources>();
+        QCOMPARE(treeText(f->Tree), tree);
+    }
+
     void renamingASetMovesItsRowsAndAMemberStays()
     {
         panel("W", "North", "Ward A", 1);
