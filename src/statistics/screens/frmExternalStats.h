@@ -43,6 +43,9 @@ public:
     QPushButton* cmdXL;
     QPushButton* cmdCancel;
     QLabel* lblExcelInfo;
+private:
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 class frmExtStats : public Screen {
@@ -74,6 +77,8 @@ public:
 
 private:
     bool m_sortAscending = false;
+    // The period of the figures on show (statistics::shownPeriod).
+    statistics::Period m_counted;
 };
 
 } // namespace qv
