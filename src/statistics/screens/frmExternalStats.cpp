@@ -297,13 +297,13 @@ frmExtStats::frmExtStats(QWidget* parent) : Screen(parent)
     connect(cmdExcelRes, &QPushButton::clicked, this, [this] {
         trap(frmexternalstats::kExtModule, QStringLiteral("cmdExcelRes_Click"), [&] {
             ExportGridToExcel(grdRes, this,
-                              statistics::ExternalExportTitle(kind(), false, statistics::shownPeriod(m_counted, calFrom, calTo)));
+                              statistics::ExternalExportTitle(shownKind(), false, statistics::shownPeriod(m_counted, calFrom, calTo)));
         });
     });
     connect(cmdExcelTot, &QPushButton::clicked, this, [this] {
         trap(frmexternalstats::kExtModule, QStringLiteral("cmdExcelTot_Click"), [&] {
             ExportGridToExcel(grdTot, this,
-                              statistics::ExternalExportTitle(kind(), true, statistics::shownPeriod(m_counted, calFrom, calTo)));
+                              statistics::ExternalExportTitle(shownKind(), true, statistics::shownPeriod(m_counted, calFrom, calTo)));
         });
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
@@ -319,6 +319,11 @@ statistics::SourceKind frmExtStats::kind() const
     return statistics::SourceKind::Clinicians;
 }
 
+statistics::SourceKind frmExtStats::shownKind() const
+{
+    return m_countedKind.value_or(kind());
+}
+
 void frmExtStats::cmdStart_Click()
 {
     statistics::WaitPointer wait;
@@ -330,6 +335,7 @@ void frmExtStats::cmdStart_Click()
     grdTot->hide();
     lblTotals->setText(statistics::ExternalTotalsCaption(kind()));
     m_counted = statistics::periodOf(calFrom, calTo);
+    m_countedKind = kind();
     trap(frmexternalstats::kExtModule, QStringLiteral("cmdStart_Click"), [&] {
         const QList<QStringList> rows = statistics::CountExternalRequests(kind(), m_counted);
         if (!rows.isEmpty())

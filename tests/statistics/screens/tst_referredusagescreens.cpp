@@ -8,6 +8,7 @@
 #include "frame/widgets/LinePrinter.h"
 #include "frame/widgets/modExportExcel.h"
 #include "statistics/screens/frmBiochemistryUsage.h"
+#include <QFile>
 #include <QLocale>
 #include "statistics/screens/frmExternalStats.h"
 #include "support/OpenScreen.h"
@@ -170,6 +171,18 @@ private slots:
         for (const QString& t : texts)
             between = between || t.startsWith(QStringLiteral("Between "));
         QVERIFY(between);
+
+        // Another kind of source and other days chosen without Start: the
+        // export still names what its grid counted.
+        f.optGP->click();
+        f.calFrom->setDate(QDate(2026, 1, 1));
+        for (const QString& file : QDir(qv::exportFolder()).entryList({QStringLiteral("*.xlsx")}, QDir::Files))
+            QFile::remove(QDir(qv::exportFolder()).filePath(file));
+        f.cmdExcelTot->click();
+        const QString again = rus::newestSheet().text.values().join(QLatin1Char('|'));
+        QVERIFY2(again.contains(QStringLiteral("Total Requests from all Wards")), qPrintable(again));
+        QVERIFY2(again.contains(QLocale().toString(QDate(2026, 3, 1), QLocale::ShortFormat)), qPrintable(again));
+        QVERIFY2(!again.contains(QLocale().toString(QDate(2026, 1, 1), QLocale::ShortFormat)), qPrintable(again));
 
         f.cmdPrint_Click();
         const QString text = qvtest::pdfText(qv::Printer().lastDocument());
